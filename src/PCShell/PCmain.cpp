@@ -1,0 +1,5 @@
+#include "PCShell/PCmain.h"
+
+int PC_WinMain(int, char**) {
+    return 0;
+}

@@ -1,0 +1,238 @@
+#include "Platform/Kernel/Files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace plat {
+
+static bool PathExists(const std::string& p) {
+    struct stat st;
+    return stat(p.c_str(), &st) == 0;
+}
+
+static std::string FindEntryNoCase(const std::string& folder, const std::string& name) {
+    DIR* d = opendir(folder.empty() ? "." : folder.c_str());
+    if (!d) return {};
+    std::string found;
+    while (dirent* e = readdir(d)) {
+        if (strcasecmp(e->d_name, name.c_str()) == 0) {
+            found = e->d_name;
+            break;
+        }
+    }
+    closedir(d);
+    return found;
+}
+
+std::string ResolvePath(std::string_view native) {
+    std::string path(native);
+    for (char& c : path) {
+        if (c == '\\') c = '/';
+    }
+    if (path.empty() || PathExists(path)) return path;
+
+    // Walk the components, matching each against the folder's entries.
+    std::string out;
+    size_t pos = 0;
+    if (path[0] == '/') {
+        out = "/";
+        pos = 1;
+    }
+    bool matching = true;
+    while (pos <= path.size()) {
+        size_t slash = path.find('/', pos);
+        if (slash == std::string::npos) slash = path.size();
+        std::string comp = path.substr(pos, slash - pos);
+        pos = slash + 1;
+        if (comp.empty()) continue;
+        std::string next = (out.empty() || out == "/") ? out + comp : out + "/" + comp;
+        if (matching && comp != "." && comp != ".." && !PathExists(next)) {
+            std::string folder = out.empty() ? "." : out;
+            std::string found = FindEntryNoCase(folder, comp);
+            if (!found.empty()) {
+                next = (out.empty() || out == "/") ? out + found : out + "/" + found;
+            } else {
+                matching = false;
+            }
+        }
+        out = next;
+    }
+    if (!path.empty() && path.back() == '/' && out.back() != '/') out += '/';
+    return out;
+}
+
+bool FileExists(std::string_view path) {
+    struct stat st;
+    return stat(ResolvePath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool FolderExists(std::string_view path) {
+    struct stat st;
+    return stat(ResolvePath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool DeleteFile(std::string_view path) {
+    return unlink(ResolvePath(path).c_str()) == 0;
+}
+
+bool CreateFolder(std::string_view path) {
+    std::string p = ResolvePath(path);
+    return mkdir(p.c_str(), 0755) == 0 || (errno == EEXIST && FolderExists(p));
+}
+
+bool RenameFile(std::string_view from, std::string_view to) {
+    return rename(ResolvePath(from).c_str(), ResolvePath(to).c_str()) == 0;
+}
+
+std::vector<std::string> ListFolder(std::string_view path) {
+    std::vector<std::string> names;
+    std::string p = ResolvePath(path);
+    DIR* d = opendir(p.empty() ? "." : p.c_str());
+    if (!d) return names;
+    while (dirent* e = readdir(d)) {
+        std::string n = e->d_name;
+        if (n != "." && n != "..") names.push_back(n);
+    }
+    closedir(d);
+    return names;
+}
+
+File& File::operator=(File&& other) noexcept {
+    if (this != &other) {
+        Close();
+        fd_ = other.fd_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+bool File::Open(std::string_view path, FileAccess access, FileDisposition disposition) {
+    Close();
+    int flags = O_CLOEXEC;
+    switch (access) {
+        case FileAccess::Read: flags |= O_RDONLY; break;
+        case FileAccess::Write: flags |= O_WRONLY; break;
+        case FileAccess::ReadWrite: flags |= O_RDWR; break;
+    }
+    switch (disposition) {
+        case FileDisposition::CreateNew: flags |= O_CREAT | O_EXCL; break;
+        case FileDisposition::CreateAlways: flags |= O_CREAT | O_TRUNC; break;
+        case FileDisposition::OpenExisting: break;
+        case FileDisposition::OpenAlways: flags |= O_CREAT; break;
+        case FileDisposition::TruncateExisting: flags |= O_TRUNC; break;
+    }
+    std::string p = ResolvePath(path);
+    fd_ = open(p.c_str(), flags, 0644);
+    if (fd_ >= 0) {
+        struct stat st;
+        if (fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) {
+            close(fd_);
+            fd_ = -1;
+            errno = EISDIR;
+        }
+    }
+    return fd_ >= 0;
+}
+
+void File::Close() {
+    if (fd_ >= 0) {
+        close(fd_);
+        fd_ = -1;
+    }
+}
+
+int64_t File::Read(void* dst, size_t n) {
+    size_t done = 0;
+    while (done < n) {
+        ssize_t r = read(fd_, static_cast<char*>(dst) + done, n - done);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (r == 0) break;
+        done += static_cast<size_t>(r);
+    }
+    return static_cast<int64_t>(done);
+}
+
+int64_t File::Write(const void* src, size_t n) {
+    size_t done = 0;
+    while (done < n) {
+        ssize_t r = write(fd_, static_cast<const char*>(src) + done, n - done);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        done += static_cast<size_t>(r);
+    }
+    return static_cast<int64_t>(done);
+}
+
+int64_t File::ReadAt(void* dst, size_t n, uint64_t offset) {
+    size_t done = 0;
+    while (done < n) {
+        ssize_t r = pread(fd_, static_cast<char*>(dst) + done, n - done,
+                          static_cast<off_t>(offset + done));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (r == 0) break;
+        done += static_cast<size_t>(r);
+    }
+    return static_cast<int64_t>(done);
+}
+
+int64_t File::WriteAt(const void* src, size_t n, uint64_t offset) {
+    size_t done = 0;
+    while (done < n) {
+        ssize_t r = pwrite(fd_, static_cast<const char*>(src) + done, n - done,
+                           static_cast<off_t>(offset + done));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        done += static_cast<size_t>(r);
+    }
+    return static_cast<int64_t>(done);
+}
+
+int64_t File::Seek(int64_t offset, int whence) {
+    int w = whence == 0 ? SEEK_SET : whence == 1 ? SEEK_CUR : SEEK_END;
+    return lseek(fd_, static_cast<off_t>(offset), w);
+}
+
+int64_t File::Tell() {
+    return lseek(fd_, 0, SEEK_CUR);
+}
+
+int64_t File::Size() {
+    struct stat st;
+    if (fstat(fd_, &st) != 0) return -1;
+    return st.st_size;
+}
+
+bool File::Truncate(uint64_t size) {
+    return ftruncate(fd_, static_cast<off_t>(size)) == 0;
+}
+
+bool File::Flush() {
+    return fsync(fd_) == 0;
+}
+
+bool ReadWholeFile(std::string_view path, std::vector<uint8_t>& out) {
+    File f;
+    if (!f.Open(path, FileAccess::Read, FileDisposition::OpenExisting)) return false;
+    int64_t size = f.Size();
+    if (size < 0) return false;
+    out.resize(static_cast<size_t>(size));
+    return f.Read(out.data(), out.size()) == size;
+}
+
+}  // namespace plat

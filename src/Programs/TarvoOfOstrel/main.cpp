@@ -1,0 +1,4 @@
+// The launcher.
+int main() {
+    return 0;
+}
