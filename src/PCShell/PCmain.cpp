@@ -1,5 +1,204 @@
 #include "PCShell/PCmain.h"
 
-int PC_WinMain(int, char**) {
-    return 0;
+#include <cstdlib>
+#include <cstring>
+
+#include "Interim/Hooks.h"
+#include "Libraries/ENGine/Sources/ENGine/ENGinit.h"
+#include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
+#include "PCShell/PClog.h"
+#include "PCShell/PCexit.h"
+#include "Platform/Kernel/Files.h"
+#include "Platform/Kernel/Kernel.h"
+#include "Platform/Window/MessageBox.h"
+
+uint8_t PC_gb_SafeMode = 0;
+char PC_gac_MoviePrefix[7] = {};
+
+namespace {
+
+constexpr const char* kCaption = "Tarvo of Ostrel";
+constexpr const char* kCrashMarker = "TarvoSM";
+char g_current_dir[256] = {};
+bool g_current_dir_read = false;
+
+void WriteBanner() {
+    plat::LocalTime t = plat::GetLocalTime();
+    const char* dashes = "-----------------------------------------------------------------------";
+    PC_LogPrintf("%s\n", dashes);
+    PC_LogPrintf("- Tarvo Of Ostrel : The Kelmarin started on %hu-%02hu-%02hu at %hu:%02hu:%02hu\n",
+                 t.year, t.month, t.day, t.hour, t.minute, t.second);
+    PC_LogPrintf("%s\n", dashes);
+    PC_LogPrintf("\n");
+}
+
+// The command line switch is looked for among the arguments only, so that a
+// folder named like it cannot turn safe mode on.
+bool CommandLineHasSafe() {
+    const auto& args = plat::CommandLineArgs();
+    for (size_t i = 1; i < args.size(); ++i) {
+        if (args[i].find("-safe") != std::string::npos) return true;
+    }
+    return false;
+}
+
+void CreateCrashMarker() {
+    plat::File f;
+    f.Open(kCrashMarker, plat::FileAccess::Write, plat::FileDisposition::CreateAlways);
+}
+
+}  // namespace
+
+void PC_CheckDataFiles() {
+    if (!plat::FileExists("QARData.BF")) {
+        PC_SetExitCode(PC_EXIT_NO_DATA_PACK);
+        return;
+    }
+    if (!plat::FileExists("Sound/Sound.BIG") || !plat::FileExists("Sound/Sound.FAT")) {
+        PC_SetExitCode(PC_EXIT_NO_SOUND_ARCHIVE);
+        return;
+    }
+    if (!plat::FileExists("Sound/SoundLocal.BIG") || !plat::FileExists("Sound/SoundLocal.FAT")) {
+        PC_SetExitCode(PC_EXIT_NO_LOCAL_SOUND_ARCHIVE);
+        return;
+    }
+    PCDataPack_Create("QARData");
+}
+
+bool PC_LastRunCrashed() {
+    plat::File f;
+    return f.Open(kCrashMarker, plat::FileAccess::Read, plat::FileDisposition::OpenExisting);
+}
+
+bool PC_IsSafeMode() {
+    return PC_gb_SafeMode != 0;
+}
+
+void PC_ClearSafeMode() {
+    PC_gb_SafeMode = 0;
+}
+
+const char* PC_GetCurrentDir() {
+    if (!g_current_dir_read) {
+        std::string dir = plat::CurrentFolder();
+        if (dir == "/") dir.clear();
+        std::strncpy(g_current_dir, dir.c_str(), sizeof g_current_dir - 1);
+        g_current_dir_read = true;
+    }
+    return g_current_dir;
+}
+
+void PC_Startup() {
+    if (!WatchdogEvents_IsPaused()) WatchdogEvents_Pause();
+    plat::DeleteFile("QAR.LOG");
+    plat::DeleteFile("QARError.DAT");
+    std::memcpy(PC_gac_MoviePrefix, "Video\\", 7);
+    PC_OpenLog();
+    WriteBanner();
+
+    PC_CheckDataFiles();
+    if (PC_GetExitCode()) return;
+
+    // The mutex stays held until shutdown, so that it marks a running game.
+    if (SingleAppMutex_Create("QAR_Game")) {
+        plat::MessageBox("The game is already running", kCaption, plat::MbButtons::Ok,
+                         plat::MbIcon::Error);
+        PC_SetExitCode(PC_EXIT_ALREADY_RUNNING);
+        return;
+    }
+    if (!plat::NamedMutex::Exists("QAR_Launcher")) {
+        plat::MessageBox("You must start the game with TarvoOfOstrel.EXE", kCaption,
+                         plat::MbButtons::Ok, plat::MbIcon::Error);
+        PC_SetExitCode(PC_EXIT_NO_LAUNCHER);
+        return;
+    }
+
+    LOA_gb_DynamicLoading = 1;
+
+    if (!PCLocalSettings_Load()) {
+        PC_LogPrintf("Unable to initialize the local settings manager\n");
+        PC_SetExitCode(PC_EXIT_SETTINGS_OR_INPUT);
+        return;
+    }
+
+    ENG_InitModules();
+    if (PC_GetExitCode()) return;
+
+    GameSettingsMgr_Create();
+    GameSettingsMgr_LoadHardwareIni();
+
+    if (CommandLineHasSafe()) {
+        PC_LogPrintf("Running with the -safe command line\n");
+        PC_gb_SafeMode = 1;
+    } else if (PC_LastRunCrashed()) {
+        PC_LogPrintf("Last execution crashed: ");
+        plat::MbResult answer = plat::MessageBox(PCLocalSettings_GetString("Messages", "SafeMode"),
+                                                 kCaption, plat::MbButtons::YesNo,
+                                                 plat::MbIcon::Question);
+        if (answer == plat::MbResult::Yes) {
+            PC_LogPrintf("User choosed to load the safe mode profile\n");
+            PC_gb_SafeMode = 1;
+        } else {
+            PC_LogPrintf("User choosed not to load the safe mode profile\n");
+        }
+    }
+
+    CreateCrashMarker();
+
+    if (!plat::FileExists("Tarvo.BF")) {
+        PC_SetExitCode(PC_EXIT_NO_ENGINE_ARCHIVE);
+        return;
+    }
+    LOA_SetRedirectIndex(4);
+    BIG_Open("Tarvo.BF");
+
+    PCHD_LoadDefaultProfile();
+    if (PC_gb_SafeMode) PCHD_LoadSafeProfile();
+
+    PC_CreateMainWindow();
+    if (PC_GetExitCode()) return;
+
+    PCVideoPlayer_OpenLogos();
+
+    ENG_InitEngine();
+    if (PC_GetExitCode()) return;
+
+    PCHD_LoadDefaultProfile();
+    if (PC_gb_SafeMode) PCHD_LoadSafeProfile();
+
+    PC_StartWatchdogTimer();
+    WatchdogEvents_Resume();
+}
+
+void PC_Shutdown() {
+    WatchdogEvents_Pause();
+    PC_KillWatchdogTimer();
+    if (PC_GetExitCode() == 0) PCHD_SaveDefaultProfile();
+    PCVideoPlayer_Destroy();
+    GameSettingsMgr_Destroy();
+    PCLocalSettings_Destroy();
+    ENG_CloseEngine();
+    ENG_CloseInterface();
+    PCDataPack_Destroy();
+    BIG_Close();
+    PC_DestroyMainWindow();
+    plat::DeleteFile(kCrashMarker);
+    SingleAppMutex_Release();
+}
+
+int PC_WinMain(int argc, char** argv) {
+    plat::SetCommandLine(argc, argv);
+    std::string folder = plat::ProgramFolder();
+    if (!folder.empty()) plat::SetCurrentFolder(folder);
+
+    if (plat::IsHeadless()) {
+        if (const char* frames = std::getenv("QAR_FRAMES")) {
+            ENG_SetFrameLimit(static_cast<uint32_t>(std::strtoul(frames, nullptr, 10)));
+        }
+    }
+
+    PC_Startup();
+    if (PC_GetExitCode() == 0) ENG_MainLoop();
+    PC_Shutdown();
+    return PC_gi_ExitCode;
 }

@@ -170,6 +170,10 @@ std::string ProgramPath();
 std::string ProgramFolder();
 std::string CurrentFolder();
 bool SetCurrentFolder(const std::string& folder);
+// Starts a program with the given arguments (argv[0] is the path) and waits
+// for it. Returns its exit status as the shell sees it (0-255), or -1 when it
+// could not be started or was killed by a signal.
+int RunProgramAndWait(const std::string& path, const std::vector<std::string>& args);
 // Last system error code of the calling thread.
 int LastError();
 

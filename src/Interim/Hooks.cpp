@@ -1,0 +1,193 @@
+#include "Interim/Hooks.h"
+
+#include <memory>
+
+#include "Interim/Trace.h"
+#include "Platform/Kernel/Kernel.h"
+
+#define HOOK(name) Interim_Trace(#name)
+
+// ------------------------------------------------ foundation
+uint32_t LOA_gb_DynamicLoading = 0;
+uint32_t BIG_gul_UniverseKey = 0;
+void LOA_InitTables() { HOOK(LOA_InitTables); }
+void LOA_FreeTables() { HOOK(LOA_FreeTables); }
+void LOA_SetRedirectIndex(uint32_t) { HOOK(LOA_SetRedirectIndex); }
+void LOA_InitKeyIndexTable(uint32_t) { HOOK(LOA_InitKeyIndexTable); }
+void TAB_InitRegistry() { HOOK(TAB_InitRegistry); }
+void TAB_CloseRegistry() { HOOK(TAB_CloseRegistry); }
+void TAB_CompactAllTables() { HOOK(TAB_CompactAllTables); }
+void MATH_InitModule() { HOOK(MATH_InitModule); }
+void BIG_Open(const char*) { HOOK(BIG_Open); }
+void BIG_Close() { HOOK(BIG_Close); }
+void BIG_FreeGlobalBuffers() { HOOK(BIG_FreeGlobalBuffers); }
+void BIG_CreateStreamReader() { HOOK(BIG_CreateStreamReader); }
+
+// ------------------------------------------------ engine core
+OBJ_tdst_GameObject* AI_gpst_MainActors[2] = {nullptr, nullptr};
+float COL_gf_ScriptValue = 0.0f;
+void WOR_InitModule() { HOOK(WOR_InitModule); }
+void WOR_CloseModule() { HOOK(WOR_CloseModule); }
+void WOR_LoadUniverse(uint32_t) { HOOK(WOR_LoadUniverse); }
+void WOR_ReinitWorld(WOR_tdst_World*, uint32_t) { HOOK(WOR_ReinitWorld); }
+void ENG_ReinitAllWorlds() { HOOK(ENG_ReinitAllWorlds); }
+void ENG_UpdateWorlds() { HOOK(ENG_UpdateWorlds); }
+void WOR_TrackSector(OBJ_tdst_GameObject*, int) { HOOK(WOR_TrackSector); }
+void WOR_DisplayWorld(WOR_tdst_World*, DisplayRecord*) { HOOK(WOR_DisplayWorld); }
+const char* WOR_GetWorldName(WOR_tdst_World*) { return ""; }
+void WOR_SetViewDisplay(WOR_tdst_World*, int, DisplayRecord*) {}
+bool cLoader_IsIdle() { return false; }
+void TEXT_InitLanguage() { HOOK(TEXT_InitLanguage); }
+void TEXT_FreeAllBanks() { HOOK(TEXT_FreeAllBanks); }
+void NET_InitModule() { HOOK(NET_InitModule); }
+void NET_CloseModule() { HOOK(NET_CloseModule); }
+void DYN_InitModule() { HOOK(DYN_InitModule); }
+void OBJ_FreeVisualRecord(OBJ_tdst_Visual*) { HOOK(OBJ_FreeVisualRecord); }
+
+// ------------------------------------------------ graphics
+void DSP_InitModules() { HOOK(DSP_InitModules); }
+void DSP_CloseModules() { HOOK(DSP_CloseModules); }
+void DSP_BeginFrame(DisplayRecord*) { HOOK(DSP_BeginFrame); }
+void DSP_EndFrame(DisplayRecord* display) {
+    HOOK(DSP_EndFrame);
+    ++display->ul_FrameCounter;
+}
+void DSP_AttachWorld(DisplayRecord*, WOR_tdst_World*) { HOOK(DSP_AttachWorld); }
+void TEX_ProcUpdateAll(DisplayRecord*) { HOOK(TEX_ProcUpdateAll); }
+void TEX_AnimatedUpdateAll(DisplayRecord*) { HOOK(TEX_AnimatedUpdateAll); }
+
+// ------------------------------------------------ actions, animations, modifiers
+static bool g_recorder_exists = false;
+void MDF_InitTypeTable() { HOOK(MDF_InitTypeTable); }
+void MDF_CreateWindList() { HOOK(MDF_CreateWindList); }
+void MDF_FreeWindList() { HOOK(MDF_FreeWindList); }
+bool EventTrackPlayerManager_Create() {
+    HOOK(EventTrackPlayerManager_Create);
+    g_recorder_exists = true;
+    return true;
+}
+void EventTrackPlayerManager_Destroy() {
+    if (!g_recorder_exists) return;
+    HOOK(EventTrackPlayerManager_Destroy);
+    g_recorder_exists = false;
+}
+bool EventTrackPlayerManager_IsRecording() { return false; }
+bool EventTrackPlayerManager_IsHolding() { return false; }
+void EventTrackPlayerManager_StartHold() { HOOK(EventTrackPlayerManager_StartHold); }
+void EventTrackPlayerManager_ResumeRecording() { HOOK(EventTrackPlayerManager_ResumeRecording); }
+void EventTrackPlayerManager_Update() { HOOK(EventTrackPlayerManager_Update); }
+
+// ------------------------------------------------ sound
+void RUXA_InitSound() { HOOK(RUXA_InitSound); }
+void RUXA_CloseSound() { HOOK(RUXA_CloseSound); }
+bool RUXA_IsSoundOn() { return true; }
+void RUXA_StopAllSounds() { HOOK(RUXA_StopAllSounds); }
+void RUXA_PauseAllSounds() { HOOK(RUXA_PauseAllSounds); }
+void RUXA_ResumeAllSounds() { HOOK(RUXA_ResumeAllSounds); }
+void SynchroSound() { HOOK(SynchroSound); }
+void MusicManager_Update() { HOOK(MusicManager_Update); }
+void CVoiceManager_Update() { HOOK(CVoiceManager_Update); }
+void RUXA_UpdateMasterVolumeFade() { HOOK(RUXA_UpdateMasterVolumeFade); }
+void RUXA_TrimEffectLog() { HOOK(RUXA_TrimEffectLog); }
+void SND_fn_vUpdateBankManager() { HOOK(SND_fn_vUpdateBankManager); }
+
+// ------------------------------------------------ script interpreter
+static int g_time_pause_depth = 0;
+uint8_t AI_gac_GlobalBlock[36220];
+void AI_InitTables() { HOOK(AI_InitTables); }
+void AI_CreateTimedMessageList() { HOOK(AI_CreateTimedMessageList); }
+void AI_DestroyTimedMessageList() { HOOK(AI_DestroyTimedMessageList); }
+void AI_ResetContext() { HOOK(AI_ResetContext); }
+void AI_ReinitGlobalInstance() { HOOK(AI_ReinitGlobalInstance); }
+void AI_FACTRestoreAll() { HOOK(AI_FACTRestoreAll); }
+void AI_FACTSaveAll(int) { HOOK(AI_FACTSaveAll); }
+void AI_ResetDynAIFunctions() { HOOK(AI_ResetDynAIFunctions); }
+int AI_EvalFunc_TIMEPause_C() {
+    HOOK(AI_EvalFunc_TIMEPause_C);
+    return ++g_time_pause_depth;
+}
+int AI_EvalFunc_TIMEResume_C() {
+    HOOK(AI_EvalFunc_TIMEResume_C);
+    if (g_time_pause_depth > 0) --g_time_pause_depth;
+    return g_time_pause_depth;
+}
+void AI_EvalFunc_WORObjectsSuspend_C(int, uint32_t) { HOOK(AI_EvalFunc_WORObjectsSuspend_C); }
+void AI_EvalFunc_WORObjectsResume_C(int, uint32_t) { HOOK(AI_EvalFunc_WORObjectsResume_C); }
+
+// ------------------------------------------------ menus
+static bool g_menu_root = false, g_pc_menu = false;
+void MNU_CMenuSystem_Create() {
+    HOOK(MNU_CMenuSystem_Create);
+    g_menu_root = true;
+}
+void MNU_CMenuSystem_Destroy() {
+    HOOK(MNU_CMenuSystem_Destroy);
+    g_menu_root = false;
+}
+bool MNU_CMenuSystem_Exists() { return g_menu_root; }
+void MNU_CPageStack_Update(float) { HOOK(MNU_CPageStack_Update); }
+void PCMenuManager_Create() {
+    HOOK(PCMenuManager_Create);
+    g_pc_menu = true;
+}
+void PCMenuManager_Init() { HOOK(PCMenuManager_Init); }
+void PCMenuManager_Destroy() {
+    HOOK(PCMenuManager_Destroy);
+    g_pc_menu = false;
+}
+bool PCMenuManager_Exists() { return g_pc_menu; }
+bool PCMenuManager_HasPendingTextures() { return false; }
+void PCMenuManager_ReleaseTextures() { HOOK(PCMenuManager_ReleaseTextures); }
+void ScriptMenuManager_Create() { HOOK(ScriptMenuManager_Create); }
+void ScriptMenuManager_Destroy() { HOOK(ScriptMenuManager_Destroy); }
+void ScriptMenuManager_Update() { HOOK(ScriptMenuManager_Update); }
+
+// ------------------------------------------------ shell
+static std::unique_ptr<plat::NamedMutex> g_single_app;
+static bool g_watchdog_paused = false;
+bool SingleAppMutex_Create(const char* name) {
+    bool existed = false;
+    g_single_app = plat::NamedMutex::Create(name, existed);
+    return existed;
+}
+void SingleAppMutex_Release() { g_single_app.reset(); }
+bool WatchdogEvents_IsPaused() { return g_watchdog_paused; }
+void WatchdogEvents_Pause() {
+    HOOK(WatchdogEvents_Pause);
+    g_watchdog_paused = true;
+}
+void WatchdogEvents_Resume() {
+    HOOK(WatchdogEvents_Resume);
+    g_watchdog_paused = false;
+}
+void PC_StartWatchdogTimer() { HOOK(PC_StartWatchdogTimer); }
+void PC_KillWatchdogTimer() { HOOK(PC_KillWatchdogTimer); }
+void PCDataPack_Create(const char*) { HOOK(PCDataPack_Create); }
+void PCDataPack_Destroy() { HOOK(PCDataPack_Destroy); }
+bool PCLocalSettings_Load() {
+    HOOK(PCLocalSettings_Load);
+    return true;
+}
+void PCLocalSettings_Destroy() { HOOK(PCLocalSettings_Destroy); }
+const char* PCLocalSettings_GetString(const char*, const char*) { return ""; }
+void GameSettingsMgr_Create() { HOOK(GameSettingsMgr_Create); }
+void GameSettingsMgr_LoadHardwareIni() { HOOK(GameSettingsMgr_LoadHardwareIni); }
+void GameSettingsMgr_Destroy() { HOOK(GameSettingsMgr_Destroy); }
+void PCHD_LoadDefaultProfile() { HOOK(PCHD_LoadDefaultProfile); }
+void PCHD_LoadSafeProfile() { HOOK(PCHD_LoadSafeProfile); }
+void PCHD_SaveDefaultProfile() { HOOK(PCHD_SaveDefaultProfile); }
+void PC_CreateMainWindow() { HOOK(PC_CreateMainWindow); }
+void PC_DestroyMainWindow() { HOOK(PC_DestroyMainWindow); }
+void PC_PumpWindowMessages() { HOOK(PC_PumpWindowMessages); }
+void PCVideoPlayer_OpenLogos() { HOOK(PCVideoPlayer_OpenLogos); }
+void PCVideoPlayer_Destroy() { HOOK(PCVideoPlayer_Destroy); }
+bool PCVideoPlayer_IsThreadRunning() { return false; }
+void VIDEO_Update() { HOOK(VIDEO_Update); }
+uint32_t VIDEO_gb_MoviePlaying = 0;
+uint32_t INO_gul_EnableMask = 0xFFFFFFFFu;
+bool INO_InitInput() {
+    HOOK(INO_InitInput);
+    return true;
+}
+void INO_CloseInput() { HOOK(INO_CloseInput); }
+void INO_UpdateButtons() { HOOK(INO_UpdateButtons); }

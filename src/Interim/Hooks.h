@@ -1,0 +1,147 @@
+#pragma once
+// Interim hooks, grouped by the subsystem that will replace them.
+
+#include <cstdint>
+
+struct WOR_tdst_World;
+struct OBJ_tdst_GameObject;
+struct OBJ_tdst_Visual;
+
+// ------------------------------------------------ foundation: archive, loader, tables
+extern uint32_t LOA_gb_DynamicLoading;  // speed mode: compressed streams and yield points
+extern uint32_t BIG_gul_UniverseKey;    // word 10 of the archive header
+void LOA_InitTables();
+void LOA_FreeTables();
+void LOA_SetRedirectIndex(uint32_t index);
+void LOA_InitKeyIndexTable(uint32_t capacity);
+void TAB_InitRegistry();
+void TAB_CloseRegistry();
+void TAB_CompactAllTables();
+void MATH_InitModule();
+void BIG_Open(const char* path);
+void BIG_Close();
+void BIG_FreeGlobalBuffers();
+void BIG_CreateStreamReader();
+
+// ------------------------------------------------ engine core: worlds, loader thread, texts
+extern OBJ_tdst_GameObject* AI_gpst_MainActors[2];
+extern float COL_gf_ScriptValue;
+void WOR_InitModule();
+void WOR_CloseModule();
+void WOR_LoadUniverse(uint32_t key);
+void WOR_ReinitWorld(WOR_tdst_World* world, uint32_t reason);
+void ENG_ReinitAllWorlds();
+void ENG_UpdateWorlds();
+void WOR_TrackSector(OBJ_tdst_GameObject* actor, int switch_arg);
+void WOR_DisplayWorld(WOR_tdst_World* world, struct DisplayRecord* display);
+const char* WOR_GetWorldName(WOR_tdst_World* world);
+void WOR_SetViewDisplay(WOR_tdst_World* world, int view, struct DisplayRecord* display);
+bool cLoader_IsIdle();  // the loader exists and its requested list is loaded
+void TEXT_InitLanguage();
+void TEXT_FreeAllBanks();
+void NET_InitModule();
+void NET_CloseModule();
+void DYN_InitModule();
+void OBJ_FreeVisualRecord(OBJ_tdst_Visual* visual);
+
+// ------------------------------------------------ graphics
+struct DisplayRecord {
+    uint32_t ul_FrameCounter = 0;
+    WOR_tdst_World* pst_AttachedWorld = nullptr;
+};
+void DSP_InitModules();
+void DSP_CloseModules();
+void DSP_BeginFrame(DisplayRecord* display);
+void DSP_EndFrame(DisplayRecord* display);
+void DSP_AttachWorld(DisplayRecord* display, WOR_tdst_World* world);
+void TEX_ProcUpdateAll(DisplayRecord* display);
+void TEX_AnimatedUpdateAll(DisplayRecord* display);
+
+// ------------------------------------------------ actions, animations, modifiers
+void MDF_InitTypeTable();
+void MDF_CreateWindList();
+void MDF_FreeWindList();
+bool EventTrackPlayerManager_Create();  // false when its block cannot be had
+void EventTrackPlayerManager_Destroy();
+bool EventTrackPlayerManager_IsRecording();
+bool EventTrackPlayerManager_IsHolding();
+void EventTrackPlayerManager_StartHold();
+void EventTrackPlayerManager_ResumeRecording();
+void EventTrackPlayerManager_Update();
+
+// ------------------------------------------------ sound
+void RUXA_InitSound();
+void RUXA_CloseSound();
+bool RUXA_IsSoundOn();
+void RUXA_StopAllSounds();
+void RUXA_PauseAllSounds();
+void RUXA_ResumeAllSounds();
+void SynchroSound();
+void MusicManager_Update();
+void CVoiceManager_Update();
+void RUXA_UpdateMasterVolumeFade();
+void RUXA_TrimEffectLog();
+void SND_fn_vUpdateBankManager();
+
+// ------------------------------------------------ script interpreter
+extern uint8_t AI_gac_GlobalBlock[36220];  // interpreter globals after the main actors
+void AI_InitTables();
+void AI_CreateTimedMessageList();
+void AI_DestroyTimedMessageList();
+void AI_ResetContext();
+void AI_ReinitGlobalInstance();
+void AI_FACTRestoreAll();
+void AI_FACTSaveAll(int free_entries);
+void AI_ResetDynAIFunctions();
+int AI_EvalFunc_TIMEPause_C();   // new pause depth
+int AI_EvalFunc_TIMEResume_C();  // new pause depth, 0 when the last level was left
+void AI_EvalFunc_WORObjectsSuspend_C(int world_index, uint32_t mask);
+void AI_EvalFunc_WORObjectsResume_C(int world_index, uint32_t mask);
+
+// ------------------------------------------------ menus
+void MNU_CMenuSystem_Create();
+void MNU_CMenuSystem_Destroy();
+bool MNU_CMenuSystem_Exists();
+void MNU_CPageStack_Update(float frame_time);
+void PCMenuManager_Create();
+void PCMenuManager_Init();
+void PCMenuManager_Destroy();
+bool PCMenuManager_Exists();
+bool PCMenuManager_HasPendingTextures();
+void PCMenuManager_ReleaseTextures();
+void ScriptMenuManager_Create();
+void ScriptMenuManager_Destroy();
+void ScriptMenuManager_Update();
+
+// ------------------------------------------------ shell: settings, profiles, window, movies, input
+bool WatchdogEvents_IsPaused();
+void WatchdogEvents_Pause();
+void WatchdogEvents_Resume();
+// Creates and holds the single-instance mutex; true when it already existed.
+bool SingleAppMutex_Create(const char* name);
+void SingleAppMutex_Release();
+void PC_StartWatchdogTimer();  // window timer 77, 1000 ms, signals the watchdog
+void PC_KillWatchdogTimer();
+void PCDataPack_Create(const char* base_name);  // may set exit code 300 or 301
+void PCDataPack_Destroy();
+bool PCLocalSettings_Load();
+void PCLocalSettings_Destroy();
+const char* PCLocalSettings_GetString(const char* section, const char* key);
+void GameSettingsMgr_Create();
+void GameSettingsMgr_LoadHardwareIni();
+void GameSettingsMgr_Destroy();
+void PCHD_LoadDefaultProfile();
+void PCHD_LoadSafeProfile();
+void PCHD_SaveDefaultProfile();
+void PC_CreateMainWindow();
+void PC_DestroyMainWindow();
+void PC_PumpWindowMessages();
+void PCVideoPlayer_OpenLogos();
+void PCVideoPlayer_Destroy();
+bool PCVideoPlayer_IsThreadRunning();
+void VIDEO_Update();
+extern uint32_t VIDEO_gb_MoviePlaying;
+extern uint32_t INO_gul_EnableMask;
+bool INO_InitInput();  // false when the input devices cannot be made
+void INO_CloseInput();
+void INO_UpdateButtons();

@@ -1,0 +1,96 @@
+#include "Libraries/ENGine/Sources/ENGine/ENGinit.h"
+
+#include <cstring>
+
+#include "Interim/Hooks.h"
+#include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
+#include "PCShell/PClog.h"
+#include "PCShell/PCexit.h"
+#include "PCShell/PCtimer.h"
+
+uint32_t COL_gb_RefreshBroadPhase = 0;
+int8_t ENG_gc_EngineMode = 0;
+
+void ENG_InitInterpreterGlobals() {
+    AI_InitTables();
+    AI_gpst_MainActors[0] = nullptr;
+    AI_gpst_MainActors[1] = nullptr;
+    std::memset(AI_gac_GlobalBlock, 0, sizeof AI_gac_GlobalBlock);
+    AI_CreateTimedMessageList();
+}
+
+void ENG_CloseInterpreterGlobals() {
+    AI_ResetDynAIFunctions();
+    AI_FACTSaveAll(1);
+    AI_DestroyTimedMessageList();
+}
+
+void ENG_InitModules() {
+    ENG_gh_MainWindow = nullptr;
+    WOR_gpst_DisplayWorld = nullptr;
+    ENG_gpst_MainDisplay = nullptr;
+    LOA_InitTables();
+    ENG_InitInterpreterGlobals();
+    NET_InitModule();
+    MATH_InitModule();
+    TAB_InitRegistry();
+    DSP_InitModules();
+    MDF_InitTypeTable();
+    DYN_InitModule();
+    TEXT_InitLanguage();
+    COL_gf_ScriptValue = 0.5f;
+    WOR_InitModule();
+    WOR_guc_PendingWorldChange = 0;
+    EventTrackPlayerManager_Create();
+    MDF_CreateWindList();
+    ScriptMenuManager_Create();
+    BIG_CreateStreamReader();
+    LOA_InitKeyIndexTable(0);
+}
+
+void ENG_InitEngine() {
+    ENG_pfn_EngineUpdate = ENG_UpdateWorlds;
+    COL_gb_RefreshBroadPhase = 1;
+    RUXA_InitSound();
+    MNU_CMenuSystem_Create();
+    PCMenuManager_Create();
+    PCMenuManager_Init();
+    ENG_InitClockGlobals();
+    PCTimer_Init();
+    if (!INO_InitInput()) {
+        PC_SetExitCode(PC_EXIT_SETTINGS_OR_INPUT);
+        ERR_AssertFailed(0, __FILE__, __LINE__, "0", "Unable to initialize the input manager",
+                         nullptr, 1);
+    }
+    WOR_guc_PendingWorldChange = 254;
+}
+
+void ENG_CloseEngine() {
+    WOR_CloseModule();
+    TEXT_FreeAllBanks();
+    MDF_FreeWindList();
+    ScriptMenuManager_Destroy();
+    PC_CloseLog();
+    LOA_FreeTables();
+    BIG_FreeGlobalBuffers();
+    ENG_CloseInterpreterGlobals();
+    TAB_CloseRegistry();
+    DSP_CloseModules();
+    NET_CloseModule();
+    RUXA_CloseSound();
+    EventTrackPlayerManager_Destroy();
+}
+
+void ENG_CloseInterface() {
+    if (PCMenuManager_Exists()) PCMenuManager_Destroy();
+    if (MNU_CMenuSystem_Exists()) MNU_CMenuSystem_Destroy();
+    INO_CloseInput();
+}
+
+void ENG_ResetInputGlobals() {
+    INO_gul_EnableMask = 0xFFFFFFFFu;
+}
+
+int ENG_IsEngineMode(uint32_t value) {
+    return static_cast<int8_t>(value & 0xFF) == ENG_gc_EngineMode ? 1 : 0;
+}

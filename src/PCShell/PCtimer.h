@@ -1,0 +1,47 @@
+#pragma once
+// The PC timer: the engine's frame time and engine time from the monotonic
+// counter, quantised to whole milliseconds with the remainder carried. Main
+// thread (and the loader thread while the main thread waits).
+
+#include <cstdint>
+
+// Stopwatch over the performance counter.
+struct PCStopwatch {
+    uint64_t ull_Start = 0;
+    uint64_t ull_Accumulated = 0;
+    uint8_t b_Running = 0;
+
+    void Reset();
+    void Start();
+    uint64_t GetElapsedTicks() const;
+};
+
+extern int64_t TIM_gll_FrameRemainder;
+extern uint64_t TIM_gull_FrameDelta;
+extern float TIM_gf_RealFrameTime;
+extern float TIM_gf_FrameTime;
+extern uint64_t TIM_gull_CurrentTime;
+extern float TIM_gf_CurrentTime;
+extern float TIM_gf_TimeFactor;
+extern float TIM_gf_MusicClock;
+extern float TIM_gf_MusicClockPrev;
+extern uint32_t TIM_gb_ReuseFrameDelta;
+extern int64_t TIM_gll_GameTimeBase;
+extern int64_t TIM_gll_GameTimeStart;
+extern int64_t TIM_gll_PauseStart;
+extern int32_t TIM_gi_PauseDepth;
+
+// Ticks of the counter per microsecond.
+uint64_t PCTimer_TicksPerMicrosecond();
+float PC_GetTimeSeconds();
+void PCTimer_Init();
+void PCTimer_Update();
+// Advances the clocks as if `measured_us` had passed since the last update;
+// PCTimer_Update measures that time itself. Exposed for tests.
+void PCTimer_UpdateWithMeasured(uint64_t now_us);
+void PCTimer_ResetGameTime();
+void PCTimer_SetGameTimeSeconds(uint32_t seconds);
+uint32_t PCTimer_GetGameTimeSeconds();
+
+// Engine clock words reset by the engine start.
+void ENG_InitClockGlobals();
