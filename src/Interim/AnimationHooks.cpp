@@ -1,0 +1,135 @@
+#include "Interim/AnimationHooks.h"
+
+#include "Interim/Trace.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJsubrecords.h"
+#include "Platform/Kernel/VirtualMemory.h"
+
+#define HOOK(name) Interim_Trace(#name)
+
+struct OBJ_tdst_TargetLink {
+    uint32_t ul_Kind;
+};
+
+ANI_tdst_Data* ANI_Alloc() {
+    auto* data = OBJ_New<ANI_tdst_Data>();
+    data->ul_PendingTransition = 0xFFFF;
+    data->uw_CurrentAction = 0xFFFF;
+    data->uc_CurrentItem = 255;
+    data->uc_TextureSetControl = 0x8;
+    return data;
+}
+
+namespace {
+void FreeChannels(ANI_tdst_Channel*& channels) {
+    if (!channels) return;
+    const int n = (channels[0].uw_Flags & ANI_C_ChannelFlag_Eight) ? 8 : 1;
+    for (int i = 0; i < n; ++i) OBJ_Free(channels[i].p_TrackStates);
+    OBJ_Free(channels);
+    channels = nullptr;
+}
+}  // namespace
+
+void ANI_Free(ANI_tdst_Data* data, int) {
+    if (!data) return;
+    HOOK(ANI_Free);
+    for (ANI_tdst_Layer* layer : data->apst_Layers) {
+        if (!layer || layer == reinterpret_cast<ANI_tdst_Layer*>(-1)) continue;
+        // Before the hand-over a layer word holds a key, not a layer.
+        if (!plat::VmInArena(layer)) continue;
+        FreeChannels(layer->dst_Channels);
+        OBJ_Free(layer);
+    }
+    if (data->pst_Secondary) {
+        ANI_ReleaseLayer(data->pst_Secondary);
+        OBJ_Free(data->pst_Secondary);
+    }
+    for (uint32_t i = 0; i < data->ul_NbKeptVisuals; ++i) {
+        if (data->dpst_KeptVisuals[i]) OBJ_FreeVisualRecord(data->dpst_KeptVisuals[i]);
+    }
+    OBJ_Free(data->dpst_KeptVisuals);
+    OBJ_Free(data);
+}
+
+void ANI_InitSecondaryState(ANI_tdst_SecondaryState* state) {
+    *state = {};
+    state->dst_Channels = OBJ_NewArray<ANI_tdst_Channel>(1);
+    state->w_BlendAction = -1;
+    state->uc_BlendItem = 255;
+}
+
+void ANI_ReleaseLayer(ANI_tdst_SecondaryState* state) { FreeChannels(state->dst_Channels); }
+
+OBJ_tdst_GameObject* ANI_GetBoneObject(OBJ_tdst_GameObject*, uint32_t) { return nullptr; }
+void ANI_UpdateObjectAnimation(OBJ_tdst_GameObject*, float) { HOOK(ANI_UpdateObjectAnimation); }
+void ANI_UpdateFromFather(OBJ_tdst_GameObject*) { HOOK(ANI_UpdateFromFather); }
+void ANI_AddLayerAnimationRefs(ANI_tdst_Data*) { HOOK(ANI_AddLayerAnimationRefs); }
+
+void ACT_ClearAttachedMatrices(OBJ_tdst_GameObject*) { HOOK(ACT_ClearAttachedMatrices); }
+void ACT_HandOverObject(OBJ_tdst_GameObject*) { HOOK(ACT_HandOverObject); }
+void ACT_CopyAnimationState(WOR_tdst_World*, OBJ_tdst_GameObject*, OBJ_tdst_GameObject*) {
+    HOOK(ACT_CopyAnimationState);
+}
+int ACT_SetAction(OBJ_tdst_GameObject*, int, uint32_t, void*) {
+    HOOK(ACT_SetAction);
+    return 0;
+}
+void ACT_KitAddUse(ACT_tdst_ActionKit*) { HOOK(ACT_KitAddUse); }
+void ACT_KitLoadSharedTracks(ACT_tdst_ActionKit*) { HOOK(ACT_KitLoadSharedTracks); }
+
+void GRP_ObjDetachGroup(OBJ_tdst_GameObject*, int) { HOOK(GRP_ObjDetachGroup); }
+void GRP_AddUse(GRP_tdst_Group*) { HOOK(GRP_AddUse); }
+
+int32_t MDF_LoadChain(MDF_tdst_Modifier**, const uint8_t*, uint32_t, int, OBJ_tdst_GameObject*) {
+    HOOK(MDF_LoadChain);
+    return -1;
+}
+
+void MDF_CopyChain(OBJ_tdst_GameObject* copy, MDF_tdst_Modifier* source) {
+    MDF_tdst_Modifier** tail = &copy->pst_Extended->pst_Modifiers;
+    for (MDF_tdst_Modifier* m = source; m; m = m->pst_Next) {
+        auto* c = OBJ_New<MDF_tdst_Modifier>();
+        *c = *m;
+        c->pst_Next = nullptr;
+        *tail = c;
+        tail = &c->pst_Next;
+    }
+}
+
+void MDF_Delete(MDF_tdst_Modifier* m) {
+    HOOK(MDF_Delete);
+    OBJ_Free(m);
+}
+
+MDF_tdst_Modifier* MDF_FindModifier(OBJ_tdst_GameObject* o, uint32_t type, uint32_t n, int) {
+    if (!(o->ul_IdentityFlags & OBJ_C_IdentityFlag_ExtendedObject) || !o->pst_Extended) return nullptr;
+    for (MDF_tdst_Modifier* m = o->pst_Extended->pst_Modifiers; m; m = m->pst_Next) {
+        if (m->i_Type == type && n-- == 0) return m;
+    }
+    return nullptr;
+}
+
+OBJ_tdst_TargetLink* TargetLink_Construct() {
+    auto* link = OBJ_New<OBJ_tdst_TargetLink>();
+    link->ul_Kind = 1;
+    return link;
+}
+
+OBJ_tdst_TargetLink* TargetLink2_Construct() {
+    auto* link = OBJ_New<OBJ_tdst_TargetLink>();
+    link->ul_Kind = 2;
+    return link;
+}
+
+int32_t TargetLink_LoadKey(OBJ_tdst_TargetLink*, const uint8_t*, uint32_t) {
+    HOOK(TargetLink_LoadKey);
+    return -1;
+}
+
+void TargetLink_Delete(OBJ_tdst_TargetLink* link) { OBJ_Free(link); }
+
+void EventTrackPlayerManager_AddObject(OBJ_tdst_GameObject*) { HOOK(EventTrackPlayerManager_AddObject); }
+void EventTrackPlayerManager_RemoveObject(OBJ_tdst_GameObject*) {
+    HOOK(EventTrackPlayerManager_RemoveObject);
+}

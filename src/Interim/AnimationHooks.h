@@ -1,0 +1,133 @@
+#pragma once
+// Interim stand-ins for actions, animations, groups, modifiers, target links
+// and the rewind recorder, as the world and object code uses them. The records
+// below carry the fields those callers touch, in the order the animation
+// subsystem lays them out; that subsystem's issue replaces this file.
+
+#include <cstdint>
+
+#include "Libraries/Sdk/Sources/MATHs/MATHmatrix.h"
+
+struct OBJ_tdst_GameObject;
+struct WOR_tdst_World;
+struct GraphicObject;
+struct OBJ_tdst_Visual;
+struct GRP_tdst_Group;
+struct ACT_tdst_ActionKit;
+struct OBJ_tdst_TargetLink;
+
+// ------------------------------------------------------------------ animation data
+struct ANI_tdst_Channel {
+    void* p_Animation;    // shared event-track data
+    void* p_TrackStates;  // owned buffer
+    uint16_t uw_StateCount;
+    uint16_t uw_Flags;    // channel 0: 0x1 the block has eight channels
+    uint16_t uw_Length;
+    uint16_t uw_Pad;
+    float f_Frequency;
+    float f_Weight;
+    float f_Accumulated;
+};
+constexpr uint16_t ANI_C_ChannelFlag_Eight = 0x1;
+
+struct ANI_tdst_Layer {
+    uint16_t uw_Flags;
+    ANI_tdst_Channel* dst_Channels;
+    float f_Frequency;
+};
+
+struct ANI_tdst_SecondaryState {
+    uint16_t uw_Flags;
+    ANI_tdst_Channel* dst_Channels;
+    float f_Frequency;
+    int16_t w_BlendAction;
+    uint8_t uc_BlendItem;
+};
+
+struct ANI_tdst_Data {
+    uint16_t uw_Flags;                      // 0x1000 (second byte 0x10): a secondary action blends
+    uint8_t uc_DeferredAction;
+    GRP_tdst_Group* pst_ModelGroup;         // skeleton group key until the hand-over
+    GRP_tdst_Group* pst_Group;
+    GRP_tdst_Group* pst_SavedGroup;
+    void* pst_InitialBoneTable;
+    void* pst_CurrentBoneTable;             // bone geometry table key until the hand-over
+    ANI_tdst_Layer* apst_Layers[4];         // layer 0 holds the start-animation key until then
+    ANI_tdst_SecondaryState* pst_Secondary;
+    void* pst_CurrentAction;
+    ACT_tdst_ActionKit* pst_ActionKit;
+    uint32_t ul_PendingTransition;
+    uint16_t uw_CurrentAction;
+    uint8_t uc_CurrentItem;
+    uint8_t uc_RepeatsLeft;
+    uint16_t uw_NextAction;
+    uint16_t uw_StartOffset;
+    float f_DeferredFrameTime;
+    uint8_t uc_BoneDisplay;                 // bit 0: a bone shows a drawn mesh
+    uint32_t ul_Flags2;
+    uint8_t uc_TextureSetControl;
+    void* pst_TextureSet;
+    uint32_t ul_KeptWord1;
+    void* pst_Handle;
+    uint32_t ul_KeptWord2;
+    OBJ_tdst_Visual** dpst_KeptVisuals;     // per skeleton slot, filled by the object loader
+    uint32_t ul_NbKeptVisuals;
+};
+constexpr uint16_t ANI_C_Flag_SecondaryActive = 0x1000;
+
+ANI_tdst_Data* ANI_Alloc();
+void ANI_Free(ANI_tdst_Data* data, int allow_yields);
+void ANI_InitSecondaryState(ANI_tdst_SecondaryState* state);
+void ANI_ReleaseLayer(ANI_tdst_SecondaryState* state);
+// Bone object `index` of the object's skeleton, null past the last.
+OBJ_tdst_GameObject* ANI_GetBoneObject(OBJ_tdst_GameObject* o, uint32_t index);
+void ANI_UpdateObjectAnimation(OBJ_tdst_GameObject* o, float step);
+void ANI_UpdateFromFather(OBJ_tdst_GameObject* o);
+void ANI_AddLayerAnimationRefs(ANI_tdst_Data* data);
+
+// ------------------------------------------------------------------ actions
+void ACT_ClearAttachedMatrices(OBJ_tdst_GameObject* o);
+void ACT_HandOverObject(OBJ_tdst_GameObject* o);
+void ACT_CopyAnimationState(WOR_tdst_World* world, OBJ_tdst_GameObject* copy, OBJ_tdst_GameObject* source);
+int ACT_SetAction(OBJ_tdst_GameObject* o, int action, uint32_t flags, void* transition);
+// One more use of the kit, of each of its actions and of their animations.
+void ACT_KitAddUse(ACT_tdst_ActionKit* kit);
+// Loads the shared event tracks of every action of the kit.
+void ACT_KitLoadSharedTracks(ACT_tdst_ActionKit* kit);
+
+// ------------------------------------------------------------------ groups
+void GRP_ObjDetachGroup(OBJ_tdst_GameObject* o, int flags);
+void GRP_AddUse(GRP_tdst_Group* group);
+
+// ------------------------------------------------------------------ modifiers
+struct MDF_tdst_Modifier {
+    uint32_t i_Type;
+    uint32_t ul_Flags;
+    GraphicObject* pst_HeldObject;  // the graphic object of a type-23 modifier
+    MDF_tdst_Modifier* pst_Next;
+};
+enum : uint32_t {
+    MDF_C_Flag_RenderTime = 0x1000000,
+    MDF_C_Flag_SecondPass = 0x4000000,
+    MDF_C_Flag_WorldPass = 0x8000000,
+};
+
+// Loads a chain from at most `size` bytes; returns the bytes used without its
+// end word, or -1 when the chain cannot be read here.
+int32_t MDF_LoadChain(MDF_tdst_Modifier** head, const uint8_t* buffer, uint32_t size, int flag,
+                      OBJ_tdst_GameObject* o);
+void MDF_CopyChain(OBJ_tdst_GameObject* copy, MDF_tdst_Modifier* source);
+void MDF_Delete(MDF_tdst_Modifier* m);
+MDF_tdst_Modifier* MDF_FindModifier(OBJ_tdst_GameObject* o, uint32_t type, uint32_t n, int flags);
+
+// ------------------------------------------------------------------ target links
+OBJ_tdst_TargetLink* TargetLink_Construct();
+OBJ_tdst_TargetLink* TargetLink2_Construct();
+// Reads the link's data from at most `size` bytes; the bytes used, or -1
+// when the data cannot be read here.
+int32_t TargetLink_LoadKey(OBJ_tdst_TargetLink* link, const uint8_t* buffer, uint32_t size);
+void TargetLink_Delete(OBJ_tdst_TargetLink* link);
+
+// ------------------------------------------------------------------ rewind recorder
+void EventTrackPlayerManager_AddObject(OBJ_tdst_GameObject* o);
+void EventTrackPlayerManager_RemoveObject(OBJ_tdst_GameObject* o);

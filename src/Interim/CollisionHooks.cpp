@@ -1,0 +1,69 @@
+#include "Interim/CollisionHooks.h"
+
+#include "Interim/Trace.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJdynamics.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
+
+#define HOOK(name) Interim_Trace(#name)
+
+void COL_SAP_Free(CollisionBroadPhase* bp) {
+    if (!bp) return;
+    for (COL_tdst_SAPAxis* axis : bp->apst_Axes) {
+        if (!axis) continue;
+        OBJ_Free(axis->p_Pairs);
+        OBJ_Free(axis);
+    }
+    OBJ_Free(bp->dpst_Objects);
+    OBJ_Free(bp);
+}
+
+void COL_SAP_AddObject(OBJ_tdst_GameObject*, CollisionBroadPhase*) { HOOK(COL_SAP_AddObject); }
+
+void COL_SAP_RemoveObject(OBJ_tdst_GameObject* o, WOR_tdst_World*) {
+    HOOK(COL_SAP_RemoveObject);
+    o->w_SAPIndex = -1;
+}
+
+int COL_SAP_Update(CollisionBroadPhase*, int) {
+    HOOK(COL_SAP_Update);
+    return 0;
+}
+
+int COL_CreateObjectCobs(OBJ_tdst_GameObject*) {
+    HOOK(COL_CreateObjectCobs);
+    return 0;
+}
+
+void COL_RemoveObjectReports(OBJ_tdst_GameObject*, WOR_tdst_World*) { HOOK(COL_RemoveObjectReports); }
+void COL_FreeList(void*) { HOOK(COL_FreeList); }
+void COL_ResetLineEvents(void*) { HOOK(COL_ResetLineEvents); }
+
+void OBJ_BV_ExtendBox(float* volume, const MATH_tdst_Matrix* m, const MATH_tdst_Vector* p, int mode) {
+    MATH_tdst_Vector q;
+    if (mode == 1)
+        MATH_TransformVector(&q, m, p);
+    else
+        MATH_InvTransformVector(&q, m, p);
+    const float c[3] = {q.x, q.y, q.z};
+    for (int i = 0; i < 3; ++i) {
+        if (c[i] < volume[i]) volume[i] = c[i];
+        if (c[i] > volume[3 + i]) volume[3 + i] = c[i];
+    }
+}
+
+void DYN_ChangeFlags(DYN_tdst_Dynamics* dyna, uint32_t new_flags, uint32_t old_flags) {
+    // Only the force record is built here; the other optional records belong
+    // to the dynamics step.
+    if ((new_flags & DYN_C_Flag_Forces) && !(old_flags & DYN_C_Flag_Forces) && !dyna->pst_Forces)
+        dyna->pst_Forces = DYN_InitForceRecord(OBJ_New<DYN_tdst_Forces>(), nullptr, nullptr, nullptr, 1.0f);
+    if (!(new_flags & DYN_C_Flag_Forces) && dyna->pst_Forces) {
+        OBJ_Free(dyna->pst_Forces);
+        dyna->pst_Forces = nullptr;
+    }
+    if (!(new_flags & 0xE)) new_flags |= 0x1;
+    dyna->ul_DynFlags = new_flags;
+}
+
+void GRID_FreeWorldGrids(void*) { HOOK(GRID_FreeWorldGrids); }
+void GRID_ClearWorldGridList(WOR_tdst_World*) { HOOK(GRID_ClearWorldGridList); }

@@ -1,0 +1,57 @@
+#pragma once
+// Interim stand-ins for collision, dynamics and grids as the world and object
+// code uses them: the broad-phase record a world allocates, the report and
+// query records it holds, and the operations it calls. The collision issue
+// replaces this file.
+
+#include <cstdint>
+
+#include "Libraries/Sdk/Sources/MATHs/MATHmatrix.h"
+
+struct OBJ_tdst_GameObject;
+struct WOR_tdst_World;
+struct DYN_tdst_Dynamics;
+
+// Sweep-and-prune record of a full world: at most 1024 objects and three
+// axes, each with its pair block. Allocated zeroed by the world code.
+constexpr uint32_t COL_C_SAPMaxObjects = 1024;
+constexpr uint32_t COL_C_SAPPairBlockSize = 4096;
+struct COL_tdst_SAPAxis {
+    void* p_Pairs;
+};
+struct CollisionBroadPhase {
+    uint32_t ul_NbObjects;
+    OBJ_tdst_GameObject** dpst_Objects;  // COL_C_SAPMaxObjects slots
+    COL_tdst_SAPAxis* apst_Axes[3];
+};
+
+// A collision report of the frame; the world holds 1000 of them.
+constexpr uint32_t COL_C_NbReports = 1000;
+struct COL_tdst_Report {
+    OBJ_tdst_GameObject* pst_A;
+    OBJ_tdst_GameObject* pst_B;
+    uint32_t ul_Flags;  // 0x40: ground contact
+    uint8_t auc_Rest[44];
+};
+constexpr uint32_t COL_C_ReportFlag_Ground = 0x40;
+constexpr uint32_t COL_C_QueryResultSize = 192;
+
+void COL_SAP_Free(CollisionBroadPhase* bp);
+void COL_SAP_AddObject(OBJ_tdst_GameObject* o, CollisionBroadPhase* bp);
+void COL_SAP_RemoveObject(OBJ_tdst_GameObject* o, WOR_tdst_World* world);
+int COL_SAP_Update(CollisionBroadPhase* bp, int axes);
+int COL_CreateObjectCobs(OBJ_tdst_GameObject* o);
+void COL_RemoveObjectReports(OBJ_tdst_GameObject* o, WOR_tdst_World* world);
+// Line-event lists of cobs.
+void COL_FreeList(void* list);
+void COL_ResetLineEvents(void* list);
+// Extends the current box of a volume by a point taken through the matrix
+// (mode 1) or its inverse.
+void OBJ_BV_ExtendBox(float* volume, const MATH_tdst_Matrix* m, const MATH_tdst_Vector* p, int mode);
+
+// Creates or frees the dynamics record's optional records by flag and stores
+// the flags.
+void DYN_ChangeFlags(DYN_tdst_Dynamics* dyna, uint32_t new_flags, uint32_t old_flags);
+
+void GRID_FreeWorldGrids(void* grid_list);
+void GRID_ClearWorldGridList(WOR_tdst_World* world);

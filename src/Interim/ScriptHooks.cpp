@@ -1,0 +1,48 @@
+#include "Interim/ScriptHooks.h"
+
+#include "Interim/Trace.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJaccess.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJidentity.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
+
+#define HOOK(name) Interim_Trace(#name)
+
+void AI_RunEventCallbacks(OBJ_tdst_GameObject*, int) { HOOK(AI_RunEventCallbacks); }
+void AI_FreeInstance(AI_Instance*, int) { HOOK(AI_FreeInstance); }
+void AI_CopyInstance(OBJ_tdst_GameObject*, OBJ_tdst_GameObject*, int) { HOOK(AI_CopyInstance); }
+void AI_ResolveInstance(AI_Instance*) { HOOK(AI_ResolveInstance); }
+void AI_ReinitInstance(AI_Instance*, int) { HOOK(AI_ReinitInstance); }
+void AI_DropObjectMessages(OBJ_tdst_GameObject*) { HOOK(AI_DropObjectMessages); }
+void AI_ObjectRegistryRemove(OBJ_tdst_GameObject*) { HOOK(AI_ObjectRegistryRemove); }
+void AI_ClearInstanceWorldLink(AI_Instance*) { HOOK(AI_ClearInstanceWorldLink); }
+
+void EVE_AllocObjectTrackList(OBJ_tdst_GameObject* o) {
+    if (!o->pst_Extended->pst_Events) o->pst_Extended->pst_Events = OBJ_New<EVE_tdst_TrackList>();
+}
+
+void EVE_FreeObjectTrackList(OBJ_tdst_GameObject* o) {
+    if (!o->pst_Extended) return;
+    EVE_tdst_TrackList* list = o->pst_Extended->pst_Events;
+    if (!list) return;
+    OBJ_Free(list->p_States);
+    OBJ_Free(list);
+    o->pst_Extended->pst_Events = nullptr;
+}
+
+void EVE_TrackListResolve(OBJ_tdst_GameObject*, int) { HOOK(EVE_TrackListResolve); }
+void EVE_TrackListLoadShared(void*) { HOOK(EVE_TrackListLoadShared); }
+
+void EVE_TrackListCopy(OBJ_tdst_GameObject*, OBJ_tdst_GameObject* copy, int) {
+    HOOK(EVE_TrackListCopy);
+    EVE_AllocObjectTrackList(copy);
+}
+
+void EVE_FreeTrackData(void*) { HOOK(EVE_FreeTrackData); }
+
+void EVE_TrackListAttach(OBJ_tdst_GameObject* o, const MATH_tdst_Matrix* m) {
+    MATH_tdst_Matrix copy = *m;  // the source may move when the block grows
+    if (!(o->ul_IdentityFlags & OBJ_C_IdentityFlag_ExtraMatrix))
+        OBJ_ChangeIdentityFlags(o, o->ul_IdentityFlags | OBJ_C_IdentityFlag_ExtraMatrix, 0xFFFFFFFFu);
+    *OBJ_GetSecondMatrix(o) = copy;
+}

@@ -1,0 +1,12 @@
+#pragma once
+// Interim stand-ins for the sound layer as the object code uses it; the sound
+// issue replaces this file.
+
+struct OBJ_tdst_GameObject;
+struct OBJ_tdst_SoundParams;
+
+// Stops the object's sounds of a family and drops its per-object volume.
+void RUXA_ForgetObject(OBJ_tdst_GameObject* o, int family);
+// Frees an object's sound parameter record and clears the pointer.
+void RUXA_FreeObjectSoundRecord(OBJ_tdst_SoundParams** record);
+void CVoiceManager_RemoveObject(OBJ_tdst_GameObject* o);
