@@ -3,6 +3,10 @@
 #include <cstring>
 
 #include "Interim/Hooks.h"
+#include "Libraries/Sdk/Sources/BIGfiles/BIGio.h"
+#include "Libraries/Sdk/Sources/BIGfiles/BIGread.h"
+#include "Libraries/Sdk/Sources/BIGfiles/LOAding/LOAdefs.h"
+#include "Libraries/Sdk/Sources/TABles/TABreg.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
 #include "PCShell/PClog.h"
 #include "PCShell/PCexit.h"
