@@ -67,7 +67,16 @@ void ANI_UpdateFromFather(OBJ_tdst_GameObject*) { HOOK(ANI_UpdateFromFather); }
 void ANI_AddLayerAnimationRefs(ANI_tdst_Data*) { HOOK(ANI_AddLayerAnimationRefs); }
 
 void ACT_ClearAttachedMatrices(OBJ_tdst_GameObject*) { HOOK(ACT_ClearAttachedMatrices); }
-void ACT_HandOverObject(OBJ_tdst_GameObject*) { HOOK(ACT_HandOverObject); }
+void ACT_HandOverObject(OBJ_tdst_GameObject* o) {
+    // Nothing can load skeletons or start animations yet: the keys the object
+    // loader left in their places name nothing.
+    HOOK(ACT_HandOverObject);
+    ANI_tdst_Data* data = OBJ_pst_GetAnimData(o);
+    if (!data) return;
+    if (!plat::VmInArena(data->apst_Layers[0])) data->apst_Layers[0] = nullptr;
+    if (!plat::VmInArena(data->pst_CurrentBoneTable)) data->pst_CurrentBoneTable = nullptr;
+    if (!plat::VmInArena(data->pst_ModelGroup)) data->pst_ModelGroup = nullptr;
+}
 void ACT_CopyAnimationState(WOR_tdst_World*, OBJ_tdst_GameObject*, OBJ_tdst_GameObject*) {
     HOOK(ACT_CopyAnimationState);
 }
@@ -77,6 +86,16 @@ int ACT_SetAction(OBJ_tdst_GameObject*, int, uint32_t, void*) {
 }
 void ACT_KitAddUse(ACT_tdst_ActionKit*) { HOOK(ACT_KitAddUse); }
 void ACT_KitLoadSharedTracks(ACT_tdst_ActionKit*) { HOOK(ACT_KitLoadSharedTracks); }
+
+void* ACT_ul_CallbackLoadActionKit(uint32_t) {
+    HOOK(ACT_ul_CallbackLoadActionKit);
+    return nullptr;
+}
+
+void* GRP_ul_CallbackLoadGroup(uint32_t) {
+    HOOK(GRP_ul_CallbackLoadGroup);
+    return nullptr;
+}
 
 void GRP_ObjDetachGroup(OBJ_tdst_GameObject*, int) { HOOK(GRP_ObjDetachGroup); }
 void GRP_AddUse(GRP_tdst_Group*) { HOOK(GRP_AddUse); }
@@ -109,6 +128,8 @@ MDF_tdst_Modifier* MDF_FindModifier(OBJ_tdst_GameObject* o, uint32_t type, uint3
     }
     return nullptr;
 }
+
+GraphicObject* MDF_GetGraphicObject(MDF_tdst_Modifier* m) { return m ? m->pst_HeldObject : nullptr; }
 
 OBJ_tdst_TargetLink* TargetLink_Construct() {
     auto* link = OBJ_New<OBJ_tdst_TargetLink>();

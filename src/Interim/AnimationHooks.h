@@ -94,10 +94,12 @@ int ACT_SetAction(OBJ_tdst_GameObject* o, int action, uint32_t flags, void* tran
 void ACT_KitAddUse(ACT_tdst_ActionKit* kit);
 // Loads the shared event tracks of every action of the kit.
 void ACT_KitLoadSharedTracks(ACT_tdst_ActionKit* kit);
+void* ACT_ul_CallbackLoadActionKit(uint32_t locator);
 
 // ------------------------------------------------------------------ groups
 void GRP_ObjDetachGroup(OBJ_tdst_GameObject* o, int flags);
 void GRP_AddUse(GRP_tdst_Group* group);
+void* GRP_ul_CallbackLoadGroup(uint32_t locator);
 
 // ------------------------------------------------------------------ modifiers
 struct MDF_tdst_Modifier {
@@ -119,6 +121,8 @@ int32_t MDF_LoadChain(MDF_tdst_Modifier** head, const uint8_t* buffer, uint32_t 
 void MDF_CopyChain(OBJ_tdst_GameObject* copy, MDF_tdst_Modifier* source);
 void MDF_Delete(MDF_tdst_Modifier* m);
 MDF_tdst_Modifier* MDF_FindModifier(OBJ_tdst_GameObject* o, uint32_t type, uint32_t n, int flags);
+// The graphic object a modifier holds (type 23), or null.
+GraphicObject* MDF_GetGraphicObject(MDF_tdst_Modifier* m);
 
 // ------------------------------------------------------------------ target links
 OBJ_tdst_TargetLink* TargetLink_Construct();

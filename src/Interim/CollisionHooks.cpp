@@ -67,3 +67,18 @@ void DYN_ChangeFlags(DYN_tdst_Dynamics* dyna, uint32_t new_flags, uint32_t old_f
 
 void GRID_FreeWorldGrids(void*) { HOOK(GRID_FreeWorldGrids); }
 void GRID_ClearWorldGridList(WOR_tdst_World*) { HOOK(GRID_ClearWorldGridList); }
+
+void* COL_ul_CallbackLoadCollisionData(uint32_t) {
+    HOOK(COL_ul_CallbackLoadCollisionData);
+    return nullptr;
+}
+
+void* COL_ul_CallbackLoadCobSet(uint32_t) {
+    HOOK(COL_ul_CallbackLoadCobSet);
+    return nullptr;
+}
+
+void* GRID_ul_CallbackLoadGridList(uint32_t) {
+    HOOK(GRID_ul_CallbackLoadGridList);
+    return nullptr;
+}

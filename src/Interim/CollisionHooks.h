@@ -55,3 +55,8 @@ void DYN_ChangeFlags(DYN_tdst_Dynamics* dyna, uint32_t new_flags, uint32_t old_f
 
 void GRID_FreeWorldGrids(void* grid_list);
 void GRID_ClearWorldGridList(WOR_tdst_World* world);
+
+// Loader callbacks; null while collision data and grids cannot be loaded.
+void* COL_ul_CallbackLoadCollisionData(uint32_t locator);
+void* COL_ul_CallbackLoadCobSet(uint32_t locator);
+void* GRID_ul_CallbackLoadGridList(uint32_t locator);

@@ -102,6 +102,11 @@ OBJ_tdst_GameObject* LGT_FindOfKind(WOR_tdst_World*, OBJ_tdst_GameObject* o, uin
 void PART_CreateInstance(OBJ_tdst_Visual*) { HOOK(PART_CreateInstance); }
 void PART_FreeInstanceSystems(void*) { HOOK(PART_FreeInstanceSystems); }
 
+void* GOBJ_LoadFromKey(uint32_t) {
+    HOOK(GOBJ_LoadFromKey);
+    return nullptr;
+}
+
 void GFX_RemoveAll(void*, uint32_t) { HOOK(GFX_RemoveAll); }
 void GFX_ClearType16Refs(void*) { HOOK(GFX_ClearType16Refs); }
 void DSP_LoadWorldTextures(DisplayRecord*) { HOOK(DSP_LoadWorldTextures); }

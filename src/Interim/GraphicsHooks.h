@@ -62,6 +62,12 @@ OBJ_tdst_GameObject* LGT_FindOfKind(WOR_tdst_World* world, OBJ_tdst_GameObject* 
 void PART_CreateInstance(OBJ_tdst_Visual* visual);
 void PART_FreeInstanceSystems(void* instance);
 
+// ------------------------------------------------------------------ loading
+// Loader callback of a graphic object file (a visual's graphic object and
+// material, an object's light); null while graphic objects cannot be loaded.
+void* GOBJ_LoadFromKey(uint32_t locator);
+
+
 // ------------------------------------------------------------------ effects and display
 void GFX_RemoveAll(void* effect_list, uint32_t reason);
 void GFX_ClearType16Refs(void* effect_list);

@@ -8,7 +8,6 @@
 #define HOOK(name) Interim_Trace(#name)
 
 // ------------------------------------------------ foundation
-void MATH_InitModule() { HOOK(MATH_InitModule); }
 void BIG_CreateStreamReader() { HOOK(BIG_CreateStreamReader); }
 
 // ------------------------------------------------ engine core
@@ -22,8 +21,6 @@ void ENG_ReinitAllWorlds() { HOOK(ENG_ReinitAllWorlds); }
 void ENG_UpdateWorlds() { HOOK(ENG_UpdateWorlds); }
 void WOR_TrackSector(OBJ_tdst_GameObject*, int) { HOOK(WOR_TrackSector); }
 void WOR_DisplayWorld(WOR_tdst_World*, DisplayRecord*) { HOOK(WOR_DisplayWorld); }
-const char* WOR_GetWorldName(WOR_tdst_World*) { return ""; }
-void WOR_SetViewDisplay(WOR_tdst_World*, int, DisplayRecord*) {}
 bool cLoader_IsIdle() { return false; }
 void cLoader_Yield(const char*, uint32_t, uint32_t) {}
 void WOR_LoadWorldListIndex() { HOOK(WOR_LoadWorldListIndex); }
@@ -31,8 +28,6 @@ void TEXT_InitLanguage() { HOOK(TEXT_InitLanguage); }
 void TEXT_FreeAllBanks() { HOOK(TEXT_FreeAllBanks); }
 void NET_InitModule() { HOOK(NET_InitModule); }
 void NET_CloseModule() { HOOK(NET_CloseModule); }
-void DYN_InitModule() { HOOK(DYN_InitModule); }
-void OBJ_FreeVisualRecord(OBJ_tdst_Visual*) { HOOK(OBJ_FreeVisualRecord); }
 
 // ------------------------------------------------ graphics
 void DSP_InitModules() { HOOK(DSP_InitModules); }

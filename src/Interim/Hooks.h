@@ -8,7 +8,6 @@ struct OBJ_tdst_GameObject;
 struct OBJ_tdst_Visual;
 
 // ------------------------------------------------ foundation: maths, stream reader
-void MATH_InitModule();
 void BIG_CreateStreamReader();
 
 // ------------------------------------------------ engine core: worlds, loader thread, texts
@@ -22,8 +21,6 @@ void ENG_ReinitAllWorlds();
 void ENG_UpdateWorlds();
 void WOR_TrackSector(OBJ_tdst_GameObject* actor, int switch_arg);
 void WOR_DisplayWorld(WOR_tdst_World* world, struct DisplayRecord* display);
-const char* WOR_GetWorldName(WOR_tdst_World* world);
-void WOR_SetViewDisplay(WOR_tdst_World* world, int view, struct DisplayRecord* display);
 bool cLoader_IsIdle();  // the loader exists and its requested list is loaded
 // A yield point of the loader thread (label and two numbers name it); does
 // nothing on the main thread. Archive reads, streams and resolution call it.
@@ -34,8 +31,6 @@ void TEXT_InitLanguage();
 void TEXT_FreeAllBanks();
 void NET_InitModule();
 void NET_CloseModule();
-void DYN_InitModule();
-void OBJ_FreeVisualRecord(OBJ_tdst_Visual* visual);
 
 // ------------------------------------------------ graphics
 struct DisplayRecord {

@@ -46,3 +46,13 @@ void EVE_TrackListAttach(OBJ_tdst_GameObject* o, const MATH_tdst_Matrix* m) {
         OBJ_ChangeIdentityFlags(o, o->ul_IdentityFlags | OBJ_C_IdentityFlag_ExtraMatrix, 0xFFFFFFFFu);
     *OBJ_GetSecondMatrix(o) = copy;
 }
+
+void* AI_ul_CallbackLoadInstance(uint32_t) {
+    HOOK(AI_ul_CallbackLoadInstance);
+    return nullptr;
+}
+
+void* EVE_ul_CallbackLoadTrackList(uint32_t) {
+    HOOK(EVE_ul_CallbackLoadTrackList);
+    return nullptr;
+}

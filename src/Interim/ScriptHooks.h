@@ -34,3 +34,7 @@ void EVE_TrackListCopy(OBJ_tdst_GameObject* source, OBJ_tdst_GameObject* copy, i
 void EVE_FreeTrackData(void* shared_data);
 // Stores the matrix as the object's extra matrix (identity 0x4000000).
 void EVE_TrackListAttach(OBJ_tdst_GameObject* o, const MATH_tdst_Matrix* m);
+
+// Loader callbacks; null while scripts and event tracks cannot be loaded.
+void* AI_ul_CallbackLoadInstance(uint32_t locator);
+void* EVE_ul_CallbackLoadTrackList(uint32_t locator);

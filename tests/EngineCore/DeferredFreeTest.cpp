@@ -2,10 +2,12 @@
 
 #include <vector>
 
+#include "Interim/GraphicsHooks.h"
 #include "Interim/Hooks.h"
 #include "Interim/Trace.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJsubrecords.h"
 
 namespace {
 
@@ -19,8 +21,12 @@ struct Obj {
     }
 };
 
-OBJ_tdst_Visual* FakeVisual(uintptr_t i) {
-    return reinterpret_cast<OBJ_tdst_Visual*>(0x1000 + i * 16);
+// A visual record holding the only reference to a graphic object, so that
+// freeing the record releases (and traces) the graphic object once.
+OBJ_tdst_Visual* NewVisual(uintptr_t) {
+    OBJ_tdst_Visual* v = OBJ_CreateVisualRecord(OBJ_C_VisualRefFlag_Default);
+    v->pst_GO = GOBJ_CallAddRef(Interim_GOBJ_Create(GOBJ_C_Type_Mesh));
+    return v;
 }
 
 struct DeferredFree : testing::Test {
@@ -36,7 +42,8 @@ struct DeferredFree : testing::Test {
         ENG_gpst_MainDisplay = nullptr;
     }
     size_t Freed() {
-        size_t n = Interim_TraceLog().size();
+        size_t n = 0;
+        for (const auto& name : Interim_TraceLog()) n += name == "GOBJ_Release";
         Interim_TraceLog().clear();
         return n;
     }
@@ -46,7 +53,7 @@ struct DeferredFree : testing::Test {
 
 TEST_F(DeferredFree, RecordsWaitFourDisplayFrames) {
     display.ul_FrameCounter = 10;
-    Obj a(FakeVisual(1));
+    Obj a(NewVisual(1));
     OBJ_QueueVisualFree(&a.go);
     EXPECT_EQ(a.go.ul_IdentityFlags & OBJ_C_IdentityFlag_Visual, 0u);
     EXPECT_EQ(a.base.pst_Visual, nullptr);
@@ -65,22 +72,24 @@ TEST_F(DeferredFree, RecordsWaitFourDisplayFrames) {
 TEST_F(DeferredFree, FullRingLeavesTheRecordToTheCaller) {
     std::vector<Obj> objs;
     objs.reserve(512);
-    for (uintptr_t i = 0; i < 512; ++i) objs.emplace_back(FakeVisual(i));
+    for (uintptr_t i = 0; i < 512; ++i) objs.emplace_back(NewVisual(i));
     for (int i = 0; i < 511; ++i) OBJ_QueueVisualFree(&objs[i].go);
     EXPECT_EQ(OBJ_DeferredFreeCount(), 511u);
     OBJ_QueueVisualFree(&objs[511].go);
     EXPECT_EQ(OBJ_DeferredFreeCount(), 511u);
     EXPECT_NE(objs[511].go.ul_IdentityFlags & OBJ_C_IdentityFlag_Visual, 0u);
-    EXPECT_EQ(objs[511].base.pst_Visual, FakeVisual(511));
+    OBJ_tdst_Visual* kept = objs[511].base.pst_Visual;
+    EXPECT_NE(kept, nullptr);
     OBJ_FlushDeferredFrees(1);
     EXPECT_EQ(Freed(), 511u);
     EXPECT_EQ(OBJ_DeferredFreeCount(), 0u);
+    OBJ_FreeVisualRecord(kept);
 }
 
 TEST_F(DeferredFree, IndexesWrapAroundTheRing) {
     std::vector<Obj> objs;
     objs.reserve(600);
-    for (uintptr_t i = 0; i < 600; ++i) objs.emplace_back(FakeVisual(i));
+    for (uintptr_t i = 0; i < 600; ++i) objs.emplace_back(NewVisual(i));
     // Queue 500 at frame 0, free 300 of them... all share one stamp, so free
     // them all but leave the ring's read index high by queueing in two waves.
     display.ul_FrameCounter = 0;
@@ -107,8 +116,9 @@ TEST_F(DeferredFree, IndexesWrapAroundTheRing) {
 TEST_F(DeferredFree, ObjectsWithoutAVisualAreLeftAlone) {
     Obj a(nullptr);
     OBJ_QueueVisualFree(&a.go);
-    Obj b(FakeVisual(3));
+    Obj b(NewVisual(3));
     b.go.ul_IdentityFlags = 0;
     OBJ_QueueVisualFree(&b.go);
     EXPECT_EQ(OBJ_DeferredFreeCount(), 0u);
+    OBJ_FreeVisualRecord(b.base.pst_Visual);
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Interim/Hooks.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJdynamics.h"
 #include "Interim/Trace.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGinit.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
@@ -127,11 +128,15 @@ TEST_F(FrameStep, ModulesStartAndCloseInOrder) {
     TAB_KeyArrayInsert(7, 7, &LOA_gst_StreamSizeTable);
     ENG_InitModules();
     EXPECT_EQ(Take(), (Names{"AI_InitTables", "AI_CreateTimedMessageList", "NET_InitModule",
-                             "MATH_InitModule", "DSP_InitModules", "MDF_InitTypeTable",
-                             "DYN_InitModule", "TEXT_InitLanguage", "WOR_InitModule",
+                             "DSP_InitModules", "MDF_InitTypeTable",
+                             "TEXT_InitLanguage", "WOR_InitModule",
                              "EventTrackPlayerManager_Create", "MDF_CreateWindList",
                              "ScriptMenuManager_Create", "BIG_CreateStreamReader"}));
     EXPECT_FLOAT_EQ(COL_gf_ScriptValue, 0.5f);
+    // The dynamics module's orientation factors are set.
+    EXPECT_FLOAT_EQ(DYN_gaf_OrientationFactors[0], -10.0f);
+    EXPECT_FLOAT_EQ(DYN_gaf_OrientationFactors[1], -3.0f);
+    EXPECT_FLOAT_EQ(DYN_gaf_OrientationFactors[2], -1.0f);
     // The loader tables, the registry and an empty stream size table exist.
     EXPECT_EQ(LOA_gast_KeyToAddress[0].i_Capacity, 40);
     EXPECT_EQ(LOA_gst_AddressToKey.i_Capacity, 10000);

@@ -8,6 +8,8 @@
 #include "Libraries/Sdk/Sources/BIGfiles/BIGopen.h"
 #include "Libraries/Sdk/Sources/TABles/TABreg.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJsubrecords.h"
+#include "Libraries/ENGine/Sources/WORld/WORworld.h"
 #include "PCShell/PCexit.h"
 #include "PCShell/PCtimer.h"
 

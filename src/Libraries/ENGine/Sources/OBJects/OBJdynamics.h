@@ -41,6 +41,9 @@ struct DYN_tdst_Dynamics {
 // Orientation factors of the dynamics step: flag 0x400, flag 0x800, otherwise.
 extern float DYN_gaf_OrientationFactors[3];
 
+// Sets the orientation factors (engine start).
+void DYN_InitModule();
+
 DYN_tdst_Dynamics* DYN_CreateDynamics();
 void DYN_InitDynamics(DYN_tdst_Dynamics* dyna, uint32_t flags, float mass, float limit1, float limit2,
                       const MATH_tdst_Vector* speed, MATH_tdst_Vector* position);

@@ -73,6 +73,8 @@ enum WOR_tden_FlagTable {
 };
 
 constexpr uint32_t WOR_C_NameLength = 60;
+// Room made at first in a world's table of all objects, whatever its file says.
+constexpr uint32_t WOR_C_MaxInitialObjects = 65536;
 constexpr uint32_t WOR_C_MaxPassThrough = 16;
 
 struct WOR_tdst_World {
