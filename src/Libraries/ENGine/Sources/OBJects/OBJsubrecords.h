@@ -33,7 +33,7 @@ void OBJ_CreateSoundParams(OBJ_tdst_SoundParams** dst);
 int32_t OBJ_LoadSoundParams(OBJ_tdst_SoundParams** dst, const uint8_t* block, uint32_t size);
 void OBJ_CopySoundParams(const OBJ_tdst_SoundParams* source, OBJ_tdst_SoundParams** dst);
 
-// Gives a layer a channel block of eight channels or one; with release,
-// the event-track data of the dropped channels is released too. A layer
-// without channel block is left alone.
+// Gives a layer a channel block of eight channels (a missing block is made)
+// or one; with release, the event-track data of the dropped channels is
+// released too. Asking one channel of a layer without block changes nothing.
 void ANI_SetLayerChannelCount(ANI_tdst_Layer* layer, bool eight, bool release_tracks);
