@@ -11,23 +11,8 @@
 void BIG_CreateStreamReader() { HOOK(BIG_CreateStreamReader); }
 
 // ------------------------------------------------ engine core
-OBJ_tdst_GameObject* AI_gpst_MainActors[2] = {nullptr, nullptr};
 float COL_gf_ScriptValue = 0.0f;
-void WOR_InitModule() { HOOK(WOR_InitModule); }
-void WOR_CloseModule() { HOOK(WOR_CloseModule); }
-void WOR_LoadUniverse(uint32_t) { HOOK(WOR_LoadUniverse); }
-void WOR_ReinitWorld(WOR_tdst_World*, uint32_t) { HOOK(WOR_ReinitWorld); }
-void ENG_ReinitAllWorlds() { HOOK(ENG_ReinitAllWorlds); }
-void ENG_UpdateWorlds() { HOOK(ENG_UpdateWorlds); }
-void WOR_TrackSector(OBJ_tdst_GameObject*, int) { HOOK(WOR_TrackSector); }
 void WOR_DisplayWorld(WOR_tdst_World*, DisplayRecord*) { HOOK(WOR_DisplayWorld); }
-bool cLoader_IsIdle() { return false; }
-void cLoader_Yield(const char*, uint32_t, uint32_t) {}
-void WOR_LoadWorldListIndex() { HOOK(WOR_LoadWorldListIndex); }
-void TEXT_InitLanguage() { HOOK(TEXT_InitLanguage); }
-void TEXT_FreeAllBanks() { HOOK(TEXT_FreeAllBanks); }
-void NET_InitModule() { HOOK(NET_InitModule); }
-void NET_CloseModule() { HOOK(NET_CloseModule); }
 
 // ------------------------------------------------ graphics
 void DSP_InitModules() { HOOK(DSP_InitModules); }

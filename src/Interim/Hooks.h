@@ -10,27 +10,9 @@ struct OBJ_tdst_Visual;
 // ------------------------------------------------ foundation: maths, stream reader
 void BIG_CreateStreamReader();
 
-// ------------------------------------------------ engine core: worlds, loader thread, texts
-extern OBJ_tdst_GameObject* AI_gpst_MainActors[2];
+// ------------------------------------------------ engine core: display pass
 extern float COL_gf_ScriptValue;
-void WOR_InitModule();
-void WOR_CloseModule();
-void WOR_LoadUniverse(uint32_t key);
-void WOR_ReinitWorld(WOR_tdst_World* world, uint32_t reason);
-void ENG_ReinitAllWorlds();
-void ENG_UpdateWorlds();
-void WOR_TrackSector(OBJ_tdst_GameObject* actor, int switch_arg);
 void WOR_DisplayWorld(WOR_tdst_World* world, struct DisplayRecord* display);
-bool cLoader_IsIdle();  // the loader exists and its requested list is loaded
-// A yield point of the loader thread (label and two numbers name it); does
-// nothing on the main thread. Archive reads, streams and resolution call it.
-void cLoader_Yield(const char* label, uint32_t a, uint32_t b);
-// Reads the world-list index (key 0x0D0A899F) at the archive's open.
-void WOR_LoadWorldListIndex();
-void TEXT_InitLanguage();
-void TEXT_FreeAllBanks();
-void NET_InitModule();
-void NET_CloseModule();
 
 // ------------------------------------------------ graphics
 struct DisplayRecord {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,12 @@
 #include "Interim/Trace.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGinit.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
+#include "Libraries/ENGine/Sources/NETworks/NET.h"
+#include "Libraries/ENGine/Sources/Text/TEXTload.h"
+#include "Libraries/ENGine/Sources/WORld/WORreset.h"
+#include "Libraries/ENGine/Sources/WORld/WORupdate.h"
+#include "Libraries/ENGine/Sources/WORld/WORuniverse.h"
+#include "Libraries/ENGine/Sources/WORld/WORworld.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGio.h"
 #include "Libraries/Sdk/Sources/BIGfiles/LOAding/LOAdefs.h"
 #include "Libraries/Sdk/Sources/TABles/TABreg.h"
@@ -45,7 +52,7 @@ struct FrameStep : testing::Test {
 
 const Names kRunningFrame = {
     "PC_PumpWindowMessages", "INO_UpdateButtons", "MNU_CPageStack_Update",
-    "ScriptMenuManager_Update", "ENG_UpdateWorlds", "DSP_BeginFrame", "DSP_EndFrame",
+    "ScriptMenuManager_Update", "AI_DestroyedListReset", "DSP_BeginFrame", "DSP_EndFrame",
     "MusicManager_Update", "CVoiceManager_Update", "RUXA_UpdateMasterVolumeFade", "SynchroSound",
     "RUXA_TrimEffectLog", "TEX_ProcUpdateAll", "TEX_AnimatedUpdateAll", "SND_fn_vUpdateBankManager",
 };
@@ -64,14 +71,14 @@ TEST_F(FrameStep, PauseEntersAtTheNextFrameAndLeavesWhenCleared) {
                     "AI_EvalFunc_WORObjectsSuspend_C"};
     // The engine update is skipped; display, sound and textures go on.
     for (const auto& n : kRunningFrame) {
-        if (n != "ENG_UpdateWorlds") paused.push_back(n);
+        if (n != "AI_DestroyedListReset") paused.push_back(n);
     }
     EXPECT_EQ(Take(), paused);
 
     ENG_OneFrame();  // still paused: no second entry
     Names second = Take();
     EXPECT_EQ(std::count(second.begin(), second.end(), "AI_EvalFunc_TIMEPause_C"), 0);
-    EXPECT_EQ(std::count(second.begin(), second.end(), "ENG_UpdateWorlds"), 0);
+    EXPECT_EQ(std::count(second.begin(), second.end(), "AI_DestroyedListReset"), 0);
 
     ENG_gb_Paused = 0;
     ENG_OneFrame();
@@ -95,43 +102,73 @@ TEST_F(FrameStep, NoDisplaySkipsDisplaySoundAndTextures) {
     ENG_gpst_MainDisplay = nullptr;
     ENG_OneFrame();
     EXPECT_EQ(Take(), (Names{"PC_PumpWindowMessages", "INO_UpdateButtons", "MNU_CPageStack_Update",
-                             "ScriptMenuManager_Update", "ENG_UpdateWorlds",
+                             "ScriptMenuManager_Update", "AI_DestroyedListReset",
                              "SND_fn_vUpdateBankManager"}));
 }
 
 TEST_F(FrameStep, PendingWorldChangeIsServedOnceThenCleared) {
+    // 254 loads the universe: its global instance then runs in the frame.
+    Names with_universe = kRunningFrame;
+    with_universe.insert(std::find(with_universe.begin(), with_universe.end(), "AI_DestroyedListReset"),
+                         "AI_RunInstance");
+    // Any other value but 255 puts the shown world back, with the value as
+    // reason; the world is then attached and drawn.
+    Names with_world = kRunningFrame;
+    with_world.insert(std::find(with_world.begin(), with_world.end(), "DSP_BeginFrame"), "DSP_AttachWorld");
+    with_world.insert(std::find(with_world.begin(), with_world.end(), "DSP_EndFrame"), "WOR_DisplayWorld");
+    WOR_tdst_World* shown = WOR_World_Create();
+    WOR_InitObjectTables(shown, 2, 1);
+    const Names reinit = {"AI_ReinitGlobalInstance", "AI_ResetContext", "AI_DestroyedListClear",
+                          "GFX_RemoveAll", "GFX_RemoveAll", "GFX_RemoveAll", "COL_SAP_Reset",
+                          "RUXA_StopAllSounds", "MusicManager_Init", "RUXA_ResetEmitterSlots",
+                          "CVoiceManager_Reset", "RUXA_FadeMasterVolume"};
     struct Case {
         uint8_t change;
+        WOR_tdst_World* shown;
         Names before_frame;
+        Names frame;
     } cases[] = {
-        {254, {"AI_ResetContext", "WOR_LoadUniverse"}},
-        {20, {"AI_ReinitGlobalInstance", "WOR_ReinitWorld"}},
-        {255, {}},
+        {254, nullptr, {"AI_ResetContext", "AI_pst_LoadInstance"}, with_universe},
+        {20, shown, reinit, with_world},
+        {255, nullptr, {}, kRunningFrame},
     };
     for (const auto& c : cases) {
         Take();
+        WOR_gpst_DisplayWorld = c.shown;
         WOR_guc_PendingWorldChange = c.change;
         ENG_SetFrameLimit(1);
         ENG_MainLoop();
         Names got = Take();
         Names expected = c.before_frame;
-        expected.insert(expected.end(), kRunningFrame.begin(), kRunningFrame.end());
+        expected.insert(expected.end(), c.frame.begin(), c.frame.end());
         expected.push_back("RUXA_StopAllSounds");
         expected.push_back("AI_FACTRestoreAll");
         EXPECT_EQ(got, expected) << int(c.change);
         EXPECT_EQ(WOR_guc_PendingWorldChange, 255);
         EXPECT_EQ(ENG_gb_InMainLoop, 0u);
+        if (c.change == 254) {
+            EXPECT_NE(WOR_gpst_SuperWorld, nullptr);
+            WOR_CloseUniverse();
+        }
     }
+    EXPECT_EQ(shown->pst_View[0].uc_Flags & WOR_C_ViewFlag_Reset, WOR_C_ViewFlag_Reset);
+    WOR_gpst_DisplayWorld = nullptr;
+    WOR_World_Destroy(shown);
 }
 
 TEST_F(FrameStep, ModulesStartAndCloseInOrder) {
     TAB_KeyArrayInsert(7, 7, &LOA_gst_StreamSizeTable);
     ENG_InitModules();
-    EXPECT_EQ(Take(), (Names{"AI_InitTables", "AI_CreateTimedMessageList", "NET_InitModule",
-                             "DSP_InitModules", "MDF_InitTypeTable",
-                             "TEXT_InitLanguage", "WOR_InitModule",
-                             "EventTrackPlayerManager_Create", "MDF_CreateWindList",
-                             "ScriptMenuManager_Create", "BIG_CreateStreamReader"}));
+    EXPECT_EQ(Take(), (Names{"AI_InitTables", "AI_CreateTimedMessageList", "DSP_InitModules",
+                             "MDF_InitTypeTable", "EventTrackPlayerManager_Create",
+                             "MDF_CreateWindList", "ScriptMenuManager_Create",
+                             "BIG_CreateStreamReader"}));
+    // The waypoint visited set, the text language and the world table exist.
+    EXPECT_EQ(NET_gst_Visited.i_Capacity, NET_C_VisitedRoom);
+    EXPECT_EQ(TEXT_GetCurrentLanguage(), 0);
+    EXPECT_EQ(WOR_gst_WorldTable.p_LastPointer - WOR_gst_WorldTable.p_Table + 1,
+              static_cast<ptrdiff_t>(WOR_C_WorldTableSize));
+    EXPECT_EQ(WOR_guc_PendingWorldChange, 0);
     EXPECT_FLOAT_EQ(COL_gf_ScriptValue, 0.5f);
     // The dynamics module's orientation factors are set.
     EXPECT_FLOAT_EQ(DYN_gaf_OrientationFactors[0], -10.0f);
@@ -150,11 +187,12 @@ TEST_F(FrameStep, ModulesStartAndCloseInOrder) {
     EXPECT_EQ(COL_gb_RefreshBroadPhase, 1u);
 
     ENG_CloseEngine();
-    EXPECT_EQ(Take(), (Names{"WOR_CloseModule", "TEXT_FreeAllBanks", "MDF_FreeWindList",
-                             "ScriptMenuManager_Destroy", "AI_ResetDynAIFunctions",
-                             "AI_FACTSaveAll", "AI_DestroyTimedMessageList", "DSP_CloseModules",
-                             "NET_CloseModule", "RUXA_CloseSound",
+    EXPECT_EQ(Take(), (Names{"MDF_FreeWindList", "ScriptMenuManager_Destroy",
+                             "AI_ResetDynAIFunctions", "AI_FACTSaveAll",
+                             "AI_DestroyTimedMessageList", "DSP_CloseModules", "RUXA_CloseSound",
                              "EventTrackPlayerManager_Destroy"}));
+    EXPECT_EQ(WOR_gst_WorldTable.p_Table, nullptr);
+    EXPECT_EQ(NET_gst_Visited.p_Pairs, nullptr);
     EXPECT_EQ(LOA_gast_KeyToAddress[0].i_Capacity, 0);
     EXPECT_EQ(LOA_gst_AddressToKey.p_Pairs, nullptr);
     EXPECT_EQ(TAB_gst_Registry.b_Initialised, 0u);

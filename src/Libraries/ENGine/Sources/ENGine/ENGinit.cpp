@@ -8,6 +8,10 @@
 #include "Libraries/Sdk/Sources/BIGfiles/LOAding/LOAdefs.h"
 #include "Libraries/Sdk/Sources/TABles/TABreg.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
+#include "Libraries/ENGine/Sources/NETworks/NET.h"
+#include "Libraries/ENGine/Sources/Text/TEXTload.h"
+#include "Libraries/ENGine/Sources/WORld/WORupdate.h"
+#include "Libraries/ENGine/Sources/WORld/WORuniverse.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJdynamics.h"
 #include "Libraries/Sdk/Sources/MATHs/MATHfast.h"
 #include "PCShell/PClog.h"
@@ -73,7 +77,7 @@ void ENG_InitEngine() {
 
 void ENG_CloseEngine() {
     WOR_CloseModule();
-    TEXT_FreeAllBanks();
+    TEXT_FreeAllBanks(1);
     MDF_FreeWindList();
     ScriptMenuManager_Destroy();
     PC_CloseLog();

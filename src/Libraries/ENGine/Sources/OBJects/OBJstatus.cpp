@@ -2,6 +2,8 @@
 
 #include "Interim/AnimationHooks.h"
 #include "Interim/EngineCoreHooks.h"
+#include "Libraries/ENGine/Sources/WORld/WORsector.h"
+#include "Libraries/ENGine/Sources/WORld/WORuniverse.h"
 #include "Interim/Hooks.h"
 #include "Interim/ScriptHooks.h"
 #include "Interim/SoundHooks.h"

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "Interim/EngineCoreHooks.h"
+#include "Libraries/ENGine/Sources/DynamicLoading/cLoader.h"
+#include "Libraries/ENGine/Sources/NETworks/NET.h"
 #include "Interim/GraphicsHooks.h"
 #include "Interim/Hooks.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"

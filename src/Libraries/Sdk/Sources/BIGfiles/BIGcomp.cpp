@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "Interim/Hooks.h"
+#include "Libraries/ENGine/Sources/DynamicLoading/cLoader.h"
 #include "Interim/MainAllocator.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGdefs.h"
 

@@ -6,6 +6,7 @@
 
 #include "Interim/ArchiveStream.h"
 #include "Interim/Hooks.h"
+#include "Libraries/ENGine/Sources/DynamicLoading/cLoader.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGcomp.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGfat.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGopen.h"

@@ -4,6 +4,7 @@
 
 #include "Interim/ArchiveStream.h"
 #include "Interim/Hooks.h"
+#include "Libraries/ENGine/Sources/WORld/WORuniverse.h"
 #include "Interim/MainAllocator.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGfat.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGio.h"

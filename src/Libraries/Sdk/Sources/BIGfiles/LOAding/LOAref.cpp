@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "Interim/Hooks.h"
+#include "Libraries/ENGine/Sources/DynamicLoading/cLoader.h"
 #include "Interim/MainAllocator.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGfat.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGio.h"
@@ -77,7 +78,7 @@ void LOA_MakeFileRef(BIG_KEY key, void** destination, LOA_tdpfnul_Callback callb
         if (destination) *destination = nullptr;
         return;
     }
-    plat::ScopedLock hold(LOA_gst_Lock);
+    cLoader_LockHold hold(LOA_gst_Lock);
     RoomForOne();
     LOA_tdst_ReferenceRing& ring = LOA_gst_ReferenceRing;
     ring.dst_Refs[ring.i_Write] = {key, destination, callback, flags};
@@ -90,7 +91,9 @@ BIG_KEY LOA_GetCurrentRefKey() {
 }
 
 void LOA_Resolve() {
-    plat::ScopedLock hold(LOA_gst_Lock);
+    // The loader thread keeps the lock across its yield points here; the
+    // hold hands it turns rather than block on it (cLoader.h).
+    cLoader_LockHold hold(LOA_gst_Lock);
     LOA_tdst_ReferenceRing& ring = LOA_gst_ReferenceRing;
     while (ring.dst_Refs && ring.i_Read != ring.i_Write) {
         // A copy: callbacks queue references, which may move the ring.

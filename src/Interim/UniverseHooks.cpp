@@ -1,0 +1,103 @@
+#include "Interim/UniverseHooks.h"
+
+#include "Interim/Trace.h"
+
+#define HOOK(name) Interim_Trace(#name)
+
+// ------------------------------------------------ settings
+int PCLocalSettings_GetLanguage() { return 0; }
+
+// ------------------------------------------------ script interpreter
+namespace {
+// Stands for the instance a load makes; never dereferenced.
+struct LoadedInstance {
+    uint32_t key;
+} g_loaded_instance;
+}  // namespace
+
+AI_Instance* AI_gpst_GlobalInstance = nullptr;
+AI_Instance* AI_gpst_CurrentInstance = nullptr;
+AI_Instance* AI_gpst_TargetInstance = nullptr;
+float AI_gf_ZeroTolerance = 0.0f;
+uint32_t AI_gaul_GridGlobals[2] = {0, 0};
+int Interim_gi_WorldEventRan = 0;
+
+AI_Instance* AI_pst_LoadInstance(uint32_t key) {
+    HOOK(AI_pst_LoadInstance);
+    g_loaded_instance.key = key;
+    return reinterpret_cast<AI_Instance*>(&g_loaded_instance);
+}
+void AI_RunInstance(AI_Instance*) { HOOK(AI_RunInstance); }
+void AI_MainCall(WOR_tdst_World*) { HOOK(AI_MainCall); }
+int AI_SendEventToWorld(WOR_tdst_World*, int) {
+    HOOK(AI_SendEventToWorld);
+    return Interim_gi_WorldEventRan;
+}
+void AI_ResolveDynAINodes() { HOOK(AI_ResolveDynAINodes); }
+void AI_ClearDynAINodeStacks() { HOOK(AI_ClearDynAINodeStacks); }
+void AI_DestroyedListClear() { HOOK(AI_DestroyedListClear); }
+void AI_DestroyedListReset() { HOOK(AI_DestroyedListReset); }
+void AI_EvalFunc_MSGSendId2_C(OBJ_tdst_GameObject*, int, int, uint32_t) { HOOK(AI_EvalFunc_MSGSendId2_C); }
+void EVE_PlayWorldTracks(WOR_tdst_World*) { HOOK(EVE_PlayWorldTracks); }
+void EVE_TrackListResetAll(EVE_tdst_TrackList*) { HOOK(EVE_TrackListResetAll); }
+
+// ------------------------------------------------ animation, modifiers, recorder
+bool Interim_gb_Rewinding = false;
+void ANI_UpdateWorld(WOR_tdst_World*) { HOOK(ANI_UpdateWorld); }
+void ANI_UpdateWorldSkeletons(WOR_tdst_World*) { HOOK(ANI_UpdateWorldSkeletons); }
+void MDF_WorldPassApplyAll(TAB_tdst_PFTable*) { HOOK(MDF_WorldPassApplyAll); }
+void MDF_WorldPassUnapplyAll(TAB_tdst_PFTable*) { HOOK(MDF_WorldPassUnapplyAll); }
+void MDF_ApplyWorldModifiers(WOR_tdst_World*) { HOOK(MDF_ApplyWorldModifiers); }
+void MDF_ReinitChain(OBJ_tdst_GameObject*) { HOOK(MDF_ReinitChain); }
+void ACT_ResetActionState(OBJ_tdst_GameObject*) { HOOK(ACT_ResetActionState); }
+bool EventTrackPlayerManager_IsRewinding() { return Interim_gb_Rewinding; }
+void EventTrackPlayerManager_WorldStep(WOR_tdst_World*) { HOOK(EventTrackPlayerManager_WorldStep); }
+void EventTrackPlayerManager_Restart() { HOOK(EventTrackPlayerManager_Restart); }
+void EventTrackPlayerManager_StartRecording() { HOOK(EventTrackPlayerManager_StartRecording); }
+void TargetLink_Reset(OBJ_tdst_TargetLink*) { HOOK(TargetLink_Reset); }
+
+// ------------------------------------------------ collision, dynamics, grids
+void DYN_UpdateWorld(TAB_tdst_PFTable*) { HOOK(DYN_UpdateWorld); }
+void COL_WorldCollisionStep(WOR_tdst_World*) { HOOK(COL_WorldCollisionStep); }
+void COL_ZonePass(WOR_tdst_World*) { HOOK(COL_ZonePass); }
+void COL_ResolveContacts(WOR_tdst_World*, int) { HOOK(COL_ResolveContacts); }
+void COL_SAP_Rebuild(CollisionBroadPhase*, TAB_tdst_PFTable*) { HOOK(COL_SAP_Rebuild); }
+void COL_SAP_Reset(WOR_tdst_World*) { HOOK(COL_SAP_Reset); }
+void COL_FreeWorldVolumes(void*) { HOOK(COL_FreeWorldVolumes); }
+void GRID_AddWorldGrids(WOR_tdst_World*) { HOOK(GRID_AddWorldGrids); }
+void GRID_ResetWindow(void*) { HOOK(GRID_ResetWindow); }
+
+// ------------------------------------------------ graphics
+void DSP_DetachWorld(DisplayRecord*) { HOOK(DSP_DetachWorld); }
+void DSP_FreeLineList(DisplayRecord*) { HOOK(DSP_FreeLineList); }
+void DSP_ResetWorldTexturePass() { HOOK(DSP_ResetWorldTexturePass); }
+void DSP_DriverRequest(DisplayRecord*, uint32_t, uint32_t) { HOOK(DSP_DriverRequest); }
+void DSP_ResetWorkBufferColors() { HOOK(DSP_ResetWorkBufferColors); }
+void GFX_CloseModule() { HOOK(GFX_CloseModule); }
+void TXO_ResetKeyTable() { HOOK(TXO_ResetKeyTable); }
+void RLIST_Reset() { HOOK(RLIST_Reset); }
+void GOBJ_CallReset(GraphicObject*) { HOOK(GOBJ_CallReset); }
+
+// ------------------------------------------------ sound
+namespace {
+SND_tdst_BankSet g_bank_set = {4, 0};
+}  // namespace
+void RUXA_SetLanguage(int) { HOOK(RUXA_SetLanguage); }
+void RUXA_ResetEmitterSlots() { HOOK(RUXA_ResetEmitterSlots); }
+void RUXA_FadeMasterVolume(float, float) { HOOK(RUXA_FadeMasterVolume); }
+void MusicManager_Init() { HOOK(MusicManager_Init); }
+void CVoiceManager_Reset() { HOOK(CVoiceManager_Reset); }
+SND_tdst_BankSet* SND_fn_pRequestBankSetLoad(const char*) {
+    HOOK(SND_fn_pRequestBankSetLoad);
+    return &g_bank_set;
+}
+SND_tdst_BankSet* SND_fn_pRequestBankSetUnload(const char*) {
+    HOOK(SND_fn_pRequestBankSetUnload);
+    return &g_bank_set;
+}
+void SND_fn_vCommitBankRequests() { HOOK(SND_fn_vCommitBankRequests); }
+int SND_fn_bIsBankManagerBusy() { return 0; }
+
+// ------------------------------------------------ menus
+bool ScriptMenuManager_Exists() { return true; }
+void ScriptMenuManager_PurgeOwner(uint32_t) { HOOK(ScriptMenuManager_PurgeOwner); }

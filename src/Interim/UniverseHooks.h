@@ -1,0 +1,115 @@
+#pragma once
+// Interim stand-ins for the neighbours that the universe, the world update,
+// the loader thread, sectors, resets, texts and the skeleton glue call:
+// script interpreter, animation and modifiers, collision and dynamics,
+// graphics, sound and settings. Each records its call (Trace.h) and does the
+// least its callers rely on; the neighbour's issue replaces it.
+
+#include <cstdint>
+
+#include "Libraries/Sdk/Sources/TABles/TABptr.h"
+
+struct OBJ_tdst_GameObject;
+struct WOR_tdst_World;
+struct DisplayRecord;
+struct AI_Instance;
+struct CollisionBroadPhase;
+struct EVE_tdst_TrackList;
+struct GraphicObject;
+struct OBJ_tdst_TargetLink;
+struct GRP_tdst_Group;
+
+// ------------------------------------------------ settings
+// The local settings' language: 0 English, 1 French, 2 German, 3 Spanish, 4 Italian.
+int PCLocalSettings_GetLanguage();
+
+// ------------------------------------------------ script interpreter
+extern AI_Instance* AI_gpst_GlobalInstance;
+extern AI_Instance* AI_gpst_CurrentInstance;
+extern AI_Instance* AI_gpst_TargetInstance;
+// The scripts' zero tolerance and the two grid-search globals of the scripts.
+extern float AI_gf_ZeroTolerance;
+extern uint32_t AI_gaul_GridGlobals[2];
+// A global instance made by AI_pst_LoadInstance (tests tell it apart from null).
+AI_Instance* AI_pst_LoadInstance(uint32_t key);
+void AI_RunInstance(AI_Instance* instance);
+void AI_MainCall(WOR_tdst_World* world);
+// Sends a script event to every scripted object of the world; non-zero when
+// some object ran it.
+int AI_SendEventToWorld(WOR_tdst_World* world, int event);
+void AI_ResolveDynAINodes();
+void AI_ClearDynAINodeStacks();
+void AI_DestroyedListClear();
+void AI_DestroyedListReset();
+void AI_EvalFunc_MSGSendId2_C(OBJ_tdst_GameObject* o, int value, int id, uint32_t parameter);
+void EVE_PlayWorldTracks(WOR_tdst_World* world);
+void EVE_TrackListResetAll(EVE_tdst_TrackList* tracks);
+// Test support: what AI_SendEventToWorld answers.
+extern int Interim_gi_WorldEventRan;
+
+// ------------------------------------------------ animation, modifiers, recorder
+void ANI_UpdateWorld(WOR_tdst_World* world);
+void ANI_UpdateWorldSkeletons(WOR_tdst_World* world);
+void MDF_WorldPassApplyAll(TAB_tdst_PFTable* table);
+void MDF_WorldPassUnapplyAll(TAB_tdst_PFTable* table);
+void MDF_ApplyWorldModifiers(WOR_tdst_World* world);
+void MDF_ReinitChain(OBJ_tdst_GameObject* o);
+void ACT_ResetActionState(OBJ_tdst_GameObject* o);
+bool EventTrackPlayerManager_IsRewinding();
+void EventTrackPlayerManager_WorldStep(WOR_tdst_World* world);
+void EventTrackPlayerManager_Restart();
+void EventTrackPlayerManager_StartRecording();
+// The third operation of a target link's table: puts the link back.
+void TargetLink_Reset(OBJ_tdst_TargetLink* link);
+// Test support: the recorder's answers.
+extern bool Interim_gb_Rewinding;
+
+// ------------------------------------------------ collision, dynamics, grids
+void DYN_UpdateWorld(TAB_tdst_PFTable* dynamics_table);
+void COL_WorldCollisionStep(WOR_tdst_World* world);
+void COL_ZonePass(WOR_tdst_World* world);
+void COL_ResolveContacts(WOR_tdst_World* world, int index);
+void COL_SAP_Rebuild(CollisionBroadPhase* bp, TAB_tdst_PFTable* table);
+void COL_SAP_Reset(WOR_tdst_World* world);
+// Frees a world's registered collision volumes and their record.
+void COL_FreeWorldVolumes(void* volumes);
+void GRID_AddWorldGrids(WOR_tdst_World* world);
+void GRID_ResetWindow(void* grid);
+// A world's grid list {grid pointers, count}.
+struct GRID_tdst_WorldList {
+    void** dpst_Grids;
+    uint32_t ul_NbGrids;
+};
+
+// ------------------------------------------------ graphics
+void DSP_DetachWorld(DisplayRecord* display);
+void DSP_FreeLineList(DisplayRecord* display);
+void DSP_ResetWorldTexturePass();
+// The display driver's request slot (slot 11).
+void DSP_DriverRequest(DisplayRecord* display, uint32_t request, uint32_t parameter);
+// The current work buffer's colour-array pointer back to its first array.
+void DSP_ResetWorkBufferColors();
+void GFX_CloseModule();
+void TXO_ResetKeyTable();
+void RLIST_Reset();
+// The reset operation of a graphic object's type.
+void GOBJ_CallReset(GraphicObject* go);
+
+// ------------------------------------------------ sound
+struct SND_tdst_BankSet {
+    uint32_t ul_LoadState;    // 2 while loading
+    uint32_t ul_UnloadState;  // 1 while unloading
+};
+void RUXA_SetLanguage(int language);
+void RUXA_ResetEmitterSlots();
+void RUXA_FadeMasterVolume(float target, float duration);
+void MusicManager_Init();
+void CVoiceManager_Reset();
+SND_tdst_BankSet* SND_fn_pRequestBankSetLoad(const char* name);
+SND_tdst_BankSet* SND_fn_pRequestBankSetUnload(const char* name);
+void SND_fn_vCommitBankRequests();
+int SND_fn_bIsBankManagerBusy();
+
+// ------------------------------------------------ menus
+bool ScriptMenuManager_Exists();
+void ScriptMenuManager_PurgeOwner(uint32_t owner);
