@@ -137,10 +137,14 @@ zun::Allocator* GetAllocatorByKind(int32_t kind) {
                 a = CreatePackedAllocator("BigAlloc", 256);
                 destroyer = DestroyKind1;
                 break;
-            case 2:
-                a = CreateHybridAllocator(GetAllocatorByKindCached(0), false, GetAllocatorByKindCached(1), false);
+            case 2: {
+                // Kind 0 strictly before kind 1: destruction at exit runs in reverse.
+                zun::Allocator* pool = GetAllocatorByKindCached(0);
+                zun::Allocator* packed = GetAllocatorByKindCached(1);
+                a = CreateHybridAllocator(pool, false, packed, false);
                 destroyer = DestroyKind2;
                 break;
+            }
             default:
                 a = new (g_staticAllocatorStorage.get()) StaticAllocator;
                 destroyer = DestroyKind4;
