@@ -84,17 +84,22 @@ TEST(Threads, TwoThreadsAllocateAndFreeAtOnce) {
 
 #if defined(QAR_ASAN)
 TEST(Sanitizer, UseAfterFreeOfEngineBlocksIsCaught) {
+    // A second block keeps the page or group alive, so the freed block is
+    // poisoned memory rather than pages without access.
     const struct {
-        uint32_t size, offset;
-    } cases[] = {{16, 0}, {64, 40}, {1000, 0}, {1000, 900}, {40000, 20000}};
+        uint32_t size, offset, keeper;
+    } cases[] = {{16, 0, 16}, {64, 40, 64}, {1000, 0, 1000}, {1000, 900, 1000}, {40000, 20000, 700}};
     for (auto c : cases) {
         EXPECT_DEATH(
             {
-                auto* p = static_cast<volatile uint8_t*>(GetMainGameAllocator()->Malloc(c.size));
+                zun::Allocator* main = GetMainGameAllocator();
+                auto* p = static_cast<volatile uint8_t*>(main->Malloc(c.size));
+                void* keeper = main->Malloc(c.keeper);
                 FreeToOwner(const_cast<uint8_t*>(p));
                 (void)p[c.offset];
+                FreeToOwner(keeper);
             },
-            "use-after-poison")
+            "AddressSanitizer: use-after-poison")
             << c.size << "+" << c.offset;
     }
 }
