@@ -17,7 +17,6 @@ void LOA_InitKeyIndexTable(uint32_t) { HOOK(LOA_InitKeyIndexTable); }
 void TAB_InitRegistry() { HOOK(TAB_InitRegistry); }
 void TAB_CloseRegistry() { HOOK(TAB_CloseRegistry); }
 void TAB_CompactAllTables() { HOOK(TAB_CompactAllTables); }
-void MATH_InitModule() { HOOK(MATH_InitModule); }
 void BIG_Open(const char*) { HOOK(BIG_Open); }
 void BIG_Close() { HOOK(BIG_Close); }
 void BIG_FreeGlobalBuffers() { HOOK(BIG_FreeGlobalBuffers); }

@@ -17,7 +17,6 @@ void LOA_InitKeyIndexTable(uint32_t capacity);
 void TAB_InitRegistry();
 void TAB_CloseRegistry();
 void TAB_CompactAllTables();
-void MATH_InitModule();
 void BIG_Open(const char* path);
 void BIG_Close();
 void BIG_FreeGlobalBuffers();

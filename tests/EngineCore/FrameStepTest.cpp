@@ -7,6 +7,7 @@
 #include "Interim/Trace.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGinit.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
+#include "Libraries/Sdk/Sources/MATHs/MATHfast.h"
 #include "PCShell/PCexit.h"
 
 using Names = std::vector<std::string>;
@@ -121,9 +122,11 @@ TEST_F(FrameStep, PendingWorldChangeIsServedOnceThenCleared) {
 }
 
 TEST_F(FrameStep, ModulesStartAndCloseInOrder) {
+    MATH_gaf_SinTable[256] = 0.0f;
     ENG_InitModules();
+    EXPECT_EQ(MATH_gaf_SinTable[256], 1.0f);  // the maths tables were filled
     EXPECT_EQ(Take(), (Names{"LOA_InitTables", "AI_InitTables", "AI_CreateTimedMessageList",
-                             "NET_InitModule", "MATH_InitModule", "TAB_InitRegistry",
+                             "NET_InitModule", "TAB_InitRegistry",
                              "DSP_InitModules", "MDF_InitTypeTable", "DYN_InitModule",
                              "TEXT_InitLanguage", "WOR_InitModule",
                              "EventTrackPlayerManager_Create", "MDF_CreateWindList",

@@ -4,6 +4,7 @@
 
 #include "Interim/Hooks.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
+#include "Libraries/Sdk/Sources/MATHs/MATHfast.h"
 #include "PCShell/PClog.h"
 #include "PCShell/PCexit.h"
 #include "PCShell/PCtimer.h"
