@@ -301,6 +301,7 @@ TEST(IntContact, SegmentSphereClosest) {
         {"start inside, centre behind", V(-0.5f, 0, 0), 1, 2, A},
         {"start inside", V(0.2f, 0.3f, 0), 1, 2, A},
         {"beside the middle", V(5, 0.5f, 0), 1, 1, V(5, 0, 0)},
+        {"grazing the middle", V(5, 1, 0), 1, 1, V(5, 0, 0)},
         {"too far beside", V(5, 2, 0), 1, 0, {}},
         {"around the end", V(10.5f, 0, 0), 1, 3, B},
         {"beyond the end", V(11.5f, 0, 0), 1, 0, {}},

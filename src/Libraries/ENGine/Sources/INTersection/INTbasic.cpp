@@ -227,7 +227,7 @@ int INT_SphereCone(const MATH_tdst_Vector* C, float r, const MATH_tdst_Vector* V
                    const MATH_tdst_Vector* A, float /*f_Unused*/, float f_HalfAngle) {
     const float s = std::sin(f_HalfAngle), c = std::cos(f_HalfAngle);
     // The apex moved back along the axis by r / sin: a point inside this wider
-    // cone is within r of the original one.
+    // cone is within r of the given one.
     const MATH_tdst_Vector U = AddScale(*V, *A, -(r / s));
     const MATH_tdst_Vector D = Sub(*C, U);
     const float e = Dot(*A, D);
