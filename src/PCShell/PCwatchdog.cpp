@@ -4,16 +4,17 @@
 
 namespace {
 
+// Both names fit in 63 characters, the pause name with its suffix; the base
+// is cut so that the two never fall together.
 constexpr size_t kMaxName = 63;
+constexpr std::string_view kPauseSuffix = "_PAUSE";
 
 std::string AliveName(std::string_view name) {
-    return std::string(name.substr(0, kMaxName));
+    return std::string(name.substr(0, kMaxName - kPauseSuffix.size()));
 }
 
 std::string PauseName(std::string_view name) {
-    std::string full = std::string(name) + "_PAUSE";
-    if (full.size() > kMaxName) full.resize(kMaxName);
-    return full;
+    return AliveName(name) + std::string(kPauseSuffix);
 }
 
 }  // namespace

@@ -13,7 +13,8 @@
 class WatchdogEvents {
 public:
     // Creates the alive event (set) and the pause event, named like the alive
-    // event with "_PAUSE" appended (clear). Names are cut to 63 characters.
+    // event with "_PAUSE" appended (clear). The name is cut to 57 characters,
+// so that both names fit in 63.
     explicit WatchdogEvents(std::string_view name);
     ~WatchdogEvents() = default;
     WatchdogEvents(const WatchdogEvents&) = delete;

@@ -21,6 +21,9 @@ namespace qartools {
 uint32_t Crc32Jam(const uint8_t* data, size_t size);
 
 struct ProfileChunk {
+    ProfileChunk(uint32_t t, Bytes b, std::optional<uint32_t> len = std::nullopt,
+                 std::optional<uint32_t> c = std::nullopt)
+        : type(t), body(std::move(b)), length(len), crc(c) {}
     uint32_t type = 0;
     Bytes body;
     std::optional<uint32_t> length;  // a length other than the body's
