@@ -44,9 +44,11 @@ TEST(ReadBuffer, RefusesReadsPastItsEnd) {
     uint8_t src[26];
     for (int i = 0; i < 26; ++i) src[i] = static_cast<uint8_t>(i);
     r.Assign(src, 26);
+    uint8_t skipped[24];
+    ASSERT_TRUE(r.Read(skipped, 24));
     uint8_t out[4] = {0xEE, 0xEE, 0xEE, 0xEE};
-    ASSERT_TRUE(r.Read(out, 24));
     EXPECT_FALSE(r.Read(out, 4));
+    EXPECT_EQ(out[0], 0xEE);  // nothing copied
     EXPECT_EQ(r.position, 24u);
     EXPECT_TRUE(r.Read(out, 2));
     EXPECT_EQ(out[0], 24);
