@@ -1,32 +1,26 @@
 #include "PCShell/PCmainalloc.h"
 
-#include <cstdlib>
-#include <new>
+#include <cstdint>
 
-namespace {
+#include "Extern/Base/common/src/base/exception.h"
+#include "Extern/Base/common/src/base/memory/allocator.h"
 
-struct NotEnoughMemory : std::bad_alloc {
-    const char* what() const noexcept override { return "There is not enough memory!"; }
-};
-
-}  // namespace
+void PC_ThrowNotEnoughMemory() {
+    zun::MemoryException e(kNotEnoughMemory);
+    throw e;
+}
 
 void* PC_MainGameAlloc(size_t n) {
-    void* p = std::malloc(n ? n : 1);
-    if (!p) throw NotEnoughMemory();
-    return p;
+    if (n > UINT32_MAX) PC_ThrowNotEnoughMemory();
+    return zun::Allocator::MallocOrThrow(GetMainGameAllocator(), static_cast<uint32_t>(n ? n : 1));
 }
 
 void* PC_MainGameRealloc(void* block, size_t n) {
-    void* p = std::realloc(block, n ? n : 1);
-    if (!p) throw NotEnoughMemory();
-    return p;
-}
-
-void PC_ThrowNotEnoughMemory() {
-    throw NotEnoughMemory();
+    if (n > UINT32_MAX) PC_ThrowNotEnoughMemory();
+    return zun::Allocator::ReallocOrThrow(GetMainGameAllocator(), block,
+                                          static_cast<uint32_t>(n ? n : 1));
 }
 
 void PC_MainGameFree(void* block) {
-    std::free(block);
+    FreeToOwner(block);
 }

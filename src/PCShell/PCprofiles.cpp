@@ -28,6 +28,9 @@ constexpr int64_t kMaxCheckedProfileSize = 16 << 20;
 struct ProfileList {
     std::vector<PCHD_ProfileEntry*> entries;
     PCHD_ProfileEntry* current = nullptr;
+    // The allocator is made first, so that it is destroyed after the list at
+    // exit and the list's last frees still find it.
+    ProfileList() { PC_MainGameFree(PC_MainGameAlloc(1)); }
     ~ProfileList() { Clear(); }
     void Clear() {
         for (PCHD_ProfileEntry* e : entries) PC_MainGameFree(e);
@@ -35,7 +38,11 @@ struct ProfileList {
         current = nullptr;
     }
 };
-ProfileList g_profiles;
+
+ProfileList& Profiles() {
+    static ProfileList list;
+    return list;
+}
 
 uint32_t LoadU32(const uint8_t* b) {
     return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
@@ -95,10 +102,10 @@ PCHD_ProfileEntry* NewEntry(const char16_t* name, const std::string& folder) {
 }
 
 void RemoveEntry(PCHD_ProfileEntry* e) {
-    auto it = std::find(g_profiles.entries.begin(), g_profiles.entries.end(), e);
-    if (it == g_profiles.entries.end()) return;
-    g_profiles.entries.erase(it);
-    if (g_profiles.current == e) g_profiles.current = nullptr;
+    auto it = std::find(Profiles().entries.begin(), Profiles().entries.end(), e);
+    if (it == Profiles().entries.end()) return;
+    Profiles().entries.erase(it);
+    if (Profiles().current == e) Profiles().current = nullptr;
     PC_MainGameFree(e);
 }
 
@@ -204,9 +211,9 @@ void PCHD_ForEachFile(const char* folder, void (*callback)(const char* path), co
 void PCHD_ScanProfiles() {
     // The current profile survives a new scan when its folder is still there.
     char16_t current[PCHD_NAME_LENGTH + 1] = {};
-    bool had_current = g_profiles.current != nullptr;
-    if (had_current) CopyName(current, g_profiles.current->awc_Name);
-    g_profiles.Clear();
+    bool had_current = Profiles().current != nullptr;
+    if (had_current) CopyName(current, Profiles().current->awc_Name);
+    Profiles().Clear();
 
     std::string profiles = PCHD_GetProfilesDir();
     for (const std::string& folder_name : plat::ListFolder(profiles)) {
@@ -229,25 +236,25 @@ void PCHD_ScanProfiles() {
             CopyName(name, stored);
         }
         if (PCHD_FindProfile(name)) continue;
-        if (PCHD_ProfileEntry* e = NewEntry(name, folder)) g_profiles.entries.push_back(e);
+        if (PCHD_ProfileEntry* e = NewEntry(name, folder)) Profiles().entries.push_back(e);
     }
-    if (had_current) g_profiles.current = PCHD_FindProfile(current);
+    if (had_current) Profiles().current = PCHD_FindProfile(current);
 }
 
 uint32_t PCHD_GetProfileCount() {
-    return static_cast<uint32_t>(g_profiles.entries.size());
+    return static_cast<uint32_t>(Profiles().entries.size());
 }
 
 PCHD_ProfileEntry* PCHD_GetProfile(uint32_t index) {
-    return index < g_profiles.entries.size() ? g_profiles.entries[index] : nullptr;
+    return index < Profiles().entries.size() ? Profiles().entries[index] : nullptr;
 }
 
 PCHD_ProfileEntry* PCHD_GetCurrentProfile() {
-    return g_profiles.current;
+    return Profiles().current;
 }
 
 PCHD_ProfileEntry* PCHD_FindProfile(const char16_t* name) {
-    for (PCHD_ProfileEntry* e : g_profiles.entries) {
+    for (PCHD_ProfileEntry* e : Profiles().entries) {
         if (SameName(e->awc_Name, name)) return e;
     }
     return nullptr;
@@ -259,17 +266,17 @@ bool PCHD_ProfileExists(const char16_t* name) {
 
 bool PCHD_SelectProfile(const char16_t* name) {
     if (IsEmptyName(name)) {
-        g_profiles.current = nullptr;
+        Profiles().current = nullptr;
         return true;
     }
     PCHD_ProfileEntry* e = PCHD_FindProfile(name);
-    if (!e || g_profiles.current) return false;
-    g_profiles.current = e;
+    if (!e || Profiles().current) return false;
+    Profiles().current = e;
     return true;
 }
 
 void PCHD_FreeProfiles() {
-    g_profiles.Clear();
+    Profiles().Clear();
 }
 
 // ---------------------------------------------------------------- creation and deletion
@@ -279,7 +286,7 @@ int PCHD_CreateNewProfile(const char16_t* name) {
     // A folder that another profile already uses (two names that map to one
     // folder) is refused like one that cannot be made.
     bool taken = false;
-    for (PCHD_ProfileEntry* e : g_profiles.entries) {
+    for (PCHD_ProfileEntry* e : Profiles().entries) {
         if (SameFolder(e->asz_Folder, folder.c_str())) taken = true;
     }
     if (folder.empty() || taken || folder.size() >= sizeof(PCHD_ProfileEntry::asz_Folder) ||
@@ -288,7 +295,7 @@ int PCHD_CreateNewProfile(const char16_t* name) {
         return 4;
     }
     PCHD_ProfileEntry* e = NewEntry(name, folder);
-    g_profiles.entries.push_back(e);
+    Profiles().entries.push_back(e);
     if (!PCHD_SaveProfile(e->awc_Name, true)) {
         RemoveEntry(e);
         return 5;
@@ -427,10 +434,10 @@ void PCHD_SaveDefaultProfile() {
 }
 
 bool PCHD_ResolveProfile() {
-    PCHD_ProfileEntry* e = g_profiles.current;
+    PCHD_ProfileEntry* e = Profiles().current;
     if (!e) return false;
-    if (std::find(g_profiles.entries.begin(), g_profiles.entries.end(), e) ==
-        g_profiles.entries.end()) {
+    if (std::find(Profiles().entries.begin(), Profiles().entries.end(), e) ==
+        Profiles().entries.end()) {
         PC_LogPrintf("[Error] PCHD_ResolveProfile() - Unable to find the profile in the profile entries\n");
         return false;
     }

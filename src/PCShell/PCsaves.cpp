@@ -28,6 +28,8 @@ struct SaveEntry {
 struct SaveList {
     bool exists = false;
     std::vector<SaveEntry*> entries;
+    // Made after the allocator, so that it goes before it at exit.
+    SaveList() { PC_MainGameFree(PC_MainGameAlloc(1)); }
     ~SaveList() { Free(); }
     void Free() {
         for (SaveEntry* e : entries) PC_MainGameFree(e);
@@ -35,7 +37,11 @@ struct SaveList {
         exists = false;
     }
 };
-SaveList g_saves;
+
+SaveList& Saves() {
+    static SaveList list;
+    return list;
+}
 
 uint32_t g_io_status = PCHD_IO_OK;
 uint32_t g_slot_states[4] = {0, 1, 1, 0};
@@ -61,8 +67,8 @@ void StoreU16(uint8_t* b, uint16_t v) {
 
 // The index-th entry still present.
 SaveEntry* FindEntry(uint32_t index, size_t* position = nullptr) {
-    for (size_t i = 0; i < g_saves.entries.size(); ++i) {
-        SaveEntry* e = g_saves.entries[i];
+    for (size_t i = 0; i < Saves().entries.size(); ++i) {
+        SaveEntry* e = Saves().entries[i];
         if (!e) continue;
         if (index-- == 0) {
             if (position) *position = i;
@@ -90,8 +96,8 @@ uint32_t PCHD_GetLastIOStatus() {
 }
 
 void PCHD_ListSaves() {
-    if (g_saves.exists) return;
-    g_saves.exists = true;
+    if (Saves().exists) return;
+    Saves().exists = true;
     PCHD_ProfileEntry* profile = PCHD_GetCurrentProfile();
     if (!profile) return;
     PCHD_ForEachFile(profile->asz_Folder, PCHD_AddSaveFileCallback, "Save*.SAV");
@@ -110,12 +116,12 @@ void PCHD_AddSaveFileCallback(const char* path) {
     std::memcpy(e->header, header, sizeof header);
     std::memset(e->path, 0, sizeof e->path);
     std::strcpy(e->path, path);
-    g_saves.entries.push_back(e);
+    Saves().entries.push_back(e);
 }
 
 uint32_t PCHD_GetSaveCount() {
     uint32_t n = 0;
-    for (SaveEntry* e : g_saves.entries) n += e != nullptr;
+    for (SaveEntry* e : Saves().entries) n += e != nullptr;
     return n;
 }
 
@@ -142,12 +148,12 @@ void PCHD_FreeSaveEntry(uint32_t index) {
     size_t position;
     if (SaveEntry* e = FindEntry(index, &position)) {
         PC_MainGameFree(e);
-        g_saves.entries[position] = nullptr;
+        Saves().entries[position] = nullptr;
     }
 }
 
 void PCHD_FreeSaveList() {
-    g_saves.Free();
+    Saves().Free();
 }
 
 bool PCHD_SaveGame(int32_t index, uint32_t save_point, const void* data, uint32_t size) {

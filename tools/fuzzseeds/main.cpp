@@ -1,6 +1,7 @@
 // Writes the seed corpus of the fuzz targets: for each target a folder of
 // small, valid files made by the data writers.
 //   fuzzseeds <folder>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -24,8 +25,9 @@ void Seed(const std::string& target, const std::string& name, const Bytes& bytes
 }
 
 Bytes Tagged(uint8_t tag, const Bytes& rest) {
-    Bytes out{tag};
-    out.insert(out.end(), rest.begin(), rest.end());
+    Bytes out(rest.size() + 1);
+    out[0] = tag;
+    std::copy(rest.begin(), rest.end(), out.begin() + 1);
     return out;
 }
 
