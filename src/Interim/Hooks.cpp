@@ -51,7 +51,8 @@ void EventTrackPlayerManager_Update() { HOOK(EventTrackPlayerManager_Update); }
 uint32_t RUXA_gb_SoundStarted = 0;
 void RUXA_InitSound() { HOOK(RUXA_InitSound); }
 void RUXA_CloseSound() { HOOK(RUXA_CloseSound); }
-bool RUXA_IsSoundOn() { return true; }
+bool Interim_gb_SoundOn = true;
+bool RUXA_IsSoundOn() { return Interim_gb_SoundOn; }
 void RUXA_StopAllSounds() { HOOK(RUXA_StopAllSounds); }
 void RUXA_PauseAllSounds() { HOOK(RUXA_PauseAllSounds); }
 void RUXA_ResumeAllSounds() { HOOK(RUXA_ResumeAllSounds); }
@@ -114,39 +115,8 @@ void ScriptMenuManager_Destroy() { HOOK(ScriptMenuManager_Destroy); }
 void ScriptMenuManager_Update() { HOOK(ScriptMenuManager_Update); }
 
 // ------------------------------------------------ shell
-static std::unique_ptr<plat::NamedMutex> g_single_app;
-static bool g_watchdog_paused = false;
-bool SingleAppMutex_Create(const char* name) {
-    bool existed = false;
-    g_single_app = plat::NamedMutex::Create(name, existed);
-    return existed;
-}
-void SingleAppMutex_Release() { g_single_app.reset(); }
-bool WatchdogEvents_IsPaused() { return g_watchdog_paused; }
-void WatchdogEvents_Pause() {
-    HOOK(WatchdogEvents_Pause);
-    g_watchdog_paused = true;
-}
-void WatchdogEvents_Resume() {
-    HOOK(WatchdogEvents_Resume);
-    g_watchdog_paused = false;
-}
 void PC_StartWatchdogTimer() { HOOK(PC_StartWatchdogTimer); }
 void PC_KillWatchdogTimer() { HOOK(PC_KillWatchdogTimer); }
-void PCDataPack_Create(const char*) { HOOK(PCDataPack_Create); }
-void PCDataPack_Destroy() { HOOK(PCDataPack_Destroy); }
-bool PCLocalSettings_Load() {
-    HOOK(PCLocalSettings_Load);
-    return true;
-}
-void PCLocalSettings_Destroy() { HOOK(PCLocalSettings_Destroy); }
-const char* PCLocalSettings_GetString(const char*, const char*) { return ""; }
-void GameSettingsMgr_Create() { HOOK(GameSettingsMgr_Create); }
-void GameSettingsMgr_LoadHardwareIni() { HOOK(GameSettingsMgr_LoadHardwareIni); }
-void GameSettingsMgr_Destroy() { HOOK(GameSettingsMgr_Destroy); }
-void PCHD_LoadDefaultProfile() { HOOK(PCHD_LoadDefaultProfile); }
-void PCHD_LoadSafeProfile() { HOOK(PCHD_LoadSafeProfile); }
-void PCHD_SaveDefaultProfile() { HOOK(PCHD_SaveDefaultProfile); }
 void PC_CreateMainWindow() { HOOK(PC_CreateMainWindow); }
 void PC_DestroyMainWindow() { HOOK(PC_DestroyMainWindow); }
 void PC_PumpWindowMessages() { HOOK(PC_PumpWindowMessages); }

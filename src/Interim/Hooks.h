@@ -43,6 +43,7 @@ void EventTrackPlayerManager_Update();
 extern uint32_t RUXA_gb_SoundStarted;  // also set whenever a speed-mode stream opens
 void RUXA_InitSound();
 void RUXA_CloseSound();
+extern bool Interim_gb_SoundOn;  // what RUXA_IsSoundOn answers (tests switch it)
 bool RUXA_IsSoundOn();
 void RUXA_StopAllSounds();
 void RUXA_PauseAllSounds();
@@ -84,26 +85,9 @@ void ScriptMenuManager_Create();
 void ScriptMenuManager_Destroy();
 void ScriptMenuManager_Update();
 
-// ------------------------------------------------ shell: settings, profiles, window, movies, input
-bool WatchdogEvents_IsPaused();
-void WatchdogEvents_Pause();
-void WatchdogEvents_Resume();
-// Creates and holds the single-instance mutex; true when it already existed.
-bool SingleAppMutex_Create(const char* name);
-void SingleAppMutex_Release();
+// ------------------------------------------------ shell: window, movies, input
 void PC_StartWatchdogTimer();  // window timer 77, 1000 ms, signals the watchdog
 void PC_KillWatchdogTimer();
-void PCDataPack_Create(const char* base_name);  // may set exit code 300 or 301
-void PCDataPack_Destroy();
-bool PCLocalSettings_Load();
-void PCLocalSettings_Destroy();
-const char* PCLocalSettings_GetString(const char* section, const char* key);
-void GameSettingsMgr_Create();
-void GameSettingsMgr_LoadHardwareIni();
-void GameSettingsMgr_Destroy();
-void PCHD_LoadDefaultProfile();
-void PCHD_LoadSafeProfile();
-void PCHD_SaveDefaultProfile();
 void PC_CreateMainWindow();
 void PC_DestroyMainWindow();
 void PC_PumpWindowMessages();

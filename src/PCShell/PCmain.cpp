@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "Interim/Hooks.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGio.h"
@@ -9,8 +10,13 @@
 #include "Libraries/Sdk/Sources/BIGfiles/BIGread.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGinit.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
+#include "PCShell/PCdatapack.h"
+#include "PCShell/PCgamesettings.h"
+#include "PCShell/PClocalsettings.h"
 #include "PCShell/PClog.h"
 #include "PCShell/PCexit.h"
+#include "PCShell/PCprofiles.h"
+#include "PCShell/PCwatchdog.h"
 #include "Platform/Kernel/Files.h"
 #include "Platform/Kernel/Kernel.h"
 #include "Platform/Window/MessageBox.h"
@@ -24,6 +30,8 @@ constexpr const char* kCaption = "Tarvo of Ostrel";
 constexpr const char* kCrashMarker = "TarvoSM";
 char g_current_dir[256] = {};
 bool g_current_dir_read = false;
+// "QAR_Game", held from start-up to shutdown.
+std::unique_ptr<SingleAppMutex> g_game_mutex;
 
 void WriteBanner() {
     plat::LocalTime t = plat::GetLocalTime();
@@ -65,7 +73,7 @@ void PC_CheckDataFiles() {
         PC_SetExitCode(PC_EXIT_NO_LOCAL_SOUND_ARCHIVE);
         return;
     }
-    PCDataPack_Create("QARData");
+    PC_CreateDataPack("QARData");
 }
 
 bool PC_LastRunCrashed() {
@@ -92,7 +100,7 @@ const char* PC_GetCurrentDir() {
 }
 
 void PC_Startup() {
-    if (!WatchdogEvents_IsPaused()) WatchdogEvents_Pause();
+    if (!PC_GetWatchdog().IsPaused()) PC_GetWatchdog().Pause();
     plat::DeleteFile("QAR.LOG");
     plat::DeleteFile("QARError.DAT");
     std::memcpy(PC_gac_MoviePrefix, "Video\\", 7);
@@ -103,7 +111,8 @@ void PC_Startup() {
     if (PC_GetExitCode()) return;
 
     // The mutex stays held until shutdown, so that it marks a running game.
-    if (SingleAppMutex_Create("QAR_Game")) {
+    g_game_mutex = std::make_unique<SingleAppMutex>("QAR_Game");
+    if (g_game_mutex->AlreadyExisted()) {
         plat::MessageBox("The game is already running", kCaption, plat::MbButtons::Ok,
                          plat::MbIcon::Error);
         PC_SetExitCode(PC_EXIT_ALREADY_RUNNING);
@@ -118,7 +127,7 @@ void PC_Startup() {
 
     LOA_gb_DynamicLoading = 1;
 
-    if (!PCLocalSettings_Load()) {
+    if (!PC_CreateLocalSettings()) {
         PC_LogPrintf("Unable to initialize the local settings manager\n");
         PC_SetExitCode(PC_EXIT_SETTINGS_OR_INPUT);
         return;
@@ -127,15 +136,15 @@ void PC_Startup() {
     ENG_InitModules();
     if (PC_GetExitCode()) return;
 
-    GameSettingsMgr_Create();
-    GameSettingsMgr_LoadHardwareIni();
+    PC_CreateGameSettings();
+    PC_GetGameSettings()->LoadHardwareIni();
 
     if (CommandLineHasSafe()) {
         PC_LogPrintf("Running with the -safe command line\n");
         PC_gb_SafeMode = 1;
     } else if (PC_LastRunCrashed()) {
         PC_LogPrintf("Last execution crashed: ");
-        plat::MbResult answer = plat::MessageBox(PCLocalSettings_GetString("Messages", "SafeMode"),
+        plat::MbResult answer = plat::MessageBox(PC_GetLocalSettings()->GetString("Messages", "SafeMode"),
                                                  kCaption, plat::MbButtons::YesNo,
                                                  plat::MbIcon::Question);
         if (answer == plat::MbResult::Yes) {
@@ -170,23 +179,23 @@ void PC_Startup() {
     if (PC_gb_SafeMode) PCHD_LoadSafeProfile();
 
     PC_StartWatchdogTimer();
-    WatchdogEvents_Resume();
+    PC_GetWatchdog().Resume();
 }
 
 void PC_Shutdown() {
-    WatchdogEvents_Pause();
+    PC_GetWatchdog().Pause();
     PC_KillWatchdogTimer();
     if (PC_GetExitCode() == 0) PCHD_SaveDefaultProfile();
     PCVideoPlayer_Destroy();
-    GameSettingsMgr_Destroy();
-    PCLocalSettings_Destroy();
+    PC_DestroyGameSettings();
+    PC_DestroyLocalSettings();
     ENG_CloseEngine();
     ENG_CloseInterface();
-    PCDataPack_Destroy();
+    PC_DestroyDataPack();
     BIG_Close();
     PC_DestroyMainWindow();
     plat::DeleteFile(kCrashMarker);
-    SingleAppMutex_Release();
+    g_game_mutex.reset();
 }
 
 int PC_WinMain(int argc, char** argv) {

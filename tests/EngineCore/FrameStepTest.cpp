@@ -18,6 +18,7 @@
 #include "Libraries/Sdk/Sources/BIGfiles/BIGio.h"
 #include "Libraries/Sdk/Sources/BIGfiles/LOAding/LOAdefs.h"
 #include "Libraries/Sdk/Sources/TABles/TABreg.h"
+#include "Libraries/Sdk/Sources/MATHs/MATHfast.h"
 #include "PCShell/PCexit.h"
 
 using Names = std::vector<std::string>;
@@ -158,7 +159,9 @@ TEST_F(FrameStep, PendingWorldChangeIsServedOnceThenCleared) {
 
 TEST_F(FrameStep, ModulesStartAndCloseInOrder) {
     TAB_KeyArrayInsert(7, 7, &LOA_gst_StreamSizeTable);
+    MATH_gaf_SinTable[256] = 0.0f;
     ENG_InitModules();
+    EXPECT_EQ(MATH_gaf_SinTable[256], 1.0f);  // the maths tables were filled
     EXPECT_EQ(Take(), (Names{"AI_InitTables", "AI_CreateTimedMessageList", "DSP_InitModules",
                              "MDF_InitTypeTable", "EventTrackPlayerManager_Create",
                              "MDF_CreateWindList", "ScriptMenuManager_Create",

@@ -153,7 +153,10 @@ TEST(PageManager, FreeOfAnUnownedAddressIsFatal) {
              pool->Free(p);
              return p;
          }},
-        {"arena end", [] { return static_cast<void*>(plat::VmArenaBase() + plat::VmArenaSize() - 1); }},
+        {"arena end", [] {
+             plat::VmReserveArena();
+             return static_cast<void*>(plat::VmArenaBase() + plat::VmArenaSize() - 1);
+         }},
     };
     for (const Case& c : cases) {
         EXPECT_EXIT(FreeToOwner(c.make()), ::testing::ExitedWithCode(255),

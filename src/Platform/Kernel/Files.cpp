@@ -86,8 +86,33 @@ bool CreateFolder(std::string_view path) {
     return mkdir(p.c_str(), 0755) == 0 || (errno == EEXIST && FolderExists(p));
 }
 
+bool RemoveFolder(std::string_view path) {
+    return rmdir(ResolvePath(path).c_str()) == 0;
+}
+
 bool RenameFile(std::string_view from, std::string_view to) {
     return rename(ResolvePath(from).c_str(), ResolvePath(to).c_str()) == 0;
+}
+
+bool IsReadOnly(std::string_view path) {
+    struct stat st;
+    return stat(ResolvePath(path).c_str(), &st) == 0 && (st.st_mode & 0222) == 0;
+}
+
+static int64_t g_write_budget = -1;
+
+void InjectWriteFault(int64_t bytes) {
+    g_write_budget = bytes;
+}
+
+// Cuts a write to what the injected budget still allows; false when nothing
+// may be written any more.
+static bool TakeWriteBudget(size_t& n) {
+    if (g_write_budget < 0) return true;
+    if (g_write_budget == 0) return false;
+    if (static_cast<int64_t>(n) > g_write_budget) n = static_cast<size_t>(g_write_budget);
+    g_write_budget -= static_cast<int64_t>(n);
+    return true;
 }
 
 std::vector<std::string> ListFolder(std::string_view path) {
@@ -162,6 +187,7 @@ int64_t File::Read(void* dst, size_t n) {
 }
 
 int64_t File::Write(const void* src, size_t n) {
+    if (!TakeWriteBudget(n)) return -1;
     size_t done = 0;
     while (done < n) {
         ssize_t r = write(fd_, static_cast<const char*>(src) + done, n - done);
@@ -190,6 +216,7 @@ int64_t File::ReadAt(void* dst, size_t n, uint64_t offset) {
 }
 
 int64_t File::WriteAt(const void* src, size_t n, uint64_t offset) {
+    if (!TakeWriteBudget(n)) return -1;
     size_t done = 0;
     while (done < n) {
         ssize_t r = pwrite(fd_, static_cast<const char*>(src) + done, n - done,

@@ -20,8 +20,13 @@ bool FileExists(std::string_view path);  // a regular file
 bool FolderExists(std::string_view path);
 bool DeleteFile(std::string_view path);
 bool CreateFolder(std::string_view path);
+// Removes an empty folder; false when it is missing or not empty.
+bool RemoveFolder(std::string_view path);
 // Moves `from` over `to` in one step (replacing `to`).
 bool RenameFile(std::string_view from, std::string_view to);
+// True when the file exists and carries no write permission at all (the
+// read-only attribute of the game's original platform).
+bool IsReadOnly(std::string_view path);
 // Names of the entries of a folder (files and folders, without "." and "..").
 std::vector<std::string> ListFolder(std::string_view path);
 
@@ -66,6 +71,11 @@ public:
 private:
     int fd_ = -1;
 };
+
+// Fault injection for tests: once `bytes` more bytes have been written
+// through File::Write or File::WriteAt, every later write fails (-1). A
+// negative value turns it off. Not thread safe.
+void InjectWriteFault(int64_t bytes);
 
 // Reads a whole file; false when it cannot be opened or read.
 bool ReadWholeFile(std::string_view path, std::vector<uint8_t>& out);

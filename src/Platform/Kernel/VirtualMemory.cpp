@@ -2,8 +2,14 @@
 
 #include <sys/mman.h>
 
+#if defined(QAR_ASAN)
+#include <sanitizer/asan_interface.h>
+#endif
+
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <map>
 #include <mutex>
@@ -34,7 +40,22 @@ std::map<uint64_t, uint64_t>* g_free = nullptr;
 // Committed runs (offset -> length), so that a release frees exactly a run.
 std::map<uint64_t, uint64_t>* g_runs = nullptr;
 
+// Released runs kept committed for a while: the page manager gives back and
+// takes again runs of the same few sizes all the time, and dropping pages
+// costs a mapping change and a TLB flush each time.
+struct Retained {
+    uint64_t off, size;
+};
+constexpr size_t kMaxRetained = 256;
+constexpr uint64_t kMaxRetainedRun = 1u << 18;
+Retained g_retained[kMaxRetained];
+size_t g_retainedCount = 0;
+
 uint64_t RoundUp(uint64_t v, uint64_t to) { return (v + to - 1) / to * to; }
+
+void* CommitLocked(uint64_t size);
+void DecommitLocked(uint64_t off, uint64_t size);
+void DropOldestRetained();
 
 uint64_t ConfiguredSize() {
     uint64_t size = g_wanted;
@@ -105,10 +126,32 @@ bool VmInArena(const void* p) {
                detail::g_vmArenaSize;
 }
 
-void* VmAlloc(uint64_t bytes) {
+void* VmAlloc(uint64_t bytes, VmFill fill) {
     std::lock_guard guard(g_lock);
     if (!ReserveLocked() || bytes == 0 || bytes > detail::g_vmArenaSize) return nullptr;
     uint64_t size = RoundUp(bytes, kVmGranularity);
+    for (size_t i = g_retainedCount; i-- > 0;) {
+        if (g_retained[i].size != size) continue;
+        uint64_t off = g_retained[i].off;
+        std::copy(g_retained + i + 1, g_retained + g_retainedCount, g_retained + i);
+        --g_retainedCount;
+        g_runs->emplace(off, size);
+#if defined(QAR_ASAN)
+        // Its last owner may have left it poisoned.
+        ASAN_UNPOISON_MEMORY_REGION(detail::g_vmArenaBase + off, size);
+#endif
+        if (fill == VmFill::Zero) std::memset(detail::g_vmArenaBase + off, 0, size);
+        return detail::g_vmArenaBase + off;
+    }
+    if (void* p = CommitLocked(size)) return p;
+    // The kept runs may be what stands in the way.
+    while (g_retainedCount) DropOldestRetained();
+    return CommitLocked(size);
+}
+
+namespace {
+
+void* CommitLocked(uint64_t size) {
     // First fit keeps the arena's low end dense.
     for (auto it = g_free->begin(); it != g_free->end(); ++it) {
         if (it->second < size) continue;
@@ -134,6 +177,8 @@ void* VmAlloc(uint64_t bytes) {
     return nullptr;
 }
 
+}  // namespace
+
 bool VmFree(void* run) {
     std::lock_guard guard(g_lock);
     if (!run || !VmInArena(run)) return false;
@@ -142,9 +187,22 @@ bool VmFree(void* run) {
     if (r == g_runs->end()) return false;
     uint64_t size = r->second;
     g_runs->erase(r);
+    if (size <= kMaxRetainedRun) {
+        if (g_retainedCount == kMaxRetained) DropOldestRetained();
+        g_retained[g_retainedCount++] = {off, size};
+        return true;
+    }
+    DecommitLocked(off, size);
+    return true;
+}
+
+namespace {
+
+void DecommitLocked(uint64_t off, uint64_t size) {
     // Mapping fresh inaccessible pages over the run drops its contents and its
     // backing in one call, so the next commit starts from zeros.
-    mmap(run, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED, -1, 0);
+    mmap(detail::g_vmArenaBase + off, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED, -1,
+         0);
     uint64_t start = off, len = size;
     auto next = g_free->lower_bound(off);
     if (next != g_free->end() && next->first == off + size) {
@@ -160,7 +218,15 @@ bool VmFree(void* run) {
         }
     }
     g_free->emplace(start, len);
-    return true;
 }
+
+void DropOldestRetained() {
+    Retained oldest = g_retained[0];
+    std::copy(g_retained + 1, g_retained + g_retainedCount, g_retained);
+    --g_retainedCount;
+    DecommitLocked(oldest.off, oldest.size);
+}
+
+}  // namespace
 
 }  // namespace plat

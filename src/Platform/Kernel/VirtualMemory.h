@@ -32,12 +32,20 @@ uint64_t VmArenaSize();  // 0 while no arena is reserved
 uint32_t VmLowestAppAddress();
 uint32_t VmHighestAppAddress();
 
-// Commits a fresh run of at least `bytes` (rounded up to the granularity) at an
-// address of the arena's choosing, readable, writable and zero-filled. Null
-// when the arena has no room left. Thread safe.
-void* VmAlloc(uint64_t bytes);
-// Releases a whole run given by VmAlloc: its pages lose their contents and
-// their access. False (nothing done) for anything else. Thread safe.
+// What a committed run holds at first: zeros, or (for a range released a
+// short while ago and not yet dropped) whatever it held then.
+enum class VmFill { Zero, Any };
+
+// Commits a run of at least `bytes` (rounded up to the granularity) at an
+// address of the arena's choosing, readable and writable. Null when the arena
+// has no room left. Thread safe.
+void* VmAlloc(uint64_t bytes, VmFill fill = VmFill::Zero);
+// Releases a whole run given by VmAlloc; its range may be committed again by a
+// later VmAlloc. Small runs stay committed (but unused) for a while, so that
+// the frequent release and reuse of metapages does not remap pages every time;
+// larger ones, and small ones pushed out of that reserve, lose their contents
+// and their access at once. False (nothing done) for anything that is not a
+// run. Thread safe.
 bool VmFree(void* run);
 
 // True when the pointer lies inside the reserved arena.

@@ -139,19 +139,49 @@ void MATH_Transpose33Matrix(MATH_tdst_Matrix* dst, const MATH_tdst_Matrix* src);
 void MATH_Transpose33MatrixInPlace(MATH_tdst_Matrix* M);
 
 // out = vx I' + vy J' + vz K' (scaled rows when 0x08); v itself when the 3x3
-// part counts as the identity. out may be v.
-void MATH_TransformVector(MATH_tdst_Vector* out, const MATH_tdst_Matrix* M,
-                          const MATH_tdst_Vector* v);
+// part counts as the identity. out may be v. Inline: the collision and
+// display code transform every vertex through these.
+inline void MATH_TransformVector(MATH_tdst_Vector* out, const MATH_tdst_Matrix* M,
+                                 const MATH_tdst_Vector* v) {
+    if (!(M->ul_Type & MATH_Ci_Type33Mask)) {
+        *out = *v;
+        return;
+    }
+    float x = v->x, y = v->y, z = v->z;
+    if (M->ul_Type & MATH_Ci_TypeScale) {
+        x *= M->Sx;
+        y *= M->Sy;
+        z *= M->Sz;
+    }
+    *out = {x * M->Ix + y * M->Jx + z * M->Kx, x * M->Iy + y * M->Jy + z * M->Ky,
+            x * M->Iz + y * M->Jz + z * M->Kz};
+}
 // The same ignoring the scale factors. out may be v.
-void MATH_TransformVectorNoScale(MATH_tdst_Vector* out, const MATH_tdst_Matrix* M,
-                                 const MATH_tdst_Vector* v);
-void MATH_TransformVector33(MATH_tdst_Vector* out, const MATH_tdst_Matrix* M,
-                            const MATH_tdst_Vector* v);
+inline void MATH_TransformVectorNoScale(MATH_tdst_Vector* out, const MATH_tdst_Matrix* M,
+                                        const MATH_tdst_Vector* v) {
+    if (!(M->ul_Type & MATH_Ci_Type33Mask)) {
+        *out = *v;
+        return;
+    }
+    const float x = v->x, y = v->y, z = v->z;
+    *out = {x * M->Ix + y * M->Jx + z * M->Kx, x * M->Iy + y * M->Jy + z * M->Ky,
+            x * M->Iz + y * M->Jz + z * M->Kz};
+}
+inline void MATH_TransformVector33(MATH_tdst_Vector* out, const MATH_tdst_Matrix* M,
+                                   const MATH_tdst_Vector* v) {
+    MATH_TransformVectorNoScale(out, M, v);
+}
 // MATH_TransformVector plus T. out may be p.
-void MATH_TransformVertex(MATH_tdst_Vector* out, const MATH_tdst_Matrix* M,
-                          const MATH_tdst_Vector* p);
-void MATH_TransformVertexNoScale(MATH_tdst_Vector* out, const MATH_tdst_Matrix* M,
-                                 const MATH_tdst_Vector* p);
+inline void MATH_TransformVertex(MATH_tdst_Vector* out, const MATH_tdst_Matrix* M,
+                                 const MATH_tdst_Vector* p) {
+    MATH_TransformVector(out, M, p);
+    MATH_AddEqualVector(out, &M->T);
+}
+inline void MATH_TransformVertexNoScale(MATH_tdst_Vector* out, const MATH_tdst_Matrix* M,
+                                        const MATH_tdst_Vector* p) {
+    MATH_TransformVectorNoScale(out, M, p);
+    MATH_AddEqualVector(out, &M->T);
+}
 // Through MATH_InvertMatrix of M: the direction ignores the inverse's scale.
 void MATH_InvTransformVector(MATH_tdst_Vector* out, const MATH_tdst_Matrix* M,
                              const MATH_tdst_Vector* v);

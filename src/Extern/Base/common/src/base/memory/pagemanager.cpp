@@ -59,7 +59,9 @@ void PageManagerNative::GetSystemInfo(uint32_t& lowest, uint32_t& highest) {
     highest = plat::VmHighestAppAddress();
 }
 
-void* PageManagerNative::VirtualAlloc(uint64_t size) { return plat::VmAlloc(size); }
+void* PageManagerNative::VirtualAlloc(uint64_t size, bool zeroed) {
+    return plat::VmAlloc(size, zeroed ? plat::VmFill::Zero : plat::VmFill::Any);
+}
 
 void PageManagerNative::VirtualFree(void* address) { plat::VmFree(address); }
 
@@ -84,7 +86,7 @@ PageManager::PageManager() {
     m_uiPageMapEntries = (m_uiHighest - m_uiLowest) / kPageSize;
     uint64_t map_bytes = (static_cast<uint64_t>(m_uiPageMapEntries) * sizeof(PageMapEntry) + kPageSize - 1) &
                          ~uint64_t{kPageSize - 1};
-    m_pPageMap = static_cast<PageMapEntry*>(native->VirtualAlloc(map_bytes));
+    m_pPageMap = static_cast<PageMapEntry*>(native->VirtualAlloc(map_bytes, true));
     if (!m_pPageMap) throw zun::MemoryException(kNotEnoughMemory);
     // Fresh commits read as zeros: every page starts untouched and unowned.
     Mark(reinterpret_cast<uint8_t*>(m_pPageMap), static_cast<uint32_t>(map_bytes / kPageSize), 0, 0, PAGE_MAP);
@@ -96,7 +98,7 @@ PageManager::~PageManager() {
         while (!half->mBySerial.empty()) {
             MetaPage* m = half->mBySerial.begin()->second;
             m_MetaPages.Remove(*half, m);
-            zun_mem::Unpoison(m->pBase, m->uiSize);
+            zun_mem::Poison(m->pBase, m->uiSize);
             if (native) native->VirtualFree(m->pBase);
             m->~MetaPage();
             FreeToStaticAllocator(m);
@@ -258,8 +260,9 @@ void PageManager::ReleaseMetaPage(MetaPage* m, bool from_full) {
     Mark(m->pFirstPage, m->uiPageCount, 0, 0, PAGE_UNTOUCHED);
     m_uiReserved -= m->uiSize;
     m_MetaPages.Remove(from_full ? m_MetaPages.m_Full : m_MetaPages.m_WithFree, m);
-    // The next commit of this range starts clean for the sanitizer too.
-    zun_mem::Unpoison(m->pBase, m->uiSize);
+    // The system may keep the range readable for a while: poisoned, a stale
+    // pointer into it is still caught under the sanitizer.
+    zun_mem::Poison(m->pBase, m->uiSize);
     m_pNative->VirtualFree(m->pBase);
     m->~MetaPage();
     FreeToStaticAllocator(m);

@@ -37,7 +37,8 @@ public:
     static std::atomic<PageManagerNative*> s_pInstance;
 
     void GetSystemInfo(uint32_t& lowest, uint32_t& highest);
-    void* VirtualAlloc(uint64_t size);
+    // Metapage memory holds anything at first; the page map asks for zeros.
+    void* VirtualAlloc(uint64_t size, bool zeroed = false);
     void VirtualFree(void* address);
 };
 

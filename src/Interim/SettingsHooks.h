@@ -1,0 +1,51 @@
+#pragma once
+// Interim stand-ins for the neighbours that the game settings and the saved
+// games reach: the sound engine, the renderer, the front end's script
+// messages and pending flags, and the 2D texts' global strings. Each is named
+// after the operation it stands for; the issue that builds the neighbour
+// deletes it here. They record what they were given, so that tests can see
+// what the settings passed on; the Interim_gx_ inputs say what they answer.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One recorded call: its name and up to two arguments.
+struct Interim_SettingsCall {
+    std::string name;
+    double a = 0;
+    double b = 0;
+    bool operator==(const Interim_SettingsCall&) const = default;
+};
+std::vector<Interim_SettingsCall>& Interim_SettingsCalls();
+// Clears the record and sets every input back to its start value.
+void Interim_SettingsReset();
+
+// ------------------------------------------------ sound
+extern int32_t Interim_gl_RendererMode;  // SND_fn_lGetRendererMode's answer (non-zero: EAX offered)
+void RUXA_SetFamilyVolume(int family, float db);
+int32_t SND_fn_lGetRendererMode();
+int32_t SND_fn_lSetRendererMode(int32_t mode);
+void SND_fn_vSet3DAlgorithm(int32_t algorithm);
+void SND_fn_vSetSoundOption(int32_t flag);
+
+// ------------------------------------------------ renderer
+extern bool Interim_gb_RenderDevice;             // a Direct3D device exists
+extern uint32_t Interim_gul_BackBufferFormat;   // the renderer's back-buffer format
+bool PCRender_HasDevice();
+uint32_t PCRender_GetBackBufferFormat();
+void PCRender_SetGammaRamp(float gamma);
+int PCRender_ApplyWindowStyle();
+void PCTextureMgr_FreeShadowTextures();
+void PCTextureMgr_CreateShadowTextures();
+void PCSpecialPassMgr_Init();
+void PCSpecialPassMgr_ReleaseTarget();
+
+// ------------------------------------------------ menus and 2D texts
+void PCMenu_SendInvertLook(int inverted);
+void PCMenu_SendInvertNav(int inverted);
+void PCMenu_SendFrequency(int value);
+void PCMenu_SendTutorials(int on);
+void PCMenuManager_ClearSavePending();
+void PCMenuManager_ClearLoadPending();
+const char* TXO_GetGlobalString(int index);

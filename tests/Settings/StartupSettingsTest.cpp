@@ -1,0 +1,91 @@
+// The settings and profile steps of the game's start-up and shutdown, run in
+// a game folder through the launcher.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "DataPackWriter.h"
+#include "HardwareIniWriter.h"
+#include "ProfileWriter.h"
+#include "fixtures/GameFolder.h"
+
+using testsupport::GameFolder;
+
+namespace {
+
+std::string Text(const qartools::Bytes& b) {
+    return std::string(b.begin(), b.end());
+}
+
+qartools::Bytes FullScreenDefaultProfile(int32_t w, int32_t h, int32_t immediate = 1,
+                                         int32_t eax = 1) {
+    GameSettingsVideo v = qartools::DefaultVideo();
+    v.l_Width = w;
+    v.l_Height = h;
+    v.al_Option[GSM_OPT_IMMEDIATE] = immediate;
+    GameSettingsAudio a = qartools::DefaultAudio();
+    a.af_Volume[1] = 0.5f;
+    a.l_EAX = eax;
+    return qartools::ProfileFile{0x34524151, u"Default",
+                                 {{2, qartools::VideoChunkBody(v)}, {4, qartools::AudioChunkBody(a)}}}
+        .Build();
+}
+
+}  // namespace
+
+TEST(StartupSettings, NormalRunWritesTheDefaultProfile) {
+    GameFolder game;
+    game.AddDataFiles();
+    qartools::WriteHardwareIni(game.dir() / "Hardware.INI", qartools::HardwareDesc::Typical());
+    game.dir().Write("Profiles/DefaultProfile.DAT", Text(FullScreenDefaultProfile(1024, 768)));
+    auto r = game.RunLauncher({}, {{"QAR_FRAMES", "2"}});
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::string log = game.dir().Read("QAR.LOG");
+    EXPECT_NE(log.find("Version: 1.0\r\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("[Error]"), std::string::npos) << log;
+    // Written anew at the exit: the loaded mode and volumes, with option 9 at
+    // 0 (and EAX off, which this sound driver does not offer).
+    std::string def = game.dir().Read("Profiles/DefaultProfile.DAT");
+    EXPECT_EQ(def, Text(FullScreenDefaultProfile(1024, 768, 0, 0)));
+}
+
+TEST(StartupSettings, HardwareWithNoUsableModeEndsWith1001) {
+    GameFolder game;
+    game.AddDataFiles();
+    qartools::HardwareDesc hw = qartools::HardwareDesc::Typical();
+    hw.resolutions = {{1280, 1024, 32}, {640, 480, 16}};
+    qartools::WriteHardwareIni(game.dir() / "Hardware.INI", hw);
+    std::string profile = Text(FullScreenDefaultProfile(1024, 768));
+    game.dir().Write("Profiles/DefaultProfile.DAT", profile);
+    auto r = game.RunLauncher({}, {{"QAR_FRAMES", "2"}});
+    EXPECT_EQ(r.status, 1001 % 256) << r.output;
+    EXPECT_EQ(game.ErrorFileCode(), 1001);
+    EXPECT_NE(game.dir().Read("QAR.LOG").find(
+                  "[Fatal] GameSettingsMgr::FindAvailableDisplayMode() - Unable to find a display mode\r\n"),
+              std::string::npos);
+    // A failed run leaves the player's default profile alone.
+    EXPECT_EQ(game.dir().Read("Profiles/DefaultProfile.DAT"), profile);
+}
+
+TEST(StartupSettings, DataPackAndLocalSettingsFailures) {
+    struct Case {
+        const char* what;
+        std::string pack;
+        int code;
+        const char* log;
+    } cases[] = {
+        {"pack without local settings", Text(qartools::DataPackWriter().BuildSingle()), 1000,
+         "Unable to initialize the local settings manager\r\n"},
+        {"damaged index", std::string("\x40\0\0\0\0\0\0", 7), 301, nullptr},
+    };
+    for (const Case& c : cases) {
+        GameFolder game;
+        game.AddDataFiles();
+        game.dir().Write("QARData.BF", c.pack);
+        auto r = game.RunLauncher();
+        EXPECT_EQ(game.ErrorFileCode(), c.code) << c.what << "\n" << r.output;
+        if (c.log) {
+            EXPECT_NE(game.dir().Read("QAR.LOG").find(c.log), std::string::npos) << c.what;
+        }
+    }
+}

@@ -1,0 +1,43 @@
+#pragma once
+// Shared by the fuzz targets: a private working folder (the readers of the
+// shell take their files from the working folder) and whole-file writes.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+namespace fuzzsupport {
+
+// Makes a fresh folder under the temporary folder and enters it; once per
+// process, before the first input. The folder goes when the process exits.
+inline const std::filesystem::path& EnterWorkFolder() {
+    static const std::filesystem::path folder = [] {
+        std::random_device rd;
+        auto p = std::filesystem::temp_directory_path() /
+                 ("qar-fuzz-" + std::to_string(rd()) + "-" + std::to_string(rd()));
+        std::filesystem::create_directories(p);
+        std::filesystem::current_path(p);
+        return p;
+    }();
+    static const bool cleanup = [] {
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::current_path(std::filesystem::temp_directory_path(), ec);
+            std::filesystem::remove_all(folder, ec);
+        });
+        return true;
+    }();
+    (void)cleanup;
+    return folder;
+}
+
+inline void WriteFile(const std::string& path, const uint8_t* data, size_t size) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+}  // namespace fuzzsupport
