@@ -18,8 +18,10 @@ zun::DiskCache* CacheIfAlive() { return zun::DiskCache::s_pInstance.load(std::me
 
 // ---------------------------------------------------------------- FileRequest
 
-FileRequest::FileRequest(DeviceFile* file, uint32_t first_block, uint32_t count)
-    : m_uiCount(count), m_pFile(file), m_uiFirstBlock(first_block) {
+FileRequest::FileRequest(DeviceFile* file, uint32_t first_block, uint32_t count, FileRequestCallback callback,
+                         void* argument)
+    : m_pfnCallback(callback), m_pCallbackArgument(argument), m_uiCount(count), m_pFile(file),
+      m_uiFirstBlock(first_block) {
     if (count) {
         m_ppBlocks = static_cast<zun::CacheBlock**>(
             zun::Allocator::MallocOrThrow(GetMainGameAllocator(), count * static_cast<uint32_t>(sizeof(void*))));

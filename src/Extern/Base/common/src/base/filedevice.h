@@ -51,7 +51,9 @@ using FileRequestCallback = int32_t (*)(void* argument, FileRequest* request);
 // FileDevice::CancelRequest for the request thread to delete.
 class FileRequest : public zun::HeapObject {
 public:
-    FileRequest(DeviceFile* file, uint32_t first_block, uint32_t count);
+    // The callback is set before the request is shared with the device.
+    FileRequest(DeviceFile* file, uint32_t first_block, uint32_t count, FileRequestCallback callback = nullptr,
+                void* argument = nullptr);
     // Waits until the request has finished, then releases its blocks.
     ~FileRequest() override;
     FileRequest(const FileRequest&) = delete;

@@ -94,25 +94,35 @@ void Win32FileDevice::ThreadProc(void* self) {
 }
 
 FileRequest* Win32FileDevice::TakeNextRequest() {
-    plat::ScopedLock lock(m_Lock);
-    // Requests given back after they ran are deleted once finished; all of
-    // them go at once, so that their cache blocks are free for what follows.
-    RequestList kept;
-    while (FileRequest* r = m_Cancelled.PopFront()) {
-        if (Finished(r->GetState())) delete r;
-        else kept.Append(r);
-    }
-    m_Cancelled = kept;
-    while (FileRequest* request = m_Pending.PopFront()) {
-        if (request->GetState() == FILE_REQUEST_PENDING) return request;
-        if (request->GetState() == FILE_REQUEST_CANCELLED) {
-            DeviceFile* file = request->GetFile();
-            delete request;
-            file->RequestEnded();
+    // Requests are deleted outside the device lock: a request's own lock is
+    // never taken under it.
+    RequestList doomed;
+    FileRequest* next = nullptr;
+    {
+        plat::ScopedLock lock(m_Lock);
+        // Requests given back after they ran are deleted once finished; all
+        // of them go at once, so that their cache blocks are free for what
+        // follows.
+        RequestList kept;
+        while (FileRequest* r = m_Cancelled.PopFront()) {
+            if (Finished(r->GetState())) doomed.Append(r);
+            else kept.Append(r);
         }
+        m_Cancelled = kept;
+        while (FileRequest* request = m_Pending.PopFront()) {
+            if (request->GetState() == FILE_REQUEST_PENDING) {
+                next = request;
+                break;
+            }
+            if (request->GetState() == FILE_REQUEST_CANCELLED) {
+                request->GetFile()->RequestEnded();
+                doomed.Append(request);
+            }
+        }
+        if (!next) m_pRequestsEvent->Reset();
     }
-    m_pRequestsEvent->Reset();
-    return nullptr;
+    while (FileRequest* r = doomed.PopFront()) delete r;
+    return next;
 }
 
 void Win32FileDevice::QueueRequest(FileRequest* request) {
@@ -261,8 +271,7 @@ FileRequest* Win32File::ReadAsync(uint32_t first_block, uint32_t count) {
 
 FileRequest* Win32File::ReadAsyncWithCallback(uint32_t first_block, uint32_t count, FileRequestCallback callback,
                                               void* argument) {
-    auto* request = new (GetMainGameAllocator()) FileRequest(this, first_block, count);
-    if (callback) request->SetCallback(callback, argument);
+    auto* request = new (GetMainGameAllocator()) FileRequest(this, first_block, count, callback, argument);
     m_pDevice->QueueRequest(request);
     return request;
 }
