@@ -274,6 +274,24 @@ TEST_F(PackFileTest, DataFileCutAfterTheOpenEndsTheReadWithAnError) {
     delete s;
 }
 
+TEST_F(PackFileTest, ToolWritesAPairTheReaderOpens) {
+    dir_.Write("in/One.wav", PatternText(5000, 31));
+    dir_.Write("in/two.bin", "two");
+    testsupport::ProcessResult r = testsupport::RunProcess(
+        testsupport::BinDir() + "/packfile",
+        {"Sound/SoundLocal", "voices\\One.wav=in/One.wav", "in/two.bin"}, dir_.path());
+    ASSERT_EQ(r.status, 0) << r.output;
+    PackFile pack;
+    pack.Open("sound/soundlocal");
+    EXPECT_EQ(pack.GetEntryCount(), 2u);
+    EXPECT_EQ(ReadEntry(pack, "voices/one.wav"), Pattern(5000, 31));
+    EXPECT_EQ(ReadEntry(pack, "in/two.bin"), std::vector<uint8_t>({'t', 'w', 'o'}));
+
+    r = testsupport::RunProcess(testsupport::BinDir() + "/packfile", {"Sound/Bad", "in/missing.bin"}, dir_.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find("cannot read in/missing.bin"), std::string::npos);
+}
+
 TEST_F(PackFileTest, SeekFromTheCurrentPositionIsFatal) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     qartools::PackFileWriter w;

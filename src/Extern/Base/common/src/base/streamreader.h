@@ -66,6 +66,9 @@ public:
     std::atomic<bool> m_bEnded{false};
 };
 
+// Every operation below is thread safe: streams, counters and the budget
+// change under the reader's lock, which the request threads' completions
+// take too. A single stream is read by one thread at a time.
 class StreamReader : public HeapObject {
 public:
     static constexpr uint32_t kRequestLimitDivisor = 4;
