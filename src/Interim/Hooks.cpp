@@ -7,9 +7,6 @@
 
 #define HOOK(name) Interim_Trace(#name)
 
-// ------------------------------------------------ foundation
-void BIG_CreateStreamReader() { HOOK(BIG_CreateStreamReader); }
-
 // ------------------------------------------------ engine core
 float COL_gf_ScriptValue = 0.0f;
 void WOR_DisplayWorld(WOR_tdst_World*, DisplayRecord*) { HOOK(WOR_DisplayWorld); }

@@ -7,8 +7,6 @@ struct WOR_tdst_World;
 struct OBJ_tdst_GameObject;
 struct OBJ_tdst_Visual;
 
-// ------------------------------------------------ foundation: maths, stream reader
-void BIG_CreateStreamReader();
 
 // ------------------------------------------------ engine core: display pass
 extern float COL_gf_ScriptValue;

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "Extern/Base/common/src/base/filemanager.h"
+#include "Extern/Base/common/src/base/streamreader.h"
 #include "Interim/Hooks.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJdynamics.h"
 #include "Interim/Trace.h"
@@ -164,14 +166,18 @@ TEST_F(FrameStep, ModulesStartAndCloseInOrder) {
     EXPECT_EQ(MATH_gaf_SinTable[256], 1.0f);  // the maths tables were filled
     EXPECT_EQ(Take(), (Names{"AI_InitTables", "AI_CreateTimedMessageList", "DSP_InitModules",
                              "MDF_InitTypeTable", "EventTrackPlayerManager_Create",
-                             "MDF_CreateWindList", "ScriptMenuManager_Create",
-                             "BIG_CreateStreamReader"}));
+                             "MDF_CreateWindList", "ScriptMenuManager_Create"}));
     // The waypoint visited set, the text language and the world table exist.
     EXPECT_EQ(NET_gst_Visited.i_Capacity, NET_C_VisitedRoom);
     EXPECT_EQ(TEXT_GetCurrentLanguage(), 0);
     EXPECT_EQ(WOR_gst_WorldTable.p_LastPointer - WOR_gst_WorldTable.p_Table + 1,
               static_cast<ptrdiff_t>(WOR_C_WorldTableSize));
     EXPECT_EQ(WOR_guc_PendingWorldChange, 0);
+    // The archive's stream reader reads through the "/disks/" device.
+    ASSERT_NE(BIG_gpst_StreamReader, nullptr);
+    RefPtr<MountPoint> disks;
+    ASSERT_EQ(FileManager::GetInstance()->FindMount("/disks/", disks), 0);
+    EXPECT_EQ(BIG_gpst_StreamReader->GetDevice(), disks->m_pDevice);
     EXPECT_FLOAT_EQ(COL_gf_ScriptValue, 0.5f);
     // The dynamics module's orientation factors are set.
     EXPECT_FLOAT_EQ(DYN_gaf_OrientationFactors[0], -10.0f);
