@@ -11,6 +11,8 @@
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
 #include "Libraries/Sdk/Sources/MATHs/MATHfast.h"
 #include "PCShell/PCexit.h"
+#include "PCShell/PCinput.h"
+#include "PCShell/PCwindow.h"
 
 using Names = std::vector<std::string>;
 
@@ -43,7 +45,7 @@ struct FrameStep : testing::Test {
 };
 
 const Names kRunningFrame = {
-    "PC_PumpWindowMessages", "INO_UpdateButtons", "MNU_CPageStack_Update",
+    "MNU_CPageStack_Update",
     "ScriptMenuManager_Update", "ENG_UpdateWorlds", "DSP_BeginFrame", "DSP_EndFrame",
     "MusicManager_Update", "CVoiceManager_Update", "RUXA_UpdateMasterVolumeFade", "SynchroSound",
     "RUXA_TrimEffectLog", "TEX_ProcUpdateAll", "TEX_AnimatedUpdateAll", "SND_fn_vUpdateBankManager",
@@ -86,14 +88,14 @@ TEST_F(FrameStep, PauseEntersAtTheNextFrameAndLeavesWhenCleared) {
 TEST_F(FrameStep, MovieUnderTheFrameReplacesMenusUpdateAndDisplay) {
     VIDEO_gb_MoviePlaying = 1;
     ENG_OneFrame();
-    EXPECT_EQ(Take(), (Names{"PC_PumpWindowMessages", "INO_UpdateButtons", "VIDEO_Update",
+    EXPECT_EQ(Take(), (Names{"VIDEO_Update",
                              "SND_fn_vUpdateBankManager"}));
 }
 
 TEST_F(FrameStep, NoDisplaySkipsDisplaySoundAndTextures) {
     ENG_gpst_MainDisplay = nullptr;
     ENG_OneFrame();
-    EXPECT_EQ(Take(), (Names{"PC_PumpWindowMessages", "INO_UpdateButtons", "MNU_CPageStack_Update",
+    EXPECT_EQ(Take(), (Names{"MNU_CPageStack_Update",
                              "ScriptMenuManager_Update", "ENG_UpdateWorlds",
                              "SND_fn_vUpdateBankManager"}));
 }
@@ -140,9 +142,11 @@ TEST_F(FrameStep, ModulesStartAndCloseInOrder) {
     EXPECT_EQ(BIG_gpst_StreamReader->GetDevice(), disks->m_pDevice);
     EXPECT_FLOAT_EQ(COL_gf_ScriptValue, 0.5f);
 
+    PC_CreateMainWindow();  // the input devices need the window
     ENG_InitEngine();
     EXPECT_EQ(Take(), (Names{"RUXA_InitSound", "MNU_CMenuSystem_Create", "PCMenuManager_Create",
-                             "PCMenuManager_Init", "INO_InitInput"}));
+                             "PCMenuManager_Init"}));
+    EXPECT_TRUE(PC_gst_InputManager.IsInitialised());
     EXPECT_EQ(WOR_guc_PendingWorldChange, 254);
     EXPECT_EQ(COL_gb_RefreshBroadPhase, 1u);
 
@@ -154,10 +158,12 @@ TEST_F(FrameStep, ModulesStartAndCloseInOrder) {
                              "DSP_CloseModules", "NET_CloseModule", "RUXA_CloseSound",
                              "EventTrackPlayerManager_Destroy"}));
     ENG_CloseInterface();
-    EXPECT_EQ(Take(), (Names{"PCMenuManager_Destroy", "MNU_CMenuSystem_Destroy", "INO_CloseInput"}));
+    EXPECT_EQ(Take(), (Names{"PCMenuManager_Destroy", "MNU_CMenuSystem_Destroy"}));
+    EXPECT_FALSE(PC_gst_InputManager.IsInitialised());
     // Closing again skips what no longer exists.
     ENG_CloseInterface();
-    EXPECT_EQ(Take(), (Names{"INO_CloseInput"}));
+    EXPECT_EQ(Take(), Names{});
+    PC_DestroyMainWindow();
 }
 
 TEST(EngineMode, ComparesTheLowByte) {

@@ -4,6 +4,7 @@
 
 #include "Extern/Base/common/src/base/streamreader.h"
 #include "Interim/Hooks.h"
+#include "Libraries/Sdk/Sources/INOut/INOjoystick.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
 #include "Libraries/Sdk/Sources/MATHs/MATHfast.h"
 #include "PCShell/PClog.h"
@@ -59,11 +60,7 @@ void ENG_InitEngine() {
     PCMenuManager_Init();
     ENG_InitClockGlobals();
     PCTimer_Init();
-    if (!INO_InitInput()) {
-        PC_SetExitCode(PC_EXIT_SETTINGS_OR_INPUT);
-        ERR_AssertFailed(0, __FILE__, __LINE__, "0", "Unable to initialize the input manager",
-                         nullptr, 1);
-    }
+    INO_InitInput(static_cast<plat::WindowHandle>(ENG_gh_MainWindow));
     WOR_guc_PendingWorldChange = 254;
 }
 

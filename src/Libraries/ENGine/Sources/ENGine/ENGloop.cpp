@@ -4,9 +4,11 @@
 #include <cstring>
 
 #include "Interim/Hooks.h"
+#include "Libraries/Sdk/Sources/INOut/INOjoystick.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 #include "PCShell/PCexit.h"
 #include "PCShell/PCtimer.h"
+#include "Platform/Window/Window.h"
 
 uint32_t ENG_gb_Quit = 0;
 uint32_t ENG_gb_Paused = 0;
@@ -40,7 +42,7 @@ void ENG_SetFrameLimit(uint32_t frames) {
 }
 
 void ENG_PumpMessages() {
-    PC_PumpWindowMessages();
+    plat::PumpMessages();
 }
 
 void ENG_CallInputManager() {
