@@ -112,20 +112,8 @@ void ScriptMenuManager_Destroy() { HOOK(ScriptMenuManager_Destroy); }
 void ScriptMenuManager_Update() { HOOK(ScriptMenuManager_Update); }
 
 // ------------------------------------------------ shell
-void PC_StartWatchdogTimer() { HOOK(PC_StartWatchdogTimer); }
-void PC_KillWatchdogTimer() { HOOK(PC_KillWatchdogTimer); }
-void PC_CreateMainWindow() { HOOK(PC_CreateMainWindow); }
-void PC_DestroyMainWindow() { HOOK(PC_DestroyMainWindow); }
-void PC_PumpWindowMessages() { HOOK(PC_PumpWindowMessages); }
 void PCVideoPlayer_OpenLogos() { HOOK(PCVideoPlayer_OpenLogos); }
 void PCVideoPlayer_Destroy() { HOOK(PCVideoPlayer_Destroy); }
 bool PCVideoPlayer_IsThreadRunning() { return false; }
 void VIDEO_Update() { HOOK(VIDEO_Update); }
 uint32_t VIDEO_gb_MoviePlaying = 0;
-uint32_t INO_gul_EnableMask = 0xFFFFFFFFu;
-bool INO_InitInput() {
-    HOOK(INO_InitInput);
-    return true;
-}
-void INO_CloseInput() { HOOK(INO_CloseInput); }
-void INO_UpdateButtons() { HOOK(INO_UpdateButtons); }

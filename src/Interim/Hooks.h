@@ -84,17 +84,8 @@ void ScriptMenuManager_Destroy();
 void ScriptMenuManager_Update();
 
 // ------------------------------------------------ shell: window, movies, input
-void PC_StartWatchdogTimer();  // window timer 77, 1000 ms, signals the watchdog
-void PC_KillWatchdogTimer();
-void PC_CreateMainWindow();
-void PC_DestroyMainWindow();
-void PC_PumpWindowMessages();
 void PCVideoPlayer_OpenLogos();
 void PCVideoPlayer_Destroy();
 bool PCVideoPlayer_IsThreadRunning();
 void VIDEO_Update();
 extern uint32_t VIDEO_gb_MoviePlaying;
-extern uint32_t INO_gul_EnableMask;
-bool INO_InitInput();  // false when the input devices cannot be made
-void INO_CloseInput();
-void INO_UpdateButtons();

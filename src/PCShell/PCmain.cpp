@@ -16,6 +16,7 @@
 #include "PCShell/PClocalsettings.h"
 #include "PCShell/PClog.h"
 #include "PCShell/PCexit.h"
+#include "PCShell/PCwindow.h"
 #include "PCShell/PCprofiles.h"
 #include "PCShell/PCwatchdog.h"
 #include "Platform/Kernel/Files.h"

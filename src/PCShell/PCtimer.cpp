@@ -56,7 +56,14 @@ uint64_t PCStopwatch::GetElapsedTicks() const {
     return ull_Accumulated + (zun::Clock::ReadCycles() - ull_Start);
 }
 
+static float (*g_time_source)() = nullptr;
+
+void PC_SetTimeSource(float (*source)()) {
+    g_time_source = source;
+}
+
 float PC_GetTimeSeconds() {
+    if (g_time_source) return g_time_source();
     uint64_t us = g_timer_watch.GetElapsedTicks() / PCTimer_TicksPerMicrosecond();
     return static_cast<float>(us) * 0.000001f;
 }

@@ -33,7 +33,11 @@ extern int32_t TIM_gi_PauseDepth;
 
 // Ticks of the counter per microsecond.
 uint64_t PCTimer_TicksPerMicrosecond();
+// Seconds of the shell clock since PCTimer_Init.
 float PC_GetTimeSeconds();
+// Replaces the shell clock that PC_GetTimeSeconds reads (tests drive time
+// with it); null restores the clock.
+void PC_SetTimeSource(float (*source)());
 void PCTimer_Init();
 void PCTimer_Update();
 // Advances the clocks as if `measured_us` had passed since the last update;

@@ -22,6 +22,8 @@
 #include "Libraries/Sdk/Sources/TABles/TABreg.h"
 #include "Libraries/Sdk/Sources/MATHs/MATHfast.h"
 #include "PCShell/PCexit.h"
+#include "PCShell/PCinput.h"
+#include "PCShell/PCwindow.h"
 
 using Names = std::vector<std::string>;
 
@@ -54,7 +56,7 @@ struct FrameStep : testing::Test {
 };
 
 const Names kRunningFrame = {
-    "PC_PumpWindowMessages", "INO_UpdateButtons", "MNU_CPageStack_Update",
+    "MNU_CPageStack_Update",
     "ScriptMenuManager_Update", "AI_DestroyedListReset", "DSP_BeginFrame", "DSP_EndFrame",
     "MusicManager_Update", "CVoiceManager_Update", "RUXA_UpdateMasterVolumeFade", "SynchroSound",
     "RUXA_TrimEffectLog", "TEX_ProcUpdateAll", "TEX_AnimatedUpdateAll", "SND_fn_vUpdateBankManager",
@@ -97,14 +99,14 @@ TEST_F(FrameStep, PauseEntersAtTheNextFrameAndLeavesWhenCleared) {
 TEST_F(FrameStep, MovieUnderTheFrameReplacesMenusUpdateAndDisplay) {
     VIDEO_gb_MoviePlaying = 1;
     ENG_OneFrame();
-    EXPECT_EQ(Take(), (Names{"PC_PumpWindowMessages", "INO_UpdateButtons", "VIDEO_Update",
+    EXPECT_EQ(Take(), (Names{"VIDEO_Update",
                              "SND_fn_vUpdateBankManager"}));
 }
 
 TEST_F(FrameStep, NoDisplaySkipsDisplaySoundAndTextures) {
     ENG_gpst_MainDisplay = nullptr;
     ENG_OneFrame();
-    EXPECT_EQ(Take(), (Names{"PC_PumpWindowMessages", "INO_UpdateButtons", "MNU_CPageStack_Update",
+    EXPECT_EQ(Take(), (Names{"MNU_CPageStack_Update",
                              "ScriptMenuManager_Update", "AI_DestroyedListReset",
                              "SND_fn_vUpdateBankManager"}));
 }
@@ -189,9 +191,11 @@ TEST_F(FrameStep, ModulesStartAndCloseInOrder) {
     EXPECT_EQ(TAB_gst_Registry.b_Initialised, 1u);
     EXPECT_EQ(LOA_gst_StreamSizeTable.i_Count, 0);
 
+    PC_CreateMainWindow();  // the input devices need the window
     ENG_InitEngine();
     EXPECT_EQ(Take(), (Names{"RUXA_InitSound", "MNU_CMenuSystem_Create", "PCMenuManager_Create",
-                             "PCMenuManager_Init", "INO_InitInput"}));
+                             "PCMenuManager_Init"}));
+    EXPECT_TRUE(PC_gst_InputManager.IsInitialised());
     EXPECT_EQ(WOR_guc_PendingWorldChange, 254);
     EXPECT_EQ(COL_gb_RefreshBroadPhase, 1u);
 
@@ -206,10 +210,12 @@ TEST_F(FrameStep, ModulesStartAndCloseInOrder) {
     EXPECT_EQ(LOA_gst_AddressToKey.p_Pairs, nullptr);
     EXPECT_EQ(TAB_gst_Registry.b_Initialised, 0u);
     ENG_CloseInterface();
-    EXPECT_EQ(Take(), (Names{"PCMenuManager_Destroy", "MNU_CMenuSystem_Destroy", "INO_CloseInput"}));
+    EXPECT_EQ(Take(), (Names{"PCMenuManager_Destroy", "MNU_CMenuSystem_Destroy"}));
+    EXPECT_FALSE(PC_gst_InputManager.IsInitialised());
     // Closing again skips what no longer exists.
     ENG_CloseInterface();
-    EXPECT_EQ(Take(), (Names{"INO_CloseInput"}));
+    EXPECT_EQ(Take(), Names{});
+    PC_DestroyMainWindow();
 }
 
 TEST(EngineMode, ComparesTheLowByte) {

@@ -8,6 +8,7 @@
 #include "Libraries/Sdk/Sources/BIGfiles/BIGread.h"
 #include "Libraries/Sdk/Sources/BIGfiles/LOAding/LOAdefs.h"
 #include "Libraries/Sdk/Sources/TABles/TABreg.h"
+#include "Libraries/Sdk/Sources/INOut/INOjoystick.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
 #include "Libraries/ENGine/Sources/NETworks/NET.h"
 #include "Libraries/ENGine/Sources/Text/TEXTload.h"
@@ -68,11 +69,7 @@ void ENG_InitEngine() {
     PCMenuManager_Init();
     ENG_InitClockGlobals();
     PCTimer_Init();
-    if (!INO_InitInput()) {
-        PC_SetExitCode(PC_EXIT_SETTINGS_OR_INPUT);
-        ERR_AssertFailed(0, __FILE__, __LINE__, "0", "Unable to initialize the input manager",
-                         nullptr, 1);
-    }
+    INO_InitInput(static_cast<plat::WindowHandle>(ENG_gh_MainWindow));
     WOR_guc_PendingWorldChange = 254;
 }
 

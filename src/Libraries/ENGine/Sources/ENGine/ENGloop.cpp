@@ -8,6 +8,7 @@
 #include "Libraries/Sdk/Sources/BIGfiles/BIGopen.h"
 #include "Libraries/Sdk/Sources/TABles/TABreg.h"
 #include "Libraries/ENGine/Sources/DynamicLoading/cLoader.h"
+#include "Libraries/Sdk/Sources/INOut/INOjoystick.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJsubrecords.h"
 #include "Libraries/ENGine/Sources/WORld/WORreset.h"
@@ -16,6 +17,7 @@
 #include "Libraries/ENGine/Sources/WORld/WORworld.h"
 #include "PCShell/PCexit.h"
 #include "PCShell/PCtimer.h"
+#include "Platform/Window/Window.h"
 
 uint32_t ENG_gb_Quit = 0;
 uint32_t ENG_gb_Paused = 0;
@@ -49,7 +51,7 @@ void ENG_SetFrameLimit(uint32_t frames) {
 }
 
 void ENG_PumpMessages() {
-    PC_PumpWindowMessages();
+    plat::PumpMessages();
 }
 
 void ENG_CallInputManager() {

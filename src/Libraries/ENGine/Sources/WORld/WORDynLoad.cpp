@@ -25,6 +25,7 @@
 #include "Libraries/Sdk/Sources/BIGfiles/BIGio.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGread.h"
 #include "Libraries/Sdk/Sources/BIGfiles/LOAding/LOAdefs.h"
+#include "Libraries/Sdk/Sources/INOut/INOjoystick.h"
 #include "PCShell/PClog.h"
 #include "Platform/Kernel/VirtualMemory.h"
 

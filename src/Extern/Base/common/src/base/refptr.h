@@ -1,7 +1,8 @@
 #pragma once
-// Reference-counted objects of the base library. Counts are plain, not atomic:
-// references are taken and dropped under the lock of whatever holds them.
+// Reference-counted objects of the base library. Counts are atomic because
+// exceptions carry device references across threads without a lock.
 
+#include <atomic>
 #include <cstdint>
 
 namespace zun {
@@ -14,7 +15,7 @@ public:
     // Destroys the object; the class decides where its memory goes.
     virtual ~RefCountedObject() = default;
 
-    int32_t m_iRefCount = 0;
+    std::atomic<int32_t> m_iRefCount{0};
 };
 
 }  // namespace zun

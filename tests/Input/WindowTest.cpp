@@ -1,0 +1,193 @@
+// The main window: its creation, activation that pauses and resumes the game,
+// and close requests that end the main loop.
+#include "Input/InputFixture.h"
+
+#include <algorithm>
+
+#include "Interim/Trace.h"
+#include "PCShell/PCwatchdog.h"
+
+using namespace inputtest;
+
+namespace {
+
+struct Window : InputTest {
+    void SetUp() override {
+        InputTest::SetUp();
+        Start();
+        Interim_gul_VideoPauses = Interim_gul_VideoResumes = 0;
+    }
+    SDL_Window* Sdl() const { return static_cast<SDL_Window*>(plat::NativeWindow(PC_gh_MainWnd)); }
+};
+
+}  // namespace
+
+TEST_F(Window, CreatedWithTheTitleTheSettingsSizeAndASmallestSize) {
+    EXPECT_STREQ(SDL_GetWindowTitle(Sdl()), "Tarvo of Ostrel");
+    EXPECT_EQ(ENG_gh_MainWindow, PC_gh_MainWnd);
+    EXPECT_EQ(ENG_gpst_MainDisplay, nullptr);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(Sdl(), &w, &h);
+    EXPECT_EQ(w, 800);
+    EXPECT_EQ(h, 600);
+    SDL_GetWindowMinimumSize(Sdl(), &w, &h);
+    EXPECT_EQ(w, 100);
+    EXPECT_EQ(h, 100);
+    EXPECT_EQ(SDL_GetWindowFlags(Sdl()) & SDL_WINDOW_BORDERLESS, 0u);
+
+    INO_CloseInput();
+    PC_DestroyMainWindow();
+    EXPECT_EQ(PC_gh_MainWnd, nullptr);
+    EXPECT_EQ(ENG_gh_MainWindow, nullptr);
+    PC_DestroyMainWindow();  // nothing left to destroy
+
+    Video().l_Width = 640;
+    Video().l_Height = 480;
+    Video().l_FullScreen = 1;
+    PC_CreateMainWindow();
+    ASSERT_NE(PC_gh_MainWnd, nullptr);
+    SDL_GetWindowSize(Sdl(), &w, &h);
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 480);
+    EXPECT_NE(SDL_GetWindowFlags(Sdl()) & SDL_WINDOW_BORDERLESS, 0u) << "full screen has no border";
+}
+
+TEST_F(Window, FocusLossPausesAndDropsHeldKeysFocusGainResumes) {
+    Key(kSpace, true);
+    Frame();
+    ASSERT_EQ(INO_gul_ButtonMask, 0x1u);
+
+    WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    Frame();
+    EXPECT_EQ(ENG_gb_Paused, 1u);
+    EXPECT_EQ(Interim_gul_VideoPauses, 1u);
+    EXPECT_EQ(INO_gul_ButtonMask, 0u) << "a lost keyboard reads nothing";
+    Key(kC, true);  // another program has the keyboard
+    Frame();
+    EXPECT_EQ(INO_gul_ButtonMask, 0u);
+
+    WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    Frame();
+    EXPECT_EQ(ENG_gb_Paused, 0u);
+    EXPECT_EQ(Interim_gul_VideoResumes, 1u);
+    EXPECT_EQ(INO_gul_ButtonMask, 0u);
+    Key(kSpace, true);
+    Frame();
+    EXPECT_EQ(INO_gul_ButtonMask, 0x1u) << "the keyboard is taken back";
+}
+
+TEST_F(Window, GainingFocusUnderTheFrontEndKeepsThePauseExceptForTheSaveBox) {
+    struct Case {
+        uint8_t menu_active, box_open;
+        const char* key;
+        uint32_t paused;
+    } cases[] = {
+        {1, 0, "", 1},
+        {1, 1, "SaveFailed", 1},
+        {1, 1, "SaveSucceded", 0},
+        {1, 0, "SaveSucceded", 1},
+        {0, 0, "", 0},
+    };
+    for (const auto& c : cases) {
+        Interim_gst_Menus.b_MenuActive = c.menu_active;
+        Interim_gst_Menus.b_MessageBoxOpen = c.box_open;
+        Interim_gst_Menus.s_MessageBoxKey = c.key;
+        WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+        WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+        ENG_PumpMessages();
+        EXPECT_EQ(ENG_gb_Paused, c.paused) << c.key << int(c.menu_active);
+    }
+    EXPECT_EQ(Interim_gul_VideoResumes, 5u);
+}
+
+TEST_F(Window, CloseRequestsQuitOnlyWhileTheMainLoopRuns) {
+    struct Case {
+        const char* what;
+        uint32_t in_loop;
+        bool text_entry;
+        void (*request)();
+        uint32_t quit;
+    } cases[] = {
+        {"close button", 1, false, [] { WindowEvent(SDL_WINDOWEVENT_CLOSE); }, 1},
+        {"quit event", 1, false, [] { Push(SDL_Event{SDL_QUIT}); }, 1},
+        {"during start-up", 0, false, [] { WindowEvent(SDL_WINDOWEVENT_CLOSE); }, 0},
+        {"while typing a name", 1, true, [] { WindowEvent(SDL_WINDOWEVENT_CLOSE); }, 0},
+        {"quit while typing", 1, true, [] { Push(SDL_Event{SDL_QUIT}); }, 1},
+    };
+    for (const auto& c : cases) {
+        ENG_gb_Quit = 0;
+        ENG_gb_InMainLoop = c.in_loop;
+        input.SetKeyboardTextEntry(c.text_entry);
+        c.request();
+        ENG_PumpMessages();
+        EXPECT_EQ(ENG_gb_Quit, c.quit) << c.what;
+        EXPECT_NE(PC_gh_MainWnd, nullptr) << c.what << ": the window stays";
+    }
+    EXPECT_EQ(plat::SendMessage(PC_gh_MainWnd, {plat::Msg::Close}), 1);
+    ENG_gb_InMainLoop = 0;
+    EXPECT_EQ(plat::SendMessage(PC_gh_MainWnd, {plat::Msg::Close}), 0);
+}
+
+TEST_F(Window, ClosingTheWindowEndsTheMainLoop) {
+    ENG_SetFrameLimit(1000);  // a guard only: the close must end it first
+    WindowEvent(SDL_WINDOWEVENT_CLOSE);
+    Interim_TraceEnable(true);
+    ENG_MainLoop();
+    auto trace = Interim_TraceLog();
+    Interim_TraceEnable(false);
+    ENG_SetFrameLimit(0);
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "SND_fn_vUpdateBankManager"), 1)
+        << "one frame, then the loop ended";
+    EXPECT_EQ(ENG_gb_Quit, 1u);
+    EXPECT_EQ(ENG_gb_InMainLoop, 0u);
+    EXPECT_EQ(INO_gul_PreviousButtonMask, 0u);
+}
+
+TEST_F(Window, MovingThePointerHidesIt) {
+    SDL_ShowCursor(SDL_ENABLE);
+    MouseMove(3, 3);
+    ENG_PumpMessages();
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+}
+
+namespace {
+int g_ticks = 0;
+void CountTick() { ++g_ticks; }
+}  // namespace
+
+TEST_F(Window, TimerMessagesRunTheirProcedureOnThePumpOneAtATime) {
+    g_ticks = 0;
+    ASSERT_TRUE(plat::SetTimer(PC_gh_MainWnd, 5, 3600000, CountTick));  // never ticks by itself here
+    plat::PostTimerMessage(PC_gh_MainWnd, 5);
+    plat::PostTimerMessage(PC_gh_MainWnd, 5);
+    EXPECT_EQ(g_ticks, 0) << "only the pump runs it";
+    ENG_PumpMessages();
+    EXPECT_EQ(g_ticks, 1) << "a waiting message is not doubled";
+    plat::PostTimerMessage(PC_gh_MainWnd, 5);
+    plat::PostTimerMessage(PC_gh_MainWnd, 6);  // no such timer
+    ENG_PumpMessages();
+    EXPECT_EQ(g_ticks, 2);
+    plat::PostTimerMessage(PC_gh_MainWnd, 5);
+    plat::KillTimer(PC_gh_MainWnd, 5);
+    plat::PostTimerMessage(PC_gh_MainWnd, 5);
+    ENG_PumpMessages();
+    EXPECT_EQ(g_ticks, 2) << "a killed timer's waiting message is dropped";
+}
+
+TEST_F(Window, WatchdogTimerSignalsTheAliveEvent) {
+    testsupport::TempDir runtime;
+    setenv("QAR_RUNTIME_DIR", runtime.path().c_str(), 1);
+    plat::NamedEvent alive("QAR_Watchdog");
+    PC_GetWatchdog();
+    alive.Reset();
+    PC_StartWatchdogTimer();
+    plat::PostTimerMessage(PC_gh_MainWnd, 77);
+    ENG_PumpMessages();
+    EXPECT_TRUE(alive.IsSet());
+    alive.Reset();
+    PC_KillWatchdogTimer();
+    plat::PostTimerMessage(PC_gh_MainWnd, 77);
+    ENG_PumpMessages();
+    EXPECT_FALSE(alive.IsSet());
+    unsetenv("QAR_RUNTIME_DIR");
+}
