@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Runs every fuzz target of the fuzz build for N seconds (first argument,
+# default 15) on a seed corpus written by the data writers. Build them first
+# with `make fuzz`. Fails when any target finds a fault; the input that shows
+# it is kept under <build>/fuzz-artifacts/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-15}
+build=$(realpath "${FUZZ_BUILD:-build-fuzz}")
+# Absolute paths: the targets work in a temporary folder of their own.
+corpus=$build/fuzz-corpus
+artifacts=$build/fuzz-artifacts
+rm -rf "$corpus"
+mkdir -p "$corpus" "$artifacts"
+# Each seed writer fills <corpus>/<target name>/ for the targets it serves.
+for seeds in archiveseeds; do
+  "$build/bin/$seeds" "$corpus"
+done
+
+status=0
+shopt -s nullglob
+for target in "$build"/bin/fuzz_*; do
+  name=$(basename "$target")
+  name=${name#fuzz_}
+  mkdir -p "$corpus/$name"
+  echo "== fuzz_$name for ${seconds}s"
+  if ! ASAN_OPTIONS=detect_leaks=1 "$target" -max_total_time="$seconds" -rss_limit_mb=2048 \
+      -artifact_prefix="$artifacts/$name-" -print_final_stats=0 "$corpus/$name" \
+      > "$artifacts/$name.log" 2>&1; then
+    echo "fuzz_$name failed:"
+    tail -n 40 "$artifacts/$name.log"
+    status=1
+  fi
+done
+exit $status
