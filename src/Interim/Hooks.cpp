@@ -8,7 +8,6 @@
 #define HOOK(name) Interim_Trace(#name)
 
 // ------------------------------------------------ foundation
-void MATH_InitModule() { HOOK(MATH_InitModule); }
 void BIG_CreateStreamReader() { HOOK(BIG_CreateStreamReader); }
 
 // ------------------------------------------------ engine core

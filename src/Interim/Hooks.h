@@ -7,8 +7,7 @@ struct WOR_tdst_World;
 struct OBJ_tdst_GameObject;
 struct OBJ_tdst_Visual;
 
-// ------------------------------------------------ foundation: maths, stream reader
-void MATH_InitModule();
+// ------------------------------------------------ foundation: stream reader
 void BIG_CreateStreamReader();
 
 // ------------------------------------------------ engine core: worlds, loader thread, texts

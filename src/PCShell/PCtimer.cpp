@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "Interim/Hooks.h"
-#include "Platform/Kernel/Kernel.h"
+#include "Extern/Base/common/src/base/clock.h"
 
 int64_t TIM_gll_FrameRemainder = 0;
 uint64_t TIM_gull_FrameDelta = 0;
@@ -36,24 +36,24 @@ PCStopwatch g_engine_watch;
 }  // namespace
 
 uint64_t PCTimer_TicksPerMicrosecond() {
-    uint64_t per_us = plat::PerformanceFrequency() / 1000000u;
+    uint64_t per_us = zun::Clock::GetInstance()->GetCyclesPerMicrosecond();
     return per_us ? per_us : 1;
 }
 
 void PCStopwatch::Reset() {
     ull_Accumulated = 0;
-    ull_Start = plat::PerformanceCounter();
+    ull_Start = zun::Clock::ReadCycles();
     b_Running = 1;
 }
 
 void PCStopwatch::Start() {
-    ull_Start = plat::PerformanceCounter();
+    ull_Start = zun::Clock::ReadCycles();
     b_Running = 1;
 }
 
 uint64_t PCStopwatch::GetElapsedTicks() const {
     if (!b_Running) return ull_Accumulated;
-    return ull_Accumulated + (plat::PerformanceCounter() - ull_Start);
+    return ull_Accumulated + (zun::Clock::ReadCycles() - ull_Start);
 }
 
 float PC_GetTimeSeconds() {

@@ -9,6 +9,7 @@
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGio.h"
 #include "Libraries/Sdk/Sources/BIGfiles/LOAding/LOAdefs.h"
+#include "Libraries/Sdk/Sources/MATHs/MATHfast.h"
 #include "Libraries/Sdk/Sources/TABles/TABreg.h"
 #include "PCShell/PCexit.h"
 
@@ -125,10 +126,12 @@ TEST_F(FrameStep, PendingWorldChangeIsServedOnceThenCleared) {
 
 TEST_F(FrameStep, ModulesStartAndCloseInOrder) {
     TAB_KeyArrayInsert(7, 7, &LOA_gst_StreamSizeTable);
+    MATH_gaf_SinTable[256] = 0.0f;
     ENG_InitModules();
+    EXPECT_EQ(MATH_gaf_SinTable[256], 1.0f);  // the maths tables were filled
     EXPECT_EQ(Take(), (Names{"AI_InitTables", "AI_CreateTimedMessageList", "NET_InitModule",
-                             "MATH_InitModule", "DSP_InitModules", "MDF_InitTypeTable",
-                             "DYN_InitModule", "TEXT_InitLanguage", "WOR_InitModule",
+                             "DSP_InitModules", "MDF_InitTypeTable", "DYN_InitModule",
+                             "TEXT_InitLanguage", "WOR_InitModule",
                              "EventTrackPlayerManager_Create", "MDF_CreateWindList",
                              "ScriptMenuManager_Create", "BIG_CreateStreamReader"}));
     EXPECT_FLOAT_EQ(COL_gf_ScriptValue, 0.5f);

@@ -8,6 +8,7 @@
 #include "Libraries/Sdk/Sources/BIGfiles/LOAding/LOAdefs.h"
 #include "Libraries/Sdk/Sources/TABles/TABreg.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
+#include "Libraries/Sdk/Sources/MATHs/MATHfast.h"
 #include "PCShell/PClog.h"
 #include "PCShell/PCexit.h"
 #include "PCShell/PCtimer.h"

@@ -1,0 +1,276 @@
+#include "Extern/Base/common/src/base/memory/pagemanager.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Extern/Base/common/src/base/errormanager.h"
+#include "Extern/Base/common/src/base/exception.h"
+#include "Extern/Base/common/src/base/instancemanager.h"
+#include "Extern/Base/common/src/base/memory/allocator.h"
+#include "Extern/Base/common/src/base/memory/asanpoison.h"
+#include "Platform/Kernel/VirtualMemory.h"
+
+namespace {
+
+constexpr uint64_t kReserveGranularity = 0x10000;
+
+bool g_nativeInitialised = false;
+bool g_managerInitialised = false;
+
+template <class T>
+T* NewFromStatic() {
+    void* mem = GetStaticAllocatorCached()->Malloc(sizeof(T));
+    if (!mem) throw zun::MemoryException(kNotEnoughMemory);
+    try {
+        return new (mem) T;
+    } catch (...) {
+        FreeToStaticAllocator(mem);
+        throw;
+    }
+}
+
+void DestroyNative() {
+    zun_detail::SingletonDestroy(PageManagerNative::s_pInstance, [](PageManagerNative* n) {
+        n->~PageManagerNative();
+        FreeToStaticAllocator(n);
+    });
+}
+
+void DestroyManager() {
+    zun_detail::SingletonDestroy(PageManager::s_pInstance, [](PageManager* m) {
+        m->~PageManager();
+        FreeToStaticAllocator(m);
+    });
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- native
+
+std::atomic<PageManagerNative*> PageManagerNative::s_pInstance{nullptr};
+
+PageManagerNative* PageManagerNative::GetInstance() {
+    return zun_detail::SingletonGetInstance(s_pInstance, g_nativeInitialised, "PageManagerNative",
+                                            NewFromStatic<PageManagerNative>, DestroyNative);
+}
+
+void PageManagerNative::GetSystemInfo(uint32_t& lowest, uint32_t& highest) {
+    lowest = plat::VmLowestAppAddress();
+    highest = plat::VmHighestAppAddress();
+}
+
+void* PageManagerNative::VirtualAlloc(uint64_t size, bool zeroed) {
+    return plat::VmAlloc(size, zeroed ? plat::VmFill::Zero : plat::VmFill::Any);
+}
+
+void PageManagerNative::VirtualFree(void* address) { plat::VmFree(address); }
+
+// ---------------------------------------------------------------- manager
+
+std::atomic<PageManager*> PageManager::s_pInstance{nullptr};
+
+PageManager* PageManager::GetInstance() {
+    if (PageManager* m = s_pInstance.load(std::memory_order_acquire)) return m;
+    return zun_detail::SingletonGetInstance(s_pInstance, g_managerInitialised, "PageManager",
+                                            NewFromStatic<PageManager>, DestroyManager);
+}
+
+PageManager::PageManager() {
+    GetMemoryErrorCategory();
+    GetStaticAllocatorCached();
+    PageManagerNative* native = m_pNative = PageManagerNative::GetInstance();
+    uint32_t lowest, highest;
+    native->GetSystemInfo(lowest, highest);
+    m_uiLowest = lowest & ~(kPageSize - 1);
+    m_uiHighest = static_cast<uint32_t>((static_cast<uint64_t>(highest) + kPageSize - 1) & ~uint64_t{kPageSize - 1});
+    m_uiPageMapEntries = (m_uiHighest - m_uiLowest) / kPageSize;
+    uint64_t map_bytes = (static_cast<uint64_t>(m_uiPageMapEntries) * sizeof(PageMapEntry) + kPageSize - 1) &
+                         ~uint64_t{kPageSize - 1};
+    m_pPageMap = static_cast<PageMapEntry*>(native->VirtualAlloc(map_bytes, true));
+    if (!m_pPageMap) throw zun::MemoryException(kNotEnoughMemory);
+    // Fresh commits read as zeros: every page starts untouched and unowned.
+    Mark(reinterpret_cast<uint8_t*>(m_pPageMap), static_cast<uint32_t>(map_bytes / kPageSize), 0, 0, PAGE_MAP);
+}
+
+PageManager::~PageManager() {
+    PageManagerNative* native = m_pNative;
+    for (MetaPageManager::Half* half : {&m_MetaPages.m_WithFree, &m_MetaPages.m_Full}) {
+        while (!half->mBySerial.empty()) {
+            MetaPage* m = half->mBySerial.begin()->second;
+            m_MetaPages.Remove(*half, m);
+            zun_mem::Poison(m->pBase, m->uiSize);
+            if (native) native->VirtualFree(m->pBase);
+            m->~MetaPage();
+            FreeToStaticAllocator(m);
+        }
+    }
+    if (native && m_pPageMap) native->VirtualFree(m_pPageMap);
+}
+
+uint32_t PageManager::PageIndex(const void* address) const {
+    return (plat::ToEngineAddress(address) & ~(kPageSize - 1)) / kPageSize - m_uiLowest / kPageSize;
+}
+
+const PageMapEntry* PageManager::GetEntry(const void* address) const {
+    if (!plat::VmInArena(address)) return nullptr;
+    uint32_t index = PageIndex(address);
+    return index < m_uiPageMapEntries ? &m_pPageMap[index] : nullptr;
+}
+
+zun::Allocator* PageManager::FindOwner(const void* address) const {
+    const PageMapEntry* e = GetEntry(address);
+    if (!e || e->uiOwner == 0 || e->uiOwner >= kMaxOwners) return nullptr;
+    return m_apOwners[e->uiOwner].load(std::memory_order_acquire);
+}
+
+uint8_t* PageManager::GetRunStart(const void* address) const {
+    const PageMapEntry* e = GetEntry(address);
+    return plat::VmArenaBase() + static_cast<uint64_t>(e->GetFirstPage()) * kPageSize;
+}
+
+void PageManager::Mark(const uint8_t* first, uint32_t count, uint32_t owner, uint32_t first_page, PageState state) {
+    uint32_t index = PageIndex(first);
+    uint32_t word = (first_page & 0xFFFFFF) | (static_cast<uint32_t>(state) << 24);
+    for (uint32_t i = 0; i < count; ++i) m_pPageMap[index + i] = PageMapEntry{owner, word};
+}
+
+MetaPage* PageManager::NewMetaPage(uint32_t count) {
+    uint64_t need = static_cast<uint64_t>(count) * kPageSize;
+    uint64_t size = m_uiReserved == 0 ? m_uiInitialReservation : m_uiGrowthReservation;
+    size = std::max(size, need);
+    size = std::min<uint64_t>(size, static_cast<uint64_t>(m_uiMaxReservation) - m_uiReserved);
+    size = (size + kReserveGranularity - 1) / kReserveGranularity * kReserveGranularity;
+    if (size < need || size > 0xFFFFFFFFull - m_uiReserved) return nullptr;
+    PageManagerNative* native = m_pNative;
+    auto* base = static_cast<uint8_t*>(native->VirtualAlloc(size));
+    if (!base) return nullptr;
+    void* mem = GetStaticAllocatorCached()->Malloc(sizeof(MetaPage));
+    if (!mem) {
+        native->VirtualFree(base);
+        return nullptr;
+    }
+    auto* m = new (mem) MetaPage{};
+    m->pBase = base;
+    m->pFirstPage = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(base) + kPageSize - 1) & ~uintptr_t{kPageSize - 1});
+    m->pEnd = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(base) + size) & ~uintptr_t{kPageSize - 1});
+    m->uiSize = static_cast<uint32_t>(size);
+    m->uiPageCount = static_cast<uint32_t>((m->pEnd - m->pFirstPage) / kPageSize);
+    m->uiSerial = m_uiNextSerial++;
+    m->stFreeSpace.Init(kPageSize);
+    m->stFreeSpace.Insert(m->pFirstPage, m->uiPageCount);
+    m_MetaPages.Add(m_MetaPages.m_WithFree, m);
+    Mark(m->pFirstPage, m->uiPageCount, 0, 0, PAGE_FREE);
+    m_stStats.uiPages += m->uiPageCount;
+    m_stStats.uiPeakPages = std::max(m_stStats.uiPeakPages, m_stStats.uiPages);
+    m_uiReserved += m->uiSize;
+    return m;
+}
+
+void* PageManager::AllocPages(zun::Allocator* owner, uint32_t count) {
+    if (count == 0) return nullptr;
+    plat::ScopedLock guard(m_Lock);
+    if (owner->m_uiPageOwnerId == 0) {
+        for (uint32_t id = 1; id < kMaxOwners; ++id) {
+            if (!m_apOwners[id].load(std::memory_order_relaxed)) {
+                m_apOwners[id].store(owner, std::memory_order_release);
+                owner->m_uiPageOwnerId = id;
+                break;
+            }
+        }
+        if (owner->m_uiPageOwnerId == 0) return nullptr;
+    }
+    MetaPage* served = nullptr;
+    uint8_t* run = nullptr;
+    uint32_t length = count;
+    for (auto& [serial, m] : m_MetaPages.m_WithFree.mBySerial) {
+        if (m->stFreeSpace.GetLongest() >= count) {
+            served = m;
+            break;
+        }
+    }
+    if (!served) served = NewMetaPage(count);
+    if (!served) return nullptr;
+    run = static_cast<uint8_t*>(served->stFreeSpace.Take(length));
+    // A page-unit remainder is never below 40 bytes, so the run is exactly count pages.
+    served->uiPagesInUse += length;
+    served->uiRunsInUse += 1;
+    served->uiPeakPagesInUse = std::max(served->uiPeakPagesInUse, served->uiPagesInUse);
+    served->uiPeakRunsInUse = std::max(served->uiPeakRunsInUse, served->uiRunsInUse);
+    if (served->uiPagesInUse == served->uiPageCount) {
+        m_MetaPages.Remove(m_MetaPages.m_WithFree, served);
+        m_MetaPages.Add(m_MetaPages.m_Full, served);
+    }
+    Mark(run, length, owner->m_uiPageOwnerId, PageIndex(run), PAGE_GIVEN);
+    m_stStats.uiPagesGiven += length;
+    m_stStats.uiRunsGiven += 1;
+    m_stStats.uiPeakPagesGiven = std::max(m_stStats.uiPeakPagesGiven, m_stStats.uiPagesGiven);
+    m_stStats.uiPeakRunsGiven = std::max(m_stStats.uiPeakRunsGiven, m_stStats.uiRunsGiven);
+    zun_mem::Unpoison(run, static_cast<uint64_t>(length) * kPageSize);
+    return run;
+}
+
+void PageManager::FreePages(zun::Allocator*, void* address, uint32_t count) {
+    plat::ScopedLock guard(m_Lock);
+    auto* run = static_cast<uint8_t*>(address);
+    uint64_t bytes = static_cast<uint64_t>(count) * kPageSize;
+    bool from_full = false;
+    MetaPage* m = nullptr;
+    // The run is looked up before the page map is touched, so that a stray
+    // address never writes outside the map.
+    if (count && plat::VmInArena(run)) {
+        m = MetaPageManager::Find(m_MetaPages.m_WithFree, run, bytes);
+        if (!m) {
+            m = MetaPageManager::Find(m_MetaPages.m_Full, run, bytes);
+            from_full = m != nullptr;
+        }
+    }
+    if (!m) {
+        uint32_t shown = plat::VmInArena(run) ? plat::ToEngineAddress(run)
+                                              : static_cast<uint32_t>(reinterpret_cast<uintptr_t>(run));
+        BaseFatalError(GetMemoryErrorCategory(), "Extern\\Base\\common\\src\\base\\memory\\metapage", 327,
+                       "Unable to find the metapage containing page 0x%08X [Length: %u] in the metapage manager!",
+                       shown, count);
+    }
+    Mark(run, count, 0, 0, PAGE_FREE);
+    m->stFreeSpace.Insert(run, count);
+    m->uiPagesInUse -= count;
+    m->uiRunsInUse -= 1;
+    if (from_full) {
+        m_MetaPages.Remove(m_MetaPages.m_Full, m);
+        m_MetaPages.Add(m_MetaPages.m_WithFree, m);
+    }
+    m_stStats.uiPagesGiven -= count;
+    m_stStats.uiRunsGiven -= 1;
+    if (m->uiPagesInUse == 0) {
+        bool keep = false;
+        if (m_uiInitialReservation != 0) {
+            uint32_t oldest = 0xFFFFFFFF;
+            if (!m_MetaPages.m_WithFree.mBySerial.empty())
+                oldest = std::min(oldest, m_MetaPages.m_WithFree.mBySerial.begin()->first);
+            if (!m_MetaPages.m_Full.mBySerial.empty())
+                oldest = std::min(oldest, m_MetaPages.m_Full.mBySerial.begin()->first);
+            keep = m->uiSerial == oldest;
+        }
+        if (!keep) ReleaseMetaPage(m, false);
+    }
+}
+
+void PageManager::ReleaseMetaPage(MetaPage* m, bool from_full) {
+    m_stStats.uiPages -= m->uiPageCount;
+    Mark(m->pFirstPage, m->uiPageCount, 0, 0, PAGE_UNTOUCHED);
+    m_uiReserved -= m->uiSize;
+    m_MetaPages.Remove(from_full ? m_MetaPages.m_Full : m_MetaPages.m_WithFree, m);
+    // The system may keep the range readable for a while: poisoned, a stale
+    // pointer into it is still caught under the sanitizer.
+    zun_mem::Poison(m->pBase, m->uiSize);
+    m_pNative->VirtualFree(m->pBase);
+    m->~MetaPage();
+    FreeToStaticAllocator(m);
+}
+
+void PageManager::ReleaseOwner(zun::Allocator* owner) {
+    plat::ScopedLock guard(m_Lock);
+    uint32_t id = owner->m_uiPageOwnerId;
+    if (id && id < kMaxOwners && m_apOwners[id].load() == owner) m_apOwners[id].store(nullptr);
+    owner->m_uiPageOwnerId = 0;
+}

@@ -1,0 +1,106 @@
+#pragma once
+// The page manager: the only source of 4096-byte page runs for the pool and
+// packed allocators, taken from metapages inside the engine's arena, and the
+// page map with one entry per page of the arena that tells which allocator
+// owns the page. Any block can so be freed without knowing where it came from.
+
+#include <atomic>
+#include <cstdint>
+
+#include "Extern/Base/common/src/base/memory/metapage.h"
+#include "Platform/Kernel/Kernel.h"
+
+namespace zun {
+class Allocator;
+}
+
+enum PageState : uint8_t {
+    PAGE_UNTOUCHED = 0,  // in no metapage
+    PAGE_FREE = 1,       // in a metapage, free
+    PAGE_MAP = 2,        // holds the page map itself
+    PAGE_GIVEN = 3,      // given to an allocator
+};
+
+struct PageMapEntry {
+    uint32_t uiOwner;          // page-owner handle of the allocator, 0 for none
+    uint32_t uiFirstAndState;  // first page of the run (low 24 bits), state (high byte)
+
+    uint32_t GetFirstPage() const { return uiFirstAndState & 0xFFFFFF; }
+    PageState GetState() const { return static_cast<PageState>(uiFirstAndState >> 24); }
+};
+static_assert(sizeof(PageMapEntry) == 8);
+
+// Stateless wrapper of the system's virtual memory, inside the arena.
+class PageManagerNative {
+public:
+    static PageManagerNative* GetInstance();
+    static std::atomic<PageManagerNative*> s_pInstance;
+
+    void GetSystemInfo(uint32_t& lowest, uint32_t& highest);
+    // Metapage memory holds anything at first; the page map asks for zeros.
+    void* VirtualAlloc(uint64_t size, bool zeroed = false);
+    void VirtualFree(void* address);
+};
+
+class PageManager {
+public:
+    static constexpr uint32_t kPageSize = 4096;
+    static constexpr uint32_t kMaxOwners = 1024;
+
+    // Created on first use from the kind-4 allocator. Thread safe.
+    static PageManager* GetInstance();
+    static std::atomic<PageManager*> s_pInstance;
+
+    PageManager();
+    ~PageManager();
+
+    // A run of `count` pages for the owner, or null. Thread safe.
+    void* AllocPages(zun::Allocator* owner, uint32_t count);
+    // Gives a run back; a run in no metapage is a fatal error. Thread safe.
+    void FreePages(zun::Allocator* owner, void* address, uint32_t count);
+
+    // The page map entry of an address, null outside the arena. No lock.
+    const PageMapEntry* GetEntry(const void* address) const;
+    // The owner of an address's page, null when none. No lock.
+    zun::Allocator* FindOwner(const void* address) const;
+    // The first page of the run that holds a given (owned) page.
+    uint8_t* GetRunStart(const void* address) const;
+
+    // Retires an allocator's page-owner handle once it owns no page.
+    void ReleaseOwner(zun::Allocator* owner);
+
+    struct Statistics {
+        uint32_t uiPages, uiPagesGiven, uiRunsGiven;
+        uint32_t uiPeakPages, uiPeakPagesGiven, uiPeakRunsGiven;
+    };
+    Statistics GetStatistics() const { return m_stStats; }
+    uint32_t GetReservedBytes() const { return m_uiReserved; }
+    // Calls f(metapage, full) for every metapage, oldest first within a half.
+    template <class F>
+    void ForEachMetaPage(F f) {
+        plat::ScopedLock guard(m_Lock);
+        for (auto& [serial, m] : m_MetaPages.m_WithFree.mBySerial) f(*m, false);
+        for (auto& [serial, m] : m_MetaPages.m_Full.mBySerial) f(*m, true);
+    }
+
+private:
+    uint32_t PageIndex(const void* address) const;
+    void Mark(const uint8_t* first, uint32_t count, uint32_t owner, uint32_t first_page, PageState state);
+    MetaPage* NewMetaPage(uint32_t count);
+    void ReleaseMetaPage(MetaPage* m, bool from_full);
+
+    uint32_t m_uiInitialReservation = 0;
+    uint32_t m_uiMaxReservation = 0xFFFFFFFF;
+    uint32_t m_uiGrowthReservation = 0x10000;
+    uint32_t m_uiReserved = 0;
+    PageMapEntry* m_pPageMap = nullptr;
+    uint32_t m_uiPageMapEntries = 0;
+    uint32_t m_uiLowest = 0;
+    uint32_t m_uiHighest = 0;
+    MetaPageManager m_MetaPages;
+    Statistics m_stStats{};
+    plat::CriticalSection m_Lock;
+    uint32_t m_uiNextSerial = 0;
+    PageManagerNative* m_pNative = nullptr;
+    std::atomic<zun::Allocator*> m_apOwners[kMaxOwners] = {};
+};

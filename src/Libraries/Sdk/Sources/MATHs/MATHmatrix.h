@@ -1,0 +1,261 @@
+#pragma once
+// The engine matrix: a 3x3 orientation whose rows are the local axes I, J, K,
+// a scale factor kept beside each row, the translation, and a type word that
+// records which parts are not trivial so that transforms can skip work.
+//
+// Points and vectors are rows multiplied on the left:
+//   p' = px I' + py J' + pz K' + T, with I' = Sx I (and so on) when the scale
+// bit is set. The rows of an unscaled rotation are unit length; scale lives
+// only in Sx, Sy, Sz, which hold 0 when the scale bit is clear.
+//
+// Unless a comment says otherwise a destination must differ from the sources.
+
+#include <cstdint>
+
+#include "Libraries/Sdk/Sources/MATHs/MATHvector.h"
+
+// Type word bits. The 3x3 part counts as the identity when none of the bits
+// of MATH_Ci_Type33Mask is set; 0x10 and 0x20 are never set here but honoured.
+// Other bits belong to the matrix's owner.
+inline constexpr uint32_t MATH_Ci_TypeTranslation = 0x02;
+inline constexpr uint32_t MATH_Ci_TypeRotation = 0x04;
+inline constexpr uint32_t MATH_Ci_TypeScale = 0x08;
+inline constexpr uint32_t MATH_Ci_Type33Mask = 0x3C;
+
+struct MATH_tdst_Matrix {
+    float Ix, Iy, Iz, Sx;
+    float Jx, Jy, Jz, Sy;
+    float Kx, Ky, Kz, Sz;
+    MATH_tdst_Vector T;
+    float w;  // always 1
+    uint32_t ul_Type;
+};
+static_assert(sizeof(MATH_tdst_Matrix) == 68);
+
+// x, y, z, then the scalar part w.
+struct MATH_tdst_Quaternion {
+    float x, y, z, w;
+};
+
+// Identity matrices (bits 0x3C of their type word clear).
+extern MATH_tdst_Matrix MATH_gst_IdentityMatrix;
+extern MATH_tdst_Matrix MATH_gst_IdentityMatrix2;
+
+// Row access as vectors.
+inline MATH_tdst_Vector MATH_GetRowI(const MATH_tdst_Matrix* M) {
+    return {M->Ix, M->Iy, M->Iz};
+}
+inline MATH_tdst_Vector MATH_GetRowJ(const MATH_tdst_Matrix* M) {
+    return {M->Jx, M->Jy, M->Jz};
+}
+inline MATH_tdst_Vector MATH_GetRowK(const MATH_tdst_Matrix* M) {
+    return {M->Kx, M->Ky, M->Kz};
+}
+inline void MATH_SetRowI(MATH_tdst_Matrix* M, const MATH_tdst_Vector* v) {
+    M->Ix = v->x;
+    M->Iy = v->y;
+    M->Iz = v->z;
+}
+inline void MATH_SetRowJ(MATH_tdst_Matrix* M, const MATH_tdst_Vector* v) {
+    M->Jx = v->x;
+    M->Jy = v->y;
+    M->Jz = v->z;
+}
+inline void MATH_SetRowK(MATH_tdst_Matrix* M, const MATH_tdst_Vector* v) {
+    M->Kx = v->x;
+    M->Ky = v->y;
+    M->Kz = v->z;
+}
+
+// ---------------------------------------------------------------------------
+// Construction and type word
+
+// Rows, scale factors from S, translation, w = 1; the type argument becomes the
+// type word as given. f_Unused is not read.
+void MATH_MakeMatrix(MATH_tdst_Matrix* M, const MATH_tdst_Vector* I, const MATH_tdst_Vector* J,
+                     const MATH_tdst_Vector* K, const MATH_tdst_Vector* T,
+                     const MATH_tdst_Vector* S, float f_Unused, uint32_t ul_Type);
+// Copies the whole record (nothing when the pointers are the same).
+void MATH_CopyMatrix(MATH_tdst_Matrix* dst, const MATH_tdst_Matrix* src);
+// Identity rows, scale factors 0, T = 0, w = 1; clears bits 0x3C only (a set
+// translation bit stays set).
+void MATH_SetIdentityMatrix(MATH_tdst_Matrix* M);
+// Returns the type (bits 0x02, 0x04, 0x08) the contents call for. Rows within
+// 0.0001 of the identity are snapped to it; otherwise the rows are
+// orthonormalised. The stored type word is not changed.
+uint32_t MATH_ComputeMatrixType(MATH_tdst_Matrix* M);
+// MATH_ComputeMatrixType equals the stored type word.
+bool MATH_IsMatrixTypeValid(MATH_tdst_Matrix* M);
+// Stores MATH_ComputeMatrixType as the type word (clearing the scale factors
+// when it lacks 0x08); returns the type word when it has 0x08, else 0.
+uint32_t MATH_UpdateMatrixType(MATH_tdst_Matrix* M);
+
+// ---------------------------------------------------------------------------
+// Scale
+
+// (Sx, Sy, Sz) when scaled, else (1, 1, 1).
+void MATH_GetScale(MATH_tdst_Vector* out, const MATH_tdst_Matrix* M);
+// A scale within 0.0001 of (1, 1, 1) or of (0, 0, 0) on every axis clears the
+// scale; otherwise it is stored and 0x08 set.
+void MATH_SetScale(MATH_tdst_Matrix* M, const MATH_tdst_Vector* S);
+// Within 0.0001 of 1 clears the scale; otherwise (0 included) all three = s.
+void MATH_SetUniformScale(MATH_tdst_Matrix* M, float s);
+// Largest factor when scaled, else 1.
+float MATH_fGetMaxScale(const MATH_tdst_Matrix* M);
+// With a scaled src: rows multiplied by their factors, T copied, factors 0,
+// 0x08 cleared from dst's own type word (dst's other bits stay). Otherwise a
+// copy of src. dst may be src.
+void MATH_GetScaled33Matrix(MATH_tdst_Matrix* dst, const MATH_tdst_Matrix* src);
+// dst rows = src rows times S.x, S.y, S.z. dst may be src.
+void MATH_Scale33MatrixRows(MATH_tdst_Matrix* dst, const MATH_tdst_Matrix* src,
+                            const MATH_tdst_Vector* S);
+// The nine elements times f. dst may be src.
+void MATH_Scale33Matrix(MATH_tdst_Matrix* dst, const MATH_tdst_Matrix* src, float f);
+// Lengths of I, J, K, rounded to 1/10000.
+void MATH_GetRowNorms(MATH_tdst_Vector* out, const MATH_tdst_Matrix* M);
+// Each component rounded to the nearest multiple of 1/10000.
+void MATH_RoundVector(MATH_tdst_Vector* v);
+
+// ---------------------------------------------------------------------------
+// Products, inverse, transforms
+
+// dst = A then B (p dst = (p A) B). The scale factors are folded out and
+// found again from the row lengths; the rotation bit is inherited from A or B,
+// the translation bit follows the result. dst may be A or B.
+void MATH_MulMatrixMatrix(MATH_tdst_Matrix* dst, const MATH_tdst_Matrix* A,
+                          const MATH_tdst_Matrix* B);
+// 3x3 parts only, scale ignored; see the definition for the type bits.
+void MATH_Mul33MatrixMatrix(MATH_tdst_Matrix* dst, const MATH_tdst_Matrix* A,
+                            const MATH_tdst_Matrix* B, int b_SetRotation);
+// Transposed rows, reciprocal scale factors, same type word, and the
+// translation -T carried by the result. Exact for rotations with a uniform
+// scale. dst may be src.
+void MATH_InvertMatrix(MATH_tdst_Matrix* dst, const MATH_tdst_Matrix* src);
+// General inverse of the nine elements by cofactors. A singular 3x3 part (zero
+// determinant) gives nine zeros. dst may be src.
+void MATH_Invert33MatrixGeneral(MATH_tdst_Matrix* dst, const MATH_tdst_Matrix* src);
+// dst 3x3 = transpose of src 3x3 (nine elements only). dst may be src.
+void MATH_Transpose33Matrix(MATH_tdst_Matrix* dst, const MATH_tdst_Matrix* src);
+void MATH_Transpose33MatrixInPlace(MATH_tdst_Matrix* M);
+
+// out = vx I' + vy J' + vz K' (scaled rows when 0x08); v itself when the 3x3
+// part counts as the identity. out may be v. Inline: the collision and
+// display code transform every vertex through these.
+inline void MATH_TransformVector(MATH_tdst_Vector* out, const MATH_tdst_Matrix* M,
+                                 const MATH_tdst_Vector* v) {
+    if (!(M->ul_Type & MATH_Ci_Type33Mask)) {
+        *out = *v;
+        return;
+    }
+    float x = v->x, y = v->y, z = v->z;
+    if (M->ul_Type & MATH_Ci_TypeScale) {
+        x *= M->Sx;
+        y *= M->Sy;
+        z *= M->Sz;
+    }
+    *out = {x * M->Ix + y * M->Jx + z * M->Kx, x * M->Iy + y * M->Jy + z * M->Ky,
+            x * M->Iz + y * M->Jz + z * M->Kz};
+}
+// The same ignoring the scale factors. out may be v.
+inline void MATH_TransformVectorNoScale(MATH_tdst_Vector* out, const MATH_tdst_Matrix* M,
+                                        const MATH_tdst_Vector* v) {
+    if (!(M->ul_Type & MATH_Ci_Type33Mask)) {
+        *out = *v;
+        return;
+    }
+    const float x = v->x, y = v->y, z = v->z;
+    *out = {x * M->Ix + y * M->Jx + z * M->Kx, x * M->Iy + y * M->Jy + z * M->Ky,
+            x * M->Iz + y * M->Jz + z * M->Kz};
+}
+inline void MATH_TransformVector33(MATH_tdst_Vector* out, const MATH_tdst_Matrix* M,
+                                   const MATH_tdst_Vector* v) {
+    MATH_TransformVectorNoScale(out, M, v);
+}
+// MATH_TransformVector plus T. out may be p.
+inline void MATH_TransformVertex(MATH_tdst_Vector* out, const MATH_tdst_Matrix* M,
+                                 const MATH_tdst_Vector* p) {
+    MATH_TransformVector(out, M, p);
+    MATH_AddEqualVector(out, &M->T);
+}
+inline void MATH_TransformVertexNoScale(MATH_tdst_Vector* out, const MATH_tdst_Matrix* M,
+                                        const MATH_tdst_Vector* p) {
+    MATH_TransformVectorNoScale(out, M, p);
+    MATH_AddEqualVector(out, &M->T);
+}
+// Through MATH_InvertMatrix of M: the direction ignores the inverse's scale.
+void MATH_InvTransformVector(MATH_tdst_Vector* out, const MATH_tdst_Matrix* M,
+                             const MATH_tdst_Vector* v);
+void MATH_InvTransformVertex(MATH_tdst_Vector* out, const MATH_tdst_Matrix* M,
+                             const MATH_tdst_Vector* p);
+
+// ---------------------------------------------------------------------------
+// Rotation builders. A non-zero uc_Clear clears T, the scale factors and the
+// bits 0x08 and 0x02; every builder sets 0x04.
+
+void MATH_MakeRotationMatrixX(MATH_tdst_Matrix* M, float f_Angle, uint8_t uc_Clear);
+void MATH_MakeRotationMatrixY(MATH_tdst_Matrix* M, float f_Angle, uint8_t uc_Clear);
+void MATH_MakeRotationMatrixZ(MATH_tdst_Matrix* M, float f_Angle, uint8_t uc_Clear);
+// Rotation about a unit axis; the quaternion goes to pst_Quat when given.
+void MATH_MakeRotationMatrixAxisAngle(MATH_tdst_Matrix* M, const MATH_tdst_Vector* n,
+                                      float f_Angle, MATH_tdst_Quaternion* pst_Quat,
+                                      uint8_t uc_Clear);
+// Rotation about the axis through P, which stays fixed; uc_Clear clears only
+// the scale. Sets 0x04 and 0x02.
+void MATH_MakeRotationMatrixAroundPoint(MATH_tdst_Matrix* M, const MATH_tdst_Vector* P,
+                                        const MATH_tdst_Vector* n, float f_Angle,
+                                        MATH_tdst_Quaternion* pst_Quat, uint8_t uc_Clear);
+// Every row turned about the world axis (M3 = M3 R); sets 0x04.
+void MATH_RotateMatrixGlobalX(MATH_tdst_Matrix* M, float f_Angle);
+void MATH_RotateMatrixGlobalY(MATH_tdst_Matrix* M, float f_Angle);
+void MATH_RotateMatrixGlobalZ(MATH_tdst_Matrix* M, float f_Angle);
+// The matrix turned about its own axis (M3 = R M3); sets 0x04.
+void MATH_RotateMatrixLocalX(MATH_tdst_Matrix* M, float f_Angle);
+void MATH_RotateMatrixLocalY(MATH_tdst_Matrix* M, float f_Angle);
+void MATH_RotateMatrixLocalZ(MATH_tdst_Matrix* M, float f_Angle);
+
+// ---------------------------------------------------------------------------
+// Orientation from directions (uc_Clear as above; all set 0x04)
+
+// J = -unit(sight); K follows the banking when given, else the current K.
+void MATH_MakeOrientationFromSightEx(MATH_tdst_Matrix* M, const MATH_tdst_Vector* pst_Sight,
+                                     const MATH_tdst_Vector* pst_Banking, uint8_t uc_Clear);
+// K = unit(banking); J = -unit(sight) when given, else the current J.
+void MATH_MakeOrientationFromBankingEx(MATH_tdst_Matrix* M, const MATH_tdst_Vector* pst_Sight,
+                                       const MATH_tdst_Vector* pst_Banking, uint8_t uc_Clear);
+void MATH_MakeOrientationFromSight(MATH_tdst_Matrix* M, const MATH_tdst_Vector* pst_Sight,
+                                   const MATH_tdst_Vector* pst_Banking);
+void MATH_MakeOrientationFromBanking(MATH_tdst_Matrix* M, const MATH_tdst_Vector* pst_Sight,
+                                     const MATH_tdst_Vector* pst_Banking);
+void MATH_OrthonormalizeKeepI(MATH_tdst_Matrix* M, uint8_t uc_Clear);
+void MATH_OrthonormalizeKeepJ(MATH_tdst_Matrix* M, uint8_t uc_Clear);
+void MATH_OrthonormalizeKeepK(MATH_tdst_Matrix* M, uint8_t uc_Clear);
+// I normalised, J = unit(K x I), K = unit(I x J); type word untouched.
+void MATH_Orthonormalize(MATH_tdst_Matrix* M);
+// The name the collision and animation code use for MATH_Orthonormalize.
+inline void MATH_NormalizeEqualVector(MATH_tdst_Matrix* M) {
+    MATH_Orthonormalize(M);
+}
+
+// ---------------------------------------------------------------------------
+// Quaternions
+
+// Rows from q; scale factors 0; 0x08 cleared, 0x04 set; T untouched.
+void MATH_QuaternionToMatrix(MATH_tdst_Matrix* M, const MATH_tdst_Quaternion* q);
+// Rotation of the rows as a normalised quaternion.
+void MATH_MatrixToQuaternion(MATH_tdst_Quaternion* q, const MATH_tdst_Matrix* M);
+float MATH_fInvNormQuaternion(const MATH_tdst_Quaternion* q);
+// Angle 0 copies q0; else sin-weighted blend times f_InvSin, normalised.
+void MATH_QuaternionSlerpCore(MATH_tdst_Quaternion* out, float t, const MATH_tdst_Quaternion* q0,
+                              const MATH_tdst_Quaternion* q1, float f_Angle, float f_InvSin);
+// With a non-zero flag a true shortest-arc slerp (q1 may be negated in place);
+// without it a fixed angle of 1.57. out may be q0 or q1.
+void MATH_QuaternionInterpolate(MATH_tdst_Quaternion* out, float t,
+                                const MATH_tdst_Quaternion* q0, MATH_tdst_Quaternion* q1,
+                                int b_Compute);
+// dst's rows = slerp at t between the rotations of M0 and M1 (translation
+// untouched). A non-zero flag converts M0 and M1 and keeps the result in
+// module storage; a zero flag reuses the last conversion without reading M0
+// and M1, so stepping t between the same pair converts once.
+// Main thread only: the module storage is shared and unlocked.
+void MATH_InterpolateMatrix(MATH_tdst_Matrix* dst, const MATH_tdst_Matrix* M0,
+                            const MATH_tdst_Matrix* M1, float t, int b_Compute);

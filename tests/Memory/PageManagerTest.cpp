@@ -1,0 +1,175 @@
+// Page runs, metapages and the page map that finds the owner of any block.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Extern/Base/common/src/base/memory/allocator.h"
+#include "Extern/Base/common/src/base/memory/pagemanager.h"
+#include "MemoryTestSupport.h"
+
+namespace {
+
+using memtest::PageOwner;
+
+struct MetaView {
+    uint32_t pages, in_use;
+    bool full;
+    std::vector<uint32_t> runs;  // free run lengths in address order
+    uint8_t* first;
+};
+
+std::vector<MetaView> MetaPages() {
+    std::vector<MetaView> out;
+    PageManager::GetInstance()->ForEachMetaPage([&](MetaPage& m, bool full) {
+        MetaView v{m.uiPageCount, m.uiPagesInUse, full, {}, m.pFirstPage};
+        m.stFreeSpace.ForEachRun([&](void*, uint32_t len) {
+            v.runs.push_back(len);
+            return true;
+        });
+        out.push_back(v);
+    });
+    return out;
+}
+
+TEST(PageManager, FirstPageComesFromOneSixteenPageMetapage) {
+    IN_FRESH_PROCESS({
+        PageOwner owner;
+        PageManager* pm = PageManager::GetInstance();
+        auto* run = static_cast<uint8_t*>(pm->AllocPages(&owner, 1));
+        ASSERT_NE(run, nullptr);
+        auto metas = MetaPages();
+        ASSERT_EQ(metas.size(), 1u);
+        EXPECT_EQ(metas[0].pages, 16u);
+        EXPECT_EQ(metas[0].in_use, 1u);
+        EXPECT_EQ(metas[0].first, run);
+        EXPECT_EQ(metas[0].runs, std::vector<uint32_t>{15});
+        EXPECT_EQ(pm->GetReservedBytes(), 0x10000u);
+        EXPECT_EQ(pm->GetEntry(run)->GetState(), PAGE_GIVEN);
+        EXPECT_EQ(pm->GetEntry(run + 4096)->GetState(), PAGE_FREE);
+        EXPECT_EQ(pm->FindOwner(run), &owner);
+        EXPECT_EQ(pm->FindOwner(run + 4096), nullptr);
+        pm->FreePages(&owner, run, 1);
+    });
+}
+
+TEST(PageManager, SeventeenPagesReserveThirtyTwo) {
+    IN_FRESH_PROCESS({
+        PageOwner owner;
+        PageManager* pm = PageManager::GetInstance();
+        void* a = pm->AllocPages(&owner, 1);
+        void* b = pm->AllocPages(&owner, 17);  // the first metapage cannot hold it
+        ASSERT_NE(b, nullptr);
+        auto metas = MetaPages();
+        ASSERT_EQ(metas.size(), 2u);
+        EXPECT_EQ(metas[1].pages, 32u);
+        EXPECT_EQ(metas[1].runs, std::vector<uint32_t>{15});
+        EXPECT_EQ(pm->GetReservedBytes(), 0x10000u + 0x20000u);
+        pm->FreePages(&owner, a, 1);
+        pm->FreePages(&owner, b, 17);
+    });
+}
+
+TEST(PageManager, LastRunFreedReleasesItsMetapage) {
+    IN_FRESH_PROCESS({
+        PageOwner owner;
+        PageManager* pm = PageManager::GetInstance();
+        auto* run = static_cast<uint8_t*>(pm->AllocPages(&owner, 16));
+        ASSERT_EQ(MetaPages().size(), 1u);
+        EXPECT_TRUE(MetaPages()[0].full);
+        pm->FreePages(&owner, run, 16);
+        EXPECT_TRUE(MetaPages().empty());
+        EXPECT_EQ(pm->GetReservedBytes(), 0u);
+        EXPECT_EQ(pm->GetEntry(run)->GetState(), PAGE_UNTOUCHED);
+        EXPECT_EQ(pm->GetEntry(run + 15 * 4096)->GetState(), PAGE_UNTOUCHED);
+        EXPECT_EQ(pm->GetStatistics().uiPagesGiven, 0u);
+    });
+}
+
+TEST(PageManager, NeighbouringRunsFreedInEitherOrderBecomeOneRun) {
+    for (bool reverse : {false, true}) {
+        IN_FRESH_PROCESS({
+            PageOwner owner;
+            PageManager* pm = PageManager::GetInstance();
+            auto* a = static_cast<uint8_t*>(pm->AllocPages(&owner, 2));
+            auto* b = static_cast<uint8_t*>(pm->AllocPages(&owner, 3));
+            auto* c = static_cast<uint8_t*>(pm->AllocPages(&owner, 1));  // keeps the metapage alive
+            ASSERT_EQ(b, a + 2 * 4096);
+            ASSERT_EQ(c, b + 3 * 4096);
+            if (reverse) {
+                pm->FreePages(&owner, b, 3);
+                pm->FreePages(&owner, a, 2);
+            } else {
+                pm->FreePages(&owner, a, 2);
+                pm->FreePages(&owner, b, 3);
+            }
+            auto metas = MetaPages();
+            ASSERT_EQ(metas.size(), 1u);
+            EXPECT_EQ(metas[0].runs, (std::vector<uint32_t>{5, 10}));
+        });
+    }
+}
+
+TEST(PageManager, AnyAddressInsideAMultiPageRunHasTheRunsOwner) {
+    PageOwner owner;
+    PageManager* pm = PageManager::GetInstance();
+    auto* run = static_cast<uint8_t*>(pm->AllocPages(&owner, 5));
+    ASSERT_NE(run, nullptr);
+    for (size_t offset : {size_t{0}, size_t{4096 * 3 + 100}, size_t{5 * 4096 - 1}}) {
+        EXPECT_EQ(FindAllocatorOwner(run + offset), &owner) << offset;
+        EXPECT_EQ(pm->GetRunStart(run + offset), run) << offset;
+    }
+    pm->FreePages(&owner, run, 5);
+
+    // The same through a real allocator: a block in the middle of a big group.
+    zun::Allocator* packed = GetAllocatorByKind(1);
+    auto* big = static_cast<uint8_t*>(packed->Malloc(200000));
+    ASSERT_NE(big, nullptr);
+    EXPECT_EQ(FindAllocatorOwner(big + 150000), packed);
+    packed->Free(big);
+}
+
+TEST(PageManager, FreeOfAnUnownedAddressIsFatal) {
+    // Each case ends the process with exit code -1 after the fatal error; none
+    // may read outside the page map.
+    static int on_stack_substitute;
+    struct Case {
+        const char* name;
+        void* (*make)();
+    } cases[] = {
+        {"outside the arena", [] { return static_cast<void*>(&on_stack_substitute); }},
+        {"block of the static allocator", [] { return GetStaticAllocatorCached()->Malloc(32); }},
+        {"page given back", [] {
+             zun::Allocator* pool = GetAllocatorByKind(0);
+             void* keep = pool->Malloc(64);
+             void* p = pool->Malloc(16);
+             pool->Free(p);
+             (void)keep;
+             return p;
+         }},
+        {"released metapage", [] {
+             zun::Allocator* pool = GetAllocatorByKind(0);
+             void* p = pool->Malloc(16);
+             pool->Free(p);
+             return p;
+         }},
+        {"arena end", [] {
+             plat::VmReserveArena();
+             return static_cast<void*>(plat::VmArenaBase() + plat::VmArenaSize() - 1);
+         }},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EXIT(FreeToOwner(c.make()), ::testing::ExitedWithCode(255),
+                    "Unable to find an allocator owner for allocation at address: 0x")
+            << c.name;
+    }
+}
+
+TEST(PageManager, FreeOfARunInNoMetapageIsFatal) {
+    PageOwner owner;
+    int outside = 0;
+    EXPECT_EXIT(PageManager::GetInstance()->FreePages(&owner, &outside, 2), ::testing::ExitedWithCode(255),
+                "Unable to find the metapage containing page 0x[0-9A-F]{8} \\[Length: 2\\] in the metapage manager!");
+}
+
+}  // namespace
