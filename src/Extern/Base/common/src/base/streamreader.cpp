@@ -140,7 +140,10 @@ uint32_t StreamReader::Read(ReadStream* stream, uint32_t maximum, void* destinat
             stream->m_uiBlockCursor += 1;
             stream->m_uiSkip = 0;
             if (short_block) {
-                // The end of the file: nothing lies behind this block.
+                // The end of the file: nothing lies behind this block. Its
+                // request is through, and its block is back in the budget.
+                stream->m_Requests.pop_front();
+                r->GetFile()->GetDevice()->CancelRequest(r);
                 stream->m_bEnded.store(true);
                 CancelLocked(stream);
                 return copied;
