@@ -76,12 +76,11 @@ bool PackFile::ReadEntry(zun::ValueReader& reader, Entry* entry, uint64_t left, 
     if (left < kEntryHeaderSize) return false;
     if (reader.ReadArray(entry->aul_Words, 4) != 4) return false;
     uint32_t n = reader.Read<uint32_t>();
+    *name_length = n;
     // The length comes from the file: it must fit in what the index has left.
     if (n == 0 || n > left - kEntryHeaderSize) return false;
     entry->psz_Name = static_cast<char*>(zun::Allocator::MallocOrThrow(GetMainGameAllocator(), n));
-    if (reader.ReadArray(entry->psz_Name, n) != n) return false;
-    *name_length = n;
-    return true;
+    return reader.ReadArray(entry->psz_Name, n) == n;
 }
 
 void PackFile::ReadIndex(const char* path) {
@@ -98,8 +97,11 @@ void PackFile::ReadIndex(const char* path) {
         auto* entry = static_cast<Entry*>(zun::Allocator::MallocOrThrow(GetMainGameAllocator(), sizeof(Entry)));
         uint32_t n = 0;
         const char* fault = nullptr;
-        if (!ReadEntry(reader, entry, size - stream.GetPosition(), &n)) {
-            fault = source.HasFailed() ? "could not be read" : "runs past the end of the index";
+        uint64_t left = size - stream.GetPosition();
+        if (!ReadEntry(reader, entry, left, &n)) {
+            fault = source.HasFailed()                  ? "could not be read"
+                    : left >= kEntryHeaderSize && n == 0 ? "has an empty name"
+                                                         : "runs past the end of the index";
         } else if (!std::memchr(entry->psz_Name, 0, n)) {
             fault = "has a name without its terminator";
         } else if (static_cast<uint64_t>(entry->Offset()) + m_uiBaseOffset + entry->Size() > m_ullBigSize) {

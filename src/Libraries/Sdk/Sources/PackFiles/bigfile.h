@@ -57,8 +57,8 @@ public:
     PackStream* OpenEntry(const char* name, uint32_t buffer_size);
 
     // Reads one entry of the index; false when the entry does not fit in the
-    // `left` bytes of the index that remain. The name's length (its n bytes)
-    // comes back through name_length.
+    // `left` bytes of the index that remain. The name length read (its n
+    // bytes) comes back through name_length.
     bool ReadEntry(zun::ValueReader& reader, Entry* entry, uint64_t left, uint32_t* name_length);
 
 private:
