@@ -209,7 +209,7 @@ namespace {
 struct Gate {
     plat::Event entered{true, false};
     plat::Event open{true, false};
-    static int32_t Hold(void* self) {
+    static int32_t Hold(void* self, FileRequest*) {
         auto* g = static_cast<Gate*>(self);
         g->entered.Set();
         g->open.Wait();
@@ -217,7 +217,7 @@ struct Gate {
     }
 };
 
-int32_t CountCall(void* counter) {
+int32_t CountCall(void* counter, FileRequest*) {
     static_cast<std::atomic<int>*>(counter)->fetch_add(1);
     return 0;
 }

@@ -91,7 +91,7 @@ namespace {
 struct Gate {
     plat::Event entered{true, false};
     plat::Event open{true, false};
-    static int32_t Hold(void* self) {
+    static int32_t Hold(void* self, FileRequest*) {
         auto* g = static_cast<Gate*>(self);
         g->entered.Set();
         g->open.Wait();
@@ -112,12 +112,12 @@ TEST(StreamReader, IsNotDoneWhileARequestIsInFlight) {
     Stream s(f.file, 3145728);
     Reader()->RequestRead(s.s, 0, kBlock / 2);
     Reader()->Update();
-    ASSERT_EQ(s->m_Requests.size(), 1u);
+    ASSERT_EQ(s->GetRequestCount(), 1u);
     EXPECT_EQ(s->m_uiNextBlock, 1u);  // the last block is requested
     EXPECT_FALSE(Reader()->IsDone(s.s));
     EXPECT_FALSE(s->HasData(1));
     gate.open.Set();
-    ASSERT_TRUE(s->m_Requests.front()->Wait(0));
+    ASSERT_TRUE(s->GetRequest(0)->Wait(0));
     EXPECT_TRUE(Reader()->IsDone(s.s));
     EXPECT_TRUE(s->HasData(kBlock / 2));
     delete holder;
@@ -146,12 +146,12 @@ TEST(StreamReader, ReadsAheadInBlockOrderUpToItsBuffer) {
     Stream s(f.file, 3 * kBlock);
     Reader()->RequestRead(s.s, 0, 6 * kBlock);
     Reader()->Update();
-    ASSERT_EQ(s->m_Requests.size(), 3u);
-    for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(s->m_Requests[i]->GetFirstBlock(), i);
+    ASSERT_EQ(s->GetRequestCount(), 3u);
+    for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(s->GetRequest(i)->GetFirstBlock(), i);
     EXPECT_FALSE(Reader()->IsDone(s.s));
     // A full buffer asks for nothing more.
     Reader()->Update();
-    EXPECT_EQ(s->m_Requests.size(), 3u);
+    EXPECT_EQ(s->GetRequestCount(), 3u);
     EXPECT_EQ(s->m_uiNextBlock, 3u);
     Reader()->CancelStream(s.s);
     EXPECT_EQ(Reader()->GetBudget(), static_cast<int32_t>(zun::DiskCache::GetTotalSize()));
@@ -170,10 +170,10 @@ TEST(StreamReader, TwoStreamsShareTheBudgetWithinTheRequestLimit) {
     Reader()->RequestRead(sb.s, 0, 20 * kBlock);
     Reader()->Update();
     EXPECT_EQ(Reader()->GetShareFactor(), 2.0f);
-    EXPECT_LE(sa->m_Requests.size(), 12u);
-    EXPECT_LE(sb->m_Requests.size(), 12u);
+    EXPECT_LE(sa->GetRequestCount(), 12u);
+    EXPECT_LE(sb->GetRequestCount(), 12u);
     // The budget is the cache: 16 blocks between the two.
-    EXPECT_EQ(sa->m_Requests.size() + sb->m_Requests.size(), 16u);
+    EXPECT_EQ(sa->GetRequestCount() + sb->GetRequestCount(), 16u);
     EXPECT_EQ(Reader()->GetBudget(), 0);
     EXPECT_EQ(Drain(sa.s, 20 * kBlock, kBlock), Pattern(20 * kBlock, 1));
     EXPECT_EQ(Drain(sb.s, 20 * kBlock, kBlock), Pattern(20 * kBlock, 2));

@@ -34,7 +34,7 @@ uint32_t ByteStreamReader::Read(void* buffer, uint32_t count) {
     for (;;) {
         auto room = static_cast<uint32_t>(m_pEnd - m_pCursor);
         if (count < room) {
-            std::memcpy(to, m_pCursor, count);
+            if (count) std::memcpy(to, m_pCursor, count);
             m_pCursor += count;
             m_uiPosition += count;
             return m_uiPosition - start;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Extern/Base/common/src/base/diskcache.h"
+#include "Extern/Base/common/src/base/memory/allocator.h"
 
 namespace {
 
@@ -18,7 +19,12 @@ zun::DiskCache* CacheIfAlive() { return zun::DiskCache::s_pInstance.load(std::me
 // ---------------------------------------------------------------- FileRequest
 
 FileRequest::FileRequest(DeviceFile* file, uint32_t first_block, uint32_t count)
-    : m_uiCount(count), m_pFile(file), m_uiFirstBlock(first_block) {}
+    : m_uiCount(count), m_pFile(file), m_uiFirstBlock(first_block) {
+    if (count) {
+        m_ppBlocks = static_cast<zun::CacheBlock**>(
+            zun::Allocator::MallocOrThrow(GetMainGameAllocator(), count * static_cast<uint32_t>(sizeof(void*))));
+    }
+}
 
 FileRequest::~FileRequest() {
     while (!Finished(GetState())) plat::SleepMs(1);
@@ -27,15 +33,16 @@ FileRequest::~FileRequest() {
     m_Lock.Enter();
     m_Lock.Leave();
     ReleaseBlocks();
+    FreeToOwner(m_ppBlocks);
 }
 
 void FileRequest::ReleaseBlocks() {
     zun::DiskCache* cache = CacheIfAlive();
-    for (zun::CacheBlock*& b : m_Blocks) {
-        if (b && cache) cache->Release(b);
-        b = nullptr;
+    for (uint32_t i = 0; i < m_uiBlockCount; ++i) {
+        if (m_ppBlocks[i] && cache) cache->Release(m_ppBlocks[i]);
+        m_ppBlocks[i] = nullptr;
     }
-    m_Blocks.clear();
+    m_uiBlockCount = 0;
 }
 
 bool FileRequest::Wait(uint32_t time_limit_ms) {
@@ -65,18 +72,18 @@ void FileRequest::SetCallback(FileRequestCallback callback, void* argument) {
 
 int32_t FileRequest::CallCallback() {
     plat::ScopedLock lock(m_Lock);
-    return m_pfnCallback ? m_pfnCallback(m_pCallbackArgument) : 0;
+    return m_pfnCallback ? m_pfnCallback(m_pCallbackArgument, this) : 0;
 }
 
 zun::CacheBlock* FileRequest::TakeBlock(uint32_t i) {
-    zun::CacheBlock* b = m_Blocks[i];
-    m_Blocks[i] = nullptr;
+    zun::CacheBlock* b = m_ppBlocks[i];
+    m_ppBlocks[i] = nullptr;
     return b;
 }
 
 void FileRequest::Complete() {
     if (!m_bSorted) {
-        std::sort(m_Blocks.begin(), m_Blocks.end(),
+        std::sort(m_ppBlocks, m_ppBlocks + m_uiBlockCount,
                   [](const zun::CacheBlock* a, const zun::CacheBlock* b) { return a->m_uiIndex < b->m_uiIndex; });
         m_bSorted = true;
     }
@@ -110,7 +117,7 @@ void FileRequest::Execute() {
             }
             b->m_uiSize = static_cast<uint32_t>(got);
         }
-        m_Blocks.push_back(b);
+        m_ppBlocks[m_uiBlockCount++] = b;
         if (b->m_uiSize < block_size) break;  // the end of the file
     }
     if (failed) {
@@ -122,7 +129,7 @@ void FileRequest::Execute() {
         m_pfnCallback = nullptr;
         m_pCallbackArgument = nullptr;
     }
-    m_bSorted = m_Blocks.size() < 2;
+    m_bSorted = m_uiBlockCount < 2;
     Complete();
 }
 
@@ -130,7 +137,8 @@ void FileRequest::Execute() {
 
 FileWriteRequest::FileWriteRequest(DeviceFile* file, zun::CacheBlock* const* blocks, uint32_t count)
     : FileRequest(file, 0, count) {
-    m_Blocks.assign(blocks, blocks + count);
+    for (uint32_t i = 0; i < count; ++i) m_ppBlocks[i] = blocks[i];
+    m_uiBlockCount = count;
 }
 
 void FileWriteRequest::Execute() {
@@ -138,17 +146,18 @@ void FileWriteRequest::Execute() {
     SetState(FILE_REQUEST_RUNNING);
     zun::DiskCache* cache = zun::DiskCache::GetInstance();
     bool failed = false;
-    for (zun::CacheBlock*& b : m_Blocks) {
+    for (uint32_t i = 0; i < m_uiBlockCount; ++i) {
+        zun::CacheBlock* b = m_ppBlocks[i];
         if (!failed && !m_pFile->WriteBlock(b)) {
             // The cache would otherwise keep claiming bytes the file lacks.
             cache->Discard(b);
             failed = true;
         }
         cache->Release(b);
-        b = nullptr;
+        m_ppBlocks[i] = nullptr;
     }
+    m_uiBlockCount = 0;
     if (failed) {
-        m_Blocks.clear();
         SetState(FILE_REQUEST_FAILED);
         return;
     }
@@ -156,7 +165,6 @@ void FileWriteRequest::Execute() {
         m_pfnCallback = nullptr;
         m_pCallbackArgument = nullptr;
     }
-    m_Blocks.clear();
     m_bSorted = true;
     Complete();
 }

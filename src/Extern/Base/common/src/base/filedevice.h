@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <vector>
 
 #include "Extern/Base/common/src/base/heapobject.h"
 #include "Extern/Base/common/src/base/refptr.h"
@@ -32,6 +31,8 @@ enum : uint32_t {
 };
 
 // Request states.
+class FileRequest;
+
 enum : int32_t {
     FILE_REQUEST_DONE = 0,
     FILE_REQUEST_CANCELLED = 1,  // cancelled while pending: never ran
@@ -40,7 +41,10 @@ enum : int32_t {
     FILE_REQUEST_FAILED = 4,     // no free cache block, or the transfer failed
 };
 
-using FileRequestCallback = int32_t (*)(void* argument);
+// Runs on the request thread when a request completes, with its argument and
+// the request itself, so that a callee can tell whether the request is still
+// one it waits for.
+using FileRequestCallback = int32_t (*)(void* argument, FileRequest* request);
 
 // A read of a run of blocks. Made by DeviceFile::ReadAsync, run once on the
 // device's request thread. Its owner deletes it after use, or hands it to
@@ -70,9 +74,14 @@ public:
     uint32_t GetCount() const { return m_uiCount; }
     // The blocks a finished request holds, in block order. A reader that is
     // through with a block may take it out (TakeBlock) and release it itself.
-    uint32_t GetBlockCount() const { return static_cast<uint32_t>(m_Blocks.size()); }
-    zun::CacheBlock* GetBlock(uint32_t i) const { return m_Blocks[i]; }
+    uint32_t GetBlockCount() const { return m_uiBlockCount; }
+    zun::CacheBlock* GetBlock(uint32_t i) const { return m_ppBlocks[i]; }
     zun::CacheBlock* TakeBlock(uint32_t i);
+
+    // Links of the lists a request sits in: a device's pending or cancel
+    // list, and the list of the stream that issued it.
+    FileRequest* m_pNextQueued = nullptr;
+    FileRequest* m_pNextInStream = nullptr;
 
 protected:
     void Complete();
@@ -81,7 +90,10 @@ protected:
     FileRequestCallback m_pfnCallback = nullptr;
     void* m_pCallbackArgument = nullptr;
     plat::CriticalSection m_Lock;
-    std::vector<zun::CacheBlock*> m_Blocks;
+    // Room for one block per block of the request, from the main allocator:
+    // requests live in engine memory and may outlive the heap's checks.
+    zun::CacheBlock** m_ppBlocks = nullptr;
+    uint32_t m_uiBlockCount = 0;
     bool m_bSorted = false;
     std::atomic<int32_t> m_iState{FILE_REQUEST_PENDING};
     uint32_t m_uiCount;
@@ -119,6 +131,9 @@ public:
     // True while a request given back by CancelRequest waits in the cancel
     // list. Thread safe.
     virtual bool IsCancelled(FileRequest* request) { (void)request; return false; }
+    // Stops the device's thread for good (at exit, when files may still
+    // refer to it); later requests fail at once.
+    virtual void Shutdown() {}
 
     uint32_t GetBlockSize() const { return m_uiBlockSize; }
 

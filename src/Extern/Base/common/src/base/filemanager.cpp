@@ -101,6 +101,11 @@ FileManager::FileManager() {
 
 FileManager::~FileManager() {
     plat::ScopedLock lock(m_Lock);
+    // At exit files may still hold the devices: their threads stop now, while
+    // engine memory is still there.
+    for (MountPoint* m : m_Mounts) {
+        if (m->m_pDevice) m->m_pDevice->Shutdown();
+    }
     for (MountPoint* m : m_Mounts) RefPtr_Release(m);
     m_Mounts.clear();
 }

@@ -1,6 +1,7 @@
 #include "Extern/Base/common/src/base/streamreader.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "Extern/Base/common/src/base/diskcache.h"
@@ -18,6 +19,33 @@ ReadStream::~ReadStream() {
     // A stream left in the reader's list would be scheduled after its death.
     if (m_pReader) m_pReader->CancelStream(this);
 }
+
+FileRequest* ReadStream::GetRequest(uint32_t i) const {
+    FileRequest* r = m_pFirstRequest;
+    while (r && i--) r = r->m_pNextInStream;
+    return r;
+}
+
+namespace {
+
+void AppendRequest(ReadStream* s, FileRequest* r) {
+    r->m_pNextInStream = nullptr;
+    (s->m_pLastRequest ? s->m_pLastRequest->m_pNextInStream : s->m_pFirstRequest) = r;
+    s->m_pLastRequest = r;
+    ++s->m_uiRequestCount;
+}
+
+FileRequest* PopRequest(ReadStream* s) {
+    FileRequest* r = s->m_pFirstRequest;
+    if (!r) return nullptr;
+    s->m_pFirstRequest = r->m_pNextInStream;
+    if (!s->m_pFirstRequest) s->m_pLastRequest = nullptr;
+    r->m_pNextInStream = nullptr;
+    --s->m_uiRequestCount;
+    return r;
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------- StreamReader
 
@@ -81,9 +109,9 @@ void StreamReader::Update() {
                 m_iBudget += static_cast<int32_t>(m_uiBlockSize);
                 break;
             }
-            FileRequest* r = s->m_pFile->ReadAsyncWithCallback(s->m_uiNextBlock, 1, OnBlockRead, s);
+            FileRequest* r = s->m_pFile->ReadAsyncWithCallback(s->m_uiNextBlock, 1, OnBlockRead, this);
             if (r) {
-                s->m_Requests.push_back(r);
+                AppendRequest(s, r);
                 s->m_uiNextBlock += 1;
                 s->m_iRequested.fetch_add(static_cast<int32_t>(m_uiBlockSize));
             } else {
@@ -93,12 +121,20 @@ void StreamReader::Update() {
     }
 }
 
-int32_t StreamReader::OnBlockRead(void* argument) {
-    auto* s = static_cast<ReadStream*>(argument);
-    StreamReader* reader = s->m_pReader;
+int32_t StreamReader::OnBlockRead(void* argument, FileRequest* request) {
+    auto* reader = static_cast<StreamReader*>(argument);
     plat::ScopedLock lock(reader->m_Lock);
-    s->m_iReady.fetch_add(static_cast<int32_t>(reader->m_uiBlockSize));
-    s->m_iRequested.fetch_sub(static_cast<int32_t>(reader->m_uiBlockSize));
+    // Only listed streams are alive, and a request sits in one list at most:
+    // the stream is found through the request, never through a pointer it
+    // may have outlived.
+    for (ReadStream* s : reader->m_Streams) {
+        for (FileRequest* r = s->m_pFirstRequest; r; r = r->m_pNextInStream) {
+            if (r != request) continue;
+            s->m_iReady.fetch_add(static_cast<int32_t>(reader->m_uiBlockSize));
+            s->m_iRequested.fetch_sub(static_cast<int32_t>(reader->m_uiBlockSize));
+            return 0;
+        }
+    }
     return 0;
 }
 
@@ -107,8 +143,8 @@ uint32_t StreamReader::Read(ReadStream* stream, uint32_t maximum, void* destinat
     auto* out = static_cast<uint8_t*>(destination);
     uint32_t copied = 0;
     DiskCache* cache = DiskCache::GetInstance();
-    while (!stream->m_Requests.empty()) {
-        FileRequest* r = stream->m_Requests.front();
+    while (stream->m_pFirstRequest) {
+        FileRequest* r = stream->m_pFirstRequest;
         int32_t state = r->GetState();
         if (state == FILE_REQUEST_FAILED) {
             // The bytes behind a failed block never come: the stream stops
@@ -124,7 +160,7 @@ uint32_t StreamReader::Read(ReadStream* stream, uint32_t maximum, void* destinat
             CacheBlock* b = r->GetBlock(stream->m_uiBlockCursor);
             uint32_t left = b->m_uiSize > stream->m_uiSkip ? b->m_uiSize - stream->m_uiSkip : 0;
             uint32_t n = std::min({left, stream->m_uiRemaining, maximum - copied});
-            std::memcpy(out + copied, b->m_pData + stream->m_uiSkip, n);
+            if (n) std::memcpy(out + copied, b->m_pData + stream->m_uiSkip, n);
             copied += n;
             stream->m_uiRemaining -= n;
             stream->m_iReady.fetch_sub(static_cast<int32_t>(n));
@@ -142,18 +178,18 @@ uint32_t StreamReader::Read(ReadStream* stream, uint32_t maximum, void* destinat
             if (short_block) {
                 // The end of the file: nothing lies behind this block. Its
                 // request is through, and its block is back in the budget.
-                stream->m_Requests.pop_front();
+                PopRequest(stream);
                 r->GetFile()->GetDevice()->CancelRequest(r);
                 stream->m_bEnded.store(true);
                 CancelLocked(stream);
                 return copied;
             }
         }
-        stream->m_Requests.pop_front();
+        PopRequest(stream);
         r->GetFile()->GetDevice()->CancelRequest(r);
         stream->m_uiBlockCursor = 0;
     }
-    if (stream->m_Requests.empty() && stream->m_bListed &&
+    if (!stream->m_pFirstRequest && stream->m_bListed &&
         static_cast<uint64_t>(stream->m_uiNextBlock) * m_uiBlockSize >= stream->m_uiEnd) {
         // Every block up to the end position has been handed out.
         stream->m_bEnded.store(true);
@@ -170,11 +206,10 @@ void StreamReader::CancelStream(ReadStream* stream) {
 void StreamReader::CancelLocked(ReadStream* stream) {
     auto it = std::find(m_Streams.begin(), m_Streams.end(), stream);
     if (it != m_Streams.end()) {
-        for (FileRequest* r : stream->m_Requests) {
+        while (FileRequest* r = PopRequest(stream)) {
             m_iBudget += static_cast<int32_t>(m_uiBlockSize);
             r->GetFile()->GetDevice()->CancelRequest(r);
         }
-        stream->m_Requests.clear();
         m_Streams.erase(it);
         m_uiStreamCount = static_cast<uint32_t>(m_Streams.size());
     }
@@ -200,9 +235,21 @@ bool StreamReader::IsDone(ReadStream* stream) {
 
 zun::StreamReader* BIG_gpst_StreamReader = nullptr;
 
+namespace {
+// Registered after the allocators and the file manager exist, so it runs
+// before their own destroyers: the reader lets go of its device while engine
+// memory is still there, and the device can stop its thread.
+void DeleteStreamReader() {
+    zun::StreamReader* reader = BIG_gpst_StreamReader;
+    BIG_gpst_StreamReader = nullptr;
+    delete reader;
+}
+}  // namespace
+
 void BIG_CreateStreamReader() {
     if (BIG_gpst_StreamReader) return;
     ResolvedPath resolved;
     if (FileManager::GetInstance()->ResolvePath("/exedir/", resolved) != 0) return;
     BIG_gpst_StreamReader = new (GetMainGameAllocator()) zun::StreamReader(resolved.m_pDevice);
+    std::atexit(DeleteStreamReader);
 }

@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <vector>
 
 #include "Extern/Base/common/src/base/filedevice.h"
@@ -51,7 +50,15 @@ public:
     // already taken from that block.
     uint32_t m_uiBlockCursor = 0;
     uint32_t m_uiSkip = 0;
-    std::deque<FileRequest*> m_Requests;
+    // The stream's read requests in order, linked through
+    // FileRequest::m_pNextInStream.
+    FileRequest* m_pFirstRequest = nullptr;
+    FileRequest* m_pLastRequest = nullptr;
+    uint32_t m_uiRequestCount = 0;
+
+    uint32_t GetRequestCount() const { return m_uiRequestCount; }
+    // The i-th request of the list, null past its end.
+    FileRequest* GetRequest(uint32_t i) const;
 
     StreamReader* m_pReader;
     bool m_bListed = false;
@@ -90,8 +97,10 @@ public:
     uint32_t GetStreamCount() const { return m_uiStreamCount; }
     FileDevice* GetDevice() const { return m_pDevice; }
 
-    // The request thread's completion of one block read of a stream.
-    static int32_t OnBlockRead(void* stream);
+    // The request thread's completion of one block read: counts it for the
+    // stream whose list holds the request. A request its stream gave up
+    // (cancelled, restarted or deleted) counts for nothing.
+    static int32_t OnBlockRead(void* reader, FileRequest* request);
 
 private:
     void CancelLocked(ReadStream* stream);

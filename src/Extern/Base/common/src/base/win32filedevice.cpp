@@ -23,15 +23,54 @@ bool Finished(int32_t state) {
 
 // ---------------------------------------------------------------- Win32FileDevice
 
-Win32FileDevice::Win32FileDevice() {
-    m_uiBlockSize = zun::DiskCache::GetBlockSize();
-    m_Thread.Start(ThreadProc, this, 0, plat::ThreadPriority::Highest);
+void Win32FileDevice::RequestList::Append(FileRequest* r) {
+    r->m_pNextQueued = nullptr;
+    (tail ? tail->m_pNextQueued : head) = r;
+    tail = r;
 }
 
-Win32FileDevice::~Win32FileDevice() {
+FileRequest* Win32FileDevice::RequestList::PopFront() {
+    FileRequest* r = head;
+    if (!r) return nullptr;
+    head = r->m_pNextQueued;
+    if (!head) tail = nullptr;
+    r->m_pNextQueued = nullptr;
+    return r;
+}
+
+bool Win32FileDevice::RequestList::Contains(const FileRequest* r) const {
+    for (FileRequest* q = head; q; q = q->m_pNextQueued) {
+        if (q == r) return true;
+    }
+    return false;
+}
+
+Win32FileDevice::Win32FileDevice() {
+    m_uiBlockSize = zun::DiskCache::GetBlockSize();
+    m_pRequestsEvent = new plat::Event(true, false);
+    m_pThread = new plat::Thread;
+    m_pThread->Start(ThreadProc, this, 0, plat::ThreadPriority::Highest);
+}
+
+Win32FileDevice::~Win32FileDevice() { Shutdown(); }
+
+void Win32FileDevice::Shutdown() {
+    if (!m_pThread) return;
     m_bQuit.store(true);
-    m_RequestsEvent.Set();
-    m_Thread.Join();
+    m_pRequestsEvent->Set();
+    m_pThread->Join();
+    delete m_pThread;
+    m_pThread = nullptr;
+    plat::ScopedLock lock(m_Lock);
+    // Requests still listed are not deleted; their owners may still wait.
+    for (FileRequest* r; (r = m_Pending.PopFront());) {
+        if (r->GetState() == FILE_REQUEST_PENDING) r->SetState(FILE_REQUEST_FAILED);
+        r->GetFile()->RequestEnded();
+    }
+    while (m_Cancelled.PopFront()) {
+    }
+    delete m_pRequestsEvent;
+    m_pRequestsEvent = nullptr;
 }
 
 std::string Win32FileDevice::NativePath(const char* device_path) {
@@ -43,7 +82,7 @@ std::string Win32FileDevice::NativePath(const char* device_path) {
 void Win32FileDevice::ThreadProc(void* self) {
     auto* device = static_cast<Win32FileDevice*>(self);
     for (;;) {
-        device->m_RequestsEvent.Wait();
+        device->m_pRequestsEvent->Wait();
         if (device->m_bQuit.load()) return;
         while (FileRequest* request = device->TakeNextRequest()) {
             // The owner may delete the request as soon as it has finished.
@@ -58,17 +97,13 @@ FileRequest* Win32FileDevice::TakeNextRequest() {
     plat::ScopedLock lock(m_Lock);
     // Requests given back after they ran are deleted once finished; all of
     // them go at once, so that their cache blocks are free for what follows.
-    for (auto it = m_Cancelled.begin(); it != m_Cancelled.end();) {
-        if (Finished((*it)->GetState())) {
-            delete *it;
-            it = m_Cancelled.erase(it);
-        } else {
-            ++it;
-        }
+    RequestList kept;
+    while (FileRequest* r = m_Cancelled.PopFront()) {
+        if (Finished(r->GetState())) delete r;
+        else kept.Append(r);
     }
-    while (!m_Pending.empty()) {
-        FileRequest* request = m_Pending.front();
-        m_Pending.pop_front();
+    m_Cancelled = kept;
+    while (FileRequest* request = m_Pending.PopFront()) {
         if (request->GetState() == FILE_REQUEST_PENDING) return request;
         if (request->GetState() == FILE_REQUEST_CANCELLED) {
             DeviceFile* file = request->GetFile();
@@ -76,34 +111,41 @@ FileRequest* Win32FileDevice::TakeNextRequest() {
             file->RequestEnded();
         }
     }
-    m_RequestsEvent.Reset();
+    m_pRequestsEvent->Reset();
     return nullptr;
 }
 
 void Win32FileDevice::QueueRequest(FileRequest* request) {
     plat::ScopedLock lock(m_Lock);
+    if (!m_pThread) {
+        request->SetState(FILE_REQUEST_FAILED);  // no thread will ever run it
+        return;
+    }
     request->GetFile()->RequestStarted();
-    m_Pending.push_back(request);
-    m_RequestsEvent.Set();
+    m_Pending.Append(request);
+    m_pRequestsEvent->Set();
 }
 
 void Win32FileDevice::CancelRequest(FileRequest* request) {
     if (!request) return;
     plat::ScopedLock lock(m_Lock);
-    if (std::find(m_Pending.begin(), m_Pending.end(), request) != m_Pending.end() &&
-        request->GetState() == FILE_REQUEST_PENDING) {
+    if (!m_pThread) {
+        if (Finished(request->GetState())) delete request;  // else its owner still waits on it
+        return;
+    }
+    if (m_Pending.Contains(request) && request->GetState() == FILE_REQUEST_PENDING) {
         request->SetState(FILE_REQUEST_CANCELLED);
     } else {
-        m_Cancelled.push_back(request);
+        m_Cancelled.Append(request);
     }
     // The thread deletes what it was given back at its next pass; waking it
     // now frees their cache blocks sooner.
-    m_RequestsEvent.Set();
+    m_pRequestsEvent->Set();
 }
 
 bool Win32FileDevice::IsCancelled(FileRequest* request) {
     plat::ScopedLock lock(m_Lock);
-    return std::find(m_Cancelled.begin(), m_Cancelled.end(), request) != m_Cancelled.end();
+    return m_Cancelled.Contains(request);
 }
 
 void Win32FileDevice::RaiseError(ResolvedPath& path) {

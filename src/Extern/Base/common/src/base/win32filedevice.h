@@ -9,7 +9,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <string>
 
 #include "Extern/Base/common/src/base/filedevice.h"
@@ -37,6 +36,7 @@ public:
     [[noreturn]] void RaiseError(ResolvedPath& path);
 
     bool IsCancelled(FileRequest* request) override;
+    void Shutdown() override;
 
     // The native path a device path names.
     static std::string NativePath(const char* device_path);
@@ -45,14 +45,23 @@ private:
     static void ThreadProc(void* self);
     FileRequest* TakeNextRequest();
 
+    // A singly linked list through FileRequest::m_pNextQueued.
+    struct RequestList {
+        FileRequest* head = nullptr;
+        FileRequest* tail = nullptr;
+        void Append(FileRequest* r);
+        FileRequest* PopFront();
+        bool Contains(const FileRequest* r) const;
+    };
+
     plat::CriticalSection m_Lock;
     // Set while requests may wait; the quit flag rides on the same event, so
-    // that one wait serves both.
-    plat::Event m_RequestsEvent{true, false};
+    // that one wait serves both. Made and deleted with the thread.
+    plat::Event* m_pRequestsEvent = nullptr;
     std::atomic<bool> m_bQuit{false};
-    plat::Thread m_Thread;
-    std::deque<FileRequest*> m_Pending;
-    std::deque<FileRequest*> m_Cancelled;
+    plat::Thread* m_pThread = nullptr;
+    RequestList m_Pending;
+    RequestList m_Cancelled;
 };
 
 class Win32File : public DeviceFile {
