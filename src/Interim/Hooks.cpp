@@ -20,7 +20,6 @@ void TAB_CompactAllTables() { HOOK(TAB_CompactAllTables); }
 void BIG_Open(const char*) { HOOK(BIG_Open); }
 void BIG_Close() { HOOK(BIG_Close); }
 void BIG_FreeGlobalBuffers() { HOOK(BIG_FreeGlobalBuffers); }
-void BIG_CreateStreamReader() { HOOK(BIG_CreateStreamReader); }
 
 // ------------------------------------------------ engine core
 OBJ_tdst_GameObject* AI_gpst_MainActors[2] = {nullptr, nullptr};

@@ -20,7 +20,6 @@ void TAB_CompactAllTables();
 void BIG_Open(const char* path);
 void BIG_Close();
 void BIG_FreeGlobalBuffers();
-void BIG_CreateStreamReader();
 
 // ------------------------------------------------ engine core: worlds, loader thread, texts
 extern OBJ_tdst_GameObject* AI_gpst_MainActors[2];

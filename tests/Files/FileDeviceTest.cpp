@@ -237,6 +237,9 @@ TEST(FileDevice, CancelledPendingRequestNeverRunsAndTheNextOnesDo) {
     std::atomic<int> cancelled_calls{0}, next_calls{0};
     FileRequest* cancelled = f->ReadAsyncWithCallback(1, 1, CountCall, &cancelled_calls);
     FileRequest* next = f->ReadAsyncWithCallback(2, 1, CountCall, &next_calls);
+    // Held behind the gate, the next request is not finished within a limit.
+    EXPECT_FALSE(next->Wait(20));
+    EXPECT_EQ(next->GetState(), FILE_REQUEST_PENDING);
     device->CancelRequest(cancelled);  // the device deletes it from now on
     gate.open.Set();
 

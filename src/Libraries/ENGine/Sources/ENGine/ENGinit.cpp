@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Extern/Base/common/src/base/streamreader.h"
 #include "Interim/Hooks.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
 #include "Libraries/Sdk/Sources/MATHs/MATHfast.h"
