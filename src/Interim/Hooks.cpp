@@ -7,9 +7,6 @@
 
 #define HOOK(name) Interim_Trace(#name)
 
-// ------------------------------------------------ foundation
-void BIG_CreateStreamReader() { HOOK(BIG_CreateStreamReader); }
-
 // ------------------------------------------------ engine core
 OBJ_tdst_GameObject* AI_gpst_MainActors[2] = {nullptr, nullptr};
 float COL_gf_ScriptValue = 0.0f;

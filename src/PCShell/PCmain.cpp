@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Extern/Base/common/src/base/filemanager.h"
 #include "Interim/Hooks.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGio.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGopen.h"
@@ -52,16 +53,19 @@ void CreateCrashMarker() {
 
 }  // namespace
 
+FileManager* PC_GetFileManager() { return FileManager::GetInstance(); }
+
 void PC_CheckDataFiles() {
-    if (!plat::FileExists("QARData.BF")) {
+    FileManager* files = PC_GetFileManager();
+    if (!files->FileExists("QARData.BF")) {
         PC_SetExitCode(PC_EXIT_NO_DATA_PACK);
         return;
     }
-    if (!plat::FileExists("Sound/Sound.BIG") || !plat::FileExists("Sound/Sound.FAT")) {
+    if (!files->FileExists("Sound/Sound.BIG") || !files->FileExists("Sound/Sound.FAT")) {
         PC_SetExitCode(PC_EXIT_NO_SOUND_ARCHIVE);
         return;
     }
-    if (!plat::FileExists("Sound/SoundLocal.BIG") || !plat::FileExists("Sound/SoundLocal.FAT")) {
+    if (!files->FileExists("Sound/SoundLocal.BIG") || !files->FileExists("Sound/SoundLocal.FAT")) {
         PC_SetExitCode(PC_EXIT_NO_LOCAL_SOUND_ARCHIVE);
         return;
     }
@@ -148,7 +152,7 @@ void PC_Startup() {
 
     CreateCrashMarker();
 
-    if (!plat::FileExists("Tarvo.BF")) {
+    if (!PC_GetFileManager()->FileExists("Tarvo.BF")) {
         PC_SetExitCode(PC_EXIT_NO_ENGINE_ARCHIVE);
         return;
     }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+class FileManager;
+
 extern uint8_t PC_gb_SafeMode;
 extern char PC_gac_MoviePrefix[7];
 
@@ -12,6 +14,9 @@ extern char PC_gac_MoviePrefix[7];
 int PC_WinMain(int argc, char** argv);
 void PC_Startup();
 void PC_Shutdown();
+// The base library's file manager; the start-up's presence checks go
+// through it.
+FileManager* PC_GetFileManager();
 // Presence checks of the data files and creation of the data pack.
 void PC_CheckDataFiles();
 // True when the crash marker of an earlier run is present.

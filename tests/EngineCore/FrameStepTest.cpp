@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "Extern/Base/common/src/base/filemanager.h"
+#include "Extern/Base/common/src/base/streamreader.h"
 #include "Interim/Hooks.h"
 #include "Interim/Trace.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGinit.h"
@@ -133,7 +135,12 @@ TEST_F(FrameStep, ModulesStartAndCloseInOrder) {
                              "DSP_InitModules", "MDF_InitTypeTable", "DYN_InitModule",
                              "TEXT_InitLanguage", "WOR_InitModule",
                              "EventTrackPlayerManager_Create", "MDF_CreateWindList",
-                             "ScriptMenuManager_Create", "BIG_CreateStreamReader"}));
+                             "ScriptMenuManager_Create"}));
+    // The archive's stream reader reads through the "/disks/" device.
+    ASSERT_NE(BIG_gpst_StreamReader, nullptr);
+    RefPtr<MountPoint> disks;
+    ASSERT_EQ(FileManager::GetInstance()->FindMount("/disks/", disks), 0);
+    EXPECT_EQ(BIG_gpst_StreamReader->GetDevice(), disks->m_pDevice);
     EXPECT_FLOAT_EQ(COL_gf_ScriptValue, 0.5f);
     // The loader tables, the registry and an empty stream size table exist.
     EXPECT_EQ(LOA_gast_KeyToAddress[0].i_Capacity, 40);

@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,9 +10,70 @@
 
 namespace plat {
 
+static thread_local FileError t_last_error = FileError::None;
+static thread_local int t_last_code = 0;
+
+FileError LastFileError() { return t_last_error; }
+int LastFileErrorCode() { return t_last_code; }
+
 static bool PathExists(const std::string& p) {
     struct stat st;
     return stat(p.c_str(), &st) == 0;
+}
+
+static std::string ParentFolder(const std::string& p) {
+    size_t slash = p.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return p.substr(0, slash);
+}
+
+// Records errno for the calling thread. A missing entry is told apart from a
+// missing folder along its path, as the engine's error table does.
+static void RecordError(const std::string& resolved) {
+    int e = errno;
+    FileError kind = FileError::Other;
+    switch (e) {
+        case ENOENT: {
+            struct stat st;
+            std::string parent = ParentFolder(resolved);
+            kind = (stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) ? FileError::FileNotFound
+                                                                           : FileError::PathNotFound;
+            break;
+        }
+        case ENOTDIR: kind = FileError::PathNotFound; break;
+        case EMFILE:
+        case ENFILE: kind = FileError::TooManyOpenFiles; break;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case EISDIR:
+        case ETXTBSY: kind = FileError::AccessDenied; break;
+        case ENXIO:
+        case ENODEV:
+        case ENOMEDIUM: kind = FileError::DeviceNotReady; break;
+        case ENOSPC:
+        case EDQUOT: kind = FileError::DiskFull; break;
+        case EEXIST: kind = FileError::AlreadyExists; break;
+        default: break;
+    }
+    t_last_error = kind;
+    t_last_code = e;
+    errno = e;
+}
+
+// The engine lower-cases its paths with a table that also folds the Latin-1
+// capitals, so names on disk are compared through the same folding.
+static unsigned char FoldByte(unsigned char c) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDD && c != 0xD0 && c != 0xD7)) return c + 0x20;
+    return c;
+}
+
+static bool SameNameFolded(const char* a, const char* b) {
+    for (;; ++a, ++b) {
+        if (FoldByte(static_cast<unsigned char>(*a)) != FoldByte(static_cast<unsigned char>(*b))) return false;
+        if (!*a) return true;
+    }
 }
 
 static std::string FindEntryNoCase(const std::string& folder, const std::string& name) {
@@ -21,7 +81,7 @@ static std::string FindEntryNoCase(const std::string& folder, const std::string&
     if (!d) return {};
     std::string found;
     while (dirent* e = readdir(d)) {
-        if (strcasecmp(e->d_name, name.c_str()) == 0) {
+        if (SameNameFolded(e->d_name, name.c_str())) {
             found = e->d_name;
             break;
         }
@@ -77,8 +137,31 @@ bool FolderExists(std::string_view path) {
     return stat(ResolvePath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool EntryExists(std::string_view path) {
+    struct stat st;
+    return stat(ResolvePath(path).c_str(), &st) == 0;
+}
+
 bool DeleteFile(std::string_view path) {
-    return unlink(ResolvePath(path).c_str()) == 0;
+    std::string p = ResolvePath(path);
+    if (unlink(p.c_str()) == 0) return true;
+    RecordError(p);
+    return false;
+}
+
+bool CreateNewFolder(std::string_view path) {
+    std::string p = ResolvePath(path);
+    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    if (mkdir(p.c_str(), 0755) == 0) return true;
+    RecordError(p);
+    return false;
+}
+
+bool RemoveFolder(std::string_view path) {
+    std::string p = ResolvePath(path);
+    if (rmdir(p.c_str()) == 0) return true;
+    RecordError(p);
+    return false;
 }
 
 bool CreateFolder(std::string_view path) {
@@ -137,6 +220,7 @@ bool File::Open(std::string_view path, FileAccess access, FileDisposition dispos
             errno = EISDIR;
         }
     }
+    if (fd_ < 0) RecordError(p);
     return fd_ >= 0;
 }
 
@@ -225,6 +309,12 @@ bool File::Truncate(uint64_t size) {
 bool File::Flush() {
     return fsync(fd_) == 0;
 }
+
+void File::AdviseSequential() {
+    if (fd_ >= 0) (void)posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+}
+
+uint32_t LogicalDriveMask() { return (1u << 26) - 1; }
 
 bool ReadWholeFile(std::string_view path, std::vector<uint8_t>& out) {
     File f;

@@ -18,12 +18,38 @@ std::string ResolvePath(std::string_view native);
 
 bool FileExists(std::string_view path);  // a regular file
 bool FolderExists(std::string_view path);
+// Any entry, file or folder.
+bool EntryExists(std::string_view path);
 bool DeleteFile(std::string_view path);
+// True when the folder exists afterwards (made now or already there).
 bool CreateFolder(std::string_view path);
+// Makes a folder that must not exist yet; fails with AlreadyExists otherwise.
+bool CreateNewFolder(std::string_view path);
+// Removes an empty folder.
+bool RemoveFolder(std::string_view path);
 // Moves `from` over `to` in one step (replacing `to`).
 bool RenameFile(std::string_view from, std::string_view to);
 // Names of the entries of a folder (files and folders, without "." and "..").
 std::vector<std::string> ListFolder(std::string_view path);
+
+// What went wrong in the last failed file call of the calling thread. The
+// kinds are the conditions the engine tells apart; the system's own number
+// stays available beside them.
+enum class FileError {
+    None,
+    FileNotFound,      // the folder exists, the entry does not
+    PathNotFound,      // a folder along the path is missing
+    TooManyOpenFiles,
+    AccessDenied,      // permissions, a read-only system, or a folder opened as a file
+    DeviceNotReady,
+    DiskFull,
+    AlreadyExists,
+    Other,
+};
+// Kind and system error number of the calling thread's last failed call of
+// this file layer (DeleteFile, CreateNewFolder, RemoveFolder, File::Open).
+FileError LastFileError();
+int LastFileErrorCode();
 
 enum class FileAccess : uint32_t { Read = 1, Write = 2, ReadWrite = 3 };
 enum class FileDisposition {
@@ -62,10 +88,17 @@ public:
     int64_t Size();
     bool Truncate(uint64_t size);
     bool Flush();  // data reaches the disk
+    // Tells the system the file will be read front to back.
+    void AdviseSequential();
 
 private:
     int fd_ = -1;
 };
+
+// The drive letters the system offers, one bit per letter from a (bit 0).
+// There are no drives here: every letter names the file-system root, so that
+// a path written with any drive letter lands there.
+uint32_t LogicalDriveMask();
 
 // Reads a whole file; false when it cannot be opened or read.
 bool ReadWholeFile(std::string_view path, std::vector<uint8_t>& out);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Extern/Base/common/src/base/streamreader.h"
 #include "Interim/Hooks.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGio.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGread.h"
