@@ -7,7 +7,6 @@ struct WOR_tdst_World;
 struct OBJ_tdst_GameObject;
 struct OBJ_tdst_Visual;
 
-
 // ------------------------------------------------ engine core: display pass
 extern float COL_gf_ScriptValue;
 void WOR_DisplayWorld(WOR_tdst_World* world, struct DisplayRecord* display);

@@ -1,6 +1,6 @@
 #include "Libraries/ENGine/Sources/OBJects/OBJloa.h"
 
-#include "Interim/MainAllocator.h"
+#include "Platform/Kernel/VirtualMemory.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGfat.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGio.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGread.h"
@@ -9,9 +9,9 @@
 
 // The loader tables take their engine addresses from the same converter as
 // the loader itself.
-uint32_t OBJ_ul_LoaderAddress(const void* p) { return Interim_ToEngineAddress(p); }
+uint32_t OBJ_ul_LoaderAddress(const void* p) { return plat::ToEngineAddress(p); }
 
-void* OBJ_p_FromLoaderAddress(uint32_t address) { return Interim_FromEngineAddress(address); }
+void* OBJ_p_FromLoaderAddress(uint32_t address) { return plat::FromEngineAddress(address); }
 
 void OBJ_ForgetLoadedAddress(const void* p) {
     if (p) LOA_DeleteAddress(OBJ_ul_LoaderAddress(p));

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "Interim/MainAllocator.h"
+#include "Platform/Kernel/VirtualMemory.h"
 #include "Interim/UniverseHooks.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGfat.h"
@@ -38,7 +38,7 @@ uint32_t Load32(const uint8_t* p) {
 bool IsKey(BIG_KEY key) { return key != 0 && key != BIG_C_InvalidKey; }
 
 void Forget(const void* block) {
-    if (block) LOA_DeleteAddress(Interim_ToEngineAddress(block));
+    if (block) LOA_DeleteAddress(plat::ToEngineAddress(block));
 }
 
 // The file being resolved: the next stream file in speed mode, else the file

@@ -6,7 +6,7 @@
 #include "Extern/Base/common/src/base/exception.h"
 #include "Interim/GraphicsHooks.h"
 #include "Interim/Hooks.h"
-#include "Interim/MainAllocator.h"
+#include "Extern/Base/common/src/base/memory/allocator.h"
 #include "Interim/ScriptHooks.h"
 #include "Interim/UniverseHooks.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGinit.h"
@@ -131,11 +131,11 @@ WOR_tdst_World* WOR_pst_GetLoadedWorld(BIG_KEY world_key) {
     if (world_key == 0 || world_key == BIG_C_InvalidKey) return nullptr;
     const uint32_t address = LOA_GetAddressFromKey(BIG_ul_SearchKeyToPos(world_key));
     if (address == BIG_C_InvalidKey) return nullptr;
-    return static_cast<WOR_tdst_World*>(Interim_FromEngineAddress(address));
+    return static_cast<WOR_tdst_World*>(plat::FromEngineAddress(address));
 }
 
 void WOR_ForgetLoadedAddress(const void* block) {
-    if (block) LOA_DeleteAddress(Interim_ToEngineAddress(block));
+    if (block) LOA_DeleteAddress(plat::ToEngineAddress(block));
 }
 
 // ------------------------------------------------------------------ module
@@ -575,7 +575,7 @@ void WOR_LoadWorldListIndex() {
     }
     TAB_gb_SortedInsert = 1;
     TAB_KeyArraySort(&WOR_gst_WorldListIndex);
-    Interim_FreeToOwner(file);
+    FreeToOwner(file);
 }
 
 const WOR_tdst_ListIndexRecord* WOR_FindListInIndex(BIG_KEY list_key) {

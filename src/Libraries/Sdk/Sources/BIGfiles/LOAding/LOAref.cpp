@@ -3,7 +3,8 @@
 
 #include "Interim/Hooks.h"
 #include "Libraries/ENGine/Sources/DynamicLoading/cLoader.h"
-#include "Interim/MainAllocator.h"
+#include "Extern/Base/common/src/base/memory/allocator.h"
+#include "Platform/Kernel/VirtualMemory.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGfat.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGio.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGread.h"
@@ -30,13 +31,13 @@ void RoomForOne() {
     if (ring.dst_Refs && (ring.i_Write + 1) % ring.i_Capacity != ring.i_Read) return;
     int32_t capacity = ring.dst_Refs ? ring.i_Capacity + LOA_C_RingSize : LOA_C_RingSize;
     auto* refs = static_cast<LOA_tdst_Ref*>(
-        Interim_MallocOrThrow(static_cast<uint32_t>(capacity) * sizeof(LOA_tdst_Ref)));
+        zun::Allocator::MallocOrThrow(GetMainGameAllocator(), static_cast<uint32_t>(capacity) * sizeof(LOA_tdst_Ref)));
     int32_t n = 0;
     if (ring.dst_Refs) {
         for (int32_t i = ring.i_Read; i != ring.i_Write; i = (i + 1) % ring.i_Capacity) {
             refs[n++] = ring.dst_Refs[i];
         }
-        Interim_FreeToOwner(ring.dst_Refs);
+        FreeToOwner(ring.dst_Refs);
     }
     ring.dst_Refs = refs;
     ring.i_Capacity = capacity;
@@ -44,9 +45,10 @@ void RoomForOne() {
     ring.i_Write = n;
 }
 
+// A ring that grew goes back to its first size.
 void EmptyRing() {
-    LOA_gst_ReferenceRing.i_Read = 0;
-    LOA_gst_ReferenceRing.i_Write = 0;
+    FreeToOwner(LOA_gst_ReferenceRing.dst_Refs);
+    LOA_gst_ReferenceRing = {};
 }
 
 void FreeAllTables() {
@@ -87,7 +89,7 @@ void LOA_MakeFileRef(BIG_KEY key, void** destination, LOA_tdpfnul_Callback callb
 
 BIG_KEY LOA_GetCurrentRefKey() {
     const LOA_tdst_ReferenceRing& ring = LOA_gst_ReferenceRing;
-    return ring.dst_Refs ? ring.dst_Refs[ring.i_Read].ul_Key : 0;
+    return ring.dst_Refs && ring.i_Read != ring.i_Write ? ring.dst_Refs[ring.i_Read].ul_Key : 0;
 }
 
 void LOA_Resolve() {
@@ -102,13 +104,13 @@ void LOA_Resolve() {
         uint32_t registered = LOA_GetAddressFromKey(locator);
         void* address;
         if (registered != BIG_C_InvalidKey) {
-            address = Interim_FromEngineAddress(registered);
+            address = plat::FromEngineAddress(registered);
         } else if (ref.ul_Flags & LOA_C_NoLoad) {
             address = nullptr;
         } else {
             address = ref.pfn_Load ? ref.pfn_Load(locator) : nullptr;
             if (!(ref.ul_Flags & LOA_C_NoRegister) && locator != 0 && address) {
-                LOA_AddAddress(locator, Interim_ToEngineAddress(address));
+                LOA_AddAddress(locator, plat::ToEngineAddress(address));
             }
         }
         if (ref.pp_Destination) *ref.pp_Destination = address;
