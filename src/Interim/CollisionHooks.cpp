@@ -1,6 +1,7 @@
 #include "Interim/CollisionHooks.h"
 
 #include "Interim/Trace.h"
+#include "Libraries/ENGine/Sources/WORld/LineEvt.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJdynamics.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
@@ -36,8 +37,14 @@ int COL_CreateObjectCobs(OBJ_tdst_GameObject*) {
 }
 
 void COL_RemoveObjectReports(OBJ_tdst_GameObject*, WOR_tdst_World*) { HOOK(COL_RemoveObjectReports); }
-void COL_FreeList(void*) { HOOK(COL_FreeList); }
-void COL_ResetLineEvents(void*) { HOOK(COL_ResetLineEvents); }
+void COL_FreeList(void* list) {
+    HOOK(COL_FreeList);
+    LineEvt_FreeList(static_cast<LineEvt_tdst_List*>(list));
+}
+void COL_ResetLineEvents(void* list) {
+    HOOK(COL_ResetLineEvents);
+    LineEvt_ResetList(static_cast<LineEvt_tdst_List*>(list));
+}
 
 void OBJ_BV_ExtendBox(float* volume, const MATH_tdst_Matrix* m, const MATH_tdst_Vector* p, int mode) {
     MATH_tdst_Vector q;

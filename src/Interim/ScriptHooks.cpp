@@ -8,7 +8,13 @@
 
 #define HOOK(name) Interim_Trace(#name)
 
-void AI_RunEventCallbacks(OBJ_tdst_GameObject*, int) { HOOK(AI_RunEventCallbacks); }
+OBJ_tdst_GameObject* Interim_gpst_LastEventObject = nullptr;
+int Interim_gi_LastEventId = -1;
+void AI_RunEventCallbacks(OBJ_tdst_GameObject* o, int event) {
+    Interim_gpst_LastEventObject = o;
+    Interim_gi_LastEventId = event;
+    HOOK(AI_RunEventCallbacks);
+}
 void AI_FreeInstance(AI_Instance*, int) { HOOK(AI_FreeInstance); }
 void AI_CopyInstance(OBJ_tdst_GameObject*, OBJ_tdst_GameObject*, int) { HOOK(AI_CopyInstance); }
 void AI_ResolveInstance(AI_Instance*) { HOOK(AI_ResolveInstance); }

@@ -17,6 +17,9 @@ struct EVE_tdst_TrackList {
 };
 
 void AI_RunEventCallbacks(OBJ_tdst_GameObject* o, int event);
+// Test support: the arguments of the last AI_RunEventCallbacks.
+extern OBJ_tdst_GameObject* Interim_gpst_LastEventObject;
+extern int Interim_gi_LastEventId;
 void AI_FreeInstance(AI_Instance* instance, int allow_yields);
 void AI_CopyInstance(OBJ_tdst_GameObject* source, OBJ_tdst_GameObject* copy, int keep);
 void AI_ResolveInstance(AI_Instance* instance);

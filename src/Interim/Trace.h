@@ -8,5 +8,8 @@
 #include <vector>
 
 void Interim_Trace(const char* name);
+// Called with every hook's name, traced or not (tests watch calls with it:
+// which thread makes them, or what happens at a given pass).
+extern void (*Interim_gpfn_TraceObserver)(const char* name);
 void Interim_TraceEnable(bool on);
 std::vector<std::string>& Interim_TraceLog();

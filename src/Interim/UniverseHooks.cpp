@@ -1,6 +1,7 @@
 #include "Interim/UniverseHooks.h"
 
 #include "Interim/Trace.h"
+#include "Libraries/Sdk/Sources/MATHs/MATHvector.h"
 
 #define HOOK(name) Interim_Trace(#name)
 
@@ -64,6 +65,13 @@ void COL_ResolveContacts(WOR_tdst_World*, int) { HOOK(COL_ResolveContacts); }
 void COL_SAP_Rebuild(CollisionBroadPhase*, TAB_tdst_PFTable*) { HOOK(COL_SAP_Rebuild); }
 void COL_SAP_Reset(WOR_tdst_World*) { HOOK(COL_SAP_Reset); }
 void COL_FreeWorldVolumes(void*) { HOOK(COL_FreeWorldVolumes); }
+float INT_SegmentPlane(const MATH_tdst_Vector* start, const MATH_tdst_Vector* dir, const INT_tdst_Plane* plane) {
+    const float along = plane->f_Nx * dir->x + plane->f_Ny * dir->y + plane->f_Nz * dir->z;
+    if (along == 0.0f) return -1.0f;
+    const float from = plane->f_Nx * start->x + plane->f_Ny * start->y + plane->f_Nz * start->z;
+    const float t = (plane->f_Distance - from) / along;
+    return t >= 0.0f && t <= 1.0f ? t : -1.0f;
+}
 void GRID_AddWorldGrids(WOR_tdst_World*) { HOOK(GRID_AddWorldGrids); }
 void GRID_ResetWindow(void*) { HOOK(GRID_ResetWindow); }
 

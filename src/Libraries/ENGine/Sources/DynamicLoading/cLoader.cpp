@@ -10,6 +10,7 @@
 #include "Interim/Hooks.h"
 #include "Interim/UniverseHooks.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJloa.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstatus.h"
 #include "Libraries/ENGine/Sources/Text/TEXTload.h"
@@ -254,18 +255,24 @@ void cLoader::SwitchList(BIG_KEY list_key, int keep) {
         }
     }
 
-    std::swap(pst_CurrentSet, pst_ExpandedSet);
-    for (BIG_KEY key : *pst_ExpandedSet) {
-        if (pst_CurrentSet->count(key)) continue;
-        if (keep) {
-            if (WOR_tdst_World* w = WOR_pst_GetLoadedWorld(key)) WOR_UnmarkObjectsLive(w);
-        } else if (auto it = st_WorldMap.find(key); it != st_WorldMap.end()) {
-            it->second = cLoader_C_Purge;
+    // The expanded set holds the merged list only until the switch to it: a
+    // second switch to the list in use (a request for it, the portal passed
+    // again) must not exchange the sets back and drop the list's own worlds.
+    if (ul_SwitchedKey != ul_MergedKey) {
+        ul_SwitchedKey = ul_MergedKey;
+        std::swap(pst_CurrentSet, pst_ExpandedSet);
+        for (BIG_KEY key : *pst_ExpandedSet) {
+            if (pst_CurrentSet->count(key)) continue;
+            if (keep) {
+                if (WOR_tdst_World* w = WOR_pst_GetLoadedWorld(key)) WOR_UnmarkObjectsLive(w);
+            } else if (auto it = st_WorldMap.find(key); it != st_WorldMap.end()) {
+                it->second = cLoader_C_Purge;
+            }
         }
-    }
-    if (!keep) {
-        pst_ExpandedSet->clear();
-        PurgeLoadedWorlds(0);
+        if (!keep) {
+            pst_ExpandedSet->clear();
+            PurgeLoadedWorlds(0);
+        }
     }
     for (BIG_KEY key : *pst_CurrentSet) {
         if (WOR_tdst_World* w = WOR_pst_GetLoadedWorld(key)) WOR_MarkObjectsLive(w);
@@ -386,7 +393,7 @@ void cLoader::PurgeLoadedWorlds(int all) {
         if (WOR_tdst_World* w = WOR_pst_GetLoadedWorld(it->first)) {
             Yield("PurgeLoadedWorlds", 1, it->first);
             WOR_World_Destroy(w);
-            WOR_ForgetLoadedAddress(w);
+            OBJ_ForgetLoadedAddress(w);
             Yield("PurgeLoadedWorlds", 2, it->first);
         }
         it = st_WorldMap.erase(it);

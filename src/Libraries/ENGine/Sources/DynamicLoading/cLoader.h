@@ -152,6 +152,9 @@ public:
     BIG_KEY ul_MergedKey = 0;
     BIG_KEY ul_RequestedKey = 0;
     BIG_KEY ul_MainWorldKey = BIG_C_InvalidKey;
+    // List in use since the last switch: the sets are exchanged only once
+    // per merged list.
+    BIG_KEY ul_SwitchedKey = 0;
     void* p_Stream = nullptr;
     WOR_tdst_KeySet st_KeysToLoad;
     WOR_tdst_KeySet* pst_CurrentSet = nullptr;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "Libraries/ENGine/Sources/OBJects/OBJloa.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 #include "Libraries/ENGine/Sources/WORld/WORstruct.h"
@@ -110,7 +111,7 @@ void NET_FreeWaypointLinks(NET_tdst_Links* record) {
         record->dst_Entries[i].dst_Links = nullptr;
     }
     OBJ_Free(record->dst_Entries);
-    WOR_ForgetLoadedAddress(record);
+    OBJ_ForgetLoadedAddress(record);
     OBJ_Free(record);
 }
 
@@ -121,10 +122,10 @@ void NET_FreeNetworkList(void** field) {
     *field = nullptr;
     if (!list) return;
     for (uint32_t i = 0; list->dpst_Networks && i < list->ul_NbNetworks; ++i) {
-        WOR_ForgetLoadedAddress(list->dpst_Networks[i]);
+        OBJ_ForgetLoadedAddress(list->dpst_Networks[i]);
         OBJ_Free(list->dpst_Networks[i]);
     }
     OBJ_Free(list->dpst_Networks);
-    WOR_ForgetLoadedAddress(list);
+    OBJ_ForgetLoadedAddress(list);
     OBJ_Free(list);
 }

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "Platform/Kernel/VirtualMemory.h"
 #include "Interim/UniverseHooks.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJloa.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGfat.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGio.h"
@@ -37,19 +37,10 @@ uint32_t Load32(const uint8_t* p) {
 
 bool IsKey(BIG_KEY key) { return key != 0 && key != BIG_C_InvalidKey; }
 
-void Forget(const void* block) {
-    if (block) LOA_DeleteAddress(plat::ToEngineAddress(block));
-}
+void Forget(const void* block) { OBJ_ForgetLoadedAddress(block); }
 
-// The file being resolved: the next stream file in speed mode, else the file
-// at the locator. Null when the archive does not hold the key, so that a
-// missing file is never read at a position that is really a key.
 const uint8_t* ReadResolvedFile(uint32_t locator, uint32_t* length) {
-    *length = 0;
-    if (LOA_IsSpeedModeReading()) return BIG_pc_ReadFileInGlobalBuffer(locator, length, 1);
-    uint32_t position;
-    if (!BIG_b_FindKey(LOA_GetCurrentRefKey(), &position)) return nullptr;
-    return BIG_pc_ReadFileInGlobalBuffer(position, length, 1);
+    return OBJ_pc_ReadReferencedFile(locator, length, "TEXTload");
 }
 
 // Releases every bank of an array and frees the array, unless the other

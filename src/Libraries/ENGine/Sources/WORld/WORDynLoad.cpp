@@ -12,6 +12,7 @@
 #include "Libraries/ENGine/Sources/ENGine/ENGinit.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
 #include "Libraries/ENGine/Sources/NETworks/NET.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJloa.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstatus.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
@@ -129,13 +130,7 @@ void ForEachObject(TAB_tdst_PFTable* table, Fn fn) {
 
 WOR_tdst_World* WOR_pst_GetLoadedWorld(BIG_KEY world_key) {
     if (world_key == 0 || world_key == BIG_C_InvalidKey) return nullptr;
-    const uint32_t address = LOA_GetAddressFromKey(BIG_ul_SearchKeyToPos(world_key));
-    if (address == BIG_C_InvalidKey) return nullptr;
-    return static_cast<WOR_tdst_World*>(plat::FromEngineAddress(address));
-}
-
-void WOR_ForgetLoadedAddress(const void* block) {
-    if (block) LOA_DeleteAddress(plat::ToEngineAddress(block));
+    return static_cast<WOR_tdst_World*>(OBJ_p_LoadedForKey(world_key));
 }
 
 // ------------------------------------------------------------------ module
@@ -327,7 +322,7 @@ WOR_tdst_World* WOR_LoadWorldList(BIG_KEY list_key, int stream_open) {
         }
         WOR_RemoveWorld(WOR_gpst_SuperWorld, world);
         WOR_World_Destroy(world);
-        WOR_ForgetLoadedAddress(world);
+        OBJ_ForgetLoadedAddress(world);
         it = loaded.erase(it);
     }
     // Worlds arriving, the main world last.

@@ -105,5 +105,3 @@ WOR_tdst_World* WOR_GetNextActiveWorld(int32_t index);
 // The world loaded for a key (its address in the loader tables), or null.
 // Either thread.
 WOR_tdst_World* WOR_pst_GetLoadedWorld(BIG_KEY world_key);
-// Forgets a block's address in the loader tables. Either thread.
-void WOR_ForgetLoadedAddress(const void* block);

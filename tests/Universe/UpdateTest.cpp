@@ -1,0 +1,202 @@
+#include <algorithm>
+
+#include "Interim/ScriptHooks.h"
+#include "Libraries/ENGine/Sources/ENGine/ENGinit.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJaccess.h"
+#include "Libraries/ENGine/Sources/WORld/WORupdate.h"
+#include "UniverseFixture.h"
+
+namespace universetest {
+namespace {
+
+using Names = std::vector<std::string>;
+
+// What the watched hooks saw: the flags around the script and track passes,
+// the events run, and a pass at which the test moves a father.
+struct Seen {
+    Names passes;
+    uint32_t scripts_running_in_main_call = 0;
+    uint32_t tracks_running_in_tracks = 0;
+    std::vector<std::pair<OBJ_tdst_GameObject*, int>> events;
+    OBJ_tdst_GameObject* mover = nullptr;
+    std::string move_at;
+    MATH_tdst_Vector move_to{0, 0, 0};
+};
+Seen g_seen;
+
+void Watch(const char* name) {
+    const std::string n = name;
+    if (n == "AI_MainCall") g_seen.scripts_running_in_main_call = ENG_gb_ScriptsRunning;
+    if (n == "EVE_PlayWorldTracks") g_seen.tracks_running_in_tracks = ENG_gb_EventTracksRunning;
+    if (n == "AI_RunEventCallbacks") g_seen.events.emplace_back(Interim_gpst_LastEventObject, Interim_gi_LastEventId);
+    if (g_seen.mover && n == g_seen.move_at) OBJ_SetPosition(g_seen.mover, &g_seen.move_to);
+}
+
+class Update : public UniverseTest {
+protected:
+    void SetUp() override {
+        UniverseTest::SetUp();
+        g_seen = {};
+        Interim_gpfn_TraceObserver = Watch;
+        ENG_gpst_MainDisplay = &display;
+        world = WOR_World_Create();
+        WOR_InitObjectTables(world, 8, 1);
+        TAB_PushPair(&WOR_gst_WorldTable, world, WOR_C_WorldTableActive);
+    }
+    void TearDown() override {
+        Interim_gb_Rewinding = false;
+        Interim_gi_WorldEventRan = 0;
+        AI_gpst_GlobalInstance = nullptr;
+        for (OBJ_tdst_GameObject* o : objects) {
+            OBJ_RemoveFromWorld(world, o);
+            OBJ_GameObject_Remove(o, 0);
+        }
+        WOR_World_Destroy(world);
+        if (other) WOR_World_Destroy(other);
+        ENG_gpst_MainDisplay = nullptr;
+        UniverseTest::TearDown();
+    }
+
+    OBJ_tdst_GameObject* Object(uint32_t identity, WOR_tdst_World* w) {
+        OBJ_tdst_GameObject* o = OBJ_GameObject_Create(identity);
+        o->ul_StatusFlags |= OBJ_C_StatusFlag_Live;
+        OBJ_AddToWorld(w, o, 0);
+        objects.push_back(o);
+        return o;
+    }
+
+    DisplayRecord display;
+    WOR_tdst_World* world = nullptr;
+    WOR_tdst_World* other = nullptr;
+    std::vector<OBJ_tdst_GameObject*> objects;
+};
+
+// The trace with the view callbacks recorded in place.
+Names Trace() {
+    Names out;
+    for (const auto& s : Interim_TraceLog()) out.push_back(s);
+    return out;
+}
+
+TEST_F(Update, EveryPassRunsInItsPlaceForEveryActiveWorld) {
+    // Views: 0 and 2 have a display and a callback; 1 has no display.
+    WOR_AddView(world);
+    WOR_AddView(world);
+    for (uint32_t i = 0; i < 3; ++i) world->pst_View[i].pfn_Callback = [](WOR_tdst_View* v) {
+        Interim_Trace(v == &WOR_gpst_CurrentWorld->pst_View[0] ? "view 0" : "view 2");
+    };
+    world->pst_View[1].pst_Display = nullptr;
+    // A world in the table without its active bit is not updated.
+    other = WOR_World_Create();
+    WOR_InitObjectTables(other, 2, 1);
+    TAB_PushPair(&WOR_gst_WorldTable, other, 0);
+
+    static int instance;
+    AI_gpst_GlobalInstance = reinterpret_cast<AI_Instance*>(&instance);
+    COL_gb_RefreshBroadPhase = 1;
+    world->b_TablesChanged = 1;
+    Interim_TraceLog().clear();
+
+    ENG_UpdateWorlds();
+    EXPECT_EQ(Trace(), (Names{"AI_RunInstance", "COL_SAP_Update", "MDF_WorldPassApplyAll", "COL_SAP_Rebuild",
+                              "EVE_PlayWorldTracks", "ANI_UpdateWorld", "AI_MainCall", "DYN_UpdateWorld",
+                              "COL_WorldCollisionStep", "COL_ZonePass", "COL_ResolveContacts",
+                              "AI_SendEventToWorld", "MDF_ApplyWorldModifiers", "ANI_UpdateWorldSkeletons",
+                              "view 0", "view 2", "MDF_WorldPassUnapplyAll", "AI_DestroyedListReset"}));
+    EXPECT_EQ(AI_gpst_CurrentInstance, AI_gpst_GlobalInstance);
+    EXPECT_EQ(g_seen.scripts_running_in_main_call, 1u);
+    EXPECT_EQ(g_seen.tracks_running_in_tracks, 1u);
+    EXPECT_EQ(ENG_gb_ScriptsRunning, 0u);
+    EXPECT_EQ(COL_gb_RefreshBroadPhase, 0u);
+    EXPECT_EQ(world->b_TablesChanged, 0u);
+    EXPECT_EQ(WOR_gpst_CurrentWorld, world);
+
+    // Next frame: nothing to re-sort or rebuild.
+    Interim_TraceLog().clear();
+    ENG_UpdateWorlds();
+    EXPECT_EQ(Count(Trace(), "COL_SAP_Update"), 0u);
+    EXPECT_EQ(Count(Trace(), "COL_SAP_Rebuild"), 0u);
+    EXPECT_EQ(Count(Trace(), "AI_MainCall"), 1u);
+}
+
+TEST_F(Update, WhileTheRecorderRewindsItsStepReplacesTheSimulation) {
+    Interim_gb_Rewinding = true;
+    world->b_TablesChanged = 0;
+    Interim_TraceLog().clear();
+    WOR_UpdateWorld(world);
+    EXPECT_EQ(Trace(), (Names{"MDF_WorldPassApplyAll", "EventTrackPlayerManager_WorldStep", "MDF_ApplyWorldModifiers",
+                              "ANI_UpdateWorldSkeletons", "MDF_WorldPassUnapplyAll"}));
+}
+
+TEST_F(Update, FathersAreUpdatedBeforeTheirChildrenAfterEveryMovingPass) {
+    OBJ_tdst_GameObject* father = Object(0, world);
+    OBJ_tdst_GameObject* child = Object(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Hierarchy, world);
+    OBJ_tdst_HierarchyLink* link = child->pst_Base->pst_Hierarchy;
+    link->pst_Father = link->pst_FatherInit = father;
+    link->st_LocalMatrix.T = {1, 0, 0};
+    link->st_LocalMatrix.ul_Type = MATH_Ci_TypeTranslation;
+
+    struct Case {
+        const char* pass;
+        int world_event_ran;
+        float x;
+    } cases[] = {
+        {"DYN_UpdateWorld", 0, 10},          // dynamics, then the hierarchy
+        {"COL_ResolveContacts", 0, 20},      // the contacts, then the hierarchy
+        {"AI_SendEventToWorld", 1, 30},      // the world event, when it ran, then the hierarchy
+        {"ANI_UpdateWorld", 0, 40},          // the animation, then the hierarchy after the scripts
+    };
+    for (const Case& c : cases) {
+        g_seen.mover = father;
+        g_seen.move_at = c.pass;
+        g_seen.move_to = {c.x, 0, 0};
+        Interim_gi_WorldEventRan = c.world_event_ran;
+        WOR_UpdateWorld(world);
+        EXPECT_FLOAT_EQ(OBJ_GetGlobalPosRef(child)->x, c.x + 1) << c.pass;
+    }
+}
+
+TEST_F(Update, AListChangeRunsEventFiveThenFourOnEveryScriptedObjectOfEveryWorld) {
+    other = WOR_World_Create();
+    WOR_InitObjectTables(other, 2, 1);
+    TAB_PushPair(&WOR_gst_WorldTable, other, 0);  // not active: still told
+    OBJ_tdst_GameObject* a = Object(OBJ_C_IdentityFlag_AI | OBJ_C_IdentityFlag_ExtendedObject, world);
+    OBJ_tdst_GameObject* plain = Object(0, world);
+    OBJ_tdst_GameObject* b = Object(OBJ_C_IdentityFlag_AI | OBJ_C_IdentityFlag_ExtendedObject, other);
+    ENG_gb_InMainLoop = 0;
+    WOR_gb_ListChanged = 1;
+    Interim_TraceLog().clear();
+
+    ENG_UpdateWorlds();
+    using Event = std::pair<OBJ_tdst_GameObject*, int>;
+    EXPECT_EQ(g_seen.events, (std::vector<Event>{{a, 5}, {b, 5}, {a, 4}, {b, 4}}));
+    // Every object, scripted or not, is offered to the recorder, after event 4.
+    EXPECT_EQ(Count(Trace(), "EventTrackPlayerManager_AddObject"), 3u);
+    EXPECT_EQ(ENG_gb_InMainLoop, 0u);
+    EXPECT_EQ(WOR_gb_ListChanged, 0u);
+    (void)plain;
+
+    // Nothing pending: no events.
+    g_seen.events.clear();
+    WOR_RunPostLoadEvents();
+    EXPECT_TRUE(g_seen.events.empty());
+}
+
+TEST_F(Update, WhenAListChangeAndARestartArePendingOnlyTheRestartRuns) {
+    OBJ_tdst_GameObject* a = Object(OBJ_C_IdentityFlag_AI | OBJ_C_IdentityFlag_ExtendedObject, world);
+    ENG_gb_InMainLoop = 1;
+    WOR_gb_ListChanged = 1;
+    ENG_gb_RestartRequest = 1;
+    Interim_TraceLog().clear();
+
+    ENG_UpdateWorlds();
+    EXPECT_EQ(Count(Trace(), "EventTrackPlayerManager_Restart"), 1u);
+    // The restart runs the events itself, once.
+    using Event = std::pair<OBJ_tdst_GameObject*, int>;
+    EXPECT_EQ(g_seen.events, (std::vector<Event>{{a, 5}, {a, 4}}));
+    EXPECT_EQ(WOR_gb_ListChanged, 0u);
+    EXPECT_EQ(ENG_gb_RestartRequest, 0u);
+}
+
+}  // namespace
+}  // namespace universetest
