@@ -120,7 +120,7 @@ void WriteVisual(ByteWriter& w, const VisualDesc& v, uint32_t version) {
                 static_cast<uint32_t>(v.textureEntries.size())));
             for (uint32_t k : v.textureEntries) {
                 w.FileU32(k);
-                w.FileZeros(static_cast<size_t>(k) * 24);
+                if (!v.textureEntriesWithoutData) w.FileZeros(static_cast<size_t>(k) * 24);
             }
         }
     }

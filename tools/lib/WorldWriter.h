@@ -107,6 +107,7 @@ struct VisualDesc {
     // Per entry of the texture block, the number of 24-byte records.
     std::vector<uint32_t> textureEntries;
     std::optional<uint32_t> textureEntryCountOverride;
+    bool textureEntriesWithoutData = false;  // counts only (damaged files)
     uint32_t refObjectKey1 = kNoKey;
     uint32_t refObjectKey2 = kNoKey;
     uint32_t meshDataKey = 0;
