@@ -306,8 +306,8 @@ TEST_F(WorldFile, MissingAndDamagedObjectsLeaveEmptySlots) {
     WowDesc wow;
     wow.objectListKey = kObjects;
     AddWow(kWorld, wow);
-    // A trailing half entry is not an entry.
-    Bytes list = worldtools::BuildObjectList(std::vector<uint32_t>{kFather, 0x0BADBAD0, kChild});
+    // A trailing half entry is not an entry; a key named twice gets one slot.
+    Bytes list = worldtools::BuildObjectList(std::vector<uint32_t>{kFather, 0x0BADBAD0, kChild, kFather});
     list.push_back(0xAB);
     Add(kObjects, list);
     GaoDesc good;
@@ -320,6 +320,8 @@ TEST_F(WorldFile, MissingAndDamagedObjectsLeaveEmptySlots) {
     ASSERT_NE(w, nullptr);
     const auto objects = Objects(w->st_AllWorldObjects);
     EXPECT_EQ(objects, std::vector<OBJ_tdst_GameObject*>{static_cast<OBJ_tdst_GameObject*>(OBJ_p_LoadedForKey(kFather))});
+    // Three slots were made (one per distinct key); two stay empty.
+    EXPECT_EQ(w->st_AllWorldObjects.p_NextElem - w->st_AllWorldObjects.p_Table, 3);
     DestroyWithObjects(w);
 }
 
