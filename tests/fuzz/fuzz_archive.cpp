@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Extern/Base/common/src/base/memory/allocator.h"
+#include "Extern/Base/common/src/base/streamreader.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGfat.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGio.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGopen.h"
@@ -56,6 +57,7 @@ void Guarded(F f) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool once = [] {
         BIG_SetFailureHandler(Throw);
+        BIG_CreateStreamReader();
         LOA_SetRedirectIndex(4);
         return true;
     }();
