@@ -24,9 +24,11 @@ struct Device::Impl {
 };
 
 struct DeviceRegistry {
+    // Never destroyed: devices owned by objects of static duration leave it
+    // at process exit, after the ordinary statics are gone.
     static std::vector<Device*>& All() {
-        static std::vector<Device*> devices;
-        return devices;
+        static auto* devices = new std::vector<Device*>;
+        return *devices;
     }
     static void Push(DeviceKind kind, uint32_t offset, uint32_t data, uint32_t time_ms) {
         static uint32_t sequence = 0;

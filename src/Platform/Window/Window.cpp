@@ -24,8 +24,6 @@ struct WindowObject {
 
 namespace {
 
-std::map<std::string, WindowProc, std::less<>> g_classes;
-std::vector<WindowObject*> g_windows;
 int g_video_refs = 0;
 
 struct QueuedMessage {
@@ -33,27 +31,8 @@ struct QueuedMessage {
     WindowMessage message;
     bool shift;
 };
-std::deque<QueuedMessage> g_queue;
 bool g_shift_keys[2] = {};      // left and right Shift, as the events left them
 const bool* g_dispatch_shift = nullptr;  // the shift state of the message being dispatched
-
-WindowHandle WindowOfEvent(uint32_t window_id) {
-    if (WindowHandle w = FindWindowById(window_id)) return w;
-    // Events pushed without a window (and key events while no window has the
-    // focus) go to the first window, as a thread's messages would.
-    return g_windows.empty() ? nullptr : g_windows.front();
-}
-
-void Queue(WindowHandle window, Msg message, uintptr_t wparam = 0, intptr_t lparam = 0) {
-    if (window) g_queue.push_back({window, {message, wparam, lparam}, g_shift_keys[0] || g_shift_keys[1]});
-}
-
-void SetForeground(WindowHandle window, bool active) {
-    if (!window || window->foreground == active) return;
-    window->foreground = active;
-    input::detail::OnForegroundChanged(window, active);
-    Queue(window, Msg::ActivateApp, active ? 1 : 0);
-}
 
 // Window timers by window id and timer id. The SDL timer thread reaches them
 // only under this lock and only by key, so a killed timer's last tick finds
@@ -63,9 +42,40 @@ struct TimerEntry {
     SDL_TimerID sdl = 0;
     bool posted = false;
 };
-std::mutex g_timer_lock;
-std::map<uint64_t, TimerEntry> g_timers;
 uint32_t g_timer_event = 0;
+
+// The pump's state is never destroyed: windows and devices owned by objects
+// of static duration may still reach it at process exit.
+struct PumpState {
+    std::map<std::string, WindowProc, std::less<>> classes;
+    std::vector<WindowObject*> windows;
+    std::deque<QueuedMessage> queue;
+    std::mutex timer_lock;
+    std::map<uint64_t, TimerEntry> timers;
+};
+PumpState& S() {
+    static auto* state = new PumpState;
+    return *state;
+}
+
+WindowHandle WindowOfEvent(uint32_t window_id) {
+    if (WindowHandle w = FindWindowById(window_id)) return w;
+    // Events pushed without a window (and key events while no window has the
+    // focus) go to the first window, as a thread's messages would.
+    return S().windows.empty() ? nullptr : S().windows.front();
+}
+
+void Queue(WindowHandle window, Msg message, uintptr_t wparam = 0, intptr_t lparam = 0) {
+    if (window) S().queue.push_back({window, {message, wparam, lparam}, g_shift_keys[0] || g_shift_keys[1]});
+}
+
+void SetForeground(WindowHandle window, bool active) {
+    if (!window || window->foreground == active) return;
+    window->foreground = active;
+    input::detail::OnForegroundChanged(window, active);
+    Queue(window, Msg::ActivateApp, active ? 1 : 0);
+}
+
 
 uint64_t TimerKey(uint32_t window_id, uint32_t id) {
     return static_cast<uint64_t>(window_id) << 32 | id;
@@ -73,8 +83,8 @@ uint64_t TimerKey(uint32_t window_id, uint32_t id) {
 
 // Under the lock: posts the timer's message unless one already waits.
 bool PostLocked(uint64_t key) {
-    auto it = g_timers.find(key);
-    if (it == g_timers.end()) return false;
+    auto it = S().timers.find(key);
+    if (it == S().timers.end()) return false;
     if (it->second.posted || !g_timer_event) return true;
     SDL_Event e;
     SDL_zero(e);
@@ -86,17 +96,17 @@ bool PostLocked(uint64_t key) {
 }
 
 uint32_t TimerTick(uint32_t interval, void* param) {
-    std::lock_guard lock(g_timer_lock);
+    std::lock_guard lock(S().timer_lock);
     return PostLocked(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(param))) ? interval : 0;
 }
 
 void RunTimer(const SDL_Event& e) {
     TimerProc proc = nullptr;
     {
-        std::lock_guard lock(g_timer_lock);
-        auto it = g_timers.find(TimerKey(static_cast<uint32_t>(e.user.code),
+        std::lock_guard lock(S().timer_lock);
+        auto it = S().timers.find(TimerKey(static_cast<uint32_t>(e.user.code),
                                          static_cast<uint32_t>(reinterpret_cast<uintptr_t>(e.user.data1))));
-        if (it == g_timers.end()) return;
+        if (it == S().timers.end()) return;
         it->second.posted = false;
         proc = it->second.proc;
     }
@@ -106,11 +116,11 @@ void RunTimer(const SDL_Event& e) {
 void KillTimerKey(uint64_t key) {
     SDL_TimerID sdl = 0;
     {
-        std::lock_guard lock(g_timer_lock);
-        auto it = g_timers.find(key);
-        if (it == g_timers.end()) return;
+        std::lock_guard lock(S().timer_lock);
+        auto it = S().timers.find(key);
+        if (it == S().timers.end()) return;
         sdl = it->second.sdl;
-        g_timers.erase(it);
+        S().timers.erase(it);
     }
     if (sdl) SDL_RemoveTimer(sdl);
 }
@@ -134,7 +144,7 @@ void Translate(const SDL_Event& e) {
             return;
         }
         case SDL_QUIT:
-            for (WindowHandle w : g_windows) Queue(w, Msg::Quit);
+            for (WindowHandle w : S().windows) Queue(w, Msg::Quit);
             return;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
@@ -193,20 +203,20 @@ bool AcquireVideo() {
 void ReleaseVideo() {
     if (g_video_refs == 0) return;
     if (--g_video_refs == 0) {
-        g_queue.clear();
+        S().queue.clear();
         g_shift_keys[0] = g_shift_keys[1] = false;
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
     }
 }
 
 void RegisterWindowClass(std::string_view name, WindowProc proc) {
-    g_classes[std::string(name)] = proc;
+    S().classes[std::string(name)] = proc;
 }
 
 WindowHandle CreateWindow(std::string_view class_name, std::string_view title, WindowStyle style,
                           int32_t x, int32_t y, int32_t width, int32_t height) {
-    auto cls = g_classes.find(class_name);
-    if (cls == g_classes.end() || !cls->second) return nullptr;
+    auto cls = S().classes.find(class_name);
+    if (cls == S().classes.end() || !cls->second) return nullptr;
     if (!AcquireVideo()) return nullptr;
     uint32_t flags = SDL_WINDOW_HIDDEN;
     if (style == WindowStyle::Popup) flags |= SDL_WINDOW_BORDERLESS;
@@ -220,7 +230,7 @@ WindowHandle CreateWindow(std::string_view class_name, std::string_view title, W
     w->sdl = sdl;
     w->id = SDL_GetWindowID(sdl);
     w->proc = cls->second;
-    g_windows.push_back(w);
+    S().windows.push_back(w);
 
     MinMaxInfo info;
     SendMessage(w, {Msg::GetMinMaxInfo, 0, reinterpret_cast<intptr_t>(&info)});
@@ -232,20 +242,20 @@ WindowHandle CreateWindow(std::string_view class_name, std::string_view title, W
 }
 
 void DestroyWindow(WindowHandle window) {
-    auto it = std::find(g_windows.begin(), g_windows.end(), window);
-    if (it == g_windows.end()) return;
+    auto it = std::find(S().windows.begin(), S().windows.end(), window);
+    if (it == S().windows.end()) return;
     SendMessage(window, {Msg::Destroy});
     input::detail::OnWindowDestroyed(window);
     std::vector<uint64_t> timers;
     {
-        std::lock_guard lock(g_timer_lock);
-        for (auto& [key, entry] : g_timers) {
+        std::lock_guard lock(S().timer_lock);
+        for (auto& [key, entry] : S().timers) {
             if (key >> 32 == window->id) timers.push_back(key);
         }
     }
     for (uint64_t key : timers) KillTimerKey(key);
-    g_windows.erase(std::find(g_windows.begin(), g_windows.end(), window));
-    std::erase_if(g_queue, [&](const QueuedMessage& m) { return m.window == window; });
+    S().windows.erase(std::find(S().windows.begin(), S().windows.end(), window));
+    std::erase_if(S().queue, [&](const QueuedMessage& m) { return m.window == window; });
     SDL_DestroyWindow(window->sdl);
     delete window;
     ReleaseVideo();
@@ -290,7 +300,7 @@ void BeginPaint(WindowHandle window) {
 void EndPaint(WindowHandle) {}
 
 void PostTimerMessage(WindowHandle window, uint32_t id) {
-    std::lock_guard lock(g_timer_lock);
+    std::lock_guard lock(S().timer_lock);
     if (window) PostLocked(TimerKey(window->id, id));
 }
 
@@ -298,12 +308,12 @@ bool SetTimer(WindowHandle window, uint32_t id, uint32_t period_ms, TimerProc pr
     if (!IsWindow(window) || !g_timer_event) return false;
     uint64_t key = TimerKey(window->id, id);
     KillTimerKey(key);
-    std::lock_guard lock(g_timer_lock);
-    TimerEntry& entry = g_timers[key];
+    std::lock_guard lock(S().timer_lock);
+    TimerEntry& entry = S().timers[key];
     entry.proc = proc;
     entry.sdl = SDL_AddTimer(period_ms, TimerTick, reinterpret_cast<void*>(static_cast<uintptr_t>(key)));
     if (entry.sdl) return true;
-    g_timers.erase(key);
+    S().timers.erase(key);
     return false;
 }
 
@@ -314,10 +324,10 @@ void KillTimer(WindowHandle window, uint32_t id) {
 void PumpMessages() {
     detail::DrainEvents();
     // Messages that a procedure causes while this runs wait for the next pump.
-    size_t n = g_queue.size();
-    for (size_t i = 0; i < n && !g_queue.empty(); ++i) {
-        QueuedMessage m = g_queue.front();
-        g_queue.pop_front();
+    size_t n = S().queue.size();
+    for (size_t i = 0; i < n && !S().queue.empty(); ++i) {
+        QueuedMessage m = S().queue.front();
+        S().queue.pop_front();
         g_dispatch_shift = &m.shift;
         SendMessage(m.window, m.message);
         g_dispatch_shift = nullptr;
@@ -329,7 +339,7 @@ bool IsShiftHeld() {
 }
 
 bool IsWindow(WindowHandle window) {
-    return window && std::find(g_windows.begin(), g_windows.end(), window) != g_windows.end();
+    return window && std::find(S().windows.begin(), S().windows.end(), window) != S().windows.end();
 }
 
 bool IsWindowForeground(WindowHandle window) {
@@ -350,7 +360,7 @@ void* NativeWindow(WindowHandle window) {
 }
 
 WindowHandle FindWindowById(uint32_t id) {
-    for (WindowHandle w : g_windows) {
+    for (WindowHandle w : S().windows) {
         if (w->id == id) return w;
     }
     return nullptr;
