@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "Interim/InputHooks.h"
 #include "Interim/SettingsHooks.h"
 #include "PCShell/PCdatapack.h"
+#include "PCShell/PCinput.h"
 #include "PCShell/PClog.h"
 #include "Platform/Kernel/Files.h"
 
@@ -199,7 +199,7 @@ namespace {
 
 bool FirstBinding(uint8_t action, uint8_t& device, uint8_t& control) {
     for (uint8_t slot = 0; slot < 3; ++slot) {
-        if (InputManagerPC_GetBinding(action, slot, device, control)) return true;
+        if (PC_gst_InputManager.GetBinding(action, slot, device, control)) return true;
     }
     return false;
 }
@@ -207,7 +207,7 @@ bool FirstBinding(uint8_t action, uint8_t& device, uint8_t& control) {
 bool HasKeyboardBinding(uint8_t action, uint8_t key) {
     for (uint8_t slot = 0; slot < 3; ++slot) {
         uint8_t device, control;
-        if (InputManagerPC_GetBinding(action, slot, device, control) && device == 0 &&
+        if (PC_gst_InputManager.GetBinding(action, slot, device, control) && device == 0 &&
             control == key) {
             return true;
         }

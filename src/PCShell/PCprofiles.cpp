@@ -6,9 +6,9 @@
 #include <new>
 #include <vector>
 
-#include "Interim/InputHooks.h"
 #include "PCShell/PCchunks.h"
 #include "PCShell/PCgamesettings.h"
+#include "PCShell/PCinput.h"
 #include "PCShell/PClog.h"
 #include "PCShell/PCmain.h"
 #include "PCShell/PCmainalloc.h"
@@ -351,7 +351,7 @@ bool PCHD_WriteChunks(plat::File& file, uint32_t chunk_mask, bool zero_option9) 
         if (!(chunk_mask & type)) continue;
         body.Reset();
         switch (type) {
-            case PCHD_CHUNK_INPUT: InputManagerPC_SaveData(body); break;
+            case PCHD_CHUNK_INPUT: PC_gst_InputManager.SaveData(body); break;
             case PCHD_CHUNK_VIDEO:
                 if (settings) settings->SaveVideoData(body, zero_option9);
                 break;
@@ -489,7 +489,7 @@ bool PCHD_ParseChunks(plat::File& file, uint32_t chunk_mask) {
             block.reset();
             if (chunk_mask & type) {
                 switch (type) {
-                    case PCHD_CHUNK_INPUT: InputManagerPC_LoadData(reader); break;
+                    case PCHD_CHUNK_INPUT: PC_gst_InputManager.LoadData(reader); break;
                     case PCHD_CHUNK_VIDEO:
                         if (settings) settings->LoadVideoData(reader);
                         break;

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "DataPackWriter.h"
-#include "Interim/InputHooks.h"
+#include "PCShell/PCinput.h"
 #include "Interim/SettingsHooks.h"
 #include "PCShell/PCchunks.h"
 #include "PCShell/PCdatapack.h"
@@ -195,7 +195,7 @@ TEST_F(LocalSettings, ActionKeyTexts) {
         qartools::Bytes body = qartools::InputChunkBody(records, 0.5f);
         ScopedReadBuffer r;
         r.Assign(body.data(), static_cast<uint32_t>(body.size()));
-        InputManagerPC_LoadData(r);
+        PC_gst_InputManager.LoadData(r);
     };
     load_bindings({{0, 0, 0, 0, 0, 57}, {7, 1, 1, 0, 0, 1}, {39, 2, 0, 0, 0, 17},
                    {37, 0, 0, 0, 0, 30}, {40, 1, 0, 0, 0, 31}, {38, 0, 0, 0, 0, 32}});

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "HardwareIniWriter.h"
-#include "Interim/InputHooks.h"
+#include "PCShell/PCinput.h"
 #include "Interim/SettingsHooks.h"
 #include "PCShell/PCchunks.h"
 #include "PCShell/PCgamesettings.h"
@@ -32,16 +32,16 @@ protected:
     }
     GameSettingsMgr& G() { return *PC_GetGameSettings(); }
 
-    // The input chunk body the interim input side holds now.
+    // The input chunk body the input manager writes now.
     static Bytes HeldInput() {
         ScopedWriteBuffer w;
-        InputManagerPC_SaveData(w);
+        PC_gst_InputManager.SaveData(w);
         return Bytes(w.data, w.data + w.size);
     }
     static void LoadInput(const Bytes& body) {
         ScopedReadBuffer r;
         r.Assign(body.data(), static_cast<uint32_t>(body.size()));
-        InputManagerPC_LoadData(r);
+        PC_gst_InputManager.LoadData(r);
     }
 };
 
@@ -116,7 +116,7 @@ TEST_F(Profiles, RoundTripWithEveryChunk) {
     // Everything back to defaults, then loaded from the file.
     G().SetDefaults();
     G().LoadHardwareIni();
-    InputManagerPC_SetDefaultBindings();
+    PC_gst_InputManager.SetDefaultBindings();
     PCHD_ScanProfiles();
     ASSERT_TRUE(PCHD_LoadProfile(u"PLAYER"));
     EXPECT_EQ(G().m.st_Video.l_Width, 1024);

@@ -4,16 +4,20 @@
 #include <fstream>
 #include <iterator>
 
-#include "Interim/InputHooks.h"
+#include <SDL.h>
+
 #include "Interim/SettingsHooks.h"
 #include "PCShell/PCdatapack.h"
 #include "PCShell/PCexit.h"
 #include "PCShell/PCgamesettings.h"
+#include "PCShell/PCinput.h"
 #include "PCShell/PClocalsettings.h"
 #include "PCShell/PClog.h"
 #include "PCShell/PCmain.h"
 #include "PCShell/PCprofiles.h"
 #include "PCShell/PCsaves.h"
+#include "PCShell/PCwindow.h"
+#include "Libraries/Sdk/Sources/INOut/INOjoystick.h"
 #include "Platform/Kernel/Files.h"
 #include "fixtures/TestSupport.h"
 
@@ -44,6 +48,26 @@ private:
 
 }  // namespace
 
+void UseLiveInputManager() {
+    if (!PC_gst_InputManager.IsInitialised()) {
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
+        SDL_VirtualJoystickDesc desc;
+        SDL_zero(desc);
+        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        desc.naxes = 6;
+        desc.nbuttons = 16;
+        desc.nhats = 1;
+        desc.vendor_id = 0x045E;
+        desc.product_id = 0x028E;
+        ASSERT_GE(SDL_JoystickAttachVirtualEx(&desc), 0) << SDL_GetError();
+        if (!PC_gh_MainWnd) PC_CreateMainWindow();
+        ASSERT_NE(PC_gh_MainWnd, nullptr);
+        INO_InitInput(PC_gh_MainWnd);
+    }
+    PC_gst_InputManager.SetDefaultBindings();
+}
+
 void GameFolderTest::SetUp() {
     ASSERT_FALSE(g_folder.empty());
     fs::current_path(g_folder);
@@ -54,10 +78,10 @@ void GameFolderTest::SetUp() {
     PC_gi_ExitCode = 0;
     PC_gb_SafeMode = 0;
     Interim_SettingsReset();
-    InputManagerPC_SetDefaultBindings();
     PCHD_FreeProfiles();
     PCHD_FreeSaveList();
     PC_CreateGameSettings();
+    UseLiveInputManager();
     PC_OpenLog();
 }
 

@@ -11,6 +11,11 @@
 
 #include "DataPackWriter.h"
 
+// The input manager of the process, live on a headless main window with one
+// controller attached (vendor 0x045E, product 0x028E), so that profiles keep
+// real bindings. Made on first use; the binding defaults are set again.
+void UseLiveInputManager();
+
 class GameFolderTest : public ::testing::Test {
 protected:
     void SetUp() override;
