@@ -19,7 +19,6 @@ using plat::input::Result;
 namespace {
 
 constexpr uint32_t kBufferSize = 256;
-constexpr uint8_t kKeyEscape = 1;
 constexpr int16_t kMenuWidth = 640;
 constexpr int16_t kMenuHeight = 480;
 constexpr float kDoubleClickTime = 0.4f;
