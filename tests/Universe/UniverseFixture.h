@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Extern/Base/common/src/base/streamreader.h"
 #include "Interim/Hooks.h"
 #include "Interim/Trace.h"
 #include "Interim/UniverseHooks.h"
@@ -102,6 +103,7 @@ private:
 class UniverseTest : public testing::Test {
 protected:
     void SetUp() override {
+        BIG_CreateStreamReader();  // speed mode reads through it
         BIG_SetFailureHandler(ThrowFatal);
         LOA_SetRedirectIndex(4);
         LOA_InitTables();

@@ -5,6 +5,8 @@
 #include "Interim/AnimationHooks.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJidentity.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
+#include "Libraries/ENGine/Sources/WORld/WORsector.h"
+#include "Libraries/ENGine/Sources/WORld/WORstruct.h"
 
 namespace worldtest {
 namespace {
@@ -236,11 +238,13 @@ TEST_F(Status, GroupWorldMovesGeneratedObjects) {
     copy->pst_World = w;
     TAB_PushPair(&w->st_AllWorldObjects, copy, 0);
     AI_gpst_MainActors[0] = copy;
+    WOR_tdst_Sector sector{};
+    WOR_gpst_CurrentSector = &sector;
     OBJ_SetGroupWorld(copy, anchor);
     EXPECT_EQ(copy->pst_World, other);
     EXPECT_FALSE(InTable(w->st_AllWorldObjects, copy));
     EXPECT_TRUE(InTable(other->st_AllWorldObjects, copy));
-    EXPECT_EQ(TraceCount("WOR_ForgetCurrentSector"), 1u);
+    EXPECT_EQ(WOR_gpst_CurrentSector, nullptr);  // the main actor's sector is forgotten
     OBJ_GameObject_Remove(anchor, 0);
     DestroyWithObjects(other);
 }

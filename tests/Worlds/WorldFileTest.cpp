@@ -2,6 +2,7 @@
 
 #include "Interim/CollisionHooks.h"
 #include "Interim/EngineCoreHooks.h"
+#include "Libraries/ENGine/Sources/Text/TEXTload.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
 #include "PCShell/PCtimer.h"
 
@@ -152,7 +153,8 @@ TEST_F(WorldFile, WorldWithObjectsLoadsAndSetsThemUp) {
     // The animated object handed its data over; its script and tracks were
     // reinitialised because reinit was asked.
     EXPECT_EQ(TraceCount("ACT_HandOverObject"), 1u);
-    EXPECT_EQ(TraceCount("OBJ_Reinit"), 5u);
+    // Every object was reinitialised, the child after its father once more.
+    EXPECT_EQ(TraceCount("MDF_ReinitChain"), 6u);
 
     // The post-load pass turns the script parameters' object keys into the
     // loaded objects' addresses; keys the archive lacks stay.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Extern/Base/common/src/base/streamreader.h"
 #include "Interim/GraphicsHooks.h"
 #include "Interim/Hooks.h"
 #include "Interim/Trace.h"
@@ -82,6 +83,10 @@ class WorldsTest : public testing::Test {
 protected:
     void SetUp() override {
         MATH_InitModule();
+        BIG_CreateStreamReader();  // speed mode reads through it
+        // The file devices run threads: death tests start a fresh child
+        // rather than fork them.
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
         BIG_SetFailureHandler(ThrowFatal);
         LOA_SetRedirectIndex(4);
         LOA_InitTables();

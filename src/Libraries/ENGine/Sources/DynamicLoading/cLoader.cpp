@@ -5,7 +5,7 @@
 
 #include "Extern/Base/common/src/base/exception.h"
 #include "Extern/Base/common/src/base/memory/allocator.h"
-#include "Interim/ArchiveStream.h"
+#include "Extern/Base/common/src/base/streamreader.h"
 #include "Interim/GraphicsHooks.h"
 #include "Interim/Hooks.h"
 #include "Interim/UniverseHooks.h"
@@ -50,12 +50,13 @@ uint64_t Now() { return LOA_gpfn_PerformanceCounter(); }
 
 void NewDeadline() { LOA_gull_YieldDeadline = Now() + LOA_gull_SliceTicks; }
 
-// The archive stream is read synchronously here: whatever the requested
-// range still holds is there at once. Only a stream that has nothing left
-// has no data to offer.
+// The stream holds at least one byte; a stream that will give nothing more
+// counts as ready too, so that the read that follows reports its error
+// instead of the loader waiting for ever.
 bool ArchiveStreamHasData() {
-    if (!LOA_IsSpeedModeReading() || !BIG_gst.p_Stream) return true;
-    return !Interim_StreamIsDone(BIG_gst.p_Stream);
+    if (!LOA_IsSpeedModeReading() || !BIG_gst.p_Stream || !BIG_gpst_StreamReader) return true;
+    const zun::ReadStream* stream = BIG_gst.p_Stream;
+    return stream->HasData(1) || stream->HasFailed() || stream->HasEnded() || stream->m_uiRemaining == 0;
 }
 
 void BankSetName(char (&name)[16], BIG_KEY key) { std::snprintf(name, sizeof name, "0x%08x", key); }
@@ -201,7 +202,7 @@ void cLoader::WaitUntilLoaded() {
     // before the load has begun; wait until the requested list itself is
     // loaded (or, with loading disabled, until the load under way is done).
     do {
-        Interim_StreamUpdate();
+        if (BIG_gpst_StreamReader) BIG_gpst_StreamReader->Update();
         if (!IsIdle()) {
             ++ul_TurnsGiven;
             pst_Thread->RunLoader();
