@@ -28,6 +28,7 @@
 #include "Libraries/Sdk/Sources/BIGfiles/BIGopen.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGread.h"
 #include "Libraries/Sdk/Sources/BIGfiles/LOAding/LOAdefs.h"
+#include "Libraries/Sdk/Sources/MATHs/MATHfast.h"
 #include "Libraries/Sdk/Sources/TABles/TABreg.h"
 #include "WorldWriter.h"
 #include "archive/ArchiveWriter.h"
@@ -80,6 +81,7 @@ inline size_t TraceCount(const std::string& name) {
 class WorldsTest : public testing::Test {
 protected:
     void SetUp() override {
+        MATH_InitModule();
         BIG_SetFailureHandler(ThrowFatal);
         LOA_SetRedirectIndex(4);
         LOA_InitTables();

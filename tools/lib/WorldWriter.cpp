@@ -120,7 +120,7 @@ void WriteVisual(ByteWriter& w, const VisualDesc& v, uint32_t version) {
                 static_cast<uint32_t>(v.textureEntries.size())));
             for (uint32_t k : v.textureEntries) {
                 w.FileU32(k);
-                w.FileZeros(static_cast<size_t>(k) * 24);
+                if (!v.textureEntriesWithoutData) w.FileZeros(static_cast<size_t>(k) * 24);
             }
         }
     }
@@ -238,6 +238,53 @@ std::vector<uint8_t> BuildGao(const GaoDesc& d, Form form) {
     if (id & 0x100) w.U32(d.cobSetKey);
     if (d.version < 2) NameBlock(w, d);
     return w.take();
+}
+
+SampleWorld BuildSampleWorld(uint32_t base) {
+    SampleWorld sw;
+    sw.world = base;
+    sw.objectList = base + 1;
+    sw.keyList = base + 2;
+    for (uint32_t i = 0; i < 3; ++i) sw.objects[i] = base + 16 + i;
+
+    WowDesc wow;
+    wow.objectCount = 3;
+    wow.name = "Sample";
+    wow.keyListKey = sw.keyList;
+    wow.objectListKey = sw.objectList;
+    sw.files.push_back({sw.world, BuildWow(wow)});
+    sw.files.push_back({sw.objectList, BuildObjectList(sw.objects)});
+    const uint32_t keys[] = {0x10, 0x20, 0x30};
+    sw.files.push_back({sw.keyList, BuildKeyList(keys)});
+
+    GaoDesc mesh;
+    mesh.identity = 0x5000;
+    mesh.visual.words = {1, 2};
+    mesh.volume = {Vec3{-1, -1, -1}, {1, 1, 1}, {}, {}};
+    sw.files.push_back({sw.objects[0], BuildGao(mesh)});
+
+    GaoDesc scripted;
+    scripted.identity = 0x2040;
+    scripted.scriptParams[11] = sw.objects[0];
+    sw.files.push_back({sw.objects[1], BuildGao(scripted)});
+
+    GaoDesc rich;
+    rich.identity = 0x1000 | 0x4000 | 0x2000 | 0x400000 | 0x200000 | 0x20000000 | 0x40 | 0x10000 | 0x80000 | 0x100 |
+                    0x2000000 | 0x10;
+    rich.fatherKey = sw.objects[0];
+    rich.localMatrix = Matrix::Translation(0, 0, 1);
+    rich.visual.words = {7};
+    rich.visual.textureKey = 0x99;
+    rich.visual.textureEntries = {1};
+    rich.visual.refObjectKey1 = sw.objects[0];
+    rich.attachedMatrices = {Matrix::Translation(1, 0, 0)};
+    rich.status = 0x20000000 | 0x100000;
+    rich.extraFlags = 0x20;
+    rich.eventTracksKey = 0x98;
+    rich.lightKey = 0x97;
+    rich.cobSetKey = 0x96;
+    sw.files.push_back({sw.objects[2], BuildGao(rich)});
+    return sw;
 }
 
 }  // namespace worldtools

@@ -107,6 +107,7 @@ struct VisualDesc {
     // Per entry of the texture block, the number of 24-byte records.
     std::vector<uint32_t> textureEntries;
     std::optional<uint32_t> textureEntryCountOverride;
+    bool textureEntriesWithoutData = false;  // counts only (damaged files)
     uint32_t refObjectKey1 = kNoKey;
     uint32_t refObjectKey2 = kNoKey;
     uint32_t meshDataKey = 0;
@@ -168,5 +169,18 @@ struct GaoDesc {
 
 void WriteVisual(ByteWriter& w, const VisualDesc& v, uint32_t version);
 std::vector<uint8_t> BuildGao(const GaoDesc& d, Form form = Form::File);
+
+// ------------------------------------------------------------------ a small world
+
+// A world of three objects with a key list, keyed from a base: the world is
+// base, its object list base + 1, its key list base + 2, and its objects
+// base + 16 (a mesh visual), base + 17 (script parameters naming the first)
+// and base + 18 (an object hanging under the first, with most of the blocks
+// a file can hold). Used for seeds and for fuzzing one of its files.
+struct SampleWorld {
+    uint32_t world, objectList, keyList, objects[3];
+    std::vector<std::pair<uint32_t, std::vector<uint8_t>>> files;  // in key order
+};
+SampleWorld BuildSampleWorld(uint32_t base);
 
 }  // namespace worldtools

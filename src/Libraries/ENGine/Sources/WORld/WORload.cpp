@@ -1,6 +1,8 @@
 #include "Libraries/ENGine/Sources/WORld/WORload.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "Interim/AnimationHooks.h"
 #include "Interim/CollisionHooks.h"
@@ -126,10 +128,17 @@ void* WOR_ul_CallbackLoadObjectList(uint32_t locator) {
     // Room for every entry first: the queued references point into the table.
     const int32_t capacity = static_cast<int32_t>(table->p_LastPointer - table->p_Table + 1);
     TAB_PFTableResize(table, capacity + static_cast<int32_t>(count));
+    // A key named twice would put one object into two slots, which the
+    // world's close would then free twice: it gets one slot.
+    std::vector<uint32_t> seen;
+    seen.reserve(count);
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t key = r.Long();
         r.Skip(4, LOA_C_SpeedModeAbsent);
         if (!key) continue;
+        const auto at = std::lower_bound(seen.begin(), seen.end(), key);
+        if (at != seen.end() && *at == key) continue;
+        seen.insert(at, key);
         TAB_tdst_PFElem* end = TAB_PushPair(table, nullptr, 0);
         LOA_MakeFileRef(key, &end[-1].p_Pointer, OBJ_ul_CallbackLoadGameObject, LOA_C_MustExist);
     }

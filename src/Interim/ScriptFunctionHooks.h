@@ -1,0 +1,22 @@
+#pragma once
+// Interim stand-ins for the script function library (the script functions
+// over the simulation) as the engine core, the shell and the renderer use
+// them; the script function library's issue replaces this file.
+
+#include <cstdint>
+
+// The two grid-search globals of the script layer; a world reset clears them.
+extern uint32_t AI_gul_GridGlobalA;
+extern uint32_t AI_gul_GridGlobalB;
+void AI_EvalFunc_GRIDGlobalASet_C(uint32_t value);
+void AI_EvalFunc_GRIDGlobalBSet_C(uint32_t value);
+
+// Creates a type-25 graphic effect in the current world's first effect list
+// with parameters 25100 = a, 25000 = b, 25001 = c, 25002 = d. No effects
+// exist yet: the call is only traced.
+void AI_EvalFunc_GFXType25Create_C(float a, float b, float c, float d);
+
+// The play position (seconds) of the music event that drives the script
+// clock, -1 when none plays; the reset clears the clock and its previous value.
+void AI_EvalFunc_SNDMusicClockSet_C(float seconds);
+void AI_EvalFunc_SNDMusicClockReset_C();
