@@ -20,7 +20,6 @@ AI_Instance* AI_gpst_GlobalInstance = nullptr;
 AI_Instance* AI_gpst_CurrentInstance = nullptr;
 AI_Instance* AI_gpst_TargetInstance = nullptr;
 float AI_gf_ZeroTolerance = 0.0f;
-uint32_t AI_gaul_GridGlobals[2] = {0, 0};
 int Interim_gi_WorldEventRan = 0;
 
 AI_Instance* AI_pst_LoadInstance(uint32_t key) {

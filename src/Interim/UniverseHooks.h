@@ -27,9 +27,8 @@ int PCLocalSettings_GetLanguage();
 extern AI_Instance* AI_gpst_GlobalInstance;
 extern AI_Instance* AI_gpst_CurrentInstance;
 extern AI_Instance* AI_gpst_TargetInstance;
-// The scripts' zero tolerance and the two grid-search globals of the scripts.
+// The scripts' zero tolerance.
 extern float AI_gf_ZeroTolerance;
-extern uint32_t AI_gaul_GridGlobals[2];
 // A global instance made by AI_pst_LoadInstance (tests tell it apart from null).
 AI_Instance* AI_pst_LoadInstance(uint32_t key);
 void AI_RunInstance(AI_Instance* instance);

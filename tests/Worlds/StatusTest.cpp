@@ -1,3 +1,4 @@
+#include "Libraries/ENGine/Sources/WORld/WORsector.h"
 #include "WorldsFixture.h"
 
 #include <algorithm>
@@ -236,11 +237,13 @@ TEST_F(Status, GroupWorldMovesGeneratedObjects) {
     copy->pst_World = w;
     TAB_PushPair(&w->st_AllWorldObjects, copy, 0);
     AI_gpst_MainActors[0] = copy;
+    WOR_tdst_Sector tracked = {};
+    WOR_gpst_CurrentSector = &tracked;
     OBJ_SetGroupWorld(copy, anchor);
     EXPECT_EQ(copy->pst_World, other);
     EXPECT_FALSE(InTable(w->st_AllWorldObjects, copy));
     EXPECT_TRUE(InTable(other->st_AllWorldObjects, copy));
-    EXPECT_EQ(TraceCount("WOR_ForgetCurrentSector"), 1u);
+    EXPECT_EQ(WOR_gpst_CurrentSector, nullptr);  // the main actor's sector is forgotten
     OBJ_GameObject_Remove(anchor, 0);
     DestroyWithObjects(other);
 }

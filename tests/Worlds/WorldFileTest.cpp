@@ -152,7 +152,9 @@ TEST_F(WorldFile, WorldWithObjectsLoadsAndSetsThemUp) {
     // The animated object handed its data over; its script and tracks were
     // reinitialised because reinit was asked.
     EXPECT_EQ(TraceCount("ACT_HandOverObject"), 1u);
-    EXPECT_EQ(TraceCount("OBJ_Reinit"), 5u);
+    // Every object was put back to its initial state, the child's father
+    // once more before the child: six reinitialised modifier chains.
+    EXPECT_EQ(TraceCount("MDF_ReinitChain"), 6u);
 
     // The post-load pass turns the script parameters' object keys into the
     // loaded objects' addresses; keys the archive lacks stay.
