@@ -61,7 +61,11 @@ void ANI_InitSecondaryState(ANI_tdst_SecondaryState* state) {
 
 void ANI_ReleaseLayer(ANI_tdst_SecondaryState* state) { FreeChannels(state->dst_Channels); }
 
-OBJ_tdst_GameObject* ANI_GetBoneObject(OBJ_tdst_GameObject*, uint32_t) { return nullptr; }
+OBJ_tdst_GameObject* ANI_GetBoneObject(OBJ_tdst_GameObject* o, uint32_t index) {
+    const ANI_tdst_Data* data = OBJ_pst_GetAnimData(o);
+    const GRP_tdst_Group* group = data ? data->pst_Group : nullptr;
+    return group && group->dpst_Objects && index < group->ul_NbObjects ? group->dpst_Objects[index] : nullptr;
+}
 void ANI_UpdateObjectAnimation(OBJ_tdst_GameObject*, float) { HOOK(ANI_UpdateObjectAnimation); }
 void ANI_UpdateFromFather(OBJ_tdst_GameObject*) { HOOK(ANI_UpdateFromFather); }
 void ANI_AddLayerAnimationRefs(ANI_tdst_Data*) { HOOK(ANI_AddLayerAnimationRefs); }

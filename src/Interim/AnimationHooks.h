@@ -34,7 +34,10 @@ struct ANI_tdst_Layer {
     uint16_t uw_Flags;
     ANI_tdst_Channel* dst_Channels;
     float f_Frequency;
+    uint16_t uw_BlendAction;  // the action the layer plays
+    uint8_t uc_BlendFlags;    // byte 83: bit 7 the layer is stopped
 };
+constexpr uint8_t ANI_C_LayerStopped = 0x80;
 
 struct ANI_tdst_SecondaryState {
     uint16_t uw_Flags;
@@ -42,6 +45,16 @@ struct ANI_tdst_SecondaryState {
     float f_Frequency;
     int16_t w_BlendAction;
     uint8_t uc_BlendItem;
+    uint8_t uc_BlendFlags;  // bit 7: stopped
+    float f_BlendWeight;
+    void* p_BlendData;
+};
+
+// A group's object table; the skeleton group lists the bones in order, the
+// root bone first.
+struct GRP_tdst_Group {
+    OBJ_tdst_GameObject** dpst_Objects;
+    uint32_t ul_NbObjects;
 };
 
 struct ANI_tdst_Data {
@@ -72,8 +85,18 @@ struct ANI_tdst_Data {
     uint32_t ul_KeptWord2;
     OBJ_tdst_Visual** dpst_KeptVisuals;     // per skeleton slot, filled by the object loader
     uint32_t ul_NbKeptVisuals;
+    // Read by the skeleton glue of the object code.
+    uint8_t uc_LookAtCounter;
+    uint8_t uc_SkipBoneModifiers;  // bit 0: no bone modifiers nor event 3 this pose
+    uint8_t uc_WantReference;      // bit 0: resolve the drawing reference object
+    uint32_t ul_FrameStamp;
 };
 constexpr uint16_t ANI_C_Flag_SecondaryActive = 0x1000;
+// First flag byte: the first layer has been set up, the pose computed.
+constexpr uint16_t ANI_C_Flag_FirstLayerSetUp = 0x1;
+constexpr uint16_t ANI_C_Flag_PoseComputed = 0x2;
+// Second flag byte: layers 1 to 4 active (the second also: it is on).
+constexpr uint16_t ANI_C_Flag_LayerActive = 0x100;
 
 ANI_tdst_Data* ANI_Alloc();
 void ANI_Free(ANI_tdst_Data* data, int allow_yields);

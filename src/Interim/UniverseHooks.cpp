@@ -20,7 +20,6 @@ AI_Instance* AI_gpst_GlobalInstance = nullptr;
 AI_Instance* AI_gpst_CurrentInstance = nullptr;
 AI_Instance* AI_gpst_TargetInstance = nullptr;
 float AI_gf_ZeroTolerance = 0.0f;
-uint32_t AI_gaul_GridGlobals[2] = {0, 0};
 int Interim_gi_WorldEventRan = 0;
 
 AI_Instance* AI_pst_LoadInstance(uint32_t key) {
@@ -56,6 +55,25 @@ void EventTrackPlayerManager_WorldStep(WOR_tdst_World*) { HOOK(EventTrackPlayerM
 void EventTrackPlayerManager_Restart() { HOOK(EventTrackPlayerManager_Restart); }
 void EventTrackPlayerManager_StartRecording() { HOOK(EventTrackPlayerManager_StartRecording); }
 void TargetLink_Reset(OBJ_tdst_TargetLink*) { HOOK(TargetLink_Reset); }
+int Interim_gi_LookAtAllowed = 0;
+void EVE_TrackListGetTime(void*, int, float* out_time, void*) {
+    HOOK(EVE_TrackListGetTime);
+    *out_time = 0.0f;
+}
+void ANI_SetLayerTime(ANI_tdst_Layer*, float) { HOOK(ANI_SetLayerTime); }
+void ANI_UpdateLayers(OBJ_tdst_GameObject*, ANI_tdst_Data*, ANI_tdst_Layer*) { HOOK(ANI_UpdateLayers); }
+void ANI_AdvanceLayer(ANI_tdst_Layer*, OBJ_tdst_GameObject*, ANI_tdst_Data*, float) { HOOK(ANI_AdvanceLayer); }
+void ANI_UpdateGroupBones(OBJ_tdst_GameObject*, GRP_tdst_Group*, ANI_tdst_Data*, float, ANI_tdst_Layer*, void*) {
+    HOOK(ANI_UpdateGroupBones);
+}
+void ANI_PublishSecondaryBlend(void*) { HOOK(ANI_PublishSecondaryBlend); }
+void ACT_UpdateSecondaryAction(ANI_tdst_SecondaryState*, OBJ_tdst_GameObject*, ANI_tdst_Data*) {
+    HOOK(ACT_UpdateSecondaryAction);
+}
+int ACT_ActionAllowsLookAt(ACT_tdst_ActionKit*, uint32_t) { return Interim_gi_LookAtAllowed; }
+void MDF_TwoBoneIKLimited_ApplyGroup(OBJ_tdst_GameObject*, GRP_tdst_Group*) { HOOK(MDF_TwoBoneIKLimited_ApplyGroup); }
+void MDF_ApplyChainFlagged(OBJ_tdst_GameObject*, uint32_t) { HOOK(MDF_ApplyChainFlagged); }
+void MDF_UnapplyChainFlagged(OBJ_tdst_GameObject*) { HOOK(MDF_UnapplyChainFlagged); }
 
 // ------------------------------------------------ collision, dynamics, grids
 void DYN_UpdateWorld(TAB_tdst_PFTable*) { HOOK(DYN_UpdateWorld); }
@@ -85,6 +103,15 @@ void GFX_CloseModule() { HOOK(GFX_CloseModule); }
 void TXO_ResetKeyTable() { HOOK(TXO_ResetKeyTable); }
 void RLIST_Reset() { HOOK(RLIST_Reset); }
 void GOBJ_CallReset(GraphicObject*) { HOOK(GOBJ_CallReset); }
+void DSP_SetCurrentObject(OBJ_tdst_GameObject*) { HOOK(DSP_SetCurrentObject); }
+void DSP_SetShadowFlag(int) { HOOK(DSP_SetShadowFlag); }
+uint32_t DSP_GetFrameCounter() { return 0; }
+uint8_t DSP_ComputeLOD(OBJ_tdst_GameObject*) { return 0; }
+void DSP_DrawObject(OBJ_tdst_GameObject*) { HOOK(DSP_DrawObject); }
+void MESH_PrepareColors(OBJ_tdst_GameObject*, OBJ_tdst_GameObject** out_reference) {
+    HOOK(MESH_PrepareColors);
+    if (out_reference) *out_reference = nullptr;
+}
 
 // ------------------------------------------------ sound
 namespace {

@@ -27,9 +27,8 @@ int PCLocalSettings_GetLanguage();
 extern AI_Instance* AI_gpst_GlobalInstance;
 extern AI_Instance* AI_gpst_CurrentInstance;
 extern AI_Instance* AI_gpst_TargetInstance;
-// The scripts' zero tolerance and the two grid-search globals of the scripts.
+// The scripts' zero tolerance.
 extern float AI_gf_ZeroTolerance;
-extern uint32_t AI_gaul_GridGlobals[2];
 // A global instance made by AI_pst_LoadInstance (tests tell it apart from null).
 AI_Instance* AI_pst_LoadInstance(uint32_t key);
 void AI_RunInstance(AI_Instance* instance);
@@ -63,6 +62,31 @@ void EventTrackPlayerManager_StartRecording();
 void TargetLink_Reset(OBJ_tdst_TargetLink* link);
 // Test support: the recorder's answers.
 extern bool Interim_gb_Rewinding;
+
+// Animation layers, bones and actions, as the skeleton glue uses them.
+struct ANI_tdst_Data;
+struct ANI_tdst_Layer;
+struct ANI_tdst_SecondaryState;
+struct ACT_tdst_ActionKit;
+struct GRP_tdst_Group;
+void EVE_TrackListGetTime(void* track_list, int track, float* out_time, void* unused);
+void ANI_SetLayerTime(ANI_tdst_Layer* layer, float time);
+void ANI_UpdateLayers(OBJ_tdst_GameObject* o, ANI_tdst_Data* data, ANI_tdst_Layer* layer);
+void ANI_AdvanceLayer(ANI_tdst_Layer* layer, OBJ_tdst_GameObject* o, ANI_tdst_Data* data, float frame_time);
+// Applies a layer's animation step to the skeleton's bones, blended with the
+// secondary data when given.
+void ANI_UpdateGroupBones(OBJ_tdst_GameObject* o, GRP_tdst_Group* skeleton, ANI_tdst_Data* data, float weight,
+                          ANI_tdst_Layer* layer, void* blend);
+// Makes the secondary action's blend data what the bone update blends with.
+void ANI_PublishSecondaryBlend(void* blend);
+void ACT_UpdateSecondaryAction(ANI_tdst_SecondaryState* state, OBJ_tdst_GameObject* o, ANI_tdst_Data* data);
+// Byte 51 bit 0x4 of the action's record: the action allows a look-at.
+int ACT_ActionAllowsLookAt(ACT_tdst_ActionKit* kit, uint32_t action);
+void MDF_TwoBoneIKLimited_ApplyGroup(OBJ_tdst_GameObject* o, GRP_tdst_Group* skeleton);
+void MDF_ApplyChainFlagged(OBJ_tdst_GameObject* o, uint32_t mask);
+void MDF_UnapplyChainFlagged(OBJ_tdst_GameObject* o);
+// Test support: what ACT_ActionAllowsLookAt answers.
+extern int Interim_gi_LookAtAllowed;
 
 // ------------------------------------------------ collision, dynamics, grids
 void DYN_UpdateWorld(TAB_tdst_PFTable* dynamics_table);
@@ -103,6 +127,15 @@ void TXO_ResetKeyTable();
 void RLIST_Reset();
 // The reset operation of a graphic object's type.
 void GOBJ_CallReset(GraphicObject* go);
+// The current display's object being drawn, its shadow flag, its frame counter.
+void DSP_SetCurrentObject(OBJ_tdst_GameObject* o);
+void DSP_SetShadowFlag(int on);
+uint32_t DSP_GetFrameCounter();
+// Display level of an object from its squared distance to the camera.
+uint8_t DSP_ComputeLOD(OBJ_tdst_GameObject* o);
+void DSP_DrawObject(OBJ_tdst_GameObject* o);
+// Resolves the object whose data the object's drawing refers to.
+void MESH_PrepareColors(OBJ_tdst_GameObject* o, OBJ_tdst_GameObject** out_reference);
 
 // ------------------------------------------------ sound
 struct SND_tdst_BankSet {

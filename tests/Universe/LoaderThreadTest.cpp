@@ -66,7 +66,7 @@ protected:
 
     // The player and a portal in world W2 toward list B: sphere of radius 5
     // at the origin, far side +y, box x -1..1, y -0.5..0.5 (raised to 2), z 0..3.
-    void MakePortal() {
+    void MakePortal(uint32_t list = kListB) {
         WOR_tdst_World* w2 = WOR_pst_GetLoadedWorld(kW2);
         ASSERT_NE(w2, nullptr);
         portal = OBJ_GameObject_Create(0);
@@ -75,7 +75,7 @@ protected:
         bv[3] = 5.0f;
         const float box[6] = {-1.0f, -0.5f, 0.0f, 1.0f, 0.5f, 3.0f};
         std::copy(box, box + 6, bv + 6);
-        WOR_AddSectorObject(portal, kW3, kListB, nullptr, 0, 1);
+        WOR_AddSectorObject(portal, kW3, list, nullptr, 0, 1);
         actor = OBJ_GameObject_Create(0);
         actor->pst_World = w2;
         Place(0, -1, 0);
@@ -183,6 +183,70 @@ TEST_F(Loader, ASectorLoadsTheNextListTurnByTurnAndSwitchesWhenThePlayerPasses) 
         EXPECT_TRUE(Live(kO4));
         actor->pst_World = WOR_pst_GetLoadedWorld(kW2);
     }
+}
+
+TEST_F(Loader, StreamedListsAndWorldsYieldInsideTheArchiveStream) {
+    // List S and world WS come from speed-mode streams; the archive's own
+    // copy of WS has no objects, so the object shows the stream was read.
+    constexpr uint32_t kListS = 0x00B00021u, kWS = 0x00C50031u, kOS = 0x00D00041u;
+    WOR_CloseUniverse();
+    BIG_Close();
+    worldtools::WowDesc empty;
+    Add(kWS, worldtools::BuildWow(empty));
+    Add(kListS, universetools::BuildWol({World(kW2), World(kWS)}));
+    archive::StreamWriter list_stream;
+    list_stream.AddFile(kListS, universetools::BuildWol({World(kW2), World(kWS)}));
+    streams_[0xFF000000u | LOA_GetBinKeyIndex(kListS)] = list_stream.Finish();
+    worldtools::WowDesc wow;
+    wow.objectCount = 1;
+    wow.objectListKey = kWS + 0x10;
+    archive::StreamWriter world_stream;
+    world_stream.AddFile(kWS, worldtools::BuildWow(wow, worldtools::Form::Stream));
+    world_stream.AddFile(kWS + 0x10, worldtools::BuildObjectList(std::vector<uint32_t>{kOS}, worldtools::Form::Stream));
+    world_stream.AddFile(kOS, worldtools::BuildGao({}, worldtools::Form::Stream));
+    streams_[0xFF000000u | LOA_GetBinKeyIndex(kWS)] = world_stream.Finish();
+    Open();
+    WOR_LoadUniverse(kUniverseKey);
+    loader = WOR_gpst_Loader;
+    ASSERT_NE(loader, nullptr);
+    WOR_RequestWorldList(kListA);
+    MakePortal(kListS);
+
+    static std::vector<std::string> labels;
+    labels.clear();
+    cLoader_gpfn_OnYield = [](const char* label) { labels.emplace_back(label); };
+    LOA_gpfn_PerformanceCounter = RacingCounter;
+    // A turn that leaves the loader parked inside a stream: the main thread
+    // reading the archive now would take the stream's bytes. Its load hands
+    // the loader turns until the stream is closed.
+    bool in_stream = false;
+    for (int frame = 0; frame < kFrameLimit && !in_stream; ++frame) {
+        WOR_TrackSector(actor, 1);
+        in_stream = loader->b_StreamOpen && LOA_IsSpeedModeReading();
+    }
+    ASSERT_TRUE(in_stream);
+    const uint32_t before = loader->ul_TurnsGiven;
+    OBJ_tdst_GameObject* o = nullptr;
+    LOA_MakeFileRef(kO9, reinterpret_cast<void**>(&o), OBJ_ul_CallbackLoadGameObject, LOA_C_MustExist);
+    LOA_Resolve();
+    ASSERT_NE(o, nullptr);
+    EXPECT_GT(loader->ul_TurnsGiven, before);
+    EXPECT_EQ(loader->b_StreamOpen, 0u);
+    const int frames = FramesUntilIdle();
+    cLoader_gpfn_OnYield = nullptr;
+    ASSERT_GT(frames, 0);
+    OBJ_GameObject_Remove(o, 0);
+    EXPECT_FALSE(LOA_IsSpeedModeReading());
+    ASSERT_NE(WOR_pst_GetLoadedWorld(kWS), nullptr);
+    EXPECT_EQ(Objects(WOR_pst_GetLoadedWorld(kWS)->st_AllWorldObjects).size(), 1u);
+    EXPECT_TRUE(InTable(WOR_gpst_SuperWorld->st_AllWorldObjects, Loaded(kOS)));
+    auto seen = [](const char* label) { return std::count(labels.begin(), labels.end(), label) > 0; };
+    // The stream's own yield points hand the turn back as the loader's do.
+    EXPECT_TRUE(seen("BIG_SpeedMode_freadStream"));
+    EXPECT_TRUE(seen("LOA_FetchFile"));
+    EXPECT_TRUE(seen("LOA_Resolve"));
+    EXPECT_TRUE(seen("MergeWorld"));
+    EXPECT_EQ(labels.size(), loader->ul_YieldCount);
 }
 
 TEST_F(Loader, ARequestForTheListAlreadyLoadedStartsNoLoad) {

@@ -47,8 +47,8 @@ protected:
         Interim_gb_Rewinding = false;
         Interim_gi_WorldEventRan = 0;
         AI_gpst_GlobalInstance = nullptr;
-        for (OBJ_tdst_GameObject* o : objects) {
-            OBJ_RemoveFromWorld(world, o);
+        for (auto [o, w] : objects) {
+            OBJ_RemoveFromWorld(w, o);
             OBJ_GameObject_Remove(o, 0);
         }
         WOR_World_Destroy(world);
@@ -61,14 +61,14 @@ protected:
         OBJ_tdst_GameObject* o = OBJ_GameObject_Create(identity);
         o->ul_StatusFlags |= OBJ_C_StatusFlag_Live;
         OBJ_AddToWorld(w, o, 0);
-        objects.push_back(o);
+        objects.emplace_back(o, w);
         return o;
     }
 
     DisplayRecord display;
     WOR_tdst_World* world = nullptr;
     WOR_tdst_World* other = nullptr;
-    std::vector<OBJ_tdst_GameObject*> objects;
+    std::vector<std::pair<OBJ_tdst_GameObject*, WOR_tdst_World*>> objects;
 };
 
 // The trace with the view callbacks recorded in place.

@@ -1,3 +1,4 @@
+#include "Libraries/ENGine/Sources/WORld/WORsector.h"
 #include "WorldsFixture.h"
 
 #include <algorithm>
@@ -5,8 +6,6 @@
 #include "Interim/AnimationHooks.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJidentity.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
-#include "Libraries/ENGine/Sources/WORld/WORsector.h"
-#include "Libraries/ENGine/Sources/WORld/WORstruct.h"
 
 namespace worldtest {
 namespace {
@@ -238,8 +237,8 @@ TEST_F(Status, GroupWorldMovesGeneratedObjects) {
     copy->pst_World = w;
     TAB_PushPair(&w->st_AllWorldObjects, copy, 0);
     AI_gpst_MainActors[0] = copy;
-    WOR_tdst_Sector sector{};
-    WOR_gpst_CurrentSector = &sector;
+    WOR_tdst_Sector tracked = {};
+    WOR_gpst_CurrentSector = &tracked;
     OBJ_SetGroupWorld(copy, anchor);
     EXPECT_EQ(copy->pst_World, other);
     EXPECT_FALSE(InTable(w->st_AllWorldObjects, copy));

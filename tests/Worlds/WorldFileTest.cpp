@@ -2,7 +2,6 @@
 
 #include "Interim/CollisionHooks.h"
 #include "Interim/EngineCoreHooks.h"
-#include "Libraries/ENGine/Sources/Text/TEXTload.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
 #include "PCShell/PCtimer.h"
 
@@ -153,7 +152,8 @@ TEST_F(WorldFile, WorldWithObjectsLoadsAndSetsThemUp) {
     // The animated object handed its data over; its script and tracks were
     // reinitialised because reinit was asked.
     EXPECT_EQ(TraceCount("ACT_HandOverObject"), 1u);
-    // Every object was reinitialised, the child after its father once more.
+    // Every object was put back to its initial state, the child's father
+    // once more before the child: six reinitialised modifier chains.
     EXPECT_EQ(TraceCount("MDF_ReinitChain"), 6u);
 
     // The post-load pass turns the script parameters' object keys into the

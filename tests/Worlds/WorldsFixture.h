@@ -22,6 +22,7 @@
 #include "Libraries/ENGine/Sources/OBJects/OBJloa.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstatus.h"
 #include "Libraries/ENGine/Sources/WORld/WORload.h"
+#include "Libraries/ENGine/Sources/Text/TEXTload.h"
 #include "Libraries/ENGine/Sources/WORld/WORuniverse.h"
 #include "Libraries/ENGine/Sources/WORld/WORworld.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGfat.h"

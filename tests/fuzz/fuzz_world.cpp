@@ -9,9 +9,11 @@
 // everything is freed again. Game object versions above 10 end the program
 // by design; the version word of a game object is therefore taken modulo 11.
 // The keys under which the world's own files are registered are chosen so
-// that the input never names them: a key that names a file of another kind
-// (a world where an object is expected) is a fault of the data that the
-// loader tables cannot see.
+// that the input never names them, and an input that names their archive
+// positions is passed over (the loader tables take a key the archive lacks
+// as its own locator, so such a number aliases the file at that position):
+// a key that names a file of another kind (a world where an object is
+// expected) is a fault of the data that the loader tables cannot see.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -29,6 +31,7 @@
 #include "Libraries/ENGine/Sources/OBJects/OBJstatus.h"
 #include "Libraries/ENGine/Sources/WORld/WORload.h"
 #include "Libraries/ENGine/Sources/WORld/WORworld.h"
+#include "Libraries/Sdk/Sources/BIGfiles/BIGfat.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGopen.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGread.h"
 #include "Libraries/Sdk/Sources/BIGfiles/LOAding/LOAdefs.h"
@@ -67,10 +70,11 @@ void RemoveObject(std::set<OBJ_tdst_GameObject*>& done, OBJ_tdst_GameObject* o) 
 
 void LoadWorld(int which, const std::vector<uint8_t>& input) {
     // The registered files the input could name as another kind get keys it
-    // does not name: the world and the key list, and for a world file, whose
-    // keys are loaded before the objects, the objects too.
-    std::vector<uint32_t> offsets = {0, 2};
-    if (which == 1) offsets = {0, 2, 16, 17, 18};
+    // does not name: for an object list the world and the key list; for a
+    // world file or a game object file, whose keys also name collision data,
+    // lights and the like, the objects too.
+    std::vector<uint32_t> offsets = {0, 2, 16, 17, 18};
+    if (which == 2) offsets = {0, 2};
     if (which == 3) offsets = {};
     uint32_t base = 0;
     for (uint32_t candidate = 0x31000000; candidate < 0x3F000000 && !base; candidate += 0x01000000) {
@@ -92,6 +96,15 @@ void LoadWorld(int which, const std::vector<uint8_t>& input) {
 
     try {
         BIG_Open(path.c_str());
+        bool aliased = false;
+        for (uint32_t offset : offsets) {
+            uint32_t position = 0;
+            if (BIG_b_FindKey(base + offset, &position)) aliased = aliased || Mentions(input, position);
+        }
+        if (aliased) {
+            BIG_Close();
+            return;
+        }
         if (WOR_tdst_World* w = WOR_World_Load(sw.world, 1)) {
             WOR_ResolveLoadedObjects(w);
             std::set<OBJ_tdst_GameObject*> done;

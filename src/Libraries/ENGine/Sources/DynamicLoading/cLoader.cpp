@@ -27,6 +27,7 @@
 #include "PCShell/PCtimer.h"
 
 cLoader* WOR_gpst_Loader = nullptr;
+void (*cLoader_gpfn_OnYield)(const char* label) = nullptr;
 uint64_t LOA_gull_SliceTicks = 0;
 uint64_t LOA_gull_YieldDeadline = 0;
 uint64_t (*LOA_gpfn_PerformanceCounter)() = plat::PerformanceCounter;
@@ -168,11 +169,12 @@ void cLoader::ThreadMain() {
     }
 }
 
-void cLoader::Yield(const char*, uint32_t, uint32_t) {
+void cLoader::Yield(const char* label, uint32_t, uint32_t) {
     if (!b_YieldsAllowed || b_YieldsSuppressed || !pst_Thread || !pst_Thread->IsLoaderThread()) return;
     if (!(Now() > LOA_gull_YieldDeadline)) return;
     GetMainGameAllocator()->OnThreadSuspend();
     ++ul_YieldCount;
+    if (cLoader_gpfn_OnYield) cLoader_gpfn_OnYield(label);
     pst_Thread->YieldToMain();
     NewDeadline();
     GetMainGameAllocator()->OnThreadResume();
@@ -331,6 +333,7 @@ void cLoader::ManageList() {
         for (uint32_t i = 0; i < record->ul_NbWorlds; ++i) pst_ExpandedSet->insert(record->pul_Keys[i]);
         ul_MainWorldKey = record->ul_NbWorlds ? record->pul_Keys[record->ul_NbWorlds - 1] : BIG_C_InvalidKey;
     } else {
+        b_StreamOpen = 1;
         LOA_SetAcceptAnyStreamKey(1);
         LOA_BeginSpeedMode(ul_LoadingKey, 0);
         YieldUntilDone();
@@ -338,6 +341,7 @@ void cLoader::ManageList() {
         Yield("ManageList", 0, 0);
         LOA_EndSpeedMode();
         LOA_SetAcceptAnyStreamKey(0);
+        b_StreamOpen = 0;
     }
     Yield("ManageList", 1, 0);
     st_KeysToLoad.clear();
@@ -407,12 +411,14 @@ void cLoader::LoadWorlds() {
     for (BIG_KEY key : st_KeysToLoad) {
         uint32_t position;
         if (!BIG_b_FindKey(key, &position) || WOR_pst_GetLoadedWorld(key)) continue;
+        b_StreamOpen = 1;
         LOA_BeginSpeedMode(key, 0);
         YieldUntilDone();
         WOR_tdst_World* world = WOR_LoadWorldForList(key);
         Yield("LoadWorlds", 1, key);
         DSP_LoadWorldTextures(ENG_gpst_MainDisplay);
         LOA_EndSpeedMode();
+        b_StreamOpen = 0;
         Yield("LoadWorlds", 2, key);
         // A world file that could not be read is skipped, as the archive's
         // unknown keys are.
@@ -420,7 +426,9 @@ void cLoader::LoadWorlds() {
     }
     if (WOR_tdst_World* main = WOR_pst_GetLoadedWorld(ul_MainWorldKey)) {
         TEXT_gul_CurrentListKey = main->h_TextKey;
+        b_StreamOpen = 1;
         TEXT_LoadListTexts(main->h_TextKey);
+        b_StreamOpen = 0;
     }
 }
 
@@ -510,21 +518,25 @@ void TookLock() {
 
 void cLoader_EnterLoaderLock(plat::CriticalSection& lock) {
     for (;;) {
-        if (lock.TryEnter()) {
+        cLoader* loader = WOR_gpst_Loader;
+        LoaderThread* thread = loader ? loader->pst_Thread : nullptr;
+        const bool running = thread && thread->ThreadId() != 0;
+        const bool on_loader = running && thread->IsLoaderThread();
+        // Only one of the two threads runs: a stream the loader keeps open is
+        // a stream it is parked in.
+        const bool parked_in_stream = running && !on_loader && loader->b_StreamOpen;
+        if (!parked_in_stream && lock.TryEnter()) {
             TookLock();
             return;
         }
-        cLoader* loader = WOR_gpst_Loader;
-        LoaderThread* thread = loader ? loader->pst_Thread : nullptr;
-        if (!thread || thread->ThreadId() == 0) break;
-        const uint64_t owner = g_lock_owner.load();
-        if (thread->IsLoaderThread()) {
+        if (!running) break;
+        if (on_loader) {
             // The thread that gave this turn holds it and waits for the turn
             // to come back: hand it back and try again at the next turn.
             thread->YieldToMain();
-        } else if (owner == thread->ThreadId()) {
-            // The loader holds it, parked at a yield point inside its
-            // resolution: let it run until it has let go.
+        } else if (parked_in_stream || g_lock_owner.load() == thread->ThreadId()) {
+            // The loader is parked at a yield point inside its resolution or
+            // its stream: let it run until it is out of both.
             ++loader->ul_TurnsGiven;
             thread->RunLoader();
         } else {

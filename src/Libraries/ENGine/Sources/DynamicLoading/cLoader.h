@@ -169,6 +169,9 @@ public:
     uint32_t b_RemovalYieldsThisLoad = 1;
     uint32_t b_RemovalYieldsNow = 1;
     uint32_t b_RemovalYieldsRequested = 1;
+    // The loader thread has a speed-mode stream open: archive reads of any
+    // other thread would take that stream's bytes.
+    uint32_t b_StreamOpen = 0;
     std::map<BIG_KEY, uint8_t> st_WorldMap;
 
     // Hand-overs of Yield and YieldUntilDone, reset when a load starts, and
@@ -177,6 +180,10 @@ public:
     uint32_t ul_YieldUntilDoneCount = 0;
     uint32_t ul_TurnsGiven = 0;
 };
+
+// Diagnostics: told the name of every yield point that hands the turn back
+// (loader thread). Null by default.
+extern void (*cLoader_gpfn_OnYield)(const char* label);
 
 // The loader, made with the SuperWorld when dynamic loading is on; null
 // otherwise, and when its thread could not be made.
@@ -204,8 +211,10 @@ uint32_t cLoader_SwapRemovalYieldsNow(uint32_t value);
 // resolution, parked on its semaphore: a thread that finds the lock held by
 // the parked loader hands it turns until it has let go, instead of blocking
 // on a lock that only the parked thread can free; the loader, finding the
-// lock held by the thread that gave it the turn, hands that turn back. Any
-// other holder is simply waited for. Either thread.
+// lock held by the thread that gave it the turn, hands that turn back. The
+// same turns are given while the parked loader has a speed-mode stream open,
+// whose bytes the other thread's reads would take. Any other holder is
+// simply waited for. Either thread.
 void cLoader_EnterLoaderLock(plat::CriticalSection& lock);
 void cLoader_LeaveLoaderLock(plat::CriticalSection& lock);
 

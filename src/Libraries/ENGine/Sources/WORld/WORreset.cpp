@@ -7,6 +7,7 @@
 #include "Interim/CollisionHooks.h"
 #include "Interim/GraphicsHooks.h"
 #include "Interim/Hooks.h"
+#include "Interim/ScriptFunctionHooks.h"
 #include "Interim/ScriptHooks.h"
 #include "Interim/UniverseHooks.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGinit.h"
@@ -198,7 +199,7 @@ void WOR_ReinitWorld(WOR_tdst_World* world, uint32_t reason) {
     world->aul_ControlMasks[0] = world->aul_ControlMasks[1] = world->aul_ControlMasks[2] = 0;
     AI_gpst_MainActors[0] = AI_gpst_MainActors[1] = nullptr;
     COL_gb_RefreshBroadPhase = 1;
-    AI_gaul_GridGlobals[0] = AI_gaul_GridGlobals[1] = 0;
+    AI_gul_GridGlobalA = AI_gul_GridGlobalB = 0;
     AI_ResetContext();
     AI_DestroyedListClear();
     world->ul_NbReports = 0;

@@ -1,0 +1,131 @@
+#include "WorldsFixture.h"
+
+#include "Interim/AnimationHooks.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
+
+namespace worldtest {
+namespace {
+
+class ObjectSetUp : public WorldsTest {
+protected:
+    void SetUp() override {
+        WorldsTest::SetUp();
+        w = FullWorld();
+        WOR_gpst_CurrentWorld = w;
+    }
+    void TearDown() override {
+        DestroyWithObjects(w);
+        WorldsTest::TearDown();
+    }
+    WOR_tdst_World* w = nullptr;
+};
+
+OBJ_tdst_GameObject* LightObject(uint32_t kind) {
+    OBJ_tdst_GameObject* o = OBJ_GameObject_Create(0x2010);
+    o->pst_Extended->pst_Light = GOBJ_CallAddRef(Interim_GOBJ_Create(GOBJ_C_Type_Light));
+    Interim_LGT_Set(o->pst_Extended->pst_Light, kind, 1.0f);
+    return o;
+}
+
+TEST_F(ObjectSetUp, VisualTakesItsReferencesAndFitsItsWords) {
+    GraphicObject* mesh = Interim_GOBJ_Create(GOBJ_C_Type_Mesh);
+    Interim_MESH_SetElementCount(mesh, 4);
+    GraphicObject* material = Interim_GOBJ_Create(GOBJ_C_Type_SingleMaterial);
+    Interim_MTL_SetFlags(material, 0x80);
+    OBJ_tdst_GameObject* o = OBJ_GameObject_Create(0x7000);
+    OBJ_tdst_Visual* v = o->pst_Base->pst_Visual;
+    v->pst_GO = mesh;
+    v->pst_Material = material;
+    v->pul_Words = OBJ_NewArray<uint32_t>(3);
+    v->pul_Words[0] = 2;
+    v->pul_Words[1] = 5;
+    v->pul_Words[2] = 6;
+    OBJ_tdst_GameObject* spot = LightObject(5);
+    OBJ_tdst_GameObject* omni = LightObject(3);
+    v->pst_RefObject1 = spot;  // a kind-5 light may stay first
+    v->pst_RefObject2 = spot;  // but not second: that one must be of kind 3
+    auto* shadow = OBJ_New<MDF_tdst_Modifier>();
+    shadow->i_Type = 6;
+    auto* holder = OBJ_New<MDF_tdst_Modifier>();
+    holder->i_Type = 23;
+    holder->pst_HeldObject = GOBJ_CallAddRef(Interim_GOBJ_Create(GOBJ_C_Type_Mesh));
+    shadow->pst_Next = holder;
+    o->pst_Extended->pst_Modifiers = shadow;
+
+    WOR_SetUpObject(w, o, 1);
+    EXPECT_EQ(Interim_GOBJ_RefCount(mesh), 1);
+    EXPECT_EQ(Interim_GOBJ_RefCount(material), 1);
+    EXPECT_EQ(Interim_GOBJ_RefCount(holder->pst_HeldObject), 2);
+    EXPECT_EQ(v->pst_RefObject1, spot);
+    EXPECT_EQ(v->pst_RefObject2, nullptr);
+    ASSERT_NE(v->pul_Words, nullptr);
+    EXPECT_EQ(v->pul_Words[0], 4u);
+    EXPECT_EQ(v->pul_Words[2], 6u);
+    EXPECT_EQ(v->pul_Words[4], 0u);
+    EXPECT_NE(v->ul_DrawMask & 0x10000u, 0u);
+    EXPECT_NE(v->ul_DrawMask & 0x80000000u, 0u);
+    EXPECT_NE(o->uc_ExtraFlags & OBJ_C_ExtraFlag_SetUp, 0);
+    EXPECT_TRUE(InTable(w->st_AllWorldObjects, o));
+    // A second light reference kind.
+    v->pst_RefObject2 = omni;
+    v->ul_DrawMask |= 0x200;
+    WOR_SetUpObject(w, o, 0);
+    EXPECT_EQ(v->pst_RefObject2, omni);
+    EXPECT_EQ(v->ul_DrawMask & 0x10000u, 0u);  // flag 0x200 takes it away again
+    // Each set-up took its references; give back those of the second.
+    GOBJ_CallRelease(mesh);
+    GOBJ_CallRelease(material);
+    GOBJ_CallRelease(holder->pst_HeldObject);
+    GOBJ_CallRelease(holder->pst_HeldObject);
+    GOBJ_CallRelease(holder->pst_HeldObject);
+    holder->pst_HeldObject = nullptr;
+    for (OBJ_tdst_GameObject* x : {spot, omni}) OBJ_GameObject_Remove(x, 0);
+}
+
+TEST_F(ObjectSetUp, OtherIdentitiesAtSetUp) {
+    // A group member without its group loses the flag.
+    OBJ_tdst_GameObject* member = OBJ_GameObject_Create(0x802000);
+    WOR_SetUpObject(w, member, 1);
+    EXPECT_EQ(member->ul_IdentityFlags & 0x800000u, 0u);
+    // A light gets a reference on its light.
+    OBJ_tdst_GameObject* light = LightObject(0);
+    WOR_SetUpObject(w, light, 1);
+    EXPECT_EQ(Interim_GOBJ_RefCount(light->pst_Extended->pst_Light), 2);
+    GOBJ_CallRelease(light->pst_Extended->pst_Light);
+    // A particle generator gets its instance; a visual without graphic object
+    // loses its words.
+    OBJ_tdst_GameObject* particles = OBJ_GameObject_Create(0x5000);
+    particles->pst_Base->pst_Visual->pst_GO = Interim_GOBJ_Create(GOBJ_C_Type_Particles);
+    WOR_SetUpObject(w, particles, 1);
+    EXPECT_EQ(TraceCount("PART_CreateInstance"), 1u);
+    OBJ_tdst_GameObject* empty = OBJ_GameObject_Create(0x5000);
+    empty->pst_Base->pst_Visual->pul_Words = OBJ_NewArray<uint32_t>(2);
+    WOR_SetUpObject(w, empty, 1);
+    EXPECT_EQ(empty->pst_Base->pst_Visual->pul_Words, nullptr);
+    // Animation without a kit: the pose is brought up to date when its first
+    // layer plays.
+    OBJ_tdst_GameObject* animated = OBJ_GameObject_Create(0x1002);
+    animated->pst_Base->pst_AnimData->uw_Flags = 0x100;
+    animated->pst_Base->pst_AnimData->uc_BoneDisplay = 1;
+    WOR_SetUpObject(w, animated, 1);
+    EXPECT_EQ(TraceCount("ANI_UpdateObjectAnimation"), 1u);
+    EXPECT_EQ(animated->pst_Base->pst_AnimData->uc_BoneDisplay & 1, 0);  // no bone draws a mesh
+    EXPECT_EQ(w->b_TablesChanged, 1u);
+}
+
+TEST_F(ObjectSetUp, SubMaterials) {
+    GraphicObject* single = Interim_GOBJ_Create(GOBJ_C_Type_SingleMaterial);
+    GraphicObject* nested = Interim_GOBJ_Create(GOBJ_C_Type_MultiMaterial);
+    GraphicObject* multi = Interim_GOBJ_Create(GOBJ_C_Type_MultiMaterial);
+    GraphicObject* const entries[] = {single, nested};
+    Interim_MTL_SetEntries(multi, entries, 2);
+    EXPECT_EQ(MTL_GetSubMaterial(multi, 0), single);
+    EXPECT_EQ(MTL_GetSubMaterial(multi, 1), nullptr);  // not a single material
+    EXPECT_EQ(MTL_GetSubMaterial(multi, 2), nullptr);  // no such entry
+    EXPECT_EQ(MTL_GetSubMaterial(single, 7), single);
+    EXPECT_EQ(MTL_GetSubMaterial(nullptr, 0), nullptr);
+    for (GraphicObject* g : {multi, nested, single}) GOBJ_CallRelease(g);
+}
+
+}  // namespace
+}  // namespace worldtest
