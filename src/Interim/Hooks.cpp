@@ -7,20 +7,6 @@
 
 #define HOOK(name) Interim_Trace(#name)
 
-// ------------------------------------------------ foundation
-uint32_t LOA_gb_DynamicLoading = 0;
-uint32_t BIG_gul_UniverseKey = 0;
-void LOA_InitTables() { HOOK(LOA_InitTables); }
-void LOA_FreeTables() { HOOK(LOA_FreeTables); }
-void LOA_SetRedirectIndex(uint32_t) { HOOK(LOA_SetRedirectIndex); }
-void LOA_InitKeyIndexTable(uint32_t) { HOOK(LOA_InitKeyIndexTable); }
-void TAB_InitRegistry() { HOOK(TAB_InitRegistry); }
-void TAB_CloseRegistry() { HOOK(TAB_CloseRegistry); }
-void TAB_CompactAllTables() { HOOK(TAB_CompactAllTables); }
-void BIG_Open(const char*) { HOOK(BIG_Open); }
-void BIG_Close() { HOOK(BIG_Close); }
-void BIG_FreeGlobalBuffers() { HOOK(BIG_FreeGlobalBuffers); }
-
 // ------------------------------------------------ engine core
 OBJ_tdst_GameObject* AI_gpst_MainActors[2] = {nullptr, nullptr};
 float COL_gf_ScriptValue = 0.0f;
@@ -35,6 +21,8 @@ void WOR_DisplayWorld(WOR_tdst_World*, DisplayRecord*) { HOOK(WOR_DisplayWorld);
 const char* WOR_GetWorldName(WOR_tdst_World*) { return ""; }
 void WOR_SetViewDisplay(WOR_tdst_World*, int, DisplayRecord*) {}
 bool cLoader_IsIdle() { return false; }
+void cLoader_Yield(const char*, uint32_t, uint32_t) {}
+void WOR_LoadWorldListIndex() { HOOK(WOR_LoadWorldListIndex); }
 void TEXT_InitLanguage() { HOOK(TEXT_InitLanguage); }
 void TEXT_FreeAllBanks() { HOOK(TEXT_FreeAllBanks); }
 void NET_InitModule() { HOOK(NET_InitModule); }
@@ -76,6 +64,7 @@ void EventTrackPlayerManager_ResumeRecording() { HOOK(EventTrackPlayerManager_Re
 void EventTrackPlayerManager_Update() { HOOK(EventTrackPlayerManager_Update); }
 
 // ------------------------------------------------ sound
+uint32_t RUXA_gb_SoundStarted = 0;
 void RUXA_InitSound() { HOOK(RUXA_InitSound); }
 void RUXA_CloseSound() { HOOK(RUXA_CloseSound); }
 bool Interim_gb_SoundOn = true;

@@ -7,19 +7,6 @@ struct WOR_tdst_World;
 struct OBJ_tdst_GameObject;
 struct OBJ_tdst_Visual;
 
-// ------------------------------------------------ foundation: archive, loader, tables
-extern uint32_t LOA_gb_DynamicLoading;  // speed mode: compressed streams and yield points
-extern uint32_t BIG_gul_UniverseKey;    // word 10 of the archive header
-void LOA_InitTables();
-void LOA_FreeTables();
-void LOA_SetRedirectIndex(uint32_t index);
-void LOA_InitKeyIndexTable(uint32_t capacity);
-void TAB_InitRegistry();
-void TAB_CloseRegistry();
-void TAB_CompactAllTables();
-void BIG_Open(const char* path);
-void BIG_Close();
-void BIG_FreeGlobalBuffers();
 
 // ------------------------------------------------ engine core: worlds, loader thread, texts
 extern OBJ_tdst_GameObject* AI_gpst_MainActors[2];
@@ -35,6 +22,11 @@ void WOR_DisplayWorld(WOR_tdst_World* world, struct DisplayRecord* display);
 const char* WOR_GetWorldName(WOR_tdst_World* world);
 void WOR_SetViewDisplay(WOR_tdst_World* world, int view, struct DisplayRecord* display);
 bool cLoader_IsIdle();  // the loader exists and its requested list is loaded
+// A yield point of the loader thread (label and two numbers name it); does
+// nothing on the main thread. Archive reads, streams and resolution call it.
+void cLoader_Yield(const char* label, uint32_t a, uint32_t b);
+// Reads the world-list index (key 0x0D0A899F) at the archive's open.
+void WOR_LoadWorldListIndex();
 void TEXT_InitLanguage();
 void TEXT_FreeAllBanks();
 void NET_InitModule();
@@ -68,6 +60,7 @@ void EventTrackPlayerManager_ResumeRecording();
 void EventTrackPlayerManager_Update();
 
 // ------------------------------------------------ sound
+extern uint32_t RUXA_gb_SoundStarted;  // also set whenever a speed-mode stream opens
 void RUXA_InitSound();
 void RUXA_CloseSound();
 extern bool Interim_gb_SoundOn;  // what RUXA_IsSoundOn answers (tests switch it)

@@ -6,6 +6,9 @@
 
 #include "Extern/Base/common/src/base/filemanager.h"
 #include "Interim/Hooks.h"
+#include "Libraries/Sdk/Sources/BIGfiles/BIGio.h"
+#include "Libraries/Sdk/Sources/BIGfiles/BIGopen.h"
+#include "Libraries/Sdk/Sources/BIGfiles/BIGread.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGinit.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
 #include "PCShell/PCdatapack.h"

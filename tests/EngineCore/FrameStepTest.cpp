@@ -9,7 +9,10 @@
 #include "Interim/Trace.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGinit.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
+#include "Libraries/Sdk/Sources/BIGfiles/BIGio.h"
+#include "Libraries/Sdk/Sources/BIGfiles/LOAding/LOAdefs.h"
 #include "Libraries/Sdk/Sources/MATHs/MATHfast.h"
+#include "Libraries/Sdk/Sources/TABles/TABreg.h"
 #include "PCShell/PCexit.h"
 #include "PCShell/PCinput.h"
 #include "PCShell/PCwindow.h"
@@ -126,21 +129,26 @@ TEST_F(FrameStep, PendingWorldChangeIsServedOnceThenCleared) {
 }
 
 TEST_F(FrameStep, ModulesStartAndCloseInOrder) {
+    TAB_KeyArrayInsert(7, 7, &LOA_gst_StreamSizeTable);
     MATH_gaf_SinTable[256] = 0.0f;
     ENG_InitModules();
     EXPECT_EQ(MATH_gaf_SinTable[256], 1.0f);  // the maths tables were filled
-    EXPECT_EQ(Take(), (Names{"LOA_InitTables", "AI_InitTables", "AI_CreateTimedMessageList",
-                             "NET_InitModule", "TAB_InitRegistry",
+    EXPECT_EQ(Take(), (Names{"AI_InitTables", "AI_CreateTimedMessageList", "NET_InitModule",
                              "DSP_InitModules", "MDF_InitTypeTable", "DYN_InitModule",
                              "TEXT_InitLanguage", "WOR_InitModule",
                              "EventTrackPlayerManager_Create", "MDF_CreateWindList",
-                             "ScriptMenuManager_Create", "LOA_InitKeyIndexTable"}));
+                             "ScriptMenuManager_Create"}));
     // The archive's stream reader reads through the "/disks/" device.
     ASSERT_NE(BIG_gpst_StreamReader, nullptr);
     RefPtr<MountPoint> disks;
     ASSERT_EQ(FileManager::GetInstance()->FindMount("/disks/", disks), 0);
     EXPECT_EQ(BIG_gpst_StreamReader->GetDevice(), disks->m_pDevice);
     EXPECT_FLOAT_EQ(COL_gf_ScriptValue, 0.5f);
+    // The loader tables, the registry and an empty stream size table exist.
+    EXPECT_EQ(LOA_gast_KeyToAddress[0].i_Capacity, 40);
+    EXPECT_EQ(LOA_gst_AddressToKey.i_Capacity, 10000);
+    EXPECT_EQ(TAB_gst_Registry.b_Initialised, 1u);
+    EXPECT_EQ(LOA_gst_StreamSizeTable.i_Count, 0);
 
     PC_CreateMainWindow();  // the input devices need the window
     ENG_InitEngine();
@@ -152,11 +160,13 @@ TEST_F(FrameStep, ModulesStartAndCloseInOrder) {
 
     ENG_CloseEngine();
     EXPECT_EQ(Take(), (Names{"WOR_CloseModule", "TEXT_FreeAllBanks", "MDF_FreeWindList",
-                             "ScriptMenuManager_Destroy", "LOA_FreeTables",
-                             "BIG_FreeGlobalBuffers", "AI_ResetDynAIFunctions", "AI_FACTSaveAll",
-                             "AI_DestroyTimedMessageList", "TAB_CloseRegistry",
-                             "DSP_CloseModules", "NET_CloseModule", "RUXA_CloseSound",
+                             "ScriptMenuManager_Destroy", "AI_ResetDynAIFunctions",
+                             "AI_FACTSaveAll", "AI_DestroyTimedMessageList", "DSP_CloseModules",
+                             "NET_CloseModule", "RUXA_CloseSound",
                              "EventTrackPlayerManager_Destroy"}));
+    EXPECT_EQ(LOA_gast_KeyToAddress[0].i_Capacity, 0);
+    EXPECT_EQ(LOA_gst_AddressToKey.p_Pairs, nullptr);
+    EXPECT_EQ(TAB_gst_Registry.b_Initialised, 0u);
     ENG_CloseInterface();
     EXPECT_EQ(Take(), (Names{"PCMenuManager_Destroy", "MNU_CMenuSystem_Destroy"}));
     EXPECT_FALSE(PC_gst_InputManager.IsInitialised());

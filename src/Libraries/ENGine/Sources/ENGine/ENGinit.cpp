@@ -4,7 +4,11 @@
 
 #include "Extern/Base/common/src/base/streamreader.h"
 #include "Interim/Hooks.h"
+#include "Libraries/Sdk/Sources/BIGfiles/BIGio.h"
+#include "Libraries/Sdk/Sources/BIGfiles/BIGread.h"
+#include "Libraries/Sdk/Sources/BIGfiles/LOAding/LOAdefs.h"
 #include "Libraries/Sdk/Sources/INOut/INOjoystick.h"
+#include "Libraries/Sdk/Sources/TABles/TABreg.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
 #include "Libraries/Sdk/Sources/MATHs/MATHfast.h"
 #include "PCShell/PClog.h"

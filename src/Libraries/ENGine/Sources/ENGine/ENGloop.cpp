@@ -4,7 +4,10 @@
 #include <cstring>
 
 #include "Interim/Hooks.h"
+#include "Libraries/Sdk/Sources/BIGfiles/BIGio.h"
+#include "Libraries/Sdk/Sources/BIGfiles/BIGopen.h"
 #include "Libraries/Sdk/Sources/INOut/INOjoystick.h"
+#include "Libraries/Sdk/Sources/TABles/TABreg.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 #include "PCShell/PCexit.h"
 #include "PCShell/PCtimer.h"
@@ -218,7 +221,7 @@ void ENG_MainLoop() {
         uint8_t change = WOR_guc_PendingWorldChange;
         if (change == 254) {
             AI_ResetContext();
-            WOR_LoadUniverse(BIG_gul_UniverseKey);
+            WOR_LoadUniverse(BIG_gst.st_ToSave.ul_UniverseKey);
             WOR_guc_PendingWorldChange = 255;
         } else if (change != 255) {
             AI_ReinitGlobalInstance();

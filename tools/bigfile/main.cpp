@@ -1,0 +1,244 @@
+// bigfile: writes, lists and extracts engine archives. Listing and reading go
+// through the engine's own archive code, so the tool sees an archive exactly
+// as the game does; a damaged archive gives the game's message and status 1.
+//
+//   bigfile create OUT [--universe KEY] [--descriptor-size N]
+//                      [--stream STREAMKEY=KEY,KEY,...] [--stream-packed-twice]
+//                      KEY=PATH | KEY=@KEY2,KEY3 ...
+//   bigfile list ARCHIVE
+//   bigfile cat ARCHIVE KEY [--redirect-index N]
+//   bigfile stream ARCHIVE STREAMKEY [--extract DIR]
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Libraries/Sdk/Sources/BIGfiles/BIGfat.h"
+#include "Libraries/Sdk/Sources/BIGfiles/BIGio.h"
+#include "Libraries/Sdk/Sources/BIGfiles/BIGopen.h"
+#include "Libraries/Sdk/Sources/BIGfiles/BIGread.h"
+#include "Libraries/Sdk/Sources/BIGfiles/LOAding/LOAdefs.h"
+#include "PCShell/PClog.h"
+#include "archive/ArchiveWriter.h"
+
+namespace {
+
+constexpr int32_t kGameRedirectIndex = 4;
+
+int Usage() {
+    std::fputs(
+        "usage: bigfile create OUT [--universe KEY] [--descriptor-size N]\n"
+        "                          [--stream STREAMKEY=KEY,KEY,...] [--stream-packed-twice]\n"
+        "                          KEY=PATH | KEY=@KEY2,KEY3 ...\n"
+        "       bigfile list ARCHIVE\n"
+        "       bigfile cat ARCHIVE KEY [--redirect-index N]\n"
+        "       bigfile stream ARCHIVE STREAMKEY [--extract DIR]\n",
+        stderr);
+    return 2;
+}
+
+[[noreturn]] void Die(const std::string& text) {
+    std::fprintf(stderr, "bigfile: %s\n", text.c_str());
+    std::exit(1);
+}
+
+// The archive code's fatal errors end here instead of in the game's dialog.
+void PrintAndExit(const char*, int, const char*, const char* message, const char* detail) {
+    char text[2048];
+    ERR_FormatAssertText(text, sizeof text, message, detail);
+    std::fprintf(stderr, "%s\n", text);
+    std::exit(1);
+}
+
+std::optional<uint32_t> ParseNumber(std::string_view s, int base) {
+    if (base == 16 && (s.starts_with("0x") || s.starts_with("0X"))) s.remove_prefix(2);
+    if (s.empty() || s.size() > (base == 16 ? 8u : 10u)) return std::nullopt;
+    std::string text(s);
+    char* end = nullptr;
+    unsigned long long v = std::strtoull(text.c_str(), &end, base);
+    if (*end || v > 0xFFFFFFFFull) return std::nullopt;
+    return static_cast<uint32_t>(v);
+}
+
+uint32_t Key(std::string_view s) {
+    auto k = ParseNumber(s, 16);
+    if (!k) Die("not a hexadecimal key: " + std::string(s));
+    return *k;
+}
+
+std::vector<uint32_t> KeyList(std::string_view s) {
+    std::vector<uint32_t> keys;
+    while (true) {
+        size_t comma = s.find(',');
+        keys.push_back(Key(s.substr(0, comma)));
+        if (comma == std::string_view::npos) break;
+        s.remove_prefix(comma + 1);
+    }
+    return keys;
+}
+
+archive::Bytes ReadFile(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) Die("cannot read " + path);
+    return archive::Bytes(std::istreambuf_iterator<char>(f), {});
+}
+
+void WriteFile(const std::string& path, const uint8_t* data, size_t size) {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    if (f) f.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    if (!f) Die("cannot write " + path);
+}
+
+int Create(const std::vector<std::string>& args) {
+    if (args.empty()) return Usage();
+    const std::string out = args[0];
+    archive::ArchiveOptions options;
+    bool packed_twice = false;
+    std::vector<std::pair<uint32_t, std::vector<uint32_t>>> streams;
+    std::map<uint32_t, archive::Bytes> contents;
+    std::vector<std::pair<uint32_t, std::string>> files;  // in the order given
+
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&]() -> const std::string& {
+            if (i + 1 >= args.size()) Die(a + " needs a value");
+            return args[++i];
+        };
+        if (a == "--universe") {
+            options.universe_key = Key(value());
+        } else if (a == "--descriptor-size") {
+            auto n = ParseNumber(value(), 10);
+            if (!n || *n == 0) Die("--descriptor-size takes a positive number");
+            options.descriptor_size = *n;
+        } else if (a == "--stream") {
+            const std::string& v = value();
+            size_t eq = v.find('=');
+            if (eq == std::string::npos) Die("--stream takes STREAMKEY=KEY,KEY,...");
+            streams.emplace_back(Key(std::string_view(v).substr(0, eq)),
+                                 KeyList(std::string_view(v).substr(eq + 1)));
+        } else if (a == "--stream-packed-twice") {
+            packed_twice = true;
+        } else {
+            size_t eq = a.find('=');
+            if (eq == std::string::npos || a.starts_with("--")) return Usage();
+            files.emplace_back(Key(std::string_view(a).substr(0, eq)), a.substr(eq + 1));
+        }
+    }
+
+    archive::ArchiveWriter writer(options);
+    for (const auto& [key, what] : files) {
+        if (writer.Has(key)) Die("key given twice");
+        if (what.starts_with("@")) {
+            writer.AddRedirect(key, KeyList(std::string_view(what).substr(1)));
+        } else {
+            contents[key] = ReadFile(what);
+            writer.AddFile(key, contents[key]);
+        }
+    }
+    archive::StreamOptions stream_options;
+    stream_options.packed_twice = packed_twice;
+    for (const auto& [stream_key, keys] : streams) {
+        if (writer.Has(stream_key)) Die("key given twice");
+        archive::StreamWriter stream(stream_options);
+        for (uint32_t key : keys) {
+            auto it = contents.find(key);
+            if (it == contents.end()) Die("a stream names a key that is not a file");
+            stream.AddFile(key, it->second);
+        }
+        writer.AddStream(stream_key, stream.Finish());
+    }
+    try {
+        writer.Write(out);
+    } catch (const std::exception& e) {
+        Die(e.what());
+    }
+    return 0;
+}
+
+int List(const std::vector<std::string>& args) {
+    if (args.size() != 1) return Usage();
+    BIG_Open(args[0].c_str());
+    const TAB_tdst_KeyArray& table = BIG_gst.st_KeyTable;
+    for (int32_t i = 0; i < table.i_Count; ++i) {
+        const TAB_tdst_KeyArrayElem pair = table.p_Pairs[i];
+        uint32_t word;
+        BIG_ReadAt(pair.ul_Value, &word, sizeof word);
+        std::printf("%08X %08X %08X%s\n", pair.ul_Key, pair.ul_Value, word & BIG_C_LengthMask,
+                    (word & BIG_C_RedirectFlag) ? " R" : "");
+    }
+    BIG_Close();
+    return 0;
+}
+
+int Cat(const std::vector<std::string>& args) {
+    if (args.size() != 2 && args.size() != 4) return Usage();
+    int32_t index = kGameRedirectIndex;
+    if (args.size() == 4) {
+        if (args[2] != "--redirect-index") return Usage();
+        char* end = nullptr;
+        long v = std::strtol(args[3].c_str(), &end, 10);
+        if (*end || args[3].empty()) Die("--redirect-index takes a number");
+        index = static_cast<int32_t>(v);
+    }
+    uint32_t key = Key(args[1]);
+    LOA_SetRedirectIndex(index);
+    BIG_Open(args[0].c_str());
+    uint32_t position;
+    if (!BIG_b_FindKey(key, &position)) Die("the archive has no key " + args[1]);
+    uint32_t length = 0;
+    uint8_t* data = BIG_pc_ReadFileInGlobalBuffer(position, &length, 1);
+    std::fwrite(data, 1, length, stdout);
+    BIG_Close();
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+int Stream(const std::vector<std::string>& args) {
+    if (args.size() != 2 && args.size() != 4) return Usage();
+    std::string extract;
+    if (args.size() == 4) {
+        if (args[2] != "--extract") return Usage();
+        extract = args[3];
+    }
+    uint32_t stream_key = Key(args[1]);
+    BIG_Open(args[0].c_str());
+    if (!BIG_b_FindKey(stream_key, nullptr)) Die("the archive has no key " + args[1]);
+    LOA_gb_DynamicLoading = 1;
+    LOA_SetAcceptAnyStreamKey(1);
+    BIG_SpeedMode_OpenStream(stream_key, (stream_key & 0xFFF00000u) != 0xFF400000u);
+    while (!BIG_SpeedMode_AtEnd()) {
+        LOA_tdst_StreamFileHeader header;
+        LOA_ReadStreamFileHeader(&header);
+        uint8_t* data;
+        BIG_SpeedMode_freadStream(&data, header.ul_Length);
+        std::printf("%08X %08X\n", header.ul_Key, header.ul_Length);
+        if (!extract.empty()) {
+            char name[16];
+            std::snprintf(name, sizeof name, "%08X", header.ul_Key);
+            WriteFile(extract + "/" + name, data, header.ul_Length);
+        }
+    }
+    LOA_EndSpeedMode();
+    BIG_Close();
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return Usage();
+    BIG_SetFailureHandler(PrintAndExit);
+    std::string_view command = argv[1];
+    std::vector<std::string> args(argv + 2, argv + argc);
+    if (command == "create") return Create(args);
+    if (command == "list") return List(args);
+    if (command == "cat") return Cat(args);
+    if (command == "stream") return Stream(args);
+    return Usage();
+}
