@@ -68,7 +68,7 @@ struct ArchiveOptions {
     uint32_t descriptor_size = 1000; // entries per FAT descriptor
     // jumps[i]: descriptor i + 1 does not follow descriptor i directly but lies
     // 24 bytes further on, reached through ul_NextPosFat.
-    std::vector<bool> jumps;
+    std::vector<bool> jumps = {};
 };
 
 class ArchiveWriter {

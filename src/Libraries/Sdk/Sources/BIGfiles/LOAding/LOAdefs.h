@@ -64,7 +64,7 @@ void LOA_MakeFileRef(BIG_KEY key, void** destination, LOA_tdpfnul_Callback callb
 // fills the handles and frees the shared read buffer (when quitting). Thread
 // safe; the loader thread yields inside it with the lock held.
 void LOA_Resolve();
-// The key of the reference being resolved.
+// The key of the reference being resolved; 0 while none waits.
 BIG_KEY LOA_GetCurrentRefKey();
 
 // The engine address registered for a locator, BIG_C_InvalidKey when none.

@@ -86,7 +86,7 @@ void LOA_MakeFileRef(BIG_KEY key, void** destination, LOA_tdpfnul_Callback callb
 
 BIG_KEY LOA_GetCurrentRefKey() {
     const LOA_tdst_ReferenceRing& ring = LOA_gst_ReferenceRing;
-    return ring.dst_Refs ? ring.dst_Refs[ring.i_Read].ul_Key : 0;
+    return ring.dst_Refs && ring.i_Read != ring.i_Write ? ring.dst_Refs[ring.i_Read].ul_Key : 0;
 }
 
 void LOA_Resolve() {
