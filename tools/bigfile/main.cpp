@@ -53,6 +53,7 @@ int Usage() {
 void PrintAndExit(const char*, int, const char*, const char* message, const char* detail) {
     char text[2048];
     ERR_FormatAssertText(text, sizeof text, message, detail);
+    std::fflush(stdout);
     std::fprintf(stderr, "%s\n", text);
     std::exit(1);
 }
@@ -170,7 +171,10 @@ int List(const std::vector<std::string>& args) {
         const TAB_tdst_KeyArrayElem pair = table.p_Pairs[i];
         uint32_t word;
         BIG_ReadAt(pair.ul_Value, &word, sizeof word);
-        std::printf("%08X %08X %08X%s\n", pair.ul_Key, pair.ul_Value, word & BIG_C_LengthMask,
+        // Read whole, so that a file the archive cannot hold fails as in the game.
+        uint32_t length = 0;
+        BIG_pc_ReadFileInGlobalBuffer(pair.ul_Value, &length, 0);
+        std::printf("%08X %08X %08X%s\n", pair.ul_Key, pair.ul_Value, length,
                     (word & BIG_C_RedirectFlag) ? " R" : "");
     }
     BIG_Close();

@@ -158,8 +158,9 @@ Bytes ArchiveWriter::Build() const {
             Put32(table, key);
             Put32(table, size);
         }
+        // Ahead of the files, so that streams added last stay at the end.
         auto length = static_cast<uint32_t>(table.size());
-        entries.push_back({kStreamSizeTableKey, length, std::move(table)});
+        entries.insert(entries.begin(), Entry{kStreamSizeTableKey, length, std::move(table)});
     }
 
     const uint32_t per = std::max<uint32_t>(options_.descriptor_size, 1);

@@ -43,9 +43,10 @@ void RoomForOne() {
     ring.i_Write = n;
 }
 
+// A ring that grew goes back to its first size.
 void EmptyRing() {
-    LOA_gst_ReferenceRing.i_Read = 0;
-    LOA_gst_ReferenceRing.i_Write = 0;
+    Interim_FreeToOwner(LOA_gst_ReferenceRing.dst_Refs);
+    LOA_gst_ReferenceRing = {};
 }
 
 void FreeAllTables() {
