@@ -134,7 +134,7 @@ TEST_F(ArchiveRead, RawReadsAndTheLengthWord) {
     w.AddRedirect(1, {2});
     w.AddFile(2, Text("0123456789"));
     Open(w);
-    char buf[4] = {};
+    char buf[64] = {};
     BIG_ReadAt(Pos(2) + 4 + 3, buf, 4);
     EXPECT_EQ(std::string(buf, 4), "3456");
     EXPECT_EQ(BIG_ul_GetLengthFile(Pos(1)), 8u);  // the redirect flag masked off
