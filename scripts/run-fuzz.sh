@@ -12,7 +12,10 @@ corpus=$build/fuzz-corpus
 artifacts=$build/fuzz-artifacts
 rm -rf "$corpus"
 mkdir -p "$corpus" "$artifacts"
-"$build/bin/fuzzseeds" "$corpus"
+# Each seed writer fills <corpus>/<target name>/ for the targets it serves.
+for seeds in fuzzseeds archiveseeds; do
+  "$build/bin/$seeds" "$corpus"
+done
 
 status=0
 shopt -s nullglob
