@@ -4,7 +4,8 @@
 #include <vector>
 
 #include "ArchiveFixture.h"
-#include "Interim/MainAllocator.h"
+#include "Extern/Base/common/src/base/memory/allocator.h"
+#include "Platform/Kernel/VirtualMemory.h"
 #include "Libraries/Sdk/Sources/BIGfiles/LOAding/LOAdefs.h"
 
 namespace archivetest {
@@ -19,7 +20,7 @@ std::vector<uint32_t> g_loads;  // locators handed to the callback, in order
 
 void* LoadRecord(uint32_t locator) {
     g_loads.push_back(locator);
-    auto* r = static_cast<Record*>(Interim_MallocOrThrow(sizeof(Record)));
+    auto* r = static_cast<Record*>(zun::Allocator::MallocOrThrow(GetMainGameAllocator(), sizeof(Record)));
     r->locator = locator;
     return r;
 }
@@ -55,8 +56,8 @@ protected:
     }
     void TearDown() override {
         for (void* r : records_) {
-            LOA_DeleteAddress(Interim_ToEngineAddress(r));
-            Interim_FreeToOwner(r);
+            LOA_DeleteAddress(plat::ToEngineAddress(r));
+            FreeToOwner(r);
         }
         LOA_FreeTables();
         ArchiveTest::TearDown();
@@ -89,7 +90,7 @@ TEST_F(Loader, AKeyIsLoadedOnceAndShared) {
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a, b);
     EXPECT_EQ(g_loads, (std::vector<uint32_t>{Pos(0x10)}));
-    uint32_t address = Interim_ToEngineAddress(a);
+    uint32_t address = plat::ToEngineAddress(a);
     EXPECT_EQ(LOA_GetAddressFromKey(Pos(0x10)), address);
     EXPECT_EQ(LOA_GetKeyFromAddress(address), Pos(0x10));
     // A later resolution finds it too, without loading.
@@ -106,7 +107,7 @@ TEST_F(Loader, AKeyTheArchiveLacksIsLoadedByItsKey) {
     LOA_Resolve();
     Keep(a);
     EXPECT_EQ(g_loads, (std::vector<uint32_t>{0x9999u}));
-    EXPECT_EQ(LOA_GetAddressFromKey(0x9999), Interim_ToEngineAddress(a));
+    EXPECT_EQ(LOA_GetAddressFromKey(0x9999), plat::ToEngineAddress(a));
 }
 
 TEST_F(Loader, FlagsChangeWhatResolutionDoes) {
@@ -203,7 +204,7 @@ TEST_F(Loader, DeletingAnAddressForgetsBothDirections) {
     void* a = nullptr;
     LOA_MakeFileRef(0x10, &a, LoadRecord, 0);
     LOA_Resolve();
-    uint32_t address = Interim_ToEngineAddress(a);
+    uint32_t address = plat::ToEngineAddress(a);
     int32_t before = LOA_gst_AddressToKey.i_Count;
     LOA_DeleteAddress(address + 4);  // never registered
     EXPECT_EQ(LOA_gst_AddressToKey.i_Count, before);
@@ -211,7 +212,7 @@ TEST_F(Loader, DeletingAnAddressForgetsBothDirections) {
     LOA_DeleteAddress(address);
     EXPECT_EQ(LOA_GetAddressFromKey(Pos(0x10)), BIG_C_InvalidKey);
     EXPECT_EQ(LOA_GetKeyFromAddress(address), BIG_C_InvalidKey);
-    Interim_FreeToOwner(a);
+    FreeToOwner(a);
 }
 
 TEST_F(Loader, AnAddedPairReplacesTheOldValue) {
@@ -280,8 +281,8 @@ TEST_F(Handles, KeyedHandlesFollowTheirObjectThroughUnloads) {
 
     // Freed: the handle keeps its key and loses the address until a reload.
     LOA_ForgetAddressInHandles(a);
-    LOA_DeleteAddress(Interim_ToEngineAddress(a));
-    Interim_FreeToOwner(a);
+    LOA_DeleteAddress(plat::ToEngineAddress(a));
+    FreeToOwner(a);
     LOA_GetHandleAddress(keyed, &got);
     EXPECT_EQ(got, nullptr);
     EXPECT_EQ(keyed->i_RefCount, 1);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ArchiveFixture.h"
-#include "Interim/MainAllocator.h"
+#include "Extern/Base/common/src/base/memory/allocator.h"
 
 namespace archivetest {
 namespace {
@@ -22,7 +22,7 @@ Bytes RedirectTable(std::initializer_list<uint32_t> keys) {
 Bytes ReadAlloc(uint32_t position, uint32_t* length, int follow) {
     uint8_t* p = BIG_pc_ReadFileAlloc(position, length, follow);
     Bytes b = p ? Bytes(p, p + *length) : Bytes();
-    Interim_FreeToOwner(p);
+    FreeToOwner(p);
     return b;
 }
 
@@ -51,7 +51,7 @@ TEST_F(ArchiveRead, BothFormsGiveTheDataZeroTerminated) {
     uint8_t* block = BIG_pc_ReadFileAlloc(Pos(7), &length, 1);
     EXPECT_EQ(Bytes(block, block + length), Text("seven bytes"));
     EXPECT_EQ(block[length], 0);
-    Interim_FreeToOwner(block);
+    FreeToOwner(block);
     EXPECT_EQ(BIG_ul_GetLengthFile(Pos(7)), 11u);
 }
 
@@ -102,7 +102,7 @@ TEST_F(ArchiveRead, ARedirectLoopStops) {
     w.AddRedirect(3, {3});
     Open(w);
     EXPECT_EQ(FatalOf([] { ReadGlobal(1); }), "Big file corrupt");
-    EXPECT_EQ(FatalOf([] { uint32_t n; Interim_FreeToOwner(BIG_pc_ReadFileAlloc(Pos(3), &n, 1)); }),
+    EXPECT_EQ(FatalOf([] { uint32_t n; FreeToOwner(BIG_pc_ReadFileAlloc(Pos(3), &n, 1)); }),
               "Big file corrupt");
 }
 

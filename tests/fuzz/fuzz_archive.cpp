@@ -9,7 +9,7 @@
 
 #include "FuzzSupport.h"
 
-#include "Interim/MainAllocator.h"
+#include "Extern/Base/common/src/base/memory/allocator.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGfat.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGio.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGopen.h"
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             });
             Guarded([&] {
                 uint32_t length = 0;
-                Interim_FreeToOwner(BIG_pc_ReadFileAlloc(k.ul_Value, &length, 1));
+                FreeToOwner(BIG_pc_ReadFileAlloc(k.ul_Value, &length, 1));
             });
             Guarded([&] {
                 LOA_gb_DynamicLoading = 1;

@@ -25,6 +25,7 @@
 #include "Libraries/Sdk/Sources/BIGfiles/BIGopen.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGread.h"
 #include "Libraries/Sdk/Sources/BIGfiles/LOAding/LOAdefs.h"
+#include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
 #include "PCShell/PClog.h"
 #include "archive/ArchiveWriter.h"
 
@@ -44,18 +45,33 @@ int Usage() {
     return 2;
 }
 
+// Ends at once: what the archive code holds is the system's to take back, and
+// the allocators' reports of blocks still in use would only bury the message.
+[[noreturn]] void Fail(const char* text) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n", text);
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
 [[noreturn]] void Die(const std::string& text) {
-    std::fprintf(stderr, "bigfile: %s\n", text.c_str());
-    std::exit(1);
+    Fail(("bigfile: " + text).c_str());
 }
 
 // The archive code's fatal errors end here instead of in the game's dialog.
 void PrintAndExit(const char*, int, const char*, const char* message, const char* detail) {
     char text[2048];
     ERR_FormatAssertText(text, sizeof text, message, detail);
-    std::fflush(stdout);
-    std::fprintf(stderr, "%s\n", text);
-    std::exit(1);
+    Fail(text);
+}
+
+// Gives back everything the archive code allocated.
+void CloseArchive() {
+    LOA_EndSpeedMode();
+    BIG_Close();
+    LOA_InitKeyIndexTable(0);
+    ENG_gb_Quit = 1;  // the shared read buffer is only freed when quitting
+    BIG_FreeGlobalBuffers();
 }
 
 std::optional<uint32_t> ParseNumber(std::string_view s, int base) {
@@ -177,7 +193,7 @@ int List(const std::vector<std::string>& args) {
         std::printf("%08X %08X %08X%s\n", pair.ul_Key, pair.ul_Value, length,
                     (word & BIG_C_RedirectFlag) ? " R" : "");
     }
-    BIG_Close();
+    CloseArchive();
     return 0;
 }
 
@@ -199,7 +215,7 @@ int Cat(const std::vector<std::string>& args) {
     uint32_t length = 0;
     uint8_t* data = BIG_pc_ReadFileInGlobalBuffer(position, &length, 1);
     std::fwrite(data, 1, length, stdout);
-    BIG_Close();
+    CloseArchive();
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
@@ -228,8 +244,7 @@ int Stream(const std::vector<std::string>& args) {
             WriteFile(extract + "/" + name, data, header.ul_Length);
         }
     }
-    LOA_EndSpeedMode();
-    BIG_Close();
+    CloseArchive();
     return 0;
 }
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "Interim/Hooks.h"
-#include "Interim/MainAllocator.h"
+#include "Extern/Base/common/src/base/memory/allocator.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGdefs.h"
 
 uint32_t BIG_gb_StreamCompressed = 1;
@@ -33,7 +33,7 @@ lzo_uint Decompress(const uint8_t* source, uint32_t packed, uint8_t* destination
 }
 
 struct OwnerFree {
-    void operator()(uint8_t* p) const { Interim_FreeToOwner(p); }
+    void operator()(uint8_t* p) const { FreeToOwner(p); }
 };
 
 }  // namespace
@@ -43,7 +43,7 @@ void BIGcomp_DecodeBlock(uint32_t packed_word, const uint8_t* source, uint8_t* d
     uint32_t packed = packed_word & ~BIG_C_DoublePacked;
     if (packed_word & BIG_C_DoublePacked) {
         std::unique_ptr<uint8_t, OwnerFree> once(
-            static_cast<uint8_t*>(Interim_MallocOrThrow(BIG_C_BlockSize)));
+            static_cast<uint8_t*>(zun::Allocator::MallocOrThrow(GetMainGameAllocator(), BIG_C_BlockSize)));
         lzo_uint middle = Decompress(source, packed, once.get(), BIG_C_BlockSize);
         *io_length = middle ? static_cast<uint32_t>(
                                   Decompress(once.get(), static_cast<uint32_t>(middle),

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Interim/MainAllocator.h"
+#include "Extern/Base/common/src/base/memory/allocator.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGopen.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGread.h"
 
@@ -63,7 +63,7 @@ void BIG_ReadFat() {
     }
 
     BIG_gst.dst_FatTable = static_cast<BIG_tdst_FatDes*>(
-        Interim_MallocOrThrow(header.ul_NumFat * static_cast<uint32_t>(sizeof(BIG_tdst_FatDes))));
+        zun::Allocator::MallocOrThrow(GetMainGameAllocator(), header.ul_NumFat * static_cast<uint32_t>(sizeof(BIG_tdst_FatDes))));
     uint64_t entries = 0;
     for (uint32_t i = 0; i < header.ul_NumFat; ++i) {
         BIG_tdst_FatDes* des = &BIG_gst.dst_FatTable[i];
@@ -81,7 +81,7 @@ void BIG_ReadFat() {
     }
 
     BIG_gst.dst_FileTable = static_cast<BIG_tdst_File*>(
-        Interim_MallocOrThrow(kFileTableBatch * static_cast<uint32_t>(sizeof(BIG_tdst_File))));
+        zun::Allocator::MallocOrThrow(GetMainGameAllocator(), kFileTableBatch * static_cast<uint32_t>(sizeof(BIG_tdst_File))));
     TAB_KeyArrayInit(&BIG_gst.st_KeyTable, static_cast<int32_t>(header.ul_NumKeys + 1));
     BIG_gst.st_KeyTable.i_GrowStep = kKeyTableGrowStep;
 
@@ -92,7 +92,7 @@ void BIG_ReadFat() {
     }
     TAB_KeyArraySort(&BIG_gst.st_KeyTable);
 
-    Interim_FreeToOwner(BIG_gst.dst_FileTable);
+    FreeToOwner(BIG_gst.dst_FileTable);
     BIG_gst.dst_FileTable = nullptr;
 }
 
@@ -121,7 +121,7 @@ void BIG_AddKeyPos(BIG_KEY key, uint32_t position) {
 void BIG_FreeKeyPosTable() {
     TAB_KeyArrayFree(&BIG_gst.st_KeyTable);
     BIG_gst.st_KeyTable = {};
-    Interim_FreeToOwner(BIG_gst.dst_FatTable);
+    FreeToOwner(BIG_gst.dst_FatTable);
     BIG_gst.dst_FatTable = nullptr;
 }
 

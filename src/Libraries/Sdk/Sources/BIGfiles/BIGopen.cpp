@@ -4,7 +4,7 @@
 
 #include "Interim/ArchiveStream.h"
 #include "Interim/Hooks.h"
-#include "Interim/MainAllocator.h"
+#include "Extern/Base/common/src/base/memory/allocator.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGfat.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGio.h"
 #include "PCShell/PClog.h"
@@ -61,7 +61,7 @@ void BIG_Open(const char* path) {
 void BIG_Close() {
     BIG_FreeKeyPosTable();
     if (BIG_gst.dst_FileTable) {
-        Interim_FreeToOwner(BIG_gst.dst_FileTable);
+        FreeToOwner(BIG_gst.dst_FileTable);
         BIG_gst.dst_FileTable = nullptr;
     }
     if (BIG_gst.p_Stream) {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <memory>
 
-#include "Interim/MainAllocator.h"
+#include "Extern/Base/common/src/base/memory/allocator.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGfat.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGio.h"
@@ -85,7 +85,7 @@ uint8_t* ReadInGlobalBuffer(uint32_t position, uint32_t* out_length, int follow,
 }
 
 struct OwnerFree {
-    void operator()(uint8_t* p) const { Interim_FreeToOwner(p); }
+    void operator()(uint8_t* p) const { FreeToOwner(p); }
 };
 using Block = std::unique_ptr<uint8_t, OwnerFree>;
 
@@ -100,7 +100,7 @@ uint8_t* ReadAlloc(uint32_t position, uint32_t* out_length, int follow, int dept
 
     Block buffer;
     if (length) {
-        buffer.reset(static_cast<uint8_t*>(Interim_MallocOrThrow(length + 1)));
+        buffer.reset(static_cast<uint8_t*>(zun::Allocator::MallocOrThrow(GetMainGameAllocator(), length + 1)));
         ReadOrFail(buffer.get(), length, __LINE__, kReadDataExpr);
         buffer.get()[length] = 0;
     }
@@ -159,8 +159,8 @@ uint32_t BIG_ul_GetLengthFile(uint32_t position) {
 uint8_t* BIG_pc_GetGlobalBuffer(uint32_t size) {
     if (BIG_gul_ReadBufferSize >= size) return BIG_gpc_ReadBuffer;
     BIG_gpc_ReadBuffer = static_cast<uint8_t*>(
-        BIG_gpc_ReadBuffer ? Interim_ReallocOrThrow(BIG_gpc_ReadBuffer, size)
-                           : Interim_MallocOrThrow(size));
+        BIG_gpc_ReadBuffer ? zun::Allocator::ReallocOrThrow(GetMainGameAllocator(), BIG_gpc_ReadBuffer, size)
+                           : zun::Allocator::MallocOrThrow(GetMainGameAllocator(), size));
     BIG_gul_ReadBufferSize = size;
     return BIG_gpc_ReadBuffer;
 }
@@ -185,7 +185,7 @@ BIG_KEY BIG_GetRedirectKey(const uint8_t* table, uint32_t length) {
 
 void BIG_FreeGlobalBuffers() {
     if (!ENG_gb_Quit) return;
-    Interim_FreeToOwner(BIG_gpc_ReadBuffer);
+    FreeToOwner(BIG_gpc_ReadBuffer);
     BIG_gpc_ReadBuffer = nullptr;
     BIG_gul_ReadBufferSize = 0;
 }

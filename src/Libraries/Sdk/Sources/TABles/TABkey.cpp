@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Interim/MainAllocator.h"
+#include "Extern/Base/common/src/base/memory/allocator.h"
 
 uint32_t TAB_gb_SortedInsert = 1;
 TAB_tdst_KeyArrayElem* LOA_gpst_LastSearch = nullptr;
@@ -16,12 +16,12 @@ void TAB_KeyArrayInit(TAB_tdst_KeyArray* array, int32_t capacity) {
     array->i_GrowStep = capacity;
     if (capacity > 0) {
         array->p_Pairs = static_cast<TAB_tdst_KeyArrayElem*>(
-            Interim_MallocOrThrow(static_cast<uint32_t>(capacity) * sizeof(TAB_tdst_KeyArrayElem)));
+            zun::Allocator::MallocOrThrow(GetMainGameAllocator(), static_cast<uint32_t>(capacity) * sizeof(TAB_tdst_KeyArrayElem)));
     }
 }
 
 void TAB_KeyArrayFree(TAB_tdst_KeyArray* array) {
-    Interim_FreeToOwner(array->p_Pairs);
+    FreeToOwner(array->p_Pairs);
     array->p_Pairs = nullptr;
     array->i_Count = 0;
     array->i_Capacity = 0;
@@ -72,8 +72,8 @@ void TAB_KeyArrayInsert(uint32_t key, uint32_t value, TAB_tdst_KeyArray* array) 
         array->i_Capacity = array->i_Count + step;
         uint32_t bytes = static_cast<uint32_t>(array->i_Capacity) * sizeof(TAB_tdst_KeyArrayElem);
         array->p_Pairs = static_cast<TAB_tdst_KeyArrayElem*>(
-            array->p_Pairs ? Interim_ReallocOrThrow(array->p_Pairs, bytes)
-                           : Interim_MallocOrThrow(bytes));
+            array->p_Pairs ? zun::Allocator::ReallocOrThrow(GetMainGameAllocator(), array->p_Pairs, bytes)
+                           : zun::Allocator::MallocOrThrow(GetMainGameAllocator(), bytes));
     }
     TAB_tdst_KeyArrayElem* at;
     if (TAB_gb_SortedInsert) {

@@ -1,6 +1,6 @@
 #include "Libraries/Sdk/Sources/TABles/TABlist.h"
 
-#include "Interim/MainAllocator.h"
+#include "Extern/Base/common/src/base/memory/allocator.h"
 
 void LST_InitSortedList(LST_tdst_List* list, LST_tdpfni_Order order) {
     list->pst_First = nullptr;
@@ -10,7 +10,7 @@ void LST_InitSortedList(LST_tdst_List* list, LST_tdpfni_Order order) {
 }
 
 int32_t LST_InsertSorted(LST_tdst_List* list, void* data) {
-    auto* node = static_cast<LST_tdst_Node*>(Interim_MallocOrThrow(sizeof(LST_tdst_Node)));
+    auto* node = static_cast<LST_tdst_Node*>(zun::Allocator::MallocOrThrow(GetMainGameAllocator(), sizeof(LST_tdst_Node)));
     node->pst_Next = nullptr;
     node->p_Data = data;
 
@@ -53,7 +53,7 @@ void LST_RemoveData(LST_tdst_List* list, void* data) {
         }
         if (list->pst_Last == n) list->pst_Last = prev;
         list->i_Count -= 1;
-        Interim_FreeToOwner(n);
+        FreeToOwner(n);
         return;
     }
 }
@@ -62,7 +62,7 @@ void LST_FreeChain(LST_tdst_Node** first) {
     LST_tdst_Node* n = *first;
     while (n) {
         LST_tdst_Node* next = n->pst_Next;
-        Interim_FreeToOwner(n);
+        FreeToOwner(n);
         n = next;
     }
 }

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "Interim/MainAllocator.h"
+#include "Extern/Base/common/src/base/memory/allocator.h"
 #include "Libraries/Sdk/Sources/TABles/TABreg.h"
 
 namespace {
@@ -24,7 +24,7 @@ void ClearFlags(TAB_tdst_PFElem& e) {
 template <class Elem>
 Elem* AllocZeroed(int32_t n) {
     size_t bytes = static_cast<size_t>(n) * sizeof(Elem);
-    void* p = Interim_MallocOrThrow(static_cast<uint32_t>(bytes));
+    void* p = zun::Allocator::MallocOrThrow(GetMainGameAllocator(), static_cast<uint32_t>(bytes));
     std::memset(p, 0, bytes);
     return static_cast<Elem*>(p);
 }
@@ -53,7 +53,7 @@ void Resize(TAB_tdst_Table<Elem>* table, int32_t n) {
     // The end may sit one past the last element (a full table), so it is
     // capped at n, not n - 1, lest the last element drop out of the table.
     int32_t end = static_cast<int32_t>(table->p_NextElem - table->p_Table);
-    Interim_FreeToOwner(table->p_Table);
+    FreeToOwner(table->p_Table);
     table->p_Table = base;
     table->p_LastPointer = base + n - 1;
     table->p_NextElem = base + std::min(end, n);
@@ -115,7 +115,7 @@ void Compact(TAB_tdst_Table<Elem>* table) {
 
 template <class Elem>
 void Free(TAB_tdst_Table<Elem>* table) {
-    Interim_FreeToOwner(table->p_Table);
+    FreeToOwner(table->p_Table);
     table->p_LastPointer = nullptr;
     table->p_NextElem = nullptr;
     table->i_NbFreeElems = 0;

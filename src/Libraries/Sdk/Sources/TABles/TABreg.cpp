@@ -1,6 +1,6 @@
 #include "Libraries/Sdk/Sources/TABles/TABreg.h"
 
-#include "Interim/MainAllocator.h"
+#include "Extern/Base/common/src/base/memory/allocator.h"
 
 TAB_tdst_Registry TAB_gst_Registry = {};
 
@@ -10,7 +10,7 @@ void FreeNodes(TAB_tdst_Registry* registry) {
     TAB_tdst_RegistryNode* n = registry->pst_First;
     while (n) {
         TAB_tdst_RegistryNode* next = n->pst_Next;
-        Interim_FreeToOwner(n);
+        FreeToOwner(n);
         n = next;
     }
     // Tables freed after the close must not walk the freed nodes.
@@ -21,7 +21,7 @@ void FreeNodes(TAB_tdst_Registry* registry) {
 
 void Append(TAB_tdst_Registry* registry, void* table, uint8_t kind) {
     auto* node =
-        static_cast<TAB_tdst_RegistryNode*>(Interim_MallocOrThrow(sizeof(TAB_tdst_RegistryNode)));
+        static_cast<TAB_tdst_RegistryNode*>(zun::Allocator::MallocOrThrow(GetMainGameAllocator(), sizeof(TAB_tdst_RegistryNode)));
     node->pst_Next = nullptr;
     node->pst_Prev = registry->pst_Last;
     node->p_Table = table;
@@ -81,7 +81,7 @@ void TAB_UnregisterTable(const void* table) {
             registry->pst_Last = n->pst_Prev;
         }
         registry->i_Count -= 1;
-        Interim_FreeToOwner(n);
+        FreeToOwner(n);
         return;
     }
 }

@@ -1,4 +1,4 @@
-#include "Interim/MainAllocator.h"
+#include "Platform/Kernel/VirtualMemory.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGfat.h"
 #include "Libraries/Sdk/Sources/BIGfiles/LOAding/LOAdefs.h"
 #include "PCShell/PClog.h"
@@ -92,7 +92,7 @@ void LOA_ResolveHandles() {
         if (h.i_RefCount <= 0 || h.ul_Key == BIG_C_InvalidKey || h.p_Address) continue;
         uint32_t address = LOA_GetAddressFromKey(BIG_ul_SearchKeyToPos(h.ul_Key));
         if (address != BIG_C_InvalidKey && address != 0) {
-            h.p_Address = Interim_FromEngineAddress(address);
+            h.p_Address = plat::FromEngineAddress(address);
         }
     }
 }

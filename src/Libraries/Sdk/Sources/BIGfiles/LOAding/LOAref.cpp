@@ -2,7 +2,8 @@
 #include <cstring>
 
 #include "Interim/Hooks.h"
-#include "Interim/MainAllocator.h"
+#include "Extern/Base/common/src/base/memory/allocator.h"
+#include "Platform/Kernel/VirtualMemory.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGfat.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGio.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGread.h"
@@ -29,13 +30,13 @@ void RoomForOne() {
     if (ring.dst_Refs && (ring.i_Write + 1) % ring.i_Capacity != ring.i_Read) return;
     int32_t capacity = ring.dst_Refs ? ring.i_Capacity + LOA_C_RingSize : LOA_C_RingSize;
     auto* refs = static_cast<LOA_tdst_Ref*>(
-        Interim_MallocOrThrow(static_cast<uint32_t>(capacity) * sizeof(LOA_tdst_Ref)));
+        zun::Allocator::MallocOrThrow(GetMainGameAllocator(), static_cast<uint32_t>(capacity) * sizeof(LOA_tdst_Ref)));
     int32_t n = 0;
     if (ring.dst_Refs) {
         for (int32_t i = ring.i_Read; i != ring.i_Write; i = (i + 1) % ring.i_Capacity) {
             refs[n++] = ring.dst_Refs[i];
         }
-        Interim_FreeToOwner(ring.dst_Refs);
+        FreeToOwner(ring.dst_Refs);
     }
     ring.dst_Refs = refs;
     ring.i_Capacity = capacity;
@@ -45,7 +46,7 @@ void RoomForOne() {
 
 // A ring that grew goes back to its first size.
 void EmptyRing() {
-    Interim_FreeToOwner(LOA_gst_ReferenceRing.dst_Refs);
+    FreeToOwner(LOA_gst_ReferenceRing.dst_Refs);
     LOA_gst_ReferenceRing = {};
 }
 
@@ -100,13 +101,13 @@ void LOA_Resolve() {
         uint32_t registered = LOA_GetAddressFromKey(locator);
         void* address;
         if (registered != BIG_C_InvalidKey) {
-            address = Interim_FromEngineAddress(registered);
+            address = plat::FromEngineAddress(registered);
         } else if (ref.ul_Flags & LOA_C_NoLoad) {
             address = nullptr;
         } else {
             address = ref.pfn_Load ? ref.pfn_Load(locator) : nullptr;
             if (!(ref.ul_Flags & LOA_C_NoRegister) && locator != 0 && address) {
-                LOA_AddAddress(locator, Interim_ToEngineAddress(address));
+                LOA_AddAddress(locator, plat::ToEngineAddress(address));
             }
         }
         if (ref.pp_Destination) *ref.pp_Destination = address;
