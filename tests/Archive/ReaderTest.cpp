@@ -87,6 +87,27 @@ TEST_F(Readers, ReadLittleEndianValues) {
     EXPECT_EQ(LOA_ReadFloat(&cursor, 1), f);
 }
 
+TEST_F(Readers, MatricesAndVectorsFillTheirRecords) {
+    float floats[16];
+    for (int i = 0; i < 16; ++i) floats[i] = static_cast<float>(i) + 0.5f;
+    const uint32_t type = 6;
+    std::memcpy(data_, floats, sizeof floats);
+    std::memcpy(data_ + sizeof floats, &type, sizeof type);
+    MATH_tdst_Matrix m;
+    uint8_t* cursor = data_;
+    LOA_ReadMatrix(&cursor, &m, 1);
+    EXPECT_EQ(m.Ix, 0.5f);
+    EXPECT_EQ(m.Sz, 11.5f);
+    EXPECT_EQ(m.T.x, 12.5f);
+    EXPECT_EQ(m.T.z, 14.5f);
+    EXPECT_EQ(m.w, 15.5f);
+    EXPECT_EQ(m.ul_Type, 6u);
+    MATH_tdst_Vector v;
+    cursor = data_;
+    LOA_ReadVector(&cursor, &v, 1);
+    EXPECT_EQ(v.z, 2.5f);
+}
+
 TEST_F(Readers, AnAbsentFieldReadsAsZero) {
     SpeedMode(true);
     uint8_t* cursor = data_;

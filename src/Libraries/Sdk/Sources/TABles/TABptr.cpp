@@ -1,11 +1,11 @@
 #include "Libraries/Sdk/Sources/TABles/TABptr.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <type_traits>
 
 #include "Extern/Base/common/src/base/memory/allocator.h"
+#include "Libraries/Sdk/Sources/MATHs/MATHfast.h"
 #include "Libraries/Sdk/Sources/TABles/TABreg.h"
 
 namespace {
@@ -145,7 +145,7 @@ void TAB_PFTableResize(TAB_tdst_PFTable* table, int32_t n) {
 TAB_tdst_PFElem* TAB_PushPair(TAB_tdst_PFTable* table, void* pointer, uint32_t flags) {
     if (table->p_NextElem > table->p_LastPointer) {
         float grown = static_cast<float>(table->i_NbElems + table->i_NbFreeElems) * 1.1f;
-        TAB_PFTableResize(table, static_cast<int32_t>(std::lrint(grown)) + 1);
+        TAB_PFTableResize(table, MATH_l_RoundToLong(grown) + 1);
     }
     table->p_NextElem->p_Pointer = pointer;
     table->p_NextElem->ul_Flags = flags;

@@ -31,7 +31,7 @@ using TAB_tdst_PTable = TAB_tdst_Table<void*>;
 using TAB_tdst_PFTable = TAB_tdst_Table<TAB_tdst_PFElem>;
 
 // A slot is free when it holds 0 or a value whose two low bits are 01;
-// object pointers have 00 there.
+// object pointers have 00 there (TAB_IsFreeSlotValue over a whole pointer).
 inline bool TAB_IsFreeSlot(const void* p) {
     uintptr_t v = reinterpret_cast<uintptr_t>(p);
     return v == 0 || (v & 3) == 1;

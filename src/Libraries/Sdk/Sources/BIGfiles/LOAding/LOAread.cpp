@@ -6,8 +6,11 @@
 
 namespace {
 
+// The file's forms of these records are exactly their memory forms.
 constexpr uint32_t kVectorBytes = 12;
 constexpr uint32_t kMatrixBytes = 68;
+static_assert(sizeof(MATH_tdst_Vector) == kVectorBytes);
+static_assert(sizeof(MATH_tdst_Matrix) == kMatrixBytes);
 constexpr uint32_t kKeyNameFiller = 2;
 constexpr uint32_t kKeyNameArchiveBytes = 40;
 

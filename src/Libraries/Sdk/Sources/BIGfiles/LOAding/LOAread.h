@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-struct MATH_tdst_Vector;  // three floats
-struct MATH_tdst_Matrix;  // 12 floats, translation, one float, u32 type word
+#include "Libraries/Sdk/Sources/MATHs/MATHmatrix.h"
+#include "Libraries/Sdk/Sources/MATHs/MATHvector.h"
 
 constexpr uint32_t LOA_C_SpeedModeAbsent = 2;
 
