@@ -13,6 +13,7 @@
 #include <random>
 #include <string>
 
+#include "Extern/Base/common/src/base/streamreader.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGio.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGopen.h"
 #include "archive/ArchiveWriter.h"
@@ -53,6 +54,7 @@ void Prepare() {
     archive::ArchiveWriter w;
     w.AddStream(kStreamKey, g_data.stream);
     w.Write((g_data.folder / "bench.bf").string());
+    BIG_CreateStreamReader();
     BIG_Open((g_data.folder / "bench.bf").string().c_str());
     LOA_gb_DynamicLoading = 1;
 }

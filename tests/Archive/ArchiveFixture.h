@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "Extern/Base/common/src/base/streamreader.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGfat.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGio.h"
@@ -69,6 +70,7 @@ inline void Store32(Bytes& b, size_t at, uint32_t v) {
 class ArchiveTest : public testing::Test {
 protected:
     void SetUp() override {
+        BIG_CreateStreamReader();
         BIG_SetFailureHandler(ThrowFatal);
         LOA_SetRedirectIndex(4);
     }

@@ -10,6 +10,7 @@
 #include "FuzzSupport.h"
 
 #include "Extern/Base/common/src/base/memory/allocator.h"
+#include "Extern/Base/common/src/base/streamreader.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGfat.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGio.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGopen.h"
@@ -38,6 +39,7 @@ void Guarded(F f) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool once = [] {
         BIG_SetFailureHandler(Throw);
+        BIG_CreateStreamReader();
         LOA_SetRedirectIndex(4);
         fuzzsupport::EnterWorkFolder();
         return true;

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Extern/Base/common/src/base/streamreader.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGfat.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGio.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGopen.h"
@@ -253,6 +254,7 @@ int Stream(const std::vector<std::string>& args) {
 int main(int argc, char** argv) {
     if (argc < 2) return Usage();
     BIG_SetFailureHandler(PrintAndExit);
+    BIG_CreateStreamReader();
     std::string_view command = argv[1];
     std::vector<std::string> args(argv + 2, argv + argc);
     if (command == "create") return Create(args);

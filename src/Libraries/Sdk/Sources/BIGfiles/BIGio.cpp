@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Interim/ArchiveStream.h"
+#include "Extern/Base/common/src/base/streamreader.h"
 #include "Interim/Hooks.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGcomp.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGfat.h"
@@ -55,7 +55,7 @@ void FirstFill() {
     if (uint64_t{s.ul_StreamPos} + BIG_si_BinFileSize > BIG_gst.ull_FileSize) {
         ReadError(__LINE__, "BIG_gst_SpeedStream.ul_StreamPos + BIG_si_BinFileSize <= file size");
     }
-    Interim_StreamSetEnd(BIG_gst.p_Stream, s.ul_StreamPos + BIG_si_BinFileSize);
+    BIG_gst.p_Stream->m_uiEnd = s.ul_StreamPos + BIG_si_BinFileSize;
 
     uint32_t first = std::min(BIG_si_BinFileSize, BIG_C_BlockSize);
     if (first > got) GetDataFromStreamingBuffer(first - got, s.puc_ReadBuffer + got, first - got);
@@ -132,7 +132,9 @@ void BIG_SpeedMode_OpenStream(BIG_KEY stream_key, bool compressed) {
     BIG_gi_SpeedModeState = 0;
 
     uint32_t position = BIG_ul_SearchKeyToPos(stream_key);
-    if (position == BIG_C_InvalidKey || position == stream_key || !BIG_gst.p_Stream) return;
+    if (position == BIG_C_InvalidKey || position == stream_key) return;
+    // Without the read-ahead stream the loads read the archive file.
+    if (!BIG_gst.p_Stream || !BIG_gpst_StreamReader) return;
 
     s.ul_StreamPos = position;
     BIG_gi_SpeedModeState = BIG_C_SpeedModeReading;
@@ -140,8 +142,8 @@ void BIG_SpeedMode_OpenStream(BIG_KEY stream_key, bool compressed) {
     s.ul_Consumed = 0;
     s.ul_TableSize = TAB_KeyArraySearch(stream_key, &LOA_gst_StreamSizeTable);
 
-    Interim_StreamRequestRead(BIG_gst.p_Stream, position, s.ul_TableSize);
-    Interim_StreamUpdate();
+    BIG_gpst_StreamReader->RequestRead(BIG_gst.p_Stream, position, s.ul_TableSize);
+    BIG_gpst_StreamReader->Update();
     RUXA_gb_SoundStarted = 1;
 }
 
@@ -155,7 +157,7 @@ void LOA_EndSpeedMode() {
         s.ul_Consumed = 0;
         s.ul_ReadCount = 0;
         s.ul_NextBlock = 0;
-        if (BIG_gst.p_Stream) Interim_StreamCancel(BIG_gst.p_Stream);
+        if (BIG_gst.p_Stream) BIG_gpst_StreamReader->CancelStream(BIG_gst.p_Stream);
     }
     BIG_gi_SpeedModeState = 0;
 }
@@ -164,13 +166,16 @@ uint32_t GetDataFromStreamingBuffer(uint32_t minimum, uint8_t* destination, uint
     uint32_t count = 0;
     while (count < minimum) {
         if (LOA_gb_DynamicLoading) cLoader_Yield("GetDataFromStreamingBuffer", 0, 0);
-        // Asked before the read, so that bytes arriving in between are not
-        // mistaken for the end of the data.
-        bool done = Interim_StreamIsDone(BIG_gst.p_Stream);
-        uint32_t n = Interim_StreamRead(BIG_gst.p_Stream, maximum - count, destination + count);
+        zun::StreamReader* reader = BIG_gpst_StreamReader;
+        zun::ReadStream* stream = BIG_gst.p_Stream;
+        uint32_t n = reader->Read(stream, maximum - count, destination + count);
         count += n;
-        Interim_StreamUpdate();
-        if (n == 0 && done && count < minimum) {
+        reader->Update();
+        // A stream whose range has been handed out, that reached the end of
+        // the file or whose block read failed gives nothing more: waiting on
+        // would never end. Only this thread reads the stream, so these hold.
+        bool over = stream->HasFailed() || stream->HasEnded() || stream->m_uiRemaining == 0;
+        if (n == 0 && over && count < minimum) {
             ReadError(__LINE__, "zun::StreamReader::Read(stream) > 0");
         }
     }
@@ -178,7 +183,8 @@ uint32_t GetDataFromStreamingBuffer(uint32_t minimum, uint8_t* destination, uint
 }
 
 uint32_t BIG_SpeedMode_freadStream(uint8_t** out, uint32_t size) {
-    if (BIG_gi_SpeedModeState != BIG_C_SpeedModeReading || !BIG_gst.p_Stream) {
+    if (BIG_gi_SpeedModeState != BIG_C_SpeedModeReading || !BIG_gst.p_Stream ||
+        !BIG_gpst_StreamReader) {
         ReadError(__LINE__, "BIG_gi_SpeedModeState == 2");
     }
     BIG_tdst_SpeedStream& s = BIG_gst_SpeedStream;

@@ -2,7 +2,8 @@
 
 #include <cstring>
 
-#include "Interim/ArchiveStream.h"
+#include "Extern/Base/common/src/base/filemanager.h"
+#include "Extern/Base/common/src/base/streamreader.h"
 #include "Interim/Hooks.h"
 #include "Extern/Base/common/src/base/memory/allocator.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGfat.h"
@@ -13,6 +14,8 @@
 BIG_tdst_BigFile BIG_gst = {};
 
 namespace {
+
+constexpr uint32_t BIG_C_StreamBuffer = 3145728;  // read-ahead of speed mode
 
 BIG_tdpfnv_Failure g_failure_handler = nullptr;
 
@@ -32,12 +35,20 @@ void BIG_Open(const char* path) {
     std::memset(&BIG_gst, 0, sizeof BIG_gst);
 
     // The archive is only ever read: a file that cannot be opened for reading
-    // is an error, and its permissions are left as they are.
+    // is an error, and its permissions are left as they are. Tested before the
+    // file manager opens it, so that a missing archive gets this message.
     std::string native = plat::ResolvePath(path);
     BIG_gst.h_CLibFileHandle = std::fopen(native.c_str(), "rb");
     if (!BIG_gst.h_CLibFileHandle) {
         BIG_Fail(BIG_C_SrcOpen, __LINE__, "(BIG_gst.h_CLibFileHandle != 0L)",
                  "Unable to open file", path);
+    }
+
+    char virtual_path[kVirtualPathRoom];
+    FileManager::NativeToVirtual(path, virtual_path, sizeof virtual_path);
+    BIG_gst.p_File = FileManager::GetInstance()->OpenFile(virtual_path, FILE_MODE_READ);
+    if (BIG_gst.p_File && BIG_gpst_StreamReader) {
+        BIG_gst.p_Stream = BIG_gpst_StreamReader->CreateStream(BIG_gst.p_File, BIG_C_StreamBuffer);
     }
     if (std::fseek(BIG_gst.h_CLibFileHandle, 0, SEEK_END) != 0) {
         BIG_Fail(BIG_C_SrcOpen, __LINE__, "fseek(BIG_gst.h_CLibFileHandle, 0, SEEK_END) == 0",
@@ -46,11 +57,6 @@ void BIG_Open(const char* path) {
     long size = std::ftell(BIG_gst.h_CLibFileHandle);
     BIG_gst.ull_FileSize = size > 0 ? static_cast<uint64_t>(size) : 0;
     std::rewind(BIG_gst.h_CLibFileHandle);
-
-    BIG_gst.p_Stream = Interim_OpenArchiveStream(native.c_str());
-    if (!BIG_gst.p_Stream) {
-        BIG_Fail(BIG_C_SrcOpen, __LINE__, "(BIG_gst.p_Stream != 0L)", "Unable to open file", path);
-    }
 
     BIG_ReadHeader();
     BIG_ReadFat();
@@ -64,10 +70,11 @@ void BIG_Close() {
         FreeToOwner(BIG_gst.dst_FileTable);
         BIG_gst.dst_FileTable = nullptr;
     }
-    if (BIG_gst.p_Stream) {
-        Interim_CloseArchiveStream(BIG_gst.p_Stream);
-        BIG_gst.p_Stream = nullptr;
-    }
+    // Both go with the archive, so that another open starts afresh.
+    delete BIG_gst.p_Stream;
+    BIG_gst.p_Stream = nullptr;
+    delete BIG_gst.p_File;
+    BIG_gst.p_File = nullptr;
     if (BIG_gst.h_CLibFileHandle) {
         FILE* handle = BIG_gst.h_CLibFileHandle;
         // A closed handle left behind would turn a later read into a use

@@ -9,12 +9,16 @@
 #include "Libraries/Sdk/Sources/BIGfiles/BIGdefs.h"
 #include "Libraries/Sdk/Sources/TABles/TABkey.h"
 
-struct Interim_ArchiveStream;
+class DeviceFile;
+namespace zun {
+class ReadStream;
+}
 
 struct BIG_tdst_BigFile {
     BIG_tdst_ToSave st_ToSave;          // the header as read
     FILE* h_CLibFileHandle;             // every read outside speed mode
-    Interim_ArchiveStream* p_Stream;    // second handle and its read-ahead stream (speed mode)
+    DeviceFile* p_File;                 // the same file through the file manager
+    zun::ReadStream* p_Stream;          // read-ahead stream on it, for speed mode
     TAB_tdst_KeyArray st_KeyTable;      // (key, position), sorted by key
     BIG_tdst_File* dst_FileTable;       // batch buffer, alive only while the FAT is read
     BIG_tdst_FatDes* dst_FatTable;      // word-9 descriptors, kept until the close
@@ -25,7 +29,9 @@ extern BIG_tdst_BigFile BIG_gst;
 
 // Opens the archive at a native path (relative to the current folder).
 // Failures are fatal (BIG_Fail): "Unable to open file" with the path,
-// "Error while reading file", "fseek error", "Big file corrupt".
+// "Error while reading file", "fseek error", "Big file corrupt"; the file
+// manager's own failures throw its exceptions. Speed mode needs the stream
+// reader (BIG_CreateStreamReader) to exist before the open.
 void BIG_Open(const char* path);
 // Frees the key table and the descriptors, then closes the file. Safe after
 // an open that failed half way.
