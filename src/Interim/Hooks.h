@@ -7,7 +7,6 @@ struct WOR_tdst_World;
 struct OBJ_tdst_GameObject;
 struct OBJ_tdst_Visual;
 
-
 // ------------------------------------------------ engine core: worlds, loader thread, texts
 extern OBJ_tdst_GameObject* AI_gpst_MainActors[2];
 extern float COL_gf_ScriptValue;

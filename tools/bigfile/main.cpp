@@ -22,12 +22,12 @@
 
 #include "Extern/Base/common/src/base/exception.h"
 #include "Extern/Base/common/src/base/streamreader.h"
+#include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGfat.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGio.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGopen.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGread.h"
 #include "Libraries/Sdk/Sources/BIGfiles/LOAding/LOAdefs.h"
-#include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
 #include "PCShell/PClog.h"
 #include "archive/ArchiveWriter.h"
 

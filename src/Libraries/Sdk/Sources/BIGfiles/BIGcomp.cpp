@@ -5,8 +5,8 @@
 #include <cstring>
 #include <memory>
 
-#include "Interim/Hooks.h"
 #include "Extern/Base/common/src/base/memory/allocator.h"
+#include "Interim/Hooks.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGdefs.h"
 
 uint32_t BIG_gb_StreamCompressed = 1;
