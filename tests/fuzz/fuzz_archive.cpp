@@ -38,10 +38,12 @@ void Guarded(F f) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool once = [] {
+        // The file manager takes its current folder when it is made: the
+        // work folder first, so that both opens of the archive find it.
+        fuzzsupport::EnterWorkFolder();
         BIG_SetFailureHandler(Throw);
         BIG_CreateStreamReader();
         LOA_SetRedirectIndex(4);
-        fuzzsupport::EnterWorkFolder();
         return true;
     }();
     (void)once;
