@@ -141,6 +141,7 @@ int main(int argc, char** argv) {
                     fetch / 1e6, plain / 1e6, fetch / plain);
     }
     BIG_Close();
+    LOA_InitKeyIndexTable(0);
     std::error_code ec;
     std::filesystem::remove_all(g_data.folder, ec);
     benchmark::Shutdown();

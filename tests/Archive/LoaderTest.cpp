@@ -5,8 +5,8 @@
 
 #include "ArchiveFixture.h"
 #include "Extern/Base/common/src/base/memory/allocator.h"
-#include "Platform/Kernel/VirtualMemory.h"
 #include "Libraries/Sdk/Sources/BIGfiles/LOAding/LOAdefs.h"
+#include "Platform/Kernel/VirtualMemory.h"
 
 namespace archivetest {
 namespace {

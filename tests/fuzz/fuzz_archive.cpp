@@ -5,12 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <random>
-#include <string>
 #include <vector>
+
+#include "FuzzSupport.h"
 
 #include "Extern/Base/common/src/base/memory/allocator.h"
 #include "Extern/Base/common/src/base/streamreader.h"
@@ -27,22 +24,7 @@ void Throw(const char*, int, const char*, const char*, const char*) {
     throw Fatal{};
 }
 
-// A private folder, made once and removed at exit.
-const std::string& ArchivePath() {
-    static const std::string path = [] {
-        std::random_device rd;
-        auto dir = std::filesystem::temp_directory_path() /
-                   ("qar-fuzz-archive-" + std::to_string(rd()) + std::to_string(rd()));
-        std::filesystem::create_directories(dir);
-        static const std::filesystem::path keep = dir;
-        std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(keep, ec);
-        });
-        return (dir / "input.bf").string();
-    }();
-    return path;
-}
+constexpr const char* kArchive = "input.bf";
 
 template <class F>
 void Guarded(F f) {
@@ -56,19 +38,19 @@ void Guarded(F f) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool once = [] {
+        // The file manager takes its current folder when it is made: the
+        // work folder first, so that both opens of the archive find it.
+        fuzzsupport::EnterWorkFolder();
         BIG_SetFailureHandler(Throw);
         BIG_CreateStreamReader();
         LOA_SetRedirectIndex(4);
         return true;
     }();
     (void)once;
-    {
-        std::ofstream out(ArchivePath(), std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    fuzzsupport::WriteFile(kArchive, data, size);
 
     Guarded([] {
-        BIG_Open(ArchivePath().c_str());
+        BIG_Open(kArchive);
         std::vector<TAB_tdst_KeyArrayElem> keys(
             BIG_gst.st_KeyTable.p_Pairs, BIG_gst.st_KeyTable.p_Pairs + BIG_gst.st_KeyTable.i_Count);
         for (const TAB_tdst_KeyArrayElem& k : keys) {

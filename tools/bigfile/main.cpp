@@ -20,13 +20,14 @@
 #include <string_view>
 #include <vector>
 
+#include "Extern/Base/common/src/base/exception.h"
 #include "Extern/Base/common/src/base/streamreader.h"
+#include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGfat.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGio.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGopen.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGread.h"
 #include "Libraries/Sdk/Sources/BIGfiles/LOAding/LOAdefs.h"
-#include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
 #include "Libraries/ENGine/Sources/WORld/WORuniverse.h"
 #include "PCShell/PClog.h"
 #include "archive/ArchiveWriter.h"
@@ -259,9 +260,14 @@ int main(int argc, char** argv) {
     BIG_CreateStreamReader();
     std::string_view command = argv[1];
     std::vector<std::string> args(argv + 2, argv + argc);
-    if (command == "create") return Create(args);
-    if (command == "list") return List(args);
-    if (command == "cat") return Cat(args);
-    if (command == "stream") return Stream(args);
+    try {
+        if (command == "create") return Create(args);
+        if (command == "list") return List(args);
+        if (command == "cat") return Cat(args);
+        if (command == "stream") return Stream(args);
+    } catch (const zun::Exception& e) {
+        // The file manager's and the allocators' failures.
+        Fail(e.GetMessage());
+    }
     return Usage();
 }

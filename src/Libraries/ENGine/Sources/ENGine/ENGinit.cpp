@@ -7,6 +7,7 @@
 #include "Libraries/Sdk/Sources/BIGfiles/BIGio.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGread.h"
 #include "Libraries/Sdk/Sources/BIGfiles/LOAding/LOAdefs.h"
+#include "Libraries/Sdk/Sources/INOut/INOjoystick.h"
 #include "Libraries/Sdk/Sources/TABles/TABreg.h"
 #include "Libraries/Sdk/Sources/INOut/INOjoystick.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"

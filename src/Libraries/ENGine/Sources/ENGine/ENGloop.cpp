@@ -6,6 +6,7 @@
 #include "Interim/Hooks.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGio.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGopen.h"
+#include "Libraries/Sdk/Sources/INOut/INOjoystick.h"
 #include "Libraries/Sdk/Sources/TABles/TABreg.h"
 #include "Libraries/ENGine/Sources/DynamicLoading/cLoader.h"
 #include "Libraries/Sdk/Sources/INOut/INOjoystick.h"

@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "Extern/Base/common/src/base/filemanager.h"
+#include "Extern/Base/common/src/base/memory/allocator.h"
 #include "Extern/Base/common/src/base/streamreader.h"
 #include "Interim/Hooks.h"
 #include "Libraries/ENGine/Sources/WORld/WORuniverse.h"
-#include "Extern/Base/common/src/base/memory/allocator.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGfat.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGio.h"
 #include "PCShell/PClog.h"

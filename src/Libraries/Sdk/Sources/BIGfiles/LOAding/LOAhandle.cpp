@@ -1,7 +1,7 @@
-#include "Platform/Kernel/VirtualMemory.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGfat.h"
 #include "Libraries/Sdk/Sources/BIGfiles/LOAding/LOAdefs.h"
 #include "PCShell/PClog.h"
+#include "Platform/Kernel/VirtualMemory.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Interim/Hooks.h"
 #include "Libraries/ENGine/Sources/DynamicLoading/cLoader.h"
 #include "Extern/Base/common/src/base/memory/allocator.h"
-#include "Platform/Kernel/VirtualMemory.h"
+#include "Interim/Hooks.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGfat.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGio.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGread.h"
 #include "Libraries/Sdk/Sources/BIGfiles/LOAding/LOAdefs.h"
+#include "Platform/Kernel/VirtualMemory.h"
 
 LOA_tdst_ReferenceRing LOA_gst_ReferenceRing = {};
 TAB_tdst_KeyArray LOA_gast_KeyToAddress[LOA_C_NumBuckets] = {};
