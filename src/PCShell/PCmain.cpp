@@ -198,6 +198,7 @@ void PC_Shutdown() {
     ENG_CloseInterface();
     PC_DestroyDataPack();
     BIG_Close();
+    LOA_InitKeyIndexTable(0);  // the stream size table its open read
     PC_DestroyMainWindow();
     plat::DeleteFile(kCrashMarker);
     g_game_mutex.reset();
