@@ -40,9 +40,12 @@ fuzz: deps
 	  -DQAR_FUZZ=ON -DQAR_BENCH=OFF -DQAR_TESTS=ON
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_all
 
+# QAR_FRAMES only counts without a display (CI, QAR_HEADLESS, no DISPLAY or
+# WAYLAND_DISPLAY): there the game quits after 600 frames; in a window it runs
+# until the player closes it.
 run: build
-	bash scripts/make-game.sh $(BUILD)
-	cd $(BUILD)/game && ./TarvoOfOstrel
+	cmake --build $(BUILD) --target game
+	cd $(BUILD)/game && QAR_FRAMES=600 ./TarvoOfOstrel
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)

@@ -1,0 +1,289 @@
+// The sample's engine archive, data pack, sound packs and INI files read back
+// through the game's own readers and compared with the manifests. The world
+// list is loaded the way the universe's scripts will ask for it: with dynamic
+// loading on, from the speed-mode streams.
+
+#include <cstdio>
+#include <map>
+
+#include "Extern/Base/common/src/base/streamreader.h"
+#include "Libraries/ENGine/Sources/ENGine/ENGinit.h"
+#include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJloa.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
+#include "Libraries/ENGine/Sources/Text/TEXTload.h"
+#include "Libraries/ENGine/Sources/WORld/WORuniverse.h"
+#include "Libraries/ENGine/Sources/WORld/WORworld.h"
+#include "Libraries/Sdk/Sources/BIGfiles/BIGio.h"
+#include "Libraries/Sdk/Sources/BIGfiles/BIGopen.h"
+#include "Libraries/Sdk/Sources/BIGfiles/BIGread.h"
+#include "Libraries/Sdk/Sources/BIGfiles/LOAding/LOAdefs.h"
+#include "Libraries/Sdk/Sources/PackFiles/bigfile.h"
+#include "PCShell/PCdatapack.h"
+#include "PCShell/PCinputdata.h"
+#include "PCShell/PClocalsettings.h"
+#include "PCShell/PClog.h"
+#include "Platform/Kernel/Kernel.h"
+#include "Platform/Kernel/ProfileStrings.h"
+#include "SampleFolder.h"
+
+namespace sampletest {
+namespace {
+
+using samplegame::Section;
+
+struct Fatal {
+    std::string message;
+};
+
+void ThrowFatal(const char*, int, const char*, const char* message, const char*) {
+    throw Fatal{message ? message : ""};
+}
+
+// Works inside the game folder, as the game does.
+class SampleData : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(game_.Built()) << game_.output();
+        previous_ = plat::CurrentFolder();
+        ASSERT_TRUE(plat::SetCurrentFolder(game_.path()));
+    }
+    void TearDown() override { plat::SetCurrentFolder(previous_); }
+
+    SampleFolder& game_ = SampleFolder::Shared();
+    std::string previous_;
+};
+
+// The engine started as the game starts it, with the sample archive open.
+class SampleArchive : public SampleData {
+protected:
+    void SetUp() override {
+        SampleData::SetUp();
+        if (HasFatalFailure()) return;
+        BIG_SetFailureHandler(ThrowFatal);
+        PC_OpenLog();
+        LOA_gb_DynamicLoading = 1;
+        ENG_InitModules();
+        LOA_SetRedirectIndex(4);
+        try {
+            BIG_Open("Tarvo.BF");
+        } catch (const Fatal& f) {
+            FAIL() << f.message;
+        }
+        opened_ = true;
+    }
+    void TearDown() override {
+        if (opened_) {
+            WOR_CloseUniverse();
+            ENG_CloseEngine();
+            BIG_Close();
+            LOA_InitKeyIndexTable(0);
+            ENG_gb_Quit = 1;
+            BIG_FreeGlobalBuffers();
+            ENG_gb_Quit = 0;
+        }
+        LOA_gb_DynamicLoading = 0;
+        WOR_gb_FirstList = 1;
+        TEXT_gi_Language = 0;
+        BIG_SetFailureHandler(nullptr);
+        SampleData::TearDown();
+    }
+
+    // Opens the speed-mode stream the game would open for the key.
+    static bool HasStream(uint32_t key) {
+        LOA_BeginSpeedMode(key, 0);
+        const bool reading = LOA_IsSpeedModeReading();
+        LOA_EndSpeedMode();
+        return reading;
+    }
+
+    static std::vector<std::string> Texts(const TEXT_tdst_Bank* bank) {
+        std::vector<std::string> out;
+        for (uint32_t i = 0; bank && i < bank->ul_NbEntries; ++i) {
+            const char* t = TEXT_pc_GetText(bank, i);
+            out.push_back(t ? t : "(none)");
+        }
+        return out;
+    }
+
+    static std::vector<std::string> Texts(const Section& bank, int language) {
+        std::vector<std::string> out;
+        for (const samplegame::Field* f : bank.All(samplegame::kLanguages[language])) {
+            out.push_back(samplegame::Unquote(*f, bank));
+        }
+        return out;
+    }
+
+    bool opened_ = false;
+    std::vector<Section> manifest_ = Manifest("Tarvo.txt");
+};
+
+TEST_F(SampleArchive, TheWorldListLoadsItsWorldAndObjectsFromTheirStreams) {
+    const Section& universe = *OfKind(manifest_, "universe").at(0);
+    EXPECT_EQ(BIG_gst.st_ToSave.ul_UniverseKey, KeyOf(universe));
+    const Section& list = *OfKind(manifest_, "worldlist").at(0);
+    const Section& world = *OfKind(manifest_, "world").at(0);
+    const uint32_t list_key = KeyOf(list), world_key = KeyOf(world);
+    EXPECT_TRUE(HasStream(list_key));
+    EXPECT_TRUE(HasStream(world_key));
+
+    try {
+        WOR_LoadUniverse(BIG_gst.st_ToSave.ul_UniverseKey);
+        WOR_LoadWorldList(list_key, 0);
+    } catch (const Fatal& f) {
+        FAIL() << f.message;
+    }
+    char loading[96];
+    std::snprintf(loading, sizeof loading, "Loading WOL: 0X%X", list_key);
+    EXPECT_NE(game_.dir().Read("game/QAR.LOG").find(loading), std::string::npos);
+    EXPECT_EQ(WOR_gul_MainWorldKey, world_key);
+    auto* loaded = static_cast<WOR_tdst_World*>(OBJ_p_LoadedForKey(world_key));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_STREQ(loaded->sz_Name, samplegame::Unquote(world.Get("name"), world).c_str());
+
+    std::map<uint32_t, const OBJ_tdst_GameObject*> by_key;
+    for (const Section* s : OfKind(manifest_, "object")) {
+        SCOPED_TRACE(s->header);
+        const uint32_t key = KeyOf(*s);
+        auto* o = static_cast<OBJ_tdst_GameObject*>(OBJ_p_LoadedForKey(key));
+        ASSERT_NE(o, nullptr);
+        by_key[key] = o;
+        EXPECT_EQ(o->pst_World, loaded);
+        const uint32_t identity = samplegame::IdentityFlags(s->Get("identity"), *s);
+        EXPECT_EQ(o->ul_IdentityFlags & identity, identity);
+        const samplegame::Field* status_field = s->Find("status");
+        const uint32_t status = status_field ? samplegame::StatusFlags(*status_field, *s) : 0;
+        EXPECT_EQ(o->ul_StatusFlags & status, status);
+        EXPECT_EQ((o->ul_StatusFlags & OBJ_C_StatusFlag_Hidden) != 0, (status & OBJ_C_StatusFlag_HiddenAtLoad) != 0);
+        EXPECT_EQ((o->ul_StatusFlags & OBJ_C_StatusFlag_Deactivated) != 0,
+                  (status & OBJ_C_StatusFlag_DeactivatedAtLoad) != 0);
+    }
+    // Positions: a child's place is its father's and its own offset.
+    for (const Section* s : OfKind(manifest_, "object")) {
+        SCOPED_TRACE(s->header);
+        const OBJ_tdst_GameObject* o = by_key.at(KeyOf(*s));
+        std::vector<float> at(3, 0.0f);
+        if (const samplegame::Field* f = s->Find("position")) at = samplegame::ParseFloats(*f, *s, 3);
+        if (s->Find("father")) {
+            const OBJ_tdst_GameObject* father = by_key.at(NumberOf(*s, "father"));
+            const OBJ_tdst_HierarchyLink* link = OBJ_pst_GetLink(o);
+            ASSERT_NE(link, nullptr);
+            EXPECT_EQ(link->pst_Father, father);
+            std::vector<float> local = samplegame::ParseFloats(s->Get("local"), *s, 3);
+            at = {father->pst_Matrices[0].T.x + local[0], father->pst_Matrices[0].T.y + local[1],
+                  father->pst_Matrices[0].T.z + local[2]};
+        }
+        EXPECT_FLOAT_EQ(o->pst_Matrices[0].T.x, at[0]);
+        EXPECT_FLOAT_EQ(o->pst_Matrices[0].T.y, at[1]);
+        EXPECT_FLOAT_EQ(o->pst_Matrices[0].T.z, at[2]);
+        if (const samplegame::Field* f = s->Find("refers")) {
+            ASSERT_NE(o->pst_Extended, nullptr);
+            ASSERT_NE(o->pst_Extended->pst_Design, nullptr);
+            const std::vector<std::string> keys = samplegame::Words(f->value);
+            for (size_t i = 0; i < keys.size(); ++i) {
+                EXPECT_EQ(OBJ_p_FromLoaderAddress(o->pst_Extended->pst_Design->aul_Objects[i]),
+                          by_key.at(samplegame::ParseNumber(keys[i], *f, *s)));
+            }
+        }
+    }
+}
+
+TEST_F(SampleArchive, TheWorldTextsLoadInEveryLanguage) {
+    const Section& world = *OfKind(manifest_, "world").at(0);
+    const uint32_t list_key = NumberOf(world, "texts");
+    std::map<uint32_t, const Section*> banks;
+    for (const Section* s : OfKind(manifest_, "bank")) banks[KeyOf(*s)] = s;
+    std::map<uint32_t, const Section*> lists;
+    for (const Section* s : OfKind(manifest_, "textlist")) lists[KeyOf(*s)] = s;
+    auto bank_keys = [&](uint32_t list) {
+        std::vector<uint32_t> keys;
+        for (const samplegame::Field* f : lists.at(list)->All("bank")) {
+            keys.push_back(samplegame::ParseNumber(f->value, *f, *lists.at(list)));
+        }
+        return keys;
+    };
+
+    for (int language = 0; language < samplegame::kLanguageCount; ++language) {
+        SCOPED_TRACE(samplegame::kLanguages[language]);
+        EXPECT_TRUE(HasStream(TEXT_ul_StreamKey(list_key, language)));
+        TEXT_FreeAllBanks(1);
+        TEXT_gi_Language = language;
+        try {
+            TEXT_LoadListTexts(list_key);
+        } catch (const Fatal& f) {
+            FAIL() << f.message;
+        }
+        const std::vector<uint32_t> list_banks = bank_keys(list_key), common = bank_keys(TEXT_C_CommonListKey);
+        ASSERT_EQ(TEXT_gi_NbListBanks, static_cast<int32_t>(list_banks.size()));
+        for (size_t i = 0; i < list_banks.size(); ++i) {
+            EXPECT_EQ(Texts(TEXT_gdpst_ListBanks[i]), Texts(*banks.at(list_banks[i]), language));
+        }
+        ASSERT_EQ(TEXT_gi_NbCommonBanks, static_cast<int32_t>(common.size()));
+        for (size_t i = 0; i < common.size(); ++i) {
+            EXPECT_EQ(Texts(TEXT_gdpst_CommonBanks[i]), Texts(*banks.at(common[i]), language));
+        }
+    }
+    TEXT_FreeAllBanks(1);
+}
+
+TEST_F(SampleData, TheDataPackHoldsTheLocalSettingsAndGamepads) {
+    PCDataPack pack("QARData", true);
+    ASSERT_TRUE(pack.IsOpen());
+    std::unique_ptr<PCDataFile> local = pack.OpenFile("qar4pclocal.dat");
+    ASSERT_NE(local, nullptr);
+    PCLocalSettings settings;
+    settings.ProcessText(std::string_view(reinterpret_cast<const char*>(local->GetData()), local->GetSize()));
+    size_t keys = 0;
+    for (const Section& s : Manifest("qar4pclocal.txt")) {
+        for (const samplegame::Field& f : s.fields) {
+            EXPECT_STREQ(settings.GetString(s.header, f.name), samplegame::Unquote(f, s).c_str())
+                << s.header << " " << f.name;
+            ++keys;
+        }
+    }
+    EXPECT_GT(keys, 0u);
+
+    std::unique_ptr<PCDataFile> pads = pack.OpenFile("gamepads.dat");
+    ASSERT_NE(pads, nullptr);
+    std::vector<PCGamepadDesc> read = PC_ReadGamepadDescs(pads->GetData(), pads->GetSize());
+    std::vector<Section> manifest = Manifest("gamepads.txt");
+    ASSERT_EQ(read.size(), manifest.size());
+    for (size_t i = 0; i < read.size(); ++i) {
+        const Section& s = manifest[i];
+        EXPECT_EQ(read[i].uw_VendorId, NumberOf(s, "vendor"));
+        EXPECT_EQ(read[i].uw_ProductId, NumberOf(s, "product"));
+        EXPECT_FLOAT_EQ(read[i].f_Scale, samplegame::ParseFloats(s.Get("scale"), s, 1)[0]);
+        const std::vector<std::string> controls = samplegame::Words(s.Get("controls").value);
+        ASSERT_EQ(controls.size(), sizeof read[i].auc_Controls);
+        for (size_t c = 0; c < controls.size(); ++c) {
+            EXPECT_EQ(read[i].auc_Controls[c], samplegame::ParseNumber(controls[c], s.Get("controls"), s));
+        }
+    }
+}
+
+TEST_F(SampleData, SoundPacksAndSettingsFilesReadBack) {
+    BIG_CreateStreamReader();
+    for (const Section& s : Manifest("Sound.txt")) {
+        PackFile pack;
+        pack.Open(s.args.at(0).c_str());
+        ASSERT_TRUE(pack.IsOpen()) << s.header;
+        EXPECT_EQ(pack.GetEntryCount(), s.fields.size());
+        for (const samplegame::Field& f : s.fields) {
+            const PackFile::Entry* e = pack.FindEntry(f.name.c_str());
+            ASSERT_NE(e, nullptr) << f.name;
+            EXPECT_EQ(e->Size(), samplegame::Unquote(f, s).size());
+        }
+    }
+    for (const char* ini : {"Hardware", "RUXA"}) {
+        for (const Section& s : Manifest((std::string(ini) + ".txt").c_str())) {
+            for (const samplegame::Field& f : s.fields) {
+                EXPECT_EQ(plat::GetProfileString(std::string(ini) + ".INI", s.header, f.name, "(missing)"),
+                          samplegame::Unquote(f, s))
+                    << ini << " [" << s.header << "] " << f.name;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace sampletest

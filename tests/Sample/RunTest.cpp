@@ -1,0 +1,86 @@
+// The launcher runs the game on the sample folder, as `make run` does without
+// a display.
+
+#include <filesystem>
+
+#include "PCShell/PCprofiles.h"
+#include "ProfileWriter.h"
+#include "SampleFolder.h"
+
+namespace sampletest {
+namespace {
+
+using testsupport::ProcessResult;
+
+class SampleRun : public testing::Test {
+protected:
+    ProcessResult Launch() {
+        return testsupport::RunProcess(game_ / "TarvoOfOstrel", {}, game_.path(),
+                                       {{"QAR_HEADLESS", "1"}, {"QAR_FRAMES", "300"},
+                                        {"QAR_RUNTIME_DIR", runtime_.path()}});
+    }
+    bool Exists(const std::string& name) { return std::filesystem::exists(game_ / name); }
+    std::string Read(const std::string& name) { return game_.dir().Read("game/" + name); }
+
+    SampleFolder game_;
+    testsupport::TempDir runtime_;
+};
+
+constexpr const char* kNoDefaultProfile = "Error while loading the default profile";
+
+TEST_F(SampleRun, RunsHeadlessKeepsItsProfileAndStopsWithoutTheEngineArchive) {
+    ASSERT_TRUE(game_.Built()) << game_.output();
+    const std::string profile = "Profiles/DefaultProfile.DAT";
+
+    // First run: nothing left behind but the log and the default profile.
+    ProcessResult r = Launch();
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_FALSE(Exists("QARError.DAT"));
+    EXPECT_FALSE(Exists("TarvoSM"));
+    std::string log = Read("QAR.LOG");
+    EXPECT_EQ(log.rfind("*************************************************************************\r\n"
+                        "Engine v4386-37  Start - ",
+                        0),
+              0u)
+        << log;
+    EXPECT_NE(log.find("- Tarvo Of Ostrel : The Kelmarin started on "), std::string::npos) << log;
+    // The local settings came from the sample's data pack.
+    const std::vector<samplegame::Section> local = Manifest("qar4pclocal.txt");
+    const samplegame::Section* menu = OfKind(local, "P_MainMenu").at(0);
+    const std::string version = samplegame::Unquote(menu->Get("Version"), *menu);
+    EXPECT_NE(log.find("Version: " + version + "\r\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("[Fatal]"), std::string::npos) << log;
+    ASSERT_TRUE(Exists(profile));
+    EXPECT_TRUE(PCHD_CheckProfileFile((game_ / profile).c_str(), PCHD_CHUNK_VIDEO | PCHD_CHUNK_AUDIO));
+
+    // Second run from a profile of our own: it loads, and the shutdown
+    // writes the profile again under the name the game gives it.
+    qartools::ProfileFile own;
+    own.name = u"Sample";
+    own.chunks.emplace_back(PCHD_CHUNK_VIDEO, qartools::VideoChunkBody(qartools::DefaultVideo()));
+    own.chunks.emplace_back(PCHD_CHUNK_AUDIO, qartools::AudioChunkBody(qartools::DefaultAudio()));
+    const qartools::Bytes placed = own.Build();
+    game_.dir().Write("game/" + profile, placed);
+    r = Launch();
+    ASSERT_EQ(r.status, 0) << r.output;
+    log = Read("QAR.LOG");
+    EXPECT_EQ(log.find(kNoDefaultProfile), std::string::npos) << log;
+    EXPECT_EQ(log.find("[Error]"), std::string::npos) << log;
+    EXPECT_FALSE(Exists("TarvoSM"));
+    const std::string saved = Read(profile);
+    EXPECT_NE(saved, std::string(placed.begin(), placed.end()));
+    EXPECT_TRUE(PCHD_CheckProfileFile((game_ / profile).c_str(), PCHD_CHUNK_VIDEO | PCHD_CHUNK_AUDIO));
+
+    // Without the engine archive the game stops with 200, and keeps the
+    // profile as it was.
+    std::filesystem::remove(game_ / "Tarvo.BF");
+    r = Launch();
+    EXPECT_EQ(r.status, 200) << r.output;
+    ASSERT_TRUE(Exists("QARError.DAT"));
+    EXPECT_EQ(Read("QARError.DAT"), std::string("\xC8\0\0\0", 4));
+    EXPECT_FALSE(Exists("TarvoSM"));
+    EXPECT_EQ(Read(profile), saved);
+}
+
+}  // namespace
+}  // namespace sampletest

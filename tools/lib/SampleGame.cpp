@@ -1,0 +1,844 @@
+#include "SampleGame.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "DataPackWriter.h"
+#include "PackFileWriter.h"
+#include "Platform/Kernel/ProfileStrings.h"
+#include "UniverseWriter.h"
+#include "WorldWriter.h"
+#include "archive/ArchiveWriter.h"
+
+namespace fs = std::filesystem;
+
+namespace samplegame {
+
+namespace {
+
+std::string Trim(std::string_view s) {
+    size_t a = 0, b = s.size();
+    while (a < b && (s[a] == ' ' || s[a] == '\t')) ++a;
+    while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t')) --b;
+    return std::string(s.substr(a, b - a));
+}
+
+[[noreturn]] void FailAt(const std::string& file, int line, const std::string& message) {
+    throw ManifestError(file + ":" + std::to_string(line) + ": " + message);
+}
+
+// The text of a quoted token starting at s[at] == '"'; `at` ends past the
+// closing quote. False when the quote is not closed.
+bool ReadQuoted(std::string_view s, size_t& at, std::string& out) {
+    out.clear();
+    for (++at; at < s.size(); ++at) {
+        char c = s[at];
+        if (c == '\\' && at + 1 < s.size() && (s[at + 1] == '"' || s[at + 1] == '\\')) {
+            out += s[++at];
+        } else if (c == '"') {
+            ++at;
+            return true;
+        } else {
+            out += c;
+        }
+    }
+    return false;
+}
+
+// The line without its comment: '#' outside quotes starts it.
+std::string_view WithoutComment(std::string_view line) {
+    bool quoted = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (quoted && line[i] == '\\') {
+            ++i;
+        } else if (line[i] == '"') {
+            quoted = !quoted;
+        } else if (line[i] == '#' && !quoted) {
+            return line.substr(0, i);
+        }
+    }
+    return line;
+}
+
+// Whitespace-separated tokens, a quoted token being one.
+bool Tokens(std::string_view s, std::vector<std::string>& out) {
+    out.clear();
+    size_t at = 0;
+    while (at < s.size()) {
+        if (s[at] == ' ' || s[at] == '\t') {
+            ++at;
+            continue;
+        }
+        std::string token;
+        if (s[at] == '"') {
+            if (!ReadQuoted(s, at, token)) return false;
+        } else {
+            while (at < s.size() && s[at] != ' ' && s[at] != '\t') token += s[at++];
+        }
+        out.push_back(std::move(token));
+    }
+    return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- sections
+
+std::vector<const Field*> Section::All(std::string_view name) const {
+    std::vector<const Field*> out;
+    for (const Field& f : fields) {
+        if (f.name == name) out.push_back(&f);
+    }
+    return out;
+}
+
+const Field* Section::Find(std::string_view name) const {
+    std::vector<const Field*> all = All(name);
+    if (all.size() > 1) Fail("\"" + std::string(name) + "\" is given more than once", all[1]->line);
+    return all.empty() ? nullptr : all[0];
+}
+
+const Field& Section::Get(std::string_view name) const {
+    const Field* f = Find(name);
+    if (!f) Fail("[" + header + "] needs \"" + std::string(name) + " = ...\"");
+    return *f;
+}
+
+void Section::OnlyFields(std::initializer_list<std::string_view> known) const {
+    for (const Field& f : fields) {
+        if (std::find(known.begin(), known.end(), f.name) == known.end()) {
+            Fail("[" + kind + "] has no field \"" + f.name + "\"", f.line);
+        }
+    }
+}
+
+void Section::Fail(const std::string& message, int at_line) const {
+    FailAt(file, at_line ? at_line : line, message);
+}
+
+std::vector<Section> ParseManifest(std::string_view text, const std::string& file) {
+    std::vector<Section> sections;
+    int number = 0;
+    size_t at = 0;
+    while (at <= text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view raw = text.substr(at, end - at);
+        at = end + 1;
+        ++number;
+        if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+        std::string line = Trim(WithoutComment(raw));
+        if (line.empty()) continue;
+
+        if (line.front() == '[') {
+            if (line.back() != ']') FailAt(file, number, "a section header ends with ']'");
+            Section s;
+            s.header = Trim(std::string_view(line).substr(1, line.size() - 2));
+            std::vector<std::string> tokens;
+            if (!Tokens(s.header, tokens)) FailAt(file, number, "unclosed quote");
+            if (tokens.empty()) FailAt(file, number, "empty section header");
+            s.kind = tokens[0];
+            s.args.assign(tokens.begin() + 1, tokens.end());
+            s.file = file;
+            s.line = number;
+            sections.push_back(std::move(s));
+            continue;
+        }
+        size_t eq = line.find('=');
+        if (eq == std::string::npos) FailAt(file, number, "expected \"name = value\" or \"[section]\"");
+        if (sections.empty()) FailAt(file, number, "a field comes before any [section]");
+        Field f{Trim(std::string_view(line).substr(0, eq)), Trim(std::string_view(line).substr(eq + 1)), number};
+        if (f.name.empty()) FailAt(file, number, "a field without a name");
+        sections.back().fields.push_back(std::move(f));
+    }
+    return sections;
+}
+
+std::vector<Section> LoadManifest(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw ManifestError(path + ": cannot be read");
+    std::ostringstream text;
+    text << in.rdbuf();
+    return ParseManifest(text.str(), path);
+}
+
+// ---------------------------------------------------------------- values
+
+std::string Unquote(const Field& f, const Section& where) {
+    if (f.value.empty() || f.value.front() != '"') return f.value;
+    size_t at = 0;
+    std::string out;
+    if (!ReadQuoted(f.value, at, out) || at != f.value.size()) {
+        where.Fail("\"" + f.name + "\": a quoted value ends with its closing quote", f.line);
+    }
+    return out;
+}
+
+uint32_t ParseNumber(std::string_view text, const Field& f, const Section& where) {
+    int base = 10;
+    if (text.starts_with("0x") || text.starts_with("0X")) {
+        text.remove_prefix(2);
+        base = 16;
+    }
+    uint32_t v = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v, base);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) {
+        where.Fail("\"" + f.name + "\": \"" + std::string(text) + "\" is not a 32-bit number", f.line);
+    }
+    return v;
+}
+
+std::vector<std::string> Words(std::string_view text) {
+    std::vector<std::string> out;
+    std::string s(text);
+    for (char& c : s) {
+        if (c == ',') c = ' ';
+    }
+    std::istringstream in(s);
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
+
+std::vector<float> ParseFloats(const Field& f, const Section& where, size_t count) {
+    std::vector<std::string> words = Words(f.value);
+    if (words.size() != count) {
+        where.Fail("\"" + f.name + "\" takes " + std::to_string(count) + " numbers", f.line);
+    }
+    std::vector<float> out;
+    for (const std::string& w : words) {
+        float v = 0;
+        auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
+        if (ec != std::errc() || end != w.data() + w.size()) {
+            where.Fail("\"" + f.name + "\": \"" + w + "\" is not a number", f.line);
+        }
+        out.push_back(v);
+    }
+    return out;
+}
+
+namespace {
+
+struct FlagName {
+    const char* name;
+    uint32_t bit;
+};
+
+constexpr FlagName kIdentityNames[] = {
+    {"Bone", 0x1},
+    {"Anims", 0x2},
+    {"Dyna", 0x4},
+    {"SharedMatrix", 0x8},
+    {"Lights", 0x10},
+    {"AI", 0x20},
+    {"DesignStruct", 0x40},
+    {"UnitVolume", 0x80},
+    {"ColMap", 0x100},
+    {"ZDM", 0x200},
+    {"ZDE", 0x400},
+    {"SecondaryAction", 0x800},
+    {"BaseObject", 0x1000},
+    {"ExtendedObject", 0x2000},
+    {"Visual", 0x4000},
+    {"Msg", 0x8000},
+    {"HasInitialMatrix", 0x10000},
+    {"Generated", 0x20000},
+    {"Waypoints", 0x40000},
+    {"LargeVolume", 0x80000},
+    {"AdditionalMatrix", 0x200000},
+    {"Hierarchy", 0x400000},
+    {"Group", 0x800000},
+    {"AddMatArePointer", 0x1000000},
+    {"Events", 0x2000000},
+    {"ExtraMatrix", 0x4000000},
+    {"FileOnly", 0x8000000},
+    {"BlendedAnims", 0x10000000},
+    {"Sound", 0x20000000},
+    {"SecondDisplay", 0x40000000},
+};
+
+// Only these status flags live in object files; the others (active,
+// visible, ...) are states the engine gives objects as it runs them.
+constexpr FlagName kStatusNames[] = {
+    {"HasCobs", 0x80},
+    {"KeepOverlap", 0x100000},
+    {"FixedVolume", 0x2000000},
+    {"HiddenAtLoad", 0x20000000},
+    {"DeactivatedAtLoad", 0x40000000},
+};
+
+template <size_t N>
+uint32_t Flags(const FlagName (&names)[N], const Field& f, const Section& where) {
+    uint32_t bits = 0;
+    for (const std::string& w : Words(f.value)) {
+        if (w == "none") continue;
+        auto it = std::find_if(std::begin(names), std::end(names), [&](const FlagName& n) { return w == n.name; });
+        if (it == std::end(names)) where.Fail("\"" + f.name + "\": unknown flag \"" + w + "\"", f.line);
+        bits |= it->bit;
+    }
+    return bits;
+}
+
+}  // namespace
+
+uint32_t IdentityFlags(const Field& f, const Section& where) { return Flags(kIdentityNames, f, where); }
+uint32_t StatusFlags(const Field& f, const Section& where) { return Flags(kStatusNames, f, where); }
+
+// ---------------------------------------------------------------- engine archive
+
+namespace {
+
+using worldtools::Form;
+using worldtools::Matrix;
+using worldtools::Vec3;
+
+constexpr uint32_t kCommonTextList = universetools::kCommonTextListKey;
+
+// Identity flags whose blocks the object file keeps in its base part, and
+// those it keeps in its extended part.
+constexpr uint32_t kBasePartFlags = 0x4000 | 0x400000 | 0x2 | 0x200000;
+constexpr uint32_t kExtendedPartFlags = 0x20 | 0x2000000 | 0x8000000 | 0x20000000 | 0x40000 | 0x10 | 0x40;
+constexpr uint32_t kBaseObject = 0x1000, kExtendedObject = 0x2000, kHierarchy = 0x400000,
+                   kDesignStruct = 0x40;
+
+uint32_t BinIndex(uint32_t key) { return ((key >> 8) & 0xF0000u) | (key & 0xFFFFu); }
+uint32_t ListStreamKey(uint32_t key) { return 0xFF000000u | BinIndex(key); }
+uint32_t TextStreamKey(uint32_t list, int language) {
+    return 0xFD000000u | (static_cast<uint32_t>(language + 1) << 20) | BinIndex(list);
+}
+
+std::string Hex(uint32_t v) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", v);
+    return text;
+}
+
+struct Object {
+    const Section* s = nullptr;
+    uint32_t key = 0, world = 0, father = worldtools::kNoKey;
+    std::array<float, 3> position{}, local{};
+    bool has_father = false, placed = false;
+    worldtools::GaoDesc desc;
+};
+
+struct World {
+    const Section* s = nullptr;
+    uint32_t key = 0, object_list = 0, texts = worldtools::kNoKey;
+    worldtools::WowDesc desc;
+    std::vector<uint32_t> objects;
+};
+
+struct Bank {
+    const Section* s = nullptr;
+    uint32_t key = 0, files = 0;
+    std::vector<std::string> texts[kLanguageCount];
+    uint32_t OffsetsKey(int language) const { return files + 2 * static_cast<uint32_t>(language); }
+    uint32_t TextKey(int language) const { return OffsetsKey(language) + 1; }
+};
+
+class ArchiveBuilder {
+public:
+    explicit ArchiveBuilder(const std::vector<Section>& manifest) {
+        for (const Section& s : manifest) Read(s);
+        Check();
+    }
+
+    Bytes Build() {
+        archive::ArchiveOptions options;
+        options.universe_key = universe_;
+        archive::ArchiveWriter writer(options);
+        // The global script instance: an empty file until script instances
+        // can be written; the universe's loader reads nothing yet.
+        writer.AddFile(universe_, {});
+        for (const auto& [key, entries] : lists_) writer.AddFile(key, universetools::BuildWol(entries.second));
+        for (const auto& [key, w] : worlds_) AddWorld(writer, w);
+        for (const auto& [key, banks] : text_lists_) writer.AddFile(key, TextList(banks.second));
+        for (const auto& [key, b] : banks_) AddBank(writer, b);
+
+        std::vector<universetools::IndexedList> index;
+        for (const auto& [key, entries] : lists_) {
+            std::vector<uint32_t> reads;
+            universetools::IndexedList entry{key, ExpandList(key, &reads), std::nullopt};
+            index.push_back(entry);
+            archive::StreamWriter stream;
+            for (uint32_t read : reads) stream.AddFile(read, universetools::BuildWol(lists_.at(read).second));
+            writer.AddStream(ListStreamKey(key), stream.Finish());
+        }
+        writer.AddFile(universetools::kWorldListIndexKey, universetools::BuildWorldListIndex(index));
+        for (const auto& [key, w] : worlds_) writer.AddStream(ListStreamKey(key), WorldStream(w));
+        // Only the text lists of worlds are loaded on their own.
+        std::set<uint32_t> world_texts;
+        for (const auto& [key, w] : worlds_) {
+            if (w.texts != worldtools::kNoKey) world_texts.insert(w.texts);
+        }
+        for (uint32_t key : world_texts) {
+            for (int language = 0; language < kLanguageCount; ++language) {
+                writer.AddStream(TextStreamKey(key, language), TextStream(key, language));
+            }
+        }
+        return writer.Build();
+    }
+
+private:
+    // ------------------------------------------------------------ reading
+    uint32_t Key(const Section& s) {
+        if (s.args.size() != 1) s.Fail("[" + s.kind + " KEY] takes one key");
+        Field f{"key", s.args[0], s.line};
+        uint32_t key = ParseNumber(s.args[0], f, s);
+        Claim(key, s, s.line);
+        return key;
+    }
+
+    // Every key names one file; the stream and special keys stay free.
+    void Claim(uint32_t key, const Section& s, int line) {
+        if (key == 0 || key == worldtools::kNoKey || key >= 0xFD000000u || key == archive::kStreamSizeTableKey ||
+            key == universetools::kWorldListIndexKey) {
+            s.Fail("key " + Hex(key) + " is reserved", line);
+        }
+        if (!claimed_.emplace(key, &s).second) s.Fail("key " + Hex(key) + " is used twice", line);
+    }
+
+    void Read(const Section& s) {
+        if (s.kind == "universe") {
+            s.OnlyFields({});
+            if (universe_) s.Fail("only one [universe]");
+            universe_ = Key(s);
+        } else if (s.kind == "worldlist") {
+            s.OnlyFields({"world", "list"});
+            auto& list = lists_[Key(s)];
+            list.first = &s;
+            for (const Field& f : s.fields) {
+                uint32_t key = ParseNumber(f.value, f, s);
+                list.second.push_back(f.name == "world" ? universetools::World(key) : universetools::SubList(key));
+            }
+            if (list.second.empty()) s.Fail("a world list names at least one world or list");
+        } else if (s.kind == "world") {
+            ReadWorld(s);
+        } else if (s.kind == "object") {
+            ReadObject(s);
+        } else if (s.kind == "textlist") {
+            s.OnlyFields({"bank"});
+            auto& list = text_lists_[Key(s)];
+            list.first = &s;
+            for (const Field* f : s.All("bank")) list.second.push_back(ParseNumber(f->value, *f, s));
+        } else if (s.kind == "bank") {
+            ReadBank(s);
+        } else {
+            s.Fail("unknown section [" + s.kind + "]");
+        }
+    }
+
+    void ReadWorld(const Section& s) {
+        s.OnlyFields({"name", "objects", "texts", "position", "field_of_view", "background"});
+        World w;
+        w.s = &s;
+        w.key = Key(s);
+        w.desc.name = Unquote(s.Get("name"), s);
+        if (w.desc.name.size() >= 60) s.Fail("a world name has at most 59 characters");
+        const Field& list = s.Get("objects");
+        w.object_list = ParseNumber(list.value, list, s);
+        Claim(w.object_list, s, list.line);
+        w.desc.objectListKey = w.object_list;
+        if (const Field* f = s.Find("texts")) w.texts = ParseNumber(f->value, *f, s);
+        w.desc.textKey = w.texts;
+        if (const Field* f = s.Find("position")) {
+            std::vector<float> p = ParseFloats(*f, s, 3);
+            w.desc.matrix = Matrix::Translation(p[0], p[1], p[2]);
+        }
+        if (const Field* f = s.Find("field_of_view")) w.desc.fieldOfView = ParseFloats(*f, s, 1)[0];
+        if (const Field* f = s.Find("background")) w.desc.backgroundColor = ParseNumber(f->value, *f, s);
+        worlds_[w.key] = std::move(w);
+    }
+
+    void ReadObject(const Section& s) {
+        s.OnlyFields({"world", "name", "identity", "status", "position", "father", "local", "refers", "box"});
+        Object o;
+        o.s = &s;
+        o.key = Key(s);
+        const Field& world = s.Get("world");
+        o.world = ParseNumber(world.value, world, s);
+        worldtools::GaoDesc& d = o.desc;
+        d.name = Unquote(s.Get("name"), s);
+        d.identity = IdentityFlags(s.Get("identity"), s);
+        if (const Field* f = s.Find("status")) d.status = StatusFlags(*f, s);
+        if ((d.identity & kBasePartFlags) && !(d.identity & kBaseObject)) {
+            s.Fail("Visual, Hierarchy, Anims and AdditionalMatrix live in the base part: add BaseObject");
+        }
+        if ((d.identity & kExtendedPartFlags) && !(d.identity & kExtendedObject)) {
+            s.Fail("AI, Events, FileOnly, Sound, Waypoints, Lights and DesignStruct live in the extended part: "
+                   "add ExtendedObject");
+        }
+        if (const Field* f = s.Find("father")) {
+            if (!(d.identity & kHierarchy)) s.Fail("an object with a father needs Hierarchy", f->line);
+            if (s.Find("position")) s.Fail("a child is placed by \"local\", relative to its father", f->line);
+            o.father = ParseNumber(f->value, *f, s);
+            o.has_father = true;
+            d.fatherKey = o.father;
+            if (const Field* l = s.Find("local")) {
+                std::vector<float> v = ParseFloats(*l, s, 3);
+                o.local = {v[0], v[1], v[2]};
+            }
+            d.localMatrix = Matrix::Translation(o.local[0], o.local[1], o.local[2]);
+        } else {
+            if (d.identity & kHierarchy) s.Fail("Hierarchy needs \"father = KEY\"");
+            if (const Field* l = s.Find("local")) s.Fail("\"local\" places a child: give \"father\"", l->line);
+            if (const Field* f = s.Find("position")) {
+                std::vector<float> v = ParseFloats(*f, s, 3);
+                o.position = {v[0], v[1], v[2]};
+            }
+            o.placed = true;
+        }
+        if (const Field* f = s.Find("refers")) {
+            if (!(d.identity & kDesignStruct)) s.Fail("\"refers\" fills script parameters: add DesignStruct", f->line);
+            std::vector<std::string> keys = Words(f->value);
+            if (keys.empty() || keys.size() > 4) s.Fail("\"refers\" names one to four objects", f->line);
+            for (size_t i = 0; i < keys.size(); ++i) d.scriptParams[11 + i] = ParseNumber(keys[i], *f, s);
+        }
+        if (const Field* f = s.Find("box")) {
+            std::vector<float> b = ParseFloats(*f, s, 6);
+            d.volume[0] = Vec3{b[0], b[1], b[2]};
+            d.volume[1] = Vec3{b[3], b[4], b[5]};
+        }
+        object_order_.push_back(o.key);
+        objects_[o.key] = std::move(o);
+    }
+
+    void ReadBank(const Section& s) {
+        Bank b;
+        b.s = &s;
+        b.key = Key(s);
+        for (const Field& f : s.fields) {
+            if (f.name == "files") continue;
+            auto it = std::find(std::begin(kLanguages), std::end(kLanguages), f.name);
+            if (it == std::end(kLanguages)) s.Fail("[bank] has no field \"" + f.name + "\"", f.line);
+            b.texts[it - std::begin(kLanguages)].push_back(Unquote(f, s));
+        }
+        const Field& files = s.Get("files");
+        b.files = ParseNumber(files.value, files, s);
+        for (int language = 0; language < kLanguageCount; ++language) {
+            // The same entry means the same text in every language.
+            if (b.texts[language].empty() || b.texts[language].size() != b.texts[0].size()) {
+                s.Fail("every language holds the same number of texts (at least one): " +
+                       std::string(kLanguages[language]) + " holds " + std::to_string(b.texts[language].size()) +
+                       ", english " + std::to_string(b.texts[0].size()));
+            }
+            Claim(b.OffsetsKey(language), s, files.line);
+            Claim(b.TextKey(language), s, files.line);
+        }
+        banks_[b.key] = std::move(b);
+    }
+
+    // ------------------------------------------------------------ checks
+    void Check() {
+        if (!universe_) throw ManifestError("the engine archive needs a [universe KEY]");
+        // The universe, the lists and the worlds each have a stream of their
+        // own, named after their key's stream index.
+        std::set<uint32_t> stream_indices = {BinIndex(universe_)};
+        for (const auto& [key, list] : lists_) {
+            for (const universetools::ListEntry& e : list.second) {
+                bool world = e.type == universetools::kTypeWow;
+                if (world ? !worlds_.count(e.key) : !lists_.count(e.key)) {
+                    list.first->Fail((world ? "world " : "world list ") + Hex(e.key) + " is not described");
+                }
+            }
+            if (!stream_indices.insert(BinIndex(key)).second) {
+                list.first->Fail("key " + Hex(key) + " shares its stream with another list, world or the universe");
+            }
+        }
+        for (auto& [key, w] : worlds_) {
+            if (!stream_indices.insert(BinIndex(key)).second) {
+                w.s->Fail("key " + Hex(key) + " shares its stream with another list, world or the universe");
+            }
+            if (w.texts != worldtools::kNoKey && !text_lists_.count(w.texts)) {
+                w.s->Fail("text list " + Hex(w.texts) + " is not described");
+            }
+        }
+        for (uint32_t key : object_order_) {
+            Object& o = objects_[key];
+            auto w = worlds_.find(o.world);
+            if (w == worlds_.end()) o.s->Fail("world " + Hex(o.world) + " is not described");
+            w->second.objects.push_back(key);
+            if (o.has_father) {
+                auto father = objects_.find(o.father);
+                if (father == objects_.end() || father->second.world != o.world) {
+                    o.s->Fail("the father " + Hex(o.father) + " is not an object of the same world");
+                }
+            }
+            for (int i = 11; i < 15; ++i) {
+                uint32_t ref = o.desc.scriptParams[i];
+                if (ref && !objects_.count(ref)) o.s->Fail("\"refers\": object " + Hex(ref) + " is not described");
+            }
+        }
+        for (uint32_t key : object_order_) Place(objects_[key], 0);
+        for (auto& [key, w] : worlds_) w.desc.objectCount = static_cast<uint32_t>(w.objects.size());
+        bool any_texts = false;
+        std::set<uint32_t> text_indices;
+        for (const auto& [key, list] : text_lists_) {
+            any_texts = true;
+            if (!text_indices.insert(BinIndex(key)).second) {
+                list.first->Fail("key " + Hex(key) + " shares its text streams with another text list");
+            }
+            for (uint32_t bank : list.second) {
+                if (!banks_.count(bank)) list.first->Fail("bank " + Hex(bank) + " is not described");
+            }
+        }
+        // The game reads the common list with the first texts it loads.
+        if (any_texts && !text_lists_.count(kCommonTextList)) {
+            throw ManifestError("the common text list [textlist 1] is missing: the game loads it with the "
+                                "first world texts");
+        }
+    }
+
+    // A child's place is its father's plus its own offset.
+    void Place(Object& o, int depth) {
+        if (o.placed) return;
+        if (depth > static_cast<int>(objects_.size())) o.s->Fail("the fathers of this object form a loop");
+        Object& father = objects_[o.father];
+        Place(father, depth + 1);
+        for (int i = 0; i < 3; ++i) o.position[i] = father.position[i] + o.local[i];
+        o.placed = true;
+    }
+
+    // ------------------------------------------------------------ files
+    Bytes Gao(const Object& o, Form form) const {
+        worldtools::GaoDesc d = o.desc;
+        d.matrix = Matrix::Translation(o.position[0], o.position[1], o.position[2]);
+        return worldtools::BuildGao(d, form);
+    }
+
+    void AddWorld(archive::ArchiveWriter& writer, const World& w) const {
+        writer.AddFile(w.key, worldtools::BuildWow(w.desc));
+        writer.AddFile(w.object_list, worldtools::BuildObjectList(w.objects));
+        for (uint32_t key : w.objects) writer.AddFile(key, Gao(objects_.at(key), Form::File));
+    }
+
+    // The world's stream holds its files in the order the loader reads them:
+    // the world, its object list, then the objects in list order (a father
+    // named before or after its child is found loaded by then).
+    Bytes WorldStream(const World& w) const {
+        archive::StreamWriter stream;
+        stream.AddFile(w.key, worldtools::BuildWow(w.desc, Form::Stream));
+        stream.AddFile(w.object_list, worldtools::BuildObjectList(w.objects, Form::Stream));
+        for (uint32_t key : w.objects) stream.AddFile(key, Gao(objects_.at(key), Form::Stream));
+        return stream.Finish();
+    }
+
+    static Bytes TextList(const std::vector<uint32_t>& banks) {
+        std::vector<universetools::ListEntry> entries;
+        for (uint32_t b : banks) entries.push_back({b, universetools::kTypeTxg});
+        return universetools::BuildTextList(entries);
+    }
+
+    static Bytes BankFile(const Bank& b, Form form) {
+        std::vector<universetools::BankLanguage> entries;
+        for (int language = 0; language < kLanguageCount; ++language) {
+            entries.push_back({b.OffsetsKey(language), b.TextKey(language)});
+        }
+        return universetools::BuildTextBank(entries, form,
+                                            universetools::TextOffsetsFileLength(b.texts[0].size()));
+    }
+
+    void AddBank(archive::ArchiveWriter& writer, const Bank& b) const {
+        writer.AddFile(b.key, BankFile(b, Form::File));
+        for (int language = 0; language < kLanguageCount; ++language) {
+            universetools::TextFile t = universetools::BuildTexts(b.texts[language]);
+            writer.AddFile(b.OffsetsKey(language), universetools::BuildTextOffsets(t.offsets, Form::File));
+            writer.AddFile(b.TextKey(language), t.data);
+        }
+    }
+
+    // A list's text stream for one language, in the loader's order: the list,
+    // its banks, each bank's offsets and texts; then the same for the common
+    // list, which the first texts loaded bring along. A bank already read in
+    // the stream is found loaded and not read again.
+    Bytes TextStream(uint32_t list, int language) const {
+        archive::StreamWriter stream;
+        std::set<uint32_t> read;
+        auto add_list = [&](uint32_t key) {
+            const std::vector<uint32_t>& banks = text_lists_.at(key).second;
+            stream.AddFile(key, TextList(banks));
+            std::vector<const Bank*> fresh;
+            for (uint32_t b : banks) {
+                if (!read.insert(b).second) continue;
+                fresh.push_back(&banks_.at(b));
+                stream.AddFile(b, BankFile(banks_.at(b), Form::Stream));
+            }
+            for (const Bank* b : fresh) {
+                universetools::TextFile t = universetools::BuildTexts(b->texts[language]);
+                stream.AddFile(b->OffsetsKey(language), universetools::BuildTextOffsets(t.offsets, Form::Stream));
+                stream.AddFile(b->TextKey(language), t.data);
+            }
+        };
+        add_list(list);
+        if (list != kCommonTextList) add_list(kCommonTextList);
+        return stream.Finish();
+    }
+
+    // The worlds of a list as the loader expands it, main world last; `reads`
+    // receives the list files in the order the expansion reads them.
+    std::vector<uint32_t> ExpandList(uint32_t key, std::vector<uint32_t>* reads) const {
+        std::set<uint32_t> worlds;
+        std::vector<uint32_t> path;
+        std::function<uint32_t(uint32_t)> expand = [&](uint32_t list) -> uint32_t {
+            reads->push_back(list);
+            path.push_back(list);
+            uint32_t main = worldtools::kNoKey, last = worldtools::kNoKey;
+            for (const universetools::ListEntry& e : lists_.at(list).second) {
+                if (e.type == universetools::kTypeWow) {
+                    worlds.insert(e.key);
+                    main = e.key;
+                } else if (e.key != list) {
+                    main = worldtools::kNoKey;
+                }
+            }
+            for (const universetools::ListEntry& e : lists_.at(list).second) {
+                if (e.type != universetools::kTypeWol || e.key == list) continue;
+                if (std::find(path.begin(), path.end(), e.key) != path.end()) {
+                    lists_.at(list).first->Fail("world list " + Hex(e.key) + " names this list back");
+                }
+                last = expand(e.key);
+            }
+            path.pop_back();
+            return main != worldtools::kNoKey ? main : last;
+        };
+        const uint32_t main = expand(key);
+        std::vector<uint32_t> out;
+        for (uint32_t w : worlds) {
+            if (w != main) out.push_back(w);
+        }
+        if (main != worldtools::kNoKey) out.push_back(main);
+        return out;
+    }
+
+    uint32_t universe_ = 0;
+    std::map<uint32_t, const Section*> claimed_;
+    std::map<uint32_t, std::pair<const Section*, std::vector<universetools::ListEntry>>> lists_;
+    std::map<uint32_t, World> worlds_;
+    std::map<uint32_t, Object> objects_;
+    std::vector<uint32_t> object_order_;
+    std::map<uint32_t, std::pair<const Section*, std::vector<uint32_t>>> text_lists_;
+    std::map<uint32_t, Bank> banks_;
+};
+
+}  // namespace
+
+Bytes BuildEngineArchive(const std::vector<Section>& manifest) { return ArchiveBuilder(manifest).Build(); }
+
+// ---------------------------------------------------------------- data pack
+
+Bytes BuildDataPack(const std::vector<Section>& local_settings, const std::vector<Section>& gamepads) {
+    qartools::LocalSettingsText text;
+    for (const Section& s : local_settings) {
+        text.Section(s.header);
+        for (const Field& f : s.fields) text.Key(f.name, Unquote(f, s));
+    }
+    std::vector<PCGamepadDesc> pads;
+    for (const Section& s : gamepads) {
+        if (s.kind != "gamepad") s.Fail("unknown section [" + s.kind + "]");
+        s.OnlyFields({"vendor", "product", "scale", "controls"});
+        PCGamepadDesc d{};
+        const Field& vendor = s.Get("vendor");
+        const Field& product = s.Get("product");
+        uint32_t v = ParseNumber(vendor.value, vendor, s), p = ParseNumber(product.value, product, s);
+        if (v > 0xFFFF || p > 0xFFFF) s.Fail("vendor and product are 16-bit numbers");
+        d.uw_VendorId = static_cast<uint16_t>(v);
+        d.uw_ProductId = static_cast<uint16_t>(p);
+        d.f_Scale = ParseFloats(s.Get("scale"), s, 1)[0];
+        const Field& controls = s.Get("controls");
+        std::vector<std::string> words = Words(controls.value);
+        if (words.size() != sizeof d.auc_Controls) {
+            s.Fail("\"controls\" lists " + std::to_string(sizeof d.auc_Controls) + " controls", controls.line);
+        }
+        for (size_t i = 0; i < words.size(); ++i) {
+            uint32_t c = ParseNumber(words[i], controls, s);
+            if (c > 255) s.Fail("a control is a number from 0 to 255", controls.line);
+            d.auc_Controls[i] = static_cast<uint8_t>(c);
+        }
+        pads.push_back(d);
+    }
+    qartools::DataPackWriter pack;
+    pack.Add("qar4pclocal.dat", text.Text());
+    pack.Add("gamepads.dat", qartools::BuildGamepads(pads));
+    return pack.BuildSingle();
+}
+
+// ---------------------------------------------------------------- sound packs, INI files
+
+void WriteSoundPacks(const std::vector<Section>& manifest, const std::string& folder) {
+    for (const Section& s : manifest) {
+        if (s.kind != "pack" || s.args.size() != 1) s.Fail("expected [pack BASE]");
+        qartools::PackFileWriter writer;
+        for (const Field& f : s.fields) writer.Add(f.name, std::string_view(Unquote(f, s)));
+        std::string error;
+        if (!writer.Write(folder + "/" + s.args[0], &error)) throw std::runtime_error(error);
+    }
+}
+
+void WriteIni(const std::vector<Section>& manifest, const std::string& path) {
+    const std::string fresh = path + ".new";
+    fs::remove(fresh);
+    for (const Section& s : manifest) {
+        for (const Field& f : s.fields) {
+            if (!plat::WriteProfileString(fresh, s.header, f.name.c_str(), Unquote(f, s).c_str())) {
+                throw std::runtime_error(fresh + ": cannot be written");
+            }
+        }
+    }
+    fs::rename(fresh, path);
+}
+
+// ---------------------------------------------------------------- game folder
+
+namespace {
+
+// Written beside the old file and moved over it, so that a running game or a
+// failed write never sees half a file.
+void WriteBytes(const std::string& path, const Bytes& bytes) {
+    const std::string fresh = path + ".new";
+    {
+        std::ofstream out(fresh, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        if (!out) throw std::runtime_error(fresh + ": cannot be written");
+    }
+    fs::rename(fresh, path);
+}
+
+void CopyProgram(const std::string& from, const std::string& to) {
+    const std::string fresh = to + ".new";
+    fs::copy_file(from, fresh, fs::copy_options::overwrite_existing);
+    fs::rename(fresh, to);
+}
+
+}  // namespace
+
+void BuildGameFolder(const std::string& manifest_dir, const std::string& game_dir,
+                     const std::string& program_dir) {
+    auto manifest = [&](const char* name) { return LoadManifest(manifest_dir + "/" + name); };
+    // Everything is built before anything is written: a manifest error leaves
+    // the folder as it was.
+    const Bytes engine = BuildEngineArchive(manifest("Tarvo.txt"));
+    const Bytes pack = BuildDataPack(manifest("qar4pclocal.txt"), manifest("gamepads.txt"));
+    const std::vector<Section> sound = manifest("Sound.txt"), hardware = manifest("Hardware.txt"),
+                               ruxa = manifest("RUXA.txt");
+
+    fs::create_directories(game_dir);
+    // The game writes profiles into this folder but never makes it.
+    fs::create_directories(game_dir + "/Profiles");
+    WriteBytes(game_dir + "/Tarvo.BF", engine);
+    WriteBytes(game_dir + "/QARData.BF", pack);
+    WriteSoundPacks(sound, game_dir);
+    WriteIni(hardware, game_dir + "/Hardware.INI");
+    WriteIni(ruxa, game_dir + "/RUXA.INI");
+    for (const char* program : {"QAR", "TarvoOfOstrel"}) {
+        CopyProgram(program_dir + "/" + program, game_dir + "/" + program);
+    }
+}
+
+}  // namespace samplegame
