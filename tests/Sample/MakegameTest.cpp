@@ -1,0 +1,74 @@
+// makegame refuses manifests that would give the game data it cannot load,
+// naming the file and line, and leaves the game folder as it was.
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "SampleFolder.h"
+
+namespace sampletest {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Line number (from 1) of the first line holding `text`.
+int LineOf(const std::string& file, const std::string& text) {
+    size_t at = file.find(text);
+    if (at == std::string::npos) return -1;
+    return 1 + static_cast<int>(std::count(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+}
+
+TEST(Makegame, ManifestMistakesNameTheirLineAndLeaveTheFolderAlone) {
+    struct Case {
+        const char* what;
+        std::string from, to;  // the change made to Tarvo.txt
+        std::string line;      // the text of the line the message names
+    } cases[] = {
+        {"a father that is not described", "father = 0x04000103", "father = 0x04000199", "[object 0x04000104]"},
+        {"a key used twice", "[object 0x04000106]", "[object 0x04000105]", "# hidden once loaded"},
+        {"a flag the engine does not know", "identity = BaseObject Visual\n", "identity = BaseObject Visul\n",
+         "identity = BaseObject Visul"},
+        {"a visual without its base part", "identity = BaseObject Visual\n", "identity = Visual\n",
+         "[object 0x04000103]"},
+        {"a language short of a text", "german = \"Nein\"\n", "", "[bank 0x05000040]"},
+        {"a world list naming an unknown world", "world = 0x03000020\n", "world = 0x03000099\n",
+         "[worldlist 0x02000010]"},
+    };
+    testsupport::TempDir dir;
+    const std::string original = ReadText(ManifestDir() + "/Tarvo.txt");
+    const std::string game = dir / "game";
+    auto run = [&] {
+        return testsupport::RunProcess(testsupport::BinDir() + "/makegame", {dir / "manifests", game}, dir.path());
+    };
+    fs::copy(ManifestDir(), dir / "manifests");
+    ASSERT_EQ(run().status, 0);
+    const std::string built = dir.Read("game/Tarvo.BF");
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string changed = original;
+        size_t at = changed.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        changed.replace(at, c.from.size(), c.to);
+        dir.Write("manifests/Tarvo.txt", changed);
+        const int line = LineOf(changed, c.line);
+        ASSERT_GT(line, 0);
+
+        testsupport::ProcessResult r = run();
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_NE(r.output.find("Tarvo.txt:" + std::to_string(line) + ": "), std::string::npos) << r.output;
+        EXPECT_EQ(dir.Read("game/Tarvo.BF"), built);
+    }
+}
+
+}  // namespace
+}  // namespace sampletest
