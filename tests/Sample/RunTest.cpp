@@ -50,11 +50,20 @@ TEST_F(SampleRun, RunsHeadlessKeepsItsProfileAndStopsWithoutTheEngineArchive) {
     const std::string version = samplegame::Unquote(menu->Get("Version"), *menu);
     EXPECT_NE(log.find("Version: " + version + "\r\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("[Fatal]"), std::string::npos) << log;
+    // A first run finds no default profile, and writes one.
+    EXPECT_NE(log.find(kNoDefaultProfile), std::string::npos) << log;
     ASSERT_TRUE(Exists(profile));
     EXPECT_TRUE(PCHD_CheckProfileFile((game_ / profile).c_str(), PCHD_CHUNK_VIDEO | PCHD_CHUNK_AUDIO));
 
-    // Second run from a profile of our own: it loads, and the shutdown
-    // writes the profile again under the name the game gives it.
+    // The next run loads that profile.
+    r = Launch();
+    ASSERT_EQ(r.status, 0) << r.output;
+    log = Read("QAR.LOG");
+    EXPECT_EQ(log.find(kNoDefaultProfile), std::string::npos) << log;
+    EXPECT_EQ(log.find("[Error]"), std::string::npos) << log;
+
+    // A run from a profile of our own: it loads, and the shutdown writes the
+    // profile again, under the name the game gives it.
     qartools::ProfileFile own;
     own.name = u"Sample";
     own.chunks.emplace_back(PCHD_CHUNK_VIDEO, qartools::VideoChunkBody(qartools::DefaultVideo()));

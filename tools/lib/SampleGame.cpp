@@ -309,7 +309,8 @@ constexpr uint32_t kBaseObject = 0x1000, kExtendedObject = 0x2000, kHierarchy = 
                    kDesignStruct = 0x40;
 
 uint32_t BinIndex(uint32_t key) { return ((key >> 8) & 0xF0000u) | (key & 0xFFFFu); }
-uint32_t ListStreamKey(uint32_t key) { return 0xFF000000u | BinIndex(key); }
+// The stream a list, a world or the universe is loaded from.
+uint32_t SpeedStreamKey(uint32_t key) { return 0xFF000000u | BinIndex(key); }
 uint32_t TextStreamKey(uint32_t list, int language) {
     return 0xFD000000u | (static_cast<uint32_t>(language + 1) << 20) | BinIndex(list);
 }
@@ -369,10 +370,10 @@ public:
             index.push_back(entry);
             archive::StreamWriter stream;
             for (uint32_t read : reads) stream.AddFile(read, universetools::BuildWol(lists_.at(read).second));
-            writer.AddStream(ListStreamKey(key), stream.Finish());
+            writer.AddStream(SpeedStreamKey(key), stream.Finish());
         }
         writer.AddFile(universetools::kWorldListIndexKey, universetools::BuildWorldListIndex(index));
-        for (const auto& [key, w] : worlds_) writer.AddStream(ListStreamKey(key), WorldStream(w));
+        for (const auto& [key, w] : worlds_) writer.AddStream(SpeedStreamKey(key), WorldStream(w));
         // Only the text lists of worlds are loaded on their own.
         std::set<uint32_t> world_texts;
         for (const auto& [key, w] : worlds_) {
