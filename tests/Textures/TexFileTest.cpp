@@ -264,6 +264,38 @@ TEST_F(TexFile, AnimatedListsReadTheirFramesInBothForms) {
     FreeToOwner(TEX_RecordFrames(&s));
 }
 
+TEST_F(TexFile, ASpeedModeStreamGivesTheKeyTrailerAndBody) {
+    const Bytes pixels = tt::Checker(2, 2, 32, 0x01020304u, 0x05060708u, 1);
+    const tt::Trailer tga = Tr(tt::kTga, tt::kFmt32, 2, 2);
+    const tt::Trailer anim = Tr(tt::kAnimated, 0, 8, 8);
+    const Bytes frames = tt::BuildAnimated(1, {{0x80, 2}, {0x81, 5}}, true);
+    archive::StreamWriter stream;
+    stream.AddFile(0x10, archivetest::Text("another file"));
+    stream.AddFile(0x61, tt::BuildTextureStreamFile(0x61, tga, tt::BuildTga(2, 2, 32, pixels, false)));
+    stream.AddFile(0x61, tt::BuildTextureStreamFile(0x61, tga, tt::BuildTga(2, 2, 32, pixels, false)));
+    stream.AddFile(0x62, tt::BuildTextureStreamFile(0x62, anim, frames));
+    AddTexture(0x61, tga, tt::BuildTga(2, 2, 32, pixels, false));
+    AddTexture(0x62, anim, tt::BuildAnimated(1, {}));
+    writer_.AddStream(0xFD000001u, stream.Finish());
+    OpenFiles();
+    LOA_gb_DynamicLoading = 1;
+    LOA_gul_CurrentStreamKey = 0;
+    LOA_BeginSpeedMode(0xFD000001u);
+    TextureFileDesc* r = Record();
+    ASSERT_TRUE(TEX_LoadFileInfo(0x61, r, false));
+    EXPECT_EQ(r->uw_Width, 2);
+    ASSERT_TRUE(TEX_LoadFileData(0x61, r));
+    EXPECT_EQ(Bytes(r->puc_Pixels, r->puc_Pixels + 16), pixels);
+    TextureFileDesc* a = Record();
+    ASSERT_TRUE(TEX_LoadFileInfo(0x62, a, false));
+    ASSERT_EQ(a->ul_ValueA, 2u);  // frames of 6 bytes in a stream
+    EXPECT_EQ(TEX_RecordFrames(a)[1].ul_Key, 0x81u);
+    EXPECT_EQ(TEX_RecordFrames(a)[1].w_Duration, 5);
+    FreeToOwner(TEX_RecordFrames(a));
+    // The stream is used up: a further read finds nothing.
+    EXPECT_FALSE(TEX_LoadFileData(0x61, r));
+}
+
 TEST_F(TexFile, UnknownTypesAndJpegFail) {
     AddTexture(56, Tr(tt::kJpeg, 0, 4, 4), Bytes(10, 0));
     AddTexture(57, Tr(8, 0, 4, 4), Bytes(10, 0));

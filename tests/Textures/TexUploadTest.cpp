@@ -68,6 +68,16 @@ TEST(TexConvert, ExpansionWorksInPlace) {
     EXPECT_EQ(q, (std::vector<uint8_t>{30, 20, 10, 255, 60, 50, 40, 255}));
     TEX_SwapRedBlue32(q.data(), 2);
     EXPECT_EQ(q, (std::vector<uint8_t>{10, 20, 30, 255, 40, 50, 60, 255}));
+    // Separate buffers, five pixels.
+    std::vector<uint8_t> src(15), out(20), swapped(20);
+    for (uint8_t i = 0; i < 15; ++i) src[i] = static_cast<uint8_t>(i + 1);
+    TEX_Expand24To32(out.data(), src.data(), 5);
+    TEX_Expand24To32Swap(swapped.data(), src.data(), 5);
+    for (size_t p = 0; p < 5; ++p) {
+        const uint8_t b0 = src[3 * p], b1 = src[3 * p + 1], b2 = src[3 * p + 2];
+        EXPECT_EQ(std::vector<uint8_t>(out.begin() + 4 * p, out.begin() + 4 * p + 4), (std::vector<uint8_t>{b0, b1, b2, 255})) << p;
+        EXPECT_EQ(std::vector<uint8_t>(swapped.begin() + 4 * p, swapped.begin() + 4 * p + 4), (std::vector<uint8_t>{b2, b1, b0, 255})) << p;
+    }
 }
 
 TEST(TexConvert, PaletteIndicesBeyondThePaletteGiveColourZero) {

@@ -25,7 +25,30 @@ uint8_t Average8(uint8_t a, uint8_t b) { return static_cast<uint8_t>(((a >> 2) +
 
 template <bool kSwap>
 void Expand24(uint8_t* dst, const uint8_t* src, uint32_t pixels) {
-    // Backwards: pixel i's output lies at or after its input.
+    const uintptr_t d = reinterpret_cast<uintptr_t>(dst), s0 = reinterpret_cast<uintptr_t>(src);
+    if (d + 4 * size_t{pixels} <= s0 || s0 + 3 * size_t{pixels} <= d) {
+        // Separate buffers: forwards, four pixels from three words.
+        auto put = [&](uint32_t i, uint32_t p) {
+            Store32(dst + 4 * size_t{i}, (kSwap ? SwapRB(p) : p) | 0xFF000000u);
+        };
+        uint32_t i = 0;
+        for (; i + 4 <= pixels; i += 4) {
+            const uint8_t* s = src + 3 * size_t{i};
+            const uint32_t w0 = Load32(s), w1 = Load32(s + 4), w2 = Load32(s + 8);
+            put(i, w0 & 0xFFFFFFu);
+            put(i + 1, (w0 >> 24) | ((w1 & 0xFFFFu) << 8));
+            put(i + 2, (w1 >> 16) | ((w2 & 0xFFu) << 16));
+            put(i + 3, w2 >> 8);
+        }
+        for (; i < pixels; ++i) {
+            const uint8_t* s = src + 3 * size_t{i};
+            const uint32_t v = kSwap ? (uint32_t{s[2]} | uint32_t{s[1]} << 8 | uint32_t{s[0]} << 16)
+                                     : (uint32_t{s[0]} | uint32_t{s[1]} << 8 | uint32_t{s[2]} << 16);
+            Store32(dst + 4 * size_t{i}, v | 0xFF000000u);
+        }
+        return;
+    }
+    // In place: backwards, pixel i's output lies at or after its input.
     for (uint32_t i = pixels; i-- > 0;) {
         const uint8_t b0 = src[3 * i], b1 = src[3 * i + 1], b2 = src[3 * i + 2];
         uint8_t* o = dst + 4 * static_cast<size_t>(i);
@@ -95,7 +118,9 @@ void TEX_HalveWidth32(uint8_t* dst, const uint8_t* src, uint32_t width, uint32_t
     for (uint32_t y = 0; y < height; ++y) {
         const uint8_t* s = src + 4 * (size_t{y} * width);
         uint8_t* d = dst + 4 * (size_t{y} * out_w);
-        for (uint32_t x = 0; x < out_w; ++x) Store32(d + 4 * x, Average32(Load32(s + 8 * x), Load32(s + 8 * x + 4)));
+        for (uint32_t x = 0; x < out_w; ++x) {
+            Store32(d + 4 * size_t{x}, Average32(Load32(s + 8 * size_t{x}), Load32(s + 8 * size_t{x} + 4)));
+        }
     }
 }
 
