@@ -232,13 +232,18 @@ bool File::Open(std::string_view path, FileAccess access, FileDisposition dispos
         case FileDisposition::TruncateExisting: flags |= O_TRUNC; break;
     }
     std::string p = ResolvePath(path);
-    fd_ = open(p.c_str(), flags, 0644);
+    // Opened without blocking, so that a FIFO or a device in a file's place
+    // cannot hold the game in open(); only regular files are kept.
+    fd_ = open(p.c_str(), flags | O_NONBLOCK, 0644);
     if (fd_ >= 0) {
-        struct stat st;
-        if (fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) {
+        struct stat st{};
+        if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+            bool folder = S_ISDIR(st.st_mode);
             close(fd_);
             fd_ = -1;
-            errno = EISDIR;
+            errno = folder ? EISDIR : EACCES;
+        } else {
+            fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
         }
     }
     if (fd_ < 0) RecordError(p);
@@ -339,11 +344,11 @@ void File::AdviseSequential() {
 
 uint32_t LogicalDriveMask() { return (1u << 26) - 1; }
 
-bool ReadWholeFile(std::string_view path, std::vector<uint8_t>& out) {
+bool ReadWholeFile(std::string_view path, std::vector<uint8_t>& out, uint64_t max_size) {
     File f;
     if (!f.Open(path, FileAccess::Read, FileDisposition::OpenExisting)) return false;
     int64_t size = f.Size();
-    if (size < 0) return false;
+    if (size < 0 || static_cast<uint64_t>(size) > max_size) return false;
     out.resize(static_cast<size_t>(size));
     return f.Read(out.data(), out.size()) == size;
 }
