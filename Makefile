@@ -33,7 +33,7 @@ test-asan: deps
 test-tsan: deps
 	cmake -S . -B $(TSAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQAR_TSAN=ON -DQAR_BENCH=OFF
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
-	ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS) -L thread
+	ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS)
 
 # The fuzz build is Clang with AddressSanitizer and UBSan; it builds the tests
 # too, so that CI runs the suite under the sanitizers from the same build
