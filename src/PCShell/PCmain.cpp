@@ -35,7 +35,8 @@ namespace {
 
 constexpr const char* kCaption = "Tarvo of Ostrel";
 constexpr const char* kCrashMarker = "TarvoSM";
-char g_current_dir[256] = {};
+// No room limits the folder's path.
+std::string g_current_dir;
 bool g_current_dir_read = false;
 // "QAR_Game", held from start-up to shutdown.
 std::unique_ptr<SingleAppMutex> g_game_mutex;
@@ -146,12 +147,11 @@ void PC_ClearSafeMode() {
 
 const char* PC_GetCurrentDir() {
     if (!g_current_dir_read) {
-        std::string dir = plat::CurrentFolder();
-        if (dir == "/") dir.clear();
-        std::strncpy(g_current_dir, dir.c_str(), sizeof g_current_dir - 1);
+        g_current_dir = plat::CurrentFolder();
+        if (g_current_dir == "/") g_current_dir.clear();
         g_current_dir_read = true;
     }
-    return g_current_dir;
+    return g_current_dir.c_str();
 }
 
 void PC_Startup() {

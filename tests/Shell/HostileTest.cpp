@@ -290,6 +290,54 @@ TEST(Hostile, FrameLimitsThatAreNoPositiveNumbersAreRefused) {
     EXPECT_EQ(ok.status, 0) << ok.output;
 }
 
+// The game's own folder is taken as it is, whatever its name holds.
+TEST(Hostile, TheGameFolderIsUsedAsItIs) {
+    struct Case {
+        const char* what;
+        std::function<std::string(GameFolder&)> place;  // the folder to run in
+    } cases[] = {
+        {"a backslash in its name",
+         [](GameFolder& g) { return g.path() + "/in\\side"; }},
+        {"a path of 400 characters",
+         [](GameFolder& g) {
+             std::string deep = g.path();
+             while (deep.size() < 400) deep += "/" + std::string(60, 'd');
+             fs::create_directories(fs::path(deep).parent_path());
+             return deep;
+         }},
+        {"an empty sibling differing only in case",
+         [](GameFolder& g) {
+             fs::create_directory(g.path() + "/game");
+             return g.path() + "/Game";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameFolder game;
+        game.AddDataFiles();
+        qartools::WriteHardwareIni(game.dir() / "Hardware.INI", qartools::HardwareDesc::Typical());
+        fs::create_directory(game.dir() / "Profiles");
+        const std::string folder = c.place(game);
+        fs::create_directory(folder);
+        for (const auto& e : fs::directory_iterator(game.path())) {
+            const std::string name = e.path().filename().string();
+            if (name == "in\\side" || name == "Game" || name == "game" || name[0] == 'd') continue;
+            fs::rename(e.path(), folder + "/" + name);
+        }
+        auto before = Snapshot(game.path());
+        auto launcher = Hold(game.runtime(), "QAR_Launcher");
+        ProcessResult r = testsupport::RunProcess(folder + "/QAR", {}, folder, game.Env({{"QAR_FRAMES", "2"}}),
+                                                  kTimeout);
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_TRUE(fs::is_regular_file(folder + "/Profiles/DefaultProfile.DAT"));
+        // Nothing appeared beside the folder.
+        for (const auto& e : fs::directory_iterator(game.path())) {
+            const std::string name = e.path().filename().string();
+            EXPECT_TRUE(name == "in\\side" || name == "Game" || name == "game" || name[0] == 'd') << name;
+        }
+    }
+}
+
 TEST(Launcher, SaysHowTheGameEnded) {
     struct Case {
         const char* what;

@@ -90,17 +90,38 @@ static std::string FindEntryNoCase(const std::string& folder, const std::string&
     return found;
 }
 
-std::string ResolvePath(std::string_view native) {
-    std::string path(native);
-    for (char& c : path) {
-        if (c == '\\') c = '/';
+static std::string CurrentFolderPath() {
+    std::vector<char> buf(256);
+    while (!getcwd(buf.data(), buf.size())) {
+        if (errno != ERANGE) return std::string();
+        buf.resize(buf.size() * 2);
     }
+    return buf.data();
+}
+
+std::string ResolvePath(std::string_view native) {
+    // A path that exists as written is used as it is.
+    std::string path(native);
     if (path.empty() || PathExists(path)) return path;
 
-    // Walk the components, matching each against the folder's entries.
+    // The real path of the working folder (the game's own) is taken as it
+    // is: a backslash or a letter's case in it is no separator and no
+    // mistake. Only the part the data adds is mapped.
     std::string out;
     size_t pos = 0;
-    if (path[0] == '/') {
+    const std::string cwd = CurrentFolderPath();
+    if (cwd.size() > 1 && path.compare(0, cwd.size(), cwd) == 0 &&
+        (path.size() == cwd.size() || path[cwd.size()] == '\\' || path[cwd.size()] == '/')) {
+        out = cwd;
+        pos = cwd.size();
+    }
+    for (size_t i = pos; i < path.size(); ++i) {
+        if (path[i] == '\\') path[i] = '/';
+    }
+    if (PathExists(path)) return path;
+
+    // Walk the components, matching each against the folder's entries.
+    if (out.empty() && path[0] == '/') {
         out = "/";
         pos = 1;
     }

@@ -353,9 +353,12 @@ std::string ProgramFolder() {
 }
 
 std::string CurrentFolder() {
-    char buf[PATH_MAX];
-    if (!getcwd(buf, sizeof buf)) return ".";
-    return buf;
+    std::vector<char> buf(PATH_MAX);
+    while (!getcwd(buf.data(), buf.size())) {
+        if (errno != ERANGE) return ".";
+        buf.resize(buf.size() * 2);
+    }
+    return buf.data();
 }
 
 bool SetCurrentFolder(const std::string& folder) {
