@@ -174,7 +174,14 @@ bool WriteProfileString(std::string_view file, std::string_view section, const c
         if (!have_section) {
             if (value == nullptr) return true;
             if (!lines.empty() && !Trim(lines.back()).empty()) lines.emplace_back();
-            lines.push_back("[" + std::string(section) + "]");
+            // Appended piece by piece: GCC 12 at -O3 takes "[" + string for
+            // an overlapping copy (-Werror=restrict).
+            std::string header;
+            header.reserve(section.size() + 2);
+            header += '[';
+            header += section;
+            header += ']';
+            lines.push_back(std::move(header));
             lines.push_back(entry);
         } else {
             size_t found = last;
