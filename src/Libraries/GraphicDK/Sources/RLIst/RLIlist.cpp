@@ -116,6 +116,7 @@ RLIST_tdst_Node* RLIST_InsertByDepth(float key) {
     if (g_pool.ul_NextDeferred >= RLIST_C_Deferred) return nullptr;
     RLIST_tdst_Node* node = &g_pool.ast_Nodes[g_pool.ul_NextNode++];
     node->pst_Payload = &g_pool.ast_Deferred[g_pool.ul_NextDeferred++];
+    node->pst_Payload->pst_GO = nullptr;
     node->pst_Next = b.apst_Slots[slot];
     b.apst_Slots[slot] = node;
     return node;
