@@ -1,6 +1,7 @@
 #include "Interim/UniverseHooks.h"
 
 #include "Interim/Trace.h"
+#include "Libraries/ENGine/Sources/WORld/WORuniverse.h"
 #include "Libraries/Sdk/Sources/MATHs/MATHvector.h"
 
 #define HOOK(name) Interim_Trace(#name)
@@ -22,12 +23,24 @@ AI_Instance* AI_gpst_TargetInstance = nullptr;
 float AI_gf_ZeroTolerance = 0.0f;
 int Interim_gi_WorldEventRan = 0;
 
+// Set by a universe load until the global instance first runs.
+static bool g_universe_fresh = false;
+
 AI_Instance* AI_pst_LoadInstance(uint32_t key) {
     HOOK(AI_pst_LoadInstance);
     g_loaded_instance.key = key;
+    g_universe_fresh = true;
     return reinterpret_cast<AI_Instance*>(&g_loaded_instance);
 }
-void AI_RunInstance(AI_Instance*) { HOOK(AI_RunInstance); }
+void AI_RunInstance(AI_Instance* instance) {
+    HOOK(AI_RunInstance);
+    // Stands for the universe's script, whose world change loads the first
+    // world list on the main thread when it first runs.
+    if (!g_universe_fresh || !instance || instance != AI_gpst_GlobalInstance) return;
+    g_universe_fresh = false;
+    const TAB_tdst_KeyArray& index = WOR_gst_WorldListIndex;
+    if (index.p_Pairs && index.i_Count > 0) WOR_LoadWorldList(index.p_Pairs[0].ul_Key, 0);
+}
 void AI_MainCall(WOR_tdst_World*) { HOOK(AI_MainCall); }
 int AI_SendEventToWorld(WOR_tdst_World*, int) {
     HOOK(AI_SendEventToWorld);
