@@ -7,7 +7,6 @@
 
 #define HOOK(name) Interim_Trace(#name)
 
-DisplayRecord* CurrentDisplay = nullptr;
 std::vector<Interim_tdst_DriverCall> Interim_gst_DriverCalls;
 uint32_t Interim_gaul_TextureSettings[10] = {0x0090710D, 1024, 0x1000000, 0, 0, 0x80000, 0, 0, 0, 0};
 int Interim_gi_AlternativeAnswer = 0;

@@ -15,7 +15,7 @@ struct TextureListEntry;
 struct PaletteListEntry;
 struct TextureFileDesc;
 
-// The display that drawing code works on; none until a display exists.
+// The display that drawing code works on (the display module's).
 extern DisplayRecord* CurrentDisplay;
 // The display's ten texture-upload settings words.
 uint32_t* DSP_GetTextureUploadSettings(DisplayRecord* display);
