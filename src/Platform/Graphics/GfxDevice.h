@@ -334,7 +334,7 @@ System* CreateSystem();
 
 // ---------------------------------------------------------------- test seams
 // For tests only.
-namespace testing {
+namespace seams {
 // The next TestCooperativeLevel of the device answers D3DERR_DEVICENOTRESET once.
 void LoseDeviceOnce(Device* device);
 // Systems created from now on list an extra first adapter that refuses
@@ -347,6 +347,6 @@ void SetCapsOverride(const Caps& caps);
 // the top, pitch width * 4.
 Result ReadPixels(Device* device, Surface* target, std::string& pixels, uint32_t& width,
                   uint32_t& height);
-}  // namespace testing
+}  // namespace seams
 
 }  // namespace gfx

@@ -2205,7 +2205,7 @@ private:
 
 System* CreateSystem() { return new GlSystem; }
 
-namespace testing {
+namespace seams {
 
 void LoseDeviceOnce(Device* device) {
     if (auto* d = dynamic_cast<GlDevice*>(device)) d->lose_once_ = true;
@@ -2224,6 +2224,6 @@ Result ReadPixels(Device* device, Surface* target, std::string& pixels, uint32_t
     return d->ReadTarget(target, pixels, width, height);
 }
 
-}  // namespace testing
+}  // namespace seams
 
 }  // namespace gfx
