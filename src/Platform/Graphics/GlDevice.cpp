@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -26,6 +27,7 @@
 #include "Platform/Graphics/GfxDevice.h"
 #include "Platform/Graphics/GlContext.h"
 #include "Platform/Graphics/GlFormats.h"
+#include "Platform/Graphics/Image.h"
 #include "Platform/Graphics/ShaderPrograms.h"
 #include "Platform/Graphics/ShaderTranslator.h"
 #include "Platform/Window/MessageBox.h"
@@ -488,11 +490,9 @@ public:
                                 uint32_t primitive_count) override {
         return Draw(type, primitive_count, true, base_vertex, start_index);
     }
-    Result CreateTextureFromFileInMemory(const void*, size_t, uint32_t, Texture**) override {
-        return D3DERR_NOTAVAILABLE;
-    }
-    Result SaveSurfaceToBmp(const char*, Surface*, const Rect*) override { return D3DERR_NOTAVAILABLE; }
-    Result FilterTexture(Texture*) override { return D3DERR_NOTAVAILABLE; }
+    Result CreateTextureFromFileInMemory(const void* data, size_t size, uint32_t levels, Texture** out) override;
+    Result SaveSurfaceToBmp(const char* path, Surface* surface, const Rect* rect) override;
+    Result FilterTexture(Texture* texture) override;
 
     // ---- for resources and seams
     std::mutex mu;  // resource memory, lock and dirty state, deletion queues
@@ -2103,6 +2103,88 @@ Result GlDevice::Draw(uint32_t type, uint32_t primitives, bool indexed, int32_t 
                                  reinterpret_cast<const void*>(static_cast<uintptr_t>(start_index) * 2), base);
     } else {
         glDrawArrays(mode, static_cast<GLint>(first), static_cast<GLsizei>(count));
+    }
+    return S_OK;
+}
+
+// ---------------------------------------------------------------- image services
+
+Result GlDevice::CreateTextureFromFileInMemory(const void* data, size_t size, uint32_t levels, Texture** out) {
+    if (!out || !data) return D3DERR_INVALIDCALL;
+    *out = nullptr;
+    Image img;
+    std::string why;
+    if (!ReadImageFile({static_cast<const uint8_t*>(data), size}, img, why)) return D3DERR_INVALIDCALL;
+    uint32_t chain = FullChain(img.Width(), img.Height());
+    uint32_t count = levels == 0 || levels == 0xFFFFFFFFu ? chain : std::min(levels, chain);
+    if (IsBlockFormat(img.format)) {
+        // Compressed levels cannot be filtered here: the file's own levels only.
+        count = std::min<uint32_t>(count, static_cast<uint32_t>(img.levels.size()));
+        if (img.Width() % 4 || img.Height() % 4) return D3DERR_INVALIDCALL;
+    } else if (img.levels.size() < count) {
+        img.levels.resize(1);
+        if (!BuildMipChain(img, count)) return D3DERR_INVALIDCALL;
+    }
+    Texture* t = nullptr;
+    Result r = CreateTexture(img.Width(), img.Height(), count, 0, img.format, POOL_MANAGED, &t);
+    if (Failed(r)) return r;
+    auto* gt = static_cast<GlTexture*>(t);
+    {
+        std::lock_guard<std::mutex> g(mu);
+        for (uint32_t i = 0; i < count; ++i) {
+            Level& l = gt->levels[i];
+            const ImageLevel& src = img.levels[i];
+            if (src.width != l.width || src.height != l.height) {
+                t->Release();
+                return D3DERR_INVALIDCALL;
+            }
+            size_t row_bytes = std::min<size_t>(l.pitch, src.pitch);
+            for (uint32_t y = 0; y < l.rows; ++y) {
+                if (static_cast<size_t>(y) * src.pitch + row_bytes > src.bytes.size()) break;
+                std::memcpy(l.data.data() + static_cast<size_t>(y) * l.pitch,
+                            src.bytes.data() + static_cast<size_t>(y) * src.pitch, row_bytes);
+            }
+            l.gl_dirty = true;
+        }
+    }
+    *out = t;
+    return S_OK;
+}
+
+Result GlDevice::SaveSurfaceToBmp(const char* path, Surface* surface, const Rect* rect) {
+    auto* s = dynamic_cast<GlSurface*>(surface);
+    if (!path || !s || !s->tex->HasMemory() || s->tex->info->block) return D3DERR_INVALIDCALL;
+    std::vector<uint8_t> bmp;
+    {
+        std::lock_guard<std::mutex> g(mu);
+        const Level& l = s->tex->levels[s->level];
+        if (l.locked) return D3DERR_INVALIDCALL;
+        Rect r = rect ? *rect : Rect{0, 0, static_cast<int32_t>(l.width), static_cast<int32_t>(l.height)};
+        if (!RectInside(r, l.width, l.height)) return D3DERR_INVALIDCALL;
+        const uint8_t* first = l.data.data() + static_cast<size_t>(r.top) * l.pitch +
+                               static_cast<size_t>(r.left) * s->tex->info->bytes;
+        if (!EncodeBmp(first, l.pitch, s->tex->format, static_cast<uint32_t>(r.right - r.left),
+                       static_cast<uint32_t>(r.bottom - r.top), bmp))
+            return D3DERR_INVALIDCALL;
+    }
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    if (!f) return E_FAIL;
+    f.write(reinterpret_cast<const char*>(bmp.data()), static_cast<std::streamsize>(bmp.size()));
+    return f ? S_OK : E_FAIL;
+}
+
+Result GlDevice::FilterTexture(Texture* texture) {
+    auto* t = static_cast<GlTexture*>(texture);
+    if (!t || !t->HasMemory() || t->info->block) return D3DERR_INVALIDCALL;
+    std::lock_guard<std::mutex> g(mu);
+    for (const Level& l : t->levels)
+        if (l.locked) return D3DERR_INVALIDCALL;
+    for (size_t i = 1; i < t->levels.size(); ++i) {
+        const Level& src = t->levels[i - 1];
+        Level& dst = t->levels[i];
+        if (!BoxFilterLevel(t->format, src.data.data(), src.pitch, src.width, src.height, dst.data.data(), dst.pitch))
+            return D3DERR_INVALIDCALL;
+        t->MarkDirty(static_cast<uint32_t>(i), {0, 0, static_cast<int32_t>(dst.width), static_cast<int32_t>(dst.height)});
     }
     return S_OK;
 }
