@@ -1,5 +1,8 @@
 // shaderdump: prints shader texts and their GLSL translation.
-//   shaderdump glsl FILE   the GLSL program of a vs_1_1 or ps.1.1 text
+//   shaderdump vs KEY [--caps WORD]   the vs_1_1 text generated for a shader key
+//   shaderdump vs water               the water shader's text
+//   shaderdump ps SLOT                the ps.1.1 text of pixel-shader slot 1-9
+//   shaderdump glsl FILE              the GLSL program of a vs_1_1 or ps.1.1 text
 // A text the translator cannot take: the reason with its line number on
 // standard error, exit status 1.
 
@@ -12,11 +15,12 @@
 
 #include "Platform/Graphics/ShaderPrograms.h"
 #include "Platform/Graphics/ShaderTranslator.h"
+#include "TextVerbs.h"
 
 namespace {
 
 int Usage() {
-    std::cerr << "usage: shaderdump glsl FILE\n";
+    std::cerr << "usage: shaderdump vs KEY [--caps WORD] | vs water | ps SLOT | glsl FILE\n";
     return 2;
 }
 
@@ -51,6 +55,7 @@ int main(int argc, char** argv) {
         if (argc != 3) return Usage();
         return DumpGlsl(argv[2]);
     }
-    // The verbs that print the renderer's own shader texts go here.
+    if (verb == "vs") return DumpVertexShaderText(argc - 1, argv + 1);
+    if (verb == "ps") return DumpPixelShaderText(argc - 1, argv + 1);
     return Usage();
 }
