@@ -426,7 +426,8 @@ private:
         if (ins.op == "def") {
             if (!want(5)) return false;
             Operand op;
-            if (!ParseOperand(line, ins.args[0], true, op) || op.kind != RegKind::Const || op.relative)
+            if (!ParseOperand(line, ins.args[0], false, op) || op.kind != RegKind::Const || op.relative ||
+                op.negate || op.swizzle != "xyzw")
                 return Err(line, "def needs a constant register");
             float f[4];
             for (int k = 0; k < 4; ++k) {
