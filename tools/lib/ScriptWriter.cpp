@@ -214,4 +214,48 @@ Bytes BuildTableStream(const std::vector<TableRecord>& records) {
     return w.take();
 }
 
+std::vector<Bytes> BuildSampleScript(uint32_t base, Form form) {
+    auto node = [](uint8_t category, int16_t param = 0, int32_t value = 0) {
+        Node n;
+        n.category = category;
+        n.param = param;
+        n.value = value;
+        return n;
+    };
+    std::vector<Bytes> f(kSampleCount);
+    f[SampleFile::Instance] = BuildInstance(base + SampleFile::Model, base + SampleFile::OwnVars);
+    f[SampleFile::Model] = BuildModel({{base + SampleFile::Vars, ".ova"},
+                                       {base + SampleFile::Track, ".ofc"},
+                                       {base + SampleFile::Event, ".OFC"},
+                                       {base + SampleFile::Table, ".ttt"}});
+    VarSetDesc v;
+    v.vars = {IntVar("life", 3), FloatVar("speed", 1.5f), KeyVar("next", 39, base + SampleFile::Event),
+              ArrayVar("list", 33, {1, 2, 3})};
+    v.tracks = {base + SampleFile::Track, 0, 0, 0, base + SampleFile::Event};
+    v.events = std::vector<uint32_t>{0, base + SampleFile::Event};
+    v.records = {{"a", ""}};
+    f[SampleFile::Vars] = BuildVarSet(v, form);
+    VarSetDesc own;
+    own.vars = {ArrayVar("list", 33, {9}), IntVar("life", 4)};
+    f[SampleFile::OwnVars] = BuildVarSet(own, form);
+    FunctionDesc track;
+    track.localSize = 8;
+    track.nodes = {node(1, 38, 0), node(1, 39, static_cast<int32_t>(base + SampleFile::Event)),
+                   node(28, 7), node(29), node(27, 7), node(16), node(2, 2300, 1), node(3, 4100), node(31)};
+    track.nodes2 = {node(31)};
+    track.localData = ToBytes(std::string("text", 5));
+    track.trailerRecords = 1;
+    f[SampleFile::Track] = BuildFunction(track, form);
+    FunctionDesc event;
+    event.nodes = {node(1, 33, 1), node(31)};
+    f[SampleFile::Event] = BuildFunction(event, form);
+    TableRecord r;
+    r.id = 7;
+    r.modelKey = base + SampleFile::Model;
+    r.fileKey = base + SampleFile::Track;
+    r.params = {33};
+    f[SampleFile::Table] = form == Form::File ? ToBytes(BuildTableText({r})) : BuildTableStream({r});
+    return f;
+}
+
 }  // namespace scripttools

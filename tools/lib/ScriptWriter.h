@@ -108,4 +108,16 @@ Bytes BuildTableStream(const std::vector<TableRecord>& records);
 
 inline Bytes ToBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
+// ------------------------------------------------------------------ a small whole script
+// An instance with its own variable set, of a model with a variable set, a
+// track function (string and key constants, a definition and a call of a
+// script-defined function, a jump, a script function), an event function
+// and a translation table. Each file's key is base + its place here.
+namespace SampleFile {
+enum : uint32_t { Instance = 0, Model = 1, Vars = 2, Track = 3, Table = 4, Event = 5, OwnVars = 6 };
+}
+constexpr uint32_t kSampleCount = 7;
+// The files by place, in the form given.
+std::vector<Bytes> BuildSampleScript(uint32_t base, Form form = Form::File);
+
 }  // namespace scripttools

@@ -865,6 +865,8 @@ void AI_ClearDynAINodeStacks() {
 }
 
 void AI_ResetDynAIFunctions() {
+    // A pass cut short by a fatal error leaves its claims behind.
+    g_pending_function_claims.clear();
     for (int32_t i = 0; i < AI_i_DynAIFunctionTTLevel; ++i) {
         FreeToOwner(AI_gpast_DynAIFunctionTT[i]);
         AI_gpast_DynAIFunctionTT[i] = nullptr;
