@@ -242,6 +242,8 @@ TEST_F(ScriptLoading, CompiledEntriesBindByKeyAndNodesStayWhereNoneExists) {
         EXPECT_EQ(m->ppst_Functions[1]->pfn_NativeCode, nullptr) << c.name;
         EXPECT_NE(m->ppst_Functions[1]->pst_Nodes, nullptr) << c.name;
         EXPECT_EQ(track->ul_SizeLocalData, 8u) << c.name;
+        // The translation table is read in both forms whatever the key table holds.
+        EXPECT_NE(AI_FindDynAIFunction(77), nullptr) << c.name;
         AI_FreeModel(m, 0);
         BIG_Close();
         LOA_InitTables();
