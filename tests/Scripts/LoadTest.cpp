@@ -377,6 +377,36 @@ TEST_F(ScriptLoading, InstanceSetOverridesTheModelsValues) {
     EXPECT_EQ(LOA_GetAddressFromKey(BIG_ul_SearchKeyToPos(kInstanceVars)), BIG_C_InvalidKey);
 }
 
+// A variable of the instance set whose storage is smaller than what the
+// model's type asks for is not copied: the copy would read past the set.
+TEST_F(ScriptLoading, InstanceValueTooSmallForTheModelsTypeIsLeft) {
+    AddStandardScript(Form::File);
+    VarSetDesc model = ModelVars();
+    scripttools::Var pos;
+    pos.name = "pos";
+    pos.type = 37;
+    pos.dims = {2};
+    pos.elementCount = 2;
+    worldtools::ByteWriter w;
+    for (float f : {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f}) w.F32(f);
+    pos.elements = w.take();
+    model.vars.push_back(pos);
+    Add(kVars, scripttools::BuildVarSet(model));
+    Add(kInstance, scripttools::BuildInstance(kModel, kInstanceVars));
+    VarSetDesc own;
+    own.vars = {scripttools::IntVar("life", 99), scripttools::ArrayVar("pos", 33, {9})};
+    Add(kInstanceVars, scripttools::BuildVarSet(own));
+    Open();
+    AI_Instance* i = Load(kInstance);
+    ASSERT_NE(i, nullptr);
+    const uint8_t* b = i->pc_VarsBufferInit;
+    EXPECT_EQ(Word(b), 99u);  // the other variable still applies
+    float first;
+    std::memcpy(&first, b + 32 + 4, 4);
+    EXPECT_EQ(first, 1.0f);
+    EXPECT_EQ(std::memcmp(b + 32, i->pst_Model->pst_VarSet->pc_BufferInit + 32, 28), 0);
+}
+
 // A copied set has its own arrays: freeing both frees each once.
 TEST_F(ScriptLoading, CopiedVariableSetOwnsItsEventFunctions) {
     AddStandardScript(Form::File);
