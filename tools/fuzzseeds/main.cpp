@@ -13,6 +13,7 @@
 #include "ProfileWriter.h"
 #include "WorldWriter.h"
 #include "TextureWriter.h"
+#include "ScriptWriter.h"
 
 namespace fs = std::filesystem;
 using qartools::Bytes;
@@ -160,5 +161,17 @@ int main(int argc, char** argv) {
     }
     Seed("texture", "fontdesc", Tagged(2, Tagged(0, tt::BuildFontDesc(tt::GridGlyphs(32, 224, 16, 14)))));
     Seed("texture", "fontdesc31", Tagged(2, Tagged(0, tt::BuildFontDesc({{65, {1, 2, 3, 4}}, {31, {0, 0, 0, 0}}}))));
+    // Script files: the first byte is file (0-4) + 5 x form (0 archive, 1 stream).
+    const uint32_t script_files[] = {scripttools::SampleFile::Instance, scripttools::SampleFile::Model,
+                                     scripttools::SampleFile::Vars, scripttools::SampleFile::Track,
+                                     scripttools::SampleFile::Table};
+    for (int form = 0; form < 2; ++form) {
+        const auto files = scripttools::BuildSampleScript(0x40000000u, form ? scripttools::Form::Stream
+                                                                            : scripttools::Form::File);
+        for (uint8_t which = 0; which < 5; ++which) {
+            Seed("script", "file" + std::to_string(which) + (form ? "-stream" : "-archive"),
+                 Tagged(static_cast<uint8_t>(which + 5 * form), files[script_files[which]]));
+        }
+    }
     return 0;
 }
