@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "fixtures/GraphicsFixture.h"
 
@@ -159,7 +161,11 @@ TEST_F(Device, OcclusionCountsTheVisiblePart) {
     DrawRect(-0.5f, -0.5f, 63.5f, 63.5f, 0.5f, 0xFFFF0000u);
     ASSERT_EQ(q->Issue(ISSUE_END), S_OK);
     Result r = S_FALSE;
-    for (int i = 0; i < 100000 && r == S_FALSE; ++i) r = q->GetData(&count, 4, 0);
+    // The answer comes when the renderer gets to it: poll, yielding a while.
+    for (int i = 0; i < 20000 && r == S_FALSE; ++i) {
+        r = q->GetData(&count, 4, 0);
+        if (r == S_FALSE) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     ASSERT_EQ(r, S_OK);
     EXPECT_EQ(count, 32u * 64u);
     q->Release();
