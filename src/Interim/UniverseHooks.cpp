@@ -14,13 +14,14 @@ AI_Instance* AI_gpst_TargetInstance = nullptr;
 float AI_gf_ZeroTolerance = 0.0f;
 int Interim_gi_WorldEventRan = 0;
 
+// Stands for the universe's script, whose world change loads the first world
+// list on the main thread when the global instance first runs after a
+// universe load.
 void AI_RunInstance(AI_Instance* instance) {
     HOOK(AI_RunInstance);
-    // Stands for the universe's script, whose world change loads the first
-    // world list on the main thread when it first runs. A freshly loaded
-    // instance is all zero: its first node word marks that it has run.
-    if (!instance || instance != AI_gpst_GlobalInstance || instance->aul_NodeWords[0]) return;
-    instance->aul_NodeWords[0] = 1;
+    static AI_Instance* s_last_global = nullptr;
+    if (!instance || instance != AI_gpst_GlobalInstance || instance == s_last_global) return;
+    s_last_global = instance;
     const TAB_tdst_KeyArray& index = WOR_gst_WorldListIndex;
     if (index.p_Pairs && index.i_Count > 0) WOR_LoadWorldList(index.p_Pairs[0].ul_Key, 0);
 }
