@@ -1,6 +1,7 @@
 #include "Interim/UniverseHooks.h"
 
 #include "Interim/Trace.h"
+#include "Libraries/AIinterp/Sources/AIstruct.h"
 #include "Libraries/ENGine/Sources/WORld/WORuniverse.h"
 #include "Libraries/Sdk/Sources/MATHs/MATHvector.h"
 
