@@ -557,6 +557,7 @@ private:
     GLuint samplers_[kMaxStages] = {};
     bool front_valid_ = false;
     bool targets_dirty_ = true;
+    bool fbo_bound_ = false;  // fbo_ is GL's read and draw framebuffer
     bool states_dirty_ = true;
     bool block_dirty_ = true;
     bool samplers_dirty_[kMaxStages] = {true, true, true, true};
@@ -574,6 +575,14 @@ private:
         bool operator==(const AttribSetup& o) const { return std::memcmp(this, &o, sizeof *this) == 0; }
     } attribs_;
     uint16_t enabled_locations_ = 0;
+    // The fixed GL state as last sent.
+    struct GlState {
+        bool depth_test = false, depth_mask = false, blend = false;
+        GLenum depth_func = 0, front_face = 0, cull = 0, blend_src = 0, blend_dst = 0, blend_op = 0, fill = 0;
+        uint32_t colour_mask = 0;
+        float slope = 0.0f, bias = 0.0f;
+    } gl_;
+    bool gl_known_ = false;
     GLuint bound_tex_[kMaxStages] = {};  // per unit; unit 0 is also where textures are filled
 };
 
@@ -1019,6 +1028,7 @@ Result GlDevice::AcquireContext() {
     // again on this thread's view of the context.
     glBindVertexArray(vao_);
     targets_dirty_ = true;
+    fbo_bound_ = false;
     Service();
     return S_OK;
 }
@@ -1087,6 +1097,7 @@ void GlDevice::EnsureTexture(GlTexture* t) {
             }
             l.gl_dirty = data == nullptr && t->HasMemory();
         }
+        glBindTexture(GL_TEXTURE_2D, 0);
         return;
     }
     if (!t->HasMemory()) return;
@@ -1110,6 +1121,7 @@ void GlDevice::EnsureTexture(GlTexture* t) {
         }
         l.gl_dirty = false;
     }
+    if (bound) glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 void GlDevice::EnsureDepth(GlDepth* d) {
@@ -1141,7 +1153,11 @@ void GlDevice::UploadBuffer(BufferMemory& m, GLenum target) {
 }
 
 bool GlDevice::BindTargets() {
+    // Binding even the same framebuffer again makes the driver finish what it
+    // has queued for it.
+    if (!targets_dirty_ && fbo_bound_) return true;
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    fbo_bound_ = true;
     if (!targets_dirty_) return true;
     EnsureTexture(rt_->tex);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, rt_->tex->tex,
@@ -1159,6 +1175,7 @@ Result GlDevice::Present() {
     if (!HoldsContext()) return D3DERR_INVALIDCALL;
     Service();
     GLint w = static_cast<GLint>(params_.width), h = static_cast<GLint>(params_.height);
+    fbo_bound_ = false;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, read_fbo_);
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, back_->tex, 0);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, front_fbo_);
@@ -1188,7 +1205,7 @@ Result GlDevice::GetFrontBufferData(Surface* dest) {
     glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(l.width));
     if (front_valid_) {
         glReadPixels(0, 0, static_cast<GLsizei>(params_.width), static_cast<GLsizei>(params_.height), GL_BGRA,
-                     GL_UNSIGNED_INT_8_8_8_8_REV, l.data.data());
+                     GL_UNSIGNED_BYTE, l.data.data());
     } else {
         std::fill(l.data.begin(), l.data.end(), 0);
     }
@@ -1206,12 +1223,22 @@ Result GlDevice::ReadTarget(Surface* target, std::string& pixels, uint32_t& widt
     width = s->tex->levels[s->level].width;
     height = s->tex->levels[s->level].height;
     pixels.assign(static_cast<size_t>(width) * height * 4, '\0');
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, read_fbo_);
-    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s->tex->tex,
-                           static_cast<GLint>(s->level));
-    glReadPixels(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_BGRA,
-                 GL_UNSIGNED_INT_8_8_8_8_REV, pixels.data());
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    // The current target is read where it is drawn; another through a
+    // framebuffer of its own.
+    bool current = s->tex == rt_->tex && s->level == rt_->level;
+    if (current) {
+        BindTargets();
+    } else {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, read_fbo_);
+        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s->tex->tex,
+                               static_cast<GLint>(s->level));
+    }
+    glReadPixels(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_BGRA, GL_UNSIGNED_BYTE,
+                 pixels.data());
+    if (!current) {
+        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    }
     return S_OK;
 }
 
@@ -1306,6 +1333,15 @@ Result GlDevice::Clear(uint32_t rect_count, const Rect* rects, uint32_t flags, u
         glStencilMask(0xFF);
         bits |= GL_STENCIL_BUFFER_BIT;
     }
+    const Level& target = rt_->tex->levels[rt_->level];
+    if (rect_count == 0 && vp_.x == 0 && vp_.y == 0 && vp_.width == target.width && vp_.height == target.height) {
+        // The whole target: no scissor, so the driver clears it outright.
+        glClear(bits);
+        if (flags & CLEAR_TARGET) gl_.colour_mask = 0xF;
+        if (flags & CLEAR_ZBUFFER) gl_.depth_mask = true;
+        states_dirty_ = true;
+        return S_OK;
+    }
     glEnable(GL_SCISSOR_TEST);
     Rect view{static_cast<int32_t>(vp_.x), static_cast<int32_t>(vp_.y), static_cast<int32_t>(vp_.x + vp_.width),
               static_cast<int32_t>(vp_.y + vp_.height)};
@@ -1321,7 +1357,9 @@ Result GlDevice::Clear(uint32_t rect_count, const Rect* rects, uint32_t flags, u
         glClear(bits);
     }
     glDisable(GL_SCISSOR_TEST);
-    states_dirty_ = true;  // masks
+    if (flags & CLEAR_TARGET) gl_.colour_mask = 0xF;
+    if (flags & CLEAR_ZBUFFER) gl_.depth_mask = true;
+    states_dirty_ = true;
     return S_OK;
 }
 
@@ -1739,51 +1777,66 @@ Result GlDevice::SetPixelShaderConstantF(uint32_t start, const float* data, uint
 }
 
 void GlDevice::ApplyRenderStates() {
+    // Only what differs from what GL already has: some state changes are
+    // dear in the driver even when they change nothing.
+    GlState want;
     bool depth = rs_[RS_ZENABLE] != 0 && ds_ != nullptr;
-    if (depth) glEnable(GL_DEPTH_TEST); else glDisable(GL_DEPTH_TEST);
-    glDepthFunc(GlCompare(rs_[RS_ZFUNC]));
-    glDepthMask(depth && rs_[RS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
+    want.depth_test = depth;
+    want.depth_func = GlCompare(rs_[RS_ZFUNC]);
+    want.depth_mask = depth && rs_[RS_ZWRITEENABLE];
     // Window y grows with the row number, as screen y does, so a clockwise
     // triangle on screen is counter-clockwise in GL's terms; the upper-left
     // clip origin turns GL's sense of facing over once more.
-    GLenum clockwise = clip_control_ ? GL_CW : GL_CCW;
-    switch (rs_[RS_CULLMODE]) {
-        case CULL_CW:
+    want.front_face = clip_control_ ? GL_CW : GL_CCW;
+    want.cull = rs_[RS_CULLMODE] == CULL_CW ? GL_FRONT : rs_[RS_CULLMODE] == CULL_CCW ? GL_BACK : 0;
+    want.blend = rs_[RS_ALPHABLENDENABLE] != 0;
+    want.blend_src = GlBlend(rs_[RS_SRCBLEND]);
+    want.blend_dst = GlBlend(rs_[RS_DESTBLEND]);
+    want.blend_op = GlBlendOp(rs_[RS_BLENDOP]);
+    want.colour_mask = rs_[RS_COLORWRITEENABLE] & 0xF;
+    want.fill = rs_[RS_FILLMODE] == FILL_WIREFRAME ? GL_LINE : rs_[RS_FILLMODE] == FILL_POINT ? GL_POINT : GL_FILL;
+    want.slope = BitsFloat(rs_[RS_SLOPESCALEDEPTHBIAS]);
+    // The bias is in units of the depth range; GL's unit is one step of the
+    // 24-bit depth buffer.
+    want.bias = BitsFloat(rs_[RS_DEPTHBIAS]) * 16777216.0f;
+    GlState& h = gl_;
+    bool all = !gl_known_;
+    if (all || want.depth_test != h.depth_test) {
+        if (want.depth_test) glEnable(GL_DEPTH_TEST); else glDisable(GL_DEPTH_TEST);
+    }
+    if (all || want.depth_func != h.depth_func) glDepthFunc(want.depth_func);
+    if (all || want.depth_mask != h.depth_mask) glDepthMask(want.depth_mask ? GL_TRUE : GL_FALSE);
+    if (all || want.front_face != h.front_face) glFrontFace(want.front_face);
+    if (all || want.cull != h.cull) {
+        if (want.cull) {
             glEnable(GL_CULL_FACE);
-            glFrontFace(clockwise);
-            glCullFace(GL_FRONT);
-            break;
-        case CULL_CCW:
-            glEnable(GL_CULL_FACE);
-            glFrontFace(clockwise);
-            glCullFace(GL_BACK);
-            break;
-        default:
+            glCullFace(want.cull);
+        } else {
             glDisable(GL_CULL_FACE);
+        }
     }
-    if (rs_[RS_ALPHABLENDENABLE]) glEnable(GL_BLEND); else glDisable(GL_BLEND);
-    glBlendFunc(GlBlend(rs_[RS_SRCBLEND]), GlBlend(rs_[RS_DESTBLEND]));
-    glBlendEquation(GlBlendOp(rs_[RS_BLENDOP]));
-    uint32_t mask = rs_[RS_COLORWRITEENABLE];
-    glColorMask(mask & 1 ? GL_TRUE : GL_FALSE, mask & 2 ? GL_TRUE : GL_FALSE, mask & 4 ? GL_TRUE : GL_FALSE,
-                mask & 8 ? GL_TRUE : GL_FALSE);
-    glPolygonMode(GL_FRONT_AND_BACK, rs_[RS_FILLMODE] == FILL_WIREFRAME ? GL_LINE
-                                     : rs_[RS_FILLMODE] == FILL_POINT   ? GL_POINT
-                                                                        : GL_FILL);
-    float slope = BitsFloat(rs_[RS_SLOPESCALEDEPTHBIAS]);
-    float bias = BitsFloat(rs_[RS_DEPTHBIAS]);
-    if (slope != 0.0f || bias != 0.0f) {
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glEnable(GL_POLYGON_OFFSET_LINE);
-        glEnable(GL_POLYGON_OFFSET_POINT);
-        // The bias is in units of the depth range; GL's unit is one step of
-        // the 24-bit depth buffer.
-        glPolygonOffset(slope, bias * 16777216.0f);
-    } else {
-        glDisable(GL_POLYGON_OFFSET_FILL);
-        glDisable(GL_POLYGON_OFFSET_LINE);
-        glDisable(GL_POLYGON_OFFSET_POINT);
+    if (all || want.blend != h.blend) {
+        if (want.blend) glEnable(GL_BLEND); else glDisable(GL_BLEND);
     }
+    if (all || want.blend_src != h.blend_src || want.blend_dst != h.blend_dst)
+        glBlendFunc(want.blend_src, want.blend_dst);
+    if (all || want.blend_op != h.blend_op) glBlendEquation(want.blend_op);
+    if (all || want.colour_mask != h.colour_mask) {
+        uint32_t m = want.colour_mask;
+        glColorMask(m & 1 ? GL_TRUE : GL_FALSE, m & 2 ? GL_TRUE : GL_FALSE, m & 4 ? GL_TRUE : GL_FALSE,
+                    m & 8 ? GL_TRUE : GL_FALSE);
+    }
+    if (all || want.fill != h.fill) glPolygonMode(GL_FRONT_AND_BACK, want.fill);
+    if (all || want.slope != h.slope || want.bias != h.bias) {
+        GLenum kinds[3] = {GL_POLYGON_OFFSET_FILL, GL_POLYGON_OFFSET_LINE, GL_POLYGON_OFFSET_POINT};
+        bool on = want.slope != 0.0f || want.bias != 0.0f;
+        for (GLenum k : kinds) {
+            if (on) glEnable(k); else glDisable(k);
+        }
+        glPolygonOffset(want.slope, want.bias);
+    }
+    gl_ = want;
+    gl_known_ = true;
     states_dirty_ = false;
 }
 
@@ -1809,8 +1862,10 @@ void GlDevice::ApplyStateBlock() {
     b.fog[1] = end;
     b.fog[2] = end != start ? 1.0f / (end - start) : 0.0f;
     b.alpha_ref[0] = static_cast<float>(rs_[RS_ALPHAREF] & 0xFF);
+    // A new store each time: rewriting one a queued draw still reads would
+    // make the driver wait for that draw.
     glBindBuffer(GL_UNIFORM_BUFFER, ubo_state_);
-    glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof b, &b);
+    glBufferData(GL_UNIFORM_BUFFER, sizeof b, &b, GL_STREAM_DRAW);
     block_dirty_ = false;
 }
 
@@ -2016,12 +2071,12 @@ Result GlDevice::Draw(uint32_t type, uint32_t primitives, bool indexed, int32_t 
     if (block_dirty_) ApplyStateBlock();
     if (vsc_hi_ > vsc_lo_) {
         glBindBuffer(GL_UNIFORM_BUFFER, ubo_vs_);
-        glBufferSubData(GL_UNIFORM_BUFFER, vsc_lo_ * 16, (vsc_hi_ - vsc_lo_) * 16, vsc_ + vsc_lo_ * 4);
+        glBufferData(GL_UNIFORM_BUFFER, sizeof vsc_, vsc_, GL_STREAM_DRAW);
         vsc_lo_ = vsc_hi_ = 0;
     }
     if (psc_dirty_) {
         glBindBuffer(GL_UNIFORM_BUFFER, ubo_ps_);
-        glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof psc_, psc_);
+        glBufferData(GL_UNIFORM_BUFFER, sizeof psc_, psc_, GL_STREAM_DRAW);
         psc_dirty_ = false;
     }
     ApplySamplers();

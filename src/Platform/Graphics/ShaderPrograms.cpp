@@ -107,7 +107,14 @@ std::string FixedStages(const FragmentKey& key) {
     for (int i = 0; i < 4; ++i) {
         const StageKey& st = key.stages[i];
         if (st.colour_op == TOP_DISABLE || st.colour_op == 0) break;
-        s += "  tex = qar_Sample" + N(i) + "();\n";
+        auto uses_texture = [](uint8_t arg) { return (arg & TA_SELECTMASK) == TA_TEXTURE; };
+        bool sampled = uses_texture(st.colour_arg1) || uses_texture(st.colour_arg2) || uses_texture(st.alpha_arg1) ||
+                       uses_texture(st.alpha_arg2) || st.colour_op == TOP_BLENDTEXTUREALPHA ||
+                       st.alpha_op == TOP_BLENDTEXTUREALPHA ||
+                       (st.colour_op == TOP_LERP && uses_texture(st.colour_arg0)) ||
+                       (st.alpha_op == TOP_LERP && uses_texture(st.alpha_arg0));
+        // A stage that does not read its texture does not sample it.
+        s += sampled ? "  tex = qar_Sample" + N(i) + "();\n" : "  tex = vec4(0.0, 0.0, 0.0, 1.0);\n";
         std::string c = StageOp(st.colour_op, StageArg(st.colour_arg1, false), StageArg(st.colour_arg2, false),
                                 StageArg(st.colour_arg0, false));
         std::string a = st.alpha_op == TOP_DISABLE || st.alpha_op == 0
