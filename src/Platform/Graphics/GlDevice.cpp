@@ -761,6 +761,9 @@ Result GlQuery::Issue(uint32_t flags) {
     if (flags == ISSUE_END) {
         if (state != State::Building || d->active_query != this) return D3DERR_INVALIDCALL;
         glEndQuery(GL_SAMPLES_PASSED);
+        // Submit the work now: a driver may otherwise hold it until the next
+        // present, and a caller polling without a flush would never see it.
+        glFlush();
         d->active_query = nullptr;
         state = State::Issued;
         return S_OK;
