@@ -1,6 +1,7 @@
 #include "Interim/UniverseHooks.h"
 
 #include "Interim/Trace.h"
+#include "Libraries/AIinterp/Sources/AIstruct.h"
 #include "Libraries/Sdk/Sources/MATHs/MATHvector.h"
 
 #define HOOK(name) Interim_Trace(#name)
@@ -10,28 +11,18 @@ int PCLocalSettings_GetLanguage() { return 0; }
 
 // ------------------------------------------------ script interpreter
 namespace {
-// Stands for the instance a load makes; never dereferenced.
-struct LoadedInstance {
-    uint32_t key;
-} g_loaded_instance;
+// Stands for the instance a load makes: an instance without a model, which
+// the run-time runs and reinitialises as doing nothing.
+AI_Instance g_loaded_instance;
 }  // namespace
 
-AI_Instance* AI_gpst_GlobalInstance = nullptr;
-AI_Instance* AI_gpst_CurrentInstance = nullptr;
-AI_Instance* AI_gpst_TargetInstance = nullptr;
 float AI_gf_ZeroTolerance = 0.0f;
-int Interim_gi_WorldEventRan = 0;
 
 AI_Instance* AI_pst_LoadInstance(uint32_t key) {
     HOOK(AI_pst_LoadInstance);
-    g_loaded_instance.key = key;
-    return reinterpret_cast<AI_Instance*>(&g_loaded_instance);
-}
-void AI_RunInstance(AI_Instance*) { HOOK(AI_RunInstance); }
-void AI_MainCall(WOR_tdst_World*) { HOOK(AI_MainCall); }
-int AI_SendEventToWorld(WOR_tdst_World*, int) {
-    HOOK(AI_SendEventToWorld);
-    return Interim_gi_WorldEventRan;
+    (void)key;
+    g_loaded_instance = AI_Instance{};
+    return &g_loaded_instance;
 }
 void AI_ResolveDynAINodes() { HOOK(AI_ResolveDynAINodes); }
 void AI_ClearDynAINodeStacks() { HOOK(AI_ClearDynAINodeStacks); }

@@ -1,3 +1,4 @@
+#include "Libraries/AIinterp/Sources/AIengine.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -72,8 +73,7 @@ TEST_F(FrameStep, RunsItsStepsInOrder) {
 TEST_F(FrameStep, PauseEntersAtTheNextFrameAndLeavesWhenCleared) {
     ENG_gb_Paused = 1;
     ENG_OneFrame();
-    Names paused = {"RUXA_PauseAllSounds", "SynchroSound", "AI_EvalFunc_TIMEPause_C",
-                    "AI_EvalFunc_WORObjectsSuspend_C"};
+    Names paused = {"RUXA_PauseAllSounds", "SynchroSound", "AI_EvalFunc_TIMEPause_C"};
     // The engine update is skipped; display, sound and textures go on.
     for (const auto& n : kRunningFrame) {
         if (n != "AI_DestroyedListReset") paused.push_back(n);
@@ -88,8 +88,7 @@ TEST_F(FrameStep, PauseEntersAtTheNextFrameAndLeavesWhenCleared) {
     ENG_gb_Paused = 0;
     ENG_OneFrame();
     Names resumed = kRunningFrame;
-    for (const char* n : {"AI_EvalFunc_TIMEResume_C", "AI_EvalFunc_WORObjectsResume_C",
-                          "SynchroSound", "RUXA_ResumeAllSounds"}) {
+    for (const char* n : {"AI_EvalFunc_TIMEResume_C", "SynchroSound", "RUXA_ResumeAllSounds"}) {
         resumed.push_back(n);
     }
     EXPECT_EQ(Take(), resumed);
@@ -114,8 +113,6 @@ TEST_F(FrameStep, NoDisplaySkipsDisplaySoundAndTextures) {
 TEST_F(FrameStep, PendingWorldChangeIsServedOnceThenCleared) {
     // 254 loads the universe: its global instance then runs in the frame.
     Names with_universe = kRunningFrame;
-    with_universe.insert(std::find(with_universe.begin(), with_universe.end(), "AI_DestroyedListReset"),
-                         "AI_RunInstance");
     // Any other value but 255 puts the shown world back, with the value as
     // reason; the world is then attached and drawn.
     Names with_world = kRunningFrame;
@@ -123,7 +120,7 @@ TEST_F(FrameStep, PendingWorldChangeIsServedOnceThenCleared) {
     with_world.insert(std::find(with_world.begin(), with_world.end(), "DSP_EndFrame"), "WOR_DisplayWorld");
     WOR_tdst_World* shown = WOR_World_Create();
     WOR_InitObjectTables(shown, 2, 1);
-    const Names reinit = {"AI_ReinitGlobalInstance", "AI_ResetContext", "AI_DestroyedListClear",
+    const Names reinit = {"AI_DestroyedListClear",
                           "GFX_RemoveAll", "GFX_RemoveAll", "GFX_RemoveAll", "COL_SAP_Reset",
                           "RUXA_StopAllSounds", "MusicManager_Init", "RUXA_ResetEmitterSlots",
                           "CVoiceManager_Reset", "RUXA_FadeMasterVolume"};
@@ -133,7 +130,7 @@ TEST_F(FrameStep, PendingWorldChangeIsServedOnceThenCleared) {
         Names before_frame;
         Names frame;
     } cases[] = {
-        {254, nullptr, {"AI_ResetContext", "AI_pst_LoadInstance"}, with_universe},
+        {254, nullptr, {"AI_pst_LoadInstance"}, with_universe},
         {20, shown, reinit, with_world},
         {255, nullptr, {}, kRunningFrame},
     };
@@ -164,9 +161,11 @@ TEST_F(FrameStep, PendingWorldChangeIsServedOnceThenCleared) {
 TEST_F(FrameStep, ModulesStartAndCloseInOrder) {
     TAB_KeyArrayInsert(7, 7, &LOA_gst_StreamSizeTable);
     MATH_gaf_SinTable[256] = 0.0f;
+    AI_gaw_IdToIndex[2054] = 0;
     ENG_InitModules();
     EXPECT_EQ(MATH_gaf_SinTable[256], 1.0f);  // the maths tables were filled
-    EXPECT_EQ(Take(), (Names{"AI_InitTables", "AI_CreateTimedMessageList", "DSP_InitModules",
+    EXPECT_EQ(AI_gast_Keywords[AI_gaw_IdToIndex[2054]].ul_Id, 2054u);  // and the script id map
+    EXPECT_EQ(Take(), (Names{"AI_CreateTimedMessageList", "DSP_InitModules",
                              "MDF_InitTypeTable", "EventTrackPlayerManager_Create",
                              "MDF_CreateWindList", "ScriptMenuManager_Create"}));
     // The waypoint visited set, the text language and the world table exist.
