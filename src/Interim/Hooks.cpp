@@ -67,7 +67,6 @@ void AI_CreateTimedMessageList() { HOOK(AI_CreateTimedMessageList); }
 void AI_DestroyTimedMessageList() { HOOK(AI_DestroyTimedMessageList); }
 void AI_FACTRestoreAll() { HOOK(AI_FACTRestoreAll); }
 void AI_FACTSaveAll(int) { HOOK(AI_FACTSaveAll); }
-void AI_ResetDynAIFunctions() { HOOK(AI_ResetDynAIFunctions); }
 int AI_EvalFunc_TIMEPause_C() {
     HOOK(AI_EvalFunc_TIMEPause_C);
     return ++g_time_pause_depth;

@@ -58,7 +58,6 @@ void AI_CreateTimedMessageList();
 void AI_DestroyTimedMessageList();
 void AI_FACTRestoreAll();
 void AI_FACTSaveAll(int free_entries);
-void AI_ResetDynAIFunctions();
 int AI_EvalFunc_TIMEPause_C();   // new pause depth
 int AI_EvalFunc_TIMEResume_C();  // new pause depth, 0 when the last level was left
 

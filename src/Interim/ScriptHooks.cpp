@@ -9,8 +9,6 @@
 
 #define HOOK(name) Interim_Trace(#name)
 
-void AI_FreeInstance(AI_Instance*, int) { HOOK(AI_FreeInstance); }
-void AI_ResolveInstance(AI_Instance*) { HOOK(AI_ResolveInstance); }
 void AI_DropObjectMessages(OBJ_tdst_GameObject*) { HOOK(AI_DropObjectMessages); }
 void AI_ObjectRegistryRemove(OBJ_tdst_GameObject*) { HOOK(AI_ObjectRegistryRemove); }
 void AI_ClearInstanceWorldLink(AI_Instance*) { HOOK(AI_ClearInstanceWorldLink); }
@@ -43,11 +41,6 @@ void EVE_TrackListAttach(OBJ_tdst_GameObject* o, const MATH_tdst_Matrix* m) {
     if (!(o->ul_IdentityFlags & OBJ_C_IdentityFlag_ExtraMatrix))
         OBJ_ChangeIdentityFlags(o, o->ul_IdentityFlags | OBJ_C_IdentityFlag_ExtraMatrix, 0xFFFFFFFFu);
     *OBJ_GetSecondMatrix(o) = copy;
-}
-
-void* AI_ul_CallbackLoadInstance(uint32_t) {
-    HOOK(AI_ul_CallbackLoadInstance);
-    return nullptr;
 }
 
 void* EVE_ul_CallbackLoadTrackList(uint32_t) {

@@ -16,8 +16,6 @@ struct EVE_tdst_TrackList {
     uint16_t uw_Count;
 };
 
-void AI_FreeInstance(AI_Instance* instance, int allow_yields);
-void AI_ResolveInstance(AI_Instance* instance);
 void AI_DropObjectMessages(OBJ_tdst_GameObject* o);
 void AI_ObjectRegistryRemove(OBJ_tdst_GameObject* o);
 // Clears the instance's last word (the object left the default world).
@@ -32,8 +30,7 @@ void EVE_FreeTrackData(void* shared_data);
 // Stores the matrix as the object's extra matrix (identity 0x4000000).
 void EVE_TrackListAttach(OBJ_tdst_GameObject* o, const MATH_tdst_Matrix* m);
 
-// Loader callbacks; null while scripts and event tracks cannot be loaded.
-void* AI_ul_CallbackLoadInstance(uint32_t locator);
+// Loader callback; null while event tracks cannot be loaded.
 void* EVE_ul_CallbackLoadTrackList(uint32_t locator);
 
 // What the script run-time calls of its later neighbours.

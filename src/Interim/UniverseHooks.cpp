@@ -10,22 +10,7 @@
 int PCLocalSettings_GetLanguage() { return 0; }
 
 // ------------------------------------------------ script interpreter
-namespace {
-// Stands for the instance a load makes: an instance without a model, which
-// the run-time runs and reinitialises as doing nothing.
-AI_Instance g_loaded_instance;
-}  // namespace
-
 float AI_gf_ZeroTolerance = 0.0f;
-
-AI_Instance* AI_pst_LoadInstance(uint32_t key) {
-    HOOK(AI_pst_LoadInstance);
-    (void)key;
-    g_loaded_instance = AI_Instance{};
-    return &g_loaded_instance;
-}
-void AI_ResolveDynAINodes() { HOOK(AI_ResolveDynAINodes); }
-void AI_ClearDynAINodeStacks() { HOOK(AI_ClearDynAINodeStacks); }
 void AI_DestroyedListClear() { HOOK(AI_DestroyedListClear); }
 void AI_DestroyedListReset() { HOOK(AI_DestroyedListReset); }
 void AI_EvalFunc_MSGSendId2_C(OBJ_tdst_GameObject*, int, int, uint32_t) { HOOK(AI_EvalFunc_MSGSendId2_C); }

@@ -26,10 +26,6 @@ int PCLocalSettings_GetLanguage();
 // ------------------------------------------------ script interpreter
 // The scripts' zero tolerance.
 extern float AI_gf_ZeroTolerance;
-// A global instance made by AI_pst_LoadInstance (tests tell it apart from null).
-AI_Instance* AI_pst_LoadInstance(uint32_t key);
-void AI_ResolveDynAINodes();
-void AI_ClearDynAINodeStacks();
 void AI_DestroyedListClear();
 void AI_DestroyedListReset();
 void AI_EvalFunc_MSGSendId2_C(OBJ_tdst_GameObject* o, int value, int id, uint32_t parameter);

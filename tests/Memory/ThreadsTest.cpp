@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <random>
@@ -80,6 +84,67 @@ TEST(Threads, TwoThreadsAllocateAndFreeAtOnce) {
         FreeToOwner(b.p);
     }
     EXPECT_EQ(damaged.load(), 0);
+}
+
+TEST(Threads, TwoThreadsReallocAcrossPoolAndPackedAtOnce) {
+    // Each thread moves its blocks back and forth between the pool and the
+    // packed allocator, one starting on either side, so that both directions
+    // of the move run at the same time. A lock taken in both orders deadlocks
+    // here (and ThreadSanitizer names the inversion).
+    struct Case {
+        const char* name;
+        uint32_t small, large;
+    } cases[] = {
+        {"pool 16 / packed 257", 16, 257},
+        {"pool 100 / packed 1000", 100, 1000},
+        {"pool 256 / packed 40000", 256, 40000},
+    };
+    zun::Allocator* main = GetMainGameAllocator();
+    for (const Case& c : cases) {
+        std::atomic<int> done{0}, damaged{0};
+        auto worker = [&](bool start_large, uint8_t fill) {
+            const uint32_t sizes[2] = {c.small, c.large};
+            int which = start_large ? 1 : 0;
+            std::vector<uint8_t*> blocks;
+            for (int i = 0; i < 8; ++i) {
+                auto* p = static_cast<uint8_t*>(main->Malloc(sizes[which]));
+                std::memset(p, fill, sizes[which]);
+                blocks.push_back(p);
+            }
+            for (int round = 0; round < 400; ++round) {
+                int next = 1 - which;
+                // What survives a move: the smaller of both sizes.
+                uint32_t kept = c.small;
+                for (uint8_t*& p : blocks) {
+                    auto* q = static_cast<uint8_t*>(main->Realloc(p, sizes[next]));
+                    if (!q) {
+                        ++damaged;
+                        continue;
+                    }
+                    for (uint32_t k = 0; k < kept; ++k)
+                        if (q[k] != fill) {
+                            ++damaged;
+                            break;
+                        }
+                    std::memset(q, fill, sizes[next]);
+                    p = q;
+                }
+                which = next;
+            }
+            for (uint8_t* p : blocks) main->Free(p);
+            ++done;
+        };
+        std::thread a(worker, false, 0x5A), b(worker, true, 0xA5);
+        // A deadlock must fail the test, not hang the suite.
+        for (int i = 0; i < 6000 && done.load() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (done.load() < 2) {
+            std::fprintf(stderr, "%s: the two threads are deadlocked\n", c.name);
+            std::_Exit(1);
+        }
+        a.join();
+        b.join();
+        EXPECT_EQ(damaged.load(), 0) << c.name;
+    }
 }
 
 #if defined(QAR_ASAN)

@@ -6,7 +6,7 @@ namespace {
 using universetools::BankLanguage;
 using universetools::Form;
 
-constexpr uint32_t kList1 = 0x00E10000u, kList2 = 0x00E20000u, kEmptyList = 0x00E30000u;
+constexpr uint32_t kList1 = 0x00E10000u, kEmptyList = 0x00E30000u;
 constexpr uint32_t kBank1 = 0x00E40001u, kBank2 = 0x00E40002u, kCommonBank = 0x00E40003u;
 constexpr uint32_t kNone = 0xFFFFFFFFu;
 

@@ -10,6 +10,7 @@
 #include "HardwareIniWriter.h"
 #include "Platform/Kernel/ProfileStrings.h"
 #include "ProfileWriter.h"
+#include "ScriptWriter.h"
 
 namespace fs = std::filesystem;
 using qartools::Bytes;
@@ -93,5 +94,18 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 23; ++i) pad.auc_Controls[i] = static_cast<uint8_t>(i);
     Seed("gamepads", "two", qartools::BuildGamepads({pad, pad}));
     Seed("gamepads", "input", input);
+
+    // Script files: the first byte is file (0-4) + 5 x form (0 archive, 1 stream).
+    const uint32_t script_files[] = {scripttools::SampleFile::Instance, scripttools::SampleFile::Model,
+                                     scripttools::SampleFile::Vars, scripttools::SampleFile::Track,
+                                     scripttools::SampleFile::Table};
+    for (int form = 0; form < 2; ++form) {
+        const auto files = scripttools::BuildSampleScript(0x40000000u, form ? scripttools::Form::Stream
+                                                                            : scripttools::Form::File);
+        for (uint8_t which = 0; which < 5; ++which) {
+            Seed("script", "file" + std::to_string(which) + (form ? "-stream" : "-archive"),
+                 Tagged(static_cast<uint8_t>(which + 5 * form), files[script_files[which]]));
+        }
+    }
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Interim/ScriptHooks.h"
+#include "Libraries/AIinterp/Sources/AIload.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJaccess.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
@@ -262,7 +263,7 @@ inline bool Spend() {
 // of the list when the definition has no end (resolution refuses that).
 AI_Node* SkipDefinition(AI_Node* p) {
     for (++p; p->uc_Category != AI_C_CatDefinitionEnd; ++p) {
-        if (p->uc_Category == AI_C_CatEnd) return p;
+        if (AI_IsEnd(p)) return p;
     }
     return p + 1;
 }
@@ -270,7 +271,7 @@ AI_Node* SkipDefinition(AI_Node* p) {
 }  // namespace
 
 AI_Node* AI_WalkUntil(AI_Node* p, uint8_t end_category) {
-    while (!AI_IsCode(p) && p->uc_Category != end_category && p->uc_Category != AI_C_CatEnd) {
+    while (!AI_IsCode(p) && p->uc_Category != end_category && !AI_IsEnd(p)) {
         if (!Spend()) return AI_CodeNode(AI_C_CodeHold);
         if (p->uc_Category == AI_C_CatDefinition) {
             p = SkipDefinition(p);
@@ -295,7 +296,7 @@ uintptr_t AI_RunFunction(AI_Function* function, uintptr_t* node_holder, uint32_t
     AI_gi_StackLevel = static_cast<int32_t>(stack_top / AI_C_SlotSize);
     AI_Node* p = reinterpret_cast<AI_Node*>(*node_holder);
     if (!AI_IsCode(p)) {
-        while (p->uc_Category != AI_C_CatEnd) {
+        while (!AI_IsEnd(p)) {
             if (!Spend()) {
                 p = AI_CodeNode(AI_C_CodeHold);
                 break;
@@ -418,12 +419,11 @@ uint32_t AI_MainCall(WOR_tdst_World* world) {
 }
 
 void AI_RunNodeList(AI_Node* p) {
-    if (p->l_Value == 0 && p[1].uc_Category == AI_C_CatKeyword &&
-        p[1].w_Param >= 0 && p[1].w_Param < AI_C_NbKeywords && AI_gast_Keywords[p[1].w_Param].ul_Id == 2054 &&
-        p->uc_Category != AI_C_CatEnd) {
+    if (!AI_IsEnd(p) && p->l_Value == 0 && p[1].uc_Category == AI_C_CatKeyword && p[1].w_Param >= 0 &&
+        p[1].w_Param < AI_C_NbKeywords && AI_gast_Keywords[p[1].w_Param].ul_Id == 2054) {
         p += 2;
     }
-    while (!AI_IsCode(p) && p->uc_Category != AI_C_CatEnd) {
+    while (!AI_IsCode(p) && !AI_IsEnd(p)) {
         if (!Spend()) return;
         p = p->uc_Category == AI_C_CatDefinition ? SkipDefinition(p) : Dispatch(p);
     }
@@ -576,23 +576,6 @@ void AI_ReinitGlobalInstance() {
     AI_ReinitInstance(AI_gpst_GlobalInstance, 1);
 }
 
-namespace {
-
-AI_VarSet* CopyVarSet(const AI_VarSet* src) {
-    AI_VarSet* copy = OBJ_New<AI_VarSet>();
-    *copy = *src;
-    copy->pc_BufferInit = OBJ_Duplicate(src->pc_BufferInit, src->ul_SizeBufferInit);
-    copy->pst_VarsDes = OBJ_Duplicate(src->pst_VarsDes, src->ul_NbVars);
-    copy->pst_NameHashes = OBJ_Duplicate(src->pst_NameHashes, src->ul_NbVars);
-    // The copy owns its own event-function array, so each set frees its own.
-    copy->ppst_EventFunctions =
-        src->i_NbEventFunctions > 0
-            ? OBJ_Duplicate(src->ppst_EventFunctions, static_cast<size_t>(src->i_NbEventFunctions))
-            : nullptr;
-    return copy;
-}
-
-}  // namespace
 
 void AI_CopyInstance(OBJ_tdst_GameObject* source, OBJ_tdst_GameObject* copy, int) {
     AI_Instance* src = AI_pst_GetInstance(source);
@@ -616,7 +599,7 @@ void AI_CopyInstance(OBJ_tdst_GameObject* source, OBJ_tdst_GameObject* copy, int
         inst->pc_VarsBufferInit = static_cast<uint8_t*>(OBJ_p_Alloc(set->ul_SizeBufferInit));
         std::memcpy(inst->pc_VarsBufferInit, src->pc_VarsBufferInit, set->ul_SizeBufferInit);
     }
-    if (src->pst_InstanceVars) inst->pst_InstanceVars = CopyVarSet(src->pst_InstanceVars);
+    if (src->pst_InstanceVars) inst->pst_InstanceVars = AI_CopyVarSet(src->pst_InstanceVars);
     if (model) model->uw_NbRefs = static_cast<uint16_t>(model->uw_NbRefs + 1);
     AI_ReinitInstance(inst, 0);
 }

@@ -78,6 +78,12 @@ enum : uintptr_t {
     AI_C_CodeCompiledEnd = 1000,
 };
 
+// The end of a list: resolution leaves the end node's category as it was
+// (31); its index (21) ends a walk as well.
+inline bool AI_IsEnd(const AI_Node* p) {
+    return p->uc_Category == AI_C_Category_End || p->uc_Category == AI_C_CatEnd;
+}
+
 inline AI_Node* AI_CodeNode(uintptr_t code) { return reinterpret_cast<AI_Node*>(code); }
 inline bool AI_IsCode(const AI_Node* p) { return reinterpret_cast<uintptr_t>(p) < AI_C_CodeLimit; }
 

@@ -224,7 +224,7 @@ AI_Node* ObjectEqual(AI_Node* node) {
 // function, returns from the function instead.
 AI_Node* ReturnFromFunction(AI_Node* node) {
     AI_Node* p = node + 1;
-    while (p->uc_Category != AI_C_CatDefinitionEnd && p->uc_Category != AI_C_CatEnd) ++p;
+    while (p->uc_Category != AI_C_CatDefinitionEnd && !AI_IsEnd(p)) ++p;
     return p;
 }
 

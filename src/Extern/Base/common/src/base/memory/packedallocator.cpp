@@ -197,7 +197,9 @@ void PackedAllocator::FreeDebug(void* block, const char*, uint32_t) {
 }
 
 void* PackedAllocator::MoveTo(zun::Allocator* target, void* block, uint32_t size) {
-    plat::ScopedLock guard(m_Lock);
+    // The target is asked without this allocator's lock held (the pool moves
+    // blocks here under its own lock); the block's header is the caller's and
+    // stays put while it lives, so only Free needs the lock.
     void* fresh = target->Malloc(size);
     if (!fresh) return nullptr;
     uint32_t d = (static_cast<PackedBlockHeader*>(block) - 1)->uiDataSize;

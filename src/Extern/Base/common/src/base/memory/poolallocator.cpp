@@ -175,7 +175,10 @@ void PoolAllocator::FreeDebug(void* block, const char*, uint32_t) {
 }
 
 void* PoolAllocator::MoveToImpl(zun::Allocator* target, void* block, uint32_t size, bool debug, uint32_t tag) {
-    plat::ScopedLock guard(m_Lock);
+    // The target is asked without this allocator's lock held: the packed
+    // allocator moves blocks here under its own lock, so holding ours while
+    // taking its lock would deadlock against it. The block is the caller's and
+    // its page stays put while it lives; only Free needs the lock.
     void* fresh = debug ? target->MallocDebug(size, tag, kSource, 534) : target->Malloc(size);
     if (!fresh) return nullptr;
     uint32_t b = PoolAllocatorPage::Of(block)->uiBlockSize;
