@@ -1,13 +1,10 @@
 #include "Interim/UniverseHooks.h"
 
 #include "Interim/Trace.h"
-#include "Libraries/AIinterp/Sources/AIstruct.h"
+#include "Libraries/ENGine/Sources/WORld/WORuniverse.h"
 #include "Libraries/Sdk/Sources/MATHs/MATHvector.h"
 
 #define HOOK(name) Interim_Trace(#name)
-
-// ------------------------------------------------ settings
-int PCLocalSettings_GetLanguage() { return 0; }
 
 // ------------------------------------------------ script interpreter
 float AI_gf_ZeroTolerance = 0.0f;
@@ -70,20 +67,8 @@ void GRID_AddWorldGrids(WOR_tdst_World*) { HOOK(GRID_AddWorldGrids); }
 void GRID_ResetWindow(void*) { HOOK(GRID_ResetWindow); }
 
 // ------------------------------------------------ graphics
-void DSP_DetachWorld(DisplayRecord*) { HOOK(DSP_DetachWorld); }
-void DSP_FreeLineList(DisplayRecord*) { HOOK(DSP_FreeLineList); }
-void DSP_ResetWorldTexturePass() { HOOK(DSP_ResetWorldTexturePass); }
-void DSP_DriverRequest(DisplayRecord*, uint32_t, uint32_t) { HOOK(DSP_DriverRequest); }
-void DSP_ResetWorkBufferColors() { HOOK(DSP_ResetWorkBufferColors); }
 void GFX_CloseModule() { HOOK(GFX_CloseModule); }
 void TXO_ResetKeyTable() { HOOK(TXO_ResetKeyTable); }
-void RLIST_Reset() { HOOK(RLIST_Reset); }
-void GOBJ_CallReset(GraphicObject*) { HOOK(GOBJ_CallReset); }
-void DSP_SetCurrentObject(OBJ_tdst_GameObject*) { HOOK(DSP_SetCurrentObject); }
-void DSP_SetShadowFlag(int) { HOOK(DSP_SetShadowFlag); }
-uint32_t DSP_GetFrameCounter() { return 0; }
-uint8_t DSP_ComputeLOD(OBJ_tdst_GameObject*) { return 0; }
-void DSP_DrawObject(OBJ_tdst_GameObject*) { HOOK(DSP_DrawObject); }
 void MESH_PrepareColors(OBJ_tdst_GameObject*, OBJ_tdst_GameObject** out_reference) {
     HOOK(MESH_PrepareColors);
     if (out_reference) *out_reference = nullptr;

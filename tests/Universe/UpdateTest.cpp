@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "fixtures/RecordingDriver.h"
 #include "Interim/ScriptHooks.h"
 #include "Libraries/AIinterp/Sources/AIengine.h"
 #include "fixtures/ScriptProbe.h"
@@ -38,7 +39,7 @@ protected:
         g_seen = {};
         scripttest::ClearProbes();
         Interim_gpfn_TraceObserver = Watch;
-        ENG_gpst_MainDisplay = &display;
+        ENG_gpst_MainDisplay = display.get();
         world = WOR_World_Create();
         WOR_InitObjectTables(world, 8, 1);
         TAB_PushPair(&WOR_gst_WorldTable, world, WOR_C_WorldTableActive);
@@ -68,7 +69,7 @@ protected:
         return o;
     }
 
-    DisplayRecord display;
+    testsupport::TestDisplay display;
     WOR_tdst_World* world = nullptr;
     WOR_tdst_World* other = nullptr;
     std::vector<std::pair<OBJ_tdst_GameObject*, WOR_tdst_World*>> objects;
