@@ -8,28 +8,7 @@
 #define HOOK(name) Interim_Trace(#name)
 
 // ------------------------------------------------ script interpreter
-AI_Instance* AI_gpst_GlobalInstance = nullptr;
-AI_Instance* AI_gpst_CurrentInstance = nullptr;
-AI_Instance* AI_gpst_TargetInstance = nullptr;
 float AI_gf_ZeroTolerance = 0.0f;
-int Interim_gi_WorldEventRan = 0;
-
-// Stands for the universe's script, whose world change loads the first world
-// list on the main thread when the global instance first runs after a
-// universe load.
-void AI_RunInstance(AI_Instance* instance) {
-    HOOK(AI_RunInstance);
-    static AI_Instance* s_last_global = nullptr;
-    if (!instance || instance != AI_gpst_GlobalInstance || instance == s_last_global) return;
-    s_last_global = instance;
-    const TAB_tdst_KeyArray& index = WOR_gst_WorldListIndex;
-    if (index.p_Pairs && index.i_Count > 0) WOR_LoadWorldList(index.p_Pairs[0].ul_Key, 0);
-}
-void AI_MainCall(WOR_tdst_World*) { HOOK(AI_MainCall); }
-int AI_SendEventToWorld(WOR_tdst_World*, int) {
-    HOOK(AI_SendEventToWorld);
-    return Interim_gi_WorldEventRan;
-}
 void AI_DestroyedListClear() { HOOK(AI_DestroyedListClear); }
 void AI_DestroyedListReset() { HOOK(AI_DestroyedListReset); }
 void AI_EvalFunc_MSGSendId2_C(OBJ_tdst_GameObject*, int, int, uint32_t) { HOOK(AI_EvalFunc_MSGSendId2_C); }

@@ -1,3 +1,4 @@
+#include "Libraries/AIinterp/Sources/AIengine.h"
 #include <algorithm>
 
 #include "Libraries/AIinterp/Sources/AIload.h"

@@ -6,7 +6,8 @@
 //   (byte / 5) % 2  0 the archive form, 1 the speed-mode stream form (the
 //                   script's files in one stream, in the order they load).
 // The instance is loaded and resolved, the calls of script-defined functions
-// bound, and everything freed again. The keys of the script's own files are
+// bound, its tracks run once (with a budget of nodes: a script may loop
+// forever), and everything freed again. The keys of the script's own files are
 // chosen so that the input never names them, and an input that names their
 // archive positions is passed over: the loader tables take a key the archive
 // lacks as its own locator, so such a number would alias the file there (a
@@ -20,6 +21,7 @@
 #include "Extern/Base/common/src/base/streamreader.h"
 #include "FuzzSupport.h"
 #include "GameScripts/AIkeytable.h"
+#include "Libraries/AIinterp/Sources/AIengine.h"
 #include "Libraries/AIinterp/Sources/AIload.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGfat.h"
@@ -61,6 +63,23 @@ void FreeLoaded(uint32_t instance_key) {
     if (address != BIG_C_InvalidKey) AI_FreeInstance(static_cast<AI_Instance*>(plat::FromEngineAddress(address)), 0);
 }
 
+constexpr uint64_t kNodeBudget = 20000;
+
+// The instance's tracks, once, as the frame's script pass runs them.
+void RunOneFrame(AI_Instance* instance) {
+    if (!instance) return;
+    AI_ResetContext();
+    AI_gb_NodeBudgetOn = 1;
+    AI_gull_NodeBudget = kNodeBudget;
+    try {
+        AI_gpst_CurrentInstance = AI_gpst_TargetInstance = instance;
+        AI_RunInstance(instance);
+    } catch (const Fatal&) {
+    }
+    AI_gb_NodeBudgetOn = 0;
+    AI_ResetContext();
+}
+
 void LoadScript(uint32_t which, Form form, const std::vector<uint8_t>& input) {
     uint32_t base = 0;
     for (uint32_t candidate = 0x41000000; candidate < 0x4F000000 && !base; candidate += 0x01000000) {
@@ -99,8 +118,9 @@ void LoadScript(uint32_t which, Form form, const std::vector<uint8_t>& input) {
                 LOA_BeginSpeedMode(base + SampleFile::Instance, 0);
             }
             try {
-                AI_pst_LoadInstance(base + SampleFile::Instance);
+                AI_Instance* instance = AI_pst_LoadInstance(base + SampleFile::Instance);
                 AI_ResolveDynAINodes();
+                RunOneFrame(instance);
             } catch (const Fatal&) {
             }
             if (LOA_IsSpeedModeReading()) LOA_EndSpeedMode();
@@ -122,6 +142,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     BIG_CreateStreamReader();
     BIG_SetFailureHandler(Throw);
     AI_SetLoadFailureHandler(Throw);
+    AI_SetRunFailureHandler(Throw);
+    AI_InitTables();
     LOA_SetRedirectIndex(4);
     TAB_InitRegistry();
     AI_gpst_TestKeyToNativeCode = kTable_;

@@ -1,4 +1,5 @@
 #include "Libraries/AIinterp/Sources/AIload.h"
+#include "Libraries/AIinterp/Sources/AIengine.h"
 
 #include <cstdio>
 #include <algorithm>
