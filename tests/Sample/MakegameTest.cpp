@@ -42,6 +42,12 @@ TEST(Makegame, ManifestMistakesNameTheirLineAndLeaveTheFolderAlone) {
         {"a language short of a text", "german = \"Nein\"\n", "", "[bank 0x05000040]"},
         {"a world list naming an unknown world", "world = 0x03000020\n", "world = 0x03000099\n",
          "[worldlist 0x02000010]"},
+        {"a paletted texture naming an unknown palette", "palette = 0x06000005\n", "palette = 0x06000099\n",
+         "[texture 0x06000003]"},
+        {"a font texture naming an unknown descriptor", "fontdesc = 0x06000008\n", "fontdesc = 0x06000098\n",
+         "[texture 0x06000007]"},
+        {"a texture type makegame does not write", "type = native\n", "type = jpeg\n", "[texture 0x06000006]"},
+        {"a font grid without room for every character", "grid = 16 14", "grid = 16 13", "grid = 16 13"},
     };
     testsupport::TempDir dir;
     const std::string original = ReadText(ManifestDir() + "/Tarvo.txt");
