@@ -3,10 +3,11 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
+RELEASE_BUILD ?= build-release
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all deps configure build test test-asan test-tsan run fuzz test-fuzz clean
+.PHONY: all deps configure build test test-asan test-tsan run fuzz test-fuzz clean release
 
 all: build
 
@@ -38,6 +39,11 @@ test-tsan: deps
 # The fuzz build is Clang with AddressSanitizer and UBSan; it builds the tests
 # too, so that CI runs the suite under the sanitizers from the same build
 # (`make test-fuzz`) instead of compiling everything once more.
+# The optimised build (-O3), which sees warnings the others do not.
+release: deps
+	cmake -S . -B $(RELEASE_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DQAR_BENCH=OFF
+	cmake --build $(RELEASE_BUILD) -j $(JOBS)
+
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DQAR_FUZZ=ON -DQAR_SANITIZE=ON -DQAR_BENCH=OFF -DQAR_TESTS=ON
@@ -55,4 +61,4 @@ run: build
 	cd $(BUILD)/game && QAR_FRAMES=600 ./TarvoOfOstrel
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(RELEASE_BUILD)

@@ -6,9 +6,6 @@
 
 #define HOOK(name) Interim_Trace(#name)
 
-// ------------------------------------------------ settings
-int PCLocalSettings_GetLanguage() { return 0; }
-
 // ------------------------------------------------ script interpreter
 namespace {
 // Stands for the instance a load makes; never dereferenced.

@@ -19,10 +19,6 @@ struct GraphicObject;
 struct OBJ_tdst_TargetLink;
 struct GRP_tdst_Group;
 
-// ------------------------------------------------ settings
-// The local settings' language: 0 English, 1 French, 2 German, 3 Spanish, 4 Italian.
-int PCLocalSettings_GetLanguage();
-
 // ------------------------------------------------ script interpreter
 extern AI_Instance* AI_gpst_GlobalInstance;
 extern AI_Instance* AI_gpst_CurrentInstance;

@@ -76,5 +76,30 @@ TEST(Makegame, ManifestMistakesNameTheirLineAndLeaveTheFolderAlone) {
     }
 }
 
+TEST(Makegame, ManifestsTheGameCannotDoWithoutAreNamed) {
+    struct Case {
+        const char* file;
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {"Hardware.txt", "", "Hardware.txt: holds no setting"},
+        {"RUXA.txt", "# nothing\n[Options]\n", "RUXA.txt: holds no setting"},
+        {"Sound.txt", "", "Sound.txt: no [pack Sound/Sound]"},
+        {"Sound.txt", "[pack Sound/Sound]\nA = \"a\"\n", "Sound.txt: no [pack Sound/SoundLocal]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        testsupport::TempDir dir;
+        fs::copy(ManifestDir(), dir / "manifests");
+        dir.Write(std::string("manifests/") + c.file, c.text);
+        testsupport::ProcessResult r =
+            testsupport::RunProcess(testsupport::BinDir() + "/makegame", {dir / "manifests", dir / "game"}, dir.path());
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("filesystem error"), std::string::npos) << r.output;
+        EXPECT_FALSE(dir.Exists("game/Tarvo.BF"));
+    }
+}
+
 }  // namespace
 }  // namespace sampletest

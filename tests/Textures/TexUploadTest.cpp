@@ -251,6 +251,25 @@ TEST_F(TexUpload, ATextureOfTheAlternativeSetIsOfferedToSlot16First) {
     }
 }
 
+TEST_F(TexUpload, A24BitTextureDoubledToItsTargetIsStillWidened) {
+    AddTexture(0x603, Tr(tt::kTga, tt::kFmt24, 2, 2), tt::BuildTga(2, 2, 24, tt::Checker(2, 2, 24, 0x030201, 0x060504, 1), false));
+    OpenFiles();
+    const int16_t index = TEX_AddTexture(0x603, 0, 0);
+    TextureFileDesc* r = Record();
+    ASSERT_TRUE(TEX_LoadFileInfo(0x603, r, false));
+    TEX_PlanTarget(TEX_C_DspRenderer, r);
+    r->uw_TargetWidth = r->uw_TargetHeight = 4;
+    ASSERT_TRUE(TEX_PrepareUpload(TEX_C_DspRenderer, TEX_GetTexture(index), r));
+    EXPECT_EQ(r->uw_Width, 4);
+    EXPECT_EQ(r->uc_Depth, 32);
+    ASSERT_GE(r->ul_PixelBytes, 64u);
+    // Row 0: pixels 0, 0, 1, 1; row 1 the same; then row 2 from source row 1.
+    EXPECT_EQ(Px(r->puc_Pixels, 0), 0xFF010203u);
+    EXPECT_EQ(Px(r->puc_Pixels, 3), 0xFF040506u);
+    EXPECT_EQ(Px(r->puc_Pixels, 4), 0xFF010203u);
+    EXPECT_EQ(Px(r->puc_Pixels, 8), 0xFF040506u);
+}
+
 TEST_F(TexUpload, AnUploadResamplesWhatCannotBeConverted) {
     Bytes pixels;
     for (int i = 0; i < 48 * 32; ++i) {

@@ -10,6 +10,7 @@
 #include "HardwareIniWriter.h"
 #include "Platform/Kernel/ProfileStrings.h"
 #include "ProfileWriter.h"
+#include "WorldWriter.h"
 #include "TextureWriter.h"
 
 namespace fs = std::filesystem;
@@ -95,6 +96,21 @@ int main(int argc, char** argv) {
     Seed("gamepads", "two", qartools::BuildGamepads({pad, pad}));
     Seed("gamepads", "input", input);
 
+    // fuzz_world: its first byte chooses the kind of the rest. The world is
+    // built under keys the target passes over, so that its own files keep
+    // their shape.
+    worldtools::SampleWorld world = worldtools::BuildSampleWorld(0x3E000000);
+    auto file_of = [&world](uint32_t key) {
+        for (const auto& [k, bytes] : world.files) {
+            if (k == key) return bytes;
+        }
+        return Bytes();
+    };
+    Seed("world", "object", Tagged(0, file_of(world.objects[0])));
+    Seed("world", "world", Tagged(1, file_of(world.world)));
+    Seed("world", "objectlist", Tagged(2, file_of(world.objectList)));
+    Seed("world", "keylist", Tagged(3, file_of(world.keyList)));
+    Seed("world", "worldobject", Tagged(4, file_of(world.objects[2])));
     // Texture data: [what, target size] then the file (see fuzz_texture).
     namespace tt = texturetools;
     auto texture = [](uint8_t target, const tt::Trailer& t, const Bytes& body) {

@@ -1019,6 +1019,21 @@ void BuildGameFolder(const std::string& manifest_dir, const std::string& game_di
     const Bytes pack = BuildDataPack(manifest("qar4pclocal.txt"), manifest("gamepads.txt"));
     const std::vector<Section> sound = manifest("Sound.txt"), hardware = manifest("Hardware.txt"),
                                ruxa = manifest("RUXA.txt");
+    // The game stops without either sound pack (400, 401), and an INI file
+    // without a setting would not be written at all.
+    for (const char* base : {"Sound/Sound", "Sound/SoundLocal"}) {
+        bool found = std::any_of(sound.begin(), sound.end(), [base](const Section& s) {
+            return s.kind == "pack" && s.args.size() == 1 && s.args[0] == base;
+        });
+        if (!found) {
+            throw ManifestError(manifest_dir + "/Sound.txt: no [pack " + base + "]: the game needs " + base +
+                                ".BIG and " + base + ".FAT");
+        }
+    }
+    for (const auto& [name, sections] : {std::pair{"Hardware.txt", &hardware}, std::pair{"RUXA.txt", &ruxa}}) {
+        bool any = std::any_of(sections->begin(), sections->end(), [](const Section& s) { return !s.fields.empty(); });
+        if (!any) throw ManifestError(manifest_dir + "/" + name + ": holds no setting");
+    }
 
     fs::create_directories(game_dir);
     // The game writes profiles into this folder but never makes it.

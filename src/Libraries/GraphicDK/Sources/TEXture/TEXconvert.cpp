@@ -273,7 +273,9 @@ bool TEX_ConvertPixels(TextureFileDesc* r) {
     // Two 4-bit pixels share a byte: a side of 1 has no whole byte.
     if (depth == 4 && (w < 2 || tw < 2)) return false;
     const uint64_t have = uint64_t{w} * h * depth / 8;
-    const uint64_t need = std::max<uint64_t>(have, uint64_t{tw} * th * depth / 8);
+    // Room for the target at the depth the upload widens to afterwards.
+    const uint32_t widest = std::min<uint32_t>(32, std::max<uint32_t>(depth, r->uc_TargetDepth));
+    const uint64_t need = std::max<uint64_t>(have, uint64_t{tw} * th * widest / 8);
     if (!r->puc_Pixels || r->ul_PixelBytes < have) return false;
     if (need > r->ul_PixelBytes) {
         auto* p = static_cast<uint8_t*>(zun::Allocator::MallocOrThrow(GetMainGameAllocator(), static_cast<uint32_t>(need)));
