@@ -63,7 +63,6 @@ void AI_ResetContext() { HOOK(AI_ResetContext); }
 void AI_ReinitGlobalInstance() { HOOK(AI_ReinitGlobalInstance); }
 void AI_FACTRestoreAll() { HOOK(AI_FACTRestoreAll); }
 void AI_FACTSaveAll(int) { HOOK(AI_FACTSaveAll); }
-void AI_ResetDynAIFunctions() { HOOK(AI_ResetDynAIFunctions); }
 int AI_EvalFunc_TIMEPause_C() {
     HOOK(AI_EvalFunc_TIMEPause_C);
     return ++g_time_pause_depth;

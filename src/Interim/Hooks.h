@@ -55,7 +55,6 @@ void AI_ResetContext();
 void AI_ReinitGlobalInstance();
 void AI_FACTRestoreAll();
 void AI_FACTSaveAll(int free_entries);
-void AI_ResetDynAIFunctions();
 int AI_EvalFunc_TIMEPause_C();   // new pause depth
 int AI_EvalFunc_TIMEResume_C();  // new pause depth, 0 when the last level was left
 void AI_EvalFunc_WORObjectsSuspend_C(int world_index, uint32_t mask);

@@ -15,9 +15,7 @@ void AI_RunEventCallbacks(OBJ_tdst_GameObject* o, int event) {
     Interim_gi_LastEventId = event;
     HOOK(AI_RunEventCallbacks);
 }
-void AI_FreeInstance(AI_Instance*, int) { HOOK(AI_FreeInstance); }
 void AI_CopyInstance(OBJ_tdst_GameObject*, OBJ_tdst_GameObject*, int) { HOOK(AI_CopyInstance); }
-void AI_ResolveInstance(AI_Instance*) { HOOK(AI_ResolveInstance); }
 void AI_ReinitInstance(AI_Instance*, int) { HOOK(AI_ReinitInstance); }
 void AI_DropObjectMessages(OBJ_tdst_GameObject*) { HOOK(AI_DropObjectMessages); }
 void AI_ObjectRegistryRemove(OBJ_tdst_GameObject*) { HOOK(AI_ObjectRegistryRemove); }
@@ -51,11 +49,6 @@ void EVE_TrackListAttach(OBJ_tdst_GameObject* o, const MATH_tdst_Matrix* m) {
     if (!(o->ul_IdentityFlags & OBJ_C_IdentityFlag_ExtraMatrix))
         OBJ_ChangeIdentityFlags(o, o->ul_IdentityFlags | OBJ_C_IdentityFlag_ExtraMatrix, 0xFFFFFFFFu);
     *OBJ_GetSecondMatrix(o) = copy;
-}
-
-void* AI_ul_CallbackLoadInstance(uint32_t) {
-    HOOK(AI_ul_CallbackLoadInstance);
-    return nullptr;
 }
 
 void* EVE_ul_CallbackLoadTrackList(uint32_t) {

@@ -20,9 +20,7 @@ void AI_RunEventCallbacks(OBJ_tdst_GameObject* o, int event);
 // Test support: the arguments of the last AI_RunEventCallbacks.
 extern OBJ_tdst_GameObject* Interim_gpst_LastEventObject;
 extern int Interim_gi_LastEventId;
-void AI_FreeInstance(AI_Instance* instance, int allow_yields);
 void AI_CopyInstance(OBJ_tdst_GameObject* source, OBJ_tdst_GameObject* copy, int keep);
-void AI_ResolveInstance(AI_Instance* instance);
 void AI_ReinitInstance(AI_Instance* instance, int all);
 void AI_DropObjectMessages(OBJ_tdst_GameObject* o);
 void AI_ObjectRegistryRemove(OBJ_tdst_GameObject* o);
@@ -38,6 +36,5 @@ void EVE_FreeTrackData(void* shared_data);
 // Stores the matrix as the object's extra matrix (identity 0x4000000).
 void EVE_TrackListAttach(OBJ_tdst_GameObject* o, const MATH_tdst_Matrix* m);
 
-// Loader callbacks; null while scripts and event tracks cannot be loaded.
-void* AI_ul_CallbackLoadInstance(uint32_t locator);
+// Loader callback; null while event tracks cannot be loaded.
 void* EVE_ul_CallbackLoadTrackList(uint32_t locator);

@@ -115,10 +115,8 @@ TEST_F(FrameStep, NoDisplaySkipsDisplaySoundAndTextures) {
 }
 
 TEST_F(FrameStep, PendingWorldChangeIsServedOnceThenCleared) {
-    // 254 loads the universe: its global instance then runs in the frame.
-    Names with_universe = kRunningFrame;
-    with_universe.insert(std::find(with_universe.begin(), with_universe.end(), "AI_DestroyedListReset"),
-                         "AI_RunInstance");
+    // 254 loads the universe; without an archive it has no global instance
+    // to run in the frame.
     // Any other value but 255 puts the shown world back, with the value as
     // reason; the world is then attached and drawn.
     Names with_world = kRunningFrame;
@@ -146,7 +144,7 @@ TEST_F(FrameStep, PendingWorldChangeIsServedOnceThenCleared) {
         Names before_frame;
         Names frame;
     } cases[] = {
-        {254, nullptr, {"AI_ResetContext", "AI_pst_LoadInstance"}, with_universe},
+        {254, nullptr, {"AI_ResetContext"}, kRunningFrame},
         {20, shown, reinit, with_world},
         {255, nullptr, {}, kRunningFrame},
     };
@@ -217,7 +215,7 @@ TEST_F(FrameStep, ModulesStartAndCloseInOrder) {
 
     ENG_CloseEngine();
     EXPECT_EQ(Take(), (Names{"MDF_FreeWindList", "ScriptMenuManager_Destroy",
-                             "AI_ResetDynAIFunctions", "AI_FACTSaveAll",
+                             "AI_FACTSaveAll",
                              "AI_DestroyTimedMessageList", "TXO_CloseModule", "GFX_CloseModule", "RUXA_CloseSound",
                              "EventTrackPlayerManager_Destroy"}));
     EXPECT_EQ(WOR_gst_WorldTable.p_Table, nullptr);

@@ -4,6 +4,7 @@
 #include "Interim/CollisionHooks.h"
 #include "Interim/ScriptHooks.h"
 #include "Interim/UniverseHooks.h"
+#include "Libraries/AIinterp/Sources/AIload.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGinit.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJhierarchy.h"
