@@ -119,9 +119,8 @@ TEST_F(FrameStep, PendingWorldChangeIsServedOnceThenCleared) {
     // Any other value but 255 puts the shown world back, with the value as
     // reason; the world is then attached and drawn.
     Names with_world = kRunningFrame;
-    // Attaching runs the texture pass and clears the effects' object links.
-    const Names attach = {"DSP_LoadWorldTextures", "GFX_ClearType16Refs", "GFX_ClearType16Refs",
-                          "GFX_ClearType16Refs"};
+    // Attaching clears the effects' object links (no new texture: no texture pass).
+    const Names attach = {"GFX_ClearType16Refs", "GFX_ClearType16Refs", "GFX_ClearType16Refs"};
     with_world.insert(std::find(with_world.begin(), with_world.end(), "Xbox_v_Clear"), attach.begin(),
                       attach.end());
     // The display pass over view 0 of a world without objects or effects.
