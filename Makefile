@@ -3,10 +3,11 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
+RELEASE_BUILD ?= build-release
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all deps configure build test test-asan test-tsan run fuzz clean
+.PHONY: all deps configure build test test-asan test-tsan run fuzz test-fuzz clean release
 
 all: build
 
@@ -35,10 +36,22 @@ test-tsan: deps
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS)
 
+# The fuzz build is Clang with AddressSanitizer and UBSan; it builds the tests
+# too, so that CI runs the suite under the sanitizers from the same build
+# (`make test-fuzz`) instead of compiling everything once more.
+# The optimised build (-O3), which sees warnings the others do not.
+release: deps
+	cmake -S . -B $(RELEASE_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DQAR_BENCH=OFF
+	cmake --build $(RELEASE_BUILD) -j $(JOBS)
+
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DQAR_FUZZ=ON -DQAR_BENCH=OFF -DQAR_TESTS=ON
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_all
+	  -DQAR_FUZZ=ON -DQAR_SANITIZE=ON -DQAR_BENCH=OFF -DQAR_TESTS=ON
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+
+test-fuzz: fuzz
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --test-dir $(FUZZ_BUILD) --output-on-failure -j $(JOBS)
 
 # QAR_FRAMES only counts without a display (CI, QAR_HEADLESS, no DISPLAY or
 # WAYLAND_DISPLAY): there the game quits after 600 frames; in a window it runs
@@ -48,4 +61,4 @@ run: build
 	cd $(BUILD)/game && QAR_FRAMES=600 ./TarvoOfOstrel
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(RELEASE_BUILD)

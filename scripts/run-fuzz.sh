@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Runs every fuzz target of the fuzz build for N seconds (first argument,
-# default 15) on a seed corpus written by the data writers. Build them first
+# Runs every fuzz target of the fuzz build on a seed corpus written by the
+# data writers, sharing one time budget of N seconds (first argument, default
+# 120) among the targets, so that adding a target does not lengthen CI. Build them first
 # with `make fuzz`. Fails when any target finds a fault; the input that shows
 # it is kept under <build>/fuzz-artifacts/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds=${1:-15}
+budget=${1:-120}
 build=$(realpath "${FUZZ_BUILD:-build-fuzz}")
 # Absolute paths: the targets work in a temporary folder of their own.
 corpus=$build/fuzz-corpus
@@ -19,7 +20,11 @@ done
 
 status=0
 shopt -s nullglob
-for target in "$build"/bin/fuzz_*; do
+targets=("$build"/bin/fuzz_*)
+[ ${#targets[@]} -gt 0 ] || { echo "no fuzz targets in $build/bin"; exit 1; }
+seconds=$(( budget / ${#targets[@]} ))
+[ "$seconds" -ge 5 ] || seconds=5
+for target in "${targets[@]}"; do
   name=$(basename "$target")
   name=${name#fuzz_}
   mkdir -p "$corpus/$name"

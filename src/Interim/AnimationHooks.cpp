@@ -158,3 +158,11 @@ void EventTrackPlayerManager_AddObject(OBJ_tdst_GameObject*) { HOOK(EventTrackPl
 void EventTrackPlayerManager_RemoveObject(OBJ_tdst_GameObject*) {
     HOOK(EventTrackPlayerManager_RemoveObject);
 }
+
+void MDF_MarkChainMaterials(MDF_tdst_Modifier*, uint8_t*) { HOOK(MDF_MarkChainMaterials); }
+void MDF_Shadow_MarkTextures(uint8_t*) { HOOK(MDF_Shadow_MarkTextures); }
+void MDF_Shadow_SubmitAll() { HOOK(MDF_Shadow_SubmitAll); }
+void MDF_FlushPendingList() { HOOK(MDF_FlushPendingList); }
+void MDF_WaterRipples_BeginFrame() { HOOK(MDF_WaterRipples_BeginFrame); }
+void MDF_DrawMotionTrails() { HOOK(MDF_DrawMotionTrails); }
+void MDF_NoiseEffect_DrawQueued() { HOOK(MDF_NoiseEffect_DrawQueued); }

@@ -158,3 +158,12 @@ void TargetLink_Delete(OBJ_tdst_TargetLink* link);
 // ------------------------------------------------------------------ rewind recorder
 void EventTrackPlayerManager_AddObject(OBJ_tdst_GameObject* o);
 void EventTrackPlayerManager_RemoveObject(OBJ_tdst_GameObject* o);
+
+// ------------------------------------------------ the display's modifier passes
+void MDF_MarkChainMaterials(MDF_tdst_Modifier* chain, uint8_t* table);
+void MDF_Shadow_MarkTextures(uint8_t* table);
+void MDF_Shadow_SubmitAll();
+void MDF_FlushPendingList();
+void MDF_WaterRipples_BeginFrame();
+void MDF_DrawMotionTrails();
+void MDF_NoiseEffect_DrawQueued();

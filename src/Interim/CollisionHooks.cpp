@@ -89,3 +89,16 @@ void* GRID_ul_CallbackLoadGridList(uint32_t) {
     HOOK(GRID_ul_CallbackLoadGridList);
     return nullptr;
 }
+
+int Interim_gi_SphereOutside = 0;
+int Interim_gi_ObjectInFrustum = 1;
+void COL_SetupFrustum(DisplayCamera*) { HOOK(COL_SetupFrustum); }
+int COL_SphereInFrustum(const MATH_tdst_Vector*, float) {
+    HOOK(COL_SphereInFrustum);
+    return Interim_gi_SphereOutside;
+}
+int COL_IsObjectInFrustumNoFlag(OBJ_tdst_GameObject* o) {
+    HOOK(COL_IsObjectInFrustumNoFlag);
+    return o && o->pst_BV ? Interim_gi_ObjectInFrustum : 0;
+}
+void COL_FindCameraVolumes(void*, DisplayCamera*) { HOOK(COL_FindCameraVolumes); }

@@ -60,3 +60,14 @@ void GRID_ClearWorldGridList(WOR_tdst_World* world);
 void* COL_ul_CallbackLoadCollisionData(uint32_t locator);
 void* COL_ul_CallbackLoadCobSet(uint32_t locator);
 void* GRID_ul_CallbackLoadGridList(uint32_t locator);
+
+// ------------------------------------------------ view volume (the world display pass)
+struct DisplayCamera;
+// Answers tests set: COL_SphereInFrustum's (1: outside), and whether an
+// object is inside the view volume (COL_IsObjectInFrustumNoFlag).
+extern int Interim_gi_SphereOutside;
+extern int Interim_gi_ObjectInFrustum;
+void COL_SetupFrustum(DisplayCamera* camera);
+int COL_SphereInFrustum(const MATH_tdst_Vector* centre, float radius);
+int COL_IsObjectInFrustumNoFlag(OBJ_tdst_GameObject* o);
+void COL_FindCameraVolumes(void* volumes, DisplayCamera* camera);

@@ -1,49 +1,85 @@
 #pragma once
-// Interim stand-ins for the graphics subsystems (graphic object header and
-// type table, meshes, materials, lights, particles, effects) as the world and
-// object code uses them. Graphic objects here are a bare header with the few
-// values those callers read; the graphics issues replace this file.
+// Interim stand-ins for the graphic object kinds (meshes, materials, lights,
+// level-of-detail selectors, 2D texts, particles, effects) as the world,
+// object and display code uses them. The kinds are registered in the real
+// type table by the interim module starts; each object is the header and the
+// few values those callers read, which tests set. The graphics issues
+// replace this file.
 
 #include <cstdint>
+#include <vector>
 
-#include "Libraries/Sdk/Sources/MATHs/MATHvector.h"
+#include "Libraries/GraphicDK/Sources/GOBject/GOBJtable.h"
+#include "Libraries/Sdk/Sources/MATHs/MATHmatrix.h"
 
-struct GraphicObject;
 struct OBJ_tdst_GameObject;
 struct OBJ_tdst_Visual;
 struct WOR_tdst_World;
 struct DisplayRecord;
+struct DisplayCamera;
 
-enum : uint32_t {
-    GOBJ_C_Type_Mesh = 1,
-    GOBJ_C_Type_Light = 2,
-    GOBJ_C_Type_MultiMaterial = 4,
-    GOBJ_C_Type_SingleMaterial = 5,
-    GOBJ_C_Type_6 = 6,
-    GOBJ_C_Type_LOD = 8,
-    GOBJ_C_Type_Particles = 11,
+// ------------------------------------------------------------------ light record
+// A link of a fog volume toward another volume: the linked volume, a point
+// of the passage between them and its depth.
+struct LGT_tdst_FogLink {
+    OBJ_tdst_GameObject* pst_Volume;
+    MATH_tdst_Vector st_Point;
+    float f_Depth;
 };
 
-// ------------------------------------------------------------------ type table
-uint32_t GOBJ_GetTypeNumber(const GraphicObject* go);
-// The type's create slot.
-GraphicObject* GOBJ_CallCreate(uint32_t type);
-// The type's add-reference and release slots; release frees at zero.
-GraphicObject* GOBJ_CallAddRef(GraphicObject* go);
-void GOBJ_CallRelease(GraphicObject* go);
-// First word of the kind's own record (the visible-list order compares it).
-uint32_t GOBJ_GetKindFirstWord(const GraphicObject* go);
+// A sub-box of a fog volume, taken into the box's space by its matrix.
+struct LGT_tdst_SubBox {
+    MATH_tdst_Matrix st_Matrix;
+    MATH_tdst_Vector st_Min, st_Max;
+};
+
+enum : uint32_t {
+    LGT_C_Kind_Fog = 3,
+    LGT_C_Kind_5 = 5,
+    LGT_C_Flag_Exclusive = 0x4000,  // a fog volume whose fog is not blended
+    LGT_C_Flag_Paint = 0x200,
+    LGT_C_Flag_On = 0x200000,
+};
+
+// The fields of the light record that the display pass reads and writes.
+struct LGT_tdst_Light {
+    GraphicObject st_Header;
+    uint32_t ul_Flags;  // kind in the low nibble
+    uint32_t ul_Color;
+    float f_Start;
+    float f_End;
+    float f_Density;
+    uint32_t ul_NbLinks;
+    LGT_tdst_FogLink* dst_Links;
+    uint32_t ul_NbSubBoxes;
+    LGT_tdst_SubBox* dst_SubBoxes;
+    uint8_t uc_VolumeIndex;
+    uint8_t uc_Inside;  // bit 0: the camera is in the volume
+};
+
+// ------------------------------------------------------------------ module starts
+// Each registers its kind or kinds in the type table: 4 and 5, 2, 1, 8, 6,
+// 7, 10, 11, 12.
+void MTL_InitModule();
+void LGT_InitModule();
+void MESH_InitModule();
+void LOD_InitModule();
+void GOBJ_InitType6();
+void GOBJ_InitType7();
+void TXO_InitModule();
+void PART_InitModule();
+void GOBJ_InitType12();
+void TXO_CloseModule();
 
 // ------------------------------------------------------------------ visual parts
-// Frees the visual's word array, shared texture reference and shared record.
-void GOBJ_FreeVisualParts(OBJ_tdst_Visual* visual);
-// The shared record of a visual gains one use (its eighth word).
-void GOBJ_SharedRecordAddUse(void* record);
 void* GOBJ_AddSharedTexture(uint32_t key, int a, int b, int c);
+void GOBJ_ReleaseSharedTexture(void* shared_texture);
+// The shared record's own release.
+void GOBJ_ReleaseSharedRecord(void* record);
+void GOBJ_MarkSharedTextures(uint8_t* table);
 // Loads the mesh's extra data for the visual from the key; may advance the
 // cursor, never past `end`.
-void MESH_LoadExtraData(OBJ_tdst_Visual* visual, const uint8_t** cursor, const uint8_t* end,
-                        uint32_t key);
+void MESH_LoadExtraData(OBJ_tdst_Visual* visual, const uint8_t** cursor, const uint8_t* end, uint32_t key);
 
 // ------------------------------------------------------------------ kinds
 uint32_t MTL_GetElementFlags(GraphicObject* material, int element, GraphicObject* mesh);
@@ -62,16 +98,34 @@ OBJ_tdst_GameObject* LGT_FindOfKind(WOR_tdst_World* world, OBJ_tdst_GameObject* 
 void PART_CreateInstance(OBJ_tdst_Visual* visual);
 void PART_FreeInstanceSystems(void* instance);
 
+// ------------------------------------------------------------------ lights and fog of a frame
+void LGT_ResetList(DisplayRecord* display);
+// Appends while the list has room.
+void LGT_AddToList(DisplayRecord* display, OBJ_tdst_GameObject* light);
+// Distances the display pass adds to a fog volume's start and end (tests set them).
+extern float Interim_gf_BoxInfluence;
+extern float Interim_gf_SphereInfluence;
+float LGT_TestBoxInfluence(DisplayCamera* camera, OBJ_tdst_GameObject* volume);
+float LGT_TestSphereInfluence(DisplayCamera* camera, OBJ_tdst_GameObject* volume);
+// a at a factor of at most 0.02, b from 0.98, a per-channel blend between.
+uint32_t MATH_BlendColor(uint32_t a, uint32_t b, float factor);
+
 // ------------------------------------------------------------------ loading
 // Loader callback of a graphic object file (a visual's graphic object and
 // material, an object's light); null while graphic objects cannot be loaded.
 void* GOBJ_LoadFromKey(uint32_t locator);
 
-
-// ------------------------------------------------------------------ effects and display
+// ------------------------------------------------------------------ effects and drawing
 void GFX_RemoveAll(void* effect_list, uint32_t reason);
 void GFX_ClearType16Refs(void* effect_list);
-void DSP_LoadWorldTextures(DisplayRecord* display);
+void GFX_RenderAll(void* effect_list, int pass);
+void GFX_InitTempMesh(uint32_t points, uint32_t second, uint32_t triangles, uint32_t flags);
+void GFX_PostPass(void* effect_list);
+void DSP_DrawQueuedSpecialElements();
+// Draws one game object's visual on the current display through its type's
+// prepare and render slots.
+void DSP_DrawObject(OBJ_tdst_GameObject* o);
+void DSP_LoadWorldTextures(DisplayRecord* display, WOR_tdst_World* world);
 
 // ------------------------------------------------------------------ test support
 // Interim graphic objects that tests build: a header of a type with a
@@ -79,10 +133,26 @@ void DSP_LoadWorldTextures(DisplayRecord* display);
 GraphicObject* Interim_GOBJ_Create(uint32_t type);
 int32_t Interim_GOBJ_RefCount(const GraphicObject* go);
 void Interim_GOBJ_SetKindFirstWord(GraphicObject* go, uint32_t word);
+// What the prepare slot answers (1 at creation).
+void Interim_GOBJ_SetPrepare(GraphicObject* go, uint32_t answer);
+// The render slot defers the object into the render lists (as transparent
+// meshes are) instead of drawing it.
+void Interim_GOBJ_SetDeferred(GraphicObject* go, bool deferred);
+// The textures the mark slot marks.
+void Interim_GOBJ_SetTextures(GraphicObject* go, const int16_t* textures, uint32_t count);
 void Interim_MTL_SetFlags(GraphicObject* material, uint32_t flags);
 void Interim_MTL_SetEntries(GraphicObject* multi, GraphicObject* const* entries, uint32_t count);
 void Interim_MESH_SetPoints(GraphicObject* mesh, const MATH_tdst_Vector* points, uint32_t count);
 void Interim_MESH_SetElementCount(GraphicObject* mesh, uint32_t count);
 const float* Interim_MESH_LastVolume(const GraphicObject* mesh);
 void Interim_LGT_Set(GraphicObject* light, uint32_t kind, float radius);
+void Interim_LGT_SetLinks(GraphicObject* light, const LGT_tdst_FogLink* links, uint32_t count);
+void Interim_LGT_SetSubBoxes(GraphicObject* light, const LGT_tdst_SubBox* boxes, uint32_t count);
 void Interim_LOD_SetFirstLevel(GraphicObject* lod, GraphicObject* level);
+// The objects the interim render slots drew, in order (flush: drawn by the
+// render-list flush).
+struct Interim_tdst_Drawn {
+    OBJ_tdst_GameObject* pst_Object;
+    bool b_FromFlush;
+};
+std::vector<Interim_tdst_Drawn>& Interim_DrawnObjects();

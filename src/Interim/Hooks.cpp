@@ -9,17 +9,10 @@
 
 // ------------------------------------------------ engine core
 float COL_gf_ScriptValue = 0.0f;
-void WOR_DisplayWorld(WOR_tdst_World*, DisplayRecord*) { HOOK(WOR_DisplayWorld); }
 
-// ------------------------------------------------ graphics
-void DSP_InitModules() { HOOK(DSP_InitModules); }
-void DSP_CloseModules() { HOOK(DSP_CloseModules); }
-void DSP_BeginFrame(DisplayRecord*) { HOOK(DSP_BeginFrame); }
-void DSP_EndFrame(DisplayRecord* display) {
-    HOOK(DSP_EndFrame);
-    ++display->ul_FrameCounter;
-}
-void DSP_AttachWorld(DisplayRecord*, WOR_tdst_World*) { HOOK(DSP_AttachWorld); }
+// ------------------------------------------------ graphics: procedural and animated textures
+void TEX_ProcInitKinds() { HOOK(TEX_ProcInitKinds); }
+void TEX_ProcFreeForDisplay(DisplayRecord*) { HOOK(TEX_ProcFreeForDisplay); }
 void TEX_ProcUpdateAll(DisplayRecord*) { HOOK(TEX_ProcUpdateAll); }
 void TEX_AnimatedUpdateAll(DisplayRecord*) { HOOK(TEX_AnimatedUpdateAll); }
 
@@ -95,6 +88,7 @@ void MNU_CMenuSystem_Destroy() {
 }
 bool MNU_CMenuSystem_Exists() { return g_menu_root; }
 void MNU_CPageStack_Update(float) { HOOK(MNU_CPageStack_Update); }
+void MNU_CPageStack_Draw() { HOOK(MNU_CPageStack_Draw); }
 void PCMenuManager_Create() {
     HOOK(PCMenuManager_Create);
     g_pc_menu = true;

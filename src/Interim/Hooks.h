@@ -7,20 +7,14 @@ struct WOR_tdst_World;
 struct OBJ_tdst_GameObject;
 struct OBJ_tdst_Visual;
 
-// ------------------------------------------------ engine core: display pass
+// ------------------------------------------------ engine core
 extern float COL_gf_ScriptValue;
-void WOR_DisplayWorld(WOR_tdst_World* world, struct DisplayRecord* display);
 
-// ------------------------------------------------ graphics
-struct DisplayRecord {
-    uint32_t ul_FrameCounter = 0;
-    WOR_tdst_World* pst_AttachedWorld = nullptr;
-};
-void DSP_InitModules();
-void DSP_CloseModules();
-void DSP_BeginFrame(DisplayRecord* display);
-void DSP_EndFrame(DisplayRecord* display);
-void DSP_AttachWorld(DisplayRecord* display, WOR_tdst_World* world);
+// ------------------------------------------------ graphics: procedural and animated textures
+struct DisplayRecord;
+void TEX_ProcInitKinds();
+// Frees the procedural textures' resources of a display (its world goes).
+void TEX_ProcFreeForDisplay(DisplayRecord* display);
 void TEX_ProcUpdateAll(DisplayRecord* display);
 void TEX_AnimatedUpdateAll(DisplayRecord* display);
 
@@ -72,6 +66,7 @@ void MNU_CMenuSystem_Create();
 void MNU_CMenuSystem_Destroy();
 bool MNU_CMenuSystem_Exists();
 void MNU_CPageStack_Update(float frame_time);
+void MNU_CPageStack_Draw();
 void PCMenuManager_Create();
 void PCMenuManager_Init();
 void PCMenuManager_Destroy();

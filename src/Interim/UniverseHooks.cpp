@@ -1,12 +1,10 @@
 #include "Interim/UniverseHooks.h"
 
 #include "Interim/Trace.h"
+#include "Libraries/ENGine/Sources/WORld/WORuniverse.h"
 #include "Libraries/Sdk/Sources/MATHs/MATHvector.h"
 
 #define HOOK(name) Interim_Trace(#name)
-
-// ------------------------------------------------ settings
-int PCLocalSettings_GetLanguage() { return 0; }
 
 // ------------------------------------------------ script interpreter
 namespace {
@@ -22,12 +20,24 @@ AI_Instance* AI_gpst_TargetInstance = nullptr;
 float AI_gf_ZeroTolerance = 0.0f;
 int Interim_gi_WorldEventRan = 0;
 
+// Set by a universe load until the global instance first runs.
+static bool g_universe_fresh = false;
+
 AI_Instance* AI_pst_LoadInstance(uint32_t key) {
     HOOK(AI_pst_LoadInstance);
     g_loaded_instance.key = key;
+    g_universe_fresh = true;
     return reinterpret_cast<AI_Instance*>(&g_loaded_instance);
 }
-void AI_RunInstance(AI_Instance*) { HOOK(AI_RunInstance); }
+void AI_RunInstance(AI_Instance* instance) {
+    HOOK(AI_RunInstance);
+    // Stands for the universe's script, whose world change loads the first
+    // world list on the main thread when it first runs.
+    if (!g_universe_fresh || !instance || instance != AI_gpst_GlobalInstance) return;
+    g_universe_fresh = false;
+    const TAB_tdst_KeyArray& index = WOR_gst_WorldListIndex;
+    if (index.p_Pairs && index.i_Count > 0) WOR_LoadWorldList(index.p_Pairs[0].ul_Key, 0);
+}
 void AI_MainCall(WOR_tdst_World*) { HOOK(AI_MainCall); }
 int AI_SendEventToWorld(WOR_tdst_World*, int) {
     HOOK(AI_SendEventToWorld);
@@ -94,20 +104,8 @@ void GRID_AddWorldGrids(WOR_tdst_World*) { HOOK(GRID_AddWorldGrids); }
 void GRID_ResetWindow(void*) { HOOK(GRID_ResetWindow); }
 
 // ------------------------------------------------ graphics
-void DSP_DetachWorld(DisplayRecord*) { HOOK(DSP_DetachWorld); }
-void DSP_FreeLineList(DisplayRecord*) { HOOK(DSP_FreeLineList); }
-void DSP_ResetWorldTexturePass() { HOOK(DSP_ResetWorldTexturePass); }
-void DSP_DriverRequest(DisplayRecord*, uint32_t, uint32_t) { HOOK(DSP_DriverRequest); }
-void DSP_ResetWorkBufferColors() { HOOK(DSP_ResetWorkBufferColors); }
 void GFX_CloseModule() { HOOK(GFX_CloseModule); }
 void TXO_ResetKeyTable() { HOOK(TXO_ResetKeyTable); }
-void RLIST_Reset() { HOOK(RLIST_Reset); }
-void GOBJ_CallReset(GraphicObject*) { HOOK(GOBJ_CallReset); }
-void DSP_SetCurrentObject(OBJ_tdst_GameObject*) { HOOK(DSP_SetCurrentObject); }
-void DSP_SetShadowFlag(int) { HOOK(DSP_SetShadowFlag); }
-uint32_t DSP_GetFrameCounter() { return 0; }
-uint8_t DSP_ComputeLOD(OBJ_tdst_GameObject*) { return 0; }
-void DSP_DrawObject(OBJ_tdst_GameObject*) { HOOK(DSP_DrawObject); }
 void MESH_PrepareColors(OBJ_tdst_GameObject*, OBJ_tdst_GameObject** out_reference) {
     HOOK(MESH_PrepareColors);
     if (out_reference) *out_reference = nullptr;

@@ -19,10 +19,6 @@ struct GraphicObject;
 struct OBJ_tdst_TargetLink;
 struct GRP_tdst_Group;
 
-// ------------------------------------------------ settings
-// The local settings' language: 0 English, 1 French, 2 German, 3 Spanish, 4 Italian.
-int PCLocalSettings_GetLanguage();
-
 // ------------------------------------------------ script interpreter
 extern AI_Instance* AI_gpst_GlobalInstance;
 extern AI_Instance* AI_gpst_CurrentInstance;
@@ -115,25 +111,8 @@ struct GRID_tdst_WorldList {
 };
 
 // ------------------------------------------------ graphics
-void DSP_DetachWorld(DisplayRecord* display);
-void DSP_FreeLineList(DisplayRecord* display);
-void DSP_ResetWorldTexturePass();
-// The display driver's request slot (slot 11).
-void DSP_DriverRequest(DisplayRecord* display, uint32_t request, uint32_t parameter);
-// The current work buffer's colour-array pointer back to its first array.
-void DSP_ResetWorkBufferColors();
 void GFX_CloseModule();
 void TXO_ResetKeyTable();
-void RLIST_Reset();
-// The reset operation of a graphic object's type.
-void GOBJ_CallReset(GraphicObject* go);
-// The current display's object being drawn, its shadow flag, its frame counter.
-void DSP_SetCurrentObject(OBJ_tdst_GameObject* o);
-void DSP_SetShadowFlag(int on);
-uint32_t DSP_GetFrameCounter();
-// Display level of an object from its squared distance to the camera.
-uint8_t DSP_ComputeLOD(OBJ_tdst_GameObject* o);
-void DSP_DrawObject(OBJ_tdst_GameObject* o);
 // Resolves the object whose data the object's drawing refers to.
 void MESH_PrepareColors(OBJ_tdst_GameObject* o, OBJ_tdst_GameObject** out_reference);
 

@@ -3,12 +3,19 @@
 #include <cstring>
 
 #include "PCShell/PCexit.h"
+#include "PCShell/PClog.h"
 
 namespace {
 
 uint32_t LoadU32(const uint8_t* b) {
     return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
            (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
+}
+
+// The data pack's failures name the pack in the log before the exit code.
+void Fail(int32_t code, const std::string& pack, const char* what) {
+    PC_LogPrintf("[Error] PCDataPack - %s '%s'\n", what, pack.c_str());
+    PC_SetExitCode(code);
 }
 
 int AsciiLower(unsigned char c) {
@@ -23,7 +30,8 @@ PCDataFile::PCDataFile(plat::File& pack, uint64_t offset, uint32_t size) {
     // A range past the end of the pack is a short read; checked before the
     // block is taken, so a damaged size never asks for gigabytes.
     int64_t pack_size = pack.IsOpen() ? pack.Size() : -1;
-    if (pack_size < 0 || offset + size > static_cast<uint64_t>(pack_size)) {
+    if (pack_size < 0 || size > PC_MAX_DATA_FILE_SIZE ||
+        offset + size > static_cast<uint64_t>(pack_size)) {
         PC_SetExitCode(PC_EXIT_DATA_PACK_DAMAGED);
         return;
     }
@@ -57,7 +65,7 @@ PCDataPack::PCDataPack(std::string_view base_name, bool single_file) : base_name
     ReadIndex(single_file);
     std::string data_name = base_name_ + (single_file ? ".BF" : ".BIG");
     if (!pack_.Open(data_name, plat::FileAccess::Read, plat::FileDisposition::OpenExisting)) {
-        PC_SetExitCode(PC_EXIT_NO_DATA_PACK);
+        Fail(PC_EXIT_NO_DATA_PACK, data_name, "Unable to open the file");
     }
 }
 
@@ -67,7 +75,7 @@ void PCDataPack::ReadIndex(bool single_file) {
     plat::File index;
     std::string index_name = base_name_ + (single_file ? ".BF" : ".FAT");
     if (!index.Open(index_name, plat::FileAccess::Read, plat::FileDisposition::OpenExisting)) {
-        PC_SetExitCode(PC_EXIT_NO_DATA_PACK);
+        Fail(PC_EXIT_NO_DATA_PACK, index_name, "Unable to open the file");
         return;
     }
 
@@ -75,7 +83,7 @@ void PCDataPack::ReadIndex(bool single_file) {
     if (single_file) {
         uint8_t word[4];
         if (index.Read(word, 4) != 4) {
-            PC_SetExitCode(PC_EXIT_DATA_PACK_DAMAGED);
+            Fail(PC_EXIT_DATA_PACK_DAMAGED, index_name, "Damaged index in");
             return;
         }
         index_size = LoadU32(word);
@@ -101,7 +109,7 @@ void PCDataPack::ReadIndex(bool single_file) {
         consumed += 20 + name_length;
         entries_[std::string(name, strnlen(name, name_length))] = e;
     }
-    if (consumed < index_size) PC_SetExitCode(PC_EXIT_DATA_PACK_DAMAGED);
+    if (consumed < index_size) Fail(PC_EXIT_DATA_PACK_DAMAGED, index_name, "Damaged index in");
 }
 
 const PCDataPack::Entry* PCDataPack::FindEntry(std::string_view name) const {
@@ -112,7 +120,11 @@ const PCDataPack::Entry* PCDataPack::FindEntry(std::string_view name) const {
 std::unique_ptr<PCDataFile> PCDataPack::OpenFile(std::string_view name) {
     const Entry* e = FindEntry(name);
     if (!e) return nullptr;
-    return std::make_unique<PCDataFile>(pack_, data_base_ + e->offset, e->size);
+    auto file = std::make_unique<PCDataFile>(pack_, data_base_ + e->offset, e->size);
+    if (file->GetSize() != e->size) {
+        Fail(PC_EXIT_DATA_PACK_DAMAGED, base_name_ + "/" + std::string(name), "Unable to read the entry");
+    }
+    return file;
 }
 
 // ---------------------------------------------------------------- singleton

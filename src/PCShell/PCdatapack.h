@@ -18,11 +18,17 @@
 
 #include "Platform/Kernel/Files.h"
 
+// The largest file the pack hands out: local texts, gamepad descriptions and
+// menu packages with their textures stay far below it, and a damaged size
+// word never asks for gigabytes of a sparse pack.
+constexpr uint32_t PC_MAX_DATA_FILE_SIZE = 64u << 20;
+
 // A whole file of the pack, copied into memory. The caller owns it.
 class PCDataFile {
 public:
     // Reads `size` bytes at `offset` of the pack; a short read (or a range
-    // past the end of the pack) sets exit code 301 and leaves the file empty.
+    // past the end of the pack, or a size above PC_MAX_DATA_FILE_SIZE) sets
+    // exit code 301 and leaves the file empty.
     PCDataFile(plat::File& pack, uint64_t offset, uint32_t size);
 
     // Copies the next n bytes and advances; false when fewer remain.

@@ -16,6 +16,9 @@ enum : int32_t {
     PC_EXIT_SETTINGS_OR_INPUT = 1000,
     PC_EXIT_NO_DISPLAY_MODE = 1001,
     PC_EXIT_NO_DEVICE_BUFFER = 1002,
+    // An exception of the base library (no memory left, a file that cannot
+    // be opened) that reached the shell; the engine's fatal status.
+    PC_EXIT_FATAL = -1,
 };
 
 extern int32_t PC_gi_ExitCode;

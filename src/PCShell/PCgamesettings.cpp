@@ -10,6 +10,7 @@
 #include "Interim/SettingsHooks.h"
 #include "PCShell/PCchunks.h"
 #include "PCShell/PCexit.h"
+#include "Platform/Kernel/Files.h"
 #include "PCShell/PCformats.h"
 #include "PCShell/PClog.h"
 #include "PCShell/PCmain.h"
@@ -138,6 +139,11 @@ void GameSettingsMgr::LoadHardwareIni() {
 
 void GameSettingsMgr::LoadHardwareIniFrom(std::string_view path) {
     for (GameSettingsFormatTable& t : ast_Tables) t = GameSettingsFormatTable{};
+    if (!plat::FileExists(path)) {
+        std::string name(path);
+        PC_LogPrintf("[Warning] GameSettingsMgr::LoadHardwareIni() - Unable to find the file '%s'\n",
+                     name.c_str());
+    }
 
     // Resolutions: width,height,depth triples; only the accepted sizes count.
     std::string text = plat::GetProfileString(path, "VIDEO", "Resolutions", "", kIniValueMax);

@@ -31,18 +31,28 @@ PCInputChunkResult PC_ReadInputChunk(ReadBuffer& buffer, uint16_t& version,
     if (!buffer.ReadU32(count)) return PCInputChunkResult::Unreadable;
     // The records and the sensitivity must all be there before any is taken.
     if (count > (buffer.Remaining() / 8)) return PCInputChunkResult::Unreadable;
+    // A damaged chunk can hold a million such records: the first is named,
+    // the others only counted.
+    uint32_t outside = 0;
     for (uint32_t i = 0; i < count; ++i) {
         uint8_t r[8];
         if (!buffer.Read(r, 8)) return PCInputChunkResult::Unreadable;
         PCInputBindingRecord rec{r[0], r[1], r[2], static_cast<uint16_t>(r[3] | (r[4] << 8)),
                                  static_cast<uint16_t>(r[5] | (r[6] << 8)), r[7]};
         if (rec.uc_Action >= PCINPUT_ACTION_COUNT || rec.uc_Slot >= PCINPUT_SLOT_COUNT) {
-            PC_DebugPrintf("[Warning] InputManagerPC::LoadData() - Binding of action %u slot %u "
-                           "is outside the binding table\n",
-                           rec.uc_Action, rec.uc_Slot);
+            if (outside++ == 0) {
+                PC_DebugPrintf("[Warning] InputManagerPC::LoadData() - Binding of action %u slot %u "
+                               "is outside the binding table\n",
+                               rec.uc_Action, rec.uc_Slot);
+            }
             continue;
         }
         records.push_back(rec);
+    }
+    if (outside > 1) {
+        PC_DebugPrintf("[Warning] InputManagerPC::LoadData() - %u more bindings are outside the "
+                       "binding table\n",
+                       outside - 1);
     }
     if (!buffer.ReadF32(sensitivity)) return PCInputChunkResult::Unreadable;
     return PCInputChunkResult::Ok;

@@ -60,7 +60,7 @@ bool PCLocalSettings::LoadFrom(PCDataPack* pack) {
         ProcessText(std::string_view(reinterpret_cast<const char*>(file->GetData()), file->GetSize()));
     } else {
         std::vector<uint8_t> bytes;
-        if (!plat::ReadWholeFile(kFileName, bytes)) return false;
+        if (!plat::ReadWholeFile(kFileName, bytes, PC_MAX_DATA_FILE_SIZE)) return false;
         ProcessText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     }
     current_ = nullptr;

@@ -36,7 +36,8 @@ void PC_OpenLog() {
     if (!g_log) return;
     std::string banner = "*************************************************************************\n";
     char line[256];
-    std::snprintf(line, sizeof line, "Engine v%d-%d  Start - %s", kEngineVersionMajor,
+    // asctime's text ends with its own line feed, so a blank line follows.
+    std::snprintf(line, sizeof line, "Engine v%d-%d  Start - %s\n", kEngineVersionMajor,
                   kEngineVersionMinor, plat::AscTimeNow().c_str());
     banner += line;
     WriteTextMode(banner.c_str());

@@ -1,10 +1,15 @@
 #include "PCShell/PCmain.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <memory>
+#include <new>
 
+#include "Extern/Base/common/src/base/exception.h"
 #include "Extern/Base/common/src/base/filemanager.h"
+#include "Extern/Base/common/src/base/memory/allocator.h"
 #include "Interim/Hooks.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGio.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGopen.h"
@@ -30,7 +35,8 @@ namespace {
 
 constexpr const char* kCaption = "Tarvo of Ostrel";
 constexpr const char* kCrashMarker = "TarvoSM";
-char g_current_dir[256] = {};
+// No room limits the folder's path.
+std::string g_current_dir;
 bool g_current_dir_read = false;
 // "QAR_Game", held from start-up to shutdown.
 std::unique_ptr<SingleAppMutex> g_game_mutex;
@@ -55,6 +61,52 @@ bool CommandLineHasSafe() {
     return false;
 }
 
+// A data file must be a regular file: a folder of that name passes the file
+// manager's existence test but can never be opened as one, and a FIFO would
+// hold the game in its open. The missing file is named in the log.
+bool DataFileExists(const char* path) {
+    if (PC_GetFileManager()->FileExists(path) && plat::FileExists(path)) return true;
+    PC_LogPrintf("[Error] PC_CheckDataFiles() - Unable to find the file '%s'\n", path);
+    return false;
+}
+
+// An exception of the base library that reaches the shell ends the run the
+// way a fatal condition does: logged, shown, and the exit code written to
+// QARError.DAT, instead of an abort.
+void ReportFatalException(const char* text) {
+    PC_LogPrintf("[Fatal] PC_WinMain() - %s\n", text);
+    plat::MessageBox(text, "Error detected", plat::MbButtons::Ok, plat::MbIcon::Error);
+    PC_SetExitCode(PC_EXIT_FATAL);
+}
+
+// Runs one stage of the process, turning what it throws into the fatal end.
+template <typename Stage>
+void RunGuarded(Stage stage) {
+    try {
+        stage();
+    } catch (const zun::Exception& e) {
+        ReportFatalException(e.GetMessage());
+    } catch (const std::bad_alloc&) {
+        ReportFatalException(kNotEnoughMemory);
+    } catch (const std::exception& e) {
+        ReportFatalException(e.what());
+    }
+}
+
+// A whole number from 1 to 2^32 - 1, digits only.
+bool ParseFrameLimit(const char* text, uint32_t& limit) {
+    uint64_t value = 0;
+    if (!*text) return false;
+    for (const char* p = text; *p; ++p) {
+        if (*p < '0' || *p > '9') return false;
+        value = value * 10 + static_cast<uint64_t>(*p - '0');
+        if (value > UINT32_MAX) return false;
+    }
+    if (value == 0) return false;
+    limit = static_cast<uint32_t>(value);
+    return true;
+}
+
 void CreateCrashMarker() {
     plat::File f;
     f.Open(kCrashMarker, plat::FileAccess::Write, plat::FileDisposition::CreateAlways);
@@ -65,16 +117,15 @@ void CreateCrashMarker() {
 FileManager* PC_GetFileManager() { return FileManager::GetInstance(); }
 
 void PC_CheckDataFiles() {
-    FileManager* files = PC_GetFileManager();
-    if (!files->FileExists("QARData.BF")) {
+    if (!DataFileExists("QARData.BF")) {
         PC_SetExitCode(PC_EXIT_NO_DATA_PACK);
         return;
     }
-    if (!files->FileExists("Sound/Sound.BIG") || !files->FileExists("Sound/Sound.FAT")) {
+    if (!DataFileExists("Sound/Sound.BIG") || !DataFileExists("Sound/Sound.FAT")) {
         PC_SetExitCode(PC_EXIT_NO_SOUND_ARCHIVE);
         return;
     }
-    if (!files->FileExists("Sound/SoundLocal.BIG") || !files->FileExists("Sound/SoundLocal.FAT")) {
+    if (!DataFileExists("Sound/SoundLocal.BIG") || !DataFileExists("Sound/SoundLocal.FAT")) {
         PC_SetExitCode(PC_EXIT_NO_LOCAL_SOUND_ARCHIVE);
         return;
     }
@@ -96,21 +147,25 @@ void PC_ClearSafeMode() {
 
 const char* PC_GetCurrentDir() {
     if (!g_current_dir_read) {
-        std::string dir = plat::CurrentFolder();
-        if (dir == "/") dir.clear();
-        std::strncpy(g_current_dir, dir.c_str(), sizeof g_current_dir - 1);
+        g_current_dir = plat::CurrentFolder();
+        if (g_current_dir == "/") g_current_dir.clear();
         g_current_dir_read = true;
     }
-    return g_current_dir;
+    return g_current_dir.c_str();
 }
 
 void PC_Startup() {
     if (!PC_GetWatchdog().IsPaused()) PC_GetWatchdog().Pause();
-    plat::DeleteFile("QAR.LOG");
+    // A copy started while the game runs stops below with 100; the running
+    // game's log is its own, so this copy neither deletes nor reopens it.
+    bool game_running = plat::NamedMutex::Exists("QAR_Game");
+    if (!game_running) plat::DeleteFile("QAR.LOG");
     plat::DeleteFile("QARError.DAT");
     std::memcpy(PC_gac_MoviePrefix, "Video\\", 7);
-    PC_OpenLog();
-    WriteBanner();
+    if (!game_running) {
+        PC_OpenLog();
+        WriteBanner();
+    }
 
     PC_CheckDataFiles();
     if (PC_GetExitCode()) return;
@@ -162,7 +217,7 @@ void PC_Startup() {
 
     CreateCrashMarker();
 
-    if (!PC_GetFileManager()->FileExists("Tarvo.BF")) {
+    if (!DataFileExists("Tarvo.BF")) {
         PC_SetExitCode(PC_EXIT_NO_ENGINE_ARCHIVE);
         return;
     }
@@ -211,12 +266,19 @@ int PC_WinMain(int argc, char** argv) {
 
     if (plat::IsHeadless()) {
         if (const char* frames = std::getenv("QAR_FRAMES")) {
-            ENG_SetFrameLimit(static_cast<uint32_t>(std::strtoul(frames, nullptr, 10)));
+            uint32_t limit = 0;
+            if (!ParseFrameLimit(frames, limit)) {
+                std::fprintf(stderr, "QAR: QAR_FRAMES must be a positive number of frames, not '%s'\n", frames);
+                return 1;
+            }
+            ENG_SetFrameLimit(limit);
         }
     }
 
-    PC_Startup();
-    if (PC_GetExitCode() == 0) ENG_MainLoop();
-    PC_Shutdown();
+    RunGuarded([] {
+        PC_Startup();
+        if (PC_GetExitCode() == 0) ENG_MainLoop();
+    });
+    RunGuarded(PC_Shutdown);
     return PC_gi_ExitCode;
 }

@@ -22,7 +22,8 @@ constexpr const char* kProfileTemp = "Profile.DA1";
 constexpr uint32_t kAllFourChunks =
     PCHD_CHUNK_INPUT | PCHD_CHUNK_VIDEO | PCHD_CHUNK_AUDIO | PCHD_CHUNK_GAME;
 // Profiles are a few hundred bytes; a file far larger is not one of ours.
-constexpr int64_t kMaxCheckedProfileSize = 16 << 20;
+// The bound also caps what one chunk can ask of the allocator.
+constexpr int64_t kMaxProfileSize = 16 << 20;
 
 // The list owns its entries, which come from the main game allocator.
 struct ProfileList {
@@ -520,7 +521,8 @@ bool PCHD_LoadProfileFile(const char* path, uint32_t chunk_mask) {
         PC_LogPrintf("[Error] PCHD_LoadProfileFile() - Unable to read the profile file header\n");
         return false;
     }
-    if (got != static_cast<int64_t>(sizeof head) || LoadU32(head) != PCHD_PROFILE_MAGIC) {
+    if (got != static_cast<int64_t>(sizeof head) || LoadU32(head) != PCHD_PROFILE_MAGIC ||
+        f.Size() > kMaxProfileSize) {
         PC_LogPrintf("[Error] PCHD_LoadProfileFile() - Invalid profile file\n");
         return false;
     }
@@ -535,7 +537,7 @@ bool PCHD_CheckProfileFile(const char* path, uint32_t required_chunks) {
     plat::File f;
     if (!f.Open(path, plat::FileAccess::Read, plat::FileDisposition::OpenExisting)) return false;
     int64_t size = f.Size();
-    if (size < PCHD_PROFILE_HEADER_SIZE || size > kMaxCheckedProfileSize) return false;
+    if (size < PCHD_PROFILE_HEADER_SIZE || size > kMaxProfileSize) return false;
     std::vector<uint8_t> bytes(static_cast<size_t>(size));
     if (f.Read(bytes.data(), bytes.size()) != size || LoadU32(bytes.data()) != PCHD_PROFILE_MAGIC) {
         return false;

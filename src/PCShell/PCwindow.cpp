@@ -5,6 +5,7 @@
 #include "Interim/Hooks.h"
 #include "Interim/WindowInputHooks.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
+#include "Libraries/GraphicDK/Sources/DISplay/DSPdisplay.h"
 #include "PCShell/PCgamesettings.h"
 #include "PCShell/PCinput.h"
 #include "PCShell/PCwatchdog.h"
@@ -46,9 +47,13 @@ void PC_CreateMainWindow() {
 }
 
 void PC_AttachDisplay() {
-    // The display record and its driver are the renderer's; until it exists
-    // the engine only knows the window.
     ENG_gh_MainWindow = PC_gh_MainWnd;
+    DisplayRecord* display = DSP_CreateDisplayData();
+    ENG_gpst_MainDisplay = display;
+    Xbox_FillDriverTable(display, nullptr);
+    // The driver's own data, handed back to it when the window goes.
+    display->p_DriverData = display->st_Driver.pfn_CreateData(display);
+    DSP_SetWindow(display, PC_gh_MainWnd);
 }
 
 void PC_DestroyMainWindow() {
@@ -70,6 +75,12 @@ intptr_t PC_MainWndProc(plat::WindowHandle window, const plat::WindowMessage& me
     using plat::Msg;
     switch (message.message) {
         case Msg::Destroy:
+            if (DisplayRecord* display = ENG_gpst_MainDisplay) {
+                DSP_DetachWindow(display);
+                display->st_Driver.pfn_ReleaseData(display->p_DriverData);
+                DSP_DestroyDisplayData(display);
+                ENG_gpst_MainDisplay = nullptr;
+            }
             return 0;
         case Msg::Paint:
             plat::BeginPaint(window);

@@ -15,7 +15,8 @@ extern plat::WindowHandle PC_gh_MainWnd;
 // then attaches the display and shows the window. A failed creation leaves
 // PC_gh_MainWnd null.
 void PC_CreateMainWindow();
-// Hands the window to the engine's display callback.
+// Creates the main display record, fills its driver table, makes the
+// driver's data and attaches the window to it (ENG_gpst_MainDisplay).
 void PC_AttachDisplay();
 // Destroys the window when it exists.
 void PC_DestroyMainWindow();

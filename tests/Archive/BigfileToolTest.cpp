@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <set>
@@ -151,6 +152,28 @@ TEST_F(BigfileTool, RefusesBadArguments) {
                                                {"create", "x.bf", "--stream", "5=1", "2=@1"},
                                                {"cat", "x.bf"}}) {
         EXPECT_NE(Run(args).status, 0) << args[0] << " " << args.back();
+    }
+}
+
+TEST_F(BigfileTool, RefusesInputsThatAreNoFilesAndTheEmptyEntryKey) {
+    dir_.Write("folder/inside", "x");
+    dir_.Write("file", "x");
+    ASSERT_EQ(mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{"create", "x.bf", "1=folder"}, "bigfile: cannot read folder"},
+        {{"create", "x.bf", "1=fifo"}, "bigfile: cannot read fifo"},
+        {{"create", "x.bf", "1=/dev/zero"}, "bigfile: cannot read /dev/zero"},
+        {{"create", "x.bf", "FFFFFFFF=file"}, "bigfile: key FFFFFFFF cannot name a file"},
+        {{"list", "fifo"}, "Unable to open file"},
+    };
+    for (const Case& c : cases) {
+        ProcessResult r = testsupport::RunProcess(testsupport::BinDir() + "/bigfile", c.args, dir_.path(), {}, 20);
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+        EXPECT_FALSE(dir_.Exists("x.bf"));
     }
 }
 

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "ArchiveFixture.h"
+#include "Libraries/Sdk/Sources/BIGfiles/BIGcomp.h"
 #include "Libraries/Sdk/Sources/BIGfiles/LOAding/LOAdefs.h"
 
 namespace archivetest {
@@ -126,6 +128,11 @@ TEST_F(ArchiveStream, StoredPackedAndTwicePackedBlocksDecode) {
         {"fast", {.compression = archive::Compression::Fast}},
         {"best", {.compression = archive::Compression::Best}},
         {"packed twice", {.compression = archive::Compression::Fast, .packed_twice = true}},
+        // Decodes to its full size with input left over: accepted.
+        {"packed size counts bytes after the end marker",
+         {.compression = archive::Compression::Fast, .packed_padding = 4}},
+        {"packed twice with bytes after the end marker",
+         {.compression = archive::Compression::Fast, .packed_twice = true, .packed_padding = 4}},
     };
     for (const Case& c : cases) {
         Bytes stream = Encode(files, c.options);
@@ -139,6 +146,28 @@ TEST_F(ArchiveStream, StoredPackedAndTwicePackedBlocksDecode) {
         LOA_EndSpeedMode();
         BIG_Close();
         LOA_InitKeyIndexTable(0);
+    }
+}
+
+TEST(BlockTests, EveryBlockIsCompleteFromItsPackedSizePlusEight) {
+    struct Case {
+        const char* what;
+        std::vector<uint32_t> words;  // the block's first words
+        uint32_t available;
+        bool complete;
+    } cases[] = {
+        {"block short of its data", {100, 40}, 47, false},
+        {"block with its data", {100, 40}, 48, true},
+        {"block header cut", {100, 40}, 7, false},
+        {"filler alone", {0}, 4, false},
+        {"filler before a filler", {0, 0}, 8, true},
+        {"filler before a block header", {0, 100}, 8, false},
+        {"filler and the next block's data", {0, 100}, 108, true},
+    };
+    for (const Case& c : cases) {
+        Bytes block(std::max<size_t>(c.available, c.words.size() * 4), 0);
+        for (size_t i = 0; i < c.words.size(); ++i) Store32(block, i * 4, c.words[i]);
+        EXPECT_EQ(BIGcomp_IsBlockComplete(block.data(), c.available), c.complete) << c.what;
     }
 }
 
@@ -304,6 +333,8 @@ TEST_F(ArchiveStream, DamagedStreamsStopWithTheirMessage) {
              for (size_t i = 8; i < 40; ++i) b[i] ^= 0x5A;
          },
          true, "Decode error"},
+        {"decoded size above the unpacked size",
+         [](Bytes& b) { Store32(b, 0, Load32(b, 0) - 1); }, true, "Decode error"},
         {"wrong decoded size",
          [first_packed](Bytes& b) { Store32(b, 0, first_packed + 1); }, true, "Decode error"},
         {"truncated block", [](Bytes& b) { b.resize(b.size() - 20); }, true,

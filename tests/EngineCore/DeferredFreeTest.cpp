@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "fixtures/RecordingDriver.h"
 #include "Interim/GraphicsHooks.h"
 #include "Interim/Hooks.h"
 #include "Interim/Trace.h"
@@ -30,9 +31,9 @@ OBJ_tdst_Visual* NewVisual(uintptr_t) {
 }
 
 struct DeferredFree : testing::Test {
-    DisplayRecord display;
+    testsupport::TestDisplay display;
     void SetUp() override {
-        ENG_gpst_MainDisplay = &display;
+        ENG_gpst_MainDisplay = display.get();
         OBJ_FlushDeferredFrees(1);
         Interim_TraceEnable(true);
     }
@@ -52,17 +53,17 @@ struct DeferredFree : testing::Test {
 }  // namespace
 
 TEST_F(DeferredFree, RecordsWaitFourDisplayFrames) {
-    display.ul_FrameCounter = 10;
+    display->ul_FrameCounter = 10;
     Obj a(NewVisual(1));
     OBJ_QueueVisualFree(&a.go);
     EXPECT_EQ(a.go.ul_IdentityFlags & OBJ_C_IdentityFlag_Visual, 0u);
     EXPECT_EQ(a.base.pst_Visual, nullptr);
     for (uint32_t frame = 10; frame < 14; ++frame) {
-        display.ul_FrameCounter = frame;
+        display->ul_FrameCounter = frame;
         OBJ_FlushDeferredFrees(0);
         EXPECT_EQ(Freed(), 0u) << frame;
     }
-    display.ul_FrameCounter = 14;
+    display->ul_FrameCounter = 14;
     OBJ_FlushDeferredFrees(0);
     EXPECT_EQ(Freed(), 1u);
     EXPECT_EQ(OBJ_gst_DeferredFreeRing.ul_Read, 0u);
@@ -92,22 +93,22 @@ TEST_F(DeferredFree, IndexesWrapAroundTheRing) {
     for (uintptr_t i = 0; i < 600; ++i) objs.emplace_back(NewVisual(i));
     // Queue 500 at frame 0, free 300 of them... all share one stamp, so free
     // them all but leave the ring's read index high by queueing in two waves.
-    display.ul_FrameCounter = 0;
+    display->ul_FrameCounter = 0;
     for (int i = 0; i < 500; ++i) OBJ_QueueVisualFree(&objs[i].go);
-    display.ul_FrameCounter = 2;
+    display->ul_FrameCounter = 2;
     for (int i = 500; i < 510; ++i) OBJ_QueueVisualFree(&objs[i].go);  // stamp 6
-    display.ul_FrameCounter = 4;
+    display->ul_FrameCounter = 4;
     OBJ_FlushDeferredFrees(0);  // frees the first 500, stops at the stamp-6 entries
     EXPECT_EQ(Freed(), 500u);
     EXPECT_EQ(OBJ_gst_DeferredFreeRing.ul_Read, 500u);
     for (int i = 510; i < 600; ++i) OBJ_QueueVisualFree(&objs[i].go);  // stamp 8, wraps
     EXPECT_LT(OBJ_gst_DeferredFreeRing.ul_Write, OBJ_gst_DeferredFreeRing.ul_Read);
     EXPECT_EQ(OBJ_DeferredFreeCount(), 100u);
-    display.ul_FrameCounter = 6;
+    display->ul_FrameCounter = 6;
     OBJ_FlushDeferredFrees(0);
     EXPECT_EQ(Freed(), 10u);
     EXPECT_EQ(OBJ_DeferredFreeCount(), 90u);
-    display.ul_FrameCounter = 8;
+    display->ul_FrameCounter = 8;
     OBJ_FlushDeferredFrees(0);
     EXPECT_EQ(Freed(), 90u);
     EXPECT_EQ(OBJ_gst_DeferredFreeRing.ul_Read, 0u);

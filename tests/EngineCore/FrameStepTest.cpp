@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/RecordingDriver.h"
 #include "Extern/Base/common/src/base/filemanager.h"
 #include "Extern/Base/common/src/base/streamreader.h"
 #include "Interim/Hooks.h"
@@ -30,9 +31,9 @@ using Names = std::vector<std::string>;
 namespace {
 
 struct FrameStep : testing::Test {
-    DisplayRecord display;
+    testsupport::TestDisplay display;
     void SetUp() override {
-        ENG_gpst_MainDisplay = &display;
+        ENG_gpst_MainDisplay = display.get();
         ENG_pfn_Display = ENG_DisplayCallback;
         ENG_pfn_Input = ENG_CallInputManager;
         ENG_pfn_EngineUpdate = ENG_UpdateWorlds;
@@ -57,7 +58,9 @@ struct FrameStep : testing::Test {
 
 const Names kRunningFrame = {
     "MNU_CPageStack_Update",
-    "ScriptMenuManager_Update", "AI_DestroyedListReset", "DSP_BeginFrame", "DSP_EndFrame",
+    "ScriptMenuManager_Update", "AI_DestroyedListReset",
+    // The display's frame brackets: clear, fog request, camera; flip.
+    "Xbox_v_Clear", "Xbox_l_Request", "Xbox_v_SetCamera", "Xbox_v_Flip",
     "MusicManager_Update", "CVoiceManager_Update", "RUXA_UpdateMasterVolumeFade", "SynchroSound",
     "RUXA_TrimEffectLog", "TEX_ProcUpdateAll", "TEX_AnimatedUpdateAll", "SND_fn_vUpdateBankManager",
 };
@@ -119,8 +122,19 @@ TEST_F(FrameStep, PendingWorldChangeIsServedOnceThenCleared) {
     // Any other value but 255 puts the shown world back, with the value as
     // reason; the world is then attached and drawn.
     Names with_world = kRunningFrame;
-    with_world.insert(std::find(with_world.begin(), with_world.end(), "DSP_BeginFrame"), "DSP_AttachWorld");
-    with_world.insert(std::find(with_world.begin(), with_world.end(), "DSP_EndFrame"), "WOR_DisplayWorld");
+    // Attaching runs the texture pass and clears the effects' object links.
+    const Names attach = {"DSP_LoadWorldTextures", "GFX_ClearType16Refs", "GFX_ClearType16Refs",
+                          "GFX_ClearType16Refs"};
+    with_world.insert(std::find(with_world.begin(), with_world.end(), "Xbox_v_Clear"), attach.begin(),
+                      attach.end());
+    // The display pass over view 0 of a world without objects or effects.
+    const Names pass = {"Xbox_v_SetCamera", "COL_SetupFrustum", "LGT_ResetList", "COL_FindCameraVolumes",
+                        "MDF_Shadow_SubmitAll", "MDF_FlushPendingList", "MDF_WaterRipples_BeginFrame",
+                        "ShadowMgr_RenderReceivers", "DSP_DrawQueuedSpecialElements", "GFX_RenderAll_0",
+                        "MDF_DrawMotionTrails", "PCRenderStateMgr_ResetStateBits", "GFX_InitTempMesh",
+                        "GFX_RenderAll_2", "PCRenderStateMgr_ResetStateBits", "MDF_NoiseEffect_DrawQueued",
+                        "PCGraphics_DrawFade", "MNU_CPageStack_Draw", "Xbox_v_SetCamera"};
+    with_world.insert(std::find(with_world.begin(), with_world.end(), "Xbox_v_Flip"), pass.begin(), pass.end());
     WOR_tdst_World* shown = WOR_World_Create();
     WOR_InitObjectTables(shown, 2, 1);
     const Names reinit = {"AI_ReinitGlobalInstance", "AI_ResetContext", "AI_DestroyedListClear",
@@ -166,8 +180,10 @@ TEST_F(FrameStep, ModulesStartAndCloseInOrder) {
     MATH_gaf_SinTable[256] = 0.0f;
     ENG_InitModules();
     EXPECT_EQ(MATH_gaf_SinTable[256], 1.0f);  // the maths tables were filled
-    EXPECT_EQ(Take(), (Names{"AI_InitTables", "AI_CreateTimedMessageList", "DSP_InitModules",
-                             "MDF_InitTypeTable", "EventTrackPlayerManager_Create",
+    EXPECT_EQ(Take(), (Names{"AI_InitTables", "AI_CreateTimedMessageList", "MTL_InitModule",
+                             "LGT_InitModule", "MESH_InitModule", "LOD_InitModule", "GOBJ_InitType6",
+                             "GOBJ_InitType7", "TXO_InitModule", "PART_InitModule", "TEX_ProcInitKinds",
+                             "GOBJ_InitType12", "MDF_InitTypeTable", "EventTrackPlayerManager_Create",
                              "MDF_CreateWindList", "ScriptMenuManager_Create"}));
     // The waypoint visited set, the text language and the world table exist.
     EXPECT_EQ(NET_gst_Visited.i_Capacity, NET_C_VisitedRoom);
@@ -193,7 +209,8 @@ TEST_F(FrameStep, ModulesStartAndCloseInOrder) {
 
     PC_CreateMainWindow();  // the input devices need the window
     ENG_InitEngine();
-    EXPECT_EQ(Take(), (Names{"RUXA_InitSound", "MNU_CMenuSystem_Create", "PCMenuManager_Create",
+    // The window's display opens the device and attaches the window.
+    EXPECT_EQ(Take(), (Names{"Xbox_l_Init", "TEX_ProcFreeForDisplay", "RUXA_InitSound", "MNU_CMenuSystem_Create", "PCMenuManager_Create",
                              "PCMenuManager_Init"}));
     EXPECT_TRUE(PC_gst_InputManager.IsInitialised());
     EXPECT_EQ(WOR_guc_PendingWorldChange, 254);
@@ -202,7 +219,7 @@ TEST_F(FrameStep, ModulesStartAndCloseInOrder) {
     ENG_CloseEngine();
     EXPECT_EQ(Take(), (Names{"MDF_FreeWindList", "ScriptMenuManager_Destroy",
                              "AI_ResetDynAIFunctions", "AI_FACTSaveAll",
-                             "AI_DestroyTimedMessageList", "DSP_CloseModules", "RUXA_CloseSound",
+                             "AI_DestroyTimedMessageList", "TXO_CloseModule", "GFX_CloseModule", "RUXA_CloseSound",
                              "EventTrackPlayerManager_Destroy"}));
     EXPECT_EQ(WOR_gst_WorldTable.p_Table, nullptr);
     EXPECT_EQ(NET_gst_Visited.p_Pairs, nullptr);

@@ -76,7 +76,7 @@ TEST(FileManager, ResolvesMountsAliasesAndRelativePaths) {
     ASSERT_EQ(Manager()->ChangeDirectory(games.c_str()), 0);
     EXPECT_EQ(Manager()->GetCurrentDirectory(), games);
 
-    std::string exe = Lower(plat::ProgramFolder());  // /abs/path: drive c: root
+    std::string exe = plat::ProgramFolder();  // /abs/path: drive c: root, its case kept
     struct Case {
         const char* path;
         int32_t result;

@@ -27,7 +27,7 @@ std::string PatternText(size_t size, uint32_t seed) {
 
 std::vector<uint8_t> ReadNative(const std::string& native) {
     std::vector<uint8_t> out;
-    plat::ReadWholeFile(native, out);
+    plat::ReadWholeFile(native, out, UINT64_MAX);
     return out;
 }
 

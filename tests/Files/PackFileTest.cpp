@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <functional>
@@ -290,6 +291,14 @@ TEST_F(PackFileTest, ToolWritesAPairTheReaderOpens) {
     r = testsupport::RunProcess(testsupport::BinDir() + "/packfile", {"Sound/Bad", "in/missing.bin"}, dir_.path());
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.output.find("cannot read in/missing.bin"), std::string::npos);
+
+    // Inputs that are no files are refused at once, never read for ever.
+    ASSERT_EQ(mkfifo((dir_.path() + "/in/fifo").c_str(), 0600), 0);
+    for (const char* input : {"in", "in/fifo", "/dev/zero"}) {
+        r = testsupport::RunProcess(testsupport::BinDir() + "/packfile", {"Sound/Bad", input}, dir_.path(), {}, 20);
+        EXPECT_EQ(r.status, 1) << input << r.output;
+        EXPECT_NE(r.output.find(std::string("cannot read ") + input), std::string::npos) << r.output;
+    }
 }
 
 TEST_F(PackFileTest, SeekFromTheCurrentPositionIsFatal) {

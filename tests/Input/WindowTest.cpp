@@ -1,5 +1,6 @@
 // The main window: its creation, activation that pauses and resumes the game,
 // and close requests that end the main loop.
+#include "Libraries/GraphicDK/Sources/DISplay/DSPstruct.h"
 #include "Input/InputFixture.h"
 
 #include <algorithm>
@@ -25,7 +26,10 @@ struct Window : InputTest {
 TEST_F(Window, CreatedWithTheTitleTheSettingsSizeAndASmallestSize) {
     EXPECT_STREQ(SDL_GetWindowTitle(Sdl()), "Tarvo of Ostrel");
     EXPECT_EQ(ENG_gh_MainWindow, PC_gh_MainWnd);
-    EXPECT_EQ(ENG_gpst_MainDisplay, nullptr);
+    // The main display is attached to the window.
+    ASSERT_NE(ENG_gpst_MainDisplay, nullptr);
+    EXPECT_EQ(ENG_gpst_MainDisplay->h_Window, PC_gh_MainWnd);
+    EXPECT_EQ(ENG_gpst_MainDisplay->l_Width, 800);
     int w = 0, h = 0;
     SDL_GetWindowSize(Sdl(), &w, &h);
     EXPECT_EQ(w, 800);
@@ -38,6 +42,7 @@ TEST_F(Window, CreatedWithTheTitleTheSettingsSizeAndASmallestSize) {
     INO_CloseInput();
     PC_DestroyMainWindow();
     EXPECT_EQ(PC_gh_MainWnd, nullptr);
+    EXPECT_EQ(ENG_gpst_MainDisplay, nullptr);
     EXPECT_EQ(ENG_gh_MainWindow, nullptr);
     PC_DestroyMainWindow();  // nothing left to destroy
 

@@ -63,6 +63,23 @@ TEST(BaseMessageBox, DefaultAnswers) {
     for (auto c : cases) EXPECT_EQ(BaseMessageBoxDefault(c.type), c.answer) << std::hex << c.type;
 }
 
+TEST(BaseMessageBox, WithoutAnAnswerTheTypesDefaultButtonAnswers) {
+    const struct {
+        const char* given;  // no answer, or one the box does not offer
+        uint32_t type, answer;
+    } cases[] = {
+        {"", 0x4000010D, MB_ANSWER_IGNORE}, {"", 0x20000860, MB_ANSWER_NO},
+        {"", 0x10000060, MB_ANSWER_YES},    {"ok", 0x10000060, MB_ANSWER_YES},
+        {"", 0x20000062, MB_ANSWER_NO},     {"", 0x10000012, MB_ANSWER_OK},
+        {"", 0x1000000D, MB_ANSWER_ABORT},  {"", 16, MB_ANSWER_OK},
+    };
+    for (auto c : cases) {
+        Answer a(c.given);
+        EXPECT_EQ(BaseMessageBox(c.type, "Title", "Text"), c.answer) << std::hex << c.type;
+        EXPECT_EQ(BaseMessageBox(c.type, "Title", "Text"), BaseMessageBoxDefault(c.type)) << std::hex << c.type;
+    }
+}
+
 TEST(BaseMessageBox, TranslatesThePressedButton) {
     const struct {
         const char* given;
@@ -80,7 +97,7 @@ TEST(BaseMessageBox, TranslatesThePressedButton) {
 TEST(ErrorManager, SilencedWarningsStaySilentOnlyAtTheirCallSite) {
     ErrorManager* m = ErrorManager::GetInstance();
     uint32_t site_a = 0, site_b = 0;
-    Answer a("ignore");  // Ignore, then "No" to the second box (not a valid answer there: the safe one)
+    Answer a("ignore,no");  // Ignore, then "No" to the second box
     testing::internal::CaptureStderr();
     EXPECT_EQ(m->Warning(1, &site_a, "first", "file", 1), MB_ANSWER_NO);
     std::string shown = testing::internal::GetCapturedStderr();

@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 
 #include "Extern/Base/common/src/base/memory/pagemanager.h"
 #include "Platform/Kernel/VirtualMemory.h"
@@ -9,12 +10,15 @@
 namespace {
 // A small arena keeps exhaustion tests quick; set before anything reserves it.
 const bool g_arenaSet = plat::VmSetArenaSize(uint64_t{256} << 20);
+// These tests read the debugger output on standard error.
+const bool g_debugOutputShown = setenv("QAR_DEBUG_LOG", "-", 1) == 0;
 }  // namespace
 
 namespace memtest {
 
 ArenaHog::ArenaHog() {
     (void)g_arenaSet;
+    (void)g_debugOutputShown;
     PageManager* pm = PageManager::GetInstance();
     for (uint32_t count = 1u << 16; count; count /= 2) {
         while (void* run = pm->AllocPages(&owner_, count)) runs_.emplace_back(run, count);

@@ -26,6 +26,8 @@
 #include "Platform/Kernel/Kernel.h"
 #include "Platform/Kernel/ProfileStrings.h"
 #include "SampleFolder.h"
+#include "fixtures/RecordingDriver.h"
+#include "Libraries/ENGine/Sources/WORld/WORupdate.h"
 
 namespace sampletest {
 namespace {
@@ -186,6 +188,52 @@ TEST_F(SampleArchive, TheWorldListLoadsItsWorldAndObjectsFromTheirStreams) {
             }
         }
     }
+}
+
+TEST_F(SampleArchive, TheUniverseLoadsTheFirstListAndEveryFrameDrawsIt) {
+    const Section& world = *OfKind(manifest_, "world").at(0);
+    const uint32_t background = NumberOf(world, "background");
+    testsupport::TestDisplay display;
+    testsupport::RecordingDriver::Install(display.get());
+    testsupport::RecordingDriver::Clear();
+    display->l_Width = 800;
+    display->l_Height = 600;
+    ENG_gpst_MainDisplay = display.get();
+    ENG_pfn_EngineUpdate = ENG_UpdateWorlds;
+    WOR_guc_PendingWorldChange = 254;
+    ENG_SetFrameLimit(3);
+    try {
+        ENG_MainLoop();
+    } catch (const Fatal& f) {
+        FAIL() << f.message;
+    }
+    ENG_SetFrameLimit(0);
+    ENG_pfn_EngineUpdate = nullptr;
+
+    // The universe's first run loaded the list; its world is shown.
+    ASSERT_NE(WOR_gpst_DisplayWorld, nullptr);
+    EXPECT_EQ(display->pst_AttachedWorld, WOR_gpst_DisplayWorld);
+    EXPECT_EQ(WOR_gpst_DisplayWorld->ul_BackgroundColor, background);
+    // Three frames, each: clear to the world's colour, the fog request, the
+    // camera, ..., the flip.
+    std::vector<std::vector<testsupport::DriverCall>> frames;
+    for (const testsupport::DriverCall& c : testsupport::RecordingDriver::Calls()) {
+        if (c.slot == 5 && c.args.at(0) == 3) frames.emplace_back();
+        if (!frames.empty()) frames.back().push_back(c);
+    }
+    ASSERT_EQ(frames.size(), 3u);
+    const uint64_t fog = reinterpret_cast<uintptr_t>(&display->st_Fog);
+    const uint64_t camera = reinterpret_cast<uintptr_t>(&display->st_Camera);
+    for (const auto& frame : frames) {
+        ASSERT_GE(frame.size(), 4u);
+        EXPECT_EQ(frame[0], (testsupport::DriverCall{5, {3, background}}));
+        EXPECT_EQ(frame[1], (testsupport::DriverCall{11, {1, fog}}));
+        EXPECT_EQ(frame[2], (testsupport::DriverCall{9, {camera}}));
+        EXPECT_EQ(frame.back(), (testsupport::DriverCall{7, {}}));
+    }
+    // The display pass placed the camera of view 0 between the brackets.
+    EXPECT_GT(frames[0].size(), 4u);
+    ENG_gpst_MainDisplay = nullptr;
 }
 
 TEST_F(SampleArchive, TheWorldTextsLoadInEveryLanguage) {

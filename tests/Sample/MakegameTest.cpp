@@ -42,6 +42,12 @@ TEST(Makegame, ManifestMistakesNameTheirLineAndLeaveTheFolderAlone) {
         {"a language short of a text", "german = \"Nein\"\n", "", "[bank 0x05000040]"},
         {"a world list naming an unknown world", "world = 0x03000020\n", "world = 0x03000099\n",
          "[worldlist 0x02000010]"},
+        {"a paletted texture naming an unknown palette", "palette = 0x06000005\n", "palette = 0x06000099\n",
+         "[texture 0x06000003]"},
+        {"a font texture naming an unknown descriptor", "fontdesc = 0x06000008\n", "fontdesc = 0x06000098\n",
+         "[texture 0x06000007]"},
+        {"a texture type makegame does not write", "type = native\n", "type = jpeg\n", "[texture 0x06000006]"},
+        {"a font grid without room for every character", "grid = 16 14", "grid = 16 13", "grid = 16 13"},
     };
     testsupport::TempDir dir;
     const std::string original = ReadText(ManifestDir() + "/Tarvo.txt");
@@ -67,6 +73,31 @@ TEST(Makegame, ManifestMistakesNameTheirLineAndLeaveTheFolderAlone) {
         EXPECT_EQ(r.status, 1) << r.output;
         EXPECT_NE(r.output.find("Tarvo.txt:" + std::to_string(line) + ": "), std::string::npos) << r.output;
         EXPECT_EQ(dir.Read("game/Tarvo.BF"), built);
+    }
+}
+
+TEST(Makegame, ManifestsTheGameCannotDoWithoutAreNamed) {
+    struct Case {
+        const char* file;
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {"Hardware.txt", "", "Hardware.txt: holds no setting"},
+        {"RUXA.txt", "# nothing\n[Options]\n", "RUXA.txt: holds no setting"},
+        {"Sound.txt", "", "Sound.txt: no [pack Sound/Sound]"},
+        {"Sound.txt", "[pack Sound/Sound]\nA = \"a\"\n", "Sound.txt: no [pack Sound/SoundLocal]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        testsupport::TempDir dir;
+        fs::copy(ManifestDir(), dir / "manifests");
+        dir.Write(std::string("manifests/") + c.file, c.text);
+        testsupport::ProcessResult r =
+            testsupport::RunProcess(testsupport::BinDir() + "/makegame", {dir / "manifests", dir / "game"}, dir.path());
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("filesystem error"), std::string::npos) << r.output;
+        EXPECT_FALSE(dir.Exists("game/Tarvo.BF"));
     }
 }
 

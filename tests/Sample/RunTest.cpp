@@ -50,6 +50,10 @@ TEST_F(SampleRun, RunsHeadlessKeepsItsProfileAndStopsWithoutTheEngineArchive) {
     const std::string version = samplegame::Unquote(menu->Get("Version"), *menu);
     EXPECT_NE(log.find("Version: " + version + "\r\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("[Fatal]"), std::string::npos) << log;
+    // The universe loaded the sample's world list.
+    EXPECT_NE(log.find("===========================Loading WOL: 0X2000010==========================="),
+              std::string::npos)
+        << log;
     // A first run finds no default profile, and writes one.
     EXPECT_NE(log.find(kNoDefaultProfile), std::string::npos) << log;
     ASSERT_TRUE(Exists(profile));

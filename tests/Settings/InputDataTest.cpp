@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "DataPackWriter.h"
 #include "PCShell/PCchunks.h"
 #include "PCShell/PCinputdata.h"
 #include "ProfileWriter.h"
+#include "fixtures/TestSupport.h"
 
 using qartools::Bytes;
 
@@ -67,4 +70,24 @@ TEST(InputChunk, CountsAreCheckedAndBindingsOutsideTheTableDropped) {
             EXPECT_FLOAT_EQ(sensitivity, 0.5f);
         }
     }
+}
+
+TEST(InputChunk, BindingsOutsideTheTableAreNamedOnceThenCounted) {
+    std::vector<PCInputBindingRecord> records(1000, PCInputBindingRecord{200, 0, 0, 0, 0, 1});
+    records.push_back({0, 0, 0, 0, 0, 57});
+    Bytes body = qartools::InputChunkBody(records, 0.5f);
+    testsupport::TempDir dir;
+    const std::string log = dir / "debug.log";
+    setenv("QAR_DEBUG_LOG", log.c_str(), 1);
+    ScopedReadBuffer buffer;
+    buffer.Assign(body.data(), static_cast<uint32_t>(body.size()));
+    uint16_t version;
+    std::vector<PCInputBindingRecord> kept;
+    float sensitivity;
+    EXPECT_EQ(PC_ReadInputChunk(buffer, version, kept, sensitivity), PCInputChunkResult::Ok);
+    unsetenv("QAR_DEBUG_LOG");
+    EXPECT_EQ(kept.size(), 1u);
+    EXPECT_EQ(dir.Read("debug.log"),
+              "[Warning] InputManagerPC::LoadData() - Binding of action 200 slot 0 is outside the binding table\n"
+              "[Warning] InputManagerPC::LoadData() - 999 more bindings are outside the binding table\n");
 }

@@ -97,6 +97,9 @@ TEST(Startup, NormalRunEndsWithCodeZeroAndCleansUp) {
     EXPECT_EQ(log.rfind("*************************************************************************\r\n"
                         "Engine v4386-37  Start - ", 0), 0u);
     EXPECT_EQ(log.find("Last execution crashed"), std::string::npos);
+    // The date line ends with its own line end, then a blank line.
+    const size_t date_end = log.find("\r\n", log.find("Start - "));
+    EXPECT_EQ(log.substr(date_end, 4 + 71), "\r\n\r\n" + std::string(71, '-')) << log;
 }
 
 TEST(Startup, CrashMarkerOffersSafeModeUnlessSafeIsGiven) {

@@ -1,3 +1,4 @@
+#include "fixtures/RecordingDriver.h"
 #include "Interim/ScriptHooks.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJaccess.h"
 #include "Libraries/ENGine/Sources/WORld/WORreset.h"
@@ -19,7 +20,7 @@ class Reset : public UniverseTest {
 protected:
     void SetUp() override {
         UniverseTest::SetUp();
-        ENG_gpst_MainDisplay = &display;
+        ENG_gpst_MainDisplay = display.get();
     }
     void TearDown() override {
         for (WOR_tdst_World* w : worlds) {
@@ -53,7 +54,7 @@ protected:
     }
     static bool AtStart(const OBJ_tdst_GameObject* o) { return o->pst_Matrices[0].T.x == 1.0f; }
 
-    DisplayRecord display;
+    testsupport::TestDisplay display;
     std::vector<WOR_tdst_World*> worlds;
 };
 

@@ -1,12 +1,17 @@
 #include "UniverseFixture.h"
 
+#include "DataPackWriter.h"
+#include "PCShell/PClocalsettings.h"
+#include "Platform/Kernel/Kernel.h"
+#include "fixtures/TestSupport.h"
+
 namespace universetest {
 namespace {
 
 using universetools::BankLanguage;
 using universetools::Form;
 
-constexpr uint32_t kList1 = 0x00E10000u, kList2 = 0x00E20000u, kEmptyList = 0x00E30000u;
+constexpr uint32_t kList1 = 0x00E10000u, kEmptyList = 0x00E30000u;
 constexpr uint32_t kBank1 = 0x00E40001u, kBank2 = 0x00E40002u, kCommonBank = 0x00E40003u;
 constexpr uint32_t kNone = 0xFFFFFFFFu;
 
@@ -176,6 +181,31 @@ TEST_F(Texts, WithDynamicLoadingAListComesFromItsLanguageStream) {
     TEXT_tdst_Bank* bank = TEXT_gdpst_ListBanks[0];
     EXPECT_EQ(bank->ul_NbEntries, 1u);
     EXPECT_EQ(Text(bank, 0), "Salut");
+}
+
+TEST(TextLanguage, StartsFromTheLocalSettingsLanguage) {
+    struct Case {
+        const char* setting;
+        int32_t language;  // the text banks keep German last
+    } cases[] = {
+        {"English", 0}, {"French", 1}, {"German", 4}, {"Spanish", 2}, {"Italian", 3}, {"Klingon", 0},
+    };
+    const std::string home = plat::CurrentFolder();
+    for (const Case& c : cases) {
+        testsupport::TempDir dir;
+        dir.Write("qar4pclocal.dat", qartools::LocalSettingsText().Section("General").Key("Language", c.setting).Text());
+        ASSERT_TRUE(plat::SetCurrentFolder(dir.path()));
+        ASSERT_TRUE(PC_CreateLocalSettings());
+        TEXT_gi_Language = -1;
+        TEXT_InitLanguage();
+        EXPECT_EQ(TEXT_gi_Language, c.language) << c.setting;
+        PC_DestroyLocalSettings();
+        ASSERT_TRUE(plat::SetCurrentFolder(home));
+    }
+    // Without local settings the texts are English.
+    TEXT_gi_Language = -1;
+    TEXT_InitLanguage();
+    EXPECT_EQ(TEXT_gi_Language, 0);
 }
 
 }  // namespace

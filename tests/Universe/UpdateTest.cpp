@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "fixtures/RecordingDriver.h"
 #include "Interim/ScriptHooks.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGinit.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJaccess.h"
@@ -38,7 +39,7 @@ protected:
         UniverseTest::SetUp();
         g_seen = {};
         Interim_gpfn_TraceObserver = Watch;
-        ENG_gpst_MainDisplay = &display;
+        ENG_gpst_MainDisplay = display.get();
         world = WOR_World_Create();
         WOR_InitObjectTables(world, 8, 1);
         TAB_PushPair(&WOR_gst_WorldTable, world, WOR_C_WorldTableActive);
@@ -65,7 +66,7 @@ protected:
         return o;
     }
 
-    DisplayRecord display;
+    testsupport::TestDisplay display;
     WOR_tdst_World* world = nullptr;
     WOR_tdst_World* other = nullptr;
     std::vector<std::pair<OBJ_tdst_GameObject*, WOR_tdst_World*>> objects;

@@ -1,9 +1,12 @@
 #include "WorldsFixture.h"
 
+#include <algorithm>
 #include <bit>
+#include <string>
 
 #include "Interim/AnimationHooks.h"
 #include "Interim/ScriptHooks.h"
+#include "Interim/Trace.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJcollision.h"
 
 namespace worldtest {
@@ -343,6 +346,56 @@ TEST_F(GameObjectFile, BlocksOnlyTheirSubsystemCanMeasureEndTheRead) {
         EXPECT_EQ(o->ul_StatusFlags & OBJ_C_StatusFlag_HasCobs, 0u);
         OBJ_GameObject_Remove(o, 0);
     }
+}
+
+// A loader called in the middle of the file that queues a reference of its
+// own, as the modifier chain's will.
+constexpr uint32_t kNestedRef = 0x2B0000AA;
+void* LoadNestedRef(uint32_t) {
+    Interim_Trace("NestedRef");
+    return nullptr;
+}
+
+TEST_F(GameObjectFile, ReferencesAreQueuedWhereTheFileNamesThem) {
+    GaoDesc d;
+    d.identity = 0x1000 | 0x4000 | 0x2000;
+    d.visual.graphicKey = kMesh;   // before the modifier chain
+    d.modifierChain = {1, 2, 3, 4};
+    AddGao(kObject, d);
+    Add(kMesh, {1, 0, 0, 0, 0, 0, 0, 0});
+    Open();
+    Interim_gpfn_TraceObserver = [](const char* name) {
+        if (std::string(name) == "MDF_LoadChain") {
+            LOA_MakeFileRef(kNestedRef, nullptr, LoadNestedRef, LOA_C_NoRegister);
+        }
+    };
+    Interim_TraceLog().clear();
+    OBJ_tdst_GameObject* o = LoadObject(kObject);
+    Interim_gpfn_TraceObserver = nullptr;
+    ASSERT_NE(o, nullptr);
+    const auto& log = Interim_TraceLog();
+    auto mesh = std::find(log.begin(), log.end(), "GOBJ_LoadFromKey");
+    auto nested = std::find(log.begin(), log.end(), "NestedRef");
+    ASSERT_NE(mesh, log.end());
+    ASSERT_NE(nested, log.end());
+    EXPECT_LT(mesh - log.begin(), nested - log.begin());
+    OBJ_GameObject_Remove(o, 0);
+}
+
+TEST_F(GameObjectFile, ADamagedFileWithdrawsTheReferencesItQueued) {
+    GaoDesc d;
+    d.identity = 0x2000 | 0x2000000 | 0x20000000;
+    d.eventTracksKey = 0x93;   // queued before the damage
+    d.sound.sizeWord = 24;
+    Bytes bytes = worldtools::BuildGao(d);
+    bytes.resize(bytes.size() - 6);  // the sound block cut
+    Add(kObject, bytes);
+    Open();
+    Interim_TraceLog().clear();
+    EXPECT_EQ(LoadObject(kObject), nullptr);
+    // The freed object's track list slot is neither loaded nor written.
+    EXPECT_EQ(TraceCount("EVE_ul_CallbackLoadTrackList"), 0u);
+    EXPECT_EQ(LOA_GetWaitingRefCount(), 0);
 }
 
 TEST_F(GameObjectFile, NewerVersionsStopTheProgram) {

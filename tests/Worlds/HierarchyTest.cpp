@@ -197,8 +197,12 @@ TEST_P(ScriptOrder, TableIsSortedByScriptOrder) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(got, expected);
     EXPECT_EQ(table.i_NbFreeElems, 0);
-    // Every object is still there once.
+    // Every object is still there once, its cached flags marked as placed.
     EXPECT_EQ(Objects(table).size(), expected.size());
+    for (TAB_tdst_PFElem* e = table.p_Table; e && e < table.p_NextElem; ++e) {
+        auto* o = static_cast<OBJ_tdst_GameObject*>(e->p_Pointer);
+        EXPECT_EQ(e->ul_Flags, o->ul_IdentityFlags | 0x40000000u);
+    }
     TAB_FreeTable(&table);
     for (OBJ_tdst_GameObject* o : objects) OBJ_GameObject_Remove(o, 0);
 }

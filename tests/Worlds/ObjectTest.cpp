@@ -1,3 +1,4 @@
+#include "fixtures/RecordingDriver.h"
 #include "WorldsFixture.h"
 
 #include "Interim/AnimationHooks.h"
@@ -220,8 +221,8 @@ TEST_F(ObjectLife, DuplicateWithSetUpEntersTheWorld) {
 }
 
 TEST_F(ObjectLife, RemovalQueuesVisualsOfGeneratedAndNestedRemovals) {
-    DisplayRecord display;
-    ENG_gpst_MainDisplay = &display;
+    testsupport::TestDisplay display;
+    ENG_gpst_MainDisplay = display.get();
     OBJ_FlushDeferredFrees(1);
     struct Case {
         const char* what;

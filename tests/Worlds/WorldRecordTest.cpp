@@ -1,3 +1,4 @@
+#include "fixtures/RecordingDriver.h"
 #include "WorldsFixture.h"
 
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
@@ -42,11 +43,11 @@ TEST_F(WorldRecord, LoadedAndFullWorldsGetTheirTables) {
 }
 
 TEST_F(WorldRecord, ViewsAreAppendedAndReused) {
-    DisplayRecord display;
-    ENG_gpst_MainDisplay = &display;
+    testsupport::TestDisplay display;
+    ENG_gpst_MainDisplay = display.get();
     WOR_tdst_World* w = FullWorld();
     EXPECT_FLOAT_EQ(w->pst_View[0].f_FieldOfView, 1.0f);
-    EXPECT_EQ(w->pst_View[0].pst_Display, &display);
+    EXPECT_EQ(w->pst_View[0].pst_Display, display.get());
     EXPECT_EQ(w->pst_View[0].uc_Flags, WOR_C_ViewFlag_Displayed);
     EXPECT_FLOAT_EQ(w->pst_View[0].af_Viewport[2], 1.0f);
     w->pst_View[0].f_FieldOfView = 0.75f;
@@ -149,10 +150,10 @@ TEST_F(WorldRecord, CloseRemovesObjectsOnlyWithDynamicLoading) {
 }
 
 TEST_F(WorldRecord, DestroyFreesSectorsAndForgetsTheWorld) {
-    DisplayRecord display;
-    ENG_gpst_MainDisplay = &display;
+    testsupport::TestDisplay display;
+    ENG_gpst_MainDisplay = display.get();
     WOR_tdst_World* w = FullWorld();
-    display.pst_AttachedWorld = w;
+    display->pst_AttachedWorld = w;
     WOR_gpst_DisplayWorld = w;
     w->ul_NbSectors = 2;
     w->dpst_Sectors = static_cast<WOR_tdst_Sector**>(OBJ_p_AllocZero(2 * sizeof(WOR_tdst_Sector*)));
@@ -161,7 +162,7 @@ TEST_F(WorldRecord, DestroyFreesSectorsAndForgetsTheWorld) {
         w->dpst_Sectors[i]->dpst_Notified = static_cast<OBJ_tdst_GameObject**>(OBJ_p_AllocZero(8));
     }
     WOR_World_Destroy(w);
-    EXPECT_EQ(display.pst_AttachedWorld, nullptr);
+    EXPECT_EQ(display->pst_AttachedWorld, nullptr);
     EXPECT_EQ(WOR_gpst_DisplayWorld, nullptr);
     ENG_gpst_MainDisplay = nullptr;
 

@@ -9,7 +9,9 @@
 //   bigfile cat ARCHIVE KEY [--redirect-index N]
 //   bigfile stream ARCHIVE STREAMKEY [--extract DIR]
 
+#include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -30,6 +32,7 @@
 #include "Libraries/Sdk/Sources/BIGfiles/LOAding/LOAdefs.h"
 #include "Libraries/ENGine/Sources/WORld/WORuniverse.h"
 #include "PCShell/PClog.h"
+#include "Platform/Kernel/Files.h"
 #include "archive/ArchiveWriter.h"
 
 namespace {
@@ -105,10 +108,12 @@ std::vector<uint32_t> KeyList(std::string_view s) {
     return keys;
 }
 
+// Regular files only: a folder, a FIFO or a device is refused at once rather
+// than read for ever. A file's length is one 32-bit word of the archive.
 archive::Bytes ReadFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) Die("cannot read " + path);
-    return archive::Bytes(std::istreambuf_iterator<char>(f), {});
+    archive::Bytes bytes;
+    if (!plat::ReadWholeFile(path, bytes, UINT32_MAX)) Die("cannot read " + path + " (not a readable file)");
+    return bytes;
 }
 
 void WriteFile(const std::string& path, const uint8_t* data, size_t size) {
@@ -149,7 +154,11 @@ int Create(const std::vector<std::string>& args) {
         } else {
             size_t eq = a.find('=');
             if (eq == std::string::npos || a.starts_with("--")) return Usage();
-            files.emplace_back(Key(std::string_view(a).substr(0, eq)), a.substr(eq + 1));
+            const uint32_t key = Key(std::string_view(a).substr(0, eq));
+            // The file table marks its empty entries with this key: a file
+            // under it would vanish from the archive.
+            if (key == BIG_C_InvalidKey) Die("key FFFFFFFF cannot name a file");
+            files.emplace_back(key, a.substr(eq + 1));
         }
     }
 
@@ -268,6 +277,8 @@ int main(int argc, char** argv) {
     } catch (const zun::Exception& e) {
         // The file manager's and the allocators' failures.
         Fail(e.GetMessage());
+    } catch (const std::exception& e) {
+        Die(e.what());
     }
     return Usage();
 }

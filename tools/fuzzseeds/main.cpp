@@ -10,6 +10,8 @@
 #include "HardwareIniWriter.h"
 #include "Platform/Kernel/ProfileStrings.h"
 #include "ProfileWriter.h"
+#include "WorldWriter.h"
+#include "TextureWriter.h"
 
 namespace fs = std::filesystem;
 using qartools::Bytes;
@@ -93,5 +95,60 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 23; ++i) pad.auc_Controls[i] = static_cast<uint8_t>(i);
     Seed("gamepads", "two", qartools::BuildGamepads({pad, pad}));
     Seed("gamepads", "input", input);
+
+    // fuzz_world: its first byte chooses the kind of the rest. The world is
+    // built under keys the target passes over, so that its own files keep
+    // their shape.
+    worldtools::SampleWorld world = worldtools::BuildSampleWorld(0x3E000000);
+    auto file_of = [&world](uint32_t key) {
+        for (const auto& [k, bytes] : world.files) {
+            if (k == key) return bytes;
+        }
+        return Bytes();
+    };
+    Seed("world", "object", Tagged(0, file_of(world.objects[0])));
+    Seed("world", "world", Tagged(1, file_of(world.world)));
+    Seed("world", "objectlist", Tagged(2, file_of(world.objectList)));
+    Seed("world", "keylist", Tagged(3, file_of(world.keyList)));
+    Seed("world", "worldobject", Tagged(4, file_of(world.objects[2])));
+    // Texture data: [what, target size] then the file (see fuzz_texture).
+    namespace tt = texturetools;
+    auto texture = [](uint8_t target, const tt::Trailer& t, const Bytes& body) {
+        Bytes file = tt::BuildTextureFile(t, body);
+        file.insert(file.begin(), {0, target});
+        return file;
+    };
+    auto trailer = [](uint8_t type, uint8_t format, uint16_t w, uint16_t h, uint16_t flags = 0) {
+        tt::Trailer t;
+        t.type = type;
+        t.format = format;
+        t.width = w;
+        t.height = h;
+        t.flags = flags;
+        return t;
+    };
+    Seed("texture", "tga32", texture(0, trailer(tt::kTga, tt::kFmt32, 8, 8), tt::BuildTga(8, 8, 32, tt::Checker(8, 8, 32, 1, 2, 2), false)));
+    Seed("texture", "tga24rle", texture(0x1A, trailer(tt::kTga, tt::kFmt24, 8, 4), tt::BuildTga(8, 4, 24, tt::Checker(8, 4, 24, 1, 2, 3), true)));
+    Seed("texture", "tga8", texture(0, trailer(tt::kTga, tt::kFmt8, 4, 4), tt::BuildTga(4, 4, 8, Bytes(16, 1), false, Bytes(48, 9), 24)));
+    Seed("texture", "bmp16", texture(0x92, trailer(tt::kBmp, tt::kFmt1555, 4, 4), tt::BuildBmp(4, 4, 16, Bytes(32, 7))));
+    Seed("texture", "raw8", texture(0x09, trailer(tt::kRaw, tt::kFmt8, 8, 8), Bytes(64, 3)));
+    Seed("texture", "paletted", texture(0, trailer(tt::kPaletted, tt::kFmt8, 16, 16), tt::BuildPalettedRef(0x24000002, 0x24000003)));
+    Seed("texture", "native0", texture(0x12, trailer(tt::kNative, tt::kFmt32, 8, 8, tt::kFlagMipmaps), tt::BuildNative(3, 0, 8, 8, 1, Bytes(tt::NativeDataSize(0, 8, 8, 1), 5))));
+    Seed("texture", "native1", texture(0, trailer(tt::kNative, tt::kFmt8, 8, 8), tt::BuildNative(2, 1, 8, 8, 0, Bytes(64, 2), 0x24000003)));
+    Seed("texture", "dxt1", texture(0, trailer(tt::kNative, 0, 16, 16, tt::kFlagMipmaps), tt::BuildNative(2, 5, 16, 16, 2, Bytes(tt::NativeDataSize(5, 16, 16, 2), 0))));
+    Seed("texture", "dxt12", texture(0, trailer(tt::kNative, 0, 8, 8), tt::BuildNative(2, 12, 8, 8, 0, Bytes(64, 0))));
+    Seed("texture", "description", texture(0, trailer(tt::kDescription, 0, 0, 0), tt::BuildDescription({})));
+    Seed("texture", "procedural", texture(0, trailer(tt::kProcedural, 0, 16, 16), tt::BuildProcedural(1, 16, 16, 1, Bytes(4, 0))));
+    Seed("texture", "animated", texture(0, trailer(tt::kAnimated, 0, 8, 8), tt::BuildAnimated(0, {{0x24000002, 3}, {0x24000001, 4}})));
+    tt::Trailer unmarked = trailer(tt::kTga, 0, 2, 2, 0x8);
+    unmarked.marks = false;
+    Seed("texture", "unmarked", texture(0, unmarked, tt::BuildTga(2, 2, 24, Bytes(12, 4), false)));
+    std::vector<uint32_t> colors(256);
+    for (uint32_t i = 0; i < 256; ++i) colors[i] = 0xFF000000u | i * 0x010203u;
+    for (uint32_t length : {48u, 64u, 256u, 768u, 1024u, 2176u}) {
+        Seed("texture", "palette" + std::to_string(length), Tagged(1, Tagged(0, tt::BuildPalette(colors, length))));
+    }
+    Seed("texture", "fontdesc", Tagged(2, Tagged(0, tt::BuildFontDesc(tt::GridGlyphs(32, 224, 16, 14)))));
+    Seed("texture", "fontdesc31", Tagged(2, Tagged(0, tt::BuildFontDesc({{65, {1, 2, 3, 4}}, {31, {0, 0, 0, 0}}}))));
     return 0;
 }

@@ -13,6 +13,7 @@
 
 #include "DataPackWriter.h"
 #include "PackFileWriter.h"
+#include "TextureWriter.h"
 #include "Platform/Kernel/ProfileStrings.h"
 #include "UniverseWriter.h"
 #include "WorldWriter.h"
@@ -362,6 +363,7 @@ public:
         for (const auto& [key, w] : worlds_) AddWorld(writer, w);
         for (const auto& [key, banks] : text_lists_) writer.AddFile(key, TextList(banks.second));
         for (const auto& [key, b] : banks_) AddBank(writer, b);
+        for (const auto& [key, bytes] : texture_files_) writer.AddFile(key, bytes);
 
         std::vector<universetools::IndexedList> index;
         for (const auto& [key, entries] : lists_) {
@@ -431,6 +433,12 @@ private:
             for (const Field* f : s.All("bank")) list.second.push_back(ParseNumber(f->value, *f, s));
         } else if (s.kind == "bank") {
             ReadBank(s);
+        } else if (s.kind == "texture") {
+            ReadTexture(s);
+        } else if (s.kind == "palette") {
+            ReadPalette(s);
+        } else if (s.kind == "fontdesc") {
+            ReadFontDesc(s);
         } else {
             s.Fail("unknown section [" + s.kind + "]");
         }
@@ -536,8 +544,181 @@ private:
         banks_[b.key] = std::move(b);
     }
 
+    // Textures, palettes and font descriptors: files of their own, made
+    // from a few generated patterns (see Tarvo.txt).
+    std::pair<uint16_t, uint16_t> Size(const Section& s) {
+        const Field& f = s.Get("size");
+        std::vector<std::string> w = Words(f.value);
+        if (w.size() != 2) s.Fail("\"size\" takes a width and a height", f.line);
+        const uint32_t width = ParseNumber(w[0], f, s), height = ParseNumber(w[1], f, s);
+        if (width == 0 || height == 0 || width > 4096 || height > 4096) s.Fail("sides run from 1 to 4096", f.line);
+        return {static_cast<uint16_t>(width), static_cast<uint16_t>(height)};
+    }
+
+    // "pattern = checker A B CELL": a checkerboard of two colour words (or
+    // palette indices at 8 bits).
+    texturetools::Bytes Pattern(const Section& s, uint32_t w, uint32_t h, uint32_t depth) {
+        const Field& f = s.Get("pattern");
+        std::vector<std::string> p = Words(f.value);
+        if (p.size() != 4 || p[0] != "checker") s.Fail("\"pattern\" is \"checker COLOUR COLOUR CELL\"", f.line);
+        return texturetools::Checker(w, h, depth, ParseNumber(p[1], f, s), ParseNumber(p[2], f, s),
+                                     ParseNumber(p[3], f, s));
+    }
+
+    void ReadTexture(const Section& s) {
+        s.OnlyFields({"type", "size", "depth", "rle", "pattern", "flags", "fontdesc", "format", "mips", "color", "raw",
+                      "palette"});
+        const uint32_t key = Key(s);
+        const std::string type = Unquote(s.Get("type"), s);
+        texturetools::Trailer t;
+        if (const Field* f = s.Find("flags")) {
+            for (const std::string& w : Words(f->value)) {
+                if (w == "mipmaps") t.flags |= texturetools::kFlagMipmaps;
+                else if (w == "keep_palette") t.flags |= texturetools::kFlagKeepPalette;
+                else if (w == "alternative") t.flags |= texturetools::kFlagAlternative;
+                else s.Fail("unknown texture flag \"" + w + "\" (mipmaps, keep_palette, alternative)", f->line);
+            }
+        }
+        if (const Field* f = s.Find("fontdesc")) {
+            t.flags |= texturetools::kFlagFont;
+            t.word4 = ParseNumber(f->value, *f, s);
+            fontdesc_refs_.push_back({&s, t.word4});
+        }
+        texturetools::Bytes body;
+        auto depth_of = [&]() {
+            const Field& f = s.Get("depth");
+            const uint32_t d = ParseNumber(f.value, f, s);
+            if (d != 8 && d != 16 && d != 24 && d != 32) s.Fail("\"depth\" is 8, 16, 24 or 32", f.line);
+            return d;
+        };
+        auto format_of = [](uint32_t d) -> uint8_t {
+            return d == 32 ? texturetools::kFmt32 : d == 24 ? texturetools::kFmt24 : d == 16 ? texturetools::kFmt1555
+                                                                                          : texturetools::kFmt8;
+        };
+        if (type == "tga" || type == "bmp" || type == "raw") {
+            auto [w, h] = Size(s);
+            const uint32_t d = depth_of();
+            texturetools::Bytes pixels = Pattern(s, w, h, d);
+            t.type = type == "tga" ? texturetools::kTga : type == "bmp" ? texturetools::kBmp : texturetools::kRaw;
+            t.format = format_of(d);
+            t.width = w;
+            t.height = h;
+            const bool rle = s.Find("rle") && Unquote(s.Get("rle"), s) == "yes";
+            if (rle && type != "tga") s.Fail("\"rle\" is for TGA textures");
+            // An 8-bit TGA carries a grey colour map.
+            texturetools::Bytes map;
+            if (type == "tga" && d == 8) {
+                for (int i = 0; i < 256; ++i) map.insert(map.end(), 3, static_cast<uint8_t>(i));
+            }
+            body = type == "tga" ? texturetools::BuildTga(w, h, static_cast<uint8_t>(d), pixels, rle, map, 24)
+                   : type == "bmp" ? texturetools::BuildBmp(w, h, static_cast<uint8_t>(d), pixels)
+                                   : pixels;
+            sizes_[key] = {w, h};
+        } else if (type == "native") {
+            auto [w, h] = Size(s);
+            const Field& ff = s.Get("format");
+            const uint32_t format = ParseNumber(ff.value, ff, s);
+            uint32_t mips = 0;
+            if (const Field* f = s.Find("mips")) mips = ParseNumber(f->value, *f, s);
+            if (mips) t.flags |= texturetools::kFlagMipmaps;
+            texturetools::Bytes data;
+            if (format == 0) {
+                data = Pattern(s, w, h, 32);
+                data.resize(texturetools::NativeDataSize(0, w, h, mips), 0x80);
+                t.format = texturetools::kFmt32;
+            } else if (format == 5) {
+                const Field& c = s.Get("color");
+                const uint32_t color = ParseNumber(c.value, c, s);
+                // Every level is the same colour: the image, then each mip level.
+                data = texturetools::SolidDxt1(w, h, color);
+                uint32_t lw = w, lh = h;
+                for (uint32_t i = 0; i < mips; ++i) {
+                    if (lw > 8) lw /= 2;
+                    if (lh > 8) lh /= 2;
+                    texturetools::Bytes level = texturetools::SolidDxt1(lw, lh, color);
+                    data.insert(data.end(), level.begin(), level.end());
+                }
+                data.resize(texturetools::NativeDataSize(5, w, h, mips), 0);
+                t.format = texturetools::kFmtDxt1;
+            } else {
+                s.Fail("native textures here are of format 0 (32 bits) or 5 (DXT1)", ff.line);
+            }
+            t.type = texturetools::kNative;
+            t.width = w;
+            t.height = h;
+            body = texturetools::BuildNative(2, format, w, h, mips, data);
+            sizes_[key] = {w, h};
+        } else if (type == "paletted") {
+            const Field& r = s.Get("raw");
+            const Field& p = s.Get("palette");
+            const uint32_t raw = ParseNumber(r.value, r, s), palette = ParseNumber(p.value, p, s);
+            paletted_.push_back({&s, key, raw, palette});
+            t.type = texturetools::kPaletted;
+            t.format = texturetools::kFmt8;
+            body = texturetools::BuildPalettedRef(raw, palette);
+        } else {
+            s.Fail("unknown texture type \"" + type + "\" (tga, bmp, raw, native, paletted)");
+        }
+        textures_[key] = {t, body};
+    }
+
+    // "colors = 16 or 256", "alpha = yes" for four bytes a colour, "ramp = A
+    // B": colours from A to B.
+    void ReadPalette(const Section& s) {
+        s.OnlyFields({"colors", "alpha", "ramp"});
+        const uint32_t key = Key(s);
+        const Field& c = s.Get("colors");
+        const uint32_t count = ParseNumber(c.value, c, s);
+        if (count != 16 && count != 256) s.Fail("\"colors\" is 16 or 256", c.line);
+        const bool alpha = s.Find("alpha") && Unquote(s.Get("alpha"), s) == "yes";
+        const Field& r = s.Get("ramp");
+        std::vector<std::string> ends = Words(r.value);
+        if (ends.size() != 2) s.Fail("\"ramp\" takes two colours", r.line);
+        const uint32_t a = ParseNumber(ends[0], r, s), b = ParseNumber(ends[1], r, s);
+        std::vector<uint32_t> colors;
+        for (uint32_t i = 0; i < count; ++i) {
+            uint32_t v = 0;
+            for (int ch = 0; ch < 4; ++ch) {
+                const int from = static_cast<int>((a >> (8 * ch)) & 0xFF), to = static_cast<int>((b >> (8 * ch)) & 0xFF);
+                v |= static_cast<uint32_t>(from + (to - from) * static_cast<int>(i) / static_cast<int>(count - 1))
+                     << (8 * ch);
+            }
+            colors.push_back(v);
+        }
+        texture_files_[key] = texturetools::BuildPalette(colors, count * (alpha ? 4 : 3));
+        palettes_.insert(key);
+    }
+
+    // "grid = COLUMNS ROWS": characters 32 to 255 in cells row by row.
+    void ReadFontDesc(const Section& s) {
+        s.OnlyFields({"grid"});
+        const uint32_t key = Key(s);
+        const Field& g = s.Get("grid");
+        std::vector<std::string> w = Words(g.value);
+        if (w.size() != 2) s.Fail("\"grid\" takes columns and rows", g.line);
+        const uint32_t columns = ParseNumber(w[0], g, s), rows = ParseNumber(w[1], g, s);
+        if (columns == 0 || rows == 0 || columns * rows < 224) s.Fail("the grid holds the 224 characters 32 to 255", g.line);
+        texture_files_[key] = texturetools::BuildFontDesc(texturetools::GridGlyphs(32, 224, columns, rows));
+        fontdescs_.insert(key);
+    }
+
+    void CheckTextures() {
+        for (const auto& [s, key] : fontdesc_refs_) {
+            if (!fontdescs_.count(key)) s->Fail("fontdesc " + Hex(key) + " is not described");
+        }
+        for (const Paletted& p : paletted_) {
+            if (!sizes_.count(p.raw)) p.s->Fail("raw texture " + Hex(p.raw) + " is not described");
+            if (!palettes_.count(p.palette)) p.s->Fail("palette " + Hex(p.palette) + " is not described");
+            // The reference shows the raw pixels at their size.
+            textures_[p.key].first.width = sizes_[p.raw].first;
+            textures_[p.key].first.height = sizes_[p.raw].second;
+        }
+        for (const auto& [key, t] : textures_) texture_files_[key] = texturetools::BuildTextureFile(t.first, t.second);
+    }
+
     // ------------------------------------------------------------ checks
     void Check() {
+        CheckTextures();
         if (!universe_) throw ManifestError("the engine archive needs a [universe KEY]");
         // The universe, the lists and the worlds each have a stream of their
         // own, named after their key's stream index.
@@ -726,6 +907,16 @@ private:
     std::vector<uint32_t> object_order_;
     std::map<uint32_t, std::pair<const Section*, std::vector<uint32_t>>> text_lists_;
     std::map<uint32_t, Bank> banks_;
+    struct Paletted {
+        const Section* s;
+        uint32_t key, raw, palette;
+    };
+    std::map<uint32_t, std::pair<texturetools::Trailer, texturetools::Bytes>> textures_;
+    std::map<uint32_t, std::pair<uint16_t, uint16_t>> sizes_;
+    std::vector<Paletted> paletted_;
+    std::vector<std::pair<const Section*, uint32_t>> fontdesc_refs_;
+    std::set<uint32_t> palettes_, fontdescs_;
+    std::map<uint32_t, texturetools::Bytes> texture_files_;
 };
 
 }  // namespace
@@ -828,6 +1019,21 @@ void BuildGameFolder(const std::string& manifest_dir, const std::string& game_di
     const Bytes pack = BuildDataPack(manifest("qar4pclocal.txt"), manifest("gamepads.txt"));
     const std::vector<Section> sound = manifest("Sound.txt"), hardware = manifest("Hardware.txt"),
                                ruxa = manifest("RUXA.txt");
+    // The game stops without either sound pack (400, 401), and an INI file
+    // without a setting would not be written at all.
+    for (const char* base : {"Sound/Sound", "Sound/SoundLocal"}) {
+        bool found = std::any_of(sound.begin(), sound.end(), [base](const Section& s) {
+            return s.kind == "pack" && s.args.size() == 1 && s.args[0] == base;
+        });
+        if (!found) {
+            throw ManifestError(manifest_dir + "/Sound.txt: no [pack " + base + "]: the game needs " + base +
+                                ".BIG and " + base + ".FAT");
+        }
+    }
+    for (const auto& [name, sections] : {std::pair{"Hardware.txt", &hardware}, std::pair{"RUXA.txt", &ruxa}}) {
+        bool any = std::any_of(sections->begin(), sections->end(), [](const Section& s) { return !s.fields.empty(); });
+        if (!any) throw ManifestError(manifest_dir + "/" + name + ": holds no setting");
+    }
 
     fs::create_directories(game_dir);
     // The game writes profiles into this folder but never makes it.

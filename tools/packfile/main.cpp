@@ -28,7 +28,8 @@ int main(int argc, char** argv) {
             if (c == '\\') c = '/';
         }
         std::vector<uint8_t> bytes;
-        if (!plat::ReadWholeFile(path, bytes)) {
+        // An entry's size is one 32-bit word of the index.
+        if (!plat::ReadWholeFile(path, bytes, UINT32_MAX)) {
             std::fprintf(stderr, "packfile: cannot read %s\n", path.c_str());
             return 1;
         }

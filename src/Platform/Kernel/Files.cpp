@@ -90,17 +90,38 @@ static std::string FindEntryNoCase(const std::string& folder, const std::string&
     return found;
 }
 
-std::string ResolvePath(std::string_view native) {
-    std::string path(native);
-    for (char& c : path) {
-        if (c == '\\') c = '/';
+static std::string CurrentFolderPath() {
+    std::vector<char> buf(256);
+    while (!getcwd(buf.data(), buf.size())) {
+        if (errno != ERANGE) return std::string();
+        buf.resize(buf.size() * 2);
     }
+    return buf.data();
+}
+
+std::string ResolvePath(std::string_view native) {
+    // A path that exists as written is used as it is.
+    std::string path(native);
     if (path.empty() || PathExists(path)) return path;
 
-    // Walk the components, matching each against the folder's entries.
+    // The real path of the working folder (the game's own) is taken as it
+    // is: a backslash or a letter's case in it is no separator and no
+    // mistake. Only the part the data adds is mapped.
     std::string out;
     size_t pos = 0;
-    if (path[0] == '/') {
+    const std::string cwd = CurrentFolderPath();
+    if (cwd.size() > 1 && path.compare(0, cwd.size(), cwd) == 0 &&
+        (path.size() == cwd.size() || path[cwd.size()] == '\\' || path[cwd.size()] == '/')) {
+        out = cwd;
+        pos = cwd.size();
+    }
+    for (size_t i = pos; i < path.size(); ++i) {
+        if (path[i] == '\\') path[i] = '/';
+    }
+    if (PathExists(path)) return path;
+
+    // Walk the components, matching each against the folder's entries.
+    if (out.empty() && path[0] == '/') {
         out = "/";
         pos = 1;
     }
@@ -232,13 +253,18 @@ bool File::Open(std::string_view path, FileAccess access, FileDisposition dispos
         case FileDisposition::TruncateExisting: flags |= O_TRUNC; break;
     }
     std::string p = ResolvePath(path);
-    fd_ = open(p.c_str(), flags, 0644);
+    // Opened without blocking, so that a FIFO or a device in a file's place
+    // cannot hold the game in open(); only regular files are kept.
+    fd_ = open(p.c_str(), flags | O_NONBLOCK, 0644);
     if (fd_ >= 0) {
-        struct stat st;
-        if (fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) {
+        struct stat st{};
+        if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+            bool folder = S_ISDIR(st.st_mode);
             close(fd_);
             fd_ = -1;
-            errno = EISDIR;
+            errno = folder ? EISDIR : EACCES;
+        } else {
+            fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
         }
     }
     if (fd_ < 0) RecordError(p);
@@ -339,11 +365,11 @@ void File::AdviseSequential() {
 
 uint32_t LogicalDriveMask() { return (1u << 26) - 1; }
 
-bool ReadWholeFile(std::string_view path, std::vector<uint8_t>& out) {
+bool ReadWholeFile(std::string_view path, std::vector<uint8_t>& out, uint64_t max_size) {
     File f;
     if (!f.Open(path, FileAccess::Read, FileDisposition::OpenExisting)) return false;
     int64_t size = f.Size();
-    if (size < 0) return false;
+    if (size < 0 || static_cast<uint64_t>(size) > max_size) return false;
     out.resize(static_cast<size_t>(size));
     return f.Read(out.data(), out.size()) == size;
 }

@@ -73,6 +73,8 @@ public:
     File(const File&) = delete;
     File& operator=(const File&) = delete;
 
+    // Opens regular files only: a folder, a FIFO or a device fails at once
+    // (AccessDenied), without waiting on the other end of a pipe.
     bool Open(std::string_view path, FileAccess access, FileDisposition disposition);
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
@@ -108,7 +110,8 @@ void InjectWriteFault(int64_t bytes);
 // a path written with any drive letter lands there.
 uint32_t LogicalDriveMask();
 
-// Reads a whole file; false when it cannot be opened or read.
-bool ReadWholeFile(std::string_view path, std::vector<uint8_t>& out);
+// Reads a whole file; false when it cannot be opened or read, or when it is
+// larger than max_size bytes (each caller states what its format can hold).
+bool ReadWholeFile(std::string_view path, std::vector<uint8_t>& out, uint64_t max_size);
 
 }  // namespace plat

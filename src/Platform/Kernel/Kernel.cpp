@@ -170,23 +170,55 @@ bool Event::Wait(uint32_t timeout_ms) {
 
 // ---------------------------------------------------------------- named objects
 
-std::string RuntimeFolder() {
+// True when the path is a real folder (not a link) owned by this user that
+// no one else may enter; otherwise `problem` says what is wrong.
+static bool IsPrivateFolder(const std::string& path, std::string* problem) {
+    struct stat st{};
+    if (lstat(path.c_str(), &st) != 0) {
+        if (problem) *problem = path + ": " + std::strerror(errno);
+        return false;
+    }
+    const char* wrong = !S_ISDIR(st.st_mode)        ? "not a folder"
+                        : st.st_uid != getuid()     ? "owned by another user"
+                        : (st.st_mode & 077) != 0   ? "open to other users"
+                                                    : nullptr;
+    if (wrong && problem) *problem = path + ": " + wrong;
+    return wrong == nullptr;
+}
+
+std::string RuntimeFolder(std::string* problem) {
+    // Chosen from the user id alone, so that every shell of one user finds
+    // the same folder whatever its environment; QAR_RUNTIME_DIR is the test
+    // harness's own.
     std::string base;
     if (const char* over = std::getenv("QAR_RUNTIME_DIR"); over && *over) {
         base = over;
-    } else if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && *xdg) {
-        base = std::string(xdg) + "/qar";
     } else {
-        base = "/tmp/qar-" + std::to_string(getuid());
+        std::string user_run = "/run/user/" + std::to_string(getuid());
+        base = IsPrivateFolder(user_run, nullptr) ? user_run + "/qar"
+                                                  : "/tmp/qar-" + std::to_string(getuid());
     }
     mkdir(base.c_str(), 0700);
+    if (!IsPrivateFolder(base, problem)) return std::string();
     return base;
 }
 
+// Empty (errno set) when the runtime folder cannot be trusted.
 static std::string NamedObjectPath(std::string_view name, const char* suffix) {
+    std::string folder = RuntimeFolder();
+    if (folder.empty()) {
+        errno = EACCES;
+        return std::string();
+    }
     std::string clean;
     for (char c : name) clean += (c == '/' || c == '\\') ? '_' : c;
-    return RuntimeFolder() + "/" + clean + suffix;
+    return folder + "/" + clean + suffix;
+}
+
+// Files of the runtime folder are never reached through a link.
+static int OpenNamedObject(const std::string& path, int flags) {
+    if (path.empty()) return -1;
+    return open(path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW, 0600);
 }
 
 // Holders keep a shared lock on the file; an exclusive try tells whether
@@ -196,7 +228,7 @@ std::unique_ptr<NamedMutex> NamedMutex::Create(std::string_view name, bool& alre
                                                int* error_out) {
     already_existed = false;
     std::string path = NamedObjectPath(name, ".mutex");
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    int fd = OpenNamedObject(path, O_RDWR | O_CREAT);
     if (fd < 0) {
         if (error_out) *error_out = errno;
         return nullptr;
@@ -212,7 +244,7 @@ std::unique_ptr<NamedMutex> NamedMutex::Create(std::string_view name, bool& alre
 
 bool NamedMutex::Exists(std::string_view name) {
     std::string path = NamedObjectPath(name, ".mutex");
-    int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+    int fd = OpenNamedObject(path, O_RDWR);
     if (fd < 0) return false;
     bool held = flock(fd, LOCK_EX | LOCK_NB) != 0;
     close(fd);
@@ -226,21 +258,21 @@ NamedMutex::~NamedMutex() {
 NamedEvent::NamedEvent(std::string_view name) : path_(NamedObjectPath(name, ".event")) {}
 
 void NamedEvent::Set() {
-    int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    int fd = OpenNamedObject(path_, O_WRONLY | O_CREAT | O_TRUNC);
     if (fd < 0) return;
     (void)!write(fd, "1", 1);
     close(fd);
 }
 
 void NamedEvent::Reset() {
-    int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    int fd = OpenNamedObject(path_, O_WRONLY | O_CREAT | O_TRUNC);
     if (fd < 0) return;
     (void)!write(fd, "0", 1);
     close(fd);
 }
 
 bool NamedEvent::IsSet() const {
-    int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = OpenNamedObject(path_, O_RDONLY);
     if (fd < 0) return false;
     char c = 0;
     bool set = read(fd, &c, 1) == 1 && c == '1';
@@ -321,16 +353,20 @@ std::string ProgramFolder() {
 }
 
 std::string CurrentFolder() {
-    char buf[PATH_MAX];
-    if (!getcwd(buf, sizeof buf)) return ".";
-    return buf;
+    std::vector<char> buf(PATH_MAX);
+    while (!getcwd(buf.data(), buf.size())) {
+        if (errno != ERANGE) return ".";
+        buf.resize(buf.size() * 2);
+    }
+    return buf.data();
 }
 
 bool SetCurrentFolder(const std::string& folder) {
     return chdir(folder.c_str()) == 0;
 }
 
-int RunProgramAndWait(const std::string& path, const std::vector<std::string>& args) {
+int RunProgramAndWait(const std::string& path, const std::vector<std::string>& args, int* signal) {
+    if (signal) *signal = 0;
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(path.c_str()));
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -341,7 +377,13 @@ int RunProgramAndWait(const std::string& path, const std::vector<std::string>& a
     while (waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR) return -1;
     }
+    if (WIFSIGNALED(status) && signal) *signal = WTERMSIG(status);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string SignalName(int signal) {
+    const char* name = strsignal(signal);
+    return name ? name : "signal " + std::to_string(signal);
 }
 
 int LastError() {

@@ -110,8 +110,11 @@ private:
 
 // ---------------------------------------------------------------- named objects
 
-// Folder that holds the lock files of named objects (per user).
-std::string RuntimeFolder();
+// Folder that holds the lock files of named objects (per user): /run/user/<uid>/qar
+// when the user has a private /run/user/<uid>, else /tmp/qar-<uid>, made with
+// mode 0700. Empty (and `problem` filled) when it is not a real folder owned by
+// the user and closed to others: named objects then cannot be created.
+std::string RuntimeFolder(std::string* problem = nullptr);
 
 // A named mutex shared between processes. It exists while some process holds
 // a handle to it; the handle is dropped with the object.
@@ -172,8 +175,12 @@ std::string CurrentFolder();
 bool SetCurrentFolder(const std::string& folder);
 // Starts a program with the given arguments (argv[0] is the path) and waits
 // for it. Returns its exit status as the shell sees it (0-255), or -1 when it
-// could not be started or was killed by a signal.
-int RunProgramAndWait(const std::string& path, const std::vector<std::string>& args);
+// could not be started (signal 0) or was ended by a signal, whose number then
+// goes to *signal.
+int RunProgramAndWait(const std::string& path, const std::vector<std::string>& args,
+                      int* signal = nullptr);
+// The system's name of a signal ("Segmentation fault").
+std::string SignalName(int signal);
 // Last system error code of the calling thread.
 int LastError();
 

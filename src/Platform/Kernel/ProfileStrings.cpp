@@ -25,10 +25,16 @@ bool SameName(std::string_view a, std::string_view b) {
     return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
 }
 
-std::vector<std::string> ReadLines(std::string_view file) {
-    std::vector<std::string> lines;
+// Settings files are a few kilobytes; a larger one is not read, so that a
+// huge file cannot be loaded whole at every lookup.
+constexpr uint64_t kMaxProfileFileSize = 1 << 20;
+
+// The lines of the file; false when the file is there but cannot be read or
+// is too large (a missing file reads as empty).
+bool ReadLines(std::string_view file, std::vector<std::string>& lines) {
+    lines.clear();
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(file, bytes)) return lines;
+    if (!ReadWholeFile(file, bytes, kMaxProfileFileSize)) return !EntryExists(file);
     std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     size_t pos = 0;
     while (pos < text.size()) {
@@ -39,7 +45,7 @@ std::vector<std::string> ReadLines(std::string_view file) {
         lines.emplace_back(line);
         pos = end + 1;
     }
-    return lines;
+    return true;
 }
 
 // The section a line opens, or false when it is not a section line.
@@ -82,7 +88,8 @@ bool FindSection(const std::vector<std::string>& lines, std::string_view section
 
 bool FindValue(std::string_view file, std::string_view section, std::string_view key,
                std::string& value) {
-    std::vector<std::string> lines = ReadLines(file);
+    std::vector<std::string> lines;
+    (void)ReadLines(file, lines);
     size_t first, last;
     if (!FindSection(lines, section, first, last)) return false;
     for (size_t i = first + 1; i < last; ++i) {
@@ -152,7 +159,10 @@ int32_t GetProfileInt(std::string_view file, std::string_view section, std::stri
 
 bool WriteProfileString(std::string_view file, std::string_view section, const char* key,
                         const char* value) {
-    std::vector<std::string> lines = ReadLines(file);
+    // A file that is there but cannot be read is left alone rather than
+    // replaced by the one section written here.
+    std::vector<std::string> lines;
+    if (!ReadLines(file, lines)) return false;
     size_t first, last;
     bool have_section = FindSection(lines, section, first, last);
     if (key == nullptr) {
@@ -164,7 +174,14 @@ bool WriteProfileString(std::string_view file, std::string_view section, const c
         if (!have_section) {
             if (value == nullptr) return true;
             if (!lines.empty() && !Trim(lines.back()).empty()) lines.emplace_back();
-            lines.push_back("[" + std::string(section) + "]");
+            // Appended piece by piece: GCC 12 at -O3 takes "[" + string for
+            // an overlapping copy (-Werror=restrict).
+            std::string header;
+            header.reserve(section.size() + 2);
+            header += '[';
+            header += section;
+            header += ']';
+            lines.push_back(std::move(header));
             lines.push_back(entry);
         } else {
             size_t found = last;

@@ -62,10 +62,19 @@ static const char* AnswerName(MbResult r) {
 static std::mutex g_answers_lock;
 static size_t g_answer_index = 0;
 
-static MbResult HeadlessAnswer(MbButtons buttons) {
+// The caller's default button, or the safe answer when it names none.
+static MbResult DefaultAnswer(MbButtons buttons, int default_button) {
+    std::vector<MbResult> allowed = Allowed(buttons);
+    if (default_button >= 0 && static_cast<size_t>(default_button) < allowed.size()) {
+        return allowed[static_cast<size_t>(default_button)];
+    }
+    return SafeAnswer(buttons);
+}
+
+static MbResult HeadlessAnswer(MbButtons buttons, int default_button) {
     std::lock_guard lock(g_answers_lock);
     const char* setting = std::getenv("QAR_MSGBOX");
-    if (!setting || !*setting) return SafeAnswer(buttons);
+    if (!setting || !*setting) return DefaultAnswer(buttons, default_button);
     std::vector<std::string> answers;
     std::string cur;
     for (const char* p = setting;; ++p) {
@@ -83,14 +92,14 @@ static MbResult HeadlessAnswer(MbButtons buttons) {
     for (MbResult r : Allowed(buttons)) {
         if (want == AnswerName(r)) return r;
     }
-    return SafeAnswer(buttons);
+    return DefaultAnswer(buttons, default_button);
 }
 
 MbResult MessageBox(std::string_view text, std::string_view caption, MbButtons buttons,
-                    MbIcon icon) {
+                    MbIcon icon, int default_button) {
     std::string t(text), c(caption);
     if (IsHeadless()) {
-        MbResult r = HeadlessAnswer(buttons);
+        MbResult r = HeadlessAnswer(buttons, default_button);
         std::fprintf(stderr, "[MessageBox] %s: %s -> %s\n", c.c_str(), t.c_str(), AnswerName(r));
         std::fflush(stderr);
         return r;
@@ -102,7 +111,9 @@ MbResult MessageBox(std::string_view text, std::string_view caption, MbButtons b
         static const char* labels[] = {"", "OK", "Cancel", "Abort", "Retry", "Ignore", "Yes", "No"};
         b.text = labels[static_cast<int>(r)];
         if (r == SafeAnswer(buttons)) b.flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
-        if (r == Allowed(buttons).front()) b.flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+        if (r == DefaultAnswer(buttons, default_button < 0 ? 0 : default_button)) {
+            b.flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+        }
         data.push_back(b);
     }
     SDL_MessageBoxData box{};
@@ -116,7 +127,7 @@ MbResult MessageBox(std::string_view text, std::string_view caption, MbButtons b
     int hit = -1;
     if (SDL_ShowMessageBox(&box, &hit) != 0 || hit < 0) {
         std::fprintf(stderr, "[MessageBox] %s: %s\n", c.c_str(), t.c_str());
-        return SafeAnswer(buttons);
+        return DefaultAnswer(buttons, default_button);
     }
     return static_cast<MbResult>(hit);
 }

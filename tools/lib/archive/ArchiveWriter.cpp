@@ -58,6 +58,8 @@ Bytes EncodeBlock(std::span<const uint8_t> data, const StreamOptions& options) {
                     packed_word = static_cast<uint32_t>(packed.size()) | kDoublePacked;
                 }
             }
+            packed.insert(packed.end(), options.packed_padding, 0);
+            packed_word += options.packed_padding;
         }
     }
     Bytes out;

@@ -35,6 +35,9 @@ struct StreamOptions {
     // Ends the stream with a filler word, so that a reader without a size
     // table entry (which stops 4 bytes short of the data) still gets every block.
     bool trailing_filler = true;
+    // Bytes counted in a compressed block's packed size behind the end of its
+    // LZO data (as some packers leave them).
+    uint32_t packed_padding = 0;
 };
 
 // Encodes one block of at most kBlockSize bytes: {U, packed word, data}.

@@ -416,7 +416,7 @@ void cLoader::LoadWorlds() {
         YieldUntilDone();
         WOR_tdst_World* world = WOR_LoadWorldForList(key);
         Yield("LoadWorlds", 1, key);
-        DSP_LoadWorldTextures(ENG_gpst_MainDisplay);
+        DSP_LoadWorldTextures(ENG_gpst_MainDisplay, world);
         LOA_EndSpeedMode();
         b_StreamOpen = 0;
         Yield("LoadWorlds", 2, key);

@@ -4,6 +4,7 @@
 
 #include "Extern/Base/common/src/base/streamreader.h"
 #include "Interim/Hooks.h"
+#include "Libraries/GraphicDK/Sources/DISplay/DSPdisplay.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGio.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGread.h"
 #include "Libraries/Sdk/Sources/BIGfiles/LOAding/LOAdefs.h"

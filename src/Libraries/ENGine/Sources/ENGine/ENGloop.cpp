@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "Interim/Hooks.h"
+#include "Libraries/GraphicDK/Sources/DISplay/DSPdisplay.h"
+#include "Libraries/ENGine/Sources/WORld/WORdisplay.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGio.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGopen.h"
 #include "Libraries/Sdk/Sources/INOut/INOjoystick.h"

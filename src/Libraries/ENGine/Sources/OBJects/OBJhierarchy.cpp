@@ -253,4 +253,7 @@ void HIE_SortWorldByHierarchy(TAB_tdst_PFTable* table) {
             }
         }
     }
+    // Every element now stands in its bucket: the cached flags carry the
+    // placed mark.
+    for (int32_t i = 0; i < count; ++i) base[i].ul_Flags |= 0x40000000u;
 }

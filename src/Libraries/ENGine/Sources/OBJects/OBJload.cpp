@@ -30,23 +30,23 @@ void** Slot(T** field) {
     return reinterpret_cast<void**>(field);
 }
 
-// References are collected while the file is parsed and queued only once
-// the parse is over, so that a damaged file queues nothing into an object
-// that is then freed.
+// References are queued where the file names them, in step with the loaders
+// called in the middle of the file (their references follow the stream's
+// order too). A damaged file withdraws every reference queued since its
+// parse began, its own and its nested loaders', before its object is freed.
 class Parse {
 public:
-    Parse(const uint8_t* data, uint32_t length, uint32_t key) : r(data, length), key(key) {}
+    Parse(const uint8_t* data, uint32_t length, uint32_t key)
+        : r(data, length), key(key), waiting_at_start_(LOA_GetWaitingRefCount()) {}
 
     OBJ_tdst_Reader r;
     uint32_t key;
     const char* stopped_at = nullptr;  // a block only its subsystem can measure
 
     void Ref(uint32_t ref_key, void** destination, LOA_tdpfnul_Callback callback, uint32_t flags = LOA_C_MustExist) {
-        if (!r.Failed()) refs_.push_back({ref_key, destination, callback, flags});
+        if (!r.Failed()) LOA_MakeFileRef(ref_key, destination, callback, flags);
     }
-    void QueueAll() {
-        for (const auto& p : refs_) LOA_MakeFileRef(p.key, p.destination, p.callback, p.flags);
-    }
+    void WithdrawAll() { LOA_WithdrawRefsAfter(waiting_at_start_); }
 
     void NameBlock() {
         const uint32_t n = r.Long();
@@ -56,13 +56,7 @@ public:
     void Visual(OBJ_tdst_Visual* v, uint32_t version);
 
 private:
-    struct Pending {
-        uint32_t key;
-        void** destination;
-        LOA_tdpfnul_Callback callback;
-        uint32_t flags;
-    };
-    std::vector<Pending> refs_;
+    int32_t waiting_at_start_;
 };
 
 void Parse::Visual(OBJ_tdst_Visual* v, uint32_t version) {
@@ -382,11 +376,11 @@ OBJ_tdst_GameObject* OBJ_LoadGameObjectFromBuffer(const uint8_t* data, uint32_t 
 
     if (r.Failed()) {
         Report(p, "is damaged");
+        p.WithdrawAll();
         OBJ_GameObject_Remove(o, 0);
         return nullptr;
     }
     if (p.stopped_at) Report(p, "is read only up to a block that cannot be read yet");
-    p.QueueAll();
     return o;
 }
 

@@ -3,11 +3,14 @@
 #include <cmath>
 
 #include "Interim/AnimationHooks.h"
+#include "Interim/GraphicsHooks.h"
 #include "Interim/ScriptHooks.h"
 #include "Interim/UniverseHooks.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJaccess.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJgameobject.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJhierarchy.h"
+#include "Libraries/ENGine/Sources/WORld/WORdisplay.h"
+#include "Libraries/GraphicDK/Sources/DISplay/DSPdisplay.h"
 #include "Libraries/Sdk/Sources/BIGfiles/LOAding/LOAdefs.h"
 #include "PCShell/PCtimer.h"
 
@@ -242,7 +245,11 @@ void ANI_DrawSkeletonBones(OBJ_tdst_GameObject* o) {
     for (uint32_t i = 0; i < n; ++i) {
         OBJ_tdst_GameObject* bone = d->pst_Group->dpst_Objects[i];
         if (!bone) continue;
-        bone->uc_LOD = DSP_ComputeLOD(bone);
+        const MATH_tdst_Vector eye =
+            CurrentDisplay ? CurrentDisplay->st_Camera.st_Matrix.T : MATH_tdst_Vector{0.0f, 0.0f, 0.0f};
+        const MATH_tdst_Vector& at = bone->pst_Matrices[0].T;
+        const MATH_tdst_Vector p = {at.x - eye.x, at.y - eye.y, at.z - eye.z};
+        bone->uc_LOD = WOR_ComputeLOD(bone, nullptr, p.x * p.x + p.y * p.y + p.z * p.z);
         const bool shown = !(bone->ul_StatusFlags & OBJ_C_StatusFlag_Hidden) && OBJ_pst_GetVisual(bone);
         uint32_t own;
         BoneMatrices(bone, &own);

@@ -10,6 +10,7 @@
 #include "Libraries/Sdk/Sources/BIGfiles/BIGread.h"
 #include "Libraries/Sdk/Sources/BIGfiles/LOAding/LOAdefs.h"
 #include "PCShell/PClog.h"
+#include "PCShell/PClocalsettings.h"
 
 int32_t TEXT_gi_Language = 0;
 BIG_KEY TEXT_gul_CurrentListKey = BIG_C_InvalidKey;
@@ -84,7 +85,9 @@ void TEXT_InitLanguage() {
     TEXT_gul_CurrentListKey = 0;
     // The settings count English, French, German, Spanish, Italian; the text
     // banks keep German last.
-    switch (PCLocalSettings_GetLanguage()) {
+    // Without local settings (tools, tests) the texts are English.
+    PCLocalSettings* settings = PC_GetLocalSettings();
+    switch (settings ? settings->GetLanguage() : 0) {
         case 1: TEXT_gi_Language = 1; break;
         case 3: TEXT_gi_Language = 2; break;
         case 4: TEXT_gi_Language = 3; break;

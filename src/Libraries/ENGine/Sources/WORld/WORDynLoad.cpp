@@ -6,6 +6,8 @@
 #include "Extern/Base/common/src/base/exception.h"
 #include "Interim/GraphicsHooks.h"
 #include "Interim/Hooks.h"
+#include "Libraries/GraphicDK/Sources/DISplay/DSPdisplay.h"
+#include "Libraries/GraphicDK/Sources/RLIst/RLIlist.h"
 #include "Extern/Base/common/src/base/memory/allocator.h"
 #include "Interim/ScriptHooks.h"
 #include "Interim/UniverseHooks.h"
@@ -108,7 +110,7 @@ void LoadAndMerge(BIG_KEY key) {
     LOA_BeginSpeedMode(key, 0);
     WOR_tdst_World* world = WOR_LoadWorldForList(key);
     if (world) MergeWorld(WOR_gpst_SuperWorld, world);
-    DSP_LoadWorldTextures(ENG_gpst_MainDisplay);
+    DSP_LoadWorldTextures(ENG_gpst_MainDisplay, world);
     LOA_EndSpeedMode();
     if (!world) return;
     WOR_gpst_LoadedWorldKeys->push_back(key);
@@ -268,7 +270,7 @@ BIG_KEY WOR_ExpandWorldList(BIG_KEY list_key, WOR_tdst_KeySet* set) {
 
 WOR_tdst_World* WOR_LoadWorldList(BIG_KEY list_key, int stream_open) {
     if (!WOR_gpst_SuperWorld) return nullptr;  // no universe loaded
-    DSP_ResetWorldTexturePass();
+    DSP_ResetWorldTexturePass(ENG_gpst_MainDisplay);
     // Only a loader takes over the later lists; without one every list loads
     // here (forwarding would come straight back).
     if (!WOR_gb_FirstList && LOA_gb_DynamicLoading && WOR_gpst_Loader) {
@@ -283,7 +285,7 @@ WOR_tdst_World* WOR_LoadWorldList(BIG_KEY list_key, int stream_open) {
 
     if (ENG_gpst_MainDisplay) DSP_DetachWorld(ENG_gpst_MainDisplay);
     GFX_CloseModule();
-    DSP_FreeLineList(ENG_gpst_MainDisplay);
+    DSP_FreeLineList();
     TXO_ResetKeyTable();
     RLIST_Reset();
     TEXT_FreeAllBanks(0);

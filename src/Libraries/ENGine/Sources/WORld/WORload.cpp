@@ -229,7 +229,7 @@ WOR_tdst_World* WOR_World_Load(uint32_t key, int reinit) {
         OBJ_ActivateLoadedObject(w, o, reinit, 1);
     }
     if (w->pst_AllGrids) GRID_ClearWorldGridList(w);
-    DSP_LoadWorldTextures(ENG_gpst_MainDisplay);
+    DSP_LoadWorldTextures(ENG_gpst_MainDisplay, w);
     return w;
 }
 

@@ -7,6 +7,7 @@
 #include "Libraries/ENGine/Sources/NETworks/NET.h"
 #include "Interim/GraphicsHooks.h"
 #include "Interim/Hooks.h"
+#include "Libraries/GraphicDK/Sources/DISplay/DSPstruct.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJgameobject.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJloa.h"

@@ -25,12 +25,14 @@ uint32_t Load32(const uint8_t* p) {
 }
 
 // 0 when the data is damaged: the caller then sees a length that is not U.
+// Bytes left behind the end marker are no damage: the caller's length test
+// decides.
 lzo_uint Decompress(const uint8_t* source, uint32_t packed, uint8_t* destination, lzo_uint room) {
     static const bool initialised = lzo_init() == LZO_E_OK;
     if (!initialised) return 0;
     lzo_uint length = room;
     int result = lzo1x_decompress_safe(source, packed, destination, &length, nullptr);
-    return result == LZO_E_OK ? length : 0;
+    return result == LZO_E_OK || result == LZO_E_INPUT_NOT_CONSUMED ? length : 0;
 }
 
 struct OwnerFree {
@@ -70,15 +72,17 @@ bool BIGcomp_IsUnpackedSizeAvailable(const uint8_t* block, uint32_t room) {
 
 bool BIGcomp_IsBlockComplete(const uint8_t* block, uint32_t available) {
     if (!BIG_gb_StreamCompressed) return available >= BIG_C_BlockSize;
-    if (available < 4) return false;
-    uint32_t unpacked = Load32(block);
-    if (unpacked == 0) return true;  // a filler is only its one word
+    // Every block, a filler too, counts as complete once P + 8 bytes are
+    // there; a filler's P is the word that follows it.
     if (available < 8) return false;
+    uint32_t unpacked = Load32(block);
     // Blocks are checked before their sizes are trusted: a block larger than
     // the read buffer could never become complete, and one larger than its
     // decoded size is not a block the archive writes.
     uint32_t packed = Load32(block + 4) & ~BIG_C_DoublePacked;
-    if (unpacked > BIG_C_BlockSize || packed > unpacked) DecodeError(__LINE__);
+    if (unpacked > BIG_C_BlockSize || packed > (unpacked ? unpacked : BIG_C_BlockSize)) {
+        DecodeError(__LINE__);
+    }
     return available >= packed + 8;
 }
 

@@ -58,9 +58,10 @@ void BIG_ReadFat() {
     if (uint64_t{header.ul_NumFat} * sizeof(BIG_tdst_FatDes) > room) {
         Corrupt(__LINE__, "BIG_gst.st_ToSave.ul_NumFat * sizeof(BIG_tdst_FatDes) <= file size");
     }
-    if (uint64_t{header.ul_NumKeys} * sizeof(BIG_tdst_File) > room) {
-        Corrupt(__LINE__, "BIG_gst.st_ToSave.ul_NumKeys * sizeof(BIG_tdst_File) <= file size");
-    }
+    // The key count only sizes the key table at first (it grows as keys
+    // come): a count the file cannot hold is cut to what it can.
+    const uint32_t initial_keys = static_cast<uint32_t>(
+        std::min<uint64_t>(header.ul_NumKeys, room / sizeof(BIG_tdst_File)));
 
     BIG_gst.dst_FatTable = static_cast<BIG_tdst_FatDes*>(
         zun::Allocator::MallocOrThrow(GetMainGameAllocator(), header.ul_NumFat * static_cast<uint32_t>(sizeof(BIG_tdst_FatDes))));
@@ -82,7 +83,7 @@ void BIG_ReadFat() {
 
     BIG_gst.dst_FileTable = static_cast<BIG_tdst_File*>(
         zun::Allocator::MallocOrThrow(GetMainGameAllocator(), kFileTableBatch * static_cast<uint32_t>(sizeof(BIG_tdst_File))));
-    TAB_KeyArrayInit(&BIG_gst.st_KeyTable, static_cast<int32_t>(header.ul_NumKeys + 1));
+    TAB_KeyArrayInit(&BIG_gst.st_KeyTable, static_cast<int32_t>(initial_keys + 1));
     BIG_gst.st_KeyTable.i_GrowStep = kKeyTableGrowStep;
 
     BIG_gst.st_ToSave.ul_Word4 = 0;

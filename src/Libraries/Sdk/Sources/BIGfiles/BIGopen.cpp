@@ -1,6 +1,7 @@
 #include "Libraries/Sdk/Sources/BIGfiles/BIGopen.h"
 
 #include <cstring>
+#include <string>
 
 #include "Extern/Base/common/src/base/filemanager.h"
 #include "Extern/Base/common/src/base/memory/allocator.h"
@@ -19,6 +20,8 @@ namespace {
 constexpr uint32_t BIG_C_StreamBuffer = 3145728;  // read-ahead of speed mode
 
 BIG_tdpfnv_Failure g_failure_handler = nullptr;
+// The archive being read, named in the log line of a failure.
+std::string g_archive_name;
 
 }  // namespace
 
@@ -29,17 +32,22 @@ void BIG_SetFailureHandler(BIG_tdpfnv_Failure handler) {
 void BIG_Fail(const char* file, int line, const char* expression, const char* message,
               const char* detail) {
     if (g_failure_handler) g_failure_handler(file, line, expression, message, detail);
+    // The box shows only the message; the log also names the archive.
+    PC_LogPrintf("[Fatal] BIG_Fail() - %s: %s%s%s%s\n", g_archive_name.c_str(), message ? message : "",
+                 detail ? " (" : "", detail ? detail : "", detail ? ")" : "");
     ERR_AssertFailed(0, file, line, expression, message, detail, 1);
 }
 
 void BIG_Open(const char* path) {
     std::memset(&BIG_gst, 0, sizeof BIG_gst);
+    g_archive_name = path;
 
     // The archive is only ever read: a file that cannot be opened for reading
     // is an error, and its permissions are left as they are. Tested before the
     // file manager opens it, so that a missing archive gets this message.
+    // Only a regular file is opened: a FIFO in its place would hold the open.
     std::string native = plat::ResolvePath(path);
-    BIG_gst.h_CLibFileHandle = std::fopen(native.c_str(), "rb");
+    if (plat::FileExists(native)) BIG_gst.h_CLibFileHandle = std::fopen(native.c_str(), "rb");
     if (!BIG_gst.h_CLibFileHandle) {
         BIG_Fail(BIG_C_SrcOpen, __LINE__, "(BIG_gst.h_CLibFileHandle != 0L)",
                  "Unable to open file", path);

@@ -725,3 +725,17 @@ void MATH_InterpolateMatrix(MATH_tdst_Matrix* dst, const MATH_tdst_Matrix* M0,
     MATH_QuaternionSlerpCore(&st_Q, t, &st_C.q0, &st_C.q1, st_C.f_Angle, st_C.f_InvSin);
     MATH_QuaternionToMatrix(dst, &st_Q);
 }
+
+void MATH_CopyRotation(MATH_tdst_Matrix* dst, const MATH_tdst_Matrix* src) {
+    SetRows(dst, MATH_GetRowI(src), MATH_GetRowJ(src), MATH_GetRowK(src));
+    if (src->ul_Type & MATH_Ci_TypeRotation) dst->ul_Type |= MATH_Ci_TypeRotation;
+}
+
+void MATH_CopyRotationScaleFlags(MATH_tdst_Matrix* dst, const MATH_tdst_Matrix* src) {
+    SetRows(dst, MATH_GetRowI(src), MATH_GetRowJ(src), MATH_GetRowK(src));
+    dst->Sx = dst->Sy = dst->Sz = 0.0f;
+    dst->T = st_Zero;
+    dst->ul_Type = (dst->ul_Type | MATH_Ci_TypeRotation) & ~(MATH_Ci_TypeTranslation | MATH_Ci_TypeScale);
+}
+
+float MATH_fTan(float f_Angle) { return std::tan(f_Angle); }

@@ -259,3 +259,12 @@ void MATH_QuaternionInterpolate(MATH_tdst_Quaternion* out, float t,
 // Main thread only: the module storage is shared and unlocked.
 void MATH_InterpolateMatrix(MATH_tdst_Matrix* dst, const MATH_tdst_Matrix* M0,
                             const MATH_tdst_Matrix* M1, float t, int b_Compute);
+
+// Copies the three rotation rows without their scale factors; the rotation
+// bit of dst's type is set when src has it (nothing else of dst changes).
+void MATH_CopyRotation(MATH_tdst_Matrix* dst, const MATH_tdst_Matrix* src);
+// Copies the three rotation rows, zeroes the scale factors and the
+// translation, and makes dst a pure rotation (type bit 4 set, 2 and 8 clear).
+void MATH_CopyRotationScaleFlags(MATH_tdst_Matrix* dst, const MATH_tdst_Matrix* src);
+// Single-precision tangent.
+float MATH_fTan(float f_Angle);

@@ -34,7 +34,7 @@ void ProgrammingError(const char* what) {
     plat::DebugBreak();
 }
 
-bool DefaultAnswer(uint32_t type, plat::MbButtons& buttons, uint32_t& answer) {
+bool DefaultAnswer(uint32_t type, plat::MbButtons& buttons, uint32_t& answer, int* default_index = nullptr) {
     const uint32_t* answers;
     int count;
     if (!ButtonSet(type & 0x0FFFF0FFu, buttons, answers, count)) {
@@ -49,6 +49,7 @@ bool DefaultAnswer(uint32_t type, plat::MbButtons& buttons, uint32_t& answer) {
         return false;
     }
     answer = answers[index];
+    if (default_index) *default_index = index;
     return true;
 }
 
@@ -93,7 +94,8 @@ uint32_t BaseMessageBoxDefault(uint32_t type) {
 uint32_t BaseMessageBox(uint32_t type, const char* title, const char* text) {
     plat::MbButtons buttons;
     uint32_t fallback;
-    if (!DefaultAnswer(type, buttons, fallback)) return 0;
+    int default_index = 0;
+    if (!DefaultAnswer(type, buttons, fallback, &default_index)) return 0;
     plat::MbIcon icon = plat::MbIcon::None;
     switch (type & 0x0FFFFF00u) {
         case 0x100: icon = plat::MbIcon::Warning; break;
@@ -102,7 +104,9 @@ uint32_t BaseMessageBox(uint32_t type, const char* title, const char* text) {
         case 0x800: icon = plat::MbIcon::Error; break;
         default: break;
     }
-    switch (plat::MessageBox(text ? text : "", title ? title : "", buttons, icon)) {
+    // The type's default button is Return's, and the answer when no box can
+    // be shown.
+    switch (plat::MessageBox(text ? text : "", title ? title : "", buttons, icon, default_index)) {
         case plat::MbResult::Ok: return MB_ANSWER_OK;
         case plat::MbResult::Cancel: return MB_ANSWER_CANCEL;
         case plat::MbResult::Abort: return MB_ANSWER_ABORT;

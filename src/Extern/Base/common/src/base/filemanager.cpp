@@ -24,6 +24,16 @@ void AppendPath(char* to, const char* more) {
     StrCopyBounded(to + used, more, kVirtualPathRoom - 1, kVirtualPathRoom - used);
 }
 
+// The same within a device path's room.
+void CopyDevicePath(char* to, const char* from) {
+    StrCopyBounded(to, from, kDevicePathRoom - 1, kDevicePathRoom);
+}
+
+void AppendDevicePath(char* to, const char* more) {
+    auto used = static_cast<uint32_t>(std::strlen(to));
+    StrCopyBounded(to + used, more, kDevicePathRoom - 1, kDevicePathRoom - used);
+}
+
 // Mount names compare over the mount name's length, signed characters: a
 // mount matches any path that begins with its name.
 int CompareMount(const char* name, const char* path) {
@@ -47,14 +57,14 @@ int CompareMount(const char* name, const char* path) {
 
 ResolvedPath::ResolvedPath(const ResolvedPath& other) {
     std::memcpy(m_szVirtualPath, other.m_szVirtualPath, kVirtualPathRoom);
-    std::memcpy(m_szDevicePath, other.m_szDevicePath, kVirtualPathRoom);
+    std::memcpy(m_szDevicePath, other.m_szDevicePath, kDevicePathRoom);
     DeviceRef_Assign(m_pDevice, other.m_pDevice);
 }
 
 ResolvedPath& ResolvedPath::operator=(const ResolvedPath& other) {
     if (this != &other) {
         std::memcpy(m_szVirtualPath, other.m_szVirtualPath, kVirtualPathRoom);
-        std::memcpy(m_szDevicePath, other.m_szDevicePath, kVirtualPathRoom);
+        std::memcpy(m_szDevicePath, other.m_szDevicePath, kDevicePathRoom);
         DeviceRef_Assign(m_pDevice, other.m_pDevice);
     }
     return *this;
@@ -130,19 +140,52 @@ void FileManager::MountDrives() {
     }
 }
 
+namespace {
+
+// The real path of a folder of this system as a virtual path: its root is
+// drive c:, and its case is kept (a sibling whose name differs only in case
+// is another folder). Paths from data still go through NativeToVirtual.
+void RealFolderToVirtual(const std::string& folder, char* out) {
+    std::string path = "/c" + folder;
+    CopyPath(out, path.c_str());
+}
+
+}  // namespace
+
 void FileManager::MountExeDir() {
-    std::string folder = plat::ProgramFolder() + "/";
-    char path[kVirtualPathRoom];
-    NativeToVirtual(folder.c_str(), path, kVirtualPathRoom);
-    MountAlias("/exedir/", path);
+    MountFolderAlias("/exedir/", plat::ProgramFolder());
+}
+
+void FileManager::MountFolderAlias(const char* name, const std::string& folder) {
+    plat::ScopedLock lock(m_Lock);
+    MountPoint* disks = FindMatch("/disks/");
+    if (FindMatch(name) || !disks || disks->m_eKind != MountPoint::DEVICE) return;
+    auto* mount = new (GetMainGameAllocator()) MountPoint;
+    mount->m_eKind = MountPoint::ALIAS;
+    CopyPath(mount->m_szName, name);
+    RealFolderToVirtual(folder + "/", mount->m_szTarget);
+    const std::string prefix = "c:" + folder + (folder.ends_with('/') ? "" : "/");
+    CopyDevicePath(mount->m_szDevicePrefix, prefix.c_str());
+    RefPtr_Assign(mount->m_pTargetMount, disks);
+    Insert(mount);
 }
 
 void FileManager::SetCurrentDirectoryFromProcess() {
-    std::string folder = plat::CurrentFolder();
+    // Started in its own folder (as the game is), the manager works from
+    // "/exedir/", which no folder's length can overflow.
+    const std::string folder = plat::CurrentFolder();
+    if (folder == plat::ProgramFolder()) {
+        plat::ScopedLock lock(m_Lock);
+        CopyPath(m_szCurrentDirectory, "/exedir/");
+        return;
+    }
     char path[kVirtualPathRoom];
-    NativeToVirtual(folder.c_str(), path, kVirtualPathRoom);
+    RealFolderToVirtual(folder, path);
     if (!*path || path[std::strlen(path) - 1] != '/') AppendPath(path, "/");
-    ChangeDirectory(path);
+    // The process's folder exists: taken as it is, since a backslash in its
+    // name would read as a separator in a lookup.
+    plat::ScopedLock lock(m_Lock);
+    CopyPath(m_szCurrentDirectory, path);
 }
 
 void FileManager::NativeToVirtual(const char* native, char* out, uint32_t size) {
@@ -208,11 +251,11 @@ int32_t FileManager::ResolvePath(const char* path, ResolvedPath& out) {
     if (!mount) return 5;
     const char* rest = full + std::strlen(mount->m_szName);
     if (mount->m_eKind == MountPoint::DEVICE) {
-        CopyPath(out.m_szDevicePath, rest);
+        CopyDevicePath(out.m_szDevicePath, rest);
         out.SetDevice(mount->m_pDevice);
     } else {
-        CopyPath(out.m_szDevicePath, mount->m_szDevicePrefix);
-        AppendPath(out.m_szDevicePath, rest);
+        CopyDevicePath(out.m_szDevicePath, mount->m_szDevicePrefix);
+        AppendDevicePath(out.m_szDevicePath, rest);
         out.SetDevice(mount->m_pTargetMount->m_pDevice);
     }
     return 0;
@@ -310,11 +353,11 @@ int32_t FileManager::MountAlias(const char* name, const char* target) {
     CopyPath(mount->m_szTarget, target);
     const char* rest = target + std::strlen(via->m_szName);
     if (via->m_eKind == MountPoint::DEVICE) {
-        CopyPath(mount->m_szDevicePrefix, rest);
+        CopyDevicePath(mount->m_szDevicePrefix, rest);
         RefPtr_Assign(mount->m_pTargetMount, via);
     } else {
-        CopyPath(mount->m_szDevicePrefix, via->m_szDevicePrefix);
-        AppendPath(mount->m_szDevicePrefix, rest);
+        CopyDevicePath(mount->m_szDevicePrefix, via->m_szDevicePrefix);
+        AppendDevicePath(mount->m_szDevicePrefix, rest);
         RefPtr_Assign(mount->m_pTargetMount, via->m_pTargetMount);
     }
     Insert(mount);

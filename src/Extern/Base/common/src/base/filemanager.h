@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Extern/Base/common/src/base/filedevice.h"
@@ -19,6 +20,9 @@
 #include "Platform/Kernel/Kernel.h"
 
 constexpr uint32_t kVirtualPathRoom = 256;
+// Device paths hold the native folders behind the mounts, which no 256
+// characters bound: the game's own folder may be deep.
+constexpr uint32_t kDevicePathRoom = 4096;
 
 // The result of a resolution. Holds a reference to the device.
 struct ResolvedPath {
@@ -29,7 +33,7 @@ struct ResolvedPath {
     void SetDevice(FileDevice* device);
 
     char m_szVirtualPath[kVirtualPathRoom] = {};
-    char m_szDevicePath[kVirtualPathRoom] = {};
+    char m_szDevicePath[kDevicePathRoom] = {};
     FileDevice* m_pDevice = nullptr;
 };
 
@@ -47,7 +51,7 @@ public:
     // Alias mount: the target as mounted, the device path it resolved to and
     // the device mount it resolved through.
     char m_szTarget[kVirtualPathRoom] = {};
-    char m_szDevicePrefix[kVirtualPathRoom] = {};
+    char m_szDevicePrefix[kDevicePathRoom] = {};
     MountPoint* m_pTargetMount = nullptr;
 };
 
@@ -104,6 +108,9 @@ public:
 private:
     void MountDrives();
     void MountExeDir();
+    // An alias whose device path is a real folder of the disks, whatever its
+    // length.
+    void MountFolderAlias(const char* name, const std::string& folder);
     void SetCurrentDirectoryFromProcess();
     // The mount whose name begins the path, or null.
     MountPoint* FindMatch(const char* path);

@@ -60,6 +60,12 @@ void LOA_FreeTables();
 // stores null through the destination. Thread safe.
 void LOA_MakeFileRef(BIG_KEY key, void** destination, LOA_tdpfnul_Callback callback,
                      uint32_t flags);
+// The number of queued references not yet resolved. Thread safe.
+int32_t LOA_GetWaitingRefCount();
+// Withdraws the references queued after the count was `count`: they stay in
+// the queue but load nothing and store nothing (a loader whose record was
+// freed after it queued them). Thread safe.
+void LOA_WithdrawRefsAfter(int32_t count);
 // Resolves every queued reference, those queued meanwhile included, then
 // fills the handles and frees the shared read buffer (when quitting). Thread
 // safe; the loader thread yields inside it with the lock held.

@@ -87,6 +87,25 @@ void LOA_MakeFileRef(BIG_KEY key, void** destination, LOA_tdpfnul_Callback callb
     ring.i_Write = (ring.i_Write + 1) % ring.i_Capacity;
 }
 
+int32_t LOA_GetWaitingRefCount() {
+    cLoader_LockHold hold(LOA_gst_Lock);
+    const LOA_tdst_ReferenceRing& ring = LOA_gst_ReferenceRing;
+    if (!ring.dst_Refs) return 0;
+    return (ring.i_Write - ring.i_Read + ring.i_Capacity) % ring.i_Capacity;
+}
+
+void LOA_WithdrawRefsAfter(int32_t count) {
+    cLoader_LockHold hold(LOA_gst_Lock);
+    LOA_tdst_ReferenceRing& ring = LOA_gst_ReferenceRing;
+    if (!ring.dst_Refs) return;
+    // Counted from the read index: a ring that grew meanwhile kept the order.
+    for (int32_t n = LOA_GetWaitingRefCount(); count < n; ++count) {
+        LOA_tdst_Ref& ref = ring.dst_Refs[(ring.i_Read + count) % ring.i_Capacity];
+        ref.pp_Destination = nullptr;
+        ref.ul_Flags |= LOA_C_NoLoad;
+    }
+}
+
 BIG_KEY LOA_GetCurrentRefKey() {
     const LOA_tdst_ReferenceRing& ring = LOA_gst_ReferenceRing;
     return ring.dst_Refs && ring.i_Read != ring.i_Write ? ring.dst_Refs[ring.i_Read].ul_Key : 0;

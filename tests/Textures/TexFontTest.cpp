@@ -1,0 +1,151 @@
+// Font descriptors: FONTDESC files, the glyph rule, the table by texture key
+// and by material, and the alias queue.
+#include "Interim/GraphicsHooks.h"
+#include "Textures/TextureFixture.h"
+
+namespace texturetest {
+namespace {
+
+namespace tt = texturetools;
+using TexFont = TextureTest;
+
+constexpr uint32_t kFont = 0x700, kDesc = 0x701;
+
+class TexFontFiles : public TextureTest {
+protected:
+    // A 256 x 128 font texture naming kDesc, and the FONTDESC file given.
+    void WithFontDesc(const Bytes& fontdesc) {
+        tt::Trailer t = Tr(tt::kRaw, tt::kFmt8, 256, 128, tt::kFlagFont);
+        t.word4 = kDesc;
+        AddTexture(kFont, t, Bytes(256 * 128, 1));
+        Add(kDesc, fontdesc);
+        OpenFiles();
+    }
+
+    FontDescriptor* Load() {
+        TextureFileDesc* r = Record();
+        EXPECT_TRUE(TEX_LoadFileInfo(kFont, r, false));
+        EXPECT_TRUE(TEX_LoadFileData(kFont, r));
+        for (int32_t i = 0; i < TEX_gl_NumberOfFontDesc; ++i) {
+            if (TEX_gdst_FontDesc[i].ul_TextureKey == kFont) return &TEX_gdst_FontDesc[i];
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(TexFontFiles, AnEntryGivesTheGlyphWithHalfTexelOffsets) {
+    WithFontDesc(tt::BuildFontDesc({{65, {10, 20, 30, 40}}}));
+    FontDescriptor* f = Load();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->uw_Width, 256);
+    EXPECT_EQ(f->uw_Height, 128);
+    const float* g = f->af_Glyph[65 - 32];
+    EXPECT_EQ(g[0], 10.001953125f);
+    EXPECT_EQ(g[1], 30.0f);
+    EXPECT_EQ(g[2], 20.00390625f);
+    EXPECT_EQ(g[3], 40.0f);
+    EXPECT_EQ(f->af_Glyph[0][0], 0.0f);
+}
+
+TEST_F(TexFontFiles, LoadingTwiceReusesTheRecordAndRereads) {
+    WithFontDesc(tt::BuildFontDesc({{32, {1, 2, 3, 4}}}));
+    FontDescriptor* f = Load();
+    ASSERT_NE(f, nullptr);
+    f->af_Glyph[0][1] = 99.0f;
+    f->af_Glyph[5][0] = 7.0f;
+    FontDescriptor* again = Load();
+    EXPECT_EQ(TEX_gl_NumberOfFontDesc, 1);
+    EXPECT_EQ(again->af_Glyph[0][1], 3.0f);
+    EXPECT_EQ(again->af_Glyph[5][0], 0.0f);  // zeroed before the reread
+}
+
+TEST_F(TexFont, DamagedFontDescFilesLeaveTheGlyphsAsReadSoFar) {
+    Bytes good = tt::BuildFontDesc({{33, {1, 1, 1, 1}}, {34, {2, 2, 2, 2}}});
+    Bytes no_end = tt::BuildFontDesc({{33, {1, 1, 1, 1}}}, false);
+    Bytes bad_magic = good;
+    bad_magic[0] = 'X';
+    Bytes cut = good;  // the last entry runs into the end word
+    cut.erase(cut.end() - 8, cut.end() - 4);
+    struct Case {
+        const char* what;
+        Bytes file;
+        bool whole;
+        float glyph33, glyph34;
+    } cases[] = {
+        {"whole", good, true, 1, 2},
+        {"11 bytes", Bytes(good.begin(), good.begin() + 11), false, 0, 0},
+        {"no end word", no_end, false, 0, 0},
+        {"not FONTDESC", bad_magic, false, 0, 0},
+        {"code 31 after one entry", tt::BuildFontDesc({{33, {1, 1, 1, 1}}, {31, {5, 5, 5, 5}}, {34, {2, 2, 2, 2}}}),
+         false, 1, 0},
+        {"code 256", tt::BuildFontDesc({{256, {5, 5, 5, 5}}}), false, 0, 0},
+        {"entry cut", cut, false, 1, 0},
+        {"no entries", tt::BuildFontDesc({}), true, 0, 0},
+    };
+    uint32_t key = 0x800;
+    for (const Case& c : cases) Add(key++, c.file);
+    OpenFiles();
+    key = 0x800;
+    for (const Case& c : cases) {
+        FontDescriptor f{};
+        f.uw_Width = f.uw_Height = 1;
+        EXPECT_EQ(TEX_LoadFontDesc(&f, key++), c.whole) << c.what;
+        EXPECT_EQ(f.af_Glyph[1][1], c.glyph33) << c.what;
+        EXPECT_EQ(f.af_Glyph[2][1], c.glyph34) << c.what;
+    }
+    FontDescriptor f{};
+    EXPECT_FALSE(TEX_LoadFontDesc(&f, 0x7777));  // not in the archive
+}
+
+TEST_F(TexFont, MaterialsFindTheirFontByTextureOrGetTheirOwnRecord) {
+    GraphicObject* plain = Interim_GOBJ_Create(GOBJ_C_Type_SingleMaterial);
+    GraphicObject* textured = Interim_GOBJ_Create(GOBJ_C_Type_SingleMaterial);
+    GraphicObject* multi = Interim_GOBJ_Create(GOBJ_C_Type_MultiMaterial);
+    GraphicObject* entries[] = {textured, plain};
+    Interim_MTL_SetEntries(multi, entries, 2);
+    const int16_t font = TEX_AddTexture(kFont, 0, 0);
+    Interim_MTL_SetFirstLayerTexture(textured, font);
+    TextureFileDesc r{};
+    r.uw_Width = 64;
+    r.uw_Height = 32;
+    TEX_FontDescAdd(kFont, &r);  // value A 0: no FONTDESC
+    FontDescriptor* by_key = &TEX_gdst_FontDesc[0];
+    EXPECT_EQ(TEX_GetFontDesc(textured, 0), by_key);
+    EXPECT_EQ(TEX_GetFontDesc(multi, 0), by_key);
+    EXPECT_EQ(TEX_GetFontDesc(multi, 9), by_key);  // out of range: the first entry
+    FontDescriptor* own = TEX_GetFontDesc(plain, 0);
+    ASSERT_NE(own, nullptr);
+    EXPECT_NE(own, by_key);
+    EXPECT_EQ(own->af_Glyph[10][3], 1.0f);
+    EXPECT_EQ(own->af_Glyph[10][0], 0.0f);
+    const int32_t count = TEX_gl_NumberOfFontDesc;
+    EXPECT_EQ(TEX_GetFontDesc(plain, 0), TEX_GetFontDesc(multi, 1));
+    EXPECT_EQ(TEX_gl_NumberOfFontDesc, count);
+    // A palettised texture that shows the font's pixels through its link.
+    GraphicObject* paletted = Interim_GOBJ_Create(GOBJ_C_Type_SingleMaterial);
+    const int16_t p = TEX_AddTexture(0x900, 0, 0);
+    TEX_Link(p, font);
+    TEX_GetTexture(p)->uw_Flags |= TEX_C_Paletted;
+    Interim_MTL_SetFirstLayerTexture(paletted, p);
+    EXPECT_EQ(TEX_GetFontDesc(paletted, 0), &TEX_gdst_FontDesc[0]);
+    for (GraphicObject* go : {plain, textured, multi, paletted}) {
+        Interim_MTL_SetFirstLayerTexture(go, -1);
+        GOBJ_CallRelease(go);
+    }
+}
+
+TEST_F(TexFont, TheAliasQueueHoldsSixteenPairs) {
+    TextureFileDesc r{};
+    for (uint32_t i = 0; i < 17; ++i) TEX_FontDescAdd(0xA00 + i, &r);
+    for (uint32_t i = 0; i < 17; ++i) TEX_QueueFontKeyAlias(0xA00 + i, 0xB00 + i);
+    TEX_ApplyFontKeyAliases();
+    EXPECT_EQ(TEX_gdst_FontDesc[0].ul_SecondKey, 0xB00u);
+    EXPECT_EQ(TEX_gdst_FontDesc[15].ul_SecondKey, 0xB0Fu);
+    EXPECT_EQ(TEX_gdst_FontDesc[16].ul_SecondKey, BIG_C_InvalidKey);  // the seventeenth was dropped
+    TEX_QueueFontKeyAlias(0xA10, 0xB10);  // the queue was emptied
+    TEX_ApplyFontKeyAliases();
+    EXPECT_EQ(TEX_gdst_FontDesc[16].ul_SecondKey, 0xB10u);
+}
+
+}  // namespace
+}  // namespace texturetest
