@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "Extern/Base/common/src/base/memory/allocator.h"
@@ -127,6 +130,119 @@ TEST(PageManager, AnyAddressInsideAMultiPageRunHasTheRunsOwner) {
     ASSERT_NE(big, nullptr);
     EXPECT_EQ(FindAllocatorOwner(big + 150000), packed);
     packed->Free(big);
+}
+
+// The reference for the metapage choice: every metapage with free pages, in
+// serial order, and the first whose longest free run holds the request.
+MetaPage* PlainWalk(uint32_t count) {
+    MetaPage* found = nullptr;
+    PageManager::GetInstance()->ForEachMetaPage([&](MetaPage& m, bool full) {
+        if (!full && !found && m.stFreeSpace.GetLongest() >= count) found = &m;
+    });
+    return found;
+}
+
+// Starts of the free runs of a metapage that best fit a request: the
+// shortest runs that hold it.
+std::vector<uint8_t*> BestFitStarts(MetaPage* m, uint32_t count) {
+    uint32_t best = 0xFFFFFFFF;
+    std::vector<uint8_t*> starts;
+    m->stFreeSpace.ForEachRun([&](void* p, uint32_t len) {
+        if (len >= count && len < best) {
+            best = len;
+            starts.clear();
+        }
+        if (len == best) starts.push_back(static_cast<uint8_t*>(p));
+        return true;
+    });
+    return starts;
+}
+
+// -1 when there is no metapage.
+int64_t HighestSerial() {
+    int64_t serial = -1;
+    PageManager::GetInstance()->ForEachMetaPage(
+        [&](MetaPage& m, bool) { serial = std::max<int64_t>(serial, m.uiSerial); });
+    return serial;
+}
+
+// A page-manager state as a script: n > 0 takes a run of n pages, -k gives
+// back the k-th run taken (counting from 1). An empty script with a seed is
+// a random churn.
+struct PageState {
+    const char* name;
+    std::vector<int> script;
+    unsigned seed;
+};
+
+void CheckMetaPageChoice(const PageState& state) {
+    PageOwner owner;
+    PageManager* pm = PageManager::GetInstance();
+    std::vector<std::pair<void*, uint32_t>> runs;
+    std::vector<int> script = state.script;
+    if (state.seed) {
+        std::mt19937 rng(state.seed);
+        int taken = 0;
+        for (int i = 0; i < 400; ++i) {
+            if (taken > 4 && rng() % 100 < 45) {
+                script.push_back(-1 - static_cast<int>(rng() % taken));
+            } else {
+                script.push_back(static_cast<int>(rng() % 5 == 0 ? 17 + rng() % 40 : 1 + rng() % 12));
+                ++taken;
+            }
+        }
+    }
+    for (int op : script) {
+        if (op > 0) {
+            void* run = pm->AllocPages(&owner, static_cast<uint32_t>(op));
+            ASSERT_NE(run, nullptr) << state.name;
+            runs.emplace_back(run, op);
+        } else {
+            // A run already given back (random scripts) is skipped.
+            auto& [run, count] = runs[static_cast<size_t>(-op - 1)];
+            if (run) pm->FreePages(&owner, run, count);
+            run = nullptr;
+        }
+    }
+    for (uint32_t count = 1; count <= 70; ++count)
+        EXPECT_EQ(pm->FindMetaPageFor(count), PlainWalk(count)) << state.name << ", " << count << " pages";
+    for (uint32_t count : {1u, 2u, 3u, 5u, 8u, 13u, 17u, 33u}) {
+        MetaPage* expected = PlainWalk(count);
+        std::vector<uint8_t*> starts = expected ? BestFitStarts(expected, count) : std::vector<uint8_t*>{};
+        int64_t newest = HighestSerial();
+        auto* run = static_cast<uint8_t*>(pm->AllocPages(&owner, count));
+        ASSERT_NE(run, nullptr);
+        if (expected) {
+            EXPECT_NE(std::find(starts.begin(), starts.end(), run), starts.end())
+                << state.name << ", " << count << " pages";
+        } else {
+            // A new metapage, younger than every other.
+            MetaPage* holder = nullptr;
+            pm->ForEachMetaPage([&](MetaPage& m, bool) {
+                if (m.pFirstPage <= run && run < m.pEnd) holder = &m;
+            });
+            ASSERT_NE(holder, nullptr);
+            EXPECT_GT(static_cast<int64_t>(holder->uiSerial), newest) << state.name << ", " << count << " pages";
+            EXPECT_EQ(holder->pFirstPage, run);
+        }
+        pm->FreePages(&owner, run, count);
+    }
+    for (auto& [run, count] : runs)
+        if (run) pm->FreePages(&owner, run, count);
+}
+
+TEST(PageManager, SearchPicksTheSameMetapageAndRunAsAWalkInSerialOrder) {
+    const PageState states[] = {
+        {"no metapage", {}, 0},
+        {"one metapage, free runs of 5 and 2", {3, 5, 2, 6, -2}, 0},
+        {"full, partly free and large metapages", {16, 10, 3, 40, 2, -3}, 0},
+        {"released and re-created metapages", {16, 16, 16, -2, 4, 20, -1, 7}, 0},
+        {"longest runs growing with the serial", {16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3}, 0},
+        {"longest runs shrinking with the serial", {1, 2, 3, 20, 40, 4, 60, -1, -3, -5, 2, -7}, 0},
+        {"random churn", {}, 77},
+        {"another random churn", {}, 2024},
+    };
+    for (const PageState& state : states) IN_FRESH_PROCESS(CheckMetaPageChoice(state));
 }
 
 TEST(PageManager, FreeOfAnUnownedAddressIsFatal) {

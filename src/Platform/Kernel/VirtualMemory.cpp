@@ -6,13 +6,15 @@
 #include <sanitizer/asan_interface.h>
 #endif
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <set>
+#include <utility>
 
 #include "Platform/Debug/DebugOutput.h"
 
@@ -32,40 +34,105 @@ void BadEngineAddress(const void* p) {
 
 namespace {
 
+uint64_t RoundUp(uint64_t v, uint64_t to) { return (v + to - 1) / to * to; }
+
+// Address ranges of the arena (offsets), kept coalesced and searchable both
+// by address and by length.
+class RangeSet {
+public:
+    uint64_t Bytes() const { return bytes_; }
+    bool Empty() const { return by_off_.empty(); }
+
+    // Adds [off, off + len), merging it with the ranges it touches.
+    void Add(uint64_t off, uint64_t len) {
+        auto next = by_off_.lower_bound(off);
+        if (next != by_off_.end() && next->first == off + len) {
+            len += next->second;
+            next = Erase(next);
+        }
+        if (next != by_off_.begin()) {
+            auto prev = std::prev(next);
+            if (prev->first + prev->second == off) {
+                off = prev->first;
+                len += prev->second;
+                Erase(prev);
+            }
+        }
+        by_off_.emplace(off, len);
+        by_len_.emplace(len, off);
+        bytes_ += len;
+    }
+
+    // Takes `len` bytes from the start of the shortest range that holds them
+    // (the lowest among equals); false when none does.
+    bool TakeBestFit(uint64_t len, uint64_t& off) {
+        auto it = by_len_.lower_bound({len, 0});
+        if (it == by_len_.end()) return false;
+        auto [have, at] = *it;
+        Erase(by_off_.find(at));
+        if (have > len) {
+            by_off_.emplace(at + len, have - len);
+            by_len_.emplace(have - len, at + len);
+            bytes_ += have - len;
+        }
+        off = at;
+        return true;
+    }
+
+    // Removes and returns the longest range; false when empty.
+    bool TakeLongest(uint64_t& off, uint64_t& len) {
+        if (by_len_.empty()) return false;
+        auto last = std::prev(by_len_.end());
+        len = last->first;
+        off = last->second;
+        Erase(by_off_.find(off));
+        return true;
+    }
+
+private:
+    std::map<uint64_t, uint64_t>::iterator Erase(std::map<uint64_t, uint64_t>::iterator it) {
+        by_len_.erase({it->second, it->first});
+        bytes_ -= it->second;
+        return by_off_.erase(it);
+    }
+
+    std::map<uint64_t, uint64_t> by_off_;               // offset -> length
+    std::set<std::pair<uint64_t, uint64_t>> by_len_;    // (length, offset)
+    uint64_t bytes_ = 0;
+};
+
 std::mutex g_lock;
 uint64_t g_wanted = 0;
 bool g_tried = false;
-// Free address ranges of the arena (offset -> length), kept coalesced.
-std::map<uint64_t, uint64_t>* g_free = nullptr;
+constexpr uint64_t kBudgetUnset = ~uint64_t{0};
+uint64_t g_keepBudget = kBudgetUnset;
+// Ranges without backing: never committed (no access), or given back to the
+// system (readable, reading zeros). Either kind reads zeros once committed.
+RangeSet* g_uncommitted = nullptr;
+// Ranges released by VmFree and still committed, holding what they held.
+RangeSet* g_kept = nullptr;
 // Committed runs (offset -> length), so that a release frees exactly a run.
 std::map<uint64_t, uint64_t>* g_runs = nullptr;
 
-// Released runs kept committed for a while: the page manager gives back and
-// takes again runs of the same few sizes all the time, and dropping pages
-// costs a mapping change and a TLB flush each time.
-struct Retained {
-    uint64_t off, size;
-};
-constexpr size_t kMaxRetained = 256;
-constexpr uint64_t kMaxRetainedRun = 1u << 18;
-Retained g_retained[kMaxRetained];
-size_t g_retainedCount = 0;
-
-uint64_t RoundUp(uint64_t v, uint64_t to) { return (v + to - 1) / to * to; }
-
-void* CommitLocked(uint64_t size);
-void DecommitLocked(uint64_t off, uint64_t size);
-void DropOldestRetained();
+uint64_t MegabytesSetting(const char* name) {
+    const char* mb = std::getenv(name);
+    return mb && *mb ? std::strtoull(mb, nullptr, 10) << 20 : 0;
+}
 
 uint64_t ConfiguredSize() {
     uint64_t size = g_wanted;
-    if (!size) {
-        const char* mb = std::getenv("QAR_ARENA_MB");
-        if (mb && *mb) size = std::strtoull(mb, nullptr, 10) << 20;
-    }
+    if (!size) size = MegabytesSetting("QAR_ARENA_MB");
     if (!size) size = kVmDefaultArenaSize;
     size = RoundUp(size, kVmGranularity);
     return size > kVmMaxArenaSize ? kVmMaxArenaSize : size;
+}
+
+uint64_t KeepBudgetLocked() {
+    if (g_keepBudget != kBudgetUnset) return g_keepBudget;
+    const char* mb = std::getenv("QAR_ARENA_KEEP_MB");
+    if (mb && *mb) return std::strtoull(mb, nullptr, 10) << 20;
+    uint64_t eighth = detail::g_vmArenaSize / 8;
+    return eighth < kVmDefaultKeepBudget ? eighth : kVmDefaultKeepBudget;
 }
 
 bool ReserveLocked() {
@@ -85,11 +152,49 @@ bool ReserveLocked() {
     if (base > raw) munmap(p, base - raw);
     uintptr_t end = base + size;
     if (raw + span > end) munmap(reinterpret_cast<void*>(end), raw + span - end);
-    g_free = new std::map<uint64_t, uint64_t>{{0, size}};
+    g_uncommitted = new RangeSet;
+    g_uncommitted->Add(0, size);
+    g_kept = new RangeSet;
     g_runs = new std::map<uint64_t, uint64_t>;
     detail::g_vmArenaSize = size;
     detail::g_vmArenaBase = reinterpret_cast<uint8_t*>(base);
+    // Fixed now: every release compares against it.
+    g_keepBudget = KeepBudgetLocked();
     return true;
+}
+
+void Unpoison(uint64_t off, uint64_t size) {
+#if defined(QAR_ASAN)
+    // Its last owner may have left it poisoned.
+    ASAN_UNPOISON_MEMORY_REGION(detail::g_vmArenaBase + off, size);
+#else
+    (void)off;
+    (void)size;
+#endif
+}
+
+void* CommitLocked(uint64_t size) {
+    uint64_t off;
+    if (!g_uncommitted->TakeBestFit(size, off)) return nullptr;
+    uint8_t* p = detail::g_vmArenaBase + off;
+    if (mprotect(p, size, PROT_READ | PROT_WRITE) != 0) {
+        g_uncommitted->Add(off, size);  // back as it was
+        return nullptr;
+    }
+    Unpoison(off, size);
+    g_runs->emplace(off, size);
+    return p;
+}
+
+// Gives kept ranges back to the system, longest first, until at most
+// `target` bytes stay kept. Dropping the pages of a whole range is one call,
+// whatever the number of runs that were released into it.
+void GiveBackLocked(uint64_t target) {
+    uint64_t off, len;
+    while (g_kept->Bytes() > target && g_kept->TakeLongest(off, len)) {
+        madvise(detail::g_vmArenaBase + off, len, MADV_DONTNEED);
+        g_uncommitted->Add(off, len);
+    }
 }
 
 }  // namespace
@@ -130,54 +235,20 @@ void* VmAlloc(uint64_t bytes, VmFill fill) {
     std::lock_guard guard(g_lock);
     if (!ReserveLocked() || bytes == 0 || bytes > detail::g_vmArenaSize) return nullptr;
     uint64_t size = RoundUp(bytes, kVmGranularity);
-    for (size_t i = g_retainedCount; i-- > 0;) {
-        if (g_retained[i].size != size) continue;
-        uint64_t off = g_retained[i].off;
-        std::copy(g_retained + i + 1, g_retained + g_retainedCount, g_retained + i);
-        --g_retainedCount;
+    uint64_t off;
+    if (g_kept->TakeBestFit(size, off)) {
+        Unpoison(off, size);
         g_runs->emplace(off, size);
-#if defined(QAR_ASAN)
-        // Its last owner may have left it poisoned.
-        ASAN_UNPOISON_MEMORY_REGION(detail::g_vmArenaBase + off, size);
-#endif
-        if (fill == VmFill::Zero) std::memset(detail::g_vmArenaBase + off, 0, size);
-        return detail::g_vmArenaBase + off;
-    }
-    if (void* p = CommitLocked(size)) return p;
-    // The kept runs may be what stands in the way.
-    while (g_retainedCount) DropOldestRetained();
-    return CommitLocked(size);
-}
-
-namespace {
-
-void* CommitLocked(uint64_t size) {
-    // First fit keeps the arena's low end dense.
-    for (auto it = g_free->begin(); it != g_free->end(); ++it) {
-        if (it->second < size) continue;
-        uint64_t off = it->first;
-        uint64_t rest = it->second - size;
-        g_free->erase(it);
-        if (rest) g_free->emplace(off + size, rest);
         uint8_t* p = detail::g_vmArenaBase + off;
-        if (mprotect(p, size, PROT_READ | PROT_WRITE) != 0) {
-            // Give the range back as it was.
-            auto next = g_free->find(off + size);
-            uint64_t len = size;
-            if (next != g_free->end()) {
-                len += next->second;
-                g_free->erase(next);
-            }
-            g_free->emplace(off, len);
-            return nullptr;
-        }
-        g_runs->emplace(off, size);
+        if (fill == VmFill::Zero) std::memset(p, 0, size);
         return p;
     }
-    return nullptr;
+    if (void* p = CommitLocked(size)) return p;
+    // Kept ranges may be what stands in the way.
+    if (g_kept->Empty()) return nullptr;
+    GiveBackLocked(0);
+    return CommitLocked(size);
 }
-
-}  // namespace
 
 bool VmFree(void* run) {
     std::lock_guard guard(g_lock);
@@ -187,46 +258,26 @@ bool VmFree(void* run) {
     if (r == g_runs->end()) return false;
     uint64_t size = r->second;
     g_runs->erase(r);
-    if (size <= kMaxRetainedRun) {
-        if (g_retainedCount == kMaxRetained) DropOldestRetained();
-        g_retained[g_retainedCount++] = {off, size};
-        return true;
-    }
-    DecommitLocked(off, size);
+    g_kept->Add(off, size);
+    uint64_t budget = KeepBudgetLocked();
+    if (g_kept->Bytes() > budget) GiveBackLocked(budget / 2);
     return true;
 }
 
-namespace {
-
-void DecommitLocked(uint64_t off, uint64_t size) {
-    // Mapping fresh inaccessible pages over the run drops its contents and its
-    // backing in one call, so the next commit starts from zeros.
-    mmap(detail::g_vmArenaBase + off, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED, -1,
-         0);
-    uint64_t start = off, len = size;
-    auto next = g_free->lower_bound(off);
-    if (next != g_free->end() && next->first == off + size) {
-        len += next->second;
-        next = g_free->erase(next);
-    }
-    if (next != g_free->begin()) {
-        auto prev = std::prev(next);
-        if (prev->first + prev->second == off) {
-            start = prev->first;
-            len += prev->second;
-            g_free->erase(prev);
-        }
-    }
-    g_free->emplace(start, len);
+void VmSetKeepBudget(uint64_t bytes) {
+    std::lock_guard guard(g_lock);
+    g_keepBudget = bytes;
+    if (g_kept && g_kept->Bytes() > bytes) GiveBackLocked(bytes / 2);
 }
 
-void DropOldestRetained() {
-    Retained oldest = g_retained[0];
-    std::copy(g_retained + 1, g_retained + g_retainedCount, g_retained);
-    --g_retainedCount;
-    DecommitLocked(oldest.off, oldest.size);
+uint64_t VmKeepBudget() {
+    std::lock_guard guard(g_lock);
+    return KeepBudgetLocked();
 }
 
-}  // namespace
+uint64_t VmCommittedFreeBytes() {
+    std::lock_guard guard(g_lock);
+    return g_kept ? g_kept->Bytes() : 0;
+}
 
 }  // namespace plat

@@ -33,7 +33,7 @@ uint32_t VmLowestAppAddress();
 uint32_t VmHighestAppAddress();
 
 // What a committed run holds at first: zeros, or (for a range released a
-// short while ago and not yet dropped) whatever it held then.
+// while ago and kept committed) whatever it held then.
 enum class VmFill { Zero, Any };
 
 // Commits a run of at least `bytes` (rounded up to the granularity) at an
@@ -41,12 +41,23 @@ enum class VmFill { Zero, Any };
 // has no room left. Thread safe.
 void* VmAlloc(uint64_t bytes, VmFill fill = VmFill::Zero);
 // Releases a whole run given by VmAlloc; its range may be committed again by a
-// later VmAlloc. Small runs stay committed (but unused) for a while, so that
-// the frequent release and reuse of metapages does not remap pages every time;
-// larger ones, and small ones pushed out of that reserve, lose their contents
-// and their access at once. False (nothing done) for anything that is not a
-// run. Thread safe.
+// later VmAlloc. Released ranges stay committed and serve later commits of any
+// size that fits, so that the frequent release and reuse of metapages neither
+// remaps nor faults pages every time. Once more than the keep budget lies
+// committed but free, ranges are given back to the system in a batch, largest
+// first, until at most half the budget remains; they then read as zeros when
+// committed again. False (nothing done) for anything that is not a run.
+// Thread safe.
 bool VmFree(void* run);
+
+// The budget of committed-but-free bytes. Without a call, the setting
+// QAR_ARENA_KEEP_MB (megabytes) or the default: 64 MB, at most an eighth of
+// the arena. Lowering it gives memory back at once. Thread safe.
+constexpr uint64_t kVmDefaultKeepBudget = uint64_t{64} << 20;
+void VmSetKeepBudget(uint64_t bytes);
+uint64_t VmKeepBudget();
+// Bytes released by VmFree and still committed.
+uint64_t VmCommittedFreeBytes();
 
 // True when the pointer lies inside the reserved arena.
 bool VmInArena(const void* p);

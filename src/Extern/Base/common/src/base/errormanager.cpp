@@ -55,6 +55,29 @@ bool DefaultAnswer(uint32_t type, plat::MbButtons& buttons, uint32_t& answer, in
 
 zun_detail::StaticSlot<ErrorManager> g_storage;
 bool g_initialised = false;
+// How many times this thread holds the manager's lock through the reports
+// below, so that Terminate can leave it before the at-exit destroyers run:
+// they take the global lock, which is held while singletons register their
+// categories here.
+thread_local int t_iReportDepth = 0;
+
+// The manager's lock, counted for Terminate.
+class ReportLock {
+public:
+    explicit ReportLock(plat::CriticalSection& lock) : lock_(lock) {
+        lock_.Enter();
+        ++t_iReportDepth;
+    }
+    ~ReportLock() {
+        --t_iReportDepth;
+        lock_.Leave();
+    }
+    ReportLock(const ReportLock&) = delete;
+    ReportLock& operator=(const ReportLock&) = delete;
+
+private:
+    plat::CriticalSection& lock_;
+};
 
 void DestroyErrorManager() {
     zun_detail::SingletonDestroy(ErrorManager::s_pInstance, [](ErrorManager* m) { m->~ErrorManager(); });
@@ -178,7 +201,7 @@ void ErrorManager::Emit(int category, const char* text) {
 }
 
 uint32_t ErrorManager::FatalError(int category, const char* message, const char* file, uint32_t line) {
-    m_Lock.Enter();
+    ReportLock guard(m_Lock);
     if (m_bReporting) ProgrammingError("ErrorManager: a report was raised while another is shown\n");
     m_bReporting = true;
     if (category < 0 || category >= m_iCategoryCount) category = 1;
@@ -191,13 +214,12 @@ uint32_t ErrorManager::FatalError(int category, const char* message, const char*
     if (answer == MB_ANSWER_NO) Terminate();
     if (answer != MB_ANSWER_YES) plat::DebugBreak();
     m_bReporting = false;
-    m_Lock.Leave();
     return answer;
 }
 
 uint32_t ErrorManager::Warning(int category, uint32_t* suppress, const char* message, const char* file,
                                uint32_t line) {
-    m_Lock.Enter();
+    ReportLock guard(m_Lock);
     if (m_bReporting) ProgrammingError("ErrorManager: a report was raised while another is shown\n");
     m_bReporting = true;
     if (category < 0 || category >= m_iCategoryCount) category = 1;
@@ -237,16 +259,21 @@ uint32_t ErrorManager::Warning(int category, uint32_t* suppress, const char* mes
         answer = BaseMessageBoxDefault(0x4000010D);
     }
     m_bReporting = false;
-    m_Lock.Leave();
     return answer;
 }
 
-void ErrorManager::Terminate() { std::exit(-1); }
+void ErrorManager::Terminate() {
+    if (ErrorManager* m = s_pInstance.load(std::memory_order_acquire)) {
+        if (t_iReportDepth > 0) m->m_bReporting = false;
+        for (; t_iReportDepth > 0; --t_iReportDepth) m->m_Lock.Leave();
+    }
+    std::exit(-1);
+}
 
 void BaseFatalError(int category, const char* file, uint32_t line, const char* format, ...) {
     ErrorManager* m = ErrorManager::GetInstance();
     if (m) {
-        plat::ScopedLock guard(m->GetLock());
+        ReportLock guard(m->GetLock());
         va_list args;
         va_start(args, format);
         char* buffer = m->FormatMessageV(format, args);
@@ -260,7 +287,7 @@ uint32_t BaseWarning(int category, uint32_t* suppress, const char* file, uint32_
                      ...) {
     ErrorManager* m = ErrorManager::GetInstance();
     if (!m) return MB_ANSWER_IGNORE;
-    plat::ScopedLock guard(m->GetLock());
+    ReportLock guard(m->GetLock());
     va_list args;
     va_start(args, format);
     char* buffer = m->FormatMessageV(format, args);

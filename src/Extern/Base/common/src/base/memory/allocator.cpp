@@ -19,7 +19,7 @@ namespace {
 
 bool g_abCreated[5] = {};
 zun_detail::StaticSlot<StaticAllocator> g_staticAllocatorStorage;
-int g_iMemoryCategory = -1;
+std::atomic<int> g_iMemoryCategory{-1};
 
 struct GlobalLock {
     plat::CriticalSection* lock = InstanceManager::GetLock();
@@ -115,9 +115,14 @@ int Allocator::RegisterOptions(int parent, const char* name) {
 }  // namespace zun
 
 int GetMemoryErrorCategory() {
+    // Registered by the first allocator; the allocators' warnings read it while
+    // holding their own lock, which must not lead to the global lock (the
+    // at-exit destroyers take the global lock, then the allocator's).
+    int category = g_iMemoryCategory.load(std::memory_order_acquire);
+    if (category >= 0) return category;
     GlobalLock guard;
-    if (g_iMemoryCategory < 0) g_iMemoryCategory = zun::Allocator::RegisterOptions(2, "Memory");
-    return g_iMemoryCategory;
+    if (g_iMemoryCategory.load() < 0) g_iMemoryCategory.store(zun::Allocator::RegisterOptions(2, "Memory"));
+    return g_iMemoryCategory.load();
 }
 
 zun::Allocator* GetAllocatorByKind(int32_t kind) {

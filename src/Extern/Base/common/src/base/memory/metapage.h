@@ -2,7 +2,12 @@
 // Metapages: the large pieces of address space the page manager reserves and
 // cuts into page runs for the allocators. Each keeps its free pages in a
 // page-unit FreeSpaceMap; the manager files them in two halves (with free
-// pages / full), each walkable oldest first and searchable by end address.
+// pages / full), each ordered by serial number (oldest first), and finds the
+// metapage of a run by its end address.
+//
+// Each half's serial tree also knows, for every subtree, the longest free run
+// of any metapage in it, so that "the oldest metapage whose longest run holds
+// n pages" is found in logarithmic time rather than by walking every metapage.
 
 #include <cstdint>
 #include <map>
@@ -10,6 +15,13 @@
 #include "Extern/Base/common/src/base/memory/freespacemap.h"
 
 struct MetaPage {
+    // Node in the serial tree of the half it is in.
+    MetaPage* pLeft;
+    MetaPage* pRight;
+    int32_t iHeight;
+    uint32_t uiLongest;         // longest free run in pages, as last filed
+    uint32_t uiSubtreeLongest;  // largest uiLongest of its subtree
+
     uint8_t* pBase;       // as given by the system
     uint8_t* pFirstPage;  // base rounded up to a page
     uint8_t* pEnd;        // base + size rounded down to a page
@@ -21,31 +33,67 @@ struct MetaPage {
     uint32_t uiSerial;
     uint32_t uiPeakPagesInUse;
     uint32_t uiPeakRunsInUse;
+    bool bFull;  // filed in the half of full metapages
+};
+
+// AVL tree of metapages keyed by serial number, each subtree augmented with
+// the largest longest-free-run below it. The nodes live in the metapages.
+class MetaPageSerialTree {
+public:
+    bool Empty() const { return m_pRoot == nullptr; }
+    uint32_t Count() const { return m_uiCount; }
+
+    void Insert(MetaPage* m);
+    void Remove(MetaPage* m);
+    // Files a new longest free run for a metapage of this tree.
+    void SetLongest(MetaPage* m, uint32_t longest);
+
+    // The metapage with the lowest serial number, null when empty.
+    MetaPage* Oldest() const;
+    // The metapage with the lowest serial number whose longest free run is at
+    // least `pages`, null when none.
+    MetaPage* FindOldestFitting(uint32_t pages) const;
+
+    // Calls f(metapage) in serial order.
+    template <class F>
+    void ForEach(F f) const {
+        ForEachIn(m_pRoot, f);
+    }
+
+private:
+    template <class F>
+    static void ForEachIn(MetaPage* n, F& f) {
+        // Depth is logarithmic: the recursion stays shallow.
+        if (!n) return;
+        ForEachIn(n->pLeft, f);
+        f(n);
+        ForEachIn(n->pRight, f);
+    }
+
+    MetaPage* m_pRoot = nullptr;
+    uint32_t m_uiCount = 0;
 };
 
 class MetaPageManager {
 public:
     struct Half {
-        std::map<uint32_t, MetaPage*> mBySerial;
-        std::map<const uint8_t*, MetaPage*> mByEnd;
+        MetaPageSerialTree stBySerial;
     };
 
-    void Add(Half& half, MetaPage* m) {
-        half.mBySerial.emplace(m->uiSerial, m);
-        half.mByEnd.emplace(m->pEnd, m);
-    }
-    void Remove(Half& half, MetaPage* m) {
-        half.mBySerial.erase(m->uiSerial);
-        half.mByEnd.erase(m->pEnd);
-    }
-    // The metapage of the half whose pages hold the whole run, or null.
-    static MetaPage* Find(const Half& half, const uint8_t* run, uint64_t bytes) {
-        auto it = half.mByEnd.upper_bound(run);
-        if (it == half.mByEnd.end()) return nullptr;
-        MetaPage* m = it->second;
-        return m->pFirstPage <= run && static_cast<uint64_t>(m->pEnd - run) >= bytes ? m : nullptr;
-    }
+    // A new metapage, filed with free pages.
+    void Add(MetaPage* m);
+    // Takes a metapage out of its half and out of the manager.
+    void Remove(MetaPage* m);
+    // Refiles a metapage after its free space changed: its longest run, and
+    // its half (full when every page is in use).
+    void Refresh(MetaPage* m);
+    // The metapage whose pages hold the whole run, in either half, or null.
+    MetaPage* Find(const uint8_t* run, uint64_t bytes) const;
 
     Half m_WithFree;
     Half m_Full;
+
+private:
+    // Every metapage of both halves by end address (metapages never overlap).
+    std::map<const uint8_t*, MetaPage*> m_ByEnd;
 };

@@ -95,9 +95,8 @@ PageManager::PageManager() {
 PageManager::~PageManager() {
     PageManagerNative* native = m_pNative;
     for (MetaPageManager::Half* half : {&m_MetaPages.m_WithFree, &m_MetaPages.m_Full}) {
-        while (!half->mBySerial.empty()) {
-            MetaPage* m = half->mBySerial.begin()->second;
-            m_MetaPages.Remove(*half, m);
+        while (MetaPage* m = half->stBySerial.Oldest()) {
+            m_MetaPages.Remove(m);
             zun_mem::Poison(m->pBase, m->uiSize);
             if (native) native->VirtualFree(m->pBase);
             m->~MetaPage();
@@ -158,7 +157,7 @@ MetaPage* PageManager::NewMetaPage(uint32_t count) {
     m->uiSerial = m_uiNextSerial++;
     m->stFreeSpace.Init(kPageSize);
     m->stFreeSpace.Insert(m->pFirstPage, m->uiPageCount);
-    m_MetaPages.Add(m_MetaPages.m_WithFree, m);
+    m_MetaPages.Add(m);
     Mark(m->pFirstPage, m->uiPageCount, 0, 0, PAGE_FREE);
     m_stStats.uiPages += m->uiPageCount;
     m_stStats.uiPeakPages = std::max(m_stStats.uiPeakPages, m_stStats.uiPages);
@@ -179,15 +178,10 @@ void* PageManager::AllocPages(zun::Allocator* owner, uint32_t count) {
         }
         if (owner->m_uiPageOwnerId == 0) return nullptr;
     }
-    MetaPage* served = nullptr;
     uint8_t* run = nullptr;
     uint32_t length = count;
-    for (auto& [serial, m] : m_MetaPages.m_WithFree.mBySerial) {
-        if (m->stFreeSpace.GetLongest() >= count) {
-            served = m;
-            break;
-        }
-    }
+    // The oldest metapage whose longest free run holds the request.
+    MetaPage* served = m_MetaPages.m_WithFree.stBySerial.FindOldestFitting(count);
     if (!served) served = NewMetaPage(count);
     if (!served) return nullptr;
     run = static_cast<uint8_t*>(served->stFreeSpace.Take(length));
@@ -196,10 +190,7 @@ void* PageManager::AllocPages(zun::Allocator* owner, uint32_t count) {
     served->uiRunsInUse += 1;
     served->uiPeakPagesInUse = std::max(served->uiPeakPagesInUse, served->uiPagesInUse);
     served->uiPeakRunsInUse = std::max(served->uiPeakRunsInUse, served->uiRunsInUse);
-    if (served->uiPagesInUse == served->uiPageCount) {
-        m_MetaPages.Remove(m_MetaPages.m_WithFree, served);
-        m_MetaPages.Add(m_MetaPages.m_Full, served);
-    }
+    m_MetaPages.Refresh(served);
     Mark(run, length, owner->m_uiPageOwnerId, PageIndex(run), PAGE_GIVEN);
     m_stStats.uiPagesGiven += length;
     m_stStats.uiRunsGiven += 1;
@@ -213,17 +204,10 @@ void PageManager::FreePages(zun::Allocator*, void* address, uint32_t count) {
     plat::ScopedLock guard(m_Lock);
     auto* run = static_cast<uint8_t*>(address);
     uint64_t bytes = static_cast<uint64_t>(count) * kPageSize;
-    bool from_full = false;
     MetaPage* m = nullptr;
     // The run is looked up before the page map is touched, so that a stray
     // address never writes outside the map.
-    if (count && plat::VmInArena(run)) {
-        m = MetaPageManager::Find(m_MetaPages.m_WithFree, run, bytes);
-        if (!m) {
-            m = MetaPageManager::Find(m_MetaPages.m_Full, run, bytes);
-            from_full = m != nullptr;
-        }
-    }
+    if (count && plat::VmInArena(run)) m = m_MetaPages.Find(run, bytes);
     if (!m) {
         uint32_t shown = plat::VmInArena(run) ? plat::ToEngineAddress(run)
                                               : static_cast<uint32_t>(reinterpret_cast<uintptr_t>(run));
@@ -235,31 +219,31 @@ void PageManager::FreePages(zun::Allocator*, void* address, uint32_t count) {
     m->stFreeSpace.Insert(run, count);
     m->uiPagesInUse -= count;
     m->uiRunsInUse -= 1;
-    if (from_full) {
-        m_MetaPages.Remove(m_MetaPages.m_Full, m);
-        m_MetaPages.Add(m_MetaPages.m_WithFree, m);
-    }
+    m_MetaPages.Refresh(m);
     m_stStats.uiPagesGiven -= count;
     m_stStats.uiRunsGiven -= 1;
     if (m->uiPagesInUse == 0) {
         bool keep = false;
         if (m_uiInitialReservation != 0) {
             uint32_t oldest = 0xFFFFFFFF;
-            if (!m_MetaPages.m_WithFree.mBySerial.empty())
-                oldest = std::min(oldest, m_MetaPages.m_WithFree.mBySerial.begin()->first);
-            if (!m_MetaPages.m_Full.mBySerial.empty())
-                oldest = std::min(oldest, m_MetaPages.m_Full.mBySerial.begin()->first);
+            for (MetaPageManager::Half* half : {&m_MetaPages.m_WithFree, &m_MetaPages.m_Full})
+                if (MetaPage* o = half->stBySerial.Oldest()) oldest = std::min(oldest, o->uiSerial);
             keep = m->uiSerial == oldest;
         }
-        if (!keep) ReleaseMetaPage(m, false);
+        if (!keep) ReleaseMetaPage(m);
     }
 }
 
-void PageManager::ReleaseMetaPage(MetaPage* m, bool from_full) {
+MetaPage* PageManager::FindMetaPageFor(uint32_t count) {
+    plat::ScopedLock guard(m_Lock);
+    return m_MetaPages.m_WithFree.stBySerial.FindOldestFitting(count);
+}
+
+void PageManager::ReleaseMetaPage(MetaPage* m) {
     m_stStats.uiPages -= m->uiPageCount;
     Mark(m->pFirstPage, m->uiPageCount, 0, 0, PAGE_UNTOUCHED);
     m_uiReserved -= m->uiSize;
-    m_MetaPages.Remove(from_full ? m_MetaPages.m_Full : m_MetaPages.m_WithFree, m);
+    m_MetaPages.Remove(m);
     // The system may keep the range readable for a while: poisoned, a stale
     // pointer into it is still caught under the sanitizer.
     zun_mem::Poison(m->pBase, m->uiSize);

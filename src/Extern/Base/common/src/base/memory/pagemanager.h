@@ -79,15 +79,18 @@ public:
     template <class F>
     void ForEachMetaPage(F f) {
         plat::ScopedLock guard(m_Lock);
-        for (auto& [serial, m] : m_MetaPages.m_WithFree.mBySerial) f(*m, false);
-        for (auto& [serial, m] : m_MetaPages.m_Full.mBySerial) f(*m, true);
+        m_MetaPages.m_WithFree.stBySerial.ForEach([&](MetaPage* m) { f(*m, false); });
+        m_MetaPages.m_Full.stBySerial.ForEach([&](MetaPage* m) { f(*m, true); });
     }
+    // The metapage AllocPages would take `count` pages from, null when it
+    // would reserve a new one. Thread safe.
+    MetaPage* FindMetaPageFor(uint32_t count);
 
 private:
     uint32_t PageIndex(const void* address) const;
     void Mark(const uint8_t* first, uint32_t count, uint32_t owner, uint32_t first_page, PageState state);
     MetaPage* NewMetaPage(uint32_t count);
-    void ReleaseMetaPage(MetaPage* m, bool from_full);
+    void ReleaseMetaPage(MetaPage* m);
 
     uint32_t m_uiInitialReservation = 0;
     uint32_t m_uiMaxReservation = 0xFFFFFFFF;

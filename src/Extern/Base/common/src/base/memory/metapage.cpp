@@ -1,0 +1,168 @@
+#include "Extern/Base/common/src/base/memory/metapage.h"
+
+#include <algorithm>
+
+namespace {
+
+int32_t Height(const MetaPage* n) { return n ? n->iHeight : 0; }
+uint32_t SubtreeLongest(const MetaPage* n) { return n ? n->uiSubtreeLongest : 0; }
+
+void Update(MetaPage* n) {
+    n->iHeight = 1 + std::max(Height(n->pLeft), Height(n->pRight));
+    n->uiSubtreeLongest = std::max({n->uiLongest, SubtreeLongest(n->pLeft), SubtreeLongest(n->pRight)});
+}
+
+MetaPage* RotateRight(MetaPage* n) {
+    MetaPage* l = n->pLeft;
+    n->pLeft = l->pRight;
+    l->pRight = n;
+    Update(n);
+    Update(l);
+    return l;
+}
+
+MetaPage* RotateLeft(MetaPage* n) {
+    MetaPage* r = n->pRight;
+    n->pRight = r->pLeft;
+    r->pLeft = n;
+    Update(n);
+    Update(r);
+    return r;
+}
+
+MetaPage* Balance(MetaPage* n) {
+    Update(n);
+    int32_t b = Height(n->pRight) - Height(n->pLeft);
+    if (b > 1) {
+        if (Height(n->pRight->pLeft) > Height(n->pRight->pRight)) n->pRight = RotateRight(n->pRight);
+        return RotateLeft(n);
+    }
+    if (b < -1) {
+        if (Height(n->pLeft->pRight) > Height(n->pLeft->pLeft)) n->pLeft = RotateLeft(n->pLeft);
+        return RotateRight(n);
+    }
+    return n;
+}
+
+MetaPage* InsertIn(MetaPage* n, MetaPage* m) {
+    if (!n) return m;
+    if (m->uiSerial < n->uiSerial)
+        n->pLeft = InsertIn(n->pLeft, m);
+    else
+        n->pRight = InsertIn(n->pRight, m);
+    return Balance(n);
+}
+
+// Unlinks the lowest node of a subtree into `lowest`; returns the new subtree.
+MetaPage* RemoveLowest(MetaPage* n, MetaPage*& lowest) {
+    if (!n->pLeft) {
+        lowest = n;
+        return n->pRight;
+    }
+    n->pLeft = RemoveLowest(n->pLeft, lowest);
+    return Balance(n);
+}
+
+MetaPage* RemoveIn(MetaPage* n, const MetaPage* m) {
+    if (!n) return nullptr;
+    if (m->uiSerial < n->uiSerial) {
+        n->pLeft = RemoveIn(n->pLeft, m);
+    } else if (n->uiSerial < m->uiSerial) {
+        n->pRight = RemoveIn(n->pRight, m);
+    } else {
+        MetaPage* l = n->pLeft;
+        MetaPage* r = n->pRight;
+        if (!r) return l;
+        MetaPage* s = nullptr;
+        r = RemoveLowest(r, s);
+        s->pLeft = l;
+        s->pRight = r;
+        return Balance(s);
+    }
+    return Balance(n);
+}
+
+// Recomputes the augmented values on the path from n down to m.
+void RefreshPath(MetaPage* n, const MetaPage* m) {
+    if (!n) return;
+    if (m->uiSerial < n->uiSerial)
+        RefreshPath(n->pLeft, m);
+    else if (n->uiSerial < m->uiSerial)
+        RefreshPath(n->pRight, m);
+    Update(n);
+}
+
+}  // namespace
+
+void MetaPageSerialTree::Insert(MetaPage* m) {
+    m->pLeft = m->pRight = nullptr;
+    m->iHeight = 1;
+    m->uiSubtreeLongest = m->uiLongest;
+    m_pRoot = InsertIn(m_pRoot, m);
+    ++m_uiCount;
+}
+
+void MetaPageSerialTree::Remove(MetaPage* m) {
+    m_pRoot = RemoveIn(m_pRoot, m);
+    m->pLeft = m->pRight = nullptr;
+    --m_uiCount;
+}
+
+void MetaPageSerialTree::SetLongest(MetaPage* m, uint32_t longest) {
+    if (m->uiLongest == longest) return;
+    m->uiLongest = longest;
+    RefreshPath(m_pRoot, m);
+}
+
+MetaPage* MetaPageSerialTree::Oldest() const {
+    MetaPage* n = m_pRoot;
+    while (n && n->pLeft) n = n->pLeft;
+    return n;
+}
+
+MetaPage* MetaPageSerialTree::FindOldestFitting(uint32_t pages) const {
+    MetaPage* n = m_pRoot;
+    if (!n || n->uiSubtreeLongest < pages) return nullptr;
+    // Invariant: the subtree of n holds a fitting metapage; the leftmost one is
+    // in the left subtree if that holds one, else n itself, else on the right.
+    for (;;) {
+        if (SubtreeLongest(n->pLeft) >= pages)
+            n = n->pLeft;
+        else if (n->uiLongest >= pages)
+            return n;
+        else
+            n = n->pRight;
+    }
+}
+
+void MetaPageManager::Add(MetaPage* m) {
+    m->bFull = false;
+    m->uiLongest = m->stFreeSpace.GetLongest();
+    m_WithFree.stBySerial.Insert(m);
+    m_ByEnd.emplace(m->pEnd, m);
+}
+
+void MetaPageManager::Remove(MetaPage* m) {
+    (m->bFull ? m_Full : m_WithFree).stBySerial.Remove(m);
+    m_ByEnd.erase(m->pEnd);
+}
+
+void MetaPageManager::Refresh(MetaPage* m) {
+    uint32_t longest = m->stFreeSpace.GetLongest();
+    bool full = m->uiPagesInUse == m->uiPageCount;
+    if (full == m->bFull) {
+        (full ? m_Full : m_WithFree).stBySerial.SetLongest(m, longest);
+        return;
+    }
+    (m->bFull ? m_Full : m_WithFree).stBySerial.Remove(m);
+    m->bFull = full;
+    m->uiLongest = longest;
+    (full ? m_Full : m_WithFree).stBySerial.Insert(m);
+}
+
+MetaPage* MetaPageManager::Find(const uint8_t* run, uint64_t bytes) const {
+    auto it = m_ByEnd.upper_bound(run);
+    if (it == m_ByEnd.end()) return nullptr;
+    MetaPage* m = it->second;
+    return m->pFirstPage <= run && static_cast<uint64_t>(m->pEnd - run) >= bytes ? m : nullptr;
+}
