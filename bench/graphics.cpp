@@ -1,13 +1,22 @@
 // Texture converters over a 1024 x 1024 image, each beside a memcpy of the
 // same output size in the same run: the ratio of the two is the figure to
-// watch.
+// watch. Render lists: 512 objects deferred at random depths and flushed
+// through the recording driver, beside std::sort of the same 512 keys.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include <algorithm>
+
+#include "Interim/GraphicsHooks.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJgameobject.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
+#include "Libraries/GraphicDK/Sources/DISplay/DSPdisplay.h"
+#include "Libraries/GraphicDK/Sources/RLIst/RLIlist.h"
 #include "Libraries/GraphicDK/Sources/TEXture/TEXconvert.h"
+#include "fixtures/RecordingDriver.h"
 
 namespace {
 
@@ -78,6 +87,52 @@ void BM_MemcpyOutput(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(n));
 }
 BENCHMARK(BM_MemcpyOutput)->Arg(kPixels * 4)->Arg(kPixels * 2);
+
+constexpr int kDeferred = 512;
+
+std::vector<float> Depths() {
+    const std::vector<uint8_t> noise = Noise(kDeferred * 2);
+    std::vector<float> depths(kDeferred);
+    for (int i = 0; i < kDeferred; ++i) depths[i] = 1.0f + static_cast<float>(noise[2 * i] | noise[2 * i + 1] << 8) / 64.0f;
+    return depths;
+}
+
+void BM_RenderListInsertAndFlush(benchmark::State& state) {
+    DSP_InitModules();
+    DisplayRecord* display = DSP_CreateDisplayData();
+    testsupport::RecordingDriver::Install(display);
+    CurrentDisplay = display;
+    OBJ_tdst_GameObject* o = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Visual);
+    o->pst_Base->pst_Visual->pst_GO = GOBJ_CallAddRef(Interim_GOBJ_Create(GOBJ_C_Type_Mesh));
+    const std::vector<float> depths = Depths();
+    RLIST_Reset();
+    for (auto _ : state) {
+        for (float depth : depths) {
+            display->ul_DisplayFlags &= ~DSP_C_DisplayFlag_Deferred;
+            RLIST_AddObjectWithDepth(display, o, depth);
+        }
+        RLIST_FlushAll();
+        testsupport::RecordingDriver::Clear();
+        Interim_DrawnObjects().clear();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kDeferred);
+    OBJ_GameObject_Remove(o, 0);
+    DSP_DestroyDisplayData(display);
+}
+BENCHMARK(BM_RenderListInsertAndFlush);
+
+void BM_SortDepthKeys(benchmark::State& state) {
+    std::vector<float> keys = Depths();
+    for (float& k : keys) k = 1.0f / k;
+    std::vector<float> work(keys.size());
+    for (auto _ : state) {
+        work = keys;
+        std::sort(work.begin(), work.end());
+        benchmark::DoNotOptimize(work.data());
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kDeferred);
+}
+BENCHMARK(BM_SortDepthKeys);
 
 }  // namespace
 

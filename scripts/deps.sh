@@ -2,7 +2,7 @@
 # Installs the Debian packages the project needs. Quick when all are present.
 set -eu
 packages=(cmake ninja-build g++ clang pkg-config ccache
-  liblzo2-dev libsdl2-dev libgl-dev libegl-dev libmpeg2-4-dev
+  liblzo2-dev libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri libmpeg2-4-dev
   libgtest-dev libgmock-dev libbenchmark-dev libglm-dev libclang-rt-14-dev
   libmimalloc-dev)
 missing=()

@@ -56,14 +56,10 @@ void SND_fn_vUpdateBankManager() { HOOK(SND_fn_vUpdateBankManager); }
 // ------------------------------------------------ script interpreter
 static int g_time_pause_depth = 0;
 uint8_t AI_gac_GlobalBlock[36220];
-void AI_InitTables() { HOOK(AI_InitTables); }
 void AI_CreateTimedMessageList() { HOOK(AI_CreateTimedMessageList); }
 void AI_DestroyTimedMessageList() { HOOK(AI_DestroyTimedMessageList); }
-void AI_ResetContext() { HOOK(AI_ResetContext); }
-void AI_ReinitGlobalInstance() { HOOK(AI_ReinitGlobalInstance); }
 void AI_FACTRestoreAll() { HOOK(AI_FACTRestoreAll); }
 void AI_FACTSaveAll(int) { HOOK(AI_FACTSaveAll); }
-void AI_ResetDynAIFunctions() { HOOK(AI_ResetDynAIFunctions); }
 int AI_EvalFunc_TIMEPause_C() {
     HOOK(AI_EvalFunc_TIMEPause_C);
     return ++g_time_pause_depth;
@@ -73,8 +69,6 @@ int AI_EvalFunc_TIMEResume_C() {
     if (g_time_pause_depth > 0) --g_time_pause_depth;
     return g_time_pause_depth;
 }
-void AI_EvalFunc_WORObjectsSuspend_C(int, uint32_t) { HOOK(AI_EvalFunc_WORObjectsSuspend_C); }
-void AI_EvalFunc_WORObjectsResume_C(int, uint32_t) { HOOK(AI_EvalFunc_WORObjectsResume_C); }
 
 // ------------------------------------------------ menus
 static bool g_menu_root = false, g_pc_menu = false;

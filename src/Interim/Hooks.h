@@ -48,18 +48,12 @@ void SND_fn_vUpdateBankManager();
 
 // ------------------------------------------------ script interpreter
 extern uint8_t AI_gac_GlobalBlock[36220];  // interpreter globals after the main actors
-void AI_InitTables();
 void AI_CreateTimedMessageList();
 void AI_DestroyTimedMessageList();
-void AI_ResetContext();
-void AI_ReinitGlobalInstance();
 void AI_FACTRestoreAll();
 void AI_FACTSaveAll(int free_entries);
-void AI_ResetDynAIFunctions();
 int AI_EvalFunc_TIMEPause_C();   // new pause depth
 int AI_EvalFunc_TIMEResume_C();  // new pause depth, 0 when the last level was left
-void AI_EvalFunc_WORObjectsSuspend_C(int world_index, uint32_t mask);
-void AI_EvalFunc_WORObjectsResume_C(int world_index, uint32_t mask);
 
 // ------------------------------------------------ menus
 void MNU_CMenuSystem_Create();

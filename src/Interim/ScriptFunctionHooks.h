@@ -20,3 +20,8 @@ void AI_EvalFunc_GFXType25Create_C(float a, float b, float c, float d);
 // clock, -1 when none plays; the reset clears the clock and its previous value.
 void AI_EvalFunc_SNDMusicClockSet_C(float seconds);
 void AI_EvalFunc_SNDMusicClockReset_C();
+
+// The handler of every script-function id whose group is not built yet:
+// stops with a fatal script error naming the id.
+struct AI_Node;
+AI_Node* AI_EvalFunc_NotBuiltYet(AI_Node* node);

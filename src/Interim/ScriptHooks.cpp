@@ -1,6 +1,7 @@
 #include "Interim/ScriptHooks.h"
 
 #include "Interim/Trace.h"
+#include "Libraries/AIinterp/Sources/AIstruct.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJaccess.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJidentity.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
@@ -8,17 +9,6 @@
 
 #define HOOK(name) Interim_Trace(#name)
 
-OBJ_tdst_GameObject* Interim_gpst_LastEventObject = nullptr;
-int Interim_gi_LastEventId = -1;
-void AI_RunEventCallbacks(OBJ_tdst_GameObject* o, int event) {
-    Interim_gpst_LastEventObject = o;
-    Interim_gi_LastEventId = event;
-    HOOK(AI_RunEventCallbacks);
-}
-void AI_FreeInstance(AI_Instance*, int) { HOOK(AI_FreeInstance); }
-void AI_CopyInstance(OBJ_tdst_GameObject*, OBJ_tdst_GameObject*, int) { HOOK(AI_CopyInstance); }
-void AI_ResolveInstance(AI_Instance*) { HOOK(AI_ResolveInstance); }
-void AI_ReinitInstance(AI_Instance*, int) { HOOK(AI_ReinitInstance); }
 void AI_DropObjectMessages(OBJ_tdst_GameObject*) { HOOK(AI_DropObjectMessages); }
 void AI_ObjectRegistryRemove(OBJ_tdst_GameObject*) { HOOK(AI_ObjectRegistryRemove); }
 void AI_ClearInstanceWorldLink(AI_Instance*) { HOOK(AI_ClearInstanceWorldLink); }
@@ -53,12 +43,20 @@ void EVE_TrackListAttach(OBJ_tdst_GameObject* o, const MATH_tdst_Matrix* m) {
     *OBJ_GetSecondMatrix(o) = copy;
 }
 
-void* AI_ul_CallbackLoadInstance(uint32_t) {
-    HOOK(AI_ul_CallbackLoadInstance);
-    return nullptr;
-}
-
 void* EVE_ul_CallbackLoadTrackList(uint32_t) {
     HOOK(EVE_ul_CallbackLoadTrackList);
     return nullptr;
 }
+
+void AI_ProcessTimedMessages() {}
+const char* AI_TEXTGet(uint32_t, uint32_t) { return nullptr; }
+void AI_FACTDetach(AI_Instance* instance) {
+    if (instance) instance->pst_FactoryData = nullptr;
+}
+void AI_RegionAssign(OBJ_tdst_GameObject*) {}
+void EVE_ClearTrackContext() {}
+uint32_t EVE_GetPlayedEventData() { return 0; }
+void MDF_FreezeObject(OBJ_tdst_GameObject*) { HOOK(MDF_FreezeObject); }
+void MDF_UnfreezeObject(OBJ_tdst_GameObject*) { HOOK(MDF_UnfreezeObject); }
+void DSP_SetCinematicBars(float) {}
+bool DSP_GetCinematicBars(float*) { return false; }

@@ -16,14 +16,6 @@ struct EVE_tdst_TrackList {
     uint16_t uw_Count;
 };
 
-void AI_RunEventCallbacks(OBJ_tdst_GameObject* o, int event);
-// Test support: the arguments of the last AI_RunEventCallbacks.
-extern OBJ_tdst_GameObject* Interim_gpst_LastEventObject;
-extern int Interim_gi_LastEventId;
-void AI_FreeInstance(AI_Instance* instance, int allow_yields);
-void AI_CopyInstance(OBJ_tdst_GameObject* source, OBJ_tdst_GameObject* copy, int keep);
-void AI_ResolveInstance(AI_Instance* instance);
-void AI_ReinitInstance(AI_Instance* instance, int all);
 void AI_DropObjectMessages(OBJ_tdst_GameObject* o);
 void AI_ObjectRegistryRemove(OBJ_tdst_GameObject* o);
 // Clears the instance's last word (the object left the default world).
@@ -38,6 +30,26 @@ void EVE_FreeTrackData(void* shared_data);
 // Stores the matrix as the object's extra matrix (identity 0x4000000).
 void EVE_TrackListAttach(OBJ_tdst_GameObject* o, const MATH_tdst_Matrix* m);
 
-// Loader callbacks; null while scripts and event tracks cannot be loaded.
-void* AI_ul_CallbackLoadInstance(uint32_t locator);
+// Loader callback; null while event tracks cannot be loaded.
 void* EVE_ul_CallbackLoadTrackList(uint32_t locator);
+
+// What the script run-time calls of its later neighbours.
+// Script services: delivers the timed messages that are due.
+void AI_ProcessTimedMessages();
+// Script services: the text of a text reference (key, index), null for none.
+const char* AI_TEXTGet(uint32_t key, uint32_t index);
+// Script factory: detaches the instance's factory entry (clears the field).
+void AI_FACTDetach(AI_Instance* instance);
+// Object groups and regions: assigns the object's region before its script runs.
+void AI_RegionAssign(OBJ_tdst_GameObject* o);
+// Event tracks: clears the player's current-track context.
+void EVE_ClearTrackContext();
+// Event tracks: the data word of the event being played (0 while none plays).
+uint32_t EVE_GetPlayedEventData();
+// Modifier chains: freeze and unfreeze the modifiers of an object and its group.
+void MDF_FreezeObject(OBJ_tdst_GameObject* o);
+void MDF_UnfreezeObject(OBJ_tdst_GameObject* o);
+// Display: the cinematic-bar fraction of the current display; without a
+// display nothing is set and the getter answers false.
+void DSP_SetCinematicBars(float value);
+bool DSP_GetCinematicBars(float* out);

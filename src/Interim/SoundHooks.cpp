@@ -14,3 +14,8 @@ void RUXA_FreeObjectSoundRecord(OBJ_tdst_SoundParams** record) {
 }
 
 void CVoiceManager_RemoveObject(OBJ_tdst_GameObject*) { HOOK(CVoiceManager_RemoveObject); }
+
+uint32_t SND_fn_hGetSoundEventHandleFromEditorId(uint32_t) {
+    HOOK(SND_fn_hGetSoundEventHandleFromEditorId);
+    return 0;
+}

@@ -20,27 +20,13 @@ struct OBJ_tdst_TargetLink;
 struct GRP_tdst_Group;
 
 // ------------------------------------------------ script interpreter
-extern AI_Instance* AI_gpst_GlobalInstance;
-extern AI_Instance* AI_gpst_CurrentInstance;
-extern AI_Instance* AI_gpst_TargetInstance;
 // The scripts' zero tolerance.
 extern float AI_gf_ZeroTolerance;
-// A global instance made by AI_pst_LoadInstance (tests tell it apart from null).
-AI_Instance* AI_pst_LoadInstance(uint32_t key);
-void AI_RunInstance(AI_Instance* instance);
-void AI_MainCall(WOR_tdst_World* world);
-// Sends a script event to every scripted object of the world; non-zero when
-// some object ran it.
-int AI_SendEventToWorld(WOR_tdst_World* world, int event);
-void AI_ResolveDynAINodes();
-void AI_ClearDynAINodeStacks();
 void AI_DestroyedListClear();
 void AI_DestroyedListReset();
 void AI_EvalFunc_MSGSendId2_C(OBJ_tdst_GameObject* o, int value, int id, uint32_t parameter);
 void EVE_PlayWorldTracks(WOR_tdst_World* world);
 void EVE_TrackListResetAll(EVE_tdst_TrackList* tracks);
-// Test support: what AI_SendEventToWorld answers.
-extern int Interim_gi_WorldEventRan;
 
 // ------------------------------------------------ animation, modifiers, recorder
 void ANI_UpdateWorld(WOR_tdst_World* world);

@@ -45,6 +45,7 @@ protected:
         Interim_TraceEnable(false);
         for (OBJ_tdst_GameObject* o : objects_) OBJ_GameObject_Remove(o, 0);
         RLIST_Reset();
+        DSP_CloseModules();
         CurrentDisplay = nullptr;
     }
 

@@ -1,9 +1,12 @@
 // Display records, window attachment and the frame brackets, checked as the
 // calls the driver receives.
 
+#include <algorithm>
+
 #include "Display/DisplayFixture.h"
-#include "Libraries/ENGine/Sources/WORld/WORworld.h"
 #include "Libraries/ENGine/Sources/WORld/WORstruct.h"
+#include "Libraries/ENGine/Sources/WORld/WORworld.h"
+#include "Libraries/GraphicDK/Sources/TEXture/TEXlist.h"
 
 namespace displaytest {
 namespace {
@@ -155,6 +158,17 @@ TEST_F(Frame, AttachWorldNeedsADisplay) {
     EXPECT_EQ(display->pst_AttachedWorld, world);
     EXPECT_EQ(DSP_DetachWorld(display.get()), 1);
     EXPECT_EQ(display->pst_AttachedWorld, nullptr);
+    // The texture pass runs only when the texture list has new textures.
+    Interim_TraceEnable(true);
+    for (uint32_t changed : {0u, 1u}) {
+        TEX_gst_GlobalTexList.b_Changed = changed;
+        Interim_TraceLog().clear();
+        DSP_AttachWorld(display.get(), world);
+        const auto& log = Interim_TraceLog();
+        EXPECT_EQ(std::count(log.begin(), log.end(), "DSP_LoadWorldTextures"), changed ? 1 : 0) << changed;
+    }
+    TEX_gst_GlobalTexList.b_Changed = 0;
+    DSP_DetachWorld(display.get());
     WOR_World_Destroy(world);
 }
 

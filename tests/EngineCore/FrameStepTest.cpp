@@ -1,3 +1,4 @@
+#include "Libraries/AIinterp/Sources/AIengine.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -75,8 +76,7 @@ TEST_F(FrameStep, RunsItsStepsInOrder) {
 TEST_F(FrameStep, PauseEntersAtTheNextFrameAndLeavesWhenCleared) {
     ENG_gb_Paused = 1;
     ENG_OneFrame();
-    Names paused = {"RUXA_PauseAllSounds", "SynchroSound", "AI_EvalFunc_TIMEPause_C",
-                    "AI_EvalFunc_WORObjectsSuspend_C"};
+    Names paused = {"RUXA_PauseAllSounds", "SynchroSound", "AI_EvalFunc_TIMEPause_C"};
     // The engine update is skipped; display, sound and textures go on.
     for (const auto& n : kRunningFrame) {
         if (n != "AI_DestroyedListReset") paused.push_back(n);
@@ -91,8 +91,7 @@ TEST_F(FrameStep, PauseEntersAtTheNextFrameAndLeavesWhenCleared) {
     ENG_gb_Paused = 0;
     ENG_OneFrame();
     Names resumed = kRunningFrame;
-    for (const char* n : {"AI_EvalFunc_TIMEResume_C", "AI_EvalFunc_WORObjectsResume_C",
-                          "SynchroSound", "RUXA_ResumeAllSounds"}) {
+    for (const char* n : {"AI_EvalFunc_TIMEResume_C", "SynchroSound", "RUXA_ResumeAllSounds"}) {
         resumed.push_back(n);
     }
     EXPECT_EQ(Take(), resumed);
@@ -115,16 +114,13 @@ TEST_F(FrameStep, NoDisplaySkipsDisplaySoundAndTextures) {
 }
 
 TEST_F(FrameStep, PendingWorldChangeIsServedOnceThenCleared) {
-    // 254 loads the universe: its global instance then runs in the frame.
-    Names with_universe = kRunningFrame;
-    with_universe.insert(std::find(with_universe.begin(), with_universe.end(), "AI_DestroyedListReset"),
-                         "AI_RunInstance");
+    // 254 loads the universe; without an archive it has no global instance
+    // to run in the frame.
     // Any other value but 255 puts the shown world back, with the value as
     // reason; the world is then attached and drawn.
     Names with_world = kRunningFrame;
-    // Attaching runs the texture pass and clears the effects' object links.
-    const Names attach = {"DSP_LoadWorldTextures", "GFX_ClearType16Refs", "GFX_ClearType16Refs",
-                          "GFX_ClearType16Refs"};
+    // Attaching clears the effects' object links (no new texture: no texture pass).
+    const Names attach = {"GFX_ClearType16Refs", "GFX_ClearType16Refs", "GFX_ClearType16Refs"};
     with_world.insert(std::find(with_world.begin(), with_world.end(), "Xbox_v_Clear"), attach.begin(),
                       attach.end());
     // The display pass over view 0 of a world without objects or effects.
@@ -137,7 +133,7 @@ TEST_F(FrameStep, PendingWorldChangeIsServedOnceThenCleared) {
     with_world.insert(std::find(with_world.begin(), with_world.end(), "Xbox_v_Flip"), pass.begin(), pass.end());
     WOR_tdst_World* shown = WOR_World_Create();
     WOR_InitObjectTables(shown, 2, 1);
-    const Names reinit = {"AI_ReinitGlobalInstance", "AI_ResetContext", "AI_DestroyedListClear",
+    const Names reinit = {"AI_DestroyedListClear",
                           "GFX_RemoveAll", "GFX_RemoveAll", "GFX_RemoveAll", "COL_SAP_Reset",
                           "RUXA_StopAllSounds", "MusicManager_Init", "RUXA_ResetEmitterSlots",
                           "CVoiceManager_Reset", "RUXA_FadeMasterVolume"};
@@ -147,7 +143,7 @@ TEST_F(FrameStep, PendingWorldChangeIsServedOnceThenCleared) {
         Names before_frame;
         Names frame;
     } cases[] = {
-        {254, nullptr, {"AI_ResetContext", "AI_pst_LoadInstance"}, with_universe},
+        {254, nullptr, {}, kRunningFrame},
         {20, shown, reinit, with_world},
         {255, nullptr, {}, kRunningFrame},
     };
@@ -178,9 +174,11 @@ TEST_F(FrameStep, PendingWorldChangeIsServedOnceThenCleared) {
 TEST_F(FrameStep, ModulesStartAndCloseInOrder) {
     TAB_KeyArrayInsert(7, 7, &LOA_gst_StreamSizeTable);
     MATH_gaf_SinTable[256] = 0.0f;
+    AI_gaw_IdToIndex[2054] = 0;
     ENG_InitModules();
     EXPECT_EQ(MATH_gaf_SinTable[256], 1.0f);  // the maths tables were filled
-    EXPECT_EQ(Take(), (Names{"AI_InitTables", "AI_CreateTimedMessageList", "MTL_InitModule",
+    EXPECT_EQ(AI_gast_Keywords[AI_gaw_IdToIndex[2054]].ul_Id, 2054u);  // and the script id map
+    EXPECT_EQ(Take(), (Names{"AI_CreateTimedMessageList", "MTL_InitModule",
                              "LGT_InitModule", "MESH_InitModule", "LOD_InitModule", "GOBJ_InitType6",
                              "GOBJ_InitType7", "TXO_InitModule", "PART_InitModule", "TEX_ProcInitKinds",
                              "GOBJ_InitType12", "MDF_InitTypeTable", "EventTrackPlayerManager_Create",
@@ -218,7 +216,7 @@ TEST_F(FrameStep, ModulesStartAndCloseInOrder) {
 
     ENG_CloseEngine();
     EXPECT_EQ(Take(), (Names{"MDF_FreeWindList", "ScriptMenuManager_Destroy",
-                             "AI_ResetDynAIFunctions", "AI_FACTSaveAll",
+                             "AI_FACTSaveAll",
                              "AI_DestroyTimedMessageList", "TXO_CloseModule", "GFX_CloseModule", "RUXA_CloseSound",
                              "EventTrackPlayerManager_Destroy"}));
     EXPECT_EQ(WOR_gst_WorldTable.p_Table, nullptr);

@@ -50,10 +50,12 @@ TEST_F(SampleRun, RunsHeadlessKeepsItsProfileAndStopsWithoutTheEngineArchive) {
     const std::string version = samplegame::Unquote(menu->Get("Version"), *menu);
     EXPECT_NE(log.find("Version: " + version + "\r\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("[Fatal]"), std::string::npos) << log;
-    // The universe loaded the sample's world list.
-    EXPECT_NE(log.find("===========================Loading WOL: 0X2000010==========================="),
-              std::string::npos)
-        << log;
+    // The universe's script loaded the world list, once, after the banner.
+    const std::string wol = "===========================Loading WOL: 0X2000010===========================";
+    const size_t at = log.find(wol);
+    EXPECT_NE(at, std::string::npos) << log;
+    EXPECT_GT(at, log.find("Engine v4386-37  Start - ")) << log;
+    EXPECT_EQ(log.find(wol, at + 1), std::string::npos) << log;
     // A first run finds no default profile, and writes one.
     EXPECT_NE(log.find(kNoDefaultProfile), std::string::npos) << log;
     ASSERT_TRUE(Exists(profile));

@@ -97,7 +97,7 @@ TEST(Hostile, DataFilesThatAreNoFilesStopWithTheirCodes) {
          "Unable to find the file 'Sound/SoundLocal.BIG'"},
         {"Hardware.INI is a FIFO", [](TempDir& d) { MakeFifo(d, "Hardware.INI"); }, 0,
          "[Warning] GameSettingsMgr::LoadHardwareIni() - Unable to find the file"},
-        {"Hardware.INI of 4 GiB", [k4GiB](TempDir& d) { MakeSparse(d, "Hardware.INI", "[VIDEO]\n", k4GiB); },
+        {"Hardware.INI of 4 GiB", [](TempDir& d) { MakeSparse(d, "Hardware.INI", "[VIDEO]\n", k4GiB); },
          0, "Version: "},
         {"default profile is a FIFO", [](TempDir& d) { MakeFifo(d, "Profiles/DefaultProfile.DAT"); }, 0,
          "[Error] PCHD_LoadProfileFile() - Unable to open the profile file"},

@@ -29,7 +29,7 @@ struct Calls {
 Calls g_calls;
 void Watch(const char* name) {
     const std::string n = name;
-    if (n == "DSP_LoadWorldTextures" || n == "AI_ResolveDynAINodes") {
+    if (n == "DSP_LoadWorldTextures") {
         g_calls.seen.emplace_back(n, plat::CurrentThreadId());
     }
 }
@@ -121,7 +121,6 @@ TEST_F(Loader, TheFirstListLoadsOnTheLoaderThreadWhileTheMainThreadWaits) {
     const uint64_t loader_thread = loader->pst_Thread->ThreadId();
     EXPECT_NE(loader_thread, main_thread);
     EXPECT_EQ(CallsOn("DSP_LoadWorldTextures", loader_thread), 2u);
-    EXPECT_EQ(CallsOn("AI_ResolveDynAINodes", loader_thread), 1u);
     EXPECT_EQ(CallsOn("DSP_LoadWorldTextures", main_thread), 0u);
 
     for (uint32_t key : {kO1, kO2, kO3}) {

@@ -1,3 +1,5 @@
+#include "Libraries/AIinterp/Sources/AIstruct.h"
+#include "fixtures/ScriptProbe.h"
 #include "fixtures/RecordingDriver.h"
 #include "Interim/ScriptHooks.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJaccess.h"
@@ -76,17 +78,19 @@ TEST_F(Reset, EachReasonPutsBackWhatItNamesAndGeneratedObjectsAlwaysGo) {
         OBJ_tdst_GameObject* plain = Object(w, 0);
         OBJ_tdst_GameObject* blocked = Object(w, 0, kBlocked);
         OBJ_tdst_GameObject* scripted = Object(w, OBJ_C_IdentityFlag_AI | OBJ_C_IdentityFlag_ExtendedObject);
+        // A waiting track shows whether the reset reinitialised the instance.
+        AI_Instance* instance = scripttest::AttachProbe(scripted);
+        instance->af_Delays[0] = 5.0f;
         OBJ_tdst_GameObject* generated = Object(w, OBJ_C_IdentityFlag_Generated);
         OBJ_tdst_GameObject* generated_blocked = Object(w, OBJ_C_IdentityFlag_Generated, kBlocked);
         ASSERT_FALSE(InTable(w->st_ActivObjects, blocked));
-        (void)scripted;
         Interim_TraceLog().clear();
 
         WOR_ReinitWorld(w, c.reason);
         EXPECT_EQ(AtStart(plain), c.plain_back);
         EXPECT_EQ(AtStart(blocked), c.blocked_back);
         EXPECT_EQ((blocked->ul_StatusFlags & kBlocked) != 0, c.blocked_keeps);
-        EXPECT_EQ(Count(Interim_TraceLog(), "AI_ReinitInstance"), c.script_resets);
+        EXPECT_EQ(instance->af_Delays[0] == 0.0f ? 1u : 0u, c.script_resets);
         if (c.reason != WOR_C_Reset_KeepMatrices) {
             // Put back, it may be activated again (and enters the active tables).
             EXPECT_TRUE(InTable(w->st_ActivObjects, blocked));
@@ -137,19 +141,16 @@ TEST_F(Reset, ARestartResetsEveryWorldOfTheTableWithReasonFifteen) {
     WOR_tdst_World* idle = World(0);
     OBJ_tdst_GameObject* a = Object(active, 0);
     OBJ_tdst_GameObject* b = Object(idle, 0);
-    OBJ_tdst_GameObject* gen = Object(idle, OBJ_C_IdentityFlag_Generated);
-    (void)gen;
+    OBJ_tdst_GameObject* gen =
+        Object(idle, OBJ_C_IdentityFlag_Generated | OBJ_C_IdentityFlag_AI | OBJ_C_IdentityFlag_ExtendedObject);
+    scripttest::AttachProbe(gen);
     // Deactivated since the load: the reset activates it again.
     OBJ_RemoveFromActiveTables(b, idle);
     b->ul_StatusFlags |= OBJ_C_StatusFlag_Deactivated;
     WOR_gpst_CurrentWorld = active;
     const uint32_t counter = WOR_gul_LoadCounter;
     ENG_gb_InMainLoop = 0;
-    static std::vector<int> events;
-    events.clear();
-    Interim_gpfn_TraceObserver = [](const char* name) {
-        if (std::string(name) == "AI_RunEventCallbacks") events.push_back(Interim_gi_LastEventId);
-    };
+    scripttest::ClearProbes();
     Interim_TraceLog().clear();
 
     ENG_ReinitAllWorlds();
@@ -161,6 +162,8 @@ TEST_F(Reset, ARestartResetsEveryWorldOfTheTableWithReasonFifteen) {
     EXPECT_EQ(Count(Interim_TraceLog(), "ScriptMenuManager_PurgeOwner"), 1u);
     // Outside the main loop no post-load event runs: only the generated
     // object's removal event.
+    std::vector<int> events;
+    for (const auto& e : scripttest::Events()) events.push_back(e.second);
     EXPECT_EQ(events, std::vector<int>{6});
     // Each world's objects went back into that world's own tables.
     EXPECT_TRUE(InTable(idle->st_ActivObjects, b));

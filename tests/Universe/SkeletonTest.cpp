@@ -1,3 +1,5 @@
+#include "Libraries/ENGine/Sources/OBJects/OBJidentity.h"
+#include "fixtures/ScriptProbe.h"
 #include <cmath>
 #include <cstring>
 
@@ -142,14 +144,19 @@ TEST_F(Skeleton, APoseWritesNoMoreBoneMatricesThanTheOwnerHolds) {
 TEST_F(Skeleton, TheSkipByteHoldsBackTheBoneModifiersAndEventThreeOnce) {
     Bone(owner, {0, 1, 0});
     Slots(1);
+    // A script on the owner shows the event.
+    OBJ_ChangeIdentityFlags(owner, owner->ul_IdentityFlags | OBJ_C_IdentityFlag_ExtendedObject, 0xFFFFFFFFu);
+    scripttest::AttachProbe(owner);
+    scripttest::ClearProbes();
     data->uc_SkipBoneModifiers = 1;
     ANI_UpdateSkeletonPose(owner);
     EXPECT_EQ(Interim_TraceLog(), std::vector<std::string>{});
+    EXPECT_TRUE(scripttest::Events().empty());
     EXPECT_EQ(data->uc_SkipBoneModifiers, 0);
-    Interim_gi_LastEventId = -1;
     ANI_UpdateSkeletonPose(owner);
-    EXPECT_EQ(Interim_TraceLog(), (std::vector<std::string>{"MDF_TwoBoneIKLimited_ApplyGroup", "AI_RunEventCallbacks"}));
-    EXPECT_EQ(Interim_gi_LastEventId, 3);
+    EXPECT_EQ(Interim_TraceLog(), (std::vector<std::string>{"MDF_TwoBoneIKLimited_ApplyGroup"}));
+    EXPECT_EQ(scripttest::Events(), (scripttest::EventLog{{owner, 3}}));
+    scripttest::DetachProbe(owner);
 }
 
 TEST_F(Skeleton, WithoutTheLookAtBitTheLookAtRunsFiveMoreCallsThenRests) {

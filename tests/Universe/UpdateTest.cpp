@@ -2,6 +2,8 @@
 
 #include "fixtures/RecordingDriver.h"
 #include "Interim/ScriptHooks.h"
+#include "Libraries/AIinterp/Sources/AIengine.h"
+#include "fixtures/ScriptProbe.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGinit.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJaccess.h"
 #include "Libraries/ENGine/Sources/WORld/WORupdate.h"
@@ -18,7 +20,6 @@ struct Seen {
     Names passes;
     uint32_t scripts_running_in_main_call = 0;
     uint32_t tracks_running_in_tracks = 0;
-    std::vector<std::pair<OBJ_tdst_GameObject*, int>> events;
     OBJ_tdst_GameObject* mover = nullptr;
     std::string move_at;
     MATH_tdst_Vector move_to{0, 0, 0};
@@ -27,9 +28,7 @@ Seen g_seen;
 
 void Watch(const char* name) {
     const std::string n = name;
-    if (n == "AI_MainCall") g_seen.scripts_running_in_main_call = ENG_gb_ScriptsRunning;
     if (n == "EVE_PlayWorldTracks") g_seen.tracks_running_in_tracks = ENG_gb_EventTracksRunning;
-    if (n == "AI_RunEventCallbacks") g_seen.events.emplace_back(Interim_gpst_LastEventObject, Interim_gi_LastEventId);
     if (g_seen.mover && n == g_seen.move_at) OBJ_SetPosition(g_seen.mover, &g_seen.move_to);
 }
 
@@ -38,6 +37,7 @@ protected:
     void SetUp() override {
         UniverseTest::SetUp();
         g_seen = {};
+        scripttest::ClearProbes();
         Interim_gpfn_TraceObserver = Watch;
         ENG_gpst_MainDisplay = display.get();
         world = WOR_World_Create();
@@ -46,9 +46,10 @@ protected:
     }
     void TearDown() override {
         Interim_gb_Rewinding = false;
-        Interim_gi_WorldEventRan = 0;
         AI_gpst_GlobalInstance = nullptr;
+        scripttest::ClearProbes();
         for (auto [o, w] : objects) {
+            scripttest::DetachProbe(o);
             OBJ_RemoveFromWorld(w, o);
             OBJ_GameObject_Remove(o, 0);
         }
@@ -61,6 +62,8 @@ protected:
     OBJ_tdst_GameObject* Object(uint32_t identity, WOR_tdst_World* w) {
         OBJ_tdst_GameObject* o = OBJ_GameObject_Create(identity);
         o->ul_StatusFlags |= OBJ_C_StatusFlag_Live;
+        // Scripted objects get a probe whose functions report to the test.
+        if ((identity & OBJ_C_IdentityFlag_AI) && o->pst_Extended) scripttest::AttachProbe(o);
         OBJ_AddToWorld(w, o, 0);
         objects.emplace_back(o, w);
         return o;
@@ -92,19 +95,24 @@ TEST_F(Update, EveryPassRunsInItsPlaceForEveryActiveWorld) {
     WOR_InitObjectTables(other, 2, 1);
     TAB_PushPair(&WOR_gst_WorldTable, other, 0);
 
-    static int instance;
-    AI_gpst_GlobalInstance = reinterpret_cast<AI_Instance*>(&instance);
+    // The global instance runs first (it has no model here, so it does
+    // nothing); a scripted object's track runs inside the script pass.
+    static AI_Instance instance;
+    AI_gpst_GlobalInstance = &instance;
+    OBJ_tdst_GameObject* scripted = Object(OBJ_C_IdentityFlag_AI | OBJ_C_IdentityFlag_ExtendedObject, world);
+    scripttest::g_OnTrack = [](OBJ_tdst_GameObject*) { g_seen.scripts_running_in_main_call = ENG_gb_ScriptsRunning; };
     COL_gb_RefreshBroadPhase = 1;
     world->b_TablesChanged = 1;
     Interim_TraceLog().clear();
 
     ENG_UpdateWorlds();
-    EXPECT_EQ(Trace(), (Names{"AI_RunInstance", "COL_SAP_Update", "MDF_WorldPassApplyAll", "COL_SAP_Rebuild",
-                              "EVE_PlayWorldTracks", "ANI_UpdateWorld", "AI_MainCall", "DYN_UpdateWorld",
+    EXPECT_EQ(Trace(), (Names{"COL_SAP_Update", "MDF_WorldPassApplyAll", "COL_SAP_Rebuild",
+                              "EVE_PlayWorldTracks", "ANI_UpdateWorld", "DYN_UpdateWorld",
                               "COL_WorldCollisionStep", "COL_ZonePass", "COL_ResolveContacts",
-                              "AI_SendEventToWorld", "MDF_ApplyWorldModifiers", "ANI_UpdateWorldSkeletons",
+                              "MDF_ApplyWorldModifiers", "ANI_UpdateWorldSkeletons",
                               "view 0", "view 2", "MDF_WorldPassUnapplyAll", "AI_DestroyedListReset"}));
-    EXPECT_EQ(AI_gpst_CurrentInstance, AI_gpst_GlobalInstance);
+    // The global instance ran first, then the world's pass ran the object.
+    EXPECT_EQ(AI_gpst_CurrentInstance, scripted->pst_Extended->pst_Ai);
     EXPECT_EQ(g_seen.scripts_running_in_main_call, 1u);
     EXPECT_EQ(g_seen.tracks_running_in_tracks, 1u);
     EXPECT_EQ(ENG_gb_ScriptsRunning, 0u);
@@ -117,7 +125,9 @@ TEST_F(Update, EveryPassRunsInItsPlaceForEveryActiveWorld) {
     ENG_UpdateWorlds();
     EXPECT_EQ(Count(Trace(), "COL_SAP_Update"), 0u);
     EXPECT_EQ(Count(Trace(), "COL_SAP_Rebuild"), 0u);
-    EXPECT_EQ(Count(Trace(), "AI_MainCall"), 1u);
+    g_seen.scripts_running_in_main_call = 0;
+    ENG_UpdateWorlds();
+    EXPECT_EQ(g_seen.scripts_running_in_main_call, 1u);
 }
 
 TEST_F(Update, WhileTheRecorderRewindsItsStepReplacesTheSimulation) {
@@ -144,14 +154,19 @@ TEST_F(Update, FathersAreUpdatedBeforeTheirChildrenAfterEveryMovingPass) {
     } cases[] = {
         {"DYN_UpdateWorld", 0, 10},          // dynamics, then the hierarchy
         {"COL_ResolveContacts", 0, 20},      // the contacts, then the hierarchy
-        {"AI_SendEventToWorld", 1, 30},      // the world event, when it ran, then the hierarchy
+        {"event 2", 1, 30},                  // the world event, when it ran, then the hierarchy
         {"ANI_UpdateWorld", 0, 40},          // the animation, then the hierarchy after the scripts
+    };
+    // The world event runs on a scripted object once the world is ready.
+    Object(OBJ_C_IdentityFlag_AI | OBJ_C_IdentityFlag_ExtendedObject, world);
+    scripttest::g_OnEvent = [](OBJ_tdst_GameObject*, int e) {
+        if (e == 2 && g_seen.mover && g_seen.move_at == "event 2") OBJ_SetPosition(g_seen.mover, &g_seen.move_to);
     };
     for (const Case& c : cases) {
         g_seen.mover = father;
         g_seen.move_at = c.pass;
         g_seen.move_to = {c.x, 0, 0};
-        Interim_gi_WorldEventRan = c.world_event_ran;
+        ENG_gb_InMainLoop = c.world_event_ran;
         WOR_UpdateWorld(world);
         EXPECT_FLOAT_EQ(OBJ_GetGlobalPosRef(child)->x, c.x + 1) << c.pass;
     }
@@ -170,7 +185,7 @@ TEST_F(Update, AListChangeRunsEventFiveThenFourOnEveryScriptedObjectOfEveryWorld
 
     ENG_UpdateWorlds();
     using Event = std::pair<OBJ_tdst_GameObject*, int>;
-    EXPECT_EQ(g_seen.events, (std::vector<Event>{{a, 5}, {b, 5}, {a, 4}, {b, 4}}));
+    EXPECT_EQ(scripttest::Events(), (std::vector<Event>{{a, 5}, {b, 5}, {a, 4}, {b, 4}}));
     // Every object, scripted or not, is offered to the recorder, after event 4.
     EXPECT_EQ(Count(Trace(), "EventTrackPlayerManager_AddObject"), 3u);
     EXPECT_EQ(ENG_gb_InMainLoop, 0u);
@@ -178,9 +193,9 @@ TEST_F(Update, AListChangeRunsEventFiveThenFourOnEveryScriptedObjectOfEveryWorld
     (void)plain;
 
     // Nothing pending: no events.
-    g_seen.events.clear();
+    scripttest::Events().clear();
     WOR_RunPostLoadEvents();
-    EXPECT_TRUE(g_seen.events.empty());
+    EXPECT_TRUE(scripttest::Events().empty());
 }
 
 TEST_F(Update, WhenAListChangeAndARestartArePendingOnlyTheRestartRuns) {
@@ -192,9 +207,10 @@ TEST_F(Update, WhenAListChangeAndARestartArePendingOnlyTheRestartRuns) {
 
     ENG_UpdateWorlds();
     EXPECT_EQ(Count(Trace(), "EventTrackPlayerManager_Restart"), 1u);
-    // The restart runs the events itself, once.
+    // The restart runs the events itself, once (the world's own event 2
+    // follows in its update).
     using Event = std::pair<OBJ_tdst_GameObject*, int>;
-    EXPECT_EQ(g_seen.events, (std::vector<Event>{{a, 5}, {a, 4}}));
+    EXPECT_EQ(scripttest::Events(), (std::vector<Event>{{a, 5}, {a, 4}, {a, 2}}));
     EXPECT_EQ(WOR_gb_ListChanged, 0u);
     EXPECT_EQ(ENG_gb_RestartRequest, 0u);
 }

@@ -1,5 +1,8 @@
+#include "Libraries/AIinterp/Sources/AIengine.h"
 #include <algorithm>
 
+#include "Libraries/AIinterp/Sources/AIload.h"
+#include "ScriptWriter.h"
 #include "UniverseFixture.h"
 
 namespace universetest {
@@ -103,6 +106,7 @@ TEST_F(WorldLists, TheIndexReplacesListFilesAndRefusesWhatItCannotHold) {
 }
 
 TEST_F(WorldLists, TheUniverseComesFromTheArchiveHeaderWithAnEmptySuperWorld) {
+    Add(kUniverseKey, scripttools::BuildInstance(0, 0));  // the global instance
     Open();
     WOR_LoadUniverse(BIG_gst.st_ToSave.ul_UniverseKey);
     ASSERT_NE(WOR_gpst_SuperWorld, nullptr);
@@ -169,9 +173,13 @@ TEST_F(WorldLists, MainThreadLoadsMergeWorldsAndKeepWhatTheNextListShares) {
     // The same list again loads nothing but prepares and attaches again.
     Interim_TraceLog().clear();
     WOR_gb_ListChanged = 0;
+    // A definition node waiting to be bound: the load binds the nodes.
+    AI_Node definition = {0, 9999, 0, AI_C_Category_DynAIDef};
+    AI_gpst_DynAINodeStack[0][0] = &definition;
+    AI_gi_DynAINodeLevel[0] = 1;
     WOR_LoadWorldList(kListB, 0);
     EXPECT_EQ(Count(Interim_TraceLog(), "DSP_LoadWorldTextures"), 0u);
-    EXPECT_EQ(Count(Interim_TraceLog(), "AI_ResolveDynAINodes"), 1u);
+    EXPECT_EQ(AI_gi_DynAINodeLevel[0], 0);
     EXPECT_EQ(WOR_gb_ListChanged, 1u);
     EXPECT_EQ(ENG_gb_ForceDisplayAttach, 1u);
 }

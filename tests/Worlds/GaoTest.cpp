@@ -8,6 +8,7 @@
 #include "Interim/ScriptHooks.h"
 #include "Interim/Trace.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJcollision.h"
+#include "ScriptWriter.h"
 
 namespace worldtest {
 namespace {
@@ -244,9 +245,11 @@ TEST_F(GameObjectFile, SubResourcesAreReferencedByKey) {
     d.cobSetKey = 0x97;
     AddGao(kObject, d);
     AddGao(kOther, GaoDesc{});
+    Add(0x92, scripttools::BuildInstance(0, 0));  // an instance without a model
     Open();
     OBJ_tdst_GameObject* o = LoadObject(kObject);
     ASSERT_NE(o, nullptr);
+    EXPECT_NE(o->pst_Extended->pst_Ai, nullptr);
     OBJ_tdst_GameObject* other = static_cast<OBJ_tdst_GameObject*>(OBJ_p_LoadedForKey(kOther));
     ASSERT_NE(other, nullptr);
     EXPECT_EQ(o->pst_Base->pst_Hierarchy->pst_Father, other);
@@ -258,7 +261,7 @@ TEST_F(GameObjectFile, SubResourcesAreReferencedByKey) {
     EXPECT_EQ(links[0].ul_First, 0u);
     EXPECT_EQ(links[0].ul_Value, 11u);
     EXPECT_EQ(links[1].pst_Object, nullptr);
-    for (const char* callback : {"GRP_ul_CallbackLoadGroup", "AI_ul_CallbackLoadInstance", "EVE_ul_CallbackLoadTrackList",
+    for (const char* callback : {"GRP_ul_CallbackLoadGroup", "EVE_ul_CallbackLoadTrackList",
                                  "NET_ul_CallbackLoadWaypointLinks", "GOBJ_LoadFromKey", "COL_ul_CallbackLoadCollisionData",
                                  "COL_ul_CallbackLoadCobSet"}) {
         EXPECT_EQ(TraceCount(callback), 1u) << callback;

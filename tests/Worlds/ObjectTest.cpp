@@ -1,3 +1,4 @@
+#include "fixtures/ScriptProbe.h"
 #include "fixtures/RecordingDriver.h"
 #include "WorldsFixture.h"
 
@@ -258,10 +259,12 @@ TEST_F(ObjectLife, RemovalQueuesVisualsOfGeneratedAndNestedRemovals) {
 
 TEST_F(ObjectLife, RemovalForgetsMainActorsAndRunsTheRemovalEvent) {
     OBJ_tdst_GameObject* o = OBJ_GameObject_Create(0x2000);
+    scripttest::AttachProbe(o);
+    scripttest::ClearProbes();
     AI_gpst_MainActors[1] = o;
     OBJ_GameObject_Remove(o, 0);
     EXPECT_EQ(AI_gpst_MainActors[1], nullptr);
-    EXPECT_EQ(TraceCount("AI_RunEventCallbacks"), 1u);
+    EXPECT_EQ(scripttest::Events(), (scripttest::EventLog{{o, 6}}));
 }
 
 TEST_F(ObjectLife, SetRecordFlagsReplacesTheAttachedRecord) {

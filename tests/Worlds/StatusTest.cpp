@@ -1,3 +1,4 @@
+#include "fixtures/ScriptProbe.h"
 #include "Libraries/ENGine/Sources/WORld/WORsector.h"
 #include "WorldsFixture.h"
 
@@ -206,6 +207,8 @@ TEST_F(Status, LiveMarksAndTheListDropEvent) {
     OBJ_tdst_GameObject* kept = OBJ_GameObject_Create(0x2020);
     OBJ_tdst_GameObject* dropped = OBJ_GameObject_Create(0x2020);
     dropped->uc_ExtraFlags |= OBJ_C_ExtraFlag_ListDropEvent;
+    for (OBJ_tdst_GameObject* o : {kept, dropped}) scripttest::AttachProbe(o);
+    scripttest::ClearProbes();
     kept->l_WorldCount = 2;
     for (OBJ_tdst_GameObject* o : {kept, dropped}) TAB_PushPair(&w->st_AllWorldObjects, o, 0);
     WOR_MarkObjectsLive(w);
@@ -214,8 +217,9 @@ TEST_F(Status, LiveMarksAndTheListDropEvent) {
     WOR_UnmarkObjectsLive(w);
     EXPECT_NE(kept->ul_StatusFlags & OBJ_C_StatusFlag_Live, 0u);
     EXPECT_EQ(dropped->ul_StatusFlags & OBJ_C_StatusFlag_Live, 0u);
-    EXPECT_EQ(TraceCount("AI_RunEventCallbacks"), 1u);
+    EXPECT_EQ(scripttest::Events(), (scripttest::EventLog{{dropped, 8}}));
     EXPECT_EQ(TraceCount("RUXA_ForgetObject"), 2u);
+    for (OBJ_tdst_GameObject* o : {kept, dropped}) scripttest::DetachProbe(o);
 }
 
 TEST_F(Status, StaleTableElementsAreDropped) {

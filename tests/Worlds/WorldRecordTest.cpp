@@ -1,3 +1,4 @@
+#include "fixtures/ScriptProbe.h"
 #include "fixtures/RecordingDriver.h"
 #include "WorldsFixture.h"
 
@@ -126,6 +127,8 @@ TEST_F(WorldRecord, CloseRemovesObjectsOnlyWithDynamicLoading) {
         SCOPED_TRACE(c.dynamic_loading);
         WOR_tdst_World* w = FullWorld();
         OBJ_tdst_GameObject* o = OBJ_GameObject_Create(0x2000);
+        scripttest::AttachProbe(o);
+        scripttest::ClearProbes();
         OBJ_tdst_GameObject* bone = OBJ_GameObject_Create(0x1);
         OBJ_AddToWorld(w, o, 0);
         OBJ_AddToWorld(w, bone, 0);
@@ -135,7 +138,7 @@ TEST_F(WorldRecord, CloseRemovesObjectsOnlyWithDynamicLoading) {
         EXPECT_EQ(WOR_World_Close(w), 0);
         LOA_gb_DynamicLoading = 0;
         // The removal event runs once for the removed object; a bone stays.
-        EXPECT_EQ(TraceCount("AI_RunEventCallbacks"), c.removed ? 1u : 0u);
+        EXPECT_EQ(scripttest::Events().size(), c.removed ? 1u : 0u);
         EXPECT_EQ(w->st_AllWorldObjects.p_Table, nullptr);
         EXPECT_EQ(w->pst_View, nullptr);
         EXPECT_EQ(w->pst_BroadPhase, nullptr);

@@ -8,10 +8,12 @@
 
 #include "DataPackWriter.h"
 #include "HardwareIniWriter.h"
+#include "ImageFileWriter.h"
 #include "Platform/Kernel/ProfileStrings.h"
 #include "ProfileWriter.h"
 #include "WorldWriter.h"
 #include "TextureWriter.h"
+#include "ScriptWriter.h"
 
 namespace fs = std::filesystem;
 using qartools::Bytes;
@@ -96,6 +98,15 @@ int main(int argc, char** argv) {
     Seed("gamepads", "two", qartools::BuildGamepads({pad, pad}));
     Seed("gamepads", "input", input);
 
+    std::vector<uint32_t> pixels(6 * 4);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = i < 9 ? 0x80FF0000 : 0x40000000u + uint32_t(i);
+    Seed("image", "tga32", qartools::BuildTga(6, 4, pixels, {32, true, false, 0}));
+    Seed("image", "tga24_rle_bottom", qartools::BuildTga(6, 4, pixels, {24, false, true, 2}));
+    Seed("image", "dds_dxt1", qartools::BuildDds(0x31545844, 8, 4, {Bytes(16, 0x55), Bytes(8, 0xAA), Bytes(8, 0x11), Bytes(8, 0x22)}));
+    Seed("image", "dds_dxt5", qartools::BuildDds(0x35545844, 4, 4, {Bytes(16, 0x5A)}));
+    Seed("image", "dds_argb", qartools::BuildDds(21, 2, 2, {Bytes(16, 0x33), Bytes(4, 0x44)}));
+    Seed("image", "bmp24", qartools::BuildBmp(5, 3, 24, false, std::vector<uint32_t>(pixels.begin(), pixels.begin() + 15)));
+    Seed("image", "bmp32_top", qartools::BuildBmp(3, 2, 32, true, std::vector<uint32_t>(pixels.begin(), pixels.begin() + 6)));
     // fuzz_world: its first byte chooses the kind of the rest. The world is
     // built under keys the target passes over, so that its own files keep
     // their shape.
@@ -150,5 +161,17 @@ int main(int argc, char** argv) {
     }
     Seed("texture", "fontdesc", Tagged(2, Tagged(0, tt::BuildFontDesc(tt::GridGlyphs(32, 224, 16, 14)))));
     Seed("texture", "fontdesc31", Tagged(2, Tagged(0, tt::BuildFontDesc({{65, {1, 2, 3, 4}}, {31, {0, 0, 0, 0}}}))));
+    // Script files: the first byte is file (0-4) + 5 x form (0 archive, 1 stream).
+    const uint32_t script_files[] = {scripttools::SampleFile::Instance, scripttools::SampleFile::Model,
+                                     scripttools::SampleFile::Vars, scripttools::SampleFile::Track,
+                                     scripttools::SampleFile::Table};
+    for (int form = 0; form < 2; ++form) {
+        const auto files = scripttools::BuildSampleScript(0x40000000u, form ? scripttools::Form::Stream
+                                                                            : scripttools::Form::File);
+        for (uint8_t which = 0; which < 5; ++which) {
+            Seed("script", "file" + std::to_string(which) + (form ? "-stream" : "-archive"),
+                 Tagged(static_cast<uint8_t>(which + 5 * form), files[script_files[which]]));
+        }
+    }
     return 0;
 }

@@ -1,6 +1,8 @@
 #include "DataPackWriter.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "Platform/Kernel/Files.h"
 
@@ -8,8 +10,19 @@ namespace qartools {
 
 namespace {
 
+// Sized first and then filled: GCC 12 at -O3 takes a vector's growth from
+// empty, and a literal put before a string, for bad copies (-Werror).
 void PutU32(Bytes& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    const size_t at = out.size();
+    out.resize(at + 4);
+    for (size_t i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+std::string Joined(std::string_view a, std::string_view b, std::string_view c = {}) {
+    std::string s;
+    s.reserve(a.size() + b.size() + c.size());
+    s.append(a).append(b).append(c);
+    return s;
 }
 
 }  // namespace
@@ -47,10 +60,11 @@ Bytes DataPackWriter::BuildData() const {
 Bytes DataPackWriter::BuildSingle() const {
     Bytes index = BuildIndex();
     Bytes data = BuildData();
-    Bytes out;
-    PutU32(out, static_cast<uint32_t>(index.size()));
-    out.insert(out.end(), index.begin(), index.end());
-    out.insert(out.end(), data.begin(), data.end());
+    Bytes out(4 + index.size() + data.size());
+    const auto n = static_cast<uint32_t>(index.size());
+    for (size_t i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(n >> (8 * i));
+    std::copy(index.begin(), index.end(), out.begin() + 4);
+    std::copy(data.begin(), data.end(), out.begin() + 4 + static_cast<std::ptrdiff_t>(index.size()));
     return out;
 }
 
@@ -63,17 +77,17 @@ bool DataPackWriter::WritePair(const std::string& base) const {
 }
 
 LocalSettingsText& LocalSettingsText::Section(std::string_view name) {
-    lines_.push_back("[" + std::string(name) + "]");
+    lines_.push_back(Joined("[", name, "]"));
     return *this;
 }
 
 LocalSettingsText& LocalSettingsText::Key(std::string_view key, std::string_view value) {
-    lines_.push_back(std::string(key) + "=" + std::string(value));
+    lines_.push_back(Joined(key, "=", value));
     return *this;
 }
 
 LocalSettingsText& LocalSettingsText::Comment(std::string_view text) {
-    lines_.push_back(";" + std::string(text));
+    lines_.push_back(Joined(";", text));
     return *this;
 }
 

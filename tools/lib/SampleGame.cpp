@@ -13,6 +13,8 @@
 
 #include "DataPackWriter.h"
 #include "PackFileWriter.h"
+#include "ScriptWriter.h"
+#include "script/NodeAssembler.h"
 #include "TextureWriter.h"
 #include "Platform/Kernel/ProfileStrings.h"
 #include "UniverseWriter.h"
@@ -356,9 +358,10 @@ public:
         archive::ArchiveOptions options;
         options.universe_key = universe_;
         archive::ArchiveWriter writer(options);
-        // The global script instance: an empty file until script instances
-        // can be written; the universe's loader reads nothing yet.
-        writer.AddFile(universe_, {});
+        // The global script instance: an instance file naming its model, or an
+        // empty file (no script) when the universe names none.
+        writer.AddFile(universe_, universe_model_ ? scripttools::BuildInstance(universe_model_, universe_vars_) : Bytes{});
+        for (const auto& [key, data] : scripts_) writer.AddFile(key, data);
         for (const auto& [key, entries] : lists_) writer.AddFile(key, universetools::BuildWol(entries.second));
         for (const auto& [key, w] : worlds_) AddWorld(writer, w);
         for (const auto& [key, banks] : text_lists_) writer.AddFile(key, TextList(banks.second));
@@ -410,9 +413,36 @@ private:
 
     void Read(const Section& s) {
         if (s.kind == "universe") {
-            s.OnlyFields({});
+            s.OnlyFields({"model", "vars"});
             if (universe_) s.Fail("only one [universe]");
             universe_ = Key(s);
+            if (const Field* f = s.Find("model")) universe_model_ = ParseNumber(f->value, *f, s);
+            if (const Field* f = s.Find("vars")) universe_vars_ = ParseNumber(f->value, *f, s);
+        } else if (s.kind == "model") {
+            s.OnlyFields({"file"});
+            std::vector<scripttools::ModelEntry> entries;
+            for (const Field* f : s.All("file")) {
+                std::vector<std::string> w = Words(f->value);
+                if (w.size() != 2 || w[1].size() != 4) s.Fail("file = KEY .ext", f->line);
+                entries.push_back({ParseNumber(w[0], *f, s), w[1]});
+            }
+            scripts_[Key(s)] = scripttools::BuildModel(entries);
+        } else if (s.kind == "varset") {
+            ReadVarSet(s);
+        } else if (s.kind == "function") {
+            s.OnlyFields({"local", "node"});
+            scripttools::FunctionDesc d;
+            if (const Field* f = s.Find("local")) d.localSize = ParseNumber(f->value, *f, s);
+            std::string text;
+            for (const Field* f : s.All("node")) text += Unquote(*f, s) + "\n";
+            try {
+                for (const scripttools::AsmNode& n : scripttools::Assemble(text)) {
+                    d.nodes.push_back({n.value, n.param, n.flags, n.category});
+                }
+            } catch (const scripttools::AsmError& e) {
+                s.Fail(std::string("nodes: ") + e.what());
+            }
+            scripts_[Key(s)] = scripttools::BuildFunction(d);
         } else if (s.kind == "worldlist") {
             s.OnlyFields({"world", "list"});
             auto& list = lists_[Key(s)];
@@ -442,6 +472,34 @@ private:
         } else {
             s.Fail("unknown section [" + s.kind + "]");
         }
+    }
+
+    // "var = int|float NAME VALUE", "track0" to "track4 = KEY", "event = ID KEY".
+    void ReadVarSet(const Section& s) {
+        s.OnlyFields({"var", "track0", "track1", "track2", "track3", "track4", "event"});
+        scripttools::VarSetDesc d;
+        for (const Field* f : s.All("var")) {
+            std::vector<std::string> w = Words(f->value);
+            if (w.size() != 3 || (w[0] != "int" && w[0] != "float")) s.Fail("var = int|float NAME VALUE", f->line);
+            if (w[0] == "int") {
+                d.vars.push_back(scripttools::IntVar(w[1], static_cast<int32_t>(ParseNumber(w[2], *f, s))));
+            } else {
+                d.vars.push_back(scripttools::FloatVar(w[1], std::stof(w[2])));
+            }
+        }
+        for (int t = 0; t < 5; ++t) {
+            if (const Field* f = s.Find("track" + std::to_string(t))) d.tracks[t] = ParseNumber(f->value, *f, s);
+        }
+        for (const Field* f : s.All("event")) {
+            std::vector<std::string> w = Words(f->value);
+            if (w.size() != 2) s.Fail("event = ID KEY", f->line);
+            const uint32_t id = ParseNumber(w[0], *f, s);
+            if (id > 63) s.Fail("event ids go up to 63", f->line);
+            if (!d.events) d.events.emplace();
+            if (d.events->size() <= id) d.events->resize(id + 1, 0);
+            (*d.events)[id] = ParseNumber(w[1], *f, s);
+        }
+        scripts_[Key(s)] = scripttools::BuildVarSet(d);
     }
 
     void ReadWorld(const Section& s) {
@@ -900,6 +958,9 @@ private:
     }
 
     uint32_t universe_ = 0;
+    uint32_t universe_model_ = 0, universe_vars_ = 0;
+    // Script files (models, variable sets, functions) by key, archive form.
+    std::map<uint32_t, Bytes> scripts_;
     std::map<uint32_t, const Section*> claimed_;
     std::map<uint32_t, std::pair<const Section*, std::vector<universetools::ListEntry>>> lists_;
     std::map<uint32_t, World> worlds_;

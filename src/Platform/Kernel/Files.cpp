@@ -122,7 +122,7 @@ std::string ResolvePath(std::string_view native) {
 
     // Walk the components, matching each against the folder's entries.
     if (out.empty() && path[0] == '/') {
-        out = "/";
+        out.assign(1, '/');  // GCC 12 -O3 takes `= "/"` for an overlapping copy
         pos = 1;
     }
     bool matching = true;

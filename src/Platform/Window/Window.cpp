@@ -221,7 +221,11 @@ WindowHandle CreateWindow(std::string_view class_name, std::string_view title, W
     uint32_t flags = SDL_WINDOW_HIDDEN;
     if (style == WindowStyle::Popup) flags |= SDL_WINDOW_BORDERLESS;
     std::string t(title);
-    SDL_Window* sdl = SDL_CreateWindow(t.c_str(), x, y, width, height, flags);
+    // With a display the window takes a GL context for the graphics layer;
+    // where GL cannot be had the window is made without it.
+    SDL_Window* sdl = nullptr;
+    if (!IsHeadless()) sdl = SDL_CreateWindow(t.c_str(), x, y, width, height, flags | SDL_WINDOW_OPENGL);
+    if (!sdl) sdl = SDL_CreateWindow(t.c_str(), x, y, width, height, flags);
     if (!sdl) {
         ReleaseVideo();
         return nullptr;

@@ -1,9 +1,11 @@
+#include "Libraries/AIinterp/Sources/AIengine.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGinit.h"
 
 #include <cstring>
 
 #include "Extern/Base/common/src/base/streamreader.h"
 #include "Interim/Hooks.h"
+#include "Libraries/AIinterp/Sources/AIload.h"
 #include "Libraries/GraphicDK/Sources/DISplay/DSPdisplay.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGio.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGread.h"

@@ -1,3 +1,5 @@
+#include "Libraries/AIinterp/Sources/AIengine.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
 
 #include <cstdlib>
@@ -137,7 +139,7 @@ void ENG_OneFrame() {
         RUXA_PauseAllSounds();
         SynchroSound();
         if (AI_EvalFunc_TIMEPause_C() == 1) {
-            AI_EvalFunc_WORObjectsSuspend_C(0, 0xFFFFFFFFu);
+            AI_EvalFunc_WORObjectsDeactivate_C(0, 0xFFFFFFFFu);
             if (EventTrackPlayerManager_IsRecording() && !EventTrackPlayerManager_IsHolding()) {
                 EventTrackPlayerManager_StartHold();
                 ENG_gb_RecorderHeld = 1;
@@ -206,7 +208,7 @@ void ENG_OneFrame() {
     // 14. Pause exit.
     if (!ENG_gb_Paused && ENG_gb_PauseEntered) {
         if (AI_EvalFunc_TIMEResume_C() == 0) {
-            AI_EvalFunc_WORObjectsResume_C(0, 0xFFFFFFFFu);
+            AI_EvalFunc_WORObjectsActivate_C(0, 0xFFFFFFFFu);
             if (ENG_gb_RecorderHeld) {
                 EventTrackPlayerManager_ResumeRecording();
                 ENG_gb_RecorderHeld = 0;

@@ -1,3 +1,4 @@
+#include "Libraries/AIinterp/Sources/AIengine.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJidentity.h"
 
 #include <cstring>
@@ -5,6 +6,7 @@
 #include "Interim/AnimationHooks.h"
 #include "Interim/CollisionHooks.h"
 #include "Interim/EngineCoreHooks.h"
+#include "Libraries/AIinterp/Sources/AIload.h"
 #include "Libraries/ENGine/Sources/NETworks/NET.h"
 #include "Interim/GraphicsHooks.h"
 #include "Interim/ScriptHooks.h"

@@ -8,6 +8,7 @@
 #include "Interim/EngineCoreHooks.h"
 #include "Interim/GraphicsHooks.h"
 #include "Interim/ScriptHooks.h"
+#include "Libraries/AIinterp/Sources/AIload.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJcollision.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJgameobject.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJloa.h"

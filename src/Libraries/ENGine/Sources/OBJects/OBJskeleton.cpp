@@ -1,3 +1,4 @@
+#include "Libraries/AIinterp/Sources/AIengine.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJskeleton.h"
 
 #include <cmath>

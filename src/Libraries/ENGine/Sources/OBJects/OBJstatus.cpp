@@ -1,3 +1,4 @@
+#include "Libraries/AIinterp/Sources/AIengine.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstatus.h"
 
 #include "Interim/AnimationHooks.h"

@@ -11,6 +11,8 @@
 #include "Extern/Base/common/src/base/memory/allocator.h"
 #include "Interim/ScriptHooks.h"
 #include "Interim/UniverseHooks.h"
+#include "Libraries/AIinterp/Sources/AIengine.h"
+#include "Libraries/AIinterp/Sources/AIload.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGinit.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
 #include "Libraries/ENGine/Sources/NETworks/NET.h"

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 
+#include "Libraries/AIinterp/Sources/AIengine.h"
 #include "Interim/AnimationHooks.h"
 #include "Interim/CollisionHooks.h"
 #include "Interim/GraphicsHooks.h"

@@ -1,9 +1,11 @@
+#include "Libraries/AIinterp/Sources/AIengine.h"
 #include "Libraries/ENGine/Sources/WORld/WORupdate.h"
 
 #include "Interim/AnimationHooks.h"
 #include "Interim/CollisionHooks.h"
 #include "Interim/ScriptHooks.h"
 #include "Interim/UniverseHooks.h"
+#include "Libraries/AIinterp/Sources/AIload.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGinit.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJhierarchy.h"

@@ -12,6 +12,7 @@
 #include "Libraries/GraphicDK/Sources/DISplay/DSPcamera.h"
 #include "Libraries/GraphicDK/Sources/GOBject/GOBJtable.h"
 #include "Libraries/GraphicDK/Sources/RLIst/RLIlist.h"
+#include "Libraries/GraphicDK/Sources/TEXture/TEXlist.h"
 #include "Libraries/Sdk/Sources/MATHs/MATHfast.h"
 #include "PCShell/PCgamesettings.h"
 
@@ -63,6 +64,7 @@ void DSP_InitModules() {
     GOBJ_InitType7();
     TXO_InitModule();
     PART_InitModule();
+    TEX_InitList();
     TEX_ProcInitKinds();
     RLIST_Init();
     GOBJ_InitType12();
@@ -72,6 +74,7 @@ void DSP_InitModules() {
 void DSP_CloseModules() {
     TXO_CloseModule();
     GFX_CloseModule();
+    TEX_CloseList();
 }
 
 // ------------------------------------------------------------------ records
@@ -188,7 +191,7 @@ int32_t DSP_AttachWorld(DisplayRecord* display, WOR_tdst_World* world) {
     CurrentDisplay = display;
     display->pst_AttachedWorld = world;
     if (world) {
-        DSP_LoadWorldTextures(display, world);
+        if (TEX_HasChanged()) DSP_LoadWorldTextures(display, world);
         WOR_ClearEffectObjects(world);
     }
     return 1;

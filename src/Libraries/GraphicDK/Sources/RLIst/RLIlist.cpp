@@ -2,6 +2,7 @@
 
 #include <bit>
 
+#include "Libraries/AIinterp/Sources/AIengine.h"
 #include "Interim/GraphicsHooks.h"
 #include "Interim/RendererHooks.h"
 #include "Interim/ScriptHooks.h"

@@ -27,24 +27,17 @@ template <bool kSwap>
 void Expand24(uint8_t* dst, const uint8_t* src, uint32_t pixels) {
     const uintptr_t d = reinterpret_cast<uintptr_t>(dst), s0 = reinterpret_cast<uintptr_t>(src);
     if (d + 4 * size_t{pixels} <= s0 || s0 + 3 * size_t{pixels} <= d) {
-        // Separate buffers: forwards, four pixels from three words.
-        auto put = [&](uint32_t i, uint32_t p) {
-            Store32(dst + 4 * size_t{i}, (kSwap ? SwapRB(p) : p) | 0xFF000000u);
-        };
-        uint32_t i = 0;
-        for (; i + 4 <= pixels; i += 4) {
-            const uint8_t* s = src + 3 * size_t{i};
-            const uint32_t w0 = Load32(s), w1 = Load32(s + 4), w2 = Load32(s + 8);
-            put(i, w0 & 0xFFFFFFu);
-            put(i + 1, (w0 >> 24) | ((w1 & 0xFFFFu) << 8));
-            put(i + 2, (w1 >> 16) | ((w2 & 0xFFu) << 16));
-            put(i + 3, w2 >> 8);
-        }
-        for (; i < pixels; ++i) {
-            const uint8_t* s = src + 3 * size_t{i};
-            const uint32_t v = kSwap ? (uint32_t{s[2]} | uint32_t{s[1]} << 8 | uint32_t{s[0]} << 16)
-                                     : (uint32_t{s[0]} | uint32_t{s[1]} << 8 | uint32_t{s[2]} << 16);
-            Store32(dst + 4 * size_t{i}, v | 0xFF000000u);
+        // Separate buffers: forwards, and the compiler may take several
+        // pixels at once.
+        const uint8_t* __restrict in = src;
+        uint8_t* __restrict out = dst;
+        for (uint32_t i = 0; i < pixels; ++i) {
+            const uint8_t* s = in + 3 * size_t{i};
+            uint8_t* o = out + 4 * size_t{i};
+            o[0] = kSwap ? s[2] : s[0];
+            o[1] = s[1];
+            o[2] = kSwap ? s[0] : s[2];
+            o[3] = 255;
         }
         return;
     }

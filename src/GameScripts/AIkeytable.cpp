@@ -1,0 +1,37 @@
+#include "GameScripts/AIkeytable.h"
+
+namespace {
+
+// The terminator's entry: a compiled function with nothing to do.
+int32_t AI_NativeCodeEnd() { return 0; }
+
+}  // namespace
+
+// Each model's pairs go in at their entry numbers, in one list.
+const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
+    {AI_C_NativeKeyEnd, AI_NativeCodeEnd},
+};
+
+const AI_tdst_KeyToNativeCode* AI_gpst_TestKeyToNativeCode = nullptr;
+
+int AI_GetNativeKeyCount() {
+    return static_cast<int>(sizeof AI_gast_KeyToNativeCode / sizeof AI_gast_KeyToNativeCode[0]);
+}
+
+bool AI_b_NativeCodePresent() {
+    if (AI_GetNativeKeyCount() > 1) return true;
+    return AI_gpst_TestKeyToNativeCode && AI_gpst_TestKeyToNativeCode[0].ul_Key != AI_C_NativeKeyEnd;
+}
+
+AI_tdpfi_NativeCode AI_pfn_FindNativeCode(uint32_t key) {
+    // The whole game table is searched, its terminator included, as the
+    // loader always has.
+    const int n = AI_GetNativeKeyCount();
+    for (int i = 0; i < n; ++i)
+        if (AI_gast_KeyToNativeCode[i].ul_Key == key) return AI_gast_KeyToNativeCode[i].pfn_NativeCode;
+    if (const AI_tdst_KeyToNativeCode* t = AI_gpst_TestKeyToNativeCode) {
+        for (; t->ul_Key != AI_C_NativeKeyEnd; ++t)
+            if (t->ul_Key == key) return t->pfn_NativeCode;
+    }
+    return nullptr;
+}
