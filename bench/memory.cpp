@@ -1,8 +1,16 @@
-// Engine-like allocation churn through the main game allocator and, on the
-// same pattern, through the C library's malloc and free. Prints both and the
-// ratio (engine time / C library time).
+// Engine-like allocation churn through the main game allocator, the C
+// library's malloc and free, and mimalloc, at three sizes of the live set (1x,
+// 4x and 16x). Each benchmark fills the live set (not timed), then frees a
+// random live block and allocates a new one, over and over (timed), then frees
+// everything (not timed). Prints the cost per operation of each at each size,
+// engine : C library : mimalloc, and the growth from 1x to 16x.
+//
+// mimalloc is loaded privately at run time: linked in, it would replace the C
+// library's malloc for the whole program and the comparison would compare it
+// with itself.
 
 #include <benchmark/benchmark.h>
+#include <dlfcn.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,96 +34,155 @@ struct Op {
     uint32_t size;
 };
 
-constexpr uint32_t kSlots = 4096;
+struct Pattern {
+    std::vector<Op> fill, churn, drain;
+    uint32_t slots;
+};
 
-std::vector<Op> MakePattern() {
+constexpr uint32_t kBaseLive = 4096;
+constexpr int kChurnPairs = 100000;
+constexpr int kScales[] = {1, 4, 16};
+
+Op NewBlock(std::mt19937& rng, uint32_t slot) {
+    uint32_t size = rng() % 10 == 0 ? 1024 + rng() % (64 * 1024 - 1024) : 16 + rng() % 241;
+    return {true, rng() % 8 == 0, slot, size};
+}
+
+Pattern MakePattern(int scale) {
+    Pattern p;
+    p.slots = kBaseLive * static_cast<uint32_t>(scale);
     std::mt19937 rng(1234);
-    std::vector<Op> ops;
-    std::vector<uint32_t> live, free_slots;
-    for (uint32_t i = 0; i < kSlots; ++i) free_slots.push_back(kSlots - 1 - i);
-    for (int step = 0; step < 200000; ++step) {
-        bool grow = live.size() < 64 || (!free_slots.empty() && rng() % 100 < 52);
-        if (grow) {
-            uint32_t slot = free_slots.back();
-            free_slots.pop_back();
-            uint32_t size = rng() % 10 == 0 ? 1024 + rng() % (64 * 1024 - 1024) : 16 + rng() % 241;
-            ops.push_back({true, rng() % 8 == 0, slot, size});
-            live.push_back(slot);
+    for (uint32_t slot = 0; slot < p.slots; ++slot) p.fill.push_back(NewBlock(rng, slot));
+    for (int i = 0; i < kChurnPairs; ++i) {
+        uint32_t slot = rng() % p.slots;  // out of order
+        p.churn.push_back({false, false, slot, 0});
+        p.churn.push_back(NewBlock(rng, slot));
+    }
+    for (uint32_t slot = 0; slot < p.slots; ++slot) p.drain.push_back({false, false, slot, 0});
+    return p;
+}
+
+const Pattern& PatternOf(int scale) {
+    static std::map<int, Pattern> patterns;
+    auto it = patterns.find(scale);
+    if (it == patterns.end()) it = patterns.emplace(scale, MakePattern(scale)).first;
+    return it->second;
+}
+
+// An allocator under test: malloc and free, and the engine's direct routes.
+struct Heap {
+    void* (*alloc)(const Op&);
+    void (*release)(void*);
+};
+
+zun::Allocator* g_main;
+zun::Allocator* g_pool;
+zun::Allocator* g_packed;
+
+void* EngineAlloc(const Op& op) {
+    zun::Allocator* from = op.foreign ? (op.size <= 256 ? g_pool : g_packed) : g_main;
+    return from->Malloc(op.size);
+}
+
+void* CLibraryAlloc(const Op& op) { return std::malloc(op.size); }
+
+void* (*g_miMalloc)(size_t);
+void (*g_miFree)(void*);
+void* MimallocAlloc(const Op& op) { return g_miMalloc(op.size); }
+
+bool LoadMimalloc() {
+#if defined(QAR_MIMALLOC_LIBRARY)
+    void* lib = dlopen(QAR_MIMALLOC_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+#else
+    void* lib = nullptr;
+#endif
+    if (!lib) return false;
+    g_miMalloc = reinterpret_cast<void* (*)(size_t)>(dlsym(lib, "mi_malloc"));
+    g_miFree = reinterpret_cast<void (*)(void*)>(dlsym(lib, "mi_free"));
+    return g_miMalloc && g_miFree;
+}
+
+void Run(const std::vector<Op>& ops, const Heap& heap, std::vector<void*>& slots) {
+    for (const Op& op : ops) {
+        if (op.alloc) {
+            void* p = heap.alloc(op);
+            std::memset(p, 1, 16);
+            slots[op.slot] = p;
         } else {
-            size_t i = rng() % live.size();  // out of order
-            ops.push_back({false, false, live[i], 0});
-            free_slots.push_back(live[i]);
-            live[i] = live.back();
-            live.pop_back();
+            heap.release(slots[op.slot]);
         }
     }
-    for (uint32_t slot : live) ops.push_back({false, false, slot, 0});
-    return ops;
 }
 
-const std::vector<Op>& Pattern() {
-    static const std::vector<Op> ops = MakePattern();
-    return ops;
-}
-
-void EngineChurn(benchmark::State& state) {
-    zun::Allocator* main = GetMainGameAllocator();
-    zun::Allocator* pool = GetAllocatorByKind(0);
-    zun::Allocator* packed = GetAllocatorByKind(1);
-    std::vector<void*> slots(kSlots);
+void Churn(benchmark::State& state, Heap heap, int scale) {
+    const Pattern& p = PatternOf(scale);
+    std::vector<void*> slots(p.slots);
+    // Every churn step frees a live block and fills its slot again, so the
+    // churn can run again and again on the same live set.
+    Run(p.fill, heap, slots);
     for (auto _ : state) {
-        for (const Op& op : Pattern()) {
-            if (op.alloc) {
-                zun::Allocator* from = op.foreign ? (op.size <= 256 ? pool : packed) : main;
-                void* p = from->Malloc(op.size);
-                std::memset(p, 1, 16);
-                slots[op.slot] = p;
-            } else {
-                FreeToOwner(slots[op.slot]);
-            }
-        }
+        Run(p.churn, heap, slots);
         benchmark::ClobberMemory();
     }
+    Run(p.drain, heap, slots);
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(p.churn.size()));
 }
 
-void CLibraryChurn(benchmark::State& state) {
-    std::vector<void*> slots(kSlots);
-    for (auto _ : state) {
-        for (const Op& op : Pattern()) {
-            if (op.alloc) {
-                void* p = std::malloc(op.size);
-                std::memset(p, 1, 16);
-                slots[op.slot] = p;
-            } else {
-                std::free(slots[op.slot]);
-            }
-        }
-        benchmark::ClobberMemory();
-    }
-}
-
+// Keeps each benchmark's time per churn operation.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
+        for (const Run& r : runs) {
+            auto items = r.counters.find("items_per_second");
+            if (r.run_type == Run::RT_Iteration && items != r.counters.end() && items->second.value > 0)
+                ns_per_op[r.benchmark_name()] = 1e9 / items->second.value;
+        }
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, double> times;
+    double Get(const std::string& heap, int scale) const {
+        auto it = ns_per_op.find("churn/" + heap + "/" + std::to_string(scale) + "x");
+        return it == ns_per_op.end() ? 0.0 : it->second;
+    }
+    std::map<std::string, double> ns_per_op;
 };
 
 }  // namespace
 
-BENCHMARK(EngineChurn)->Unit(benchmark::kMillisecond);
-BENCHMARK(CLibraryChurn)->Unit(benchmark::kMillisecond);
-
 int main(int argc, char** argv) {
+    g_main = GetMainGameAllocator();
+    g_pool = GetAllocatorByKind(0);
+    g_packed = GetAllocatorByKind(1);
+    bool mimalloc = LoadMimalloc();
+    if (!mimalloc) std::printf("mimalloc not found (libmimalloc-dev): mimalloc skipped\n");
+
+    struct Named {
+        const char* name;
+        Heap heap;
+    };
+    std::vector<Named> heaps = {{"engine", {EngineAlloc, FreeToOwner}}, {"glibc", {CLibraryAlloc, std::free}}};
+    if (mimalloc) heaps.push_back({"mimalloc", {MimallocAlloc, [](void* p) { g_miFree(p); }}});
+    for (int scale : kScales)
+        for (const Named& h : heaps) {
+            std::string name = std::string("churn/") + h.name + "/" + std::to_string(scale) + "x";
+            benchmark::RegisterBenchmark(name.c_str(), Churn, h.heap, scale)->Unit(benchmark::kMillisecond);
+        }
+
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    double engine = reporter.times["EngineChurn"], clib = reporter.times["CLibraryChurn"];
-    if (engine > 0 && clib > 0)
-        std::printf("engine allocator: %.3f ms, C library: %.3f ms, ratio engine/C library: %.2f\n", engine, clib,
-                    engine / clib);
+
+    std::printf("\nns per operation (engine : glibc : mimalloc, each over glibc):\n");
+    for (int scale : kScales) {
+        double e = reporter.Get("engine", scale), g = reporter.Get("glibc", scale),
+               m = reporter.Get("mimalloc", scale);
+        if (e <= 0 || g <= 0) continue;
+        std::printf("%2dx (%6u live): engine %7.1f  glibc %7.1f  mimalloc %7.1f   ratio %.2f : 1 : %.2f\n", scale,
+                    kBaseLive * scale, e, g, m, e / g, m / g);
+    }
+    for (const char* heap : {"engine", "glibc", "mimalloc"}) {
+        double one = reporter.Get(heap, 1), sixteen = reporter.Get(heap, 16);
+        if (one > 0 && sixteen > 0) std::printf("growth 16x / 1x, %-8s %.2f\n", heap, sixteen / one);
+    }
     benchmark::Shutdown();
     return 0;
 }

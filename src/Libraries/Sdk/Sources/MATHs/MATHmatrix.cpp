@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -258,24 +259,21 @@ void MATH_RoundVector(MATH_tdst_Vector* v) {
 // ---------------------------------------------------------------------------
 // Products, inverse, transforms
 
-namespace {
-
-// dst = A then B for the scaled case: the factors are folded into the rows,
-// multiplied, and found again from the row lengths.
-void MulScaled(MATH_tdst_Matrix* dst, const MATH_tdst_Matrix* A, const MATH_tdst_Matrix* B) {
+// Defined here, used by the inline MATH_MulMatrixMatrix: the factors are
+// folded into the rows, multiplied, and found again from the row lengths.
+void MATH_Rows::MulScaled(MATH_tdst_Matrix* dst, const MATH_tdst_Matrix* A, const MATH_tdst_Matrix* B) {
+    V4 BI = Load(&B->Ix), BJ = Load(&B->Jx), BK = Load(&B->Kx);
+    if (B->ul_Type & MATH_Ci_TypeScale) {
+        BI *= Splat(B->Sx);
+        BJ *= Splat(B->Sy);
+        BK *= Splat(B->Sz);
+    }
     MATH_tdst_Matrix st_R;
     st_R.ul_Type = 0;
-    st_R.Sx = st_R.Sy = st_R.Sz = 0.0f;
-    st_R.w = 1.0f;
-
-    MATH_tdst_Matrix st_A, st_B;
-    st_A.ul_Type = st_B.ul_Type = 0;
-    MATH_GetScaled33Matrix(&st_A, A);
-    MATH_GetScaled33Matrix(&st_B, B);
-    SetRows(&st_R, RowTimes33(MATH_GetRowI(&st_A), &st_B), RowTimes33(MATH_GetRowJ(&st_A), &st_B),
-            RowTimes33(MATH_GetRowK(&st_A), &st_B));
-    st_R.T = RowTimes33(st_A.T, &st_B);
-    MATH_AddEqualVector(&st_R.T, &st_B.T);
+    if (A->ul_Type & MATH_Ci_TypeScale)
+        StoreRows(&st_R, Product(A, A->Sx, A->Sy, A->Sz, BI, BJ, BK, Load(&B->T.x)));
+    else
+        StoreRows(&st_R, Product(A, 1.0f, 1.0f, 1.0f, BI, BJ, BK, Load(&B->T.x)));
 
     MATH_tdst_Vector st_S;
     MATH_GetRowNorms(&st_S, &st_R);
@@ -290,44 +288,6 @@ void MulScaled(MATH_tdst_Matrix* dst, const MATH_tdst_Matrix* A, const MATH_tdst
         SetRows(&st_R, I, J, K);
     }
     *dst = st_R;
-}
-
-}  // namespace
-
-void MATH_MulMatrixMatrix(MATH_tdst_Matrix* dst, const MATH_tdst_Matrix* A,
-                          const MATH_tdst_Matrix* B) {
-    const uint32_t ul_Either = A->ul_Type | B->ul_Type;
-    uint32_t ul_Type = ul_Either & MATH_Ci_TypeRotation;
-    if (ul_Either & MATH_Ci_TypeScale) {
-        MulScaled(dst, A, B);
-        ul_Type |= dst->ul_Type & MATH_Ci_TypeScale;
-    } else {
-        // Everything is read before anything is written, so dst may be A or B.
-        const float b00 = B->Ix, b01 = B->Iy, b02 = B->Iz;
-        const float b10 = B->Jx, b11 = B->Jy, b12 = B->Jz;
-        const float b20 = B->Kx, b21 = B->Ky, b22 = B->Kz;
-        const float t0 = B->T.x, t1 = B->T.y, t2 = B->T.z;
-        const float a[4][3] = {{A->Ix, A->Iy, A->Iz},
-                               {A->Jx, A->Jy, A->Jz},
-                               {A->Kx, A->Ky, A->Kz},
-                               {A->T.x, A->T.y, A->T.z}};
-        float r[4][3];
-        for (int i = 0; i < 4; ++i) {
-            r[i][0] = a[i][0] * b00 + a[i][1] * b10 + a[i][2] * b20;
-            r[i][1] = a[i][0] * b01 + a[i][1] * b11 + a[i][2] * b21;
-            r[i][2] = a[i][0] * b02 + a[i][1] * b12 + a[i][2] * b22;
-        }
-        r[3][0] += t0;
-        r[3][1] += t1;
-        r[3][2] += t2;
-        dst->Ix = r[0][0], dst->Iy = r[0][1], dst->Iz = r[0][2], dst->Sx = 0.0f;
-        dst->Jx = r[1][0], dst->Jy = r[1][1], dst->Jz = r[1][2], dst->Sy = 0.0f;
-        dst->Kx = r[2][0], dst->Ky = r[2][1], dst->Kz = r[2][2], dst->Sz = 0.0f;
-        dst->T = {r[3][0], r[3][1], r[3][2]};
-        dst->w = 1.0f;
-    }
-    if (!MATH_IsNullVector(&dst->T)) ul_Type |= MATH_Ci_TypeTranslation;
-    dst->ul_Type = ul_Type;
 }
 
 void MATH_Mul33MatrixMatrix(MATH_tdst_Matrix* dst, const MATH_tdst_Matrix* A,

@@ -11,6 +11,7 @@
 // Unless a comment says otherwise a destination must differ from the sources.
 
 #include <cstdint>
+#include <cstring>
 
 #include "Libraries/Sdk/Sources/MATHs/MATHvector.h"
 
@@ -36,6 +37,67 @@ static_assert(sizeof(MATH_tdst_Matrix) == 68);
 struct MATH_tdst_Quaternion {
     float x, y, z, w;
 };
+
+// Rows of four floats that the compiler keeps in one vector register (SSE2 on
+// x86-64, NEON on arm64, plain code elsewhere). Each lane is computed exactly
+// as the scalar expression of the same lane, in the same order, so results are
+// the same bits on every processor.
+namespace MATH_Rows {
+typedef float V4 __attribute__((vector_size(16)));
+typedef uint32_t U4 __attribute__((vector_size(16)));
+
+// The four floats at p (a row and its scale factor, or T and w).
+inline V4 Load(const float* p) {
+    V4 r;
+    std::memcpy(&r, p, sizeof r);
+    return r;
+}
+inline V4 Splat(float f) {
+    return V4{f, f, f, f};
+}
+// x I + y J + z K, lane by lane, in that order.
+inline V4 Combine(float x, float y, float z, V4 I, V4 J, V4 K) {
+    return Splat(x) * I + Splat(y) * J + Splat(z) * K;
+}
+// Lanes 0 to 2 into a vector: the low pair, then lane 2, straight from the
+// register.
+inline void Store3(MATH_tdst_Vector* out, V4 r) {
+    typedef float V2 __attribute__((vector_size(8)));
+    const V2 lo = __builtin_shufflevector(r, r, 0, 1);
+    std::memcpy(&out->x, &lo, sizeof lo);
+    out->z = r[2];
+}
+
+// Result rows of a product; lane 3 is not meaningful until stored.
+struct Rows {
+    V4 I, J, K, T;
+};
+
+// A then B: every row of A (T included) times the 3x3 of B, plus B's T. The
+// rows of A are read as scalars, each row times fa, fb, fc (1 for none: the
+// compiler folds it away); B's rows come as vectors whose lane 3 is ignored.
+inline Rows Product(const MATH_tdst_Matrix* A, float fa, float fb, float fc, V4 BI, V4 BJ, V4 BK, V4 BT) {
+    return {Combine(A->Ix * fa, A->Iy * fa, A->Iz * fa, BI, BJ, BK),
+            Combine(A->Jx * fb, A->Jy * fb, A->Jz * fb, BI, BJ, BK),
+            Combine(A->Kx * fc, A->Ky * fc, A->Kz * fc, BI, BJ, BK),
+            Combine(A->T.x, A->T.y, A->T.z, BI, BJ, BK) + BT};
+}
+
+// Writes the rows with the scale factors 0 and w = 1.
+inline void StoreRows(MATH_tdst_Matrix* dst, const Rows& r) {
+    const U4 keep{~0u, ~0u, ~0u, 0u};
+    const U4 one{0u, 0u, 0u, 0x3F800000u};  // 1.0f
+    const V4 I = (V4)((U4)r.I & keep), J = (V4)((U4)r.J & keep), K = (V4)((U4)r.K & keep);
+    const V4 T = (V4)(((U4)r.T & keep) | one);
+    std::memcpy(&dst->Ix, &I, sizeof I);
+    std::memcpy(&dst->Jx, &J, sizeof J);
+    std::memcpy(&dst->Kx, &K, sizeof K);
+    std::memcpy(&dst->T.x, &T, sizeof T);
+}
+
+// The product when A or B is scaled (out of line: rare, and larger).
+void MulScaled(MATH_tdst_Matrix* dst, const MATH_tdst_Matrix* A, const MATH_tdst_Matrix* B);
+}  // namespace MATH_Rows
 
 // Identity matrices (bits 0x3C of their type word clear).
 extern MATH_tdst_Matrix MATH_gst_IdentityMatrix;
@@ -121,9 +183,24 @@ void MATH_RoundVector(MATH_tdst_Vector* v);
 
 // dst = A then B (p dst = (p A) B). The scale factors are folded out and
 // found again from the row lengths; the rotation bit is inherited from A or B,
-// the translation bit follows the result. dst may be A or B.
-void MATH_MulMatrixMatrix(MATH_tdst_Matrix* dst, const MATH_tdst_Matrix* A,
-                          const MATH_tdst_Matrix* B);
+// the translation bit follows the result. dst may be A or B. Inline: placing
+// objects, bones and cameras multiplies matrices all the time.
+inline void MATH_MulMatrixMatrix(MATH_tdst_Matrix* dst, const MATH_tdst_Matrix* A,
+                                 const MATH_tdst_Matrix* B) {
+    using namespace MATH_Rows;
+    const uint32_t ul_Either = A->ul_Type | B->ul_Type;
+    uint32_t ul_Type = ul_Either & MATH_Ci_TypeRotation;
+    if (ul_Either & MATH_Ci_TypeScale) {
+        MulScaled(dst, A, B);
+        ul_Type |= dst->ul_Type & MATH_Ci_TypeScale;
+    } else {
+        // Both matrices are read whole before anything is written, so dst
+        // may be A or B.
+        StoreRows(dst, Product(A, 1.0f, 1.0f, 1.0f, Load(&B->Ix), Load(&B->Jx), Load(&B->Kx), Load(&B->T.x)));
+    }
+    if (!MATH_IsNullVector(&dst->T)) ul_Type |= MATH_Ci_TypeTranslation;
+    dst->ul_Type = ul_Type;
+}
 // 3x3 parts only, scale ignored; see the definition for the type bits.
 void MATH_Mul33MatrixMatrix(MATH_tdst_Matrix* dst, const MATH_tdst_Matrix* A,
                             const MATH_tdst_Matrix* B, int b_SetRotation);
@@ -138,23 +215,25 @@ void MATH_Invert33MatrixGeneral(MATH_tdst_Matrix* dst, const MATH_tdst_Matrix* s
 void MATH_Transpose33Matrix(MATH_tdst_Matrix* dst, const MATH_tdst_Matrix* src);
 void MATH_Transpose33MatrixInPlace(MATH_tdst_Matrix* M);
 
+
 // out = vx I' + vy J' + vz K' (scaled rows when 0x08); v itself when the 3x3
 // part counts as the identity. out may be v. Inline: the collision and
 // display code transform every vertex through these.
 inline void MATH_TransformVector(MATH_tdst_Vector* out, const MATH_tdst_Matrix* M,
                                  const MATH_tdst_Vector* v) {
-    if (!(M->ul_Type & MATH_Ci_Type33Mask)) {
+    using namespace MATH_Rows;
+    const uint32_t ul_Type = M->ul_Type;
+    if (!(ul_Type & MATH_Ci_Type33Mask)) {
         *out = *v;
         return;
     }
     float x = v->x, y = v->y, z = v->z;
-    if (M->ul_Type & MATH_Ci_TypeScale) {
+    if (ul_Type & MATH_Ci_TypeScale) {
         x *= M->Sx;
         y *= M->Sy;
         z *= M->Sz;
     }
-    *out = {x * M->Ix + y * M->Jx + z * M->Kx, x * M->Iy + y * M->Jy + z * M->Ky,
-            x * M->Iz + y * M->Jz + z * M->Kz};
+    Store3(out, Combine(x, y, z, Load(&M->Ix), Load(&M->Jx), Load(&M->Kx)));
 }
 // The same ignoring the scale factors. out may be v.
 inline void MATH_TransformVectorNoScale(MATH_tdst_Vector* out, const MATH_tdst_Matrix* M,
@@ -174,8 +253,20 @@ inline void MATH_TransformVector33(MATH_tdst_Vector* out, const MATH_tdst_Matrix
 // MATH_TransformVector plus T. out may be p.
 inline void MATH_TransformVertex(MATH_tdst_Vector* out, const MATH_tdst_Matrix* M,
                                  const MATH_tdst_Vector* p) {
-    MATH_TransformVector(out, M, p);
-    MATH_AddEqualVector(out, &M->T);
+    using namespace MATH_Rows;
+    const uint32_t ul_Type = M->ul_Type;
+    if (!(ul_Type & MATH_Ci_Type33Mask)) {
+        *out = *p;
+        MATH_AddEqualVector(out, &M->T);
+        return;
+    }
+    float x = p->x, y = p->y, z = p->z;
+    if (ul_Type & MATH_Ci_TypeScale) {
+        x *= M->Sx;
+        y *= M->Sy;
+        z *= M->Sz;
+    }
+    Store3(out, Combine(x, y, z, Load(&M->Ix), Load(&M->Jx), Load(&M->Kx)) + Load(&M->T.x));
 }
 inline void MATH_TransformVertexNoScale(MATH_tdst_Vector* out, const MATH_tdst_Matrix* M,
                                         const MATH_tdst_Vector* p) {
