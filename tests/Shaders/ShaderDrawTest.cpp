@@ -109,6 +109,14 @@ protected:
     }
 
     void TearDown() override {
+        // What the device holds bound keeps the device alive: let go of it all.
+        if (dev_) {
+            for (uint32_t stage = 0; stage < 4; ++stage) dev_->SetTexture(stage, nullptr);
+            dev_->SetStreamSource(0, nullptr, 0, 0);
+            dev_->SetVertexDeclaration(nullptr);
+            dev_->SetVertexShader(nullptr);
+            dev_->SetPixelShader(nullptr);
+        }
         vs_.Release();
         ps_.Release();
         for (Texture*& t : textures_) {
