@@ -94,7 +94,10 @@ Bytes EncodeTgaRle(const Bytes& pixels, uint32_t pixel_bytes) {
 
 Bytes BuildTga(uint16_t width, uint16_t height, uint8_t depth, const Bytes& pixels, bool rle, const Bytes& color_map,
                uint8_t map_entry_bits) {
-    Bytes b(18, 0);
+    // The colour map is laid in with the header: GCC 12 at -O3 takes an insert
+    // after a fixed 18-byte start for a write past it.
+    Bytes b(18 + color_map.size(), 0);
+    if (!color_map.empty()) std::memcpy(b.data() + 18, color_map.data(), color_map.size());
     const bool mapped = depth == 8;
     b[1] = mapped ? 1 : 0;
     b[2] = static_cast<uint8_t>((mapped ? 1 : 2) + (rle ? 8 : 0));
@@ -108,7 +111,6 @@ Bytes BuildTga(uint16_t width, uint16_t height, uint8_t depth, const Bytes& pixe
     b[14] = static_cast<uint8_t>(height);
     b[15] = static_cast<uint8_t>(height >> 8);
     b[16] = depth;
-    b.insert(b.end(), color_map.begin(), color_map.end());
     if (rle) {
         Bytes packed = EncodeTgaRle(pixels, std::max<uint32_t>(1, depth / 8));
         b.insert(b.end(), packed.begin(), packed.end());
