@@ -1,6 +1,5 @@
 #include "Interim/TextureHooks.h"
 
-#include <map>
 
 #include "Interim/Trace.h"
 #include "Libraries/GraphicDK/Sources/TEXture/TEXstruct.h"
@@ -12,11 +11,6 @@ uint32_t Interim_gaul_TextureSettings[10] = {0x0090710D, 1024, 0x1000000, 0, 0, 
 int Interim_gi_AlternativeAnswer = 0;
 
 namespace {
-
-std::map<GraphicObject*, int16_t>& FirstLayers() {
-    static std::map<GraphicObject*, int16_t> layers;
-    return layers;
-}
 
 Interim_tdst_DriverCall Call(int slot, int16_t a, int16_t b = -1, int16_t c = -1, int16_t d = -1,
                              const void* entry = nullptr) {
@@ -76,12 +70,3 @@ uint32_t TEX_ProcKindCreate(uint16_t, const uint8_t*, uint32_t, uint16_t, uint16
 }
 
 void TEX_AnimatedRelease(int16_t) { HOOK(TEX_AnimatedRelease); }
-
-int16_t MTL_GetFirstLayerTexture(GraphicObject* material) {
-    auto it = FirstLayers().find(material);
-    return it == FirstLayers().end() ? int16_t{-1} : it->second;
-}
-
-void Interim_MTL_SetFirstLayerTexture(GraphicObject* material, int16_t texture) {
-    FirstLayers()[material] = texture;
-}

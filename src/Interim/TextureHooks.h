@@ -2,8 +2,7 @@
 // Interim stand-ins for what the texture module uses of its neighbours: the
 // display record's current display, its texture-upload settings and its
 // texture driver slots (the display issue replaces these), the procedural
-// kinds' create and the animated-texture release (the moving-pictures issue),
-// and the first layer's texture of a material (the materials issue).
+// kinds' create and the animated-texture release (the moving-pictures issue).
 // Driver slots record their calls so that tests can check them.
 
 #include <cstdint>
@@ -36,8 +35,6 @@ uint32_t TEX_ProcKindCreate(uint16_t kind, const uint8_t* data, uint32_t length,
                             uint16_t height);
 // Releases an animated texture's record and its frame textures.
 void TEX_AnimatedRelease(int16_t index);
-// The texture index of a single material's first layer, -1 for none.
-int16_t MTL_GetFirstLayerTexture(GraphicObject* material);
 
 // ------------------------------------------------------------------ test support
 struct Interim_tdst_DriverCall {
@@ -51,4 +48,3 @@ struct Interim_tdst_DriverCall {
 extern std::vector<Interim_tdst_DriverCall> Interim_gst_DriverCalls;
 extern uint32_t Interim_gaul_TextureSettings[10];  // what DSP_GetTextureUploadSettings gives
 extern int Interim_gi_AlternativeAnswer;            // what slot 16 answers
-void Interim_MTL_SetFirstLayerTexture(GraphicObject* material, int16_t texture);

@@ -126,7 +126,7 @@ TEST_F(FrameStep, PendingWorldChangeIsServedOnceThenCleared) {
     // The display pass over view 0 of a world without objects or effects.
     const Names pass = {"Xbox_v_SetCamera", "COL_SetupFrustum", "LGT_ResetList", "COL_FindCameraVolumes",
                         "MDF_Shadow_SubmitAll", "MDF_FlushPendingList", "MDF_WaterRipples_BeginFrame",
-                        "ShadowMgr_RenderReceivers", "DSP_DrawQueuedSpecialElements", "GFX_RenderAll_0",
+                        "ShadowMgr_RenderReceivers", "PCRenderStateMgr_ResetStateBits", "GFX_RenderAll_0",
                         "MDF_DrawMotionTrails", "PCRenderStateMgr_ResetStateBits", "GFX_InitTempMesh",
                         "GFX_RenderAll_2", "PCRenderStateMgr_ResetStateBits", "MDF_NoiseEffect_DrawQueued",
                         "PCGraphics_DrawFade", "MNU_CPageStack_Draw", "Xbox_v_SetCamera"};
@@ -178,8 +178,8 @@ TEST_F(FrameStep, ModulesStartAndCloseInOrder) {
     ENG_InitModules();
     EXPECT_EQ(MATH_gaf_SinTable[256], 1.0f);  // the maths tables were filled
     EXPECT_EQ(AI_gast_Keywords[AI_gaw_IdToIndex[2054]].ul_Id, 2054u);  // and the script id map
-    EXPECT_EQ(Take(), (Names{"AI_CreateTimedMessageList", "MTL_InitModule",
-                             "LGT_InitModule", "MESH_InitModule", "LOD_InitModule", "GOBJ_InitType6",
+    EXPECT_EQ(Take(), (Names{"AI_CreateTimedMessageList", 
+                             "LGT_InitModule", "LOD_InitModule", "GOBJ_InitType6",
                              "GOBJ_InitType7", "TXO_InitModule", "PART_InitModule", "TEX_ProcInitKinds",
                              "GOBJ_InitType12", "MDF_InitTypeTable", "EventTrackPlayerManager_Create",
                              "MDF_CreateWindList", "ScriptMenuManager_Create"}));

@@ -9,6 +9,9 @@
 #include "Interim/Trace.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJcollision.h"
 #include "ScriptWriter.h"
+#include "GraphicObjectWriter.h"
+#include "Libraries/GraphicDK/Sources/GEOmetric/GEOobject.h"
+#include "MeshWriter.h"
 
 namespace worldtest {
 namespace {
@@ -181,7 +184,10 @@ TEST_F(GameObjectFile, OldVisualWordChoosesBlocksAndFlags) {
         ASSERT_NE(o, nullptr);
         const OBJ_tdst_Visual* v = o->pst_Base->pst_Visual;
         EXPECT_EQ(v->ul_DrawMask, c.flags_after & ~0x1C0200u);
-        EXPECT_EQ(TraceCount("GOBJ_AddSharedTexture"), c.texture ? 1u : 0u);
+        ASSERT_EQ(v->pst_SharedTexture != nullptr, c.texture);
+        if (c.texture) {
+            EXPECT_EQ(static_cast<const SharedTexture*>(v->pst_SharedTexture)->ul_Key, 0x55u);
+        }
         EXPECT_EQ(v->pst_RefObject1 != nullptr, c.ref1);
         EXPECT_EQ(v->pst_RefObject2 != nullptr, c.ref2);
         if (c.ref1) {
@@ -246,6 +252,7 @@ TEST_F(GameObjectFile, SubResourcesAreReferencedByKey) {
     AddGao(kObject, d);
     AddGao(kOther, GaoDesc{});
     Add(0x92, scripttools::BuildInstance(0, 0));  // an instance without a model
+    Add(0x95, gobjtools::BuildGraphicObjectFile(GOBJ_C_Type_Light, 1, {}));
     Open();
     OBJ_tdst_GameObject* o = LoadObject(kObject);
     ASSERT_NE(o, nullptr);
@@ -262,10 +269,12 @@ TEST_F(GameObjectFile, SubResourcesAreReferencedByKey) {
     EXPECT_EQ(links[0].ul_Value, 11u);
     EXPECT_EQ(links[1].pst_Object, nullptr);
     for (const char* callback : {"GRP_ul_CallbackLoadGroup", "EVE_ul_CallbackLoadTrackList",
-                                 "NET_ul_CallbackLoadWaypointLinks", "GOBJ_LoadFromKey", "COL_ul_CallbackLoadCollisionData",
+                                 "NET_ul_CallbackLoadWaypointLinks", "COL_ul_CallbackLoadCollisionData",
                                  "COL_ul_CallbackLoadCobSet"}) {
         EXPECT_EQ(TraceCount(callback), 1u) << callback;
     }
+    ASSERT_NE(o->pst_Extended->pst_Light, nullptr);
+    EXPECT_EQ(o->pst_Extended->pst_Light, OBJ_p_LoadedForKey(0x95));
     ASSERT_NE(o->pst_Extended->pst_Events, nullptr);  // the track list record waits for its data
     EXPECT_NE(o->ul_StatusFlags & OBJ_C_StatusFlag_HasCobs, 0u);
     OBJ_GameObject_Remove(o, 0);
@@ -281,7 +290,7 @@ TEST_F(GameObjectFile, GraphicKeysTheArchiveLacksAreDropped) {
     d.actionKitKey = 0x98;
     d.animWords = {0x81, 0x82, 0x83};
     AddGao(kObject, d);
-    Add(kMesh, {1, 0, 0, 0, 0, 0, 0, 0});
+    Add(kMesh, meshtools::BuildMesh(meshtools::BoxMesh(1, 1, 1)));
     Open();
     OBJ_tdst_GameObject* o = LoadObject(kObject);
     ASSERT_NE(o, nullptr);
@@ -290,7 +299,9 @@ TEST_F(GameObjectFile, GraphicKeysTheArchiveLacksAreDropped) {
     EXPECT_EQ(anim->dpst_KeptVisuals[0], nullptr);
     EXPECT_NE(anim->dpst_KeptVisuals[1], nullptr);
     EXPECT_EQ(anim->dpst_KeptVisuals[2], nullptr);
-    EXPECT_EQ(TraceCount("GOBJ_LoadFromKey"), 1u);
+    ASSERT_NE(anim->dpst_KeptVisuals[1]->pst_GO, nullptr);
+    EXPECT_EQ(anim->dpst_KeptVisuals[1]->pst_GO, OBJ_p_LoadedForKey(kMesh));
+    EXPECT_EQ(anim->dpst_KeptVisuals[1]->pst_Material, nullptr);
     EXPECT_EQ(TraceCount("ACT_ul_CallbackLoadActionKit"), 1u);
     // The three words wait as keys for the hand-over.
     EXPECT_EQ(reinterpret_cast<uintptr_t>(anim->apst_Layers[0]), 0x81u);
@@ -305,6 +316,7 @@ TEST_F(GameObjectFile, ShortSoundBlockKeepsItsDefaults) {
     d.sound = {12, {5, 6, 7, 99, 99}};
     d.lightKey = 0x95;  // the field after the block
     AddGao(kObject, d);
+    Add(0x95, gobjtools::BuildGraphicObjectFile(GOBJ_C_Type_Light, 1, {}));
     Open();
     OBJ_tdst_GameObject* o = LoadObject(kObject);
     ASSERT_NE(o, nullptr);
@@ -313,7 +325,8 @@ TEST_F(GameObjectFile, ShortSoundBlockKeepsItsDefaults) {
     EXPECT_EQ(s->ul_Word2, 7u);
     EXPECT_FLOAT_EQ(s->f_Value1, -1.0f);
     EXPECT_FLOAT_EQ(s->f_Value2, -1.0f);
-    EXPECT_EQ(TraceCount("GOBJ_LoadFromKey"), 1u);
+    ASSERT_NE(o->pst_Extended->pst_Light, nullptr);
+    EXPECT_EQ(o->pst_Extended->pst_Light, OBJ_p_LoadedForKey(0x95));
     OBJ_GameObject_Remove(o, 0);
 }
 
@@ -354,7 +367,9 @@ TEST_F(GameObjectFile, BlocksOnlyTheirSubsystemCanMeasureEndTheRead) {
 // A loader called in the middle of the file that queues a reference of its
 // own, as the modifier chain's will.
 constexpr uint32_t kNestedRef = 0x2B0000AA;
+bool g_mesh_loaded_before_nested = false;
 void* LoadNestedRef(uint32_t) {
+    g_mesh_loaded_before_nested = OBJ_p_LoadedForKey(kMesh) != nullptr;
     Interim_Trace("NestedRef");
     return nullptr;
 }
@@ -365,8 +380,9 @@ TEST_F(GameObjectFile, ReferencesAreQueuedWhereTheFileNamesThem) {
     d.visual.graphicKey = kMesh;   // before the modifier chain
     d.modifierChain = {1, 2, 3, 4};
     AddGao(kObject, d);
-    Add(kMesh, {1, 0, 0, 0, 0, 0, 0, 0});
+    Add(kMesh, meshtools::BuildMesh(meshtools::BoxMesh(1, 1, 1)));
     Open();
+    g_mesh_loaded_before_nested = false;
     Interim_gpfn_TraceObserver = [](const char* name) {
         if (std::string(name) == "MDF_LoadChain") {
             LOA_MakeFileRef(kNestedRef, nullptr, LoadNestedRef, LOA_C_NoRegister);
@@ -377,11 +393,10 @@ TEST_F(GameObjectFile, ReferencesAreQueuedWhereTheFileNamesThem) {
     Interim_gpfn_TraceObserver = nullptr;
     ASSERT_NE(o, nullptr);
     const auto& log = Interim_TraceLog();
-    auto mesh = std::find(log.begin(), log.end(), "GOBJ_LoadFromKey");
-    auto nested = std::find(log.begin(), log.end(), "NestedRef");
-    ASSERT_NE(mesh, log.end());
-    ASSERT_NE(nested, log.end());
-    EXPECT_LT(mesh - log.begin(), nested - log.begin());
+    ASSERT_NE(std::find(log.begin(), log.end(), "NestedRef"), log.end());
+    // The mesh the visual names was resolved before the chain's reference.
+    EXPECT_TRUE(g_mesh_loaded_before_nested);
+    EXPECT_EQ(o->pst_Base->pst_Visual->pst_GO, OBJ_p_LoadedForKey(kMesh));
     OBJ_GameObject_Remove(o, 0);
 }
 
@@ -457,8 +472,8 @@ TEST_F(GameObjectFile, DamagedFilesGiveNothing) {
         SCOPED_TRACE(c.what);
         Interim_TraceLog().clear();
         EXPECT_EQ(LoadObject(key++), nullptr);
-        // Nothing the file named was asked for.
-        EXPECT_EQ(TraceCount("GOBJ_LoadFromKey"), 0u);
+        // Nothing the file named is kept: a shared texture it took went with it.
+        EXPECT_EQ(GOBJ_GetSharedTextures(), nullptr);
     }
 }
 

@@ -25,6 +25,7 @@
 #include "Libraries/ENGine/Sources/Text/TEXTload.h"
 #include "Libraries/ENGine/Sources/WORld/WORuniverse.h"
 #include "Libraries/ENGine/Sources/WORld/WORworld.h"
+#include "Libraries/GraphicDK/Sources/TEXture/TEXlist.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGfat.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGio.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGopen.h"
@@ -92,6 +93,7 @@ protected:
         LOA_SetRedirectIndex(4);
         LOA_InitTables();
         TAB_InitRegistry();
+        TEX_InitList();  // visuals take shared textures
         Interim_TraceLog().clear();
         Interim_TraceEnable(true);
     }
@@ -108,6 +110,7 @@ protected:
         BIG_FreeGlobalBuffers();
         ENG_gb_Quit = 0;
         LOA_FreeTables();
+        TEX_CloseList();
         TAB_CloseRegistry();
         BIG_SetFailureHandler(nullptr);
         WOR_gpst_CurrentWorld = nullptr;
