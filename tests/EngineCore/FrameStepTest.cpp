@@ -178,7 +178,7 @@ TEST_F(FrameStep, ModulesStartAndCloseInOrder) {
     ENG_InitModules();
     EXPECT_EQ(MATH_gaf_SinTable[256], 1.0f);  // the maths tables were filled
     EXPECT_EQ(AI_gast_Keywords[AI_gaw_IdToIndex[2054]].ul_Id, 2054u);  // and the script id map
-    EXPECT_EQ(Take(), (Names{"AI_CreateTimedMessageList", 
+    EXPECT_EQ(Take(), (Names{"AI_CreateTimedMessageList",
                              "LGT_InitModule", "LOD_InitModule", "GOBJ_InitType6",
                              "GOBJ_InitType7", "TXO_InitModule", "PART_InitModule", "TEX_ProcInitKinds",
                              "GOBJ_InitType12", "MDF_InitTypeTable", "EventTrackPlayerManager_Create",
