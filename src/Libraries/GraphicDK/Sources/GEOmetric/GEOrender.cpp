@@ -45,6 +45,10 @@ constexpr uint32_t kVisualStaticColors = 0x40;
 constexpr uint32_t kVisualDrawNow = 0x10000000;
 constexpr uint32_t kVisualAllowDefer = 0x20000000;
 constexpr uint32_t kStatusBillboard = 0x800000;
+// Draw-mode byte of the visual.
+constexpr uint8_t kModeSpecial = 1;
+constexpr uint8_t kModeNow2 = 0x2;
+constexpr uint8_t kModeNow4 = 0x4;
 constexpr uint32_t kGlobalNoDrawing = 0x80;
 constexpr uint32_t kOpaqueBelow = 64;
 constexpr uint32_t kSpecialBlend = 0x74284;
@@ -409,7 +413,10 @@ void MESH_Render(OBJ_tdst_GameObject* o) {
     d->pst_CurrentGO = o;
     d->pst_CurrentGraphicObject = &m->st_Header;
     d->ul_DisplayFlags &= ~kStateDeferred;
-    if ((v->uc_Byte16 & 0x10) && !((v->uc_Byte16 & 0x4) && d->uc_SecondView)) d->ul_CurrentDrawFlags &= ~kDrawSecondView;
+    // Draw-mode values 2 and 4 draw now; 4 also drops the second-view flag
+    // unless 2 is set too while the second view draws.
+    if ((v->uc_Byte16 & kModeNow4) && !((v->uc_Byte16 & kModeNow2) && d->uc_SecondView))
+        d->ul_CurrentDrawFlags &= ~kDrawSecondView;
 
     if (!(d->ul_CurrentDrawFlags & kDrawVisible)) {
         if (HasModifiers(o)) {
@@ -427,9 +434,10 @@ void MESH_Render(OBJ_tdst_GameObject* o) {
     const bool transparent = MTL_IsTransparent(material, -1, 0, &m->st_Header) && (mflags & 0xC0);
     const bool now = (d->ul_DisplayFlags & kStateDrawNow) || (mflags & 0xFF) < kOpaqueBelow ||
                      (d->ul_DisplayFlags & kStateAllInOrder) || (!transparent && !(v->ul_DrawMask & kVisualAllowDefer)) ||
-                     (v->ul_DrawMask & kVisualDrawNow) || (v->uc_Byte16 & 0x14) || PCSpecialPassMgr_Contains(o);
+                     (v->ul_DrawMask & kVisualDrawNow) || (v->uc_Byte16 & (kModeNow2 | kModeNow4)) ||
+                     PCSpecialPassMgr_Contains(o);
     if (!now) {
-        if (v->uc_Byte16 == 1) {
+        if (v->uc_Byte16 == kModeSpecial) {
             if (MESH_CanUseSpecialPass(PC_GetGameSettings())) PCSpecialPassMgr_Add(o, &d->st_Camera.st_Matrix);
         } else {
             RLIST_AddCurrentObject(d, o);
