@@ -34,7 +34,7 @@ TEST(Makegame, ManifestMistakesNameTheirLineAndLeaveTheFolderAlone) {
         std::string line;      // the text of the line the message names
     } cases[] = {
         {"a father that is not described", "father = 0x04000103", "father = 0x04000199", "[object 0x04000104]"},
-        {"a key used twice", "[object 0x04000106]", "[object 0x04000105]", "# hidden once loaded"},
+        {"a key used twice", "[object 0x04000106]", "[object 0x04000105]", "# the gate the lever names"},
         {"a flag the engine does not know", "identity = BaseObject Visual\n", "identity = BaseObject Visul\n",
          "identity = BaseObject Visul"},
         {"a visual without its base part", "identity = BaseObject Visual\n", "identity = Visual\n",
@@ -48,6 +48,12 @@ TEST(Makegame, ManifestMistakesNameTheirLineAndLeaveTheFolderAlone) {
          "[texture 0x06000007]"},
         {"a texture type makegame does not write", "type = native\n", "type = jpeg\n", "[texture 0x06000006]"},
         {"a font grid without room for every character", "grid = 16 14", "grid = 16 13", "grid = 16 13"},
+        {"a visual naming an undescribed mesh", "graphic = 0x08000003\n", "graphic = 0x08000099\n",
+         "[object 0x04000106]"},
+        {"a multi-material naming an undescribed material", "material = 0x08000012\n", "material = 0x08000098\n",
+         "[multimaterial 0x08000010]"},
+        {"a triangle naming a point not given", "grid = 20 10\n", "point = 0 0 0\nelement = 0\ntriangle = 0 1 2\n",
+         "triangle = 0 1 2"},
     };
     testsupport::TempDir dir;
     const std::string original = ReadText(ManifestDir() + "/Tarvo.txt");
