@@ -195,7 +195,6 @@ void GFX_RenderAll(void*, int pass) {
 }
 void GFX_InitTempMesh(uint32_t, uint32_t, uint32_t, uint32_t) { HOOK(GFX_InitTempMesh); }
 void GFX_PostPass(void*) { HOOK(GFX_PostPass); }
-void DSP_LoadWorldTextures(DisplayRecord*, WOR_tdst_World*) { HOOK(DSP_LoadWorldTextures); }
 
 // ------------------------------------------------------------------ test support
 

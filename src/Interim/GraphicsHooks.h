@@ -109,7 +109,6 @@ void GFX_ClearType16Refs(void* effect_list);
 void GFX_RenderAll(void* effect_list, int pass);
 void GFX_InitTempMesh(uint32_t points, uint32_t second, uint32_t triangles, uint32_t flags);
 void GFX_PostPass(void* effect_list);
-void DSP_LoadWorldTextures(DisplayRecord* display, WOR_tdst_World* world);
 
 // ------------------------------------------------------------------ test support
 // Interim graphic objects of the kinds above (not meshes or materials) that

@@ -54,6 +54,11 @@ TEST(Makegame, ManifestMistakesNameTheirLineAndLeaveTheFolderAlone) {
          "[multimaterial 0x08000010]"},
         {"a triangle naming a point not given", "grid = 20 10\n", "point = 0 0 0\nelement = 0\ntriangle = 0 1 2\n",
          "triangle = 0 1 2"},
+        {"a script on an object without AI", "Msg AI\n", "Msg\n", "script = 0x07A00010"},
+        {"an object naming an unknown instance", "script = 0x07A00010", "script = 0x07A00099",
+         "[object 0x04000105]"},
+        {"a model naming an unknown function", "file = 0x07A00014 .ofc", "file = 0x07A00094 .ofc",
+         "[model 0x07A00011]"},
     };
     testsupport::TempDir dir;
     const std::string original = ReadText(ManifestDir() + "/Tarvo.txt");

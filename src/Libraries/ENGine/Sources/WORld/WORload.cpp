@@ -14,6 +14,7 @@
 #include "Libraries/GraphicDK/Sources/GEOmetric/GEOobject.h"
 #include "Libraries/GraphicDK/Sources/GEOmetric/GEOrender.h"
 #include "Libraries/GraphicDK/Sources/MATerial/MATstruct.h"
+#include "Libraries/GraphicDK/Sources/DISplay/DSPtextures.h"
 #include "Interim/Hooks.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJgameobject.h"

@@ -6,6 +6,7 @@
 #include "Libraries/GraphicDK/Sources/GEOmetric/GEOobject.h"
 #include "Libraries/GraphicDK/Sources/GEOmetric/GEOrender.h"
 #include "Libraries/GraphicDK/Sources/MATerial/MATstruct.h"
+#include "Libraries/GraphicDK/Sources/DISplay/DSPtextures.h"
 #include "Interim/Hooks.h"
 #include "Interim/RendererHooks.h"
 #include "Interim/UniverseHooks.h"
@@ -18,6 +19,9 @@
 #include "Libraries/GraphicDK/Sources/TEXture/TEXlist.h"
 #include "Libraries/Sdk/Sources/MATHs/MATHfast.h"
 #include "PCShell/PCgamesettings.h"
+#include "Source/PCGraphics/PCBlendState.h"
+#include "Source/PCGraphics/PCDraw.h"
+#include "Source/PCTextureMgr/PCTextureMgr.h"
 
 DisplayRecord* CurrentDisplay = nullptr;
 

@@ -617,6 +617,11 @@ void MESH_SetLastVolume(GraphicObject* go, float* volume) {
     if (MeshRecord* m = AsMesh(go)) m->pst_LastVolume = volume;
 }
 
+MATH_tdst_Vector* MESH_GetPointNormals(GraphicObject* go) {
+    MeshRecord* m = AsMesh(go);
+    return m ? m->dst_PointNormal : nullptr;
+}
+
 const float* MESH_GetLastVolume(const GraphicObject* go) {
     const MeshRecord* m = AsMesh(go);
     return m ? m->pst_LastVolume : nullptr;

@@ -142,6 +142,9 @@ uint32_t MESH_GetElementCount(const GraphicObject* mesh);
 const MATH_tdst_Vector* MESH_GetPoints(const GraphicObject* mesh, uint32_t* count);
 void MESH_SetLastVolume(GraphicObject* mesh, float* volume);
 const float* MESH_GetLastVolume(const GraphicObject* mesh);
+// The point normals of a mesh (the renderer's element drawing reads them),
+// null for anything else or a mesh without normals.
+MATH_tdst_Vector* MESH_GetPointNormals(GraphicObject* object);
 // The sum of the first words of the mesh's element entries; 0 for null.
 uint32_t GEO_CountElementEntries(const GraphicObject* object);
 

@@ -6,6 +6,7 @@
 #include "Interim/AnimationHooks.h"
 #include "Interim/GraphicsHooks.h"
 #include "Interim/RendererHooks.h"
+#include "Source/PCGraphics/PCRenderStateMgr.h"
 #include "Interim/UniverseHooks.h"
 #include "Libraries/AIinterp/Sources/AIengine.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJloa.h"
@@ -462,7 +463,7 @@ void MESH_Render(OBJ_tdst_GameObject* o) {
         d->pst_CurrentPoints = w->ast_Points;
     }
 
-    PCRenderStateMgr_ResetStateBits();
+    g_RenderStateMgr.ResetStateBits();
     bool normals = false;
     if (m->pst_Skin && !oversize) {
         MESH_SkinPoints(o, m);
@@ -561,7 +562,7 @@ void DSP_DrawQueuedSpecialElements() {
         return;
     }
     d->ul_DisplayFlags |= kStateSpecial;
-    PCRenderStateMgr_ResetStateBits();
+    g_RenderStateMgr.ResetStateBits();
     DSP_tdst_WorkBuffer* w = d->pst_WorkBuffer;
     for (uint32_t i = 0; i < g_special_count; ++i) {
         SpecialEntry& e = g_special[i];

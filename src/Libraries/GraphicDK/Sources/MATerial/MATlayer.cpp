@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "Interim/RendererHooks.h"
+#include "Source/PCGraphics/PCRenderStateMgr.h"
 #include "Interim/UniverseHooks.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 #include "Libraries/GraphicDK/Sources/DISplay/DSPstruct.h"
@@ -421,7 +422,7 @@ void MTL_DrawElementLayers(MeshRecord* m, GraphicObject* material, MeshSpriteLis
         for (MaterialLayer* l = s->pst_FirstLayer; l; l = l->pst_Next) {
             if (l->ul_Flags & MTL_C_Layer_Disabled) continue;
             MTL_SetLayerColors(s, l, true);
-            PCRenderStateMgr_ResetStateBits();
+            g_RenderStateMgr.ResetStateBits();
             d->st_Driver.pfn_SetBlendMode(l->w_Texture, l->ul_Flags, l->ul_Anim);
             w->paf_UVs = nullptr;
             d->st_Driver.pfn_DrawSprites(list, d->pst_CurrentPoints, m ? static_cast<uint32_t>(m->l_NbPoints) : 0);
