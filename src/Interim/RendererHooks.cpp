@@ -36,7 +36,6 @@ uint32_t Xbox_l_Request(uint32_t, uintptr_t) {
     HOOK(Xbox_l_Request);
     return 0;
 }
-void Xbox_v_SetBlendMode(int32_t, uint32_t, uint32_t) { HOOK(Xbox_v_SetBlendMode); }
 void Xbox_l_DrawSprites(void*, MATH_tdst_Vector*, uint32_t) { HOOK(Xbox_l_DrawSprites); }
 void Xbox_l_TextureCreate(DisplayRecord*, TextureListEntry*, TextureFileDesc*, int32_t) {
     HOOK(Xbox_l_TextureCreate);
@@ -55,3 +54,5 @@ void PCGlowQueue_RenderMask() { HOOK(PCGlowQueue_RenderMask); }
 void PCOverlayBatchMgr_Render() { HOOK(PCOverlayBatchMgr_Render); }
 void PCSpecialPassMgr_Render() { HOOK(PCSpecialPassMgr_Render); }
 void PCGraphics_DrawFade(DisplayRecord*) { HOOK(PCGraphics_DrawFade); }
+void PCTextureMgr_BindTexture(uint32_t, int32_t) { HOOK(PCTextureMgr_BindTexture); }
+void PCTextureMgr_BindTextureObject(uint32_t, void*) { HOOK(PCTextureMgr_BindTextureObject); }

@@ -29,7 +29,6 @@ void Xbox_v_SetWorldMatrix(const MATH_tdst_Matrix* matrix);
 void Xbox_v_SetCamera(DisplayCamera* camera);
 void Xbox_l_DrawElement(void* element, MATH_tdst_Vector* points, void* uvs, uint32_t count);
 uint32_t Xbox_l_Request(uint32_t request, uintptr_t parameter);
-void Xbox_v_SetBlendMode(int32_t texture, uint32_t blend, uint32_t alpha);
 void Xbox_l_DrawSprites(void* sprites, MATH_tdst_Vector* points, uint32_t count);
 void Xbox_l_TextureCreate(DisplayRecord* display, TextureListEntry* entry, TextureFileDesc* desc, int32_t index);
 void Xbox_l_PaletteSet(DisplayRecord* display, PaletteListEntry* palette, int32_t index);
@@ -47,3 +46,7 @@ void PCOverlayBatchMgr_Render();
 void PCSpecialPassMgr_Render();
 // The letterbox bars of the display's fade value.
 void PCGraphics_DrawFade(DisplayRecord* display);
+// The texture manager's binds: a texture number (-1 none, bit 31 a shadow
+// texture) or a named texture record, to a sampler stage.
+void PCTextureMgr_BindTexture(uint32_t stage, int32_t number);
+void PCTextureMgr_BindTextureObject(uint32_t stage, void* record);
