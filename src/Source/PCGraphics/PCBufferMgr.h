@@ -124,6 +124,11 @@ public:
     // call adds a reference. Keyed by the format word alone: an existing
     // buffer is returned whatever count and stride it was made with.
     PCDynVertexBuffer* GetDynVertexBuffer(uint32_t count, uint32_t stride, uint32_t format);
+    // The ring of the format word when one exists, without a reference.
+    PCDynVertexBuffer* FindDynVertexBuffer(uint32_t format) const {
+        auto it = m_DynBuffers.find(format);
+        return it == m_DynBuffers.end() ? nullptr : it->second;
+    }
     // The shared buffer of quads (4q, 4q+1, 4q+2, 4q, 4q+2, 4q+3 for quad q)
     // holding at least n quads. The manager keeps its reference.
     PCIndexBuffer* GetQuadIndexBuffer(uint32_t n);

@@ -16,6 +16,7 @@
 #include "Libraries/Sdk/Sources/MATHs/MATHfast.h"
 #include "PCShell/PCgamesettings.h"
 #include "Source/PCGraphics/PCBlendState.h"
+#include "Source/PCGraphics/PCDraw.h"
 
 DisplayRecord* CurrentDisplay = nullptr;
 
