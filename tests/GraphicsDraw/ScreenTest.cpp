@@ -133,8 +133,24 @@ TEST_F(Screen, FogRequestNeedsTheRecordFlagAndTheSettings) {
     }
 }
 
-TEST_F(Screen, UnknownRequestsAnswerZero) {
-    for (uint32_t id : {11u, 18u, 27u, 31u, 32u, 35u}) EXPECT_EQ(Xbox_l_Request(id, 0), 0u) << id;
+TEST_F(Screen, UnsupportedRequestsWarnAndAnswerZero) {
+    struct Case {
+        uint32_t id;
+        const char* warning;
+    } cases[] = {
+        {11, "\nWARNING: Xbox_l_Request(): Unsupported request id (0x0000000b)\n"},
+        {27, "\nWARNING: Xbox_l_Request(): Unsupported request id (0x0000001b)\n"},
+        {31, ""},
+        {32, ""},
+        {35, ""},
+    };
+    setenv("QAR_DEBUG_LOG", "-", 1);
+    for (const Case& c : cases) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Xbox_l_Request(c.id, 0), 0u) << c.id;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.warning) << c.id;
+    }
+    unsetenv("QAR_DEBUG_LOG");
 }
 
 }  // namespace
