@@ -179,4 +179,15 @@ TEST_F(StateCache, PointSpriteModeNeedsLargePoints) {
     EXPECT_EQ(g_RenderStateMgr.GetDirty() & RSM_DIRTY_POINT, 0u);
 }
 
+TEST_F(StateCache, LayerTextureGeneratesStageOneCoordinates) {
+    g_BlendState.Set(2u << 20, 0, 3);  // tex-gen kind 2: stage 0 generated
+    ASSERT_NE(g_RenderStateMgr.GetStateWord() & RSM_TEXGEN_0, 0u);
+    g_BlendState.SetLayerTexture(5, (4u << 16) | 0x20 | 0x1, 0x40);
+    EXPECT_EQ(g_BlendState.GetMode(), (4u << 16) | 0x1);  // no alpha writes
+    EXPECT_EQ(g_RenderStateMgr.GetStateWord() & (RSM_TEXGEN_0 | RSM_TEXGEN_1), RSM_TEXGEN_1);
+    EXPECT_EQ(g_RenderStateMgr.GetDirty() & RSM_DIRTY_TEXGEN, RSM_DIRTY_TEXGEN);
+    g_BlendState.ClearLayerTexture();
+    EXPECT_EQ(g_RenderStateMgr.GetStateWord() & RSM_TEXGEN_1, 0u);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include "Interim/RendererHooks.h"
 #include "Libraries/GraphicDK/Sources/DISplay/DSPstruct.h"
 #include "PCShell/PCgamesettings.h"
+#include "Source/PCGraphics/PCPixelShaderMgr.h"
 #include "Source/PCGraphics/PCRenderStateMgr.h"
 
 PCBlendState g_BlendState;
@@ -224,6 +225,29 @@ void PCBlendState::SetDepthBias(float slope_scaled, float bias) {
     mf_SlopeScaledDepthBias = slope_scaled;
     mf_DepthBias = bias;
     mul_Dirty |= BLS_DIRTY_DEPTH_BIAS;
+}
+
+void PCBlendState::SetLayerTexture(int32_t texture, uint32_t mode, uint32_t alpha_ref) {
+    // Pixel-shader slot of the second material layer.
+    constexpr uint32_t kLayerShader = 6;
+    PCTextureMgr_BindTexture(1, texture);
+    Set(mode & ~BLS_WRITE_ALPHA, alpha_ref, texture);
+    g_PixelShaderMgr.Set(kLayerShader);
+    if (mp_Device) {
+        const uint32_t f = mul_TextureFactor;
+        const float c[4] = {static_cast<float>(f & 0xFF) / 255.0f, static_cast<float>((f >> 8) & 0xFF) / 255.0f,
+                            static_cast<float>((f >> 16) & 0xFF) / 255.0f, static_cast<float>(f >> 24) / 255.0f};
+        mp_Device->SetPixelShaderConstantF(0, c, 1);
+    }
+    g_RenderStateMgr.SetStateBit(RSM_TEXGEN_0, false);
+    g_RenderStateMgr.SetStateBit(RSM_TEXGEN_1, true);
+    if (CurrentDisplay) g_RenderStateMgr.SetTexGenMatrix(CurrentDisplay->st_MatrixStack.pst_Top);
+}
+
+void PCBlendState::ClearLayerTexture() {
+    g_RenderStateMgr.SetStateBit(RSM_TEXGEN_1, false);
+    PCTextureMgr_BindTexture(1, -1);
+    g_PixelShaderMgr.Set(0);
 }
 
 void PCBlendState::CopyFrom(const PCBlendState& other) {

@@ -68,6 +68,13 @@ public:
     void Invalidate();
     void SetFogEnabled(bool on);
     void SetDepthBias(float slope_scaled, float bias);
+    // A material layer drawn as the second texture stage over the first: its
+    // texture on stage 1, its mode (without alpha writes) and alpha
+    // reference, the layer pixel shader with the texture factor as its
+    // constant 0, coordinates generated from the matrix-stack top.
+    void SetLayerTexture(int32_t texture, uint32_t mode, uint32_t alpha_ref);
+    // Back to one stage and no pixel shader.
+    void ClearLayerTexture();
     void CopyFrom(const PCBlendState& other);
     // A disabled stage binds textures but sends no state.
     void SetEnabled(bool on) { ml_Enabled = on ? 1 : 0; }
