@@ -33,7 +33,6 @@ constexpr uint32_t kScreenDrawFlags = 0x800;
 constexpr uint32_t kGlowCapability = 0x10000000;
 constexpr uint32_t kFogCapability = 0x8000;
 
-const float kAspects[7] = {1.0f, 1.0f, 0.75f, 0.5625f, 0.875f, 0.81f, 0.7f};
 
 gfx::Device* Device() { return g_Stream.GetDevice(); }
 
