@@ -38,15 +38,6 @@ uint32_t Xbox_l_Request(uint32_t, uintptr_t) {
 }
 void Xbox_v_SetBlendMode(int32_t, uint32_t, uint32_t) { HOOK(Xbox_v_SetBlendMode); }
 void Xbox_l_DrawSprites(void*, MATH_tdst_Vector*, uint32_t) { HOOK(Xbox_l_DrawSprites); }
-void Xbox_l_TextureCreate(DisplayRecord*, TextureListEntry*, TextureFileDesc*, int32_t) {
-    HOOK(Xbox_l_TextureCreate);
-}
-void Xbox_l_PaletteSet(DisplayRecord*, PaletteListEntry*, int32_t) { HOOK(Xbox_l_PaletteSet); }
-void Xbox_l_TextureSetPalette(DisplayRecord*, int32_t, int32_t, int32_t, int32_t) {
-    HOOK(Xbox_l_TextureSetPalette);
-}
-void Xbox_l_TextureDelete(DisplayRecord*, int32_t) { HOOK(Xbox_l_TextureDelete); }
-void Xbox_l_PaletteDelete(DisplayRecord*, int32_t) { HOOK(Xbox_l_PaletteDelete); }
 void Xbox_v_SetRenderTarget(int32_t, int32_t) { HOOK(Xbox_v_SetRenderTarget); }
 
 void PCRenderStateMgr_ResetStateBits() { HOOK(PCRenderStateMgr_ResetStateBits); }

@@ -31,12 +31,6 @@ void Xbox_l_DrawElement(void* element, MATH_tdst_Vector* points, void* uvs, uint
 uint32_t Xbox_l_Request(uint32_t request, uintptr_t parameter);
 void Xbox_v_SetBlendMode(int32_t texture, uint32_t blend, uint32_t alpha);
 void Xbox_l_DrawSprites(void* sprites, MATH_tdst_Vector* points, uint32_t count);
-void Xbox_l_TextureCreate(DisplayRecord* display, TextureListEntry* entry, TextureFileDesc* desc, int32_t index);
-void Xbox_l_PaletteSet(DisplayRecord* display, PaletteListEntry* palette, int32_t index);
-void Xbox_l_TextureSetPalette(DisplayRecord* display, int32_t texture, int32_t linked, int32_t palette,
-                              int32_t source);
-void Xbox_l_TextureDelete(DisplayRecord* display, int32_t texture);
-void Xbox_l_PaletteDelete(DisplayRecord* display, int32_t palette);
 void Xbox_v_SetRenderTarget(int32_t texture, int32_t clear);
 
 // ------------------------------------------------ renderer calls
