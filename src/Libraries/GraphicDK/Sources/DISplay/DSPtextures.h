@@ -1,0 +1,17 @@
+#pragma once
+// The display's side of the texture upload. Engine thread (the world loader
+// thread runs it while the main thread waits).
+
+#include "Libraries/GraphicDK/Sources/DISplay/DSPstruct.h"
+
+// Expands a raw-with-palette texture to 32 bits before its upload: the raw
+// pixels of the description's linked texture (read now through raw_desc,
+// which the information pass filled) through the description's palette,
+// into width x height pixels of the description, red first or, with the
+// display's colour exchange, blue first. A raw texture that is a font
+// queues the alias of this texture's key. False, with no pixels prepared,
+// when the raw file cannot be read, its pixels do not cover the
+// description, or the palette has no colour data: the texture is then not
+// to be uploaded.
+bool DSP_UploadPalettedTexture(DisplayRecord* display, TextureListEntry* entry, TextureFileDesc* desc,
+                               TextureFileDesc* raw_desc);
