@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Interim/GraphicsHooks.h"
+#include "Libraries/GraphicDK/Sources/DISplay/DSPtextures.h"
 #include "Interim/Hooks.h"
 #include "Interim/RendererHooks.h"
 #include "Interim/UniverseHooks.h"

@@ -9,6 +9,8 @@
 #include "Libraries/GraphicDK/Sources/TEXture/TEXfile.h"
 #include "Libraries/GraphicDK/Sources/TEXture/TEXlist.h"
 
+uint32_t TEX_gul_TextureMemory = 0;
+
 namespace {
 
 uint32_t* NewColors(uint32_t count) {
