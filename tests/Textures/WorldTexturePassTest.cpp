@@ -19,8 +19,13 @@ protected:
         TextureTest::TearDown();
     }
     void AddTga(uint32_t key, uint32_t color) {
-        Bytes px;
-        for (int i = 0; i < 4; ++i) px.insert(px.end(), {uint8_t(color), uint8_t(color >> 8), uint8_t(color >> 16), 0xFF});
+        Bytes px(16);
+        for (size_t i = 0; i < px.size(); i += 4) {
+            px[i] = uint8_t(color);
+            px[i + 1] = uint8_t(color >> 8);
+            px[i + 2] = uint8_t(color >> 16);
+            px[i + 3] = 0xFF;
+        }
         AddTexture(key, Tr(tt::kTga, tt::kFmt32, 2, 2), tt::BuildTga(2, 2, 32, px, false));
     }
     void AddPalettised(uint32_t ref, uint32_t raw, uint32_t palette) {
