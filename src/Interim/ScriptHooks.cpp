@@ -11,7 +11,6 @@
 
 void AI_DropObjectMessages(OBJ_tdst_GameObject*) { HOOK(AI_DropObjectMessages); }
 void AI_ObjectRegistryRemove(OBJ_tdst_GameObject*) { HOOK(AI_ObjectRegistryRemove); }
-void AI_ClearInstanceWorldLink(AI_Instance*) { HOOK(AI_ClearInstanceWorldLink); }
 
 void EVE_AllocObjectTrackList(OBJ_tdst_GameObject* o) {
     if (!o->pst_Extended->pst_Events) o->pst_Extended->pst_Events = OBJ_New<EVE_tdst_TrackList>();

@@ -18,8 +18,6 @@ struct EVE_tdst_TrackList {
 
 void AI_DropObjectMessages(OBJ_tdst_GameObject* o);
 void AI_ObjectRegistryRemove(OBJ_tdst_GameObject* o);
-// Clears the instance's last word (the object left the default world).
-void AI_ClearInstanceWorldLink(AI_Instance* instance);
 
 void EVE_AllocObjectTrackList(OBJ_tdst_GameObject* o);
 void EVE_FreeObjectTrackList(OBJ_tdst_GameObject* o);

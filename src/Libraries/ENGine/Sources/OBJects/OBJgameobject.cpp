@@ -300,6 +300,7 @@ void OBJ_ReinitScriptAndTracks(OBJ_tdst_GameObject* o) {
     const uint32_t id = o->ul_IdentityFlags;
     OBJ_tdst_Extended* ext = (id & OBJ_C_IdentityFlag_ExtendedObject) ? o->pst_Extended : nullptr;
     if ((id & OBJ_C_IdentityFlag_AI) && ext && ext->pst_Ai) {
+        AI_ClaimInstance(o);
         AI_ResolveInstance(ext->pst_Ai);
         AI_ReinitInstance(ext->pst_Ai, 0);
     }
