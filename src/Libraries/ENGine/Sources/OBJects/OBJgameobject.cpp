@@ -13,6 +13,7 @@
 #include "Interim/GraphicsHooks.h"
 #include "Interim/Hooks.h"
 #include "Interim/ScriptHooks.h"
+#include "Libraries/AIinterp/Sources/Events/EVEinit.h"
 #include "Interim/SoundHooks.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJBoundingvolume.h"
