@@ -353,6 +353,9 @@ TEST_F(TrackLists, DamagedFilesAreReportedAndGiveNoData) {
     Track too_small;
     too_small.events = {Key(0x0001, Floats({1, 2, 3}))};
     too_small.dataSize = 8;
+    Track short_block;
+    short_block.events = {Key(0x0001, Floats({1, 2, 3}))};
+    short_block.events[0].size = 8;
     Track one_size;
     one_size.flags = 0x2000;
     one_size.events = {Key(0x0001, Floats({1, 2, 3})), Key(0x0001, Floats({1, 2, 3}))};
@@ -378,7 +381,8 @@ TEST_F(TrackLists, DamagedFilesAreReportedAndGiveNoData) {
         const char* fault;
     } cases[] = {
         {"more tracks than the file holds", many, "track count runs past the end"},
-        {"a data size short of its events", one(too_small), "key data runs past its block"},
+        {"a data size short of its events", one(too_small), "event data runs past the track's data size"},
+        {"a key block short of its values", one(short_block), "key data runs past its block"},
         {"one data size short of its events", one(one_size), "events need more than the track's data size"},
         {"a node list without its end", one(no_end), "node list has no end node"},
         {"a delta rotation first", one(delta), "delta rotation without a previous key"},

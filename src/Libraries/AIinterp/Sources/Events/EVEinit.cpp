@@ -264,7 +264,8 @@ private:
         const bool inline_data = mode & (kEncOneSize | kEncInline);
         // Where the payload goes and how much it may take.
         const uint64_t header = inline_data ? 0 : 4;
-        if (used + header > block_size_) return Bad("event data runs past the track's data size");
+        // A block of its own lies whole in the track's block.
+        if (used + (inline_data ? 0 : size) > block_size_) return Bad("event data runs past the track's data size");
         uint8_t* dst = t.p_DataBlock + used;
         uint64_t room = block_size_ - used - header;
         if (room > size - 4) room = size - 4;
