@@ -165,10 +165,9 @@ void AI_PushVector(const float* xyz) {
 namespace {
 
 uint64_t RoomIn(const void* p, const void* base, uint64_t size) {
-    const auto* b = static_cast<const uint8_t*>(base);
-    const auto* q = static_cast<const uint8_t*>(p);
-    if (!b || q < b || q >= b + size) return 0;
-    return uint64_t(b + size - q);
+    const uintptr_t b = reinterpret_cast<uintptr_t>(base), q = reinterpret_cast<uintptr_t>(p);
+    if (!b || q < b || q - b >= size) return 0;
+    return size - (q - b);
 }
 
 uint64_t RoomInVariables(const void* p, const AI_Instance* instance) {
