@@ -461,5 +461,73 @@ TEST_F(TrackLists, SharedDataLivesUntilItsLastOwnerAndAClonesIsItsOwn) {
     Close(nullptr);
 }
 
+TEST_F(TrackLists, RingTracksKeepTheirLatestEvents) {
+    EVE_TrackList* list = EVE_AllocTrackList(2, 3, 1, 5);
+    ASSERT_NE(list, nullptr);
+    EVE_TrackData* data = list->pst_SharedData;
+    ASSERT_EQ(data->uw_NumTracks, 3);
+    EXPECT_EQ(data->l_NbRefs, 1);
+    ASSERT_EQ(list->ul_NbStates, 3u);
+    const uint16_t capacities[3] = {3, 3, 5};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(data->pst_AllTracks[i].uw_Flags, EVE_C_Track_Ring);
+        EXPECT_EQ(data->pst_AllTracks[i].uw_Gizmo, 0xFFFF);
+        EXPECT_EQ(data->pst_AllTracks[i].uw_NumEvents, 0);
+        EXPECT_EQ(list->p_States[i].uw_RingSize, capacities[i]);
+    }
+    EVE_Track* t = &data->pst_AllTracks[0];
+    EVE_TrackState* s = &list->p_States[0];
+    // Five events appended to a ring of three: the last three stay, oldest
+    // first.
+    for (uint16_t n = 0; n < 5; ++n) {
+        EVE_Event* e = EVE_AddKeyEvent(t, s, t->uw_NumEvents);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->uw_NumFrames, 0);
+        e->uw_NumFrames = static_cast<uint16_t>(100 + n);
+    }
+    EXPECT_EQ(t->uw_NumEvents, 3);
+    EXPECT_EQ(s->uw_RingStart, 2);
+    for (uint32_t i = 0; i < 3; ++i) {
+        const EVE_Event* e = EVE_GetKeyEvent(t, s, i);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->uw_NumFrames, 102 + i);
+    }
+    EXPECT_EQ(EVE_GetKeyEvent(t, s, 3), nullptr);
+    // A track that is no ring answers only inside its events.
+    EVE_Track plain{};
+    plain.pst_AllEvents = t->pst_AllEvents;
+    plain.uw_NumEvents = 2;
+    EXPECT_EQ(EVE_AddKeyEvent(&plain, s, 1), &t->pst_AllEvents[1]);
+    EXPECT_EQ(EVE_AddKeyEvent(&plain, s, 2), nullptr);
+    EXPECT_EQ(EVE_GetKeyEvent(&plain, s, 2), nullptr);
+
+    // Slices of the key type's size, one per ring event.
+    EVE_AllocEventData(t, s, EVE_C_EventType_Keys, 0x0011);
+    ASSERT_NE(t->p_DataBlock, nullptr);
+    for (uint16_t i = 0; i < 3; ++i) {
+        const EVE_Event& e = t->pst_AllEvents[i];
+        EXPECT_EQ(e.uw_Flags, EVE_C_EventType_Keys);
+        EXPECT_EQ(e.ul_Data, reinterpret_cast<uintptr_t>(t->p_DataBlock + 32 * i));
+        uint16_t size = 0;
+        ASSERT_NE(EVE_EventBlock(t, &e, &size), nullptr);
+        EXPECT_EQ(size, 32);
+        EXPECT_EQ(EVE_EventTypeGet(t, &e), 0x0011);
+    }
+    EVE_FreeTrackListEvents(list);
+}
+
+TEST(TrackListSizes, KeyBlocksByTheirTypeBits) {
+    struct Case {
+        uint16_t type;
+        uint32_t bytes;
+    } cases[] = {
+        {0x0000, 4},        {0x0001, 16},       {0x0003, 40},        {0x0004, 72},
+        {0x0010, 20},       {0x0011, 32},       {0x0014, 88},        {0x0041, 28},
+        {0x0044, 140},      {0x0050, 36},       {0x0053, 4 + 36 + 16 + 12 + 16},
+        {0x0057, 4 + 36 + 16 + 68 + 12 + 68 + 16},
+    };
+    for (const Case& c : cases) EXPECT_EQ(EVE_KeyBlockSize(c.type), c.bytes) << std::hex << c.type;
+}
+
 }  // namespace
 }  // namespace scripttest

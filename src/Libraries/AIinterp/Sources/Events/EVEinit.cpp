@@ -48,13 +48,11 @@ bool CompressedPosition(uint16_t type) {
 
 int16_t ToShort(float v) { return static_cast<int16_t>(static_cast<int32_t>(v * kShortScale + 0.5f)); }
 
-// Frees a track's block, and its events array when it has one of its own.
+// Frees a track's block, and its events array when it has one of its own
+// (no block, or a ring track, whose events are apart from their slices).
 void FreeTrack(EVE_Track& t) {
-    if (t.p_DataBlock) {
-        FreeToOwner(t.p_DataBlock);
-    } else {
-        FreeToOwner(t.pst_AllEvents);
-    }
+    FreeToOwner(t.p_DataBlock);
+    if (!t.p_DataBlock || (t.uw_Flags & EVE_C_Track_Ring)) FreeToOwner(t.pst_AllEvents);
     t.p_DataBlock = nullptr;
     t.pst_AllEvents = nullptr;
 }
@@ -553,7 +551,11 @@ EVE_TrackList* EVE_TrackListClone(const EVE_TrackList* list) {
         d = s;
         d.p_DataBlock = nullptr;
         d.pst_AllEvents = nullptr;
-        if (!s.pst_AllEvents || !s.uw_NumEvents) continue;
+        if (!s.pst_AllEvents || !s.uw_NumEvents || (s.uw_Flags & EVE_C_Track_Ring)) {
+            // Ring tracks live in the recorder, which never clones them.
+            d.uw_NumEvents = 0;
+            continue;
+        }
         const uint64_t events = uint64_t{s.uw_NumEvents} * sizeof(EVE_Event);
         if (s.p_DataBlock) {
             // The block holds the data, then the events: one copy of both.
@@ -586,6 +588,88 @@ void EVE_TrackListCopy(OBJ_tdst_GameObject* source, OBJ_tdst_GameObject* copy, i
         return;
     }
     copy->pst_Extended->pst_Events = EVE_TrackListClone(list);
+}
+
+// ================================================================== ring tracks
+EVE_TrackList* EVE_AllocTrackList(uint32_t count_a, uint32_t capacity_a, uint32_t count_b, uint32_t capacity_b) {
+    const uint64_t count = uint64_t{count_a} + count_b;
+    auto* list = static_cast<EVE_TrackList*>(AllocZero(sizeof(EVE_TrackList)));
+    auto* data = static_cast<EVE_TrackData*>(AllocZero(sizeof(EVE_TrackData)));
+    data->l_NbRefs = 1;
+    data->uw_NumTracks = static_cast<uint16_t>(count);
+    list->pst_SharedData = data;
+    if (!count) return list;
+    data->pst_AllTracks = static_cast<EVE_Track*>(AllocZero(count * sizeof(EVE_Track)));
+    list->p_States = static_cast<EVE_TrackState*>(AllocZero(count * sizeof(EVE_TrackState)));
+    list->ul_NbStates = static_cast<uint32_t>(count);
+    for (uint64_t i = 0; i < count; ++i) {
+        const uint32_t capacity = i < count_a ? capacity_a : capacity_b;
+        EVE_Track& t = data->pst_AllTracks[i];
+        t.uw_Flags = EVE_C_Track_Ring;
+        t.uw_Gizmo = 0xFFFF;
+        t.pst_AllEvents = static_cast<EVE_Event*>(AllocZero(uint64_t{capacity} * sizeof(EVE_Event)));
+        list->p_States[i].uw_RingSize = static_cast<uint16_t>(capacity);
+    }
+    return list;
+}
+
+EVE_Event* EVE_AddKeyEvent(EVE_Track* track, EVE_TrackState* state, uint32_t index) {
+    const bool ring = (track->uw_Flags & EVE_C_Track_Ring) && state && state->uw_RingSize;
+    if (!ring) {
+        if (index >= track->uw_NumEvents) return nullptr;
+        track->pst_AllEvents[index].uw_NumFrames = 0;
+        return &track->pst_AllEvents[index];
+    }
+    EVE_Event* e = &track->pst_AllEvents[(uint64_t{index} + state->uw_RingStart) % state->uw_RingSize];
+    e->uw_NumFrames = 0;
+    if (track->uw_NumEvents < state->uw_RingSize) {
+        ++track->uw_NumEvents;
+    } else {
+        state->uw_RingStart = static_cast<uint16_t>((state->uw_RingStart + 1) % state->uw_RingSize);
+    }
+    return e;
+}
+
+EVE_Event* EVE_GetKeyEvent(EVE_Track* track, const EVE_TrackState* state, uint32_t index) {
+    if ((track->uw_Flags & EVE_C_Track_Ring) && state && state->uw_RingSize) {
+        if (index >= state->uw_RingSize) return nullptr;
+        return &track->pst_AllEvents[(index + state->uw_RingStart) % state->uw_RingSize];
+    }
+    return index < track->uw_NumEvents ? &track->pst_AllEvents[index] : nullptr;
+}
+
+uint32_t EVE_KeyBlockSize(uint16_t key_type) {
+    const uint32_t vectors = key_type & EVE_C_Key_Vectors;
+    const bool matrix = key_type & EVE_C_Key_Matrix, rotation = key_type & EVE_C_Key_Rotation;
+    uint32_t b = 4 + 12 * vectors + (rotation ? 16 : 0) + (matrix ? 68 : 0);
+    if (key_type & EVE_C_Key_EndValue) b += (vectors ? 12 : 0) + (matrix ? 68 : 0) + (rotation ? 16 : 0);
+    return b;
+}
+
+void EVE_AllocEventData(EVE_Track* track, const EVE_TrackState* state, uint16_t event_type, uint16_t key_type) {
+    const uint32_t n = state ? state->uw_RingSize : 0;
+    if (!n || !track->pst_AllEvents) return;
+    const uint32_t b = EVE_KeyBlockSize(key_type);
+    FreeToOwner(track->p_DataBlock);
+    track->p_DataBlock = static_cast<uint8_t*>(AllocZero(uint64_t{n} * b));
+    for (uint32_t i = 0; i < n; ++i) {
+        uint8_t* slice = track->p_DataBlock + uint64_t{i} * b;
+        const uint16_t header[2] = {static_cast<uint16_t>(b), key_type};
+        std::memcpy(slice, header, 4);
+        track->pst_AllEvents[i].uw_Flags = event_type;
+        track->pst_AllEvents[i].ul_Data = reinterpret_cast<uintptr_t>(slice);
+    }
+}
+
+void EVE_FreeTrackListEvents(EVE_TrackList* list) {
+    if (!list) return;
+    if (EVE_TrackData* data = list->pst_SharedData) {
+        for (uint16_t i = 0; data->pst_AllTracks && i < data->uw_NumTracks; ++i) FreeTrack(data->pst_AllTracks[i]);
+        FreeToOwner(data->pst_AllTracks);
+        FreeToOwner(data);
+    }
+    FreeToOwner(list->p_States);
+    FreeToOwner(list);
 }
 
 // ================================================================== accessors

@@ -120,6 +120,25 @@ void EVE_TrackListSetData(EVE_TrackList* list, EVE_TrackData* data);
 EVE_TrackList* EVE_TrackListClone(const EVE_TrackList* list);
 void EVE_TrackListCopy(OBJ_tdst_GameObject* source, OBJ_tdst_GameObject* copy, int keep);
 
+// ------------------------------------------------------------------ ring tracks
+// An in-memory list of count_a + count_b ring tracks (the recorder's): data
+// with one reference, each track a ring (0x0040) with a zeroed events array
+// of its group's capacity, bone 0xFFFF, its state's ring size that capacity.
+EVE_TrackList* EVE_AllocTrackList(uint32_t count_a, uint32_t capacity_a, uint32_t count_b, uint32_t capacity_b);
+// The slot of a new event (index counted from the ring's oldest event; the
+// track's event count appends); a full ring drops its oldest event. Null
+// outside the events array of a track that is no ring.
+EVE_Event* EVE_AddKeyEvent(EVE_Track* track, EVE_TrackState* state, uint32_t index);
+// Event index of the track, through the ring when it is one; null outside.
+EVE_Event* EVE_GetKeyEvent(EVE_Track* track, const EVE_TrackState* state, uint32_t index);
+// Bytes of one key event's block (header included) for the key type.
+uint32_t EVE_KeyBlockSize(uint16_t key_type);
+// One zeroed block of a slice per ring event, each event flagged with the
+// type and pointed at its slice, whose header holds (size, key type).
+void EVE_AllocEventData(EVE_Track* track, const EVE_TrackState* state, uint16_t event_type, uint16_t key_type);
+// Frees an in-memory list outright: blocks, events, states, tracks, data.
+void EVE_FreeTrackListEvents(EVE_TrackList* list);
+
 // ------------------------------------------------------------------ accessors
 // The data block of an event: its own, or its slice of the track's block.
 const uint8_t* EVE_EventBlock(const EVE_Track* track, const EVE_Event* event, uint16_t* size);
