@@ -14,6 +14,7 @@
 #include "WorldWriter.h"
 #include "TextureWriter.h"
 #include "ScriptWriter.h"
+#include "SoundProjectWriter.h"
 
 namespace fs = std::filesystem;
 using qartools::Bytes;
@@ -173,5 +174,15 @@ int main(int argc, char** argv) {
                  Tagged(static_cast<uint8_t>(which + 5 * form), files[script_files[which]]));
         }
     }
+    qartools::SoundProject project;
+    project.reverb_ids = {1};
+    project.channels = {{"music", 2}};
+    project.bank_sets = {{"0x02000010", {"harbour"}}};
+    project.toc = {{"harbour.sb0", false}, {"voice.sb0", true}};
+    Seed("soundproject", "bank", qartools::BuildSoundProject(project));
+    project.load_kind = "MAP ";
+    project.localised = 1;
+    Seed("soundproject", "map", qartools::BuildSoundProject(project));
+
     return 0;
 }
