@@ -230,6 +230,17 @@ TEST_F(Renderer, EaxIsAbsent) {
 }
 
 TEST_F(Renderer, OptionsAndTheirDamagedValues) {
+    struct Case {
+        const char* cache;
+        uint32_t capacity;
+    };
+    // A negative size, or one beyond the arena, falls back to the default.
+    for (const Case& c : {Case{"-5", 2097152}, Case{"99999999999", 2097152}, Case{"65536", 65536}}) {
+        SND_fn_vSetOptions("Renderer DS3D Options", "DS3D_CACHE_SIZE", c.cache);
+        Create();
+        EXPECT_EQ(renderer_->CacheCapacity(), c.capacity) << c.cache;
+        RDSound3D_Destroy(&renderer_);
+    }
     Create();
     EXPECT_EQ(renderer_->GetNbAudibleVoices(), 20);
     char value[64];
@@ -259,7 +270,10 @@ TEST_F(Renderer, DestructionUnderTheToolLockWithTicksPending) {
     for (int round = 0; round < 4; ++round) {
         ASSERT_EQ(RDSound3D_Create(&renderer_, &kStereo44, nullptr), 0);
         ToneStage tone(1000, kStereo44);
+        // The sound manager reaches the renderer under the tool lock.
+        EnterCriticalSectionTool_();
         ASSERT_EQ(renderer_->Connect(&tone), 0);
+        QuitCriticalSectionTool();
         plat::SleepMs(50);
         EnterCriticalSectionTool_();
         plat::SleepMs(25);  // ticks now wait for the lock

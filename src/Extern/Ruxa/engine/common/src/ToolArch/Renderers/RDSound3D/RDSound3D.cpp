@@ -197,7 +197,8 @@ RDSound3D::RDSound3D() {
         cache = std::atoll(value);
         // A size the arena cannot hold, or a negative one, is a damaged setting.
         uint64_t arena = plat::VmArenaSize();
-        if (cache < 0 || (arena != 0 && static_cast<uint64_t>(cache) > arena)) {
+        if (arena == 0 && plat::VmReserveArena()) arena = plat::VmArenaSize();
+        if (cache < 0 || static_cast<uint64_t>(cache) > arena) {
             plat::DebugOutput("RUXA.INI: DS3D_CACHE_SIZE out of range, 2097152 used\n");
             cache = kDefaultCacheSize;
         }

@@ -142,6 +142,7 @@ public:
     const plat::audio::Listener3D& LastListener() const { return m_stListener3D; }
     float LastDopplerFactor() const { return m_fDopplerApplied; }
     int32_t ActiveListener() const { return m_lActiveListener; }
+    uint32_t CacheCapacity() const { return m_stCache.ulCapacity; }
 
     static void ThreadProc(void* self);
 
