@@ -1,6 +1,7 @@
 #include "sndmaths.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <ctime>
 
@@ -113,6 +114,8 @@ const Tables& T() {
 SND_tdst_RollOff g_stDefaultRollOff = {SND_C_ONE / 2, kOff, kOff, kOff};
 int32_t g_lDopplerWord = 300;
 
+SndReal Sat(int64_t v) { return static_cast<SndReal>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
 SndReal FloorDb(SndReal v) { return v < SND_C_MIN_DB ? SND_C_MIN_DB : v; }
 SndReal AddDb(SndReal a, SndReal b) {
     int64_t s = int64_t{a} + b;
@@ -134,8 +137,9 @@ SndReal DbSegmentValue(SndReal level) {
         k = lo;
     }
     const Segment& s = t.db_to_amp[k];
-    SndReal v = SND_fn_rMulRealRealSnd(s.slope, level) + s.offset;
-    return v < 0 ? 0 : v;
+    // Levels come from data: a level far above 0 dB saturates.
+    int64_t v = int64_t{SND_fn_rMulRealRealSnd(s.slope, level)} + s.offset;
+    return static_cast<SndReal>(std::clamp<int64_t>(v, 0, INT32_MAX));
 }
 
 }  // namespace
@@ -167,7 +171,8 @@ SndReal SND_fn_rPercentToDb(SndReal p) {
         }
     }
     const Segment& s = t.pct_to_db[k];
-    return FloorDb(SND_fn_rMulRealRealSnd(s.slope, p) + s.offset);
+    int64_t v = int64_t{SND_fn_rMulRealRealSnd(s.slope, p)} + s.offset;
+    return FloorDb(static_cast<SndReal>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)));
 }
 
 SndReal SND_fn_rBlendDbOnCurve(SndReal t, uint32_t curve, SndReal from, SndReal to) {
@@ -238,7 +243,8 @@ SndReal SND_fn_rDistanceToVolumeEx(SndReal distance, const SND_tdst_RollOff* rol
     if (distance >= r.rDistInaudible) return SND_C_MIN_DB;
     SndReal level = SND_fn_rDistanceCurveDb(r.rTransitLinear, r.rDistSatur);
     SndReal a = (SND_fn_lDbToAmplitudeBits(level, 8) << 16) / 128;
-    SndReal g = SND_fn_rDivRealRealSnd(distance - r.rTransitLinear, r.rDistInaudible - r.rTransitLinear);
+    SndReal g = SND_fn_rDivRealRealSnd(Sat(int64_t{distance} - r.rTransitLinear),
+                                       Sat(int64_t{r.rDistInaudible} - r.rTransitLinear));
     return SND_fn_rGetCurveDb(SND_fn_rMulRealRealSnd(SND_C_ONE - g, a), 0);
 }
 
@@ -256,14 +262,17 @@ SndReal SND_fn_rGetDopplerFactor() {
 SndReal SND_fn_rDopplerPitch(const SND_tdst_Vector* source, const SND_tdst_Vector* source_velocity,
                              const SND_tdst_Vector* microphone, const SND_tdst_Vector* microphone_velocity) {
     if (g_lDopplerWord == 0) return SND_C_ONE;
-    SND_tdst_Vector v{(source->x - microphone->x) >> 8, (source->y - microphone->y) >> 8,
-                      (source->z - microphone->z) >> 8};
+    // 32-bit differences, wrapping as the engine's words do.
+    auto diff = [](SndReal a, SndReal b) {
+        return static_cast<SndReal>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)) >> 8;
+    };
+    SND_tdst_Vector v{diff(source->x, microphone->x), diff(source->y, microphone->y), diff(source->z, microphone->z)};
     SndReal a = SND_fn_rPseudoNormeVectorSnd(&v);
     if (a == 0 || a > 64 * SND_C_ONE) return SND_C_ONE;
     SndReal s = static_cast<SndReal>(static_cast<uint32_t>(g_lDopplerWord) * static_cast<uint32_t>(a));
     SndReal b = SND_fn_rScalaireVectorSnd(source_velocity, &v);
     SndReal c = SND_fn_rScalaireVectorSnd(microphone_velocity, &v);
-    if (b < s && c < s) return SND_fn_rDivRealRealSnd(s - b, s - c);
+    if (b < s && c < s) return SND_fn_rDivRealRealSnd(Sat(int64_t{s} - b), Sat(int64_t{s} - c));
     return SND_C_ONE;
 }
 

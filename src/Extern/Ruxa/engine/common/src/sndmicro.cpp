@@ -103,9 +103,9 @@ int32_t SND_fn_lGetNumberOfMicrophones() { return g_lMicroCount; }
 float SND_fn_rAngleToMicrophone(const SND_tdst_Vector* position) {
     const SND_tdst_Microphone* m = g_Micros.first;
     if (!m || !position) return 0.0f;
-    float v[3] = {static_cast<float>(position->x - m->st.stPosition.x) / 65536.0f,
-                  static_cast<float>(position->y - m->st.stPosition.y) / 65536.0f,
-                  static_cast<float>(position->z - m->st.stPosition.z) / 65536.0f};
+    float v[3] = {static_cast<float>(int64_t{position->x} - m->st.stPosition.x) / 65536.0f,
+                  static_cast<float>(int64_t{position->y} - m->st.stPosition.y) / 65536.0f,
+                  static_cast<float>(int64_t{position->z} - m->st.stPosition.z) / 65536.0f};
     auto dot = [&](const SND_tdst_Vector& a) {
         return v[0] * (a.x / 65536.0f) + v[1] * (a.y / 65536.0f) + v[2] * (a.z / 65536.0f);
     };
