@@ -214,3 +214,72 @@ TEST(SoundProjectLookups, BeforeAProject) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SoundBinEvent, ReferencesResolveByKind) {
+    soundtest::SoundFolder folder;
+    soundtest::ErrorLog log;
+    uint8_t* area = static_cast<uint8_t*>(SND_fn_pvMallocSnd(64));
+    uint8_t* record = static_cast<uint8_t*>(SND_fn_pvMallocSnd(SND_C_BIN_EVENT_SIZE));
+    auto set = [&](uint32_t at, uint32_t w) { std::memcpy(record + at, &w, 4); };
+    auto get = [&](uint32_t at) {
+        uint32_t w;
+        std::memcpy(&w, record + at, 4);
+        return w;
+    };
+    auto* event = reinterpret_cast<SND_tdst_BinEvent*>(record);
+    struct Case {
+        uint32_t kind;
+        bool ok;
+    };
+    for (const Case c : {Case{0, false}, Case{12, false}, Case{3, true}, Case{8, true}, Case{10, true}}) {
+        std::memset(record, 0, SND_C_BIN_EVENT_SIZE);
+        set(4, c.kind);
+        set(8, 0x1234);
+        EXPECT_EQ(SND_fn_bInitBinEvent(event, area), c.ok) << c.kind;
+        EXPECT_EQ(get(72), c.ok ? 1u : 0u) << c.kind;
+        EXPECT_EQ(get(8), 0x1234u) << c.kind;  // these kinds refer to nothing
+    }
+    EXPECT_TRUE(log.Has(22, "ERROR: Cannot init binary event, unknown event type."));
+    // Kind 11: the block becomes an address inside the data area; a block of
+    // size 0 becomes none.
+    std::memset(record, 0, SND_C_BIN_EVENT_SIZE);
+    set(4, 11);
+    set(16, 0xFFFFFFFFu);
+    set(20, 24);
+    set(24, 8);
+    ASSERT_TRUE(SND_fn_bInitBinEvent(event, area));
+    EXPECT_EQ(plat::FromEngineAddress(get(20)), area + 24);
+    EXPECT_EQ(get(16), 0u);
+    set(20, 24);
+    set(24, 0);
+    SND_fn_bInitBinEvent(event, area);
+    EXPECT_EQ(get(20), 0u);
+    SND_fn_vFreeSnd(record);
+    SND_fn_vFreeSnd(area);
+}
+
+TEST(SoundFiles, NamesExistAndLoadFromTheirDirectories) {
+    soundtest::SoundFolder folder;
+    qartools::PackFileWriter main;
+    main.Add("sound/a.bin", std::string("0123456789"));
+    main.Add("patch/b.bin", std::string("abc"));
+    folder.WritePacks(main);
+    SND_fn_vInitThreadSnd();
+    SND_fn_vQuitCriticalSectionThreadSnd();
+    QuitCriticalSectionTool();
+    SND_fn_vSetMasterDirectory("sound/");
+    SND_fn_vAddPartialDirectory("patch/");
+    EXPECT_TRUE(SND_fn_bFileNameExist("A.BIN"));
+    EXPECT_TRUE(SND_fn_bFileNameExist("b.bin"));
+    EXPECT_FALSE(SND_fn_bFileNameExist("c.bin"));
+    char got[4] = {};
+    EXPECT_TRUE(SND_fn_bLoadDataInMem(got, 3, "sound/a.bin", 6));
+    EXPECT_EQ(std::string(got, 3), "678");
+    EXPECT_FALSE(SND_fn_bLoadDataInMem(got, 3, "sound/a.bin", 8));  // two bytes are left
+    EXPECT_FALSE(SND_fn_bLoadDataInMem(got, 3, "sound/none.bin", 0));
+    snd::ResetLocksForTests();
+}
+
+}  // namespace

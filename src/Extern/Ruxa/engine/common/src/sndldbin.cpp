@@ -492,6 +492,51 @@ SND_tdst_BinRes* SND_fn_pstGetResFromEdIdSnd(uint32_t editor_id) {
     return nullptr;
 }
 
+namespace {
+uint32_t Word(const SND_tdst_BinEvent* e, uint32_t at) {
+    uint32_t w;
+    std::memcpy(&w, reinterpret_cast<const uint8_t*>(e) + at, 4);
+    return w;
+}
+void SetWord(SND_tdst_BinEvent* e, uint32_t at, uint32_t w) {
+    std::memcpy(reinterpret_cast<uint8_t*>(e) + at, &w, 4);
+}
+// A reference word: -1 stays none, any other id becomes its record.
+void ResolveRes(SND_tdst_BinEvent* e, uint32_t at) {
+    int32_t id = static_cast<int32_t>(Word(e, at));
+    SetWord(e, at, id == -1 ? 0 : plat::ToEngineAddress(SND_fn_pGetBinRes(id)));
+}
+void ResolveEvent(SND_tdst_BinEvent* e, uint32_t at) {
+    int32_t id = static_cast<int32_t>(Word(e, at));
+    SetWord(e, at, id == -1 ? 0 : plat::ToEngineAddress(SND_fn_pGetBinEvent(id)));
+}
+}  // namespace
+
+bool SND_fn_bInitBinEvent(SND_tdst_BinEvent* event, uint8_t* data_area) {
+    if (!event) return false;
+    uint32_t kind = Word(event, 4);
+    switch (kind) {
+    case 1: case 5: case 6: case 7: case 9: ResolveRes(event, 8); break;
+    case 2: ResolveEvent(event, 8); break;
+    case 4:
+        ResolveEvent(event, 8);
+        ResolveEvent(event, 12);
+        break;
+    case 11:
+        if (Word(event, 24) != 0 && data_area) SetWord(event, 20, plat::ToEngineAddress(data_area + Word(event, 20)));
+        else SetWord(event, 20, 0);
+        ResolveEvent(event, 16);
+        break;
+    case 3: case 8: case 10: break;
+    default:
+        Report(SND_ERR_EVENT_KIND, "ERROR: Cannot init binary event, unknown event type.");
+        SetWord(event, 72, 0);
+        return false;
+    }
+    SetWord(event, 72, 1);
+    return true;
+}
+
 void SND_fn_vReloadLocalisedMaps() {
     SND_M_EnterSnd(kFile);
     if (SND_gl_LoadMode == 1) {

@@ -71,6 +71,11 @@ SND_tdst_BinEvent* SND_fn_pGetBinEvent(int32_t id);
 uint32_t SND_fn_hGetSoundEventHandleFromEditorId(uint32_t editor_id);
 SND_tdst_BinRes* SND_fn_pstGetResFromEdIdSnd(uint32_t editor_id);
 void SND_fn_vReloadLocalisedMaps();
+// Resolves the references of an event record (100 bytes) after it was read:
+// ids become the engine addresses of the records they name, and the block of
+// kind 11 an engine address inside `data_area`. False for a kind outside 1..11.
+bool SND_fn_bInitBinEvent(SND_tdst_BinEvent* event, uint8_t* data_area);
+constexpr uint32_t SND_C_BIN_EVENT_SIZE = 100;
 
 // The key of a file name (0..255), -1 for a null name or a byte outside 0..127.
 int32_t SND_fn_lGenerateSndTocKey(const char* name);
