@@ -131,6 +131,8 @@ TEST_F(SoundProjectLoad, ErrorTable) {
          "ERROR: This project is localised and you have not set any language."},
         {"short data", "gamesnd", [](auto& b) { b.resize(b.size() - 10); }, true, 13,
          "ERROR: Error reading, project file is corrupted."},
+        {"huge data", "gamesnd", [](auto& b) { qartools::SetWord(b, qartools::kSpDataSize, 0xDB000000u); }, false, 13,
+         "ERROR: Error reading, project file is corrupted."},
         {"toc size 0", "gamesnd", [](auto& b) { qartools::SetWord(b, qartools::kSpSndToc, 0); }, false, 13,
          "ERROR: Error reading, Size of SndToc is 0."},
         {"reverb outside", "gamesnd", [](auto& b) { qartools::SetWord(b, qartools::kSpReverb + 4, 100000); }, false,

@@ -347,6 +347,12 @@ bool SND_fn_bLoadProject(const char* name) {
 
     // 7. The data block, checked whole before anything points into it.
     if (g_stHeader.ulDataSize != 0) {
+        // The size comes from the file: a block the file cannot hold is a
+        // damaged file, found before anything is allocated.
+        uint32_t file_size = SND_fn_ulSeekFileSnd(file, 0, 2);
+        if (uint64_t{g_stHeader.ulDataOffset} + g_stHeader.ulDataSize > file_size ||
+            SND_fn_ulSeekFileSnd(file, g_stHeader.ulDataOffset, 0) != g_stHeader.ulDataOffset)
+            return fail(SND_ERR_DAMAGED_FILE, "ERROR: Error reading, project file is corrupted.");
         data = static_cast<uint8_t*>(SND_fn_pvMallocSnd(g_stHeader.ulDataSize));
         if (!data) return fail(SND_ERR_MEMORY, "ERROR: Cannot allocate sufficient memory to load project file.");
         if (SND_fn_ulReadFileSnd(file, g_stHeader.ulDataSize, data) != g_stHeader.ulDataSize)
