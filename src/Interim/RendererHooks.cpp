@@ -18,15 +18,6 @@ int32_t Xbox_l_Close(DisplayRecord*) {
     HOOK(Xbox_l_Close);
     return 0;
 }
-void Xbox_l_TextureCreate(DisplayRecord*, TextureListEntry*, TextureFileDesc*, int32_t) {
-    HOOK(Xbox_l_TextureCreate);
-}
-void Xbox_l_PaletteSet(DisplayRecord*, PaletteListEntry*, int32_t) { HOOK(Xbox_l_PaletteSet); }
-void Xbox_l_TextureSetPalette(DisplayRecord*, int32_t, int32_t, int32_t, int32_t) {
-    HOOK(Xbox_l_TextureSetPalette);
-}
-void Xbox_l_TextureDelete(DisplayRecord*, int32_t) { HOOK(Xbox_l_TextureDelete); }
-void Xbox_l_PaletteDelete(DisplayRecord*, int32_t) { HOOK(Xbox_l_PaletteDelete); }
 
 void ShadowMgr_RenderReceivers() { HOOK(ShadowMgr_RenderReceivers); }
 void PCGlowQueue_RenderMask() { HOOK(PCGlowQueue_RenderMask); }

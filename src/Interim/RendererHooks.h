@@ -25,12 +25,6 @@ class PCIndexBufferRef;
 extern int32_t Interim_gl_RendererInitStatus;
 int32_t Xbox_l_Init(void* window, DisplayRecord* display);
 int32_t Xbox_l_Close(DisplayRecord* display);
-void Xbox_l_TextureCreate(DisplayRecord* display, TextureListEntry* entry, TextureFileDesc* desc, int32_t index);
-void Xbox_l_PaletteSet(DisplayRecord* display, PaletteListEntry* palette, int32_t index);
-void Xbox_l_TextureSetPalette(DisplayRecord* display, int32_t texture, int32_t linked, int32_t palette,
-                              int32_t source);
-void Xbox_l_TextureDelete(DisplayRecord* display, int32_t texture);
-void Xbox_l_PaletteDelete(DisplayRecord* display, int32_t palette);
 
 // ------------------------------------------------ renderer calls
 void ShadowMgr_RenderReceivers();
