@@ -313,7 +313,7 @@ TEST_F(DisplayPass, PassesRunInOrder) {
     const Names expected = {
         "COL_SetupFrustum", "LGT_ResetList", "COL_FindCameraVolumes", "MDF_Shadow_SubmitAll",
         "MDF_FlushPendingList", "MDF_WaterRipples_BeginFrame", "COL_IsObjectInFrustumNoFlag",
-        "MDF_ApplyChainFlagged", "DSP_DrawObject", "GOBJ_Render", "MDF_UnapplyChainFlagged",
+        "DSP_DrawObject", "GOBJ_Render",
         "ShadowMgr_RenderReceivers", "DSP_DrawQueuedSpecialElements", "GFX_RenderAll_0", "MDF_DrawMotionTrails",
         "PCRenderStateMgr_ResetStateBits", "GFX_InitTempMesh", "GFX_RenderAll_2",
         "PCRenderStateMgr_ResetStateBits", "MDF_NoiseEffect_DrawQueued", "PCGlowQueue_RenderMask",

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Interim/ScriptHooks.h"
+#include "Libraries/ENGine/Sources/MoDiFier/MDFstruct.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJBoundingvolume.h"
