@@ -86,7 +86,8 @@ public:
     // After it: the drawn textures again from their copies, then the shadows.
     void RestoreAfterReset();
 
-    // The driver slots' work; indices are checked by the slots.
+    // The driver slots' work (and request 22's palette store); an index
+    // outside the tables does nothing.
     void UploadTexture(int32_t index, const TextureFileDesc* desc);
     void DeleteTexture(int32_t index);
     // A palette entry without colour data stores nothing.
@@ -122,6 +123,9 @@ public:
     const uint32_t* GetPalette(int32_t index) const;
 
 private:
+    bool HasTexture(int32_t index) const;
+    bool HasPalette(int32_t index) const;
+
     gfx::Device* mp_Device = nullptr;
     std::vector<PCTexture> mast_Textures;
     std::vector<uint32_t*> mapul_Palettes;  // 256 engine colours each, or none
