@@ -16,6 +16,8 @@
 #include "Libraries/GraphicDK/Sources/TEXture/TEXlist.h"
 #include "Libraries/Sdk/Sources/MATHs/MATHfast.h"
 #include "PCShell/PCgamesettings.h"
+#include "Source/PCGraphics/PCBlendState.h"
+#include "Source/PCGraphics/PCDraw.h"
 #include "Source/PCTextureMgr/PCTextureMgr.h"
 
 DisplayRecord* CurrentDisplay = nullptr;
