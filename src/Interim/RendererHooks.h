@@ -33,13 +33,6 @@ void PCOverlayBatchMgr_Render();
 void PCSpecialPassMgr_Render();
 // The letterbox bars of the display's fade value.
 void PCGraphics_DrawFade(DisplayRecord* display);
-// The texture manager's binds: a texture number (-1 none, bit 31 a shadow
-// texture) or a named texture record, to a sampler stage.
-void PCTextureMgr_BindTexture(uint32_t stage, int32_t number);
-void PCTextureMgr_BindTextureObject(uint32_t stage, void* record);
-// The shadow textures' size (0: none) and the shadow target's selection.
-uint32_t PCTextureMgr_GetShadowTextureSize();
-void PCTextureMgr_SetShadowTarget(uint32_t index);
 // The device's lost test after a flip (true when it reset the device); the
 // saved viewport (set, and remembered when asked; none sets the saved one);
 // the back buffer and depth surface as targets again.

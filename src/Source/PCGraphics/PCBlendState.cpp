@@ -5,6 +5,7 @@
 #include "PCShell/PCgamesettings.h"
 #include "Source/PCGraphics/PCPixelShaderMgr.h"
 #include "Source/PCGraphics/PCRenderStateMgr.h"
+#include "Source/PCTextureMgr/PCTextureMgr.h"
 
 PCBlendState g_BlendState;
 

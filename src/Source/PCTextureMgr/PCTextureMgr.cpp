@@ -569,3 +569,9 @@ void Xbox_l_PaletteDelete(DisplayRecord*, int32_t index) {
 
 void PCTextureMgr_FreeShadowTextures() { g_TextureMgr.FreeShadowTextures(); }
 void PCTextureMgr_CreateShadowTextures() { g_TextureMgr.CreateShadowTextures(); }
+void PCTextureMgr_BindTexture(uint32_t stage, int32_t number) { g_TextureMgr.BindTexture(stage, number); }
+void PCTextureMgr_BindTextureObject(uint32_t stage, void* record) {
+    g_TextureMgr.BindTextureObject(stage, static_cast<const PCNamedTexture*>(record));
+}
+uint32_t PCTextureMgr_GetShadowTextureSize() { return g_TextureMgr.GetShadowSize(); }
+void PCTextureMgr_SetShadowTarget(uint32_t index) { g_TextureMgr.SetShadowTarget(index); }

@@ -154,6 +154,14 @@ void Xbox_l_TextureDelete(DisplayRecord* display, int32_t index);
 // that shows it.
 void Xbox_l_PaletteDelete(DisplayRecord* display, int32_t index);
 
-// The settings' shadow switch reaches the manager through these.
+// The settings' shadow switch and the blend stage and render target of the
+// drawing code reach the manager through these.
 void PCTextureMgr_FreeShadowTextures();
 void PCTextureMgr_CreateShadowTextures();
+// A texture number (-1 none, bit 31 a shadow texture) or a named texture
+// record (PCNamedTexture) to a sampler stage.
+void PCTextureMgr_BindTexture(uint32_t stage, int32_t number);
+void PCTextureMgr_BindTextureObject(uint32_t stage, void* record);
+// The shadow textures' side in pixels (0: none) and the shadow target.
+uint32_t PCTextureMgr_GetShadowTextureSize();
+void PCTextureMgr_SetShadowTarget(uint32_t index);
