@@ -14,6 +14,7 @@
 #include "Source/PCGraphics/PCRenderStateMgr.h"
 #include "Source/PCTextureMgr/PCTextureMgr.h"
 #include "Source/PCGraphics/PCStream.h"
+#include "Source/PCTextureMgr/PCTextureMgr.h"
 
 namespace {
 
