@@ -12,6 +12,7 @@
 #include "Source/PCGraphics/PCBlendState.h"
 #include "Source/PCGraphics/PCBufferMgr.h"
 #include "Source/PCGraphics/PCRenderStateMgr.h"
+#include "Source/PCTextureMgr/PCTextureMgr.h"
 #include "Source/PCGraphics/PCStream.h"
 #include "Source/PCTextureMgr/PCTextureMgr.h"
 
