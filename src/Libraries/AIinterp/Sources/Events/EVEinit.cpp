@@ -1,5 +1,6 @@
 #include "Libraries/AIinterp/Sources/Events/EVEinit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -147,7 +148,9 @@ private:
         if (!count) return true;
         const uint32_t duration_bytes = (encoding & kEncByteDuration) ? 1 : 2;
         if (uint64_t{count} * duration_bytes > r_.Remaining()) return Bad("event count runs past the end");
-        uint64_t part = data_size;
+        // No event's block exceeds its 16-bit size: a larger data size than
+        // the events can take is not allocated.
+        uint64_t part = std::min<uint64_t>(data_size, uint64_t{count} * 0xFFFF);
         uint32_t slot = 0;  // S - 4 with encoding 0x2000
         if (encoding & kEncOneSize) {
             // The first event's size and type word, behind its duration and flags.
