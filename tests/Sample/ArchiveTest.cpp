@@ -378,11 +378,21 @@ TEST_F(SampleData, TheDataPackHoldsTheLocalSettingsAndGamepads) {
 
 TEST_F(SampleData, SoundPacksAndSettingsFilesReadBack) {
     BIG_CreateStreamReader();
-    for (const Section& s : Manifest("Sound.txt")) {
+    const std::vector<Section> sound = Manifest("Sound.txt");
+    for (const Section& s : sound) {
+        if (s.kind == "project") continue;
         PackFile pack;
         pack.Open(s.args.at(0).c_str());
         ASSERT_TRUE(pack.IsOpen()) << s.header;
-        EXPECT_EQ(pack.GetEntryCount(), s.fields.size());
+        // A pack holds its own entries and the projects written into it.
+        size_t projects = 0;
+        for (const Section& p : sound) {
+            if (p.kind == "project" && p.args.at(0) == s.args.at(0)) {
+                ++projects;
+                EXPECT_NE(pack.FindEntry(p.args.at(1).c_str()), nullptr) << p.header;
+            }
+        }
+        EXPECT_EQ(pack.GetEntryCount(), s.fields.size() + projects);
         for (const samplegame::Field& f : s.fields) {
             const PackFile::Entry* e = pack.FindEntry(f.name.c_str());
             ASSERT_NE(e, nullptr) << f.name;
@@ -392,7 +402,9 @@ TEST_F(SampleData, SoundPacksAndSettingsFilesReadBack) {
     for (const char* ini : {"Hardware", "RUXA"}) {
         for (const Section& s : Manifest((std::string(ini) + ".txt").c_str())) {
             for (const samplegame::Field& f : s.fields) {
-                EXPECT_EQ(plat::GetProfileString(std::string(ini) + ".INI", s.header, f.name, "(missing)"),
+                // The sound options lie in the sound engine's soft directory.
+                std::string file = std::string(ini) == "RUXA" ? "Sound/RUXA.INI" : std::string(ini) + ".INI";
+                EXPECT_EQ(plat::GetProfileString(file, s.header, f.name, "(missing)"),
                           samplegame::Unquote(f, s))
                     << ini << " [" << s.header << "] " << f.name;
             }

@@ -15,6 +15,7 @@
 #include "TextureWriter.h"
 #include "ScriptWriter.h"
 #include "TrackListWriter.h"
+#include "SoundProjectWriter.h"
 
 namespace fs = std::filesystem;
 using qartools::Bytes;
@@ -212,5 +213,15 @@ int main(int argc, char** argv) {
                  Tagged(static_cast<uint8_t>(form), tl::BuildTrackList(versioned, f)));
         }
     }
+    qartools::SoundProject project;
+    project.reverb_ids = {1};
+    project.channels = {{"music", 2}};
+    project.bank_sets = {{"0x02000010", {"harbour"}}};
+    project.toc = {{"harbour.sb0", false}, {"voice.sb0", true}};
+    Seed("soundproject", "bank", qartools::BuildSoundProject(project));
+    project.load_kind = "MAP ";
+    project.localised = 1;
+    Seed("soundproject", "map", qartools::BuildSoundProject(project));
+
     return 0;
 }

@@ -15,6 +15,7 @@
 #include "DataPackWriter.h"
 #include "PackFileWriter.h"
 #include "ScriptWriter.h"
+#include "SoundProjectWriter.h"
 #include "script/NodeAssembler.h"
 #include "TextureWriter.h"
 #include "Platform/Kernel/ProfileStrings.h"
@@ -1156,13 +1157,55 @@ Bytes BuildDataPack(const std::vector<Section>& local_settings, const std::vecto
 
 // ---------------------------------------------------------------- sound packs, INI files
 
+// A "[project PACK ENTRY]" section: the sound project written into that pack.
+qartools::SoundProject ParseSoundProject(const Section& s) {
+    s.OnlyFields({"kind", "stream_cap", "bank_set", "default_pairs", "roll_off", "toc"});
+    qartools::SoundProject p;
+    p.load_kind = Unquote(s.Get("kind"), s);
+    if (p.load_kind != "BANK" && p.load_kind != "MAP ") s.Fail("kind is \"BANK\" or \"MAP \"");
+    if (const Field* f = s.Find("stream_cap")) p.stream_cap = ParseNumber(f->value, *f, s);
+    for (const Field* f : s.All("bank_set")) {
+        std::vector<std::string> w = Words(f->value);
+        if (w.empty()) s.Fail("bank_set = NAME BANK...", f->line);
+        p.bank_sets.push_back({w[0], std::vector<std::string>(w.begin() + 1, w.end())});
+    }
+    if (const Field* f = s.Find("default_pairs")) {
+        std::vector<float> v = ParseFloats(*f, s, 12);
+        for (int k = 0; k < 6; ++k) {
+            p.default_first[k] = static_cast<uint32_t>(static_cast<int32_t>(v[2 * k] * 65536.0f));
+            p.default_second[k] = static_cast<uint32_t>(v[2 * k + 1]);
+        }
+    }
+    if (const Field* f = s.Find("roll_off")) {
+        std::vector<float> v = ParseFloats(*f, s, 4);
+        for (int k = 0; k < 4; ++k) p.roll_off[k] = v[k] == -1.0f ? -1 : static_cast<int32_t>(v[k] * 65536.0f);
+    }
+    for (const Field* f : s.All("toc")) {
+        std::vector<std::string> w = Words(f->value);
+        if (w.empty() || w.size() > 2 || (w.size() == 2 && w[1] != "localised")) {
+            s.Fail("toc = NAME [localised]", f->line);
+        }
+        p.toc.push_back({w[0], w.size() == 2});
+    }
+    return p;
+}
+
 void WriteSoundPacks(const std::vector<Section>& manifest, const std::string& folder) {
+    std::map<std::string, qartools::PackFileWriter> packs;
     for (const Section& s : manifest) {
+        if (s.kind == "project") continue;
         if (s.kind != "pack" || s.args.size() != 1) s.Fail("expected [pack BASE]");
-        qartools::PackFileWriter writer;
+        qartools::PackFileWriter& writer = packs[s.args[0]];
         for (const Field& f : s.fields) writer.Add(f.name, std::string_view(Unquote(f, s)));
+    }
+    for (const Section& s : manifest) {
+        if (s.kind != "project") continue;
+        if (s.args.size() != 2 || !packs.count(s.args[0])) s.Fail("expected [project BASE ENTRY] after its [pack BASE]");
+        packs[s.args[0]].Add(s.args[1], qartools::BuildSoundProject(ParseSoundProject(s)));
+    }
+    for (const auto& [base, writer] : packs) {
         std::string error;
-        if (!writer.Write(folder + "/" + s.args[0], &error)) throw std::runtime_error(error);
+        if (!writer.Write(folder + "/" + base, &error)) throw std::runtime_error(error);
     }
 }
 
@@ -1235,7 +1278,9 @@ void BuildGameFolder(const std::string& manifest_dir, const std::string& game_di
     WriteBytes(game_dir + "/QARData.BF", pack);
     WriteSoundPacks(sound, game_dir);
     WriteIni(hardware, game_dir + "/Hardware.INI");
-    WriteIni(ruxa, game_dir + "/RUXA.INI");
+    // The sound options lie in the sound engine's soft directory.
+    fs::create_directories(game_dir + "/Sound");
+    WriteIni(ruxa, game_dir + "/Sound/RUXA.INI");
     for (const char* program : {"QAR", "TarvoOfOstrel"}) {
         CopyProgram(program_dir + "/" + program, game_dir + "/" + program);
     }

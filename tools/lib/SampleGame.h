@@ -1,7 +1,7 @@
 #pragma once
 // The sample game folder: text manifests that describe the data of a small
 // game of our own, and the builders that turn them into the files the game
-// reads (Tarvo.BF, QARData.BF, the sound packs, Hardware.INI, RUXA.INI).
+// reads (Tarvo.BF, QARData.BF, the sound packs, Hardware.INI, Sound/RUXA.INI).
 //
 // Manifest format, shared by every manifest file:
 // - one statement per line; '#' outside double quotes starts a comment;
