@@ -13,6 +13,7 @@
 #include "Source/PCGraphics/PCBufferMgr.h"
 #include "Source/PCGraphics/PCRenderStateMgr.h"
 #include "Source/PCGraphics/PCStream.h"
+#include "Source/PCTextureMgr/PCTextureMgr.h"
 
 namespace {
 
