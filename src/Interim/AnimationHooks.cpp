@@ -97,6 +97,10 @@ void* GRP_ul_CallbackLoadGroup(uint32_t) {
     return nullptr;
 }
 
+OBJ_tdst_GameObject* GRP_GetObjectByIndex(const GRP_tdst_Group* group, uint32_t n) {
+    return group && group->dpst_Objects && n < group->ul_NbObjects ? group->dpst_Objects[n] : nullptr;
+}
+
 void GRP_ObjDetachGroup(OBJ_tdst_GameObject*, int) { HOOK(GRP_ObjDetachGroup); }
 void GRP_AddUse(GRP_tdst_Group*) { HOOK(GRP_AddUse); }
 

@@ -119,6 +119,8 @@ void ACT_KitLoadSharedTracks(ACT_tdst_ActionKit* kit);
 void* ACT_ul_CallbackLoadActionKit(uint32_t locator);
 
 // ------------------------------------------------------------------ groups
+// Member n of the group, null past the last or without a group.
+OBJ_tdst_GameObject* GRP_GetObjectByIndex(const GRP_tdst_Group* group, uint32_t n);
 void GRP_ObjDetachGroup(OBJ_tdst_GameObject* o, int flags);
 void GRP_AddUse(GRP_tdst_Group* group);
 void* GRP_ul_CallbackLoadGroup(uint32_t locator);

@@ -187,6 +187,89 @@ std::vector<TypeCase> Cases() {
                                  }
                              }});
         }
+        cases.push_back({"Morph" + f, MDF_C_Type_Morph, form, MorphBlock({}, form), file ? 296u : 104u, 0,
+                         [](const MDF_tdst_Modifier* m) {
+                             auto* d = D<MDF_tdst_Morph>(m);
+                             EXPECT_EQ(d->ul_VertexCount, 8u);
+                             EXPECT_FLOAT_EQ(d->f_NoiseAmount, 0.1f);
+                             ASSERT_EQ(d->l_TargetCount, 2);
+                             ASSERT_EQ(d->dst_Targets[0].l_Count, 2);
+                             EXPECT_EQ(d->dst_Targets[0].pul_Indices[1], 2u);
+                             ExpectVec(d->dst_Targets[0].dst_Offsets[1], 0, 1, 0);
+                             EXPECT_EQ(d->dst_Targets[1].pul_Indices, nullptr);  // n = 0: no arrays
+                             ASSERT_EQ(d->l_ChannelCount, 1);
+                             EXPECT_FLOAT_EQ(d->dst_Channels[0].f_Position, 1.5f);
+                             EXPECT_EQ(d->dst_Channels[0].pul_Targets[1], 1u);
+                         }});
+        cases.push_back({"MotionTrail v4" + f, MDF_C_Type_MotionTrail, form, MotionTrailBlock({}, form),
+                         file ? 60u : 56u, MDF_C_DisplayPass,
+                         [](const MDF_tdst_Modifier* m) {
+                             auto* d = D<MDF_tdst_MotionTrail>(m);
+                             EXPECT_EQ(d->ul_Flags, 0x9u);  // 0x8 set by every load
+                             ASSERT_EQ(d->ul_LineCount, 2u);
+                             EXPECT_EQ(d->dst_Lines[1].ul_MatrixIndex, 2u);
+                             EXPECT_FLOAT_EQ(d->dst_Samples[15].st_B.z, 0.0f);
+                             EXPECT_EQ(d->ul_AxisType, 3u);
+                             EXPECT_EQ(d->ul_Id, 6u);
+                             ExpectVec(d->st_Offset, 0, 0, 1);
+                             EXPECT_EQ(d->pst_Owner, m->pst_GO);
+                         },
+                         false});
+        for (uint32_t v : {0u, 1u, 2u}) {
+            ObjectChainDesc oc;
+            oc.version = v;
+            const uint32_t body = v == 0 ? 0 : v == 1 ? 236 : 244;
+            cases.push_back({"ObjectChain v" + std::to_string(v) + f, MDF_C_Type_ObjectChain, form,
+                             ObjectChainBlock(oc, form), (file ? 8u : 4u) + body, MDF_C_DisplayPass,
+                             [v](const MDF_tdst_Modifier* m) {
+                                 auto* d = D<MDF_tdst_ObjectChain>(m);
+                                 EXPECT_EQ(d->ul_LinkCount, v ? 4u : 0u);
+                                 EXPECT_EQ(d->l_HeadIndex, v ? 2 : -1);
+                                 EXPECT_EQ(d->aul_Indices[0], v ? 49u : 0u);
+                                 ExpectVec(d->st_Gravity, 0, 0, v ? -9.0f : 0.0f);
+                                 EXPECT_EQ(d->pst_Head, m->pst_GO);
+                             }});
+        }
+        for (uint32_t v : {0u, 1u, 3u}) {
+            PointDynamicsDesc pd;
+            pd.version = v;
+            const uint32_t body = v == 0 ? 0 : 20 + 12 + 4 + 24 + 16 + (v >= 2 ? 8 : 0) + (v == 3 ? 4 : 0) + 48 + 36 + 16;
+            cases.push_back({"PointDynamics v" + std::to_string(v) + f, MDF_C_Type_PointDynamics, form,
+                             PointDynamicsBlock(pd, form), (file ? 8u : 4u) + body, MDF_C_DisplayPass,
+                             [v](const MDF_tdst_Modifier* m) {
+                                 auto* d = D<MDF_tdst_PointDynamics>(m);
+                                 EXPECT_EQ(d->ul_Flags, v == 3 ? 0x2u : 0u);
+                                 EXPECT_FLOAT_EQ(d->f_RestingFriction, v >= 2 ? 0.1f : 0.5f);
+                                 if (!v) {
+                                     EXPECT_EQ(d->ul_PointCount, 0u);
+                                     return;
+                                 }
+                                 ASSERT_EQ(d->ul_PointCount, 3u);
+                                 EXPECT_EQ(d->dst_Points[2].ul_Index, 12u);
+                                 ExpectVec(d->dst_Points[2].st_Previous, 0, 0, 0);  // zeroed
+                                 ASSERT_EQ(d->ul_SpringCount, 2u);  // the spring to point 7 is dropped
+                                 EXPECT_EQ(d->dst_Springs[1].ul_A, 2u);
+                                 ASSERT_EQ(d->ul_PlaneCount, 1u);
+                                 EXPECT_FLOAT_EQ(d->dst_Planes[0].f_D, -2.0f);
+                             }});
+        }
+        for (uint32_t v : {0u, 1u}) {
+            SpringSurfaceDesc ss;
+            ss.version = v;
+            cases.push_back({"SpringSurface v" + std::to_string(v) + f, MDF_C_Type_SpringSurface, form,
+                             SpringSurfaceBlock(ss, form), v ? 4u : (file ? 99u : 95u), 0,
+                             [v](const MDF_tdst_Modifier* m) {
+                                 auto* d = D<MDF_tdst_SpringSurface>(m);
+                                 EXPECT_FLOAT_EQ(d->f_Weight, v ? 60.0f : 30.0f);
+                                 if (v) return;
+                                 ASSERT_EQ(d->ul_PointCount, 3u);
+                                 ExpectVec(d->dst_Rest[2], 2, 0, 0);
+                                 ASSERT_EQ(d->ul_CollisionWeightCount, 2u);
+                                 EXPECT_EQ(d->dst_CollisionWeights[1].uc_Point, 2);
+                                 EXPECT_FLOAT_EQ(d->dst_CollisionWeights[1].f_Blend, 0.25f);
+                             },
+                             false});
+        }
         for (uint32_t v : {1u, 3u, 7u}) {
             LightShaftsDesc ls;
             ls.version = v;
@@ -327,6 +410,91 @@ std::vector<TypeCase> Cases() {
                          8 + 13, MDF_C_WorldPass,
                          [](const MDF_tdst_Modifier* m) { EXPECT_EQ(D<MDF_tdst_SoundEvents>(m)->ul_EnterCount, 0u); }});
     }
+    for (uint32_t v : {0u, 10u}) {
+        SurfaceSpritesDesc sp;
+        sp.version = v;
+        cases.push_back({"SurfaceSprites v" + std::to_string(v), MDF_C_Type_SurfaceSprites, Form::File,
+                         SurfaceSpritesBlock(sp), v ? 188u : 20u, 0, [v](const MDF_tdst_Modifier* m) {
+                             auto* d = D<MDF_tdst_SurfaceSprites>(m);
+                             EXPECT_FLOAT_EQ(d->f_SizeScale, 0.02f);
+                             EXPECT_EQ(d->l_MaxLevel, v ? 3 : 2);
+                             EXPECT_EQ(d->ul_Flags, v ? 0x5u : 1u);
+                             EXPECT_FLOAT_EQ(d->ast_Layers[3].f_Value, v ? 3.0f : 1.0f);
+                             EXPECT_EQ(d->ast_Layers[3].ul_Material, v ? 3u : 0u);
+                             EXPECT_FLOAT_EQ(d->f_SecondPhaseSpeed, v ? 4.0f : 0.0f);
+                             EXPECT_EQ(d->l_PathCount, -1);
+                             EXPECT_EQ(d->pst_Material, nullptr);
+                         }});
+    }
+    for (bool mask : {false, true}) {
+        RippleTextureDesc rt;
+        rt.mask = mask;
+        cases.push_back({std::string("RippleTexture") + (mask ? " with mask" : ""), MDF_C_Type_RippleTexture,
+                         Form::File, RippleTextureBlock(rt), mask ? 22u : 8u, 0, [mask](const MDF_tdst_Modifier* m) {
+                             auto* d = D<MDF_tdst_RippleTexture>(m);
+                             EXPECT_EQ(d->ul_RowBytes, mask ? 3u : 0u);
+                             if (mask) {
+                                 EXPECT_EQ(d->puc_Columns[2], 6);
+                             }
+                             EXPECT_EQ(d->pw_Previous, nullptr);
+                         }});
+    }
+    for (uint32_t v : {0u, 4u, 5u}) {
+        Rope2DDesc rp;
+        rp.version = v;
+        cases.push_back({"Rope2D v" + std::to_string(v), MDF_C_Type_Rope2D, Form::File, Rope2DBlock(rp), v ? 80u : 4u,
+                         MDF_C_LatePass, [v](const MDF_tdst_Modifier* m) {
+                             auto* d = D<MDF_tdst_Rope2D>(m);
+                             EXPECT_FLOAT_EQ(d->st_Swing.m_fPeriod, v == 5 ? 2.0f : 0.75f);
+                             EXPECT_FLOAT_EQ(d->st_Swing.m_fAmplitude, v ? 0.5f : 0.7853982f);
+                             EXPECT_EQ(d->l_Sound, -1);
+                             ASSERT_EQ(d->ul_SegmentCount, v ? 3u : 0u);
+                             if (v) {
+                                 EXPECT_EQ(d->dst_Segments[1].ul_Kind, 8u);
+                                 EXPECT_EQ(d->dst_Segments[2].st_Link.ul_Index, 3u);
+                             }
+                         }});
+    }
+    for (uint32_t v : {2u, 4u}) {
+        WaterRipplesDesc wr;
+        wr.version = v;
+        cases.push_back({"WaterRipples v" + std::to_string(v), MDF_C_Type_WaterRipples, Form::File,
+                         WaterRipplesBlock(wr), v >= 4 ? 120u : 116u, 0, [v](const MDF_tdst_Modifier* m) {
+                             auto* d = D<MDF_tdst_WaterRipples>(m);
+                             EXPECT_EQ(d->l_Resolution, 300);
+                             EXPECT_FLOAT_EQ(d->f_Damping, 0.97f);
+                             EXPECT_EQ(d->l_Drops, 8);
+                             EXPECT_FLOAT_EQ(d->f_ImpactFactor, 1.5f);
+                             EXPECT_FLOAT_EQ(d->f_Near, v < 3 ? 0.0f : 20.0f);
+                             EXPECT_FLOAT_EQ(d->f_FarDamping, v < 3 ? 0.5f : 0.3f);
+                             EXPECT_FLOAT_EQ(d->st_Surface.T.z, 2.0f);
+                             EXPECT_EQ(d->ul_Word2, v >= 4 ? 77u : 0u);
+                         }});
+    }
+    for (uint32_t v : {1u, 2u}) {
+        WaterDisturberDesc wd;
+        wd.version = v;
+        cases.push_back({"WaterDisturber v" + std::to_string(v), MDF_C_Type_WaterDisturber, Form::File,
+                         WaterDisturberBlock(wd), v >= 2 ? 60u : 8u, MDF_C_DisplayPass,
+                         [v](const MDF_tdst_Modifier* m) {
+                             auto* d = D<MDF_tdst_WaterDisturber>(m);
+                             EXPECT_FLOAT_EQ(d->f_StrengthFactor, 1.8f);
+                             EXPECT_FLOAT_EQ(d->f_Period, v >= 2 ? 2.0f : 0.0f);
+                             EXPECT_EQ(d->aul_SpareValues[6], v >= 2 ? 10u : 0u);
+                             EXPECT_EQ(d->apst_SpareObjects[0], nullptr);
+                         },
+                         false});
+    }
+    cases.push_back({"ScriptedPose", MDF_C_Type_ScriptedPose, Form::File, ScriptedPoseBlock({}), 180,
+                     MDF_C_DisplayPass,
+                     [](const MDF_tdst_Modifier* m) {
+                         auto* d = D<MDF_tdst_ScriptedPose>(m);
+                         ASSERT_EQ(d->l_Count, 2);
+                         EXPECT_EQ(d->l_Capacity, 2);
+                         EXPECT_EQ(d->dst_Entries[1].l_Slot, 3);
+                         EXPECT_FLOAT_EQ(d->dst_Entries[1].st_Matrix.T.x, 3.0f);
+                     },
+                     false});
     cases.push_back({"NoiseWobble", MDF_C_Type_NoiseWobble, Form::File, NoiseWobbleBlock({}), 40, MDF_C_DisplayPass,
                      [](const MDF_tdst_Modifier* m) {
                          auto* d = D<MDF_tdst_NoiseWobble>(m);
@@ -484,6 +652,16 @@ TEST_F(TypeData, CountsLargerThanTheirBlockAllocateNothing) {
     p.limitCountOverride = 0x08000000;
     VoiceBankDesc vb;
     vb.countOverride = 0x40000000;
+    MorphDesc morph;
+    morph.targetCountOverride = 0x01000000;
+    PointDynamicsDesc points;
+    points.pointCountOverride = 0x00400000;
+    RippleTextureDesc ripple;
+    ripple.rowCountOverride = 0x7FFFFFFF;
+    Rope2DDesc rope;
+    rope.countOverride = 0x20000000;
+    ScriptedPoseDesc pose;
+    pose.countOverride = 0x01000000;
     SoundEventsDesc big;
     big.version = 7;
     big.sizeOverride = 0x7FFFFFF0;
@@ -493,6 +671,11 @@ TEST_F(TypeData, CountsLargerThanTheirBlockAllocateNothing) {
         {MDF_C_Type_Pendulum, 0, PendulumBlock(p, Form::File)},
         {MDF_C_Type_VoiceBank, 0, VoiceBankBlock(vb)},
         {MDF_C_Type_SoundEvents, 0, SoundEventsBlock(big)},
+        {MDF_C_Type_Morph, 0, MorphBlock(morph, Form::File)},
+        {MDF_C_Type_PointDynamics, 0, PointDynamicsBlock(points, Form::File)},
+        {MDF_C_Type_RippleTexture, 0, RippleTextureBlock(ripple)},
+        {MDF_C_Type_Rope2D, 0, Rope2DBlock(rope)},
+        {MDF_C_Type_ScriptedPose, 0, ScriptedPoseBlock(pose)},
     };
     for (const Record& r : records) {
         SCOPED_TRACE(r.type);

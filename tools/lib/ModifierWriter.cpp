@@ -400,22 +400,33 @@ std::vector<Record> EveryTypeRecords(Form form) {
         {1, 0, VertexWaveBlock({})},
         {2, 0, EmptyBlock(form)},
         {3, 0, TwoBoneIKBlock({})},
+        {4, 0, MorphBlock({}, form)},
         {5, 0, EmptyBlock(form)},
         {6, 0, ShadowBlock({}, form)},
         {7, 0, CameraLockBlock({})},
         {8, 0, SoundGenBlock(266, form)},
+        {9, 0, MotionTrailBlock({}, form)},
+        {10, 0, ObjectChainBlock({}, form)},
+        {11, 0, SurfaceSpritesBlock({})},
         {12, 0, MirrorBlock({}, form)},
         {13, 0, LazyOrientationBlock({}, form)},
         {14, 0, BoneChainLagBlock({}, form)},
         {15, 0, SoundEventsBlock({})},
         {16, 0, ParamBlock16Block({}, form)},
+        {17, 0, RippleTextureBlock({})},
+        {18, 0, PointDynamicsBlock({}, form)},
         {19, 0, InertialFollowBlock({}, form)},
+        {20, 0, Rope2DBlock({})},
+        {21, 0, WaterRipplesBlock({})},
         {22, 0, PendulumBlock({}, form)},
         {23, 0, LightShaftsBlock(shafts, form)},
+        {24, 0, WaterDisturberBlock({})},
         {25, 0, TwoBoneIKLimitedBlock({})},
         {26, 0, NoiseWobbleBlock({})},
         {27, 0, WindFieldBlock({})},
+        {29, 0, SpringSurfaceBlock({}, form)},
         {30, 0, ParticleEmitterBlock({})},
+        {31, 0, ScriptedPoseBlock({})},
         {32, 0, GlowHaloBlock({})},
         {33, 0, PendulumSetBlock({}, form)},
         {34, 0, SoundPendulumBlock({}, form)},
@@ -453,6 +464,262 @@ std::vector<uint8_t> BuildNetworkList(std::span<const uint32_t> keys, Form form)
     for (uint32_t k : keys) {
         w.U32(k);
         w.FileU32(0);
+    }
+    return w.take();
+}
+
+}  // namespace mdftools
+
+namespace mdftools {
+
+std::vector<uint8_t> MorphBlock(const MorphDesc& d, Form form) {
+    ByteWriter w(form);
+    w.U32(d.mode);
+    w.U32(d.spare);
+    w.U32(d.vertexCount);
+    w.U32(d.targetCountOverride.value_or(static_cast<uint32_t>(d.targets.size())));
+    w.U32(static_cast<uint32_t>(d.channels.size()));
+    if (d.mode == 2 || d.mode == 3) {
+        w.F32(d.sweep);
+        w.F32(d.softness);
+    }
+    if (d.mode == 3) {
+        for (float f : {d.minPeriod, d.maxPeriod, d.noiseFrequency, d.noiseAmount}) w.F32(f);
+    }
+    for (const MorphDesc::Target& t : d.targets) {
+        w.U32(static_cast<uint32_t>(t.indices.size()));
+        w.FileZeros(64);
+        for (uint32_t i : t.indices) w.U32(i);
+        for (const Vec3& v : t.offsets) w.Vec(v);
+    }
+    for (const MorphDesc::Channel& c : d.channels) {
+        w.U32(static_cast<uint32_t>(c.targets.size()));
+        w.F32(c.weight);
+        w.F32(c.position);
+        w.FileZeros(64);
+        for (uint32_t t : c.targets) w.U32(t);
+    }
+    return w.take();
+}
+
+std::vector<uint8_t> MotionTrailBlock(const MotionTrailDesc& d, Form form) {
+    ByteWriter w(form);
+    w.FileU32(0);
+    w.U32(d.version);
+    w.U32(d.flags);
+    w.U32(static_cast<uint32_t>(d.lines.size()));
+    for (auto [index, width] : d.lines) {
+        w.U32(index);
+        w.F32(width);
+    }
+    w.U32(d.materialKey);
+    if (d.version >= 1) w.U32(d.axisType);
+    if (d.version >= 2) w.F32(d.period);
+    if (d.version >= 3) w.U32(d.id);
+    if (d.version >= 4) w.Vec(d.offset);
+    return w.take();
+}
+
+std::vector<uint8_t> ObjectChainBlock(const ObjectChainDesc& d, Form form) {
+    ByteWriter w(form);
+    w.FileU32(0);
+    w.U32(d.version);
+    if (d.version == 0) return w.take();
+    w.F32(d.linkLength);
+    if (d.version == 1)
+        w.F32(d.gravity.z);
+    else
+        w.Vec(d.gravity);
+    for (float f : {d.paramC, d.floor, d.paramB, d.paramA}) w.F32(f);
+    w.U32(d.flags);
+    w.U32(d.linkCount);
+    w.U32(static_cast<uint32_t>(d.headIndex));
+    for (uint32_t i = 0; i < 50; ++i) w.U32(49 - i);
+    return w.take();
+}
+
+std::vector<uint8_t> SurfaceSpritesBlock(const SurfaceSpritesDesc& d) {
+    ByteWriter w;
+    const uint32_t v = d.version;
+    w.U32(0);
+    w.U32(v);
+    w.F32(d.sizeScale);
+    w.F32(d.valueScale);
+    w.U32(0);
+    if (v >= 1) {
+        w.F32(0.1f);
+        w.F32(0.2f);
+        w.U32(3);
+    }
+    if (v >= 2) w.U32(0xF0);
+    if (v >= 3) w.F32(0.3f);
+    if (v >= 4) w.Zeros(32);
+    if (v >= 5) {
+        for (uint32_t i = 0; i < 4; ++i) {
+            w.U32(i);
+            w.F32(2.0f);
+            w.F32(0.5f);
+            w.F32(3.0f);
+        }
+    }
+    if (v >= 6) w.F32(0.5f);
+    if (v >= 7) w.U32(0x5);
+    if (v >= 8) w.F32(0.25f);
+    if (v >= 9) {
+        w.F32(0.1f);
+        w.F32(0.9f);
+        w.U32(1);
+        for (int i = 0; i < 4; ++i) w.F32(0.5f);
+    }
+    if (v >= 10) {
+        for (int i = 0; i < 3; ++i) w.F32(4.0f);
+    }
+    return w.take();
+}
+
+std::vector<uint8_t> RippleTextureBlock(const RippleTextureDesc& d) {
+    ByteWriter w;
+    w.U32(0);
+    w.U32(d.mask ? 1 : 0);
+    if (!d.mask) return w.take();
+    w.U32(d.rowCountOverride.value_or(static_cast<uint32_t>(d.rows.size())));
+    w.Bytes(d.rows);
+    w.U32(static_cast<uint32_t>(d.columns.size()));
+    w.Bytes(d.columns);
+    return w.take();
+}
+
+std::vector<uint8_t> PointDynamicsBlock(const PointDynamicsDesc& d, Form form) {
+    ByteWriter w(form);
+    w.FileU32(0);
+    w.U32(d.version);
+    if (d.version == 0) return w.take();
+    if (d.version == 3) w.U32(d.flags);
+    w.U32(4);
+    w.U32(3);
+    w.U32(d.pointCountOverride.value_or(d.points));
+    w.U32(static_cast<uint32_t>(d.springs.size()));
+    w.U32(d.planes);
+    w.Vec({0, 0, -7});
+    w.F32(0.25f);
+    w.Vec({1, 1, 1});
+    w.Vec({2, 2, 2});
+    for (int i = 0; i < 4; ++i) w.F32(0.5f);
+    if (d.version >= 2) {
+        w.F32(0.1f);
+        w.F32(0.2f);
+    }
+    for (uint32_t i = 0; i < d.points; ++i) {
+        w.U32(i == 0 ? 1 : 0);
+        w.U32(i + 10);
+        w.F32(0.5f);
+        w.F32(static_cast<float>(i));
+    }
+    for (auto [a, b] : d.springs) {
+        w.U32(a);
+        w.U32(b);
+        w.F32(1.5f);
+    }
+    for (uint32_t i = 0; i < d.planes; ++i) {
+        w.Vec({0, 0, 1});
+        w.F32(-2.0f);
+    }
+    return w.take();
+}
+
+std::vector<uint8_t> Rope2DBlock(const Rope2DDesc& d) {
+    ByteWriter w;
+    const uint32_t v = d.version;
+    w.U32(v);
+    if (v >= 4) {
+        w.F32(d.amplitude);
+        w.F32(d.period);
+    }
+    if (v >= 3) {
+        w.F32(d.damping);
+        w.F32(d.spring);
+    }
+    if (v >= 2) {
+        w.F32(11.0f);
+        w.F32(0.75f);
+    }
+    if (v >= 1) {
+        w.F32(1.25f);
+        w.Vec({0, 0, -9.8f});
+        w.F32(0.0f);
+        w.F32(0.0f);
+        w.U32(0x100);
+        w.U32(d.countOverride.value_or(static_cast<uint32_t>(d.segments.size())));
+        for (auto [kind, index] : d.segments) {
+            w.U32(kind);
+            if (kind != 8) w.U32(index);
+        }
+    }
+    return w.take();
+}
+
+std::vector<uint8_t> WaterRipplesBlock(const WaterRipplesDesc& d) {
+    ByteWriter w;
+    w.U32(d.version);
+    w.Mat(Matrix::Translation(0, 0, 2));
+    w.F32(d.damping);
+    w.F32(4.0f);
+    w.F32(2.0f);
+    w.F32(0.5f);
+    w.F32(-0.5f);
+    w.U32(d.drops);
+    w.U32(123);
+    w.F32(d.near);
+    w.F32(d.farDamping);
+    w.U32(1);
+    w.F32(d.far);
+    if (d.version >= 4) w.U32(77);
+    return w.take();
+}
+
+std::vector<uint8_t> WaterDisturberBlock(const WaterDisturberDesc& d) {
+    ByteWriter w;
+    w.U32(d.version);
+    w.U32(0);
+    if (d.version < 2) return w.take();
+    w.U32(d.randomMode);
+    w.F32(d.range);
+    w.F32(d.period);
+    for (uint32_t i = 0; i < 10; ++i) w.U32((i == 2 || i == 5 || i == 8) ? 0 : i + 1);
+    return w.take();
+}
+
+std::vector<uint8_t> SpringSurfaceBlock(const SpringSurfaceDesc& d, Form form) {
+    ByteWriter w(form);
+    w.U32(d.version);
+    if (d.version != 0) return w.take();
+    w.U32(d.flags);
+    w.U32(static_cast<uint32_t>(d.rest.size()));
+    w.F32(d.segment);
+    w.F32(d.weight);
+    w.F32(d.wind);
+    w.Vec(d.gravity);
+    for (const Vec3& v : d.rest) w.Vec(v);
+    w.FileU32(0);
+    for (const auto* list : {&d.meshWeights, &d.collisionWeights}) {
+        w.U32(static_cast<uint32_t>(list->size()));
+        for (auto [point, blend] : *list) {
+            w.U8(point);
+            w.F32(blend);
+        }
+    }
+    return w.take();
+}
+
+std::vector<uint8_t> ScriptedPoseBlock(const ScriptedPoseDesc& d) {
+    ByteWriter w;
+    w.U32(1);
+    for (uint32_t k : d.slots) w.U32(k);
+    w.U32(static_cast<uint32_t>(d.countOverride.value_or(static_cast<int32_t>(d.entries.size()))));
+    for (auto [slot, active] : d.entries) {
+        w.Mat(Matrix::Translation(static_cast<float>(slot), 0, 0));
+        w.U32(static_cast<uint32_t>(slot));
+        w.U32(static_cast<uint32_t>(active));
     }
     return w.take();
 }

@@ -264,3 +264,104 @@ std::vector<uint8_t> BuildWaypointLinks(const std::vector<WaypointEntryDesc>& en
 std::vector<uint8_t> BuildNetworkList(std::span<const uint32_t> keys, Form form = Form::File);
 
 }  // namespace mdftools
+
+namespace mdftools {
+
+// ------------------------------------------------------------------ blocks of the simulated and drawn types
+struct MorphDesc {
+    uint32_t mode = 3, spare = 1, vertexCount = 8;
+    float sweep = 2.0f, softness = 0.5f, minPeriod = 1.0f, maxPeriod = 3.0f, noiseFrequency = 0.2f, noiseAmount = 0.1f;
+    struct Target {
+        std::vector<uint32_t> indices;
+        std::vector<Vec3> offsets;
+    };
+    struct Channel {
+        std::vector<uint32_t> targets;
+        float weight = 1.0f, position = 0.5f;
+    };
+    std::vector<Target> targets{{{1, 2}, {{0, 0, 1}, {0, 1, 0}}}, {}};
+    std::vector<Channel> channels{{{0, 1}, 0.75f, 1.5f}};
+    std::optional<uint32_t> targetCountOverride;
+};
+std::vector<uint8_t> MorphBlock(const MorphDesc& d, Form form);
+
+struct MotionTrailDesc {
+    uint32_t version = 4, flags = 0x9, axisType = 3, id = 6;
+    std::vector<std::pair<uint32_t, float>> lines{{0, 0.5f}, {2, 0.25f}};
+    uint32_t materialKey = 0;
+    float period = 0.05f;
+    Vec3 offset{0, 0, 1};
+};
+std::vector<uint8_t> MotionTrailBlock(const MotionTrailDesc& d, Form form);
+
+struct ObjectChainDesc {
+    uint32_t version = 2;
+    float linkLength = 0.5f;
+    Vec3 gravity{0, 0, -9};
+    float paramC = 3, floor = -1, paramB = 2, paramA = 1;
+    uint32_t flags = 0x1, linkCount = 4;
+    int32_t headIndex = 2;
+};
+std::vector<uint8_t> ObjectChainBlock(const ObjectChainDesc& d, Form form);
+
+struct SurfaceSpritesDesc {
+    uint32_t version = 10;
+    float sizeScale = 0.02f, valueScale = 2.0f;
+};
+std::vector<uint8_t> SurfaceSpritesBlock(const SurfaceSpritesDesc& d);
+
+struct RippleTextureDesc {
+    bool mask = true;
+    std::vector<uint8_t> rows{1, 0, 2}, columns{4, 5, 6};
+    std::optional<uint32_t> rowCountOverride;
+};
+std::vector<uint8_t> RippleTextureBlock(const RippleTextureDesc& d);
+
+struct PointDynamicsDesc {
+    uint32_t version = 3, flags = 0x2;
+    uint32_t points = 3;
+    std::vector<std::array<uint32_t, 2>> springs{{0, 1}, {1, 7}, {2, 0}};  // 7 names no point
+    uint32_t planes = 1;
+    std::optional<uint32_t> pointCountOverride;
+};
+std::vector<uint8_t> PointDynamicsBlock(const PointDynamicsDesc& d, Form form);
+
+struct Rope2DDesc {
+    uint32_t version = 5;
+    float amplitude = 0.5f, period = 2.0f, damping = 0.1f, spring = 5.0f;
+    std::vector<std::pair<uint32_t, uint32_t>> segments{{1, 0}, {8, 0}, {0, 3}};  // kind, group index
+    std::optional<uint32_t> countOverride;
+};
+std::vector<uint8_t> Rope2DBlock(const Rope2DDesc& d);
+
+struct WaterRipplesDesc {
+    uint32_t version = 4;
+    uint32_t drops = 1;
+    float damping = 0.5f, near = 20.0f, farDamping = 0.3f, far = 50.0f;
+};
+std::vector<uint8_t> WaterRipplesBlock(const WaterRipplesDesc& d);
+
+struct WaterDisturberDesc {
+    uint32_t version = 2;
+    uint32_t randomMode = 1;
+    float range = 0.5f, period = 2.0f;
+};
+std::vector<uint8_t> WaterDisturberBlock(const WaterDisturberDesc& d);
+
+struct SpringSurfaceDesc {
+    uint32_t version = 0, flags = 0x2;
+    std::vector<Vec3> rest{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
+    float segment = 1.0f, weight = 30.0f, wind = 10.0f;
+    Vec3 gravity{0, 0, -20};
+    std::vector<std::pair<uint8_t, float>> meshWeights{{1, 0.5f}}, collisionWeights{{0, 1.0f}, {2, 0.25f}};
+};
+std::vector<uint8_t> SpringSurfaceBlock(const SpringSurfaceDesc& d, Form form);
+
+struct ScriptedPoseDesc {
+    std::array<uint32_t, 5> slots{};
+    std::vector<std::pair<int32_t, int32_t>> entries{{1, 1}, {3, 0}};  // slot, active
+    std::optional<int32_t> countOverride;
+};
+std::vector<uint8_t> ScriptedPoseBlock(const ScriptedPoseDesc& d);
+
+}  // namespace mdftools

@@ -1064,4 +1064,5 @@ void MDF_FillTypeEntries(MDF_tdst_ModifierDesc* t) {
     set(MDF_C_Type_VoiceBank, VoiceBank_Create, VoiceBank_Destroy, VoiceBank_Load);
     set(MDF_C_Type_VisibilityVolume, VisibilityVolume_Create, VisibilityVolume_Destroy, VisibilityVolume_Load);
     t[MDF_C_Type_VisibilityVolume].pfn_Apply = MDF_VisibilityVolume_Apply;
+    MDF_FillSimulatedTypeEntries(t);
 }

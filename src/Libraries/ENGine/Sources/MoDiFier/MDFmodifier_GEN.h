@@ -293,5 +293,246 @@ struct MDF_tdst_VisibilityVolume {
 };
 void MDF_VisibilityVolume_Apply(MDF_tdst_Modifier* m, void* target);
 
+// ------------------------------------------------------------------ 4 Morph
+struct MDF_tdst_MorphTarget {
+    int32_t l_Count;
+    uint32_t* pul_Indices;
+    MATH_tdst_Vector* dst_Offsets;
+};
+struct MDF_tdst_MorphChannel {
+    int32_t l_Count;
+    uint32_t* pul_Targets;
+    float f_Weight, f_Position;
+};
+struct MDF_tdst_Morph {
+    uint32_t ul_Mode, ul_Spare;
+    int32_t l_TargetCount;
+    MDF_tdst_MorphTarget* dst_Targets;
+    int32_t l_ChannelCount;
+    MDF_tdst_MorphChannel* dst_Channels;
+    uint32_t ul_VertexCount;
+    float f_SweepDuration, f_Softness, f_MinPeriod, f_MaxPeriod, f_NoiseFrequency, f_NoiseAmount;
+    float f_Time, f_Period;
+};
+
+// ------------------------------------------------------------------ 9 MotionTrail
+struct MDF_tdst_MotionTrailLine {
+    uint32_t ul_MatrixIndex;
+    float f_Width;
+};
+constexpr uint32_t MDF_C_MotionTrailSamples = 8;
+struct MDF_tdst_MotionTrailSample {
+    MATH_tdst_Vector st_A, st_B;
+};
+struct MDF_tdst_MotionTrail {
+    uint32_t ul_Flags, ul_LineCount, ul_Ring, ul_Spare, ul_AxisType, ul_MaterialKey;
+    GraphicObject* pst_Material;
+    MDF_tdst_MotionTrailLine* dst_Lines;
+    OBJ_tdst_GameObject* pst_Owner;
+    MDF_tdst_MotionTrailSample* dst_Samples;  // line count rings of 8
+    float f_Period, f_Timer;
+    uint32_t ul_Id, ul_LastDrawn;
+    MATH_tdst_Vector st_Offset;
+};
+
+// ------------------------------------------------------------------ 10 ObjectChain
+constexpr uint32_t MDF_C_ObjectChainMax = 50;
+struct MDF_tdst_ObjectChain {
+    int32_t l_Spare;
+    OBJ_tdst_GameObject *pst_Owner, *pst_Head;
+    uint32_t ul_Flags;
+    float f_LinkLength;
+    MATH_tdst_Vector st_Gravity;
+    float f_ParamA, f_Floor, f_ParamB, f_ParamC;
+    MATH_tdst_Vector ast_Accelerations[MDF_C_ObjectChainMax], ast_Forces[MDF_C_ObjectChainMax],
+        ast_Impulses[MDF_C_ObjectChainMax];
+    uint32_t ul_LinkCount;
+    int32_t l_HeadIndex;
+    uint32_t aul_Indices[MDF_C_ObjectChainMax];
+    OBJ_tdst_GameObject* apst_Links[MDF_C_ObjectChainMax];
+    MATH_tdst_Matrix* apst_Matrices[MDF_C_ObjectChainMax];
+    MATH_tdst_Vector ast_Previous[MDF_C_ObjectChainMax];
+    MATH_tdst_Vector st_PlaneNormal, st_LastOwnerPosition;
+    int32_t l_Rewind;
+};
+
+// ------------------------------------------------------------------ 11 SurfaceSprites
+struct MDF_tdst_SpriteLayer {
+    uint32_t ul_Material;
+    float f_Size, f_SizeJitter, f_Value;
+};
+constexpr uint32_t MDF_C_SpritePathPoints = 49;
+struct MDF_tdst_SurfaceSprites {
+    MATH_tdst_Vector ast_PathPoints[MDF_C_SpritePathPoints], ast_PathDirections[MDF_C_SpritePathPoints];
+    OBJ_tdst_GameObject* apst_PathObjects[MDF_C_SpritePathPoints];
+    int32_t l_PathCount, l_Word;
+    GraphicObject* pst_Material;
+    float f_SizeScale, f_ValueScale, f_ShellOffset, f_SubdivDistance, f_Jitter;
+    int32_t l_MaxLevel;
+    uint32_t ul_ElementMask;
+    float f_Fade;
+    uint8_t auc_LayerBytes[4][8];
+    MDF_tdst_SpriteLayer ast_Layers[4];
+    uint32_t ul_Flags;
+    float f_CameraPush;
+    void* pst_Network;
+    float f_EdgeAlpha, f_FaceAlpha;
+    uint32_t ul_PathMode;
+    float f_WaveAmplitude, f_WavePhase, f_PhaseSpeed, f_WaveFrequency;
+    float af_Values[2];
+    float f_SecondPhase, f_SecondPhaseSpeed;
+};
+
+// ------------------------------------------------------------------ 17 RippleTexture
+struct MDF_tdst_RippleTexture {
+    int32_t l_SubMaterial, l_Layer;
+    uint32_t ul_RowBytes, ul_ColumnBytes;
+    uint8_t* puc_RowCounts;
+    uint8_t* puc_Columns;
+    uint32_t ul_State;
+    MATH_tdst_Vector st_Origin, st_U, st_V;
+    int32_t l_Width, l_Height;
+    uint16_t uw_Image, uw_Target;
+    int16_t* pw_Previous;
+    int16_t* pw_Current;
+    uint8_t* puc_Slopes;
+    OBJ_tdst_GameObject* pst_Owner;
+    MDF_tdst_RippleTexture* pst_Next;
+    uint32_t* pul_Colors;
+};
+
+// ------------------------------------------------------------------ 18 PointDynamics
+struct MDF_tdst_PointDynamicsPoint {
+    uint32_t ul_Flags, ul_Index;
+    MATH_tdst_Vector* pst_Source;
+    MATH_tdst_Vector st_Previous, st_Acceleration, st_Wind, st_Extra;
+    float f_NoiseU, f_NoiseV;
+};
+struct MDF_tdst_PointDynamicsSpring {
+    uint32_t ul_A, ul_B;
+    float f_Rest;
+};
+struct MDF_tdst_PointDynamicsPlane {
+    MATH_tdst_Vector st_Normal;
+    float f_D;
+};
+struct MDF_tdst_PointDynamics {
+    uint32_t ul_Flags;
+    OBJ_tdst_GameObject* pst_Owner;
+    uint32_t ul_Iterations, ul_Passes, ul_PointCount, ul_SpringCount, ul_PlaneCount;
+    MDF_tdst_PointDynamicsPoint* dst_Points;
+    MDF_tdst_PointDynamicsSpring* dst_Springs;
+    MDF_tdst_PointDynamicsPlane* dst_Planes;
+    MATH_tdst_Vector st_Gravity;
+    float f_Smoothing;
+    MATH_tdst_Vector st_WindLow, st_WindHigh;
+    float f_NoiseScaleU, f_NoiseScaleV, f_NoiseSpeedU, f_NoiseSpeedV;
+    float f_RestingFriction, f_SlidingFriction, f_SmoothedStep, f_NoiseOffsetU, f_NoiseOffsetV;
+    OBJ_tdst_GameObject* pst_Collided;
+    MATH_tdst_Matrix st_OwnerInverse;
+};
+
+// ------------------------------------------------------------------ 20 Rope2D
+struct MDF_tdst_Rope2DSegment {
+    uint32_t ul_Kind;
+    union {
+        float af_Point[3];  // kinds 4 and 8
+        struct {
+            uint32_t ul_Index;
+            OBJ_tdst_GameObject* pst_Object;
+        } st_Link;
+    };
+    MATH_tdst_Vector st_Target, st_Previous, st_Acceleration;
+    OBJ_tdst_GameObject* pst_Reference;
+};
+struct MDF_tdst_Rope2DSwing {
+    float m_fPosition, m_fPrevPosition;
+    int32_t m_bReversed;
+    float m_fRamp, m_fAmplitude, m_fPeriod, m_fAccelarationTime;
+    int32_t m_bStarted;
+    float m_fPhase;
+};
+struct MDF_tdst_Rope2D {
+    OBJ_tdst_GameObject* pst_Owner;
+    uint32_t ul_Flags;
+    float f_SegmentLength;
+    MATH_tdst_Vector st_Acceleration;
+    float f_ParamA, f_ParamB, f_Damping, f_Spring, f_ParamC, f_ParamD;
+    uint32_t ul_SegmentCount;
+    MDF_tdst_Rope2DSegment* dst_Segments;
+    MATH_tdst_Vector st_LastOwnerPosition;
+    int32_t l_Rewind;
+    float f_TurnSpeed, f_TurnAcceleration, f_TurnRamp, f_TurnRate, f_Turned;
+    int32_t l_Sound;
+    MDF_tdst_Rope2DSwing st_Swing;
+};
+
+// ------------------------------------------------------------------ 21 WaterRipples
+struct MDF_tdst_WaterRipples {
+    int32_t l_Built;
+    OBJ_tdst_GameObject* pst_Owner;
+    MDF_tdst_WaterRipples* pst_Next;
+    float f_Damping, f_Speed, f_ImpactScale, f_ImpactFactor, f_DropStrength;
+    int32_t l_Drops;
+    float f_Near, f_FarDamping;
+    int32_t l_NoFarDrops;
+    float f_Far;
+    void** dpst_Tiles;
+    int32_t l_TilesAcross, l_TilesDown, l_Resolution;
+    uint32_t ul_Word1;
+    MATH_tdst_Matrix st_Surface;
+    int32_t l_Updated, l_Rendered;
+    uint32_t ul_Word2;
+};
+
+// ------------------------------------------------------------------ 24 WaterDisturber
+struct MDF_tdst_WaterDisturber {
+    uint32_t ul_Started;
+    float f_StrengthFactor;
+    uint32_t ul_PointCount;
+    MATH_tdst_Vector* dst_Points;
+    float* pf_Strengths;
+    uint32_t ul_RandomMode;
+    float f_RandomRange, f_Period, f_Timer;
+    uint32_t ul_Spare;
+    uint32_t aul_SpareValues[7];
+    OBJ_tdst_GameObject* apst_SpareObjects[3];
+};
+
+// ------------------------------------------------------------------ 29 SpringSurface
+struct MDF_tdst_SpringSurfaceWeight {
+    uint8_t uc_Point;
+    float f_Blend;
+};
+struct MDF_tdst_SpringSurface {
+    uint32_t ul_Flags, ul_PointCount;
+    float f_SegmentLength;
+    MATH_tdst_Vector *dst_Rest, *dst_Positions, *dst_Previous, *dst_Displacements, *dst_Accelerations;
+    MATH_tdst_Vector st_Gravity;
+    float f_Weight, f_WindFactor, f_Smoothing, f_SmoothedStep;
+    uint32_t ul_ContactCount;
+    OBJ_tdst_GameObject* apst_Contacts[5];
+    uint32_t ul_PreviousCount;
+    OBJ_tdst_GameObject* apst_Previous[5];
+    uint32_t ul_MeshWeightCount, ul_CollisionWeightCount;
+    MDF_tdst_SpringSurfaceWeight* dst_MeshWeights;
+    MDF_tdst_SpringSurfaceWeight* dst_CollisionWeights;
+};
+
+// ------------------------------------------------------------------ 31 ScriptedPose
+struct MDF_tdst_ScriptedPoseEntry {
+    MATH_tdst_Matrix st_Matrix;
+    int32_t l_Slot, l_Active;
+};
+struct MDF_tdst_ScriptedPose {
+    OBJ_tdst_GameObject* apst_Slots[5];
+    int32_t l_Count;
+    MDF_tdst_ScriptedPoseEntry* dst_Entries;
+    int32_t l_Capacity;
+};
+
+// The entries of the types of MDFmodifier_SIM.
+void MDF_FillSimulatedTypeEntries(MDF_tdst_ModifierDesc* table);
+
 // Fills the table entries of every type (called by MDF_InitTypeTable).
 void MDF_FillTypeEntries(MDF_tdst_ModifierDesc* table);
