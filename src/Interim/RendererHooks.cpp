@@ -2,6 +2,8 @@
 
 #include "Interim/Trace.h"
 #include "Libraries/GraphicDK/Sources/DISplay/DSPstruct.h"
+#include "PCShell/PCgamesettings.h"
+#include "Source/PCGraphics/PCStream.h"
 
 #define HOOK(name) Interim_Trace(#name)
 
@@ -16,42 +18,48 @@ int32_t Xbox_l_Close(DisplayRecord*) {
     HOOK(Xbox_l_Close);
     return 0;
 }
-void Xbox_v_Clear(uint32_t, uint32_t) { HOOK(Xbox_v_Clear); }
-void Xbox_v_DrawRect2D(float, float, float, float, uint32_t, uint32_t) { HOOK(Xbox_v_DrawRect2D); }
-void Xbox_v_Flip() { HOOK(Xbox_v_Flip); }
-void Xbox_v_SetWorldMatrix(const MATH_tdst_Matrix*) { HOOK(Xbox_v_SetWorldMatrix); }
-void Xbox_v_SetCamera(DisplayCamera* camera) {
-    HOOK(Xbox_v_SetCamera);
-    if (camera->f_ViewportScaleX == 0.0f) {
-        camera->f_ViewportScaleX = 1.0f;
-        camera->f_ViewportOffsetX = 0.0f;
-    }
-    if (camera->f_ViewportScaleY == 0.0f) {
-        camera->f_ViewportScaleY = 1.0f;
-        camera->f_ViewportOffsetY = 0.0f;
-    }
-}
-void Xbox_l_DrawElement(void*, MATH_tdst_Vector*, void*, uint32_t) { HOOK(Xbox_l_DrawElement); }
-uint32_t Xbox_l_Request(uint32_t, uintptr_t) {
-    HOOK(Xbox_l_Request);
-    return 0;
-}
-void Xbox_v_SetBlendMode(int32_t, uint32_t, uint32_t) { HOOK(Xbox_v_SetBlendMode); }
-void Xbox_l_DrawSprites(void*, MATH_tdst_Vector*, uint32_t) { HOOK(Xbox_l_DrawSprites); }
-void Xbox_l_TextureCreate(DisplayRecord*, TextureListEntry*, TextureFileDesc*, int32_t) {
-    HOOK(Xbox_l_TextureCreate);
-}
-void Xbox_l_PaletteSet(DisplayRecord*, PaletteListEntry*, int32_t) { HOOK(Xbox_l_PaletteSet); }
-void Xbox_l_TextureSetPalette(DisplayRecord*, int32_t, int32_t, int32_t, int32_t) {
-    HOOK(Xbox_l_TextureSetPalette);
-}
-void Xbox_l_TextureDelete(DisplayRecord*, int32_t) { HOOK(Xbox_l_TextureDelete); }
-void Xbox_l_PaletteDelete(DisplayRecord*, int32_t) { HOOK(Xbox_l_PaletteDelete); }
-void Xbox_v_SetRenderTarget(int32_t, int32_t) { HOOK(Xbox_v_SetRenderTarget); }
 
-void PCRenderStateMgr_ResetStateBits() { HOOK(PCRenderStateMgr_ResetStateBits); }
 void ShadowMgr_RenderReceivers() { HOOK(ShadowMgr_RenderReceivers); }
 void PCGlowQueue_RenderMask() { HOOK(PCGlowQueue_RenderMask); }
 void PCOverlayBatchMgr_Render() { HOOK(PCOverlayBatchMgr_Render); }
 void PCSpecialPassMgr_Render() { HOOK(PCSpecialPassMgr_Render); }
 void PCGraphics_DrawFade(DisplayRecord*) { HOOK(PCGraphics_DrawFade); }
+void PCTextureMgr_BindTexture(uint32_t, int32_t) { HOOK(PCTextureMgr_BindTexture); }
+void PCTextureMgr_BindTextureObject(uint32_t, void*) { HOOK(PCTextureMgr_BindTextureObject); }
+uint32_t PCTextureMgr_GetShadowTextureSize() {
+    HOOK(PCTextureMgr_GetShadowTextureSize);
+    return 0;
+}
+void PCTextureMgr_SetShadowTarget(uint32_t) { HOOK(PCTextureMgr_SetShadowTarget); }
+bool PCRender_CheckDeviceLost() {
+    HOOK(PCRender_CheckDeviceLost);
+    return false;
+}
+void PCRender_SetViewport(const gfx::Viewport* viewport, bool remember) {
+    HOOK(PCRender_SetViewport);
+    static gfx::Viewport saved;
+    if (viewport && remember) saved = *viewport;
+    if (gfx::Device* dev = g_Stream.GetDevice()) dev->SetViewport(viewport ? *viewport : saved);
+}
+void PCRender_RestoreBackBuffer() { HOOK(PCRender_RestoreBackBuffer); }
+uint32_t PCGraphics_GetScreenWidth() {
+    GameSettingsMgr* s = PC_GetGameSettings();
+    return s ? static_cast<uint32_t>(s->m.st_Video.l_Width) : 0;
+}
+uint32_t PCGraphics_GetScreenHeight() {
+    GameSettingsMgr* s = PC_GetGameSettings();
+    return s ? static_cast<uint32_t>(s->m.st_Video.l_Height) : 0;
+}
+std::vector<Interim_GlowEntry>& Interim_GlowQueue() {
+    static std::vector<Interim_GlowEntry> queue;
+    return queue;
+}
+void PCGlowQueue_Add(uint8_t* vertices, PCIndexBufferRef* indices, int32_t triangles) {
+    HOOK(PCGlowQueue_Add);
+    Interim_GlowEntry e{{}, indices, triangles};
+    if (vertices && triangles > 0) e.vertices.assign(vertices, vertices + static_cast<size_t>(triangles) * 108);
+    delete[] vertices;
+    Interim_GlowQueue().push_back(std::move(e));
+}
+MATH_tdst_Vector* Interim_gpst_PointNormals = nullptr;
+MATH_tdst_Vector* MESH_GetPointNormals(GraphicObject*) { return Interim_gpst_PointNormals; }

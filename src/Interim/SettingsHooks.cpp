@@ -40,8 +40,6 @@ int PCRender_ApplyWindowStyle() {
     Record("PCRender_ApplyWindowStyle");
     return 1;
 }
-void PCTextureMgr_FreeShadowTextures() { Record("PCTextureMgr_FreeShadowTextures"); }
-void PCTextureMgr_CreateShadowTextures() { Record("PCTextureMgr_CreateShadowTextures"); }
 void PCSpecialPassMgr_Init() { Record("PCSpecialPassMgr_Init"); }
 void PCSpecialPassMgr_ReleaseTarget() { Record("PCSpecialPassMgr_ReleaseTarget"); }
 

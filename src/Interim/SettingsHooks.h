@@ -36,8 +36,6 @@ bool PCRender_HasDevice();
 uint32_t PCRender_GetBackBufferFormat();
 void PCRender_SetGammaRamp(float gamma);
 int PCRender_ApplyWindowStyle();
-void PCTextureMgr_FreeShadowTextures();
-void PCTextureMgr_CreateShadowTextures();
 void PCSpecialPassMgr_Init();
 void PCSpecialPassMgr_ReleaseTarget();
 

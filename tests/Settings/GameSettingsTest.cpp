@@ -287,9 +287,7 @@ TEST_F(GameSettings, ApplyVideoPassesChangesToTheRenderer) {
     v.al_Option[GSM_OPT_SPECIAL_PASS] = 0;
     v.l_Frequency = 0;  // never taken from the block
     EXPECT_FALSE(G().ApplyVideo(v));
-    EXPECT_EQ(Take(), (std::vector<Call>{{"PCRender_SetGammaRamp", 0.4f},
-                                         {"PCTextureMgr_FreeShadowTextures"},
-                                         {"PCSpecialPassMgr_ReleaseTarget"}}));
+    EXPECT_EQ(Take(), (std::vector<Call>{{"PCRender_SetGammaRamp", 0.4f}, {"PCSpecialPassMgr_ReleaseTarget"}}));
     EXPECT_EQ(G().m.st_Video.l_Gamma, 40);
     EXPECT_EQ(G().m.st_Video.l_Frequency, 2);
 
@@ -299,18 +297,14 @@ TEST_F(GameSettings, ApplyVideoPassesChangesToTheRenderer) {
     v.l_Height = 768;
     EXPECT_TRUE(G().ApplyVideo(v));
     EXPECT_EQ(Take(), (std::vector<Call>{{"PCRender_SetGammaRamp", 0.4f},
-                                         {"PCTextureMgr_CreateShadowTextures"},
                                          {"PCSpecialPassMgr_Init"},
                                          {"PCRender_ApplyWindowStyle"}}));
     EXPECT_EQ(G().m.st_Video.l_Width, 1024);
 
-    v.al_Quality[3] = 2;  // from one level to another: freed, then made anew
+    v.al_Quality[3] = 2;
     v.al_Option[GSM_OPT_IMMEDIATE] = 0;
     EXPECT_TRUE(G().ApplyVideo(v));  // a change of presentation re-applies the mode
-    EXPECT_EQ(Take(), (std::vector<Call>{{"PCRender_SetGammaRamp", 0.4f},
-                                         {"PCTextureMgr_FreeShadowTextures"},
-                                         {"PCTextureMgr_CreateShadowTextures"},
-                                         {"PCRender_ApplyWindowStyle"}}));
+    EXPECT_EQ(Take(), (std::vector<Call>{{"PCRender_SetGammaRamp", 0.4f}, {"PCRender_ApplyWindowStyle"}}));
 }
 
 TEST_F(GameSettings, Volumes) {

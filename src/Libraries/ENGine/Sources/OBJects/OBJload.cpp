@@ -8,6 +8,7 @@
 #include "Libraries/ENGine/Sources/NETworks/NETload.h"
 #include "Interim/GraphicsHooks.h"
 #include "Interim/ScriptHooks.h"
+#include "Libraries/AIinterp/Sources/Events/EVEinit.h"
 #include "Libraries/AIinterp/Sources/AIload.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFstruct.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFwind.h"
@@ -307,7 +308,11 @@ OBJ_tdst_GameObject* OBJ_LoadGameObjectFromBuffer(const uint8_t* data, uint32_t 
             const uint32_t k = r.Long();
             if (IsKey(k) && !r.Failed()) {
                 EVE_AllocObjectTrackList(o);
-                p.Ref(k, &ext->pst_Events->pst_SharedData, EVE_ul_CallbackLoadTrackList);
+                // The loaded data takes the place of the empty data the list
+                // was made with.
+                EVE_FreeTrackData(ext->pst_Events->pst_SharedData);
+                ext->pst_Events->pst_SharedData = nullptr;
+                p.Ref(k, reinterpret_cast<void**>(&ext->pst_Events->pst_SharedData), EVE_ul_CallbackLoadTrackList);
                 ext->pst_Events->p_States = nullptr;
             }
         }
