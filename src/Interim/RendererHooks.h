@@ -16,10 +16,8 @@ struct TextureFileDesc;
 struct PaletteListEntry;
 
 // ------------------------------------------------ driver entries
-// What Xbox_l_Init answers (tests set a failure).
-extern int32_t Interim_gl_RendererInitStatus;
-int32_t Xbox_l_Init(void* window, DisplayRecord* display);
-int32_t Xbox_l_Close(DisplayRecord* display);
+// Clear and flip go through the device's own operations until the drawing
+// entries replace them.
 void Xbox_v_Clear(uint32_t flags, uint32_t color);
 void Xbox_v_DrawRect2D(float x, float y, float width, float height, uint32_t color, uint32_t blend);
 void Xbox_v_Flip();
@@ -47,3 +45,36 @@ void PCOverlayBatchMgr_Render();
 void PCSpecialPassMgr_Render();
 // The letterbox bars of the display's fade value.
 void PCGraphics_DrawFade(DisplayRecord* display);
+
+// ------------------------------------------------ device managers
+// What the device's init, close and reset call of the managers beside it.
+namespace gfx {
+class Device;
+}
+class PCDynVertexBuffer;
+void PCStream_Init(gfx::Device* device);
+void PCStream_Release();
+void PCBlendState_SetDevice(gfx::Device* device);
+void PCBlendState_Set(uint32_t mode);
+void PCRenderStateMgr_SetDevice(gfx::Device* device);
+void PCTextureMgr_Init(uint32_t textures, uint32_t palettes);
+void PCTextureMgr_Close();
+void PCTextureMgr_ReleaseForReset();
+void PCTextureMgr_RestoreAfterReset();
+void PCBufferMgr_SetDevice(gfx::Device* device);
+void PCBufferMgr_Close();
+void PCBufferMgr_OnDeviceLost();
+void PCBufferMgr_OnDeviceReset();
+// The manager's dynamic buffer of a format word (none here).
+PCDynVertexBuffer* PCBufferMgr_GetDynVertexBuffer(uint32_t count, uint32_t stride, uint32_t format);
+void PCScreenMgr_Init(gfx::Device* device, DisplayRecord* display);
+void PCScreenMgr_Close();
+void PCScreenMgr_OnDeviceLost();
+void PCScreenMgr_OnDeviceReset();
+void PCSpecialPassMgr_SetDevice(gfx::Device* device);
+void PCOverlayBatchMgr_SetDevice(gfx::Device* device);
+void PCOverlayBatchMgr_Close();
+void PCGlowQueue_SetDevice(gfx::Device* device);
+void ShadowMgr_SetDevice(gfx::Device* device);
+// A playing movie draws its picture again (after a reset).
+void VIDEO_RequestDraw();

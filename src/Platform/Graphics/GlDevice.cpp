@@ -53,6 +53,8 @@ constexpr uint32_t kMaxStride = 1024;
 constexpr float kTieNudge = 1.0f / 128.0f;
 constexpr uint32_t kMaxElements = 16;
 
+std::atomic<PresentObserver> g_present_observer{nullptr};
+
 // Test seams.
 std::atomic<bool> g_refusing_adapter{false};
 std::mutex g_caps_lock;
@@ -1196,6 +1198,7 @@ Result GlDevice::Present() {
         ctx_->Swap();
     }
     BindTargets();
+    if (PresentObserver observer = g_present_observer.load()) observer(this);
     return S_OK;
 }
 
@@ -2351,6 +2354,8 @@ private:
 }  // namespace
 
 System* CreateSystem() { return new GlSystem; }
+
+void SetPresentObserver(PresentObserver observer) { g_present_observer.store(observer); }
 
 namespace seams {
 

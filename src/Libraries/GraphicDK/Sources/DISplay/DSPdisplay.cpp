@@ -15,6 +15,7 @@
 #include "Libraries/GraphicDK/Sources/TEXture/TEXlist.h"
 #include "Libraries/Sdk/Sources/MATHs/MATHfast.h"
 #include "PCShell/PCgamesettings.h"
+#include "Source/PCGraphics/PCRender.h"
 
 DisplayRecord* CurrentDisplay = nullptr;
 
