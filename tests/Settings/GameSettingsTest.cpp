@@ -319,7 +319,7 @@ TEST_F(GameSettings, ApplyVideoPassesChangesToTheRenderer) {
                                          {"PCTextureMgr_CreateShadowTextures"},
                                          {"PCSpecialPassMgr_ReleaseTarget"}}));
     EXPECT_EQ(g_PCRender.GetPresentParams().interval, gfx::PRESENT_INTERVAL_ONE);
-    g_PCRender.Destroy();
+    Xbox_l_Close(nullptr);
 }
 
 TEST_F(GameSettings, Volumes) {

@@ -68,7 +68,8 @@ void UseLiveInputManager() {
         const uint32_t caps = PC_GetGameSettings() ? PC_GetGameSettings()->m.ul_Capabilities : 0;
         if (!PC_gh_MainWnd) PC_CreateMainWindow();
         ASSERT_NE(PC_gh_MainWnd, nullptr);
-        g_PCRender.Destroy();
+        Xbox_l_Close(nullptr);
+        Interim_SettingsCalls().clear();
         if (PC_GetGameSettings()) PC_GetGameSettings()->m.ul_Capabilities = caps;
         INO_InitInput(PC_gh_MainWnd);
     }
