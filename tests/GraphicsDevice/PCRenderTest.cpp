@@ -322,6 +322,37 @@ TEST_F(PCRenderTest, InitAndCloseCallTheManagersInOrder) {
     EXPECT_TRUE(Screenshots().empty());
 }
 
+// The post-effect clear: both colour bits clear the target, depth alone
+// leaves it, and one colour bit alone fills through the fixed pixel shader.
+TEST_F(PCRenderTest, ClearTargetsClearsOrFills) {
+    ASSERT_EQ(Xbox_l_Init(nullptr, nullptr), 0);
+    gfx::Device* dev = g_PCRender.GetDevice();
+    gfx::Surface* back = nullptr;
+    ASSERT_EQ(dev->GetBackBuffer(&back), gfx::S_OK);
+    struct Case {
+        uint32_t flags;
+        uint32_t colour;  // engine colour: red in the low byte
+        uint32_t argb;    // read back at two corners
+    } cases[] = {
+        {5, 0x000000FFu, 0xFFFF0000u},
+        {2, 0x00FF0000u, 0xFFFF0000u},  // depth only: the red stays
+        {7, 0xFF00FF00u, 0xFF00FF00u},
+        {1, 0x00FF8040u, 0x004080FFu},  // colour channels from constant 7
+    };
+    for (const Case& c : cases) {
+        g_PCRender.ClearTargets(c.flags, c.colour, 1.0f, 0);
+        std::string pixels;
+        uint32_t w = 0, h = 0;
+        ASSERT_EQ(gfx::seams::ReadPixels(dev, back, pixels, w, h), gfx::S_OK);
+        for (size_t at : {size_t(0), (size_t(w) * h - 1) * 4}) {
+            uint32_t argb = 0;
+            std::memcpy(&argb, pixels.data() + at, 4);
+            EXPECT_EQ(argb & 0x00FFFFFFu, c.argb & 0x00FFFFFFu) << c.flags << " at " << at;
+        }
+    }
+    back->Release();
+}
+
 TEST_F(PCRenderTest, ScreenshotsTakeTheNextFreeNameAndStopAtAThousand) {
     gfx::Device* dev = Create();
     ASSERT_NE(dev, nullptr);
