@@ -149,7 +149,19 @@ void* GOBJ_AddSharedTexture(uint32_t, int, int, int) {
 }
 void GOBJ_ReleaseSharedTexture(void*) { HOOK(GOBJ_ReleaseSharedTexture); }
 void GOBJ_ReleaseSharedRecord(void*) { HOOK(GOBJ_ReleaseSharedRecord); }
-void GOBJ_MarkSharedTextures(uint8_t*) { HOOK(GOBJ_MarkSharedTextures); }
+static std::vector<int16_t>& SharedTextures() {
+    static std::vector<int16_t> textures;
+    return textures;
+}
+
+void GOBJ_MarkSharedTextures(uint8_t* table) {
+    HOOK(GOBJ_MarkSharedTextures);
+    for (int16_t t : SharedTextures()) {
+        if (t >= 0) table[t] = 1;
+    }
+}
+
+void Interim_GOBJ_SetSharedTextures(std::vector<int16_t> textures) { SharedTextures() = std::move(textures); }
 
 void MESH_LoadExtraData(OBJ_tdst_Visual*, const uint8_t**, const uint8_t*, uint32_t) { HOOK(MESH_LoadExtraData); }
 
@@ -276,7 +288,6 @@ void DSP_DrawObject(OBJ_tdst_GameObject* o) {
     RLIST_SetActiveBucket(4);
 }
 
-void DSP_LoadWorldTextures(DisplayRecord*, WOR_tdst_World*) { HOOK(DSP_LoadWorldTextures); }
 
 // ------------------------------------------------------------------ test support
 

@@ -76,6 +76,7 @@ void* GOBJ_AddSharedTexture(uint32_t key, int a, int b, int c);
 void GOBJ_ReleaseSharedTexture(void* shared_texture);
 // The shared record's own release.
 void GOBJ_ReleaseSharedRecord(void* record);
+// Marks the textures tests give (Interim_GOBJ_SetSharedTextures).
 void GOBJ_MarkSharedTextures(uint8_t* table);
 // Loads the mesh's extra data for the visual from the key; may advance the
 // cursor, never past `end`.
@@ -125,7 +126,6 @@ void DSP_DrawQueuedSpecialElements();
 // Draws one game object's visual on the current display through its type's
 // prepare and render slots.
 void DSP_DrawObject(OBJ_tdst_GameObject* o);
-void DSP_LoadWorldTextures(DisplayRecord* display, WOR_tdst_World* world);
 
 // ------------------------------------------------------------------ test support
 // Interim graphic objects that tests build: a header of a type with a
@@ -149,6 +149,8 @@ void Interim_LGT_Set(GraphicObject* light, uint32_t kind, float radius);
 void Interim_LGT_SetLinks(GraphicObject* light, const LGT_tdst_FogLink* links, uint32_t count);
 void Interim_LGT_SetSubBoxes(GraphicObject* light, const LGT_tdst_SubBox* boxes, uint32_t count);
 void Interim_LOD_SetFirstLevel(GraphicObject* lod, GraphicObject* level);
+// The texture indices GOBJ_MarkSharedTextures marks.
+void Interim_GOBJ_SetSharedTextures(std::vector<int16_t> textures);
 // The objects the interim render slots drew, in order (flush: drawn by the
 // render-list flush).
 struct Interim_tdst_Drawn {

@@ -11,41 +11,12 @@
 
 void AI_DropObjectMessages(OBJ_tdst_GameObject*) { HOOK(AI_DropObjectMessages); }
 void AI_ObjectRegistryRemove(OBJ_tdst_GameObject*) { HOOK(AI_ObjectRegistryRemove); }
-void AI_ClearInstanceWorldLink(AI_Instance*) { HOOK(AI_ClearInstanceWorldLink); }
-
-void EVE_AllocObjectTrackList(OBJ_tdst_GameObject* o) {
-    if (!o->pst_Extended->pst_Events) o->pst_Extended->pst_Events = OBJ_New<EVE_tdst_TrackList>();
-}
-
-void EVE_FreeObjectTrackList(OBJ_tdst_GameObject* o) {
-    if (!o->pst_Extended) return;
-    EVE_tdst_TrackList* list = o->pst_Extended->pst_Events;
-    if (!list) return;
-    OBJ_Free(list->p_States);
-    OBJ_Free(list);
-    o->pst_Extended->pst_Events = nullptr;
-}
-
-void EVE_TrackListResolve(OBJ_tdst_GameObject*, int) { HOOK(EVE_TrackListResolve); }
-void EVE_TrackListLoadShared(void*) { HOOK(EVE_TrackListLoadShared); }
-
-void EVE_TrackListCopy(OBJ_tdst_GameObject*, OBJ_tdst_GameObject* copy, int) {
-    HOOK(EVE_TrackListCopy);
-    EVE_AllocObjectTrackList(copy);
-}
-
-void EVE_FreeTrackData(void*) { HOOK(EVE_FreeTrackData); }
 
 void EVE_TrackListAttach(OBJ_tdst_GameObject* o, const MATH_tdst_Matrix* m) {
     MATH_tdst_Matrix copy = *m;  // the source may move when the block grows
     if (!(o->ul_IdentityFlags & OBJ_C_IdentityFlag_ExtraMatrix))
         OBJ_ChangeIdentityFlags(o, o->ul_IdentityFlags | OBJ_C_IdentityFlag_ExtraMatrix, 0xFFFFFFFFu);
     *OBJ_GetSecondMatrix(o) = copy;
-}
-
-void* EVE_ul_CallbackLoadTrackList(uint32_t) {
-    HOOK(EVE_ul_CallbackLoadTrackList);
-    return nullptr;
 }
 
 void AI_ProcessTimedMessages() {}

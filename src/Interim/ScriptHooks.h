@@ -8,30 +8,12 @@ struct OBJ_tdst_GameObject;
 struct AI_Instance;
 struct MATH_tdst_Matrix;
 
-// The event-track list record of an object (identity 0x2000000): its first
-// word names the shared track data, the second the per-track states.
-struct EVE_tdst_TrackList {
-    void* pst_SharedData;
-    void* p_States;
-    uint16_t uw_Count;
-};
 
 void AI_DropObjectMessages(OBJ_tdst_GameObject* o);
 void AI_ObjectRegistryRemove(OBJ_tdst_GameObject* o);
-// Clears the instance's last word (the object left the default world).
-void AI_ClearInstanceWorldLink(AI_Instance* instance);
 
-void EVE_AllocObjectTrackList(OBJ_tdst_GameObject* o);
-void EVE_FreeObjectTrackList(OBJ_tdst_GameObject* o);
-void EVE_TrackListResolve(OBJ_tdst_GameObject* o, int flag);
-void EVE_TrackListLoadShared(void* shared_data);
-void EVE_TrackListCopy(OBJ_tdst_GameObject* source, OBJ_tdst_GameObject* copy, int keep);
-void EVE_FreeTrackData(void* shared_data);
 // Stores the matrix as the object's extra matrix (identity 0x4000000).
 void EVE_TrackListAttach(OBJ_tdst_GameObject* o, const MATH_tdst_Matrix* m);
-
-// Loader callback; null while event tracks cannot be loaded.
-void* EVE_ul_CallbackLoadTrackList(uint32_t locator);
 
 // What the script run-time calls of its later neighbours.
 // Script services: delivers the timed messages that are due.

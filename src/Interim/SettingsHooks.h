@@ -30,8 +30,6 @@ void SND_fn_vSet3DAlgorithm(int32_t algorithm);
 void SND_fn_vSetSoundOption(int32_t flag);
 
 // ------------------------------------------------ renderer
-void PCTextureMgr_FreeShadowTextures();
-void PCTextureMgr_CreateShadowTextures();
 void PCSpecialPassMgr_Init();
 void PCSpecialPassMgr_ReleaseTarget();
 

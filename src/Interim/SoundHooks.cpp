@@ -1,5 +1,7 @@
 #include "Interim/SoundHooks.h"
 
+#include "Extern/Ruxa/engine/common/src/sndmaths.h"
+#include "Extern/Ruxa/engine/common/src/sndpc.h"
 #include "Interim/Trace.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
@@ -15,7 +17,97 @@ void RUXA_FreeObjectSoundRecord(OBJ_tdst_SoundParams** record) {
 
 void CVoiceManager_RemoveObject(OBJ_tdst_GameObject*) { HOOK(CVoiceManager_RemoveObject); }
 
-uint32_t SND_fn_hGetSoundEventHandleFromEditorId(uint32_t) {
-    HOOK(SND_fn_hGetSoundEventHandleFromEditorId);
-    return 0;
+void SND_fn_vSetBankSets(const uint32_t*) { HOOK(SND_fn_vSetBankSets); }
+void SND_fn_vFreeBankSets() { HOOK(SND_fn_vFreeBankSets); }
+bool SND_fn_bInitBankMode() {
+    HOOK(SND_fn_bInitBankMode);
+    return true;
 }
+bool SND_fn_bInitMapMode() {
+    HOOK(SND_fn_bInitMapMode);
+    return true;
+}
+bool SND_fn_bUnloadProjectMaps() {
+    HOOK(SND_fn_bUnloadProjectMaps);
+    return true;
+}
+bool SND_fn_bUnloadProjectBanks() {
+    HOOK(SND_fn_bUnloadProjectBanks);
+    return true;
+}
+void SND_fn_vReloadLocalisedMapData() { HOOK(SND_fn_vReloadLocalisedMapData); }
+SND_tdst_BinEvent* SND_fn_pGetMapEvent(int32_t) {
+    HOOK(SND_fn_pGetMapEvent);
+    return nullptr;
+}
+SND_tdst_BinRes* SND_fn_pGetMapRes(int32_t) {
+    HOOK(SND_fn_pGetMapRes);
+    return nullptr;
+}
+SND_tdst_BinEvent* SND_fn_pGetLoadingBankEvent(int32_t) {
+    HOOK(SND_fn_pGetLoadingBankEvent);
+    return nullptr;
+}
+SND_tdst_BinRes* SND_fn_pGetLoadingBankRes(int32_t) {
+    HOOK(SND_fn_pGetLoadingBankRes);
+    return nullptr;
+}
+SND_tdst_BinEvent* SND_fn_pFindMapEventByEditorId(uint32_t) {
+    HOOK(SND_fn_pFindMapEventByEditorId);
+    return nullptr;
+}
+SND_tdst_BinEvent* SND_fn_pFindBankEventByEditorId(uint32_t) {
+    HOOK(SND_fn_pFindBankEventByEditorId);
+    return nullptr;
+}
+SND_tdst_BinRes* SND_fn_pFindBankResByEditorId(uint32_t) {
+    HOOK(SND_fn_pFindBankResByEditorId);
+    return nullptr;
+}
+bool SND_fn_bSetProjectMode(uint32_t, const void*, const void*) {
+    HOOK(SND_fn_bSetProjectMode);
+    return true;
+}
+int32_t SND_fn_bOnProjectLoadedTool() {
+    HOOK(SND_fn_bOnProjectLoadedTool);
+    return 1;
+}
+void SND_fn_vOnProjectUnloadedTool() { HOOK(SND_fn_vOnProjectUnloadedTool); }
+void SND_fn_vInitMttChannelStateTool(uint32_t* state) {
+    HOOK(SND_fn_vInitMttChannelStateTool);
+    state[0] = state[1] = 0;
+}
+void SND_fn_vReleaseMttChannelStateTool(uint32_t* state) {
+    HOOK(SND_fn_vReleaseMttChannelStateTool);
+    state[0] = state[1] = 0;
+}
+void SND_fn_vSetDefaultRollOffParams(float dist_satur, float clamp, float transit_linear, float dist_inaudible) {
+    HOOK(SND_fn_vSetDefaultRollOffParams);
+    if (!(dist_satur > 0.0f)) {
+        SND_fn_vDisplayError(SND_ERR_WARNING, "DistSatur must be greater than 0.");
+        return;
+    }
+    if (transit_linear != -1.0f && dist_inaudible != -1.0f && dist_inaudible < transit_linear) {
+        SND_fn_vDisplayError(SND_ERR_WARNING, "DistInaudible must be greater than TransitLinear.");
+        return;
+    }
+    auto real = [](float v) { return v == -1.0f ? SndReal{-1} : static_cast<SndReal>(v * 65536.0f); };
+    SND_tdst_RollOff r{real(dist_satur), real(clamp), real(transit_linear), real(dist_inaudible)};
+    SND_fn_vSetDefaultRollOff(&r);
+}
+
+int32_t (*Interim_gpfn_IsSampleLooping)(const SND_tdst_BinRes* resource) = nullptr;
+
+int32_t SND_fn_lIsSampleLoopingTool(const SND_tdst_BinRes* resource) {
+    HOOK(SND_fn_lIsSampleLoopingTool);
+    return Interim_gpfn_IsSampleLooping ? Interim_gpfn_IsSampleLooping(resource) : 0;
+}
+
+int32_t SND_fn_bResourceToolTrue(const SND_tdst_BinRes*) {
+    HOOK(SND_fn_bResourceToolTrue);
+    return 1;
+}
+
+void RDSound3D_UpdateVoices(RDSound3D*) { HOOK(RDSound3D_UpdateVoices); }
+void RDSound3D_StartWaitingVoices(RDSound3D*) { HOOK(RDSound3D_StartWaitingVoices); }
+void SND_fn_vFlushDeferredCalls() { HOOK(SND_fn_vFlushDeferredCalls); }

@@ -13,5 +13,46 @@ void RUXA_ForgetObject(OBJ_tdst_GameObject* o, int family);
 void RUXA_FreeObjectSoundRecord(OBJ_tdst_SoundParams** record);
 void CVoiceManager_RemoveObject(OBJ_tdst_GameObject* o);
 
-// The sound event with an editor id; 0 when none has it.
-uint32_t SND_fn_hGetSoundEventHandleFromEditorId(uint32_t editor_id);
+// The sound event with an editor id comes from the project's lookups.
+#include "Extern/Ruxa/engine/common/src/sndldbin.h"
+
+// ---- sound resources, banks, maps and the tool layer, as the project load
+// and its lookups call them. Without a sound manager: no banks or maps are
+// loaded, and the tool layer answers as it does before its manager exists.
+struct SND_tdst_BinEvent;
+struct SND_tdst_BinRes;
+// Copies the project's bank-set table {engine address, count}.
+void SND_fn_vSetBankSets(const uint32_t* table);
+void SND_fn_vFreeBankSets();
+bool SND_fn_bInitBankMode();
+bool SND_fn_bInitMapMode();
+bool SND_fn_bUnloadProjectMaps();
+bool SND_fn_bUnloadProjectBanks();
+void SND_fn_vReloadLocalisedMapData();
+SND_tdst_BinEvent* SND_fn_pGetMapEvent(int32_t id);
+SND_tdst_BinRes* SND_fn_pGetMapRes(int32_t id);
+SND_tdst_BinEvent* SND_fn_pGetLoadingBankEvent(int32_t index);
+SND_tdst_BinRes* SND_fn_pGetLoadingBankRes(int32_t index);
+SND_tdst_BinEvent* SND_fn_pFindMapEventByEditorId(uint32_t editor_id);
+SND_tdst_BinEvent* SND_fn_pFindBankEventByEditorId(uint32_t editor_id);
+SND_tdst_BinRes* SND_fn_pFindBankResByEditorId(uint32_t editor_id);
+// The tool layer's project hooks and the multitrack channel states.
+bool SND_fn_bSetProjectMode(uint32_t mode, const void* table1, const void* table2);
+int32_t SND_fn_bOnProjectLoadedTool();
+void SND_fn_vOnProjectUnloadedTool();
+void SND_fn_vInitMttChannelStateTool(uint32_t* state);
+void SND_fn_vReleaseMttChannelStateTool(uint32_t* state);
+// The tool layer's answers to the audible-voice manager: a looping sample may
+// wait for a voice (without resources: what the observer says, else no), and
+// every resource costs one voice.
+int32_t SND_fn_lIsSampleLoopingTool(const SND_tdst_BinRes* resource);
+extern int32_t (*Interim_gpfn_IsSampleLooping)(const SND_tdst_BinRes* resource);
+int32_t SND_fn_bResourceToolTrue(const SND_tdst_BinRes* resource);
+// The hardware voices' work on the renderer's tick and at each frame, and the
+// sound manager's queued calls after the tick.
+class RDSound3D;
+void RDSound3D_UpdateVoices(RDSound3D* renderer);
+void RDSound3D_StartWaitingVoices(RDSound3D* renderer);
+void SND_fn_vFlushDeferredCalls();
+// The sound manager's default roll-off, checked, in floats (-1: off).
+void SND_fn_vSetDefaultRollOffParams(float dist_satur, float clamp, float transit_linear, float dist_inaudible);

@@ -1,34 +1,14 @@
 #pragma once
 // Interim stand-ins for what the texture module uses of its neighbours: the
-// display record's current display, its texture-upload settings and its
-// texture driver slots (the display issue replaces these), the procedural
-// kinds' create and the animated-texture release (the moving-pictures issue),
-// and the first layer's texture of a material (the materials issue).
-// Driver slots record their calls so that tests can check them.
+// procedural kinds' create and the animated-texture release (the
+// moving-pictures issue), and the first layer's texture of a material (the
+// materials issue).
 
 #include <cstdint>
-#include <vector>
 
-struct DisplayRecord;
 struct GraphicObject;
-struct TextureListEntry;
-struct PaletteListEntry;
-struct TextureFileDesc;
-
-// The display that drawing code works on (the display module's).
-extern DisplayRecord* CurrentDisplay;
-// The display's ten texture-upload settings words.
-uint32_t* DSP_GetTextureUploadSettings(DisplayRecord* display);
-// Driver slots 15, 16, 17, 18, 20 and 21 of the display.
-void DSP_DriverTextureCreate(DisplayRecord* display, TextureListEntry* entry, TextureFileDesc* record,
-                             int16_t index);
-int DSP_DriverTextureCreateAlternative(DisplayRecord* display, TextureListEntry* entry, TextureFileDesc* record,
-                                       int16_t index);
-void DSP_DriverPaletteSet(DisplayRecord* display, PaletteListEntry* palette, int16_t index);
-void DSP_DriverTextureSetPalette(DisplayRecord* display, int16_t texture, int16_t linked, int16_t palette,
-                                 int16_t source);
-void DSP_DriverTextureDelete(DisplayRecord* display, int16_t index);
-void DSP_DriverPaletteDelete(DisplayRecord* display, int16_t index);
+struct DisplayRecord;
+struct TEX_tdst_AnimFrame;
 
 // The procedural kind's create: state for (kind data, length, width,
 // height) as an engine address; 0 for no state.
@@ -36,19 +16,15 @@ uint32_t TEX_ProcKindCreate(uint16_t kind, const uint8_t* data, uint32_t length,
                             uint16_t height);
 // Releases an animated texture's record and its frame textures.
 void TEX_AnimatedRelease(int16_t index);
+// A procedural texture of the list, registered by the world texture pass.
+void TEX_ProcAdd(int16_t index, uint16_t kind, uint16_t flags, uint32_t state);
+// The pixel buffers of the registered procedural textures (end of the pass).
+void TEX_ProcCreateResources(DisplayRecord* display);
+// An animated texture's record takes its frames (an engine block it frees
+// with the record); the entry shows frame 0's texture, or -1 without frames.
+void TEX_AnimatedAdd(int16_t index, uint8_t count, uint16_t flags, TEX_tdst_AnimFrame* frames);
 // The texture index of a single material's first layer, -1 for none.
 int16_t MTL_GetFirstLayerTexture(GraphicObject* material);
 
 // ------------------------------------------------------------------ test support
-struct Interim_tdst_DriverCall {
-    int slot;
-    int16_t a, b, c, d;            // indices the slot was given (unused ones -1)
-    const void* entry;             // entry or palette given
-    std::vector<uint8_t> pixels;   // slot 15 and 16: the record's pixel bytes
-    uint16_t width, height;
-    uint8_t depth;
-};
-extern std::vector<Interim_tdst_DriverCall> Interim_gst_DriverCalls;
-extern uint32_t Interim_gaul_TextureSettings[10];  // what DSP_GetTextureUploadSettings gives
-extern int Interim_gi_AlternativeAnswer;            // what slot 16 answers
 void Interim_MTL_SetFirstLayerTexture(GraphicObject* material, int16_t texture);

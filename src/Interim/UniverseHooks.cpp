@@ -13,7 +13,7 @@ void AI_DestroyedListClear() { HOOK(AI_DestroyedListClear); }
 void AI_DestroyedListReset() { HOOK(AI_DestroyedListReset); }
 void AI_EvalFunc_MSGSendId2_C(OBJ_tdst_GameObject*, int, int, uint32_t) { HOOK(AI_EvalFunc_MSGSendId2_C); }
 void EVE_PlayWorldTracks(WOR_tdst_World*) { HOOK(EVE_PlayWorldTracks); }
-void EVE_TrackListResetAll(EVE_tdst_TrackList*) { HOOK(EVE_TrackListResetAll); }
+void EVE_TrackListResetAll(EVE_TrackList*) { HOOK(EVE_TrackListResetAll); }
 
 // ------------------------------------------------ animation, modifiers, recorder
 bool Interim_gb_Rewinding = false;

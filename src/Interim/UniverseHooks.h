@@ -14,7 +14,7 @@ struct WOR_tdst_World;
 struct DisplayRecord;
 struct AI_Instance;
 struct CollisionBroadPhase;
-struct EVE_tdst_TrackList;
+struct EVE_TrackList;
 struct GraphicObject;
 struct OBJ_tdst_TargetLink;
 struct GRP_tdst_Group;
@@ -26,7 +26,7 @@ void AI_DestroyedListClear();
 void AI_DestroyedListReset();
 void AI_EvalFunc_MSGSendId2_C(OBJ_tdst_GameObject* o, int value, int id, uint32_t parameter);
 void EVE_PlayWorldTracks(WOR_tdst_World* world);
-void EVE_TrackListResetAll(EVE_tdst_TrackList* tracks);
+void EVE_TrackListResetAll(EVE_TrackList* tracks);
 
 // ------------------------------------------------ animation, modifiers, recorder
 void ANI_UpdateWorld(WOR_tdst_World* world);

@@ -16,6 +16,7 @@
 #include "PCShell/PClog.h"
 #include "PCShell/PCmain.h"
 #include "Platform/Kernel/ProfileStrings.h"
+#include "Source/PCTextureMgr/PCTextureMgr.h"
 
 namespace {
 

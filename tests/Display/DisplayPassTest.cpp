@@ -315,8 +315,7 @@ TEST_F(DisplayPass, PassesRunInOrder) {
         "MDF_FlushPendingList", "MDF_WaterRipples_BeginFrame", "COL_IsObjectInFrustumNoFlag",
         "MDF_ApplyChainFlagged", "DSP_DrawObject", "GOBJ_Render", "MDF_UnapplyChainFlagged",
         "ShadowMgr_RenderReceivers", "DSP_DrawQueuedSpecialElements", "GFX_RenderAll_0", "MDF_DrawMotionTrails",
-        "PCRenderStateMgr_ResetStateBits", "GFX_InitTempMesh", "GFX_RenderAll_2",
-        "PCRenderStateMgr_ResetStateBits", "MDF_NoiseEffect_DrawQueued", "PCGlowQueue_RenderMask",
+        "GFX_InitTempMesh", "GFX_RenderAll_2", "MDF_NoiseEffect_DrawQueued", "PCGlowQueue_RenderMask",
         "PCOverlayBatchMgr_Render", "PCGraphics_DrawFade", "GFX_RenderAll_1", "MNU_CPageStack_Draw"};
     EXPECT_EQ(Interim_TraceLog(), expected);
     // Screen effects: request 31, a clear of flags 6, the identity camera,

@@ -165,7 +165,8 @@ TEST_F(Frame, AttachWorldNeedsADisplay) {
         Interim_TraceLog().clear();
         DSP_AttachWorld(display.get(), world);
         const auto& log = Interim_TraceLog();
-        EXPECT_EQ(std::count(log.begin(), log.end(), "DSP_LoadWorldTextures"), changed ? 1 : 0) << changed;
+        // The pass starts by asking the shared textures to mark themselves.
+        EXPECT_EQ(std::count(log.begin(), log.end(), "GOBJ_MarkSharedTextures"), changed ? 1 : 0) << changed;
     }
     TEX_gst_GlobalTexList.b_Changed = 0;
     DSP_DetachWorld(display.get());

@@ -60,8 +60,8 @@ struct FrameStep : testing::Test {
 const Names kRunningFrame = {
     "MNU_CPageStack_Update",
     "ScriptMenuManager_Update", "AI_DestroyedListReset",
-    // The display's frame brackets: clear, fog request, camera; flip.
-    "Xbox_v_Clear", "Xbox_l_Request", "Xbox_v_SetCamera", "Xbox_v_Flip",
+    // The display's frame brackets (clear, fog request, camera; flip) go to
+    // the renderer, which traces nothing.
     "MusicManager_Update", "CVoiceManager_Update", "RUXA_UpdateMasterVolumeFade", "SynchroSound",
     "RUXA_TrimEffectLog", "TEX_ProcUpdateAll", "TEX_AnimatedUpdateAll", "SND_fn_vUpdateBankManager",
 };
@@ -121,16 +121,16 @@ TEST_F(FrameStep, PendingWorldChangeIsServedOnceThenCleared) {
     Names with_world = kRunningFrame;
     // Attaching clears the effects' object links (no new texture: no texture pass).
     const Names attach = {"GFX_ClearType16Refs", "GFX_ClearType16Refs", "GFX_ClearType16Refs"};
-    with_world.insert(std::find(with_world.begin(), with_world.end(), "Xbox_v_Clear"), attach.begin(),
+    with_world.insert(std::find(with_world.begin(), with_world.end(), "MusicManager_Update"), attach.begin(),
                       attach.end());
     // The display pass over view 0 of a world without objects or effects.
-    const Names pass = {"Xbox_v_SetCamera", "COL_SetupFrustum", "LGT_ResetList", "COL_FindCameraVolumes",
+    const Names pass = {"COL_SetupFrustum", "LGT_ResetList", "COL_FindCameraVolumes",
                         "MDF_Shadow_SubmitAll", "MDF_FlushPendingList", "MDF_WaterRipples_BeginFrame",
                         "ShadowMgr_RenderReceivers", "DSP_DrawQueuedSpecialElements", "GFX_RenderAll_0",
-                        "MDF_DrawMotionTrails", "PCRenderStateMgr_ResetStateBits", "GFX_InitTempMesh",
-                        "GFX_RenderAll_2", "PCRenderStateMgr_ResetStateBits", "MDF_NoiseEffect_DrawQueued",
-                        "PCGraphics_DrawFade", "MNU_CPageStack_Draw", "Xbox_v_SetCamera"};
-    with_world.insert(std::find(with_world.begin(), with_world.end(), "Xbox_v_Flip"), pass.begin(), pass.end());
+                        "MDF_DrawMotionTrails", "GFX_InitTempMesh",
+                        "GFX_RenderAll_2", "MDF_NoiseEffect_DrawQueued",
+                        "PCGraphics_DrawFade", "MNU_CPageStack_Draw"};
+    with_world.insert(std::find(with_world.begin(), with_world.end(), "MusicManager_Update"), pass.begin(), pass.end());
     WOR_tdst_World* shown = WOR_World_Create();
     WOR_InitObjectTables(shown, 2, 1);
     const Names reinit = {"AI_DestroyedListClear",
@@ -208,9 +208,7 @@ TEST_F(FrameStep, ModulesStartAndCloseInOrder) {
     PC_CreateMainWindow();  // the input devices need the window
     ENG_InitEngine();
     // The window's display opens the device and attaches the window.
-    EXPECT_EQ(Take(), (Names{"PCBufferMgr_GetDynVertexBuffer", "PCStream_Init", "PCScreenMgr_Init",
-                             "PCBlendState_SetDevice", "PCTextureMgr_Init", "PCRenderStateMgr_SetDevice",
-                             "PCBufferMgr_SetDevice", "PCSpecialPassMgr_SetDevice", "PCOverlayBatchMgr_SetDevice",
+    EXPECT_EQ(Take(), (Names{"PCScreenMgr_Init", "PCSpecialPassMgr_SetDevice", "PCOverlayBatchMgr_SetDevice",
                              "PCGlowQueue_SetDevice", "ShadowMgr_SetDevice", "TEX_ProcFreeForDisplay", "RUXA_InitSound", "MNU_CMenuSystem_Create", "PCMenuManager_Create",
                              "PCMenuManager_Init"}));
     EXPECT_TRUE(PC_gst_InputManager.IsInitialised());

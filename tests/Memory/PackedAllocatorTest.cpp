@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Extern/Base/common/src/base/exception.h"
@@ -13,6 +16,7 @@
 #include "Extern/Base/common/src/base/memory/pagemanager.h"
 #include "Extern/Base/common/src/base/memory/poolallocator.h"
 #include "MemoryTestSupport.h"
+#include "Platform/Kernel/VirtualMemory.h"
 
 namespace {
 
@@ -132,6 +136,42 @@ TEST(PackedAllocator, ReallocKeepsOrMovesByTheRoundedSize) {
     EXPECT_EQ(f.packed->Realloc(p, 0xFFFFFF00u), nullptr);
     EXPECT_THROW(f.packed->ReallocDebug(p, 0xFFFFFF00u, 0, "here", 1), zun::MemoryException);
     f.packed->Free(p);
+}
+
+// The report of blocks still in use walks every group of both trees and the
+// free runs inside them; with many groups, holes and huge groups alive it must
+// list exactly the live blocks (and, under the sanitizer, read no free space).
+TEST(PackedAllocator, ReportListsEveryLiveBlockOfManyGroups) {
+    FreshPacked f;
+    std::vector<void*> live;
+    uint32_t seed = 12345;
+    for (int i = 0; i < 3000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        uint32_t size = i % 500 == 0 ? 20000 + (seed >> 20) : 16 + (seed >> 16) % 3000;
+        live.push_back(f.packed->Malloc(size));
+        ASSERT_NE(live.back(), nullptr);
+    }
+    std::vector<void*> kept;
+    for (size_t i = 0; i < live.size(); ++i) {
+        if (i % 3 == 1)
+            f.packed->Free(live[i]);
+        else
+            kept.push_back(live[i]);
+    }
+    memtest::Capture cap;
+    f.packed->DumpStatistics(STATS_ALLOCATIONS | STATS_FREELISTS, nullptr, nullptr, &cap.writer, nullptr);
+    const std::string& out = cap.source.text;
+    for (void* p : kept) {
+        char line[32];
+        std::snprintf(line, sizeof line, "0x%08X\t", plat::ToEngineAddress(p));
+        ASSERT_NE(out.find(line), std::string::npos) << line;
+    }
+    size_t listed = 0;
+    for (size_t at = out.find("Number of allocations: "); at != std::string::npos;
+         at = out.find("Number of allocations: ", at + 1))
+        listed += std::strtoul(out.c_str() + at + 23, nullptr, 10);
+    EXPECT_EQ(listed, kept.size());
+    for (void* p : kept) f.packed->Free(p);
 }
 
 TEST(HybridAllocator, RoutesBySizeRoundedTo16) {

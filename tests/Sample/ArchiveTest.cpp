@@ -4,6 +4,8 @@
 // loading on, from the speed-mode streams.
 
 #include <cstdio>
+#include <cstring>
+#include <stdexcept>
 #include <map>
 
 #include "Extern/Base/common/src/base/streamreader.h"
@@ -14,6 +16,7 @@
 #include "Libraries/ENGine/Sources/Text/TEXTload.h"
 #include "Libraries/ENGine/Sources/WORld/WORuniverse.h"
 #include "Libraries/ENGine/Sources/WORld/WORworld.h"
+#include "Libraries/Sdk/Sources/BIGfiles/BIGfat.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGio.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGopen.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGread.h"
@@ -28,6 +31,7 @@
 #include "SampleFolder.h"
 #include "fixtures/RecordingDriver.h"
 #include "Libraries/ENGine/Sources/WORld/WORupdate.h"
+#include "Libraries/AIinterp/Sources/AIengine.h"
 
 namespace sampletest {
 namespace {
@@ -64,7 +68,7 @@ protected:
         if (HasFatalFailure()) return;
         BIG_SetFailureHandler(ThrowFatal);
         PC_OpenLog();
-        LOA_gb_DynamicLoading = 1;
+        LOA_gb_DynamicLoading = dynamic_loading_;
         ENG_InitModules();
         LOA_SetRedirectIndex(4);
         try {
@@ -117,6 +121,7 @@ protected:
     }
 
     bool opened_ = false;
+    uint32_t dynamic_loading_ = 1;
     std::vector<Section> manifest_ = Manifest("Tarvo.txt");
 };
 
@@ -236,6 +241,68 @@ TEST_F(SampleArchive, TheUniverseLoadsTheFirstListAndEveryFrameDrawsIt) {
     ENG_gpst_MainDisplay = nullptr;
 }
 
+// The game's frames on the sample, with dynamic loading (the universe, the
+// list and the world from their streams) and without (from the archive).
+class SampleScripts : public SampleArchive, public testing::WithParamInterface<bool> {
+protected:
+    SampleScripts() { dynamic_loading_ = GetParam() ? 1 : 0; }
+
+    // The object of the manifest with that name.
+    const Section& Object(const char* name) const {
+        for (const Section* s : OfKind(manifest_, "object")) {
+            if (samplegame::Unquote(s->Get("name"), *s) == name) return *s;
+        }
+        throw std::runtime_error(std::string("no object ") + name);
+    }
+};
+
+TEST_P(SampleScripts, TheLeverCountsItsFramesAndHearsItsWorldCome) {
+    const uint32_t universe = BIG_gst.st_ToSave.ul_UniverseKey;
+    EXPECT_EQ(HasStream(universe), GetParam());
+    testsupport::TestDisplay display;
+    testsupport::RecordingDriver::Install(display.get());
+    ENG_gpst_MainDisplay = display.get();
+    ENG_pfn_EngineUpdate = ENG_UpdateWorlds;
+    WOR_guc_PendingWorldChange = 254;
+    constexpr int kFrames = 5;
+    ENG_SetFrameLimit(kFrames);
+    try {
+        ENG_MainLoop();
+    } catch (const Fatal& f) {
+        FAIL() << f.message;
+    }
+    ENG_SetFrameLimit(0);
+    ENG_pfn_EngineUpdate = nullptr;
+    ENG_gpst_MainDisplay = nullptr;
+
+    // The universe's script loaded the list once.
+    const std::string log = game_.dir().Read("game/QAR.LOG");
+    const std::string wol = "Loading WOL: 0X2000010";
+    ASSERT_NE(log.find(wol), std::string::npos) << log;
+    EXPECT_EQ(log.find(wol, log.find(wol) + 1), std::string::npos) << log;
+
+    const Section& lever = Object("GateLever");
+    auto* o = static_cast<OBJ_tdst_GameObject*>(OBJ_p_LoadedForKey(KeyOf(lever)));
+    ASSERT_NE(o, nullptr);
+    const AI_Instance* i = AI_pst_GetInstance(o);
+    ASSERT_NE(i, nullptr);
+    ASSERT_NE(i->pc_VarsBuffer, nullptr);
+    EXPECT_EQ(plat::ToEngineAddress(i->pst_Model),
+              LOA_GetAddressFromKey(BIG_ul_SearchKeyToPos(NumberOf(*OfKind(manifest_, "instance").at(0), "model"))));
+    // Pulled (offset 0) and Frames (offset 4), as the manifest lays them out.
+    int32_t pulled, frames;
+    std::memcpy(&pulled, i->pc_VarsBuffer, 4);
+    std::memcpy(&frames, i->pc_VarsBuffer + 4, 4);
+    // Event 4 came once, when the world was in.
+    EXPECT_EQ(pulled, 1);
+    // The list loads inside the first frame's universe run, before the world
+    // update: track 0 ran in every frame.
+    EXPECT_EQ(frames, kFrames);
+}
+
+INSTANTIATE_TEST_SUITE_P(DynamicLoading, SampleScripts, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
+
 TEST_F(SampleArchive, TheWorldTextsLoadInEveryLanguage) {
     const Section& world = *OfKind(manifest_, "world").at(0);
     const uint32_t list_key = NumberOf(world, "texts");
@@ -311,11 +378,21 @@ TEST_F(SampleData, TheDataPackHoldsTheLocalSettingsAndGamepads) {
 
 TEST_F(SampleData, SoundPacksAndSettingsFilesReadBack) {
     BIG_CreateStreamReader();
-    for (const Section& s : Manifest("Sound.txt")) {
+    const std::vector<Section> sound = Manifest("Sound.txt");
+    for (const Section& s : sound) {
+        if (s.kind == "project") continue;
         PackFile pack;
         pack.Open(s.args.at(0).c_str());
         ASSERT_TRUE(pack.IsOpen()) << s.header;
-        EXPECT_EQ(pack.GetEntryCount(), s.fields.size());
+        // A pack holds its own entries and the projects written into it.
+        size_t projects = 0;
+        for (const Section& p : sound) {
+            if (p.kind == "project" && p.args.at(0) == s.args.at(0)) {
+                ++projects;
+                EXPECT_NE(pack.FindEntry(p.args.at(1).c_str()), nullptr) << p.header;
+            }
+        }
+        EXPECT_EQ(pack.GetEntryCount(), s.fields.size() + projects);
         for (const samplegame::Field& f : s.fields) {
             const PackFile::Entry* e = pack.FindEntry(f.name.c_str());
             ASSERT_NE(e, nullptr) << f.name;
@@ -325,7 +402,9 @@ TEST_F(SampleData, SoundPacksAndSettingsFilesReadBack) {
     for (const char* ini : {"Hardware", "RUXA"}) {
         for (const Section& s : Manifest((std::string(ini) + ".txt").c_str())) {
             for (const samplegame::Field& f : s.fields) {
-                EXPECT_EQ(plat::GetProfileString(std::string(ini) + ".INI", s.header, f.name, "(missing)"),
+                // The sound options lie in the sound engine's soft directory.
+                std::string file = std::string(ini) == "RUXA" ? "Sound/RUXA.INI" : std::string(ini) + ".INI";
+                EXPECT_EQ(plat::GetProfileString(file, s.header, f.name, "(missing)"),
                           samplegame::Unquote(f, s))
                     << ini << " [" << s.header << "] " << f.name;
             }

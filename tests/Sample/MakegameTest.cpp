@@ -48,6 +48,11 @@ TEST(Makegame, ManifestMistakesNameTheirLineAndLeaveTheFolderAlone) {
          "[texture 0x06000007]"},
         {"a texture type makegame does not write", "type = native\n", "type = jpeg\n", "[texture 0x06000006]"},
         {"a font grid without room for every character", "grid = 16 14", "grid = 16 13", "grid = 16 13"},
+        {"a script on an object without AI", "Msg AI\n", "Msg\n", "script = 0x07A00010"},
+        {"an object naming an unknown instance", "script = 0x07A00010", "script = 0x07A00099",
+         "[object 0x04000105]"},
+        {"a model naming an unknown function", "file = 0x07A00014 .ofc", "file = 0x07A00094 .ofc",
+         "[model 0x07A00011]"},
     };
     testsupport::TempDir dir;
     const std::string original = ReadText(ManifestDir() + "/Tarvo.txt");

@@ -195,6 +195,25 @@ TEST_F(RunTime, CodeThreeEndsTheWorldsPass) {
     b->pst_Extended->pst_Ai->apst_Tracks[0] = nullptr;
 }
 
+TEST_F(RunTime, AWalkedReinitRequestEndsTheWorldsPass) {
+    Scripted();
+    OBJ_tdst_GameObject* b = Scripted();
+    Scripted();
+    AI_Instance* i = b->pst_Extended->pst_Ai;
+    AI_Function* reinit = Function("func 8009\nconst int 5");
+    i->apst_Tracks[0] = reinit;
+    i->aul_NodeWords[0] = reinterpret_cast<uintptr_t>(reinit->pst_Nodes);
+    ENG_gb_RestartRequest = 0;
+    AI_MainCall(world);
+    // b's walk stopped at 8009: its track 1 and the third object never ran.
+    EXPECT_EQ(g_log, (std::vector<std::string>{"a:0", "a:1"}));
+    EXPECT_EQ(ENG_gb_RestartRequest, 1u);
+    // The track starts again from its first node.
+    EXPECT_EQ(i->aul_NodeWords[0], reinterpret_cast<uintptr_t>(reinit->pst_Nodes));
+    ENG_gb_RestartRequest = 0;
+    i->apst_Tracks[0] = nullptr;
+}
+
 TEST_F(RunTime, DelaysCountDownByTheFrameTime) {
     struct Case {
         float delay, frame, after;

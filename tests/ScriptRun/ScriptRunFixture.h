@@ -80,6 +80,56 @@ inline void FreeModel(AI_Model* m) {
     OBJ_Free(m);
 }
 
+// A function whose node list is the assembled text, resolved as the loader
+// resolves a list (script-defined calls bound); FreeFunction frees it.
+inline AI_Function* AssembleFunction(const std::string& text, uint32_t local_size = 0) {
+    const std::vector<scripttools::AsmNode> nodes = scripttools::Assemble(text);
+    AI_Function* f = OBJ_New<AI_Function>();
+    f->uw_NbRefs = 1;
+    f->ul_SizeLocalStack = local_size;
+    f->ul_NbNodes = static_cast<uint32_t>(nodes.size());
+    f->pst_Nodes = static_cast<AI_Node*>(OBJ_p_Alloc(nodes.size() * sizeof(AI_Node)));
+    std::memcpy(f->pst_Nodes, nodes.data(), nodes.size() * sizeof(AI_Node));
+    AI_Model one{};
+    AI_Function* slot[1] = {f};
+    one.ppst_Functions = slot;
+    one.ul_NbFunctions = 1;
+    f->pst_Nodes[0].uc_Flags |= AI_C_NodeFlag_Resolved;
+    AI_ResolveNodeList(f->pst_Nodes, &one, 0);
+    AI_ResolveDynAINodes();
+    return f;
+}
+
+inline void FreeFunction(AI_Function* f) {
+    OBJ_Free(f->pst_Nodes);
+    OBJ_Free(f->pc_LocalData);
+    OBJ_Free(f);
+}
+
+// Walks the program from its start to its end with an empty stack, on the
+// current pair, and leaves the stack as the program left it.
+inline void WalkFunction(AI_Function* f, uintptr_t* node_word) {
+    AI_gul_StackTop = 0;
+    AI_gi_StackLevel = 0;
+    AI_gul_LocalFrame = 0;
+    *node_word = reinterpret_cast<uintptr_t>(f->pst_Nodes);
+    AI_gpul_CurrentNodeHolder = node_word;
+    AI_gpst_CurrentFunction = f;
+    AI_WalkUntil(f->pst_Nodes, AI_C_CatEnd);
+}
+
+inline int32_t TopInt() {
+    int32_t v;
+    std::memcpy(&v, AI_gast_StackTypes[AI_gi_StackLevel - 1].p_Value, 4);
+    return v;
+}
+inline float TopFloat() {
+    float v;
+    std::memcpy(&v, AI_gast_StackTypes[AI_gi_StackLevel - 1].p_Value, 4);
+    return v;
+}
+inline int TopType() { return AI_gast_StackTypes[AI_gi_StackLevel - 1].w_Type; }
+
 class ScriptRunTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -97,11 +147,7 @@ protected:
     }
 
     void TearDown() override {
-        for (AI_Function* f : functions_) {
-            OBJ_Free(f->pst_Nodes);
-            OBJ_Free(f->pc_LocalData);
-            OBJ_Free(f);
-        }
+        for (AI_Function* f : functions_) FreeFunction(f);
         for (OBJ_tdst_GameObject* o : objects_) {
             AI_Instance* i = o->pst_Extended ? o->pst_Extended->pst_Ai : nullptr;
             if (o->pst_Extended) o->pst_Extended->pst_Ai = nullptr;
@@ -135,47 +181,14 @@ protected:
 
     // A function whose node list is the assembled text, resolved.
     AI_Function* Function(const std::string& text, uint32_t local_size = 0) {
-        const std::vector<scripttools::AsmNode> nodes = scripttools::Assemble(text);
-        AI_Function* f = OBJ_New<AI_Function>();
-        f->uw_NbRefs = 1;
-        f->ul_SizeLocalStack = local_size;
-        f->ul_NbNodes = static_cast<uint32_t>(nodes.size());
-        f->pst_Nodes = static_cast<AI_Node*>(OBJ_p_Alloc(nodes.size() * sizeof(AI_Node)));
-        std::memcpy(f->pst_Nodes, nodes.data(), nodes.size() * sizeof(AI_Node));
+        AI_Function* f = AssembleFunction(text, local_size);
         functions_.push_back(f);
-        AI_Model one{};
-        AI_Function* slot[1] = {f};
-        one.ppst_Functions = slot;
-        one.ul_NbFunctions = 1;
-        f->pst_Nodes[0].uc_Flags |= AI_C_NodeFlag_Resolved;
-        AI_ResolveNodeList(f->pst_Nodes, &one, 0);
-        AI_ResolveDynAINodes();
         return f;
     }
 
     // Walks the program from its start to its end with an empty stack and
     // leaves the stack as the program left it.
-    void Walk(AI_Function* f) {
-        AI_gul_StackTop = 0;
-        AI_gi_StackLevel = 0;
-        AI_gul_LocalFrame = 0;
-        node_word_ = reinterpret_cast<uintptr_t>(f->pst_Nodes);
-        AI_gpul_CurrentNodeHolder = &node_word_;
-        AI_gpst_CurrentFunction = f;
-        AI_WalkUntil(f->pst_Nodes, AI_C_CatEnd);
-    }
-
-    int32_t TopInt() const {
-        int32_t v;
-        std::memcpy(&v, AI_gast_StackTypes[AI_gi_StackLevel - 1].p_Value, 4);
-        return v;
-    }
-    float TopFloat() const {
-        float v;
-        std::memcpy(&v, AI_gast_StackTypes[AI_gi_StackLevel - 1].p_Value, 4);
-        return v;
-    }
-    int TopType() const { return AI_gast_StackTypes[AI_gi_StackLevel - 1].w_Type; }
+    void Walk(AI_Function* f) { WalkFunction(f, &node_word_); }
 
     int32_t VarInt(AI_Instance* i, uint32_t offset) const {
         int32_t v;

@@ -561,6 +561,51 @@ TEST_F(ScriptLoading, StreamTableWithTooManyParametersIsCorrupt) {
     EXPECT_NE(FatalOf([&] { LoadStreamed(kInstance); }).find("corupt"), std::string::npos);
 }
 
+// The tables of a load hold at most 4096 script-defined functions.
+TEST_F(ScriptLoading, TablesHoldAtMost4096Functions) {
+    struct Case {
+        Form form;
+        int records;
+        const char* fatal;
+    } cases[] = {
+        {Form::File, 4096, ""},
+        {Form::File, 4097,
+         "AI Engine Error: DynAIFunction:The maximum number of AI function is obtained. Please make the buffer bigger"},
+        {Form::Stream, 4097, "AI Engine Error: Too many Function defined"},
+        {Form::Stream, 4096, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.records);
+        SCOPED_TRACE(c.form == Form::File ? "text" : "stream");
+        files_.clear();
+        streamed_.clear();
+        std::vector<TableRecord> records(static_cast<size_t>(c.records));
+        for (int i = 0; i < c.records; ++i) records[static_cast<size_t>(i)].id = 1000 + i;
+        Add(kInstance, scripttools::BuildInstance(kModel, 0));
+        Add(kModel, scripttools::BuildModel({{kTable, ".ttt"}}));
+        Add(kTable, scripttools::ToBytes(scripttools::BuildTableText(records)));
+        streamed_[kTable] = scripttools::BuildTableStream(records);
+        std::string fatal;
+        if (c.form == Form::File) {
+            Open();
+            fatal = FatalOf([&] { Load(kInstance); });
+        } else {
+            Open({kInstance, kModel, kTable});
+            fatal = FatalOf([&] { LoadStreamed(kInstance); });
+        }
+        EXPECT_EQ(fatal, c.fatal);
+        EXPECT_EQ(AI_i_DynAIFunctionTTLevel, 4096);
+        const AI_DynAIFunctionTT* last = AI_FindDynAIFunction(1000 + 4095);
+        ASSERT_NE(last, nullptr);
+        EXPECT_EQ(last->i_Index, 4095);
+        AI_ResetDynAIFunctions();
+        LOA_gul_CurrentStreamKey = 0;
+        LOA_InitKeyIndexTable(0);
+        BIG_Close();
+        LOA_InitTables();
+    }
+}
+
 // A call node whose id no record holds cannot run: the table is corrupt.
 TEST_F(ScriptLoading, CallWithoutARecordIsACorruptTable) {
     FunctionDesc f;

@@ -293,7 +293,7 @@ TEST_F(GameSettings, ApplyVideoPassesChangesToTheRenderer) {
     v.al_Option[GSM_OPT_SPECIAL_PASS] = 0;
     v.l_Frequency = 0;  // never taken from the block
     EXPECT_FALSE(G().ApplyVideo(v));
-    EXPECT_EQ(Take(), (std::vector<Call>{{"PCTextureMgr_FreeShadowTextures"}, {"PCSpecialPassMgr_ReleaseTarget"}}));
+    EXPECT_EQ(Take(), (std::vector<Call>{{"PCSpecialPassMgr_ReleaseTarget"}}));
     EXPECT_FLOAT_EQ(g_PCRender.GetGamma(), 0.4f);
     EXPECT_EQ(G().m.st_Video.l_Gamma, 40);
     EXPECT_EQ(G().m.st_Video.l_Frequency, 2);
@@ -304,20 +304,18 @@ TEST_F(GameSettings, ApplyVideoPassesChangesToTheRenderer) {
     v.l_Height = 768;
     EXPECT_TRUE(G().ApplyVideo(v));
     // The new mode resets the device, which lets go of the special pass's target.
-    EXPECT_EQ(Take(), (std::vector<Call>{{"PCTextureMgr_CreateShadowTextures"},
+    EXPECT_EQ(Take(), (std::vector<Call>{
                                          {"PCSpecialPassMgr_Init"},
                                          {"PCSpecialPassMgr_ReleaseTarget"}}));
     EXPECT_EQ(G().m.st_Video.l_Width, 1024);
     EXPECT_EQ(PCGraphics_GetScreenWidth(), 1024u);
     EXPECT_EQ(PCGraphics_GetScreenHeight(), 768u);
 
-    v.al_Quality[3] = 2;  // from one level to another: freed, then made anew
+    v.al_Quality[3] = 2;
     v.al_Option[GSM_OPT_IMMEDIATE] = 0;
     EXPECT_TRUE(G().ApplyVideo(v));  // a change of presentation re-applies the mode
     // Full screen, the new interval resets the device.
-    EXPECT_EQ(Take(), (std::vector<Call>{{"PCTextureMgr_FreeShadowTextures"},
-                                         {"PCTextureMgr_CreateShadowTextures"},
-                                         {"PCSpecialPassMgr_ReleaseTarget"}}));
+    EXPECT_EQ(Take(), (std::vector<Call>{{"PCSpecialPassMgr_ReleaseTarget"}}));
     EXPECT_EQ(g_PCRender.GetPresentParams().interval, gfx::PRESENT_INTERVAL_ONE);
     Xbox_l_Close(nullptr);
 }

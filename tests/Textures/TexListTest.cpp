@@ -64,7 +64,8 @@ TEST_F(TexList, TheCursorWalksEntriesInUseInPositionOrder) {
 }
 
 TEST_F(TexList, ReleasingTalksToTheDriverOnlyForUploadedEntriesWhileADisplayIsCurrent) {
-    DisplayRecord* display = reinterpret_cast<DisplayRecord*>(&writer_);  // any non-null record
+    DisplayRecord* display = Display();
+    CurrentDisplay = nullptr;
     const int16_t pending = TEX_AddTexture(0x10, 0, 0);
     const int16_t uploaded = TEX_AddTexture(0x11, 0, 0);
     const int16_t quiet = TEX_AddTexture(0x12, 0, 0);
@@ -73,16 +74,16 @@ TEST_F(TexList, ReleasingTalksToTheDriverOnlyForUploadedEntriesWhileADisplayIsCu
     TEX_MarkUploaded(quiet);
     CurrentDisplay = display;
     TEX_Release(pending);
-    EXPECT_TRUE(Interim_gst_DriverCalls.empty());
+    EXPECT_TRUE(Calls().empty());
     EXPECT_EQ(TEX_gst_GlobalTexList.st_PendingTextures.i_Count, 0);
     TEX_Release(uploaded);
-    ASSERT_EQ(Interim_gst_DriverCalls.size(), 1u);
-    EXPECT_EQ(Interim_gst_DriverCalls[0].slot, 20);
-    EXPECT_EQ(Interim_gst_DriverCalls[0].a, uploaded);
+    ASSERT_EQ(Calls().size(), 1u);
+    EXPECT_EQ(Calls()[0].slot, 20);
+    EXPECT_EQ(Arg(Calls()[0], 1), uploaded);
     TEX_Release(uploaded);  // already free: nothing
     CurrentDisplay = nullptr;
     TEX_Release(quiet);
-    EXPECT_EQ(Interim_gst_DriverCalls.size(), 1u);
+    EXPECT_EQ(Calls().size(), 1u);
     EXPECT_EQ(TEX_gst_GlobalTexList.l_NumberOfTextures, 0);
 }
 
@@ -129,7 +130,6 @@ TEST_F(TexList, DuplicatingWithoutRoomReturnsTheIndexGiven) {
 }
 
 TEST_F(TexList, DuplicatingMakesPrivateEntriesWithACopyOfThePalette) {
-    CurrentDisplay = reinterpret_cast<DisplayRecord*>(&writer_);
     const int16_t p = TEX_AddPalette(0x90, 0);
     const int16_t t = TEX_AddTexture(0x91, 0, 0);
     const int16_t raw = TEX_AddTexture(0x92, 0, 0);
@@ -155,14 +155,15 @@ TEST_F(TexList, DuplicatingMakesPrivateEntriesWithACopyOfThePalette) {
     EXPECT_EQ(std::memcmp(own->pul_Colors, source->pul_Colors, 64), 0);
     EXPECT_TRUE(own->ul_State & TEX_C_Uploaded);
     EXPECT_TRUE(TEX_GetTexture(dup->w_Linked)->ul_State & TEX_C_Uploaded);
-    ASSERT_EQ(Interim_gst_DriverCalls.size(), 2u);
-    EXPECT_EQ(Interim_gst_DriverCalls[0].slot, 17);
-    EXPECT_EQ(Interim_gst_DriverCalls[0].a, dup->w_Palette);
-    EXPECT_EQ(Interim_gst_DriverCalls[1].slot, 18);
-    EXPECT_EQ(Interim_gst_DriverCalls[1].a, a);
-    EXPECT_EQ(Interim_gst_DriverCalls[1].b, dup->w_Linked);
-    EXPECT_EQ(Interim_gst_DriverCalls[1].c, dup->w_Palette);
-    EXPECT_EQ(Interim_gst_DriverCalls[1].d, raw);
+    ASSERT_EQ(Calls().size(), 2u);
+    EXPECT_EQ(Calls()[0].slot, 17);
+    EXPECT_EQ(Calls()[0].args[1], reinterpret_cast<uintptr_t>(own));
+    EXPECT_EQ(Arg(Calls()[0], 2), dup->w_Palette);
+    EXPECT_EQ(Calls()[1].slot, 18);
+    EXPECT_EQ(Arg(Calls()[1], 1), a);
+    EXPECT_EQ(Arg(Calls()[1], 2), dup->w_Linked);
+    EXPECT_EQ(Arg(Calls()[1], 3), dup->w_Palette);
+    EXPECT_EQ(Arg(Calls()[1], 4), raw);
 }
 
 TEST(TexListFatal, The501stTextureAndThe151stPaletteStopTheProgram) {

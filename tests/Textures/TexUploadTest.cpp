@@ -215,13 +215,13 @@ TEST_F(TexUpload, A24BitTgaReachesTheDriverSwappedWithAlpha) {
     TextureFileDesc* r = Record();
     ASSERT_TRUE(TEX_LoadFileInfo(0x600, r, false));
     ASSERT_EQ(index, 0);
-    TEX_PlanTextureMemory(Interim_gaul_TextureSettings, r, 1, 0);
+    TEX_PlanTextureMemory(Settings(), r, 1, 0);
     EXPECT_EQ(r->uc_TargetDepth, 32);
-    EXPECT_EQ(Interim_gaul_TextureSettings[4], 8u);
-    EXPECT_EQ(Interim_gaul_TextureSettings[3], 0x1000000u - 8);
+    EXPECT_EQ(Settings()[4], 8u);
+    EXPECT_EQ(Settings()[3], 0x1000000u - 8);
     TEX_UploadTexture(CurrentDisplay, TEX_GetTexture(index), r, index);
-    ASSERT_EQ(Interim_gst_DriverCalls.size(), 1u);
-    const Interim_tdst_DriverCall& call = Interim_gst_DriverCalls[0];
+    ASSERT_EQ(testsupport::RecordingDriver::Uploads().size(), 1u);
+    const testsupport::DriverUpload& call = testsupport::RecordingDriver::Uploads()[0];
     EXPECT_EQ(call.slot, 15);
     EXPECT_EQ(call.depth, 32);
     EXPECT_EQ(Bytes(call.pixels.begin(), call.pixels.begin() + 8), (Bytes{30, 20, 10, 255, 60, 50, 40, 255}));
@@ -235,18 +235,18 @@ TEST_F(TexUpload, A24BitTgaReachesTheDriverSwappedWithAlpha) {
 TEST_F(TexUpload, ATextureOfTheAlternativeSetIsOfferedToSlot16First) {
     AddTexture(0x601, Tr(tt::kTga, tt::kFmt32, 2, 2, tt::kFlagAlternative), tt::BuildTga(2, 2, 32, Bytes(16, 9), false));
     OpenFiles();
-    Interim_gaul_TextureSettings[0] |= TEX_C_DspAlternative;
+    Settings()[0] |= TEX_C_DspAlternative;
     for (int answer : {0, 1}) {
-        Interim_gst_DriverCalls.clear();
-        Interim_gi_AlternativeAnswer = answer;
+        testsupport::RecordingDriver::Clear();
+        testsupport::RecordingDriver::alt_path = answer;
         const int16_t index = TEX_AddTexture(0x601, 0, 1);
         TextureFileDesc* r = Record();
         ASSERT_TRUE(TEX_LoadFileInfo(0x601, r, false));
-        TEX_PlanTarget(Interim_gaul_TextureSettings[0], r);
+        TEX_PlanTarget(Settings()[0], r);
         TEX_UploadTexture(CurrentDisplay, TEX_GetTexture(index), r, index);
-        ASSERT_GE(Interim_gst_DriverCalls.size(), 1u);
-        EXPECT_EQ(Interim_gst_DriverCalls[0].slot, 16);
-        EXPECT_EQ(Interim_gst_DriverCalls.size(), answer ? 1u : 2u);
+        ASSERT_GE(Calls().size(), 1u);
+        EXPECT_EQ(Calls()[0].slot, 16);
+        EXPECT_EQ(Calls().size(), answer ? 1u : 2u);
         EXPECT_EQ((TEX_GetTexture(index)->ul_State & TEX_C_Uploaded) != 0, answer == 0);
     }
 }

@@ -2,7 +2,7 @@
 // Texture tests: texture, palette and FONTDESC files made by the writers of
 // tools/lib, put into an archive opened with the engine's reader; the
 // texture list is started for every test and closed after it. The display
-// driver's texture slots are the interim ones, which record their calls.
+// is a record whose driver slots are the recording driver's.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +18,7 @@
 #include "Libraries/GraphicDK/Sources/TEXture/TEXlist.h"
 #include "Libraries/GraphicDK/Sources/TEXture/TEXupload.h"
 #include "TextureWriter.h"
+#include "fixtures/RecordingDriver.h"
 
 namespace texturetest {
 
@@ -28,18 +29,27 @@ protected:
     void SetUp() override {
         ArchiveTest::SetUp();
         TEX_InitList();
-        Interim_gst_DriverCalls.clear();
-        Interim_gi_AlternativeAnswer = 0;
-        const uint32_t settings[10] = {TEX_C_DspRenderer, 1024, 0x1000000, 0, 0, 0x80000, 0, 0, 0, 0};
-        std::memcpy(Interim_gaul_TextureSettings, settings, sizeof settings);
+        display_ = std::make_unique<testsupport::TestDisplay>();
+        testsupport::RecordingDriver::Install(display_->get());
+        testsupport::RecordingDriver::Clear();
+        testsupport::RecordingDriver::ResetAnswers();
+        CurrentDisplay = Display();
     }
 
     void TearDown() override {
         for (TextureFileDesc* r : records_) TEX_FreeFileBuffers(r);
         TEX_CloseList();
+        display_.reset();
         CurrentDisplay = nullptr;
         ArchiveTest::TearDown();
     }
+
+    DisplayRecord* Display() const { return display_->get(); }
+    // The display's texture-upload settings (the renderer's at creation).
+    uint32_t* Settings() const { return display_->get()->aul_UploadSettings; }
+    static std::vector<testsupport::DriverCall>& Calls() { return testsupport::RecordingDriver::Calls(); }
+    // Argument n of a recorded call, as the signed index it was.
+    static int64_t Arg(const testsupport::DriverCall& c, size_t n) { return static_cast<int64_t>(c.args.at(n)); }
 
     // Opens an archive of the files added so far.
     void OpenFiles() { Open(writer_); }
@@ -68,6 +78,7 @@ protected:
     }
 
     archive::ArchiveWriter writer_;
+    std::unique_ptr<testsupport::TestDisplay> display_;
     std::vector<std::unique_ptr<TextureFileDesc>> owned_;
     std::vector<TextureFileDesc*> records_;
 };

@@ -1,9 +1,11 @@
 #include <algorithm>
+#include <memory>
 
 #include "Interim/ScriptHooks.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJaccess.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJload.h"
 #include "UniverseFixture.h"
+#include "fixtures/RecordingDriver.h"
 
 namespace universetest {
 namespace {
@@ -29,7 +31,8 @@ struct Calls {
 Calls g_calls;
 void Watch(const char* name) {
     const std::string n = name;
-    if (n == "DSP_LoadWorldTextures") {
+    // The texture pass starts by asking the shared textures to mark themselves.
+    if (n == "GOBJ_MarkSharedTextures") {
         g_calls.seen.emplace_back(n, plat::CurrentThreadId());
     }
 }
@@ -43,6 +46,10 @@ class Loader : public UniverseTest {
 protected:
     void SetUp() override {
         UniverseTest::SetUp();
+        // The loaded worlds' textures go to the main display.
+        display_ = std::make_unique<testsupport::TestDisplay>();
+        testsupport::RecordingDriver::Install(display_->get());
+        ENG_gpst_MainDisplay = display_->get();
         g_calls = {};
         Interim_gpfn_TraceObserver = Watch;
         AddWorld(kW1, {kO1, kO2});
@@ -62,6 +69,7 @@ protected:
         if (portal) OBJ_GameObject_Remove(portal, 0);
         if (actor) OBJ_GameObject_Remove(actor, 0);
         UniverseTest::TearDown();
+        display_.reset();
     }
 
     // The player and a portal in world W2 toward list B: sphere of radius 5
@@ -99,6 +107,7 @@ protected:
         return static_cast<size_t>(std::count(g_calls.seen.begin(), g_calls.seen.end(), std::make_pair(name, thread)));
     }
 
+    std::unique_ptr<testsupport::TestDisplay> display_;
     cLoader* loader = nullptr;
     OBJ_tdst_GameObject* portal = nullptr;
     OBJ_tdst_GameObject* actor = nullptr;
@@ -120,8 +129,8 @@ TEST_F(Loader, TheFirstListLoadsOnTheLoaderThreadWhileTheMainThreadWaits) {
 
     const uint64_t loader_thread = loader->pst_Thread->ThreadId();
     EXPECT_NE(loader_thread, main_thread);
-    EXPECT_EQ(CallsOn("DSP_LoadWorldTextures", loader_thread), 2u);
-    EXPECT_EQ(CallsOn("DSP_LoadWorldTextures", main_thread), 0u);
+    EXPECT_EQ(CallsOn("GOBJ_MarkSharedTextures", loader_thread), 2u);
+    EXPECT_EQ(CallsOn("GOBJ_MarkSharedTextures", main_thread), 0u);
 
     for (uint32_t key : {kO1, kO2, kO3}) {
         EXPECT_TRUE(InTable(WOR_gpst_SuperWorld->st_AllWorldObjects, Loaded(key)));
@@ -158,7 +167,7 @@ TEST_F(Loader, ASectorLoadsTheNextListTurnByTurnAndSwitchesWhenThePlayerPasses) 
         EXPECT_EQ(loader->ul_TurnsGiven, loader->ul_YieldCount + loader->ul_YieldUntilDoneCount + 4 + 1);
         EXPECT_EQ(loader->ul_YieldCount > 0, c.yields);
         EXPECT_EQ(WOR_gpst_CurrentSector, portal->pst_World->dpst_Sectors[0]);
-        EXPECT_EQ(CallsOn("DSP_LoadWorldTextures", loader->pst_Thread->ThreadId()), 1u);
+        EXPECT_EQ(CallsOn("GOBJ_MarkSharedTextures", loader->pst_Thread->ThreadId()), 1u);
         // Loaded and merged, but the list in use is still A.
         EXPECT_NE(WOR_pst_GetLoadedWorld(kW3), nullptr);
         EXPECT_EQ(loader->ul_MergedKey, kListB);
@@ -265,7 +274,7 @@ TEST_F(Loader, ARequestForTheListAlreadyLoadedStartsNoLoad) {
     WOR_RequestWorldList(kListB);
     EXPECT_EQ(WOR_pst_GetLoadedWorld(kW2), w2);
     EXPECT_EQ(WOR_pst_GetLoadedWorld(kW1), nullptr);  // purged: a request does not keep
-    EXPECT_EQ(CallsOn("DSP_LoadWorldTextures", loader->pst_Thread->ThreadId()), 1u);
+    EXPECT_EQ(CallsOn("GOBJ_MarkSharedTextures", loader->pst_Thread->ThreadId()), 1u);
 }
 
 TEST_F(Loader, WithLoadingDisabledARequestSwitchesWithoutLoading) {
@@ -333,7 +342,7 @@ TEST_F(Loader, ClosingTheUniverseDuringALoadLetsTheLoadFinishFirst) {
     EXPECT_EQ(WOR_gpst_Loader, nullptr);
     EXPECT_EQ(WOR_gpst_SuperWorld, nullptr);
     // The load ran to its end on the loader thread, then every world went.
-    EXPECT_EQ(CallsOn("DSP_LoadWorldTextures", loader_thread), 2u + 1u);
+    EXPECT_EQ(CallsOn("GOBJ_MarkSharedTextures", loader_thread), 2u + 1u);
     EXPECT_EQ(WOR_pst_GetLoadedWorld(kW1), nullptr);
     EXPECT_EQ(WOR_pst_GetLoadedWorld(kW2), nullptr);
     EXPECT_EQ(WOR_pst_GetLoadedWorld(kW3), nullptr);

@@ -4,6 +4,8 @@
 #include "Libraries/AIinterp/Sources/AIload.h"
 #include "ScriptWriter.h"
 #include "UniverseFixture.h"
+#include "Libraries/GraphicDK/Sources/DISplay/DSPdisplay.h"
+#include "fixtures/RecordingDriver.h"
 
 namespace universetest {
 namespace {
@@ -126,6 +128,11 @@ TEST_F(WorldLists, TheUniverseComesFromTheArchiveHeaderWithAnEmptySuperWorld) {
 }
 
 TEST_F(WorldLists, MainThreadLoadsMergeWorldsAndKeepWhatTheNextListShares) {
+    // The loaded worlds' textures go to the main display; the texture pass
+    // starts by asking the shared textures to mark themselves.
+    testsupport::TestDisplay display;
+    testsupport::RecordingDriver::Install(display.get());
+    ENG_gpst_MainDisplay = display.get();
     AddWorld(kW1, {kO1, kO2});
     AddWorld(kW2, {kO2, kO3});
     AddWorld(kW3, {kO3, kO4});
@@ -157,6 +164,7 @@ TEST_F(WorldLists, MainThreadLoadsMergeWorldsAndKeepWhatTheNextListShares) {
     EXPECT_NE(main, nullptr);
     EXPECT_EQ(*WOR_gpst_LoadedWorldKeys, (Keys{kW2, kW3}));
     EXPECT_EQ(WOR_pst_GetLoadedWorld(kW1), nullptr);
+    EXPECT_GE(Count(Interim_TraceLog(), "GOBJ_MarkSharedTextures"), 1u);
     OBJ_tdst_GameObject* o4 = Loaded(kO4);
     ASSERT_NE(o4, nullptr);
     const auto merged = Objects(super->st_AllWorldObjects);
@@ -177,11 +185,13 @@ TEST_F(WorldLists, MainThreadLoadsMergeWorldsAndKeepWhatTheNextListShares) {
     AI_Node definition = {0, 9999, 0, AI_C_Category_DynAIDef};
     AI_gpst_DynAINodeStack[0][0] = &definition;
     AI_gi_DynAINodeLevel[0] = 1;
+    DSP_DetachWorld(display.get());
     WOR_LoadWorldList(kListB, 0);
-    EXPECT_EQ(Count(Interim_TraceLog(), "DSP_LoadWorldTextures"), 0u);
+    EXPECT_EQ(Count(Interim_TraceLog(), "GOBJ_MarkSharedTextures"), 0u);
     EXPECT_EQ(AI_gi_DynAINodeLevel[0], 0);
     EXPECT_EQ(WOR_gb_ListChanged, 1u);
-    EXPECT_EQ(ENG_gb_ForceDisplayAttach, 1u);
+    // The forced attach: with a main display it happens at once.
+    EXPECT_EQ(display->pst_AttachedWorld, super);
 }
 
 TEST_F(WorldLists, TheSoundBankSetFollowsTheList) {

@@ -8,7 +8,10 @@
 #include "Interim/ScriptHooks.h"
 #include "Interim/Trace.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJcollision.h"
+#include "Libraries/AIinterp/Sources/Events/EVEinit.h"
 #include "ScriptWriter.h"
+#include "Platform/Kernel/VirtualMemory.h"
+#include "TrackListWriter.h"
 
 namespace worldtest {
 namespace {
@@ -246,6 +249,9 @@ TEST_F(GameObjectFile, SubResourcesAreReferencedByKey) {
     AddGao(kObject, d);
     AddGao(kOther, GaoDesc{});
     Add(0x92, scripttools::BuildInstance(0, 0));  // an instance without a model
+    tracktools::TrackList tracks;
+    tracks.tracks.resize(2);
+    Add(0x93, tracktools::BuildTrackList(tracks));
     Open();
     OBJ_tdst_GameObject* o = LoadObject(kObject);
     ASSERT_NE(o, nullptr);
@@ -261,12 +267,16 @@ TEST_F(GameObjectFile, SubResourcesAreReferencedByKey) {
     EXPECT_EQ(links[0].ul_First, 0u);
     EXPECT_EQ(links[0].ul_Value, 11u);
     EXPECT_EQ(links[1].pst_Object, nullptr);
-    for (const char* callback : {"GRP_ul_CallbackLoadGroup", "EVE_ul_CallbackLoadTrackList",
-                                 "NET_ul_CallbackLoadWaypointLinks", "GOBJ_LoadFromKey", "COL_ul_CallbackLoadCollisionData",
+    for (const char* callback : {"GRP_ul_CallbackLoadGroup", "NET_ul_CallbackLoadWaypointLinks", "GOBJ_LoadFromKey", "COL_ul_CallbackLoadCollisionData",
                                  "COL_ul_CallbackLoadCobSet"}) {
         EXPECT_EQ(TraceCount(callback), 1u) << callback;
     }
-    ASSERT_NE(o->pst_Extended->pst_Events, nullptr);  // the track list record waits for its data
+    ASSERT_NE(o->pst_Extended->pst_Events, nullptr);
+    // The track list's data is the loaded file's.
+    ASSERT_NE(o->pst_Extended->pst_Events->pst_SharedData, nullptr);
+    EXPECT_EQ(o->pst_Extended->pst_Events->pst_SharedData->uw_NumTracks, 2);
+    EXPECT_EQ(plat::ToEngineAddress(o->pst_Extended->pst_Events->pst_SharedData),
+              LOA_GetAddressFromKey(BIG_ul_SearchKeyToPos(0x93)));
     EXPECT_NE(o->ul_StatusFlags & OBJ_C_StatusFlag_HasCobs, 0u);
     OBJ_GameObject_Remove(o, 0);
     OBJ_GameObject_Remove(other, 0);
@@ -393,11 +403,13 @@ TEST_F(GameObjectFile, ADamagedFileWithdrawsTheReferencesItQueued) {
     Bytes bytes = worldtools::BuildGao(d);
     bytes.resize(bytes.size() - 6);  // the sound block cut
     Add(kObject, bytes);
+    tracktools::TrackList tracks;
+    tracks.tracks.resize(1);
+    Add(0x93, tracktools::BuildTrackList(tracks));
     Open();
-    Interim_TraceLog().clear();
     EXPECT_EQ(LoadObject(kObject), nullptr);
     // The freed object's track list slot is neither loaded nor written.
-    EXPECT_EQ(TraceCount("EVE_ul_CallbackLoadTrackList"), 0u);
+    EXPECT_EQ(LOA_GetAddressFromKey(BIG_ul_SearchKeyToPos(0x93)), BIG_C_InvalidKey);
     EXPECT_EQ(LOA_GetWaitingRefCount(), 0);
 }
 

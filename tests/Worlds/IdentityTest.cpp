@@ -1,6 +1,7 @@
 #include "WorldsFixture.h"
 
 #include "Interim/AnimationHooks.h"
+#include "Libraries/AIinterp/Sources/Events/EVEinit.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJBoundingvolume.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJcollision.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJdynamics.h"
@@ -215,11 +216,15 @@ TEST_F(IdentityChange, BlendingChangesEveryLayersChannelBlock) {
     EXPECT_EQ(data->apst_Layers[0]->dst_Channels[0].uw_Flags & ANI_C_ChannelFlag_Eight, ANI_C_ChannelFlag_Eight);
     ASSERT_NE(data->apst_Layers[2]->dst_Channels, nullptr);
     EXPECT_EQ(data->apst_Layers[2]->dst_Channels[0].uw_Flags & ANI_C_ChannelFlag_Eight, ANI_C_ChannelFlag_Eight);
-    data->apst_Layers[0]->dst_Channels[5].p_Animation = reinterpret_cast<void*>(0x40);
+    // Track data held by the channel and by one other owner.
+    auto* tracks = OBJ_New<EVE_TrackData>();
+    tracks->l_NbRefs = 2;
+    data->apst_Layers[0]->dst_Channels[5].p_Animation = tracks;
     OBJ_ChangeIdentityFlags(o, 0x1002, kOwn);
     EXPECT_EQ(data->apst_Layers[0]->dst_Channels[0].uw_Flags & ANI_C_ChannelFlag_Eight, 0);
     EXPECT_EQ(data->apst_Layers[2]->dst_Channels[0].uw_Flags & ANI_C_ChannelFlag_Eight, 0);
-    EXPECT_EQ(TraceCount("EVE_FreeTrackData"), 1u);  // no action kit: tracks released
+    EXPECT_EQ(tracks->l_NbRefs, 1);  // no action kit: the channel's reference released
+    EVE_FreeTrackData(tracks);
     data->apst_Layers[3] = nullptr;
     OBJ_GameObject_Remove(o, 0);
 }

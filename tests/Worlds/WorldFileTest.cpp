@@ -4,6 +4,7 @@
 #include "Interim/EngineCoreHooks.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
 #include "PCShell/PCtimer.h"
+#include "fixtures/RecordingDriver.h"
 
 namespace worldtest {
 namespace {
@@ -122,7 +123,14 @@ protected:
     }
 };
 
+// The texture pass of a loaded world starts by asking the shared textures
+// to mark themselves: that hook counts the passes.
+constexpr const char* kTexturePass = "GOBJ_MarkSharedTextures";
+
 TEST_F(WorldFile, EmptyWorldLoads) {
+    testsupport::TestDisplay display;
+    testsupport::RecordingDriver::Install(display.get());
+    ENG_gpst_MainDisplay = display.get();
     WowDesc wow;
     wow.name = "Empty";
     wow.objectListKey = kObjects;
@@ -135,11 +143,11 @@ TEST_F(WorldFile, EmptyWorldLoads) {
     EXPECT_TRUE(Objects(w->st_AllWorldObjects).empty());
     EXPECT_EQ(w->pst_KeyList, nullptr);
     EXPECT_EQ(w->h_TextKey, 0xFFFFFFFFu);
-    EXPECT_EQ(TraceCount("DSP_LoadWorldTextures"), 1u);
+    EXPECT_EQ(TraceCount(kTexturePass), 1u);
     // Loading it again returns it without reading anything.
     Interim_TraceLog().clear();
     EXPECT_EQ(WOR_World_Load(kWorld, 0), w);
-    EXPECT_EQ(TraceCount("DSP_LoadWorldTextures"), 0u);
+    EXPECT_EQ(TraceCount(kTexturePass), 0u);
     EXPECT_EQ(WOR_World_Load(0xFFFFFFFFu, 0), nullptr);
     WOR_World_Destroy(w);
 }
@@ -198,6 +206,9 @@ TEST_F(WorldFile, StreamFormIsFiftyTwoBytesShorter) {
 }
 
 TEST_F(WorldFile, BadHeadersGiveNoWorld) {
+    testsupport::TestDisplay display;
+    testsupport::RecordingDriver::Install(display.get());
+    ENG_gpst_MainDisplay = display.get();
     struct Case {
         const char* what;
         std::string magic;
@@ -229,7 +240,7 @@ TEST_F(WorldFile, BadHeadersGiveNoWorld) {
         EXPECT_EQ(WOR_World_Load(key++, 0), nullptr);
         // Nothing was queued: the object list was never asked for.
         EXPECT_EQ(LOA_GetAddressFromKey(BIG_ul_SearchKeyToPos(kObjects)), BIG_C_InvalidKey);
-        EXPECT_EQ(TraceCount("DSP_LoadWorldTextures"), 0u);
+        EXPECT_EQ(TraceCount(kTexturePass), 0u);
     }
 }
 

@@ -16,7 +16,7 @@
 
 #include "Extern/Base/common/src/base/memory/allocator.h"
 #include "FuzzSupport.h"
-#include "Interim/TextureHooks.h"
+#include "Libraries/GraphicDK/Sources/DISplay/DSPstruct.h"
 #include "Libraries/GraphicDK/Sources/TEXture/TEXconvert.h"
 #include "Libraries/GraphicDK/Sources/TEXture/TEXfile.h"
 #include "Libraries/GraphicDK/Sources/TEXture/TEXfont.h"
@@ -35,6 +35,20 @@ constexpr uint32_t kTexture = 0x24000001, kRaw = 0x24000002, kPalette = 0x240000
 
 struct Fatal {};
 void Throw(const char*, int, const char*, const char*, const char*) { throw Fatal{}; }
+
+// A display whose texture slots take what they are given and keep nothing.
+DisplayRecord* FuzzDisplay() {
+    static DisplayRecord display = [] {
+        DisplayRecord d{};
+        d.aul_UploadSettings[0] = TEX_C_DspRenderer;
+        d.st_Driver.pfn_TextureCreate = [](DisplayRecord*, TextureListEntry*, TextureFileDesc*, int32_t) {};
+        d.st_Driver.pfn_TextureCreateAlt = [](DisplayRecord*, TextureListEntry*, TextureFileDesc*, int32_t) {
+            return int32_t{0};
+        };
+        return d;
+    }();
+    return &display;
+}
 
 void FreeRecord(TextureFileDesc* r, bool animated) {
     if (animated) FreeToOwner(TEX_RecordFrames(r));
@@ -74,7 +88,7 @@ void Texture(uint8_t target) {
     copy.ul_PixelBytes = 0;
     copy.puc_SecondBlock = nullptr;
     copy.ul_SecondBlockBytes = 0;
-    TEX_UploadTexture(nullptr, TEX_GetTexture(index), &r, index);
+    TEX_UploadTexture(FuzzDisplay(), TEX_GetTexture(index), &r, index);
     FreeRecord(&r, false);
     // Nearest scaling of what a 32-bit load gives, to the target size.
     if (TEX_LoadFileData(kTexture, &copy) && copy.uc_Depth == 32) {
@@ -128,7 +142,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         BIG_Open(path.c_str());
         TEX_InitList();
-        Interim_gst_DriverCalls.clear();
         if (which == 1) {
             PaletteListEntry* p = TEX_GetPalette(TEX_AddPalette(kPalette, 0));
             TEX_LoadPalette(p, data[1] & 1);

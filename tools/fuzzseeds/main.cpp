@@ -14,6 +14,8 @@
 #include "WorldWriter.h"
 #include "TextureWriter.h"
 #include "ScriptWriter.h"
+#include "TrackListWriter.h"
+#include "SoundProjectWriter.h"
 
 namespace fs = std::filesystem;
 using qartools::Bytes;
@@ -173,5 +175,53 @@ int main(int argc, char** argv) {
                  Tagged(static_cast<uint8_t>(which + 5 * form), files[script_files[which]]));
         }
     }
+    // Track lists: the first byte is the form (0 archive, 1 stream).
+    {
+        namespace tl = tracktools;
+        tl::Event key;
+        key.duration = 10;
+        key.flags = 0x0080;
+        key.keyType = 0x0001;
+        key.payload = tl::Floats({1, 2, 3});
+        tl::Event rotation = key;
+        rotation.keyType = 0x0090;
+        rotation.payload = tl::Shorts({0, 0, 16384});
+        tl::Event delta = rotation;
+        delta.keyType = 0x0110;
+        delta.payload = tl::Join({tl::Shorts({100}), tl::Chars({-2, 3})});
+        tl::Event mirror;
+        mirror.flags = 0x00A0;
+        mirror.reference = 0x00000001;
+        tl::Event script;
+        script.flags = 0x0040;
+        script.nodes = {{5, 33, 0, 1}, {0, 0, 0, 31}};
+        tl::Track keys, rotations, shared;
+        keys.flags = 0x0002;
+        keys.events = {key, key, script};
+        rotations.events = {rotation, delta, mirror};
+        shared.flags = 0x2000 | 0x0800;
+        shared.events = {key, key, key};
+        tl::TrackList list;
+        list.tracks = {keys, rotations, shared};
+        tl::TrackList versioned = list;
+        versioned.version = 0x8001;
+        for (int form = 0; form < 2; ++form) {
+            const tl::Form f = form ? tl::Form::Stream : tl::Form::File;
+            const std::string suffix = form ? "-stream" : "-archive";
+            Seed("tracklist", "tracks" + suffix, Tagged(static_cast<uint8_t>(form), tl::BuildTrackList(list, f)));
+            Seed("tracklist", "versioned" + suffix,
+                 Tagged(static_cast<uint8_t>(form), tl::BuildTrackList(versioned, f)));
+        }
+    }
+    qartools::SoundProject project;
+    project.reverb_ids = {1};
+    project.channels = {{"music", 2}};
+    project.bank_sets = {{"0x02000010", {"harbour"}}};
+    project.toc = {{"harbour.sb0", false}, {"voice.sb0", true}};
+    Seed("soundproject", "bank", qartools::BuildSoundProject(project));
+    project.load_kind = "MAP ";
+    project.localised = 1;
+    Seed("soundproject", "map", qartools::BuildSoundProject(project));
+
     return 0;
 }

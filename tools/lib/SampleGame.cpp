@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "DataPackWriter.h"
 #include "PackFileWriter.h"
 #include "ScriptWriter.h"
+#include "SoundProjectWriter.h"
 #include "script/NodeAssembler.h"
 #include "TextureWriter.h"
 #include "Platform/Kernel/ProfileStrings.h"
@@ -309,7 +311,7 @@ constexpr uint32_t kCommonTextList = universetools::kCommonTextListKey;
 constexpr uint32_t kBasePartFlags = 0x4000 | 0x400000 | 0x2 | 0x200000;
 constexpr uint32_t kExtendedPartFlags = 0x20 | 0x2000000 | 0x8000000 | 0x20000000 | 0x40000 | 0x10 | 0x40;
 constexpr uint32_t kBaseObject = 0x1000, kExtendedObject = 0x2000, kHierarchy = 0x400000,
-                   kDesignStruct = 0x40;
+                   kDesignStruct = 0x40, kScripted = 0x20;
 
 uint32_t BinIndex(uint32_t key) { return ((key >> 8) & 0xF0000u) | (key & 0xFFFFu); }
 // The stream a list, a world or the universe is loaded from.
@@ -361,7 +363,15 @@ public:
         // The global script instance: an instance file naming its model, or an
         // empty file (no script) when the universe names none.
         writer.AddFile(universe_, universe_model_ ? scripttools::BuildInstance(universe_model_, universe_vars_) : Bytes{});
-        for (const auto& [key, data] : scripts_) writer.AddFile(key, data);
+        for (const auto& [key, f] : scripts_) writer.AddFile(key, f.file);
+        // The universe's stream: its instance and the script files it brings.
+        if (universe_model_) {
+            archive::StreamWriter stream;
+            std::set<uint32_t> read = {universe_};
+            stream.AddFile(universe_, scripttools::BuildInstance(universe_model_, universe_vars_));
+            AddScripts(stream, InstanceRefs(universe_model_, universe_vars_), read);
+            writer.AddStream(SpeedStreamKey(universe_), stream.Finish());
+        }
         for (const auto& [key, entries] : lists_) writer.AddFile(key, universetools::BuildWol(entries.second));
         for (const auto& [key, w] : worlds_) AddWorld(writer, w);
         for (const auto& [key, banks] : text_lists_) writer.AddFile(key, TextList(banks.second));
@@ -426,7 +436,22 @@ private:
                 if (w.size() != 2 || w[1].size() != 4) s.Fail("file = KEY .ext", f->line);
                 entries.push_back({ParseNumber(w[0], *f, s), w[1]});
             }
-            scripts_[Key(s)] = scripttools::BuildModel(entries);
+            ScriptFile file;
+            file.s = &s;
+            file.file = file.stream = scripttools::BuildModel(entries);
+            file.refs = ModelRefs(entries);
+            scripts_[Key(s)] = std::move(file);
+        } else if (s.kind == "instance") {
+            s.OnlyFields({"model", "vars"});
+            const Field& model = s.Get("model");
+            uint32_t vars = 0;
+            if (const Field* f = s.Find("vars")) vars = ParseNumber(f->value, *f, s);
+            ScriptFile file;
+            file.s = &s;
+            file.instance = true;
+            file.file = file.stream = scripttools::BuildInstance(ParseNumber(model.value, model, s), vars);
+            file.refs = InstanceRefs(ParseNumber(model.value, model, s), vars);
+            scripts_[Key(s)] = std::move(file);
         } else if (s.kind == "varset") {
             ReadVarSet(s);
         } else if (s.kind == "function") {
@@ -442,7 +467,11 @@ private:
             } catch (const scripttools::AsmError& e) {
                 s.Fail(std::string("nodes: ") + e.what());
             }
-            scripts_[Key(s)] = scripttools::BuildFunction(d);
+            ScriptFile file;
+            file.s = &s;
+            file.file = scripttools::BuildFunction(d);
+            file.stream = scripttools::BuildFunction(d, Form::Stream);
+            scripts_[Key(s)] = std::move(file);
         } else if (s.kind == "worldlist") {
             s.OnlyFields({"world", "list"});
             auto& list = lists_[Key(s)];
@@ -499,7 +528,18 @@ private:
             if (d.events->size() <= id) d.events->resize(id + 1, 0);
             (*d.events)[id] = ParseNumber(w[1], *f, s);
         }
-        scripts_[Key(s)] = scripttools::BuildVarSet(d);
+        ScriptFile file;
+        file.s = &s;
+        file.file = scripttools::BuildVarSet(d);
+        file.stream = scripttools::BuildVarSet(d, Form::Stream);
+        // The loader queues the track functions, then the event functions.
+        for (uint32_t key : d.tracks) {
+            if (key) file.refs.push_back(key);
+        }
+        for (uint32_t key : d.events.value_or(std::vector<uint32_t>{})) {
+            if (key) file.refs.push_back(key);
+        }
+        scripts_[Key(s)] = std::move(file);
     }
 
     void ReadWorld(const Section& s) {
@@ -525,7 +565,7 @@ private:
     }
 
     void ReadObject(const Section& s) {
-        s.OnlyFields({"world", "name", "identity", "status", "position", "father", "local", "refers", "box"});
+        s.OnlyFields({"world", "name", "identity", "status", "position", "father", "local", "refers", "box", "script"});
         Object o;
         o.s = &s;
         o.key = Key(s);
@@ -567,6 +607,10 @@ private:
             std::vector<std::string> keys = Words(f->value);
             if (keys.empty() || keys.size() > 4) s.Fail("\"refers\" names one to four objects", f->line);
             for (size_t i = 0; i < keys.size(); ++i) d.scriptParams[11 + i] = ParseNumber(keys[i], *f, s);
+        }
+        if (const Field* f = s.Find("script")) {
+            if (!(d.identity & kScripted)) s.Fail("\"script\" names the object's script instance: add AI", f->line);
+            d.instanceKey = ParseNumber(f->value, *f, s);
         }
         if (const Field* f = s.Find("box")) {
             std::vector<float> b = ParseFloats(*f, s, 6);
@@ -777,6 +821,7 @@ private:
     // ------------------------------------------------------------ checks
     void Check() {
         CheckTextures();
+        CheckScripts();
         if (!universe_) throw ManifestError("the engine archive needs a [universe KEY]");
         // The universe, the lists and the worlds each have a stream of their
         // own, named after their key's stream index.
@@ -846,6 +891,79 @@ private:
         o.placed = true;
     }
 
+    // ------------------------------------------------------------ script files
+    // What the instance loader queues: the model, then the instance's own
+    // variable set.
+    static std::vector<uint32_t> InstanceRefs(uint32_t model, uint32_t vars) {
+        std::vector<uint32_t> refs;
+        for (uint32_t key : {model, vars}) {
+            if (key && key != worldtools::kNoKey) refs.push_back(key);
+        }
+        return refs;
+    }
+
+    // What the model loader queues, in file order: only the last variable
+    // set, every function and table.
+    static std::vector<uint32_t> ModelRefs(const std::vector<scripttools::ModelEntry>& entries) {
+        auto lower = [](std::string e) {
+            for (char& c : e) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            return e;
+        };
+        size_t last_vars = entries.size();
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (entries[i].key && lower(entries[i].ext) == ".ova") last_vars = i;
+        }
+        std::vector<uint32_t> refs;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const std::string ext = lower(entries[i].ext);
+            if (!entries[i].key || (ext == ".ova" && i != last_vars)) continue;
+            if (ext == ".ova" || ext == ".ofc" || ext == ".ttt") refs.push_back(entries[i].key);
+        }
+        return refs;
+    }
+
+    // Adds the script files that loading the queued keys reads, in the order
+    // the loader reads them (first queued, first read; a file read once is
+    // found loaded after), each in its stream form.
+    void AddScripts(archive::StreamWriter& stream, std::vector<uint32_t> queue, std::set<uint32_t>& read) const {
+        for (size_t i = 0; i < queue.size(); ++i) {
+            const uint32_t key = queue[i];
+            if (!read.insert(key).second) continue;
+            const ScriptFile& f = scripts_.at(key);
+            stream.AddFile(key, f.stream);
+            queue.insert(queue.end(), f.refs.begin(), f.refs.end());
+        }
+    }
+
+    // The script files the universe's instance brings: found loaded by every
+    // world.
+    std::set<uint32_t> UniverseScripts() const {
+        std::set<uint32_t> read = {universe_};
+        archive::StreamWriter unused;
+        if (universe_model_) AddScripts(unused, InstanceRefs(universe_model_, universe_vars_), read);
+        return read;
+    }
+
+    // Every key a script file queues names a script file; an object's script
+    // is an instance.
+    void CheckScripts() const {
+        auto check = [&](uint32_t key, const Section& from, const char* what) {
+            if (!scripts_.count(key)) from.Fail(std::string(what) + " " + Hex(key) + " is not described");
+        };
+        for (const auto& [key, f] : scripts_) {
+            for (uint32_t ref : f.refs) check(ref, *f.s, "script file");
+        }
+        for (uint32_t ref : InstanceRefs(universe_model_, universe_vars_)) {
+            check(ref, *claimed_.at(universe_), "script file");
+        }
+        for (const auto& [key, o] : objects_) {
+            const uint32_t instance = o.desc.instanceKey;
+            if (instance == worldtools::kNoKey) continue;
+            auto it = scripts_.find(instance);
+            if (it == scripts_.end() || !it->second.instance) o.s->Fail("script instance " + Hex(instance) + " is not described");
+        }
+    }
+
     // ------------------------------------------------------------ files
     Bytes Gao(const Object& o, Form form) const {
         worldtools::GaoDesc d = o.desc;
@@ -861,12 +979,20 @@ private:
 
     // The world's stream holds its files in the order the loader reads them:
     // the world, its object list, then the objects in list order (a father
-    // named before or after its child is found loaded by then).
+    // named before or after its child is found loaded by then), then the
+    // script files the objects' instances bring.
     Bytes WorldStream(const World& w) const {
         archive::StreamWriter stream;
         stream.AddFile(w.key, worldtools::BuildWow(w.desc, Form::Stream));
         stream.AddFile(w.object_list, worldtools::BuildObjectList(w.objects, Form::Stream));
-        for (uint32_t key : w.objects) stream.AddFile(key, Gao(objects_.at(key), Form::Stream));
+        std::vector<uint32_t> instances;
+        for (uint32_t key : w.objects) {
+            const Object& o = objects_.at(key);
+            stream.AddFile(key, Gao(o, Form::Stream));
+            if (o.desc.instanceKey != worldtools::kNoKey) instances.push_back(o.desc.instanceKey);
+        }
+        std::set<uint32_t> read = UniverseScripts();
+        AddScripts(stream, instances, read);
         return stream.Finish();
     }
 
@@ -959,8 +1085,15 @@ private:
 
     uint32_t universe_ = 0;
     uint32_t universe_model_ = 0, universe_vars_ = 0;
-    // Script files (models, variable sets, functions) by key, archive form.
-    std::map<uint32_t, Bytes> scripts_;
+    // Script files (instances, models, variable sets, functions) by key.
+    struct ScriptFile {
+        const Section* s = nullptr;
+        Bytes file, stream;  // archive form, stream form
+        // The keys its loader queues, in order.
+        std::vector<uint32_t> refs;
+        bool instance = false;
+    };
+    std::map<uint32_t, ScriptFile> scripts_;
     std::map<uint32_t, const Section*> claimed_;
     std::map<uint32_t, std::pair<const Section*, std::vector<universetools::ListEntry>>> lists_;
     std::map<uint32_t, World> worlds_;
@@ -1024,13 +1157,55 @@ Bytes BuildDataPack(const std::vector<Section>& local_settings, const std::vecto
 
 // ---------------------------------------------------------------- sound packs, INI files
 
+// A "[project PACK ENTRY]" section: the sound project written into that pack.
+qartools::SoundProject ParseSoundProject(const Section& s) {
+    s.OnlyFields({"kind", "stream_cap", "bank_set", "default_pairs", "roll_off", "toc"});
+    qartools::SoundProject p;
+    p.load_kind = Unquote(s.Get("kind"), s);
+    if (p.load_kind != "BANK" && p.load_kind != "MAP ") s.Fail("kind is \"BANK\" or \"MAP \"");
+    if (const Field* f = s.Find("stream_cap")) p.stream_cap = ParseNumber(f->value, *f, s);
+    for (const Field* f : s.All("bank_set")) {
+        std::vector<std::string> w = Words(f->value);
+        if (w.empty()) s.Fail("bank_set = NAME BANK...", f->line);
+        p.bank_sets.push_back({w[0], std::vector<std::string>(w.begin() + 1, w.end())});
+    }
+    if (const Field* f = s.Find("default_pairs")) {
+        std::vector<float> v = ParseFloats(*f, s, 12);
+        for (int k = 0; k < 6; ++k) {
+            p.default_first[k] = static_cast<uint32_t>(static_cast<int32_t>(v[2 * k] * 65536.0f));
+            p.default_second[k] = static_cast<uint32_t>(v[2 * k + 1]);
+        }
+    }
+    if (const Field* f = s.Find("roll_off")) {
+        std::vector<float> v = ParseFloats(*f, s, 4);
+        for (int k = 0; k < 4; ++k) p.roll_off[k] = v[k] == -1.0f ? -1 : static_cast<int32_t>(v[k] * 65536.0f);
+    }
+    for (const Field* f : s.All("toc")) {
+        std::vector<std::string> w = Words(f->value);
+        if (w.empty() || w.size() > 2 || (w.size() == 2 && w[1] != "localised")) {
+            s.Fail("toc = NAME [localised]", f->line);
+        }
+        p.toc.push_back({w[0], w.size() == 2});
+    }
+    return p;
+}
+
 void WriteSoundPacks(const std::vector<Section>& manifest, const std::string& folder) {
+    std::map<std::string, qartools::PackFileWriter> packs;
     for (const Section& s : manifest) {
+        if (s.kind == "project") continue;
         if (s.kind != "pack" || s.args.size() != 1) s.Fail("expected [pack BASE]");
-        qartools::PackFileWriter writer;
+        qartools::PackFileWriter& writer = packs[s.args[0]];
         for (const Field& f : s.fields) writer.Add(f.name, std::string_view(Unquote(f, s)));
+    }
+    for (const Section& s : manifest) {
+        if (s.kind != "project") continue;
+        if (s.args.size() != 2 || !packs.count(s.args[0])) s.Fail("expected [project BASE ENTRY] after its [pack BASE]");
+        packs[s.args[0]].Add(s.args[1], qartools::BuildSoundProject(ParseSoundProject(s)));
+    }
+    for (const auto& [base, writer] : packs) {
         std::string error;
-        if (!writer.Write(folder + "/" + s.args[0], &error)) throw std::runtime_error(error);
+        if (!writer.Write(folder + "/" + base, &error)) throw std::runtime_error(error);
     }
 }
 
@@ -1103,7 +1278,9 @@ void BuildGameFolder(const std::string& manifest_dir, const std::string& game_di
     WriteBytes(game_dir + "/QARData.BF", pack);
     WriteSoundPacks(sound, game_dir);
     WriteIni(hardware, game_dir + "/Hardware.INI");
-    WriteIni(ruxa, game_dir + "/RUXA.INI");
+    // The sound options lie in the sound engine's soft directory.
+    fs::create_directories(game_dir + "/Sound");
+    WriteIni(ruxa, game_dir + "/Sound/RUXA.INI");
     for (const char* program : {"QAR", "TarvoOfOstrel"}) {
         CopyProgram(program_dir + "/" + program, game_dir + "/" + program);
     }

@@ -1,7 +1,7 @@
 #pragma once
 // The sample game folder: text manifests that describe the data of a small
 // game of our own, and the builders that turn them into the files the game
-// reads (Tarvo.BF, QARData.BF, the sound packs, Hardware.INI, RUXA.INI).
+// reads (Tarvo.BF, QARData.BF, the sound packs, Hardware.INI, Sound/RUXA.INI).
 //
 // Manifest format, shared by every manifest file:
 // - one statement per line; '#' outside double quotes starts a comment;
@@ -73,9 +73,10 @@ constexpr const char* kLanguages[] = {"english", "french", "spanish", "italian",
 constexpr int kLanguageCount = 5;
 
 // Tarvo.BF from its manifest: the universe, world lists (with their index),
-// worlds with their object lists and game objects, text lists and banks; every
-// file in its archive form, plus the speed-mode streams the game loads lists,
-// worlds and each language's texts from, and their size table.
+// worlds with their object lists and game objects, script files, text lists
+// and banks; every file in its archive form, plus the speed-mode streams the
+// game loads the universe, lists, worlds and each language's texts from, and
+// their size table.
 Bytes BuildEngineArchive(const std::vector<Section>& manifest);
 
 // QARData.BF (single-file form): qar4pclocal.dat from the local settings

@@ -3,7 +3,7 @@
 //   makegame [--programs DIR] MANIFEST_DIR GAME_DIR
 //
 // reads the manifests of MANIFEST_DIR (data/sample) and writes Tarvo.BF,
-// QARData.BF, the sound packs, Hardware.INI and RUXA.INI into GAME_DIR, with
+// QARData.BF, the sound packs, Hardware.INI and Sound/RUXA.INI into GAME_DIR, with
 // copies of the programs QAR and TarvoOfOstrel from DIR (by default the
 // folder of makegame itself, where the build puts all programs).
 

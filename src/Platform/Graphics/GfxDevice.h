@@ -342,6 +342,9 @@ void SetPresentObserver(PresentObserver observer);
 namespace seams {
 // The next TestCooperativeLevel of the device answers D3DERR_DEVICENOTRESET once.
 void LoseDeviceOnce(Device* device);
+// How many render, sampler and texture-stage state calls the device took
+// (accepted ones, changed or not): callers that cache states count with it.
+uint64_t StateCallCount(Device* device);
 // Systems created from now on list an extra first adapter that refuses
 // devices (true), or not (false).
 void SetRefusingFirstAdapter(bool on);

@@ -504,6 +504,8 @@ public:
     std::vector<GLuint> dead_textures, dead_buffers, dead_queries, dead_renderbuffers;
     std::vector<uint32_t> dead_shader_ids;
     std::atomic<bool> lose_once_{false};
+    // Render, sampler and stage state calls made (the state-call seam).
+    uint64_t state_calls_ = 0;
     GlQuery* active_query = nullptr;
     Result ReadTarget(Surface* target, std::string& pixels, uint32_t& width, uint32_t& height);
     uint32_t NextId() { return next_id_.fetch_add(1); }
@@ -1374,6 +1376,7 @@ Result GlDevice::Clear(uint32_t rect_count, const Rect* rects, uint32_t flags, u
 
 Result GlDevice::SetRenderState(uint32_t state, uint32_t value) {
     if (!HoldsContext() || !KnownRenderState(state)) return D3DERR_INVALIDCALL;
+    ++state_calls_;
     if (rs_[state] == value) return S_OK;
     rs_[state] = value;
     switch (state) {
@@ -1392,6 +1395,7 @@ Result GlDevice::SetRenderState(uint32_t state, uint32_t value) {
 
 Result GlDevice::SetSamplerState(uint32_t sampler, uint32_t state, uint32_t value) {
     if (!HoldsContext() || sampler >= kMaxStages || state == 0 || state > SAMP_MIPFILTER) return D3DERR_INVALIDCALL;
+    ++state_calls_;
     if (ss_[sampler][state] != value) {
         ss_[sampler][state] = value;
         samplers_dirty_[sampler] = true;
@@ -1401,6 +1405,7 @@ Result GlDevice::SetSamplerState(uint32_t sampler, uint32_t state, uint32_t valu
 
 Result GlDevice::SetTextureStageState(uint32_t stage, uint32_t state, uint32_t value) {
     if (!HoldsContext() || stage >= kMaxStages || !KnownStageState(state)) return D3DERR_INVALIDCALL;
+    ++state_calls_;
     tss_[stage][state] = value;
     return S_OK;
 }
@@ -2361,6 +2366,11 @@ namespace seams {
 
 void LoseDeviceOnce(Device* device) {
     if (auto* d = dynamic_cast<GlDevice*>(device)) d->lose_once_ = true;
+}
+
+uint64_t StateCallCount(Device* device) {
+    auto* d = dynamic_cast<GlDevice*>(device);
+    return d ? d->state_calls_ : 0;
 }
 
 void SetRefusingFirstAdapter(bool on) { g_refusing_adapter = on; }

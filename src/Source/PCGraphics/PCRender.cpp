@@ -19,9 +19,14 @@
 #include "PCShell/PCmain.h"
 #include "Platform/Kernel/Files.h"
 #include "Platform/Window/Window.h"
+#include "Source/PCGraphics/PCBlendState.h"
+#include "Source/PCGraphics/PCBufferMgr.h"
 #include "Source/PCGraphics/PCD3DError.h"
 #include "Source/PCGraphics/PCPixelShaderMgr.h"
+#include "Source/PCGraphics/PCRenderStateMgr.h"
+#include "Source/PCGraphics/PCStream.h"
 #include "Source/PCGraphics/VertexShaderMgr.h"
+#include "Source/PCTextureMgr/PCTextureMgr.h"
 
 PCRender g_PCRender;
 
@@ -161,7 +166,9 @@ int32_t PCRender::Create(void* window, DisplayRecord*) {
         return gfx::E_FAIL;
     }
     KeepTargets();
-    mp_VertexBuffer = PCBufferMgr_GetDynVertexBuffer(kDynamicVertices, kDynamicStride, kDynamicFormat);
+    // The buffer manager takes its device once; the element ring is made on it.
+    g_BufferMgr.SetDevice(mp_Device);
+    mp_VertexBuffer = g_BufferMgr.GetDynVertexBuffer(kDynamicVertices, kDynamicStride, kDynamicFormat);
     PC_gst_InputManager.RecenterMenuPointer();
     SetGammaRamp(mf_Gamma);
 
@@ -292,14 +299,14 @@ void PCRender::SetDefaultStates() {
 void PCRender::ResetDevice() {
     if (!mp_Device) return;
     ReleaseTargets();
-    PCBufferMgr_OnDeviceLost();
+    g_BufferMgr.OnDeviceLost();
     PCScreenMgr_OnDeviceLost();
-    PCStream_Release();
+    g_Stream.Release();
     g_VertexShaderMgr.Release();
     g_PixelShaderMgr.Release();
     PCSpecialPassMgr_ReleaseTarget();
     PCOverlayBatchMgr_Close();
-    PCTextureMgr_ReleaseForReset();
+    g_TextureMgr.ReleaseForReset();
     if (mp_FillQuad) {
         mp_FillQuad->Release();
         mp_FillQuad = nullptr;
@@ -317,15 +324,15 @@ void PCRender::ResetDevice() {
         return;
     }
     KeepTargets();
-    PCStream_Init(mp_Device);
+    g_Stream.Init(mp_Device);
     g_VertexShaderMgr.SetDevice(mp_Device);
     g_PixelShaderMgr.Create(mp_Device);
-    PCTextureMgr_RestoreAfterReset();
-    PCRenderStateMgr_SetDevice(mp_Device);
+    g_TextureMgr.RestoreAfterReset();
+    g_RenderStateMgr.SetDevice(mp_Device);
     PCSpecialPassMgr_SetDevice(mp_Device);
     PCOverlayBatchMgr_SetDevice(mp_Device);
     ShadowMgr_SetDevice(mp_Device);
-    PCBufferMgr_OnDeviceReset();
+    g_BufferMgr.OnDeviceReset();
     PCScreenMgr_OnDeviceReset();
 
     SetDefaultStates();
@@ -448,18 +455,19 @@ void PCRender::ClearTargets(uint32_t flags, uint32_t colour, float z, uint32_t s
     if (!colour_only && !alpha_only) return;
     float constant[4];
     if (colour_only) {
-        PCBlendState_Set(0);
+        g_BlendState.Set(0, 0, -1);
         constant[0] = static_cast<float>(colour & 0xFF) / 255.0f;
         constant[1] = static_cast<float>((colour >> 8) & 0xFF) / 255.0f;
         constant[2] = static_cast<float>((colour >> 16) & 0xFF) / 255.0f;
         constant[3] = 0.0f;
     } else {
-        PCBlendState_Set(0x60);
+        g_BlendState.Set(0x60, 0, -1);
         constant[0] = 0.0f;
         constant[1] = 1.0f;
         constant[2] = 0.0f;
         constant[3] = static_cast<float>(colour >> 24) / 255.0f;
     }
+    g_BlendState.Apply(0);
     mp_Device->SetPixelShaderConstantF(7, constant, 1);
     g_PixelShaderMgr.Set(kFillPixelShader);
     // Four pre-transformed corners (x, y, z, 1/w), drawn as a strip.
@@ -505,14 +513,14 @@ int32_t Xbox_l_Init(void* window, DisplayRecord* display) {
     const int32_t status = g_PCRender.Create(window, display);
     if (status != 0) return status;
     gfx::Device* device = g_PCRender.GetDevice();
-    PCStream_Init(device);
+    g_Stream.Init(device);
     PCScreenMgr_Init(device, display);
-    PCBlendState_SetDevice(device);
+    g_BlendState.SetDevice(device);
     g_VertexShaderMgr.SetDevice(device);
-    PCTextureMgr_Init(kTextureCount, kPaletteCount);
+    g_TextureMgr.Init(device, kTextureCount, kPaletteCount);
     g_PixelShaderMgr.Create(device);
-    PCRenderStateMgr_SetDevice(device);
-    PCBufferMgr_SetDevice(device);
+    g_RenderStateMgr.SetDevice(device);
+    g_BufferMgr.SetDevice(device);
     PCSpecialPassMgr_SetDevice(device);
     PCOverlayBatchMgr_SetDevice(device);
     PCGlowQueue_SetDevice(device);
@@ -526,9 +534,9 @@ int32_t Xbox_l_Close(DisplayRecord*) {
     // The last picture before the game quits, when the harness asks for it.
     if (g_plan.at_end && g_presents.load() > 0) PCGraphics_TakeScreenshot();
     PCScreenMgr_Close();
-    PCStream_Release();
-    PCBufferMgr_Close();
-    PCTextureMgr_Close();
+    g_Stream.Release();
+    g_BufferMgr.Close();
+    g_TextureMgr.Close();
     g_PixelShaderMgr.Release();
     g_VertexShaderMgr.Release();
     PCSpecialPassMgr_ReleaseTarget();

@@ -162,6 +162,40 @@ void AI_PushVector(const float* xyz) {
     AI_PushValue(tmp, AI_C_TypeIndex_Vector);
 }
 
+namespace {
+
+uint64_t RoomIn(const void* p, const void* base, uint64_t size) {
+    const uintptr_t b = reinterpret_cast<uintptr_t>(base), q = reinterpret_cast<uintptr_t>(p);
+    if (!b || q < b || q - b >= size) return 0;
+    return size - (q - b);
+}
+
+uint64_t RoomInVariables(const void* p, const AI_Instance* instance) {
+    if (!instance || !instance->pst_Model || !instance->pst_Model->pst_VarSet) return 0;
+    return RoomIn(p, instance->pc_VarsBuffer, instance->pst_Model->pst_VarSet->ul_SizeBufferInit);
+}
+
+}  // namespace
+
+uint64_t AI_RoomAt(const void* p) {
+    if (!p) return 0;
+    if (uint64_t n = RoomIn(p, AI_gac_ValueStack, sizeof AI_gac_ValueStack)) return n;
+    if (uint64_t n = RoomIn(p, AI_gac_ParamStack, sizeof AI_gac_ParamStack)) return n;
+    if (uint64_t n = RoomIn(p, AI_gac_LocalStack, sizeof AI_gac_LocalStack)) return n;
+    for (const AI_Instance* i : {AI_gpst_CurrentInstance, AI_gpst_TargetInstance, AI_gpst_GlobalInstance}) {
+        if (uint64_t n = RoomInVariables(p, i)) return n;
+    }
+    const OBJ_tdst_GameObject* current = AI_gpst_CurrentGameObject;
+    const WOR_tdst_World* w = current ? current->pst_World : nullptr;
+    const TAB_tdst_PFTable* t = w ? &w->ast_FlagTables[WOR_Table_AI] : nullptr;
+    for (const TAB_tdst_PFElem* e = t ? t->p_Table : nullptr; e && e < t->p_NextElem; ++e) {
+        if (!e->p_Pointer || TAB_IsFreeSlot(e->p_Pointer)) continue;
+        const auto* o = static_cast<const OBJ_tdst_GameObject*>(e->p_Pointer);
+        if (uint64_t n = RoomInVariables(p, AI_pst_GetInstance(o))) return n;
+    }
+    return 0;
+}
+
 AI_tdst_StackEntry AI_TakeEntry() {
     if (AI_gi_StackLevel <= 0) {
         AI_RunFail(AI_C_SrcEngine, __LINE__, "AI_gi_StackLevel > 0", "AI Engine Error: the value stack is empty");
@@ -577,9 +611,11 @@ void AI_ReinitGlobalInstance() {
 }
 
 
-void AI_CopyInstance(OBJ_tdst_GameObject* source, OBJ_tdst_GameObject* copy, int) {
-    AI_Instance* src = AI_pst_GetInstance(source);
-    if (!src || !copy->pst_Extended) return;
+namespace {
+
+// A copy of the instance for the object, with its own buffers and no
+// callbacks, hung on the object's extended record.
+void CopyInstanceTo(AI_Instance* src, OBJ_tdst_GameObject* copy) {
     AI_Instance* inst = OBJ_New<AI_Instance>();
     *inst = *src;
     inst->i_NbCallbacks = 0;
@@ -588,6 +624,7 @@ void AI_CopyInstance(OBJ_tdst_GameObject* source, OBJ_tdst_GameObject* copy, int
     inst->pc_VarsBufferInit = nullptr;
     inst->pst_InstanceVars = nullptr;
     inst->pst_FactoryData = nullptr;
+    inst->pst_Owner = copy;
     copy->pst_Extended->pst_Ai = inst;
     AI_Model* model = src->pst_Model;
     AI_VarSet* set = model ? model->pst_VarSet : nullptr;
@@ -602,6 +639,26 @@ void AI_CopyInstance(OBJ_tdst_GameObject* source, OBJ_tdst_GameObject* copy, int
     if (src->pst_InstanceVars) inst->pst_InstanceVars = AI_CopyVarSet(src->pst_InstanceVars);
     if (model) model->uw_NbRefs = static_cast<uint16_t>(model->uw_NbRefs + 1);
     AI_ReinitInstance(inst, 0);
+}
+
+}  // namespace
+
+void AI_CopyInstance(OBJ_tdst_GameObject* source, OBJ_tdst_GameObject* copy, int) {
+    AI_Instance* src = AI_pst_GetInstance(source);
+    if (!src || !copy->pst_Extended) return;
+    CopyInstanceTo(src, copy);
+}
+
+void AI_ClaimInstance(OBJ_tdst_GameObject* o) {
+    AI_Instance* i = AI_pst_GetInstance(o);
+    if (!i || i->pst_Owner == o) return;
+    if (!i->pst_Owner && i != AI_gpst_GlobalInstance) {
+        i->pst_Owner = o;
+        return;
+    }
+    // The copy starts from the shared instance's initial values.
+    AI_ResolveInstance(i);
+    CopyInstanceTo(i, o);
 }
 
 void AI_ResetContext() {

@@ -153,6 +153,11 @@ AI_tdst_StackEntry* AI_StackEntry(int n);
 void* AI_TopSlot();
 // Drops n values.
 void AI_Drop(int n);
+// Bytes from p to the end of the script storage that holds it (a value,
+// parameter or local stack, or the variables of the current, target or
+// global instance or of a scripted object of the current object's world);
+// 0 when p lies in none. Array arguments are read within this.
+uint64_t AI_RoomAt(const void* p);
 
 // Float to integer the interpreter's way: nearest, halves to even.
 int32_t AI_RoundToInt(float f);
@@ -206,6 +211,11 @@ int AI_SendEventToWorld(WOR_tdst_World* world, int event);
 void AI_ReinitInstance(AI_Instance* instance, int all);
 void AI_ReinitGlobalInstance();
 void AI_CopyInstance(OBJ_tdst_GameObject* source, OBJ_tdst_GameObject* copy, int keep);
+// Hands the object's loaded instance to it. An instance file loads once
+// however many objects name it; an object finding its instance held by
+// another object (or by the universe) gets a copy of its own, so that each
+// object runs and frees only its own instance.
+void AI_ClaimInstance(OBJ_tdst_GameObject* o);
 void AI_ResetContext();
 
 // Walks nodes from p (the body of a script-defined call or a list) until the

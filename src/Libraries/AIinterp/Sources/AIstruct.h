@@ -192,6 +192,9 @@ struct AI_Instance {
     AI_EventCallback* pst_Callbacks;
     AI_VarSet* pst_InstanceVars;                  // per-instance initial values until applied
     AI_FactoryData* pst_FactoryData;
+    // The object that holds the instance; null for the global instance and
+    // until the object loader hands it to its object.
+    OBJ_tdst_GameObject* pst_Owner;
 };
 
 // ------------------------------------------------------------------ messages

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Interim/Hooks.h"
 #include "Interim/ScriptHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
@@ -81,6 +82,11 @@ WOR_tdst_World* AI_EvalFunc_WORActivate_C(int32_t n) {
 int32_t AI_EvalFunc_WORChange_C(uint32_t key) {
     if (WOR_gpst_CurrentWorld) WOR_ReleaseVisualHandles(&WOR_gpst_CurrentWorld->st_AllWorldObjects);
     WOR_LoadWorldList(key, 0);
+    // The loading movie the player kept open goes on in the engine's video
+    // layer once the list is in.
+    void* movie = PCVideoPlayer_TakeMovieHandle();
+    PCVideoPlayer_Stop();
+    if (movie) VIDEO_SetMovieHandle(movie);
     return 0;
 }
 
@@ -126,13 +132,14 @@ uint32_t AI_EvalFunc_GAMEResolveKey_C(uint32_t key) {
 
 int32_t AI_EvalFunc_AddPortal_C(OBJ_tdst_GameObject* o, uint32_t a, uint32_t b, const int32_t* list, int32_t count,
                                 uint32_t e) {
-    if (!o) return 0;
+    if (!o) return -1;
     std::vector<OBJ_tdst_GameObject*> objects;
     for (int32_t i = 0; list && i < count; ++i) {
-        objects.push_back(static_cast<OBJ_tdst_GameObject*>(plat::FromEngineAddress(static_cast<uint32_t>(list[i]))));
+        int32_t word;
+        std::memcpy(&word, list + i, 4);
+        objects.push_back(static_cast<OBJ_tdst_GameObject*>(plat::FromEngineAddress(static_cast<uint32_t>(word))));
     }
-    WOR_AddSectorObject(o, a, b, objects.data(), count < 0 ? 0 : count, e);
-    return 0;
+    return WOR_AddSectorObject(o, a, b, objects.data(), static_cast<int32_t>(objects.size()), e);
 }
 
 void AI_EvalFunc_RemovePortal_C(OBJ_tdst_GameObject* o) {
@@ -253,7 +260,11 @@ AI_Node* AI_EvalFunc_AddPortal(AI_Node* node) {
     if (!o || !o->pst_BV || OBJ_BV_GetType(o->pst_BV) != OBJ_C_BV_Sphere) {
         AI_RunFail(AI_C_SrcWor, 665, "OBJ_BV_IsSphere(pst_GO->pst_BV)", "AddPortal: Object must have a spherical BV");
     }
-    AI_EvalFunc_AddPortal_C(o, a, b, static_cast<const int32_t*>(list.p_Value), count, e);
+    // The count comes from the script: the list is read only inside the
+    // storage it lies in.
+    const int32_t n = count > 0 ? count : 0;
+    if (uint64_t{static_cast<uint32_t>(n)} * 4 > AI_RoomAt(list.p_Value)) AI_BadAddress(__LINE__, "portal object list");
+    AI_EvalFunc_AddPortal_C(o, a, b, static_cast<const int32_t*>(list.p_Value), n, e);
     return node + 1;
 }
 

@@ -7,6 +7,7 @@
 #include "Extern/Base/common/src/base/memory/allocator.h"
 #include "Extern/Base/common/src/base/streamreader.h"
 #include "Interim/GraphicsHooks.h"
+#include "Libraries/GraphicDK/Sources/DISplay/DSPtextures.h"
 #include "Interim/Hooks.h"
 #include "Interim/UniverseHooks.h"
 #include "Libraries/AIinterp/Sources/AIload.h"

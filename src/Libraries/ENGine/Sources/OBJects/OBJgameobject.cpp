@@ -13,6 +13,7 @@
 #include "Interim/GraphicsHooks.h"
 #include "Interim/Hooks.h"
 #include "Interim/ScriptHooks.h"
+#include "Libraries/AIinterp/Sources/Events/EVEinit.h"
 #include "Interim/SoundHooks.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJBoundingvolume.h"
@@ -300,6 +301,7 @@ void OBJ_ReinitScriptAndTracks(OBJ_tdst_GameObject* o) {
     const uint32_t id = o->ul_IdentityFlags;
     OBJ_tdst_Extended* ext = (id & OBJ_C_IdentityFlag_ExtendedObject) ? o->pst_Extended : nullptr;
     if ((id & OBJ_C_IdentityFlag_AI) && ext && ext->pst_Ai) {
+        AI_ClaimInstance(o);
         AI_ResolveInstance(ext->pst_Ai);
         AI_ReinitInstance(ext->pst_Ai, 0);
     }

@@ -8,6 +8,7 @@
 #include "Interim/EngineCoreHooks.h"
 #include "Interim/GraphicsHooks.h"
 #include "Interim/ScriptHooks.h"
+#include "Libraries/AIinterp/Sources/Events/EVEinit.h"
 #include "Libraries/AIinterp/Sources/AIload.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJcollision.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJgameobject.h"
@@ -305,7 +306,11 @@ OBJ_tdst_GameObject* OBJ_LoadGameObjectFromBuffer(const uint8_t* data, uint32_t 
             const uint32_t k = r.Long();
             if (IsKey(k) && !r.Failed()) {
                 EVE_AllocObjectTrackList(o);
-                p.Ref(k, &ext->pst_Events->pst_SharedData, EVE_ul_CallbackLoadTrackList);
+                // The loaded data takes the place of the empty data the list
+                // was made with.
+                EVE_FreeTrackData(ext->pst_Events->pst_SharedData);
+                ext->pst_Events->pst_SharedData = nullptr;
+                p.Ref(k, reinterpret_cast<void**>(&ext->pst_Events->pst_SharedData), EVE_ul_CallbackLoadTrackList);
                 ext->pst_Events->p_States = nullptr;
             }
         }

@@ -190,7 +190,7 @@ void OBJ_RemoveFromWorld(WOR_tdst_World* world, OBJ_tdst_GameObject* o) {
     if (o->l_WorldCount < 1) o->ul_StatusFlags &= ~(OBJ_C_StatusFlag_Active | OBJ_C_StatusFlag_Visible);
     o->ul_StatusFlags |= OBJ_C_StatusFlag_Hidden | OBJ_C_StatusFlag_Deactivated;
     if ((o->ul_IdentityFlags & OBJ_C_IdentityFlag_ExtendedObject) && o->pst_Extended && o->pst_Extended->pst_Ai)
-        AI_ClearInstanceWorldLink(o->pst_Extended->pst_Ai);
+        o->pst_Extended->pst_Ai->pst_FactoryData = nullptr;  // the factory entry belongs to the world left
 }
 
 int32_t OBJ_CollectChildren(TAB_tdst_PFTable* table, OBJ_tdst_GameObject* father, OBJ_tdst_GameObject** out,

@@ -13,7 +13,7 @@ struct ANI_tdst_Data;
 struct AI_Instance;
 struct GRP_tdst_Group;
 struct MDF_tdst_Modifier;
-struct EVE_tdst_TrackList;
+struct EVE_TrackList;
 struct NET_tdst_Links;
 struct DYN_tdst_Dynamics;
 struct COL_tdst_ObjectCollision;
@@ -186,7 +186,7 @@ struct OBJ_tdst_Extended {
     void* pst_Msg;
     NET_tdst_Links* pst_Links;
     MDF_tdst_Modifier* pst_Modifiers;
-    EVE_tdst_TrackList* pst_Events;
+    EVE_TrackList* pst_Events;
     OBJ_tdst_SoundParams* pst_Sound;
     uint16_t uw_CustomFlags;
     uint16_t uw_CustomFlagsLoaded;

@@ -5,6 +5,7 @@
 #include "Interim/AnimationHooks.h"
 #include "Interim/GraphicsHooks.h"
 #include "Interim/ScriptHooks.h"
+#include "Libraries/AIinterp/Sources/Events/EVEinit.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
 
 OBJ_tdst_Visual* OBJ_CreateVisualRecord(uint32_t ref_flags) {

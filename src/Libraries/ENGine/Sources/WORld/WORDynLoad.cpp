@@ -5,6 +5,7 @@
 
 #include "Extern/Base/common/src/base/exception.h"
 #include "Interim/GraphicsHooks.h"
+#include "Libraries/GraphicDK/Sources/DISplay/DSPtextures.h"
 #include "Interim/Hooks.h"
 #include "Libraries/GraphicDK/Sources/DISplay/DSPdisplay.h"
 #include "Libraries/GraphicDK/Sources/RLIst/RLIlist.h"

@@ -9,6 +9,7 @@
 #include "Interim/GraphicsHooks.h"
 #include "Interim/Hooks.h"
 #include "Interim/RendererHooks.h"
+#include "Source/PCGraphics/PCRenderStateMgr.h"
 #include "Interim/ScriptHooks.h"
 #include "Interim/UniverseHooks.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
@@ -376,7 +377,7 @@ void WOR_DisplayWorld(WOR_tdst_World* world, DisplayRecord* display) {
         MDF_DrawMotionTrails();
         RLIST_FlushAll();
         GFX_RenderAll(world->apst_EffectPools[2], 2);
-        PCRenderStateMgr_ResetStateBits();
+        g_RenderStateMgr.ResetStateBits();
         MDF_NoiseEffect_DrawQueued();
 
         RendererPasses(display);

@@ -11,6 +11,7 @@
 #include "Libraries/ENGine/Sources/WORld/WORreset.h"
 #include "Libraries/ENGine/Sources/WORld/WORuniverse.h"
 #include "Interim/GraphicsHooks.h"
+#include "Libraries/GraphicDK/Sources/DISplay/DSPtextures.h"
 #include "Interim/Hooks.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJgameobject.h"

@@ -83,12 +83,12 @@ void Handle(WOR_tdst_Sector* s, OBJ_tdst_GameObject* actor, int switch_allowed) 
 
 void WOR_ForgetCurrentSector() { WOR_gpst_CurrentSector = nullptr; }
 
-void WOR_AddSectorObject(OBJ_tdst_GameObject* portal, uint32_t world_key, uint32_t list_key,
-                         OBJ_tdst_GameObject* const* objects, int32_t count, uint32_t removal_yields) {
+int32_t WOR_AddSectorObject(OBJ_tdst_GameObject* portal, uint32_t world_key, uint32_t list_key,
+                            OBJ_tdst_GameObject* const* objects, int32_t count, uint32_t removal_yields) {
     WOR_tdst_World* world = portal ? portal->pst_World : nullptr;
-    if (!world) return;
+    if (!world) return -1;
     for (uint32_t i = 0; i < world->ul_NbSectors; ++i) {
-        if (world->dpst_Sectors[i]->pst_Portal == portal) return;
+        if (world->dpst_Sectors[i]->pst_Portal == portal) return static_cast<int32_t>(i);
     }
     const size_t bytes = (world->ul_NbSectors + 1) * sizeof(WOR_tdst_Sector*);
     world->dpst_Sectors = static_cast<WOR_tdst_Sector**>(world->dpst_Sectors ? OBJ_p_Realloc(world->dpst_Sectors, bytes)
@@ -104,6 +104,7 @@ void WOR_AddSectorObject(OBJ_tdst_GameObject* portal, uint32_t world_key, uint32
         s->i_NbNotified = count;
     }
     world->dpst_Sectors[world->ul_NbSectors++] = s;
+    return static_cast<int32_t>(world->ul_NbSectors - 1);
 }
 
 void WOR_RemoveSectorObject(OBJ_tdst_GameObject* portal) {

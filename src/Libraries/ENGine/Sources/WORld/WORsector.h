@@ -17,8 +17,9 @@ struct OBJ_tdst_GameObject;
 extern WOR_tdst_Sector* WOR_gpst_CurrentSector;
 
 // Registers a portal in its owning world; nothing when it has a record there.
-void WOR_AddSectorObject(OBJ_tdst_GameObject* portal, uint32_t world_key, uint32_t list_key,
-                         OBJ_tdst_GameObject* const* objects, int32_t count, uint32_t removal_yields);
+// The index of the portal's record in its world; -1 when it has no world.
+int32_t WOR_AddSectorObject(OBJ_tdst_GameObject* portal, uint32_t world_key, uint32_t list_key,
+                            OBJ_tdst_GameObject* const* objects, int32_t count, uint32_t removal_yields);
 void WOR_RemoveSectorObject(OBJ_tdst_GameObject* portal);
 // The per-frame step (the frame step calls it with main actor 1 and 1).
 void WOR_TrackSector(OBJ_tdst_GameObject* actor, int switch_allowed);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Interim/GraphicsHooks.h"
+#include "Libraries/GraphicDK/Sources/DISplay/DSPtextures.h"
 #include "Interim/Hooks.h"
 #include "Interim/RendererHooks.h"
 #include "Interim/UniverseHooks.h"
@@ -15,6 +16,9 @@
 #include "Libraries/GraphicDK/Sources/TEXture/TEXlist.h"
 #include "Libraries/Sdk/Sources/MATHs/MATHfast.h"
 #include "PCShell/PCgamesettings.h"
+#include "Source/PCGraphics/PCBlendState.h"
+#include "Source/PCGraphics/PCDraw.h"
+#include "Source/PCTextureMgr/PCTextureMgr.h"
 #include "Source/PCGraphics/PCRender.h"
 
 DisplayRecord* CurrentDisplay = nullptr;

@@ -5,6 +5,7 @@
 #include "Libraries/AIinterp/Sources/AIengine.h"
 #include "Interim/GraphicsHooks.h"
 #include "Interim/RendererHooks.h"
+#include "Source/PCGraphics/PCRenderStateMgr.h"
 #include "Interim/ScriptHooks.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 #include "Libraries/GraphicDK/Sources/DISplay/DSPcamera.h"
@@ -155,7 +156,7 @@ void RLIST_FlushAll() {
         RLIST_Reset();
         return;
     }
-    PCRenderStateMgr_ResetStateBits();
+    g_RenderStateMgr.ResetStateBits();
     // The deferred matrices already hold the view.
     const MATH_tdst_Matrix base = d->st_MatrixStack.ast_Matrix[0];
     DSP_MatrixStack_Init(&d->st_MatrixStack, nullptr);

@@ -4,6 +4,7 @@
 
 #include "Extern/Base/common/src/base/memory/allocator.h"
 #include "Interim/TextureHooks.h"
+#include "Libraries/GraphicDK/Sources/DISplay/DSPstruct.h"
 #include "Libraries/GraphicDK/Sources/TEXture/TEXfile.h"
 #include "Libraries/GraphicDK/Sources/TEXture/TEXfont.h"
 #include "PCShell/PClog.h"
@@ -208,7 +209,7 @@ void TEX_Release(int32_t index) {
     const int32_t position = static_cast<int32_t>(e - l.dst_Texture);
     if (position < l.l_FirstFreeTexture) l.l_FirstFreeTexture = position;
     if (CurrentDisplay && (e->ul_State & TEX_C_Uploaded)) {
-        DSP_DriverTextureDelete(CurrentDisplay, e->w_Index);
+        CurrentDisplay->st_Driver.pfn_TextureDelete(CurrentDisplay, e->w_Index);
     } else if (!(e->ul_State & TEX_C_Uploaded)) {
         LST_RemoveData(&l.st_PendingTextures, e);
     }
@@ -235,7 +236,7 @@ void TEX_ReleasePalette(int32_t index) {
     if (count > 0) return;
     const int32_t position = static_cast<int32_t>(p - l.dst_Palette);
     if (position < l.l_FirstFreePalette) l.l_FirstFreePalette = position;
-    if (CurrentDisplay && (p->ul_State & TEX_C_Uploaded)) DSP_DriverPaletteDelete(CurrentDisplay, p->w_Index);
+    if (CurrentDisplay && (p->ul_State & TEX_C_Uploaded)) CurrentDisplay->st_Driver.pfn_PaletteDelete(CurrentDisplay, p->w_Index);
     if ((p->uw_Flags & TEX_C_PalKeep) && p->pul_Colors) {
         FreeToOwner(p->pul_Colors);
         p->pul_Colors = nullptr;
@@ -347,8 +348,8 @@ int16_t TEX_DuplicateWithOwnPalette(int32_t index) {
         }
     }
     if (CurrentDisplay) {
-        if (own) DSP_DriverPaletteSet(CurrentDisplay, own, p);
-        DSP_DriverTextureSetPalette(CurrentDisplay, a, b, p, source_linked);
+        if (own) CurrentDisplay->st_Driver.pfn_PaletteSet(CurrentDisplay, own, p);
+        CurrentDisplay->st_Driver.pfn_TextureSetPalette(CurrentDisplay, a, b, p, source_linked);
     }
     TEX_MarkPaletteUploaded(p);
     TEX_MarkUploaded(b);

@@ -4,10 +4,12 @@
 #include <cstring>
 
 #include "Extern/Base/common/src/base/memory/allocator.h"
-#include "Interim/TextureHooks.h"
+#include "Libraries/GraphicDK/Sources/DISplay/DSPstruct.h"
 #include "Libraries/GraphicDK/Sources/TEXture/TEXconvert.h"
 #include "Libraries/GraphicDK/Sources/TEXture/TEXfile.h"
 #include "Libraries/GraphicDK/Sources/TEXture/TEXlist.h"
+
+uint32_t TEX_gul_TextureMemory = 0;
 
 namespace {
 
@@ -171,13 +173,14 @@ bool TEX_PrepareUpload(uint32_t flags, TextureListEntry* entry, TextureFileDesc*
 }
 
 void TEX_UploadTexture(DisplayRecord* display, TextureListEntry* entry, TextureFileDesc* r, int16_t index) {
-    const uint32_t flags = DSP_GetTextureUploadSettings(display)[0];
+    if (!display) return;
+    const uint32_t flags = display->aul_UploadSettings[0];
     if (!TEX_PrepareUpload(flags, entry, r)) return;
     if ((r->uw_Flags & TEX_C_FlagAlternative) && (flags & TEX_C_DspAlternative) &&
-        DSP_DriverTextureCreateAlternative(display, entry, r, index)) {
+        display->st_Driver.pfn_TextureCreateAlt(display, entry, r, index)) {
         return;
     }
-    DSP_DriverTextureCreate(display, entry, r, index);
+    display->st_Driver.pfn_TextureCreate(display, entry, r, index);
     TEX_MarkUploaded(index);
     TEX_FreeFileBuffers(r);
 }

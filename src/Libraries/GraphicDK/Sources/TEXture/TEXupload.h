@@ -23,6 +23,9 @@ constexpr uint32_t TEX_C_DspKeepPalettes = 0x800000;
 // What the renderer's display sets.
 constexpr uint32_t TEX_C_DspRenderer = 0x0090710D;
 
+// Bytes of the uploaded textures, summed by the world texture pass.
+extern uint32_t TEX_gul_TextureMemory;
+
 // Reads the palette file of the entry's key into a new block of 32-bit
 // colours (16 or 256) chosen by the file's length: 48 and 768 bytes without
 // alpha (alpha 255), 64 or 256 and 1024 or 2176 with it (the first 64 or 1024

@@ -70,7 +70,7 @@ void FreeSpaceMap::ForEachRun(F f) const {
     zun_mem::PoisonScope scope;
     for (AvlNode* n = zun_mem::AddressAvl::First(m_stByAddress); n; n = zun_mem::AddressAvl::Next(n)) {
         auto* head = reinterpret_cast<FreeRunHead*>(n);
-        zun_mem::AddressAvl::T(&head->stByLength);
+        zun_mem::LengthAvl::T(&head->stByLength);
         if (!f(static_cast<void*>(n), head->stByLength.uiKey)) break;
     }
 }
