@@ -10,13 +10,6 @@ void PCGlowQueue_RenderMask() { HOOK(PCGlowQueue_RenderMask); }
 void PCOverlayBatchMgr_Render() { HOOK(PCOverlayBatchMgr_Render); }
 void PCSpecialPassMgr_Render() { HOOK(PCSpecialPassMgr_Render); }
 void PCGraphics_DrawFade(DisplayRecord*) { HOOK(PCGraphics_DrawFade); }
-void PCTextureMgr_BindTexture(uint32_t, int32_t) { HOOK(PCTextureMgr_BindTexture); }
-void PCTextureMgr_BindTextureObject(uint32_t, void*) { HOOK(PCTextureMgr_BindTextureObject); }
-uint32_t PCTextureMgr_GetShadowTextureSize() {
-    HOOK(PCTextureMgr_GetShadowTextureSize);
-    return 0;
-}
-void PCTextureMgr_SetShadowTarget(uint32_t) { HOOK(PCTextureMgr_SetShadowTarget); }
 std::vector<Interim_GlowEntry>& Interim_GlowQueue() {
     static std::vector<Interim_GlowEntry> queue;
     return queue;

@@ -27,13 +27,6 @@ void PCOverlayBatchMgr_Render();
 void PCSpecialPassMgr_Render();
 // The letterbox bars of the display's fade value.
 void PCGraphics_DrawFade(DisplayRecord* display);
-// The texture manager's binds: a texture number (-1 none, bit 31 a shadow
-// texture) or a named texture record, to a sampler stage.
-void PCTextureMgr_BindTexture(uint32_t stage, int32_t number);
-void PCTextureMgr_BindTextureObject(uint32_t stage, void* record);
-// The shadow textures' size (0: none) and the shadow target's selection.
-uint32_t PCTextureMgr_GetShadowTextureSize();
-void PCTextureMgr_SetShadowTarget(uint32_t index);
 // Queues an element for the glow mask: built vertices (a heap block of
 // element vertices that the queue owns and frees with delete[]) or a cached
 // index buffer, with the triangle count.

@@ -348,6 +348,13 @@ TEST_F(TextureMgr, IndicesOutsideTheTablesAreIgnored) {
         if (bad != -1) Xbox_l_TextureSetPalette(nullptr, 499, -1, 0, bad);  // -1: no source
         // Negative numbers other than -1 name shadow textures.
         if (bad >= 0) g_TextureMgr.BindTexture(0, bad);
+        // The manager's own entries (the palette request reaches them directly).
+        g_TextureMgr.UploadTexture(bad, &d);
+        g_TextureMgr.DeleteTexture(bad);
+        g_TextureMgr.StorePalette(bad == 500 ? 150 : bad, &p);
+        g_TextureMgr.DeletePalette(bad == 500 ? 150 : bad);
+        g_TextureMgr.SetTexturePalette(499, bad == 500 ? 150 : bad, -1);
+        g_TextureMgr.SetTexturePalette(bad, 0, -1);
     }
     const PCTexture* t = g_TextureMgr.GetTexture(499);
     EXPECT_NE(t->mp_Texture, nullptr);

@@ -16,6 +16,7 @@
 #include "Interim/Hooks.h"
 #include "Interim/Trace.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
+#include "Libraries/ENGine/Sources/MoDiFier/MDFstruct.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJaccess.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJgameobject.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJload.h"
@@ -92,6 +93,7 @@ protected:
         LOA_SetRedirectIndex(4);
         LOA_InitTables();
         TAB_InitRegistry();
+        MDF_InitTypeTable();
         Interim_TraceLog().clear();
         Interim_TraceEnable(true);
     }

@@ -4,6 +4,7 @@
 
 #include "Interim/AnimationHooks.h"
 #include "Interim/GraphicsHooks.h"
+#include "Libraries/ENGine/Sources/MoDiFier/MDFstruct.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJloa.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
