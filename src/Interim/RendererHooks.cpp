@@ -2,47 +2,14 @@
 
 #include "Interim/Trace.h"
 #include "Libraries/GraphicDK/Sources/DISplay/DSPstruct.h"
-#include "PCShell/PCgamesettings.h"
-#include "Source/PCGraphics/PCStream.h"
 
 #define HOOK(name) Interim_Trace(#name)
-
-int32_t Interim_gl_RendererInitStatus = 0;
-
-int32_t Xbox_l_Init(void*, DisplayRecord* display) {
-    HOOK(Xbox_l_Init);
-    CurrentDisplay = display;
-    return Interim_gl_RendererInitStatus;
-}
-int32_t Xbox_l_Close(DisplayRecord*) {
-    HOOK(Xbox_l_Close);
-    return 0;
-}
 
 void ShadowMgr_RenderReceivers() { HOOK(ShadowMgr_RenderReceivers); }
 void PCGlowQueue_RenderMask() { HOOK(PCGlowQueue_RenderMask); }
 void PCOverlayBatchMgr_Render() { HOOK(PCOverlayBatchMgr_Render); }
 void PCSpecialPassMgr_Render() { HOOK(PCSpecialPassMgr_Render); }
 void PCGraphics_DrawFade(DisplayRecord*) { HOOK(PCGraphics_DrawFade); }
-bool PCRender_CheckDeviceLost() {
-    HOOK(PCRender_CheckDeviceLost);
-    return false;
-}
-void PCRender_SetViewport(const gfx::Viewport* viewport, bool remember) {
-    HOOK(PCRender_SetViewport);
-    static gfx::Viewport saved;
-    if (viewport && remember) saved = *viewport;
-    if (gfx::Device* dev = g_Stream.GetDevice()) dev->SetViewport(viewport ? *viewport : saved);
-}
-void PCRender_RestoreBackBuffer() { HOOK(PCRender_RestoreBackBuffer); }
-uint32_t PCGraphics_GetScreenWidth() {
-    GameSettingsMgr* s = PC_GetGameSettings();
-    return s ? static_cast<uint32_t>(s->m.st_Video.l_Width) : 0;
-}
-uint32_t PCGraphics_GetScreenHeight() {
-    GameSettingsMgr* s = PC_GetGameSettings();
-    return s ? static_cast<uint32_t>(s->m.st_Video.l_Height) : 0;
-}
 std::vector<Interim_GlowEntry>& Interim_GlowQueue() {
     static std::vector<Interim_GlowEntry> queue;
     return queue;
@@ -56,3 +23,13 @@ void PCGlowQueue_Add(uint8_t* vertices, PCIndexBufferRef* indices, int32_t trian
 }
 MATH_tdst_Vector* Interim_gpst_PointNormals = nullptr;
 MATH_tdst_Vector* MESH_GetPointNormals(GraphicObject*) { return Interim_gpst_PointNormals; }
+void PCScreenMgr_Init(gfx::Device*, DisplayRecord*) { HOOK(PCScreenMgr_Init); }
+void PCScreenMgr_Close() { HOOK(PCScreenMgr_Close); }
+void PCScreenMgr_OnDeviceLost() { HOOK(PCScreenMgr_OnDeviceLost); }
+void PCScreenMgr_OnDeviceReset() { HOOK(PCScreenMgr_OnDeviceReset); }
+void PCSpecialPassMgr_SetDevice(gfx::Device*) { HOOK(PCSpecialPassMgr_SetDevice); }
+void PCOverlayBatchMgr_SetDevice(gfx::Device*) { HOOK(PCOverlayBatchMgr_SetDevice); }
+void PCOverlayBatchMgr_Close() { HOOK(PCOverlayBatchMgr_Close); }
+void PCGlowQueue_SetDevice(gfx::Device*) { HOOK(PCGlowQueue_SetDevice); }
+void ShadowMgr_SetDevice(gfx::Device*) { HOOK(ShadowMgr_SetDevice); }
+void VIDEO_RequestDraw() { HOOK(VIDEO_RequestDraw); }

@@ -20,12 +20,6 @@ struct PaletteListEntry;
 struct GraphicObject;
 class PCIndexBufferRef;
 
-// ------------------------------------------------ driver entries
-// What Xbox_l_Init answers (tests set a failure).
-extern int32_t Interim_gl_RendererInitStatus;
-int32_t Xbox_l_Init(void* window, DisplayRecord* display);
-int32_t Xbox_l_Close(DisplayRecord* display);
-
 // ------------------------------------------------ renderer calls
 void ShadowMgr_RenderReceivers();
 void PCGlowQueue_RenderMask();
@@ -33,15 +27,6 @@ void PCOverlayBatchMgr_Render();
 void PCSpecialPassMgr_Render();
 // The letterbox bars of the display's fade value.
 void PCGraphics_DrawFade(DisplayRecord* display);
-// The device's lost test after a flip (true when it reset the device); the
-// saved viewport (set, and remembered when asked; none sets the saved one);
-// the back buffer and depth surface as targets again.
-bool PCRender_CheckDeviceLost();
-void PCRender_SetViewport(const gfx::Viewport* viewport, bool remember);
-void PCRender_RestoreBackBuffer();
-// The back buffer's size.
-uint32_t PCGraphics_GetScreenWidth();
-uint32_t PCGraphics_GetScreenHeight();
 // Queues an element for the glow mask: built vertices (a heap block of
 // element vertices that the queue owns and frees with delete[]) or a cached
 // index buffer, with the triangle count.
@@ -56,3 +41,17 @@ std::vector<Interim_GlowEntry>& Interim_GlowQueue();
 // none for objects without; tests say what it answers.
 MATH_tdst_Vector* MESH_GetPointNormals(GraphicObject* object);
 extern MATH_tdst_Vector* Interim_gpst_PointNormals;
+
+// ------------------------------------------------ device managers
+// What the device's init, close and reset call of the passes beside it.
+void PCScreenMgr_Init(gfx::Device* device, DisplayRecord* display);
+void PCScreenMgr_Close();
+void PCScreenMgr_OnDeviceLost();
+void PCScreenMgr_OnDeviceReset();
+void PCSpecialPassMgr_SetDevice(gfx::Device* device);
+void PCOverlayBatchMgr_SetDevice(gfx::Device* device);
+void PCOverlayBatchMgr_Close();
+void PCGlowQueue_SetDevice(gfx::Device* device);
+void ShadowMgr_SetDevice(gfx::Device* device);
+// A playing movie draws its picture again (after a reset).
+void VIDEO_RequestDraw();

@@ -214,7 +214,8 @@ TEST_F(FrameStep, ModulesStartAndCloseInOrder) {
     PC_CreateMainWindow();  // the input devices need the window
     ENG_InitEngine();
     // The window's display opens the device and attaches the window.
-    EXPECT_EQ(Take(), (Names{"Xbox_l_Init", "TEX_ProcFreeForDisplay", "RUXA_InitSound", "MNU_CMenuSystem_Create", "PCMenuManager_Create",
+    EXPECT_EQ(Take(), (Names{"PCScreenMgr_Init", "PCSpecialPassMgr_SetDevice", "PCOverlayBatchMgr_SetDevice",
+                             "PCGlowQueue_SetDevice", "ShadowMgr_SetDevice", "TEX_ProcFreeForDisplay", "RUXA_InitSound", "MNU_CMenuSystem_Create", "PCMenuManager_Create",
                              "PCMenuManager_Init"}));
     EXPECT_TRUE(PC_gst_InputManager.IsInitialised());
     EXPECT_EQ(WOR_guc_PendingWorldChange, 254);

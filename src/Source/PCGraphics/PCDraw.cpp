@@ -11,6 +11,7 @@
 #include "PCShell/PClog.h"
 #include "Source/PCGraphics/PCBlendState.h"
 #include "Source/PCGraphics/PCBufferMgr.h"
+#include "Source/PCGraphics/PCRender.h"
 #include "Source/PCGraphics/PCRenderStateMgr.h"
 #include "Source/PCTextureMgr/PCTextureMgr.h"
 #include "Source/PCGraphics/PCStream.h"
