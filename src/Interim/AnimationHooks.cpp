@@ -8,10 +8,6 @@
 
 #define HOOK(name) Interim_Trace(#name)
 
-struct OBJ_tdst_TargetLink {
-    uint32_t ul_Kind;
-};
-
 ANI_tdst_Data* ANI_Alloc() {
     auto* data = OBJ_New<ANI_tdst_Data>();
     data->ul_PendingTransition = 0xFFFF;
@@ -101,65 +97,18 @@ void* GRP_ul_CallbackLoadGroup(uint32_t) {
     return nullptr;
 }
 
+OBJ_tdst_GameObject* GRP_GetObjectByIndex(const GRP_tdst_Group* group, uint32_t n) {
+    return group && group->dpst_Objects && n < group->ul_NbObjects ? group->dpst_Objects[n] : nullptr;
+}
+
 void GRP_ObjDetachGroup(OBJ_tdst_GameObject*, int) { HOOK(GRP_ObjDetachGroup); }
 void GRP_AddUse(GRP_tdst_Group*) { HOOK(GRP_AddUse); }
-
-int32_t MDF_LoadChain(MDF_tdst_Modifier**, const uint8_t*, uint32_t, int, OBJ_tdst_GameObject*) {
-    HOOK(MDF_LoadChain);
-    return -1;
-}
-
-void MDF_CopyChain(OBJ_tdst_GameObject* copy, MDF_tdst_Modifier* source) {
-    MDF_tdst_Modifier** tail = &copy->pst_Extended->pst_Modifiers;
-    for (MDF_tdst_Modifier* m = source; m; m = m->pst_Next) {
-        auto* c = OBJ_New<MDF_tdst_Modifier>();
-        *c = *m;
-        c->pst_Next = nullptr;
-        *tail = c;
-        tail = &c->pst_Next;
-    }
-}
-
-void MDF_Delete(MDF_tdst_Modifier* m) {
-    HOOK(MDF_Delete);
-    OBJ_Free(m);
-}
-
-MDF_tdst_Modifier* MDF_FindModifier(OBJ_tdst_GameObject* o, uint32_t type, uint32_t n, int) {
-    if (!(o->ul_IdentityFlags & OBJ_C_IdentityFlag_ExtendedObject) || !o->pst_Extended) return nullptr;
-    for (MDF_tdst_Modifier* m = o->pst_Extended->pst_Modifiers; m; m = m->pst_Next) {
-        if (m->i_Type == type && n-- == 0) return m;
-    }
-    return nullptr;
-}
-
-GraphicObject* MDF_GetGraphicObject(MDF_tdst_Modifier* m) { return m ? m->pst_HeldObject : nullptr; }
-
-OBJ_tdst_TargetLink* TargetLink_Construct() {
-    auto* link = OBJ_New<OBJ_tdst_TargetLink>();
-    link->ul_Kind = 1;
-    return link;
-}
-
-OBJ_tdst_TargetLink* TargetLink2_Construct() {
-    auto* link = OBJ_New<OBJ_tdst_TargetLink>();
-    link->ul_Kind = 2;
-    return link;
-}
-
-int32_t TargetLink_LoadKey(OBJ_tdst_TargetLink*, const uint8_t*, uint32_t) {
-    HOOK(TargetLink_LoadKey);
-    return -1;
-}
-
-void TargetLink_Delete(OBJ_tdst_TargetLink* link) { OBJ_Free(link); }
 
 void EventTrackPlayerManager_AddObject(OBJ_tdst_GameObject*) { HOOK(EventTrackPlayerManager_AddObject); }
 void EventTrackPlayerManager_RemoveObject(OBJ_tdst_GameObject*) {
     HOOK(EventTrackPlayerManager_RemoveObject);
 }
 
-void MDF_MarkChainMaterials(MDF_tdst_Modifier*, uint8_t*) { HOOK(MDF_MarkChainMaterials); }
 void MDF_Shadow_MarkTextures(uint8_t*) { HOOK(MDF_Shadow_MarkTextures); }
 void MDF_Shadow_SubmitAll() { HOOK(MDF_Shadow_SubmitAll); }
 void MDF_FlushPendingList() { HOOK(MDF_FlushPendingList); }
@@ -169,8 +118,6 @@ void MDF_NoiseEffect_DrawQueued() { HOOK(MDF_NoiseEffect_DrawQueued); }
 
 // ------------------------------------------------------------------ modifier chains around drawing
 
-void MDF_ApplyChain(OBJ_tdst_GameObject*, uint32_t) { Interim_Trace("MDF_ApplyChain"); }
-void MDF_UnapplyChain(OBJ_tdst_GameObject*, uint32_t) { Interim_Trace("MDF_UnapplyChain"); }
 bool Interim_gb_TextureImprintOn = false;
 bool MDF_TextureImprint_IsOn() { return Interim_gb_TextureImprintOn; }
 void MDF_TextureImprint_Draw(OBJ_tdst_GameObject*, GraphicObject*) { Interim_Trace("MDF_TextureImprint_Draw"); }

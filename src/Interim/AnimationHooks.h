@@ -14,7 +14,6 @@ struct GraphicObject;
 struct OBJ_tdst_Visual;
 struct GRP_tdst_Group;
 struct ACT_tdst_ActionKit;
-struct OBJ_tdst_TargetLink;
 
 // ------------------------------------------------------------------ animation data
 struct ANI_tdst_Channel {
@@ -120,47 +119,17 @@ void ACT_KitLoadSharedTracks(ACT_tdst_ActionKit* kit);
 void* ACT_ul_CallbackLoadActionKit(uint32_t locator);
 
 // ------------------------------------------------------------------ groups
+// Member n of the group, null past the last or without a group.
+OBJ_tdst_GameObject* GRP_GetObjectByIndex(const GRP_tdst_Group* group, uint32_t n);
 void GRP_ObjDetachGroup(OBJ_tdst_GameObject* o, int flags);
 void GRP_AddUse(GRP_tdst_Group* group);
 void* GRP_ul_CallbackLoadGroup(uint32_t locator);
-
-// ------------------------------------------------------------------ modifiers
-struct MDF_tdst_Modifier {
-    uint32_t i_Type;
-    uint32_t ul_Flags;
-    GraphicObject* pst_HeldObject;  // the graphic object of a type-23 modifier
-    MDF_tdst_Modifier* pst_Next;
-};
-enum : uint32_t {
-    MDF_C_Flag_RenderTime = 0x1000000,
-    MDF_C_Flag_SecondPass = 0x4000000,
-    MDF_C_Flag_WorldPass = 0x8000000,
-};
-
-// Loads a chain from at most `size` bytes; returns the bytes used without its
-// end word, or -1 when the chain cannot be read here.
-int32_t MDF_LoadChain(MDF_tdst_Modifier** head, const uint8_t* buffer, uint32_t size, int flag,
-                      OBJ_tdst_GameObject* o);
-void MDF_CopyChain(OBJ_tdst_GameObject* copy, MDF_tdst_Modifier* source);
-void MDF_Delete(MDF_tdst_Modifier* m);
-MDF_tdst_Modifier* MDF_FindModifier(OBJ_tdst_GameObject* o, uint32_t type, uint32_t n, int flags);
-// The graphic object a modifier holds (type 23), or null.
-GraphicObject* MDF_GetGraphicObject(MDF_tdst_Modifier* m);
-
-// ------------------------------------------------------------------ target links
-OBJ_tdst_TargetLink* TargetLink_Construct();
-OBJ_tdst_TargetLink* TargetLink2_Construct();
-// Reads the link's data from at most `size` bytes; the bytes used, or -1
-// when the data cannot be read here.
-int32_t TargetLink_LoadKey(OBJ_tdst_TargetLink* link, const uint8_t* buffer, uint32_t size);
-void TargetLink_Delete(OBJ_tdst_TargetLink* link);
 
 // ------------------------------------------------------------------ rewind recorder
 void EventTrackPlayerManager_AddObject(OBJ_tdst_GameObject* o);
 void EventTrackPlayerManager_RemoveObject(OBJ_tdst_GameObject* o);
 
 // ------------------------------------------------ the display's modifier passes
-void MDF_MarkChainMaterials(MDF_tdst_Modifier* chain, uint8_t* table);
 void MDF_Shadow_MarkTextures(uint8_t* table);
 void MDF_Shadow_SubmitAll();
 void MDF_FlushPendingList();
@@ -169,9 +138,6 @@ void MDF_DrawMotionTrails();
 void MDF_NoiseEffect_DrawQueued();
 
 // ------------------------------------------------------------------ modifier chains around drawing
-// Apply and remove an object's modifier chain around its mesh drawing (flags 0).
-void MDF_ApplyChain(OBJ_tdst_GameObject* o, uint32_t flags);
-void MDF_UnapplyChain(OBJ_tdst_GameObject* o, uint32_t flags);
 // The texture-imprint modifier's global switch (tests set it) and its
 // imprint drawing for an object's mesh.
 extern bool Interim_gb_TextureImprintOn;

@@ -71,3 +71,20 @@ void COL_SetupFrustum(DisplayCamera* camera);
 int COL_SphereInFrustum(const MATH_tdst_Vector* centre, float radius);
 int COL_IsObjectInFrustumNoFlag(OBJ_tdst_GameObject* o);
 void COL_FindCameraVolumes(void* volumes, DisplayCamera* camera);
+
+// ------------------------------------------------ the volume registry (rooms and portals)
+// A room (world key, owner) or a portal (two keys, owner); at most 16 rooms
+// and 64 portals, registrations beyond are refused. A removal takes out the
+// entry with those keys that names that owner.
+struct COL_tdst_RegisteredVolume {
+    uint32_t ul_KeyA, ul_KeyB;
+    OBJ_tdst_GameObject* pst_Owner;
+};
+extern COL_tdst_RegisteredVolume COL_gast_Rooms[16];
+extern uint32_t COL_gul_RoomCount;
+extern COL_tdst_RegisteredVolume COL_gast_Portals[64];
+extern uint32_t COL_gul_PortalCount;
+void COL_VolumeRegistry_Add(uint32_t key, OBJ_tdst_GameObject* owner);
+void COL_VolumeRegistry_AddPair(uint32_t key_a, uint32_t key_b, OBJ_tdst_GameObject* owner);
+void COL_VolumeRegistry_Remove(uint32_t key, OBJ_tdst_GameObject* owner);
+void COL_VolumeRegistry_RemovePair(uint32_t key_a, uint32_t key_b, OBJ_tdst_GameObject* owner);

@@ -18,9 +18,6 @@ void TEX_AnimatedUpdateAll(DisplayRecord*) { HOOK(TEX_AnimatedUpdateAll); }
 
 // ------------------------------------------------ actions, animations, modifiers
 static bool g_recorder_exists = false;
-void MDF_InitTypeTable() { HOOK(MDF_InitTypeTable); }
-void MDF_CreateWindList() { HOOK(MDF_CreateWindList); }
-void MDF_FreeWindList() { HOOK(MDF_FreeWindList); }
 bool EventTrackPlayerManager_Create() {
     HOOK(EventTrackPlayerManager_Create);
     g_recorder_exists = true;

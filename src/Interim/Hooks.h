@@ -19,9 +19,6 @@ void TEX_ProcUpdateAll(DisplayRecord* display);
 void TEX_AnimatedUpdateAll(DisplayRecord* display);
 
 // ------------------------------------------------ actions, animations, modifiers
-void MDF_InitTypeTable();
-void MDF_CreateWindList();
-void MDF_FreeWindList();
 bool EventTrackPlayerManager_Create();  // false when its block cannot be had
 void EventTrackPlayerManager_Destroy();
 bool EventTrackPlayerManager_IsRecording();

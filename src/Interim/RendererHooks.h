@@ -20,12 +20,6 @@ struct PaletteListEntry;
 struct GraphicObject;
 class PCIndexBufferRef;
 
-// ------------------------------------------------ driver entries
-// What Xbox_l_Init answers (tests set a failure).
-extern int32_t Interim_gl_RendererInitStatus;
-int32_t Xbox_l_Init(void* window, DisplayRecord* display);
-int32_t Xbox_l_Close(DisplayRecord* display);
-
 // ------------------------------------------------ renderer calls
 void ShadowMgr_RenderReceivers();
 void PCGlowQueue_RenderMask();
@@ -75,22 +69,7 @@ extern bool Interim_gb_SpecialPassContains;
 bool PCSpecialPassMgr_Contains(OBJ_tdst_GameObject* object);
 void PCSpecialPassMgr_Add(OBJ_tdst_GameObject* object, const MATH_tdst_Matrix* camera);
 void PCGraphics_DrawSpecialElement(OBJ_tdst_Visual* visual, GraphicObject* graphic_object);
-// The texture manager's binds: a texture number (-1 none, bit 31 a shadow
-// texture) or a named texture record, to a sampler stage.
-void PCTextureMgr_BindTexture(uint32_t stage, int32_t number);
-void PCTextureMgr_BindTextureObject(uint32_t stage, void* record);
-// The shadow textures' size (0: none) and the shadow target's selection.
-uint32_t PCTextureMgr_GetShadowTextureSize();
-void PCTextureMgr_SetShadowTarget(uint32_t index);
-// The device's lost test after a flip (true when it reset the device); the
-// saved viewport (set, and remembered when asked; none sets the saved one);
-// the back buffer and depth surface as targets again.
-bool PCRender_CheckDeviceLost();
-void PCRender_SetViewport(const gfx::Viewport* viewport, bool remember);
-void PCRender_RestoreBackBuffer();
-// The back buffer's size.
-uint32_t PCGraphics_GetScreenWidth();
-uint32_t PCGraphics_GetScreenHeight();
+
 // Queues an element for the glow mask: built vertices (a heap block of
 // element vertices that the queue owns and frees with delete[]) or a cached
 // index buffer, with the triangle count.
@@ -101,3 +80,17 @@ struct Interim_GlowEntry {
     int32_t triangles;
 };
 std::vector<Interim_GlowEntry>& Interim_GlowQueue();
+
+// ------------------------------------------------ device managers
+// What the device's init, close and reset call of the passes beside it.
+void PCScreenMgr_Init(gfx::Device* device, DisplayRecord* display);
+void PCScreenMgr_Close();
+void PCScreenMgr_OnDeviceLost();
+void PCScreenMgr_OnDeviceReset();
+void PCSpecialPassMgr_SetDevice(gfx::Device* device);
+void PCOverlayBatchMgr_SetDevice(gfx::Device* device);
+void PCOverlayBatchMgr_Close();
+void PCGlowQueue_SetDevice(gfx::Device* device);
+void ShadowMgr_SetDevice(gfx::Device* device);
+// A playing movie draws its picture again (after a reset).
+void VIDEO_RequestDraw();

@@ -27,7 +27,5 @@ void AI_FACTDetach(AI_Instance* instance) {
 void AI_RegionAssign(OBJ_tdst_GameObject*) {}
 void EVE_ClearTrackContext() {}
 uint32_t EVE_GetPlayedEventData() { return 0; }
-void MDF_FreezeObject(OBJ_tdst_GameObject*) { HOOK(MDF_FreezeObject); }
-void MDF_UnfreezeObject(OBJ_tdst_GameObject*) { HOOK(MDF_UnfreezeObject); }
 void DSP_SetCinematicBars(float) {}
 bool DSP_GetCinematicBars(float*) { return false; }

@@ -29,8 +29,6 @@ void EVE_ClearTrackContext();
 // Event tracks: the data word of the event being played (0 while none plays).
 uint32_t EVE_GetPlayedEventData();
 // Modifier chains: freeze and unfreeze the modifiers of an object and its group.
-void MDF_FreezeObject(OBJ_tdst_GameObject* o);
-void MDF_UnfreezeObject(OBJ_tdst_GameObject* o);
 // Display: the cinematic-bar fraction of the current display; without a
 // display nothing is set and the getter answers false.
 void DSP_SetCinematicBars(float value);

@@ -4,8 +4,6 @@
 #include "PCShell/PCformats.h"
 
 int32_t Interim_gl_RendererMode = 0;
-bool Interim_gb_RenderDevice = false;
-uint32_t Interim_gul_BackBufferFormat = D3DFMT_A8R8G8B8;
 
 std::vector<Interim_SettingsCall>& Interim_SettingsCalls() {
     static std::vector<Interim_SettingsCall> calls;
@@ -16,8 +14,6 @@ void Interim_SettingsReset() {
     Interim_SettingsCalls().clear();
     Interim_gb_SoundOn = true;
     Interim_gl_RendererMode = 0;
-    Interim_gb_RenderDevice = false;
-    Interim_gul_BackBufferFormat = D3DFMT_A8R8G8B8;
 }
 
 static void Record(const char* name, double a = 0, double b = 0) {
@@ -33,13 +29,6 @@ int32_t SND_fn_lSetRendererMode(int32_t mode) {
 void SND_fn_vSet3DAlgorithm(int32_t algorithm) { Record("SND_fn_vSet3DAlgorithm", algorithm); }
 void SND_fn_vSetSoundOption(int32_t flag) { Record("SND_fn_vSetSoundOption", flag); }
 
-bool PCRender_HasDevice() { return Interim_gb_RenderDevice; }
-uint32_t PCRender_GetBackBufferFormat() { return Interim_gul_BackBufferFormat; }
-void PCRender_SetGammaRamp(float gamma) { Record("PCRender_SetGammaRamp", gamma); }
-int PCRender_ApplyWindowStyle() {
-    Record("PCRender_ApplyWindowStyle");
-    return 1;
-}
 void PCSpecialPassMgr_Init() { Record("PCSpecialPassMgr_Init"); }
 void PCSpecialPassMgr_ReleaseTarget() { Record("PCSpecialPassMgr_ReleaseTarget"); }
 

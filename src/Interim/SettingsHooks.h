@@ -30,12 +30,6 @@ void SND_fn_vSet3DAlgorithm(int32_t algorithm);
 void SND_fn_vSetSoundOption(int32_t flag);
 
 // ------------------------------------------------ renderer
-extern bool Interim_gb_RenderDevice;             // a Direct3D device exists
-extern uint32_t Interim_gul_BackBufferFormat;   // the renderer's back-buffer format
-bool PCRender_HasDevice();
-uint32_t PCRender_GetBackBufferFormat();
-void PCRender_SetGammaRamp(float gamma);
-int PCRender_ApplyWindowStyle();
 void PCSpecialPassMgr_Init();
 void PCSpecialPassMgr_ReleaseTarget();
 

@@ -111,3 +111,22 @@ int32_t SND_fn_bResourceToolTrue(const SND_tdst_BinRes*) {
 void RDSound3D_UpdateVoices(RDSound3D*) { HOOK(RDSound3D_UpdateVoices); }
 void RDSound3D_StartWaitingVoices(RDSound3D*) { HOOK(RDSound3D_StartWaitingVoices); }
 void SND_fn_vFlushDeferredCalls() { HOOK(SND_fn_vFlushDeferredCalls); }
+
+bool RUXA_gb_UseEditorIds = false;
+Interim_tdst_VoiceBank Interim_gast_VoiceBanks[19];
+uint32_t Interim_gul_VoiceBankCount = 0;
+
+void CVoiceManager_AddBank(OBJ_tdst_GameObject* o, uint32_t bank, uint32_t count, const uint32_t*, int resident) {
+    HOOK(CVoiceManager_AddBank);
+    if (Interim_gul_VoiceBankCount >= 19) return;
+    Interim_gast_VoiceBanks[Interim_gul_VoiceBankCount++] = {o, bank, count, resident};
+}
+
+void CVoiceManager_RemoveBank(uint32_t bank) {
+    HOOK(CVoiceManager_RemoveBank);
+    for (uint32_t i = 0; i < Interim_gul_VoiceBankCount; ++i) {
+        if (Interim_gast_VoiceBanks[i].ul_Bank != bank) continue;
+        Interim_gast_VoiceBanks[i] = Interim_gast_VoiceBanks[--Interim_gul_VoiceBankCount];
+        return;
+    }
+}

@@ -56,3 +56,19 @@ void RDSound3D_StartWaitingVoices(RDSound3D* renderer);
 void SND_fn_vFlushDeferredCalls();
 // The sound manager's default roll-off, checked, in floats (-1: off).
 void SND_fn_vSetDefaultRollOffParams(float dist_satur, float clamp, float transit_linear, float dist_inaudible);
+
+// Whether events are named by editor ids (else by their loaded handles).
+extern bool RUXA_gb_UseEditorIds;
+// The voice manager's banks of an object: the manager keeps its own copy of
+// the events; a bank beyond its 19th is refused. Tests read the registrations.
+void CVoiceManager_AddBank(OBJ_tdst_GameObject* o, uint32_t bank, uint32_t count, const uint32_t* events,
+                           int resident);
+void CVoiceManager_RemoveBank(uint32_t bank);
+struct Interim_tdst_VoiceBank {
+    OBJ_tdst_GameObject* pst_Owner;
+    uint32_t ul_Bank;
+    uint32_t ul_Count;
+    int i_Resident;
+};
+extern Interim_tdst_VoiceBank Interim_gast_VoiceBanks[19];
+extern uint32_t Interim_gul_VoiceBankCount;

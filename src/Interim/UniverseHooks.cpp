@@ -19,16 +19,11 @@ void EVE_TrackListResetAll(EVE_TrackList*) { HOOK(EVE_TrackListResetAll); }
 bool Interim_gb_Rewinding = false;
 void ANI_UpdateWorld(WOR_tdst_World*) { HOOK(ANI_UpdateWorld); }
 void ANI_UpdateWorldSkeletons(WOR_tdst_World*) { HOOK(ANI_UpdateWorldSkeletons); }
-void MDF_WorldPassApplyAll(TAB_tdst_PFTable*) { HOOK(MDF_WorldPassApplyAll); }
-void MDF_WorldPassUnapplyAll(TAB_tdst_PFTable*) { HOOK(MDF_WorldPassUnapplyAll); }
-void MDF_ApplyWorldModifiers(WOR_tdst_World*) { HOOK(MDF_ApplyWorldModifiers); }
-void MDF_ReinitChain(OBJ_tdst_GameObject*) { HOOK(MDF_ReinitChain); }
 void ACT_ResetActionState(OBJ_tdst_GameObject*) { HOOK(ACT_ResetActionState); }
 bool EventTrackPlayerManager_IsRewinding() { return Interim_gb_Rewinding; }
 void EventTrackPlayerManager_WorldStep(WOR_tdst_World*) { HOOK(EventTrackPlayerManager_WorldStep); }
 void EventTrackPlayerManager_Restart() { HOOK(EventTrackPlayerManager_Restart); }
 void EventTrackPlayerManager_StartRecording() { HOOK(EventTrackPlayerManager_StartRecording); }
-void TargetLink_Reset(OBJ_tdst_TargetLink*) { HOOK(TargetLink_Reset); }
 int Interim_gi_LookAtAllowed = 0;
 void EVE_TrackListGetTime(void*, int, float* out_time, void*) {
     HOOK(EVE_TrackListGetTime);
@@ -46,8 +41,6 @@ void ACT_UpdateSecondaryAction(ANI_tdst_SecondaryState*, OBJ_tdst_GameObject*, A
 }
 int ACT_ActionAllowsLookAt(ACT_tdst_ActionKit*, uint32_t) { return Interim_gi_LookAtAllowed; }
 void MDF_TwoBoneIKLimited_ApplyGroup(OBJ_tdst_GameObject*, GRP_tdst_Group*) { HOOK(MDF_TwoBoneIKLimited_ApplyGroup); }
-void MDF_ApplyChainFlagged(OBJ_tdst_GameObject*, uint32_t) { HOOK(MDF_ApplyChainFlagged); }
-void MDF_UnapplyChainFlagged(OBJ_tdst_GameObject*) { HOOK(MDF_UnapplyChainFlagged); }
 
 // ------------------------------------------------ collision, dynamics, grids
 void DYN_UpdateWorld(TAB_tdst_PFTable*) { HOOK(DYN_UpdateWorld); }

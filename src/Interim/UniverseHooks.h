@@ -16,7 +16,6 @@ struct AI_Instance;
 struct CollisionBroadPhase;
 struct EVE_TrackList;
 struct GraphicObject;
-struct OBJ_tdst_TargetLink;
 struct GRP_tdst_Group;
 
 // ------------------------------------------------ script interpreter
@@ -31,17 +30,11 @@ void EVE_TrackListResetAll(EVE_TrackList* tracks);
 // ------------------------------------------------ animation, modifiers, recorder
 void ANI_UpdateWorld(WOR_tdst_World* world);
 void ANI_UpdateWorldSkeletons(WOR_tdst_World* world);
-void MDF_WorldPassApplyAll(TAB_tdst_PFTable* table);
-void MDF_WorldPassUnapplyAll(TAB_tdst_PFTable* table);
-void MDF_ApplyWorldModifiers(WOR_tdst_World* world);
-void MDF_ReinitChain(OBJ_tdst_GameObject* o);
 void ACT_ResetActionState(OBJ_tdst_GameObject* o);
 bool EventTrackPlayerManager_IsRewinding();
 void EventTrackPlayerManager_WorldStep(WOR_tdst_World* world);
 void EventTrackPlayerManager_Restart();
 void EventTrackPlayerManager_StartRecording();
-// The third operation of a target link's table: puts the link back.
-void TargetLink_Reset(OBJ_tdst_TargetLink* link);
 // Test support: the recorder's answers.
 extern bool Interim_gb_Rewinding;
 
@@ -65,8 +58,6 @@ void ACT_UpdateSecondaryAction(ANI_tdst_SecondaryState* state, OBJ_tdst_GameObje
 // Byte 51 bit 0x4 of the action's record: the action allows a look-at.
 int ACT_ActionAllowsLookAt(ACT_tdst_ActionKit* kit, uint32_t action);
 void MDF_TwoBoneIKLimited_ApplyGroup(OBJ_tdst_GameObject* o, GRP_tdst_Group* skeleton);
-void MDF_ApplyChainFlagged(OBJ_tdst_GameObject* o, uint32_t mask);
-void MDF_UnapplyChainFlagged(OBJ_tdst_GameObject* o);
 // Test support: what ACT_ActionAllowsLookAt answers.
 extern int Interim_gi_LookAtAllowed;
 

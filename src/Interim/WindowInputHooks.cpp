@@ -52,7 +52,5 @@ bool PCMenuManager_IsInGameMenuOpen() { return Interim_gst_Menus.b_InGameMenu !=
 
 uint32_t Interim_gul_VideoPauses = 0;
 uint32_t Interim_gul_VideoResumes = 0;
-uint32_t Interim_gul_Screenshots = 0;
 void VIDEO_Pause() { ++Interim_gul_VideoPauses; }
 void VIDEO_Resume() { ++Interim_gul_VideoResumes; }
-void PCGraphics_TakeScreenshot() { ++Interim_gul_Screenshots; }

@@ -1,7 +1,7 @@
 #pragma once
 // Interim stand-ins for the neighbours that the main window and the input
 // layer reach: the menu page stack and the front-end manager's flags, the
-// movie player's pause, and the renderer's screenshot. Each is named after the operation it
+// movie player's pause. Each is named after the operation it
 // stands for; the issue that builds the neighbour deletes it here. The menu
 // stand-ins record what they are sent; Interim_gst_Menus says what they answer.
 
@@ -59,10 +59,8 @@ bool PCMenuManager_IsMessageBoxOpen();
 const char* PCMenuManager_GetMessageBoxKey();
 bool PCMenuManager_IsInGameMenuOpen();
 
-// ------------------------------------------------ movies and renderer
+// ------------------------------------------------ movies
 extern uint32_t Interim_gul_VideoPauses;   // VIDEO_Pause calls
 extern uint32_t Interim_gul_VideoResumes;  // VIDEO_Resume calls
-extern uint32_t Interim_gul_Screenshots;   // PCGraphics_TakeScreenshot calls
 void VIDEO_Pause();
 void VIDEO_Resume();
-void PCGraphics_TakeScreenshot();

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Interim/WindowInputHooks.h"
+#include "Source/PCGraphics/PCRender.h"
 #include "PCShell/PCchunks.h"
 #include "PCShell/PCdatapack.h"
 #include "PCShell/PCinputdevices.h"

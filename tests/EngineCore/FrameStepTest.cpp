@@ -1,3 +1,5 @@
+#include "Libraries/ENGine/Sources/MoDiFier/MDFmodifier_GEN.h"
+#include "Libraries/ENGine/Sources/MoDiFier/MDFwind.h"
 #include "Libraries/AIinterp/Sources/AIengine.h"
 #include <gtest/gtest.h>
 
@@ -175,14 +177,18 @@ TEST_F(FrameStep, ModulesStartAndCloseInOrder) {
     TAB_KeyArrayInsert(7, 7, &LOA_gst_StreamSizeTable);
     MATH_gaf_SinTable[256] = 0.0f;
     AI_gaw_IdToIndex[2054] = 0;
+    WindList_Free();
     ENG_InitModules();
     EXPECT_EQ(MATH_gaf_SinTable[256], 1.0f);  // the maths tables were filled
     EXPECT_EQ(AI_gast_Keywords[AI_gaw_IdToIndex[2054]].ul_Id, 2054u);  // and the script id map
     EXPECT_EQ(Take(), (Names{"AI_CreateTimedMessageList",
                              "LGT_InitModule", "LOD_InitModule", "GOBJ_InitType6",
                              "GOBJ_InitType7", "TXO_InitModule", "PART_InitModule", "TEX_ProcInitKinds",
-                             "GOBJ_InitType12", "MDF_InitTypeTable", "EventTrackPlayerManager_Create",
-                             "MDF_CreateWindList", "ScriptMenuManager_Create"}));
+                             "GOBJ_InitType12", "EventTrackPlayerManager_Create", "ScriptMenuManager_Create"}));
+    // The modifier types are entered and the wind list made.
+    EXPECT_EQ(ModifierTypeTable[MDF_C_Type_WindField].ul_Type, MDF_C_Type_WindField);
+    EXPECT_NE(ModifierTypeTable[MDF_C_Type_WindField].pfn_Load, nullptr);
+    EXPECT_NE(WindList_Get(), nullptr);
     // The waypoint visited set, the text language and the world table exist.
     EXPECT_EQ(NET_gst_Visited.i_Capacity, NET_C_VisitedRoom);
     EXPECT_EQ(TEXT_GetCurrentLanguage(), 0);
@@ -208,14 +214,16 @@ TEST_F(FrameStep, ModulesStartAndCloseInOrder) {
     PC_CreateMainWindow();  // the input devices need the window
     ENG_InitEngine();
     // The window's display opens the device and attaches the window.
-    EXPECT_EQ(Take(), (Names{"Xbox_l_Init", "TEX_ProcFreeForDisplay", "RUXA_InitSound", "MNU_CMenuSystem_Create", "PCMenuManager_Create",
+    EXPECT_EQ(Take(), (Names{"PCScreenMgr_Init", "PCSpecialPassMgr_SetDevice", "PCOverlayBatchMgr_SetDevice",
+                             "PCGlowQueue_SetDevice", "ShadowMgr_SetDevice", "TEX_ProcFreeForDisplay", "RUXA_InitSound", "MNU_CMenuSystem_Create", "PCMenuManager_Create",
                              "PCMenuManager_Init"}));
     EXPECT_TRUE(PC_gst_InputManager.IsInitialised());
     EXPECT_EQ(WOR_guc_PendingWorldChange, 254);
     EXPECT_EQ(COL_gb_RefreshBroadPhase, 1u);
 
     ENG_CloseEngine();
-    EXPECT_EQ(Take(), (Names{"MDF_FreeWindList", "ScriptMenuManager_Destroy",
+    EXPECT_EQ(WindList_Get(), nullptr);
+    EXPECT_EQ(Take(), (Names{"ScriptMenuManager_Destroy",
                              "AI_FACTSaveAll",
                              "AI_DestroyTimedMessageList", "TXO_CloseModule", "GFX_CloseModule", "RUXA_CloseSound",
                              "EventTrackPlayerManager_Destroy"}));

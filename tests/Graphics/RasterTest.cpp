@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "fixtures/GraphicsFixture.h"
 
 namespace {
@@ -66,6 +68,86 @@ TEST_F(PixelRules, PreTransformedRectangleCoversExactlyItsPixels) {
             ASSERT_EQ(img.At(x, y).r, inside ? 255 : 0) << x << "," << y;
         }
     }
+}
+
+// Edges through pixel centres: the top and left rows are in, the bottom and
+// right ones out, whichever way the vertices reach the rasteriser. Each path
+// draws the pixel rectangle (4, 4)-(12, 12) and then the whole target.
+TEST_F(Raster, EdgesThroughPixelCentresKeepTopAndLeft) {
+    VertexShader* vs = nullptr;
+    ShaderError err;
+    ASSERT_EQ(dev_->CreateVertexShader("vs_1_1\ndcl_position v0\ndcl_color0 v3\nmov oPos, v0\nmov oD0, v3\n", &vs, &err),
+              S_OK)
+        << err.message;
+    struct XyzVertex {
+        float x, y, z;
+        uint32_t colour;
+    };
+    VertexBuffer* vb = nullptr;
+    ASSERT_EQ(dev_->CreateVertexBuffer(6 * sizeof(XyzVertex), USAGE_DYNAMIC | USAGE_WRITEONLY, FVF_XYZ | FVF_DIFFUSE,
+                                       POOL_DEFAULT, &vb),
+              S_OK);
+    // Clip space puts pixel centre p at p * 2 / size - 1 (x) and 1 - p * 2 / size (y).
+    auto clip_x = [&](float px) { return px * 2.0f / static_cast<float>(width_) - 1.0f; };
+    auto clip_y = [&](float py) { return 1.0f - py * 2.0f / static_cast<float>(height_); };
+    auto draw_clip = [&](bool shader, float x0, float y0, float x1, float y1) {
+        const float cx0 = clip_x(x0), cy0 = clip_y(y0), cx1 = clip_x(x1), cy1 = clip_y(y1);
+        if (shader) {
+            const VertexElement elements[] = {
+                {0, 0, DECLTYPE_FLOAT3, 0, DECLUSAGE_POSITION, 0},
+                {0, 12, DECLTYPE_D3DCOLOR, 0, DECLUSAGE_COLOR, 0},
+                DECL_END,
+            };
+            VertexDeclaration* decl = nullptr;
+            ASSERT_EQ(dev_->CreateVertexDeclaration(elements, &decl), S_OK);
+            dev_->SetVertexDeclaration(decl);
+            dev_->SetVertexShader(vs);
+            decl->Release();
+        } else {
+            dev_->SetFVF(FVF_XYZ | FVF_DIFFUSE);
+        }
+        const uint32_t c = 0xFFFFFFFFu;
+        const XyzVertex v[6] = {{cx0, cy0, 0.5f, c}, {cx1, cy0, 0.5f, c}, {cx1, cy1, 0.5f, c},
+                                {cx0, cy0, 0.5f, c}, {cx1, cy1, 0.5f, c}, {cx0, cy1, 0.5f, c}};
+        void* p = nullptr;
+        ASSERT_EQ(vb->Lock(0, 0, &p, LOCK_DISCARD), S_OK);
+        std::memcpy(p, v, sizeof v);
+        ASSERT_EQ(vb->Unlock(), S_OK);
+        dev_->SetStreamSource(0, vb, 0, sizeof(XyzVertex));
+        EXPECT_EQ(dev_->DrawPrimitive(PT_TRIANGLELIST, 0, 2), S_OK);
+        dev_->SetStreamSource(0, nullptr, 0, 0);
+        dev_->SetVertexShader(nullptr);
+        dev_->SetVertexDeclaration(nullptr);
+    };
+    enum class Path { Pretransformed, FixedFunction, VertexShader };
+    const float w = static_cast<float>(width_), h = static_cast<float>(height_);
+    struct Case {
+        Path path;
+        float x0, y0, x1, y1;
+        uint32_t first, last;  // covered pixels in each direction
+    } cases[] = {
+        {Path::Pretransformed, 4, 4, 12, 12, 4, 11}, {Path::FixedFunction, 4, 4, 12, 12, 4, 11},
+        {Path::VertexShader, 4, 4, 12, 12, 4, 11},   {Path::FixedFunction, 0, 0, w, h, 0, width_ - 1},
+        {Path::VertexShader, 0, 0, w, h, 0, width_ - 1},
+    };
+    DiffuseOnly();
+    for (const Case& c : cases) {
+        dev_->Clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+        if (c.path == Path::Pretransformed)
+            DrawRect(c.x0, c.y0, c.x1, c.y1, 0.0f, 0xFFFFFFFFu);
+        else
+            draw_clip(c.path == Path::VertexShader, c.x0, c.y0, c.x1, c.y1);
+        Image img = ReadBack();
+        for (uint32_t y = 0; y < img.height; ++y) {
+            for (uint32_t x = 0; x < img.width; ++x) {
+                bool inside = x >= c.first && x <= c.last && y >= c.first && y <= c.last;
+                ASSERT_EQ(img.At(x, y).r, inside ? 255 : 0)
+                    << "path " << static_cast<int>(c.path) << " to " << c.x1 << ": " << x << "," << y;
+            }
+        }
+    }
+    vb->Release();
+    vs->Release();
 }
 
 // Triangles of each winding under each cull mode. Front faces are clockwise

@@ -11,6 +11,7 @@
 #include "PCShell/PCgamesettings.h"
 #include "Source/PCGraphics/PCBlendState.h"
 #include "Source/PCGraphics/PCBufferMgr.h"
+#include "Source/PCGraphics/PCRender.h"
 #include "Source/PCGraphics/PCRenderStateMgr.h"
 #include "Source/PCGraphics/PCStream.h"
 #include "Source/PCGraphics/VertexShaderMgr.h"
@@ -26,13 +27,17 @@ using gfxtest::Pixel;
 class DrawTest : public gfxtest::DeviceTest {
 protected:
     void SetUp() override {
-        DeviceTest::SetUp();
-        if (HasFatalFailure()) return;
         MATH_InitModule();
         PC_CreateGameSettings();
         settings = PC_GetGameSettings();
         settings->m.st_Video.l_Width = static_cast<int32_t>(width_);
         settings->m.st_Video.l_Height = static_cast<int32_t>(height_);
+        settings->m.st_Video.l_FullScreen = 0;
+        // The renderer's own device, headless, as the driver's init makes it.
+        ASSERT_EQ(g_PCRender.Create(nullptr, nullptr), 0) << "no headless GL device (llvmpipe through EGL is needed)";
+        dev_ = g_PCRender.GetDevice();
+        dev_->AddRef();
+        ASSERT_EQ(dev_->Clear(0, nullptr, gfx::CLEAR_TARGET | gfx::CLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0), gfx::S_OK);
         display_ = std::make_unique<testsupport::TestDisplay>();
         CurrentDisplay = display_->get();
         CurrentDisplay->l_Width = static_cast<int32_t>(width_);
@@ -76,6 +81,7 @@ protected:
         CurrentDisplay = nullptr;
         PC_DestroyGameSettings();
         DeviceTest::TearDown();
+        g_PCRender.Destroy();
     }
 
     DisplayRecord* display() { return display_->get(); }

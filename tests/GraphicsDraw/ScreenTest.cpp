@@ -8,7 +8,9 @@
 
 #include "DrawFixture.h"
 #include "Interim/RendererHooks.h"
+#include "ImageFileWriter.h"
 #include "Source/PCGraphics/PCDraw.h"
+#include "Source/PCTextureMgr/PCTextureMgr.h"
 
 namespace {
 
@@ -65,17 +67,18 @@ TEST_F(Screen, RectangleBlendsByItsModeNumber) {
 }
 
 TEST_F(Screen, MenuQuadTurnsAboutItsCentreWithHalvedColoursAtFullIntensity) {
-    // A white texture on stage 0 (the texture manager binds the named one).
-    std::vector<uint8_t> white(4 * 4 * 4, 0xFF);
-    Texture* t = MakeTexture(4, 4, FMT_A8R8G8B8, white);
-    ASSERT_NE(t, nullptr);
-    dev_->SetTexture(0, t);
-    int named = 0;  // stands for the named texture record
+    // A white named texture of the texture manager.
+    g_TextureMgr.Init(dev_, 500, 150);
+    const qartools::Bytes file = qartools::BuildTga(4, 4, std::vector<uint32_t>(16, 0xFFFFFFFFu), {});
+    PCNamedTexture* white =
+        g_TextureMgr.CreateTextureFromMemory("Menu\\White.tga", file.data(), static_cast<uint32_t>(file.size()), 1);
+    ASSERT_NE(white, nullptr);
+    ASSERT_NE(white->p_Texture, nullptr);
     Xbox_v_Clear(3, 0xFF000000);
     // 40 x 20 about (30, 30), turned a quarter: 20 wide, 40 high.
     const float quarter = std::numbers::pi_v<float> / 2.0f;
     PCGraphics_DrawQuads2D(10, 20, 50, 40, 0, 0, 1, 1, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, quarter, 0,
-                           &named);
+                           white);
     gfxtest::Image image = ReadBack();
     Keep("menu_quad", image);
     EXPECT_TRUE(Near(image.At(30, 30), {255, 255, 255, 255}, 2));
@@ -84,11 +87,11 @@ TEST_F(Screen, MenuQuadTurnsAboutItsCentreWithHalvedColoursAtFullIntensity) {
     EXPECT_TRUE(Near(image.At(14, 30), {0, 0, 0, 255}, 2));  // inside only when not turned
     EXPECT_TRUE(Near(image.At(46, 30), {0, 0, 0, 255}, 2));
 
-    // Engine colours (red in the low byte): vertex 0 red lands at the bottom
-    // left after the turn, vertex 2 blue at the top right.
+    // Engine colours (red in the low byte): vertices 0 and 1 red land on the
+    // left after the turn, 2 and 3 blue on the right.
     Xbox_v_Clear(3, 0xFF000000);
     PCGraphics_DrawQuads2D(10, 20, 50, 40, 0, 0, 1, 1, 0xFF0000FF, 0xFF0000FF, 0xFFFF0000, 0xFFFF0000, quarter, 0,
-                           &named);
+                           white);
     image = ReadBack();
     const Pixel bottom_left = image.At(21, 48), top_right = image.At(38, 11);
     EXPECT_GT(bottom_left.r, 200);
@@ -96,7 +99,8 @@ TEST_F(Screen, MenuQuadTurnsAboutItsCentreWithHalvedColoursAtFullIntensity) {
     EXPECT_GT(top_right.b, 200);
     EXPECT_LT(top_right.r, 50);
     dev_->SetTexture(0, nullptr);
-    t->Release();
+    g_TextureMgr.ReleaseTexture(white);
+    g_TextureMgr.Close();
 }
 
 TEST_F(Screen, FogRequestNeedsTheRecordFlagAndTheSettings) {

@@ -11,6 +11,7 @@
 #include "Interim/SettingsHooks.h"
 #include "Libraries/GraphicDK/Sources/TEXture/TEXstruct.h"
 #include "PCShell/PCgamesettings.h"
+#include "Source/PCGraphics/PCRender.h"
 #include "Source/PCTextureMgr/PCTextureMgr.h"
 #include "fixtures/GraphicsFixture.h"
 
@@ -29,8 +30,15 @@ Pixel FromEngine(uint32_t c) {
 class TextureMgr : public gfxtest::DeviceTest {
 protected:
     void SetUp() override {
-        DeviceTest::SetUp();
         PC_CreateGameSettings();
+        Settings().m.st_Video.l_Width = static_cast<int32_t>(width_);
+        Settings().m.st_Video.l_Height = static_cast<int32_t>(height_);
+        Settings().m.st_Video.l_FullScreen = 0;
+        // The renderer's own device, headless, as the driver's init makes it.
+        ASSERT_EQ(g_PCRender.Create(nullptr, nullptr), 0) << "no headless GL device (llvmpipe through EGL is needed)";
+        dev_ = g_PCRender.GetDevice();
+        dev_->AddRef();
+        ASSERT_EQ(dev_->Clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0), S_OK);
         Settings().m.ul_Capabilities2 = 0;
         Settings().m.st_Video.al_Option[GSM_OPT_FULL_TEXTURES] = 1;
         g_TextureMgr.Init(dev_, 500, 150);
@@ -48,6 +56,7 @@ protected:
         PC_DestroyGameSettings();
         Interim_SettingsReset();
         DeviceTest::TearDown();
+        g_PCRender.Destroy();
     }
 
     static GameSettingsMgr& Settings() { return *PC_GetGameSettings(); }
@@ -275,7 +284,6 @@ TEST_F(TextureMgr, ShadowTextureFifteenBindsAndSixteenStopsTheProgram) {
 
 TEST_F(TextureMgr, TheSettingsSwitchReachesTheShadowTextures) {
     Settings().m.ul_Capabilities2 = 1;
-    Interim_gb_RenderDevice = true;
     Settings().m.st_Video.al_Quality[3] = 0;
     GameSettingsVideo v = Settings().m.st_Video;
     v.al_Quality[3] = 2;
@@ -340,6 +348,13 @@ TEST_F(TextureMgr, IndicesOutsideTheTablesAreIgnored) {
         if (bad != -1) Xbox_l_TextureSetPalette(nullptr, 499, -1, 0, bad);  // -1: no source
         // Negative numbers other than -1 name shadow textures.
         if (bad >= 0) g_TextureMgr.BindTexture(0, bad);
+        // The manager's own entries (the palette request reaches them directly).
+        g_TextureMgr.UploadTexture(bad, &d);
+        g_TextureMgr.DeleteTexture(bad);
+        g_TextureMgr.StorePalette(bad == 500 ? 150 : bad, &p);
+        g_TextureMgr.DeletePalette(bad == 500 ? 150 : bad);
+        g_TextureMgr.SetTexturePalette(499, bad == 500 ? 150 : bad, -1);
+        g_TextureMgr.SetTexturePalette(bad, 0, -1);
     }
     const PCTexture* t = g_TextureMgr.GetTexture(499);
     EXPECT_NE(t->mp_Texture, nullptr);

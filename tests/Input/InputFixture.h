@@ -105,7 +105,6 @@ struct InputTest : testing::Test {
         Video().l_Width = 800;
         Video().l_Height = 600;
         Video().l_FullScreen = 0;
-        Interim_gul_Screenshots = 0;
         ENG_gb_Paused = 0;
         ENG_gb_Quit = 0;
         ENG_gb_InMainLoop = 0;

@@ -1,6 +1,11 @@
 // What the devices send to the menu pages: keys, pointer motion, clicks and
 // double clicks, and the text entry of the create-profile page.
+#include <algorithm>
+#include <filesystem>
+
 #include "Input/InputFixture.h"
+#include "PCShell/PCmain.h"
+#include "Source/PCGraphics/PCRender.h"
 
 using namespace inputtest;
 
@@ -162,14 +167,28 @@ TEST_F(MenuFeed, TextEntryReadsWindowKeyUpsAndNoGameKeys) {
 }
 
 TEST_F(MenuFeed, PrintScreenTakesAScreenshotEveryFrameItIsHeld) {
+    // The window's device writes them into the game's folder.
+    ASSERT_TRUE(PCRender_HasDevice());
+    auto shots = [] {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(PC_GetCurrentDir())) {
+            const std::string n = e.path().filename().string();
+            if (n.rfind("Screenshot", 0) == 0) names.push_back(e.path().string());
+        }
+        return names;
+    };
+    const size_t before = shots().size();
     Key(kPrint, true);
     Interim_gst_Menus.ul_PageCount = 0;
     Frame();
     Frame();
-    EXPECT_EQ(Interim_gul_Screenshots, 2u);
+    EXPECT_EQ(shots().size(), before + 2);
     Key(kPrint, false);
     Frame();
-    EXPECT_EQ(Interim_gul_Screenshots, 2u);
+    std::vector<std::string> after = shots();
+    EXPECT_EQ(after.size(), before + 2);
+    std::sort(after.begin(), after.end());
+    for (size_t i = before; i < after.size(); ++i) std::filesystem::remove(after[i]);
 }
 
 TEST_F(MenuFeed, KeyNamesArePublishedInBothSections) {

@@ -1,6 +1,9 @@
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "Meshes/DrawFixture.h"
+#include "Libraries/ENGine/Sources/MoDiFier/MDFstruct.h"
 #include "PCShell/PCgamesettings.h"
 
 namespace drawtest {
@@ -123,13 +126,20 @@ TEST_F(Drawing, CameraRelativeAndBillboardMatrices) {
 TEST_F(Drawing, HiddenObjectOnlyAppliesAndRemovesItsModifiers) {
     MeshRecord* m = Triangle();
     OBJ_tdst_GameObject* o = Object(m, nullptr, 0x7000);
+    // A mesh-pass modifier whose type records what it is given.
+    static std::vector<std::string> calls;
+    calls.clear();
+    MDF_tdst_ModifierDesc type{};
+    type.pfn_Apply = [](MDF_tdst_Modifier*, void*) { calls.push_back("apply"); };
+    type.pfn_Unapply = [](MDF_tdst_Modifier*, void*) { calls.push_back("unapply"); };
     auto* modifier = OBJ_New<MDF_tdst_Modifier>();
+    modifier->pst_Type = &type;
+    modifier->pst_GO = o;
     o->pst_Extended->pst_Modifiers = modifier;
     o->pst_Base->pst_Visual->ul_DrawMask &= ~0x8u;
     display->ul_DefaultDrawFlags &= ~0x8u;
     DSP_DrawObject(o);
-    EXPECT_EQ(Count("MDF_ApplyChain"), 1u);
-    EXPECT_EQ(Count("MDF_UnapplyChain"), 1u);
+    EXPECT_EQ(calls, (std::vector<std::string>{"apply", "unapply"}));
     EXPECT_TRUE(Of({10, 12}).empty());
     o->pst_Extended->pst_Modifiers = nullptr;
     OBJ_Free(modifier);

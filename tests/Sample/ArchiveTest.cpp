@@ -11,6 +11,8 @@
 #include "Extern/Base/common/src/base/streamreader.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGinit.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
+#include "Libraries/ENGine/Sources/MoDiFier/MDFmodifier_GEN.h"
+#include "Libraries/ENGine/Sources/MoDiFier/MDFwind.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJloa.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 #include "Libraries/ENGine/Sources/Text/TEXTload.h"
@@ -195,6 +197,62 @@ TEST_F(SampleArchive, TheWorldListLoadsItsWorldAndObjectsFromTheirStreams) {
             }
         }
     }
+}
+
+TEST_F(SampleArchive, TheWorldsObjectsCarryTheirModifierChains) {
+    const uint32_t list_key = KeyOf(*OfKind(manifest_, "worldlist").at(0));
+    try {
+        WOR_LoadUniverse(BIG_gst.st_ToSave.ul_UniverseKey);
+        WOR_LoadWorldList(list_key, 0);
+    } catch (const Fatal& f) {
+        FAIL() << f.message;
+    }
+    const std::map<std::string, uint32_t> types = {{"WindField", MDF_C_Type_WindField},
+                                                   {"Pendulum", MDF_C_Type_Pendulum},
+                                                   {"GlowHalo", MDF_C_Type_GlowHalo},
+                                                   {"Shadow", MDF_C_Type_Shadow},
+                                                   {"SoundEvents", MDF_C_Type_SoundEvents}};
+    std::map<std::string, const OBJ_tdst_GameObject*> by_name;
+    size_t chains = 0;
+    for (const Section* s : OfKind(manifest_, "object")) {
+        SCOPED_TRACE(s->header);
+        auto* o = static_cast<const OBJ_tdst_GameObject*>(OBJ_p_LoadedForKey(KeyOf(*s)));
+        ASSERT_NE(o, nullptr);
+        by_name[samplegame::Unquote(s->Get("name"), *s)] = o;
+        const MDF_tdst_Modifier* m = o->pst_Extended ? o->pst_Extended->pst_Modifiers : nullptr;
+        for (const samplegame::Field* f : s->All("modifier")) {
+            ASSERT_NE(m, nullptr) << f->value;
+            EXPECT_EQ(m->pst_Type->ul_Type, types.at(samplegame::Words(f->value).at(0)));
+            EXPECT_EQ(m->pst_GO, o);
+            m = m->pst_Next;
+        }
+        EXPECT_EQ(m, nullptr);  // the whole chain and nothing else
+        chains += s->All("modifier").empty() ? 0 : 1;
+    }
+    EXPECT_GE(chains, 6u);
+
+    // Key fields, as the manifest gives them.
+    auto data = [&](const char* name) { return by_name.at(name)->pst_Extended->pst_Modifiers->p_Data; };
+    const WindSource* breeze = static_cast<const MDF_tdst_WindField*>(data("SeaBreeze"))->pst_Source;
+    EXPECT_FLOAT_EQ(breeze->f_MaxStrength, 1.5f);
+    EXPECT_FLOAT_EQ(breeze->f_HalfWidth, 30.0f);
+    const auto* pendulum = static_cast<const MDF_tdst_Pendulum*>(data("Crate"));
+    EXPECT_FLOAT_EQ(pendulum->f_PivotFollow, 0.8f);
+    EXPECT_FLOAT_EQ(pendulum->f_WindFactor, 3.0f);
+    EXPECT_FLOAT_EQ(static_cast<const MDF_tdst_GlowHalo*>(data("Lantern"))->f_Size, 1.5f);
+    EXPECT_EQ(static_cast<const MDF_tdst_Shadow*>(data("Cart"))->pst_Owner, by_name.at("Cart"));
+    const auto* ambience = static_cast<const MDF_tdst_SoundEvents*>(data("HarbourAmbience"));
+    EXPECT_EQ(ambience->ul_EnterCount, 1u);
+    EXPECT_EQ(ambience->ul_ExitCount, 1u);
+    EXPECT_FLOAT_EQ(ambience->st_EnterZone.pf_Data[3], 12.0f);
+
+    // The objects' reinit entered the breeze's source in the wind list.
+    const WindList* list = WindList_Get();
+    ASSERT_NE(list, nullptr);
+    bool listed = false;
+    for (void* const* e = list->p_Table; e && e < list->p_NextElem; ++e) listed = listed || *e == breeze;
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(breeze->pst_Owner, by_name.at("SeaBreeze"));
 }
 
 TEST_F(SampleArchive, TheUniverseLoadsTheFirstListAndEveryFrameDrawsIt) {

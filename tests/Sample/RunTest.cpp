@@ -1,6 +1,7 @@
 // The launcher runs the game on the sample folder, as `make run` does without
 // a display.
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "PCShell/PCprofiles.h"
@@ -95,6 +96,42 @@ TEST_F(SampleRun, RunsHeadlessKeepsItsProfileAndStopsWithoutTheEngineArchive) {
     EXPECT_EQ(Read("QARError.DAT"), std::string("\xC8\0\0\0", 4));
     EXPECT_FALSE(Exists("TarvoSM"));
     EXPECT_EQ(Read(profile), saved);
+}
+
+// The device opens headless, every frame is cleared to the world's background
+// colour and presented, and the harness takes the 30th picture.
+TEST_F(SampleRun, TheThirtiethPictureShowsTheWorldsBackgroundColour) {
+    ASSERT_TRUE(game_.Built()) << game_.output();
+    ProcessResult r = testsupport::RunProcess(game_ / "TarvoOfOstrel", {}, game_.path(),
+                                              {{"QAR_HEADLESS", "1"}, {"QAR_FRAMES", "40"},
+                                               {"QAR_SCREENSHOT_AT", "30"}, {"QAR_RUNTIME_DIR", runtime_.path()}});
+    ASSERT_EQ(r.status, 0) << r.output;
+    const std::string log = Read("QAR.LOG");
+    EXPECT_NE(log.find("Device successfully created\r\n\r\n  Device information\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("  Current mode           : 800x600 [D3DFMT_A8R8G8B8] "), std::string::npos) << log;
+    EXPECT_EQ(log.find("[D3DError]"), std::string::npos) << log;
+    ASSERT_TRUE(Exists("Screenshot0000.BMP"));
+    EXPECT_FALSE(Exists("Screenshot0001.BMP"));
+    const std::string bmp = Read("Screenshot0000.BMP");
+    ASSERT_GE(bmp.size(), 54u);
+    auto u32 = [&](size_t at) {
+        uint32_t v = 0;
+        for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(bmp[at + i]);
+        return v;
+    };
+    ASSERT_EQ(u32(18), 800u);
+    ASSERT_EQ(u32(22), 600u);
+    ASSERT_EQ(static_cast<uint8_t>(bmp[28]), 24);
+    const size_t offset = u32(10), row = 800 * 3;
+    ASSERT_EQ(bmp.size(), offset + row * 600);
+    // Engine colour 0x00304060: red 0x60, green 0x40, blue 0x30; rows hold blue, green, red.
+    for (size_t y = 0; y < 600; ++y) {
+        for (size_t x = 0; x < 800; ++x) {
+            const uint8_t* p = reinterpret_cast<const uint8_t*>(bmp.data()) + offset + y * row + x * 3;
+            ASSERT_TRUE(std::abs(p[0] - 0x30) <= 2 && std::abs(p[1] - 0x40) <= 2 && std::abs(p[2] - 0x60) <= 2)
+                << x << "," << y << ": " << int(p[2]) << " " << int(p[1]) << " " << int(p[0]);
+        }
+    }
 }
 
 }  // namespace

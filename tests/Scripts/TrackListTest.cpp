@@ -193,6 +193,10 @@ TEST_F(TrackLists, FilesReadIntoTheirRecords) {
         for (int i = 0; i < 4; ++i) b.events.push_back(Key(0x0001, Floats({float(i), 0, 0})));
         mirrored.tracks = {a, b};
     }
+    TrackList ends;
+    ends.tracks = {Track{}};
+    ends.tracks[0].events = {Key(0x0041, Floats({1, 2, 3, 4, 5, 6})),
+                             Key(0x0004, tracktools::MatrixBytes(worldtools::Matrix::Translation(1, 2, 3)))};
     TrackList curve;
     curve.tracks = {Track{}};
     curve.tracks[0].events = {Key(0x0009, Join({Floats({1, 2, 3}), Shorts({2, 0}), Floats({0.5f, 0.25f, 2.0f})}))};
@@ -300,6 +304,28 @@ TEST_F(TrackLists, FilesReadIntoTheirRecords) {
              std::memcpy(&n, p + 12, 4);
              EXPECT_EQ(n, 2u);
              EXPECT_EQ(FloatsAt(p + 16, 3), (std::vector<float>{0.5f, 0.25f, 2.0f}));
+             const EVE_Event* e = &t.pst_AllEvents[0];
+             EXPECT_EQ(reinterpret_cast<const uint8_t*>(EVE_EventDataGet(&t, e)), p);
+             EXPECT_EQ(EVE_EventTimeCurveGet(&t, e), p + 12);
+             // Rate 0.5 until 0.25, then 2.
+             EXPECT_FLOAT_EQ(EVE_EventTimeWarp(&t, e, 0.1f), 0.05f);
+             EXPECT_FLOAT_EQ(EVE_EventTimeWarp(&t, e, 0.25f), 0.125f);
+             EXPECT_FLOAT_EQ(EVE_EventTimeWarp(&t, e, 0.5f), 0.625f);
+         }},
+        {"an end value and a matrix", Form::File, ends,
+         [](const EVE_TrackData& d) {
+             const EVE_Track& t = d.pst_AllTracks[0];
+             ASSERT_EQ(t.uw_NumEvents, 2);
+             const auto* end = EVE_EventEndValueGet(&t, &t.pst_AllEvents[0]);
+             ASSERT_NE(end, nullptr);
+             EXPECT_EQ(FloatsAt(end, 3), (std::vector<float>{4, 5, 6}));
+             EXPECT_EQ(EVE_EventTimeCurveGet(&t, &t.pst_AllEvents[0]), nullptr);
+             EXPECT_FLOAT_EQ(EVE_EventTimeWarp(&t, &t.pst_AllEvents[0], 0.3f), 0.3f);
+             const auto* m = EVE_EventMatrixGet(&t, &t.pst_AllEvents[1]);
+             ASSERT_NE(m, nullptr);
+             const tracktools::Bytes want = tracktools::MatrixBytes(worldtools::Matrix::Translation(1, 2, 3));
+             EXPECT_EQ(std::memcmp(m, want.data(), want.size()), 0);
+             EXPECT_EQ(EVE_EventDataGet(&t, &t.pst_AllEvents[1]), nullptr);
          }},
     };
     for (const ReadCase& c : cases) {

@@ -14,6 +14,7 @@
 #include "PCShell/PCgamesettings.h"
 #include "PCShell/PClog.h"
 #include "ProfileWriter.h"
+#include "Source/PCGraphics/PCRender.h"
 #include "SettingsFixture.h"
 
 using qartools::HardwareDesc;
@@ -172,10 +173,14 @@ TEST_F(GameSettings, ShadowCapsFollowTheBackBufferFormat) {
     struct Case {
         uint32_t back_buffer;
         uint32_t caps2;
-    } cases[] = {{D3DFMT_A8R8G8B8, 7}, {D3DFMT_R5G6B5, 6}, {D3DFMT_X8R8G8B8, 0}};
+    } cases[] = {{D3DFMT_A8R8G8B8, 7}, {D3DFMT_R5G6B5, 6}};
     for (const Case& c : cases) {
-        Interim_gul_BackBufferFormat = c.back_buffer;
+        // The renderer's device of that colour depth.
+        G().m.st_Video.l_Depth = c.back_buffer == D3DFMT_R5G6B5 ? 16 : 32;
+        ASSERT_EQ(g_PCRender.Create(nullptr, nullptr), 0);
+        ASSERT_EQ(PCRender_GetBackBufferFormat(), c.back_buffer);
         LoadIni(d);
+        g_PCRender.Destroy();
         EXPECT_EQ(G().m.ul_Capabilities2, c.caps2) << c.back_buffer;
     }
 }
@@ -279,7 +284,8 @@ TEST_F(GameSettings, ApplyVideoWithoutADeviceDoesNothing) {
 
 TEST_F(GameSettings, ApplyVideoPassesChangesToTheRenderer) {
     LoadIni(HardwareDesc::Typical());
-    Interim_gb_RenderDevice = true;
+    G().m.ul_Capabilities |= GSM_CAP_FULLSCREEN_GAMMA;
+    ASSERT_EQ(g_PCRender.Create(nullptr, nullptr), 0);
     Take();
     GameSettingsVideo v = G().m.st_Video;
     v.l_Gamma = 40;
@@ -287,7 +293,8 @@ TEST_F(GameSettings, ApplyVideoPassesChangesToTheRenderer) {
     v.al_Option[GSM_OPT_SPECIAL_PASS] = 0;
     v.l_Frequency = 0;  // never taken from the block
     EXPECT_FALSE(G().ApplyVideo(v));
-    EXPECT_EQ(Take(), (std::vector<Call>{{"PCRender_SetGammaRamp", 0.4f}, {"PCSpecialPassMgr_ReleaseTarget"}}));
+    EXPECT_EQ(Take(), (std::vector<Call>{{"PCSpecialPassMgr_ReleaseTarget"}}));
+    EXPECT_FLOAT_EQ(g_PCRender.GetGamma(), 0.4f);
     EXPECT_EQ(G().m.st_Video.l_Gamma, 40);
     EXPECT_EQ(G().m.st_Video.l_Frequency, 2);
 
@@ -296,15 +303,21 @@ TEST_F(GameSettings, ApplyVideoPassesChangesToTheRenderer) {
     v.l_Width = 1024;
     v.l_Height = 768;
     EXPECT_TRUE(G().ApplyVideo(v));
-    EXPECT_EQ(Take(), (std::vector<Call>{{"PCRender_SetGammaRamp", 0.4f},
+    // The new mode resets the device, which lets go of the special pass's target.
+    EXPECT_EQ(Take(), (std::vector<Call>{
                                          {"PCSpecialPassMgr_Init"},
-                                         {"PCRender_ApplyWindowStyle"}}));
+                                         {"PCSpecialPassMgr_ReleaseTarget"}}));
     EXPECT_EQ(G().m.st_Video.l_Width, 1024);
+    EXPECT_EQ(PCGraphics_GetScreenWidth(), 1024u);
+    EXPECT_EQ(PCGraphics_GetScreenHeight(), 768u);
 
     v.al_Quality[3] = 2;
     v.al_Option[GSM_OPT_IMMEDIATE] = 0;
     EXPECT_TRUE(G().ApplyVideo(v));  // a change of presentation re-applies the mode
-    EXPECT_EQ(Take(), (std::vector<Call>{{"PCRender_SetGammaRamp", 0.4f}, {"PCRender_ApplyWindowStyle"}}));
+    // Full screen, the new interval resets the device.
+    EXPECT_EQ(Take(), (std::vector<Call>{{"PCSpecialPassMgr_ReleaseTarget"}}));
+    EXPECT_EQ(g_PCRender.GetPresentParams().interval, gfx::PRESENT_INTERVAL_ONE);
+    Xbox_l_Close(nullptr);
 }
 
 TEST_F(GameSettings, Volumes) {

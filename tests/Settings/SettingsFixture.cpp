@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include "Interim/SettingsHooks.h"
+#include "Source/PCGraphics/PCRender.h"
 #include "PCShell/PCdatapack.h"
 #include "PCShell/PCexit.h"
 #include "PCShell/PCgamesettings.h"
@@ -61,8 +62,15 @@ void UseLiveInputManager() {
         desc.vendor_id = 0x045E;
         desc.product_id = 0x028E;
         ASSERT_GE(SDL_JoystickAttachVirtualEx(&desc), 0) << SDL_GetError();
+        // The window's display opens the renderer's device, whose check
+        // writes a capability bit; the settings start without a device and
+        // with their own capabilities, and the tests that need one make it.
+        const uint32_t caps = PC_GetGameSettings() ? PC_GetGameSettings()->m.ul_Capabilities : 0;
         if (!PC_gh_MainWnd) PC_CreateMainWindow();
         ASSERT_NE(PC_gh_MainWnd, nullptr);
+        Xbox_l_Close(nullptr);
+        Interim_SettingsCalls().clear();
+        if (PC_GetGameSettings()) PC_GetGameSettings()->m.ul_Capabilities = caps;
         INO_InitInput(PC_gh_MainWnd);
     }
     PC_gst_InputManager.SetDefaultBindings();

@@ -18,11 +18,12 @@ std::string Text(const qartools::Bytes& b) {
 }
 
 qartools::Bytes FullScreenDefaultProfile(int32_t w, int32_t h, int32_t immediate = 1,
-                                         int32_t eax = 1) {
+                                         int32_t eax = 1, int32_t colour_diffusion = 1) {
     GameSettingsVideo v = qartools::DefaultVideo();
     v.l_Width = w;
     v.l_Height = h;
     v.al_Option[GSM_OPT_IMMEDIATE] = immediate;
+    v.al_Option[GSM_OPT_COLOR_DIFFUSION] = colour_diffusion;
     GameSettingsAudio a = qartools::DefaultAudio();
     a.af_Volume[1] = 0.5f;
     a.l_EAX = eax;
@@ -44,9 +45,10 @@ TEST(StartupSettings, NormalRunWritesTheDefaultProfile) {
     EXPECT_NE(log.find("Version: 1.0\r\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("[Error]"), std::string::npos) << log;
     // Written anew at the exit: the loaded mode and volumes, with option 9 at
-    // 0 (and EAX off, which this sound driver does not offer).
+    // 0 (and EAX off, which this sound driver does not offer); the device
+    // applied the profile, so colour diffusion is off without its [CAPS] key.
     std::string def = game.dir().Read("Profiles/DefaultProfile.DAT");
-    EXPECT_EQ(def, Text(FullScreenDefaultProfile(1024, 768, 0, 0)));
+    EXPECT_EQ(def, Text(FullScreenDefaultProfile(1024, 768, 0, 0, 0)));
 }
 
 TEST(StartupSettings, HardwareWithNoUsableModeEndsWith1001) {

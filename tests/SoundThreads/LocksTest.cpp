@@ -52,10 +52,12 @@ TEST_F(SoundLocks, BeforeInitialisationNothingLocks) {
 
 TEST_F(SoundLocks, CreatedHeldAndRecursive) {
     SND_fn_vInitThreadSnd();
-    EXPECT_FALSE(OtherThreadCanTake());
+    // The tool lock first: the helper takes a lock back, and the sound lock
+    // is never taken while the tool lock is held.
     EXPECT_FALSE(OtherThreadCanTake(true));
     QuitCriticalSectionTool();
     EXPECT_TRUE(OtherThreadCanTake(true));
+    EXPECT_FALSE(OtherThreadCanTake());
     SND_fn_vEnterCriticalSectionThreadSnd_();  // recursion: held twice now
     SND_fn_vMouchardThreadsnd("sndldbin", 365);
     SND_fn_vQuitCriticalSectionThreadSnd();

@@ -5,6 +5,7 @@
 #include "Libraries/AIinterp/Sources/AIengine.h"
 #include "fixtures/ScriptProbe.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGinit.h"
+#include "Libraries/ENGine/Sources/MoDiFier/MDFstruct.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJaccess.h"
 #include "Libraries/ENGine/Sources/WORld/WORupdate.h"
 #include "UniverseFixture.h"
@@ -101,16 +102,36 @@ TEST_F(Update, EveryPassRunsInItsPlaceForEveryActiveWorld) {
     AI_gpst_GlobalInstance = &instance;
     OBJ_tdst_GameObject* scripted = Object(OBJ_C_IdentityFlag_AI | OBJ_C_IdentityFlag_ExtendedObject, world);
     scripttest::g_OnTrack = [](OBJ_tdst_GameObject*) { g_seen.scripts_running_in_main_call = ENG_gb_ScriptsRunning; };
+    // An object with a world-pass and a late-pass modifier whose callbacks
+    // report to the trace.
+    MDF_InitTypeTable();
+    ModifierTypeTable[0].pfn_Apply = [](MDF_tdst_Modifier*, void*) { Interim_Trace("world pass apply"); };
+    ModifierTypeTable[0].pfn_Unapply = [](MDF_tdst_Modifier*, void*) { Interim_Trace("world pass unapply"); };
+    ModifierTypeTable[1].pfn_Apply = [](MDF_tdst_Modifier*, void*) { Interim_Trace("late pass apply"); };
+    ModifierTypeTable[0].pfn_Create = ModifierTypeTable[1].pfn_Create =
+        [](OBJ_tdst_GameObject*, MDF_tdst_Modifier* m, void*) { m->p_Data = nullptr; };
+    ModifierTypeTable[0].pfn_Destroy = ModifierTypeTable[1].pfn_Destroy = MDF_FreeData;
+    OBJ_tdst_GameObject* passer = OBJ_GameObject_Create(OBJ_C_IdentityFlag_ExtendedObject);
+    MDF_tdst_Modifier* first = MDF_Create(passer, 0, nullptr);
+    MDF_tdst_Modifier* second = MDF_Create(passer, 1, nullptr);
+    first->ul_Flags = MDF_C_WorldPass;
+    second->ul_Flags = MDF_C_LatePass;
+    first->pst_Next = second;
+    second->pst_Prev = first;
+    passer->pst_Extended->pst_Modifiers = first;
+    passer->ul_StatusFlags |= OBJ_C_StatusFlag_Live;
+    OBJ_AddToWorld(world, passer, 0);
+    objects.emplace_back(passer, world);
     COL_gb_RefreshBroadPhase = 1;
     world->b_TablesChanged = 1;
     Interim_TraceLog().clear();
 
     ENG_UpdateWorlds();
-    EXPECT_EQ(Trace(), (Names{"COL_SAP_Update", "MDF_WorldPassApplyAll", "COL_SAP_Rebuild",
+    EXPECT_EQ(Trace(), (Names{"COL_SAP_Update", "world pass apply", "COL_SAP_Rebuild",
                               "EVE_PlayWorldTracks", "ANI_UpdateWorld", "DYN_UpdateWorld",
                               "COL_WorldCollisionStep", "COL_ZonePass", "COL_ResolveContacts",
-                              "MDF_ApplyWorldModifiers", "ANI_UpdateWorldSkeletons",
-                              "view 0", "view 2", "MDF_WorldPassUnapplyAll", "AI_DestroyedListReset"}));
+                              "late pass apply", "ANI_UpdateWorldSkeletons",
+                              "view 0", "view 2", "world pass unapply", "AI_DestroyedListReset"}));
     // The global instance ran first, then the world's pass ran the object.
     EXPECT_EQ(AI_gpst_CurrentInstance, scripted->pst_Extended->pst_Ai);
     EXPECT_EQ(g_seen.scripts_running_in_main_call, 1u);
@@ -135,8 +156,7 @@ TEST_F(Update, WhileTheRecorderRewindsItsStepReplacesTheSimulation) {
     world->b_TablesChanged = 0;
     Interim_TraceLog().clear();
     WOR_UpdateWorld(world);
-    EXPECT_EQ(Trace(), (Names{"MDF_WorldPassApplyAll", "EventTrackPlayerManager_WorldStep", "MDF_ApplyWorldModifiers",
-                              "ANI_UpdateWorldSkeletons", "MDF_WorldPassUnapplyAll"}));
+    EXPECT_EQ(Trace(), (Names{"EventTrackPlayerManager_WorldStep", "ANI_UpdateWorldSkeletons"}));
 }
 
 TEST_F(Update, FathersAreUpdatedBeforeTheirChildrenAfterEveryMovingPass) {

@@ -9,6 +9,8 @@
 #include "Interim/Trace.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJcollision.h"
 #include "Libraries/AIinterp/Sources/Events/EVEinit.h"
+#include "Libraries/ENGine/Sources/MoDiFier/MDFmodifier_GEN.h"
+#include "ModifierWriter.h"
 #include "ScriptWriter.h"
 #include "GraphicObjectWriter.h"
 #include "Libraries/GraphicDK/Sources/GEOmetric/GEOobject.h"
@@ -122,7 +124,7 @@ void ExpectRichObject(const OBJ_tdst_GameObject* o, uint32_t version) {
     EXPECT_EQ(e->pst_Design->aul_Objects[0], 111u);
     EXPECT_EQ(e->pst_Design->aul_Tail[4], 120u);  // word 19 takes word 20
     EXPECT_EQ(e->pst_Design->aul_Tail[6], 121u);
-    EXPECT_NE(e->pst_TargetLink, nullptr);
+    EXPECT_NE(e->pst_WindReceiver, nullptr);
 }
 
 TEST_F(GameObjectFile, EveryVersionLoads) {
@@ -274,8 +276,7 @@ TEST_F(GameObjectFile, SubResourcesAreReferencedByKey) {
     EXPECT_EQ(links[0].ul_First, 0u);
     EXPECT_EQ(links[0].ul_Value, 11u);
     EXPECT_EQ(links[1].pst_Object, nullptr);
-    for (const char* callback : {"GRP_ul_CallbackLoadGroup", "NET_ul_CallbackLoadWaypointLinks",
-                                 "COL_ul_CallbackLoadCollisionData", "COL_ul_CallbackLoadCobSet"}) {
+    for (const char* callback : {"GRP_ul_CallbackLoadGroup", "COL_ul_CallbackLoadCollisionData", "COL_ul_CallbackLoadCobSet"}) {
         EXPECT_EQ(TraceCount(callback), 1u) << callback;
     }
     ASSERT_NE(o->pst_Extended->pst_Light, nullptr);
@@ -347,7 +348,7 @@ TEST_F(GameObjectFile, BlocksOnlyTheirSubsystemCanMeasureEndTheRead) {
         uint8_t extra_flags;
     } cases[] = {
         {"modifier chain", {1, 2, 3, 4}, 0x00},
-        {"target link data", {}, 0x10},
+        {"wind receiver data", {}, 0x10},
     };
     uint32_t key = kVersions;
     for (const Case& c : cases) {
@@ -355,7 +356,7 @@ TEST_F(GameObjectFile, BlocksOnlyTheirSubsystemCanMeasureEndTheRead) {
         d.identity = 0x2100;
         d.modifierChain = c.chain;
         d.extraFlags = c.extra_flags;
-        d.targetLinkData = {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
+        d.targetLinkData = {};  // the receiver's two words are missing
         d.cobSetKey = 0x97;
         d.scriptOrder = 31;
         AddGao(key++, d);
@@ -370,6 +371,7 @@ TEST_F(GameObjectFile, BlocksOnlyTheirSubsystemCanMeasureEndTheRead) {
         EXPECT_EQ(o->pst_Extended->uc_ScriptOrder, 31);
         EXPECT_EQ(TraceCount("COL_ul_CallbackLoadCobSet"), 0u);  // behind the block: not read
         EXPECT_EQ(o->ul_StatusFlags & OBJ_C_StatusFlag_HasCobs, 0u);
+        EXPECT_EQ(o->pst_Extended->pst_Modifiers, nullptr);  // nothing of a damaged chain stays
         OBJ_GameObject_Remove(o, 0);
     }
 }
@@ -388,13 +390,15 @@ TEST_F(GameObjectFile, ReferencesAreQueuedWhereTheFileNamesThem) {
     GaoDesc d;
     d.identity = 0x1000 | 0x4000 | 0x2000;
     d.visual.graphicKey = kMesh;   // before the modifier chain
-    d.modifierChain = {1, 2, 3, 4};
+    // A shadow modifier: its create reaches the shadow manager's interim door.
+    const mdftools::Record shadow{MDF_C_Type_Shadow, 0, mdftools::ShadowBlock({}, Form::File)};
+    d.modifierChain = mdftools::BuildChain(std::span(&shadow, 1));
     AddGao(kObject, d);
     Add(kMesh, meshtools::BuildMesh(meshtools::BoxMesh(1, 1, 1)));
     Open();
     g_mesh_loaded_before_nested = false;
     Interim_gpfn_TraceObserver = [](const char* name) {
-        if (std::string(name) == "MDF_LoadChain") {
+        if (std::string(name) == "ShadowMgr_CreateShadow") {
             LOA_MakeFileRef(kNestedRef, nullptr, LoadNestedRef, LOA_C_NoRegister);
         }
     };

@@ -1,5 +1,6 @@
 #include "WorldsFixture.h"
 
+#include "Libraries/ENGine/Sources/MoDiFier/MDFmodifier_GEN.h"
 #include "Interim/AnimationHooks.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
 #include "fixtures/MeshFiles.h"
@@ -45,18 +46,19 @@ TEST_F(ObjectSetUp, VisualTakesItsReferencesAndFitsItsWords) {
     OBJ_tdst_GameObject* omni = LightObject(3);
     v->pst_RefObject1 = spot;  // a kind-5 light may stay first
     v->pst_RefObject2 = spot;  // but not second: that one must be of kind 3
-    auto* shadow = OBJ_New<MDF_tdst_Modifier>();
-    shadow->i_Type = 6;
-    auto* holder = OBJ_New<MDF_tdst_Modifier>();
-    holder->i_Type = 23;
-    holder->pst_HeldObject = GOBJ_CallAddRef(&testsupport::LoadTestMesh({})->st_Header);
+    MDF_InitTypeTable();
+    MDF_tdst_Modifier* shadow = MDF_Create(o, MDF_C_Type_Shadow, nullptr);
+    MDF_tdst_Modifier* holder = MDF_Create(o, MDF_C_Type_LightShafts, nullptr);
+    auto* shafts = static_cast<MDF_tdst_LightShafts*>(holder->p_Data);
+    shafts->pst_Material = GOBJ_CallAddRef(&testsupport::LoadTestMesh({})->st_Header);
     shadow->pst_Next = holder;
+    holder->pst_Prev = shadow;
     o->pst_Extended->pst_Modifiers = shadow;
 
     WOR_SetUpObject(w, o, 1);
     EXPECT_EQ(mesh->l_RefCount, 1);
     EXPECT_EQ(material->l_RefCount, 1);
-    EXPECT_EQ(holder->pst_HeldObject->l_RefCount, 2);
+    EXPECT_EQ(shafts->pst_Material->l_RefCount, 2);
     EXPECT_EQ(v->pst_RefObject1, spot);
     EXPECT_EQ(v->pst_RefObject2, nullptr);
     ASSERT_NE(v->pul_Words, nullptr);
@@ -76,10 +78,9 @@ TEST_F(ObjectSetUp, VisualTakesItsReferencesAndFitsItsWords) {
     // Each set-up took its references; give back those of the second.
     GOBJ_CallRelease(mesh);
     GOBJ_CallRelease(material);
-    GOBJ_CallRelease(holder->pst_HeldObject);
-    GOBJ_CallRelease(holder->pst_HeldObject);
-    GOBJ_CallRelease(holder->pst_HeldObject);
-    holder->pst_HeldObject = nullptr;
+    // The modifier's destroy gives back the reference it holds.
+    GOBJ_CallRelease(shafts->pst_Material);
+    GOBJ_CallRelease(shafts->pst_Material);
     for (OBJ_tdst_GameObject* x : {spot, omni}) OBJ_GameObject_Remove(x, 0);
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "Libraries/ENGine/Sources/MoDiFier/MDFmodifier_GEN.h"
 #include "Interim/AnimationHooks.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJidentity.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
@@ -126,17 +127,18 @@ TEST_F(Status, HiddenObjectsStayOutOfTheVisibleList) {
 
 TEST_F(Status, ModifierPassListsHoldAnObjectOnce) {
     OBJ_tdst_GameObject* o = OBJ_GameObject_Create(0x2000);
-    MDF_tdst_Modifier* a = OBJ_New<MDF_tdst_Modifier>();
-    MDF_tdst_Modifier* b = OBJ_New<MDF_tdst_Modifier>();
-    a->ul_Flags = MDF_C_Flag_SecondPass;
-    b->ul_Flags = MDF_C_Flag_WorldPass | MDF_C_Flag_SecondPass;
+    MDF_InitTypeTable();
+    MDF_tdst_Modifier* a = MDF_Create(o, MDF_C_Type_Mirror, nullptr);
+    MDF_tdst_Modifier* b = MDF_Create(o, MDF_C_Type_Mirror, nullptr);
+    a->ul_Flags = MDF_C_LatePass;
+    b->ul_Flags = MDF_C_WorldPass | MDF_C_LatePass;
     a->pst_Next = b;
     o->pst_Extended->pst_Modifiers = a;
     OBJ_AddToWorld(w, o, 0);
     MDF_RegisterWorldPasses(o, w);
     MDF_RegisterWorldPasses(o, w);
-    EXPECT_EQ(Objects(w->ast_FlagTables[WOR_Table_ModifierPass]).size(), 1u);
-    EXPECT_EQ(Objects(w->ast_FlagTables[WOR_Table_SecondModifier]).size(), 1u);
+    EXPECT_EQ(Objects(w->ast_FlagTables[WOR_Table_WorldPass]).size(), 1u);
+    EXPECT_EQ(Objects(w->ast_FlagTables[WOR_Table_LatePass]).size(), 1u);
     OBJ_RemoveFromActiveTables(o, w);
     EXPECT_EQ(TablesOf(o), Names{});
 }

@@ -1,7 +1,9 @@
+#include "Libraries/ENGine/Sources/MoDiFier/MDFmodifier_GEN.h"
+#include "ModifierWriter.h"
 #include "WorldsFixture.h"
 
 #include "Interim/CollisionHooks.h"
-#include "Interim/EngineCoreHooks.h"
+#include "Libraries/ENGine/Sources/NETworks/NETload.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
 #include "PCShell/PCtimer.h"
 #include "fixtures/RecordingDriver.h"
@@ -52,6 +54,8 @@ protected:
         scripted.scriptParams[11] = kFather;
         scripted.scriptParams[12] = 0x0BADBAD0;  // not in the archive: stays a key
         scripted.scriptParams[20] = 77;
+        const mdftools::Record mirror{MDF_C_Type_Mirror, 0, mdftools::MirrorBlock({}, form)};
+        scripted.modifierChain = mdftools::BuildChain(std::span(&mirror, 1));
         AddGao(kScripted, scripted, form);
 
         GaoDesc hidden;
@@ -155,14 +159,21 @@ TEST_F(WorldFile, EmptyWorldLoads) {
 TEST_F(WorldFile, WorldWithObjectsLoadsAndSetsThemUp) {
     AddStandardWorld();
     Open();
+    static int reinits = 0;
+    reinits = 0;
+    ModifierTypeTable[MDF_C_Type_Mirror].pfn_Reinit = [](MDF_tdst_Modifier*) { ++reinits; };
     WOR_tdst_World* w = WOR_World_Load(kWorld, 1);
     ExpectStandardWorld(w);
     // The animated object handed its data over; its script and tracks were
     // reinitialised because reinit was asked.
     EXPECT_EQ(TraceCount("ACT_HandOverObject"), 1u);
-    // Every object was put back to its initial state, the child's father
-    // once more before the child: six reinitialised modifier chains.
-    EXPECT_EQ(TraceCount("MDF_ReinitChain"), 6u);
+    // Every object was put back to its initial state: the scripted object's
+    // chain once.
+    EXPECT_EQ(reinits, 1);
+    const auto* with_chain = static_cast<const OBJ_tdst_GameObject*>(OBJ_p_LoadedForKey(kScripted));
+    ASSERT_NE(with_chain, nullptr);
+    ASSERT_NE(with_chain->pst_Extended->pst_Modifiers, nullptr);
+    EXPECT_EQ(with_chain->pst_Extended->pst_Modifiers->pst_Type->ul_Type, MDF_C_Type_Mirror);
 
     // The post-load pass turns the script parameters' object keys into the
     // loaded objects' addresses; keys the archive lacks stay.

@@ -28,8 +28,8 @@ TEST_F(WorldRecord, LoadedAndFullWorldsGetTheirTables) {
     EXPECT_EQ(full->st_ActivObjects.p_LastPointer - full->st_ActivObjects.p_Table + 1, 1000);
     EXPECT_EQ(full->ast_FlagTables[WOR_Table_BoneChain].p_LastPointer - full->ast_FlagTables[WOR_Table_BoneChain].p_Table + 1,
               32);
-    EXPECT_EQ(full->ast_FlagTables[WOR_Table_ModifierPass].p_LastPointer -
-                  full->ast_FlagTables[WOR_Table_ModifierPass].p_Table + 1,
+    EXPECT_EQ(full->ast_FlagTables[WOR_Table_WorldPass].p_LastPointer -
+                  full->ast_FlagTables[WOR_Table_WorldPass].p_Table + 1,
               150);
     ASSERT_NE(full->pst_BroadPhase, nullptr);
     for (COL_tdst_SAPAxis* axis : full->pst_BroadPhase->apst_Axes) EXPECT_NE(axis->p_Pairs, nullptr);

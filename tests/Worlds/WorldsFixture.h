@@ -16,6 +16,7 @@
 #include "Interim/Hooks.h"
 #include "Interim/Trace.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
+#include "Libraries/ENGine/Sources/MoDiFier/MDFstruct.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJaccess.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJgameobject.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJload.h"
@@ -94,6 +95,7 @@ protected:
         LOA_InitTables();
         TAB_InitRegistry();
         TEX_InitList();  // visuals take shared textures
+        MDF_InitTypeTable();
         Interim_TraceLog().clear();
         Interim_TraceEnable(true);
     }

@@ -10,6 +10,7 @@
 #include "HardwareIniWriter.h"
 #include "ImageFileWriter.h"
 #include "MeshWriter.h"
+#include "ModifierWriter.h"
 #include "Platform/Kernel/ProfileStrings.h"
 #include "ProfileWriter.h"
 #include "WorldWriter.h"
@@ -249,5 +250,15 @@ int main(int argc, char** argv) {
     project.localised = 1;
     Seed("soundproject", "map", qartools::BuildSoundProject(project));
 
+    // Modifier chains (0 archive, 1 stream) and the network files.
+    for (uint8_t form = 0; form < 2; ++form) {
+        const auto records = mdftools::EveryTypeRecords(form ? worldtools::Form::Stream : worldtools::Form::File);
+        Seed("modifiers", form ? "chain-stream" : "chain-archive", Tagged(form, mdftools::BuildChain(records, true)));
+    }
+    const uint32_t networks[] = {0x51000001, 0, 0x51000003};
+    Seed("modifiers", "network-list", Tagged(2, mdftools::BuildNetworkList(networks)));
+    Seed("modifiers", "network", Tagged(3, mdftools::BuildNetwork(0x51000004, 7)));
+    Seed("modifiers", "waypoint-links",
+         Tagged(4, mdftools::BuildWaypointLinks({{0x51000001, {{1, 0x51000005, 2, 3}, {4, 0xFFFFFFFFu, 5, 6}}, {}}})));
     return 0;
 }

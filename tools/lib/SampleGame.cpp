@@ -16,6 +16,7 @@
 
 #include "DataPackWriter.h"
 #include "MeshWriter.h"
+#include "ModifierWriter.h"
 #include "PackFileWriter.h"
 #include "ScriptWriter.h"
 #include "SoundProjectWriter.h"
@@ -331,6 +332,13 @@ std::string Hex(uint32_t v) {
     return text;
 }
 
+// A modifier of an object's chain: its type and its "name=value" parameters.
+struct ModifierSpec {
+    const Field* f = nullptr;
+    std::string type;
+    std::map<std::string, std::string> params;
+};
+
 struct Object {
     const Section* s = nullptr;
     uint32_t key = 0, world = 0, father = worldtools::kNoKey;
@@ -338,7 +346,102 @@ struct Object {
     std::optional<std::array<float, 3>> look_at;
     bool has_father = false, placed = false;
     worldtools::GaoDesc desc;
+    std::vector<ModifierSpec> modifiers;
 };
+
+// The types a manifest can give an object, and the parameters each takes.
+const std::map<std::string, std::set<std::string>> kModifierParams = {
+    {"WindField", {"min", "max", "width", "depth", "frequency", "wander"}},
+    {"Pendulum", {"follow", "timescale", "wind"}},
+    {"GlowHalo", {"size", "min", "max", "push", "z"}},
+    {"Shadow", {"texture"}},
+    {"SoundEvents", {"enter", "exit", "radius"}},
+};
+
+ModifierSpec ParseModifier(const Field& f, const Section& s) {
+    std::vector<std::string> words = Words(f.value);
+    if (words.empty() || !kModifierParams.count(words[0])) {
+        s.Fail("\"modifier\" names a type: WindField, Pendulum, GlowHalo, Shadow or SoundEvents", f.line);
+    }
+    ModifierSpec m{&f, words[0], {}};
+    const std::set<std::string>& known = kModifierParams.at(m.type);
+    for (size_t i = 1; i < words.size(); ++i) {
+        const size_t eq = words[i].find('=');
+        if (eq == std::string::npos || !known.count(words[i].substr(0, eq))) {
+            s.Fail(m.type + " takes no parameter \"" + words[i] + "\"", f.line);
+        }
+        m.params[words[i].substr(0, eq)] = words[i].substr(eq + 1);
+    }
+    return m;
+}
+
+float Param(const ModifierSpec& m, const Section& s, const char* name, float fallback) {
+    auto it = m.params.find(name);
+    if (it == m.params.end()) return fallback;
+    float v = 0;
+    auto [end, ec] = std::from_chars(it->second.data(), it->second.data() + it->second.size(), v);
+    if (ec != std::errc() || end != it->second.data() + it->second.size()) {
+        s.Fail(m.type + ": \"" + name + "\" takes a number", m.f->line);
+    }
+    return v;
+}
+
+uint32_t KeyParam(const ModifierSpec& m, const Section& s, const char* name, uint32_t fallback) {
+    auto it = m.params.find(name);
+    return it == m.params.end() ? fallback : ParseNumber(it->second, *m.f, s);
+}
+
+// The chain records of an object, in the form its file is written in.
+std::vector<mdftools::Record> ModifierRecords(const Object& o, Form form) {
+    std::vector<mdftools::Record> out;
+    for (const ModifierSpec& m : o.modifiers) {
+        const Section& s = *o.s;
+        if (m.type == "WindField") {
+            mdftools::WindFieldDesc d;
+            d.minStrength = Param(m, s, "min", 0.0f);
+            d.maxStrength = Param(m, s, "max", 1.0f);
+            d.levelRandomness = d.bias = d.jitter = 0.0f;
+            d.strengthFrequency = Param(m, s, "frequency", 1.0f);
+            d.halfWidth = Param(m, s, "width", 10.0f);
+            d.halfDepth = Param(m, s, "depth", 10.0f);
+            d.noiseAmplitude = Param(m, s, "wander", 0.0f);
+            d.noiseFrequency = 1.0f;
+            out.push_back({27, 0, mdftools::WindFieldBlock(d)});
+        } else if (m.type == "Pendulum") {
+            mdftools::PendulumDesc d;
+            d.flags = 0x8;
+            d.pivotFollow = Param(m, s, "follow", 1.0f);
+            d.timeScale = Param(m, s, "timescale", 1.0f);
+            d.gravity = {0, 0, -10};
+            d.limits.clear();
+            d.windFactor = Param(m, s, "wind", 2.0f);
+            out.push_back({22, 0, mdftools::PendulumBlock(d, form)});
+        } else if (m.type == "GlowHalo") {
+            mdftools::GlowHaloDesc d;
+            d.value = 0.3f;
+            d.size = Param(m, s, "size", 4.0f);
+            d.push = Param(m, s, "push", 1.0f);
+            d.offset = {0, 0, Param(m, s, "z", 0.0f)};
+            d.minIntensity = Param(m, s, "min", 255.0f);
+            d.maxIntensity = Param(m, s, "max", 255.0f);
+            out.push_back({32, 0, mdftools::GlowHaloBlock(d)});
+        } else if (m.type == "Shadow") {
+            mdftools::ShadowDesc d;
+            d.flags = 0x45184;
+            d.textureKey = KeyParam(m, s, "texture", 0);
+            out.push_back({6, 0, mdftools::ShadowBlock(d, form)});
+        } else if (m.type == "SoundEvents") {
+            mdftools::SoundEventsDesc d;
+            d.enter = {{KeyParam(m, s, "enter", 0xFFFFFFFFu), 2}};
+            d.exit.clear();
+            if (m.params.count("exit")) d.exit = {{KeyParam(m, s, "exit", 0xFFFFFFFFu), 2}};
+            d.enterZone = {2, {0, 0, 0, Param(m, s, "radius", 5.0f)}};
+            d.exitZone = {2, {0, 0, 0, Param(m, s, "radius", 5.0f) * 1.5f}};
+            out.push_back({15, 0, mdftools::SoundEventsBlock(d)});
+        }
+    }
+    return out;
+}
 
 struct World {
     const Section* s = nullptr;
@@ -586,7 +689,7 @@ private:
 
     void ReadObject(const Section& s) {
         s.OnlyFields({"world", "name", "identity", "status", "position", "father", "local", "refers", "box", "script",
-                      "graphic", "material", "look_at"});
+                      "graphic", "material", "look_at", "modifier"});
         Object o;
         o.s = &s;
         o.key = Key(s);
@@ -648,6 +751,10 @@ private:
             std::vector<float> b = ParseFloats(*f, s, 6);
             d.volume[0] = Vec3{b[0], b[1], b[2]};
             d.volume[1] = Vec3{b[3], b[4], b[5]};
+        }
+        for (const Field* f : s.All("modifier")) {
+            if (!(d.identity & kExtendedObject)) s.Fail("a modifier chain lives in the extended part: add ExtendedObject", f->line);
+            o.modifiers.push_back(ParseModifier(*f, s));
         }
         object_order_.push_back(o.key);
         objects_[o.key] = std::move(o);
@@ -1020,6 +1127,8 @@ private:
         worldtools::GaoDesc d = o.desc;
         d.matrix = Matrix::Translation(o.position[0], o.position[1], o.position[2]);
         if (o.look_at) LookAt(d.matrix, o.position, *o.look_at, *o.s);
+        const std::vector<mdftools::Record> chain = ModifierRecords(o, form);
+        d.modifierChain = mdftools::BuildChain(chain);
         return worldtools::BuildGao(d, form);
     }
 

@@ -8,7 +8,7 @@ using worldtools::ByteWriter;
 
 namespace {
 
-constexpr uint16_t kEncInline = 0x0100, kEncByteDuration = 0x0200, kEncSharedFlags = 0x0800,
+constexpr uint16_t kEncByteDuration = 0x0200, kEncSharedFlags = 0x0800,
                    kEncSharedType = 0x1000, kEncOneSize = 0x2000;
 constexpr uint16_t kCompact = 0x8000;
 constexpr uint32_t kTypeMask = 0x17C0, kTypeNodes = 0x0040, kTypeKeys = 0x0080, kMirrored = 0x0020;

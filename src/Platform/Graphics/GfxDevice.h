@@ -332,6 +332,11 @@ public:
 // that is a CreateDevice failure).
 System* CreateSystem();
 
+// Called on the presenting thread after every successful Present of every
+// device (null: nobody). Thread safe to set.
+using PresentObserver = void (*)(Device* device);
+void SetPresentObserver(PresentObserver observer);
+
 // ---------------------------------------------------------------- test seams
 // For tests only.
 namespace seams {

@@ -48,7 +48,12 @@ namespace {
 constexpr uint32_t kVsConstants = 256;
 constexpr uint32_t kPsConstants = 8;
 constexpr uint32_t kMaxStride = 1024;
+// The part of the half-pixel shift in y left out: 1/256 of a pixel, one step
+// of the rasteriser's sub-pixel grid, so that snapping does not undo it.
+constexpr float kTieNudge = 1.0f / 128.0f;
 constexpr uint32_t kMaxElements = 16;
+
+std::atomic<PresentObserver> g_present_observer{nullptr};
 
 // Test seams.
 std::atomic<bool> g_refusing_adapter{false};
@@ -1195,6 +1200,7 @@ Result GlDevice::Present() {
         ctx_->Swap();
     }
     BindTargets();
+    if (PresentObserver observer = g_present_observer.load()) observer(this);
     return S_OK;
 }
 
@@ -1855,7 +1861,11 @@ void GlDevice::ApplyStateBlock() {
     b.viewport[2] = static_cast<float>(vp_.width);
     b.viewport[3] = static_cast<float>(vp_.height);
     b.pixel[0] = 1.0f / static_cast<float>(vp_.width);
-    b.pixel[1] = 1.0f / static_cast<float>(vp_.height);
+    // A little less than half a pixel down: centres that fall exactly on a
+    // top edge are then inside and those on a bottom edge outside, as the
+    // engine's rasterisation rule has it (GL breaks those ties the other way
+    // in y).
+    b.pixel[1] = (1.0f - kTieNudge) / static_cast<float>(vp_.height);
     b.pixel[2] = clip_control_ ? 0.0f : 1.0f;
     Caps caps;
     GetDeviceCaps(caps);
@@ -2349,6 +2359,8 @@ private:
 }  // namespace
 
 System* CreateSystem() { return new GlSystem; }
+
+void SetPresentObserver(PresentObserver observer) { g_present_observer.store(observer); }
 
 namespace seams {
 

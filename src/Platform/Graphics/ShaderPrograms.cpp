@@ -183,10 +183,11 @@ std::string BuiltinVertexSource(BuiltinVertex kind) {
          "  qar_Fog = qar_col1.a;\n";
     if (kind == BuiltinVertex::Pretransformed) {
         // Pixel x and y (centres on integers), depth z and 1/w go straight to
-        // clip space through the viewport; the half pixel is added here.
+        // clip space through the viewport; the half pixel is added here (a
+        // 256th less in y, so that ties on horizontal edges fall as in x).
         s += "  float w = qar_pos.w == 0.0 ? 1.0 : 1.0 / qar_pos.w;\n"
              "  vec2 ndc = vec2((qar_pos.x + 0.5 - qar_viewport.x) * 2.0 / qar_viewport.z - 1.0,\n"
-             "                  1.0 - (qar_pos.y + 0.5 - qar_viewport.y) * 2.0 / qar_viewport.w);\n"
+             "                  1.0 - (qar_pos.y + 0.49609375 - qar_viewport.y) * 2.0 / qar_viewport.w);\n"
              "  vec4 p = vec4(ndc * w, qar_pos.z * w, w);\n"
              "  if (qar_pixel.z != 0.0) { p.y = -p.y; p.z = 2.0 * p.z - p.w; }\n"
              "  gl_Position = p;\n"

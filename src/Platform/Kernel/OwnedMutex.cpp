@@ -2,15 +2,33 @@
 
 #include <pthread.h>
 
+#include <atomic>
 #include <cerrno>
+#include <mutex>
+#include <vector>
+
+#include "Platform/Kernel/Kernel.h"
 
 namespace plat {
 
-// A robust recursive POSIX mutex: the owner-dead answer is the abandoned wait,
-// and EPERM is the non-owner's release.
+// A robust recursive POSIX mutex: the owner-dead answer is the abandoned
+// wait. The owner and the depth are kept here too, so that a release by a
+// thread that does not hold it is refused before it reaches the mutex.
 struct OwnedMutex::Impl {
     pthread_mutex_t m;
+    std::atomic<uint64_t> owner{0};
+    uint32_t depth = 0;  // touched by the owner only
 };
+
+namespace {
+// Mutexes closed while another thread held them: a held POSIX mutex cannot be
+// destroyed, so it is kept (and stays reachable) until the process ends.
+std::mutex g_ClosedLock;
+std::vector<void*>& Closed() {
+    static std::vector<void*> closed;
+    return closed;
+}
+}  // namespace
 
 OwnedMutex::OwnedMutex(bool initially_owned) : impl_(std::make_unique<Impl>()) {
     pthread_mutexattr_t attr;
@@ -23,32 +41,46 @@ OwnedMutex::OwnedMutex(bool initially_owned) : impl_(std::make_unique<Impl>()) {
 }
 
 OwnedMutex::~OwnedMutex() {
-    // A mutex still held by the destroying thread is let go first.
-    while (pthread_mutex_unlock(&impl_->m) == 0) {
+    uint64_t self = CurrentThreadId();
+    if (impl_->owner.load() == self) {
+        while (impl_->depth > 0) Unlock();
+    }
+    if (impl_->owner.load() != 0) {
+        std::lock_guard<std::mutex> g(g_ClosedLock);
+        Closed().push_back(impl_.release());
+        return;
     }
     pthread_mutex_destroy(&impl_->m);
 }
 
-MutexWait OwnedMutex::Lock() {
-    int rc = pthread_mutex_lock(&impl_->m);
-    if (rc == 0) return MutexWait::Acquired;
+namespace {
+MutexWait Taken(OwnedMutex::Impl* impl, int rc) {
+    uint64_t self = CurrentThreadId();
     if (rc == EOWNERDEAD) {
-        pthread_mutex_consistent(&impl_->m);
+        pthread_mutex_consistent(&impl->m);
+        impl->owner = self;
+        impl->depth = 1;
         return MutexWait::Abandoned;
     }
-    return MutexWait::Failed;
-}
-
-MutexWait OwnedMutex::TryLock() {
-    int rc = pthread_mutex_trylock(&impl_->m);
-    if (rc == 0) return MutexWait::Acquired;
-    if (rc == EOWNERDEAD) {
-        pthread_mutex_consistent(&impl_->m);
-        return MutexWait::Abandoned;
+    if (rc != 0) return MutexWait::Failed;
+    if (impl->owner.load() == self) {
+        ++impl->depth;
+    } else {
+        impl->owner = self;
+        impl->depth = 1;
     }
-    return MutexWait::Failed;
+    return MutexWait::Acquired;
 }
+}  // namespace
 
-bool OwnedMutex::Unlock() { return pthread_mutex_unlock(&impl_->m) == 0; }
+MutexWait OwnedMutex::Lock() { return Taken(impl_.get(), pthread_mutex_lock(&impl_->m)); }
+
+MutexWait OwnedMutex::TryLock() { return Taken(impl_.get(), pthread_mutex_trylock(&impl_->m)); }
+
+bool OwnedMutex::Unlock() {
+    if (impl_->owner.load() != CurrentThreadId() || impl_->depth == 0) return false;
+    if (--impl_->depth == 0) impl_->owner = 0;
+    return pthread_mutex_unlock(&impl_->m) == 0;
+}
 
 }  // namespace plat

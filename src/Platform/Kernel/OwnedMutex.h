@@ -28,8 +28,9 @@ public:
     // False (and nothing changed) when the calling thread does not hold it.
     bool Unlock();
 
-private:
     struct Impl;
+
+private:
     std::unique_ptr<Impl> impl_;
 };
 

@@ -355,6 +355,13 @@ void GetClientSize(WindowHandle window, int32_t& width, int32_t& height) {
     if (window) SDL_GetWindowSize(window->sdl, &width, &height);
 }
 
+void SetWindowStyle(WindowHandle window, WindowStyle style, int32_t x, int32_t y, int32_t width, int32_t height) {
+    if (!IsWindow(window)) return;
+    SDL_SetWindowBordered(window->sdl, style == WindowStyle::Popup ? SDL_FALSE : SDL_TRUE);
+    SDL_SetWindowSize(window->sdl, width, height);
+    SDL_SetWindowPosition(window->sdl, x, y);
+}
+
 void SetCursorVisible(bool visible) {
     if (g_video_refs) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
 }

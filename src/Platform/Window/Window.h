@@ -90,6 +90,10 @@ bool IsWindowForeground(WindowHandle window);
 bool IsWindow(WindowHandle window);
 // Client size of the window.
 void GetClientSize(WindowHandle window, int32_t& width, int32_t& height);
+// Gives the window a new style, and its client area (x, y) and size. A mode
+// change never switches the display mode: full screen is a borderless window
+// over the top left of the desktop. Null is ignored.
+void SetWindowStyle(WindowHandle window, WindowStyle style, int32_t x, int32_t y, int32_t width, int32_t height);
 // True when a Shift key is down: while a message is dispatched, as it was
 // when that message was queued, the way key states follow the message queue.
 bool IsShiftHeld();

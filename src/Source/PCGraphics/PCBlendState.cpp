@@ -1,10 +1,10 @@
 #include "Source/PCGraphics/PCBlendState.h"
 
-#include "Interim/RendererHooks.h"
 #include "Libraries/GraphicDK/Sources/DISplay/DSPstruct.h"
 #include "PCShell/PCgamesettings.h"
 #include "Source/PCGraphics/PCPixelShaderMgr.h"
 #include "Source/PCGraphics/PCRenderStateMgr.h"
+#include "Source/PCTextureMgr/PCTextureMgr.h"
 
 PCBlendState g_BlendState;
 
@@ -73,7 +73,7 @@ void PCBlendState::Set(uint32_t m, uint32_t a, int32_t t) {
     mul_Mode = m;
 }
 
-void PCBlendState::SetTextureObject(void* record) {
+void PCBlendState::SetTextureObject(const PCNamedTexture* record) {
     mp_TextureObject = record;
     mul_Dirty |= BLS_DIRTY_SAMPLING;
 }
@@ -143,10 +143,10 @@ void PCBlendState::Apply(uint32_t f) {
     // 1. The texture of stage 0 (a texture number of -1 draws the diffuse
     // colour alone).
     if (mp_TextureObject) {
-        PCTextureMgr_BindTextureObject(0, mp_TextureObject);
+        g_TextureMgr.BindTextureObject(0, mp_TextureObject);
         SetStageOps(gfx::TOP_MODULATE2X, gfx::TOP_MODULATE);
     } else {
-        PCTextureMgr_BindTexture(0, ml_Texture);
+        g_TextureMgr.BindTexture(0, ml_Texture);
         if (ml_Texture == -1)
             SetStageOps(gfx::TOP_SELECTARG2, gfx::TOP_SELECTARG2);
         else
@@ -230,7 +230,7 @@ void PCBlendState::SetDepthBias(float slope_scaled, float bias) {
 void PCBlendState::SetLayerTexture(int32_t texture, uint32_t mode, uint32_t alpha_ref) {
     // Pixel-shader slot of the second material layer.
     constexpr uint32_t kLayerShader = 6;
-    PCTextureMgr_BindTexture(1, texture);
+    g_TextureMgr.BindTexture(1, texture);
     Set(mode & ~BLS_WRITE_ALPHA, alpha_ref, texture);
     g_PixelShaderMgr.Set(kLayerShader);
     if (mp_Device) {
@@ -246,7 +246,7 @@ void PCBlendState::SetLayerTexture(int32_t texture, uint32_t mode, uint32_t alph
 
 void PCBlendState::ClearLayerTexture() {
     g_RenderStateMgr.SetStateBit(RSM_TEXGEN_1, false);
-    PCTextureMgr_BindTexture(1, -1);
+    g_TextureMgr.BindTexture(1, -1);
     g_PixelShaderMgr.Set(0);
 }
 

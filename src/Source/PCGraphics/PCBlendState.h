@@ -8,6 +8,8 @@
 
 #include "Platform/Graphics/GfxDevice.h"
 
+struct PCNamedTexture;
+
 // Blend mode word bits.
 enum : uint32_t {
     BLS_WRAP_U = 0x1,
@@ -60,7 +62,7 @@ public:
     // number (-1 none); a later apply sends what they changed.
     void Set(uint32_t mode, uint32_t alpha_ref, int32_t texture);
     // A named texture of the texture manager, drawn instead of the number.
-    void SetTextureObject(void* record);
+    void SetTextureObject(const PCNamedTexture* record);
     // Binds the texture and sends the changed states for a draw.
     void Apply(uint32_t draw_flags);
     // Everything is sent again at the next apply (each flip, and every pass
@@ -93,7 +95,7 @@ private:
     uint32_t mul_TextureFactor = 0;
     uint32_t mul_AlphaRef = 0;
     int32_t ml_Texture = -1;
-    void* mp_TextureObject = nullptr;
+    const PCNamedTexture* mp_TextureObject = nullptr;
     uint32_t mul_Mode = 0;
     uint32_t mul_OrMask = 0;
     gfx::Device* mp_Device = nullptr;

@@ -12,7 +12,9 @@
 #include "PCShell/PClog.h"
 #include "Source/PCGraphics/PCBlendState.h"
 #include "Source/PCGraphics/PCBufferMgr.h"
+#include "Source/PCGraphics/PCRender.h"
 #include "Source/PCGraphics/PCRenderStateMgr.h"
+#include "Source/PCTextureMgr/PCTextureMgr.h"
 #include "Source/PCGraphics/PCStream.h"
 #include "Source/PCTextureMgr/PCTextureMgr.h"
 
@@ -34,8 +36,6 @@ constexpr uint32_t kScreenDrawFlags = 0x800;
 // capability bit.
 constexpr uint32_t kGlowCapability = 0x10000000;
 constexpr uint32_t kFogCapability = 0x8000;
-
-const float kAspects[7] = {1.0f, 1.0f, 0.75f, 0.5625f, 0.875f, 0.81f, 0.7f};
 
 gfx::Device* Device() { return g_Stream.GetDevice(); }
 
@@ -312,9 +312,9 @@ void Xbox_v_SetRenderTarget(int32_t texture, int32_t clear) {
         PCRender_SetViewport(nullptr, false);
         return;
     }
-    const uint32_t size = PCTextureMgr_GetShadowTextureSize();
+    const uint32_t size = g_TextureMgr.GetShadowSize();
     if (!size) return;
-    PCTextureMgr_SetShadowTarget(static_cast<uint32_t>(texture));
+    g_TextureMgr.SetShadowTarget(static_cast<uint32_t>(texture));
     gfx::Viewport vp;
     vp.x = vp.y = 1;
     vp.width = vp.height = size - 2;
@@ -434,7 +434,7 @@ void Xbox_v_DrawRect2D(float x, float y, float width, float height, uint32_t col
 
 void PCGraphics_DrawQuads2D(float x1, float y1, float x2, float y2, float tu1, float tv1, float tu2, float tv2,
                             uint32_t c0, uint32_t c1, uint32_t c2, uint32_t c3, float angle, uint32_t blend,
-                            void* texture) {
+                            const PCNamedTexture* texture) {
     if (!Device()) return;
     g_BlendState.Set(((blend & 0xF) << BLS_MODE_SHIFT) | BLS_NO_DEPTH_WRITE | BLS_FILTER, 0, -1);
     g_BlendState.SetTextureObject(texture);

@@ -16,6 +16,7 @@ struct DisplayCamera;
 struct MATH_tdst_Matrix;
 struct MATH_tdst_Vector;
 class PCIndexBuffer;
+struct PCNamedTexture;
 
 // ------------------------------------------------------------------ records read here
 
@@ -119,10 +120,10 @@ void Xbox_v_SetRenderTarget(int32_t texture, int32_t clear);
 
 // ------------------------------------------------------------------ other entries
 // One textured screen quad turned by `angle` about its centre, for the menus
-// and the movie player; `texture` is a named texture of the texture manager.
+// and the movie player, with a named texture of the texture manager.
 void PCGraphics_DrawQuads2D(float x1, float y1, float x2, float y2, float tu1, float tv1, float tu2, float tv2,
                             uint32_t c0, uint32_t c1, uint32_t c2, uint32_t c3, float angle, uint32_t blend,
-                            void* texture);
+                            const PCNamedTexture* texture);
 // The water surface's ribbons (a PCRibbonStripSet) over the point array.
 void PCGraphics_DrawRibbonStrips(const void* strips, const MATH_tdst_Vector* points);
 void PCGraphics_DrawQuad(const PCQuadRecord* quad);

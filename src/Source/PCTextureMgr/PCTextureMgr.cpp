@@ -373,15 +373,18 @@ void PCTextureMgr::RestoreAfterReset() {
 }
 
 void PCTextureMgr::UploadTexture(int32_t index, const TextureFileDesc* desc) {
+    if (!mp_Device || !desc || !HasTexture(index)) return;
     PCTexture& t = mast_Textures[index];
     t.ReleaseTextures();
     t.Upload(mp_Device, desc);
 }
 
-void PCTextureMgr::DeleteTexture(int32_t index) { mast_Textures[index].ReleaseTextures(); }
+void PCTextureMgr::DeleteTexture(int32_t index) {
+    if (HasTexture(index)) mast_Textures[index].ReleaseTextures();
+}
 
 void PCTextureMgr::StorePalette(int32_t index, const PaletteListEntry* palette) {
-    if (!palette || !palette->pul_Colors || (palette->uw_Flags & TEX_C_PalNoData)) return;
+    if (!HasPalette(index) || !palette || !palette->pul_Colors || (palette->uw_Flags & TEX_C_PalNoData)) return;
     uint32_t*& block = mapul_Palettes[index];
     if (!block) block = new uint32_t[kPaletteColors]();
     const uint32_t count = (palette->uw_Flags & TEX_C_Pal16) ? 16 : kPaletteColors;
@@ -394,6 +397,7 @@ void PCTextureMgr::StorePalette(int32_t index, const PaletteListEntry* palette) 
 }
 
 void PCTextureMgr::DeletePalette(int32_t index) {
+    if (!HasPalette(index)) return;
     delete[] mapul_Palettes[index];
     mapul_Palettes[index] = nullptr;
     for (PCTexture& t : mast_Textures) {
@@ -402,6 +406,7 @@ void PCTextureMgr::DeletePalette(int32_t index) {
 }
 
 void PCTextureMgr::SetTexturePalette(int32_t index, int32_t palette, int32_t source) {
+    if (!mp_Device || !HasTexture(index) || !HasPalette(palette) || (source != -1 && !HasTexture(source))) return;
     PCTexture& t = mast_Textures[index];
     if (source != -1) t.CopyFrom(mp_Device, mast_Textures[source]);
     t.ml_Palette = palette;
@@ -492,6 +497,14 @@ void PCTextureMgr::ReleaseTexture(PCNamedTexture* named) {
     delete named;
 }
 
+bool PCTextureMgr::HasTexture(int32_t index) const {
+    return index >= 0 && static_cast<uint32_t>(index) < mast_Textures.size();
+}
+
+bool PCTextureMgr::HasPalette(int32_t index) const {
+    return index >= 0 && static_cast<uint32_t>(index) < mapul_Palettes.size();
+}
+
 const PCTexture* PCTextureMgr::GetTexture(int32_t index) const {
     return index >= 0 && static_cast<uint32_t>(index) < mast_Textures.size() ? &mast_Textures[index] : nullptr;
 }
@@ -556,3 +569,9 @@ void Xbox_l_PaletteDelete(DisplayRecord*, int32_t index) {
 
 void PCTextureMgr_FreeShadowTextures() { g_TextureMgr.FreeShadowTextures(); }
 void PCTextureMgr_CreateShadowTextures() { g_TextureMgr.CreateShadowTextures(); }
+void PCTextureMgr_BindTexture(uint32_t stage, int32_t number) { g_TextureMgr.BindTexture(stage, number); }
+void PCTextureMgr_BindTextureObject(uint32_t stage, void* record) {
+    g_TextureMgr.BindTextureObject(stage, static_cast<const PCNamedTexture*>(record));
+}
+uint32_t PCTextureMgr_GetShadowTextureSize() { return g_TextureMgr.GetShadowSize(); }
+void PCTextureMgr_SetShadowTarget(uint32_t index) { g_TextureMgr.SetShadowTarget(index); }

@@ -86,7 +86,8 @@ public:
     // After it: the drawn textures again from their copies, then the shadows.
     void RestoreAfterReset();
 
-    // The driver slots' work; indices are checked by the slots.
+    // The driver slots' work (and request 22's palette store); an index
+    // outside the tables does nothing.
     void UploadTexture(int32_t index, const TextureFileDesc* desc);
     void DeleteTexture(int32_t index);
     // A palette entry without colour data stores nothing.
@@ -122,6 +123,9 @@ public:
     const uint32_t* GetPalette(int32_t index) const;
 
 private:
+    bool HasTexture(int32_t index) const;
+    bool HasPalette(int32_t index) const;
+
     gfx::Device* mp_Device = nullptr;
     std::vector<PCTexture> mast_Textures;
     std::vector<uint32_t*> mapul_Palettes;  // 256 engine colours each, or none
@@ -150,6 +154,14 @@ void Xbox_l_TextureDelete(DisplayRecord* display, int32_t index);
 // that shows it.
 void Xbox_l_PaletteDelete(DisplayRecord* display, int32_t index);
 
-// The settings' shadow switch reaches the manager through these.
+// The settings' shadow switch and the blend stage and render target of the
+// drawing code reach the manager through these.
 void PCTextureMgr_FreeShadowTextures();
 void PCTextureMgr_CreateShadowTextures();
+// A texture number (-1 none, bit 31 a shadow texture) or a named texture
+// record (PCNamedTexture) to a sampler stage.
+void PCTextureMgr_BindTexture(uint32_t stage, int32_t number);
+void PCTextureMgr_BindTextureObject(uint32_t stage, void* record);
+// The shadow textures' side in pixels (0: none) and the shadow target.
+uint32_t PCTextureMgr_GetShadowTextureSize();
+void PCTextureMgr_SetShadowTarget(uint32_t index);

@@ -1,5 +1,6 @@
 #include "Libraries/AIinterp/Sources/Events/EVEinit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -147,7 +148,9 @@ private:
         if (!count) return true;
         const uint32_t duration_bytes = (encoding & kEncByteDuration) ? 1 : 2;
         if (uint64_t{count} * duration_bytes > r_.Remaining()) return Bad("event count runs past the end");
-        uint64_t part = data_size;
+        // No event's block exceeds its 16-bit size: a larger data size than
+        // the events can take is not allocated.
+        uint64_t part = std::min<uint64_t>(data_size, uint64_t{count} * 0xFFFF);
         uint32_t slot = 0;  // S - 4 with encoding 0x2000
         if (encoding & kEncOneSize) {
             // The first event's size and type word, behind its duration and flags.
@@ -701,6 +704,108 @@ uint16_t EVE_EventTypeGet(const EVE_Track* track, const EVE_Event* event) {
     uint16_t type = 0;
     if (block) std::memcpy(&type, block + 2, 2);
     return type;
+}
+
+namespace {
+
+// Where a key's parts lie in its payload.
+struct KeyLayout {
+    uint32_t matrix, rotation, end, curve, end_size;
+};
+
+KeyLayout Layout(uint16_t type) {
+    const uint32_t vectors = 12 * (type & EVE_C_Key_Vectors);
+    const uint32_t matrix = (type & EVE_C_Key_Matrix) ? 68 : 0;
+    const uint32_t slot = (type & EVE_C_Key_Rotation) ? ((type & EVE_C_Key_Rot16) ? 8 : 16) : 0;
+    KeyLayout l{};
+    l.matrix = vectors;
+    l.rotation = vectors + matrix;
+    l.end = l.rotation + slot;
+    l.end_size = vectors ? 12 : matrix ? 68 : slot;
+    l.curve = l.end + ((type & EVE_C_Key_EndValue) ? l.end_size : 0);
+    return l;
+}
+
+// The payload of a key and its size; null without one.
+const uint8_t* KeyPayload(const EVE_Track* track, const EVE_Event* event, uint32_t* room, uint16_t* type) {
+    uint16_t size;
+    const uint8_t* block = EVE_EventBlock(track, event, &size);
+    if (!block || size < 4) return nullptr;
+    *type = EVE_EventTypeGet(track, event);
+    *room = size - 4u;
+    return (event->ul_Data & 1) ? block : block + 4;
+}
+
+}  // namespace
+
+const float* EVE_EventDataGet(const EVE_Track* track, const EVE_Event* event) {
+    uint32_t room;
+    uint16_t type;
+    const uint8_t* p = KeyPayload(track, event, &room, &type);
+    if (!p || type == 0xFFFF || !(type & EVE_C_Key_Vectors) || 12u * (type & EVE_C_Key_Vectors) > room) return nullptr;
+    return reinterpret_cast<const float*>(p);
+}
+
+const uint8_t* EVE_EventMatrixGet(const EVE_Track* track, const EVE_Event* event) {
+    uint32_t room;
+    uint16_t type;
+    const uint8_t* p = KeyPayload(track, event, &room, &type);
+    if (!p || !(type & EVE_C_Key_Matrix)) return nullptr;
+    const KeyLayout l = Layout(type);
+    return l.matrix + 68 <= room ? p + l.matrix : nullptr;
+}
+
+const uint8_t* EVE_EventEndValueGet(const EVE_Track* track, const EVE_Event* event) {
+    uint32_t room;
+    uint16_t type;
+    const uint8_t* p = KeyPayload(track, event, &room, &type);
+    if (!p || !(type & EVE_C_Key_EndValue)) return nullptr;
+    const KeyLayout l = Layout(type);
+    return l.end_size && l.end + l.end_size <= room ? p + l.end : nullptr;
+}
+
+const uint8_t* EVE_EventTimeCurveGet(const EVE_Track* track, const EVE_Event* event) {
+    uint32_t room;
+    uint16_t type;
+    const uint8_t* p = KeyPayload(track, event, &room, &type);
+    if (!p || !(type & EVE_C_Key_TimeCurve)) return nullptr;
+    const KeyLayout l = Layout(type);
+    return l.curve + 4 <= room ? p + l.curve : nullptr;
+}
+
+float EVE_EventTimeWarp(const EVE_Track* track, const EVE_Event* event, float t) {
+    const uint8_t* curve = EVE_EventTimeCurveGet(track, event);
+    if (!curve) return t;
+    uint32_t room;
+    uint16_t type;
+    const uint8_t* payload = KeyPayload(track, event, &room, &type);
+    // Pairs (time, rate), the first time's place holding the count; only
+    // the pairs the block holds are read.
+    uint32_t n;
+    std::memcpy(&n, curve, 4);
+    const uint64_t fits = (room - static_cast<uint32_t>(curve - payload)) / 8;
+    if (n > fits) n = static_cast<uint32_t>(fits);
+    if (!n) return t;
+    auto time_at = [&](uint32_t i) {
+        float v = 0.0f;
+        if (i) std::memcpy(&v, curve + 8 * i, 4);
+        return v;
+    };
+    auto rate_at = [&](uint32_t i) {
+        float v;
+        std::memcpy(&v, curve + 8 * i + 4, 4);
+        return v;
+    };
+    float warped = 0.0f;
+    for (uint32_t i = 0; i < n; ++i) {
+        const float start = time_at(i);
+        if (i + 1 < n && t >= time_at(i + 1)) {
+            warped += (time_at(i + 1) - start) * rate_at(i);
+            continue;
+        }
+        return warped + (t - start) * rate_at(i);
+    }
+    return warped;
 }
 
 void EVE_EventQuaternionGet(float out[4], const EVE_Track* track, const EVE_Event* event) {

@@ -146,3 +146,13 @@ const uint8_t* EVE_EventBlock(const EVE_Track* track, const EVE_Event* event, ui
 uint16_t EVE_EventTypeGet(const EVE_Track* track, const EVE_Event* event);
 // The rotation of a key as four floats (x, y, z, w), decoding its form.
 void EVE_EventQuaternionGet(float out[4], const EVE_Track* track, const EVE_Event* event);
+// Parts of a key's payload (vectors, matrix, rotation, end value, time
+// curve, in that order); null when the key has no such part or its block
+// does not hold it whole.
+const float* EVE_EventDataGet(const EVE_Track* track, const EVE_Event* event);
+const uint8_t* EVE_EventMatrixGet(const EVE_Track* track, const EVE_Event* event);
+const uint8_t* EVE_EventEndValueGet(const EVE_Track* track, const EVE_Event* event);
+const uint8_t* EVE_EventTimeCurveGet(const EVE_Track* track, const EVE_Event* event);
+// The time spent in the event mapped through its time curve: each segment
+// counts its length times its rate; t itself without a curve.
+float EVE_EventTimeWarp(const EVE_Track* track, const EVE_Event* event, float t);

@@ -7,6 +7,7 @@
 
 #include "Interim/Hooks.h"
 #include "Interim/ScriptHooks.h"
+#include "Libraries/ENGine/Sources/MoDiFier/MDFstruct.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJBoundingvolume.h"

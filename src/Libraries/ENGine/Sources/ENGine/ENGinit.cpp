@@ -6,6 +6,8 @@
 #include "Extern/Base/common/src/base/streamreader.h"
 #include "Interim/Hooks.h"
 #include "Libraries/AIinterp/Sources/AIload.h"
+#include "Libraries/ENGine/Sources/MoDiFier/MDFstruct.h"
+#include "Libraries/ENGine/Sources/MoDiFier/MDFwind.h"
 #include "Libraries/GraphicDK/Sources/DISplay/DSPdisplay.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGio.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGread.h"
@@ -58,7 +60,7 @@ void ENG_InitModules() {
     WOR_InitModule();
     WOR_guc_PendingWorldChange = 0;
     EventTrackPlayerManager_Create();
-    MDF_CreateWindList();
+    WindList_Init();
     ScriptMenuManager_Create();
     BIG_CreateStreamReader();
     LOA_InitKeyIndexTable(0);
@@ -80,7 +82,7 @@ void ENG_InitEngine() {
 void ENG_CloseEngine() {
     WOR_CloseModule();
     TEXT_FreeAllBanks(1);
-    MDF_FreeWindList();
+    WindList_Free();
     ScriptMenuManager_Destroy();
     PC_CloseLog();
     LOA_FreeTables();

@@ -1,11 +1,13 @@
 #include "Libraries/AIinterp/Sources/AIengine.h"
+#include "Libraries/ENGine/Sources/MoDiFier/MDFstruct.h"
+#include "Libraries/ENGine/Sources/MoDiFier/MDFwind.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJgameobject.h"
 
 #include <cstring>
 
 #include "Interim/AnimationHooks.h"
 #include "Interim/CollisionHooks.h"
-#include "Interim/EngineCoreHooks.h"
+#include "Libraries/ENGine/Sources/NETworks/NETload.h"
 #include "Libraries/AIinterp/Sources/AIload.h"
 #include "Libraries/ENGine/Sources/DynamicLoading/cLoader.h"
 #include "Libraries/ENGine/Sources/NETworks/NET.h"
@@ -262,7 +264,7 @@ void OBJ_GameObject_Remove(OBJ_tdst_GameObject* o, int yields) {
         if (ext->pst_Light) GOBJ_CallRelease(ext->pst_Light);
         OBJ_Free(ext->pst_Design);
         OBJ_Free(ext->pst_Msg);
-        if (ext->pst_TargetLink) TargetLink_Delete(ext->pst_TargetLink);
+        WindReceiver_Destroy(ext->pst_WindReceiver);
         COL_FreeObjectCollision(o);
         RemovalYield(yields, 11);
         for (MDF_tdst_Modifier* m = ext->pst_Modifiers; m;) {

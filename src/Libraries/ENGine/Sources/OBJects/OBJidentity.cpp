@@ -5,7 +5,7 @@
 
 #include "Interim/AnimationHooks.h"
 #include "Interim/CollisionHooks.h"
-#include "Interim/EngineCoreHooks.h"
+#include "Libraries/ENGine/Sources/NETworks/NETload.h"
 #include "Libraries/AIinterp/Sources/AIload.h"
 #include "Libraries/ENGine/Sources/NETworks/NET.h"
 #include "Interim/GraphicsHooks.h"

@@ -5,7 +5,7 @@
 
 #include "Interim/AnimationHooks.h"
 #include "Interim/CollisionHooks.h"
-#include "Interim/EngineCoreHooks.h"
+#include "Libraries/ENGine/Sources/NETworks/NETload.h"
 #include "Interim/GraphicsHooks.h"
 #include "Libraries/GraphicDK/Sources/GEOmetric/GEOobject.h"
 #include "Libraries/GraphicDK/Sources/GEOmetric/GEOrender.h"
@@ -13,6 +13,8 @@
 #include "Interim/ScriptHooks.h"
 #include "Libraries/AIinterp/Sources/Events/EVEinit.h"
 #include "Libraries/AIinterp/Sources/AIload.h"
+#include "Libraries/ENGine/Sources/MoDiFier/MDFstruct.h"
+#include "Libraries/ENGine/Sources/MoDiFier/MDFwind.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJcollision.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJgameobject.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJloa.h"
@@ -352,15 +354,15 @@ OBJ_tdst_GameObject* OBJ_LoadGameObjectFromBuffer(const uint8_t* data, uint32_t 
             }
         }
         if (!p.stopped_at && !r.Failed()) {
-            if (o->uc_ExtraFlags & OBJ_C_ExtraFlag_TargetLink) {
-                ext->pst_TargetLink = TargetLink_Construct();
-                const int32_t used = TargetLink_LoadKey(ext->pst_TargetLink, r.Position(), r.Remaining());
+            if (o->uc_ExtraFlags & OBJ_C_ExtraFlag_WindLinked) {
+                ext->pst_WindReceiver = WindReceiverLinked_Create();
+                const int32_t used = WindReceiverLinked_Load(ext->pst_WindReceiver, r.Position(), r.Remaining());
                 if (used < 0 || static_cast<uint32_t>(used) > r.Remaining())
-                    p.stopped_at = "target link data";
+                    p.stopped_at = "wind receiver data";
                 else
                     r.Advance(static_cast<uint32_t>(used));
-            } else if (o->uc_ExtraFlags & OBJ_C_ExtraFlag_TargetLink2) {
-                ext->pst_TargetLink = TargetLink2_Construct();
+            } else if (o->uc_ExtraFlags & OBJ_C_ExtraFlag_WindAuto) {
+                ext->pst_WindReceiver = WindReceiverAuto_Create();
             }
         }
     }

@@ -1,8 +1,9 @@
 #include "Libraries/AIinterp/Sources/AIengine.h"
+#include "Libraries/ENGine/Sources/MoDiFier/MDFstruct.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstatus.h"
 
 #include "Interim/AnimationHooks.h"
-#include "Interim/EngineCoreHooks.h"
+#include "Libraries/ENGine/Sources/NETworks/NETload.h"
 #include "Libraries/ENGine/Sources/WORld/WORsector.h"
 #include "Libraries/ENGine/Sources/WORld/WORuniverse.h"
 #include "Interim/Hooks.h"
@@ -55,8 +56,8 @@ void LeaveActiveTables(OBJ_tdst_GameObject* o, WOR_tdst_World* w) {
     if (o->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy)
         TAB_PFTableRemove(&w->ast_FlagTables[WOR_Table_BoneChain], o);
     if (Modifiers(o)) {
-        TAB_PFTableRemove(&w->ast_FlagTables[WOR_Table_ModifierPass], o);
-        TAB_PFTableRemove(&w->ast_FlagTables[WOR_Table_SecondModifier], o);
+        TAB_PFTableRemove(&w->ast_FlagTables[WOR_Table_WorldPass], o);
+        TAB_PFTableRemove(&w->ast_FlagTables[WOR_Table_LatePass], o);
     }
     TAB_PFTableRemove(&w->st_ActivObjects, o);
 }
@@ -125,7 +126,7 @@ void OBJ_AddToVisibleList(OBJ_tdst_GameObject* o, WOR_tdst_World* w) {
         return;
     }
     const uint32_t id = o->ul_IdentityFlags;
-    if (HasModifierFlag(o, MDF_C_Flag_RenderTime) || (id & (OBJ_C_IdentityFlag_Visual | OBJ_C_IdentityFlag_Anims))) {
+    if (HasModifierFlag(o, MDF_C_DisplayPass) || (id & (OBJ_C_IdentityFlag_Visual | OBJ_C_IdentityFlag_Anims))) {
         LST_InsertSorted(&w->st_VisibleList, o);
         o->ul_StatusFlags |= OBJ_C_StatusFlag_Visible;
     }
@@ -148,7 +149,7 @@ void OBJ_RemoveFromVisibleList(OBJ_tdst_GameObject* o, WOR_tdst_World* w) {
 int OBJ_HasDisplayable(const OBJ_tdst_GameObject* o) {
     if (IsBone(o)) return 0;
     if (o->ul_IdentityFlags & 0x40004012u) return 1;
-    return HasModifierFlag(o, MDF_C_Flag_RenderTime) ? 1 : 0;
+    return HasModifierFlag(o, MDF_C_DisplayPass) ? 1 : 0;
 }
 
 void OBJ_AddToWorld(WOR_tdst_World* w, OBJ_tdst_GameObject* o, uint32_t flags) {
@@ -227,8 +228,8 @@ void WOR_UnmarkObjectsLive(WOR_tdst_World* w) {
 void MDF_RegisterWorldPasses(OBJ_tdst_GameObject* o, WOR_tdst_World* w) {
     if (!WOR_b_IsFull(w)) return;
     for (MDF_tdst_Modifier* m = Modifiers(o); m; m = m->pst_Next) {
-        if (m->ul_Flags & MDF_C_Flag_WorldPass) PushUnique(&w->ast_FlagTables[WOR_Table_ModifierPass], o);
-        if (m->ul_Flags & MDF_C_Flag_SecondPass) PushUnique(&w->ast_FlagTables[WOR_Table_SecondModifier], o);
+        if (m->ul_Flags & MDF_C_WorldPass) PushUnique(&w->ast_FlagTables[WOR_Table_WorldPass], o);
+        if (m->ul_Flags & MDF_C_LatePass) PushUnique(&w->ast_FlagTables[WOR_Table_LatePass], o);
     }
 }
 

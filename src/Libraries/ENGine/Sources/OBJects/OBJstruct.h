@@ -17,7 +17,7 @@ struct EVE_TrackList;
 struct NET_tdst_Links;
 struct DYN_tdst_Dynamics;
 struct COL_tdst_ObjectCollision;
-struct OBJ_tdst_TargetLink;
+struct WindReceiver;
 struct OBJ_tdst_GameObject;
 
 // ------------------------------------------------------------------ identity flags
@@ -87,8 +87,8 @@ enum : uint8_t {
     OBJ_C_ExtraFlag_PostLoadDone = 0x2,
     OBJ_C_ExtraFlag_SetUp = 0x4,
     OBJ_C_ExtraFlag_SkipDisplay = 0x8,
-    OBJ_C_ExtraFlag_TargetLink = 0x10,
-    OBJ_C_ExtraFlag_TargetLink2 = 0x20,
+    OBJ_C_ExtraFlag_WindLinked = 0x10,  // a linked wind receiver, with its data
+    OBJ_C_ExtraFlag_WindAuto = 0x20,    // an automatic wind receiver
 };
 
 // ------------------------------------------------------------------ visual
@@ -198,7 +198,7 @@ struct OBJ_tdst_Extended {
     int16_t w_Index1;
     int16_t w_Index2;
     float f_TimeFactor;
-    OBJ_tdst_TargetLink* pst_TargetLink;
+    WindReceiver* pst_WindReceiver;
 };
 
 // ------------------------------------------------------------------ game object

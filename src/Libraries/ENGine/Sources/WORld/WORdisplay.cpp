@@ -18,6 +18,7 @@
 #include "Interim/UniverseHooks.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
 #include "Libraries/ENGine/Sources/INTersection/INT.h"
+#include "Libraries/ENGine/Sources/MoDiFier/MDFstruct.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJBoundingvolume.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJskeleton.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
@@ -332,7 +333,7 @@ void WOR_DrawVisibleObjects(WOR_tdst_World* world, DisplayRecord* display) {
         auto* o = static_cast<OBJ_tdst_GameObject*>(n->p_Data);
         n = next;
         if (!o || (o->ul_StatusFlags & OBJ_C_StatusFlag_Looked)) continue;
-        MDF_ApplyChainFlagged(o, MDF_C_Flag_RenderTime);
+        MDF_ApplyChainFlagged(o, MDF_C_DisplayPass);
         OBJ_tdst_Visual* v = OBJ_pst_GetVisual(o);
         ANI_tdst_Data* anim = OBJ_pst_GetAnimData(o);
         if (v && v->pst_GO) {

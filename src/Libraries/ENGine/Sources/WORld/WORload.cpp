@@ -6,7 +6,8 @@
 
 #include "Interim/AnimationHooks.h"
 #include "Interim/CollisionHooks.h"
-#include "Interim/EngineCoreHooks.h"
+#include "Libraries/ENGine/Sources/NETworks/NETload.h"
+#include "Libraries/ENGine/Sources/MoDiFier/MDFstruct.h"
 #include "Libraries/ENGine/Sources/Text/TEXTload.h"
 #include "Libraries/ENGine/Sources/WORld/WORreset.h"
 #include "Libraries/ENGine/Sources/WORld/WORuniverse.h"

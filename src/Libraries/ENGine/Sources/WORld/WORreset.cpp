@@ -1,4 +1,6 @@
 #include "Libraries/AIinterp/Sources/AIengine.h"
+#include "Libraries/ENGine/Sources/MoDiFier/MDFstruct.h"
+#include "Libraries/ENGine/Sources/MoDiFier/MDFwind.h"
 #include "Libraries/ENGine/Sources/WORld/WORreset.h"
 
 #include <cstring>
@@ -77,7 +79,7 @@ void ReinitOne(OBJ_tdst_GameObject* o) {
         visual->ul_RefFlags |= OBJ_C_VisualRefFlag_Default;
     }
     MDF_ReinitChain(o);
-    if (o->pst_Extended && o->pst_Extended->pst_TargetLink) TargetLink_Reset(o->pst_Extended->pst_TargetLink);
+    if (o->pst_Extended) WindReceiver_Refresh(o->pst_Extended->pst_WindReceiver);
     OBJ_gpst_ReinitObject = nullptr;
 }
 

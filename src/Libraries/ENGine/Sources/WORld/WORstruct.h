@@ -67,8 +67,8 @@ enum WOR_tden_FlagTable {
     WOR_Table_Events,      // 0x2000000, 500
     WOR_Table_Hierarchy,   // 0x400000, 500
     WOR_Table_BoneChain,   // hierarchy children under a bone, 32
-    WOR_Table_ModifierPass,   // modifiers flagged 0x8000000, 150
-    WOR_Table_SecondModifier, // modifiers flagged 0x4000000, 32
+    WOR_Table_WorldPass,   // objects with a world-pass modifier (0x4000000), 150
+    WOR_Table_LatePass,    // objects with a late-pass modifier (0x8000000), 32
     WOR_Table_Count
 };
 

@@ -1,4 +1,5 @@
 #include "Libraries/AIinterp/Sources/AIengine.h"
+#include "Libraries/ENGine/Sources/MoDiFier/MDFstruct.h"
 #include "Libraries/ENGine/Sources/WORld/WORupdate.h"
 
 #include "Interim/AnimationHooks.h"
@@ -87,7 +88,7 @@ void WOR_UpdateWorld(WOR_tdst_World* world) {
     }
     if (COL_gb_RefreshBroadPhase) COL_SAP_Update(world->pst_BroadPhase, 0);
 
-    MDF_WorldPassApplyAll(&tables[WOR_Table_ModifierPass]);
+    MDF_WorldPassApplyAll(&tables[WOR_Table_WorldPass]);
 
     if (world->b_TablesChanged) {
         COL_SAP_Rebuild(world->pst_BroadPhase, &world->st_ActivObjects);
@@ -130,7 +131,7 @@ void WOR_UpdateWorld(WOR_tdst_World* world) {
         if (view->pst_Display && view->pfn_Callback) view->pfn_Callback(view);
     }
 
-    MDF_WorldPassUnapplyAll(&tables[WOR_Table_ModifierPass]);
+    MDF_WorldPassUnapplyAll(&tables[WOR_Table_WorldPass]);
 }
 
 void WOR_RunPostLoadEvents() {

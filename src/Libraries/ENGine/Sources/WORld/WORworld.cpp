@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "Interim/EngineCoreHooks.h"
+#include "Libraries/ENGine/Sources/NETworks/NETload.h"
 #include "Libraries/ENGine/Sources/DynamicLoading/cLoader.h"
 #include "Libraries/ENGine/Sources/NETworks/NET.h"
 #include "Interim/GraphicsHooks.h"

@@ -22,6 +22,7 @@
 #include "Source/PCGraphics/PCBlendState.h"
 #include "Source/PCGraphics/PCDraw.h"
 #include "Source/PCTextureMgr/PCTextureMgr.h"
+#include "Source/PCGraphics/PCRender.h"
 
 DisplayRecord* CurrentDisplay = nullptr;
 

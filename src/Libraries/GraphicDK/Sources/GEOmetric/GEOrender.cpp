@@ -9,6 +9,7 @@
 #include "Source/PCGraphics/PCRenderStateMgr.h"
 #include "Interim/UniverseHooks.h"
 #include "Libraries/AIinterp/Sources/AIengine.h"
+#include "Libraries/ENGine/Sources/MoDiFier/MDFstruct.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJloa.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 #include "Libraries/GraphicDK/Sources/DISplay/DSPcamera.h"
@@ -421,8 +422,8 @@ void MESH_Render(OBJ_tdst_GameObject* o) {
 
     if (!(d->ul_CurrentDrawFlags & kDrawVisible)) {
         if (HasModifiers(o)) {
-            MDF_ApplyChain(o, 0);
-            MDF_UnapplyChain(o, 0);
+            MDF_ApplyChain(o);
+            MDF_UnapplyChain(o);
         }
         return;
     }
@@ -455,7 +456,7 @@ void MESH_Render(OBJ_tdst_GameObject* o) {
     }
     d->pst_CurrentPoints = m->dst_Point;
     const bool modifiers = HasModifiers(o);
-    if (modifiers) MDF_ApplyChain(o, 0);
+    if (modifiers) MDF_ApplyChain(o);
     if (oversize) {
         d->ul_DisplayFlags &= ~kStateMovedPoints;
         d->pst_CurrentPoints = m->dst_Point;
@@ -532,7 +533,7 @@ void MESH_Render(OBJ_tdst_GameObject* o) {
     PCRenderStateMgr_SetLighting(0);
     w->pul_Colors = w->aul_Colors;
     if (MDF_TextureImprint_IsOn()) MDF_TextureImprint_Draw(o, &m->st_Header);
-    if (modifiers) MDF_UnapplyChain(o, 0);
+    if (modifiers) MDF_UnapplyChain(o);
     if (HasScript(o)) AI_RunEventCallbacks(o, 1);
     d->ul_AmbientColor = 0;
 }

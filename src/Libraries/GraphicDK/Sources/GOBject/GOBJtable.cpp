@@ -5,6 +5,7 @@
 #include "Interim/AnimationHooks.h"
 #include "Interim/GraphicsHooks.h"
 #include "Interim/RendererHooks.h"
+#include "Libraries/ENGine/Sources/MoDiFier/MDFstruct.h"
 #include "Libraries/GraphicDK/Sources/GEOmetric/GEOobject.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJloa.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
