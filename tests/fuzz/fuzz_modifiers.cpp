@@ -17,6 +17,7 @@
 #include "Libraries/ENGine/Sources/OBJects/OBJgameobject.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
+#include "Libraries/GraphicDK/Sources/TEXture/TEXlist.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGdefs.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGio.h"
 #include "Libraries/Sdk/Sources/BIGfiles/LOAding/LOAdefs.h"
@@ -65,6 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> input(data + 1, data + size);
     const auto length = static_cast<uint32_t>(input.size());
     LOA_InitTables();
+    // Each input starts with an empty texture list: textures named by earlier
+    // inputs would otherwise fill it and end the run on its size limit.
+    TEX_CloseList();
+    TEX_InitList();
     switch (which) {
         case 0:
         case 1:

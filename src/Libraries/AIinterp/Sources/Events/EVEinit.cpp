@@ -776,8 +776,8 @@ const uint8_t* EVE_EventTimeCurveGet(const EVE_Track* track, const EVE_Event* ev
 float EVE_EventTimeWarp(const EVE_Track* track, const EVE_Event* event, float t) {
     const uint8_t* curve = EVE_EventTimeCurveGet(track, event);
     if (!curve) return t;
-    uint32_t room;
-    uint16_t type;
+    uint32_t room = 0;
+    uint16_t type = 0;
     const uint8_t* payload = KeyPayload(track, event, &room, &type);
     // Pairs (time, rate), the first time's place holding the count; only
     // the pairs the block holds are read.

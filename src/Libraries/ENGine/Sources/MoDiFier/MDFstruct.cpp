@@ -149,7 +149,9 @@ int32_t MDF_LoadChain(MDF_tdst_Modifier** head, const uint8_t* buffer, uint32_t 
     for (;;) {
         if (size - pos < 8) return -1;
         const uint32_t type = Word(buffer + pos);
-        if (type >= MDF_C_NbTypes) return -1;
+        // A type without a loader (not built) cannot be read past: the chain fails.
+        if (type >= MDF_C_NbTypes || !ModifierTypeTable[type].pfn_Load || !ModifierTypeTable[type].pfn_Create)
+            return -1;
         MDF_tdst_Modifier* m = MDF_Create(owner, type, nullptr);
         chain.Append(m);
         m->pst_GO = owner;

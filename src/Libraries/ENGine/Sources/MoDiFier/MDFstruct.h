@@ -52,11 +52,11 @@ using MDF_tdpfn_Mark = void (*)(MDF_tdst_Modifier* m, uint8_t* used_textures);
 
 struct MDF_tdst_ModifierDesc {
     uint32_t ul_Type;
-    MDF_tdpfn_Create pfn_Create;    // always present
+    MDF_tdpfn_Create pfn_Create;    // present for every built type
     MDF_tdpfn_Destroy pfn_Destroy;  // always present
     MDF_tdpfn_Apply pfn_Apply;      // always present (called without a test)
     MDF_tdpfn_Apply pfn_Unapply;    // may be absent
-    MDF_tdpfn_Load pfn_Load;        // always present
+    MDF_tdpfn_Load pfn_Load;        // present for every built type
     MDF_tdpfn_Reinit pfn_Reinit;    // may be absent
     MDF_tdpfn_Mark pfn_MarkTextures;  // may be absent
 };
