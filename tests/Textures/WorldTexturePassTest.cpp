@@ -17,6 +17,7 @@ class WorldTexturePass : public TextureTest {
 protected:
     void TearDown() override {
         for (SharedTexture* s : used_) GOBJ_ReleaseSharedTexture(s);
+        used_.clear();
         TextureTest::TearDown();
     }
     void AddTga(uint32_t key, uint32_t color) {
