@@ -72,3 +72,17 @@ struct Interim_tdst_VoiceBank {
 };
 extern Interim_tdst_VoiceBank Interim_gast_VoiceBanks[19];
 extern uint32_t Interim_gul_VoiceBankCount;
+
+// ---- the sound manager's services the software voices call. Pan mode 0; the
+// renderer's latency and decode-ahead time asked of the renderer directly (0
+// latency and 0.4 s without one); the deferred-call queue runs on each
+// SND_fn_vFlushDeferredCalls (the renderer's tick, or a test).
+int32_t SND_fn_lGetPanMode();
+SndReal SND_fn_lGetRendererLatency();
+SndReal SND_fn_lGetDecodeAheadTime();
+void SND_fn_vQueueDeferredCall(void (*function)(void*), void* argument);
+void SND_fn_vCancelDeferredCalls(void* argument);
+// The memory module's start: 1.
+bool SND_fn_bInitMallocSnd();
+// The pan mode the hook answers (tests).
+extern int32_t Interim_gl_PanMode;
