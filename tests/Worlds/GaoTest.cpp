@@ -10,6 +10,8 @@
 #include "Libraries/ENGine/Sources/OBJects/OBJcollision.h"
 #include "Libraries/AIinterp/Sources/Events/EVEinit.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFmodifier_GEN.h"
+#include "GroupWriter.h"
+#include "Libraries/ENGine/Sources/MoDiFier/GRP.h"
 #include "ModifierWriter.h"
 #include "ScriptWriter.h"
 #include "GraphicObjectWriter.h"
@@ -250,12 +252,17 @@ TEST_F(GameObjectFile, SubResourcesAreReferencedByKey) {
     d.groupKey = 0x91;
     d.instanceKey = 0x92;
     d.eventTracksKey = 0x93;
-    d.waypointKey = 0x94;
+    // Not in the archive: the loader then looks the key itself up as a file
+    // position, so it must lie past the archive's end to find nothing.
+    d.waypointKey = 0x0F000094;
     d.lightKey = 0x95;
     d.collisionKey = 0x96;
     d.cobSetKey = 0x97;
     AddGao(kObject, d);
     AddGao(kOther, GaoDesc{});
+    Add(0x91, grptools::BuildGroup(0x90, 0x5A));
+    const uint32_t members[] = {kOther};
+    Add(0x90, worldtools::BuildObjectList(members));
     Add(0x92, scripttools::BuildInstance(0, 0));  // an instance without a model
     Add(0x95, gobjtools::BuildGraphicObjectFile(GOBJ_C_Type_Light, 1, {}));
     tracktools::TrackList tracks;
@@ -276,7 +283,14 @@ TEST_F(GameObjectFile, SubResourcesAreReferencedByKey) {
     EXPECT_EQ(links[0].ul_First, 0u);
     EXPECT_EQ(links[0].ul_Value, 11u);
     EXPECT_EQ(links[1].pst_Object, nullptr);
-    for (const char* callback : {"GRP_ul_CallbackLoadGroup", "COL_ul_CallbackLoadCollisionData", "COL_ul_CallbackLoadCobSet"}) {
+    GRP_tdst_Group* group = o->pst_Extended->pst_Group;
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->ul_Flags, 0x5Au);
+    EXPECT_EQ(group->ul_NbUses, 0u);
+    EXPECT_EQ(GRP_ul_GetNbEntries(group), 1u);
+    EXPECT_EQ(GRP_GetObjectByIndex(group, 0), other);
+    GRP_AddUse(group);  // as the world's set-up counts it: the removal below frees it
+    for (const char* callback : {"COL_ul_CallbackLoadCollisionData", "COL_ul_CallbackLoadCobSet"}) {
         EXPECT_EQ(TraceCount(callback), 1u) << callback;
     }
     ASSERT_NE(o->pst_Extended->pst_Light, nullptr);

@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "DataPackWriter.h"
+#include "GroupWriter.h"
 #include "MeshWriter.h"
 #include "ModifierWriter.h"
 #include "PackFileWriter.h"
@@ -315,7 +316,7 @@ constexpr uint32_t kCommonTextList = universetools::kCommonTextListKey;
 constexpr uint32_t kBasePartFlags = 0x4000 | 0x400000 | 0x2 | 0x200000;
 constexpr uint32_t kExtendedPartFlags = 0x20 | 0x2000000 | 0x8000000 | 0x20000000 | 0x40000 | 0x10 | 0x40;
 constexpr uint32_t kBaseObject = 0x1000, kExtendedObject = 0x2000, kHierarchy = 0x400000,
-                   kDesignStruct = 0x40, kScripted = 0x20, kVisual = 0x4000;
+                   kDesignStruct = 0x40, kScripted = 0x20, kVisual = 0x4000, kGroup = 0x800000;
 // The visual flags a new visual starts with (drawn, textured, lit).
 constexpr uint32_t kDefaultVisualFlags = 0x0D2255FF;
 
@@ -337,6 +338,12 @@ struct ModifierSpec {
     const Field* f = nullptr;
     std::string type;
     std::map<std::string, std::string> params;
+};
+
+struct Group {
+    const Section* s = nullptr;
+    uint32_t key = 0, list = 0, word = 0;
+    std::vector<uint32_t> members;
 };
 
 struct Object {
@@ -483,6 +490,10 @@ public:
         }
         for (const auto& [key, entries] : lists_) writer.AddFile(key, universetools::BuildWol(entries.second));
         for (const auto& [key, w] : worlds_) AddWorld(writer, w);
+        for (const auto& [key, g] : groups_) {
+            writer.AddFile(key, grptools::BuildGroup(g.list, g.word));
+            writer.AddFile(g.list, worldtools::BuildObjectList(g.members));
+        }
         for (const auto& [key, banks] : text_lists_) writer.AddFile(key, TextList(banks.second));
         for (const auto& [key, b] : banks_) AddBank(writer, b);
         for (const auto& [key, bytes] : texture_files_) writer.AddFile(key, bytes);
@@ -595,6 +606,8 @@ private:
             ReadWorld(s);
         } else if (s.kind == "object") {
             ReadObject(s);
+        } else if (s.kind == "group") {
+            ReadGroup(s);
         } else if (s.kind == "textlist") {
             s.OnlyFields({"bank"});
             auto& list = text_lists_[Key(s)];
@@ -687,9 +700,23 @@ private:
         worlds_[w.key] = std::move(w);
     }
 
+    // "list = KEY" (its object-list file), "word = N", "member = KEY" in order.
+    void ReadGroup(const Section& s) {
+        s.OnlyFields({"list", "word", "member"});
+        Group g;
+        g.s = &s;
+        g.key = Key(s);
+        const Field& list = s.Get("list");
+        g.list = ParseNumber(list.value, list, s);
+        Claim(g.list, s, list.line);
+        if (const Field* f = s.Find("word")) g.word = ParseNumber(f->value, *f, s);
+        for (const Field* f : s.All("member")) g.members.push_back(ParseNumber(f->value, *f, s));
+        groups_[g.key] = std::move(g);
+    }
+
     void ReadObject(const Section& s) {
         s.OnlyFields({"world", "name", "identity", "status", "position", "father", "local", "refers", "box", "script",
-                      "graphic", "material", "look_at", "modifier"});
+                      "graphic", "material", "look_at", "modifier", "group"});
         Object o;
         o.s = &s;
         o.key = Key(s);
@@ -751,6 +778,14 @@ private:
             std::vector<float> b = ParseFloats(*f, s, 6);
             d.volume[0] = Vec3{b[0], b[1], b[2]};
             d.volume[1] = Vec3{b[3], b[4], b[5]};
+        }
+        if (const Field* f = s.Find("group")) {
+            if (!(d.identity & kGroup) || !(d.identity & kExtendedObject)) {
+                s.Fail("an object's group lives in the extended part: add Group and ExtendedObject", f->line);
+            }
+            d.groupKey = ParseNumber(f->value, *f, s);
+        } else if (d.identity & kGroup) {
+            s.Fail("Group needs \"group = KEY\"");
         }
         for (const Field* f : s.All("modifier")) {
             if (!(d.identity & kExtendedObject)) s.Fail("a modifier chain lives in the extended part: add ExtendedObject", f->line);
@@ -984,8 +1019,23 @@ private:
                 w.s->Fail("text list " + Hex(w.texts) + " is not described");
             }
         }
+        for (const auto& [key, g] : groups_) {
+            for (uint32_t m : g.members) {
+                if (!objects_.count(m)) g.s->Fail("member " + Hex(m) + " is not described");
+            }
+        }
         for (uint32_t key : object_order_) {
             Object& o = objects_[key];
+            if (o.desc.groupKey) {
+                auto g = groups_.find(o.desc.groupKey);
+                if (g == groups_.end()) o.s->Fail("group " + Hex(o.desc.groupKey) + " is not described");
+                // The world loads the group's members: they are its objects.
+                for (uint32_t m : g->second.members) {
+                    if (objects_.at(m).world != o.world) {
+                        g->second.s->Fail("member " + Hex(m) + " is not an object of the world of " + Hex(key));
+                    }
+                }
+            }
             auto w = worlds_.find(o.world);
             if (w == worlds_.end()) o.s->Fail("world " + Hex(o.world) + " is not described");
             w->second.objects.push_back(key);
@@ -1083,10 +1133,33 @@ private:
     // Adds the script files that loading the queued keys reads, in the order
     // the loader reads them (first queued, first read; a file read once is
     // found loaded after), each in its stream form.
+    const Group* GroupOfList(uint32_t list) const {
+        for (const auto& [key, g] : groups_) {
+            if (g.list == list) return &g;
+        }
+        return nullptr;
+    }
+
+    // A group queues its object list; the list's members are objects of the
+    // world, loaded by then.
     void AddScripts(archive::StreamWriter& stream, std::vector<uint32_t> queue, std::set<uint32_t>& read) const {
         for (size_t i = 0; i < queue.size(); ++i) {
             const uint32_t key = queue[i];
             if (!read.insert(key).second) continue;
+            if (auto g = groups_.find(key); g != groups_.end()) {
+                stream.AddFile(key, grptools::BuildGroup(g->second.list, g->second.word));
+                queue.push_back(g->second.list);
+                continue;
+            }
+            if (const Group* g = GroupOfList(key)) {
+                stream.AddFile(key, worldtools::BuildObjectList(g->members, Form::Stream));
+                continue;
+            }
+            if (auto g = graphics_.find(key); g != graphics_.end()) {
+                stream.AddFile(key, g->second.stream);
+                queue.insert(queue.end(), g->second.subs.begin(), g->second.subs.end());
+                continue;
+            }
             const ScriptFile& f = scripts_.at(key);
             stream.AddFile(key, f.stream);
             queue.insert(queue.end(), f.refs.begin(), f.refs.end());
@@ -1263,29 +1336,20 @@ private:
         stream.AddFile(w.key, worldtools::BuildWow(w.desc, Form::Stream));
         stream.AddFile(w.object_list, worldtools::BuildObjectList(w.objects, Form::Stream));
         // Then what the objects name, as the loader's queue reads it: each
-        // object's graphic object, material and script instance in order, and
-        // what those name in turn behind them.
-        std::vector<uint32_t> queue;
+        // object's graphic object, material, group and script instance in
+        // order, and what those name in turn behind them.
+        std::vector<uint32_t> queued;
         for (uint32_t key : w.objects) {
             const Object& o = objects_.at(key);
             stream.AddFile(key, Gao(o, Form::Stream));
-            for (uint32_t ref : {o.desc.visual.graphicKey, o.desc.visual.materialKey, o.desc.instanceKey}) {
-                if (ref != worldtools::kNoKey) queue.push_back(ref);
+            for (uint32_t ref : {o.desc.visual.graphicKey, o.desc.visual.materialKey}) {
+                if (ref != worldtools::kNoKey) queued.push_back(ref);
             }
+            if (o.desc.groupKey) queued.push_back(o.desc.groupKey);
+            if (o.desc.instanceKey != worldtools::kNoKey) queued.push_back(o.desc.instanceKey);
         }
         std::set<uint32_t> read = UniverseScripts();
-        for (size_t i = 0; i < queue.size(); ++i) {
-            const uint32_t key = queue[i];
-            if (!read.insert(key).second) continue;
-            if (auto g = graphics_.find(key); g != graphics_.end()) {
-                stream.AddFile(key, g->second.stream);
-                queue.insert(queue.end(), g->second.subs.begin(), g->second.subs.end());
-            } else {
-                const ScriptFile& f = scripts_.at(key);
-                stream.AddFile(key, f.stream);
-                queue.insert(queue.end(), f.refs.begin(), f.refs.end());
-            }
-        }
+        AddScripts(stream, queued, read);
         return stream.Finish();
     }
 
@@ -1387,6 +1451,7 @@ private:
         bool instance = false;
     };
     std::map<uint32_t, ScriptFile> scripts_;
+    std::map<uint32_t, Group> groups_;
     std::map<uint32_t, const Section*> claimed_;
     std::map<uint32_t, std::pair<const Section*, std::vector<universetools::ListEntry>>> lists_;
     std::map<uint32_t, World> worlds_;
