@@ -778,6 +778,13 @@ private:
                 continue;
             }
             if (list.tracks.empty()) s.Fail("\"" + f.name + "\" comes after a \"track\"", f.line);
+            if (f.name == "node") {
+                if (list.tracks.back().events.empty() || !(list.tracks.back().events.back().flags & 0x0040)) {
+                    s.Fail("\"node\" follows a \"script\"", f.line);
+                }
+                nodes += Unquote(f, s) + "\n";
+                continue;
+            }
             const std::vector<std::string> w = Words(f.value);
             if (w.empty()) s.Fail("\"" + f.name + "\" starts with the event's duration", f.line);
             tracktools::Event e;
@@ -787,12 +794,6 @@ private:
             } else if (f.name == "script") {
                 if (w.size() != 1) s.Fail("\"script\" takes a duration; its nodes follow", f.line);
                 e.flags = 0x0040 | 0x0001;
-            } else if (f.name == "node") {
-                if (list.tracks.back().events.empty() || !(list.tracks.back().events.back().flags & 0x0040)) {
-                    s.Fail("\"node\" follows a \"script\"", f.line);
-                }
-                nodes += Unquote(f, s) + "\n";
-                continue;
             } else if (w.size() == 3 && w[1] == "turn") {
                 const float a = ParseFloats(Field{f.name, w[2], f.line}, s, 1)[0] * 3.14159265f / 180.0f;
                 worldtools::Matrix m;
