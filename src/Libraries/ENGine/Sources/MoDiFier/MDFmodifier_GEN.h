@@ -499,6 +499,84 @@ struct MDF_tdst_WaterDisturber {
     OBJ_tdst_GameObject* apst_SpareObjects[3];
 };
 
+// ------------------------------------------------------------------ 28 PaletteFx
+// A track runs from its attached matrix toward its main successor's (or
+// along one row of its matrix without a successor).
+struct MDF_tdst_PaletteFxTrack {
+    float af_Start[7], af_End[7];
+    float f_StartTime, f_Length, f_EndTime;
+    uint8_t uc_Unused;
+    uint8_t auc_Next[7];  // 255 = none; the first is the main successor
+    uint8_t uc_Mask;      // variants sharing a bit use the track; 0x20/0x40 pick the J/K row
+    uint8_t auc_Spare[3];
+};
+static_assert(sizeof(MDF_tdst_PaletteFxTrack) == 80);
+constexpr uint8_t MDF_C_PaletteFxNoTrack = 255;
+constexpr uint32_t MDF_C_PaletteFxStates = 15;
+struct MDF_tdst_PaletteFxTrackState {
+    MATH_tdst_Vector st_Position, st_Direction;
+    float f_Value;
+    uint8_t uc_Current, uc_Next;
+    uint8_t uc_Flags;  // bit 0 active, bits 1-2 the value slot
+    uint8_t uc_Spare;
+};
+// Mode 0: the dissolve.
+struct MDF_tdst_PaletteFxDissolve {
+    uint32_t ul_Options;    // 1 third-generator variant, 2 alpha-weighted fade, 4 done, 8 generators lose 0x400
+    uint32_t ul_MainState;  // 0 idle, 1 start requested, 2 running, 3 ending, 4 end fade
+    OBJ_tdst_GameObject* apst_Particles[3];
+    OBJ_tdst_GameObject* pst_Target;
+    MATH_tdst_Matrix st_TargetMatrix;
+    float f_MainTimer, f_MainDuration, f_EndTimer, f_EndDuration;
+    uint32_t ul_Variant;
+    int32_t l_SubMaterial, l_SubMaterial2;  // the second -1 for none
+    uint32_t ul_StartTrack;
+    uint32_t ul_TrackCount;
+    MDF_tdst_PaletteFxTrack* dst_Tracks;  // owned by every record, copies included
+    MDF_tdst_PaletteFxTrackState ast_States[MDF_C_PaletteFxStates];
+    uint32_t ul_TrackTimeOffset;
+    uint32_t ul_PaletteState;
+    float f_PaletteFade, f_PaletteHold, f_PaletteHoldTimer, f_SpareDuration, f_Softness, f_PaletteProgress;
+    float f_GlowSpeed, f_GlowPhaseOffset, f_GlowAmplitude, f_GlowValue, f_GlowPhase, f_GlowDirection;
+    float f_PaletteRatio, f_FadeOutDuration;
+    uint32_t ul_FadeState;
+    float f_FadeInDuration, f_FadeTimer;
+    uint32_t ul_SavedShadowAlpha;
+    uint32_t* apul_SavedPalettes[2];  // owned
+    uint32_t ul_Tint;
+};
+// Mode 1: the burst.
+struct MDF_tdst_PaletteFxBurst {
+    uint32_t ul_Trigger;
+    struct {
+        OBJ_tdst_GameObject* pst_Object;
+        MATH_tdst_Vector st_Offset;
+    } ast_Emitters[4];
+    float f_TriggerTime, f_HideDelay;
+};
+// Mode 3: the lit tint.
+struct MDF_tdst_PaletteFxLitTint {
+    uint32_t ul_BaseColor;
+    int32_t l_SubMaterial;
+    uint8_t uc_LightMask;
+};
+struct MDF_tdst_PaletteFx {
+    uint32_t ul_Mode;
+    uint32_t ul_CopyFlags;  // bit 0: a copy, whose particle objects are its own duplicates
+    union {
+        MDF_tdst_PaletteFxDissolve st_Dissolve;
+        MDF_tdst_PaletteFxBurst st_Burst;
+        struct {
+            MATH_tdst_Vector st_Vector;
+            float f_Value;
+        } st_Mode2;
+        MDF_tdst_PaletteFxLitTint st_LitTint;
+    };
+    uint32_t ul_Key;  // the number the scripts address the modifier by
+};
+constexpr uint32_t MDF_C_PaletteFxCopy = 1;
+constexpr uint32_t MDF_C_PaletteFxDone = 4;
+
 // ------------------------------------------------------------------ 29 SpringSurface
 struct MDF_tdst_SpringSurfaceWeight {
     uint8_t uc_Point;
