@@ -1,11 +1,14 @@
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "Interim/CollisionHooks.h"
 #include "Interim/Hooks.h"
 #include "Interim/SoundHooks.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJaccess.h"
+#include "Libraries/GraphicDK/Sources/DISplay/DSPstruct.h"
 #include "ModifiersFixture.h"
 
 namespace mdftest {
@@ -240,7 +243,8 @@ std::vector<TypeCase> Cases() {
                              PointDynamicsBlock(pd, form), (file ? 8u : 4u) + body, MDF_C_DisplayPass,
                              [v](const MDF_tdst_Modifier* m) {
                                  auto* d = D<MDF_tdst_PointDynamics>(m);
-                                 EXPECT_EQ(d->ul_Flags, v == 3 ? 0x2u : 0u);
+                                 // Only version 3 holds the flags; create's link resolution sets 0x1.
+                                 EXPECT_EQ(d->ul_Flags, v == 3 ? 0x2u : MDF_C_PointDynamicsLinked);
                                  EXPECT_FLOAT_EQ(d->f_RestingFriction, v >= 2 ? 0.1f : 0.5f);
                                  if (!v) {
                                      EXPECT_EQ(d->ul_PointCount, 0u);
@@ -807,6 +811,23 @@ TEST_F(TypeData, SoundIdsAtLoad) {
     }
     Interim_gb_SoundOn = false;
     RUXA_gb_UseEditorIds = false;
+}
+
+TEST_F(TypeData, TheWaterSurfaceStartsAsTheOwnerSeenFromTheDisplayInUse) {
+    MATH_tdst_Vector at = {1, 2, 3};
+    OBJ_SetPosition(owner, &at);
+    MDF_tdst_Modifier* m = MDF_Create(owner, MDF_C_Type_WaterRipples, nullptr);
+    ExpectVec(D<MDF_tdst_WaterRipples>(m)->st_Surface.T, 1, 2, 3);  // no display: the owner's matrix
+    MDF_Delete(m);
+    auto display = std::make_unique<DisplayRecord>();
+    MATH_SetIdentityMatrix(&display->st_Camera.st_ViewMatrix);
+    display->st_Camera.st_ViewMatrix.T = {10, 0, -1};
+    display->st_Camera.st_ViewMatrix.ul_Type = MATH_Ci_TypeTranslation;
+    CurrentDisplay = display.get();
+    m = MDF_Create(owner, MDF_C_Type_WaterRipples, nullptr);
+    CurrentDisplay = nullptr;
+    ExpectVec(D<MDF_tdst_WaterRipples>(m)->st_Surface.T, 11, 2, 2);
+    MDF_Delete(m);
 }
 
 TEST_F(TypeData, APaletteCopyHasParticleObjectsOfItsOwnAndRemovesThemWithItself) {

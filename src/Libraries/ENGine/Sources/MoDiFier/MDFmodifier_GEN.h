@@ -139,6 +139,11 @@ struct MDF_tdst_BoneChainLag {
     uint32_t aul_Indices[MDF_C_BoneChainLagMax];
     float f_TurnRate, f_StretchRate, f_TurnStep;
 };
+// Binds the bones to the objects of the modifier's group at their indexes,
+// each put back at its initial placement, and measures the rest lengths; no
+// root (the modifier rests) with fewer than two bones, no group, or a bone
+// the group lacks.
+void MDF_BoneChainLag_Resolve(MDF_tdst_Modifier* m);
 
 // ------------------------------------------------------------------ 15 SoundEvents
 struct MDF_tdst_SoundZone {
@@ -356,6 +361,11 @@ struct MDF_tdst_ObjectChain {
     int32_t l_Rewind;
 };
 
+constexpr uint32_t MDF_C_ObjectChainLinked = 0x4;
+// Binds the links (and the head, when its index names one) to the objects of
+// the modifier's group at their indexes; nothing more without a group.
+void MDF_ObjectChain_ResolveLinks(MDF_tdst_Modifier* m);
+
 // ------------------------------------------------------------------ 11 SurfaceSprites
 struct MDF_tdst_SpriteLayer {
     uint32_t ul_Material;
@@ -401,6 +411,11 @@ struct MDF_tdst_RippleTexture {
     uint32_t* pul_Colors;
 };
 
+// The colours of the slopes of every ripple texture, rebuilt by each reset.
+extern uint32_t MDF_gaul_RipplePalette[256];
+// Rebuilds the palette and empties the record (its buffers and mask freed).
+void MDF_RippleTexture_Reset(MDF_tdst_RippleTexture* d);
+
 // ------------------------------------------------------------------ 18 PointDynamics
 struct MDF_tdst_PointDynamicsPoint {
     uint32_t ul_Flags, ul_Index;
@@ -431,6 +446,13 @@ struct MDF_tdst_PointDynamics {
     OBJ_tdst_GameObject* pst_Collided;
     MATH_tdst_Matrix st_OwnerInverse;
 };
+
+constexpr uint32_t MDF_C_PointDynamicsLinked = 0x1;
+// Binds each point to the position of the group's object at its index, or
+// without a group to the translation of the owner's attached matrix at its
+// index; a bound point starts at rest there. 0 when there is neither a group
+// nor attached matrices.
+int MDF_PointDynamics_ResolveLinks(MDF_tdst_Modifier* m);
 
 // ------------------------------------------------------------------ 20 Rope2D
 struct MDF_tdst_Rope2DSegment {

@@ -2,6 +2,7 @@
 // every count read from a block is checked against the bytes left before
 // anything is allocated, and a copy owns every array it holds.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -16,6 +17,7 @@
 #include "Libraries/ENGine/Sources/OBJects/OBJstatus.h"
 #include "Libraries/ENGine/Sources/WORld/WORreset.h"
 #include "Libraries/ENGine/Sources/WORld/WORstruct.h"
+#include "Libraries/GraphicDK/Sources/DISplay/DSPstruct.h"
 #include "Libraries/GraphicDK/Sources/GOBject/GOBJtable.h"
 
 using mdfload::Absent;
@@ -193,6 +195,7 @@ void ObjectChain_Create(OBJ_tdst_GameObject* owner, MDF_tdst_Modifier* m, void* 
         d->l_Spare = -1;
         d->l_HeadIndex = -1;
         for (uint32_t i = 0; i < MDF_C_ObjectChainMax; ++i) d->aul_Indices[i] = i;
+        MDF_ObjectChain_ResolveLinks(m);
     }
     d->pst_Owner = d->pst_Head = owner;
     d->st_LastOwnerPosition = Position(owner);
@@ -303,6 +306,7 @@ void RippleTexture_FreeMask(MDF_tdst_RippleTexture* d) {
 void RippleTexture_Create(OBJ_tdst_GameObject* owner, MDF_tdst_Modifier* m, void* source) {
     auto* d = OBJ_New<MDF_tdst_RippleTexture>();
     m->p_Data = d;
+    if (!source) MDF_RippleTexture_Reset(d);
     if (const auto* s = static_cast<const MDF_tdst_RippleTexture*>(source)) {
         d->l_SubMaterial = s->l_SubMaterial;
         d->l_Layer = s->l_Layer;
@@ -313,21 +317,24 @@ void RippleTexture_Create(OBJ_tdst_GameObject* owner, MDF_tdst_Modifier* m, void
     }
     d->pst_Owner = owner;
 }
+void RippleTexture_FreeBuffers(MDF_tdst_RippleTexture* d) {
+    OBJ_Free(d->pul_Colors);
+    // The two height fields swap every step: the block starts at the lower.
+    OBJ_Free(std::min(d->pw_Previous, d->pw_Current));
+    RippleTexture_FreeMask(d);
+}
 void RippleTexture_Destroy(MDF_tdst_Modifier* m) {
-    if (auto* d = Data<MDF_tdst_RippleTexture>(m)) {
-        OBJ_Free(d->pul_Colors);
-        OBJ_Free(std::min(d->pw_Previous, d->pw_Current));
-        RippleTexture_FreeMask(d);
-    }
+    if (auto* d = Data<MDF_tdst_RippleTexture>(m)) RippleTexture_FreeBuffers(d);
     MDF_FreeData(m);
 }
 int32_t RippleTexture_Load(MDF_tdst_Modifier* m, const uint8_t* data, uint32_t size) {
     Reader r(data, size);
     auto* d = Data<MDF_tdst_RippleTexture>(m);
+    MDF_RippleTexture_Reset(d);
+    d->pst_Owner = m->pst_GO;
     r.Skip(4);
     const uint32_t mask = r.Long();
     if (r.Failed()) return -1;
-    RippleTexture_FreeMask(d);
     if (mask) {
         const uint32_t rows = r.Long();
         if (!r.CheckCount(rows, 1, "ripple mask rows past their block")) return -1;
@@ -340,7 +347,6 @@ int32_t RippleTexture_Load(MDF_tdst_Modifier* m, const uint8_t* data, uint32_t s
         d->ul_ColumnBytes = columns;
         r.Bytes(d->puc_Columns, columns);
     }
-    d->pst_Owner = m->pst_GO;
     return Done(r);
 }
 
@@ -373,6 +379,7 @@ void PointDynamics_Create(OBJ_tdst_GameObject* owner, MDF_tdst_Modifier* m, void
         d->f_RestingFriction = 0.5f;
         d->f_SlidingFriction = 0.95f;
         d->f_SmoothedStep = 0.033333335f;
+        MDF_PointDynamics_ResolveLinks(m);
     }
     d->pst_Collided = nullptr;
     d->pst_Owner = owner;
@@ -531,8 +538,12 @@ void WaterRipples_Create(OBJ_tdst_GameObject* owner, MDF_tdst_Modifier* m, void*
         d->f_FarDamping = 0.9f;
         d->l_NoFarDrops = 1;
         d->l_Resolution = 700;
-        // The surface in the view is set by the water's first display.
-        if (owner && owner->pst_Matrices) d->st_Surface = owner->pst_Matrices[0];
+        // The owner's matrix carried into the view of the display in use.
+        if (owner && owner->pst_Matrices) {
+            d->st_Surface = owner->pst_Matrices[0];
+            if (CurrentDisplay)
+                MATH_MulMatrixMatrix(&d->st_Surface, &owner->pst_Matrices[0], &CurrentDisplay->st_Camera.st_ViewMatrix);
+        }
     }
     d->l_Built = 0;
     d->dpst_Tiles = nullptr;
@@ -882,6 +893,66 @@ int32_t ScriptedPose_Load(MDF_tdst_Modifier* m, const uint8_t* data, uint32_t si
 }
 
 }  // namespace
+
+void MDF_ObjectChain_ResolveLinks(MDF_tdst_Modifier* m) {
+    auto* d = Data<MDF_tdst_ObjectChain>(m);
+    d->ul_Flags |= MDF_C_ObjectChainLinked;
+    const GRP_tdst_Group* g = MDF_GetGroup(m);
+    if (!g) return;
+    const uint32_t n = std::min(d->ul_LinkCount, MDF_C_ObjectChainMax);
+    for (uint32_t i = 0; i < n; ++i) {
+        OBJ_tdst_GameObject* o = GRP_GetObjectByIndex(g, d->aul_Indices[i]);
+        d->apst_Links[i] = o;
+        d->apst_Matrices[i] = o ? &o->pst_Matrices[0] : nullptr;
+    }
+    if (d->l_HeadIndex != -1) {
+        if (OBJ_tdst_GameObject* head = GRP_GetObjectByIndex(g, static_cast<uint32_t>(d->l_HeadIndex))) d->pst_Head = head;
+    }
+}
+
+int MDF_PointDynamics_ResolveLinks(MDF_tdst_Modifier* m) {
+    auto* d = Data<MDF_tdst_PointDynamics>(m);
+    d->ul_Flags |= MDF_C_PointDynamicsLinked;
+    const GRP_tdst_Group* g = MDF_GetGroup(m);
+    const OBJ_tdst_GameObject* owner = m->pst_GO;
+    const OBJ_tdst_AttachedMatrices* attached = nullptr;
+    if (!g) {
+        // The owner's own matrices, not entries that name objects.
+        if (owner && (owner->ul_IdentityFlags & OBJ_C_IdentityFlag_AdditionalMatrix) &&
+            !(owner->ul_IdentityFlags & OBJ_C_IdentityFlag_AddMatArePointer) && owner->pst_Base)
+            attached = owner->pst_Base->pst_AddMatrix;
+        if (!attached || !attached->ul_Count || !attached->p_Entries) return 0;
+    }
+    for (uint32_t i = 0; i < d->ul_PointCount; ++i) {
+        MDF_tdst_PointDynamicsPoint& p = d->dst_Points[i];
+        if (g) {
+            if (OBJ_tdst_GameObject* o = GRP_GetObjectByIndex(g, p.ul_Index)) p.pst_Source = &o->pst_Matrices[0].T;
+        } else if (p.ul_Index < attached->ul_Count) {
+            // An index past the owner's matrices binds nothing.
+            p.pst_Source = &static_cast<MATH_tdst_Matrix*>(attached->p_Entries)[p.ul_Index].T;
+        }
+        if (!p.pst_Source) continue;
+        p.st_Previous = *p.pst_Source;
+        p.st_Acceleration = p.st_Wind = p.st_Extra = MATH_tdst_Vector{};
+    }
+    return 1;
+}
+
+uint32_t MDF_gaul_RipplePalette[256];
+
+void MDF_RippleTexture_Reset(MDF_tdst_RippleTexture* d) {
+    for (uint32_t i = 0; i < 256; ++i) {
+        // Two full turns over the table.
+        const float a = static_cast<float>(i) * 12.566371f / 256.0f;
+        const float sine = std::sin(a);
+        const auto alpha = static_cast<uint32_t>(255.0f * std::fabs(sine));
+        const float sine2 = sine * sine;
+        const uint32_t grey = i > 128 ? static_cast<uint32_t>(128.0f * sine2 * sine2) : 0;
+        MDF_gaul_RipplePalette[i] = alpha << 24 | grey << 16 | grey << 8 | grey;
+    }
+    RippleTexture_FreeBuffers(d);
+    *d = MDF_tdst_RippleTexture{};
+}
 
 void MDF_FillSimulatedTypeEntries(MDF_tdst_ModifierDesc* t) {
     auto set = [t](uint32_t id, MDF_tdpfn_Create create, MDF_tdpfn_Destroy destroy, MDF_tdpfn_Load load) {
