@@ -9,7 +9,6 @@
 
 #define HOOK(name) Interim_Trace(#name)
 
-void AI_DropObjectMessages(OBJ_tdst_GameObject*) { HOOK(AI_DropObjectMessages); }
 void AI_ObjectRegistryRemove(OBJ_tdst_GameObject*) { HOOK(AI_ObjectRegistryRemove); }
 
 void EVE_TrackListAttach(OBJ_tdst_GameObject* o, const MATH_tdst_Matrix* m) {
@@ -19,11 +18,6 @@ void EVE_TrackListAttach(OBJ_tdst_GameObject* o, const MATH_tdst_Matrix* m) {
     *OBJ_GetSecondMatrix(o) = copy;
 }
 
-void AI_ProcessTimedMessages() {}
-const char* AI_TEXTGet(uint32_t, uint32_t) { return nullptr; }
-void AI_FACTDetach(AI_Instance* instance) {
-    if (instance) instance->pst_FactoryData = nullptr;
-}
 void AI_RegionAssign(OBJ_tdst_GameObject*) {}
 void EVE_ClearTrackContext() {}
 uint32_t EVE_GetPlayedEventData() { return 0; }

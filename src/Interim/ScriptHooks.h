@@ -9,19 +9,12 @@ struct AI_Instance;
 struct MATH_tdst_Matrix;
 
 
-void AI_DropObjectMessages(OBJ_tdst_GameObject* o);
 void AI_ObjectRegistryRemove(OBJ_tdst_GameObject* o);
 
 // Stores the matrix as the object's extra matrix (identity 0x4000000).
 void EVE_TrackListAttach(OBJ_tdst_GameObject* o, const MATH_tdst_Matrix* m);
 
 // What the script run-time calls of its later neighbours.
-// Script services: delivers the timed messages that are due.
-void AI_ProcessTimedMessages();
-// Script services: the text of a text reference (key, index), null for none.
-const char* AI_TEXTGet(uint32_t key, uint32_t index);
-// Script factory: detaches the instance's factory entry (clears the field).
-void AI_FACTDetach(AI_Instance* instance);
 // Object groups and regions: assigns the object's region before its script runs.
 void AI_RegionAssign(OBJ_tdst_GameObject* o);
 // Event tracks: clears the player's current-track context.

@@ -10,6 +10,7 @@
 #include "Libraries/ENGine/Sources/NETworks/NET.h"
 #include "Interim/GraphicsHooks.h"
 #include "Interim/ScriptHooks.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
 #include "Libraries/AIinterp/Sources/Events/EVEinit.h"
 #include "Interim/SoundHooks.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJBoundingvolume.h"
