@@ -64,6 +64,13 @@ OBJ_tdst_GameObject* ANI_GetBoneObject(OBJ_tdst_GameObject* o, uint32_t index) {
 }
 void ANI_UpdateObjectAnimation(OBJ_tdst_GameObject*, float) { HOOK(ANI_UpdateObjectAnimation); }
 void ANI_UpdateFromFather(OBJ_tdst_GameObject*) { HOOK(ANI_UpdateFromFather); }
+void ANI_RefreshPose(OBJ_tdst_GameObject*, int) { HOOK(ANI_RefreshPose); }
+std::vector<Interim_tdst_TwoBoneCall> Interim_gst_TwoBoneCalls;
+void ANI_TwoBoneSolve(MATH_tdst_Matrix* root, MATH_tdst_Matrix* middle, MATH_tdst_Matrix* end, float middle_length,
+                      float end_length) {
+    HOOK(ANI_TwoBoneSolve);
+    Interim_gst_TwoBoneCalls.push_back({*root, *middle, *end, middle_length, end_length});
+}
 void ANI_AddLayerAnimationRefs(ANI_tdst_Data*) { HOOK(ANI_AddLayerAnimationRefs); }
 
 void ACT_ClearAttachedMatrices(OBJ_tdst_GameObject*) { HOOK(ACT_ClearAttachedMatrices); }

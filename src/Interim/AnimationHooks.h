@@ -5,6 +5,7 @@
 // subsystem lays them out; that subsystem's issue replaces this file.
 
 #include <cstdint>
+#include <vector>
 
 #include "Libraries/Sdk/Sources/MATHs/MATHmatrix.h"
 
@@ -105,6 +106,18 @@ void ANI_ReleaseLayer(ANI_tdst_SecondaryState* state);
 OBJ_tdst_GameObject* ANI_GetBoneObject(OBJ_tdst_GameObject* o, uint32_t index);
 void ANI_UpdateObjectAnimation(OBJ_tdst_GameObject* o, float step);
 void ANI_UpdateFromFather(OBJ_tdst_GameObject* o);
+// Applies the current frame of the object's layers to its pose again.
+void ANI_RefreshPose(OBJ_tdst_GameObject* o, int mode);
+// Places a two-bone chain so that its end reaches the end matrix's
+// position. The stand-in records its calls and moves nothing.
+void ANI_TwoBoneSolve(MATH_tdst_Matrix* root, MATH_tdst_Matrix* middle, MATH_tdst_Matrix* end, float middle_length,
+                      float end_length);
+struct Interim_tdst_TwoBoneCall {
+    MATH_tdst_Matrix st_Root, st_Middle, st_End;
+    float f_MiddleLength, f_EndLength;
+};
+// Test support: the solver's calls, in order.
+extern std::vector<Interim_tdst_TwoBoneCall> Interim_gst_TwoBoneCalls;
 void ANI_AddLayerAnimationRefs(ANI_tdst_Data* data);
 
 // ------------------------------------------------------------------ actions

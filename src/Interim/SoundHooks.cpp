@@ -130,3 +130,11 @@ void CVoiceManager_RemoveBank(uint32_t bank) {
         return;
     }
 }
+
+Interim_tdst_Music Interim_gst_Music;
+int MusicManager_PlayStateGet() { return Interim_gst_Music.i_PlayState; }
+int32_t MusicManager_CurrentInstanceGet() { return Interim_gst_Music.l_Instance; }
+float SND_fn_rQueryObjectInstance(int32_t instance) {
+    if (instance == -1) return -1.0f;
+    return instance == Interim_gst_Music.l_Instance ? Interim_gst_Music.f_Position : -2.0f;
+}

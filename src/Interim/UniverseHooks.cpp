@@ -10,8 +10,6 @@
 // ------------------------------------------------ script interpreter
 void AI_DestroyedListClear() { HOOK(AI_DestroyedListClear); }
 void AI_DestroyedListReset() { HOOK(AI_DestroyedListReset); }
-void EVE_PlayWorldTracks(WOR_tdst_World*) { HOOK(EVE_PlayWorldTracks); }
-void EVE_TrackListResetAll(EVE_TrackList*) { HOOK(EVE_TrackListResetAll); }
 
 // ------------------------------------------------ animation, modifiers, recorder
 bool Interim_gb_Rewinding = false;
@@ -24,10 +22,6 @@ void EventTrackPlayerManager_WorldStep(WOR_tdst_World*) { HOOK(EventTrackPlayerM
 void EventTrackPlayerManager_Restart() { HOOK(EventTrackPlayerManager_Restart); }
 void EventTrackPlayerManager_StartRecording() { HOOK(EventTrackPlayerManager_StartRecording); }
 int Interim_gi_LookAtAllowed = 0;
-void EVE_TrackListGetTime(void*, int, float* out_time, void*) {
-    HOOK(EVE_TrackListGetTime);
-    *out_time = 0.0f;
-}
 void ANI_SetLayerTime(ANI_tdst_Layer*, float) { HOOK(ANI_SetLayerTime); }
 void ANI_UpdateLayers(OBJ_tdst_GameObject*, ANI_tdst_Data*, ANI_tdst_Layer*) { HOOK(ANI_UpdateLayers); }
 void ANI_AdvanceLayer(ANI_tdst_Layer*, OBJ_tdst_GameObject*, ANI_tdst_Data*, float) { HOOK(ANI_AdvanceLayer); }

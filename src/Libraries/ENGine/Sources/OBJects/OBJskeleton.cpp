@@ -7,6 +7,7 @@
 #include "Interim/AnimationHooks.h"
 #include "Interim/GraphicsHooks.h"
 #include "Interim/ScriptHooks.h"
+#include "Libraries/AIinterp/Sources/Events/EVEplay.h"
 #include "Interim/UniverseHooks.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJaccess.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJgameobject.h"
@@ -181,7 +182,12 @@ void ANI_UpdateSkeletonPose(OBJ_tdst_GameObject* o) {
     ANI_tdst_Layer* first = Layer(d, 0);
     if (!(d->uw_Flags & ANI_C_Flag_FirstLayerSetUp) && first) {
         float time = 0;
-        EVE_TrackListGetTime(first->dst_Channels, 0, &time, nullptr);
+        if (const ANI_tdst_Channel* c = first->dst_Channels) {
+            // The channel's animation as the list it is.
+            EVE_TrackList list{static_cast<EVE_TrackData*>(c->p_Animation), static_cast<EVE_TrackState*>(c->p_TrackStates),
+                               c->uw_StateCount};
+            EVE_TrackListGetTime(&list, 0, &time, nullptr);
+        }
         ANI_SetLayerTime(first, time);
         d->uw_Flags &= static_cast<uint16_t>(~(ANI_C_Flag_LayerActive << 1));
         d->uw_Flags |= ANI_C_Flag_FirstLayerSetUp;
