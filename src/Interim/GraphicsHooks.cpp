@@ -358,5 +358,3 @@ std::vector<Interim_tdst_Drawn>& Interim_DrawnObjects() {
     return drawn;
 }
 
-void ShadowMgr_CreateShadow(OBJ_tdst_GameObject*, void*) { HOOK(ShadowMgr_CreateShadow); }
-void ShadowMgr_DestroyShadow(OBJ_tdst_GameObject*) { HOOK(ShadowMgr_DestroyShadow); }

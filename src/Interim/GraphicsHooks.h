@@ -162,7 +162,3 @@ struct Interim_tdst_Drawn {
 };
 std::vector<Interim_tdst_Drawn>& Interim_DrawnObjects();
 
-// ------------------------------------------------------------------ shadow manager (modifiers)
-// Takes one of the manager's shadow states for the owner / frees it.
-void ShadowMgr_CreateShadow(OBJ_tdst_GameObject* owner, void* shadow);
-void ShadowMgr_DestroyShadow(OBJ_tdst_GameObject* owner);

@@ -20,6 +20,7 @@
 #include "Libraries/GraphicDK/Sources/TEXture/TEXstruct.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGdefs.h"
 #include "Libraries/Sdk/Sources/MATHs/MATHfast.h"
+#include "Source/ShadowMgr/ShadowMgr.h"
 
 using mdfload::Absent;
 using mdfload::Data;
