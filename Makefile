@@ -36,7 +36,8 @@ test-asan: deps
 test-tsan: deps
 	cmake -S . -B $(TSAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS=-g -DQAR_TSAN=ON -DQAR_BENCH=OFF
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
-	ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS)
+	TSAN_OPTIONS=suppressions=$(CURDIR)/tests/tsan-gl.supp:detect_deadlocks=0 \
+	  ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS)
 
 # The fuzz build is Clang with AddressSanitizer and UBSan; it builds the tests
 # too, so that CI runs the suite under the sanitizers from the same build

@@ -1,10 +1,11 @@
 #pragma once
-// Interim stand-ins for actions, animations, groups, modifiers, target links
+// Interim stand-ins for actions, animations, the display's modifier passes
 // and the rewind recorder, as the world and object code uses them. The records
 // below carry the fields those callers touch, in the order the animation
 // subsystem lays them out; that subsystem's issue replaces this file.
 
 #include <cstdint>
+#include <vector>
 
 #include "Libraries/Sdk/Sources/MATHs/MATHmatrix.h"
 
@@ -47,13 +48,6 @@ struct ANI_tdst_SecondaryState {
     uint8_t uc_BlendFlags;  // bit 7: stopped
     float f_BlendWeight;
     void* p_BlendData;
-};
-
-// A group's object table; the skeleton group lists the bones in order, the
-// root bone first.
-struct GRP_tdst_Group {
-    OBJ_tdst_GameObject** dpst_Objects;
-    uint32_t ul_NbObjects;
 };
 
 struct ANI_tdst_Data {
@@ -105,6 +99,18 @@ void ANI_ReleaseLayer(ANI_tdst_SecondaryState* state);
 OBJ_tdst_GameObject* ANI_GetBoneObject(OBJ_tdst_GameObject* o, uint32_t index);
 void ANI_UpdateObjectAnimation(OBJ_tdst_GameObject* o, float step);
 void ANI_UpdateFromFather(OBJ_tdst_GameObject* o);
+// Applies the current frame of the object's layers to its pose again.
+void ANI_RefreshPose(OBJ_tdst_GameObject* o, int mode);
+// Places a two-bone chain so that its end reaches the end matrix's
+// position. The stand-in records its calls and moves nothing.
+void ANI_TwoBoneSolve(MATH_tdst_Matrix* root, MATH_tdst_Matrix* middle, MATH_tdst_Matrix* end, float middle_length,
+                      float end_length);
+struct Interim_tdst_TwoBoneCall {
+    MATH_tdst_Matrix st_Root, st_Middle, st_End;
+    float f_MiddleLength, f_EndLength;
+};
+// Test support: the solver's calls, in order.
+extern std::vector<Interim_tdst_TwoBoneCall> Interim_gst_TwoBoneCalls;
 void ANI_AddLayerAnimationRefs(ANI_tdst_Data* data);
 
 // ------------------------------------------------------------------ actions
@@ -117,13 +123,6 @@ void ACT_KitAddUse(ACT_tdst_ActionKit* kit);
 // Loads the shared event tracks of every action of the kit.
 void ACT_KitLoadSharedTracks(ACT_tdst_ActionKit* kit);
 void* ACT_ul_CallbackLoadActionKit(uint32_t locator);
-
-// ------------------------------------------------------------------ groups
-// Member n of the group, null past the last or without a group.
-OBJ_tdst_GameObject* GRP_GetObjectByIndex(const GRP_tdst_Group* group, uint32_t n);
-void GRP_ObjDetachGroup(OBJ_tdst_GameObject* o, int flags);
-void GRP_AddUse(GRP_tdst_Group* group);
-void* GRP_ul_CallbackLoadGroup(uint32_t locator);
 
 // ------------------------------------------------------------------ rewind recorder
 void EventTrackPlayerManager_AddObject(OBJ_tdst_GameObject* o);

@@ -12,20 +12,16 @@
 void AI_DropObjectMessages(OBJ_tdst_GameObject*) { HOOK(AI_DropObjectMessages); }
 void AI_ObjectRegistryRemove(OBJ_tdst_GameObject*) { HOOK(AI_ObjectRegistryRemove); }
 
-void EVE_TrackListAttach(OBJ_tdst_GameObject* o, const MATH_tdst_Matrix* m) {
-    MATH_tdst_Matrix copy = *m;  // the source may move when the block grows
-    if (!(o->ul_IdentityFlags & OBJ_C_IdentityFlag_ExtraMatrix))
-        OBJ_ChangeIdentityFlags(o, o->ul_IdentityFlags | OBJ_C_IdentityFlag_ExtraMatrix, 0xFFFFFFFFu);
-    *OBJ_GetSecondMatrix(o) = copy;
-}
-
 void AI_ProcessTimedMessages() {}
 const char* AI_TEXTGet(uint32_t, uint32_t) { return nullptr; }
 void AI_FACTDetach(AI_Instance* instance) {
     if (instance) instance->pst_FactoryData = nullptr;
 }
 void AI_RegionAssign(OBJ_tdst_GameObject*) {}
-void EVE_ClearTrackContext() {}
-uint32_t EVE_GetPlayedEventData() { return 0; }
+void EVE_EventRestoreTrackStates(EVE_Event*) { HOOK(EVE_EventRestoreTrackStates); }
+void EVE_PlaySpecialEvent(EVE_Event*, EVE_TrackState*) { HOOK(EVE_PlaySpecialEvent); }
+void EVE_PreallocSpecialEvent(EVE_Track*, EVE_TrackState*, uint16_t, OBJ_tdst_GameObject*) {
+    HOOK(EVE_PreallocSpecialEvent);
+}
 void DSP_SetCinematicBars(float) {}
 bool DSP_GetCinematicBars(float*) { return false; }

@@ -12,9 +12,6 @@ struct MATH_tdst_Matrix;
 void AI_DropObjectMessages(OBJ_tdst_GameObject* o);
 void AI_ObjectRegistryRemove(OBJ_tdst_GameObject* o);
 
-// Stores the matrix as the object's extra matrix (identity 0x4000000).
-void EVE_TrackListAttach(OBJ_tdst_GameObject* o, const MATH_tdst_Matrix* m);
-
 // What the script run-time calls of its later neighbours.
 // Script services: delivers the timed messages that are due.
 void AI_ProcessTimedMessages();
@@ -24,10 +21,14 @@ const char* AI_TEXTGet(uint32_t key, uint32_t index);
 void AI_FACTDetach(AI_Instance* instance);
 // Object groups and regions: assigns the object's region before its script runs.
 void AI_RegionAssign(OBJ_tdst_GameObject* o);
-// Event tracks: clears the player's current-track context.
-void EVE_ClearTrackContext();
-// Event tracks: the data word of the event being played (0 while none plays).
-uint32_t EVE_GetPlayedEventData();
+// Recorded-state events: the recorder's snapshots given back by the player,
+// and the preallocation of their slices. Traced only.
+struct EVE_Event;
+struct EVE_Track;
+struct EVE_TrackState;
+void EVE_EventRestoreTrackStates(EVE_Event* event);
+void EVE_PlaySpecialEvent(EVE_Event* event, EVE_TrackState* state);
+void EVE_PreallocSpecialEvent(EVE_Track* track, EVE_TrackState* state, uint16_t sub_type, OBJ_tdst_GameObject* o);
 // Modifier chains: freeze and unfreeze the modifiers of an object and its group.
 // Display: the cinematic-bar fraction of the current display; without a
 // display nothing is set and the getter answers false.

@@ -72,3 +72,30 @@ struct Interim_tdst_VoiceBank {
 };
 extern Interim_tdst_VoiceBank Interim_gast_VoiceBanks[19];
 extern uint32_t Interim_gul_VoiceBankCount;
+
+// ---- the music manager as the event functions read it: its play state
+// (7: none), its current music instance (-1: none), and the play position
+// of an instance in seconds (-1 without sound, -2 when nothing plays it).
+// The stand-in has no music; tests set its answers.
+int MusicManager_PlayStateGet();
+int32_t MusicManager_CurrentInstanceGet();
+float SND_fn_rQueryObjectInstance(int32_t instance);
+struct Interim_tdst_Music {
+    int i_PlayState = 7;
+    int32_t l_Instance = -1;
+    float f_Position = -2.0f;
+};
+extern Interim_tdst_Music Interim_gst_Music;
+// ---- the sound manager's services the software voices call. Pan mode 0; the
+// renderer's latency and decode-ahead time asked of the renderer directly (0
+// latency and 0.4 s without one); the deferred-call queue runs on each
+// SND_fn_vFlushDeferredCalls (the renderer's tick, or a test).
+int32_t SND_fn_lGetPanMode();
+SndReal SND_fn_lGetRendererLatency();
+SndReal SND_fn_lGetDecodeAheadTime();
+void SND_fn_vQueueDeferredCall(void (*function)(void*), void* argument);
+void SND_fn_vCancelDeferredCalls(void* argument);
+// The memory module's start: 1.
+bool SND_fn_bInitMallocSnd();
+// The pan mode the hook answers (tests).
+extern int32_t Interim_gl_PanMode;

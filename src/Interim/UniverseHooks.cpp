@@ -12,8 +12,6 @@ float AI_gf_ZeroTolerance = 0.0f;
 void AI_DestroyedListClear() { HOOK(AI_DestroyedListClear); }
 void AI_DestroyedListReset() { HOOK(AI_DestroyedListReset); }
 void AI_EvalFunc_MSGSendId2_C(OBJ_tdst_GameObject*, int, int, uint32_t) { HOOK(AI_EvalFunc_MSGSendId2_C); }
-void EVE_PlayWorldTracks(WOR_tdst_World*) { HOOK(EVE_PlayWorldTracks); }
-void EVE_TrackListResetAll(EVE_TrackList*) { HOOK(EVE_TrackListResetAll); }
 
 // ------------------------------------------------ animation, modifiers, recorder
 bool Interim_gb_Rewinding = false;
@@ -25,10 +23,6 @@ void EventTrackPlayerManager_WorldStep(WOR_tdst_World*) { HOOK(EventTrackPlayerM
 void EventTrackPlayerManager_Restart() { HOOK(EventTrackPlayerManager_Restart); }
 void EventTrackPlayerManager_StartRecording() { HOOK(EventTrackPlayerManager_StartRecording); }
 int Interim_gi_LookAtAllowed = 0;
-void EVE_TrackListGetTime(void*, int, float* out_time, void*) {
-    HOOK(EVE_TrackListGetTime);
-    *out_time = 0.0f;
-}
 void ANI_SetLayerTime(ANI_tdst_Layer*, float) { HOOK(ANI_SetLayerTime); }
 void ANI_UpdateLayers(OBJ_tdst_GameObject*, ANI_tdst_Data*, ANI_tdst_Layer*) { HOOK(ANI_UpdateLayers); }
 void ANI_AdvanceLayer(ANI_tdst_Layer*, OBJ_tdst_GameObject*, ANI_tdst_Data*, float) { HOOK(ANI_AdvanceLayer); }

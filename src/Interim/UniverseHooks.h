@@ -24,8 +24,6 @@ extern float AI_gf_ZeroTolerance;
 void AI_DestroyedListClear();
 void AI_DestroyedListReset();
 void AI_EvalFunc_MSGSendId2_C(OBJ_tdst_GameObject* o, int value, int id, uint32_t parameter);
-void EVE_PlayWorldTracks(WOR_tdst_World* world);
-void EVE_TrackListResetAll(EVE_TrackList* tracks);
 
 // ------------------------------------------------ animation, modifiers, recorder
 void ANI_UpdateWorld(WOR_tdst_World* world);
@@ -44,7 +42,6 @@ struct ANI_tdst_Layer;
 struct ANI_tdst_SecondaryState;
 struct ACT_tdst_ActionKit;
 struct GRP_tdst_Group;
-void EVE_TrackListGetTime(void* track_list, int track, float* out_time, void* unused);
 void ANI_SetLayerTime(ANI_tdst_Layer* layer, float time);
 void ANI_UpdateLayers(OBJ_tdst_GameObject* o, ANI_tdst_Data* data, ANI_tdst_Layer* layer);
 void ANI_AdvanceLayer(ANI_tdst_Layer* layer, OBJ_tdst_GameObject* o, ANI_tdst_Data* data, float frame_time);

@@ -11,6 +11,7 @@
 #include "Extern/Base/common/src/base/streamreader.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGinit.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
+#include "Libraries/ENGine/Sources/MoDiFier/GRP.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFmodifier_GEN.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFwind.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJloa.h"
@@ -251,6 +252,44 @@ TEST_F(SampleArchive, TheWorldsObjectsCarryTheirModifierChains) {
     for (void* const* e = list->p_Table; e && e < list->p_NextElem; ++e) listed = listed || *e == breeze;
     EXPECT_TRUE(listed);
     EXPECT_EQ(breeze->pst_Owner, by_name.at("SeaBreeze"));
+}
+
+TEST_F(SampleArchive, TheGroupsOfTheWorldsObjectsLoadWithTheirMembers) {
+    const uint32_t list_key = KeyOf(*OfKind(manifest_, "worldlist").at(0));
+    try {
+        WOR_LoadUniverse(BIG_gst.st_ToSave.ul_UniverseKey);
+        WOR_LoadWorldList(list_key, 0);
+    } catch (const Fatal& f) {
+        FAIL() << f.message;
+    }
+    const std::vector<const Section*> groups = OfKind(manifest_, "group");
+    ASSERT_FALSE(groups.empty());
+    for (const Section* g : groups) {
+        SCOPED_TRACE(g->header);
+        const GRP_tdst_Group* group = nullptr;
+        uint32_t holders = 0;
+        for (const Section* s : OfKind(manifest_, "object")) {
+            if (!s->Find("group") || NumberOf(*s, "group") != KeyOf(*g)) continue;
+            auto* o = static_cast<const OBJ_tdst_GameObject*>(OBJ_p_LoadedForKey(KeyOf(*s)));
+            ASSERT_NE(o, nullptr);
+            ASSERT_NE(o->pst_Extended, nullptr);
+            EXPECT_NE(o->ul_IdentityFlags & OBJ_C_IdentityFlag_Group, 0u);
+            if (!group) group = o->pst_Extended->pst_Group;
+            EXPECT_EQ(o->pst_Extended->pst_Group, group);  // one record, shared
+            holders += 1;
+        }
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(OBJ_p_LoadedForKey(KeyOf(*g)), group);
+        EXPECT_EQ(group->ul_Flags, NumberOf(*g, "word"));
+        // Each object of the world that holds it counts one reference.
+        EXPECT_EQ(group->ul_NbUses, holders);
+        const std::vector<const samplegame::Field*> members = g->All("member");
+        ASSERT_EQ(GRP_ul_GetNbEntries(group), members.size());
+        for (uint32_t i = 0; i < members.size(); ++i) {
+            EXPECT_EQ(GRP_GetObjectByIndex(group, i),
+                      OBJ_p_LoadedForKey(samplegame::ParseNumber(members[i]->value, *members[i], *g)));
+        }
+    }
 }
 
 TEST_F(SampleArchive, TheUniverseLoadsTheFirstListAndEveryFrameDrawsIt) {

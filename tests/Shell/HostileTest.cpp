@@ -3,7 +3,9 @@
 // outside the game folder changes.
 
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -154,13 +156,26 @@ TEST(Hostile, TooSmallAnArenaEndsOnTheNotEnoughMemoryPath) {
     EXPECT_EQ(game.dir().Read("QARError.DAT"), std::string(4, '\xFF'));
 }
 
+// Exit status of a child that could not give up root's right to read any file.
+constexpr int kCannotDropOverride = 126;
+
 TEST(Hostile, AFileExceptionAtStartUpEndsOnTheErrorPath) {
-    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
     GameFolder game;
     game.AddDataFiles();
     chmod((game.dir() / "Tarvo.BF").c_str(), 0);
     auto launcher = Hold(game.runtime(), "QAR_Launcher");
-    ProcessResult r = RunQar(game);
+    // Permissions do not bind root: the game runs without the capabilities
+    // that let it read a file regardless of its mode.
+    auto drop_override = [] {
+        if (geteuid() != 0) return;
+        if (prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0) != 0 ||
+            prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0) != 0) {
+            _exit(kCannotDropOverride);
+        }
+    };
+    ProcessResult r = testsupport::RunProcess(game.path() + "/QAR", {}, game.path(),
+                                              game.Env({{"QAR_FRAMES", "2"}}), kTimeout, drop_override);
+    if (r.status == kCannotDropOverride) GTEST_SKIP() << "cannot give up reading files regardless of mode";
     EXPECT_EQ(r.status, 255) << r.output;
     EXPECT_NE(r.output.find("Error detected: Unable to open file"), std::string::npos) << r.output;
 }

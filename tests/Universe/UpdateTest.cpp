@@ -3,6 +3,8 @@
 #include "fixtures/RecordingDriver.h"
 #include "Interim/ScriptHooks.h"
 #include "Libraries/AIinterp/Sources/AIengine.h"
+#include "Libraries/AIinterp/Sources/Events/EVEplay.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
 #include "fixtures/ScriptProbe.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGinit.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFstruct.h"
@@ -29,7 +31,7 @@ Seen g_seen;
 
 void Watch(const char* name) {
     const std::string n = name;
-    if (n == "EVE_PlayWorldTracks") g_seen.tracks_running_in_tracks = ENG_gb_EventTracksRunning;
+    if (n == "EVE_EventRestoreTrackStates") g_seen.tracks_running_in_tracks = ENG_gb_EventTracksRunning;
     if (g_seen.mover && n == g_seen.move_at) OBJ_SetPosition(g_seen.mover, &g_seen.move_to);
 }
 
@@ -118,6 +120,25 @@ TEST_F(Update, EveryPassRunsInItsPlaceForEveryActiveWorld) {
     second->ul_Flags = MDF_C_LatePass;
     first->pst_Next = second;
     second->pst_Prev = first;
+    // An object whose running track holds a track-state event: the player
+    // reports it to the trace while it plays the world's tracks.
+    OBJ_tdst_GameObject* tracked = Object(OBJ_C_IdentityFlag_ExtendedObject | OBJ_C_IdentityFlag_Events, world);
+    EVE_AllocObjectTrackList(tracked);
+    EVE_TrackList* list = tracked->pst_Extended->pst_Events;
+    ASSERT_NE(list, nullptr);
+    EVE_FreeTrackData(list->pst_SharedData);
+    auto* data = OBJ_New<EVE_TrackData>();
+    data->l_NbRefs = 1;
+    data->uw_NumTracks = 1;
+    data->pst_AllTracks = OBJ_New<EVE_Track>();
+    data->pst_AllTracks->uw_Flags = EVE_C_Track_RunningInit;
+    data->pst_AllTracks->uw_Gizmo = 0xFFFF;
+    data->pst_AllTracks->uw_NumEvents = 1;
+    data->pst_AllTracks->pst_AllEvents = OBJ_New<EVE_Event>();
+    data->pst_AllTracks->pst_AllEvents->uw_NumFrames = 60;
+    data->pst_AllTracks->pst_AllEvents->uw_Flags = EVE_C_EventType_TrackStates | EVE_C_EventFlag_OneShot;
+    EVE_TrackListSetData(list, data);
+    EVE_TrackListResetAll(list);
     passer->pst_Extended->pst_Modifiers = first;
     passer->ul_StatusFlags |= OBJ_C_StatusFlag_Live;
     OBJ_AddToWorld(world, passer, 0);
@@ -128,7 +149,7 @@ TEST_F(Update, EveryPassRunsInItsPlaceForEveryActiveWorld) {
 
     ENG_UpdateWorlds();
     EXPECT_EQ(Trace(), (Names{"COL_SAP_Update", "world pass apply", "COL_SAP_Rebuild",
-                              "EVE_PlayWorldTracks", "ANI_UpdateWorld", "DYN_UpdateWorld",
+                              "EVE_EventRestoreTrackStates", "ANI_UpdateWorld", "DYN_UpdateWorld",
                               "COL_WorldCollisionStep", "COL_ZonePass", "COL_ResolveContacts",
                               "late pass apply", "ANI_UpdateWorldSkeletons",
                               "view 0", "view 2", "world pass unapply", "AI_DestroyedListReset"}));

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "DataPackWriter.h"
+#include "GroupWriter.h"
 #include "HardwareIniWriter.h"
 #include "ImageFileWriter.h"
 #include "ModifierWriter.h"
@@ -234,5 +235,11 @@ int main(int argc, char** argv) {
     Seed("modifiers", "network", Tagged(3, mdftools::BuildNetwork(0x51000004, 7)));
     Seed("modifiers", "waypoint-links",
          Tagged(4, mdftools::BuildWaypointLinks({{0x51000001, {{1, 0x51000005, 2, 3}, {4, 0xFFFFFFFFu, 5, 6}}, {}}})));
+
+    // Groups (0) and their object lists (1 archive, 2 stream).
+    Seed("groups", "group", Tagged(0, grptools::BuildGroup(0x52000001, 0x10)));
+    const uint32_t members[] = {0x52000002, 0, 0x52000003};
+    Seed("groups", "list-archive", Tagged(1, worldtools::BuildObjectList(members)));
+    Seed("groups", "list-stream", Tagged(2, worldtools::BuildObjectList(members, worldtools::Form::Stream)));
     return 0;
 }

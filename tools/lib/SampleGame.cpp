@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "DataPackWriter.h"
+#include "GroupWriter.h"
 #include "ModifierWriter.h"
 #include "PackFileWriter.h"
 #include "ScriptWriter.h"
@@ -312,7 +313,7 @@ constexpr uint32_t kCommonTextList = universetools::kCommonTextListKey;
 constexpr uint32_t kBasePartFlags = 0x4000 | 0x400000 | 0x2 | 0x200000;
 constexpr uint32_t kExtendedPartFlags = 0x20 | 0x2000000 | 0x8000000 | 0x20000000 | 0x40000 | 0x10 | 0x40;
 constexpr uint32_t kBaseObject = 0x1000, kExtendedObject = 0x2000, kHierarchy = 0x400000,
-                   kDesignStruct = 0x40, kScripted = 0x20;
+                   kDesignStruct = 0x40, kScripted = 0x20, kGroup = 0x800000;
 
 uint32_t BinIndex(uint32_t key) { return ((key >> 8) & 0xF0000u) | (key & 0xFFFFu); }
 // The stream a list, a world or the universe is loaded from.
@@ -332,6 +333,12 @@ struct ModifierSpec {
     const Field* f = nullptr;
     std::string type;
     std::map<std::string, std::string> params;
+};
+
+struct Group {
+    const Section* s = nullptr;
+    uint32_t key = 0, list = 0, word = 0;
+    std::vector<uint32_t> members;
 };
 
 struct Object {
@@ -477,6 +484,10 @@ public:
         }
         for (const auto& [key, entries] : lists_) writer.AddFile(key, universetools::BuildWol(entries.second));
         for (const auto& [key, w] : worlds_) AddWorld(writer, w);
+        for (const auto& [key, g] : groups_) {
+            writer.AddFile(key, grptools::BuildGroup(g.list, g.word));
+            writer.AddFile(g.list, worldtools::BuildObjectList(g.members));
+        }
         for (const auto& [key, banks] : text_lists_) writer.AddFile(key, TextList(banks.second));
         for (const auto& [key, b] : banks_) AddBank(writer, b);
         for (const auto& [key, bytes] : texture_files_) writer.AddFile(key, bytes);
@@ -588,6 +599,8 @@ private:
             ReadWorld(s);
         } else if (s.kind == "object") {
             ReadObject(s);
+        } else if (s.kind == "group") {
+            ReadGroup(s);
         } else if (s.kind == "textlist") {
             s.OnlyFields({"bank"});
             auto& list = text_lists_[Key(s)];
@@ -667,9 +680,23 @@ private:
         worlds_[w.key] = std::move(w);
     }
 
+    // "list = KEY" (its object-list file), "word = N", "member = KEY" in order.
+    void ReadGroup(const Section& s) {
+        s.OnlyFields({"list", "word", "member"});
+        Group g;
+        g.s = &s;
+        g.key = Key(s);
+        const Field& list = s.Get("list");
+        g.list = ParseNumber(list.value, list, s);
+        Claim(g.list, s, list.line);
+        if (const Field* f = s.Find("word")) g.word = ParseNumber(f->value, *f, s);
+        for (const Field* f : s.All("member")) g.members.push_back(ParseNumber(f->value, *f, s));
+        groups_[g.key] = std::move(g);
+    }
+
     void ReadObject(const Section& s) {
         s.OnlyFields({"world", "name", "identity", "status", "position", "father", "local", "refers", "box", "script",
-                      "modifier"});
+                      "modifier", "group"});
         Object o;
         o.s = &s;
         o.key = Key(s);
@@ -720,6 +747,14 @@ private:
             std::vector<float> b = ParseFloats(*f, s, 6);
             d.volume[0] = Vec3{b[0], b[1], b[2]};
             d.volume[1] = Vec3{b[3], b[4], b[5]};
+        }
+        if (const Field* f = s.Find("group")) {
+            if (!(d.identity & kGroup) || !(d.identity & kExtendedObject)) {
+                s.Fail("an object's group lives in the extended part: add Group and ExtendedObject", f->line);
+            }
+            d.groupKey = ParseNumber(f->value, *f, s);
+        } else if (d.identity & kGroup) {
+            s.Fail("Group needs \"group = KEY\"");
         }
         for (const Field* f : s.All("modifier")) {
             if (!(d.identity & kExtendedObject)) s.Fail("a modifier chain lives in the extended part: add ExtendedObject", f->line);
@@ -953,8 +988,23 @@ private:
                 w.s->Fail("text list " + Hex(w.texts) + " is not described");
             }
         }
+        for (const auto& [key, g] : groups_) {
+            for (uint32_t m : g.members) {
+                if (!objects_.count(m)) g.s->Fail("member " + Hex(m) + " is not described");
+            }
+        }
         for (uint32_t key : object_order_) {
             Object& o = objects_[key];
+            if (o.desc.groupKey) {
+                auto g = groups_.find(o.desc.groupKey);
+                if (g == groups_.end()) o.s->Fail("group " + Hex(o.desc.groupKey) + " is not described");
+                // The world loads the group's members: they are its objects.
+                for (uint32_t m : g->second.members) {
+                    if (objects_.at(m).world != o.world) {
+                        g->second.s->Fail("member " + Hex(m) + " is not an object of the world of " + Hex(key));
+                    }
+                }
+            }
             auto w = worlds_.find(o.world);
             if (w == worlds_.end()) o.s->Fail("world " + Hex(o.world) + " is not described");
             w->second.objects.push_back(key);
@@ -1033,10 +1083,28 @@ private:
     // Adds the script files that loading the queued keys reads, in the order
     // the loader reads them (first queued, first read; a file read once is
     // found loaded after), each in its stream form.
+    const Group* GroupOfList(uint32_t list) const {
+        for (const auto& [key, g] : groups_) {
+            if (g.list == list) return &g;
+        }
+        return nullptr;
+    }
+
+    // A group queues its object list; the list's members are objects of the
+    // world, loaded by then.
     void AddScripts(archive::StreamWriter& stream, std::vector<uint32_t> queue, std::set<uint32_t>& read) const {
         for (size_t i = 0; i < queue.size(); ++i) {
             const uint32_t key = queue[i];
             if (!read.insert(key).second) continue;
+            if (auto g = groups_.find(key); g != groups_.end()) {
+                stream.AddFile(key, grptools::BuildGroup(g->second.list, g->second.word));
+                queue.push_back(g->second.list);
+                continue;
+            }
+            if (const Group* g = GroupOfList(key)) {
+                stream.AddFile(key, worldtools::BuildObjectList(g->members, Form::Stream));
+                continue;
+            }
             const ScriptFile& f = scripts_.at(key);
             stream.AddFile(key, f.stream);
             queue.insert(queue.end(), f.refs.begin(), f.refs.end());
@@ -1095,14 +1163,16 @@ private:
         archive::StreamWriter stream;
         stream.AddFile(w.key, worldtools::BuildWow(w.desc, Form::Stream));
         stream.AddFile(w.object_list, worldtools::BuildObjectList(w.objects, Form::Stream));
-        std::vector<uint32_t> instances;
+        // Each object queues its group, then its script instance.
+        std::vector<uint32_t> queued;
         for (uint32_t key : w.objects) {
             const Object& o = objects_.at(key);
             stream.AddFile(key, Gao(o, Form::Stream));
-            if (o.desc.instanceKey != worldtools::kNoKey) instances.push_back(o.desc.instanceKey);
+            if (o.desc.groupKey) queued.push_back(o.desc.groupKey);
+            if (o.desc.instanceKey != worldtools::kNoKey) queued.push_back(o.desc.instanceKey);
         }
         std::set<uint32_t> read = UniverseScripts();
-        AddScripts(stream, instances, read);
+        AddScripts(stream, queued, read);
         return stream.Finish();
     }
 
@@ -1204,6 +1274,7 @@ private:
         bool instance = false;
     };
     std::map<uint32_t, ScriptFile> scripts_;
+    std::map<uint32_t, Group> groups_;
     std::map<uint32_t, const Section*> claimed_;
     std::map<uint32_t, std::pair<const Section*, std::vector<universetools::ListEntry>>> lists_;
     std::map<uint32_t, World> worlds_;

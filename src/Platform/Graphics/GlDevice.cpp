@@ -55,6 +55,15 @@ constexpr uint32_t kMaxElements = 16;
 
 std::atomic<PresentObserver> g_present_observer{nullptr};
 
+// A bound slot holds a reference: the new object is taken before the old one
+// is let go, so binding what is already bound keeps it alive.
+template <typename T>
+void Rebind(T*& slot, T* next) {
+    if (next) next->AddRef();
+    if (slot) slot->Release();
+    slot = next;
+}
+
 // Test seams.
 std::atomic<bool> g_refusing_adapter{false};
 std::mutex g_caps_lock;
@@ -1414,9 +1423,7 @@ Result GlDevice::SetTexture(uint32_t stage, Texture* texture) {
     if (!HoldsContext() || stage >= kMaxStages) return D3DERR_INVALIDCALL;
     auto* t = static_cast<GlTexture*>(texture);
     if (t && !t->Drawable()) return D3DERR_INVALIDCALL;
-    if (t) t->AddRef();
-    if (textures_[stage]) textures_[stage]->Release();
-    textures_[stage] = t;
+    Rebind(textures_[stage], t);
     return S_OK;
 }
 
@@ -1690,9 +1697,7 @@ Result GlDevice::StretchRect(Surface* source, const Rect* source_rect, Surface* 
 Result GlDevice::SetVertexDeclaration(VertexDeclaration* declaration) {
     if (!HoldsContext()) return D3DERR_INVALIDCALL;
     auto* d = static_cast<GlDecl*>(declaration);
-    if (d) d->AddRef();
-    if (decl_) decl_->Release();
-    decl_ = d;
+    Rebind(decl_, d);
     return S_OK;
 }
 
@@ -1737,36 +1742,30 @@ Result GlDevice::SetStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t
     if (!HoldsContext() || stream > 1 || stride > kMaxStride) return D3DERR_INVALIDCALL;
     auto* b = static_cast<GlVertexBuffer*>(buffer);
     if (b && offset > b->mem.data.size()) return D3DERR_INVALIDCALL;
-    if (b) b->AddRef();
-    if (streams_[stream].buffer) streams_[stream].buffer->Release();
-    streams_[stream] = {b, offset, stride};
+    Rebind(streams_[stream].buffer, b);
+    streams_[stream].offset = offset;
+    streams_[stream].stride = stride;
     return S_OK;
 }
 
 Result GlDevice::SetIndices(IndexBuffer* buffer) {
     if (!HoldsContext()) return D3DERR_INVALIDCALL;
     auto* b = static_cast<GlIndexBuffer*>(buffer);
-    if (b) b->AddRef();
-    if (indices_) indices_->Release();
-    indices_ = b;
+    Rebind(indices_, b);
     return S_OK;
 }
 
 Result GlDevice::SetVertexShader(VertexShader* shader) {
     if (!HoldsContext()) return D3DERR_INVALIDCALL;
     auto* s = static_cast<GlVertexShader*>(shader);
-    if (s) s->AddRef();
-    if (vs_) vs_->Release();
-    vs_ = s;
+    Rebind(vs_, s);
     return S_OK;
 }
 
 Result GlDevice::SetPixelShader(PixelShader* shader) {
     if (!HoldsContext()) return D3DERR_INVALIDCALL;
     auto* s = static_cast<GlPixelShader*>(shader);
-    if (s) s->AddRef();
-    if (ps_) ps_->Release();
-    ps_ = s;
+    Rebind(ps_, s);
     return S_OK;
 }
 

@@ -1,9 +1,6 @@
 #include "Platform/Graphics/GlYardstick.h"
 
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/glcorearb.h>
-
-#include <vector>
+#include "Platform/Graphics/GlPlainPass.h"
 
 namespace gfx {
 
@@ -33,81 +30,29 @@ const char kFragment[] =
     "out vec4 o;\n"
     "void main() { o = c * factor; }\n";
 
-GLuint Compile(GLenum kind, const char* text) {
-    GLuint s = glCreateShader(kind);
-    glShaderSource(s, 1, &text, nullptr);
-    glCompileShader(s);
-    return s;
-}
-
 }  // namespace
 
 struct GlYardstick::State {
-    GLuint program = 0, vao = 0, vbo = 0, fbo = 0, tex = 0, depth = 0;
+    GlPlainPass pass;
     GLint factor = -1;
-    uint32_t width = 0, height = 0;
     uint32_t cursor = 0;
-    std::vector<uint8_t> pixels;
+    State(uint32_t width, uint32_t height) : pass(width, height, kVertex, kFragment, sizeof(Vertex), kRing, 4, 16) {}
 };
 
-GlYardstick::GlYardstick(uint32_t width, uint32_t height) : s_(std::make_unique<State>()) {
+GlYardstick::GlYardstick(uint32_t width, uint32_t height) : s_(std::make_unique<State>(width, height)) {
     State& s = *s_;
-    s.width = width;
-    s.height = height;
-    GLuint vs = Compile(GL_VERTEX_SHADER, kVertex), fs = Compile(GL_FRAGMENT_SHADER, kFragment);
-    s.program = glCreateProgram();
-    glAttachShader(s.program, vs);
-    glAttachShader(s.program, fs);
-    glLinkProgram(s.program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    s.factor = glGetUniformLocation(s.program, "factor");
-    glUseProgram(s.program);
-    glUniform2f(glGetUniformLocation(s.program, "size"), static_cast<float>(width), static_cast<float>(height));
-    glGenVertexArrays(1, &s.vao);
-    glBindVertexArray(s.vao);
-    glGenBuffers(1, &s.vbo);
-    glBindBuffer(GL_ARRAY_BUFFER, s.vbo);
-    glBufferData(GL_ARRAY_BUFFER, kRing * sizeof(Vertex), nullptr, GL_STREAM_DRAW);
-    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
-    glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(16));
-    glEnableVertexAttribArray(0);
-    glEnableVertexAttribArray(1);
-    glGenTextures(1, &s.tex);
-    glBindTexture(GL_TEXTURE_2D, s.tex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, nullptr);
-    glGenRenderbuffers(1, &s.depth);
-    glBindRenderbuffer(GL_RENDERBUFFER, s.depth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, static_cast<GLsizei>(width),
-                          static_cast<GLsizei>(height));
-    glGenFramebuffers(1, &s.fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, s.fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s.tex, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, s.depth);
-    glViewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+    s.factor = glGetUniformLocation(s.pass.program, "factor");
+    glUseProgram(s.pass.program);
+    glUniform2f(glGetUniformLocation(s.pass.program, "size"), static_cast<float>(width), static_cast<float>(height));
     glEnable(GL_DEPTH_TEST);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    s.pixels.resize(static_cast<size_t>(width) * height * 4);
 }
 
-GlYardstick::~GlYardstick() {
-    State& s = *s_;
-    glDeleteFramebuffers(1, &s.fbo);
-    glDeleteRenderbuffers(1, &s.depth);
-    glDeleteTextures(1, &s.tex);
-    glDeleteBuffers(1, &s.vbo);
-    glDeleteVertexArrays(1, &s.vao);
-    glDeleteProgram(s.program);
-}
+GlYardstick::~GlYardstick() = default;
 
 void GlYardstick::Run(uint32_t count) {
     State& s = *s_;
-    glBindFramebuffer(GL_FRAMEBUFFER, s.fbo);
-    glBindVertexArray(s.vao);
-    glUseProgram(s.program);
-    glBindBuffer(GL_ARRAY_BUFFER, s.vbo);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    s.pass.Begin();
     s.cursor = 0;
     for (uint32_t i = 0; i < count; ++i) {
         float x0 = static_cast<float>(i % 8) * 8.0f - 0.5f, y0 = static_cast<float>((i / 8) % 8) * 8.0f - 0.5f;
@@ -116,7 +61,7 @@ void GlYardstick::Run(uint32_t count) {
         const Vertex v[6] = {{x0, y0, z, 1, c}, {x1, y0, z, 1, c}, {x1, y1, z, 1, c},
                              {x0, y0, z, 1, c}, {x1, y1, z, 1, c}, {x0, y1, z, 1, c}};
         if (s.cursor + 6 > kRing) {
-            glBufferData(GL_ARRAY_BUFFER, kRing * sizeof(Vertex), nullptr, GL_STREAM_DRAW);
+            s.pass.Orphan();
             s.cursor = 0;
         }
         glBufferSubData(GL_ARRAY_BUFFER, s.cursor * sizeof(Vertex), sizeof v, v);
@@ -127,8 +72,7 @@ void GlYardstick::Run(uint32_t count) {
         glDrawArrays(GL_TRIANGLES, static_cast<GLint>(s.cursor), 6);
         s.cursor += 6;
     }
-    glReadPixels(0, 0, static_cast<GLsizei>(s.width), static_cast<GLsizei>(s.height), GL_BGRA, GL_UNSIGNED_BYTE,
-                 s.pixels.data());
+    s.pass.End();
 }
 
 }  // namespace gfx

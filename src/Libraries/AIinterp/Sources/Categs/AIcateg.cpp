@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Interim/ScriptHooks.h"
+#include "Libraries/AIinterp/Sources/Events/EVEplay.h"
 #include "Libraries/AIinterp/Sources/AIengine.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 #include "PCShell/PClog.h"

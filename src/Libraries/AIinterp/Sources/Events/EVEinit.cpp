@@ -1,5 +1,7 @@
 #include "Libraries/AIinterp/Sources/Events/EVEinit.h"
 
+#include "Libraries/AIinterp/Sources/Events/EVEplay.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "Extern/Base/common/src/base/memory/allocator.h"
-#include "Interim/UniverseHooks.h"
 #include "Libraries/AIinterp/Sources/AIload.h"
 #include "Libraries/AIinterp/Sources/AIstruct.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"

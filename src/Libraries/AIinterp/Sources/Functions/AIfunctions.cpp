@@ -6,6 +6,7 @@
 #include "Libraries/AIinterp/Sources/AIengine.h"
 #include "Libraries/AIinterp/Sources/Categs/AIcateg.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_eve.h"
 #include "Interim/ScriptFunctionHooks.h"
 
 const AI_tdst_NodeEntry AI_gast_Functions[AI_C_NbFunctions] = {
@@ -853,23 +854,23 @@ const AI_tdst_NodeEntry AI_gast_Functions[AI_C_NbFunctions] = {
     {15105, AI_EvalFunc_NotBuiltYet},
     {15106, AI_EvalFunc_StubA},
     {15107, AI_EvalFunc_NotBuiltYet},
-    {15200, AI_EvalFunc_NotBuiltYet},
-    {15201, AI_EvalFunc_NotBuiltYet},
-    {15202, AI_EvalFunc_NotBuiltYet},
-    {15203, AI_EvalFunc_NotBuiltYet},
-    {15204, AI_EvalFunc_NotBuiltYet},
-    {15205, AI_EvalFunc_NotBuiltYet},
-    {15206, AI_EvalFunc_NotBuiltYet},
-    {15207, AI_EvalFunc_NotBuiltYet},
-    {15208, AI_EvalFunc_NotBuiltYet},
-    {15209, AI_EvalFunc_NotBuiltYet},
-    {15210, AI_EvalFunc_NotBuiltYet},
-    {15211, AI_EvalFunc_NotBuiltYet},
-    {15212, AI_EvalFunc_NotBuiltYet},
-    {15213, AI_EvalFunc_NotBuiltYet},
-    {15214, AI_EvalFunc_NotBuiltYet},
-    {15215, AI_EvalFunc_NotBuiltYet},
-    {15216, AI_EvalFunc_NotBuiltYet},
+    {15200, AI_EvalFunc_EVETracksStart},
+    {15201, AI_EvalFunc_EVETracksStop},
+    {15202, AI_EvalFunc_EVETracksPause},
+    {15203, AI_EvalFunc_EVETracksResume},
+    {15204, AI_EvalFunc_EVETrackStart},
+    {15205, AI_EvalFunc_EVETrackStop},
+    {15206, AI_EvalFunc_EVETrackPause},
+    {15207, AI_EvalFunc_EVETrackResume},
+    {15208, AI_EvalFunc_EVETracksReset},
+    {15209, AI_EvalFunc_EVETrackReset},
+    {15210, AI_EvalFunc_EVETrackIsStopped},
+    {15211, AI_EvalFunc_EVETracksEnded},
+    {15212, AI_EvalFunc_EVETrackToEnd},
+    {15213, AI_EvalFunc_EVETracksTimeSet},
+    {15214, AI_EvalFunc_EVETrackDurationGet},
+    {15215, AI_EvalFunc_EVETrackTimeGet},
+    {15216, AI_EvalFunc_EVETracksTimeSetFromMusic},
     {15300, AI_EvalFunc_NotBuiltYet},
     {15301, AI_EvalFunc_NotBuiltYet},
     {15302, AI_EvalFunc_NotBuiltYet},

@@ -19,24 +19,12 @@
 #include "Libraries/Sdk/Sources/MATHs/MATHfast.h"
 
 using mdfload::Absent;
+using mdfload::Data;
 using mdfload::Done;
+using mdfload::NewRecord;
 using mdfload::Reader;
 
 namespace {
-
-template <class T>
-T* Data(MDF_tdst_Modifier* m) {
-    return static_cast<T*>(m->p_Data);
-}
-
-// A flat record: a copy of the source, or the defaults.
-template <class T>
-T* NewRecord(MDF_tdst_Modifier* m, const void* source, const T& defaults) {
-    T* d = OBJ_New<T>();
-    *d = source ? *static_cast<const T*>(source) : defaults;
-    m->p_Data = d;
-    return d;
-}
 
 MATH_tdst_Vector Vec(float x, float y, float z) {
     MATH_tdst_Vector v;

@@ -7,6 +7,7 @@
 
 #include "Interim/AnimationHooks.h"
 #include "Interim/GraphicsHooks.h"
+#include "Libraries/ENGine/Sources/MoDiFier/GRP.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFload.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFmodifier_GEN.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJgameobject.h"
@@ -15,24 +16,13 @@
 #include "Libraries/GraphicDK/Sources/GOBject/GOBJtable.h"
 
 using mdfload::Absent;
+using mdfload::Data;
 using mdfload::Done;
+using mdfload::Own;
+using mdfload::Position;
 using mdfload::Reader;
 
 namespace {
-
-template <class T>
-T* Data(MDF_tdst_Modifier* m) {
-    return static_cast<T*>(m->p_Data);
-}
-
-template <class T>
-T* Own(const T* src, size_t n) {
-    return src && n ? OBJ_Duplicate(src, n) : nullptr;
-}
-
-MATH_tdst_Vector Position(const OBJ_tdst_GameObject* o) {
-    return o && o->pst_Matrices ? o->pst_Matrices[0].T : MATH_tdst_Vector{};
-}
 
 // A key that names an object other than 0 and -1 is queued; a material key
 // for the graphic-object loader.

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Interim/ScriptHooks.h"
+#include "Libraries/AIinterp/Sources/Events/EVEplay.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJaccess.h"
 #include "Libraries/ENGine/Sources/WORld/WORstruct.h"
 
@@ -126,7 +127,7 @@ void OBJ_RestoreInitialMatrix(OBJ_tdst_GameObject* o) {
         if (initial) *OBJ_GetGlobalMatrixRef(o) = *initial;
         placed = OBJ_GetGlobalMatrixRef(o);
     }
-    if ((o->ul_IdentityFlags & OBJ_C_IdentityFlag_Anims) && o->pst_Base) EVE_TrackListAttach(o, placed);
+    if ((o->ul_IdentityFlags & OBJ_C_IdentityFlag_Anims) && o->pst_Base) EVE_StoreReferenceMatrix(o, placed);
 }
 
 void OBJ_SetInitialPosition(OBJ_tdst_GameObject* o, const MATH_tdst_Vector* position) {
