@@ -7,12 +7,6 @@
 
 #define HOOK(name) Interim_Trace(#name)
 
-void ShadowMgr_RenderReceivers() { HOOK(ShadowMgr_RenderReceivers); }
-void PCGlowQueue_RenderMask() { HOOK(PCGlowQueue_RenderMask); }
-void PCOverlayBatchMgr_Render() { HOOK(PCOverlayBatchMgr_Render); }
-void PCSpecialPassMgr_Render() { HOOK(PCSpecialPassMgr_Render); }
-void PCGraphics_DrawFade(DisplayRecord*) { HOOK(PCGraphics_DrawFade); }
-
 // ------------------------------------------------ renderer objects of the mesh drawing
 
 namespace {
@@ -83,39 +77,7 @@ void PCRenderStateMgr_SetSecondStage(int32_t texture, uint32_t flags) {
     Record("PCRenderStateMgr_SetSecondStage", {static_cast<uint64_t>(texture), flags});
 }
 void PCRenderStateMgr_ResetSecondStage() { Record("PCRenderStateMgr_ResetSecondStage", {}); }
-void ShadowMgr_AddReceiver(OBJ_tdst_GameObject* object) { Record("ShadowMgr_AddReceiver", {Ptr(object)}); }
-void ShadowMgr_RenderShadowMap(OBJ_tdst_GameObject* object, GraphicObject* mesh) {
-    Record("ShadowMgr_RenderShadowMap", {Ptr(object), Ptr(mesh)});
-}
-bool Interim_gb_SpecialPassContains = false;
-bool PCSpecialPassMgr_Contains(OBJ_tdst_GameObject* object) {
-    Record("PCSpecialPassMgr_Contains", {Ptr(object)});
-    return Interim_gb_SpecialPassContains;
-}
-void PCSpecialPassMgr_Add(OBJ_tdst_GameObject* object, const MATH_tdst_Matrix* camera) {
-    Record("PCSpecialPassMgr_Add", {Ptr(object), Ptr(camera)});
-}
 void PCGraphics_DrawSpecialElement(OBJ_tdst_Visual* visual, GraphicObject* graphic_object) {
     Record("PCGraphics_DrawSpecialElement", {Ptr(visual), Ptr(graphic_object)});
 }
-std::vector<Interim_GlowEntry>& Interim_GlowQueue() {
-    static std::vector<Interim_GlowEntry> queue;
-    return queue;
-}
-void PCGlowQueue_Add(uint8_t* vertices, PCIndexBufferRef* indices, int32_t triangles) {
-    HOOK(PCGlowQueue_Add);
-    Interim_GlowEntry e{{}, indices, triangles};
-    if (vertices && triangles > 0) e.vertices.assign(vertices, vertices + static_cast<size_t>(triangles) * 108);
-    delete[] vertices;
-    Interim_GlowQueue().push_back(std::move(e));
-}
-void PCScreenMgr_Init(gfx::Device*, DisplayRecord*) { HOOK(PCScreenMgr_Init); }
-void PCScreenMgr_Close() { HOOK(PCScreenMgr_Close); }
-void PCScreenMgr_OnDeviceLost() { HOOK(PCScreenMgr_OnDeviceLost); }
-void PCScreenMgr_OnDeviceReset() { HOOK(PCScreenMgr_OnDeviceReset); }
-void PCSpecialPassMgr_SetDevice(gfx::Device*) { HOOK(PCSpecialPassMgr_SetDevice); }
-void PCOverlayBatchMgr_SetDevice(gfx::Device*) { HOOK(PCOverlayBatchMgr_SetDevice); }
-void PCOverlayBatchMgr_Close() { HOOK(PCOverlayBatchMgr_Close); }
-void PCGlowQueue_SetDevice(gfx::Device*) { HOOK(PCGlowQueue_SetDevice); }
-void ShadowMgr_SetDevice(gfx::Device*) { HOOK(ShadowMgr_SetDevice); }
 void VIDEO_RequestDraw() { HOOK(VIDEO_RequestDraw); }

@@ -20,14 +20,6 @@ struct PaletteListEntry;
 struct GraphicObject;
 class PCIndexBufferRef;
 
-// ------------------------------------------------ renderer calls
-void ShadowMgr_RenderReceivers();
-void PCGlowQueue_RenderMask();
-void PCOverlayBatchMgr_Render();
-void PCSpecialPassMgr_Render();
-// The letterbox bars of the display's fade value.
-void PCGraphics_DrawFade(DisplayRecord* display);
-
 // ------------------------------------------------ renderer objects of the mesh drawing
 // Each records its name and arguments (pointers and integers as given, floats
 // as their bits) in Interim_RendererCalls().
@@ -62,35 +54,10 @@ void PCRenderStateMgr_SetTexGenFromNormals(const MATH_tdst_Matrix* camera);
 void PCRenderStateMgr_SetDepthBias(float bias);
 void PCRenderStateMgr_SetSecondStage(int32_t texture, uint32_t flags);
 void PCRenderStateMgr_ResetSecondStage();
-void ShadowMgr_AddReceiver(OBJ_tdst_GameObject* object);
-void ShadowMgr_RenderShadowMap(OBJ_tdst_GameObject* object, GraphicObject* mesh);
-// What PCSpecialPassMgr_Contains answers (tests set it).
-extern bool Interim_gb_SpecialPassContains;
-bool PCSpecialPassMgr_Contains(OBJ_tdst_GameObject* object);
-void PCSpecialPassMgr_Add(OBJ_tdst_GameObject* object, const MATH_tdst_Matrix* camera);
+// The special element pass for a queued object: the renderer's pass takes a
+// group of real vertex buffers, which the meshes' buffers above are not yet.
 void PCGraphics_DrawSpecialElement(OBJ_tdst_Visual* visual, GraphicObject* graphic_object);
 
-// Queues an element for the glow mask: built vertices (a heap block of
-// element vertices that the queue owns and frees with delete[]) or a cached
-// index buffer, with the triangle count.
-void PCGlowQueue_Add(uint8_t* vertices, PCIndexBufferRef* indices, int32_t triangles);
-struct Interim_GlowEntry {
-    std::vector<uint8_t> vertices;
-    PCIndexBufferRef* indices;
-    int32_t triangles;
-};
-std::vector<Interim_GlowEntry>& Interim_GlowQueue();
-
 // ------------------------------------------------ device managers
-// What the device's init, close and reset call of the passes beside it.
-void PCScreenMgr_Init(gfx::Device* device, DisplayRecord* display);
-void PCScreenMgr_Close();
-void PCScreenMgr_OnDeviceLost();
-void PCScreenMgr_OnDeviceReset();
-void PCSpecialPassMgr_SetDevice(gfx::Device* device);
-void PCOverlayBatchMgr_SetDevice(gfx::Device* device);
-void PCOverlayBatchMgr_Close();
-void PCGlowQueue_SetDevice(gfx::Device* device);
-void ShadowMgr_SetDevice(gfx::Device* device);
 // A playing movie draws its picture again (after a reset).
 void VIDEO_RequestDraw();

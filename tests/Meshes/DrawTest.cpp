@@ -5,6 +5,7 @@
 #include "Meshes/DrawFixture.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFstruct.h"
 #include "PCShell/PCgamesettings.h"
+#include "Source/PCGraphics/PCSpecialPassMgr.h"
 
 namespace drawtest {
 namespace {
@@ -177,6 +178,7 @@ TEST_F(Drawing, DeferralRules) {
         RLIST_SetActiveBucket(4);
         RecordingDriver::Clear();
         Interim_RendererCalls().clear();
+        g_SpecialPassMgr.ResetList();
         OBJ_tdst_GameObject* o = Object(m, &c.material->st_Header);
         o->pst_Matrices[0].T = {0, 0, 10};
         o->pst_Base->pst_Visual->ul_DrawMask |= c.visual_flags;
@@ -185,10 +187,10 @@ TEST_F(Drawing, DeferralRules) {
         DSP_DrawObject(o);
         EXPECT_EQ(!Of({10}).empty(), c.drawn);
         EXPECT_EQ(RLIST_gast_Buckets[4].l_Lowest < RLIST_C_Slots, c.deferred);
-        bool special = false;
-        for (const auto& r : Interim_RendererCalls()) special = special || std::string(r.name) == "PCSpecialPassMgr_Add";
-        EXPECT_EQ(special, c.special);
+        EXPECT_EQ(g_SpecialPassMgr.GetCount(), c.special ? 1u : 0u);
+        EXPECT_EQ(g_SpecialPassMgr.Contains(o), c.special);
     }
+    g_SpecialPassMgr.ResetList();
     PC_DestroyGameSettings();
 }
 

@@ -34,12 +34,12 @@ TEST(Makegame, ManifestMistakesNameTheirLineAndLeaveTheFolderAlone) {
         std::string line;      // the text of the line the message names
     } cases[] = {
         {"a father that is not described", "father = 0x04000103", "father = 0x04000199", "[object 0x04000104]"},
-        {"a key used twice", "[object 0x04000106]", "[object 0x04000105]", "# the gate the lever names"},
-        {"a flag the engine does not know", "identity = BaseObject Visual\n", "identity = BaseObject Visul\n",
-         "identity = BaseObject Visul"},
-        {"a visual without its base part", "identity = BaseObject Visual\n", "identity = Visual\n",
-         "[object 0x04000106]"},
-        {"a modifier outside the extended part", "name = \"SeaGate\"\n", "name = \"SeaGate\"\nmodifier = Shadow texture=0\n",
+        {"a key used twice", "[object 0x04000106]", "[object 0x04000105]", "# hidden once loaded"},
+        {"a flag the engine does not know", "identity = BaseObject Visual ExtendedObject Msg AI\n",
+         "identity = BaseObject Visul ExtendedObject Msg AI\n", "identity = BaseObject Visul"},
+        {"a visual without its base part", "identity = BaseObject Visual ExtendedObject Msg AI\n",
+         "identity = Visual ExtendedObject Msg AI\n", "[object 0x04000106]"},
+        {"a modifier outside the extended part", "name = \"HeroStart\"\n", "name = \"HeroStart\"\nmodifier = Shadow texture=0\n",
          "modifier = Shadow texture=0"},
         {"a modifier type makegame does not write", "modifier = Shadow\n", "modifier = Shade\n", "modifier = Shade"},
         {"a language short of a text", "german = \"Nein\"\n", "", "[bank 0x05000040]"},

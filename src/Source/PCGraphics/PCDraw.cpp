@@ -5,6 +5,7 @@
 
 #include "Interim/RendererHooks.h"
 #include "Libraries/GraphicDK/Sources/GEOmetric/GEOobject.h"
+#include "Source/PCGraphics/PCGlowQueue.h"
 #include "Libraries/GraphicDK/Sources/DISplay/DSPstruct.h"
 #include "Libraries/GraphicDK/Sources/TEXture/TEXlist.h"
 #include "Libraries/Sdk/Sources/MATHs/MATHmatrix.h"

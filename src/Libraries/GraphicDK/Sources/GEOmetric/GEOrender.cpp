@@ -8,6 +8,8 @@
 #include "Interim/RendererHooks.h"
 #include "Source/PCGraphics/PCRenderStateMgr.h"
 #include "Interim/UniverseHooks.h"
+#include "Source/PCGraphics/PCSpecialPassMgr.h"
+#include "Source/ShadowMgr/ShadowMgr.h"
 #include "Libraries/AIinterp/Sources/AIengine.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFstruct.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJloa.h"
