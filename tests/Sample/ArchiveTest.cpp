@@ -36,6 +36,7 @@
 #include "Libraries/ENGine/Sources/WORld/WORupdate.h"
 #include "Libraries/AIinterp/Sources/AIengine.h"
 #include "Libraries/AIinterp/Sources/AIfactory.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_text.h"
 
 namespace sampletest {
 namespace {
@@ -418,6 +419,11 @@ TEST_P(SampleScripts, TheLeversMessageReachesTheGateAndTheSecondListLoads) {
     std::memcpy(record, entry->pc_Record, 8);
     EXPECT_EQ(record[0], lever_key);
     EXPECT_EQ(static_cast<int32_t>(record[1]), frames);
+    // Text references read the banks of the main world's list.
+    const Section& bank = *OfKind(manifest_, "bank").at(0);
+    const char* text = AI_TEXTGet(KeyOf(bank), 1);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(std::string(text), samplegame::Unquote(*bank.All("english").at(1), bank));
 }
 
 INSTANTIATE_TEST_SUITE_P(DynamicLoading, SampleScripts, testing::Bool(),
