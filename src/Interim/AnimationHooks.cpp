@@ -1,6 +1,7 @@
 #include "Interim/AnimationHooks.h"
 
 #include "Interim/Trace.h"
+#include "Libraries/ENGine/Sources/MoDiFier/GRP.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJsubrecords.h"
@@ -59,8 +60,7 @@ void ANI_ReleaseLayer(ANI_tdst_SecondaryState* state) { FreeChannels(state->dst_
 
 OBJ_tdst_GameObject* ANI_GetBoneObject(OBJ_tdst_GameObject* o, uint32_t index) {
     const ANI_tdst_Data* data = OBJ_pst_GetAnimData(o);
-    const GRP_tdst_Group* group = data ? data->pst_Group : nullptr;
-    return group && group->dpst_Objects && index < group->ul_NbObjects ? group->dpst_Objects[index] : nullptr;
+    return GRP_GetObjectByIndex(data ? data->pst_Group : nullptr, index);
 }
 void ANI_UpdateObjectAnimation(OBJ_tdst_GameObject*, float) { HOOK(ANI_UpdateObjectAnimation); }
 void ANI_UpdateFromFather(OBJ_tdst_GameObject*) { HOOK(ANI_UpdateFromFather); }
@@ -98,18 +98,6 @@ void* ACT_ul_CallbackLoadActionKit(uint32_t) {
     HOOK(ACT_ul_CallbackLoadActionKit);
     return nullptr;
 }
-
-void* GRP_ul_CallbackLoadGroup(uint32_t) {
-    HOOK(GRP_ul_CallbackLoadGroup);
-    return nullptr;
-}
-
-OBJ_tdst_GameObject* GRP_GetObjectByIndex(const GRP_tdst_Group* group, uint32_t n) {
-    return group && group->dpst_Objects && n < group->ul_NbObjects ? group->dpst_Objects[n] : nullptr;
-}
-
-void GRP_ObjDetachGroup(OBJ_tdst_GameObject*, int) { HOOK(GRP_ObjDetachGroup); }
-void GRP_AddUse(GRP_tdst_Group*) { HOOK(GRP_AddUse); }
 
 void EventTrackPlayerManager_AddObject(OBJ_tdst_GameObject*) { HOOK(EventTrackPlayerManager_AddObject); }
 void EventTrackPlayerManager_RemoveObject(OBJ_tdst_GameObject*) {

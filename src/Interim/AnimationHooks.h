@@ -1,5 +1,5 @@
 #pragma once
-// Interim stand-ins for actions, animations, groups, modifiers, target links
+// Interim stand-ins for actions, animations, the display's modifier passes
 // and the rewind recorder, as the world and object code uses them. The records
 // below carry the fields those callers touch, in the order the animation
 // subsystem lays them out; that subsystem's issue replaces this file.
@@ -48,13 +48,6 @@ struct ANI_tdst_SecondaryState {
     uint8_t uc_BlendFlags;  // bit 7: stopped
     float f_BlendWeight;
     void* p_BlendData;
-};
-
-// A group's object table; the skeleton group lists the bones in order, the
-// root bone first.
-struct GRP_tdst_Group {
-    OBJ_tdst_GameObject** dpst_Objects;
-    uint32_t ul_NbObjects;
 };
 
 struct ANI_tdst_Data {
@@ -130,13 +123,6 @@ void ACT_KitAddUse(ACT_tdst_ActionKit* kit);
 // Loads the shared event tracks of every action of the kit.
 void ACT_KitLoadSharedTracks(ACT_tdst_ActionKit* kit);
 void* ACT_ul_CallbackLoadActionKit(uint32_t locator);
-
-// ------------------------------------------------------------------ groups
-// Member n of the group, null past the last or without a group.
-OBJ_tdst_GameObject* GRP_GetObjectByIndex(const GRP_tdst_Group* group, uint32_t n);
-void GRP_ObjDetachGroup(OBJ_tdst_GameObject* o, int flags);
-void GRP_AddUse(GRP_tdst_Group* group);
-void* GRP_ul_CallbackLoadGroup(uint32_t locator);
 
 // ------------------------------------------------------------------ rewind recorder
 void EventTrackPlayerManager_AddObject(OBJ_tdst_GameObject* o);

@@ -3,6 +3,9 @@
 #include "Extern/Ruxa/engine/common/src/sndmaths.h"
 #include "Extern/Ruxa/engine/common/src/sndpc.h"
 #include "Interim/Trace.h"
+#include "Extern/Ruxa/engine/common/src/sndthrd.h"
+#include "Extern/Ruxa/engine/common/src/ToolArch/Renderers/RDSound3D/RDSound3D.h"
+#include <list>
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 
@@ -110,7 +113,6 @@ int32_t SND_fn_bResourceToolTrue(const SND_tdst_BinRes*) {
 
 void RDSound3D_UpdateVoices(RDSound3D*) { HOOK(RDSound3D_UpdateVoices); }
 void RDSound3D_StartWaitingVoices(RDSound3D*) { HOOK(RDSound3D_StartWaitingVoices); }
-void SND_fn_vFlushDeferredCalls() { HOOK(SND_fn_vFlushDeferredCalls); }
 
 bool RUXA_gb_UseEditorIds = false;
 Interim_tdst_VoiceBank Interim_gast_VoiceBanks[19];
@@ -137,4 +139,55 @@ int32_t MusicManager_CurrentInstanceGet() { return Interim_gst_Music.l_Instance;
 float SND_fn_rQueryObjectInstance(int32_t instance) {
     if (instance == -1) return -1.0f;
     return instance == Interim_gst_Music.l_Instance ? Interim_gst_Music.f_Position : -2.0f;
+}
+
+int32_t Interim_gl_PanMode = 0;
+
+int32_t SND_fn_lGetPanMode() { return Interim_gl_PanMode; }
+
+SndReal SND_fn_lGetRendererLatency() {
+    return RDSound3D_gpoInstance ? RDSound3D_gpoInstance->GetLatency() : 0;
+}
+
+SndReal SND_fn_lGetDecodeAheadTime() {
+    return RDSound3D_gpoInstance ? RDSound3D_gpoInstance->GetDecodeAheadTime() : SndRealFrom(0.4);
+}
+
+namespace {
+struct DeferredCall {
+    void (*function)(void*);
+    void* argument;
+};
+std::list<DeferredCall>& DeferredQueue() {
+    static std::list<DeferredCall> queue;
+    return queue;
+}
+}  // namespace
+
+void SND_fn_vQueueDeferredCall(void (*function)(void*), void* argument) {
+    HOOK(SND_fn_vQueueDeferredCall);
+    DeferredQueue().push_back({function, argument});
+}
+
+void SND_fn_vCancelDeferredCalls(void* argument) {
+    HOOK(SND_fn_vCancelDeferredCalls);
+    DeferredQueue().remove_if([argument](const DeferredCall& c) { return c.argument == argument; });
+}
+
+// Calls queued while the queue runs are run in the same flush.
+void SND_fn_vFlushDeferredCalls() {
+    HOOK(SND_fn_vFlushDeferredCalls);
+    if (DeferredQueue().empty()) return;
+    SND_fn_vEnterCriticalSectionThreadSnd_();
+    while (!DeferredQueue().empty()) {
+        DeferredCall c = DeferredQueue().front();
+        DeferredQueue().pop_front();
+        c.function(c.argument);
+    }
+    SND_fn_vQuitCriticalSectionThreadSnd();
+}
+
+bool SND_fn_bInitMallocSnd() {
+    HOOK(SND_fn_bInitMallocSnd);
+    return true;
 }

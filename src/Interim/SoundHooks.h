@@ -86,3 +86,16 @@ struct Interim_tdst_Music {
     float f_Position = -2.0f;
 };
 extern Interim_tdst_Music Interim_gst_Music;
+// ---- the sound manager's services the software voices call. Pan mode 0; the
+// renderer's latency and decode-ahead time asked of the renderer directly (0
+// latency and 0.4 s without one); the deferred-call queue runs on each
+// SND_fn_vFlushDeferredCalls (the renderer's tick, or a test).
+int32_t SND_fn_lGetPanMode();
+SndReal SND_fn_lGetRendererLatency();
+SndReal SND_fn_lGetDecodeAheadTime();
+void SND_fn_vQueueDeferredCall(void (*function)(void*), void* argument);
+void SND_fn_vCancelDeferredCalls(void* argument);
+// The memory module's start: 1.
+bool SND_fn_bInitMallocSnd();
+// The pan mode the hook answers (tests).
+extern int32_t Interim_gl_PanMode;

@@ -133,10 +133,10 @@ TEST_F(FrameStep, PendingWorldChangeIsServedOnceThenCleared) {
     // The display pass over view 0 of a world without objects or effects.
     const Names pass = {"COL_SetupFrustum", "LGT_ResetList", "COL_FindCameraVolumes",
                         "MDF_Shadow_SubmitAll", "MDF_FlushPendingList", "MDF_WaterRipples_BeginFrame",
-                        "ShadowMgr_RenderReceivers", "DSP_DrawQueuedSpecialElements", "GFX_RenderAll_0",
+                        "DSP_DrawQueuedSpecialElements", "GFX_RenderAll_0",
                         "MDF_DrawMotionTrails", "GFX_InitTempMesh",
                         "GFX_RenderAll_2", "MDF_NoiseEffect_DrawQueued",
-                        "PCGraphics_DrawFade", "MNU_CPageStack_Draw"};
+                        "MNU_CPageStack_Draw"};
     with_world.insert(std::find(with_world.begin(), with_world.end(), "MusicManager_Update"), pass.begin(), pass.end());
     WOR_tdst_World* shown = WOR_World_Create();
     WOR_InitObjectTables(shown, 2, 1);
@@ -218,8 +218,7 @@ TEST_F(FrameStep, ModulesStartAndCloseInOrder) {
     PC_CreateMainWindow();  // the input devices need the window
     ENG_InitEngine();
     // The window's display opens the device and attaches the window.
-    EXPECT_EQ(Take(), (Names{"PCScreenMgr_Init", "PCSpecialPassMgr_SetDevice", "PCOverlayBatchMgr_SetDevice",
-                             "PCGlowQueue_SetDevice", "ShadowMgr_SetDevice", "TEX_ProcFreeForDisplay", "RUXA_InitSound", "MNU_CMenuSystem_Create", "PCMenuManager_Create",
+    EXPECT_EQ(Take(), (Names{"TEX_ProcFreeForDisplay", "RUXA_InitSound", "MNU_CMenuSystem_Create", "PCMenuManager_Create",
                              "PCMenuManager_Init"}));
     EXPECT_TRUE(PC_gst_InputManager.IsInitialised());
     EXPECT_EQ(WOR_guc_PendingWorldChange, 254);

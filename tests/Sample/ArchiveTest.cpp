@@ -3,6 +3,7 @@
 // list is loaded the way the universe's scripts will ask for it: with dynamic
 // loading on, from the speed-mode streams.
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -11,6 +12,7 @@
 #include "Extern/Base/common/src/base/streamreader.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGinit.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
+#include "Libraries/ENGine/Sources/MoDiFier/GRP.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFmodifier_GEN.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFwind.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJloa.h"
@@ -35,6 +37,9 @@
 #include "fixtures/RecordingDriver.h"
 #include "Libraries/ENGine/Sources/WORld/WORupdate.h"
 #include "Libraries/AIinterp/Sources/AIengine.h"
+#include "Libraries/AIinterp/Sources/Events/EVEplay.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJaccess.h"
+#include "PCShell/PCtimer.h"
 #include "Libraries/AIinterp/Sources/AIfactory.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_text.h"
 
@@ -260,6 +265,44 @@ TEST_F(SampleArchive, TheWorldsObjectsCarryTheirModifierChains) {
     EXPECT_EQ(breeze->pst_Owner, by_name.at("SeaBreeze"));
 }
 
+TEST_F(SampleArchive, TheGroupsOfTheWorldsObjectsLoadWithTheirMembers) {
+    const uint32_t list_key = KeyOf(*OfKind(manifest_, "worldlist").at(0));
+    try {
+        WOR_LoadUniverse(BIG_gst.st_ToSave.ul_UniverseKey);
+        WOR_LoadWorldList(list_key, 0);
+    } catch (const Fatal& f) {
+        FAIL() << f.message;
+    }
+    const std::vector<const Section*> groups = OfKind(manifest_, "group");
+    ASSERT_FALSE(groups.empty());
+    for (const Section* g : groups) {
+        SCOPED_TRACE(g->header);
+        const GRP_tdst_Group* group = nullptr;
+        uint32_t holders = 0;
+        for (const Section* s : OfKind(manifest_, "object")) {
+            if (!s->Find("group") || NumberOf(*s, "group") != KeyOf(*g)) continue;
+            auto* o = static_cast<const OBJ_tdst_GameObject*>(OBJ_p_LoadedForKey(KeyOf(*s)));
+            ASSERT_NE(o, nullptr);
+            ASSERT_NE(o->pst_Extended, nullptr);
+            EXPECT_NE(o->ul_IdentityFlags & OBJ_C_IdentityFlag_Group, 0u);
+            if (!group) group = o->pst_Extended->pst_Group;
+            EXPECT_EQ(o->pst_Extended->pst_Group, group);  // one record, shared
+            holders += 1;
+        }
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(OBJ_p_LoadedForKey(KeyOf(*g)), group);
+        EXPECT_EQ(group->ul_Flags, NumberOf(*g, "word"));
+        // Each object of the world that holds it counts one reference.
+        EXPECT_EQ(group->ul_NbUses, holders);
+        const std::vector<const samplegame::Field*> members = g->All("member");
+        ASSERT_EQ(GRP_ul_GetNbEntries(group), members.size());
+        for (uint32_t i = 0; i < members.size(); ++i) {
+            EXPECT_EQ(GRP_GetObjectByIndex(group, i),
+                      OBJ_p_LoadedForKey(samplegame::ParseNumber(members[i]->value, *members[i], *g)));
+        }
+    }
+}
+
 TEST_F(SampleArchive, TheUniverseLoadsTheFirstListAndEveryFrameDrawsIt) {
     const Section& world = *OfKind(manifest_, "world").at(0);
     const uint32_t background = NumberOf(world, "background");
@@ -424,6 +467,77 @@ TEST_P(SampleScripts, TheLeversMessageReachesTheGateAndTheSecondListLoads) {
     const char* text = AI_TEXTGet(KeyOf(bank), 1);
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(std::string(text), samplegame::Unquote(*bank.All("english").at(1), bank));
+}
+
+// The cart goes round its track: a Bezier curve along the quay and a line
+// back in each 4 s lap, turning as it goes, and the script event at the end
+// of each lap counts the lap in its variable.
+TEST_P(SampleScripts, TheCartFollowsItsTrackAndCountsItsLaps) {
+    testsupport::TestDisplay display;
+    testsupport::RecordingDriver::Install(display.get());
+    ENG_gpst_MainDisplay = display.get();
+    ENG_pfn_EngineUpdate = ENG_UpdateWorlds;
+    WOR_guc_PendingWorldChange = 254;
+    ENG_SetFrameLimit(2);
+    try {
+        ENG_MainLoop();
+    } catch (const Fatal& f) {
+        FAIL() << f.message;
+    }
+    ENG_SetFrameLimit(0);
+    ENG_pfn_EngineUpdate = nullptr;
+
+    auto* cart = static_cast<OBJ_tdst_GameObject*>(OBJ_p_LoadedForKey(KeyOf(Object("Cart"))));
+    ASSERT_NE(cart, nullptr);
+    ASSERT_NE(cart->pst_Extended, nullptr);
+    EVE_TrackList* list = cart->pst_Extended->pst_Events;
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(list->pst_SharedData, nullptr);
+    ASSERT_EQ(list->pst_SharedData->uw_NumTracks, 3);
+    AI_Instance* i = AI_pst_GetInstance(cart);
+    ASSERT_NE(i, nullptr);
+    ASSERT_NE(i->pc_VarsBuffer, nullptr);
+
+    // From the start of the lap, frame by frame at 60 frames a second.
+    EVE_TrackListResetAll(list);
+    std::memset(i->pc_VarsBuffer, 0, 4);
+    int frame = 0;
+    auto run_to = [&](int last) {
+        for (; frame < last; ++frame) {
+            TIM_gf_FrameTime = 1.0f / 60.0f;
+            ENG_UpdateWorlds();
+        }
+    };
+    auto laps = [&]() {
+        int32_t v;
+        std::memcpy(&v, i->pc_VarsBuffer, 4);
+        return v;
+    };
+    const MATH_tdst_Matrix* m = OBJ_GetGlobalMatrixRef(cart);
+    // Half way along the curve: (P0 + 3 C1 + 3 C2 + P1) / 8.
+    run_to(60);
+    EXPECT_NEAR(m->T.x, 0.0f, 1e-3f);
+    EXPECT_NEAR(m->T.y, 4.5f, 1e-3f);
+    EXPECT_NEAR(m->T.z, 0.0f, 1e-3f);
+    // At the end of the curve, turned half way to 180 degrees.
+    run_to(120);
+    EXPECT_NEAR(m->T.x, -5.0f, 1e-3f);
+    EXPECT_NEAR(m->T.y, 0.0f, 1e-3f);
+    // Half way back along the line, turned a quarter on the way back.
+    run_to(180);
+    EXPECT_NEAR(m->T.x, 0.0f, 1e-3f);
+    EXPECT_NEAR(std::fabs(m->Ix), 0.0f, 1e-3f);
+    EXPECT_NEAR(std::fabs(m->Iy), 1.0f, 1e-3f);
+    EXPECT_EQ(laps(), 0);
+    run_to(245);
+    EXPECT_EQ(laps(), 1);
+    // The second lap starts where the first did.
+    run_to(300);
+    EXPECT_NEAR(m->T.x, 0.0f, 1e-3f);
+    EXPECT_NEAR(m->T.y, 4.5f, 1e-3f);
+    run_to(485);
+    EXPECT_EQ(laps(), 2);
+    ENG_gpst_MainDisplay = nullptr;
 }
 
 INSTANTIATE_TEST_SUITE_P(DynamicLoading, SampleScripts, testing::Bool(),

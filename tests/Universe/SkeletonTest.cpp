@@ -7,6 +7,7 @@
 #include "Interim/ScriptHooks.h"
 #include "Interim/Trace.h"
 #include "Interim/UniverseHooks.h"
+#include "Libraries/ENGine/Sources/MoDiFier/GRP.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJaccess.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJgameobject.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJskeleton.h"
@@ -75,15 +76,16 @@ protected:
         const MATH_tdst_Vector at = {10, 0, 0};
         OBJ_SetPosition(owner, &at);
         data = OBJ_pst_GetAnimData(owner);
-        group.dpst_Objects = bones;
-        data->pst_Group = &group;
+        group = GRP_CreateGroup();
+        data->pst_Group = group;
         Interim_TraceEnable(true);
     }
     void TearDown() override {
         Interim_TraceEnable(false);
         data->pst_Group = nullptr;
         data->pst_ActionKit = nullptr;
-        for (uint32_t i = 0; i < group.ul_NbObjects; ++i) OBJ_GameObject_Remove(bones[i], 0);
+        for (uint32_t i = 0; i < count; ++i) OBJ_GameObject_Remove(bones[i], 0);
+        GRP_Free(group);
         OBJ_GameObject_Remove(owner, 0);
         Interim_gi_LookAtAllowed = 0;
     }
@@ -99,7 +101,8 @@ protected:
         } else {
             OBJ_SetPosition(b, &local);
         }
-        bones[group.ul_NbObjects++] = b;
+        bones[count++] = b;
+        GRP_AddObject(group, b);
         return b;
     }
     MATH_tdst_Matrix* Slots(uint32_t n) {
@@ -110,7 +113,8 @@ protected:
     OBJ_tdst_GameObject* owner = nullptr;
     ANI_tdst_Data* data = nullptr;
     OBJ_tdst_GameObject* bones[8] = {};
-    GRP_tdst_Group group = {};
+    uint32_t count = 0;
+    GRP_tdst_Group* group = nullptr;
 };
 
 TEST_F(Skeleton, EachBoneIsStoredRelativeToItsOwnerAndPlacedFromIt) {

@@ -10,6 +10,8 @@
 #include "Libraries/ENGine/Sources/OBJects/OBJcollision.h"
 #include "Libraries/AIinterp/Sources/Events/EVEinit.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFmodifier_GEN.h"
+#include "GroupWriter.h"
+#include "Libraries/ENGine/Sources/MoDiFier/GRP.h"
 #include "ModifierWriter.h"
 #include "ScriptWriter.h"
 #include "Platform/Kernel/VirtualMemory.h"
@@ -250,6 +252,9 @@ TEST_F(GameObjectFile, SubResourcesAreReferencedByKey) {
     d.cobSetKey = 0x97;
     AddGao(kObject, d);
     AddGao(kOther, GaoDesc{});
+    Add(0x91, grptools::BuildGroup(0x90, 0x5A));
+    const uint32_t members[] = {kOther};
+    Add(0x90, worldtools::BuildObjectList(members));
     Add(0x92, scripttools::BuildInstance(0, 0));  // an instance without a model
     tracktools::TrackList tracks;
     tracks.tracks.resize(2);
@@ -269,7 +274,14 @@ TEST_F(GameObjectFile, SubResourcesAreReferencedByKey) {
     EXPECT_EQ(links[0].ul_First, 0u);
     EXPECT_EQ(links[0].ul_Value, 11u);
     EXPECT_EQ(links[1].pst_Object, nullptr);
-    for (const char* callback : {"GRP_ul_CallbackLoadGroup", "GOBJ_LoadFromKey", "COL_ul_CallbackLoadCollisionData",
+    GRP_tdst_Group* group = o->pst_Extended->pst_Group;
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->ul_Flags, 0x5Au);
+    EXPECT_EQ(group->ul_NbUses, 0u);
+    EXPECT_EQ(GRP_ul_GetNbEntries(group), 1u);
+    EXPECT_EQ(GRP_GetObjectByIndex(group, 0), other);
+    GRP_AddUse(group);  // as the world's set-up counts it: the removal below frees it
+    for (const char* callback : {"GOBJ_LoadFromKey", "COL_ul_CallbackLoadCollisionData",
                                  "COL_ul_CallbackLoadCobSet"}) {
         EXPECT_EQ(TraceCount(callback), 1u) << callback;
     }
@@ -376,14 +388,15 @@ TEST_F(GameObjectFile, ReferencesAreQueuedWhereTheFileNamesThem) {
     GaoDesc d;
     d.identity = 0x1000 | 0x4000 | 0x2000;
     d.visual.graphicKey = kMesh;   // before the modifier chain
-    // A shadow modifier: its create reaches the shadow manager's interim door.
+    // The mesh's extra data, read after the visual's graphic key, queues a
+    // reference of its own (through its interim door).
     const mdftools::Record shadow{MDF_C_Type_Shadow, 0, mdftools::ShadowBlock({}, Form::File)};
     d.modifierChain = mdftools::BuildChain(std::span(&shadow, 1));
     AddGao(kObject, d);
     Add(kMesh, {1, 0, 0, 0, 0, 0, 0, 0});
     Open();
     Interim_gpfn_TraceObserver = [](const char* name) {
-        if (std::string(name) == "ShadowMgr_CreateShadow") {
+        if (std::string(name) == "MESH_LoadExtraData") {
             LOA_MakeFileRef(kNestedRef, nullptr, LoadNestedRef, LOA_C_NoRegister);
         }
     };

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "DataPackWriter.h"
+#include "GroupWriter.h"
 #include "HardwareIniWriter.h"
 #include "ImageFileWriter.h"
 #include "ModifierWriter.h"
@@ -17,6 +18,7 @@
 #include "ScriptWriter.h"
 #include "TrackListWriter.h"
 #include "SoundProjectWriter.h"
+#include "SoundCodecWriter.h"
 
 namespace fs = std::filesystem;
 using qartools::Bytes;
@@ -239,6 +241,25 @@ int main(int argc, char** argv) {
     project.localised = 1;
     Seed("soundproject", "map", qartools::BuildSoundProject(project));
 
+    // Sound decoders: the first byte chooses the target (IMA, ADPCM,
+    // multitrack), the channels and the track count.
+    {
+        const auto mono = qartools::SynthTone(700, 1, 22050, 440, 8000);
+        const auto stereo = qartools::SynthStereoTones(700, 22050, 440, 660, 8000);
+        Seed("sounddecoders", "ima-mono", Tagged(0x40, qartools::EncodeIma(mono, 1)));
+        Seed("sounddecoders", "ima-stereo", Tagged(0x44, qartools::EncodeIma(stereo, 2)));
+        qartools::AdpcmOptions o;
+        o.codes_per_block = 128;
+        o.blocks_per_group = 2;
+        Seed("sounddecoders", "adpcm-mono", Tagged(0x41, qartools::EncodeAdpcm(mono, 1, o)));
+        o.joint = 1;
+        o.bits = 6;
+        Seed("sounddecoders", "adpcm-stereo", Tagged(0x45, qartools::EncodeAdpcm(stereo, 2, o)));
+        std::vector<qartools::MultiTrackTrack> tracks = {qartools::SplitTrack(qartools::PcmBytes(mono), 1),
+                                                         qartools::SplitTrack(qartools::EncodeAdpcm(stereo, 2), 2)};
+        Seed("sounddecoders", "multitrack", Tagged(0x42, qartools::WriteMultiTrack(tracks, 512)));
+    }
+
     // Modifier chains (0 archive, 1 stream) and the network files.
     for (uint8_t form = 0; form < 2; ++form) {
         const auto records = mdftools::EveryTypeRecords(form ? worldtools::Form::Stream : worldtools::Form::File);
@@ -249,5 +270,11 @@ int main(int argc, char** argv) {
     Seed("modifiers", "network", Tagged(3, mdftools::BuildNetwork(0x51000004, 7)));
     Seed("modifiers", "waypoint-links",
          Tagged(4, mdftools::BuildWaypointLinks({{0x51000001, {{1, 0x51000005, 2, 3}, {4, 0xFFFFFFFFu, 5, 6}}, {}}})));
+
+    // Groups (0) and their object lists (1 archive, 2 stream).
+    Seed("groups", "group", Tagged(0, grptools::BuildGroup(0x52000001, 0x10)));
+    const uint32_t members[] = {0x52000002, 0, 0x52000003};
+    Seed("groups", "list-archive", Tagged(1, worldtools::BuildObjectList(members)));
+    Seed("groups", "list-stream", Tagged(2, worldtools::BuildObjectList(members, worldtools::Form::Stream)));
     return 0;
 }

@@ -1,19 +1,20 @@
 #pragma once
 // What the modifier types' loads share: the bounded cursor of the object
 // loader (a field past the end fails the cursor and reads as zero; fields
-// that speed-mode streams leave out are marked Absent), and the queuing of
-// the references a block names.
+// that speed-mode streams leave out are marked Absent), the queuing of the
+// references a block names, and the small record helpers of the types.
 
 #include <cstdint>
 
+#include "Libraries/ENGine/Sources/MoDiFier/MDFstruct.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJload.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJreader.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGdefs.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGfat.h"
 #include "Libraries/Sdk/Sources/BIGfiles/LOAding/LOAdefs.h"
 #include "Libraries/Sdk/Sources/BIGfiles/LOAding/LOAread.h"
-
-struct OBJ_tdst_GameObject;
 
 namespace mdfload {
 
@@ -39,5 +40,31 @@ inline bool KeyInArchive(uint32_t key) {
 
 // A matrix as the archive stores it (68 bytes).
 inline void ReadMatrix(Reader& r, MATH_tdst_Matrix* m) { r.Matrix(m); }
+
+// The type data of a modifier.
+template <class T>
+T* Data(MDF_tdst_Modifier* m) {
+    return static_cast<T*>(m->p_Data);
+}
+
+// A flat record for the modifier: a copy of the source, or the defaults.
+template <class T>
+T* NewRecord(MDF_tdst_Modifier* m, const void* source, const T& defaults) {
+    T* d = OBJ_New<T>();
+    *d = source ? *static_cast<const T*>(source) : defaults;
+    m->p_Data = d;
+    return d;
+}
+
+// A copy of n records that the caller owns, or null for none.
+template <class T>
+T* Own(const T* src, size_t n) {
+    return src && n ? OBJ_Duplicate(src, n) : nullptr;
+}
+
+// An object's position; the origin without an object or matrices.
+inline MATH_tdst_Vector Position(const OBJ_tdst_GameObject* o) {
+    return o && o->pst_Matrices ? o->pst_Matrices[0].T : MATH_tdst_Vector{};
+}
 
 }  // namespace mdfload

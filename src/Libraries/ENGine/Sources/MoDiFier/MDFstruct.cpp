@@ -4,6 +4,7 @@
 
 #include "Interim/AnimationHooks.h"
 #include "Interim/GraphicsHooks.h"
+#include "Libraries/ENGine/Sources/MoDiFier/GRP.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFmodifier_GEN.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJgameobject.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
@@ -92,8 +93,8 @@ void SetFrozen(OBJ_tdst_GameObject* o, int bones, bool on) {
     const ANI_tdst_Data* anim = OBJ_pst_GetAnimData(o);
     const GRP_tdst_Group* g = anim ? anim->pst_Group : nullptr;
     if (!g) return;
-    for (uint32_t i = 0; i < g->ul_NbObjects; ++i) {
-        if (g->dpst_Objects[i]) mark(g->dpst_Objects[i]);
+    for (uint32_t i = 0, n = GRP_ul_GetNbEntries(g); i < n; ++i) {
+        if (OBJ_tdst_GameObject* bone = GRP_GetObjectByIndex(g, i)) mark(bone);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "Libraries/AIinterp/Sources/AIengine.h"
+#include "Libraries/ENGine/Sources/MoDiFier/GRP.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFstruct.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFwind.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJgameobject.h"

@@ -10,6 +10,7 @@
 #include "Interim/ScriptHooks.h"
 #include "Libraries/AIinterp/Sources/Events/EVEinit.h"
 #include "Libraries/AIinterp/Sources/AIload.h"
+#include "Libraries/ENGine/Sources/MoDiFier/GRP.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFstruct.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFwind.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJcollision.h"

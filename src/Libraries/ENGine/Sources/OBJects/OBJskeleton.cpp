@@ -9,6 +9,7 @@
 #include "Interim/ScriptHooks.h"
 #include "Libraries/AIinterp/Sources/Events/EVEplay.h"
 #include "Interim/UniverseHooks.h"
+#include "Libraries/ENGine/Sources/MoDiFier/GRP.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJaccess.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJgameobject.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJhierarchy.h"
@@ -48,14 +49,15 @@ MATH_tdst_Matrix* BoneMatrices(const OBJ_tdst_GameObject* o, uint32_t* count) {
 
 int32_t SkeletonIndex(const ANI_tdst_Data* d, const OBJ_tdst_GameObject* bone) {
     const GRP_tdst_Group* g = d ? d->pst_Group : nullptr;
-    for (uint32_t i = 0; g && g->dpst_Objects && i < g->ul_NbObjects; ++i) {
-        if (g->dpst_Objects[i] == bone) return static_cast<int32_t>(i);
+    const uint32_t n = GRP_ul_GetNbEntries(g);
+    for (uint32_t i = 0; bone && i < n; ++i) {
+        if (GRP_GetObjectByIndex(g, i) == bone) return static_cast<int32_t>(i);
     }
     return -1;
 }
 
 uint32_t BoneCount(const ANI_tdst_Data* d) {
-    return d && d->pst_Group && d->pst_Group->dpst_Objects ? d->pst_Group->ul_NbObjects : 0;
+    return d ? GRP_ul_GetNbEntries(d->pst_Group) : 0;
 }
 
 float Wrap(float a) {
@@ -216,7 +218,7 @@ void ANI_UpdateSkeletonPose(OBJ_tdst_GameObject* o) {
     // Every bone has its slot: never more bones than attached matrices.
     const uint32_t n = first ? slots : (bones < slots ? bones : slots);
     for (uint32_t i = 0; i < n && i < bones; ++i) {
-        OBJ_tdst_GameObject* bone = d->pst_Group->dpst_Objects[i];
+        OBJ_tdst_GameObject* bone = GRP_GetObjectByIndex(d->pst_Group, i);
         if (!bone) continue;
         if (bone->pst_Extended && bone->pst_Extended->pst_Modifiers) {
             MDF_ApplyChainFlagged(bone, kBonePassFlags);
@@ -251,7 +253,7 @@ void ANI_DrawSkeletonBones(OBJ_tdst_GameObject* o) {
     BoneMatrices(o, &slots);
     const uint32_t n = Layer(d, 0) ? (slots < bones ? slots : bones) : bones;
     for (uint32_t i = 0; i < n; ++i) {
-        OBJ_tdst_GameObject* bone = d->pst_Group->dpst_Objects[i];
+        OBJ_tdst_GameObject* bone = GRP_GetObjectByIndex(d->pst_Group, i);
         if (!bone) continue;
         const MATH_tdst_Vector eye =
             CurrentDisplay ? CurrentDisplay->st_Camera.st_Matrix.T : MATH_tdst_Vector{0.0f, 0.0f, 0.0f};
@@ -312,7 +314,7 @@ void ANI_LookAtTarget(OBJ_tdst_GameObject* o, const MATH_tdst_Vector* target, fl
     if (!d || !d->pst_Group || !d->pst_ActionKit) return;
     OBJ_tdst_GameObject* head = ANI_GetBoneObject(o, 0);
     OBJ_tdst_GameObject* neck = ANI_GetBoneObject(o, 1);
-    OBJ_tdst_GameObject* root = BoneCount(d) ? d->pst_Group->dpst_Objects[0] : nullptr;
+    OBJ_tdst_GameObject* root = GRP_GetObjectByIndex(d->pst_Group, 0);
     if (!head || !neck || !root) return;
 
     bool follow = ACT_ActionAllowsLookAt(d->pst_ActionKit, d->uw_CurrentAction) != 0;

@@ -7,6 +7,7 @@
 #include "Interim/AnimationHooks.h"
 #include "Interim/CollisionHooks.h"
 #include "Libraries/ENGine/Sources/NETworks/NETload.h"
+#include "Libraries/ENGine/Sources/MoDiFier/GRP.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFstruct.h"
 #include "Libraries/ENGine/Sources/Text/TEXTload.h"
 #include "Libraries/ENGine/Sources/WORld/WORreset.h"

@@ -4,6 +4,7 @@
 
 #include "Interim/AnimationHooks.h"
 #include "Interim/GraphicsHooks.h"
+#include "Libraries/ENGine/Sources/MoDiFier/GRP.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFstruct.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJloa.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
@@ -235,8 +236,8 @@ uint8_t* GOBJ_CollectUsedTextures(DisplayRecord*, uint32_t count, WOR_tdst_World
             }
             if (ANI_tdst_Data* anim = OBJ_pst_GetAnimData(o); anim && anim->pst_Group) {
                 const GRP_tdst_Group* g = anim->pst_Group;
-                for (uint32_t i = 0; g->dpst_Objects && i < g->ul_NbObjects; ++i) {
-                    OBJ_tdst_GameObject* bone = g->dpst_Objects[i];
+                for (uint32_t i = 0, n = GRP_ul_GetNbEntries(g); i < n; ++i) {
+                    OBJ_tdst_GameObject* bone = GRP_GetObjectByIndex(g, i);
                     if (!bone) continue;
                     OBJ_tdst_Visual* v = OBJ_pst_GetVisual(bone);
                     if (v && v->pst_Material) MarkVisual(v, table);

@@ -98,6 +98,10 @@ public:
     void GetFormat(SoundFormat* out) const {
         if (out) *out = m_stFormat;
     }
+    // The resource record or voice on whose behalf the stage runs (messages).
+    void SetOwner(void* owner) { m_pOwner = owner; }
+    void* GetOwner() const { return m_pOwner; }
+    int32_t GetState() const { return m_lState; }
 
 protected:
     void* m_pOwner = nullptr;
@@ -105,3 +109,10 @@ protected:
     uint32_t m_ulInputCount = 0;
     SoundFormat m_stFormat{};
 };
+
+// Destroys a stage through its destructor and clears the holder.
+inline void SND_fn_vDestroyStage(AudioStage** holder) {
+    if (!holder || !*holder) return;
+    delete *holder;
+    *holder = nullptr;
+}
