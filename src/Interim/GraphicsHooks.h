@@ -97,6 +97,9 @@ float LGT_GetRadius(const GraphicObject* light);
 // The object itself when it is a light (identity 0x10) of that kind, else null.
 OBJ_tdst_GameObject* LGT_FindOfKind(WOR_tdst_World* world, OBJ_tdst_GameObject* o, uint32_t kind);
 void PART_CreateInstance(OBJ_tdst_Visual* visual);
+// A particle generator of its own for a copied object; until generators exist,
+// the same generator (the caller counts the new reference).
+GraphicObject* PART_Duplicate(GraphicObject* generator, int a, int b);
 void PART_FreeInstanceSystems(void* instance);
 
 // ------------------------------------------------------------------ lights and fog of a frame

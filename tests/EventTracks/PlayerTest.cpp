@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "Interim/AnimationHooks.h"
+#include "Libraries/ENGine/Sources/MoDiFier/GRP.h"
 #include "Interim/Trace.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJaccess.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJdynamics.h"
@@ -406,7 +407,8 @@ TEST_F(Player, BoneKeysParentTheBoneAndSolveTheChain) {
     link(bones[1], bones[0], 2);
     link(bones[2], bones[1], 3);
     OBJ_UpdateHierarchyRecursive(bones[2]);
-    GRP_tdst_Group group{bones, 3};
+    GRP_tdst_Group& group = *GRP_CreateGroup();
+    for (OBJ_tdst_GameObject* b : bones) GRP_AddObject(&group, b);
     ANI_tdst_Data* anim = OBJ_pst_GetAnimData(o);
     ASSERT_NE(anim, nullptr);
     anim->pst_Group = &group;
@@ -438,13 +440,15 @@ TEST_F(Player, BoneKeysParentTheBoneAndSolveTheChain) {
     EXPECT_EQ(OBJ_pst_GetLink(bones[2])->pst_Father, bones[1]);
     anim->pst_Group = nullptr;
     OBJ_pst_GetAnimData(p)->pst_Group = nullptr;
+    GRP_Free(&group);
 }
 
 TEST_F(Player, BoneMaskSilencesTracks) {
     OBJ_tdst_GameObject* o = NewObject(OBJ_C_IdentityFlag_Anims);
     OBJ_tdst_GameObject* bone = NewObject();
     OBJ_tdst_GameObject* bones[1] = {bone};
-    GRP_tdst_Group group{bones, 1};
+    GRP_tdst_Group& group = *GRP_CreateGroup();
+    GRP_AddObject(&group, bones[0]);
     OBJ_pst_GetAnimData(o)->pst_Group = &group;
     Tr t;
     t.bone = 0;
@@ -460,6 +464,7 @@ TEST_F(Player, BoneMaskSilencesTracks) {
     ENG_gb_EventTracksRunning = 0;
     EXPECT_NEAR(OBJ_GetGlobalMatrixRef(bone)->T.y, 7, 1e-6f);
     OBJ_pst_GetAnimData(o)->pst_Group = nullptr;
+    GRP_Free(&group);
 }
 
 // ------------------------------------------------------------------ script events
@@ -519,8 +524,13 @@ TEST_F(Player, WaitFlagsAreFatal) {
     OBJ_tdst_GameObject* o = NewObject();
     Tr t;
     t.events = {Script(6, "kw skip\n", EVE_C_EventType_Nodes | EVE_C_EventFlag_WaitTrue)};
+    Tr f;
+    f.events = {Script(6, "kw skip\n", EVE_C_EventType_Nodes | EVE_C_EventFlag_WaitFalse)};
     Attach(o, Build({t}));
-    EXPECT_DEATH(Step(o, 0.01f), "");
+    EXPECT_EXIT(Step(o, 0.01f), testing::ExitedWithCode(255), "EVE_C_EventFlag_WaitTrue no longer supported");
+    OBJ_tdst_GameObject* p = NewObject();
+    Attach(p, Build({f}));
+    EXPECT_EXIT(Step(p, 0.01f), testing::ExitedWithCode(255), "EVE_C_EventFlag_WaitFalse no longer supported");
 }
 
 // ------------------------------------------------------------------ world pass
