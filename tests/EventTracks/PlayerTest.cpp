@@ -524,8 +524,13 @@ TEST_F(Player, WaitFlagsAreFatal) {
     OBJ_tdst_GameObject* o = NewObject();
     Tr t;
     t.events = {Script(6, "kw skip\n", EVE_C_EventType_Nodes | EVE_C_EventFlag_WaitTrue)};
+    Tr f;
+    f.events = {Script(6, "kw skip\n", EVE_C_EventType_Nodes | EVE_C_EventFlag_WaitFalse)};
     Attach(o, Build({t}));
-    EXPECT_DEATH(Step(o, 0.01f), "");
+    EXPECT_EXIT(Step(o, 0.01f), testing::ExitedWithCode(255), "EVE_C_EventFlag_WaitTrue no longer supported");
+    OBJ_tdst_GameObject* p = NewObject();
+    Attach(p, Build({f}));
+    EXPECT_EXIT(Step(p, 0.01f), testing::ExitedWithCode(255), "EVE_C_EventFlag_WaitFalse no longer supported");
 }
 
 // ------------------------------------------------------------------ world pass

@@ -10,6 +10,7 @@
 #include "Libraries/AIinterp/Sources/Events/EVEinit.h"
 #include "Libraries/AIinterp/Sources/Events/EVEplay.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 #include "script/NodeAssembler.h"
 
 namespace eventtest {

@@ -4,6 +4,8 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +23,7 @@
 #include "SoundCodecWriter.h"
 #include "script/NodeAssembler.h"
 #include "TextureWriter.h"
+#include "TrackListWriter.h"
 #include "Platform/Kernel/ProfileStrings.h"
 #include "UniverseWriter.h"
 #include "WorldWriter.h"
@@ -314,7 +317,7 @@ constexpr uint32_t kCommonTextList = universetools::kCommonTextListKey;
 constexpr uint32_t kBasePartFlags = 0x4000 | 0x400000 | 0x2 | 0x200000;
 constexpr uint32_t kExtendedPartFlags = 0x20 | 0x2000000 | 0x8000000 | 0x20000000 | 0x40000 | 0x10 | 0x40;
 constexpr uint32_t kBaseObject = 0x1000, kExtendedObject = 0x2000, kHierarchy = 0x400000,
-                   kDesignStruct = 0x40, kScripted = 0x20, kGroup = 0x800000;
+                   kDesignStruct = 0x40, kScripted = 0x20, kGroup = 0x800000, kEvents = 0x2000000;
 
 uint32_t BinIndex(uint32_t key) { return ((key >> 8) & 0xF0000u) | (key & 0xFFFFu); }
 // The stream a list, a world or the universe is loaded from.
@@ -475,6 +478,7 @@ public:
         // empty file (no script) when the universe names none.
         writer.AddFile(universe_, universe_model_ ? scripttools::BuildInstance(universe_model_, universe_vars_) : Bytes{});
         for (const auto& [key, f] : scripts_) writer.AddFile(key, f.file);
+        for (const auto& [key, t] : track_lists_) writer.AddFile(key, t.file);
         // The universe's stream: its instance and the script files it brings.
         if (universe_model_) {
             archive::StreamWriter stream;
@@ -598,6 +602,8 @@ private:
             if (list.second.empty()) s.Fail("a world list names at least one world or list");
         } else if (s.kind == "world") {
             ReadWorld(s);
+        } else if (s.kind == "tracklist") {
+            ReadTrackList(s);
         } else if (s.kind == "object") {
             ReadObject(s);
         } else if (s.kind == "group") {
@@ -697,7 +703,7 @@ private:
 
     void ReadObject(const Section& s) {
         s.OnlyFields({"world", "name", "identity", "status", "position", "father", "local", "refers", "box", "script",
-                      "modifier", "group"});
+                      "modifier", "group", "tracks"});
         Object o;
         o.s = &s;
         o.key = Key(s);
@@ -761,8 +767,92 @@ private:
             if (!(d.identity & kExtendedObject)) s.Fail("a modifier chain lives in the extended part: add ExtendedObject", f->line);
             o.modifiers.push_back(ParseModifier(*f, s));
         }
+        if (const Field* f = s.Find("tracks")) {
+            if (!(d.identity & kEvents)) s.Fail("\"tracks\" names the object's event-track list: add Events", f->line);
+            d.eventTracksKey = ParseNumber(f->value, *f, s);
+        }
         object_order_.push_back(o.key);
         objects_[o.key] = std::move(o);
+    }
+
+    // "[tracklist KEY]": each "track" opens a track (its flags: running,
+    // loop, stop, scripts); "key = FRAMES x y z [x y z [x y z]]" adds a key
+    // of that many sixtieths placing the object (the point, then Bezier
+    // control points toward the next key), "key = FRAMES turn DEGREES" one
+    // turning it about the vertical axis; "wait = FRAMES" an empty event;
+    // "script = FRAMES" a one-shot script event whose "node" fields follow.
+    void ReadTrackList(const Section& s) {
+        s.OnlyFields({"track", "key", "wait", "script", "node"});
+        const uint32_t key = Key(s);
+        tracktools::TrackList list;
+        auto frames = [&](const std::string& word, const Field& f) {
+            const uint32_t n = ParseNumber(word, f, s);
+            if (n > 0xFFFF) s.Fail("an event lasts at most 65535 sixtieths", f.line);
+            return static_cast<uint16_t>(n);
+        };
+        std::string nodes;
+        auto end_script = [&]() {
+            if (list.tracks.empty() || nodes.empty()) return;
+            for (const scripttools::AsmNode& n : scripttools::Assemble(nodes)) {
+                list.tracks.back().events.back().nodes.push_back({n.value, n.param, n.flags, n.category});
+            }
+            nodes.clear();
+        };
+        for (const Field& f : s.fields) {
+            if (f.name != "node") end_script();
+            if (f.name == "track") {
+                tracktools::Track t;
+                t.flags = 0;
+                for (const std::string& w : Words(f.value)) {
+                    if (w == "running") t.flags |= 0x0001;
+                    else if (w == "loop") t.flags |= 0x0002;
+                    else if (w == "stop") t.flags |= 0x0004;
+                    else if (w == "scripts") t.flags |= 0x0008;
+                    else s.Fail("unknown track flag \"" + w + "\" (running, loop, stop, scripts)", f.line);
+                }
+                list.tracks.push_back(std::move(t));
+                continue;
+            }
+            if (list.tracks.empty()) s.Fail("\"" + f.name + "\" comes after a \"track\"", f.line);
+            if (f.name == "node") {
+                if (list.tracks.back().events.empty() || !(list.tracks.back().events.back().flags & 0x0040)) {
+                    s.Fail("\"node\" follows a \"script\"", f.line);
+                }
+                nodes += Unquote(f, s) + "\n";
+                continue;
+            }
+            const std::vector<std::string> w = Words(f.value);
+            if (w.empty()) s.Fail("\"" + f.name + "\" starts with the event's duration", f.line);
+            tracktools::Event e;
+            e.duration = frames(w[0], f);
+            if (f.name == "wait") {
+                if (w.size() != 1) s.Fail("\"wait\" takes a duration", f.line);
+            } else if (f.name == "script") {
+                if (w.size() != 1) s.Fail("\"script\" takes a duration; its nodes follow", f.line);
+                e.flags = 0x0040 | 0x0001;
+            } else if (w.size() == 3 && w[1] == "turn") {
+                const float a = ParseFloats(Field{f.name, w[2], f.line}, s, 1)[0] * 3.14159265f / 180.0f;
+                worldtools::Matrix m;
+                m.f = {std::cos(a), std::sin(a), 0, 0, -std::sin(a), std::cos(a), 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+                m.type = 0x04;
+                e.flags = 0x0080;
+                e.keyType = 0x0004;
+                e.payload = tracktools::MatrixBytes(m);
+            } else {
+                const size_t n = w.size() - 1;
+                if (n != 3 && n != 6 && n != 9) s.Fail("a key takes one to three points (x y z each)", f.line);
+                std::string rest;
+                for (size_t i = 1; i < w.size(); ++i) rest += w[i] + " ";
+                const std::vector<float> v = ParseFloats(Field{f.name, rest, f.line}, s, n);
+                e.flags = 0x0080;
+                e.keyType = static_cast<uint16_t>(n / 3);
+                e.payload.resize(4 * n);
+                std::memcpy(e.payload.data(), v.data(), 4 * n);
+            }
+            list.tracks.back().events.push_back(std::move(e));
+        }
+        end_script();
+        track_lists_[key] = {&s, tracktools::BuildTrackList(list), tracktools::BuildTrackList(list, Form::Stream)};
     }
 
     void ReadBank(const Section& s) {
@@ -1106,6 +1196,10 @@ private:
                 stream.AddFile(key, worldtools::BuildObjectList(g->members, Form::Stream));
                 continue;
             }
+            if (auto t = track_lists_.find(key); t != track_lists_.end()) {
+                stream.AddFile(key, t->second.stream);
+                continue;
+            }
             const ScriptFile& f = scripts_.at(key);
             stream.AddFile(key, f.stream);
             queue.insert(queue.end(), f.refs.begin(), f.refs.end());
@@ -1129,6 +1223,12 @@ private:
         };
         for (const auto& [key, f] : scripts_) {
             for (uint32_t ref : f.refs) check(ref, *f.s, "script file");
+        }
+        for (const auto& [key, o] : objects_) {
+            const uint32_t tracks = o.desc.eventTracksKey;
+            if (tracks != worldtools::kNoKey && !track_lists_.count(tracks)) {
+                o.s->Fail("event-track list " + Hex(tracks) + " is not described");
+            }
         }
         for (uint32_t ref : InstanceRefs(universe_model_, universe_vars_)) {
             check(ref, *claimed_.at(universe_), "script file");
@@ -1164,13 +1264,14 @@ private:
         archive::StreamWriter stream;
         stream.AddFile(w.key, worldtools::BuildWow(w.desc, Form::Stream));
         stream.AddFile(w.object_list, worldtools::BuildObjectList(w.objects, Form::Stream));
-        // Each object queues its group, then its script instance.
+        // Each object queues its group, its script instance, then its track list.
         std::vector<uint32_t> queued;
         for (uint32_t key : w.objects) {
             const Object& o = objects_.at(key);
             stream.AddFile(key, Gao(o, Form::Stream));
             if (o.desc.groupKey) queued.push_back(o.desc.groupKey);
             if (o.desc.instanceKey != worldtools::kNoKey) queued.push_back(o.desc.instanceKey);
+            if (o.desc.eventTracksKey != worldtools::kNoKey) queued.push_back(o.desc.eventTracksKey);
         }
         std::set<uint32_t> read = UniverseScripts();
         AddScripts(stream, queued, read);
@@ -1276,6 +1377,11 @@ private:
     };
     std::map<uint32_t, ScriptFile> scripts_;
     std::map<uint32_t, Group> groups_;
+    struct TrackListFile {
+        const Section* s = nullptr;
+        Bytes file, stream;
+    };
+    std::map<uint32_t, TrackListFile> track_lists_;
     std::map<uint32_t, const Section*> claimed_;
     std::map<uint32_t, std::pair<const Section*, std::vector<universetools::ListEntry>>> lists_;
     std::map<uint32_t, World> worlds_;
