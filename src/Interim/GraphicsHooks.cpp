@@ -203,6 +203,10 @@ OBJ_tdst_GameObject* LGT_FindOfKind(WOR_tdst_World*, OBJ_tdst_GameObject* o, uin
 
 void PART_CreateInstance(OBJ_tdst_Visual*) { HOOK(PART_CreateInstance); }
 void PART_FreeInstanceSystems(void*) { HOOK(PART_FreeInstanceSystems); }
+GraphicObject* PART_Duplicate(GraphicObject* generator, int, int) {
+    HOOK(PART_Duplicate);
+    return generator;
+}
 
 // ------------------------------------------------------------------ lights and fog of a frame
 
@@ -354,5 +358,3 @@ std::vector<Interim_tdst_Drawn>& Interim_DrawnObjects() {
     return drawn;
 }
 
-void ShadowMgr_CreateShadow(OBJ_tdst_GameObject*, void*) { HOOK(ShadowMgr_CreateShadow); }
-void ShadowMgr_DestroyShadow(OBJ_tdst_GameObject*) { HOOK(ShadowMgr_DestroyShadow); }

@@ -97,6 +97,9 @@ float LGT_GetRadius(const GraphicObject* light);
 // The object itself when it is a light (identity 0x10) of that kind, else null.
 OBJ_tdst_GameObject* LGT_FindOfKind(WOR_tdst_World* world, OBJ_tdst_GameObject* o, uint32_t kind);
 void PART_CreateInstance(OBJ_tdst_Visual* visual);
+// A particle generator of its own for a copied object; until generators exist,
+// the same generator (the caller counts the new reference).
+GraphicObject* PART_Duplicate(GraphicObject* generator, int a, int b);
 void PART_FreeInstanceSystems(void* instance);
 
 // ------------------------------------------------------------------ lights and fog of a frame
@@ -159,7 +162,3 @@ struct Interim_tdst_Drawn {
 };
 std::vector<Interim_tdst_Drawn>& Interim_DrawnObjects();
 
-// ------------------------------------------------------------------ shadow manager (modifiers)
-// Takes one of the manager's shadow states for the owner / frees it.
-void ShadowMgr_CreateShadow(OBJ_tdst_GameObject* owner, void* shadow);
-void ShadowMgr_DestroyShadow(OBJ_tdst_GameObject* owner);

@@ -49,23 +49,7 @@ void CVoiceManager_Update() { HOOK(CVoiceManager_Update); }
 void RUXA_UpdateMasterVolumeFade() { HOOK(RUXA_UpdateMasterVolumeFade); }
 void RUXA_TrimEffectLog() { HOOK(RUXA_TrimEffectLog); }
 void SND_fn_vUpdateBankManager() { HOOK(SND_fn_vUpdateBankManager); }
-
-// ------------------------------------------------ script interpreter
-static int g_time_pause_depth = 0;
-uint8_t AI_gac_GlobalBlock[36220];
-void AI_CreateTimedMessageList() { HOOK(AI_CreateTimedMessageList); }
-void AI_DestroyTimedMessageList() { HOOK(AI_DestroyTimedMessageList); }
-void AI_FACTRestoreAll() { HOOK(AI_FACTRestoreAll); }
-void AI_FACTSaveAll(int) { HOOK(AI_FACTSaveAll); }
-int AI_EvalFunc_TIMEPause_C() {
-    HOOK(AI_EvalFunc_TIMEPause_C);
-    return ++g_time_pause_depth;
-}
-int AI_EvalFunc_TIMEResume_C() {
-    HOOK(AI_EvalFunc_TIMEResume_C);
-    if (g_time_pause_depth > 0) --g_time_pause_depth;
-    return g_time_pause_depth;
-}
+void RUXA_PlaySound(OBJ_tdst_GameObject*, int, int, int) { HOOK(RUXA_PlaySound); }
 
 // ------------------------------------------------ menus
 static bool g_menu_root = false, g_pc_menu = false;

@@ -42,15 +42,8 @@ void CVoiceManager_Update();
 void RUXA_UpdateMasterVolumeFade();
 void RUXA_TrimEffectLog();
 void SND_fn_vUpdateBankManager();
-
-// ------------------------------------------------ script interpreter
-extern uint8_t AI_gac_GlobalBlock[36220];  // interpreter globals after the main actors
-void AI_CreateTimedMessageList();
-void AI_DestroyTimedMessageList();
-void AI_FACTRestoreAll();
-void AI_FACTSaveAll(int free_entries);
-int AI_EvalFunc_TIMEPause_C();   // new pause depth
-int AI_EvalFunc_TIMEResume_C();  // new pause depth, 0 when the last level was left
+// Plays a sound event of a family on the object.
+void RUXA_PlaySound(OBJ_tdst_GameObject* o, int family, int event, int flags);
 
 // ------------------------------------------------ menus
 void MNU_CMenuSystem_Create();

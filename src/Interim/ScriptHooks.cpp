@@ -9,14 +9,8 @@
 
 #define HOOK(name) Interim_Trace(#name)
 
-void AI_DropObjectMessages(OBJ_tdst_GameObject*) { HOOK(AI_DropObjectMessages); }
 void AI_ObjectRegistryRemove(OBJ_tdst_GameObject*) { HOOK(AI_ObjectRegistryRemove); }
 
-void AI_ProcessTimedMessages() {}
-const char* AI_TEXTGet(uint32_t, uint32_t) { return nullptr; }
-void AI_FACTDetach(AI_Instance* instance) {
-    if (instance) instance->pst_FactoryData = nullptr;
-}
 void AI_RegionAssign(OBJ_tdst_GameObject*) {}
 void EVE_EventRestoreTrackStates(EVE_Event*) { HOOK(EVE_EventRestoreTrackStates); }
 void EVE_PlaySpecialEvent(EVE_Event*, EVE_TrackState*) { HOOK(EVE_PlaySpecialEvent); }

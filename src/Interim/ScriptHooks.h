@@ -9,16 +9,9 @@ struct AI_Instance;
 struct MATH_tdst_Matrix;
 
 
-void AI_DropObjectMessages(OBJ_tdst_GameObject* o);
 void AI_ObjectRegistryRemove(OBJ_tdst_GameObject* o);
 
 // What the script run-time calls of its later neighbours.
-// Script services: delivers the timed messages that are due.
-void AI_ProcessTimedMessages();
-// Script services: the text of a text reference (key, index), null for none.
-const char* AI_TEXTGet(uint32_t key, uint32_t index);
-// Script factory: detaches the instance's factory entry (clears the field).
-void AI_FACTDetach(AI_Instance* instance);
 // Object groups and regions: assigns the object's region before its script runs.
 void AI_RegionAssign(OBJ_tdst_GameObject* o);
 // Recorded-state events: the recorder's snapshots given back by the player,

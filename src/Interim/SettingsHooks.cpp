@@ -29,9 +29,6 @@ int32_t SND_fn_lSetRendererMode(int32_t mode) {
 void SND_fn_vSet3DAlgorithm(int32_t algorithm) { Record("SND_fn_vSet3DAlgorithm", algorithm); }
 void SND_fn_vSetSoundOption(int32_t flag) { Record("SND_fn_vSetSoundOption", flag); }
 
-void PCSpecialPassMgr_Init() { Record("PCSpecialPassMgr_Init"); }
-void PCSpecialPassMgr_ReleaseTarget() { Record("PCSpecialPassMgr_ReleaseTarget"); }
-
 void PCMenu_SendInvertLook(int inverted) { Record("PCMenu_SendInvertLook", inverted); }
 void PCMenu_SendInvertNav(int inverted) { Record("PCMenu_SendInvertNav", inverted); }
 void PCMenu_SendFrequency(int value) { Record("PCMenu_SendFrequency", value); }

@@ -29,10 +29,6 @@ int32_t SND_fn_lSetRendererMode(int32_t mode);
 void SND_fn_vSet3DAlgorithm(int32_t algorithm);
 void SND_fn_vSetSoundOption(int32_t flag);
 
-// ------------------------------------------------ renderer
-void PCSpecialPassMgr_Init();
-void PCSpecialPassMgr_ReleaseTarget();
-
 // ------------------------------------------------ menus and 2D texts
 void PCMenu_SendInvertLook(int inverted);
 void PCMenu_SendInvertNav(int inverted);

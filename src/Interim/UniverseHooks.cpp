@@ -8,10 +8,8 @@
 #define HOOK(name) Interim_Trace(#name)
 
 // ------------------------------------------------ script interpreter
-float AI_gf_ZeroTolerance = 0.0f;
 void AI_DestroyedListClear() { HOOK(AI_DestroyedListClear); }
 void AI_DestroyedListReset() { HOOK(AI_DestroyedListReset); }
-void AI_EvalFunc_MSGSendId2_C(OBJ_tdst_GameObject*, int, int, uint32_t) { HOOK(AI_EvalFunc_MSGSendId2_C); }
 
 // ------------------------------------------------ animation, modifiers, recorder
 bool Interim_gb_Rewinding = false;
@@ -19,6 +17,7 @@ void ANI_UpdateWorld(WOR_tdst_World*) { HOOK(ANI_UpdateWorld); }
 void ANI_UpdateWorldSkeletons(WOR_tdst_World*) { HOOK(ANI_UpdateWorldSkeletons); }
 void ACT_ResetActionState(OBJ_tdst_GameObject*) { HOOK(ACT_ResetActionState); }
 bool EventTrackPlayerManager_IsRewinding() { return Interim_gb_Rewinding; }
+void EventTrackPlayerManager_ShiftStartTime(int64_t) { HOOK(EventTrackPlayerManager_ShiftStartTime); }
 void EventTrackPlayerManager_WorldStep(WOR_tdst_World*) { HOOK(EventTrackPlayerManager_WorldStep); }
 void EventTrackPlayerManager_Restart() { HOOK(EventTrackPlayerManager_Restart); }
 void EventTrackPlayerManager_StartRecording() { HOOK(EventTrackPlayerManager_StartRecording); }

@@ -19,17 +19,16 @@ struct GraphicObject;
 struct GRP_tdst_Group;
 
 // ------------------------------------------------ script interpreter
-// The scripts' zero tolerance.
-extern float AI_gf_ZeroTolerance;
 void AI_DestroyedListClear();
 void AI_DestroyedListReset();
-void AI_EvalFunc_MSGSendId2_C(OBJ_tdst_GameObject* o, int value, int id, uint32_t parameter);
 
 // ------------------------------------------------ animation, modifiers, recorder
 void ANI_UpdateWorld(WOR_tdst_World* world);
 void ANI_UpdateWorldSkeletons(WOR_tdst_World* world);
 void ACT_ResetActionState(OBJ_tdst_GameObject* o);
 bool EventTrackPlayerManager_IsRewinding();
+// Moves the rewind's start time on by a span of microseconds (a script pause ended).
+void EventTrackPlayerManager_ShiftStartTime(int64_t span);
 void EventTrackPlayerManager_WorldStep(WOR_tdst_World* world);
 void EventTrackPlayerManager_Restart();
 void EventTrackPlayerManager_StartRecording();

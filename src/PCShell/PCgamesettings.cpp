@@ -9,6 +9,7 @@
 #include "Interim/Hooks.h"
 #include "Interim/SettingsHooks.h"
 #include "Source/PCGraphics/PCRender.h"
+#include "Source/PCGraphics/PCSpecialPassMgr.h"
 #include "PCShell/PCchunks.h"
 #include "PCShell/PCexit.h"
 #include "Platform/Kernel/Files.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "Interim/Hooks.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
 #include "Extern/Base/common/src/base/clock.h"
 
 int64_t TIM_gll_FrameRemainder = 0;

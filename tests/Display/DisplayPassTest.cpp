@@ -314,9 +314,9 @@ TEST_F(DisplayPass, PassesRunInOrder) {
         "COL_SetupFrustum", "LGT_ResetList", "COL_FindCameraVolumes", "MDF_Shadow_SubmitAll",
         "MDF_FlushPendingList", "MDF_WaterRipples_BeginFrame", "COL_IsObjectInFrustumNoFlag",
         "DSP_DrawObject", "GOBJ_Render",
-        "ShadowMgr_RenderReceivers", "DSP_DrawQueuedSpecialElements", "GFX_RenderAll_0", "MDF_DrawMotionTrails",
-        "GFX_InitTempMesh", "GFX_RenderAll_2", "MDF_NoiseEffect_DrawQueued", "PCGlowQueue_RenderMask",
-        "PCOverlayBatchMgr_Render", "PCGraphics_DrawFade", "GFX_RenderAll_1", "MNU_CPageStack_Draw"};
+        "DSP_DrawQueuedSpecialElements", "GFX_RenderAll_0", "MDF_DrawMotionTrails",
+        "GFX_InitTempMesh", "GFX_RenderAll_2", "MDF_NoiseEffect_DrawQueued",
+        "GFX_RenderAll_1", "MNU_CPageStack_Draw"};
     EXPECT_EQ(Interim_TraceLog(), expected);
     // Screen effects: request 31, a clear of flags 6, the identity camera,
     // request 32; then the camera of view 0 again.

@@ -26,6 +26,8 @@
 #include "Libraries/Sdk/Sources/TABles/TABreg.h"
 #include "Libraries/Sdk/Sources/MATHs/MATHfast.h"
 #include "PCShell/PCexit.h"
+#include "PCShell/PCtimer.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
 #include "PCShell/PCinput.h"
 #include "PCShell/PCwindow.h"
 
@@ -42,6 +44,7 @@ struct FrameStep : testing::Test {
         ENG_pfn_EngineUpdate = ENG_UpdateWorlds;
         ENG_gb_Paused = 0;
         ENG_gb_PauseEntered = 0;
+        AI_ResetScriptClock();
         ENG_gb_Quit = 0;
         VIDEO_gb_MoviePlaying = 0;
         LOA_gb_DynamicLoading = 0;
@@ -78,25 +81,27 @@ TEST_F(FrameStep, RunsItsStepsInOrder) {
 TEST_F(FrameStep, PauseEntersAtTheNextFrameAndLeavesWhenCleared) {
     ENG_gb_Paused = 1;
     ENG_OneFrame();
-    Names paused = {"RUXA_PauseAllSounds", "SynchroSound", "AI_EvalFunc_TIMEPause_C"};
+    Names paused = {"RUXA_PauseAllSounds", "SynchroSound"};
     // The engine update is skipped; display, sound and textures go on.
     for (const auto& n : kRunningFrame) {
         if (n != "AI_DestroyedListReset") paused.push_back(n);
     }
     EXPECT_EQ(Take(), paused);
+    EXPECT_EQ(TIM_gi_PauseDepth, 1);  // the script clock stopped
 
     ENG_OneFrame();  // still paused: no second entry
     Names second = Take();
-    EXPECT_EQ(std::count(second.begin(), second.end(), "AI_EvalFunc_TIMEPause_C"), 0);
+    EXPECT_EQ(TIM_gi_PauseDepth, 1);
     EXPECT_EQ(std::count(second.begin(), second.end(), "AI_DestroyedListReset"), 0);
 
     ENG_gb_Paused = 0;
     ENG_OneFrame();
     Names resumed = kRunningFrame;
-    for (const char* n : {"AI_EvalFunc_TIMEResume_C", "SynchroSound", "RUXA_ResumeAllSounds"}) {
+    for (const char* n : {"SynchroSound", "RUXA_ResumeAllSounds"}) {
         resumed.push_back(n);
     }
     EXPECT_EQ(Take(), resumed);
+    EXPECT_EQ(TIM_gi_PauseDepth, 0);
     EXPECT_EQ(ENG_gb_PauseEntered, 0);
 }
 
@@ -128,10 +133,10 @@ TEST_F(FrameStep, PendingWorldChangeIsServedOnceThenCleared) {
     // The display pass over view 0 of a world without objects or effects.
     const Names pass = {"COL_SetupFrustum", "LGT_ResetList", "COL_FindCameraVolumes",
                         "MDF_Shadow_SubmitAll", "MDF_FlushPendingList", "MDF_WaterRipples_BeginFrame",
-                        "ShadowMgr_RenderReceivers", "DSP_DrawQueuedSpecialElements", "GFX_RenderAll_0",
+                        "DSP_DrawQueuedSpecialElements", "GFX_RenderAll_0",
                         "MDF_DrawMotionTrails", "GFX_InitTempMesh",
                         "GFX_RenderAll_2", "MDF_NoiseEffect_DrawQueued",
-                        "PCGraphics_DrawFade", "MNU_CPageStack_Draw"};
+                        "MNU_CPageStack_Draw"};
     with_world.insert(std::find(with_world.begin(), with_world.end(), "MusicManager_Update"), pass.begin(), pass.end());
     WOR_tdst_World* shown = WOR_World_Create();
     WOR_InitObjectTables(shown, 2, 1);
@@ -159,7 +164,6 @@ TEST_F(FrameStep, PendingWorldChangeIsServedOnceThenCleared) {
         Names expected = c.before_frame;
         expected.insert(expected.end(), c.frame.begin(), c.frame.end());
         expected.push_back("RUXA_StopAllSounds");
-        expected.push_back("AI_FACTRestoreAll");
         EXPECT_EQ(got, expected) << int(c.change);
         EXPECT_EQ(WOR_guc_PendingWorldChange, 255);
         EXPECT_EQ(ENG_gb_InMainLoop, 0u);
@@ -181,7 +185,7 @@ TEST_F(FrameStep, ModulesStartAndCloseInOrder) {
     ENG_InitModules();
     EXPECT_EQ(MATH_gaf_SinTable[256], 1.0f);  // the maths tables were filled
     EXPECT_EQ(AI_gast_Keywords[AI_gaw_IdToIndex[2054]].ul_Id, 2054u);  // and the script id map
-    EXPECT_EQ(Take(), (Names{"AI_CreateTimedMessageList", "MTL_InitModule",
+    EXPECT_EQ(Take(), (Names{"MTL_InitModule",
                              "LGT_InitModule", "MESH_InitModule", "LOD_InitModule", "GOBJ_InitType6",
                              "GOBJ_InitType7", "TXO_InitModule", "PART_InitModule", "TEX_ProcInitKinds",
                              "GOBJ_InitType12", "EventTrackPlayerManager_Create", "ScriptMenuManager_Create"}));
@@ -214,8 +218,7 @@ TEST_F(FrameStep, ModulesStartAndCloseInOrder) {
     PC_CreateMainWindow();  // the input devices need the window
     ENG_InitEngine();
     // The window's display opens the device and attaches the window.
-    EXPECT_EQ(Take(), (Names{"PCScreenMgr_Init", "PCSpecialPassMgr_SetDevice", "PCOverlayBatchMgr_SetDevice",
-                             "PCGlowQueue_SetDevice", "ShadowMgr_SetDevice", "TEX_ProcFreeForDisplay", "RUXA_InitSound", "MNU_CMenuSystem_Create", "PCMenuManager_Create",
+    EXPECT_EQ(Take(), (Names{"TEX_ProcFreeForDisplay", "RUXA_InitSound", "MNU_CMenuSystem_Create", "PCMenuManager_Create",
                              "PCMenuManager_Init"}));
     EXPECT_TRUE(PC_gst_InputManager.IsInitialised());
     EXPECT_EQ(WOR_guc_PendingWorldChange, 254);
@@ -224,8 +227,7 @@ TEST_F(FrameStep, ModulesStartAndCloseInOrder) {
     ENG_CloseEngine();
     EXPECT_EQ(WindList_Get(), nullptr);
     EXPECT_EQ(Take(), (Names{"ScriptMenuManager_Destroy",
-                             "AI_FACTSaveAll",
-                             "AI_DestroyTimedMessageList", "TXO_CloseModule", "GFX_CloseModule", "RUXA_CloseSound",
+                             "TXO_CloseModule", "GFX_CloseModule", "RUXA_CloseSound",
                              "EventTrackPlayerManager_Destroy"}));
     EXPECT_EQ(WOR_gst_WorldTable.p_Table, nullptr);
     EXPECT_EQ(NET_gst_Visited.p_Pairs, nullptr);

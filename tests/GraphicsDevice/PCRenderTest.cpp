@@ -26,6 +26,8 @@
 #include "Source/PCGraphics/PCD3DError.h"
 #include "Source/PCGraphics/PCPixelShaderMgr.h"
 #include "Source/PCGraphics/PCRender.h"
+#include "Source/PCGraphics/PCScreenMgr.h"
+#include "Source/PCGraphics/PCSpecialPassMgr.h"
 #include "fixtures/TestSupport.h"
 
 namespace {
@@ -274,17 +276,17 @@ TEST_F(PCRenderTest, ALostDeviceIsResetAndEveryManagerRebuilt) {
     gfx::Device* dev = Create();
     ASSERT_NE(dev, nullptr);
     EXPECT_FALSE(PCRender_CheckDeviceLost());
+    PCScreenMgr_Init(dev, nullptr);
     Interim_TraceEnable(true);
     Interim_SettingsCalls().clear();
     gfx::seams::LoseDeviceOnce(dev);
     EXPECT_TRUE(PCRender_CheckDeviceLost());
-    const std::vector<std::string> want = {
-        "PCScreenMgr_OnDeviceLost", "PCOverlayBatchMgr_Close", "PCSpecialPassMgr_SetDevice",
-        "PCOverlayBatchMgr_SetDevice", "ShadowMgr_SetDevice", "PCScreenMgr_OnDeviceReset", "VIDEO_RequestDraw",
-    };
+    const std::vector<std::string> want = {"VIDEO_RequestDraw"};
     EXPECT_EQ(Interim_TraceLog(), want);
-    ASSERT_EQ(Interim_SettingsCalls().size(), 1u);
-    EXPECT_EQ(Interim_SettingsCalls()[0].name, "PCSpecialPassMgr_ReleaseTarget");
+    EXPECT_TRUE(Interim_SettingsCalls().empty());
+    // The post pass's targets are made again.
+    EXPECT_TRUE(g_ScreenMgr.IsInitialised());
+    EXPECT_NE(g_ScreenMgr.GetScreenCopy(), nullptr);
     // The shader managers are back on the device.
     ASSERT_NE(g_PixelShaderMgr.GetSlot(8), nullptr);
     EXPECT_EQ(Count(Log(), "\r\nDevice reset succeeded\r\n\r\n"), 1u);
@@ -299,14 +301,16 @@ TEST_F(PCRenderTest, ALostDeviceIsResetAndEveryManagerRebuilt) {
 TEST_F(PCRenderTest, InitAndCloseCallTheManagersInOrder) {
     Interim_TraceEnable(true);
     ASSERT_EQ(Xbox_l_Init(nullptr, nullptr), 0);
-    EXPECT_EQ(Interim_TraceLog(),
-              (std::vector<std::string>{"PCScreenMgr_Init", "PCSpecialPassMgr_SetDevice",
-                                        "PCOverlayBatchMgr_SetDevice", "PCGlowQueue_SetDevice",
-                                        "ShadowMgr_SetDevice"}));
+    EXPECT_TRUE(Interim_TraceLog().empty());
+    // The post pass starts with the glow and the soft focus on.
+    EXPECT_TRUE(g_ScreenMgr.IsInitialised());
+    EXPECT_EQ(g_ScreenMgr.GetEnabledSet(), (1u << 21) | (1u << 22));
     ASSERT_NE(g_PixelShaderMgr.GetSlot(8), nullptr);
     Interim_TraceEnable(true);
     EXPECT_EQ(Xbox_l_Close(nullptr), 0);
-    EXPECT_EQ(Interim_TraceLog(), (std::vector<std::string>{"PCScreenMgr_Close", "PCOverlayBatchMgr_Close"}));
+    EXPECT_TRUE(Interim_TraceLog().empty());
+    EXPECT_FALSE(g_ScreenMgr.IsInitialised());
+    EXPECT_EQ(g_ScreenMgr.GetScreenCopy(), nullptr);
     EXPECT_FALSE(PCRender_HasDevice());
     // Without a device every entry does nothing.
     PCGraphics_TakeScreenshot();
@@ -316,7 +320,7 @@ TEST_F(PCRenderTest, InitAndCloseCallTheManagersInOrder) {
 }
 
 // The post-effect clear: both colour bits clear the target, depth alone
-// leaves it.
+// leaves it, and either colour bit alone fills only its channels.
 TEST_F(PCRenderTest, ClearTargetsClearsOrFills) {
     ASSERT_EQ(Xbox_l_Init(nullptr, nullptr), 0);
     gfx::Device* dev = g_PCRender.GetDevice();
@@ -326,10 +330,13 @@ TEST_F(PCRenderTest, ClearTargetsClearsOrFills) {
         uint32_t flags;
         uint32_t colour;  // engine colour: red in the low byte
         uint32_t argb;    // read back at two corners
+        bool alpha;       // the alpha is checked too
     } cases[] = {
-        {5, 0x000000FFu, 0xFFFF0000u},
-        {2, 0x00FF0000u, 0xFFFF0000u},  // depth only: the red stays
-        {7, 0xFF00FF00u, 0xFF00FF00u},
+        {5, 0x000000FFu, 0xFFFF0000u, false},
+        {2, 0x00FF0000u, 0xFFFF0000u, false},  // depth only: the red stays
+        {7, 0xFF00FF00u, 0xFF00FF00u, true},
+        {1, 0x00FF0000u, 0xFF0000FFu, true},   // colour only: blue, the alpha stays
+        {4, 0x40000000u, 0x400000FFu, true},   // alpha only: the colour stays
     };
     for (const Case& c : cases) {
         g_PCRender.ClearTargets(c.flags, c.colour, 1.0f, 0);
@@ -339,7 +346,8 @@ TEST_F(PCRenderTest, ClearTargetsClearsOrFills) {
         for (size_t at : {size_t(0), (size_t(w) * h - 1) * 4}) {
             uint32_t argb = 0;
             std::memcpy(&argb, pixels.data() + at, 4);
-            EXPECT_EQ(argb & 0x00FFFFFFu, c.argb & 0x00FFFFFFu) << c.flags << " at " << at;
+            const uint32_t mask = c.alpha ? 0xFFFFFFFFu : 0x00FFFFFFu;
+            EXPECT_EQ(argb & mask, c.argb & mask) << c.flags << " at " << at;
         }
     }
     back->Release();

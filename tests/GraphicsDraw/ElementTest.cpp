@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "DrawFixture.h"
+#include "Source/PCGraphics/PCGlowQueue.h"
 #include "Interim/RendererHooks.h"
 #include "Libraries/GraphicDK/Sources/DISplay/DSPcamera.h"
 #include "Source/PCGraphics/PCDraw.h"
@@ -34,7 +35,7 @@ protected:
         display()->ul_DisplayFlags = 0;
         wb()->ul_ConstantColor = 0xFF808080;
         wb()->pul_VertexColors = nullptr;
-        Interim_GlowQueue().clear();
+        g_GlowQueue.Clear();
         Interim_gpst_PointNormals = nullptr;
     }
     void TearDown() override {
@@ -43,7 +44,7 @@ protected:
             texture_->Release();
         }
         Interim_gpst_PointNormals = nullptr;
-        Interim_GlowQueue().clear();
+        g_GlowQueue.Clear();
         DrawTest::TearDown();
     }
     DSP_tdst_WorkBuffer* wb() { return display()->pst_WorkBuffer; }
@@ -170,7 +171,7 @@ TEST_F(Elements, CachedIndexBufferDrawsFromTheSelectedStream) {
         got.a = 0;
         EXPECT_TRUE(Near(got, {0, 0xC0, 0, 0}, 2)) << x << ", " << y;
     }
-    EXPECT_TRUE(Interim_GlowQueue().empty());
+    EXPECT_EQ(g_GlowQueue.GetCount(), 0u);
     ref.Release();
     vb->Release();
     g_RenderStateMgr.SetLighting(false);
@@ -198,22 +199,23 @@ TEST_F(Elements, GlowQueueTakesElementsOfBlendBitThreeWhenTheSettingsAllow) {
         settings->m.st_Video.al_Option[GSM_OPT_COLOR_DIFFUSION] = c.option;
         settings->m.ul_Capabilities = c.caps;
         g_BlendState.Set(c.mode, 0, -1);
-        Interim_GlowQueue().clear();
+        g_GlowQueue.Clear();
         Xbox_l_DrawElement(&built, points_, nullptr, 4);
         g_Stream.SetVertexFormat(PCSTREAM_LIT, vb, nullptr);
         Xbox_l_DrawElement(&cached, points_, nullptr, 4);
-        ASSERT_EQ(Interim_GlowQueue().size(), c.queued ? 2u : 0u) << "mode 0x" << std::hex << c.mode;
+        ASSERT_EQ(g_GlowQueue.GetCount(), c.queued ? 2u : 0u) << "mode 0x" << std::hex << c.mode;
         if (!c.queued) continue;
-        const Interim_GlowEntry& first = Interim_GlowQueue()[0];
-        EXPECT_EQ(first.triangles, 2);
-        EXPECT_EQ(first.indices, nullptr);
-        ASSERT_EQ(first.vertices.size(), 6u * sizeof(PCElementVertex));
+        const PCGlowQueue::Entry& first = *g_GlowQueue.GetEntry(0);
+        EXPECT_EQ(first.l_Count, 2);
+        EXPECT_EQ(first.pst_Geometry, nullptr);
+        ASSERT_NE(first.p_Vertices, nullptr);
         // The built copy holds the triangles' corners: 0, 1, 2, then 0, 2, 3.
-        const auto* v = reinterpret_cast<const PCElementVertex*>(first.vertices.data());
+        const auto* v = reinterpret_cast<const PCElementVertex*>(first.p_Vertices.get());
         EXPECT_EQ(v[4].x, points_[2].x);
         EXPECT_EQ(v[5].y, points_[3].y);
-        EXPECT_EQ(Interim_GlowQueue()[1].indices, &ref);
-        EXPECT_EQ(Interim_GlowQueue()[1].triangles, 2);
+        EXPECT_EQ(g_GlowQueue.GetEntry(1)->pst_Geometry, &ref);
+        EXPECT_EQ(g_GlowQueue.GetEntry(1)->l_Count, 2);
+        EXPECT_EQ(g_GlowQueue.GetEntry(1)->st_Blend.GetMode(), c.mode);
     }
     ref.Release();
     vb->Release();

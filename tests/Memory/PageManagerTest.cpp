@@ -288,4 +288,53 @@ TEST(PageManager, FreeOfARunInNoMetapageIsFatal) {
                 "Unable to find the metapage containing page 0x[0-9A-F]{8} \\[Length: 2\\] in the metapage manager!");
 }
 
+TEST(PageManager, FreeOfARunReachingPastItsMetapageIsFatal) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Two metapages side by side (16 and 32 pages), then runs that start
+    // inside the arena but are not wholly inside one metapage.
+    struct Case {
+        const char* name;
+        uint8_t* (*make)(uint8_t* small, uint8_t* large);
+        uint32_t count;
+    } cases[] = {
+        {"across the end of the first metapage", [](uint8_t* small, uint8_t*) { return small + 15 * 4096; }, 2},
+        {"past the end of the last metapage", [](uint8_t*, uint8_t* large) { return large + 32 * 4096; }, 1},
+        {"longer than the metapage", [](uint8_t* small, uint8_t*) { return small; }, 17},
+        {"no pages", [](uint8_t* small, uint8_t*) { return small; }, 0},
+        {"in the page map", [](uint8_t*, uint8_t*) { return plat::VmArenaBase(); }, 1},
+        {"in a released metapage", [](uint8_t*, uint8_t*) {
+             PageOwner other;
+             auto* gone = static_cast<uint8_t*>(PageManager::GetInstance()->AllocPages(&other, 20));
+             PageManager::GetInstance()->FreePages(&other, gone, 20);
+             return gone + 4096;
+         }, 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EXIT(
+            {
+                PageOwner owner;
+                PageManager* pm = PageManager::GetInstance();
+                auto* small = static_cast<uint8_t*>(pm->AllocPages(&owner, 16));
+                auto* large = static_cast<uint8_t*>(pm->AllocPages(&owner, 32));
+                if (!small || !large || large != small + 16 * 4096) std::exit(3);  // not side by side
+                pm->FreePages(&owner, c.make(small, large), c.count);
+            },
+            ::testing::ExitedWithCode(255), "Unable to find the metapage containing page 0x[0-9A-F]{8}")
+            << c.name;
+    }
+    // The same neighbours give back exactly their own runs.
+    IN_FRESH_PROCESS({
+        PageOwner owner;
+        PageManager* pm = PageManager::GetInstance();
+        auto* small = static_cast<uint8_t*>(pm->AllocPages(&owner, 16));
+        auto* large = static_cast<uint8_t*>(pm->AllocPages(&owner, 32));
+        ASSERT_EQ(large, small + 16 * 4096);
+        pm->FreePages(&owner, large, 32);
+        EXPECT_EQ(pm->GetEntry(large)->GetState(), PAGE_UNTOUCHED);
+        EXPECT_EQ(pm->GetEntry(small)->GetState(), PAGE_GIVEN);
+        pm->FreePages(&owner, small, 16);
+        EXPECT_EQ(pm->GetReservedBytes(), 0u);
+    });
+}
+
 }  // namespace

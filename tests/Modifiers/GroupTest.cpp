@@ -1,10 +1,12 @@
 // Groups and their object lists: group and object-list files loaded through
 // the loader from a tool-built archive, attaching, detaching, releasing,
 // duplicating and bringing members into a world.
+#include <algorithm>
 #include <vector>
 
 #include "GroupWriter.h"
 #include "Libraries/ENGine/Sources/MoDiFier/GRP.h"
+#include "Libraries/ENGine/Sources/MoDiFier/MDFmodifier_GEN.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
 #include "ModifiersFixture.h"
 
@@ -297,6 +299,142 @@ TEST_F(Groups, MembersEnterTheWorldOwnedAndAMemberOfItsOwnGroupEndsTheWalk) {
     GRP_Free(g);
     GRP_Free(inner);
     DestroyWithObjects(w);
+}
+
+}  // namespace
+}  // namespace mdftest
+
+namespace mdftest {
+namespace {
+
+void ExpectVec(const MATH_tdst_Vector& v, float x, float y, float z) {
+    EXPECT_FLOAT_EQ(v.x, x);
+    EXPECT_FLOAT_EQ(v.y, y);
+    EXPECT_FLOAT_EQ(v.z, z);
+}
+
+// An owner in a group of three objects at (0,0,0), (3,4,0) and (3,4,2).
+class GroupLinks : public ModifiersTest {
+protected:
+    void SetUp() override {
+        ModifiersTest::SetUp();
+        group = GRP_CreateGroup();
+        const MATH_tdst_Vector at[] = {{0, 0, 0}, {3, 4, 0}, {3, 4, 2}};
+        for (const MATH_tdst_Vector& p : at) {
+            OBJ_tdst_GameObject* o = OBJ_GameObject_Create(0);
+            o->pst_Matrices[0].T = p;
+            members.push_back(o);
+            GRP_AddObject(group, o);
+        }
+        GRP_SetObjectGroup(owner, group);
+    }
+    void TearDown() override {
+        GRP_ObjDetachGroup(owner, 0);  // the last reference: the group goes
+        for (OBJ_tdst_GameObject* o : members) OBJ_GameObject_Remove(o, 0);
+        ModifiersTest::TearDown();
+    }
+    GRP_tdst_Group* group = nullptr;
+    std::vector<OBJ_tdst_GameObject*> members;
+};
+
+TEST_F(GroupLinks, AChainBindsItsLinksAndHeadToTheGroupsObjects) {
+    MDF_tdst_Modifier* m = MDF_Create(owner, MDF_C_Type_ObjectChain, nullptr);
+    auto* d = static_cast<MDF_tdst_ObjectChain*>(m->p_Data);
+    EXPECT_NE(d->ul_Flags & MDF_C_ObjectChainLinked, 0u);  // create resolved
+    EXPECT_EQ(d->pst_Head, owner);
+    d->ul_LinkCount = 3;
+    d->aul_Indices[0] = 2;
+    d->aul_Indices[1] = 0;
+    d->aul_Indices[2] = 7;  // past the group
+    d->l_HeadIndex = 1;
+    MDF_ObjectChain_ResolveLinks(m);
+    EXPECT_EQ(d->apst_Links[0], members[2]);
+    EXPECT_EQ(d->apst_Matrices[0], &members[2]->pst_Matrices[0]);
+    EXPECT_EQ(d->apst_Links[1], members[0]);
+    EXPECT_EQ(d->apst_Links[2], nullptr);
+    EXPECT_EQ(d->apst_Matrices[2], nullptr);
+    EXPECT_EQ(d->pst_Head, members[1]);
+    MDF_Delete(m);
+}
+
+TEST_F(GroupLinks, PointsBindToTheGroupOrElseToTheOwnersMatrices) {
+    MDF_tdst_Modifier* m = MDF_Create(owner, MDF_C_Type_PointDynamics, nullptr);
+    auto* d = static_cast<MDF_tdst_PointDynamics*>(m->p_Data);
+    EXPECT_EQ(d->ul_Flags, MDF_C_PointDynamicsLinked);
+    d->ul_PointCount = 2;
+    d->dst_Points = OBJ_NewArray<MDF_tdst_PointDynamicsPoint>(2);
+    d->dst_Points[0].ul_Index = 1;
+    d->dst_Points[0].st_Acceleration = {1, 1, 1};
+    d->dst_Points[1].ul_Index = 9;
+    EXPECT_EQ(MDF_PointDynamics_ResolveLinks(m), 1);
+    EXPECT_EQ(d->dst_Points[0].pst_Source, &members[1]->pst_Matrices[0].T);
+    ExpectVec(d->dst_Points[0].st_Previous, 3, 4, 0);
+    ExpectVec(d->dst_Points[0].st_Acceleration, 0, 0, 0);
+    EXPECT_EQ(d->dst_Points[1].pst_Source, nullptr);  // the group has no object 9
+
+    // Without a group: the owner's attached matrices, and without them nothing.
+    GRP_ObjDetachGroup(owner, 0);
+    d->dst_Points[0].pst_Source = nullptr;
+    EXPECT_EQ(MDF_PointDynamics_ResolveLinks(m), 0);
+    OBJ_tdst_GameObject* holder = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject);
+    OBJ_SetRecordFlags(holder, 2, 0);
+    auto* matrices = static_cast<MATH_tdst_Matrix*>(holder->pst_Base->pst_AddMatrix->p_Entries);
+    matrices[1].T = {7, 8, 9};
+    m->pst_GO = holder;
+    EXPECT_EQ(MDF_PointDynamics_ResolveLinks(m), 1);
+    EXPECT_EQ(d->dst_Points[0].pst_Source, &matrices[1].T);
+    ExpectVec(d->dst_Points[0].st_Previous, 7, 8, 9);
+    EXPECT_EQ(d->dst_Points[1].pst_Source, nullptr);  // past the two matrices
+    m->pst_GO = owner;
+    MDF_Delete(m);
+    OBJ_GameObject_Remove(holder, 0);
+    GRP_SetObjectGroup(owner, group);
+}
+
+TEST_F(GroupLinks, ABoneChainTakesItsBonesAndRestLengthsFromTheGroup) {
+    MDF_tdst_Modifier* m = MDF_Create(owner, MDF_C_Type_BoneChainLag, nullptr);
+    auto* d = static_cast<MDF_tdst_BoneChainLag*>(m->p_Data);
+    EXPECT_EQ(d->pst_Root, nullptr);  // no bones at create
+    d->l_Count = 3;
+    d->aul_Indices[0] = 0;
+    d->aul_Indices[1] = 1;
+    d->aul_Indices[2] = 2;
+    MDF_BoneChainLag_Resolve(m);
+    EXPECT_EQ(d->pst_Root, members[0]);
+    EXPECT_EQ(d->apst_Bones[2], members[2]);
+    EXPECT_FLOAT_EQ(d->af_RestLengths[0], 5.0f);
+    EXPECT_FLOAT_EQ(d->af_RestLengths[1], 2.0f);
+    d->aul_Indices[1] = 3;  // a bone the group lacks: no root
+    MDF_BoneChainLag_Resolve(m);
+    EXPECT_EQ(d->pst_Root, nullptr);
+    // The modifier's own group overrides the owner's.
+    GRP_tdst_Group* other = GRP_CreateGroup();
+    for (int i = 0; i < 4; ++i) GRP_AddObject(other, members[2 - std::min(i, 2)]);
+    m->pst_Group = other;
+    d->aul_Indices[1] = 1;
+    MDF_BoneChainLag_Resolve(m);
+    EXPECT_EQ(d->pst_Root, members[2]);
+    EXPECT_FLOAT_EQ(d->af_RestLengths[0], 2.0f);
+    EXPECT_FLOAT_EQ(d->af_RestLengths[1], 5.0f);
+    MDF_Delete(m);
+    GRP_Free(other);
+}
+
+TEST_F(GroupLinks, ARippleResetRebuildsThePaletteOfTwoTurns) {
+    MDF_tdst_Modifier* m = MDF_Create(owner, MDF_C_Type_RippleTexture, nullptr);
+    EXPECT_EQ(MDF_gaul_RipplePalette[0], 0u);
+    auto near = [](uint32_t value, uint32_t expected) { return value + 1 >= expected && value <= expected + 1; };
+    // A quarter turn: full alpha, no grey in the first half.
+    EXPECT_TRUE(near(MDF_gaul_RipplePalette[32] >> 24, 255)) << std::hex << MDF_gaul_RipplePalette[32];
+    EXPECT_EQ(MDF_gaul_RipplePalette[32] & 0xFFFFFF, 0u);
+    EXPECT_EQ(MDF_gaul_RipplePalette[128] & 0xFFFFFF, 0u);
+    // A turn and a quarter: full alpha and half grey in every channel.
+    const uint32_t c = MDF_gaul_RipplePalette[160];
+    EXPECT_TRUE(near(c >> 24, 255)) << std::hex << c;
+    EXPECT_TRUE(near(c & 0xFF, 128)) << std::hex << c;
+    EXPECT_EQ((c >> 8) & 0xFF, c & 0xFF);
+    EXPECT_EQ((c >> 16) & 0xFF, c & 0xFF);
+    MDF_Delete(m);
 }
 
 }  // namespace

@@ -1,9 +1,14 @@
+#include <array>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "Interim/CollisionHooks.h"
 #include "Interim/Hooks.h"
 #include "Interim/SoundHooks.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJaccess.h"
+#include "Libraries/GraphicDK/Sources/DISplay/DSPstruct.h"
 #include "ModifiersFixture.h"
 
 namespace mdftest {
@@ -238,7 +243,8 @@ std::vector<TypeCase> Cases() {
                              PointDynamicsBlock(pd, form), (file ? 8u : 4u) + body, MDF_C_DisplayPass,
                              [v](const MDF_tdst_Modifier* m) {
                                  auto* d = D<MDF_tdst_PointDynamics>(m);
-                                 EXPECT_EQ(d->ul_Flags, v == 3 ? 0x2u : 0u);
+                                 // Only version 3 holds the flags; create's link resolution sets 0x1.
+                                 EXPECT_EQ(d->ul_Flags, v == 3 ? 0x2u : MDF_C_PointDynamicsLinked);
                                  EXPECT_FLOAT_EQ(d->f_RestingFriction, v >= 2 ? 0.1f : 0.5f);
                                  if (!v) {
                                      EXPECT_EQ(d->ul_PointCount, 0u);
@@ -539,6 +545,96 @@ std::vector<TypeCase> Cases() {
                              EXPECT_EQ(d->pst_Material, nullptr);
                          }});
     }
+    // PaletteFx: each version band of the dissolve, then the other modes.
+    struct PaletteBand {
+        uint32_t version;
+        Form form;
+        uint32_t consumed;
+    } bands[] = {{0, Form::File, 24},    {3, Form::File, 32},    {5, Form::File, 40},  {5, Form::Stream, 36},
+                 {7, Form::File, 60},    {7, Form::Stream, 56},  {9, Form::File, 76},  {10, Form::File, 148},
+                 {13, Form::File, 158},  {15, Form::File, 246},  {17, Form::File, 254}, {17, Form::Stream, 254}};
+    for (const PaletteBand& band : bands) {
+        PaletteFxDesc pf;
+        pf.version = band.version;
+        pf.tracks[0].next = {1, 5, 0, 1, 9, 255, 1};  // 5 and 9: past the two tracks
+        const std::string name = "PaletteFx v" + std::to_string(band.version) +
+                                 (band.form == Form::File ? " file" : " stream");
+        cases.push_back({name, MDF_C_Type_PaletteFx, band.form, PaletteFxBlock(pf, band.form), band.consumed, 0,
+                         [v = band.version](const MDF_tdst_Modifier* m) {
+                             auto* d = D<MDF_tdst_PaletteFx>(m);
+                             EXPECT_EQ(d->ul_Mode, 0u);
+                             EXPECT_EQ(d->ul_Key, 0x28u);
+                             const MDF_tdst_PaletteFxDissolve& x = d->st_Dissolve;
+                             EXPECT_EQ(x.ul_Options, 0x0Bu);  // "done" cleared
+                             EXPECT_EQ(x.ul_MainState, 0u);
+                             EXPECT_FLOAT_EQ(x.f_MainDuration, 2.0f);
+                             EXPECT_FLOAT_EQ(x.f_EndDuration, v > 2 ? 3.0f : 0.0f);
+                             for (OBJ_tdst_GameObject* o : x.apst_Particles) EXPECT_EQ(o, nullptr);
+                             EXPECT_FLOAT_EQ(x.f_PaletteHold, v > 5 ? 5.0f : 0.0f);
+                             EXPECT_EQ(x.ul_Tint, v > 6 ? 0x80402010u : 0u);
+                             EXPECT_FLOAT_EQ(x.f_FadeInDuration, v > 7 ? 2.5f : 0.0f);
+                             EXPECT_EQ(x.l_SubMaterial, v >= 10 ? 2 : 0);
+                             EXPECT_EQ(x.l_SubMaterial2, v >= 17 ? 3 : (v >= 10 ? -1 : 0));
+                             EXPECT_EQ(x.ul_StartTrack, v > 10 ? 1u : 0u);
+                             EXPECT_EQ(x.ul_TrackTimeOffset, v > 11 ? 12u : 0u);
+                             if (v < 10) {
+                                 EXPECT_EQ(x.ul_TrackCount, 0u);
+                                 EXPECT_EQ(x.dst_Tracks, nullptr);
+                                 return;
+                             }
+                             ASSERT_EQ(x.ul_TrackCount, 2u);
+                             const MDF_tdst_PaletteFxTrack& t = x.dst_Tracks[0];
+                             EXPECT_FLOAT_EQ(t.f_StartTime, 0.5f);
+                             const uint32_t k = v < 14 ? 3 : 7;
+                             EXPECT_FLOAT_EQ(t.af_Start[k - 1], static_cast<float>(k));
+                             EXPECT_FLOAT_EQ(t.af_End[k - 1], static_cast<float>(10 + k));
+                             EXPECT_EQ(t.uc_Unused, 0x5A);
+                             // Successors past the table, and those the version lacks, name no track.
+                             const std::array<uint8_t, 7> next =
+                                 k == 3 ? std::array<uint8_t, 7>{1, 255, 0, 255, 255, 255, 255}
+                                        : std::array<uint8_t, 7>{1, 255, 0, 1, 255, 255, 1};
+                             for (uint32_t i = 0; i < 7; ++i) EXPECT_EQ(t.auc_Next[i], next[i]) << i;
+                             EXPECT_EQ(t.uc_Mask, v > 12 ? 0x0F : 0);
+                             EXPECT_FLOAT_EQ(t.f_EndTime, v > 14 ? 2.0f : 0.0f);
+                             EXPECT_FLOAT_EQ(t.f_Length, v > 14 ? 1.5f : 0.0f);
+                         }});
+    }
+    struct BurstBand {
+        uint32_t version, consumed;
+    } bursts[] = {{8, 28}, {9, 64}, {10, 80}};
+    for (const BurstBand& band : bursts) {
+        PaletteFxDesc pf;
+        pf.version = band.version;
+        pf.mode = 1;
+        cases.push_back({"PaletteFx burst v" + std::to_string(band.version), MDF_C_Type_PaletteFx, Form::File,
+                         PaletteFxBlock(pf, Form::File), band.consumed, 0, [v = band.version](const MDF_tdst_Modifier* m) {
+                             auto* d = D<MDF_tdst_PaletteFx>(m);
+                             const MDF_tdst_PaletteFxBurst& b = d->st_Burst;
+                             EXPECT_FLOAT_EQ(b.f_HideDelay, 1.25f);
+                             ExpectVec(b.ast_Emitters[2].st_Offset, 0, 0, v > 8 ? 3.0f : 0.0f);
+                             ExpectVec(b.ast_Emitters[3].st_Offset, v >= 10 ? 4.0f : 0.0f, v >= 10 ? 4.0f : 0.0f,
+                                       v >= 10 ? 4.0f : 0.0f);
+                             EXPECT_EQ(b.ul_Trigger, 0u);
+                         }});
+    }
+    PaletteFxDesc vector_mode;
+    vector_mode.mode = 2;
+    cases.push_back({"PaletteFx mode 2", MDF_C_Type_PaletteFx, Form::File, PaletteFxBlock(vector_mode, Form::File), 28,
+                     0, [](const MDF_tdst_Modifier* m) {
+                         ExpectVec(D<MDF_tdst_PaletteFx>(m)->st_Mode2.st_Vector, 5, 6, 7);
+                         EXPECT_FLOAT_EQ(D<MDF_tdst_PaletteFx>(m)->st_Mode2.f_Value, 8.0f);
+                     }});
+    PaletteFxDesc tint;
+    tint.mode = 3;
+    cases.push_back({"PaletteFx lit tint", MDF_C_Type_PaletteFx, Form::File, PaletteFxBlock(tint, Form::File), 20, 0,
+                     [](const MDF_tdst_Modifier* m) {
+                         EXPECT_EQ(D<MDF_tdst_PaletteFx>(m)->st_LitTint.ul_BaseColor, 0xFF336699u);
+                         EXPECT_EQ(D<MDF_tdst_PaletteFx>(m)->st_LitTint.l_SubMaterial, 2);
+                     }});
+    PaletteFxDesc unknown;
+    unknown.mode = 4;  // only the head
+    cases.push_back({"PaletteFx mode 4", MDF_C_Type_PaletteFx, Form::File, PaletteFxBlock(unknown, Form::File), 12, 0,
+                     [](const MDF_tdst_Modifier* m) { EXPECT_EQ(D<MDF_tdst_PaletteFx>(m)->ul_Mode, 4u); }});
     cases.push_back({"VoiceBank", MDF_C_Type_VoiceBank, Form::File, VoiceBankBlock({}), 24, MDF_C_DisplayPass,
                      [](const MDF_tdst_Modifier* m) {
                          auto* d = D<MDF_tdst_VoiceBank>(m);
@@ -662,6 +758,8 @@ TEST_F(TypeData, CountsLargerThanTheirBlockAllocateNothing) {
     rope.countOverride = 0x20000000;
     ScriptedPoseDesc pose;
     pose.countOverride = 0x01000000;
+    PaletteFxDesc palette;
+    palette.trackCountOverride = 0x02000000;
     SoundEventsDesc big;
     big.version = 7;
     big.sizeOverride = 0x7FFFFFF0;
@@ -676,6 +774,7 @@ TEST_F(TypeData, CountsLargerThanTheirBlockAllocateNothing) {
         {MDF_C_Type_RippleTexture, 0, RippleTextureBlock(ripple)},
         {MDF_C_Type_Rope2D, 0, Rope2DBlock(rope)},
         {MDF_C_Type_ScriptedPose, 0, ScriptedPoseBlock(pose)},
+        {MDF_C_Type_PaletteFx, 0, PaletteFxBlock(palette, Form::File)},
     };
     for (const Record& r : records) {
         SCOPED_TRACE(r.type);
@@ -712,6 +811,73 @@ TEST_F(TypeData, SoundIdsAtLoad) {
     }
     Interim_gb_SoundOn = false;
     RUXA_gb_UseEditorIds = false;
+}
+
+TEST_F(TypeData, TheWaterSurfaceStartsAsTheOwnerSeenFromTheDisplayInUse) {
+    MATH_tdst_Vector at = {1, 2, 3};
+    OBJ_SetPosition(owner, &at);
+    MDF_tdst_Modifier* m = MDF_Create(owner, MDF_C_Type_WaterRipples, nullptr);
+    ExpectVec(D<MDF_tdst_WaterRipples>(m)->st_Surface.T, 1, 2, 3);  // no display: the owner's matrix
+    MDF_Delete(m);
+    auto display = std::make_unique<DisplayRecord>();
+    MATH_SetIdentityMatrix(&display->st_Camera.st_ViewMatrix);
+    display->st_Camera.st_ViewMatrix.T = {10, 0, -1};
+    display->st_Camera.st_ViewMatrix.ul_Type = MATH_Ci_TypeTranslation;
+    CurrentDisplay = display.get();
+    m = MDF_Create(owner, MDF_C_Type_WaterRipples, nullptr);
+    CurrentDisplay = nullptr;
+    ExpectVec(D<MDF_tdst_WaterRipples>(m)->st_Surface.T, 11, 2, 2);
+    MDF_Delete(m);
+}
+
+TEST_F(TypeData, APaletteCopyHasParticleObjectsOfItsOwnAndRemovesThemWithItself) {
+    WOR_tdst_World* w = FullWorld();
+    WOR_gpst_DefaultWorld = WOR_gpst_CurrentWorld = w;
+    OBJ_tdst_GameObject* particles =
+        OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Visual);
+    particles->pst_Base->pst_Visual->pst_GO = GOBJ_CallAddRef(Interim_GOBJ_Create(GOBJ_C_Type_Particles));
+    MDF_tdst_Modifier* m = MDF_Create(owner, MDF_C_Type_PaletteFx, nullptr);
+    auto* d = static_cast<MDF_tdst_PaletteFx*>(m->p_Data);
+    EXPECT_EQ(d->ul_Mode, 0u);  // all zero without a source
+    EXPECT_EQ(d->ul_CopyFlags, 0u);
+    d->st_Dissolve.apst_Particles[1] = particles;
+    d->st_Dissolve.ul_TrackCount = 1;
+    d->st_Dissolve.dst_Tracks = OBJ_NewArray<MDF_tdst_PaletteFxTrack>(1);
+    d->st_Dissolve.apul_SavedPalettes[0] = OBJ_NewArray<uint32_t>(4);
+
+    MDF_tdst_Modifier* copy = MDF_Create(owner, MDF_C_Type_PaletteFx, d);
+    const auto* c = static_cast<const MDF_tdst_PaletteFx*>(copy->p_Data);
+    EXPECT_EQ(c->ul_CopyFlags, MDF_C_PaletteFxCopy);
+    EXPECT_EQ(c->st_Dissolve.apst_Particles[0], nullptr);
+    OBJ_tdst_GameObject* own = c->st_Dissolve.apst_Particles[1];
+    ASSERT_NE(own, nullptr);
+    EXPECT_NE(own, particles);
+    EXPECT_NE(own->ul_StatusFlags & 0x10000000u, 0u);
+    EXPECT_TRUE(worldtest::InTable(w->st_AllWorldObjects, own));
+    EXPECT_NE(c->st_Dissolve.dst_Tracks, d->st_Dissolve.dst_Tracks);
+    EXPECT_EQ(c->st_Dissolve.apul_SavedPalettes[0], nullptr);  // saves its own at its first apply
+
+    MDF_Delete(copy);  // takes its particle object out of the world and frees it
+    EXPECT_FALSE(worldtest::InTable(w->st_AllWorldObjects, own));
+    MDF_Delete(m);  // the original's particle object is not its own
+    EXPECT_EQ(GOBJ_GetTypeNumber(particles->pst_Base->pst_Visual->pst_GO), uint32_t{GOBJ_C_Type_Particles});
+
+    // A burst's copy is not triggered.
+    m = MDF_Create(owner, MDF_C_Type_PaletteFx, nullptr);
+    d = static_cast<MDF_tdst_PaletteFx*>(m->p_Data);
+    d->ul_Mode = 1;
+    d->st_Burst.ul_Trigger = 1;
+    d->st_Burst.f_TriggerTime = 3.0f;
+    d->st_Burst.f_HideDelay = 2.0f;
+    copy = MDF_Create(owner, MDF_C_Type_PaletteFx, d);
+    c = static_cast<const MDF_tdst_PaletteFx*>(copy->p_Data);
+    EXPECT_EQ(c->st_Burst.ul_Trigger, 0u);
+    EXPECT_FLOAT_EQ(c->st_Burst.f_TriggerTime, 0.0f);
+    EXPECT_FLOAT_EQ(c->st_Burst.f_HideDelay, 2.0f);
+    MDF_Delete(copy);
+    MDF_Delete(m);
+    OBJ_GameObject_Remove(particles, 0);
+    DestroyWithObjects(w);
 }
 
 }  // namespace

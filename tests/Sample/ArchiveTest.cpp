@@ -30,6 +30,7 @@
 #include "PCShell/PCinputdata.h"
 #include "PCShell/PClocalsettings.h"
 #include "PCShell/PClog.h"
+#include "PCShell/PCtimer.h"
 #include "Platform/Kernel/Kernel.h"
 #include "Platform/Kernel/ProfileStrings.h"
 #include "SampleFolder.h"
@@ -39,6 +40,7 @@
 #include "Libraries/AIinterp/Sources/Events/EVEplay.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJaccess.h"
 #include "PCShell/PCtimer.h"
+#include "Libraries/AIinterp/Sources/AIfactory.h"
 
 namespace sampletest {
 namespace {
@@ -157,6 +159,7 @@ TEST_F(SampleArchive, TheWorldListLoadsItsWorldAndObjectsFromTheirStreams) {
 
     std::map<uint32_t, const OBJ_tdst_GameObject*> by_key;
     for (const Section* s : OfKind(manifest_, "object")) {
+        if (NumberOf(*s, "world") != world_key) continue;  // a world of another list
         SCOPED_TRACE(s->header);
         const uint32_t key = KeyOf(*s);
         auto* o = static_cast<OBJ_tdst_GameObject*>(OBJ_p_LoadedForKey(key));
@@ -174,6 +177,7 @@ TEST_F(SampleArchive, TheWorldListLoadsItsWorldAndObjectsFromTheirStreams) {
     }
     // Positions: a child's place is its father's and its own offset.
     for (const Section* s : OfKind(manifest_, "object")) {
+        if (NumberOf(*s, "world") != world_key) continue;
         SCOPED_TRACE(s->header);
         const OBJ_tdst_GameObject* o = by_key.at(KeyOf(*s));
         std::vector<float> at(3, 0.0f);
@@ -217,7 +221,9 @@ TEST_F(SampleArchive, TheWorldsObjectsCarryTheirModifierChains) {
                                                    {"SoundEvents", MDF_C_Type_SoundEvents}};
     std::map<std::string, const OBJ_tdst_GameObject*> by_name;
     size_t chains = 0;
+    const uint32_t first_world = KeyOf(*OfKind(manifest_, "world").at(0));
     for (const Section* s : OfKind(manifest_, "object")) {
+        if (NumberOf(*s, "world") != first_world) continue;  // a world of another list
         SCOPED_TRACE(s->header);
         auto* o = static_cast<const OBJ_tdst_GameObject*>(OBJ_p_LoadedForKey(KeyOf(*s)));
         ASSERT_NE(o, nullptr);
@@ -399,6 +405,62 @@ TEST_P(SampleScripts, TheLeverCountsItsFramesAndHearsItsWorldCome) {
     // The list loads inside the first frame's universe run, before the world
     // update: track 0 ran in every frame.
     EXPECT_EQ(frames, kFrames);
+}
+
+// The lever waits 0.1 s of script time and tells the sea gate, whose script
+// sets GateOpened of the global script, which changes to the second list;
+// every frame the lever keeps its frame count in its factory entry.
+TEST_P(SampleScripts, TheLeversMessageReachesTheGateAndTheSecondListLoads) {
+    testsupport::TestDisplay display;
+    testsupport::RecordingDriver::Install(display.get());
+    ENG_gpst_MainDisplay = display.get();
+    ENG_pfn_EngineUpdate = ENG_UpdateWorlds;
+    WOR_guc_PendingWorldChange = 254;
+    // Every frame lasts at least 1 ms of engine time: 0.1 s pass within these.
+    ENG_SetFrameLimit(250);
+    try {
+        ENG_MainLoop();
+    } catch (const Fatal& f) {
+        FAIL() << f.message;
+    }
+    ENG_SetFrameLimit(0);
+    ENG_pfn_EngineUpdate = nullptr;
+    ENG_gpst_MainDisplay = nullptr;
+
+    const std::string log = game_.dir().Read("game/QAR.LOG");
+    const size_t first = log.find("Loading WOL: 0X2000010");
+    ASSERT_NE(first, std::string::npos) << log;
+    // Without dynamic loading the list loads on the main thread, which logs
+    // it; with it the loader takes later lists over without a log line.
+    const size_t second = log.find("Loading WOL: 0X2000011");
+    if (GetParam()) {
+        EXPECT_EQ(second, std::string::npos) << log;
+    } else {
+        ASSERT_NE(second, std::string::npos) << log;
+        EXPECT_GT(second, first);
+        EXPECT_EQ(log.find("Loading WOL: 0X2000011", second + 1), std::string::npos) << log;
+    }
+
+    // The lighthouse rock came with the second list.
+    EXPECT_NE(OBJ_p_LoadedForKey(KeyOf(Object("Beacon"))), nullptr);
+    const uint32_t lever_key = KeyOf(Object("GateLever"));
+    auto* lever = static_cast<OBJ_tdst_GameObject*>(OBJ_p_LoadedForKey(lever_key));
+    ASSERT_NE(lever, nullptr);
+    const AI_Instance* i = AI_pst_GetInstance(lever);
+    ASSERT_NE(i, nullptr);
+    int32_t frames;
+    std::memcpy(&frames, i->pc_VarsBuffer + 4, 4);
+    EXPECT_GT(frames, 0);
+    // The lever's entry holds its frame count, committed into its record.
+    AI_FactoryData* entry = nullptr;
+    ASSERT_EQ(AI_FactoryGetEntry(lever_key, &entry, 0), 1);
+    EXPECT_EQ(AI_FACTValueGet(entry, 0), frames);
+    EXPECT_NE(entry->uc_Flag & AI_C_FactCommitted, 0);
+    ASSERT_NE(entry->pc_Record, nullptr);
+    uint32_t record[2];
+    std::memcpy(record, entry->pc_Record, 8);
+    EXPECT_EQ(record[0], lever_key);
+    EXPECT_EQ(static_cast<int32_t>(record[1]), frames);
 }
 
 // The cart goes round its track: a Bezier curve along the quay and a line

@@ -15,6 +15,7 @@
 #include "PCShell/PClog.h"
 #include "ProfileWriter.h"
 #include "Source/PCGraphics/PCRender.h"
+#include "Source/PCGraphics/PCSpecialPassMgr.h"
 #include "SettingsFixture.h"
 
 using qartools::HardwareDesc;
@@ -286,6 +287,11 @@ TEST_F(GameSettings, ApplyVideoPassesChangesToTheRenderer) {
     LoadIni(HardwareDesc::Typical());
     G().m.ul_Capabilities |= GSM_CAP_FULLSCREEN_GAMMA;
     ASSERT_EQ(g_PCRender.Create(nullptr, nullptr), 0);
+    // The special pass on this device, with its mask target.
+    G().m.st_Video.al_Option[GSM_OPT_SPECIAL_PASS] = 1;
+    G().m.ul_Capabilities |= GSM_CAP_SHADERS_0 | GSM_CAP_SHADERS_1;
+    g_SpecialPassMgr.SetDevice(g_PCRender.GetDevice());
+    ASSERT_NE(g_SpecialPassMgr.GetMaskTarget(), nullptr);
     Take();
     GameSettingsVideo v = G().m.st_Video;
     v.l_Gamma = 40;
@@ -293,7 +299,9 @@ TEST_F(GameSettings, ApplyVideoPassesChangesToTheRenderer) {
     v.al_Option[GSM_OPT_SPECIAL_PASS] = 0;
     v.l_Frequency = 0;  // never taken from the block
     EXPECT_FALSE(G().ApplyVideo(v));
-    EXPECT_EQ(Take(), (std::vector<Call>{{"PCSpecialPassMgr_ReleaseTarget"}}));
+    // Switching the special pass off lets go of its target.
+    EXPECT_EQ(g_SpecialPassMgr.GetMaskTarget(), nullptr);
+    EXPECT_TRUE(Take().empty());
     EXPECT_FLOAT_EQ(g_PCRender.GetGamma(), 0.4f);
     EXPECT_EQ(G().m.st_Video.l_Gamma, 40);
     EXPECT_EQ(G().m.st_Video.l_Frequency, 2);
@@ -303,10 +311,11 @@ TEST_F(GameSettings, ApplyVideoPassesChangesToTheRenderer) {
     v.l_Width = 1024;
     v.l_Height = 768;
     EXPECT_TRUE(G().ApplyVideo(v));
-    // The new mode resets the device, which lets go of the special pass's target.
-    EXPECT_EQ(Take(), (std::vector<Call>{
-                                         {"PCSpecialPassMgr_Init"},
-                                         {"PCSpecialPassMgr_ReleaseTarget"}}));
+    // Switched on, the pass makes its target again; the new mode resets the
+    // device, which makes it anew at the new size.
+    ASSERT_NE(g_SpecialPassMgr.GetMaskTarget(), nullptr);
+    EXPECT_EQ(g_SpecialPassMgr.GetMaskTarget()->GetDesc().width, 1024u);
+    EXPECT_TRUE(Take().empty());
     EXPECT_EQ(G().m.st_Video.l_Width, 1024);
     EXPECT_EQ(PCGraphics_GetScreenWidth(), 1024u);
     EXPECT_EQ(PCGraphics_GetScreenHeight(), 768u);
@@ -314,10 +323,12 @@ TEST_F(GameSettings, ApplyVideoPassesChangesToTheRenderer) {
     v.al_Quality[3] = 2;
     v.al_Option[GSM_OPT_IMMEDIATE] = 0;
     EXPECT_TRUE(G().ApplyVideo(v));  // a change of presentation re-applies the mode
-    // Full screen, the new interval resets the device.
-    EXPECT_EQ(Take(), (std::vector<Call>{{"PCSpecialPassMgr_ReleaseTarget"}}));
+    // Full screen, the new interval resets the device; the target is made again.
+    EXPECT_NE(g_SpecialPassMgr.GetMaskTarget(), nullptr);
+    EXPECT_TRUE(Take().empty());
     EXPECT_EQ(g_PCRender.GetPresentParams().interval, gfx::PRESENT_INTERVAL_ONE);
     Xbox_l_Close(nullptr);
+    EXPECT_EQ(g_SpecialPassMgr.GetMaskTarget(), nullptr);
 }
 
 TEST_F(GameSettings, Volumes) {

@@ -1,3 +1,4 @@
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJaccess.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJcollision.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
@@ -147,7 +148,8 @@ TEST_F(Sectors, PassingAPortalSwitchesListsOnlyWhenSwitchingIsAllowed) {
     WOR_LoadWorldList(kListA, 0);
     WOR_tdst_World* w1 = WOR_pst_GetLoadedWorld(kW1);
     ASSERT_NE(w1, nullptr);
-    OBJ_tdst_GameObject* told = Make({9, 9, 9});
+    OBJ_tdst_GameObject* told = Make({9, 9, 9}, OBJ_C_IdentityFlag_ExtendedObject | OBJ_C_IdentityFlag_Msg);
+    told->ul_StatusFlags |= OBJ_C_StatusFlag_Live;
     actor->pst_World = w1;
     OBJ_tdst_GameObject* portal = Make({0, 0, 0}, 0);
     portal->pst_World = w1;
@@ -163,14 +165,18 @@ TEST_F(Sectors, PassingAPortalSwitchesListsOnlyWhenSwitchingIsAllowed) {
     Place(0, 0.5f, 1);
     Interim_TraceLog().clear();
     WOR_TrackSector(actor, 0);
-    EXPECT_EQ(Count(Interim_TraceLog(), "AI_EvalFunc_MSGSendId2_C"), 0u);
+    EXPECT_EQ(AI_EvalFunc_MSGCount_C(told), 0);
     EXPECT_EQ(WOR_pst_GetLoadedWorld(kW2), nullptr);
     EXPECT_EQ(actor->pst_World, w1);  // W2 is not loaded: the world stays
     EXPECT_EQ(WOR_gpst_CurrentSector, nullptr);
 
     // Allowed: without dynamic loading the list loads here.
     WOR_TrackSector(actor, 1);
-    EXPECT_EQ(Count(Interim_TraceLog(), "AI_EvalFunc_MSGSendId2_C"), 1u);
+    ASSERT_EQ(AI_EvalFunc_MSGCount_C(told), 1);
+    const AI_Message* told_message = AI_EvalFunc_MSGGet_C(told, 0);
+    EXPECT_EQ(told_message->i_Type, 2);
+    EXPECT_EQ(told_message->i_Id, 206);
+    EXPECT_EQ(static_cast<uint32_t>(told_message->i_Param), kListB);
     ASSERT_NE(WOR_pst_GetLoadedWorld(kW2), nullptr);
     EXPECT_EQ(actor->pst_World, WOR_pst_GetLoadedWorld(kW2));
     EXPECT_EQ(TIM_gb_ReuseFrameDelta, 1u);

@@ -388,14 +388,15 @@ TEST_F(GameObjectFile, ReferencesAreQueuedWhereTheFileNamesThem) {
     GaoDesc d;
     d.identity = 0x1000 | 0x4000 | 0x2000;
     d.visual.graphicKey = kMesh;   // before the modifier chain
-    // A shadow modifier: its create reaches the shadow manager's interim door.
+    // The mesh's extra data, read after the visual's graphic key, queues a
+    // reference of its own (through its interim door).
     const mdftools::Record shadow{MDF_C_Type_Shadow, 0, mdftools::ShadowBlock({}, Form::File)};
     d.modifierChain = mdftools::BuildChain(std::span(&shadow, 1));
     AddGao(kObject, d);
     Add(kMesh, {1, 0, 0, 0, 0, 0, 0, 0});
     Open();
     Interim_gpfn_TraceObserver = [](const char* name) {
-        if (std::string(name) == "ShadowMgr_CreateShadow") {
+        if (std::string(name) == "MESH_LoadExtraData") {
             LOA_MakeFileRef(kNestedRef, nullptr, LoadNestedRef, LOA_C_NoRegister);
         }
     };

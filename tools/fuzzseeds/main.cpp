@@ -18,6 +18,7 @@
 #include "ScriptWriter.h"
 #include "TrackListWriter.h"
 #include "SoundProjectWriter.h"
+#include "SoundCodecWriter.h"
 
 namespace fs = std::filesystem;
 using qartools::Bytes;
@@ -224,6 +225,25 @@ int main(int argc, char** argv) {
     project.load_kind = "MAP ";
     project.localised = 1;
     Seed("soundproject", "map", qartools::BuildSoundProject(project));
+
+    // Sound decoders: the first byte chooses the target (IMA, ADPCM,
+    // multitrack), the channels and the track count.
+    {
+        const auto mono = qartools::SynthTone(700, 1, 22050, 440, 8000);
+        const auto stereo = qartools::SynthStereoTones(700, 22050, 440, 660, 8000);
+        Seed("sounddecoders", "ima-mono", Tagged(0x40, qartools::EncodeIma(mono, 1)));
+        Seed("sounddecoders", "ima-stereo", Tagged(0x44, qartools::EncodeIma(stereo, 2)));
+        qartools::AdpcmOptions o;
+        o.codes_per_block = 128;
+        o.blocks_per_group = 2;
+        Seed("sounddecoders", "adpcm-mono", Tagged(0x41, qartools::EncodeAdpcm(mono, 1, o)));
+        o.joint = 1;
+        o.bits = 6;
+        Seed("sounddecoders", "adpcm-stereo", Tagged(0x45, qartools::EncodeAdpcm(stereo, 2, o)));
+        std::vector<qartools::MultiTrackTrack> tracks = {qartools::SplitTrack(qartools::PcmBytes(mono), 1),
+                                                         qartools::SplitTrack(qartools::EncodeAdpcm(stereo, 2), 2)};
+        Seed("sounddecoders", "multitrack", Tagged(0x42, qartools::WriteMultiTrack(tracks, 512)));
+    }
 
     // Modifier chains (0 archive, 1 stream) and the network files.
     for (uint8_t form = 0; form < 2; ++form) {

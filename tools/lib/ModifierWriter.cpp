@@ -424,6 +424,7 @@ std::vector<Record> EveryTypeRecords(Form form) {
         {25, 0, TwoBoneIKLimitedBlock({})},
         {26, 0, NoiseWobbleBlock({})},
         {27, 0, WindFieldBlock({})},
+        {28, 0, PaletteFxBlock({}, form)},
         {29, 0, SpringSurfaceBlock({}, form)},
         {30, 0, ParticleEmitterBlock({})},
         {31, 0, ScriptedPoseBlock({})},
@@ -654,6 +655,72 @@ std::vector<uint8_t> Rope2DBlock(const Rope2DDesc& d) {
             w.U32(kind);
             if (kind != 8) w.U32(index);
         }
+    }
+    return w.take();
+}
+
+std::vector<uint8_t> PaletteFxBlock(const PaletteFxDesc& d, Form form) {
+    ByteWriter w(form);
+    const uint32_t v = d.version;
+    w.U32(v);
+    w.U32(d.key);
+    w.U32(d.mode);
+    if (d.mode == 0) {
+        w.U32(d.options);
+        w.F32(d.mainDuration);
+        if (v > 2) w.F32(d.endDuration);
+        if (v > 3 && v <= 7 && form == Form::File) w.F32(d.dropped);
+        w.U32(d.particles[0]);
+        if (v > 4) w.U32(d.particles[1]);
+        if (v > 0) w.U32(d.particles[2]);
+        if (v > 5) {
+            w.F32(d.paletteFade);
+            w.F32(d.paletteHold);
+            w.F32(d.spare);
+        }
+        if (v > 6) {
+            w.F32(d.softness);
+            w.U32(d.tint);
+        }
+        if (v > 7) {
+            for (float f : {d.glowSpeed, d.glowAmplitude, d.paletteRatio, d.fadeOut, d.fadeIn}) w.F32(f);
+        }
+        if (v < 10) return w.take();
+        w.U32(static_cast<uint32_t>(d.subMaterial));
+        if (v >= 17) w.U32(static_cast<uint32_t>(d.subMaterial2));
+        if (v > 10) w.U32(d.startTrack);
+        w.U32(d.trackCountOverride.value_or(static_cast<uint32_t>(d.tracks.size())));
+        const size_t k = v < 14 ? 3 : 7;
+        for (const PaletteFxTrackDesc& t : d.tracks) {
+            w.F32(t.startTime);
+            for (size_t i = 0; i < k; ++i) w.F32(t.start[i]);
+            for (size_t i = 0; i < k; ++i) w.F32(t.end[i]);
+            w.U8(t.unused);
+            for (size_t i = 0; i < k; ++i) w.U8(t.next[i]);
+            if (v > 12) w.U8(t.mask);
+            if (v > 14) {
+                w.F32(t.endTime);
+                w.F32(t.length);
+            }
+        }
+        if (v > 11) w.U32(d.trackTimeOffset);
+        if (v >= 16) w.U32(d.target);
+    } else if (d.mode == 1) {
+        for (int i = 0; i < 3; ++i) w.U32(d.emitters[i]);
+        w.F32(d.hideDelay);
+        if (v > 8) {
+            for (int i = 0; i < 3; ++i) w.Vec(d.offsets[i]);
+        }
+        if (v >= 10) {
+            w.U32(d.emitters[3]);
+            w.Vec(d.offsets[3]);
+        }
+    } else if (d.mode == 2) {
+        w.Vec(d.vector);
+        w.F32(d.value);
+    } else if (d.mode == 3) {
+        w.U32(d.baseColor);
+        w.U32(static_cast<uint32_t>(d.subMaterial));
     }
     return w.take();
 }

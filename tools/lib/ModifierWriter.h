@@ -341,6 +341,45 @@ struct WaterRipplesDesc {
 };
 std::vector<uint8_t> WaterRipplesBlock(const WaterRipplesDesc& d);
 
+// Type 28. Mode 0's fields by the version that brings them; a track's
+// successor list is written with as many entries as its version holds (3
+// below version 14, else 7).
+struct PaletteFxTrackDesc {
+    float startTime = 0.5f, endTime = 2.0f, length = 1.5f;
+    std::array<float, 7> start{1, 2, 3, 4, 5, 6, 7}, end{11, 12, 13, 14, 15, 16, 17};
+    uint8_t unused = 0x5A;
+    std::array<uint8_t, 7> next{255, 255, 255, 255, 255, 255, 255};
+    uint8_t mask = 0x0F;
+};
+struct PaletteFxDesc {
+    uint32_t version = 17;
+    uint32_t key = 0x28;
+    uint32_t mode = 0;
+    // mode 0
+    uint32_t options = 0x0F;
+    float mainDuration = 2.0f, endDuration = 3.0f, dropped = 9.0f;
+    std::array<uint32_t, 3> particles{0, 0xFFFFFFFFu, 0};
+    float paletteFade = 4.0f, paletteHold = 5.0f, spare = 6.0f, softness = 0.25f;
+    uint32_t tint = 0x80402010;
+    float glowSpeed = 7.0f, glowAmplitude = 0.75f, paletteRatio = 8.0f, fadeOut = 1.5f, fadeIn = 2.5f;
+    int32_t subMaterial = 2, subMaterial2 = 3;
+    uint32_t startTrack = 1;
+    std::vector<PaletteFxTrackDesc> tracks{{}, {}};
+    std::optional<uint32_t> trackCountOverride;
+    uint32_t trackTimeOffset = 12;
+    uint32_t target = 0;
+    // mode 1
+    std::array<uint32_t, 4> emitters{0, 0, 0, 0};
+    float hideDelay = 1.25f;
+    std::array<Vec3, 4> offsets{Vec3{1, 0, 0}, Vec3{0, 2, 0}, Vec3{0, 0, 3}, Vec3{4, 4, 4}};
+    // mode 2
+    Vec3 vector{5, 6, 7};
+    float value = 8.0f;
+    // mode 3
+    uint32_t baseColor = 0xFF336699;
+};
+std::vector<uint8_t> PaletteFxBlock(const PaletteFxDesc& d, Form form);
+
 struct WaterDisturberDesc {
     uint32_t version = 2;
     uint32_t randomMode = 1;

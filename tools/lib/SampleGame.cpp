@@ -20,6 +20,7 @@
 #include "PackFileWriter.h"
 #include "ScriptWriter.h"
 #include "SoundProjectWriter.h"
+#include "SoundCodecWriter.h"
 #include "script/NodeAssembler.h"
 #include "TextureWriter.h"
 #include "TrackListWriter.h"
@@ -1480,7 +1481,7 @@ qartools::SoundProject ParseSoundProject(const Section& s) {
 void WriteSoundPacks(const std::vector<Section>& manifest, const std::string& folder) {
     std::map<std::string, qartools::PackFileWriter> packs;
     for (const Section& s : manifest) {
-        if (s.kind == "project") continue;
+        if (s.kind == "project" || s.kind == "music" || s.kind == "multitrack") continue;
         if (s.kind != "pack" || s.args.size() != 1) s.Fail("expected [pack BASE]");
         qartools::PackFileWriter& writer = packs[s.args[0]];
         for (const Field& f : s.fields) writer.Add(f.name, std::string_view(Unquote(f, s)));
@@ -1489,6 +1490,21 @@ void WriteSoundPacks(const std::vector<Section>& manifest, const std::string& fo
         if (s.kind != "project") continue;
         if (s.args.size() != 2 || !packs.count(s.args[0])) s.Fail("expected [project BASE ENTRY] after its [pack BASE]");
         packs[s.args[0]].Add(s.args[1], qartools::BuildSoundProject(ParseSoundProject(s)));
+    }
+    // The music: the harbour's phrase as a streamed ADPCM file, the theme's
+    // two tracks as a multitrack file (PCM and ADPCM).
+    for (const Section& s : manifest) {
+        if (s.kind != "music" && s.kind != "multitrack") continue;
+        if (s.args.size() != 2 || !packs.count(s.args[0])) s.Fail("expected [" + s.kind + " BASE ENTRY] after its [pack BASE]");
+        s.OnlyFields({});
+        if (s.kind == "music") {
+            packs[s.args[0]].Add(s.args[1], qartools::EncodeAdpcm(qartools::HarbourPhrase(), 1));
+        } else {
+            std::vector<std::vector<int16_t>> t = qartools::ThemeTracks();
+            packs[s.args[0]].Add(s.args[1], qartools::WriteMultiTrack({qartools::SplitTrack(qartools::PcmBytes(t[0]), 1),
+                                                                       qartools::SplitTrack(qartools::EncodeAdpcm(t[1], 1), 2)},
+                                                                      8192));
+        }
     }
     for (const auto& [base, writer] : packs) {
         std::string error;

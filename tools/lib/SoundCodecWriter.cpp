@@ -103,6 +103,30 @@ std::vector<uint8_t> PcmBytes(const std::vector<int16_t>& samples) {
     return out;
 }
 
+std::vector<int16_t> SynthPhrase(uint32_t rate, const std::vector<double>& notes, double note_seconds,
+                                 double amplitude) {
+    const uint32_t per_note = static_cast<uint32_t>(rate * note_seconds);
+    std::vector<int16_t> s;
+    s.reserve(static_cast<size_t>(per_note) * notes.size());
+    double phase = 0;
+    for (double hz : notes) {
+        for (uint32_t i = 0; i < per_note; ++i) {
+            s.push_back(Clip(amplitude * std::sin(phase)));
+            phase += 2 * kPi * hz / rate;
+        }
+    }
+    return s;
+}
+
+std::vector<int16_t> HarbourPhrase() {
+    return SynthPhrase(kSampleMusicRate, {220.0, 277.18, 329.63, 440.0, 329.63, 277.18, 220.0, 164.81}, 0.5, 8000);
+}
+
+std::vector<std::vector<int16_t>> ThemeTracks() {
+    return {SynthPhrase(kSampleMusicRate, {110.0, 146.83, 164.81, 110.0}, 1.0, 6000),
+            SynthPhrase(kSampleMusicRate, {440.0, 587.33, 659.25, 440.0}, 1.0, 3000)};
+}
+
 // ---------------------------------------------------------------- IMA
 
 std::vector<uint8_t> EncodeIma(const std::vector<int16_t>& samples, uint32_t channels, const ImaOptions& o) {

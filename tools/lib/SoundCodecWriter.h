@@ -18,6 +18,16 @@ std::vector<int16_t> SynthNoise(uint32_t frames, uint32_t channels, double ampli
 std::vector<int16_t> SynthSweep(uint32_t frames, uint32_t channels, uint32_t rate, double hz0, double hz1,
                                 double amplitude);
 std::vector<uint8_t> PcmBytes(const std::vector<int16_t>& samples);
+// Notes one after the other, each `note_seconds` long, with a continuous phase
+// (no clicks between notes). Mono.
+std::vector<int16_t> SynthPhrase(uint32_t rate, const std::vector<double>& notes, double note_seconds,
+                                 double amplitude);
+
+// The sample game's music: the harbour's phrase (mono, 22050 Hz), and the two
+// tracks of the later theme.
+constexpr uint32_t kSampleMusicRate = 22050;
+std::vector<int16_t> HarbourPhrase();
+std::vector<std::vector<int16_t>> ThemeTracks();
 
 // The IMA-ADPCM stream: the 28-byte header, 10 raw frames, then the nibbles
 // (high nibble first). A mono stream with an odd number of nibble samples

@@ -173,6 +173,20 @@ void Unpoison(uint64_t off, uint64_t size) {
 #endif
 }
 
+// Backs a fresh run with pages now, in one call, rather than one fault per
+// page at first touch: every committed range then stays backed until it is
+// given back, so reusing a kept range never faults. Where the system lacks
+// the call, pages come at first touch as before.
+void Populate(void* p, uint64_t size) {
+#if defined(MADV_POPULATE_WRITE)
+    static bool s_unsupported = false;
+    if (!s_unsupported && madvise(p, size, MADV_POPULATE_WRITE) != 0) s_unsupported = true;
+#else
+    (void)p;
+    (void)size;
+#endif
+}
+
 void* CommitLocked(uint64_t size) {
     uint64_t off;
     if (!g_uncommitted->TakeBestFit(size, off)) return nullptr;
@@ -182,6 +196,7 @@ void* CommitLocked(uint64_t size) {
         return nullptr;
     }
     Unpoison(off, size);
+    Populate(p, size);
     g_runs->emplace(off, size);
     return p;
 }

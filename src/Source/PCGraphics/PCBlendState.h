@@ -82,6 +82,8 @@ public:
     void SetEnabled(bool on) { ml_Enabled = on ? 1 : 0; }
 
     uint32_t GetMode() const { return mul_Mode; }
+    uint32_t GetAlphaRef() const { return mul_AlphaRef; }
+    int32_t GetTexture() const { return ml_Texture; }
     uint32_t GetColourOrMask() const { return mul_OrMask; }
     uint32_t GetTextureFactor() const { return mul_TextureFactor; }
     bool IsFogOn() const { return ml_FogOn != 0; }

@@ -24,6 +24,11 @@
 #include "Source/PCGraphics/PCD3DError.h"
 #include "Source/PCGraphics/PCPixelShaderMgr.h"
 #include "Source/PCGraphics/PCRenderStateMgr.h"
+#include "Source/PCGraphics/PCGlowQueue.h"
+#include "Source/PCGraphics/PCOverlayBatchMgr.h"
+#include "Source/ShadowMgr/ShadowMgr.h"
+#include "Source/PCGraphics/PCScreenMgr.h"
+#include "Source/PCGraphics/PCSpecialPassMgr.h"
 #include "Source/PCGraphics/PCStream.h"
 #include "Source/PCGraphics/VertexShaderMgr.h"
 #include "Source/PCTextureMgr/PCTextureMgr.h"
@@ -467,7 +472,9 @@ void PCRender::ClearTargets(uint32_t flags, uint32_t colour, float z, uint32_t s
         constant[2] = 0.0f;
         constant[3] = static_cast<float>(colour >> 24) / 255.0f;
     }
-    g_BlendState.Apply(0);
+    // No culling: with the default draw flags the blend stage culls clockwise
+    // faces, which the fill's strip is, and nothing would be drawn.
+    g_BlendState.Apply(BLS_DRAW_NO_CULL);
     mp_Device->SetPixelShaderConstantF(7, constant, 1);
     g_PixelShaderMgr.Set(kFillPixelShader);
     // Four pre-transformed corners (x, y, z, 1/w), drawn as a strip.

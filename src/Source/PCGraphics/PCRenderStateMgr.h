@@ -127,6 +127,8 @@ public:
     int32_t GetLightCount() const { return ml_LightCount; }
     int32_t GetBoneCount() const { return ml_BoneCount; }
     const float* GetRegister(uint32_t reg) const { return maf_Constants[reg]; }
+    const PCMatrix4& GetWorldMatrix() const { return mst_World; }
+    const PCMatrix4& GetProjection() const { return mst_Projection; }
 
 private:
     void Upload(uint32_t first, uint32_t count);

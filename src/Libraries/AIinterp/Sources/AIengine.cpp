@@ -6,6 +6,9 @@
 #include <cstring>
 
 #include "Interim/ScriptHooks.h"
+#include "Libraries/AIinterp/Sources/AIfactory.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_text.h"
 #include "Libraries/AIinterp/Sources/Events/EVEplay.h"
 #include "Libraries/AIinterp/Sources/AIload.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"

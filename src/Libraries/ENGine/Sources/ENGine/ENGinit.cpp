@@ -5,6 +5,9 @@
 
 #include "Extern/Base/common/src/base/streamreader.h"
 #include "Interim/Hooks.h"
+#include "Libraries/AIinterp/Sources/AIfactory.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
 #include "Libraries/AIinterp/Sources/AIload.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFstruct.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFwind.h"
@@ -33,13 +36,14 @@ void ENG_InitInterpreterGlobals() {
     AI_InitTables();
     AI_gpst_MainActors[0] = nullptr;
     AI_gpst_MainActors[1] = nullptr;
-    std::memset(AI_gac_GlobalBlock, 0, sizeof AI_gac_GlobalBlock);
+    AI_ClearSaveBuffer();
+    AI_ResetScriptClock();
     AI_CreateTimedMessageList();
 }
 
 void ENG_CloseInterpreterGlobals() {
     AI_ResetDynAIFunctions();
-    AI_FACTSaveAll(1);
+    AI_FACTFreeAll(1);
     AI_DestroyTimedMessageList();
 }
 

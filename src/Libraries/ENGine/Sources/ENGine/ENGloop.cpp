@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "Interim/Hooks.h"
+#include "Libraries/AIinterp/Sources/AIfactory.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
 #include "Libraries/GraphicDK/Sources/DISplay/DSPdisplay.h"
 #include "Libraries/ENGine/Sources/WORld/WORdisplay.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGio.h"

@@ -1,15 +1,18 @@
 #include "Libraries/ENGine/Sources/MoDiFier/MDFmodifier_GEN.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "Interim/CollisionHooks.h"
 #include "Interim/GraphicsHooks.h"
 #include "Interim/Hooks.h"
 #include "Interim/SoundHooks.h"
+#include "Libraries/ENGine/Sources/MoDiFier/GRP.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFload.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFwind.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJgameobject.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJhierarchy.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 #include "Libraries/GraphicDK/Sources/GOBject/GOBJtable.h"
@@ -17,6 +20,7 @@
 #include "Libraries/GraphicDK/Sources/TEXture/TEXstruct.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGdefs.h"
 #include "Libraries/Sdk/Sources/MATHs/MATHfast.h"
+#include "Source/ShadowMgr/ShadowMgr.h"
 
 using mdfload::Absent;
 using mdfload::Data;
@@ -317,8 +321,8 @@ int32_t LazyOrientation_Load(MDF_tdst_Modifier* m, const uint8_t* data, uint32_t
 
 // ------------------------------------------------------------------ 14 BoneChainLag
 void BoneChainLag_Create(OBJ_tdst_GameObject*, MDF_tdst_Modifier* m, void* source) {
-    // Without a source the count is 0, and resolving finds nothing.
     NewRecord(m, source, MDF_tdst_BoneChainLag{});
+    if (!source) MDF_BoneChainLag_Resolve(m);
     m->ul_Flags |= MDF_C_DisplayPass;
 }
 int32_t BoneChainLag_Load(MDF_tdst_Modifier* m, const uint8_t* data, uint32_t size) {
@@ -1016,6 +1020,28 @@ void MDF_VisibilityVolume_Apply(MDF_tdst_Modifier* m, void*) {
     if (d->ul_Kind == 0) COL_VolumeRegistry_Add(d->ul_KeyA, m->pst_GO);
     if (d->ul_Kind == 1) COL_VolumeRegistry_AddPair(d->ul_KeyA, d->ul_KeyB, m->pst_GO);
     d->ul_Flags |= 1;
+}
+
+void MDF_BoneChainLag_Resolve(MDF_tdst_Modifier* m) {
+    auto* d = Data<MDF_tdst_BoneChainLag>(m);
+    d->pst_Root = nullptr;
+    const int32_t n = std::min<int32_t>(d->l_Count, MDF_C_BoneChainLagMax);
+    if (n <= 1) return;
+    const GRP_tdst_Group* g = MDF_GetGroup(m);
+    if (!g) return;
+    for (int32_t i = 0; i < n; ++i) {
+        OBJ_tdst_GameObject* bone = GRP_GetObjectByIndex(g, d->aul_Indices[i]);
+        if (!bone) return;
+        d->apst_Bones[i] = bone;
+        OBJ_RestoreInitialMatrix(bone);
+    }
+    d->pst_Root = d->apst_Bones[0];
+    for (int32_t i = 1; i < n; ++i) {
+        const MATH_tdst_Vector& a = d->apst_Bones[i]->pst_Matrices[0].T;
+        const MATH_tdst_Vector& b = d->apst_Bones[i - 1]->pst_Matrices[0].T;
+        const float x = a.x - b.x, y = a.y - b.y, z = a.z - b.z;
+        d->af_RestLengths[i - 1] = std::sqrt(x * x + y * y + z * z);
+    }
 }
 
 void MDF_FillTypeEntries(MDF_tdst_ModifierDesc* t) {

@@ -139,6 +139,11 @@ struct MDF_tdst_BoneChainLag {
     uint32_t aul_Indices[MDF_C_BoneChainLagMax];
     float f_TurnRate, f_StretchRate, f_TurnStep;
 };
+// Binds the bones to the objects of the modifier's group at their indexes,
+// each put back at its initial placement, and measures the rest lengths; no
+// root (the modifier rests) with fewer than two bones, no group, or a bone
+// the group lacks.
+void MDF_BoneChainLag_Resolve(MDF_tdst_Modifier* m);
 
 // ------------------------------------------------------------------ 15 SoundEvents
 struct MDF_tdst_SoundZone {
@@ -356,6 +361,11 @@ struct MDF_tdst_ObjectChain {
     int32_t l_Rewind;
 };
 
+constexpr uint32_t MDF_C_ObjectChainLinked = 0x4;
+// Binds the links (and the head, when its index names one) to the objects of
+// the modifier's group at their indexes; nothing more without a group.
+void MDF_ObjectChain_ResolveLinks(MDF_tdst_Modifier* m);
+
 // ------------------------------------------------------------------ 11 SurfaceSprites
 struct MDF_tdst_SpriteLayer {
     uint32_t ul_Material;
@@ -401,6 +411,11 @@ struct MDF_tdst_RippleTexture {
     uint32_t* pul_Colors;
 };
 
+// The colours of the slopes of every ripple texture, rebuilt by each reset.
+extern uint32_t MDF_gaul_RipplePalette[256];
+// Rebuilds the palette and empties the record (its buffers and mask freed).
+void MDF_RippleTexture_Reset(MDF_tdst_RippleTexture* d);
+
 // ------------------------------------------------------------------ 18 PointDynamics
 struct MDF_tdst_PointDynamicsPoint {
     uint32_t ul_Flags, ul_Index;
@@ -431,6 +446,13 @@ struct MDF_tdst_PointDynamics {
     OBJ_tdst_GameObject* pst_Collided;
     MATH_tdst_Matrix st_OwnerInverse;
 };
+
+constexpr uint32_t MDF_C_PointDynamicsLinked = 0x1;
+// Binds each point to the position of the group's object at its index, or
+// without a group to the translation of the owner's attached matrix at its
+// index; a bound point starts at rest there. 0 when there is neither a group
+// nor attached matrices.
+int MDF_PointDynamics_ResolveLinks(MDF_tdst_Modifier* m);
 
 // ------------------------------------------------------------------ 20 Rope2D
 struct MDF_tdst_Rope2DSegment {
@@ -498,6 +520,84 @@ struct MDF_tdst_WaterDisturber {
     uint32_t aul_SpareValues[7];
     OBJ_tdst_GameObject* apst_SpareObjects[3];
 };
+
+// ------------------------------------------------------------------ 28 PaletteFx
+// A track runs from its attached matrix toward its main successor's (or
+// along one row of its matrix without a successor).
+struct MDF_tdst_PaletteFxTrack {
+    float af_Start[7], af_End[7];
+    float f_StartTime, f_Length, f_EndTime;
+    uint8_t uc_Unused;
+    uint8_t auc_Next[7];  // 255 = none; the first is the main successor
+    uint8_t uc_Mask;      // variants sharing a bit use the track; 0x20/0x40 pick the J/K row
+    uint8_t auc_Spare[3];
+};
+static_assert(sizeof(MDF_tdst_PaletteFxTrack) == 80);
+constexpr uint8_t MDF_C_PaletteFxNoTrack = 255;
+constexpr uint32_t MDF_C_PaletteFxStates = 15;
+struct MDF_tdst_PaletteFxTrackState {
+    MATH_tdst_Vector st_Position, st_Direction;
+    float f_Value;
+    uint8_t uc_Current, uc_Next;
+    uint8_t uc_Flags;  // bit 0 active, bits 1-2 the value slot
+    uint8_t uc_Spare;
+};
+// Mode 0: the dissolve.
+struct MDF_tdst_PaletteFxDissolve {
+    uint32_t ul_Options;    // 1 third-generator variant, 2 alpha-weighted fade, 4 done, 8 generators lose 0x400
+    uint32_t ul_MainState;  // 0 idle, 1 start requested, 2 running, 3 ending, 4 end fade
+    OBJ_tdst_GameObject* apst_Particles[3];
+    OBJ_tdst_GameObject* pst_Target;
+    MATH_tdst_Matrix st_TargetMatrix;
+    float f_MainTimer, f_MainDuration, f_EndTimer, f_EndDuration;
+    uint32_t ul_Variant;
+    int32_t l_SubMaterial, l_SubMaterial2;  // the second -1 for none
+    uint32_t ul_StartTrack;
+    uint32_t ul_TrackCount;
+    MDF_tdst_PaletteFxTrack* dst_Tracks;  // owned by every record, copies included
+    MDF_tdst_PaletteFxTrackState ast_States[MDF_C_PaletteFxStates];
+    uint32_t ul_TrackTimeOffset;
+    uint32_t ul_PaletteState;
+    float f_PaletteFade, f_PaletteHold, f_PaletteHoldTimer, f_SpareDuration, f_Softness, f_PaletteProgress;
+    float f_GlowSpeed, f_GlowPhaseOffset, f_GlowAmplitude, f_GlowValue, f_GlowPhase, f_GlowDirection;
+    float f_PaletteRatio, f_FadeOutDuration;
+    uint32_t ul_FadeState;
+    float f_FadeInDuration, f_FadeTimer;
+    uint32_t ul_SavedShadowAlpha;
+    uint32_t* apul_SavedPalettes[2];  // owned
+    uint32_t ul_Tint;
+};
+// Mode 1: the burst.
+struct MDF_tdst_PaletteFxBurst {
+    uint32_t ul_Trigger;
+    struct {
+        OBJ_tdst_GameObject* pst_Object;
+        MATH_tdst_Vector st_Offset;
+    } ast_Emitters[4];
+    float f_TriggerTime, f_HideDelay;
+};
+// Mode 3: the lit tint.
+struct MDF_tdst_PaletteFxLitTint {
+    uint32_t ul_BaseColor;
+    int32_t l_SubMaterial;
+    uint8_t uc_LightMask;
+};
+struct MDF_tdst_PaletteFx {
+    uint32_t ul_Mode;
+    uint32_t ul_CopyFlags;  // bit 0: a copy, whose particle objects are its own duplicates
+    union {
+        MDF_tdst_PaletteFxDissolve st_Dissolve;
+        MDF_tdst_PaletteFxBurst st_Burst;
+        struct {
+            MATH_tdst_Vector st_Vector;
+            float f_Value;
+        } st_Mode2;
+        MDF_tdst_PaletteFxLitTint st_LitTint;
+    };
+    uint32_t ul_Key;  // the number the scripts address the modifier by
+};
+constexpr uint32_t MDF_C_PaletteFxCopy = 1;
+constexpr uint32_t MDF_C_PaletteFxDone = 4;
 
 // ------------------------------------------------------------------ 29 SpringSurface
 struct MDF_tdst_SpringSurfaceWeight {

@@ -2,6 +2,7 @@
 // every count read from a block is checked against the bytes left before
 // anything is allocated, and a copy owns every array it holds.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -13,6 +14,10 @@
 #include "Libraries/ENGine/Sources/OBJects/OBJgameobject.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJstatus.h"
+#include "Libraries/ENGine/Sources/WORld/WORreset.h"
+#include "Libraries/ENGine/Sources/WORld/WORstruct.h"
+#include "Libraries/GraphicDK/Sources/DISplay/DSPstruct.h"
 #include "Libraries/GraphicDK/Sources/GOBject/GOBJtable.h"
 
 using mdfload::Absent;
@@ -190,6 +195,7 @@ void ObjectChain_Create(OBJ_tdst_GameObject* owner, MDF_tdst_Modifier* m, void* 
         d->l_Spare = -1;
         d->l_HeadIndex = -1;
         for (uint32_t i = 0; i < MDF_C_ObjectChainMax; ++i) d->aul_Indices[i] = i;
+        MDF_ObjectChain_ResolveLinks(m);
     }
     d->pst_Owner = d->pst_Head = owner;
     d->st_LastOwnerPosition = Position(owner);
@@ -300,6 +306,7 @@ void RippleTexture_FreeMask(MDF_tdst_RippleTexture* d) {
 void RippleTexture_Create(OBJ_tdst_GameObject* owner, MDF_tdst_Modifier* m, void* source) {
     auto* d = OBJ_New<MDF_tdst_RippleTexture>();
     m->p_Data = d;
+    if (!source) MDF_RippleTexture_Reset(d);
     if (const auto* s = static_cast<const MDF_tdst_RippleTexture*>(source)) {
         d->l_SubMaterial = s->l_SubMaterial;
         d->l_Layer = s->l_Layer;
@@ -310,21 +317,24 @@ void RippleTexture_Create(OBJ_tdst_GameObject* owner, MDF_tdst_Modifier* m, void
     }
     d->pst_Owner = owner;
 }
+void RippleTexture_FreeBuffers(MDF_tdst_RippleTexture* d) {
+    OBJ_Free(d->pul_Colors);
+    // The two height fields swap every step: the block starts at the lower.
+    OBJ_Free(std::min(d->pw_Previous, d->pw_Current));
+    RippleTexture_FreeMask(d);
+}
 void RippleTexture_Destroy(MDF_tdst_Modifier* m) {
-    if (auto* d = Data<MDF_tdst_RippleTexture>(m)) {
-        OBJ_Free(d->pul_Colors);
-        OBJ_Free(std::min(d->pw_Previous, d->pw_Current));
-        RippleTexture_FreeMask(d);
-    }
+    if (auto* d = Data<MDF_tdst_RippleTexture>(m)) RippleTexture_FreeBuffers(d);
     MDF_FreeData(m);
 }
 int32_t RippleTexture_Load(MDF_tdst_Modifier* m, const uint8_t* data, uint32_t size) {
     Reader r(data, size);
     auto* d = Data<MDF_tdst_RippleTexture>(m);
+    MDF_RippleTexture_Reset(d);
+    d->pst_Owner = m->pst_GO;
     r.Skip(4);
     const uint32_t mask = r.Long();
     if (r.Failed()) return -1;
-    RippleTexture_FreeMask(d);
     if (mask) {
         const uint32_t rows = r.Long();
         if (!r.CheckCount(rows, 1, "ripple mask rows past their block")) return -1;
@@ -337,7 +347,6 @@ int32_t RippleTexture_Load(MDF_tdst_Modifier* m, const uint8_t* data, uint32_t s
         d->ul_ColumnBytes = columns;
         r.Bytes(d->puc_Columns, columns);
     }
-    d->pst_Owner = m->pst_GO;
     return Done(r);
 }
 
@@ -370,6 +379,7 @@ void PointDynamics_Create(OBJ_tdst_GameObject* owner, MDF_tdst_Modifier* m, void
         d->f_RestingFriction = 0.5f;
         d->f_SlidingFriction = 0.95f;
         d->f_SmoothedStep = 0.033333335f;
+        MDF_PointDynamics_ResolveLinks(m);
     }
     d->pst_Collided = nullptr;
     d->pst_Owner = owner;
@@ -528,8 +538,12 @@ void WaterRipples_Create(OBJ_tdst_GameObject* owner, MDF_tdst_Modifier* m, void*
         d->f_FarDamping = 0.9f;
         d->l_NoFarDrops = 1;
         d->l_Resolution = 700;
-        // The surface in the view is set by the water's first display.
-        if (owner && owner->pst_Matrices) d->st_Surface = owner->pst_Matrices[0];
+        // The owner's matrix carried into the view of the display in use.
+        if (owner && owner->pst_Matrices) {
+            d->st_Surface = owner->pst_Matrices[0];
+            if (CurrentDisplay)
+                MATH_MulMatrixMatrix(&d->st_Surface, &owner->pst_Matrices[0], &CurrentDisplay->st_Camera.st_ViewMatrix);
+        }
     }
     d->l_Built = 0;
     d->dpst_Tiles = nullptr;
@@ -613,6 +627,146 @@ int32_t WaterDisturber_Load(MDF_tdst_Modifier* m, const uint8_t* data, uint32_t 
     mdfload::RefObject(w[5], &d->apst_SpareObjects[0]);
     mdfload::RefObject(w[8], &d->apst_SpareObjects[1]);
     mdfload::RefObject(w[11], &d->apst_SpareObjects[2]);
+    return Done(r);
+}
+
+// ------------------------------------------------------------------ 28 PaletteFx
+// The status bit of particle objects a PaletteFx copy made for itself.
+constexpr uint32_t kPaletteFxParticleStatus = 0x10000000;
+
+// A particle object of a copy: its own duplicate in the default world, with
+// its own particle generator.
+OBJ_tdst_GameObject* PaletteFx_DuplicateParticles(OBJ_tdst_GameObject* o) {
+    if (!o) return nullptr;
+    // Without a default world the duplicate joins no world.
+    OBJ_tdst_GameObject* dup =
+        OBJ_GameObject_Duplicate(WOR_gpst_DefaultWorld, o, WOR_gpst_DefaultWorld ? 1 : 0, 0, nullptr);
+    dup->ul_StatusFlags |= kPaletteFxParticleStatus;
+    if (OBJ_tdst_Visual* v = OBJ_pst_GetVisual(dup); v && v->pst_GO) {
+        v->pst_GO = PART_Duplicate(v->pst_GO, 0, 0);
+        GOBJ_CallAddRef(v->pst_GO);
+    }
+    return dup;
+}
+
+void PaletteFx_Create(OBJ_tdst_GameObject*, MDF_tdst_Modifier* m, void* source) {
+    auto* d = OBJ_New<MDF_tdst_PaletteFx>();
+    m->p_Data = d;
+    const auto* s = static_cast<const MDF_tdst_PaletteFx*>(source);
+    if (!s) return;
+    *d = *s;
+    d->ul_CopyFlags |= MDF_C_PaletteFxCopy;
+    if (d->ul_Mode == 1) {
+        d->st_Burst.ul_Trigger = 0;
+        d->st_Burst.f_TriggerTime = 0.0f;
+    } else if (d->ul_Mode == 0) {
+        MDF_tdst_PaletteFxDissolve& x = d->st_Dissolve;
+        for (OBJ_tdst_GameObject*& o : x.apst_Particles) o = PaletteFx_DuplicateParticles(o);
+        // The copy's own tracks, freed by its own destroy.
+        x.dst_Tracks = Own(s->st_Dissolve.dst_Tracks, x.ul_TrackCount);
+        if (!x.dst_Tracks) x.ul_TrackCount = 0;
+        x.apul_SavedPalettes[0] = x.apul_SavedPalettes[1] = nullptr;
+    }
+}
+
+void PaletteFx_Destroy(MDF_tdst_Modifier* m) {
+    auto* d = Data<MDF_tdst_PaletteFx>(m);
+    if (d && d->ul_Mode == 0) {
+        MDF_tdst_PaletteFxDissolve& x = d->st_Dissolve;
+        OBJ_Free(x.dst_Tracks);
+        // A world reinit removes the generated objects itself.
+        if ((d->ul_CopyFlags & MDF_C_PaletteFxCopy) && !WOR_gb_ReinitInProgress) {
+            for (OBJ_tdst_GameObject* o : x.apst_Particles) {
+                if (!o) continue;
+                OBJ_RemoveFromWorld(WOR_gpst_DefaultWorld, o);
+                OBJ_GameObject_Remove(o, 0);
+            }
+        }
+        for (uint32_t* palette : x.apul_SavedPalettes) OBJ_Free(palette);
+    }
+    MDF_FreeData(m);
+}
+
+int32_t PaletteFx_Load(MDF_tdst_Modifier* m, const uint8_t* data, uint32_t size) {
+    Reader r(data, size);
+    auto* d = Data<MDF_tdst_PaletteFx>(m);
+    const uint32_t v = r.Long();
+    d->ul_Key = r.Long();
+    d->ul_Mode = r.Long();
+    if (d->ul_Mode == 0) {
+        MDF_tdst_PaletteFxDissolve& x = d->st_Dissolve;
+        x.ul_Options = r.Long() & ~MDF_C_PaletteFxDone;
+        x.f_MainDuration = r.Float();
+        if (v > 2) x.f_EndDuration = r.Float();
+        if (v > 3 && v <= 7) r.Float(Absent);
+        mdfload::RefObject(r.Long(), &x.apst_Particles[0]);
+        if (v > 4) mdfload::RefObject(r.Long(), &x.apst_Particles[1]);
+        if (v > 0) mdfload::RefObject(r.Long(), &x.apst_Particles[2]);
+        if (v > 5) {
+            x.f_PaletteFade = r.Float();
+            x.f_PaletteHold = r.Float();
+            x.f_SpareDuration = r.Float();
+        }
+        if (v > 6) {
+            x.f_Softness = r.Float();
+            x.ul_Tint = r.Long();
+        }
+        if (v > 7) {
+            x.f_GlowSpeed = r.Float();
+            x.f_GlowAmplitude = r.Float();
+            x.f_PaletteRatio = r.Float();
+            x.f_FadeOutDuration = r.Float();
+            x.f_FadeInDuration = r.Float();
+        }
+        if (v < 10) return Done(r);
+        x.l_SubMaterial = static_cast<int32_t>(r.Long());
+        x.l_SubMaterial2 = v >= 17 ? static_cast<int32_t>(r.Long()) : -1;
+        if (v > 10) x.ul_StartTrack = r.Long();
+        const uint32_t n = r.Long();
+        const uint32_t k = v < 14 ? 3 : 7;
+        const uint32_t each = 4 + 8 * k + 1 + k + (v > 12 ? 1 : 0) + (v > 14 ? 8 : 0);
+        if (!r.CheckCount(n, each, "palette track count larger than its block")) return -1;
+        OBJ_Free(x.dst_Tracks);
+        x.dst_Tracks = n ? OBJ_NewArray<MDF_tdst_PaletteFxTrack>(n) : nullptr;
+        x.ul_TrackCount = n;
+        for (uint32_t t = 0; t < n; ++t) {
+            MDF_tdst_PaletteFxTrack& track = x.dst_Tracks[t];
+            track.f_StartTime = r.Float();
+            for (uint32_t i = 0; i < k; ++i) track.af_Start[i] = r.Float();
+            for (uint32_t i = 0; i < k; ++i) track.af_End[i] = r.Float();
+            track.uc_Unused = r.Char();
+            std::memset(track.auc_Next, MDF_C_PaletteFxNoTrack, sizeof track.auc_Next);
+            for (uint32_t i = 0; i < k; ++i) {
+                const uint8_t next = r.Char();
+                // A successor past the table names no track.
+                track.auc_Next[i] = next < n ? next : MDF_C_PaletteFxNoTrack;
+            }
+            if (v > 12) track.uc_Mask = r.Char();
+            if (v > 14) {
+                track.f_EndTime = r.Float();
+                track.f_Length = r.Float();
+            }
+        }
+        if (v > 11) x.ul_TrackTimeOffset = r.Long();
+        if (v >= 16) mdfload::RefObject(r.Long(), &x.pst_Target);
+    } else if (d->ul_Mode == 1) {
+        MDF_tdst_PaletteFxBurst& b = d->st_Burst;
+        for (int i = 0; i < 3; ++i) mdfload::RefObject(r.Long(), &b.ast_Emitters[i].pst_Object);
+        b.f_HideDelay = r.Float();
+        if (v > 8) {
+            for (int i = 0; i < 3; ++i) r.Vector(&b.ast_Emitters[i].st_Offset);
+        }
+        if (v >= 10) {
+            mdfload::RefObject(r.Long(), &b.ast_Emitters[3].pst_Object);
+            r.Vector(&b.ast_Emitters[3].st_Offset);
+        }
+    } else if (d->ul_Mode == 2) {
+        r.Vector(&d->st_Mode2.st_Vector);
+        d->st_Mode2.f_Value = r.Float();
+    } else if (d->ul_Mode == 3) {
+        d->st_LitTint.ul_BaseColor = r.Long();
+        d->st_LitTint.l_SubMaterial = static_cast<int32_t>(r.Long());
+    }
     return Done(r);
 }
 
@@ -740,6 +894,66 @@ int32_t ScriptedPose_Load(MDF_tdst_Modifier* m, const uint8_t* data, uint32_t si
 
 }  // namespace
 
+void MDF_ObjectChain_ResolveLinks(MDF_tdst_Modifier* m) {
+    auto* d = Data<MDF_tdst_ObjectChain>(m);
+    d->ul_Flags |= MDF_C_ObjectChainLinked;
+    const GRP_tdst_Group* g = MDF_GetGroup(m);
+    if (!g) return;
+    const uint32_t n = std::min(d->ul_LinkCount, MDF_C_ObjectChainMax);
+    for (uint32_t i = 0; i < n; ++i) {
+        OBJ_tdst_GameObject* o = GRP_GetObjectByIndex(g, d->aul_Indices[i]);
+        d->apst_Links[i] = o;
+        d->apst_Matrices[i] = o ? &o->pst_Matrices[0] : nullptr;
+    }
+    if (d->l_HeadIndex != -1) {
+        if (OBJ_tdst_GameObject* head = GRP_GetObjectByIndex(g, static_cast<uint32_t>(d->l_HeadIndex))) d->pst_Head = head;
+    }
+}
+
+int MDF_PointDynamics_ResolveLinks(MDF_tdst_Modifier* m) {
+    auto* d = Data<MDF_tdst_PointDynamics>(m);
+    d->ul_Flags |= MDF_C_PointDynamicsLinked;
+    const GRP_tdst_Group* g = MDF_GetGroup(m);
+    const OBJ_tdst_GameObject* owner = m->pst_GO;
+    const OBJ_tdst_AttachedMatrices* attached = nullptr;
+    if (!g) {
+        // The owner's own matrices, not entries that name objects.
+        if (owner && (owner->ul_IdentityFlags & OBJ_C_IdentityFlag_AdditionalMatrix) &&
+            !(owner->ul_IdentityFlags & OBJ_C_IdentityFlag_AddMatArePointer) && owner->pst_Base)
+            attached = owner->pst_Base->pst_AddMatrix;
+        if (!attached || !attached->ul_Count || !attached->p_Entries) return 0;
+    }
+    for (uint32_t i = 0; i < d->ul_PointCount; ++i) {
+        MDF_tdst_PointDynamicsPoint& p = d->dst_Points[i];
+        if (g) {
+            if (OBJ_tdst_GameObject* o = GRP_GetObjectByIndex(g, p.ul_Index)) p.pst_Source = &o->pst_Matrices[0].T;
+        } else if (p.ul_Index < attached->ul_Count) {
+            // An index past the owner's matrices binds nothing.
+            p.pst_Source = &static_cast<MATH_tdst_Matrix*>(attached->p_Entries)[p.ul_Index].T;
+        }
+        if (!p.pst_Source) continue;
+        p.st_Previous = *p.pst_Source;
+        p.st_Acceleration = p.st_Wind = p.st_Extra = MATH_tdst_Vector{};
+    }
+    return 1;
+}
+
+uint32_t MDF_gaul_RipplePalette[256];
+
+void MDF_RippleTexture_Reset(MDF_tdst_RippleTexture* d) {
+    for (uint32_t i = 0; i < 256; ++i) {
+        // Two full turns over the table.
+        const float a = static_cast<float>(i) * 12.566371f / 256.0f;
+        const float sine = std::sin(a);
+        const auto alpha = static_cast<uint32_t>(255.0f * std::fabs(sine));
+        const float sine2 = sine * sine;
+        const uint32_t grey = i > 128 ? static_cast<uint32_t>(128.0f * sine2 * sine2) : 0;
+        MDF_gaul_RipplePalette[i] = alpha << 24 | grey << 16 | grey << 8 | grey;
+    }
+    RippleTexture_FreeBuffers(d);
+    *d = MDF_tdst_RippleTexture{};
+}
+
 void MDF_FillSimulatedTypeEntries(MDF_tdst_ModifierDesc* t) {
     auto set = [t](uint32_t id, MDF_tdpfn_Create create, MDF_tdpfn_Destroy destroy, MDF_tdpfn_Load load) {
         t[id].pfn_Create = create;
@@ -755,6 +969,7 @@ void MDF_FillSimulatedTypeEntries(MDF_tdst_ModifierDesc* t) {
     set(MDF_C_Type_Rope2D, Rope2D_Create, Rope2D_Destroy, Rope2D_Load);
     set(MDF_C_Type_WaterRipples, WaterRipples_Create, MDF_FreeData, WaterRipples_Load);
     set(MDF_C_Type_WaterDisturber, WaterDisturber_Create, WaterDisturber_Destroy, WaterDisturber_Load);
+    set(MDF_C_Type_PaletteFx, PaletteFx_Create, PaletteFx_Destroy, PaletteFx_Load);
     set(MDF_C_Type_SpringSurface, SpringSurface_Create, SpringSurface_Destroy, SpringSurface_Load);
     set(MDF_C_Type_ScriptedPose, ScriptedPose_Create, ScriptedPose_Destroy, ScriptedPose_Load);
 }

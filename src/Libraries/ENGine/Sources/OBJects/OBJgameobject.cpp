@@ -16,6 +16,7 @@
 #include "Interim/GraphicsHooks.h"
 #include "Interim/Hooks.h"
 #include "Interim/ScriptHooks.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
 #include "Libraries/AIinterp/Sources/Events/EVEinit.h"
 #include "Interim/SoundHooks.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"

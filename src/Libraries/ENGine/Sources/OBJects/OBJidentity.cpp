@@ -11,6 +11,7 @@
 #include "Interim/GraphicsHooks.h"
 #include "Libraries/ENGine/Sources/MoDiFier/GRP.h"
 #include "Interim/ScriptHooks.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
 #include "Libraries/AIinterp/Sources/Events/EVEinit.h"
 #include "Interim/SoundHooks.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJBoundingvolume.h"

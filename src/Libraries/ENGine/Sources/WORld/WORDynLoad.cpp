@@ -12,6 +12,8 @@
 #include "Extern/Base/common/src/base/memory/allocator.h"
 #include "Interim/ScriptHooks.h"
 #include "Interim/UniverseHooks.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_math.h"
 #include "Libraries/AIinterp/Sources/AIengine.h"
 #include "Libraries/AIinterp/Sources/AIload.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGinit.h"
@@ -51,7 +53,6 @@ OBJ_tdst_GameObject* AI_gpst_MainActors[2] = {nullptr, nullptr};
 namespace {
 
 constexpr const char* kSource = "Libraries\\ENGine\\Sources\\WORld\\WORDynLoad";
-constexpr float kZeroTolerance = 0.0001f;
 
 uint32_t Load32(const uint8_t* p) {
     uint32_t v;
@@ -156,6 +157,20 @@ void WOR_CloseModule() {
 
 // ------------------------------------------------------------------ universe
 
+// The saved variables of the global script go into the 200 bytes of the
+// save buffer before its factory size: a model with more is refused.
+static void WOR_CheckGlobalSavedVars(const AI_Instance* global) {
+    const AI_Model* model = global ? global->pst_Model : nullptr;
+    if (!model || !model->pst_VarSet) return;
+    const uint64_t size = AI_SavedVarsSize(model->pst_VarSet);
+    if (size <= AI_C_SaveVarsSize) return;
+    char detail[96];
+    std::snprintf(detail, sizeof detail, "model %08X: %llu bytes of saved variables",
+                  static_cast<unsigned>(LOA_GetKeyFromAddress(plat::ToEngineAddress(model))),
+                  static_cast<unsigned long long>(size));
+    AI_LoadFail(__LINE__, "AI_SavedVarsSize(pst_VarSet) <= 200", "The saved variables of the global model do not fit the save buffer", detail);
+}
+
 void WOR_LoadUniverse(BIG_KEY key) {
     WOR_CloseDynamicLoading();
     if (AI_gpst_GlobalInstance) AI_FreeInstance(AI_gpst_GlobalInstance, 0);
@@ -168,6 +183,7 @@ void WOR_LoadUniverse(BIG_KEY key) {
     LOA_BeginSpeedMode(key, 0);
     AI_gpst_GlobalInstance = key == BIG_C_InvalidKey ? nullptr : AI_pst_LoadInstance(key);
     LOA_EndSpeedMode();
+    WOR_CheckGlobalSavedVars(AI_gpst_GlobalInstance);
 }
 
 void WOR_CloseUniverse() {
@@ -520,7 +536,7 @@ void WOR_PrepareWorld(WOR_tdst_World* world) {
             if (grids->dpst_Grids[i]) GRID_ResetWindow(grids->dpst_Grids[i]);
         }
     }
-    AI_gf_ZeroTolerance = kZeroTolerance;
+    AI_gf_Epsilon = AI_C_DefaultEpsilon;
 }
 
 // ------------------------------------------------------------------ world-list index

@@ -14,6 +14,8 @@
 #include "Interim/ScriptHooks.h"
 #include "Libraries/AIinterp/Sources/Events/EVEplay.h"
 #include "Interim/UniverseHooks.h"
+#include "Libraries/AIinterp/Sources/AIfactory.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_math.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGinit.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
 #include "Libraries/ENGine/Sources/NETworks/NET.h"
@@ -37,7 +39,6 @@ OBJ_tdst_GameObject* OBJ_gpst_ReinitObject = nullptr;
 
 namespace {
 
-constexpr float kZeroTolerance = 0.0001f;  // the float 0x38D1B717
 constexpr uint32_t kMessageCountOffset = 260;  // five 52-byte messages, then the count
 constexpr uint32_t kDesignWordMirror = 19;
 constexpr uint32_t kDesignWordLoaded = 20;
@@ -239,7 +240,7 @@ void WOR_ReinitWorld(WOR_tdst_World* world, uint32_t reason) {
     }
     for (void* pool : world->apst_EffectPools) GFX_RemoveAll(pool, reason);
     COL_SAP_Reset(world);
-    AI_gf_ZeroTolerance = kZeroTolerance;
+    AI_gf_Epsilon = AI_C_DefaultEpsilon;
     ENG_ResetInputGlobals();
     for (uint32_t i = 0; world->pst_View && i < world->ul_NbViews; ++i) {
         world->pst_View[i].uc_Flags |= WOR_C_ViewFlag_Reset;

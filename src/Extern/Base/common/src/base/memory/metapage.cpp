@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Platform/Kernel/VirtualMemory.h"
+
 namespace {
 
 int32_t Height(const MetaPage* n) { return n ? n->iHeight : 0; }
@@ -139,12 +141,12 @@ void MetaPageManager::Add(MetaPage* m) {
     m->bFull = false;
     m->uiLongest = m->stFreeSpace.GetLongest();
     m_WithFree.stBySerial.Insert(m);
-    m_ByEnd.emplace(m->pEnd, m);
+    File(m, m);
 }
 
 void MetaPageManager::Remove(MetaPage* m) {
     (m->bFull ? m_Full : m_WithFree).stBySerial.Remove(m);
-    m_ByEnd.erase(m->pEnd);
+    File(m, nullptr);
 }
 
 void MetaPageManager::Refresh(MetaPage* m) {
@@ -160,9 +162,18 @@ void MetaPageManager::Refresh(MetaPage* m) {
     (full ? m_Full : m_WithFree).stBySerial.Insert(m);
 }
 
+void MetaPageManager::File(const MetaPage* m, MetaPage* value) {
+    const uint8_t* arena = plat::VmArenaBase();
+    size_t first = static_cast<size_t>(m->pBase - arena) / plat::kVmGranularity;
+    size_t end = (static_cast<size_t>(m->pEnd - arena) + plat::kVmGranularity - 1) / plat::kVmGranularity;
+    if (m_ByGranule.size() < end) m_ByGranule.resize(end, nullptr);
+    for (size_t i = first; i < end; ++i) m_ByGranule[i] = value;
+}
+
 MetaPage* MetaPageManager::Find(const uint8_t* run, uint64_t bytes) const {
-    auto it = m_ByEnd.upper_bound(run);
-    if (it == m_ByEnd.end()) return nullptr;
-    MetaPage* m = it->second;
-    return m->pFirstPage <= run && static_cast<uint64_t>(m->pEnd - run) >= bytes ? m : nullptr;
+    const uint8_t* arena = plat::VmArenaBase();
+    if (!arena || run < arena) return nullptr;
+    size_t i = static_cast<size_t>(run - arena) / plat::kVmGranularity;
+    MetaPage* m = i < m_ByGranule.size() ? m_ByGranule[i] : nullptr;
+    return m && m->pFirstPage <= run && static_cast<uint64_t>(m->pEnd - run) >= bytes ? m : nullptr;
 }

@@ -3,14 +3,14 @@
 // cuts into page runs for the allocators. Each keeps its free pages in a
 // page-unit FreeSpaceMap; the manager files them in two halves (with free
 // pages / full), each ordered by serial number (oldest first), and finds the
-// metapage of a run by its end address.
+// metapage of a run through a table with one entry per arena granule.
 //
 // Each half's serial tree also knows, for every subtree, the longest free run
 // of any metapage in it, so that "the oldest metapage whose longest run holds
 // n pages" is found in logarithmic time rather than by walking every metapage.
 
 #include <cstdint>
-#include <map>
+#include <vector>
 
 #include "Extern/Base/common/src/base/memory/freespacemap.h"
 
@@ -94,6 +94,9 @@ public:
     Half m_Full;
 
 private:
-    // Every metapage of both halves by end address (metapages never overlap).
-    std::map<const uint8_t*, MetaPage*> m_ByEnd;
+    // The metapage of each arena granule, null where none lies: metapages are
+    // whole granule-aligned runs of the arena and never overlap, so the
+    // metapage holding an address is one indexed load away.
+    void File(const MetaPage* m, MetaPage* value);
+    std::vector<MetaPage*> m_ByGranule;
 };

@@ -427,7 +427,9 @@ int32_t AdpcmDecoder::GetData(AudioRequest* request, uint32_t* delivered, AudioS
         m_ulWaitFirst = skip;
         m_ulWaitCount = frames - skip;
         got += take_waiting(n - got, got);
-        if (code == C_END_OF_STREAM) {
+        // The header's last block is the end, whatever the source says (a
+        // track of a multitrack file hears of its end only later).
+        if (code == C_END_OF_STREAM || m_ulBlockIndex == h[2]) {
             if (m_ulWaitCount) {
                 m_bEndSeen = true;
                 *delivered = got;

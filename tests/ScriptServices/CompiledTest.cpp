@@ -1,0 +1,220 @@
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "GameScripts/AIcompiled.h"
+#include "GameScripts/AIkeytable.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
+#include "ServicesFixture.h"
+
+namespace services {
+namespace {
+
+constexpr uint32_t kWaitKey = 0x0D000001;
+constexpr uint32_t kCacheKey = 0x0D000002;
+constexpr uint32_t kLoopKey = 0x0D000003;
+constexpr uint32_t kModelKey = 0x0E000001;
+
+// The compiled test model: a track function that waits, one whose cache
+// names a model and the player, and a message loop.
+int g_resumed = 0;
+int32_t WaitingTrack() {
+    if (*AI_gpul_CurrentNodeHolder == 4) {
+        ++g_resumed;
+        return 1000;
+    }
+    *AI_gpul_CurrentNodeHolder = 4;
+    AI_EvalFunc_AITrackDelaySet_C(0.25f);
+    return 0;
+}
+
+const AI_tdst_KeyRef kRefs[] = {{AI_REF_Model, kModelKey}, {AI_REF_GameObject, 1}};
+AI_tdst_RefCache<2> g_cache = {kRefs, {}};
+int32_t CachingTrack() {
+    AI_TrackRefresh(g_cache);
+    return 1000;
+}
+
+std::vector<int32_t> g_handled;
+int32_t MessageLoop() {
+    AI_Message m;
+    while (AI_TakeNewestMessage(AI_gpst_CurrentGameObject, &m)) g_handled.push_back(m.i_Type);
+    return 1000;
+}
+
+const AI_tdst_KeyToNativeCode kTestTable[] = {
+    {kWaitKey, WaitingTrack},
+    {kCacheKey, CachingTrack},
+    {kLoopKey, MessageLoop},
+    {AI_C_NativeKeyEnd, nullptr},
+};
+
+// A procedure of the model: its own stamp, an early way out.
+uint32_t g_proc_stamp = 0xFFFFFFFFu;
+AI_tdst_RefCache<1> g_proc_cache = {kRefs, {}};
+struct Seen {
+    AI_Instance* current_instance;
+    OBJ_tdst_GameObject* current_object;
+    AI_Instance* target_instance;
+    OBJ_tdst_GameObject* target_object;
+};
+Seen g_seen{};
+void Procedure(OBJ_tdst_GameObject* o, int32_t leave_early, int32_t* out) {
+    AI_ProcedureContext context(o);
+    AI_ProcedureRefresh(g_proc_cache, g_proc_stamp);
+    g_seen = {AI_gpst_CurrentInstance, AI_gpst_CurrentGameObject, AI_gpst_TargetInstance, AI_gpst_TargetGameObject};
+    if (leave_early) {
+        AI_DiagError("Test : early way out");
+        return;
+    }
+    *out = 1;
+}
+
+class Compiled : public ServicesTest {
+protected:
+    void SetUp() override {
+        ServicesTest::SetUp();
+        AI_gpst_TestKeyToNativeCode = kTestTable;
+        g_resumed = 0;
+        g_handled.clear();
+    }
+    void TearDown() override {
+        for (AI_Function* f : bound_) OBJ_Free(f);
+        AI_gpst_TestKeyToNativeCode = nullptr;
+        ServicesTest::TearDown();
+    }
+
+    // A function record bound by key as the .ofc loader binds it.
+    AI_Function* Bound(uint32_t key) {
+        AI_Function* f = OBJ_New<AI_Function>();
+        f->uw_NbRefs = 1;
+        f->pfn_NativeCode = AI_pfn_FindNativeCode(key);
+        bound_.push_back(f);
+        return f;
+    }
+
+    void Give(OBJ_tdst_GameObject* o, AI_Function* f) {
+        AI_Instance* i = o->pst_Extended->pst_Ai;
+        i->apst_Tracks[0] = f;
+        i->aul_NodeWords[0] = AI_FunctionStartWord(f);
+    }
+
+    void Run(OBJ_tdst_GameObject* o) {
+        SetCurrent(o);
+        AI_RunInstance(o->pst_Extended->pst_Ai);
+    }
+
+    std::vector<AI_Function*> bound_;
+};
+
+TEST_F(Compiled, ATrackWaitsOnItsResumeLabelAndResumesOnceTheDelayRanDown) {
+    AI_Function* f = Bound(kWaitKey);
+    ASSERT_EQ(f->pfn_NativeCode, WaitingTrack);
+    Give(object, f);
+    TIM_gf_FrameTime = 0.1f;
+    const int expected[] = {0, 0, 0, 1};  // resumed after 0.25 s of frames
+    for (int frame = 0; frame < 4; ++frame) {
+        SCOPED_TRACE(frame);
+        Run(object);
+        EXPECT_EQ(g_resumed, expected[frame]);
+    }
+    // Once resumed it ran to its end: the node word is back at -1.
+    EXPECT_EQ(instance->aul_NodeWords[0], AI_C_NodeWord_Native);
+}
+
+TEST_F(Compiled, CachesFollowTheWorldLoadCounter) {
+    OBJ_tdst_GameObject* model_a = Boxed();
+    OBJ_tdst_GameObject* model_b = Boxed();
+    LOA_AddAddress(kModelKey, plat::ToEngineAddress(model_a));
+    AI_Function* f = Bound(kCacheKey);
+    f->ul_LoadStamp = WOR_gul_LoadCounter - 1;
+    Give(object, f);
+    Run(object);
+    EXPECT_EQ(g_cache.aul_Values[0], plat::ToEngineAddress(model_a));
+    EXPECT_EQ(g_cache.aul_Values[1], 1u);  // the player's code stays a code
+    EXPECT_EQ(f->ul_LoadStamp, WOR_gul_LoadCounter);
+
+    // The key names something else now, but no world loaded: nothing resolves.
+    LOA_AddAddress(kModelKey, plat::ToEngineAddress(model_b));
+    Run(object);
+    EXPECT_EQ(g_cache.aul_Values[0], plat::ToEngineAddress(model_a));
+    ++WOR_gul_LoadCounter;
+    Run(object);
+    EXPECT_EQ(g_cache.aul_Values[0], plat::ToEngineAddress(model_b));
+
+    // A procedure resolves on its first call from its stamp -1, then once per load.
+    g_proc_stamp = 0xFFFFFFFFu;
+    g_proc_cache.aul_Values[0] = 0;
+    int32_t out = 0;
+    Procedure(object, 0, &out);
+    EXPECT_EQ(g_proc_cache.aul_Values[0], plat::ToEngineAddress(model_b));
+    EXPECT_EQ(g_proc_stamp, WOR_gul_LoadCounter);
+    LOA_AddAddress(kModelKey, plat::ToEngineAddress(model_a));
+    Procedure(object, 0, &out);
+    EXPECT_EQ(g_proc_cache.aul_Values[0], plat::ToEngineAddress(model_b));
+}
+
+TEST_F(Compiled, AProcedureRestoresTheFourContextGlobalsOnEveryWayOut) {
+    OBJ_tdst_GameObject* other = Boxed();
+    for (int early = 0; early < 2; ++early) {
+        SCOPED_TRACE(early);
+        SetCurrent(object);
+        AI_gpst_TargetGameObject = nullptr;  // a "." target left over
+        AI_gpst_TargetInstance = AI_gpst_GlobalInstance;
+        int32_t out = 0;
+        Procedure(other, early, &out);
+        EXPECT_EQ(out, early ? 0 : 1);
+        EXPECT_EQ(g_seen.current_object, other);
+        EXPECT_EQ(g_seen.target_object, other);
+        EXPECT_EQ(g_seen.current_instance, other->pst_Extended->pst_Ai);
+        EXPECT_EQ(g_seen.target_instance, other->pst_Extended->pst_Ai);
+        EXPECT_EQ(AI_gpst_CurrentGameObject, object);
+        EXPECT_EQ(AI_gpst_CurrentInstance, instance);
+        EXPECT_EQ(AI_gpst_TargetGameObject, nullptr);
+        EXPECT_EQ(AI_gpst_TargetInstance, AI_gpst_GlobalInstance);
+    }
+}
+
+TEST_F(Compiled, AMessageLoopHandlesFiveMessagesNewestFirst) {
+    OBJ_tdst_GameObject* o = Boxed();
+    for (int32_t type = 1; type <= 5; ++type) AI_EvalFunc_MSGSendId_C(o, type, 0);
+    Give(o, Bound(kLoopKey));
+    Run(o);
+    EXPECT_EQ(g_handled, (std::vector<int32_t>{5, 4, 3, 2, 1}));
+    EXPECT_EQ(AI_EvalFunc_MSGCount_C(o), 0);
+}
+
+TEST_F(Compiled, VectorEqualityIsExact) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        MATH_tdst_Vector a, b;
+        int32_t equal;
+    } cases[] = {
+        {{0, 0, 0}, {-0.0f, 0, 0}, 1},
+        {{1, 2, 3}, {1, 2, 3}, 1},
+        {{1, 2, 3}, {1, 2, 3.0000005f}, 0},
+        {{nan, 0, 0}, {nan, 0, 0}, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(AI_VecEqual(&c.a, &c.b), c.equal);
+}
+
+TEST_F(Compiled, ResolversNameTheMainActorsAndPassTheGlobalInstance) {
+    OBJ_tdst_GameObject* player = Boxed();
+    AI_gpst_MainActors[0] = player;
+    AI_gpst_MainActors[1] = nullptr;
+    EXPECT_EQ(AI_MainActorResolve(0), 0u);
+    EXPECT_EQ(AI_MainActorResolve(1), plat::ToEngineAddress(player));
+    EXPECT_EQ(AI_MainActorResolve(2), 0u);
+    EXPECT_EQ(AI_MainActorResolve(plat::ToEngineAddress(object)), plat::ToEngineAddress(object));
+    EXPECT_EQ(AI_MainActorInstanceResolve(1), player->pst_Extended->pst_Ai);
+    EXPECT_EQ(AI_MainActorInstanceResolve(2), nullptr);
+    EXPECT_EQ(AI_MainActorInstanceResolve(plat::ToEngineAddress(object)), instance);
+    AI_Instance* global = scriptrun::NewInstance(model);
+    AI_gpst_GlobalInstance = global;
+    EXPECT_EQ(AI_MainActorInstanceResolve(plat::ToEngineAddress(global)), global);
+    AI_gpst_GlobalInstance = nullptr;
+    scriptrun::FreeInstance(global);
+}
+
+}  // namespace
+}  // namespace services
