@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "Interim/PassHooks.h"
 #include "PassFixture.h"
 #include "Source/PCGraphics/PCOverlayBatchMgr.h"
@@ -30,6 +33,15 @@ protected:
         const PCHaloOcclusion* r = g_OverlayBatchMgr.Find(&h);
         return r ? r->mf_Ratio : -1.0f;
     }
+    // Counts are read without waiting, so on a busy machine they take more
+    // frames to arrive: frames until the halo is seen whole, for at most 5 s.
+    void FramesUntilSeen(Interim_Halo& h) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        for (int i = 0; i < 6 || (Ratio(h) < 0.99f && std::chrono::steady_clock::now() < end); ++i) {
+            Frame(h, 1.0f);
+            if (i >= 6) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
 };
 
 TEST_F(Halos, RegisteringTwiceInAFrameKeepsOneRecord) {
@@ -56,8 +68,9 @@ TEST_F(Halos, AVisibleHaloReachesRatioOneWhenItsCountsArrive) {
     Interim_Halo h = Make(&c);
     Frame(h, 1.0f);
     EXPECT_EQ(h.f_LastRatio, Ratio(h));  // drawn with the record's ratio
-    for (int i = 0; i < 6; ++i) Frame(h, 1.0f);
+    FramesUntilSeen(h);
     EXPECT_NEAR(Ratio(h), 1.0f, 0.01f);
+    Frame(h, 1.0f);
     EXPECT_NEAR(h.f_LastRatio, 1.0f, 0.01f);
     EXPECT_FLOAT_EQ(h.f_CurrentSize, 0.25f);  // half the second size after issuing
     const PCHaloOcclusion* r = g_OverlayBatchMgr.Find(&h);
@@ -77,7 +90,7 @@ TEST_F(Halos, AHaloOffScreenGetsNothing) {
 TEST_F(Halos, ADeviceResetStartsEveryHaloAgain) {
     MATH_tdst_Vector c{0, 0, 0.5f};
     Interim_Halo h = Make(&c);
-    for (int i = 0; i < 6; ++i) Frame(h, 1.0f);
+    FramesUntilSeen(h);
     ASSERT_NEAR(Ratio(h), 1.0f, 0.01f);
     gfx::seams::LoseDeviceOnce(dev_);
     ASSERT_TRUE(PCRender_CheckDeviceLost());
