@@ -370,6 +370,32 @@ TEST_F(TrackLists, ResolutionBindsReferencesAndConvertsNodesOnce) {
     Close(data);
 }
 
+// Sizes in the file need not keep blocks aligned; in memory a block of its
+// own starts on a 4-byte boundary, so nodes and floats are read in place.
+TEST_F(TrackLists, BlocksOfOddSizesLandAligned) {
+    TrackList list;
+    Track t;
+    tracktools::Event odd = Key(0x0001, Floats({1, 2, 3}));
+    odd.size = 17;
+    tracktools::Event script;
+    script.flags = 0x0040;
+    script.nodes = {{5, 33, 0, 1}, {0, 0, 0, 31}};
+    t.events = {odd, script, Key(0x0001, Floats({4, 5, 6}))};
+    list.tracks = {t};
+    EVE_TrackData* data = Load(list, Form::File);
+    ASSERT_NE(data, nullptr) << g_report.fault;
+    const EVE_Track& track = data->pst_AllTracks[0];
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(track.pst_AllEvents[i].ul_Data) % 4, 0u) << i;
+    }
+    const auto* nodes = reinterpret_cast<const AI_Node*>(Payload(track, track.pst_AllEvents[1]));
+    ASSERT_NE(nodes, nullptr);
+    EXPECT_EQ(nodes[0].l_Value, 5);
+    EXPECT_EQ(nodes[1].uc_Category, AI_C_Category_End);
+    EXPECT_EQ(FloatsAt(Payload(track, track.pst_AllEvents[2]), 3), (std::vector<float>{4, 5, 6}));
+    Close(data);
+}
+
 TEST_F(TrackLists, DamagedFilesAreReportedAndGiveNoData) {
     auto one = [](Track t) {
         TrackList l;

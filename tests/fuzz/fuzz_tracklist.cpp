@@ -1,8 +1,10 @@
 // Loads arbitrary bytes as a track-list file in a tool-built archive. The
 // first byte chooses the form: even the archive form, odd the speed-mode
 // stream form. The data is resolved (mirrored references, script nodes),
-// every event's data read through the accessors, the list cloned onto an
-// object, and everything freed again. The list's key is chosen so that the
+// every event's data read through the accessors, the list played a few
+// steps forwards and backwards on an object with a two-bone skeleton, cloned
+// onto another object, and everything freed again. Wait flags are cleared
+// before playing: those events end the program by design. The list's key is chosen so that the
 // input never names it, and an input that names its archive position is
 // passed over: the loader tables take a key the archive lacks as its own
 // locator, so a track's object key could alias the list itself.
@@ -17,6 +19,12 @@
 #include "Libraries/AIinterp/Sources/AIengine.h"
 #include "Libraries/AIinterp/Sources/AIload.h"
 #include "Libraries/AIinterp/Sources/Events/EVEinit.h"
+#include "Libraries/AIinterp/Sources/Events/EVEplay.h"
+#include "Interim/AnimationHooks.h"
+#include "Libraries/ENGine/Sources/MoDiFier/GRP.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJhierarchy.h"
+#include "Libraries/ENGine/Sources/WORld/WORupdate.h"
+#include "PCShell/PCtimer.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJgameobject.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGfat.h"
@@ -44,6 +52,33 @@ bool Mentions(const std::vector<uint8_t>& bytes, uint32_t key) {
 }
 
 uint32_t g_sink = 0;
+
+// Plays the owner's list a few steps each way, as the world pass does.
+void Play(OBJ_tdst_GameObject* owner) {
+    EVE_TrackData* data = owner->pst_Extended->pst_Events->pst_SharedData;
+    for (uint16_t i = 0; data && data->pst_AllTracks && i < data->uw_NumTracks; ++i) {
+        EVE_Track& t = data->pst_AllTracks[i];
+        for (uint16_t k = 0; t.pst_AllEvents && k < t.uw_NumEvents; ++k) t.pst_AllEvents[k].uw_Flags &= ~0x0018u;
+    }
+    const float steps[] = {0.05f, 0.3f, 0.05f, -0.07f, -0.5f, -0.07f, 0.0f};
+    const float saved = TIM_gf_FrameTime;
+    ENG_gb_EventTracksRunning = 1;
+    AI_gb_NodeBudgetOn = 1;
+    for (float dt : steps) {
+        AI_gull_NodeBudget = 2000;
+        TIM_gf_FrameTime = dt;
+        EVE_gpst_Context->pst_Owner = owner;
+        try {
+            EVE_PlayTrackList(owner->pst_Extended->pst_Events, nullptr);
+        } catch (const Fatal&) {
+            AI_ResetContext();
+        }
+    }
+    AI_gb_NodeBudgetOn = 0;
+    ENG_gb_EventTracksRunning = 0;
+    TIM_gf_FrameTime = saved;
+    *EVE_gpst_Context = {};
+}
 
 // Reads every event's data as the player would find it.
 void Visit(const EVE_TrackData* data) {
@@ -103,18 +138,34 @@ void LoadTrackList(bool stream, const std::vector<uint8_t>& input) {
                 } catch (const Fatal&) {
                 }
                 Visit(data);
-                OBJ_tdst_GameObject* owner = OBJ_GameObject_Create(OBJ_C_IdentityFlag_ExtendedObject);
+                OBJ_tdst_GameObject* owner = OBJ_GameObject_Create(
+                    OBJ_C_IdentityFlag_ExtendedObject | OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Anims);
+                // Its skeleton: two bones, the second under the first under the owner.
+                OBJ_tdst_GameObject* bones[2];
+                for (auto& b : bones) {
+                    b = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Hierarchy |
+                                              OBJ_C_IdentityFlag_Bone);
+                }
+                OBJ_pst_GetLink(bones[0])->pst_Father = OBJ_pst_GetLink(bones[0])->pst_FatherInit = owner;
+                OBJ_pst_GetLink(bones[1])->pst_Father = OBJ_pst_GetLink(bones[1])->pst_FatherInit = bones[0];
+                GRP_tdst_Group* skeleton = GRP_CreateGroup();
+                for (auto* b : bones) GRP_AddObject(skeleton, b);
+                OBJ_pst_GetAnimData(owner)->pst_Group = skeleton;
                 OBJ_tdst_GameObject* copy = OBJ_GameObject_Create(OBJ_C_IdentityFlag_ExtendedObject);
                 EVE_AllocObjectTrackList(owner);
                 EVE_FreeTrackData(owner->pst_Extended->pst_Events->pst_SharedData);
                 owner->pst_Extended->pst_Events->pst_SharedData = data;
                 EVE_TrackListResolve(owner, 1);
+                Play(owner);
                 EVE_TrackListCopy(owner, copy, 0);
                 Visit(copy->pst_Extended->pst_Events->pst_SharedData);
                 EVE_FreeObjectTrackList(copy);
                 EVE_FreeObjectTrackList(owner);
                 OBJ_GameObject_Remove(copy, 0);
+                OBJ_pst_GetAnimData(owner)->pst_Group = nullptr;
+                GRP_Free(skeleton);
                 OBJ_GameObject_Remove(owner, 0);
+                for (auto* b : bones) OBJ_GameObject_Remove(b, 0);
             }
         }
     } catch (const Fatal&) {

@@ -171,7 +171,10 @@ private:
             part = uint64_t{count} * slot;
             if (part > data_size) return Bad("events need more than the track's data size");
         }
-        const uint64_t events_at = data_size ? Align8(part) : 0;
+        // Blocks of their own start on 4-byte boundaries in memory (nodes and
+        // floats are read in place), whatever sizes the file packs them by:
+        // room for that padding follows the data.
+        const uint64_t events_at = data_size ? Align8(part + 3 * uint64_t{count}) : 0;
         const uint64_t total = events_at + uint64_t{count} * sizeof(EVE_Event);
         if (total > 0xFFFFFFFFu) return Bad("track data too large");
         uint8_t* block = static_cast<uint8_t*>(AllocZero(total));
@@ -183,6 +186,7 @@ private:
         }
         t.uw_NumEvents = static_cast<uint16_t>(count);
         block_size_ = data_size ? part : 0;
+        pad_ = 0;
 
         uint64_t used = 0;
         for (uint32_t i = 0; i < count; ++i) {
@@ -230,7 +234,7 @@ private:
         if (bytes > 0xFFFF) return Bad("node list too long");
         if (uint64_t{n} * kNodeBytes > r_.Remaining()) return Bad("node list runs past the end");
         if (used + bytes > block_size_) return Bad("event data runs past the track's data size");
-        uint8_t* dst = t.p_DataBlock + used;
+        uint8_t* dst = Aligned(t, used);
         const uint16_t header[2] = {static_cast<uint16_t>(bytes), 0};
         std::memcpy(dst, header, 4);
         r_.Bytes(dst + 4, n * kNodeBytes);
@@ -268,7 +272,7 @@ private:
         const uint64_t header = inline_data ? 0 : 4;
         // A block of its own lies whole in the track's block.
         if (used + (inline_data ? 0 : size) > block_size_) return Bad("event data runs past the track's data size");
-        uint8_t* dst = t.p_DataBlock + used;
+        uint8_t* dst = inline_data ? t.p_DataBlock + used : Aligned(t, used);
         uint64_t room = block_size_ - used - header;
         if (room > size - 4) room = size - 4;
         uint8_t* payload = dst + header;
@@ -408,8 +412,16 @@ private:
         return true;
     }
 
+    // Where a block of its own that the file places at `used` goes in
+    // memory: on the next 4-byte boundary after the padding so far.
+    uint8_t* Aligned(EVE_Track& t, uint64_t used) {
+        pad_ += (4 - ((used + pad_) & 3)) & 3;
+        return t.p_DataBlock + used + pad_;
+    }
+
     OBJ_tdst_Reader r_;
     EVE_TrackData* data_ = nullptr;
+    uint64_t pad_ = 0;
     std::vector<uint32_t> keys_;
     uint64_t block_size_ = 0;
     const char* fault_ = nullptr;
