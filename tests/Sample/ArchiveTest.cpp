@@ -376,6 +376,8 @@ TEST_F(SampleArchive, EveryVisualObjectOfTheHarbourIsDrawnWithItsMaterials) {
     int drawn_objects = 0;
     for (const Section* s : OfKind(manifest_, "object")) {
         if (!s->Find("graphic")) continue;
+        // Hidden at load: loaded with its graphics but not drawn.
+        if (const auto* status = s->Find("status"); status && status->value.find("HiddenAtLoad") != std::string::npos) continue;
         SCOPED_TRACE(s->header);
         auto* o = static_cast<OBJ_tdst_GameObject*>(OBJ_p_LoadedForKey(KeyOf(*s)));
         ASSERT_NE(o, nullptr);
@@ -403,7 +405,7 @@ TEST_F(SampleArchive, EveryVisualObjectOfTheHarbourIsDrawnWithItsMaterials) {
         }
         ++drawn_objects;
     }
-    EXPECT_EQ(drawn_objects, 4);  // the cart, the crate, the sea gate and the quay
+    EXPECT_EQ(drawn_objects, 3);  // the cart, the crate and the quay (the sea gate is hidden)
 }
 
 // The game's frames on the sample, with dynamic loading (the universe, the
