@@ -49,6 +49,7 @@ protected:
         ASSERT_EQ(Xbox_l_Init(nullptr, CurrentDisplay), 0) << "no headless GL device (llvmpipe through EGL)";
         dev_ = g_PCRender.GetDevice();
         dev_->SetRenderState(gfx::RS_ZENABLE, 0);
+        g_BlendState.Invalidate();
     }
     void TearDown() override {
         Xbox_l_Close(nullptr);

@@ -41,6 +41,7 @@
 #include "Libraries/ENGine/Sources/OBJects/OBJaccess.h"
 #include "PCShell/PCtimer.h"
 #include "Libraries/AIinterp/Sources/AIfactory.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_text.h"
 
 namespace sampletest {
 namespace {
@@ -461,6 +462,11 @@ TEST_P(SampleScripts, TheLeversMessageReachesTheGateAndTheSecondListLoads) {
     std::memcpy(record, entry->pc_Record, 8);
     EXPECT_EQ(record[0], lever_key);
     EXPECT_EQ(static_cast<int32_t>(record[1]), frames);
+    // Text references read the banks of the main world's list.
+    const Section& bank = *OfKind(manifest_, "bank").at(0);
+    const char* text = AI_TEXTGet(KeyOf(bank), 1);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(std::string(text), samplegame::Unquote(*bank.All("english").at(1), bank));
 }
 
 // The cart goes round its track: a Bezier curve along the quay and a line
@@ -614,14 +620,14 @@ TEST_F(SampleData, SoundPacksAndSettingsFilesReadBack) {
     BIG_CreateStreamReader();
     const std::vector<Section> sound = Manifest("Sound.txt");
     for (const Section& s : sound) {
-        if (s.kind == "project") continue;
+        if (s.kind == "project" || s.kind == "music" || s.kind == "multitrack") continue;
         PackFile pack;
         pack.Open(s.args.at(0).c_str());
         ASSERT_TRUE(pack.IsOpen()) << s.header;
-        // A pack holds its own entries and the projects written into it.
+        // A pack holds its own entries and the projects and music written into it.
         size_t projects = 0;
         for (const Section& p : sound) {
-            if (p.kind == "project" && p.args.at(0) == s.args.at(0)) {
+            if ((p.kind == "project" || p.kind == "music" || p.kind == "multitrack") && p.args.at(0) == s.args.at(0)) {
                 ++projects;
                 EXPECT_NE(pack.FindEntry(p.args.at(1).c_str()), nullptr) << p.header;
             }

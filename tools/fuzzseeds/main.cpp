@@ -76,6 +76,21 @@ int main(int argc, char** argv) {
     small.data.resize(64);
     Seed("save", "small", small.Build());
 
+    // Save-game script buffers: a header, saved variables naming the two
+    // registered objects by key, and two factory records.
+    Bytes buffer(36220, 0);
+    const auto put = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) buffer[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    put(0, 0x1000 | 111);
+    put(4, 600);
+    put(12, 327880);
+    for (size_t at = 16; at < 216; at += 8) put(at, at % 16 ? 0x04000001 : 0x04000002);
+    put(216, 72);
+    put(220, 0x04000001);
+    put(256, 0x04000002);
+    Seed("savebuffer", "two-records", buffer);
+
     qartools::DataPackWriter pack;
     pack.Add("qar4pclocal.dat", qartools::DefaultLocalSettings().Text());
     pack.Add("gamepads.dat", qartools::BuildGamepads({{0x045E, 0x028E, 1.0f, {}}}));

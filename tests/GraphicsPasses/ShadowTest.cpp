@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Interim/PassHooks.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJBoundingvolume.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
+#include "PassFixture.h"
+#include "Source/PCGraphics/PCDraw.h"
+#include "Source/ShadowMgr/ShadowMgr.h"
+#include "Source/PCTextureMgr/PCTextureMgr.h"
+
+namespace {
+
+using passtest::Near;
+
+TEST(ShadowLight, NearFarAndSizeFollowTheCastersSphere) {
+    struct Case {
+        float r, near_plane, far_plane, size;
+    } cases[] = {
+        {2.0f, 8.0f, 12.0f, 20.0f * std::asin(0.2f)},
+        {1.0f, 9.0f, 11.0f, 10.0f * std::asin(0.1f)},  // not doubled at or below 1.75
+        {10.0f, 0.1f, 20.1f, 20.0f * std::asin(1.0f)},
+        {12.0f, 0.1f, 24.1f, 20.0f * std::asin(1.0f)},  // past the light: a right angle, never NaN
+    };
+    for (const Case& c : cases) {
+        PCMatrix4 view, projection;
+        float zn = 0, zf = 0, size = 0;
+        ShadowMgr::LightMatrices({1, 2, 3}, c.r, &view, &projection, &zn, &zf, &size);
+        EXPECT_NEAR(zn, c.near_plane, 1e-5f) << c.r;
+        EXPECT_NEAR(zf, c.far_plane, 1e-4f) << c.r;
+        EXPECT_NEAR(size, c.size, 1e-5f) << c.r;
+        EXPECT_NEAR(projection.m[0][0], 2.0f / c.size, 1e-5f) << c.r;
+        // The caster's own position lies on the light's axis, 10 away.
+        const float p[4] = {1, 2, 3, 1};
+        float v[3] = {};
+        for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < 4; ++i) v[j] += p[i] * view.m[i][j];
+        EXPECT_NEAR(v[0], 0.0f, 1e-5f);
+        EXPECT_NEAR(v[1], 0.0f, 1e-5f);
+        EXPECT_NEAR(v[2], -10.0f, 1e-5f);
+    }
+}
+
+// A caster and a receiver made by hand: a matrix, a sphere volume and, for
+// the receiver, a visual naming its geometry.
+struct Thing {
+    OBJ_tdst_GameObject o{};
+    MATH_tdst_Matrix m{};
+    float bv[OBJ_C_BV_LargeWords] = {};
+    OBJ_tdst_Base base{};
+    OBJ_tdst_Visual visual{};
+    explicit Thing(float radius = 1.0f, GraphicObject* geometry = nullptr) {
+        MATH_SetIdentityMatrix(&m);
+        const MATH_tdst_Vector zero{0, 0, 0};
+        OBJ_BV_InitSphere(bv, &zero, radius, nullptr);
+        o.pst_Matrices = &m;
+        o.pst_BV = bv;
+        if (geometry) {
+            visual.pst_GO = geometry;
+            base.pst_Visual = &visual;
+            o.pst_Base = &base;
+            o.ul_IdentityFlags |= OBJ_C_IdentityFlag_Visual;
+        }
+    }
+};
+
+// A square of side 2h at height z as one element of two triangles.
+struct Square {
+    MATH_tdst_Vector points[4];
+    PCElementTriangle triangles[2] = {{{0, 1, 2}, {0, 1, 2}, 0}, {{0, 2, 3}, {0, 2, 3}, 0}};
+    PCElement element{2, 0, triangles, nullptr, nullptr};
+    uint8_t flags;
+    Interim_MeshParts parts{1, &element, &flags, points, nullptr};
+    Square(float h, float z, uint8_t material_flags) : flags(material_flags) {
+        points[0] = {-h, h, z};
+        points[1] = {h, h, z};
+        points[2] = {h, -h, z};
+        points[3] = {-h, -h, z};
+    }
+};
+
+class Shadows : public passtest::PassTest {
+protected:
+    void PrepareSettings(GameSettingsMgr::Words& w) override {
+        w.ul_Capabilities2 = 1 | 2;  // shadows, scaled to the whole map
+        w.st_Video.al_Quality[3] = quality_;
+    }
+    void TearDown() override {
+        for (int32_t i = 0; i < ShadowMgr::MaxShadowStates; ++i)
+            if (g_ShadowMgr.GetState(i).p_Data) g_ShadowMgr.DestroyShadow(g_ShadowMgr.GetState(i).pst_Caster);
+        Interim_ClearPassHooks();
+        PassTest::TearDown();
+    }
+    int32_t quality_ = 1;
+    int data_ = 0;  // the shadow modifier's data stands in as any address
+};
+
+TEST_F(Shadows, ACasterDarkensTheReceiverUnderItAndNowhereElse) {
+    ASSERT_EQ(g_TextureMgr.GetShadowSize(), 128u);
+    auto* caster_mesh = reinterpret_cast<GraphicObject*>(0x1000);
+    auto* plane_mesh = reinterpret_cast<GraphicObject*>(0x2000);
+    Square caster_square(0.5f, 0.0f, 0);
+    Square plane_square(4.0f, -1.0f, 0x80);
+    Interim_SetMeshParts(caster_mesh, &caster_square.parts);
+    Interim_SetMeshParts(plane_mesh, &plane_square.parts);
+    Thing caster(2.0f, caster_mesh), plane(8.0f, plane_mesh);
+    Interim_gul_ShadowColour = 0xFF808080u;
+
+    ShadowMgr_CreateShadow(&caster.o, &data_);
+    ShadowMgr_MarkShadowDirty(&caster.o);
+    ShadowMgr_RenderShadowMap(&caster.o, caster_mesh);
+    const ShadowState* s = g_ShadowMgr.FindState(&caster.o);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->l_Texture, 0);
+    EXPECT_EQ(s->uc_Drawn, 1);
+    EXPECT_EQ(s->uc_Clear, 0);
+
+    // The receiver is drawn with a matrix that puts its plane over the screen.
+    MATH_tdst_Matrix top;
+    MATH_SetIdentityMatrix(&top);
+    top.Ix = top.Jy = top.Kz = 0.25f;
+    top.T = {0, 0, 0.5f};
+    top.ul_Type = MATH_Ci_TypeRotation | MATH_Ci_TypeTranslation;
+    display()->st_MatrixStack.pst_Top = &top;
+    g_RenderStateMgr.SetProjection(PCMatrix4_Identity());
+    ShadowMgr_AddReceiver(&plane.o);
+    EXPECT_EQ(g_ShadowMgr.GetReceiverCount(), 1);
+
+    dev_->Clear(0, nullptr, gfx::CLEAR_TARGET, 0xFFFFFFFFu, 1.0f, 0);
+    ShadowMgr_RenderReceivers();
+    const passtest::Image img = ReadBack();
+    EXPECT_LT(img.At(32, 24).r, 200) << "under the caster";
+    EXPECT_LT(img.At(32, 24).g, 200);
+    for (auto [x, y] : {std::pair{4u, 4u}, std::pair{60u, 44u}, std::pair{20u, 24u}, std::pair{32u, 12u}})
+        EXPECT_TRUE(Near(img.At(x, y), {255, 255, 255, 255}, 1)) << x << ", " << y;
+    // The map is given back and the list emptied.
+    EXPECT_EQ(g_ShadowMgr.GetTexturesInUse(), 0);
+    EXPECT_EQ(g_ShadowMgr.GetReceiverCount(), 0);
+    EXPECT_EQ(s->l_Texture, -1);
+    EXPECT_EQ(s->uc_Drawn, 0);
+}
+
+TEST_F(Shadows, DestroyingAShadowFreesItsTextureAtOnce) {
+    Thing a(1.0f, nullptr), b(1.0f, nullptr);
+    ShadowMgr_CreateShadow(&a.o, &data_);
+    ShadowMgr_CreateShadow(&b.o, &data_);
+    ShadowMgr_RenderShadowMap(&a.o, nullptr);
+    ShadowMgr_RenderShadowMap(&b.o, nullptr);
+    EXPECT_TRUE(g_ShadowMgr.IsTextureInUse(0));
+    EXPECT_TRUE(g_ShadowMgr.IsTextureInUse(1));
+    ShadowMgr_DestroyShadow(&a.o);
+    EXPECT_FALSE(g_ShadowMgr.IsTextureInUse(0));
+    EXPECT_EQ(g_ShadowMgr.FindState(&a.o), nullptr);
+    // The freed state is the first taken again.
+    ShadowMgr_CreateShadow(&a.o, &data_);
+    EXPECT_EQ(g_ShadowMgr.FindState(&a.o)->l_Index, 0);
+}
+
+TEST_F(Shadows, SixteenShadowsAFrameAndTheSeventeenthStopsTheProgram) {
+    static Thing casters[17];
+    for (Thing& t : casters) ShadowMgr_CreateShadow(&t.o, &data_);
+    for (int i = 0; i < 16; ++i) ShadowMgr_RenderShadowMap(&casters[i].o, nullptr);
+    EXPECT_EQ(g_ShadowMgr.GetTexturesInUse(), 16);
+    EXPECT_EXIT(ShadowMgr_RenderShadowMap(&casters[16].o, nullptr), ::testing::ExitedWithCode(255), "");
+    ShadowMgr_RenderReceivers();
+    EXPECT_EQ(g_ShadowMgr.GetTexturesInUse(), 0);
+    for (int i = 0; i < 16; ++i) ShadowMgr_RenderShadowMap(&casters[i].o, nullptr);
+    EXPECT_EQ(g_ShadowMgr.GetTexturesInUse(), 16);
+    ShadowMgr_RenderReceivers();
+}
+
+TEST_F(Shadows, TheThirtyThirdStateStopsTheProgram) {
+    static Thing casters[33];
+    for (int i = 0; i < 32; ++i) ShadowMgr_CreateShadow(&casters[i].o, &data_);
+    EXPECT_EXIT(ShadowMgr_CreateShadow(&casters[32].o, &data_), ::testing::ExitedWithCode(255), "");
+}
+
+TEST_F(Shadows, FiveHundredTwelveReceiversAFrame) {
+    Thing r(1.0f, nullptr);
+    MATH_tdst_Matrix top;
+    MATH_SetIdentityMatrix(&top);
+    display()->st_MatrixStack.pst_Top = &top;
+    for (int i = 0; i < 600; ++i) ShadowMgr_AddReceiver(&r.o);
+    EXPECT_EQ(g_ShadowMgr.GetReceiverCount(), ShadowMgr::MaxReceivers);
+    ShadowMgr_RenderReceivers();
+    EXPECT_EQ(g_ShadowMgr.GetReceiverCount(), 0);
+}
+
+class ShadowsOff : public Shadows {
+protected:
+    ShadowsOff() { quality_ = 0; }
+};
+
+TEST_F(ShadowsOff, StatesComeAndGoButNothingIsDrawnOrRecorded) {
+    Thing caster(1.0f, nullptr), receiver(1.0f, nullptr);
+    MATH_tdst_Matrix top;
+    MATH_SetIdentityMatrix(&top);
+    display()->st_MatrixStack.pst_Top = &top;
+    ShadowMgr_CreateShadow(&caster.o, &data_);
+    ASSERT_NE(g_ShadowMgr.FindState(&caster.o), nullptr);
+    const uint64_t before = gfx::seams::StateCallCount(dev_);
+    ShadowMgr_RenderShadowMap(&caster.o, nullptr);
+    ShadowMgr_AddReceiver(&receiver.o);
+    EXPECT_EQ(g_ShadowMgr.FindState(&caster.o)->uc_Drawn, 0);
+    EXPECT_EQ(g_ShadowMgr.FindState(&caster.o)->l_Texture, -1);
+    EXPECT_EQ(g_ShadowMgr.GetReceiverCount(), 0);
+    EXPECT_EQ(gfx::seams::StateCallCount(dev_), before);
+    ShadowMgr_DestroyShadow(&caster.o);
+    EXPECT_EQ(g_ShadowMgr.FindState(&caster.o), nullptr);
+}
+
+}  // namespace
