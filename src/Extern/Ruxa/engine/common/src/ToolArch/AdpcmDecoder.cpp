@@ -99,8 +99,12 @@ int16_t SND_fn_wAdpcmDecode4(AdpcmChannelState& s, uint32_t code) {
     int32_t d = static_cast<int32_t>(code) - 7;
     // Code 15 lies outside the tables: the largest magnitude they hold.
     int32_t m = std::min(d < 0 ? -d : d, 7);
-    int32_t p = (s.a1 * s.sr1 + s.a2 * s.sr2) >> 10;
-    int32_t z = (s.b[0] * s.dq[0] + s.b[1] * s.dq[1] + s.b[2] * s.dq[2] + s.b[3] * s.dq[3]) >> 10;
+    // In 64 bits: coefficients loaded from a file's state record may be far
+    // larger than the decoder's own, and their sums would overflow.
+    auto mul = [](int16_t a, int16_t b) { return static_cast<int64_t>(a) * b; };
+    int32_t p = static_cast<int32_t>((mul(s.a1, s.sr1) + mul(s.a2, s.sr2)) >> 10);
+    int32_t z = static_cast<int32_t>(
+        (mul(s.b[0], s.dq[0]) + mul(s.b[1], s.dq[1]) + mul(s.b[2], s.dq[2]) + mul(s.b[3], s.dq[3])) >> 10);
     int32_t dq = Dequantise(kT4[m] + s.y, d < 0);
     int32_t sr = p + z + dq;
     int16_t out = static_cast<int16_t>(sr);
