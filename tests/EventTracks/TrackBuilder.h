@@ -61,15 +61,15 @@ inline EVE_TrackData* Build(const std::vector<Tr>& tracks) {
     data->uw_NumTracks = static_cast<uint16_t>(tracks.size());
     data->pst_AllTracks = OBJ_NewArray<EVE_Track>(tracks.size() ? tracks.size() : 1);
     for (size_t k = 0; k < tracks.size(); ++k) {
-        const Tr& spec = tracks[k];
+        const Tr& desc = tracks[k];
         EVE_Track& t = data->pst_AllTracks[k];
-        t.uw_Flags = spec.flags;
-        t.uw_Gizmo = spec.bone;
-        t.pst_GO = spec.go;
-        t.uw_NumEvents = static_cast<uint16_t>(spec.events.size());
+        t.uw_Flags = desc.flags;
+        t.uw_Gizmo = desc.bone;
+        t.pst_GO = desc.go;
+        t.uw_NumEvents = static_cast<uint16_t>(desc.events.size());
         std::vector<std::vector<uint8_t>> blocks;
         size_t used = 0;
-        for (const Ev& e : spec.events) {
+        for (const Ev& e : desc.events) {
             std::vector<uint8_t> b;
             if (!e.nodes.empty()) {
                 const auto nodes = scripttools::Assemble(e.nodes);
@@ -93,14 +93,14 @@ inline EVE_TrackData* Build(const std::vector<Tr>& tracks) {
             blocks.push_back(std::move(b));
         }
         const size_t events_at = (used + 7) & ~size_t{7};
-        auto* block = static_cast<uint8_t*>(OBJ_p_AllocZero(events_at + spec.events.size() * sizeof(EVE_Event) + 8));
+        auto* block = static_cast<uint8_t*>(OBJ_p_AllocZero(events_at + desc.events.size() * sizeof(EVE_Event) + 8));
         t.p_DataBlock = block;
         t.pst_AllEvents = reinterpret_cast<EVE_Event*>(block + events_at);
         size_t at = 0;
-        for (size_t i = 0; i < spec.events.size(); ++i) {
+        for (size_t i = 0; i < desc.events.size(); ++i) {
             EVE_Event& e = t.pst_AllEvents[i];
-            e.uw_NumFrames = spec.events[i].frames;
-            e.uw_Flags = spec.events[i].flags;
+            e.uw_NumFrames = desc.events[i].frames;
+            e.uw_Flags = desc.events[i].flags;
             if (!blocks[i].empty()) {
                 std::memcpy(block + at, blocks[i].data(), blocks[i].size());
                 e.ul_Data = reinterpret_cast<uintptr_t>(block + at);

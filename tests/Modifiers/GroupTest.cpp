@@ -373,7 +373,8 @@ TEST_F(GroupLinks, PointsBindToTheGroupOrElseToTheOwnersMatrices) {
     EXPECT_EQ(d->dst_Points[1].pst_Source, nullptr);  // the group has no object 9
 
     // Without a group: the owner's attached matrices, and without them nothing.
-    GRP_ObjDetachGroup(owner, 0);
+    OBJ_tdst_GameObject* loner = OBJ_GameObject_Create(0);
+    m->pst_GO = loner;
     d->dst_Points[0].pst_Source = nullptr;
     EXPECT_EQ(MDF_PointDynamics_ResolveLinks(m), 0);
     OBJ_tdst_GameObject* holder = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject);
@@ -388,7 +389,7 @@ TEST_F(GroupLinks, PointsBindToTheGroupOrElseToTheOwnersMatrices) {
     m->pst_GO = owner;
     MDF_Delete(m);
     OBJ_GameObject_Remove(holder, 0);
-    GRP_SetObjectGroup(owner, group);
+    OBJ_GameObject_Remove(loner, 0);
 }
 
 TEST_F(GroupLinks, ABoneChainTakesItsBonesAndRestLengthsFromTheGroup) {

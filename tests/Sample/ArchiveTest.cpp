@@ -421,25 +421,31 @@ protected:
         }
         throw std::runtime_error(std::string("no object ") + name);
     }
+
+    // The engine's main loop from the universe's start, `frames` frames on
+    // `display`, which records what is drawn; a fatal stop fails the test.
+    void RunMainLoop(testsupport::TestDisplay& display, int frames) {
+        testsupport::RecordingDriver::Install(display.get());
+        ENG_gpst_MainDisplay = display.get();
+        ENG_pfn_EngineUpdate = ENG_UpdateWorlds;
+        WOR_guc_PendingWorldChange = 254;
+        ENG_SetFrameLimit(frames);
+        try {
+            ENG_MainLoop();
+        } catch (const Fatal& f) {
+            FAIL() << f.message;
+        }
+        ENG_SetFrameLimit(0);
+        ENG_pfn_EngineUpdate = nullptr;
+    }
 };
 
 TEST_P(SampleScripts, TheLeverCountsItsFramesAndHearsItsWorldCome) {
     const uint32_t universe = BIG_gst.st_ToSave.ul_UniverseKey;
     EXPECT_EQ(HasStream(universe), GetParam());
     testsupport::TestDisplay display;
-    testsupport::RecordingDriver::Install(display.get());
-    ENG_gpst_MainDisplay = display.get();
-    ENG_pfn_EngineUpdate = ENG_UpdateWorlds;
-    WOR_guc_PendingWorldChange = 254;
     constexpr int kFrames = 5;
-    ENG_SetFrameLimit(kFrames);
-    try {
-        ENG_MainLoop();
-    } catch (const Fatal& f) {
-        FAIL() << f.message;
-    }
-    ENG_SetFrameLimit(0);
-    ENG_pfn_EngineUpdate = nullptr;
+    ASSERT_NO_FATAL_FAILURE(RunMainLoop(display, kFrames));
     ENG_gpst_MainDisplay = nullptr;
 
     // The universe's script loaded the list once.
@@ -472,19 +478,8 @@ TEST_P(SampleScripts, TheLeverCountsItsFramesAndHearsItsWorldCome) {
 // every frame the lever keeps its frame count in its factory entry.
 TEST_P(SampleScripts, TheLeversMessageReachesTheGateAndTheSecondListLoads) {
     testsupport::TestDisplay display;
-    testsupport::RecordingDriver::Install(display.get());
-    ENG_gpst_MainDisplay = display.get();
-    ENG_pfn_EngineUpdate = ENG_UpdateWorlds;
-    WOR_guc_PendingWorldChange = 254;
     // Every frame lasts at least 1 ms of engine time: 0.1 s pass within these.
-    ENG_SetFrameLimit(250);
-    try {
-        ENG_MainLoop();
-    } catch (const Fatal& f) {
-        FAIL() << f.message;
-    }
-    ENG_SetFrameLimit(0);
-    ENG_pfn_EngineUpdate = nullptr;
+    ASSERT_NO_FATAL_FAILURE(RunMainLoop(display, 250));
     ENG_gpst_MainDisplay = nullptr;
 
     const std::string log = game_.dir().Read("game/QAR.LOG");
@@ -533,18 +528,7 @@ TEST_P(SampleScripts, TheLeversMessageReachesTheGateAndTheSecondListLoads) {
 // of each lap counts the lap in its variable.
 TEST_P(SampleScripts, TheCartFollowsItsTrackAndCountsItsLaps) {
     testsupport::TestDisplay display;
-    testsupport::RecordingDriver::Install(display.get());
-    ENG_gpst_MainDisplay = display.get();
-    ENG_pfn_EngineUpdate = ENG_UpdateWorlds;
-    WOR_guc_PendingWorldChange = 254;
-    ENG_SetFrameLimit(2);
-    try {
-        ENG_MainLoop();
-    } catch (const Fatal& f) {
-        FAIL() << f.message;
-    }
-    ENG_SetFrameLimit(0);
-    ENG_pfn_EngineUpdate = nullptr;
+    ASSERT_NO_FATAL_FAILURE(RunMainLoop(display, 2));
 
     auto* cart = static_cast<OBJ_tdst_GameObject*>(OBJ_p_LoadedForKey(KeyOf(Object("Cart"))));
     ASSERT_NE(cart, nullptr);

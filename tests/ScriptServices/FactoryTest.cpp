@@ -5,6 +5,17 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_fact.h"
 #include "ServicesFixture.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define QAR_LEAK_CHECKER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QAR_LEAK_CHECKER 1
+#endif
+#endif
+#ifdef QAR_LEAK_CHECKER
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace services {
 namespace {
 
@@ -165,7 +176,16 @@ TEST_F(Factory, MisuseIsFatal) {
         SCOPED_TRACE(c.message);
         SetCurrent(object);
         instance->pst_FactoryData = nullptr;
-        EXPECT_EXIT(c.run(), testing::ExitedWithCode(255), c.message);
+        EXPECT_EXIT(
+            {
+#ifdef QAR_LEAK_CHECKER
+                // A fatal end leaves the live factory entries behind, and the
+                // engine memory that holds them is out of the leak checker's sight.
+                __lsan_disable();
+#endif
+                c.run();
+            },
+            testing::ExitedWithCode(255), c.message);
     }
     AI_SetRunFailureHandler(scriptrun::ThrowFatal);
 }

@@ -1,6 +1,7 @@
 // Event-track list files built with the track-list writer, read through the
 // loader in archive and stream form, resolved, shared, cloned and freed.
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 
@@ -168,6 +169,10 @@ TEST_F(TrackLists, FilesReadIntoTheirRecords) {
     TrackList rotation_floats;
     rotation_floats.tracks = {Track{}};
     rotation_floats.tracks[0].events = {Key(0x0010, Floats({0, 0.6f, 0, 0.8f}))};
+    // Floats a file can hold that no short can: they must not wrap round.
+    TrackList rotation_out_of_range;
+    rotation_out_of_range.tracks = {Track{}};
+    rotation_out_of_range.tracks[0].events = {Key(0x0010, Floats({std::nanf(""), 3.0f, -1e30f, 1.0f}))};
     TrackList rotation_shorts;
     rotation_shorts.tracks = {Track{}};
     rotation_shorts.tracks[0].events = {Key(0x1010, Shorts({0, 19660, 0, 26214}))};
@@ -254,6 +259,11 @@ TEST_F(TrackLists, FilesReadIntoTheirRecords) {
              ASSERT_NE(EVE_EventBlock(&t, &t.pst_AllEvents[0], &size), nullptr);
              EXPECT_EQ(size, 12);
              ExpectNear(Quaternion(t, t.pst_AllEvents[0]), {0, 19660 / 32767.0f, 0, 26214 / 32767.0f});
+         }},
+        {"a rotation's NaN becomes 0 and its floats out of range saturate", Form::File, rotation_out_of_range,
+         [](const EVE_TrackData& d) {
+             const EVE_Track& t = d.pst_AllTracks[0];
+             ExpectNear(Quaternion(t, t.pst_AllEvents[0]), {0, 1, -32768 / 32767.0f, 1});
          }},
         {"a stream's rotation is read as shorts", Form::Stream, rotation_shorts,
          [](const EVE_TrackData& d) {

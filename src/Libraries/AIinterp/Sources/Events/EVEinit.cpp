@@ -48,7 +48,17 @@ bool CompressedPosition(uint16_t type) {
     return (type & EVE_C_Key_Vectors) && (type & 0xF800) && !CompressedRotation(type);
 }
 
-int16_t ToShort(float v) { return static_cast<int16_t>(static_cast<int32_t>(v * kShortScale + 0.5f)); }
+// A file's float can be anything: NaN becomes 0 and the rest saturates, since
+// converting an out-of-range float to an integer is undefined.
+int32_t ScaledToInt(float v) {
+    const float s = v * kShortScale + 0.5f;
+    if (!(s == s)) return 0;
+    if (s >= 2147483520.0f) return INT32_MAX;
+    if (s <= -2147483648.0f) return INT32_MIN;
+    return static_cast<int32_t>(s);
+}
+
+int16_t ToShort(float v) { return static_cast<int16_t>(std::clamp(ScaledToInt(v), -32768, 32767)); }
 
 // Frees a track's block, and its events array when it has one of its own
 // (no block, or a ring track, whose events are apart from their slices).
@@ -297,7 +307,7 @@ private:
                 if (q[3] < 0) {
                     for (int c = 0; c < 3; ++c) q[c] = -q[c];
                 }
-                for (int c = 0; c < 3; ++c) v[c] = static_cast<int32_t>(q[c] * kShortScale + 0.5f);
+                for (int c = 0; c < 3; ++c) v[c] = std::clamp(ScaledToInt(q[c]), -65536, 65536);
                 const int wide = (type & 0x0100) ? 0 : (type & 0x0200) ? 1 : 2;
                 for (int c = 0; c < 3; ++c) {
                     v[c] += c == wide ? static_cast<int16_t>(r_.Short()) : static_cast<int8_t>(r_.Char());

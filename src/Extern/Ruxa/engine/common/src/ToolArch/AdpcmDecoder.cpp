@@ -1,6 +1,7 @@
 #include "AdpcmDecoder.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -54,7 +55,9 @@ void AdpcmChannelState::Fresh() { *this = AdpcmChannelState{5, 0, 0, 0, 0, {}, 0
 void AdpcmChannelState::Load(const uint8_t* r) {
     auto lo = [&](int w) { return static_cast<int16_t>(Word(r + 4 * w) & 0xFFFF); };
     auto hi = [&](int w) { return static_cast<int16_t>(Word(r + 4 * w) >> 16); };
-    y = static_cast<int32_t>(Word(r + 4));
+    // A record's words come from the file: the step scale is kept within what
+    // the decoder itself leaves (and the fresh state's 5), so its sums cannot overflow.
+    y = std::clamp(static_cast<int32_t>(Word(r + 4)), 0, 2560);
     zh1 = static_cast<int32_t>(Word(r + 8));
     zh2 = static_cast<int32_t>(Word(r + 12));
     a1 = lo(4);
@@ -70,8 +73,8 @@ void AdpcmChannelState::Load(const uint8_t* r) {
     dq[2] = lo(11);
     dq[3] = hi(11);
     dq[4] = lo(12);
-    s6 = static_cast<int32_t>(Word(r + 32));
-    dq6 = static_cast<int32_t>(Word(r + 40));
+    s6 = std::clamp(static_cast<int32_t>(Word(r + 32)), -32768, 32767);
+    dq6 = std::clamp(static_cast<int32_t>(Word(r + 40)), -32768, 32767);
 }
 
 void AdpcmChannelState::Store(uint8_t* r, uint32_t bits) const {
@@ -96,8 +99,12 @@ int16_t SND_fn_wAdpcmDecode4(AdpcmChannelState& s, uint32_t code) {
     int32_t d = static_cast<int32_t>(code) - 7;
     // Code 15 lies outside the tables: the largest magnitude they hold.
     int32_t m = std::min(d < 0 ? -d : d, 7);
-    int32_t p = (s.a1 * s.sr1 + s.a2 * s.sr2) >> 10;
-    int32_t z = (s.b[0] * s.dq[0] + s.b[1] * s.dq[1] + s.b[2] * s.dq[2] + s.b[3] * s.dq[3]) >> 10;
+    // In 64 bits: coefficients loaded from a file's state record may be far
+    // larger than the decoder's own, and their sums would overflow.
+    auto mul = [](int16_t a, int16_t b) { return static_cast<int64_t>(a) * b; };
+    int32_t p = static_cast<int32_t>((mul(s.a1, s.sr1) + mul(s.a2, s.sr2)) >> 10);
+    int32_t z = static_cast<int32_t>(
+        (mul(s.b[0], s.dq[0]) + mul(s.b[1], s.dq[1]) + mul(s.b[2], s.dq[2]) + mul(s.b[3], s.dq[3])) >> 10);
     int32_t dq = Dequantise(kT4[m] + s.y, d < 0);
     int32_t sr = p + z + dq;
     int16_t out = static_cast<int16_t>(sr);
@@ -142,7 +149,8 @@ int16_t SND_fn_wAdpcmDecode6(AdpcmChannelState& s, uint32_t code) {
     // Code 63 lies outside the tables: the largest magnitude they hold.
     int32_t m = std::min(d < 0 ? -d : d, 31);
     int32_t dq = Dequantise(kT6[m] + s.y, d < 0);
-    int32_t v = s.s6 + s.dq6 + dq;
+    // Held within 32 bits: a long run of extreme codes would otherwise overflow.
+    int32_t v = static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(s.s6) + s.dq6 + dq, INT32_MIN, INT32_MAX));
     s.dq6 = dq;
     s.s6 = v;
     s.y = std::clamp((kW6[m] + 246 * s.y) >> 8, 271, 2560);
