@@ -4,6 +4,7 @@
 
 #include "Interim/PassHooks.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJBoundingvolume.h"
+#include "Libraries/GraphicDK/Sources/GOBject/GOBJtable.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 #include "PassFixture.h"
 #include "Source/PCGraphics/PCDraw.h"

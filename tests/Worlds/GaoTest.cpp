@@ -394,41 +394,28 @@ TEST_F(GameObjectFile, BlocksOnlyTheirSubsystemCanMeasureEndTheRead) {
     }
 }
 
-// A loader called in the middle of the file that queues a reference of its
-// own, as the modifier chain's will.
-constexpr uint32_t kNestedRef = 0x2B0000AA;
-bool g_mesh_loaded_before_nested = false;
-void* LoadNestedRef(uint32_t) {
-    g_mesh_loaded_before_nested = OBJ_p_LoadedForKey(kMesh) != nullptr;
-    Interim_Trace("NestedRef");
-    return nullptr;
+// Where the track list's loader reports a damaged file, it looks at whether
+// the mesh the visual names, earlier in the file, is loaded already.
+bool g_mesh_loaded_before_tracks = false;
+void NoteTrackReport(uint32_t, const char*, uint32_t) {
+    g_mesh_loaded_before_tracks = OBJ_p_LoadedForKey(kMesh) != nullptr;
 }
 
 TEST_F(GameObjectFile, ReferencesAreQueuedWhereTheFileNamesThem) {
     GaoDesc d;
-    d.identity = 0x1000 | 0x4000 | 0x2000;
-    d.visual.graphicKey = kMesh;   // before the modifier chain
-    // The mesh's extra data, read after the visual's graphic key, queues a
-    // reference of its own (through its interim door).
-    const mdftools::Record shadow{MDF_C_Type_Shadow, 0, mdftools::ShadowBlock({}, Form::File)};
-    d.modifierChain = mdftools::BuildChain(std::span(&shadow, 1));
+    d.identity = 0x1000 | 0x4000 | 0x2000 | 0x2000000;
+    d.visual.graphicKey = kMesh;   // before the track list
+    d.eventTracksKey = 0x93;
     AddGao(kObject, d);
     Add(kMesh, meshtools::BuildMesh(meshtools::BoxMesh(1, 1, 1)));
+    Add(0x93, Bytes{1, 2, 3});  // too short for a track list: its loader reports
     Open();
-    g_mesh_loaded_before_nested = false;
-    Interim_gpfn_TraceObserver = [](const char* name) {
-        if (std::string(name) == "MESH_LoadExtraData") {
-            LOA_MakeFileRef(kNestedRef, nullptr, LoadNestedRef, LOA_C_NoRegister);
-        }
-    };
-    Interim_TraceLog().clear();
+    g_mesh_loaded_before_tracks = false;
+    EVE_SetLoadReportHandler(NoteTrackReport);
     OBJ_tdst_GameObject* o = LoadObject(kObject);
-    Interim_gpfn_TraceObserver = nullptr;
+    EVE_SetLoadReportHandler(nullptr);
     ASSERT_NE(o, nullptr);
-    const auto& log = Interim_TraceLog();
-    ASSERT_NE(std::find(log.begin(), log.end(), "NestedRef"), log.end());
-    // The mesh the visual names was resolved before the chain's reference.
-    EXPECT_TRUE(g_mesh_loaded_before_nested);
+    EXPECT_TRUE(g_mesh_loaded_before_tracks);
     EXPECT_EQ(o->pst_Base->pst_Visual->pst_GO, OBJ_p_LoadedForKey(kMesh));
     OBJ_GameObject_Remove(o, 0);
 }
