@@ -44,6 +44,9 @@
 #include "PCShell/PCtimer.h"
 #include "Libraries/AIinterp/Sources/AIfactory.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_text.h"
+#include "Libraries/ENGine/Sources/COLlision/COLload.h"
+#include "Libraries/ENGine/Sources/GRId/GRI.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJcollision.h"
 
 namespace sampletest {
 namespace {
@@ -207,6 +210,68 @@ TEST_F(SampleArchive, TheWorldListLoadsItsWorldAndObjectsFromTheirStreams) {
             }
         }
     }
+}
+
+TEST_F(SampleArchive, TheHarboursCobsZonesAndGridResolve) {
+    const Section& list = *OfKind(manifest_, "worldlist").at(0);
+    try {
+        WOR_LoadUniverse(BIG_gst.st_ToSave.ul_UniverseKey);
+        WOR_LoadWorldList(KeyOf(list), 0);
+    } catch (const Fatal& f) {
+        FAIL() << f.message;
+    }
+    auto object = [&](const char* name) -> OBJ_tdst_GameObject* {
+        for (const Section* s : OfKind(manifest_, "object")) {
+            if (samplegame::Unquote(s->Get("name"), *s) == name)
+                return static_cast<OBJ_tdst_GameObject*>(OBJ_p_LoadedForKey(KeyOf(*s)));
+        }
+        return nullptr;
+    };
+    // The quay's triangle cob: its 200 triangles in cells, every inner edge
+    // with its neighbour, the faces of the game material "stone".
+    OBJ_tdst_GameObject* quay = object("Quay");
+    ASSERT_NE(quay, nullptr);
+    const COL_tdst_CollisionData* col = OBJ_pst_GetCollision(quay);
+    ASSERT_TRUE(col && col->pst_CobSet && col->pst_CobSet->uc_NbCobs == 1);
+    COL_tdst_Cob* cob = col->pst_CobSet->dpst_Cob[0];
+    const COL_tdst_CobGeometry* g = COL_pst_Geometry(cob);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->l_NbFaces, 200u);
+    ASSERT_NE(g->pst_Cells, nullptr);
+    EXPECT_GT(g->pst_Cells->l_NbCells, 1);
+    EXPECT_NE(cob->uc_Flags & COL_C_CobFlag_Cells, 0);
+    uint32_t linked = 0;
+    for (uint32_t t = 0; t < g->dst_Element[0].uw_NbTriangles; ++t)
+        for (uint16_t n : g->dst_Element[0].dst_Triangle[t].auw_Neighbour) linked += n != COL_C_NoNeighbour;
+    EXPECT_EQ(linked, 2u * 10 * 10 * 3 - 4 * 10);  // every edge but the 40 on the border
+    ASSERT_NE(COL_GetElementMaterial(cob, &g->dst_Element[0]), nullptr);
+    // The crate's one zone: a colliding sphere in its slot.
+    OBJ_tdst_GameObject* crate = object("DriftCrate");
+    ASSERT_NE(crate, nullptr);
+    const COL_tdst_ZoneSet* zones = OBJ_pst_GetCollision(crate)->pst_ZoneSet;
+    ASSERT_TRUE(zones && zones->pst_Definition && zones->uc_NbZones == 1);
+    EXPECT_EQ(crate->ul_IdentityFlags & 0x200, 0x200u);
+    EXPECT_EQ(zones->dpst_Slot[0].pst_Zone, &zones->pst_Definition->dst_Zone[0]);
+    EXPECT_EQ(zones->dpst_Slot[0].pst_Zone->uc_Shape, COL_C_Shape_Sphere);
+    EXPECT_NE(zones->dpst_Slot[0].pst_Zone->uc_Flags & COL_C_Zone_Collides, 0);
+    // The grid is in the global list; the way from the hero's start to the
+    // lever goes round the east end of the sea gate's wall.
+    ASSERT_GE(GRID_guc_AllGrids_Count, 1);
+    const MATH_tdst_Vector from = object("HeroStart")->pst_Matrices[0].T, to = object("GateLever")->pst_Matrices[0].T;
+    GRID_tdst_Grid* grid = GRID_FindGridAtPosition(&from);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->w_NumBlocksX * grid->c_BlockSize, 48);
+    MATH_tdst_Vector points[64];
+    const int32_t n = GRID_ShortWay(nullptr, grid, grid, &from, &to, points, nullptr, 0, 100, 48, 64);
+    ASSERT_GT(n, 3);
+    EXPECT_FLOAT_EQ(points[0].x, -3.5f);
+    EXPECT_FLOAT_EQ(points[n - 1].x, 0.5f);
+    bool round = false;
+    for (int32_t i = 0; i < n; ++i) {
+        EXPECT_EQ(GRID_GetCellAtPosition(grid, &points[i]) & GRID_C_Blocked, 0) << i;
+        round |= points[i].y > 1 && points[i].y < 2 && points[i].x > -2;  // past the wall's east end
+    }
+    EXPECT_TRUE(round);
 }
 
 TEST_F(SampleArchive, TheWorldsObjectsCarryTheirModifierChains) {

@@ -121,6 +121,25 @@ CobDesc CobFromMesh(const meshtools::MeshDesc& mesh) {
     return d;
 }
 
+void FillNeighbours(CobDesc& d) {
+    std::vector<std::array<uint16_t, 3>> all;
+    for (const CobElementDesc& e : d.elements) all.insert(all.end(), e.triangles.begin(), e.triangles.end());
+    std::vector<std::array<uint16_t, 3>> out(all.size(), {0xFFFF, 0xFFFF, 0xFFFF});
+    auto has = [](const std::array<uint16_t, 3>& t, uint16_t p) { return t[0] == p || t[1] == p || t[2] == p; };
+    for (size_t t = 0; t < all.size(); ++t) {
+        unsigned mask = 0;
+        for (size_t u = 0; u < all.size() && mask != 7; ++u) {
+            if (u == t) continue;
+            const bool s0 = has(all[u], all[t][0]), s1 = has(all[u], all[t][1]), s2 = has(all[u], all[t][2]);
+            if (s0 + s1 + s2 != 2) continue;
+            const int edge = !s0 ? 2 : (s1 ? 0 : 1);
+            out[t][edge] = static_cast<uint16_t>(u);
+            mask |= 1u << edge;
+        }
+    }
+    d.neighbours = out;
+}
+
 Bytes BuildCobSet(const std::vector<uint32_t>& cobKeys, uint8_t enableMask, bool shortForm,
                   std::optional<uint8_t> countOverride) {
     ByteWriter w;

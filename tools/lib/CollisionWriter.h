@@ -79,6 +79,10 @@ Bytes BuildCob(const CobDesc& d, Form form = Form::File);
 // A triangle cob of the mesh's points and elements (triangles as the mesh
 // has them), its normals computed, without neighbours or cells.
 CobDesc CobFromMesh(const meshtools::MeshDesc& mesh);
+// Gives a triangle cob the neighbour triples the engine computes: across
+// edges p0-p1, p2-p0 and p1-p2, the last triangle sharing the edge found
+// before all three are found.
+void FillNeighbours(CobDesc& d);
 
 // A cob set: count, enable mask, two bytes, the keys. `shortForm` writes the
 // single key alone (4 bytes). A set of no cob is 4 bytes long too, and so

@@ -1,5 +1,7 @@
 #include "SampleGame.h"
 
+#include "CollisionWriter.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -473,6 +475,7 @@ class ArchiveBuilder {
 public:
     explicit ArchiveBuilder(const std::vector<Section>& manifest) {
         for (const Section& s : manifest) Read(s);
+        BuildCobs();
         Check();
     }
 
@@ -503,6 +506,7 @@ public:
         for (const auto& [key, b] : banks_) AddBank(writer, b);
         for (const auto& [key, bytes] : texture_files_) writer.AddFile(key, bytes);
         for (const auto& [key, g] : graphics_) writer.AddFile(key, g.file);
+        for (const auto& [key, c] : collision_) writer.AddFile(key, c.file);
 
         std::vector<universetools::IndexedList> index;
         for (const auto& [key, entries] : lists_) {
@@ -641,6 +645,9 @@ private:
             g.file = g.stream = meshtools::BuildMultiMaterial(keys);
         } else if (s.kind == "fontdesc") {
             ReadFontDesc(s);
+        } else if (s.kind == "materials" || s.kind == "cob" || s.kind == "cobset" || s.kind == "zonedef" ||
+                   s.kind == "zoneset" || s.kind == "grid") {
+            ReadCollision(s);
         } else {
             s.Fail("unknown section [" + s.kind + "]");
         }
@@ -686,7 +693,7 @@ private:
     }
 
     void ReadWorld(const Section& s) {
-        s.OnlyFields({"name", "objects", "texts", "position", "field_of_view", "background"});
+        s.OnlyFields({"name", "objects", "texts", "position", "field_of_view", "background", "grid"});
         World w;
         w.s = &s;
         w.key = Key(s);
@@ -704,6 +711,7 @@ private:
         }
         if (const Field* f = s.Find("field_of_view")) w.desc.fieldOfView = ParseFloats(*f, s, 1)[0];
         if (const Field* f = s.Find("background")) w.desc.backgroundColor = ParseNumber(f->value, *f, s);
+        if (const Field* f = s.Find("grid")) w.desc.gridKey1 = ParseNumber(f->value, *f, s);
         worlds_[w.key] = std::move(w);
     }
 
@@ -723,7 +731,7 @@ private:
 
     void ReadObject(const Section& s) {
         s.OnlyFields({"world", "name", "identity", "status", "position", "father", "local", "refers", "box", "script",
-                      "graphic", "material", "look_at", "modifier", "group", "tracks"});
+                      "graphic", "material", "look_at", "modifier", "group", "tracks", "cobs", "zones"});
         Object o;
         o.s = &s;
         o.key = Key(s);
@@ -801,6 +809,14 @@ private:
         if (const Field* f = s.Find("tracks")) {
             if (!(d.identity & kEvents)) s.Fail("\"tracks\" names the object's event-track list: add Events", f->line);
             d.eventTracksKey = ParseNumber(f->value, *f, s);
+        }
+        if (const Field* f = s.Find("cobs")) {
+            if (!(d.identity & 0x100) || !(d.identity & kExtendedObject)) s.Fail("\"cobs\" needs ColMap and ExtendedObject", f->line);
+            d.cobSetKey = ParseNumber(f->value, *f, s);
+        }
+        if (const Field* f = s.Find("zones")) {
+            if (!(d.identity & 0x600) || !(d.identity & kExtendedObject)) s.Fail("\"zones\" needs ZDM or ZDE and ExtendedObject", f->line);
+            d.collisionKey = ParseNumber(f->value, *f, s);
         }
         object_order_.push_back(o.key);
         objects_[o.key] = std::move(o);
@@ -1255,6 +1271,11 @@ private:
                 stream.AddFile(key, t->second.stream);
                 continue;
             }
+            if (auto c = collision_.find(key); c != collision_.end()) {
+                stream.AddFile(key, c->second.stream);
+                queue.insert(queue.end(), c->second.refs.begin(), c->second.refs.end());
+                continue;
+            }
             const ScriptFile& f = scripts_.at(key);
             stream.AddFile(key, f.stream);
             queue.insert(queue.end(), f.refs.begin(), f.refs.end());
@@ -1332,6 +1353,171 @@ private:
     // one element) or points, UVs and triangles ("point = x y z", "uv = u v",
     // "element = MATERIAL" then "triangle = a b c", UV indices as the points').
     // Each box and grid element takes the next sub-material number.
+    // "[materials KEY]": "material = ID FLAGS [NAME]" in ascending ids.
+    // "[cob KEY]": "mesh = KEY" (its triangles, after the meshes are read),
+    // or "box = min x y z max x y z" or "sphere = x y z r"; "materials =
+    // KEY" and "material = ID" (its faces' or its shape's game material).
+    // "[cobset KEY]": "cob = KEY" in order. "[zonedef KEY]": "zone = sphere
+    // x y z r | box min max [collide]", ZDE numbers in zone order.
+    // "[zoneset KEY]": "definition = KEY" (it takes the definition's zones).
+    // "[grid KEY]": the world's grid list; its grid and block data take the
+    // next two keys: "origin = x y", "height", "blocks = x y", "block_size",
+    // "window = x y" (blocks), and painted rectangles of cells (grid
+    // coordinates, corners included) "cost = x0 y0 x1 y1 COST", "wall = x0
+    // y0 x1 y1", "lock = x0 y0 x1 y1" (kept by cost edits).
+    void ReadCollision(const Section& s) {
+        const uint32_t key = Key(s);
+        CollisionFile& c = collision_[key];
+        c.s = &s;
+        auto both = [&](auto build) {
+            c.file = build(Form::File);
+            c.stream = build(Form::Stream);
+        };
+        if (s.kind == "materials") {
+            s.OnlyFields({"material"});
+            std::vector<coltools::GameMaterialDesc> list;
+            for (const Field* f : s.All("material")) {
+                std::vector<std::string> w = Words(f->value);
+                if (w.size() < 2) s.Fail("\"material\" is ID FLAGS [NAME]", f->line);
+                coltools::GameMaterialDesc m;
+                m.id = ParseNumber(w[0], *f, s);
+                m.flags = ParseNumber(w[1], *f, s);
+                m.idWord = static_cast<uint16_t>(m.id);
+                if (!list.empty() && m.id <= list.back().id) s.Fail("game material ids go up", f->line);
+                list.push_back(m);
+            }
+            c.file = c.stream = coltools::BuildGameMaterials(list);
+        } else if (s.kind == "cob") {
+            s.OnlyFields({"mesh", "box", "sphere", "materials", "material"});
+            cob_sections_.push_back(&s);  // built once every mesh is read
+        } else if (s.kind == "cobset") {
+            s.OnlyFields({"cob"});
+            std::vector<uint32_t> cobs;
+            for (const Field* f : s.All("cob")) cobs.push_back(ParseNumber(f->value, *f, s));
+            if (cobs.empty() || cobs.size() > 8) s.Fail("a cob set holds 1 to 8 cobs");
+            // A single cob is written as its key alone.
+            c.file = c.stream = coltools::BuildCobSet(cobs, 255, cobs.size() == 1);
+            c.refs = cobs;
+        } else if (s.kind == "zonedef") {
+            s.OnlyFields({"zone"});
+            coltools::ZoneDefinitionDesc d;
+            for (const Field* f : s.All("zone")) {
+                std::vector<std::string> w = Words(f->value);
+                coltools::ZoneDesc z;
+                z.name = "ZDE" + std::to_string(d.zones.size());
+                const bool collide = !w.empty() && w.back() == "collide";
+                if (collide) w.pop_back();
+                z.flags = collide ? 0x01 : 0;
+                const size_t n = w.empty() ? 0 : w[0] == "sphere" ? 4 : w[0] == "box" ? 6 : 0;
+                if (!n || w.size() != n + 1) s.Fail("\"zone\" is sphere x y z r | box min max [collide]", f->line);
+                z.shape = w[0] == "sphere" ? 2 : 1;
+                for (size_t i = 1; i <= n; ++i) z.data.push_back(std::stof(w[i]));
+                if (z.shape == 1) {  // stored max corner first
+                    std::rotate(z.data.begin(), z.data.begin() + 3, z.data.end());
+                }
+                if (d.zones.size() >= 16) s.Fail("a definition names at most 16 zones", f->line);
+                d.zdeToZone[d.zones.size()] = static_cast<uint8_t>(d.zones.size());
+                d.zones.push_back(z);
+            }
+            both([&](Form form) { return coltools::BuildZoneDefinition(d, form); });
+        } else if (s.kind == "zoneset") {
+            s.OnlyFields({"definition"});
+            const Field& f = s.Get("definition");
+            const uint32_t def = ParseNumber(f.value, f, s);
+            c.file = c.stream = coltools::BuildZoneSet({.definitionKey = def, .shortForm = true});
+            c.refs = {def};
+        } else {
+            ReadGrid(s, key);
+        }
+    }
+
+    void ReadGrid(const Section& s, uint32_t key) {
+        s.OnlyFields({"origin", "height", "blocks", "block_size", "window", "cost", "wall", "lock"});
+        coltools::GridDesc d;
+        const std::vector<float> origin = ParseFloats(s.Get("origin"), s, 2);
+        d.originX = origin[0];
+        d.originY = origin[1];
+        if (const Field* f = s.Find("height")) d.height = ParseFloats(*f, s, 1)[0];
+        const std::vector<float> blocks = ParseFloats(s.Get("blocks"), s, 2);
+        const std::vector<float> window = ParseFloats(s.Get("window"), s, 2);
+        const int size = static_cast<int>(ParseFloats(s.Get("block_size"), s, 1)[0]);
+        if (size < 1 || size > 127) s.Fail("\"block_size\" is 1 to 127");
+        d.blocksX = static_cast<int16_t>(blocks[0]);
+        d.blocksY = static_cast<int16_t>(blocks[1]);
+        d.windowBlocksX = static_cast<int16_t>(window[0]);
+        d.windowBlocksY = static_cast<int16_t>(window[1]);
+        d.blockSize = static_cast<int8_t>(size);
+        if (d.blocksX < 1 || d.blocksY < 1 || d.windowBlocksX < 1 || d.windowBlocksY < 1) s.Fail("a grid has blocks and a window");
+        const int w = d.blocksX * size, h = d.blocksY * size;
+        std::vector<uint8_t> cells(static_cast<size_t>(w * h));
+        for (const Field& f : s.fields) {
+            if (f.name != "cost" && f.name != "wall" && f.name != "lock") continue;
+            const std::vector<float> r = ParseFloats(f, s, f.name == "cost" ? 5 : 4);
+            const int x0 = static_cast<int>(r[0]), y0 = static_cast<int>(r[1]);
+            const int x1 = static_cast<int>(r[2]), y1 = static_cast<int>(r[3]);
+            if (x0 < 0 || y0 < 0 || x1 >= w || y1 >= h || x0 > x1 || y0 > y1) s.Fail("a rectangle lies on the grid", f.line);
+            for (int y = y0; y <= y1; ++y) {
+                for (int x = x0; x <= x1; ++x) {
+                    uint8_t& cell = cells[static_cast<size_t>(y * w + x)];
+                    if (f.name == "cost") cell = static_cast<uint8_t>((cell & 0x40) | (static_cast<int>(r[4]) & 0x1F));
+                    else if (f.name == "wall") cell = static_cast<uint8_t>((cell & 0x40) | 0x20);
+                    else cell |= 0x40;
+                }
+            }
+        }
+        const coltools::PackedGrid packed = coltools::PackGrid(cells, w, h, size);
+        d.offsets = packed.offsets;
+        d.blockDataKey = key + 2;
+        Claim(key + 1, s, s.line);
+        Claim(key + 2, s, s.line);
+        auto& list = collision_[key];
+        list.file = list.stream = coltools::BuildGridList({{key + 1}});
+        list.refs = {key + 1};
+        CollisionFile& gri = collision_[key + 1];
+        gri.s = &s;
+        gri.file = coltools::BuildGri(d);
+        gri.stream = coltools::BuildGri(d, Form::Stream);
+        gri.refs = {key + 2};
+        CollisionFile& data = collision_[key + 2];
+        data.s = &s;
+        data.file = data.stream = packed.data;
+    }
+
+    void BuildCobs() {
+        for (const Section* sp : cob_sections_) {
+            const Section& s = *sp;
+            const uint32_t key = ParseNumber(s.args[0], Field{"key", s.args[0], s.line}, s);
+            CollisionFile& c = collision_[key];
+            coltools::CobDesc d;
+            if (const Field* f = s.Find("mesh")) {
+                const uint32_t mesh = ParseNumber(f->value, *f, s);
+                auto m = mesh_descs_.find(mesh);
+                if (m == mesh_descs_.end()) s.Fail("mesh " + Hex(mesh) + " is not described", f->line);
+                d = coltools::CobFromMesh(m->second);
+                coltools::FillNeighbours(d);
+            } else if (const Field* f = s.Find("box")) {
+                std::vector<float> b = ParseFloats(*f, s, 6);
+                d.kind = 1;
+                d.shape = {b[3], b[4], b[5], b[0], b[1], b[2]};
+            } else if (const Field* f = s.Find("sphere")) {
+                d.kind = 2;
+                d.shape = ParseFloats(*f, s, 4);
+            } else {
+                s.Fail("a cob is a \"mesh\", a \"box\" or a \"sphere\"");
+            }
+            if (const Field* f = s.Find("materials")) {
+                d.materialsKey = ParseNumber(f->value, *f, s);
+                c.refs = {d.materialsKey};
+            }
+            if (const Field* f = s.Find("material")) {
+                d.materialId = ParseNumber(f->value, *f, s);
+                for (auto& e : d.elements) e.materialId = d.materialId;
+            }
+            c.file = coltools::BuildCob(d);
+            c.stream = coltools::BuildCob(d, Form::Stream);
+        }
+    }
+
     void ReadMesh(const Section& s) {
         s.OnlyFields({"box", "grid", "point", "uv", "element", "triangle"});
         meshtools::MeshDesc d;
@@ -1374,7 +1560,9 @@ private:
         }
         if (d.elements.empty() || d.points.empty()) s.Fail("a mesh needs points and an element");
         if (!d.uvs.empty() && d.uvs.size() < d.points.size()) s.Fail("give a UV for every point, or none");
-        Graphic& g = graphics_[Key(s)];
+        const uint32_t key = Key(s);
+        mesh_descs_[key] = d;
+        Graphic& g = graphics_[key];
         g.s = &s;
         g.file = meshtools::BuildMesh(d);
         g.stream = meshtools::BuildMesh(d, meshtools::Form::Stream);
@@ -1435,7 +1623,21 @@ private:
     Bytes WorldStream(const World& w) const {
         archive::StreamWriter stream;
         stream.AddFile(w.key, worldtools::BuildWow(w.desc, Form::Stream));
+        // The world queues its grid list before its object list; the list
+        // queues its grid, read before the objects, and the grid its blocks,
+        // read after them.
+        const CollisionFile* grid_list = nullptr;
+        if (auto c = collision_.find(w.desc.gridKey1); c != collision_.end()) {
+            grid_list = &c->second;
+            stream.AddFile(w.desc.gridKey1, grid_list->stream);
+        }
         stream.AddFile(w.object_list, worldtools::BuildObjectList(w.objects, Form::Stream));
+        std::vector<uint32_t> grid_blocks;
+        for (uint32_t gri : grid_list ? grid_list->refs : std::vector<uint32_t>{}) {
+            const CollisionFile& g = collision_.at(gri);
+            stream.AddFile(gri, g.stream);
+            grid_blocks.insert(grid_blocks.end(), g.refs.begin(), g.refs.end());
+        }
         // Then what the objects name, as the loader's queue reads it: each
         // object's graphic object, material, group, script instance and track
         // list in order, and what those name in turn behind them.
@@ -1449,7 +1651,11 @@ private:
             if (o.desc.groupKey) queued.push_back(o.desc.groupKey);
             if (o.desc.instanceKey != worldtools::kNoKey) queued.push_back(o.desc.instanceKey);
             if (o.desc.eventTracksKey != worldtools::kNoKey) queued.push_back(o.desc.eventTracksKey);
+            for (uint32_t ref : {o.desc.collisionKey, o.desc.cobSetKey}) {
+                if (ref != worldtools::kNoKey && ref) queued.push_back(ref);
+            }
         }
+        for (uint32_t key : grid_blocks) stream.AddFile(key, collision_.at(key).stream);
         std::set<uint32_t> read = UniverseScripts();
         AddScripts(stream, queued, read);
         return stream.Finish();
@@ -1569,6 +1775,15 @@ private:
         std::vector<uint32_t> subs;  // of a multi-material
     };
     std::map<uint32_t, Graphic> graphics_;
+    std::map<uint32_t, meshtools::MeshDesc> mesh_descs_;
+    // Collision and grid files: both forms and what loading each queues.
+    struct CollisionFile {
+        const Section* s = nullptr;
+        Bytes file, stream;
+        std::vector<uint32_t> refs;
+    };
+    std::map<uint32_t, CollisionFile> collision_;
+    std::vector<const Section*> cob_sections_;
     std::vector<uint32_t> object_order_;
     std::map<uint32_t, std::pair<const Section*, std::vector<uint32_t>>> text_lists_;
     std::map<uint32_t, Bank> banks_;
