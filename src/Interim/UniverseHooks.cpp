@@ -50,8 +50,6 @@ float INT_SegmentPlane(const MATH_tdst_Vector* start, const MATH_tdst_Vector* di
     const float t = (plane->f_Distance - from) / along;
     return t >= 0.0f && t <= 1.0f ? t : -1.0f;
 }
-void GRID_AddWorldGrids(WOR_tdst_World*) { HOOK(GRID_AddWorldGrids); }
-void GRID_ResetWindow(void*) { HOOK(GRID_ResetWindow); }
 
 // ------------------------------------------------ graphics
 void GFX_CloseModule() { HOOK(GFX_CloseModule); }

@@ -1,4 +1,5 @@
 #include "Libraries/AIinterp/Sources/AIengine.h"
+#include "Libraries/ENGine/Sources/GRId/GRI.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFstruct.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFwind.h"
 #include "Libraries/ENGine/Sources/WORld/WORreset.h"
@@ -233,9 +234,9 @@ void WOR_ReinitWorld(WOR_tdst_World* world, uint32_t reason) {
     RemoveGenerated(world, objects);
 
     NET_ComputeWorldLinkLengths(world);
-    if (auto* grids = static_cast<GRID_tdst_WorldList*>(world->pst_AllGrids)) {
-        for (uint32_t i = 0; grids->dpst_Grids && i < grids->ul_NbGrids; ++i) {
-            if (grids->dpst_Grids[i]) GRID_ResetWindow(grids->dpst_Grids[i]);
+    if (auto* grids = static_cast<GRID_tdst_GridList*>(world->pst_AllGrids)) {
+        for (uint32_t i = 0; grids->ppst_AllGrids && i < grids->ul_NbGrids; ++i) {
+            if (grids->ppst_AllGrids[i]) GRID_ResetWindow(grids->ppst_AllGrids[i]);
         }
     }
     for (void* pool : world->apst_EffectPools) GFX_RemoveAll(pool, reason);
