@@ -10,12 +10,6 @@
 // ------------------------------------------------ engine core
 float COL_gf_ScriptValue = 0.0f;
 
-// ------------------------------------------------ graphics: procedural and animated textures
-void TEX_ProcInitKinds() { HOOK(TEX_ProcInitKinds); }
-void TEX_ProcFreeForDisplay(DisplayRecord*) { HOOK(TEX_ProcFreeForDisplay); }
-void TEX_ProcUpdateAll(DisplayRecord*) { HOOK(TEX_ProcUpdateAll); }
-void TEX_AnimatedUpdateAll(DisplayRecord*) { HOOK(TEX_AnimatedUpdateAll); }
-
 // ------------------------------------------------ actions, animations, modifiers
 static bool g_recorder_exists = false;
 bool EventTrackPlayerManager_Create() {

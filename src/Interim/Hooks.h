@@ -10,14 +10,6 @@ struct OBJ_tdst_Visual;
 // ------------------------------------------------ engine core
 extern float COL_gf_ScriptValue;
 
-// ------------------------------------------------ graphics: procedural and animated textures
-struct DisplayRecord;
-void TEX_ProcInitKinds();
-// Frees the procedural textures' resources of a display (its world goes).
-void TEX_ProcFreeForDisplay(DisplayRecord* display);
-void TEX_ProcUpdateAll(DisplayRecord* display);
-void TEX_AnimatedUpdateAll(DisplayRecord* display);
-
 // ------------------------------------------------ actions, animations, modifiers
 bool EventTrackPlayerManager_Create();  // false when its block cannot be had
 void EventTrackPlayerManager_Destroy();

@@ -68,7 +68,7 @@ const Names kRunningFrame = {
     // The display's frame brackets (clear, fog request, camera; flip) go to
     // the renderer, which traces nothing.
     "MusicManager_Update", "CVoiceManager_Update", "RUXA_UpdateMasterVolumeFade", "SynchroSound",
-    "RUXA_TrimEffectLog", "TEX_ProcUpdateAll", "TEX_AnimatedUpdateAll", "SND_fn_vUpdateBankManager",
+    "RUXA_TrimEffectLog", "SND_fn_vUpdateBankManager",
 };
 
 }  // namespace
@@ -187,7 +187,7 @@ TEST_F(FrameStep, ModulesStartAndCloseInOrder) {
     EXPECT_EQ(AI_gast_Keywords[AI_gaw_IdToIndex[2054]].ul_Id, 2054u);  // and the script id map
     EXPECT_EQ(Take(), (Names{"MTL_InitModule",
                              "LGT_InitModule", "MESH_InitModule", "LOD_InitModule", "GOBJ_InitType6",
-                             "GOBJ_InitType7", "TXO_InitModule", "PART_InitModule", "TEX_ProcInitKinds",
+                             "GOBJ_InitType7", "TXO_InitModule", "PART_InitModule",
                              "GOBJ_InitType12", "EventTrackPlayerManager_Create", "ScriptMenuManager_Create"}));
     // The modifier types are entered and the wind list made.
     EXPECT_EQ(ModifierTypeTable[MDF_C_Type_WindField].ul_Type, MDF_C_Type_WindField);
@@ -218,7 +218,7 @@ TEST_F(FrameStep, ModulesStartAndCloseInOrder) {
     PC_CreateMainWindow();  // the input devices need the window
     ENG_InitEngine();
     // The window's display opens the device and attaches the window.
-    EXPECT_EQ(Take(), (Names{"TEX_ProcFreeForDisplay", "RUXA_InitSound", "MNU_CMenuSystem_Create", "PCMenuManager_Create",
+    EXPECT_EQ(Take(), (Names{"RUXA_InitSound", "MNU_CMenuSystem_Create", "PCMenuManager_Create",
                              "PCMenuManager_Init"}));
     EXPECT_TRUE(PC_gst_InputManager.IsInitialised());
     EXPECT_EQ(WOR_guc_PendingWorldChange, 254);

@@ -12,6 +12,7 @@
 #include "Libraries/GraphicDK/Sources/TEXture/TEXlist.h"
 #include "Libraries/GraphicDK/Sources/TEXture/TEXupload.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGio.h"
+#include "Libraries/GraphicDK/Sources/TEXture/TEXprocedural.h"
 
 bool DSP_UploadPalettedTexture(DisplayRecord* display, TextureListEntry* entry, TextureFileDesc* desc,
                                TextureFileDesc* raw_desc) {

@@ -14,6 +14,7 @@
 #include "Libraries/Sdk/Sources/BIGfiles/LOAding/LOAread.h"
 #include "PCShell/PClog.h"
 #include "Platform/Kernel/VirtualMemory.h"
+#include "Libraries/GraphicDK/Sources/TEXture/TEXprocedural.h"
 
 namespace {
 

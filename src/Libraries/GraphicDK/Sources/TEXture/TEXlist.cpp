@@ -8,6 +8,7 @@
 #include "Libraries/GraphicDK/Sources/TEXture/TEXfile.h"
 #include "Libraries/GraphicDK/Sources/TEXture/TEXfont.h"
 #include "PCShell/PClog.h"
+#include "Libraries/GraphicDK/Sources/TEXture/TEXprocedural.h"
 
 TEX_tdst_List TEX_gst_GlobalTexList;
 
