@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "Extern/Base/common/src/base/memory/allocator.h"
-#include "Interim/TextureHooks.h"
 #include "Libraries/GraphicDK/Sources/DISplay/DSPstruct.h"
 #include "Libraries/GraphicDK/Sources/TEXture/TEXfile.h"
 #include "Libraries/GraphicDK/Sources/TEXture/TEXfont.h"
