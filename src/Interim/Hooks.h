@@ -54,13 +54,3 @@ void ScriptMenuManager_Destroy();
 void ScriptMenuManager_Update();
 
 // ------------------------------------------------ shell: window, movies, input
-void PCVideoPlayer_OpenLogos();
-void PCVideoPlayer_Destroy();
-bool PCVideoPlayer_IsThreadRunning();
-// The movie the player has open, taken from it (null when none); stopping the
-// player's loading playback; the engine's video layer taking a movie.
-void* PCVideoPlayer_TakeMovieHandle();
-void PCVideoPlayer_Stop();
-void VIDEO_SetMovieHandle(void* handle);
-void VIDEO_Update();
-extern uint32_t VIDEO_gb_MoviePlaying;

@@ -30,6 +30,7 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
 #include "PCShell/PCinput.h"
 #include "PCShell/PCwindow.h"
+#include "PCShell/PCvideo.h"
 
 using Names = std::vector<std::string>;
 
@@ -106,10 +107,15 @@ TEST_F(FrameStep, PauseEntersAtTheNextFrameAndLeavesWhenCleared) {
 }
 
 TEST_F(FrameStep, MovieUnderTheFrameReplacesMenusUpdateAndDisplay) {
+    // A movie that plays, though without a file: the movie driver runs
+    // instead of the menus and the update, and ends it at once, so that the
+    // rest of the frame (the sound updates) runs as without a movie.
     VIDEO_gb_MoviePlaying = 1;
     ENG_OneFrame();
-    EXPECT_EQ(Take(), (Names{"VIDEO_Update",
-                             "SND_fn_vUpdateBankManager"}));
+    EXPECT_EQ(Take(), (Names{"RUXA_ResumeAllSoundsWithFade", "AI_EvalFunc_GFXType25Create_C",
+                             "MusicManager_Update", "CVoiceManager_Update", "RUXA_UpdateMasterVolumeFade",
+                             "SynchroSound", "RUXA_TrimEffectLog", "SND_fn_vUpdateBankManager"}));
+    EXPECT_EQ(VIDEO_gb_MoviePlaying.load(), 0u);
 }
 
 TEST_F(FrameStep, NoDisplaySkipsDisplaySoundAndTextures) {

@@ -26,6 +26,8 @@
 #include "PCShell/PCtimer.h"
 #include "Platform/Window/Window.h"
 #include "Libraries/GraphicDK/Sources/TEXture/TEXprocedural.h"
+#include "PCShell/PCvideo.h"
+#include "PCShell/PCvideoplayer.h"
 
 uint32_t ENG_gb_Quit = 0;
 uint32_t ENG_gb_Paused = 0;
