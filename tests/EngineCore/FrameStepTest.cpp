@@ -30,6 +30,7 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
 #include "PCShell/PCinput.h"
 #include "PCShell/PCwindow.h"
+#include "PCShell/PCvideo.h"
 
 using Names = std::vector<std::string>;
 
@@ -68,7 +69,7 @@ const Names kRunningFrame = {
     // The display's frame brackets (clear, fog request, camera; flip) go to
     // the renderer, which traces nothing.
     "MusicManager_Update", "CVoiceManager_Update", "RUXA_UpdateMasterVolumeFade", "SynchroSound",
-    "RUXA_TrimEffectLog", "TEX_ProcUpdateAll", "TEX_AnimatedUpdateAll", "SND_fn_vUpdateBankManager",
+    "RUXA_TrimEffectLog", "SND_fn_vUpdateBankManager",
 };
 
 }  // namespace
@@ -106,10 +107,15 @@ TEST_F(FrameStep, PauseEntersAtTheNextFrameAndLeavesWhenCleared) {
 }
 
 TEST_F(FrameStep, MovieUnderTheFrameReplacesMenusUpdateAndDisplay) {
+    // A movie that plays, though without a file: the movie driver runs
+    // instead of the menus and the update, and ends it at once, so that the
+    // rest of the frame (the sound updates) runs as without a movie.
     VIDEO_gb_MoviePlaying = 1;
     ENG_OneFrame();
-    EXPECT_EQ(Take(), (Names{"VIDEO_Update",
-                             "SND_fn_vUpdateBankManager"}));
+    EXPECT_EQ(Take(), (Names{"RUXA_ResumeAllSoundsWithFade", "AI_EvalFunc_GFXType25Create_C",
+                             "MusicManager_Update", "CVoiceManager_Update", "RUXA_UpdateMasterVolumeFade",
+                             "SynchroSound", "RUXA_TrimEffectLog", "SND_fn_vUpdateBankManager"}));
+    EXPECT_EQ(VIDEO_gb_MoviePlaying.load(), 0u);
 }
 
 TEST_F(FrameStep, NoDisplaySkipsDisplaySoundAndTextures) {
@@ -186,7 +192,7 @@ TEST_F(FrameStep, ModulesStartAndCloseInOrder) {
     EXPECT_EQ(MATH_gaf_SinTable[256], 1.0f);  // the maths tables were filled
     EXPECT_EQ(AI_gast_Keywords[AI_gaw_IdToIndex[2054]].ul_Id, 2054u);  // and the script id map
     EXPECT_EQ(Take(), (Names{"LGT_InitModule", "LOD_InitModule", "GOBJ_InitType6",
-                             "GOBJ_InitType7", "TXO_InitModule", "PART_InitModule", "TEX_ProcInitKinds",
+                             "GOBJ_InitType7", "TXO_InitModule", "PART_InitModule",
                              "GOBJ_InitType12", "EventTrackPlayerManager_Create", "ScriptMenuManager_Create"}));
     // The modifier types are entered and the wind list made.
     EXPECT_EQ(ModifierTypeTable[MDF_C_Type_WindField].ul_Type, MDF_C_Type_WindField);
@@ -217,7 +223,7 @@ TEST_F(FrameStep, ModulesStartAndCloseInOrder) {
     PC_CreateMainWindow();  // the input devices need the window
     ENG_InitEngine();
     // The window's display opens the device and attaches the window.
-    EXPECT_EQ(Take(), (Names{"TEX_ProcFreeForDisplay", "RUXA_InitSound", "MNU_CMenuSystem_Create", "PCMenuManager_Create",
+    EXPECT_EQ(Take(), (Names{"RUXA_InitSound", "MNU_CMenuSystem_Create", "PCMenuManager_Create",
                              "PCMenuManager_Init"}));
     EXPECT_TRUE(PC_gst_InputManager.IsInitialised());
     EXPECT_EQ(WOR_guc_PendingWorldChange, 254);

@@ -296,6 +296,10 @@ uint64_t VmKeepBudget() {
     return KeepBudgetLocked();
 }
 
+uint64_t VmUncommittedBytesUnlocked() {
+    return g_uncommitted ? g_uncommitted->Bytes() : 0;
+}
+
 uint64_t VmCommittedFreeBytes() {
     std::lock_guard guard(g_lock);
     return g_kept ? g_kept->Bytes() : 0;
