@@ -77,7 +77,6 @@ SND_tdst_BankSet* SND_fn_pRequestBankSetUnload(const char*) {
     return &g_bank_set;
 }
 void SND_fn_vCommitBankRequests() { HOOK(SND_fn_vCommitBankRequests); }
-int SND_fn_bIsBankManagerBusy() { return 0; }
 
 // ------------------------------------------------ menus
 bool ScriptMenuManager_Exists() { return true; }

@@ -663,14 +663,15 @@ TEST_F(SampleData, SoundPacksAndSettingsFilesReadBack) {
     BIG_CreateStreamReader();
     const std::vector<Section> sound = Manifest("Sound.txt");
     for (const Section& s : sound) {
-        if (s.kind == "project" || s.kind == "music" || s.kind == "multitrack") continue;
+        if (s.kind == "project" || s.kind == "music" || s.kind == "multitrack" || s.kind == "bank") continue;
         PackFile pack;
         pack.Open(s.args.at(0).c_str());
         ASSERT_TRUE(pack.IsOpen()) << s.header;
         // A pack holds its own entries and the projects and music written into it.
         size_t projects = 0;
         for (const Section& p : sound) {
-            if ((p.kind == "project" || p.kind == "music" || p.kind == "multitrack") && p.args.at(0) == s.args.at(0)) {
+            if ((p.kind == "project" || p.kind == "music" || p.kind == "multitrack" || p.kind == "bank") &&
+                p.args.at(0) == s.args.at(0)) {
                 ++projects;
                 EXPECT_NE(pack.FindEntry(p.args.at(1).c_str()), nullptr) << p.header;
             }
