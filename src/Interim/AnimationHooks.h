@@ -152,3 +152,10 @@ void MDF_FlushPendingList();
 void MDF_WaterRipples_BeginFrame();
 void MDF_DrawMotionTrails();
 void MDF_NoiseEffect_DrawQueued();
+
+// ------------------------------------------------------------------ modifier chains around drawing
+// The texture-imprint modifier's global switch (tests set it) and its
+// imprint drawing for an object's mesh.
+extern bool Interim_gb_TextureImprintOn;
+bool MDF_TextureImprint_IsOn();
+void MDF_TextureImprint_Draw(OBJ_tdst_GameObject* o, GraphicObject* mesh);
