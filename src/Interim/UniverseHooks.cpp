@@ -7,10 +7,6 @@
 
 #define HOOK(name) Interim_Trace(#name)
 
-// ------------------------------------------------ script interpreter
-void AI_DestroyedListClear() { HOOK(AI_DestroyedListClear); }
-void AI_DestroyedListReset() { HOOK(AI_DestroyedListReset); }
-
 // ------------------------------------------------ animation, modifiers, recorder
 bool Interim_gb_Rewinding = false;
 void ANI_UpdateWorld(WOR_tdst_World*) { HOOK(ANI_UpdateWorld); }

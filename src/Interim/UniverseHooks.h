@@ -18,10 +18,6 @@ struct EVE_TrackList;
 struct GraphicObject;
 struct GRP_tdst_Group;
 
-// ------------------------------------------------ script interpreter
-void AI_DestroyedListClear();
-void AI_DestroyedListReset();
-
 // ------------------------------------------------ animation, modifiers, recorder
 void ANI_UpdateWorld(WOR_tdst_World* world);
 void ANI_UpdateWorldSkeletons(WOR_tdst_World* world);
