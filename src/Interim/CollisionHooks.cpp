@@ -31,6 +31,10 @@ int COL_SAP_Update(CollisionBroadPhase*, int) {
     return 0;
 }
 
+void COL_SAP_AddObjectToWorld(OBJ_tdst_GameObject*, WOR_tdst_World*) { HOOK(COL_SAP_AddObjectToWorld); }
+void DYN_UpdateObject(OBJ_tdst_GameObject*) { HOOK(DYN_UpdateObject); }
+void COL_ObjectCollisionStep(OBJ_tdst_GameObject*) { HOOK(COL_ObjectCollisionStep); }
+
 void COL_RemoveObjectReports(OBJ_tdst_GameObject*, WOR_tdst_World*) { HOOK(COL_RemoveObjectReports); }
 void COL_FreeList(void* list) {
     HOOK(COL_FreeList);

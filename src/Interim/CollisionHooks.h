@@ -40,6 +40,11 @@ void COL_SAP_Free(CollisionBroadPhase* bp);
 void COL_SAP_AddObject(OBJ_tdst_GameObject* o, CollisionBroadPhase* bp);
 void COL_SAP_RemoveObject(OBJ_tdst_GameObject* o, WOR_tdst_World* world);
 int COL_SAP_Update(CollisionBroadPhase* bp, int axes);
+// Enters a new object into the world's broad phase.
+void COL_SAP_AddObjectToWorld(OBJ_tdst_GameObject* o, WOR_tdst_World* world);
+// One object's dynamics step and collision step, run at once by a script.
+void DYN_UpdateObject(OBJ_tdst_GameObject* o);
+void COL_ObjectCollisionStep(OBJ_tdst_GameObject* o);
 void COL_RemoveObjectReports(OBJ_tdst_GameObject* o, WOR_tdst_World* world);
 // Line-event lists of cobs.
 void COL_FreeList(void* list);

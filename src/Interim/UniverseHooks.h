@@ -18,10 +18,6 @@ struct EVE_TrackList;
 struct GraphicObject;
 struct GRP_tdst_Group;
 
-// ------------------------------------------------ script interpreter
-void AI_DestroyedListClear();
-void AI_DestroyedListReset();
-
 // ------------------------------------------------ animation, modifiers, recorder
 void ANI_UpdateWorld(WOR_tdst_World* world);
 void ANI_UpdateWorldSkeletons(WOR_tdst_World* world);
@@ -83,10 +79,15 @@ void TXO_ResetKeyTable();
 void MESH_PrepareColors(OBJ_tdst_GameObject* o, OBJ_tdst_GameObject** out_reference);
 
 // ------------------------------------------------ sound
+// The engine's stand-ins until the engine's sound layer switches the world
+// list over to the sound engine's bank sets, which carry the same names.
+namespace interim {
 struct SND_tdst_BankSet {
     uint32_t ul_LoadState;    // 2 while loading
     uint32_t ul_UnloadState;  // 1 while unloading
 };
+}  // namespace interim
+using interim::SND_tdst_BankSet;
 void RUXA_SetLanguage(int language);
 void RUXA_ResetEmitterSlots();
 void RUXA_FadeMasterVolume(float target, float duration);
@@ -95,7 +96,7 @@ void CVoiceManager_Reset();
 SND_tdst_BankSet* SND_fn_pRequestBankSetLoad(const char* name);
 SND_tdst_BankSet* SND_fn_pRequestBankSetUnload(const char* name);
 void SND_fn_vCommitBankRequests();
-int SND_fn_bIsBankManagerBusy();
+static inline int SND_fn_bIsBankManagerBusy() { return 0; }
 
 // ------------------------------------------------ menus
 bool ScriptMenuManager_Exists();

@@ -20,6 +20,7 @@
 #include "ScriptWriter.h"
 #include "TrackListWriter.h"
 #include "SoundProjectWriter.h"
+#include "SoundBankWriter.h"
 #include "SoundCodecWriter.h"
 
 namespace fs = std::filesystem;
@@ -267,6 +268,14 @@ int main(int argc, char** argv) {
     project.load_kind = "MAP ";
     project.localised = 1;
     Seed("soundproject", "map", qartools::BuildSoundProject(project));
+    Seed("soundbank", "harbour", qartools::BuildSoundBank(qartools::HarbourBank()));
+    {
+        qartools::SoundBank small;
+        small.resources.push_back(qartools::StoredSilence(0, 0x8000));
+        small.events.push_back({});
+        small.sub_blocks.push_back({2, std::vector<uint8_t>(16, 1)});
+        Seed("soundbank", "small", qartools::BuildSoundBank(small));
+    }
 
     // Sound decoders: the first byte chooses the target (IMA, ADPCM,
     // multitrack), the channels and the track count.

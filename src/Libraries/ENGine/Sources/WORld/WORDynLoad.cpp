@@ -37,6 +37,7 @@
 #include "Libraries/Sdk/Sources/INOut/INOjoystick.h"
 #include "PCShell/PClog.h"
 #include "Platform/Kernel/VirtualMemory.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 
 TAB_tdst_PFTable WOR_gst_WorldTable = {};
 WOR_tdst_World* WOR_gpst_SuperWorld = nullptr;
@@ -309,7 +310,7 @@ WOR_tdst_World* WOR_LoadWorldList(BIG_KEY list_key, int stream_open) {
     TXO_ResetKeyTable();
     RLIST_Reset();
     TEXT_FreeAllBanks(0);
-    AI_DestroyedListClear();
+    AI_DestroyedListReset();
     ENG_ResetInputGlobals();
     if (WOR_gb_ResetScripts) {
         AI_ResetDynAIFunctions();

@@ -34,6 +34,7 @@
 #include "Libraries/ENGine/Sources/WORld/WORupdate.h"
 #include "Libraries/ENGine/Sources/WORld/WORuniverse.h"
 #include "PCShell/PCtimer.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 
 uint32_t WOR_gb_ReinitInProgress = 0;
 OBJ_tdst_GameObject* OBJ_gpst_ReinitObject = nullptr;
@@ -207,7 +208,7 @@ void WOR_ReinitWorld(WOR_tdst_World* world, uint32_t reason) {
     COL_gb_RefreshBroadPhase = 1;
     AI_gul_GridGlobalA = AI_gul_GridGlobalB = 0;
     AI_ResetContext();
-    AI_DestroyedListClear();
+    AI_DestroyedListReset();
     world->ul_NbReports = 0;
     world->ul_NbPassThrough = 0;
 
