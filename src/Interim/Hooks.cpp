@@ -16,24 +16,6 @@ void TEX_ProcFreeForDisplay(DisplayRecord*) { HOOK(TEX_ProcFreeForDisplay); }
 void TEX_ProcUpdateAll(DisplayRecord*) { HOOK(TEX_ProcUpdateAll); }
 void TEX_AnimatedUpdateAll(DisplayRecord*) { HOOK(TEX_AnimatedUpdateAll); }
 
-// ------------------------------------------------ actions, animations, modifiers
-static bool g_recorder_exists = false;
-bool EventTrackPlayerManager_Create() {
-    HOOK(EventTrackPlayerManager_Create);
-    g_recorder_exists = true;
-    return true;
-}
-void EventTrackPlayerManager_Destroy() {
-    if (!g_recorder_exists) return;
-    HOOK(EventTrackPlayerManager_Destroy);
-    g_recorder_exists = false;
-}
-bool EventTrackPlayerManager_IsRecording() { return false; }
-bool EventTrackPlayerManager_IsHolding() { return false; }
-void EventTrackPlayerManager_StartHold() { HOOK(EventTrackPlayerManager_StartHold); }
-void EventTrackPlayerManager_ResumeRecording() { HOOK(EventTrackPlayerManager_ResumeRecording); }
-void EventTrackPlayerManager_Update() { HOOK(EventTrackPlayerManager_Update); }
-
 // ------------------------------------------------ sound
 uint32_t RUXA_gb_SoundStarted = 0;
 void RUXA_InitSound() { HOOK(RUXA_InitSound); }

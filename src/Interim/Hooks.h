@@ -18,15 +18,6 @@ void TEX_ProcFreeForDisplay(DisplayRecord* display);
 void TEX_ProcUpdateAll(DisplayRecord* display);
 void TEX_AnimatedUpdateAll(DisplayRecord* display);
 
-// ------------------------------------------------ actions, animations, modifiers
-bool EventTrackPlayerManager_Create();  // false when its block cannot be had
-void EventTrackPlayerManager_Destroy();
-bool EventTrackPlayerManager_IsRecording();
-bool EventTrackPlayerManager_IsHolding();
-void EventTrackPlayerManager_StartHold();
-void EventTrackPlayerManager_ResumeRecording();
-void EventTrackPlayerManager_Update();
-
 // ------------------------------------------------ sound
 extern uint32_t RUXA_gb_SoundStarted;  // also set whenever a speed-mode stream opens
 void RUXA_InitSound();

@@ -191,3 +191,8 @@ bool SND_fn_bInitMallocSnd() {
     HOOK(SND_fn_bInitMallocSnd);
     return true;
 }
+
+uint32_t RUXA_gb_PlayGate = 1;
+void RUXA_StopEffectsAfterRewind() { Interim_Trace("RUXA_StopEffectsAfterRewind"); }
+void CVoiceManager_ResyncAfterRewind() { Interim_Trace("CVoiceManager_ResyncAfterRewind"); }
+void MusicManager_EnsureStatePlaying() { Interim_Trace("MusicManager_EnsureStatePlaying"); }

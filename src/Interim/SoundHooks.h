@@ -99,3 +99,11 @@ void SND_fn_vCancelDeferredCalls(void* argument);
 bool SND_fn_bInitMallocSnd();
 // The pan mode the hook answers (tests).
 extern int32_t Interim_gl_PanMode;
+
+// The sound layer as the rewind recorder reaches it: the play gate (plays
+// without the force flag are refused while it is 0), and what a rewind's end
+// tells it. Sound is off, so they do nothing.
+extern uint32_t RUXA_gb_PlayGate;
+void RUXA_StopEffectsAfterRewind();
+void CVoiceManager_ResyncAfterRewind();
+void MusicManager_EnsureStatePlaying();

@@ -1,10 +1,14 @@
 #include "WorldsFixture.h"
+#include "ActionWriter.h"
 
 #include <algorithm>
 #include <bit>
 #include <string>
 
 #include "Interim/AnimationHooks.h"
+#include "Libraries/ENGine/Sources/MoDiFier/ACTaction.h"
+#include "Libraries/ENGine/Sources/MoDiFier/ANIplay.h"
+#include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"
 #include "Interim/ScriptHooks.h"
 #include "Interim/Trace.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJcollision.h"
@@ -306,6 +310,7 @@ TEST_F(GameObjectFile, GraphicKeysTheArchiveLacksAreDropped) {
     d.animWords = {0x81, 0x82, 0x83};
     AddGao(kObject, d);
     Add(kMesh, {1, 0, 0, 0, 0, 0, 0, 0});
+    Add(0x98, acttools::BuildActionKit({0, 0}));
     Open();
     OBJ_tdst_GameObject* o = LoadObject(kObject);
     ASSERT_NE(o, nullptr);
@@ -315,7 +320,8 @@ TEST_F(GameObjectFile, GraphicKeysTheArchiveLacksAreDropped) {
     EXPECT_NE(anim->dpst_KeptVisuals[1], nullptr);
     EXPECT_EQ(anim->dpst_KeptVisuals[2], nullptr);
     EXPECT_EQ(TraceCount("GOBJ_LoadFromKey"), 1u);
-    EXPECT_EQ(TraceCount("ACT_ul_CallbackLoadActionKit"), 1u);
+    ASSERT_NE(anim->pst_ActionKit, nullptr);  // the kit is loaded with the object
+    EXPECT_EQ(anim->pst_ActionKit->uw_NbActions, 2);
     // The three words wait as keys for the hand-over.
     EXPECT_EQ(reinterpret_cast<uintptr_t>(anim->apst_Layers[0]), 0x81u);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(anim->pst_CurrentBoneTable), 0x82u);
