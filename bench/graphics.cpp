@@ -103,7 +103,7 @@ void BM_RenderListInsertAndFlush(benchmark::State& state) {
     testsupport::RecordingDriver::Install(display);
     CurrentDisplay = display;
     OBJ_tdst_GameObject* o = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Visual);
-    o->pst_Base->pst_Visual->pst_GO = GOBJ_CallAddRef(Interim_GOBJ_Create(GOBJ_C_Type_Mesh));
+    o->pst_Base->pst_Visual->pst_GO = GOBJ_CallAddRef(Interim_GOBJ_Create(GOBJ_C_Type_Geometry));
     const std::vector<float> depths = Depths();
     RLIST_Reset();
     for (auto _ : state) {

@@ -10,3 +10,9 @@ void MDF_FlushPendingList() { HOOK(MDF_FlushPendingList); }
 void MDF_WaterRipples_BeginFrame() { HOOK(MDF_WaterRipples_BeginFrame); }
 void MDF_DrawMotionTrails() { HOOK(MDF_DrawMotionTrails); }
 void MDF_NoiseEffect_DrawQueued() { HOOK(MDF_NoiseEffect_DrawQueued); }
+
+// ------------------------------------------------------------------ modifier chains around drawing
+
+bool Interim_gb_TextureImprintOn = false;
+bool MDF_TextureImprint_IsOn() { return Interim_gb_TextureImprintOn; }
+void MDF_TextureImprint_Draw(OBJ_tdst_GameObject*, GraphicObject*) { Interim_Trace("MDF_TextureImprint_Draw"); }

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+struct OBJ_tdst_GameObject;
+struct GraphicObject;
+
 // ------------------------------------------------ the display's modifier passes
 void MDF_Shadow_MarkTextures(uint8_t* table);
 void MDF_Shadow_SubmitAll();
@@ -11,3 +14,10 @@ void MDF_FlushPendingList();
 void MDF_WaterRipples_BeginFrame();
 void MDF_DrawMotionTrails();
 void MDF_NoiseEffect_DrawQueued();
+
+// ------------------------------------------------------------------ modifier chains around drawing
+// The texture-imprint modifier's global switch (tests set it) and its
+// imprint drawing for an object's mesh.
+extern bool Interim_gb_TextureImprintOn;
+bool MDF_TextureImprint_IsOn();
+void MDF_TextureImprint_Draw(OBJ_tdst_GameObject* o, GraphicObject* mesh);

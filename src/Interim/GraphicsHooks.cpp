@@ -17,14 +17,7 @@ namespace {
 struct InterimObject {
     LGT_tdst_Light st_Light;
     float f_LightRadius;
-    uint32_t ul_MaterialFlags;
-    uint32_t ul_NbPoints;
-    MATH_tdst_Vector* dst_Points;
-    uint32_t ul_NbElements;
-    float* pst_LastVolume;
     GraphicObject* pst_FirstLevel;
-    uint32_t ul_NbEntries;
-    GraphicObject** dpst_Entries;
     uint32_t ul_Prepare;
     uint32_t b_Deferred;
     uint32_t ul_NbTextures;
@@ -37,7 +30,7 @@ InterimObject* Kind(const GraphicObject* go) {
 
 bool IsInterim(const GraphicObject* go) {
     const uint32_t t = GOBJ_GetTypeNumber(go);
-    return go && t != 0 && t != 3 && t != 9 && t != GOBJ_C_Type_Surface;
+    return go && t != 0 && t != 1 && t != 3 && t != 4 && t != 5 && t != 9 && t != GOBJ_C_Type_Surface;
 }
 
 GraphicObject* Create(uint32_t type) {
@@ -51,8 +44,6 @@ int32_t Release(GraphicObject* go) {
     if (--go->l_RefCount > 0) return go->l_RefCount;
     HOOK(GOBJ_Release);
     InterimObject* k = Kind(go);
-    OBJ_Free(k->dst_Points);
-    OBJ_Free(k->dpst_Entries);
     OBJ_Free(k->dw_Textures);
     OBJ_Free(k->st_Light.dst_Links);
     OBJ_Free(k->st_Light.dst_SubBoxes);
@@ -86,8 +77,6 @@ void Render(OBJ_tdst_GameObject* o) {
     Interim_DrawnObjects().push_back({o, (d->ul_DisplayFlags & DSP_C_DisplayFlag_FromFlush) != 0});
 }
 
-uint32_t MaterialFlags(GraphicObject* go, int32_t) { return Kind(go)->ul_MaterialFlags; }
-
 void Register(uint32_t type, bool drawn) {
     GraphicObjectType& t = GraphicObjectTypeTable[type];
     t.pfn_Create = Create;
@@ -95,25 +84,15 @@ void Register(uint32_t type, bool drawn) {
     t.pfn_Prepare = Prepare;
     t.pfn_MarkUsedTextures = MarkTextures;
     t.pfn_Render = drawn ? Render : nullptr;
-    t.pfn_MaterialFlags = MaterialFlags;
 }
 
 }  // namespace
 
 // ------------------------------------------------------------------ module starts
 
-void MTL_InitModule() {
-    HOOK(MTL_InitModule);
-    Register(GOBJ_C_Type_MultiMaterial, false);
-    Register(GOBJ_C_Type_SingleMaterial, false);
-}
 void LGT_InitModule() {
     HOOK(LGT_InitModule);
     Register(GOBJ_C_Type_Light, false);
-}
-void MESH_InitModule() {
-    HOOK(MESH_InitModule);
-    Register(GOBJ_C_Type_Mesh, true);
 }
 void LOD_InitModule() {
     HOOK(LOD_InitModule);
@@ -143,49 +122,9 @@ void TXO_CloseModule() { HOOK(TXO_CloseModule); }
 
 // ------------------------------------------------------------------ visual parts
 
-void* GOBJ_AddSharedTexture(uint32_t, int, int, int) {
-    HOOK(GOBJ_AddSharedTexture);
-    return nullptr;
-}
-void GOBJ_ReleaseSharedTexture(void*) { HOOK(GOBJ_ReleaseSharedTexture); }
 void GOBJ_ReleaseSharedRecord(void*) { HOOK(GOBJ_ReleaseSharedRecord); }
-static std::vector<int16_t>& SharedTextures() {
-    static std::vector<int16_t> textures;
-    return textures;
-}
-
-void GOBJ_MarkSharedTextures(uint8_t* table) {
-    HOOK(GOBJ_MarkSharedTextures);
-    for (int16_t t : SharedTextures()) {
-        if (t >= 0) table[t] = 1;
-    }
-}
-
-void Interim_GOBJ_SetSharedTextures(std::vector<int16_t> textures) { SharedTextures() = std::move(textures); }
-
-void MESH_LoadExtraData(OBJ_tdst_Visual*, const uint8_t**, const uint8_t*, uint32_t) { HOOK(MESH_LoadExtraData); }
 
 // ------------------------------------------------------------------ kinds
-
-uint32_t MTL_GetElementFlags(GraphicObject* material, int, GraphicObject*) {
-    return IsInterim(material) ? Kind(material)->ul_MaterialFlags : 17;
-}
-
-GraphicObject* MTL_GetMultiEntry(GraphicObject* multi, uint32_t index) {
-    if (!IsInterim(multi) || index >= Kind(multi)->ul_NbEntries) return nullptr;
-    return Kind(multi)->dpst_Entries[index];
-}
-
-uint32_t MESH_GetElementCount(const GraphicObject* mesh) { return IsInterim(mesh) ? Kind(mesh)->ul_NbElements : 0; }
-
-const MATH_tdst_Vector* MESH_GetPoints(const GraphicObject* mesh, uint32_t* count) {
-    *count = IsInterim(mesh) ? Kind(mesh)->ul_NbPoints : 0;
-    return IsInterim(mesh) ? Kind(mesh)->dst_Points : nullptr;
-}
-
-void MESH_SetLastVolume(GraphicObject* mesh, float* volume) {
-    if (IsInterim(mesh)) Kind(mesh)->pst_LastVolume = volume;
-}
 
 GraphicObject* LOD_GetFirstLevel(const GraphicObject* lod) { return IsInterim(lod) ? Kind(lod)->pst_FirstLevel : nullptr; }
 
@@ -234,23 +173,18 @@ float LGT_TestSphereInfluence(DisplayCamera*, OBJ_tdst_GameObject*) {
     return Interim_gf_SphereInfluence;
 }
 
-uint32_t MATH_BlendColor(uint32_t a, uint32_t b, float factor) {
-    if (factor <= 0.02f) return a;
-    if (factor >= 0.98f) return b;
-    uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const float ca = static_cast<float>((a >> shift) & 0xFF), cb = static_cast<float>((b >> shift) & 0xFF);
-        out |= (static_cast<uint32_t>(ca + (cb - ca) * factor) & 0xFF) << shift;
-    }
-    return out;
-}
+// ------------------------------------------------------------------ vertex lighting of a mesh
 
-// ------------------------------------------------------------------ loading
-
-void* GOBJ_LoadFromKey(uint32_t) {
-    HOOK(GOBJ_LoadFromKey);
-    return nullptr;
+void* MESH_GetReadyLightSet(OBJ_tdst_GameObject*) { return nullptr; }
+uint32_t MESH_ComputeLighting(OBJ_tdst_GameObject*, OBJ_tdst_Visual*, OBJ_tdst_GameObject*, uint32_t,
+                              OBJ_tdst_GameObject** lighting_object, OBJ_tdst_GameObject** ambient_source) {
+    HOOK(MESH_ComputeLighting);
+    if (ambient_source) *ambient_source = nullptr;
+    (void)lighting_object;
+    return 0;
 }
+void LGT_SelectForObject(DSP_tdst_LightList*, OBJ_tdst_GameObject*, void*) { HOOK(LGT_SelectForObject); }
+void MESH_ApplyLights(void*, OBJ_tdst_GameObject*) { HOOK(MESH_ApplyLights); }
 
 // ------------------------------------------------------------------ effects and drawing
 
@@ -265,41 +199,14 @@ void GFX_RenderAll(void*, int pass) {
 }
 void GFX_InitTempMesh(uint32_t, uint32_t, uint32_t, uint32_t) { HOOK(GFX_InitTempMesh); }
 void GFX_PostPass(void*) { HOOK(GFX_PostPass); }
-void DSP_DrawQueuedSpecialElements() { HOOK(DSP_DrawQueuedSpecialElements); }
-
-void DSP_DrawObject(OBJ_tdst_GameObject* o) {
-    HOOK(DSP_DrawObject);
-    DisplayRecord* d = CurrentDisplay;
-    OBJ_tdst_Visual* v = o ? OBJ_pst_GetVisual(o) : nullptr;
-    if (!d || !v || !v->pst_GO) return;
-    const int32_t level = v->c_Byte19;  // the visual's sort level
-    RLIST_SetActiveBucket(level < 4 ? static_cast<uint32_t>(level + 4 < 0 ? 0 : level + 4) : 7);
-    constexpr uint32_t kOrMask = 0xF2DDAA00;
-    const uint32_t a = d->ul_DefaultDrawFlags, b = v->ul_DrawMask;
-    d->ul_CurrentDrawFlags = ((a | b) & kOrMask) | ((a & b) & ~kOrMask);
-    d->ul_DisplayFlags &= DSP_C_DisplayFlag_KeptByDraw;
-    d->pst_CurrentGO = o;
-    d->pst_CurrentGraphicObject = v->pst_GO;
-    uint32_t word = 0;
-    const GraphicObjectType* type = v->pst_GO->pst_Type;
-    if (type->pfn_Prepare(v, &word)) {
-        DSP_MatrixStack_Push(&d->st_MatrixStack, &o->pst_Matrices[0]);
-        d->st_Driver.pfn_SetWorldMatrix(d->st_MatrixStack.pst_Top);
-        if (type->pfn_Render) type->pfn_Render(o);
-        DSP_MatrixStack_Drop(&d->st_MatrixStack);
-    }
-    d->ul_DisplayFlags &= ~DSP_C_DisplayFlag_ClearAfterObject;
-    RLIST_SetActiveBucket(4);
-}
-
 
 // ------------------------------------------------------------------ test support
 
 GraphicObject* Interim_GOBJ_Create(uint32_t type) {
     // Tests that never start the graphics modules still get working kinds.
+    // The real kinds' entries (meshes, materials) are left as they are.
     if (GraphicObjectTypeTable[type].pfn_Create != Create) {
-        GOBJ_InitTypeTable();
-        for (uint32_t t : {1u, 2u, 4u, 5u, 6u, 7u, 8u, 10u, 11u, 12u}) Register(t, t != 2 && t != 4 && t != 5);
+        for (uint32_t t : {2u, 6u, 7u, 8u, 10u, 11u, 12u}) Register(t, t != 2);
     }
     return GOBJ_CallCreate(type);
 }
@@ -314,23 +221,6 @@ void Interim_GOBJ_SetTextures(GraphicObject* go, const int16_t* textures, uint32
     Kind(go)->dw_Textures = OBJ_Duplicate(textures, count);
     Kind(go)->ul_NbTextures = count;
 }
-
-void Interim_MTL_SetFlags(GraphicObject* material, uint32_t flags) { Kind(material)->ul_MaterialFlags = flags; }
-
-void Interim_MTL_SetEntries(GraphicObject* multi, GraphicObject* const* entries, uint32_t count) {
-    OBJ_Free(Kind(multi)->dpst_Entries);
-    Kind(multi)->dpst_Entries = OBJ_Duplicate(entries, count);
-    Kind(multi)->ul_NbEntries = count;
-}
-
-void Interim_MESH_SetPoints(GraphicObject* mesh, const MATH_tdst_Vector* points, uint32_t count) {
-    OBJ_Free(Kind(mesh)->dst_Points);
-    Kind(mesh)->dst_Points = OBJ_Duplicate(points, count);
-    Kind(mesh)->ul_NbPoints = count;
-}
-
-void Interim_MESH_SetElementCount(GraphicObject* mesh, uint32_t count) { Kind(mesh)->ul_NbElements = count; }
-const float* Interim_MESH_LastVolume(const GraphicObject* mesh) { return Kind(mesh)->pst_LastVolume; }
 
 void Interim_LGT_Set(GraphicObject* light, uint32_t kind, float radius) {
     Kind(light)->st_Light.ul_Flags = kind;

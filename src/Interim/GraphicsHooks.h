@@ -58,11 +58,8 @@ struct LGT_tdst_Light {
 };
 
 // ------------------------------------------------------------------ module starts
-// Each registers its kind or kinds in the type table: 4 and 5, 2, 1, 8, 6,
-// 7, 10, 11, 12.
-void MTL_InitModule();
+// Each registers its kind in the type table: 2, 8, 6, 7, 10, 11, 12.
 void LGT_InitModule();
-void MESH_InitModule();
 void LOD_InitModule();
 void GOBJ_InitType6();
 void GOBJ_InitType7();
@@ -72,24 +69,10 @@ void GOBJ_InitType12();
 void TXO_CloseModule();
 
 // ------------------------------------------------------------------ visual parts
-void* GOBJ_AddSharedTexture(uint32_t key, int a, int b, int c);
-void GOBJ_ReleaseSharedTexture(void* shared_texture);
 // The shared record's own release.
 void GOBJ_ReleaseSharedRecord(void* record);
-// Marks the textures tests give (Interim_GOBJ_SetSharedTextures).
-void GOBJ_MarkSharedTextures(uint8_t* table);
-// Loads the mesh's extra data for the visual from the key; may advance the
-// cursor, never past `end`.
-void MESH_LoadExtraData(OBJ_tdst_Visual* visual, const uint8_t** cursor, const uint8_t* end, uint32_t key);
 
 // ------------------------------------------------------------------ kinds
-uint32_t MTL_GetElementFlags(GraphicObject* material, int element, GraphicObject* mesh);
-// Sub-material `index` of a multi-material, null when there is no such entry.
-GraphicObject* MTL_GetMultiEntry(GraphicObject* multi, uint32_t index);
-uint32_t MESH_GetElementCount(const GraphicObject* mesh);
-const MATH_tdst_Vector* MESH_GetPoints(const GraphicObject* mesh, uint32_t* count);
-// The mesh remembers the volume last computed from it.
-void MESH_SetLastVolume(GraphicObject* mesh, float* volume);
 GraphicObject* LOD_GetFirstLevel(const GraphicObject* lod);
 // Light kind: the low nibble of the light's flags.
 uint32_t LGT_GetKind(const GraphicObject* light);
@@ -111,13 +94,17 @@ extern float Interim_gf_BoxInfluence;
 extern float Interim_gf_SphereInfluence;
 float LGT_TestBoxInfluence(DisplayCamera* camera, OBJ_tdst_GameObject* volume);
 float LGT_TestSphereInfluence(DisplayCamera* camera, OBJ_tdst_GameObject* volume);
-// a at a factor of at most 0.02, b from 0.98, a per-channel blend between.
-uint32_t MATH_BlendColor(uint32_t a, uint32_t b, float factor);
 
-// ------------------------------------------------------------------ loading
-// Loader callback of a graphic object file (a visual's graphic object and
-// material, an object's light); null while graphic objects cannot be loaded.
-void* GOBJ_LoadFromKey(uint32_t locator);
+// ------------------------------------------------------------------ vertex lighting of a mesh
+// Until vertex lighting is built: no light set is ready, no ambient source
+// is found (black ambient), no light is selected or applied.
+void* MESH_GetReadyLightSet(OBJ_tdst_GameObject* lighting_object);
+uint32_t MESH_ComputeLighting(OBJ_tdst_GameObject* o, OBJ_tdst_Visual* ambient_state, OBJ_tdst_GameObject* reference,
+                              uint32_t visual_flags, OBJ_tdst_GameObject** lighting_object,
+                              OBJ_tdst_GameObject** ambient_source);
+struct DSP_tdst_LightList;
+void LGT_SelectForObject(DSP_tdst_LightList* lights, OBJ_tdst_GameObject* o, void* selected);
+void MESH_ApplyLights(void* selected, OBJ_tdst_GameObject* o);
 
 // ------------------------------------------------------------------ effects and drawing
 void GFX_RemoveAll(void* effect_list, uint32_t reason);
@@ -125,14 +112,11 @@ void GFX_ClearType16Refs(void* effect_list);
 void GFX_RenderAll(void* effect_list, int pass);
 void GFX_InitTempMesh(uint32_t points, uint32_t second, uint32_t triangles, uint32_t flags);
 void GFX_PostPass(void* effect_list);
-void DSP_DrawQueuedSpecialElements();
-// Draws one game object's visual on the current display through its type's
-// prepare and render slots.
-void DSP_DrawObject(OBJ_tdst_GameObject* o);
 
 // ------------------------------------------------------------------ test support
-// Interim graphic objects that tests build: a header of a type with a
-// reference count of 0 and the values the callers above read.
+// Interim graphic objects of the kinds above (not meshes or materials) that
+// tests build: a header of a type with a reference count of 0 and the values
+// the callers above read.
 GraphicObject* Interim_GOBJ_Create(uint32_t type);
 int32_t Interim_GOBJ_RefCount(const GraphicObject* go);
 void Interim_GOBJ_SetKindFirstWord(GraphicObject* go, uint32_t word);
@@ -143,17 +127,10 @@ void Interim_GOBJ_SetPrepare(GraphicObject* go, uint32_t answer);
 void Interim_GOBJ_SetDeferred(GraphicObject* go, bool deferred);
 // The textures the mark slot marks.
 void Interim_GOBJ_SetTextures(GraphicObject* go, const int16_t* textures, uint32_t count);
-void Interim_MTL_SetFlags(GraphicObject* material, uint32_t flags);
-void Interim_MTL_SetEntries(GraphicObject* multi, GraphicObject* const* entries, uint32_t count);
-void Interim_MESH_SetPoints(GraphicObject* mesh, const MATH_tdst_Vector* points, uint32_t count);
-void Interim_MESH_SetElementCount(GraphicObject* mesh, uint32_t count);
-const float* Interim_MESH_LastVolume(const GraphicObject* mesh);
 void Interim_LGT_Set(GraphicObject* light, uint32_t kind, float radius);
 void Interim_LGT_SetLinks(GraphicObject* light, const LGT_tdst_FogLink* links, uint32_t count);
 void Interim_LGT_SetSubBoxes(GraphicObject* light, const LGT_tdst_SubBox* boxes, uint32_t count);
 void Interim_LOD_SetFirstLevel(GraphicObject* lod, GraphicObject* level);
-// The texture indices GOBJ_MarkSharedTextures marks.
-void Interim_GOBJ_SetSharedTextures(std::vector<int16_t> textures);
 // The objects the interim render slots drew, in order (flush: drawn by the
 // render-list flush).
 struct Interim_tdst_Drawn {

@@ -20,11 +20,43 @@ struct PaletteListEntry;
 struct GraphicObject;
 class PCIndexBufferRef;
 
-// ------------------------------------------------ renderer calls
-// The normals of the graphic object being drawn (a mesh's point normals),
-// none for objects without; tests say what it answers.
-MATH_tdst_Vector* MESH_GetPointNormals(GraphicObject* object);
-extern MATH_tdst_Vector* Interim_gpst_PointNormals;
+// ------------------------------------------------ renderer objects of the mesh drawing
+// Each records its name and arguments (pointers and integers as given, floats
+// as their bits) in Interim_RendererCalls().
+struct OBJ_tdst_GameObject;
+struct OBJ_tdst_Visual;
+struct GraphicObject;
+struct Interim_tdst_RendererCall {
+    const char* name;
+    std::vector<uint64_t> args;
+};
+std::vector<Interim_tdst_RendererCall>& Interim_RendererCalls();
+// A buffer holding a copy of the count x size bytes (tests read it back).
+struct Interim_tdst_VertexBuffer {
+    uint32_t ul_Count, ul_Size, ul_Format;
+    std::vector<uint8_t> data;
+};
+void* PCBufferMgr_CreateVertexBuffer(uint32_t count, uint32_t size, uint32_t format, const void* data);
+void PCBufferMgr_ReleaseVertexBuffer(void* buffer);
+struct Interim_tdst_IndexBuffer {
+    uint32_t ul_Triangles;
+    std::vector<uint16_t> indices;
+};
+void* PCIndexBufferRef_Init(uint32_t triangles, const uint16_t* data);
+void PCIndexBufferRef_Release(void* reference);
+void PCStream_SetVertexFormat(int32_t format, void* buffer0, void* buffer1);
+void PCRenderStateMgr_SetLighting(int on);
+void PCRenderStateMgr_SetBoneCount(uint32_t bones);
+void PCRenderStateMgr_SetBoneMatrix(uint32_t index, const MATH_tdst_Matrix* matrix);
+// A 2 x 3 transform {m00, m01, m10, m11, tu, tv}, or none.
+void PCRenderStateMgr_SetTextureMatrix(const float* transform);
+void PCRenderStateMgr_SetTexGenFromNormals(const MATH_tdst_Matrix* camera);
+void PCRenderStateMgr_SetDepthBias(float bias);
+void PCRenderStateMgr_SetSecondStage(int32_t texture, uint32_t flags);
+void PCRenderStateMgr_ResetSecondStage();
+// The special element pass for a queued object: the renderer's pass takes a
+// group of real vertex buffers, which the meshes' buffers above are not yet.
+void PCGraphics_DrawSpecialElement(OBJ_tdst_Visual* visual, GraphicObject* graphic_object);
 
 // ------------------------------------------------ device managers
 // A playing movie draws its picture again (after a reset).

@@ -9,15 +9,6 @@
 
 #define HOOK(name) Interim_Trace(#name)
 
-namespace {
-
-std::map<GraphicObject*, int16_t>& FirstLayers() {
-    static std::map<GraphicObject*, int16_t> layers;
-    return layers;
-}
-
-}  // namespace
-
 uint32_t TEX_ProcKindCreate(uint16_t, const uint8_t*, uint32_t, uint16_t, uint16_t) {
     HOOK(TEX_ProcKindCreate);
     return 0;
@@ -46,11 +37,3 @@ void TEX_AnimatedAdd(int16_t index, uint8_t count, uint16_t, TEX_tdst_AnimFrame*
     if (TextureListEntry* e = TEX_GetTexture(index)) e->w_Linked = frames && count ? frames[0].w_Index : int16_t{-1};
 }
 
-int16_t MTL_GetFirstLayerTexture(GraphicObject* material) {
-    auto it = FirstLayers().find(material);
-    return it == FirstLayers().end() ? int16_t{-1} : it->second;
-}
-
-void Interim_MTL_SetFirstLayerTexture(GraphicObject* material, int16_t texture) {
-    FirstLayers()[material] = texture;
-}

@@ -1,8 +1,7 @@
 #pragma once
 // Interim stand-ins for what the texture module uses of its neighbours: the
 // procedural kinds' create and the animated-texture release (the
-// moving-pictures issue), and the first layer's texture of a material (the
-// materials issue).
+// moving-pictures issue).
 
 #include <cstdint>
 
@@ -23,8 +22,4 @@ void TEX_ProcCreateResources(DisplayRecord* display);
 // An animated texture's record takes its frames (an engine block it frees
 // with the record); the entry shows frame 0's texture, or -1 without frames.
 void TEX_AnimatedAdd(int16_t index, uint8_t count, uint16_t flags, TEX_tdst_AnimFrame* frames);
-// The texture index of a single material's first layer, -1 for none.
-int16_t MTL_GetFirstLayerTexture(GraphicObject* material);
 
-// ------------------------------------------------------------------ test support
-void Interim_MTL_SetFirstLayerTexture(GraphicObject* material, int16_t texture);

@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "Interim/GraphicsHooks.h"
+#include "Interim/RendererHooks.h"
+#include "Libraries/GraphicDK/Sources/GEOmetric/GEOrender.h"
+#include "Libraries/GraphicDK/Sources/MATerial/MATstruct.h"
 #include "Interim/Trace.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJgameobject.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"

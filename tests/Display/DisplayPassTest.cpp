@@ -82,7 +82,7 @@ protected:
     }
     // A visible mesh with a box of half size h.
     OBJ_tdst_GameObject* Shown(MATH_tdst_Vector at, float h) {
-        OBJ_tdst_GameObject* o = Visual(GOBJ_C_Type_Mesh, at);
+        OBJ_tdst_GameObject* o = Visual(GOBJ_C_Type_Geometry, at);
         float* bv = o->pst_BV;
         bv[0] = bv[1] = bv[2] = -h;
         bv[3] = bv[4] = bv[5] = h;
@@ -167,8 +167,9 @@ TEST_F(DisplayPass, LinkTowardTheCurrentVolumeGivesTheDistance) {
     const DSP_tdst_FogRecord& r = WOR_gast_FogRecords[IndexOf(next)];
     const float density = 1.0f;  // both volumes have density 1
     EXPECT_NEAR(r.f_Start, 20.0f + 35.0f - (0.25f * 100.0f / density + 10.0f), 1e-3f);
-    // Three quarters of the way to the current volume's colour.
-    EXPECT_EQ(r.ul_Color, 0x0000BF3Fu);
+    // Three quarters of the way to the current volume's colour, in the packed
+    // blend's seven bits: 0xFF at 0.75 gives 0xBE, at 0.25 gives 0x39.
+    EXPECT_EQ(r.ul_Color, 0x0000BE39u);
 }
 
 TEST_F(DisplayPass, MoreThanSixteenVolumesNeverOverflow) {
@@ -205,7 +206,7 @@ TEST_F(DisplayPass, DisplayLevels) {
     display->st_Camera.f_FieldOfView = 1.5707964f;
     DSP_BeginFrame(display.get());  // focal 400 on 800 x 600
     EXPECT_FLOAT_EQ(display->st_Camera.f_FocalX, 400.0f);
-    OBJ_tdst_GameObject* o = Visual(GOBJ_C_Type_Mesh);
+    OBJ_tdst_GameObject* o = Visual(GOBJ_C_Type_Geometry);
     float* bv = o->pst_BV;
     struct Case {
         const char* what;
@@ -313,8 +314,7 @@ TEST_F(DisplayPass, PassesRunInOrder) {
     const Names expected = {
         "COL_SetupFrustum", "LGT_ResetList", "COL_FindCameraVolumes", "MDF_Shadow_SubmitAll",
         "MDF_FlushPendingList", "MDF_WaterRipples_BeginFrame", "COL_IsObjectInFrustumNoFlag",
-        "DSP_DrawObject", "GOBJ_Render",
-        "DSP_DrawQueuedSpecialElements", "GFX_RenderAll_0", "MDF_DrawMotionTrails",
+        "GOBJ_Render", "GFX_RenderAll_0", "MDF_DrawMotionTrails",
         "GFX_InitTempMesh", "GFX_RenderAll_2", "MDF_NoiseEffect_DrawQueued",
         "GFX_RenderAll_1", "MNU_CPageStack_Draw"};
     EXPECT_EQ(Interim_TraceLog(), expected);

@@ -6,7 +6,9 @@
 #include "Display/DisplayFixture.h"
 #include "Libraries/ENGine/Sources/WORld/WORstruct.h"
 #include "Libraries/ENGine/Sources/WORld/WORworld.h"
+#include "Libraries/GraphicDK/Sources/GEOmetric/GEOobject.h"
 #include "Libraries/GraphicDK/Sources/TEXture/TEXlist.h"
+#include "Libraries/GraphicDK/Sources/TEXture/TEXstruct.h"
 
 namespace displaytest {
 namespace {
@@ -158,16 +160,18 @@ TEST_F(Frame, AttachWorldNeedsADisplay) {
     EXPECT_EQ(display->pst_AttachedWorld, world);
     EXPECT_EQ(DSP_DetachWorld(display.get()), 1);
     EXPECT_EQ(display->pst_AttachedWorld, nullptr);
-    // The texture pass runs only when the texture list has new textures.
-    Interim_TraceEnable(true);
+    // The texture pass runs only when the texture list has new textures:
+    // the pass marks a shared texture waiting in the list as used.
+    SharedTexture* waiting = GOBJ_AddSharedTexture(0x00E00001u, 1, 1, 0);
+    const TextureListEntry* entry = TEX_GetTexture(waiting->w_Texture);
+    ASSERT_NE(entry, nullptr);
     for (uint32_t changed : {0u, 1u}) {
         TEX_gst_GlobalTexList.b_Changed = changed;
-        Interim_TraceLog().clear();
         DSP_AttachWorld(display.get(), world);
-        const auto& log = Interim_TraceLog();
-        // The pass starts by asking the shared textures to mark themselves.
-        EXPECT_EQ(std::count(log.begin(), log.end(), "GOBJ_MarkSharedTextures"), changed ? 1 : 0) << changed;
+        EXPECT_EQ((entry->ul_State & TEX_C_Marked) != 0, changed != 0) << changed;
+        EXPECT_FALSE(TEX_HasChanged());
     }
+    GOBJ_ReleaseSharedTexture(waiting);
     TEX_gst_GlobalTexList.b_Changed = 0;
     DSP_DetachWorld(display.get());
     WOR_World_Destroy(world);

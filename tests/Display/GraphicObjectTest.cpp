@@ -81,7 +81,7 @@ TEST_F(GraphicObjects, ReleaseFreesAtOneAndAtZero) {
     } cases[] = {{2, false}, {1, true}, {0, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
-        GraphicObject* go = Interim_GOBJ_Create(GOBJ_C_Type_Mesh);
+        GraphicObject* go = Interim_GOBJ_Create(GOBJ_C_Type_Geometry);
         go->l_RefCount = c.count;
         Interim_TraceLog().clear();
         GOBJ_CallRelease(go);
@@ -116,13 +116,13 @@ TEST_F(GraphicObjects, SurfaceSettingsLoadTheirRecordAndMarkWithoutMaterial) {
     ASSERT_EQ(GOBJ_GetTypeNumber(surface), 13u);
 
     // A world of two visuals without material: the surface marks texture 7,
-    // the mesh (texture 3) marks nothing.
+    // the other (texture 3) marks nothing.
     WOR_tdst_World* world = WOR_World_Create();
     WOR_InitObjectTables(world, 4, 0);
-    OBJ_tdst_GameObject* a = Visual(GOBJ_C_Type_Mesh);
+    OBJ_tdst_GameObject* a = Visual(GOBJ_C_Type_Geometry);
     const int16_t three = 3;
     Interim_GOBJ_SetTextures(GO(a), &three, 1);
-    OBJ_tdst_GameObject* b = Visual(GOBJ_C_Type_Mesh);
+    OBJ_tdst_GameObject* b = Visual(GOBJ_C_Type_Geometry);
     GOBJ_CallRelease(b->pst_Base->pst_Visual->pst_GO);
     b->pst_Base->pst_Visual->pst_GO = GOBJ_CallAddRef(surface);
     TAB_PushPair(&world->st_AllWorldObjects, a, 0);
@@ -131,7 +131,7 @@ TEST_F(GraphicObjects, SurfaceSettingsLoadTheirRecordAndMarkWithoutMaterial) {
     EXPECT_EQ(table[7], 1);
     EXPECT_EQ(table[3], 0);
     // With a material the mesh marks its texture too.
-    a->pst_Base->pst_Visual->pst_Material = GOBJ_CallAddRef(Interim_GOBJ_Create(GOBJ_C_Type_SingleMaterial));
+    a->pst_Base->pst_Visual->pst_Material = GOBJ_CallAddRef(MTL_CreateSingle());
     OBJ_Free(table);
     table = GOBJ_CollectUsedTextures(display.get(), 500, world);
     EXPECT_EQ(table[3], 1);
@@ -145,7 +145,7 @@ TEST_F(GraphicObjects, SurfaceSettingsLoadTheirRecordAndMarkWithoutMaterial) {
 }
 
 TEST_F(GraphicObjects, CopyVisualPartsTakesItsOwnReferences) {
-    OBJ_tdst_GameObject* src = Visual(GOBJ_C_Type_Mesh);
+    OBJ_tdst_GameObject* src = Visual(GOBJ_C_Type_Geometry);
     OBJ_tdst_GameObject* dst = Visual(GOBJ_C_Type_LOD);
     OBJ_tdst_Visual* s = src->pst_Base->pst_Visual;
     OBJ_tdst_Visual* d = dst->pst_Base->pst_Visual;
@@ -157,7 +157,7 @@ TEST_F(GraphicObjects, CopyVisualPartsTakesItsOwnReferences) {
     s->pul_Words[2] = 20;
     uint32_t shared[8] = {};
     s->pst_SharedRecord = shared;
-    s->ul_Word5 = 5;
+    s->pst_VertexBuffer = PCBufferMgr_CreateVertexBuffer(1, 4, 0, nullptr);
     s->aul_Words6_7[1] = 7;
     s->ul_DrawMask = 0xABC;
     GOBJ_CopyVisualParts(s, d);
@@ -167,7 +167,7 @@ TEST_F(GraphicObjects, CopyVisualPartsTakesItsOwnReferences) {
     ASSERT_NE(d->pul_Words, nullptr);
     EXPECT_NE(d->pul_Words, s->pul_Words);
     EXPECT_EQ(d->pul_Words[2], 20u);
-    EXPECT_EQ(d->ul_Word5, 0u);
+    EXPECT_EQ(d->pst_VertexBuffer, nullptr);
     EXPECT_EQ(d->aul_Words6_7[1], 0u);
     EXPECT_EQ(d->ul_DrawMask, 0xABCu);
     EXPECT_EQ(shared[7], 1u);

@@ -17,7 +17,7 @@ protected:
     }
     // Defers a mesh object at the given key into a bucket, as its render slot would.
     OBJ_tdst_GameObject* Defer(float depth, uint32_t bucket = 4) {
-        OBJ_tdst_GameObject* o = Visual(GOBJ_C_Type_Mesh, {0, 0, depth});
+        OBJ_tdst_GameObject* o = Visual(GOBJ_C_Type_Geometry, {0, 0, depth});
         RLIST_SetActiveBucket(bucket);
         display->ul_DisplayFlags &= ~DSP_C_DisplayFlag_Deferred;
         RLIST_AddObjectWithDepth(display.get(), o, depth);
@@ -64,7 +64,7 @@ TEST_F(RenderList, BucketSevenIsDrawnBeforeBucketZero) {
 }
 
 TEST_F(RenderList, TheFiveHundredThirteenthObjectIsRefused) {
-    OBJ_tdst_GameObject* o = Visual(GOBJ_C_Type_Mesh);
+    OBJ_tdst_GameObject* o = Visual(GOBJ_C_Type_Geometry);
     for (int i = 0; i < 512; ++i) ASSERT_NE(RLIST_InsertByDepth(1.0f + static_cast<float>(i)), nullptr) << i;
     EXPECT_EQ(RLIST_InsertByDepth(1.0f), nullptr);
     // The refused object is marked deferred anyway and is not drawn this frame.
@@ -81,7 +81,7 @@ TEST_F(RenderList, TheFiveHundredThirteenthObjectIsRefused) {
 }
 
 TEST_F(RenderList, AnObjectDeferredTwiceWhileFlaggedIsFiledOnce) {
-    OBJ_tdst_GameObject* o = Visual(GOBJ_C_Type_Mesh);
+    OBJ_tdst_GameObject* o = Visual(GOBJ_C_Type_Geometry);
     display->ul_DisplayFlags &= ~DSP_C_DisplayFlag_Deferred;
     RLIST_AddObjectWithDepth(display.get(), o, 3.0f);
     RLIST_AddObjectWithDepth(display.get(), o, 5.0f);
@@ -106,7 +106,7 @@ TEST_F(RenderList, SuspendFlagRefusesInsertions) {
 }
 
 TEST_F(RenderList, FlushDrawsWithTheNodeFlagsAndRestoresTheDisplayState) {
-    OBJ_tdst_GameObject* o = Visual(GOBJ_C_Type_Mesh);
+    OBJ_tdst_GameObject* o = Visual(GOBJ_C_Type_Geometry);
     display->ul_CurrentDrawFlags = 0x1234;
     // The matrix-stack top is copied: the key is 1 / its z.
     MATH_tdst_Matrix at;

@@ -26,7 +26,7 @@ struct Obj {
 // freeing the record releases (and traces) the graphic object once.
 OBJ_tdst_Visual* NewVisual(uintptr_t) {
     OBJ_tdst_Visual* v = OBJ_CreateVisualRecord(OBJ_C_VisualRefFlag_Default);
-    v->pst_GO = GOBJ_CallAddRef(Interim_GOBJ_Create(GOBJ_C_Type_Mesh));
+    v->pst_GO = GOBJ_CallAddRef(Interim_GOBJ_Create(GOBJ_C_Type_Geometry));
     return v;
 }
 

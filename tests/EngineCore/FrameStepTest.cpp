@@ -134,7 +134,7 @@ TEST_F(FrameStep, PendingWorldChangeIsServedOnceThenCleared) {
     // The display pass over view 0 of a world without objects or effects.
     const Names pass = {"COL_SetupFrustum", "LGT_ResetList", "COL_FindCameraVolumes",
                         "MDF_Shadow_SubmitAll", "MDF_FlushPendingList", "MDF_WaterRipples_BeginFrame",
-                        "DSP_DrawQueuedSpecialElements", "GFX_RenderAll_0",
+                        "GFX_RenderAll_0",
                         "MDF_DrawMotionTrails", "GFX_InitTempMesh",
                         "GFX_RenderAll_2", "MDF_NoiseEffect_DrawQueued",
                         "MNU_CPageStack_Draw"};
@@ -186,8 +186,7 @@ TEST_F(FrameStep, ModulesStartAndCloseInOrder) {
     ENG_InitModules();
     EXPECT_EQ(MATH_gaf_SinTable[256], 1.0f);  // the maths tables were filled
     EXPECT_EQ(AI_gast_Keywords[AI_gaw_IdToIndex[2054]].ul_Id, 2054u);  // and the script id map
-    EXPECT_EQ(Take(), (Names{"MTL_InitModule",
-                             "LGT_InitModule", "MESH_InitModule", "LOD_InitModule", "GOBJ_InitType6",
+    EXPECT_EQ(Take(), (Names{"LGT_InitModule", "LOD_InitModule", "GOBJ_InitType6",
                              "GOBJ_InitType7", "TXO_InitModule", "PART_InitModule", "TEX_ProcInitKinds",
                              "GOBJ_InitType12", "ScriptMenuManager_Create"}));
     EXPECT_TRUE(EventTrackPlayerManager::Exists());

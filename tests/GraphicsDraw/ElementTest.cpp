@@ -11,6 +11,7 @@
 #include "Interim/RendererHooks.h"
 #include "Libraries/GraphicDK/Sources/DISplay/DSPcamera.h"
 #include "Source/PCGraphics/PCDraw.h"
+#include "Libraries/GraphicDK/Sources/GEOmetric/GEOobject.h"
 
 namespace {
 
@@ -36,14 +37,12 @@ protected:
         wb()->ul_ConstantColor = 0xFF808080;
         wb()->pul_VertexColors = nullptr;
         g_GlowQueue.Clear();
-        Interim_gpst_PointNormals = nullptr;
     }
     void TearDown() override {
         if (texture_) {
             if (dev_) dev_->SetTexture(0, nullptr);
             texture_->Release();
         }
-        Interim_gpst_PointNormals = nullptr;
         g_GlowQueue.Clear();
         DrawTest::TearDown();
     }
@@ -105,10 +104,12 @@ TEST_F(Elements, TextureCoordinatesAndColoursByTheDisplayFlags) {
 TEST_F(Elements, WithAndWithoutNormalsTheSamePicture) {
     wb()->ul_ConstantColor = 0xFF30C0F0;  // engine colour: red 0xF0, green 0xC0, blue 0x30
     g_BlendState.Set(0, 0, -1);
-    MATH_tdst_Vector normals[4] = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
+    // The normals come from the mesh being drawn.
+    MeshRecord* mesh = MESH_Create(4, 0, 0, 0);
+    for (int i = 0; i < 4; ++i) mesh->dst_PointNormal[i] = {0, 0, 1};
     PCElement e{2, 0, triangles_, nullptr, nullptr};
-    for (MATH_tdst_Vector* n : {static_cast<MATH_tdst_Vector*>(nullptr), normals}) {
-        Interim_gpst_PointNormals = n;
+    for (GraphicObject* n : {static_cast<GraphicObject*>(nullptr), &mesh->st_Header}) {
+        display()->pst_CurrentGraphicObject = n;
         dev_->Clear(0, nullptr, CLEAR_TARGET, 0xFF000000, 1.0f, 0);
         Xbox_l_DrawElement(&e, points_, nullptr, 4);
         Pixel got = At(16, 16);
@@ -120,6 +121,8 @@ TEST_F(Elements, WithAndWithoutNormalsTheSamePicture) {
     Xbox_l_DrawElement(&e, points_, nullptr, 4);
     EXPECT_TRUE(g_RenderStateMgr.IsLightingOn());
     EXPECT_TRUE(Near(At(16, 16), {0xF0, 0xC0, 0x30, At(16, 16).a}, 2));
+    display()->pst_CurrentGraphicObject = nullptr;
+    MESH_Release(&mesh->st_Header);
 }
 
 TEST_F(Elements, StripsDrawVertexCountLessTwoTriangles) {

@@ -4,6 +4,7 @@
 
 #include "Interim/PassHooks.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJBoundingvolume.h"
+#include "Libraries/GraphicDK/Sources/GOBject/GOBJtable.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 #include "PassFixture.h"
 #include "Source/PCGraphics/PCDraw.h"
@@ -98,8 +99,11 @@ protected:
 
 TEST_F(Shadows, ACasterDarkensTheReceiverUnderItAndNowhereElse) {
     ASSERT_EQ(g_TextureMgr.GetShadowSize(), 128u);
-    auto* caster_mesh = reinterpret_cast<GraphicObject*>(0x1000);
-    auto* plane_mesh = reinterpret_cast<GraphicObject*>(0x2000);
+    // Objects of no type: the parts come from the stand-in, and nothing else
+    // of a mesh is read from them.
+    GraphicObject caster_go{}, plane_go{};
+    GraphicObject* caster_mesh = &caster_go;
+    GraphicObject* plane_mesh = &plane_go;
     Square caster_square(0.5f, 0.0f, 0);
     Square plane_square(4.0f, -1.0f, 0x80);
     Interim_SetMeshParts(caster_mesh, &caster_square.parts);

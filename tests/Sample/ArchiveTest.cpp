@@ -35,6 +35,8 @@
 #include "Platform/Kernel/ProfileStrings.h"
 #include "SampleFolder.h"
 #include "fixtures/RecordingDriver.h"
+#include "Libraries/GraphicDK/Sources/GEOmetric/GEOobject.h"
+#include "Libraries/GraphicDK/Sources/MATerial/MATstruct.h"
 #include "Libraries/ENGine/Sources/WORld/WORupdate.h"
 #include "Libraries/AIinterp/Sources/AIengine.h"
 #include "Libraries/AIinterp/Sources/Events/EVEplay.h"
@@ -347,6 +349,63 @@ TEST_F(SampleArchive, TheUniverseLoadsTheFirstListAndEveryFrameDrawsIt) {
     // The display pass placed the camera of view 0 between the brackets.
     EXPECT_GT(frames[0].size(), 4u);
     ENG_gpst_MainDisplay = nullptr;
+}
+
+// One frame of the harbour through the recording driver: every object with
+// a visual that is shown draws each element of its mesh, after the blend
+// state of the element's material.
+TEST_F(SampleArchive, EveryVisualObjectOfTheHarbourIsDrawnWithItsMaterials) {
+    testsupport::TestDisplay display;
+    testsupport::RecordingDriver::Install(display.get());
+    testsupport::RecordingDriver::Clear();
+    display->l_Width = 800;
+    display->l_Height = 600;
+    ENG_gpst_MainDisplay = display.get();
+    ENG_pfn_EngineUpdate = ENG_UpdateWorlds;
+    WOR_guc_PendingWorldChange = 254;
+    ENG_SetFrameLimit(2);
+    try {
+        ENG_MainLoop();
+    } catch (const Fatal& f) {
+        FAIL() << f.message;
+    }
+    ENG_SetFrameLimit(0);
+    ENG_pfn_EngineUpdate = nullptr;
+    ENG_gpst_MainDisplay = nullptr;
+    const std::vector<testsupport::DriverCall>& calls = testsupport::RecordingDriver::Calls();
+    int drawn_objects = 0;
+    for (const Section* s : OfKind(manifest_, "object")) {
+        if (!s->Find("graphic")) continue;
+        // Hidden at load: loaded with its graphics but not drawn.
+        if (const auto* status = s->Find("status"); status && status->value.find("HiddenAtLoad") != std::string::npos) continue;
+        SCOPED_TRACE(s->header);
+        auto* o = static_cast<OBJ_tdst_GameObject*>(OBJ_p_LoadedForKey(KeyOf(*s)));
+        ASSERT_NE(o, nullptr);
+        const OBJ_tdst_Visual* v = o->pst_Base->pst_Visual;
+        ASSERT_NE(v->pst_GO, nullptr);
+        ASSERT_EQ(v->pst_GO, OBJ_p_LoadedForKey(NumberOf(*s, "graphic")));
+        ASSERT_EQ(v->pst_Material, OBJ_p_LoadedForKey(NumberOf(*s, "material")));
+        const auto* mesh = reinterpret_cast<const MeshRecord*>(v->pst_GO);
+        ASSERT_GT(mesh->l_NbElements, 0);
+        for (int32_t e = 0; e < mesh->l_NbElements; ++e) {
+            const uint64_t element = reinterpret_cast<uintptr_t>(&mesh->dst_Element[e]);
+            const SingleMaterial* m = MTL_ResolveForElement(v->pst_Material, mesh->dst_Element[e].l_MaterialId);
+            ASSERT_NE(m->pst_FirstLayer, nullptr);
+            bool found = false;
+            for (size_t i = 1; i < calls.size() && !found; ++i) {
+                const auto& c = calls[i];
+                if (c.slot != 10 || c.args.at(0) != element) continue;
+                // The element's material's layer set the blend state just before.
+                found = calls[i - 1].slot == 12 &&
+                        calls[i - 1].args.at(0) == static_cast<uint64_t>(static_cast<int64_t>(m->pst_FirstLayer->w_Texture)) &&
+                        calls[i - 1].args.at(1) == m->pst_FirstLayer->ul_Flags &&
+                        c.args.at(3) == static_cast<uint64_t>(mesh->l_NbPoints);
+            }
+            EXPECT_TRUE(found) << "element " << e;
+        }
+        ++drawn_objects;
+    }
+    EXPECT_EQ(drawn_objects, 3);  // the cart, the crate and the quay (the sea gate is hidden)
 }
 
 // The game's frames on the sample, with dynamic loading (the universe, the

@@ -2,6 +2,7 @@
 // and by material, and the alias queue.
 #include "Interim/GraphicsHooks.h"
 #include "Textures/TextureFixture.h"
+#include "fixtures/MeshFiles.h"
 
 namespace texturetest {
 namespace {
@@ -98,13 +99,11 @@ TEST_F(TexFont, DamagedFontDescFilesLeaveTheGlyphsAsReadSoFar) {
 }
 
 TEST_F(TexFont, MaterialsFindTheirFontByTextureOrGetTheirOwnRecord) {
-    GraphicObject* plain = Interim_GOBJ_Create(GOBJ_C_Type_SingleMaterial);
-    GraphicObject* textured = Interim_GOBJ_Create(GOBJ_C_Type_SingleMaterial);
-    GraphicObject* multi = Interim_GOBJ_Create(GOBJ_C_Type_MultiMaterial);
-    GraphicObject* entries[] = {textured, plain};
-    Interim_MTL_SetEntries(multi, entries, 2);
     const int16_t font = TEX_AddTexture(kFont, 0, 0);
-    Interim_MTL_SetFirstLayerTexture(textured, font);
+    GraphicObject* plain = &testsupport::LoadTestMaterial()->st_Header;
+    GraphicObject* textured = &testsupport::LoadTestMaterial(0x10, kFont)->st_Header;
+    GraphicObject* multi = &testsupport::NewTestMultiMaterial({textured, plain})->st_Header;
+    EXPECT_EQ(MTL_GetFirstLayerTexture(textured), font);
     TextureFileDesc r{};
     r.uw_Width = 64;
     r.uw_Height = 32;
@@ -122,16 +121,13 @@ TEST_F(TexFont, MaterialsFindTheirFontByTextureOrGetTheirOwnRecord) {
     EXPECT_EQ(TEX_GetFontDesc(plain, 0), TEX_GetFontDesc(multi, 1));
     EXPECT_EQ(TEX_gl_NumberOfFontDesc, count);
     // A palettised texture that shows the font's pixels through its link.
-    GraphicObject* paletted = Interim_GOBJ_Create(GOBJ_C_Type_SingleMaterial);
     const int16_t p = TEX_AddTexture(0x900, 0, 0);
     TEX_Link(p, font);
     TEX_GetTexture(p)->uw_Flags |= TEX_C_Paletted;
-    Interim_MTL_SetFirstLayerTexture(paletted, p);
+    GraphicObject* paletted = &testsupport::LoadTestMaterial(0x10, 0x900)->st_Header;
     EXPECT_EQ(TEX_GetFontDesc(paletted, 0), &TEX_gdst_FontDesc[0]);
-    for (GraphicObject* go : {plain, textured, multi, paletted}) {
-        Interim_MTL_SetFirstLayerTexture(go, -1);
-        GOBJ_CallRelease(go);
-    }
+    GOBJ_CallRelease(multi);  // and the two it holds
+    GOBJ_CallRelease(paletted);
 }
 
 TEST_F(TexFont, TheAliasQueueHoldsSixteenPairs) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Interim/GraphicsHooks.h"
+#include "Libraries/GraphicDK/Sources/GEOmetric/GEOobject.h"
 #include "Libraries/GraphicDK/Sources/DISplay/DSPtextures.h"
 #include "TextureFixture.h"
 
@@ -15,7 +16,8 @@ using testsupport::RecordingDriver;
 class WorldTexturePass : public TextureTest {
 protected:
     void TearDown() override {
-        Interim_GOBJ_SetSharedTextures({});
+        for (SharedTexture* s : used_) GOBJ_ReleaseSharedTexture(s);
+        used_.clear();
         TextureTest::TearDown();
     }
     void AddTga(uint32_t key, uint32_t color) {
@@ -37,11 +39,9 @@ protected:
     }
     // A shared texture the world's objects use.
     int16_t Use(uint32_t key) {
-        const int16_t i = TEX_AddTexture(key, 0, 0);
-        TEX_AddRef(i);
-        used_.push_back(i);
-        Interim_GOBJ_SetSharedTextures(used_);
-        return i;
+        SharedTexture* s = GOBJ_AddSharedTexture(key, 1, 1, 0);
+        used_.push_back(s);
+        return s->w_Texture;
     }
     std::vector<int> Slots() const { return RecordingDriver::Slots(); }
     const testsupport::DriverCall* Call(int slot, size_t nth = 0) const {
@@ -51,7 +51,7 @@ protected:
         return nullptr;
     }
 
-    std::vector<int16_t> used_;
+    std::vector<SharedTexture*> used_;
 };
 
 TEST_F(WorldTexturePass, UsedWaitingTexturesReachTheDriver) {

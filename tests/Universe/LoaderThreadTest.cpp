@@ -24,18 +24,10 @@ uint64_t g_counter = 0;
 uint64_t FrozenCounter() { return 0; }
 uint64_t RacingCounter() { return g_counter += LOA_gull_SliceTicks + 1; }
 
-// Which thread made the calls of the hooks watched.
-struct Calls {
-    std::vector<std::pair<std::string, uint64_t>> seen;
-};
-Calls g_calls;
-void Watch(const char* name) {
-    const std::string n = name;
-    // The texture pass starts by asking the shared textures to mark themselves.
-    if (n == "GOBJ_MarkSharedTextures") {
-        g_calls.seen.emplace_back(n, plat::CurrentThreadId());
-    }
-}
+// Each world holds an object whose visual shares a texture of its own, so
+// that the texture pass of each world loaded uploads one texture through the
+// recording driver, on the thread that ran the pass.
+constexpr uint32_t kT1 = 0x00E00001u, kT3 = 0x00E00003u, kT4 = 0x00E00004u;
 
 bool Live(uint32_t key) {
     auto* o = static_cast<OBJ_tdst_GameObject*>(OBJ_p_LoadedForKey(key));
@@ -49,9 +41,11 @@ protected:
         // The loaded worlds' textures go to the main display.
         display_ = std::make_unique<testsupport::TestDisplay>();
         testsupport::RecordingDriver::Install(display_->get());
+        testsupport::RecordingDriver::Clear();
         ENG_gpst_MainDisplay = display_->get();
-        g_calls = {};
-        Interim_gpfn_TraceObserver = Watch;
+        AddTexturedObject(kO1, kT1);
+        AddTexturedObject(kO3, kT3);
+        AddTexturedObject(kO4, kT4);
         AddWorld(kW1, {kO1, kO2});
         AddWorld(kW2, {kO3});
         AddWorld(kW3, {kO4});
@@ -103,8 +97,11 @@ protected:
         return -1;
     }
 
-    size_t CallsOn(const std::string& name, uint64_t thread) const {
-        return static_cast<size_t>(std::count(g_calls.seen.begin(), g_calls.seen.end(), std::make_pair(name, thread)));
+    // Textures the texture passes uploaded on the thread.
+    static size_t UploadsOn(uint64_t thread) {
+        const auto& u = testsupport::RecordingDriver::Uploads();
+        return static_cast<size_t>(
+            std::count_if(u.begin(), u.end(), [&](const testsupport::DriverUpload& x) { return x.thread == thread; }));
     }
 
     std::unique_ptr<testsupport::TestDisplay> display_;
@@ -129,8 +126,8 @@ TEST_F(Loader, TheFirstListLoadsOnTheLoaderThreadWhileTheMainThreadWaits) {
 
     const uint64_t loader_thread = loader->pst_Thread->ThreadId();
     EXPECT_NE(loader_thread, main_thread);
-    EXPECT_EQ(CallsOn("GOBJ_MarkSharedTextures", loader_thread), 2u);
-    EXPECT_EQ(CallsOn("GOBJ_MarkSharedTextures", main_thread), 0u);
+    EXPECT_EQ(UploadsOn(loader_thread), 2u);
+    EXPECT_EQ(UploadsOn(main_thread), 0u);
 
     for (uint32_t key : {kO1, kO2, kO3}) {
         EXPECT_TRUE(InTable(WOR_gpst_SuperWorld->st_AllWorldObjects, Loaded(key)));
@@ -156,7 +153,7 @@ TEST_F(Loader, ASectorLoadsTheNextListTurnByTurnAndSwitchesWhenThePlayerPasses) 
         if (loader->ul_MergedKey != kListA) WOR_RequestWorldList(kListA);
         LOA_gpfn_PerformanceCounter = c.counter;
         Place(0, -1, 0);
-        g_calls = {};
+        testsupport::RecordingDriver::Clear();
         loader->ul_TurnsGiven = 0;
 
         const int frames = FramesUntilIdle();
@@ -167,7 +164,7 @@ TEST_F(Loader, ASectorLoadsTheNextListTurnByTurnAndSwitchesWhenThePlayerPasses) 
         EXPECT_EQ(loader->ul_TurnsGiven, loader->ul_YieldCount + loader->ul_YieldUntilDoneCount + 4 + 1);
         EXPECT_EQ(loader->ul_YieldCount > 0, c.yields);
         EXPECT_EQ(WOR_gpst_CurrentSector, portal->pst_World->dpst_Sectors[0]);
-        EXPECT_EQ(CallsOn("GOBJ_MarkSharedTextures", loader->pst_Thread->ThreadId()), 1u);
+        EXPECT_EQ(UploadsOn(loader->pst_Thread->ThreadId()), 1u);
         // Loaded and merged, but the list in use is still A.
         EXPECT_NE(WOR_pst_GetLoadedWorld(kW3), nullptr);
         EXPECT_EQ(loader->ul_MergedKey, kListB);
@@ -261,31 +258,31 @@ TEST_F(Loader, ARequestForTheListAlreadyLoadedStartsNoLoad) {
     ASSERT_NE(loader, nullptr);
     WOR_RequestWorldList(kListA);
     const uint32_t turns = loader->ul_TurnsGiven;
-    g_calls = {};
+    testsupport::RecordingDriver::Clear();
     WOR_tdst_World* main = WOR_RequestWorldList(kListA);
     EXPECT_EQ(main, WOR_pst_GetLoadedWorld(kW2));
     EXPECT_NE(main, nullptr);
     EXPECT_EQ(loader->ul_TurnsGiven, turns);
     for (uint32_t key : {kO1, kO2, kO3}) EXPECT_TRUE(Live(key)) << std::hex << key;
-    EXPECT_TRUE(g_calls.seen.empty());
+    EXPECT_TRUE(testsupport::RecordingDriver::Uploads().empty());
 
     // A world of both lists is neither purged nor loaded again.
     WOR_tdst_World* w2 = WOR_pst_GetLoadedWorld(kW2);
     WOR_RequestWorldList(kListB);
     EXPECT_EQ(WOR_pst_GetLoadedWorld(kW2), w2);
     EXPECT_EQ(WOR_pst_GetLoadedWorld(kW1), nullptr);  // purged: a request does not keep
-    EXPECT_EQ(CallsOn("GOBJ_MarkSharedTextures", loader->pst_Thread->ThreadId()), 1u);
+    EXPECT_EQ(UploadsOn(loader->pst_Thread->ThreadId()), 1u);
 }
 
 TEST_F(Loader, WithLoadingDisabledARequestSwitchesWithoutLoading) {
     ASSERT_NE(loader, nullptr);
     WOR_RequestWorldList(kListA);
     loader->b_LoadingEnabled = 0;
-    g_calls = {};
+    testsupport::RecordingDriver::Clear();
     // The loader's main world stays list A's.
     WOR_tdst_World* main = WOR_RequestWorldList(kListB);
     EXPECT_EQ(main, WOR_pst_GetLoadedWorld(kW2));
-    EXPECT_TRUE(g_calls.seen.empty());
+    EXPECT_TRUE(testsupport::RecordingDriver::Uploads().empty());
     EXPECT_EQ(WOR_pst_GetLoadedWorld(kW3), nullptr);
     EXPECT_NE(WOR_pst_GetLoadedWorld(kW1), nullptr);
     loader->b_LoadingEnabled = 1;
@@ -342,7 +339,7 @@ TEST_F(Loader, ClosingTheUniverseDuringALoadLetsTheLoadFinishFirst) {
     EXPECT_EQ(WOR_gpst_Loader, nullptr);
     EXPECT_EQ(WOR_gpst_SuperWorld, nullptr);
     // The load ran to its end on the loader thread, then every world went.
-    EXPECT_EQ(CallsOn("GOBJ_MarkSharedTextures", loader_thread), 2u + 1u);
+    EXPECT_EQ(UploadsOn(loader_thread), 2u + 1u);
     EXPECT_EQ(WOR_pst_GetLoadedWorld(kW1), nullptr);
     EXPECT_EQ(WOR_pst_GetLoadedWorld(kW2), nullptr);
     EXPECT_EQ(WOR_pst_GetLoadedWorld(kW3), nullptr);
@@ -387,14 +384,14 @@ TEST_F(Loader, WithoutItsThreadTheLoaderIsRefusedAndListsLoadOnTheMainThread) {
         WOR_tdst_World* main = WOR_RequestWorldList(kListA);
         EXPECT_EQ(main, WOR_pst_GetLoadedWorld(kW2));
         EXPECT_NE(main, nullptr);
-        EXPECT_TRUE(g_calls.seen.size() && std::all_of(g_calls.seen.begin(), g_calls.seen.end(), [](const auto& s) {
-            return s.second == plat::CurrentThreadId();
-        }));
+        const auto& uploads = testsupport::RecordingDriver::Uploads();
+        EXPECT_EQ(uploads.size(), 2u);
+        EXPECT_EQ(UploadsOn(plat::CurrentThreadId()), uploads.size());
         // The main-thread worlds stay with the dynamic-loading close.
         LOA_gb_DynamicLoading = 0;
         CloseUniverseWithObjects();
         LOA_gb_DynamicLoading = 1;
-        g_calls = {};
+        testsupport::RecordingDriver::Clear();
     }
 }
 

@@ -27,6 +27,7 @@
 #include "Libraries/ENGine/Sources/WORld/WORsector.h"
 #include "Libraries/ENGine/Sources/WORld/WORuniverse.h"
 #include "Libraries/ENGine/Sources/WORld/WORworld.h"
+#include "Libraries/GraphicDK/Sources/TEXture/TEXlist.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGio.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGopen.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGread.h"
@@ -35,6 +36,7 @@
 #include "PCShell/PClog.h"
 #include "PCShell/PCtimer.h"
 #include "Platform/Kernel/Kernel.h"
+#include "TextureWriter.h"
 #include "UniverseWriter.h"
 #include "WorldWriter.h"
 #include "archive/ArchiveWriter.h"
@@ -111,6 +113,7 @@ protected:
         NET_InitModule();
         WOR_InitModule();
         TEXT_InitLanguage();
+        TEX_InitList();  // visuals take shared textures
         Interim_TraceLog().clear();
         Interim_TraceEnable(true);
     }
@@ -132,6 +135,7 @@ protected:
         ENG_gb_Quit = 0;
         LOA_FreeTables();
         TAB_CloseRegistry();
+        TEX_CloseList();
         BIG_SetFailureHandler(nullptr);
         WOR_gpst_CurrentWorld = nullptr;
         WOR_gpst_DefaultWorld = nullptr;
@@ -188,6 +192,18 @@ protected:
         }
     }
     void AddObject(uint32_t key, worldtools::GaoDesc d) { Add(key, worldtools::BuildGao(d)); }
+    // An object whose visual shares the texture of key `texture` (a 2 x 2
+    // picture the archive holds): the texture pass of the first world
+    // loaded with it uploads that texture through the display driver.
+    void AddTexturedObject(uint32_t key, uint32_t texture) {
+        worldtools::GaoDesc d;
+        d.identity = OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Visual;
+        d.visual.textureKey = texture;
+        AddObject(key, d);
+        texturetools::Trailer t;
+        t.width = t.height = 2;
+        Add(texture, texturetools::BuildTextureFile(t, texturetools::BuildTga(2, 2, 32, Bytes(16, 0xFF), false)));
+    }
     void AddList(uint32_t key, const std::vector<ListEntry>& entries) { Add(key, universetools::BuildWol(entries)); }
 
     // Writes the archive with every file added and opens it.

@@ -5,6 +5,7 @@
 #include "ScriptWriter.h"
 #include "UniverseFixture.h"
 #include "Libraries/GraphicDK/Sources/DISplay/DSPdisplay.h"
+#include "Libraries/GraphicDK/Sources/TEXture/TEXlist.h"
 #include "fixtures/RecordingDriver.h"
 
 namespace universetest {
@@ -128,11 +129,13 @@ TEST_F(WorldLists, TheUniverseComesFromTheArchiveHeaderWithAnEmptySuperWorld) {
 }
 
 TEST_F(WorldLists, MainThreadLoadsMergeWorldsAndKeepWhatTheNextListShares) {
-    // The loaded worlds' textures go to the main display; the texture pass
-    // starts by asking the shared textures to mark themselves.
+    // The loaded worlds' textures go to the main display: the texture pass
+    // of W3 uploads the texture its object shares.
     testsupport::TestDisplay display;
     testsupport::RecordingDriver::Install(display.get());
     ENG_gpst_MainDisplay = display.get();
+    constexpr uint32_t kT4 = 0x00E00004u;
+    AddTexturedObject(kO4, kT4);
     AddWorld(kW1, {kO1, kO2});
     AddWorld(kW2, {kO2, kO3});
     AddWorld(kW3, {kO3, kO4});
@@ -158,13 +161,14 @@ TEST_F(WorldLists, MainThreadLoadsMergeWorldsAndKeepWhatTheNextListShares) {
     EXPECT_TRUE(o1->ul_StatusFlags & OBJ_C_StatusFlag_Live);
 
     // Without dynamic loading every list goes through the main-thread load.
-    Interim_TraceLog().clear();
+    testsupport::RecordingDriver::Clear();
     WOR_tdst_World* main = WOR_RequestWorldList(kListB);
     EXPECT_EQ(main, WOR_pst_GetLoadedWorld(kW3));
     EXPECT_NE(main, nullptr);
     EXPECT_EQ(*WOR_gpst_LoadedWorldKeys, (Keys{kW2, kW3}));
     EXPECT_EQ(WOR_pst_GetLoadedWorld(kW1), nullptr);
-    EXPECT_GE(Count(Interim_TraceLog(), "GOBJ_MarkSharedTextures"), 1u);
+    ASSERT_EQ(testsupport::RecordingDriver::Uploads().size(), 1u);
+    EXPECT_EQ(testsupport::RecordingDriver::Uploads()[0].index, TEX_FindByKey(kT4)->w_Index);
     OBJ_tdst_GameObject* o4 = Loaded(kO4);
     ASSERT_NE(o4, nullptr);
     const auto merged = Objects(super->st_AllWorldObjects);
@@ -179,7 +183,7 @@ TEST_F(WorldLists, MainThreadLoadsMergeWorldsAndKeepWhatTheNextListShares) {
     OBJ_GameObject_Remove(o1, 0);
 
     // The same list again loads nothing but prepares and attaches again.
-    Interim_TraceLog().clear();
+    testsupport::RecordingDriver::Clear();
     WOR_gb_ListChanged = 0;
     // A definition node waiting to be bound: the load binds the nodes.
     AI_Node definition = {0, 9999, 0, AI_C_Category_DynAIDef};
@@ -187,7 +191,7 @@ TEST_F(WorldLists, MainThreadLoadsMergeWorldsAndKeepWhatTheNextListShares) {
     AI_gi_DynAINodeLevel[0] = 1;
     DSP_DetachWorld(display.get());
     WOR_LoadWorldList(kListB, 0);
-    EXPECT_EQ(Count(Interim_TraceLog(), "GOBJ_MarkSharedTextures"), 0u);
+    EXPECT_TRUE(testsupport::RecordingDriver::Uploads().empty());
     EXPECT_EQ(AI_gi_DynAINodeLevel[0], 0);
     EXPECT_EQ(WOR_gb_ListChanged, 1u);
     // The forced attach: with a main display it happens at once.

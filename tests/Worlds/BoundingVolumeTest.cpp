@@ -6,6 +6,7 @@
 #include "Libraries/ENGine/Sources/OBJects/OBJcollision.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJidentity.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
+#include "fixtures/MeshFiles.h"
 
 namespace worldtest {
 namespace {
@@ -24,9 +25,7 @@ void ExpectBox(const float* v, int at, MATH_tdst_Vector mn, MATH_tdst_Vector mx)
 // An object whose visual shows a mesh of the given points.
 OBJ_tdst_GameObject* MeshObject(const std::vector<MATH_tdst_Vector>& points, uint32_t extra_flags = 0) {
     OBJ_tdst_GameObject* o = OBJ_GameObject_Create(0x5000 | extra_flags);
-    GraphicObject* mesh = Interim_GOBJ_Create(GOBJ_C_Type_Mesh);
-    Interim_MESH_SetPoints(mesh, points.data(), static_cast<uint32_t>(points.size()));
-    o->pst_Base->pst_Visual->pst_GO = GOBJ_CallAddRef(mesh);
+    o->pst_Base->pst_Visual->pst_GO = GOBJ_CallAddRef(&testsupport::LoadTestMesh(points)->st_Header);
     return o;
 }
 
@@ -111,7 +110,7 @@ TEST_F(BoundingVolume, MeshBoxFollowsAScaleAndCentreFollowsAMove) {
     EXPECT_EQ(OBJ_UpdateBoundingVolume(o, 0, OBJ_C_BV_AABBox), 1);
     ExpectBox(o->pst_BV, 0, {-1, -2, -3}, {1, 2, 3});
     ExpectBox(o->pst_BV, 6, {-1, -2, -3}, {1, 2, 3});
-    EXPECT_EQ(Interim_MESH_LastVolume(o->pst_Base->pst_Visual->pst_GO), o->pst_BV);
+    EXPECT_EQ(MESH_GetLastVolume(o->pst_Base->pst_Visual->pst_GO), o->pst_BV);
 
     // A move leaves the relative box alone; its world centre follows.
     const MATH_tdst_Vector at{10, 0, 5};
@@ -185,9 +184,7 @@ TEST_F(BoundingVolume, SourcesByWhatTheObjectHas) {
     // A level-of-detail selector lends its first level for the computation.
     OBJ_tdst_GameObject* lod = OBJ_GameObject_Create(0x5000);
     GraphicObject* selector = Interim_GOBJ_Create(GOBJ_C_Type_LOD);
-    GraphicObject* level = Interim_GOBJ_Create(GOBJ_C_Type_Mesh);
-    const MATH_tdst_Vector pts[] = {{0, 0, 0}, {4, 4, 4}};
-    Interim_MESH_SetPoints(level, pts, 2);
+    GraphicObject* level = &testsupport::LoadTestMesh({{0, 0, 0}, {4, 4, 4}})->st_Header;
     Interim_LOD_SetFirstLevel(selector, level);
     lod->pst_Base->pst_Visual->pst_GO = GOBJ_CallAddRef(selector);
     OBJ_UpdateBoundingVolume(lod, 0, OBJ_C_BV_AABBox);

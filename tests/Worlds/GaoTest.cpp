@@ -18,6 +18,9 @@
 #include "Libraries/ENGine/Sources/MoDiFier/GRP.h"
 #include "ModifierWriter.h"
 #include "ScriptWriter.h"
+#include "GraphicObjectWriter.h"
+#include "Libraries/GraphicDK/Sources/GEOmetric/GEOobject.h"
+#include "MeshWriter.h"
 #include "Platform/Kernel/VirtualMemory.h"
 #include "TrackListWriter.h"
 
@@ -192,7 +195,10 @@ TEST_F(GameObjectFile, OldVisualWordChoosesBlocksAndFlags) {
         ASSERT_NE(o, nullptr);
         const OBJ_tdst_Visual* v = o->pst_Base->pst_Visual;
         EXPECT_EQ(v->ul_DrawMask, c.flags_after & ~0x1C0200u);
-        EXPECT_EQ(TraceCount("GOBJ_AddSharedTexture"), c.texture ? 1u : 0u);
+        ASSERT_EQ(v->pst_SharedTexture != nullptr, c.texture);
+        if (c.texture) {
+            EXPECT_EQ(static_cast<const SharedTexture*>(v->pst_SharedTexture)->ul_Key, 0x55u);
+        }
         EXPECT_EQ(v->pst_RefObject1 != nullptr, c.ref1);
         EXPECT_EQ(v->pst_RefObject2 != nullptr, c.ref2);
         if (c.ref1) {
@@ -250,7 +256,9 @@ TEST_F(GameObjectFile, SubResourcesAreReferencedByKey) {
     d.groupKey = 0x91;
     d.instanceKey = 0x92;
     d.eventTracksKey = 0x93;
-    d.waypointKey = 0x94;
+    // Not in the archive: the loader then looks the key itself up as a file
+    // position, so it must lie past the archive's end to find nothing.
+    d.waypointKey = 0x0F000094;
     d.lightKey = 0x95;
     d.collisionKey = 0x96;
     d.cobSetKey = 0x97;
@@ -260,6 +268,7 @@ TEST_F(GameObjectFile, SubResourcesAreReferencedByKey) {
     const uint32_t members[] = {kOther};
     Add(0x90, worldtools::BuildObjectList(members));
     Add(0x92, scripttools::BuildInstance(0, 0));  // an instance without a model
+    Add(0x95, gobjtools::BuildGraphicObjectFile(GOBJ_C_Type_Light, 1, {}));
     tracktools::TrackList tracks;
     tracks.tracks.resize(2);
     Add(0x93, tracktools::BuildTrackList(tracks));
@@ -285,10 +294,11 @@ TEST_F(GameObjectFile, SubResourcesAreReferencedByKey) {
     EXPECT_EQ(GRP_ul_GetNbEntries(group), 1u);
     EXPECT_EQ(GRP_GetObjectByIndex(group, 0), other);
     GRP_AddUse(group);  // as the world's set-up counts it: the removal below frees it
-    for (const char* callback : {"GOBJ_LoadFromKey", "COL_ul_CallbackLoadCollisionData",
-                                 "COL_ul_CallbackLoadCobSet"}) {
+    for (const char* callback : {"COL_ul_CallbackLoadCollisionData", "COL_ul_CallbackLoadCobSet"}) {
         EXPECT_EQ(TraceCount(callback), 1u) << callback;
     }
+    ASSERT_NE(o->pst_Extended->pst_Light, nullptr);
+    EXPECT_EQ(o->pst_Extended->pst_Light, OBJ_p_LoadedForKey(0x95));
     ASSERT_NE(o->pst_Extended->pst_Events, nullptr);
     // The track list's data is the loaded file's.
     ASSERT_NE(o->pst_Extended->pst_Events->pst_SharedData, nullptr);
@@ -309,7 +319,7 @@ TEST_F(GameObjectFile, GraphicKeysTheArchiveLacksAreDropped) {
     d.actionKitKey = 0x98;
     d.animWords = {0x81, 0x82, 0x83};
     AddGao(kObject, d);
-    Add(kMesh, {1, 0, 0, 0, 0, 0, 0, 0});
+    Add(kMesh, meshtools::BuildMesh(meshtools::BoxMesh(1, 1, 1)));
     Add(0x98, acttools::BuildActionKit({0, 0}));
     Open();
     OBJ_tdst_GameObject* o = LoadObject(kObject);
@@ -319,7 +329,9 @@ TEST_F(GameObjectFile, GraphicKeysTheArchiveLacksAreDropped) {
     EXPECT_EQ(anim->dpst_KeptVisuals[0], nullptr);
     EXPECT_NE(anim->dpst_KeptVisuals[1], nullptr);
     EXPECT_EQ(anim->dpst_KeptVisuals[2], nullptr);
-    EXPECT_EQ(TraceCount("GOBJ_LoadFromKey"), 1u);
+    ASSERT_NE(anim->dpst_KeptVisuals[1]->pst_GO, nullptr);
+    EXPECT_EQ(anim->dpst_KeptVisuals[1]->pst_GO, OBJ_p_LoadedForKey(kMesh));
+    EXPECT_EQ(anim->dpst_KeptVisuals[1]->pst_Material, nullptr);
     ASSERT_NE(anim->pst_ActionKit, nullptr);  // the kit is loaded with the object
     EXPECT_EQ(anim->pst_ActionKit->uw_NbActions, 2);
     // The three words wait as keys for the hand-over.
@@ -335,6 +347,7 @@ TEST_F(GameObjectFile, ShortSoundBlockKeepsItsDefaults) {
     d.sound = {12, {5, 6, 7, 99, 99}};
     d.lightKey = 0x95;  // the field after the block
     AddGao(kObject, d);
+    Add(0x95, gobjtools::BuildGraphicObjectFile(GOBJ_C_Type_Light, 1, {}));
     Open();
     OBJ_tdst_GameObject* o = LoadObject(kObject);
     ASSERT_NE(o, nullptr);
@@ -343,7 +356,8 @@ TEST_F(GameObjectFile, ShortSoundBlockKeepsItsDefaults) {
     EXPECT_EQ(s->ul_Word2, 7u);
     EXPECT_FLOAT_EQ(s->f_Value1, -1.0f);
     EXPECT_FLOAT_EQ(s->f_Value2, -1.0f);
-    EXPECT_EQ(TraceCount("GOBJ_LoadFromKey"), 1u);
+    ASSERT_NE(o->pst_Extended->pst_Light, nullptr);
+    EXPECT_EQ(o->pst_Extended->pst_Light, OBJ_p_LoadedForKey(0x95));
     OBJ_GameObject_Remove(o, 0);
 }
 
@@ -382,40 +396,29 @@ TEST_F(GameObjectFile, BlocksOnlyTheirSubsystemCanMeasureEndTheRead) {
     }
 }
 
-// A loader called in the middle of the file that queues a reference of its
-// own, as the modifier chain's will.
-constexpr uint32_t kNestedRef = 0x2B0000AA;
-void* LoadNestedRef(uint32_t) {
-    Interim_Trace("NestedRef");
-    return nullptr;
+// Where the track list's loader reports a damaged file, it looks at whether
+// the mesh the visual names, earlier in the file, is loaded already.
+bool g_mesh_loaded_before_tracks = false;
+void NoteTrackReport(uint32_t, const char*, uint32_t) {
+    g_mesh_loaded_before_tracks = OBJ_p_LoadedForKey(kMesh) != nullptr;
 }
 
 TEST_F(GameObjectFile, ReferencesAreQueuedWhereTheFileNamesThem) {
     GaoDesc d;
-    d.identity = 0x1000 | 0x4000 | 0x2000;
-    d.visual.graphicKey = kMesh;   // before the modifier chain
-    // The mesh's extra data, read after the visual's graphic key, queues a
-    // reference of its own (through its interim door).
-    const mdftools::Record shadow{MDF_C_Type_Shadow, 0, mdftools::ShadowBlock({}, Form::File)};
-    d.modifierChain = mdftools::BuildChain(std::span(&shadow, 1));
+    d.identity = 0x1000 | 0x4000 | 0x2000 | 0x2000000;
+    d.visual.graphicKey = kMesh;   // before the track list
+    d.eventTracksKey = 0x93;
     AddGao(kObject, d);
-    Add(kMesh, {1, 0, 0, 0, 0, 0, 0, 0});
+    Add(kMesh, meshtools::BuildMesh(meshtools::BoxMesh(1, 1, 1)));
+    Add(0x93, Bytes{1, 2, 3});  // too short for a track list: its loader reports
     Open();
-    Interim_gpfn_TraceObserver = [](const char* name) {
-        if (std::string(name) == "MESH_LoadExtraData") {
-            LOA_MakeFileRef(kNestedRef, nullptr, LoadNestedRef, LOA_C_NoRegister);
-        }
-    };
-    Interim_TraceLog().clear();
+    g_mesh_loaded_before_tracks = false;
+    EVE_SetLoadReportHandler(NoteTrackReport);
     OBJ_tdst_GameObject* o = LoadObject(kObject);
-    Interim_gpfn_TraceObserver = nullptr;
+    EVE_SetLoadReportHandler(nullptr);
     ASSERT_NE(o, nullptr);
-    const auto& log = Interim_TraceLog();
-    auto mesh = std::find(log.begin(), log.end(), "GOBJ_LoadFromKey");
-    auto nested = std::find(log.begin(), log.end(), "NestedRef");
-    ASSERT_NE(mesh, log.end());
-    ASSERT_NE(nested, log.end());
-    EXPECT_LT(mesh - log.begin(), nested - log.begin());
+    EXPECT_TRUE(g_mesh_loaded_before_tracks);
+    EXPECT_EQ(o->pst_Base->pst_Visual->pst_GO, OBJ_p_LoadedForKey(kMesh));
     OBJ_GameObject_Remove(o, 0);
 }
 
@@ -493,8 +496,8 @@ TEST_F(GameObjectFile, DamagedFilesGiveNothing) {
         SCOPED_TRACE(c.what);
         Interim_TraceLog().clear();
         EXPECT_EQ(LoadObject(key++), nullptr);
-        // Nothing the file named was asked for.
-        EXPECT_EQ(TraceCount("GOBJ_LoadFromKey"), 0u);
+        // Nothing the file named is kept: a shared texture it took went with it.
+        EXPECT_EQ(GOBJ_GetSharedTextures(), nullptr);
     }
 }
 

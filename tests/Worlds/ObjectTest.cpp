@@ -11,6 +11,7 @@
 #include "Libraries/ENGine/Sources/OBJects/OBJdynamics.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJsubrecords.h"
+#include "fixtures/MeshFiles.h"
 
 namespace worldtest {
 namespace {
@@ -152,8 +153,8 @@ COL_tdst_Cob* FaceCob() {
 
 TEST_F(ObjectLife, DuplicateCopiesAndCountsWhatItShares) {
     OBJ_gb_DeferredFreeOn = 0;  // generated copies free their visuals at once
-    GraphicObject* mesh = Interim_GOBJ_Create(GOBJ_C_Type_Mesh);
-    GraphicObject* material = Interim_GOBJ_Create(GOBJ_C_Type_SingleMaterial);
+    GraphicObject* mesh = &testsupport::LoadTestMesh({})->st_Header;
+    GraphicObject* material = &testsupport::LoadTestMaterial()->st_Header;
     GOBJ_CallAddRef(mesh);  // the test's own references
     GOBJ_CallAddRef(material);
     COL_tdst_Cob* cob = FaceCob();
@@ -186,8 +187,8 @@ TEST_F(ObjectLife, DuplicateCopiesAndCountsWhatItShares) {
     EXPECT_NE(cv->pul_Words, src->pst_Base->pst_Visual->pul_Words);
     EXPECT_EQ(cv->pul_Words[2], 22u);
     // Without the set-up step the copy takes its graphic references itself.
-    EXPECT_EQ(Interim_GOBJ_RefCount(mesh), 3);
-    EXPECT_EQ(Interim_GOBJ_RefCount(material), 3);
+    EXPECT_EQ(mesh->l_RefCount, 3);
+    EXPECT_EQ(material->l_RefCount, 3);
     // The face cob is shared and counted.
     OBJ_tdst_GameObject* copy2 = OBJ_GameObject_Duplicate(nullptr, src, 0, 1, nullptr);
     EXPECT_EQ(cob->uw_RefCount, 3);
@@ -196,28 +197,27 @@ TEST_F(ObjectLife, DuplicateCopiesAndCountsWhatItShares) {
     OBJ_GameObject_Remove(copy, 0);
     OBJ_GameObject_Remove(copy2, 0);
     EXPECT_EQ(cob->uw_RefCount, 1);
-    EXPECT_EQ(Interim_GOBJ_RefCount(mesh), 2);
-    Interim_TraceLog().clear();
+    EXPECT_EQ(mesh->l_RefCount, 2);
     OBJ_GameObject_Remove(src, 0);
-    // The cob went with its last holder; the graphics keep the test's reference.
-    EXPECT_EQ(Interim_GOBJ_RefCount(mesh), 1);
-    EXPECT_EQ(TraceCount("GOBJ_Release"), 0u);
+    // The cob went with its last holder; the graphics keep the test's
+    // reference, whose release frees them.
+    EXPECT_EQ(mesh->l_RefCount, 1);
+    EXPECT_EQ(material->l_RefCount, 1);
     GOBJ_CallRelease(mesh);
     GOBJ_CallRelease(material);
-    EXPECT_EQ(TraceCount("GOBJ_Release"), 2u);
     OBJ_gb_DeferredFreeOn = 1;
 }
 
 TEST_F(ObjectLife, DuplicateWithSetUpEntersTheWorld) {
     WOR_tdst_World* w = FullWorld();
-    GraphicObject* mesh = Interim_GOBJ_Create(GOBJ_C_Type_Mesh);
+    GraphicObject* mesh = &testsupport::LoadTestMesh({})->st_Header;
     OBJ_tdst_GameObject* src = OBJ_GameObject_Create(0x5000);
     src->pst_Base->pst_Visual->pst_GO = GOBJ_CallAddRef(mesh);
     OBJ_tdst_GameObject* copy = OBJ_GameObject_Duplicate(w, src, 1, 0, nullptr);
     EXPECT_TRUE(InTable(w->st_AllWorldObjects, copy));
     EXPECT_TRUE(InTable(w->st_ActivObjects, copy));
     EXPECT_EQ(Objects(w->st_VisibleList), std::vector<OBJ_tdst_GameObject*>{copy});
-    EXPECT_EQ(Interim_GOBJ_RefCount(mesh), 2);  // taken by the set-up step
+    EXPECT_EQ(mesh->l_RefCount, 2);  // taken by the set-up step
     EXPECT_NE(copy->uc_ExtraFlags & OBJ_C_ExtraFlag_SetUp, 0);
     OBJ_GameObject_Remove(src, 0);
     DestroyWithObjects(w);
@@ -242,7 +242,7 @@ TEST_F(ObjectLife, RemovalQueuesVisualsOfGeneratedAndNestedRemovals) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         OBJ_tdst_GameObject* o = OBJ_GameObject_Create(c.identity);
-        o->pst_Base->pst_Visual->pst_GO = GOBJ_CallAddRef(Interim_GOBJ_Create(GOBJ_C_Type_Mesh));
+        o->pst_Base->pst_Visual->pst_GO = GOBJ_CallAddRef(Interim_GOBJ_Create(GOBJ_C_Type_Geometry));
         OBJ_gb_DeferredFreeOn = c.deferred_on;
         OBJ_gb_RemovalUnderWay = c.inside_removal;
         Interim_TraceLog().clear();

@@ -6,6 +6,7 @@
 #include "Libraries/ENGine/Sources/MoDiFier/ANIplay.h"
 #include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
+#include "fixtures/MeshFiles.h"
 
 namespace worldtest {
 namespace {
@@ -32,10 +33,10 @@ OBJ_tdst_GameObject* LightObject(uint32_t kind) {
 }
 
 TEST_F(ObjectSetUp, VisualTakesItsReferencesAndFitsItsWords) {
-    GraphicObject* mesh = Interim_GOBJ_Create(GOBJ_C_Type_Mesh);
-    Interim_MESH_SetElementCount(mesh, 4);
-    GraphicObject* material = Interim_GOBJ_Create(GOBJ_C_Type_SingleMaterial);
-    Interim_MTL_SetFlags(material, 0x80);
+    GraphicObject* mesh = &testsupport::LoadTestMesh({}, 4)->st_Header;
+    // A first layer that blends makes the material transparent (0xC0).
+    GraphicObject* material = &testsupport::LoadTestMaterial(1u << 16)->st_Header;
+    ASSERT_NE(MTL_GetRenderFlags(material, 0) & 0x80, 0u);
     OBJ_tdst_GameObject* o = OBJ_GameObject_Create(0x7000);
     OBJ_tdst_Visual* v = o->pst_Base->pst_Visual;
     v->pst_GO = mesh;
@@ -52,15 +53,15 @@ TEST_F(ObjectSetUp, VisualTakesItsReferencesAndFitsItsWords) {
     MDF_tdst_Modifier* shadow = MDF_Create(o, MDF_C_Type_Shadow, nullptr);
     MDF_tdst_Modifier* holder = MDF_Create(o, MDF_C_Type_LightShafts, nullptr);
     auto* shafts = static_cast<MDF_tdst_LightShafts*>(holder->p_Data);
-    shafts->pst_Material = GOBJ_CallAddRef(Interim_GOBJ_Create(GOBJ_C_Type_Mesh));
+    shafts->pst_Material = GOBJ_CallAddRef(&testsupport::LoadTestMesh({})->st_Header);
     shadow->pst_Next = holder;
     holder->pst_Prev = shadow;
     o->pst_Extended->pst_Modifiers = shadow;
 
     WOR_SetUpObject(w, o, 1);
-    EXPECT_EQ(Interim_GOBJ_RefCount(mesh), 1);
-    EXPECT_EQ(Interim_GOBJ_RefCount(material), 1);
-    EXPECT_EQ(Interim_GOBJ_RefCount(shafts->pst_Material), 2);
+    EXPECT_EQ(mesh->l_RefCount, 1);
+    EXPECT_EQ(material->l_RefCount, 1);
+    EXPECT_EQ(shafts->pst_Material->l_RefCount, 2);
     EXPECT_EQ(v->pst_RefObject1, spot);
     EXPECT_EQ(v->pst_RefObject2, nullptr);
     ASSERT_NE(v->pul_Words, nullptr);
@@ -116,17 +117,15 @@ TEST_F(ObjectSetUp, OtherIdentitiesAtSetUp) {
 }
 
 TEST_F(ObjectSetUp, SubMaterials) {
-    GraphicObject* single = Interim_GOBJ_Create(GOBJ_C_Type_SingleMaterial);
-    GraphicObject* nested = Interim_GOBJ_Create(GOBJ_C_Type_MultiMaterial);
-    GraphicObject* multi = Interim_GOBJ_Create(GOBJ_C_Type_MultiMaterial);
-    GraphicObject* const entries[] = {single, nested};
-    Interim_MTL_SetEntries(multi, entries, 2);
+    GraphicObject* single = &testsupport::LoadTestMaterial()->st_Header;
+    GraphicObject* nested = &MTL_NewMulti()->st_Header;
+    GraphicObject* multi = &testsupport::NewTestMultiMaterial({single, nested})->st_Header;
     EXPECT_EQ(MTL_GetSubMaterial(multi, 0), single);
     EXPECT_EQ(MTL_GetSubMaterial(multi, 1), nullptr);  // not a single material
     EXPECT_EQ(MTL_GetSubMaterial(multi, 2), nullptr);  // no such entry
     EXPECT_EQ(MTL_GetSubMaterial(single, 7), single);
     EXPECT_EQ(MTL_GetSubMaterial(nullptr, 0), nullptr);
-    for (GraphicObject* g : {multi, nested, single}) GOBJ_CallRelease(g);
+    GOBJ_CallRelease(multi);  // and with it the two it held
 }
 
 }  // namespace

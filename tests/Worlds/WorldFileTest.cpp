@@ -1,11 +1,14 @@
 #include "Libraries/ENGine/Sources/MoDiFier/MDFmodifier_GEN.h"
 #include "Libraries/ENGine/Sources/MoDiFier/ANIstruct.h"
 #include "ModifierWriter.h"
+#include "TextureWriter.h"
 #include "WorldsFixture.h"
 
 #include "Interim/CollisionHooks.h"
 #include "Libraries/ENGine/Sources/NETworks/NETload.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
+#include "Libraries/GraphicDK/Sources/GEOmetric/GEOobject.h"
+#include "Libraries/GraphicDK/Sources/TEXture/TEXlist.h"
 #include "PCShell/PCtimer.h"
 #include "fixtures/RecordingDriver.h"
 
@@ -128,9 +131,21 @@ protected:
     }
 };
 
-// The texture pass of a loaded world starts by asking the shared textures
-// to mark themselves: that hook counts the passes.
-constexpr const char* kTexturePass = "GOBJ_MarkSharedTextures";
+// A texture the archive holds, shared as a visual shares its texture, waits
+// for a texture pass: the pass that runs next uploads it through the
+// recording driver, so an upload shows that a pass ran.
+constexpr uint32_t kWaitingTexture = 0x00E00001u;
+Bytes WaitingTextureFile() {
+    texturetools::Trailer t;
+    t.width = t.height = 2;
+    return texturetools::BuildTextureFile(t, texturetools::BuildTga(2, 2, 32, Bytes(16, 0xFF), false));
+}
+size_t Uploads(uint32_t texture) {
+    const TextureListEntry* e = TEX_FindByKey(texture);
+    size_t n = 0;
+    for (const testsupport::DriverUpload& u : testsupport::RecordingDriver::Uploads()) n += e && u.index == e->w_Index;
+    return n;
+}
 
 TEST_F(WorldFile, EmptyWorldLoads) {
     testsupport::TestDisplay display;
@@ -141,19 +156,25 @@ TEST_F(WorldFile, EmptyWorldLoads) {
     wow.objectListKey = kObjects;
     AddWow(kWorld, wow);
     Add(kObjects, {});
+    Add(kWaitingTexture, WaitingTextureFile());
+    Add(kWaitingTexture + 1, WaitingTextureFile());
     Open();
+    SharedTexture* waiting = GOBJ_AddSharedTexture(kWaitingTexture, 1, 1, 0);
     WOR_tdst_World* w = WOR_World_Load(kWorld, 0);
     ASSERT_NE(w, nullptr);
     EXPECT_STREQ(w->sz_Name, "Empty");
     EXPECT_TRUE(Objects(w->st_AllWorldObjects).empty());
     EXPECT_EQ(w->pst_KeyList, nullptr);
     EXPECT_EQ(w->h_TextKey, 0xFFFFFFFFu);
-    EXPECT_EQ(TraceCount(kTexturePass), 1u);
-    // Loading it again returns it without reading anything.
-    Interim_TraceLog().clear();
+    EXPECT_EQ(Uploads(kWaitingTexture), 1u);
+    // Loading it again returns it without reading anything: no pass.
+    testsupport::RecordingDriver::Clear();
+    SharedTexture* next = GOBJ_AddSharedTexture(kWaitingTexture + 1, 1, 1, 0);
     EXPECT_EQ(WOR_World_Load(kWorld, 0), w);
-    EXPECT_EQ(TraceCount(kTexturePass), 0u);
     EXPECT_EQ(WOR_World_Load(0xFFFFFFFFu, 0), nullptr);
+    EXPECT_TRUE(testsupport::RecordingDriver::Uploads().empty());
+    GOBJ_ReleaseSharedTexture(waiting);
+    GOBJ_ReleaseSharedTexture(next);
     WOR_World_Destroy(w);
 }
 
@@ -248,16 +269,18 @@ TEST_F(WorldFile, BadHeadersGiveNoWorld) {
         Add(key++, bytes);
     }
     Add(kObjects, {});
+    Add(kWaitingTexture, WaitingTextureFile());
     Open();
+    SharedTexture* waiting = GOBJ_AddSharedTexture(kWaitingTexture, 1, 1, 0);
     key = kOtherWorlds;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Interim_TraceLog().clear();
         EXPECT_EQ(WOR_World_Load(key++, 0), nullptr);
-        // Nothing was queued: the object list was never asked for.
+        // Nothing was queued: the object list was never asked for; no pass ran.
         EXPECT_EQ(LOA_GetAddressFromKey(BIG_ul_SearchKeyToPos(kObjects)), BIG_C_InvalidKey);
-        EXPECT_EQ(TraceCount(kTexturePass), 0u);
+        EXPECT_TRUE(testsupport::RecordingDriver::Uploads().empty());
     }
+    GOBJ_ReleaseSharedTexture(waiting);
 }
 
 TEST_F(WorldFile, HeaderValuesAreChecked) {

@@ -3,6 +3,7 @@
 #include "WorldsFixture.h"
 
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
+#include "fixtures/MeshFiles.h"
 
 namespace worldtest {
 namespace {
@@ -86,15 +87,19 @@ OBJ_tdst_GameObject* Drawn(GraphicObject* go, GraphicObject* material, uint8_t b
     return o;
 }
 
+// A mesh's first word is its point count.
 GraphicObject* Mesh(uint32_t first_word) {
-    GraphicObject* g = Interim_GOBJ_Create(GOBJ_C_Type_Mesh);
-    Interim_GOBJ_SetKindFirstWord(g, first_word);
-    return g;
+    return &testsupport::LoadTestMesh(std::vector<MATH_tdst_Vector>(first_word))->st_Header;
 }
 
+// Materials whose flags hold 0 (no layer: 0x10), 0x40 (a first layer that
+// blends) or 0x200 (a depth-biased material).
 GraphicObject* Material(uint32_t flags) {
-    GraphicObject* m = Interim_GOBJ_Create(GOBJ_C_Type_SingleMaterial);
-    Interim_MTL_SetFlags(m, flags);
+    GraphicObject* m = nullptr;
+    if (flags == 0x40) m = &testsupport::LoadTestMaterial(0x40)->st_Header;
+    if (flags == 0x200) m = &testsupport::LoadTestMaterial(0x10, 0xFFFFFFFF, 0x40)->st_Header;
+    if (!m) m = &testsupport::LoadTestMaterial()->st_Header;
+    EXPECT_EQ(MTL_GetRenderFlags(m, 0) & (flags | 0x240), flags);
     return m;
 }
 

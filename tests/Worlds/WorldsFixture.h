@@ -26,6 +26,7 @@
 #include "Libraries/ENGine/Sources/Text/TEXTload.h"
 #include "Libraries/ENGine/Sources/WORld/WORuniverse.h"
 #include "Libraries/ENGine/Sources/WORld/WORworld.h"
+#include "Libraries/GraphicDK/Sources/TEXture/TEXlist.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGfat.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGio.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGopen.h"
@@ -93,6 +94,7 @@ protected:
         LOA_SetRedirectIndex(4);
         LOA_InitTables();
         TAB_InitRegistry();
+        TEX_InitList();  // visuals take shared textures
         MDF_InitTypeTable();
         Interim_TraceLog().clear();
         Interim_TraceEnable(true);
@@ -110,6 +112,7 @@ protected:
         BIG_FreeGlobalBuffers();
         ENG_gb_Quit = 0;
         LOA_FreeTables();
+        TEX_CloseList();
         TAB_CloseRegistry();
         BIG_SetFailureHandler(nullptr);
         WOR_gpst_CurrentWorld = nullptr;

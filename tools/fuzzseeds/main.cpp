@@ -11,6 +11,7 @@
 #include "GroupWriter.h"
 #include "HardwareIniWriter.h"
 #include "ImageFileWriter.h"
+#include "MeshWriter.h"
 #include "ModifierWriter.h"
 #include "Platform/Kernel/ProfileStrings.h"
 #include "ProfileWriter.h"
@@ -143,6 +144,31 @@ int main(int argc, char** argv) {
     Seed("world", "objectlist", Tagged(2, file_of(world.objectList)));
     Seed("world", "keylist", Tagged(3, file_of(world.keyList)));
     Seed("world", "worldobject", Tagged(4, file_of(world.objects[2])));
+    // fuzz_graphicobjects: [form] then a graphic object file (0 archive, 1 stream).
+    {
+        meshtools::MeshDesc box = meshtools::BoxMesh(1, 2, 3);
+        box.colors.assign(box.points.size(), 0xFF336699);
+        box.spriteLists = {{1.0f, 2.0f, 0, {0, 1}}};
+        Seed("graphicobjects", "mesh", Tagged(0, meshtools::BuildMesh(box)));
+        Seed("graphicobjects", "mesh_stream", Tagged(1, meshtools::BuildMesh(box, meshtools::Form::Stream)));
+        meshtools::MeshDesc prebuilt = meshtools::GridMesh(2, 1);
+        prebuilt.prebuiltKey = 0x4E000010;  // the file beside it
+        Seed("graphicobjects", "mesh_prebuilt", Tagged(0, meshtools::BuildMesh(prebuilt)));
+        meshtools::MeshDesc strips = meshtools::GridMesh(2, 1);
+        strips.flags = 1;
+        strips.elements[0].strips = {{{{0, 0}, {1, 1}, {2, 2}, {3, 3}}, false}};
+        meshtools::Bone bone;
+        bone.weights = {0x3F800000u};
+        strips.bones = {bone};
+        strips.version = 6;
+        Seed("graphicobjects", "mesh_strips_skin", Tagged(0, meshtools::BuildMesh(strips)));
+        meshtools::MaterialDesc material;
+        material.layers = {{0x100, 0x2001, 0x3F800000, 0x40000000, 0x8010, 0x4E000020}};
+        Seed("graphicobjects", "material", Tagged(0, meshtools::BuildSingleMaterial(material)));
+        material.version = 2;
+        Seed("graphicobjects", "material_v2", Tagged(1, meshtools::BuildSingleMaterial(material, meshtools::Form::Stream)));
+        Seed("graphicobjects", "multimaterial", Tagged(0, meshtools::BuildMultiMaterial({0xFFFFFFFF, 0x4E000010})));
+    }
     // Texture data: [what, target size] then the file (see fuzz_texture).
     namespace tt = texturetools;
     auto texture = [](uint8_t target, const tt::Trailer& t, const Bytes& body) {

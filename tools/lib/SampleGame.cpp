@@ -11,11 +11,14 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
+#include <cmath>
 #include <set>
 #include <sstream>
 
 #include "DataPackWriter.h"
 #include "GroupWriter.h"
+#include "MeshWriter.h"
 #include "ModifierWriter.h"
 #include "PackFileWriter.h"
 #include "ScriptWriter.h"
@@ -317,7 +320,9 @@ constexpr uint32_t kCommonTextList = universetools::kCommonTextListKey;
 constexpr uint32_t kBasePartFlags = 0x4000 | 0x400000 | 0x2 | 0x200000;
 constexpr uint32_t kExtendedPartFlags = 0x20 | 0x2000000 | 0x8000000 | 0x20000000 | 0x40000 | 0x10 | 0x40;
 constexpr uint32_t kBaseObject = 0x1000, kExtendedObject = 0x2000, kHierarchy = 0x400000,
-                   kDesignStruct = 0x40, kScripted = 0x20, kGroup = 0x800000, kEvents = 0x2000000;
+                   kDesignStruct = 0x40, kScripted = 0x20, kVisual = 0x4000, kGroup = 0x800000, kEvents = 0x2000000;
+// The visual flags a new visual starts with (drawn, textured, lit).
+constexpr uint32_t kDefaultVisualFlags = 0x0D2255FF;
 
 uint32_t BinIndex(uint32_t key) { return ((key >> 8) & 0xF0000u) | (key & 0xFFFFu); }
 // The stream a list, a world or the universe is loaded from.
@@ -349,6 +354,7 @@ struct Object {
     const Section* s = nullptr;
     uint32_t key = 0, world = 0, father = worldtools::kNoKey;
     std::array<float, 3> position{}, local{};
+    std::optional<std::array<float, 3>> look_at;
     bool has_father = false, placed = false;
     worldtools::GaoDesc desc;
     std::vector<ModifierSpec> modifiers;
@@ -496,6 +502,7 @@ public:
         for (const auto& [key, banks] : text_lists_) writer.AddFile(key, TextList(banks.second));
         for (const auto& [key, b] : banks_) AddBank(writer, b);
         for (const auto& [key, bytes] : texture_files_) writer.AddFile(key, bytes);
+        for (const auto& [key, g] : graphics_) writer.AddFile(key, g.file);
 
         std::vector<universetools::IndexedList> index;
         for (const auto& [key, entries] : lists_) {
@@ -619,6 +626,19 @@ private:
             ReadTexture(s);
         } else if (s.kind == "palette") {
             ReadPalette(s);
+        } else if (s.kind == "mesh") {
+            ReadMesh(s);
+        } else if (s.kind == "material") {
+            ReadMaterial(s);
+        } else if (s.kind == "multimaterial") {
+            s.OnlyFields({"material"});
+            Graphic& g = graphics_[Key(s)];
+            g.s = &s;
+            std::vector<uint32_t> keys;
+            for (const Field* f : s.All("material")) keys.push_back(ParseNumber(f->value, *f, s));
+            if (keys.empty()) s.Fail("a multi-material names at least one material");
+            g.subs = keys;
+            g.file = g.stream = meshtools::BuildMultiMaterial(keys);
         } else if (s.kind == "fontdesc") {
             ReadFontDesc(s);
         } else {
@@ -703,7 +723,7 @@ private:
 
     void ReadObject(const Section& s) {
         s.OnlyFields({"world", "name", "identity", "status", "position", "father", "local", "refers", "box", "script",
-                      "modifier", "group", "tracks"});
+                      "graphic", "material", "look_at", "modifier", "group", "tracks", "rewind"});
         Object o;
         o.s = &s;
         o.key = Key(s);
@@ -746,6 +766,17 @@ private:
             if (keys.empty() || keys.size() > 4) s.Fail("\"refers\" names one to four objects", f->line);
             for (size_t i = 0; i < keys.size(); ++i) d.scriptParams[11 + i] = ParseNumber(keys[i], *f, s);
         }
+        for (const char* name : {"graphic", "material"}) {
+            const Field* f = s.Find(name);
+            if (!f) continue;
+            if (!(d.identity & kVisual)) s.Fail("\"" + std::string(name) + "\" names a visual's part: add Visual", f->line);
+            (name[0] == 'g' ? d.visual.graphicKey : d.visual.materialKey) = ParseNumber(f->value, *f, s);
+            d.visual.flags = kDefaultVisualFlags;
+        }
+        if (const Field* f = s.Find("look_at")) {
+            std::vector<float> v = ParseFloats(*f, s, 3);
+            o.look_at = std::array<float, 3>{v[0], v[1], v[2]};
+        }
         if (const Field* f = s.Find("script")) {
             if (!(d.identity & kScripted)) s.Fail("\"script\" names the object's script instance: add AI", f->line);
             d.instanceKey = ParseNumber(f->value, *f, s);
@@ -770,6 +801,12 @@ private:
         if (const Field* f = s.Find("tracks")) {
             if (!(d.identity & kEvents)) s.Fail("\"tracks\" names the object's event-track list: add Events", f->line);
             d.eventTracksKey = ParseNumber(f->value, *f, s);
+        }
+        if (const Field* f = s.Find("rewind")) {
+            if (!(d.identity & kExtendedObject)) s.Fail("the rewind-track flags live in the extended part: add ExtendedObject", f->line);
+            const uint32_t flags = ParseNumber(f->value, *f, s);
+            if (flags > 0xFFFF) s.Fail("the rewind-track flags are a 16-bit word", f->line);
+            d.recorderFlags = static_cast<uint16_t>(flags);
         }
         object_order_.push_back(o.key);
         objects_[o.key] = std::move(o);
@@ -1110,6 +1147,25 @@ private:
                 if (ref && !objects_.count(ref)) o.s->Fail("\"refers\": object " + Hex(ref) + " is not described");
             }
         }
+        // Visuals name described meshes and materials; multi-materials name
+        // single materials.
+        auto kind_of = [&](uint32_t key) -> std::string {
+            auto g = graphics_.find(key);
+            return g == graphics_.end() ? "" : g->second.s->kind;
+        };
+        for (uint32_t key : object_order_) {
+            const Object& o = objects_[key];
+            const uint32_t mesh = o.desc.visual.graphicKey, material = o.desc.visual.materialKey;
+            if (mesh != worldtools::kNoKey && kind_of(mesh) != "mesh") o.s->Fail("\"graphic\": mesh " + Hex(mesh) + " is not described");
+            if (material != worldtools::kNoKey && kind_of(material) != "material" && kind_of(material) != "multimaterial") {
+                o.s->Fail("\"material\": material " + Hex(material) + " is not described");
+            }
+        }
+        for (const auto& [key, g] : graphics_) {
+            for (uint32_t sub : g.subs) {
+                if (kind_of(sub) != "material") g.s->Fail("material " + Hex(sub) + " is not a described [material]");
+            }
+        }
         for (uint32_t key : object_order_) Place(objects_[key], 0);
         for (auto& [key, w] : worlds_) w.desc.objectCount = static_cast<uint32_t>(w.objects.size());
         bool any_texts = false;
@@ -1196,6 +1252,11 @@ private:
                 stream.AddFile(key, worldtools::BuildObjectList(g->members, Form::Stream));
                 continue;
             }
+            if (auto g = graphics_.find(key); g != graphics_.end()) {
+                stream.AddFile(key, g->second.stream);
+                queue.insert(queue.end(), g->second.subs.begin(), g->second.subs.end());
+                continue;
+            }
             if (auto t = track_lists_.find(key); t != track_lists_.end()) {
                 stream.AddFile(key, t->second.stream);
                 continue;
@@ -1245,10 +1306,127 @@ private:
     Bytes Gao(const Object& o, Form form) const {
         worldtools::GaoDesc d = o.desc;
         d.matrix = Matrix::Translation(o.position[0], o.position[1], o.position[2]);
+        if (o.look_at) LookAt(d.matrix, o.position, *o.look_at, *o.s);
         const std::vector<mdftools::Record> chain = ModifierRecords(o, form);
         d.modifierChain = mdftools::BuildChain(chain);
         return worldtools::BuildGao(d, form);
     }
+
+    // Turns the matrix to look from `from` at `to`: its third row the viewing
+    // direction, its first row to the right and its second up (z is up).
+    static void LookAt(Matrix& m, const std::array<float, 3>& from, const std::array<float, 3>& to, const Section& s) {
+        std::array<float, 3> k{to[0] - from[0], to[1] - from[1], to[2] - from[2]};
+        auto normalise = [&](std::array<float, 3>& v) {
+            const float n = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+            if (n < 1e-6f) s.Fail("\"look_at\" needs a point away from the object and not straight above or below it");
+            for (float& c : v) c /= n;
+        };
+        normalise(k);
+        std::array<float, 3> i{k[1], -k[0], 0.0f};  // k x up
+        normalise(i);
+        const std::array<float, 3> j{i[1] * k[2] - i[2] * k[1], i[2] * k[0] - i[0] * k[2], i[0] * k[1] - i[1] * k[0]};
+        for (int c = 0; c < 3; ++c) {
+            m.f[c] = i[c];
+            m.f[4 + c] = j[c];
+            m.f[8 + c] = k[c];
+        }
+        m.type |= 4;  // rotation
+    }
+
+    // Meshes and materials: "[mesh KEY]" takes boxes ("box = min x y z max x y z",
+    // one element each), a flat grid of quads at height 0 ("grid = SIZE CELLS",
+    // one element) or points, UVs and triangles ("point = x y z", "uv = u v",
+    // "element = MATERIAL" then "triangle = a b c", UV indices as the points').
+    // Each box and grid element takes the next sub-material number.
+    void ReadMesh(const Section& s) {
+        s.OnlyFields({"box", "grid", "point", "uv", "element", "triangle"});
+        meshtools::MeshDesc d;
+        for (const Field& f : s.fields) {
+            if (f.name == "box") {
+                std::vector<float> b = ParseFloats(f, s, 6);
+                meshtools::MeshDesc box = meshtools::BoxMesh((b[3] - b[0]) / 2, (b[4] - b[1]) / 2, (b[5] - b[2]) / 2);
+                for (auto& p : box.points) {
+                    p[0] += (b[0] + b[3]) / 2;
+                    p[1] += (b[1] + b[4]) / 2;
+                    p[2] += (b[2] + b[5]) / 2;
+                }
+                Append(d, box, s, f);
+            } else if (f.name == "grid") {
+                std::vector<float> g = ParseFloats(f, s, 2);
+                if (g[1] < 1 || g[1] > 100 || g[0] <= 0) s.Fail("\"grid\" is SIZE and 1 to 100 cells", f.line);
+                Append(d, meshtools::GridMesh(g[0], static_cast<uint32_t>(g[1])), s, f);
+            } else if (f.name == "point") {
+                std::vector<float> p = ParseFloats(f, s, 3);
+                d.points.push_back({p[0], p[1], p[2]});
+                d.normals.push_back({0, 0, 1});
+            } else if (f.name == "uv") {
+                std::vector<float> p = ParseFloats(f, s, 2);
+                d.uvs.push_back({p[0], p[1]});
+            } else if (f.name == "element") {
+                d.elements.push_back({});
+                d.elements.back().material = ParseNumber(f.value, f, s);
+            } else if (f.name == "triangle") {
+                if (d.elements.empty()) s.Fail("\"triangle\" follows an \"element\"", f.line);
+                std::vector<std::string> w = Words(f.value);
+                if (w.size() != 3) s.Fail("\"triangle\" takes three point numbers", f.line);
+                meshtools::Triangle t;
+                for (int i = 0; i < 3; ++i) {
+                    const uint32_t n = ParseNumber(w[i], f, s);
+                    if (n >= d.points.size()) s.Fail("point " + w[i] + " is not given before", f.line);
+                    t.points[i] = t.uvs[i] = static_cast<uint16_t>(n);
+                }
+                d.elements.back().triangles.push_back(t);
+            }
+        }
+        if (d.elements.empty() || d.points.empty()) s.Fail("a mesh needs points and an element");
+        if (!d.uvs.empty() && d.uvs.size() < d.points.size()) s.Fail("give a UV for every point, or none");
+        Graphic& g = graphics_[Key(s)];
+        g.s = &s;
+        g.file = meshtools::BuildMesh(d);
+        g.stream = meshtools::BuildMesh(d, meshtools::Form::Stream);
+    }
+
+    static void Append(meshtools::MeshDesc& d, const meshtools::MeshDesc& part, const Section& s, const Field& f) {
+        const auto base = static_cast<uint32_t>(d.points.size());
+        if (base + part.points.size() > 0xFFFF) s.Fail("the mesh holds more than 65535 points", f.line);
+        if (!d.uvs.empty() || d.points.empty()) {
+            d.uvs.insert(d.uvs.end(), part.uvs.begin(), part.uvs.end());
+        }
+        const auto uv_base = static_cast<uint32_t>(d.uvs.size() - part.uvs.size());
+        d.points.insert(d.points.end(), part.points.begin(), part.points.end());
+        d.normals.insert(d.normals.end(), part.normals.begin(), part.normals.end());
+        meshtools::Element e = part.elements.at(0);
+        e.material = static_cast<uint32_t>(d.elements.size());
+        for (meshtools::Triangle& t : e.triangles) {
+            for (int i = 0; i < 3; ++i) {
+                t.points[i] = static_cast<uint16_t>(t.points[i] + base);
+                t.uvs[i] = static_cast<uint16_t>(t.uvs[i] + uv_base);
+            }
+        }
+        d.elements.push_back(e);
+    }
+
+    // "[material KEY]": "color = ARGB", "flags = N", and layers in order,
+    // "layer = TEXTURE [FLAGS]" (texture -1 for none).
+    void ReadMaterial(const Section& s) {
+        s.OnlyFields({"color", "flags", "layer"});
+        meshtools::MaterialDesc d;
+        if (const Field* f = s.Find("color")) d.color = ParseNumber(f->value, *f, s);
+        if (const Field* f = s.Find("flags")) d.flags = ParseNumber(f->value, *f, s);
+        for (const Field* f : s.All("layer")) {
+            std::vector<std::string> w = Words(f->value);
+            if (w.empty() || w.size() > 2) s.Fail("\"layer\" is TEXTURE [FLAGS]", f->line);
+            meshtools::Layer l;
+            l.texture = w[0] == "-1" ? worldtools::kNoKey : ParseNumber(w[0], *f, s);
+            if (w.size() == 2) l.flags = ParseNumber(w[1], *f, s);
+            d.layers.push_back(l);
+        }
+        Graphic& g = graphics_[Key(s)];
+        g.s = &s;
+        g.file = meshtools::BuildSingleMaterial(d);
+        g.stream = meshtools::BuildSingleMaterial(d, meshtools::Form::Stream);
+    }
+
 
     void AddWorld(archive::ArchiveWriter& writer, const World& w) const {
         writer.AddFile(w.key, worldtools::BuildWow(w.desc));
@@ -1264,11 +1442,16 @@ private:
         archive::StreamWriter stream;
         stream.AddFile(w.key, worldtools::BuildWow(w.desc, Form::Stream));
         stream.AddFile(w.object_list, worldtools::BuildObjectList(w.objects, Form::Stream));
-        // Each object queues its group, its script instance, then its track list.
+        // Then what the objects name, as the loader's queue reads it: each
+        // object's graphic object, material, group, script instance and track
+        // list in order, and what those name in turn behind them.
         std::vector<uint32_t> queued;
         for (uint32_t key : w.objects) {
             const Object& o = objects_.at(key);
             stream.AddFile(key, Gao(o, Form::Stream));
+            for (uint32_t ref : {o.desc.visual.graphicKey, o.desc.visual.materialKey}) {
+                if (ref != worldtools::kNoKey) queued.push_back(ref);
+            }
             if (o.desc.groupKey) queued.push_back(o.desc.groupKey);
             if (o.desc.instanceKey != worldtools::kNoKey) queued.push_back(o.desc.instanceKey);
             if (o.desc.eventTracksKey != worldtools::kNoKey) queued.push_back(o.desc.eventTracksKey);
@@ -1386,6 +1569,12 @@ private:
     std::map<uint32_t, std::pair<const Section*, std::vector<universetools::ListEntry>>> lists_;
     std::map<uint32_t, World> worlds_;
     std::map<uint32_t, Object> objects_;
+    struct Graphic {
+        const Section* s = nullptr;
+        Bytes file, stream;
+        std::vector<uint32_t> subs;  // of a multi-material
+    };
+    std::map<uint32_t, Graphic> graphics_;
     std::vector<uint32_t> object_order_;
     std::map<uint32_t, std::pair<const Section*, std::vector<uint32_t>>> text_lists_;
     std::map<uint32_t, Bank> banks_;

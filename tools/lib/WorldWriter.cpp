@@ -134,6 +134,12 @@ void WriteVisual(ByteWriter& w, const VisualDesc& v, uint32_t version) {
         w.FileU32(0);
         w.FileU32(v.meshDataKey);
         w.FileU32(0);
+        if (w.form() == Form::Stream) {
+            if (v.streamVertexData.empty())
+                w.U32(0);
+            else
+                w.Bytes(v.streamVertexData);
+        }
     }
 }
 

@@ -111,6 +111,10 @@ struct VisualDesc {
     uint32_t refObjectKey1 = kNoKey;
     uint32_t refObjectKey2 = kNoKey;
     uint32_t meshDataKey = 0;
+    // Version 7 on, stream form: the visual's vertex data inline (present
+    // flag, size, data, as BuildVisualVertexData writes them); empty writes
+    // the flag 0 (none).
+    std::vector<uint8_t> streamVertexData;
 };
 
 struct SoundDesc {

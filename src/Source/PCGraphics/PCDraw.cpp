@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Interim/RendererHooks.h"
+#include "Libraries/GraphicDK/Sources/GEOmetric/GEOobject.h"
 #include "Source/PCGraphics/PCGlowQueue.h"
 #include "Libraries/GraphicDK/Sources/DISplay/DSPstruct.h"
 #include "Libraries/GraphicDK/Sources/TEXture/TEXlist.h"

@@ -279,8 +279,8 @@ void ANI_PrepareSkeleton(ANI_tdst_Data* d) {
             // The kept record takes over the bone's visual.
             OBJ_FreeVisualRecord(current);
             bone->pst_Base->pst_Visual = kept;
-            if (kept->ul_Word5) d->ul_KeptWord1 = kept->ul_Word5;
-            if (kept->aul_Words6_7[0]) d->ul_KeptWord2 = kept->aul_Words6_7[0];
+            if (kept->aul_Words6_7[0]) d->ul_KeptWord1 = kept->aul_Words6_7[0];
+            if (kept->aul_Words6_7[1]) d->ul_KeptWord2 = kept->aul_Words6_7[1];
         } else {
             OBJ_FreeVisualRecord(kept);
         }
@@ -397,11 +397,10 @@ void ANI_SetBoneGeometry(OBJ_tdst_GameObject* o, uint32_t p, uint8_t g, int by_i
     if (!group) return;
     OBJ_tdst_GameObject* member = GRP_GetObjectByIndex(group, g);
     OBJ_tdst_Visual* v = OBJ_pst_GetVisual(bone);
-    uint32_t kept[9] = {};
+    uint32_t kept[2] = {};
     if (v) {
-        kept[0] = v->ul_Word5;
-        kept[1] = v->aul_Words6_7[0];
-        kept[2] = v->aul_Words6_7[1];
+        kept[0] = v->aul_Words6_7[0];
+        kept[1] = v->aul_Words6_7[1];
         GOBJ_FreeVisualParts(v);
     }
     if (!member || !OBJ_pst_GetVisual(member)) return;
@@ -411,9 +410,8 @@ void ANI_SetBoneGeometry(OBJ_tdst_GameObject* o, uint32_t p, uint8_t g, int by_i
     v = OBJ_pst_GetVisual(bone);
     if (!v) return;
     GOBJ_CopyVisualParts(OBJ_pst_GetVisual(member), v);
-    if (!v->ul_Word5) v->ul_Word5 = kept[0];
-    if (!v->aul_Words6_7[0]) v->aul_Words6_7[0] = kept[1];
-    if (!v->aul_Words6_7[1]) v->aul_Words6_7[1] = kept[2];
+    if (!v->aul_Words6_7[0]) v->aul_Words6_7[0] = kept[0];
+    if (!v->aul_Words6_7[1]) v->aul_Words6_7[1] = kept[1];
     if (OBJ_tdst_Extended* mext = Extended(member); mext && mext->pst_Modifiers) MDF_CopyChain(bone, mext->pst_Modifiers);
     bone->ul_StatusFlags &= ~uint32_t{OBJ_C_StatusFlag_Hidden};
     OBJ_AddToVisibleList(bone, WOR_gpst_CurrentWorld);

@@ -16,10 +16,12 @@
 #include "Libraries/ENGine/Sources/OBJects/OBJhierarchy.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
+#include "Libraries/GraphicDK/Sources/GEOmetric/GEOobject.h"
 #include "Libraries/GraphicDK/Sources/GOBject/GOBJtable.h"
 #include "Libraries/GraphicDK/Sources/TEXture/TEXlist.h"
 #include "Libraries/GraphicDK/Sources/TEXture/TEXstruct.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGdefs.h"
+#include "Libraries/Sdk/Sources/MATHs/MATHcolor.h"
 #include "Libraries/Sdk/Sources/MATHs/MATHfast.h"
 #include "Source/ShadowMgr/ShadowMgr.h"
 

@@ -17,6 +17,7 @@
 #include "Libraries/ENGine/Sources/OBJects/OBJgameobject.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
+#include "Libraries/GraphicDK/Sources/GEOmetric/GEOobject.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstatus.h"
 #include "Libraries/ENGine/Sources/WORld/WORreset.h"
 #include "Libraries/ENGine/Sources/WORld/WORstruct.h"

@@ -10,6 +10,9 @@
 #include "Interim/CollisionHooks.h"
 #include "Libraries/ENGine/Sources/NETworks/NETload.h"
 #include "Interim/GraphicsHooks.h"
+#include "Libraries/GraphicDK/Sources/GEOmetric/GEOobject.h"
+#include "Libraries/GraphicDK/Sources/GEOmetric/GEOrender.h"
+#include "Libraries/GraphicDK/Sources/MATerial/MATstruct.h"
 #include "Interim/ScriptHooks.h"
 #include "Libraries/AIinterp/Sources/Events/EVEinit.h"
 #include "Libraries/AIinterp/Sources/AIload.h"
@@ -111,7 +114,7 @@ void Parse::Visual(OBJ_tdst_Visual* v, uint32_t version) {
 
     if (block_a && r.Long(kAbsent) == 1) r.Skip(8, kAbsent);
 
-    v->ul_Word5 = 0;
+    v->pst_VertexBuffer = nullptr;
     v->pst_SharedTexture = nullptr;
     if (block_b) {
         r.Skip(4);

@@ -102,7 +102,7 @@ struct OBJ_tdst_Visual {
     uint8_t uc_Byte17;
     uint8_t uc_Byte18;
     int8_t c_Byte19;
-    uint32_t ul_Word5;               // 5
+    void* pst_VertexBuffer;          // 5: the visual's own prebuilt vertex buffer
     uint32_t aul_Words6_7[2];        // 6-7
     void* pst_SharedRecord;          // 8: use count in its eighth word
     void* pst_SharedTexture;         // 9

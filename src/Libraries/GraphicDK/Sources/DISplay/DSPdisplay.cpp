@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "Interim/GraphicsHooks.h"
+#include "Libraries/GraphicDK/Sources/GEOmetric/GEOobject.h"
+#include "Libraries/GraphicDK/Sources/GEOmetric/GEOrender.h"
+#include "Libraries/GraphicDK/Sources/MATerial/MATstruct.h"
 #include "Libraries/GraphicDK/Sources/DISplay/DSPtextures.h"
 #include "Interim/Hooks.h"
 #include "Interim/RendererHooks.h"

@@ -244,6 +244,10 @@ struct DisplayRecord {
     uint32_t ul_FrameCounter;  // frames that cleared the screen
     uint8_t uc_ShadowFlag;     // the object being drawn casts a shadow
     uint8_t uc_WorldDrawing;   // set while the world display pass draws
+    uint8_t uc_SecondView;     // drawing the second view
+    GraphicObject* pst_CurrentMaterial;  // the single material an element draws with
+    GraphicObject* pst_OverlayMaterial;  // drawn again over meshes with dynamic lights
+    OBJ_tdst_GameObject* pst_LightingObject;  // the object whose lights a part shares
 };
 
 // The display that drawing code works on; every display entry point makes

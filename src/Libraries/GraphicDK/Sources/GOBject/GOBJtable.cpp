@@ -7,8 +7,10 @@
 #include "Libraries/ENGine/Sources/MoDiFier/ANIplay.h"
 #include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"
 #include "Interim/GraphicsHooks.h"
+#include "Interim/RendererHooks.h"
 #include "Libraries/ENGine/Sources/MoDiFier/GRP.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFstruct.h"
+#include "Libraries/GraphicDK/Sources/GEOmetric/GEOobject.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJloa.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
@@ -201,6 +203,8 @@ void GOBJ_FreeVisualParts(OBJ_tdst_Visual* visual) {
     visual->pul_Words = nullptr;
     if (visual->pst_SharedTexture) GOBJ_ReleaseSharedTexture(visual->pst_SharedTexture);
     visual->pst_SharedTexture = nullptr;
+    if (visual->pst_VertexBuffer) PCBufferMgr_ReleaseVertexBuffer(visual->pst_VertexBuffer);
+    visual->pst_VertexBuffer = nullptr;
     if (visual->pst_SharedRecord) GOBJ_ReleaseSharedRecord(visual->pst_SharedRecord);
     visual->pst_SharedRecord = nullptr;
 }
@@ -219,7 +223,7 @@ void GOBJ_CopyVisualParts(const OBJ_tdst_Visual* source, OBJ_tdst_Visual* destin
         destination->pul_Words = static_cast<uint32_t*>(OBJ_p_Alloc(bytes));
         std::memcpy(destination->pul_Words, words, bytes);
     }
-    destination->ul_Word5 = 0;
+    destination->pst_VertexBuffer = nullptr;
     destination->aul_Words6_7[1] = 0;
     GOBJ_SharedRecordAddUse(destination->pst_SharedRecord);
 }

@@ -1,0 +1,119 @@
+#pragma once
+// Materials: graphic object type 5, the single material (a colour, flags and
+// a list of layers, one texture pass each), and type 4, the multi-material
+// (a list of sub-materials chosen per mesh element). Loader and engine
+// threads (never both at once).
+
+#include <cstdint>
+
+#include "Libraries/GraphicDK/Sources/GOBject/GOBJtable.h"
+
+struct MeshRecord;
+struct MeshElement;
+struct MeshSpriteList;
+
+// Layer flag bits (ul_Flags of a layer).
+enum : uint32_t {
+    MTL_C_Layer_Transparent = 0x40,
+    MTL_C_Layer_DrawTwice = 0x100,
+    MTL_C_Layer_DepthBiased = 0x200,
+    MTL_C_Layer_ConstantAlpha = 0x400,
+    MTL_C_Layer_Disabled = 0x800,
+    MTL_C_Layer_SecondTexture = 0x1000,
+    MTL_C_Layer_ColorSourceShift = 13,
+    MTL_C_Layer_BlendShift = 16,
+    MTL_C_Layer_UVModeShift = 20,
+    MTL_C_Layer_ScrollU = 0x40000000,
+    MTL_C_Layer_ScrollV = 0x80000000,
+};
+
+// Material flag bits (ul_Flags of a single material).
+enum : uint32_t {
+    MTL_C_Flag_DepthBiased = 0x40,
+    MTL_C_Flag_Duplicate = 0x100,
+};
+
+struct MaterialLayer {
+    int16_t w_Texture;  // -1 for none
+    uint16_t uw_Alpha;  // high byte: constant alpha; bits 4-10: generated UV parameters
+    uint32_t ul_Flags;
+    uint32_t ul_UVScaleOffsetU;  // 0: no UV transform
+    uint32_t ul_UVScaleOffsetV;
+    uint32_t ul_Anim;  // 0-14 rotation speed, 15 animated, 16-19 frame stamp, 24-31 alpha reference
+    float f_ScrollU;
+    float f_ScrollV;
+    float f_Angle;
+    MaterialLayer* pst_Next;
+};
+
+struct SingleMaterial {
+    GraphicObject st_Header;
+    uint32_t ul_Color;
+    uint32_t ul_Flags;
+    MaterialLayer* pst_FirstLayer;
+    uint32_t ul_RenderFlags;
+};
+
+struct MultiMaterial {
+    GraphicObject st_Header;
+    int32_t l_NumberOfSubMaterials;
+    GraphicObject** dpst_SubMaterial;
+    uint32_t ul_Flags;
+};
+
+extern SingleMaterial MTL_gst_DefaultMaterial;
+// The length of the graphic object file last read by GOBJ_LoadFromKey.
+extern uint32_t GOBJ_gul_LastFileLength;
+
+void MTL_InitModule();
+GraphicObject* MTL_CreateSingle(uint32_t type = GOBJ_C_Type_SingleMaterial);
+GraphicObject* MTL_CreateMulti(uint32_t type = GOBJ_C_Type_MultiMaterial);
+MultiMaterial* MTL_NewMulti();
+void MTL_SetSubCount(MultiMaterial* multi, int32_t count);
+SingleMaterial* MTL_CopySingle(const SingleMaterial* single);
+GraphicObject* MTL_Duplicate(GraphicObject* material);
+void MTL_ComputeRenderFlags(SingleMaterial* single);
+GraphicObject* MTL_LoadSingle(GraphicObject* header, const uint8_t** cursor, const uint8_t* end, uint32_t world,
+                              uint32_t version);
+GraphicObject* MTL_LoadMulti(GraphicObject* header, const uint8_t** cursor, const uint8_t* end, uint32_t world,
+                             uint32_t version);
+int32_t MTL_ReleaseSingle(GraphicObject* material);
+int32_t MTL_ReleaseMulti(GraphicObject* material);
+GraphicObject* MTL_AddRefMulti(GraphicObject* material);
+uint32_t MTL_GetRenderFlags(GraphicObject* material, int32_t element);
+uint32_t MTL_GetMultiFlags(GraphicObject* material, int32_t element);
+uint32_t MTL_GetElementFlags(GraphicObject* material, int element, GraphicObject* mesh);
+bool MTL_IsTransparent(GraphicObject* material, int32_t element, uint32_t ignored, GraphicObject* mesh);
+void MTL_MarkUsedTextures(GraphicObject* material, uint8_t* table);
+// Out-pointer to the single material's {colour, flags, first layer, render
+// flags}, or null.
+void MTL_GetMaterialParams(GraphicObject* material, SingleMaterial** out, int32_t element);
+void MTL_GetLayer(GraphicObject* material, MaterialLayer** out, int32_t element, int32_t layer);
+// Sub-material `index` of a multi-material, null when there is no such entry.
+GraphicObject* MTL_GetMultiEntry(GraphicObject* multi, uint32_t index);
+// The texture index of a single material's first layer, -1 for none.
+int16_t MTL_GetFirstLayerTexture(GraphicObject* material);
+// The material an element draws with: the sub-material min(index, count - 1)
+// of a multi-material, the default material for none.
+SingleMaterial* MTL_ResolveForElement(GraphicObject* material, int32_t index);
+
+// ------------------------------------------------------------------ layers
+void MTL_SetLayerUVScale(uint32_t* word, uint32_t float_bits);
+void MTL_SetLayerUVOffset(uint32_t* word, uint32_t float_bits);
+void MTL_SetLayerUVRotation(uint32_t* u_word, uint32_t* v_word, float turns);
+float MTL_GetLayerUVRotation(uint32_t u_word, uint32_t v_word);
+float MTL_GetLayerScale(uint32_t word);
+float MTL_GetLayerOffset(uint32_t word);
+bool MTL_IsIdentityUV(const MaterialLayer* layer);
+// {m00, m01, m10, m11, tu, tv}; advances scroll and animated rotation once
+// per display frame.
+void MTL_GetLayerUVTransform(MaterialLayer* layer, float out[6]);
+extern const float MTL_gaf_Sin16[16];
+void MTL_SetForElement(MeshRecord* mesh, GraphicObject* material, MeshElement* element);
+void MTL_DrawElementLayers(MeshRecord* mesh, GraphicObject* material, MeshSpriteList* sprites);
+// The handler of a UV mode (0-15) by number.
+using MTL_tdpfn_UVMode = void (*)(struct DisplayRecord* display, MeshRecord* mesh, MeshElement* element,
+                                  uint16_t alpha, int32_t variant);
+extern MTL_tdpfn_UVMode MTL_gapfn_UVModes[16];
+// Colour source and alpha of a layer for an element (sprites: true).
+void MTL_SetLayerColors(const SingleMaterial* material, const MaterialLayer* layer, bool sprites);
