@@ -6,6 +6,22 @@
 
 struct OBJ_tdst_GameObject;
 struct GraphicObject;
+struct WindReceiver;
+struct MATH_tdst_Vector;
+
+// ------------------------------------------------------------------ skeletons, as the object functions use them
+void ANI_ResetSkeletonBones(OBJ_tdst_GameObject* o);
+// The bone table's default geometry index of bone n, -1 for none. The
+// stand-in answers Interim_gi_BoneDefaultGeometry.
+int32_t ANI_GetBoneDefaultGeometry(OBJ_tdst_GameObject* o, int32_t bone);
+extern int32_t Interim_gi_BoneDefaultGeometry;
+
+// ------------------------------------------------------------------ wind
+// The wind felt at the object from the wind list's sources, through its
+// wind-query record when it has one. The stand-in answers Interim_gst_Wind.
+void WOR_CandidateTable_Query(void* wind_list, OBJ_tdst_GameObject* o, WindReceiver* receiver, MATH_tdst_Vector* out);
+extern MATH_tdst_Vector Interim_gst_Wind;
+
 
 // ------------------------------------------------ the display's modifier passes
 void MDF_Shadow_MarkTextures(uint8_t* table);
