@@ -118,3 +118,11 @@ void COL_VolumeRegistry_Remove(uint32_t key, OBJ_tdst_GameObject* owner) {
 void COL_VolumeRegistry_RemovePair(uint32_t key_a, uint32_t key_b, OBJ_tdst_GameObject* owner) {
     RemoveVolume(COL_gast_Portals, COL_gul_PortalCount, {key_a, key_b, owner});
 }
+
+void DYN_GetSpeed(DYN_tdst_Dynamics* dyna, MATH_tdst_Vector* out) {
+    *out = dyna ? dyna->st_Momentum : MATH_tdst_Vector{0.0f, 0.0f, 0.0f};
+}
+void DYN_SetSpeedKeepVertical(DYN_tdst_Dynamics* dyna, const MATH_tdst_Vector* velocity) {
+    Interim_Trace("DYN_SetSpeedKeepVertical");
+    if (dyna) dyna->st_Momentum = *velocity;
+}

@@ -85,3 +85,9 @@ void COL_VolumeRegistry_Add(uint32_t key, OBJ_tdst_GameObject* owner);
 void COL_VolumeRegistry_AddPair(uint32_t key_a, uint32_t key_b, OBJ_tdst_GameObject* owner);
 void COL_VolumeRegistry_Remove(uint32_t key, OBJ_tdst_GameObject* owner);
 void COL_VolumeRegistry_RemovePair(uint32_t key_a, uint32_t key_b, OBJ_tdst_GameObject* owner);
+
+// Dynamics speeds as the animation pass uses them: the velocity (momentum
+// times the record's factor), and setting it from an animation's per-second
+// displacement.
+void DYN_GetSpeed(DYN_tdst_Dynamics* dyna, MATH_tdst_Vector* out);
+void DYN_SetSpeedKeepVertical(DYN_tdst_Dynamics* dyna, const MATH_tdst_Vector* velocity);

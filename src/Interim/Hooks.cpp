@@ -10,23 +10,6 @@
 // ------------------------------------------------ engine core
 float COL_gf_ScriptValue = 0.0f;
 
-// ------------------------------------------------ actions, animations, modifiers
-static bool g_recorder_exists = false;
-bool EventTrackPlayerManager_Create() {
-    HOOK(EventTrackPlayerManager_Create);
-    g_recorder_exists = true;
-    return true;
-}
-void EventTrackPlayerManager_Destroy() {
-    if (!g_recorder_exists) return;
-    HOOK(EventTrackPlayerManager_Destroy);
-    g_recorder_exists = false;
-}
-bool EventTrackPlayerManager_IsRecording() { return false; }
-bool EventTrackPlayerManager_IsHolding() { return false; }
-void EventTrackPlayerManager_StartHold() { HOOK(EventTrackPlayerManager_StartHold); }
-void EventTrackPlayerManager_ResumeRecording() { HOOK(EventTrackPlayerManager_ResumeRecording); }
-void EventTrackPlayerManager_Update() { HOOK(EventTrackPlayerManager_Update); }
 
 // ------------------------------------------------ sound
 uint32_t RUXA_gb_SoundStarted = 0;

@@ -10,14 +10,6 @@ struct OBJ_tdst_Visual;
 // ------------------------------------------------ engine core
 extern float COL_gf_ScriptValue;
 
-// ------------------------------------------------ actions, animations, modifiers
-bool EventTrackPlayerManager_Create();  // false when its block cannot be had
-void EventTrackPlayerManager_Destroy();
-bool EventTrackPlayerManager_IsRecording();
-bool EventTrackPlayerManager_IsHolding();
-void EventTrackPlayerManager_StartHold();
-void EventTrackPlayerManager_ResumeRecording();
-void EventTrackPlayerManager_Update();
 
 // ------------------------------------------------ sound
 extern uint32_t RUXA_gb_SoundStarted;  // also set whenever a speed-mode stream opens

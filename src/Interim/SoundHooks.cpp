@@ -85,4 +85,8 @@ bool SND_fn_bInitMallocSnd() {
     return true;
 }
 
+uint32_t RUXA_gb_PlayGate = 1;
+void RUXA_StopEffectsAfterRewind() { Interim_Trace("RUXA_StopEffectsAfterRewind"); }
+void CVoiceManager_ResyncAfterRewind() { Interim_Trace("CVoiceManager_ResyncAfterRewind"); }
+void MusicManager_EnsureStatePlaying() { Interim_Trace("MusicManager_EnsureStatePlaying"); }
 void SND_fn_vStopInstancesOfResource(SND_tdst_BinEvent*) { HOOK(SND_fn_vStopInstancesOfResource); }

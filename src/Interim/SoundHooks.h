@@ -64,4 +64,10 @@ struct Interim_tdst_Music {
 extern Interim_tdst_Music Interim_gst_Music;
 // The memory module's start: 1.
 bool SND_fn_bInitMallocSnd();
-
+// The sound layer as the rewind recorder reaches it: the play gate (plays
+// without the force flag are refused while it is 0), and what a rewind's end
+// tells it. Sound is off, so they do nothing.
+extern uint32_t RUXA_gb_PlayGate;
+void RUXA_StopEffectsAfterRewind();
+void CVoiceManager_ResyncAfterRewind();
+void MusicManager_EnsureStatePlaying();

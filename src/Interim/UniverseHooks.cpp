@@ -7,29 +7,8 @@
 
 #define HOOK(name) Interim_Trace(#name)
 
-// ------------------------------------------------ animation, modifiers, recorder
-bool Interim_gb_Rewinding = false;
-void ANI_UpdateWorld(WOR_tdst_World*) { HOOK(ANI_UpdateWorld); }
-void ANI_UpdateWorldSkeletons(WOR_tdst_World*) { HOOK(ANI_UpdateWorldSkeletons); }
-void ACT_ResetActionState(OBJ_tdst_GameObject*) { HOOK(ACT_ResetActionState); }
-bool EventTrackPlayerManager_IsRewinding() { return Interim_gb_Rewinding; }
+// ------------------------------------------------ recorder
 void EventTrackPlayerManager_ShiftStartTime(int64_t) { HOOK(EventTrackPlayerManager_ShiftStartTime); }
-void EventTrackPlayerManager_WorldStep(WOR_tdst_World*) { HOOK(EventTrackPlayerManager_WorldStep); }
-void EventTrackPlayerManager_Restart() { HOOK(EventTrackPlayerManager_Restart); }
-void EventTrackPlayerManager_StartRecording() { HOOK(EventTrackPlayerManager_StartRecording); }
-int Interim_gi_LookAtAllowed = 0;
-void ANI_SetLayerTime(ANI_tdst_Layer*, float) { HOOK(ANI_SetLayerTime); }
-void ANI_UpdateLayers(OBJ_tdst_GameObject*, ANI_tdst_Data*, ANI_tdst_Layer*) { HOOK(ANI_UpdateLayers); }
-void ANI_AdvanceLayer(ANI_tdst_Layer*, OBJ_tdst_GameObject*, ANI_tdst_Data*, float) { HOOK(ANI_AdvanceLayer); }
-void ANI_UpdateGroupBones(OBJ_tdst_GameObject*, GRP_tdst_Group*, ANI_tdst_Data*, float, ANI_tdst_Layer*, void*) {
-    HOOK(ANI_UpdateGroupBones);
-}
-void ANI_PublishSecondaryBlend(void*) { HOOK(ANI_PublishSecondaryBlend); }
-void ACT_UpdateSecondaryAction(ANI_tdst_SecondaryState*, OBJ_tdst_GameObject*, ANI_tdst_Data*) {
-    HOOK(ACT_UpdateSecondaryAction);
-}
-int ACT_ActionAllowsLookAt(ACT_tdst_ActionKit*, uint32_t) { return Interim_gi_LookAtAllowed; }
-void MDF_TwoBoneIKLimited_ApplyGroup(OBJ_tdst_GameObject*, GRP_tdst_Group*) { HOOK(MDF_TwoBoneIKLimited_ApplyGroup); }
 
 // ------------------------------------------------ collision, dynamics, grids
 void DYN_UpdateWorld(TAB_tdst_PFTable*) { HOOK(DYN_UpdateWorld); }

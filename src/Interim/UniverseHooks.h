@@ -18,40 +18,9 @@ struct EVE_TrackList;
 struct GraphicObject;
 struct GRP_tdst_Group;
 
-// ------------------------------------------------ animation, modifiers, recorder
-void ANI_UpdateWorld(WOR_tdst_World* world);
-void ANI_UpdateWorldSkeletons(WOR_tdst_World* world);
-void ACT_ResetActionState(OBJ_tdst_GameObject* o);
-bool EventTrackPlayerManager_IsRewinding();
+// ------------------------------------------------ recorder
 // Moves the rewind's start time on by a span of microseconds (a script pause ended).
 void EventTrackPlayerManager_ShiftStartTime(int64_t span);
-void EventTrackPlayerManager_WorldStep(WOR_tdst_World* world);
-void EventTrackPlayerManager_Restart();
-void EventTrackPlayerManager_StartRecording();
-// Test support: the recorder's answers.
-extern bool Interim_gb_Rewinding;
-
-// Animation layers, bones and actions, as the skeleton glue uses them.
-struct ANI_tdst_Data;
-struct ANI_tdst_Layer;
-struct ANI_tdst_SecondaryState;
-struct ACT_tdst_ActionKit;
-struct GRP_tdst_Group;
-void ANI_SetLayerTime(ANI_tdst_Layer* layer, float time);
-void ANI_UpdateLayers(OBJ_tdst_GameObject* o, ANI_tdst_Data* data, ANI_tdst_Layer* layer);
-void ANI_AdvanceLayer(ANI_tdst_Layer* layer, OBJ_tdst_GameObject* o, ANI_tdst_Data* data, float frame_time);
-// Applies a layer's animation step to the skeleton's bones, blended with the
-// secondary data when given.
-void ANI_UpdateGroupBones(OBJ_tdst_GameObject* o, GRP_tdst_Group* skeleton, ANI_tdst_Data* data, float weight,
-                          ANI_tdst_Layer* layer, void* blend);
-// Makes the secondary action's blend data what the bone update blends with.
-void ANI_PublishSecondaryBlend(void* blend);
-void ACT_UpdateSecondaryAction(ANI_tdst_SecondaryState* state, OBJ_tdst_GameObject* o, ANI_tdst_Data* data);
-// Byte 51 bit 0x4 of the action's record: the action allows a look-at.
-int ACT_ActionAllowsLookAt(ACT_tdst_ActionKit* kit, uint32_t action);
-void MDF_TwoBoneIKLimited_ApplyGroup(OBJ_tdst_GameObject* o, GRP_tdst_Group* skeleton);
-// Test support: what ACT_ActionAllowsLookAt answers.
-extern int Interim_gi_LookAtAllowed;
 
 // ------------------------------------------------ collision, dynamics, grids
 void DYN_UpdateWorld(TAB_tdst_PFTable* dynamics_table);

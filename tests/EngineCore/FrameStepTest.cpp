@@ -1,4 +1,5 @@
 #include "Libraries/ENGine/Sources/MoDiFier/MDFmodifier_GEN.h"
+#include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFwind.h"
 #include "Libraries/AIinterp/Sources/AIengine.h"
 #include <gtest/gtest.h>
@@ -198,7 +199,8 @@ TEST_F(FrameStep, ModulesStartAndCloseInOrder) {
     EXPECT_EQ(AI_gast_Keywords[AI_gaw_IdToIndex[2054]].ul_Id, 2054u);  // and the script id map
     EXPECT_EQ(Take(), (Names{"LGT_InitModule", "LOD_InitModule", "GOBJ_InitType6",
                              "GOBJ_InitType7", "TXO_InitModule", "PART_InitModule",
-                             "GOBJ_InitType12", "EventTrackPlayerManager_Create", "ScriptMenuManager_Create"}));
+                             "GOBJ_InitType12", "ScriptMenuManager_Create"}));
+    EXPECT_TRUE(EventTrackPlayerManager::Exists());
     // The modifier types are entered and the wind list made.
     EXPECT_EQ(ModifierTypeTable[MDF_C_Type_WindField].ul_Type, MDF_C_Type_WindField);
     EXPECT_NE(ModifierTypeTable[MDF_C_Type_WindField].pfn_Load, nullptr);
@@ -237,8 +239,8 @@ TEST_F(FrameStep, ModulesStartAndCloseInOrder) {
     ENG_CloseEngine();
     EXPECT_EQ(WindList_Get(), nullptr);
     EXPECT_EQ(Take(), (Names{"ScriptMenuManager_Destroy",
-                             "TXO_CloseModule", "GFX_CloseModule", "RUXA_CloseSound",
-                             "EventTrackPlayerManager_Destroy"}));
+                             "TXO_CloseModule", "GFX_CloseModule", "RUXA_CloseSound"}));
+    EXPECT_FALSE(EventTrackPlayerManager::Exists());
     EXPECT_EQ(WOR_gst_WorldTable.p_Table, nullptr);
     EXPECT_EQ(NET_gst_Visited.p_Pairs, nullptr);
     EXPECT_EQ(LOA_gast_KeyToAddress[0].i_Capacity, 0);

@@ -4,8 +4,12 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "Interim/AnimationHooks.h"
+#include "Libraries/ENGine/Sources/MoDiFier/ACTaction.h"
+#include "Libraries/ENGine/Sources/MoDiFier/ANIplay.h"
+#include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"
 #include "Libraries/ENGine/Sources/MoDiFier/GRP.h"
 #include "Interim/Trace.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJaccess.h"
@@ -38,7 +42,6 @@ protected:
         ScriptRunTest::SetUp();
         saved_frame_ = TIM_gf_FrameTime;
         *EVE_gpst_Context = {};
-        Interim_gst_TwoBoneCalls.clear();
     }
     void TearDown() override {
         for (OBJ_tdst_GameObject* o : owned_) OBJ_GameObject_Remove(o, 0);
@@ -412,6 +415,11 @@ TEST_F(Player, BoneKeysParentTheBoneAndSolveTheChain) {
     ANI_tdst_Data* anim = OBJ_pst_GetAnimData(o);
     ASSERT_NE(anim, nullptr);
     anim->pst_Group = &group;
+    // Tracks name bones by id: here the id of each slot is its index.
+    ANI_tdst_BoneTable table{};
+    std::memset(table.auc_Ids, 255, sizeof table.auc_Ids);
+    for (uint8_t i = 0; i < 3; ++i) table.auc_Ids[i] = i;
+    anim->pst_CurrentBoneTable = &table;
 
     Tr t;
     t.bone = 2;
@@ -422,10 +430,11 @@ TEST_F(Player, BoneKeysParentTheBoneAndSolveTheChain) {
     ENG_gb_EventTracksRunning = 0;
     EXPECT_EQ(OBJ_pst_GetLink(bones[2])->pst_Father, o);
     EXPECT_NEAR(OBJ_pst_GetLink(bones[2])->st_LocalMatrix.T.y, 5, 1e-5f);
-    ASSERT_EQ(Interim_gst_TwoBoneCalls.size(), 1u);
-    EXPECT_NEAR(Interim_gst_TwoBoneCalls[0].f_MiddleLength, 2, 1e-5f);
-    EXPECT_NEAR(Interim_gst_TwoBoneCalls[0].f_EndLength, 5, 1e-5f);
-    EXPECT_NEAR(Interim_gst_TwoBoneCalls[0].st_Root.T.x, 1, 1e-5f);
+    // The chain was solved: the middle joint left the line of the rest
+    // pose and kept its bone length.
+    const MATH_tdst_Vector& middle = OBJ_pst_GetLink(bones[1])->st_LocalMatrix.T;
+    EXPECT_NEAR(MATH_fNormVector(&middle), 2, 1e-3f);
+    EXPECT_GT(std::fabs(middle.y) + std::fabs(middle.z), 0.5f);
 
     // Without bit 0x0020 the initial father comes back.
     Tr back;
@@ -433,13 +442,16 @@ TEST_F(Player, BoneKeysParentTheBoneAndSolveTheChain) {
     back.events = {Key(60, 0x0001, {0, 1, 0})};
     OBJ_tdst_GameObject* p = NewObject(OBJ_C_IdentityFlag_Anims);
     OBJ_pst_GetAnimData(p)->pst_Group = &group;
+    OBJ_pst_GetAnimData(p)->pst_CurrentBoneTable = &table;
     Attach(p, Build({back}));
     ENG_gb_EventTracksRunning = 1;
     Step(p, 0.1f);
     ENG_gb_EventTracksRunning = 0;
     EXPECT_EQ(OBJ_pst_GetLink(bones[2])->pst_Father, bones[1]);
     anim->pst_Group = nullptr;
+    anim->pst_CurrentBoneTable = nullptr;
     OBJ_pst_GetAnimData(p)->pst_Group = nullptr;
+    OBJ_pst_GetAnimData(p)->pst_CurrentBoneTable = nullptr;
     GRP_Free(&group);
 }
 
@@ -450,6 +462,10 @@ TEST_F(Player, BoneMaskSilencesTracks) {
     GRP_tdst_Group& group = *GRP_CreateGroup();
     GRP_AddObject(&group, bones[0]);
     OBJ_pst_GetAnimData(o)->pst_Group = &group;
+    ANI_tdst_BoneTable table{};
+    std::memset(table.auc_Ids, 255, sizeof table.auc_Ids);
+    table.auc_Ids[0] = 0;
+    OBJ_pst_GetAnimData(o)->pst_CurrentBoneTable = &table;
     Tr t;
     t.bone = 0;
     t.events = {Key(60, 0x0001, {0, 7, 0})};
@@ -464,6 +480,7 @@ TEST_F(Player, BoneMaskSilencesTracks) {
     ENG_gb_EventTracksRunning = 0;
     EXPECT_NEAR(OBJ_GetGlobalMatrixRef(bone)->T.y, 7, 1e-6f);
     OBJ_pst_GetAnimData(o)->pst_Group = nullptr;
+    OBJ_pst_GetAnimData(o)->pst_CurrentBoneTable = nullptr;
     GRP_Free(&group);
 }
 
@@ -563,8 +580,6 @@ TEST_F(Player, WorldPassScalesRestoresAndMarks) {
     EXPECT_NEAR(State(off).f_Time, 0.0f, 1e-6f);
     ASSERT_NE(a->pst_Base->pst_Dyna, nullptr);
     EXPECT_TRUE(a->pst_Base->pst_Dyna->ul_DynFlags & 0x800000);
-    const auto& log = Interim_TraceLog();
-    EXPECT_EQ(std::count(log.begin(), log.end(), "ANI_RefreshPose"), 1);
     EXPECT_EQ(EVE_gpst_Context->pst_CurrentTrack, nullptr);
     Interim_TraceEnable(false);
 }

@@ -5,6 +5,7 @@
 // renderer hooks' record, driver calls from the recorder.
 
 #include <gtest/gtest.h>
+#include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"
 
 #include <string>
 #include <vector>
@@ -59,7 +60,7 @@ protected:
     }
     void TearDown() override {
         Interim_TraceEnable(false);
-        Interim_gb_Rewinding = false;
+        EventTrackPlayerManager::Destroy();
         for (OBJ_tdst_GameObject* o : objects_) OBJ_GameObject_Remove(o, 0);
         RLIST_Reset();
         DSP_CloseModules();

@@ -75,7 +75,8 @@ TEST_F(Layers, ScrollAdvancesOncePerFrameAndBackwardsWhileRewinding) {
     display->ul_FrameCounter = 4;
     MTL_GetLayerUVTransform(&l, t);
     EXPECT_FLOAT_EQ(l.f_ScrollU, 0.0f);  // only the fraction stays
-    Interim_gb_Rewinding = true;
+    EventTrackPlayerManager::Create();
+    EventTrackPlayerManager_gpst->ul_State = 3;  // rewinding
     display->ul_FrameCounter = 5;
     MTL_GetLayerUVTransform(&l, t);
     EXPECT_FLOAT_EQ(l.f_ScrollU, -0.25f);
@@ -95,7 +96,8 @@ TEST_F(Layers, AnimatedRotationWrapsAtAFullTurn) {
     // 1.5 turns: above 2 pi it lost one turn.
     EXPECT_NEAR(l.f_Angle, 0.5f * 6.2831855f, 1e-3f);
     EXPECT_NEAR(t[0], -1.0f, 1e-3f);
-    Interim_gb_Rewinding = true;
+    EventTrackPlayerManager::Create();
+    EventTrackPlayerManager_gpst->ul_State = 3;  // rewinding
     display->ul_FrameCounter = 3;
     MTL_GetLayerUVTransform(&l, t);
     EXPECT_NEAR(l.f_Angle, -0.25f * 6.2831855f, 1e-3f);

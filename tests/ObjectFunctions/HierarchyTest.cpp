@@ -105,21 +105,23 @@ TEST_F(Hierarchy, TwoBoneLengthsComeFromTheInitialPlacements) {
     OBJ_GetInitialMatrix(middle)->T = V(0, 0, -1.5f);
     OBJ_GetInitialMatrix(end)->T = V(0, 2.0f, -1.5f);
     Run(end, "func 8258\n");
-    ASSERT_EQ(Interim_gst_TwoBoneCalls.size(), 1u);
-    EXPECT_FLOAT_EQ(Interim_gst_TwoBoneCalls[0].f_MiddleLength, 1.5f);
-    EXPECT_FLOAT_EQ(Interim_gst_TwoBoneCalls[0].f_EndLength, 2.5f);
-    EXPECT_FLOAT_EQ(Interim_gst_TwoBoneCalls[0].st_End.T.z, 0.0f);
-    // Lengths given are used; the stand-in moves nothing, so the chain stays.
+    // The solve places the middle 1.5 from the root toward the end (the
+    // chain is stretched straight: no height off the line).
+    MATH_tdst_Vector mp;
+    AI_EvalFunc_OBJPosGet_C(middle, &mp);
+    EXPECT_NEAR(mp.z, 2.5f, 1e-3f);
+    // Lengths given are used: 0.5 and 3 put the middle 0.90625 along the line.
     Run(end, ObjVar(middle, 0) + ObjVar(root, 1) + "const float 3\nconst float 0.5\n" + Dot(end) + "func 8259\n");
-    ASSERT_EQ(Interim_gst_TwoBoneCalls.size(), 2u);
-    EXPECT_FLOAT_EQ(Interim_gst_TwoBoneCalls[1].f_EndLength, 3.0f);
-    EXPECT_FLOAT_EQ(Interim_gst_TwoBoneCalls[1].f_MiddleLength, 0.5f);
     MATH_tdst_Vector p;
     AI_EvalFunc_OBJPosGet_C(end, &p);
     EXPECT_NEAR(p.z, 0.0f, 1e-5f);
+    AI_EvalFunc_OBJPosGet_C(middle, &mp);
+    EXPECT_NEAR(mp.z, 4.0f - 0.90625f, 1e-3f);
     // Without a grandfather nothing is solved.
+    const MATH_tdst_Vector before = mp;
     Run(middle, "func 8258\n");
-    EXPECT_EQ(Interim_gst_TwoBoneCalls.size(), 2u);
+    AI_EvalFunc_OBJPosGet_C(middle, &mp);
+    EXPECT_NEAR(mp.z, before.z, 1e-6f);
 }
 
 TEST_F(Hierarchy, UndressingABoneHidesItOnlyWithoutDefaultGeometry) {

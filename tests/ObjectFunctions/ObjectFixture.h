@@ -41,7 +41,6 @@ protected:
         WOR_gpst_CurrentWorld = world;
         Interim_TraceEnable(true);
         Interim_TraceLog().clear();
-        Interim_gst_TwoBoneCalls.clear();
         ENG_gb_EventTracksRunning = 0;
         AI_DestroyedListReset();
     }

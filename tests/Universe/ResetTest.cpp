@@ -158,7 +158,6 @@ TEST_F(Reset, ARestartResetsEveryWorldOfTheTableWithReasonFifteen) {
     EXPECT_TRUE(AtStart(b));
     EXPECT_EQ(Objects(idle->st_AllWorldObjects), std::vector<OBJ_tdst_GameObject*>{b});
     EXPECT_EQ(WOR_gul_LoadCounter, counter + 2);
-    EXPECT_EQ(Count(Interim_TraceLog(), "EventTrackPlayerManager_Restart"), 1u);
     EXPECT_EQ(Count(Interim_TraceLog(), "ScriptMenuManager_PurgeOwner"), 1u);
     // Outside the main loop no post-load event runs: only the generated
     // object's removal event.

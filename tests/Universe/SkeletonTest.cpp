@@ -4,6 +4,9 @@
 #include <cstring>
 
 #include "Interim/AnimationHooks.h"
+#include "Libraries/ENGine/Sources/MoDiFier/ACTaction.h"
+#include "Libraries/ENGine/Sources/MoDiFier/ANIplay.h"
+#include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"
 #include "Interim/ScriptHooks.h"
 #include "Interim/Trace.h"
 #include "Interim/UniverseHooks.h"
@@ -87,7 +90,6 @@ protected:
         for (uint32_t i = 0; i < count; ++i) OBJ_GameObject_Remove(bones[i], 0);
         GRP_Free(group);
         OBJ_GameObject_Remove(owner, 0);
-        Interim_gi_LookAtAllowed = 0;
     }
     // A bone under a father (the owner or an earlier bone), placed locally.
     OBJ_tdst_GameObject* Bone(OBJ_tdst_GameObject* father, MATH_tdst_Vector local) {
@@ -152,13 +154,11 @@ TEST_F(Skeleton, TheSkipByteHoldsBackTheBoneModifiersAndEventThreeOnce) {
     OBJ_ChangeIdentityFlags(owner, owner->ul_IdentityFlags | OBJ_C_IdentityFlag_ExtendedObject, 0xFFFFFFFFu);
     scripttest::AttachProbe(owner);
     scripttest::ClearProbes();
-    data->uc_SkipBoneModifiers = 1;
+    data->ul_Flags2 |= ANI_C_Flags2_BoneModifiersDone;
     ANI_UpdateSkeletonPose(owner);
-    EXPECT_EQ(Interim_TraceLog(), std::vector<std::string>{});
     EXPECT_TRUE(scripttest::Events().empty());
-    EXPECT_EQ(data->uc_SkipBoneModifiers, 0);
+    EXPECT_EQ(data->ul_Flags2 & ANI_C_Flags2_BoneModifiersDone, 0u);
     ANI_UpdateSkeletonPose(owner);
-    EXPECT_EQ(Interim_TraceLog(), (std::vector<std::string>{"MDF_TwoBoneIKLimited_ApplyGroup"}));
     EXPECT_EQ(scripttest::Events(), (scripttest::EventLog{{owner, 3}}));
     scripttest::DetachProbe(owner);
 }
@@ -166,18 +166,23 @@ TEST_F(Skeleton, TheSkipByteHoldsBackTheBoneModifiersAndEventThreeOnce) {
 TEST_F(Skeleton, WithoutTheLookAtBitTheLookAtRunsFiveMoreCallsThenRests) {
     OBJ_tdst_GameObject* head = Bone(nullptr, {10, 0, 2});
     Bone(nullptr, {10, 0, 1.5f});
-    static int kit;
-    data->pst_ActionKit = reinterpret_cast<ACT_tdst_ActionKit*>(&kit);
+    // Action 0 of the kit plays; its first item's script flag 0x4 allows the look-at.
+    ACT_tdst_ActionItem item{};
+    ACT_tdst_Action action{1, 0, 0, &item};
+    ACT_tdst_Action* slots[1] = {&action};
+    ACT_tdst_ActionKit kit{1, 0, nullptr, slots};
+    data->pst_ActionKit = &kit;
+    data->uw_CurrentAction = 0;
     const MATH_tdst_Vector target = {20, 10, 2};
 
-    Interim_gi_LookAtAllowed = 1;
+    item.uc_ScriptFlags = 0x4;
     const MATH_tdst_Matrix before = head->pst_Matrices[0];
     ANI_LookAtTarget(owner, &target, 0.5f, 0, 0, 0, 0, 0);
     EXPECT_EQ(data->uc_LookAtCounter, 0);
     // Turned toward the target.
     EXPECT_NE(std::memcmp(&before, &head->pst_Matrices[0], sizeof before), 0);
 
-    Interim_gi_LookAtAllowed = 0;
+    item.uc_ScriptFlags = 0;
     for (int call = 1; call <= 7; ++call) {
         ANI_LookAtTarget(owner, &target, 0.5f, 0, 0, 0, 0, 0);
         EXPECT_EQ(data->uc_LookAtCounter, call <= 6 ? call : 6) << call;
@@ -188,7 +193,7 @@ TEST_F(Skeleton, WithoutTheLookAtBitTheLookAtRunsFiveMoreCallsThenRests) {
     ANI_LookAtTarget(owner, &target, 0.5f, 0, 0, 0, 0, 0);
     EXPECT_EQ(std::memcmp(&animated, &head->pst_Matrices[0], sizeof animated), 0);
     // The look-at bit again: following at once.
-    Interim_gi_LookAtAllowed = 1;
+    item.uc_ScriptFlags = 0x4;
     ANI_LookAtTarget(owner, &target, 0.5f, 0, 0, 0, 0, 0);
     EXPECT_EQ(data->uc_LookAtCounter, 0);
     EXPECT_NE(std::memcmp(&animated, &head->pst_Matrices[0], sizeof animated), 0);

@@ -7,7 +7,9 @@
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
 #include "fixtures/ScriptProbe.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGinit.h"
+#include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFstruct.h"
+#include "PCShell/PCtimer.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJaccess.h"
 #include "Libraries/ENGine/Sources/WORld/WORupdate.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
@@ -49,7 +51,7 @@ protected:
         TAB_PushPair(&WOR_gst_WorldTable, world, WOR_C_WorldTableActive);
     }
     void TearDown() override {
-        Interim_gb_Rewinding = false;
+        EventTrackPlayerManager::Destroy();
         AI_gpst_GlobalInstance = nullptr;
         scripttest::ClearProbes();
         for (auto [o, w] : objects) {
@@ -151,9 +153,9 @@ TEST_F(Update, EveryPassRunsInItsPlaceForEveryActiveWorld) {
 
     ENG_UpdateWorlds();
     EXPECT_EQ(Trace(), (Names{"COL_SAP_Update", "world pass apply", "COL_SAP_Rebuild",
-                              "EVE_EventRestoreTrackStates", "ANI_UpdateWorld", "DYN_UpdateWorld",
+                              "EVE_EventRestoreTrackStates", "DYN_UpdateWorld",
                               "COL_WorldCollisionStep", "COL_ZonePass", "COL_ResolveContacts",
-                              "late pass apply", "ANI_UpdateWorldSkeletons",
+                              "late pass apply",
                               "view 0", "view 2", "world pass unapply"}));
     // After the worlds, the frame's destroyed list is emptied.
     EXPECT_EQ(AI_gul_NbDestroyed, 0u);
@@ -177,11 +179,28 @@ TEST_F(Update, EveryPassRunsInItsPlaceForEveryActiveWorld) {
 }
 
 TEST_F(Update, WhileTheRecorderRewindsItsStepReplacesTheSimulation) {
-    Interim_gb_Rewinding = true;
+    // A recorder with one recorded second, rewinding.
+    EventTrackPlayerManager::Create();
+    OBJ_tdst_GameObject* o = Object(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_ExtendedObject, world);
+    o->pst_Extended->uw_RecorderFlags = 0x100;
+    EventTrackPlayerManager::AddObject(o);
+    EventTrackPlayerManager::StartRecording();
+    for (int i = 0; i < 50; ++i) {
+        TIM_gull_CurrentTime += 20000;
+        TIM_gull_FrameDelta = 20000;
+        EventTrackPlayerManager::Update();
+    }
+    EventTrackPlayerManager::StartRewind();
+    ASSERT_TRUE(EventTrackPlayerManager::IsRewinding());
+    const int64_t stored = EventTrackPlayerManager_gpst->ll_StoredTime;
     world->b_TablesChanged = 0;
     Interim_TraceLog().clear();
     WOR_UpdateWorld(world);
-    EXPECT_EQ(Trace(), (Names{"EventTrackPlayerManager_WorldStep", "ANI_UpdateWorldSkeletons"}));
+    // No simulation ran; the rewind took a step back.
+    EXPECT_EQ(Count(Trace(), "DYN_UpdateWorld"), 0u);
+    EXPECT_EQ(Count(Trace(), "COL_ResolveContacts"), 0u);
+    // 20 ms back, truncated through the step's seconds.
+    EXPECT_NEAR(static_cast<double>(EventTrackPlayerManager_gpst->ll_StoredTime), static_cast<double>(stored - 20000), 1.0);
 }
 
 TEST_F(Update, FathersAreUpdatedBeforeTheirChildrenAfterEveryMovingPass) {
@@ -200,7 +219,6 @@ TEST_F(Update, FathersAreUpdatedBeforeTheirChildrenAfterEveryMovingPass) {
         {"DYN_UpdateWorld", 0, 10},          // dynamics, then the hierarchy
         {"COL_ResolveContacts", 0, 20},      // the contacts, then the hierarchy
         {"event 2", 1, 30},                  // the world event, when it ran, then the hierarchy
-        {"ANI_UpdateWorld", 0, 40},          // the animation, then the hierarchy after the scripts
     };
     // The world event runs on a scripted object once the world is ready.
     Object(OBJ_C_IdentityFlag_AI | OBJ_C_IdentityFlag_ExtendedObject, world);
@@ -224,6 +242,8 @@ TEST_F(Update, AListChangeRunsEventFiveThenFourOnEveryScriptedObjectOfEveryWorld
     OBJ_tdst_GameObject* a = Object(OBJ_C_IdentityFlag_AI | OBJ_C_IdentityFlag_ExtendedObject, world);
     OBJ_tdst_GameObject* plain = Object(0, world);
     OBJ_tdst_GameObject* b = Object(OBJ_C_IdentityFlag_AI | OBJ_C_IdentityFlag_ExtendedObject, other);
+    EventTrackPlayerManager::Create();
+    a->pst_Extended->uw_RecorderFlags = b->pst_Extended->uw_RecorderFlags = 0x100;
     ENG_gb_InMainLoop = 0;
     WOR_gb_ListChanged = 1;
     Interim_TraceLog().clear();
@@ -231,8 +251,8 @@ TEST_F(Update, AListChangeRunsEventFiveThenFourOnEveryScriptedObjectOfEveryWorld
     ENG_UpdateWorlds();
     using Event = std::pair<OBJ_tdst_GameObject*, int>;
     EXPECT_EQ(scripttest::Events(), (std::vector<Event>{{a, 5}, {b, 5}, {a, 4}, {b, 4}}));
-    // Every object, scripted or not, is offered to the recorder, after event 4.
-    EXPECT_EQ(Count(Trace(), "EventTrackPlayerManager_AddObject"), 3u);
+    // Every object is offered to the recorder: those with rewind tracks got players.
+    EXPECT_EQ(EventTrackPlayerManager_gpst->players.size(), 2u);
     EXPECT_EQ(ENG_gb_InMainLoop, 0u);
     EXPECT_EQ(WOR_gb_ListChanged, 0u);
     (void)plain;
@@ -248,10 +268,15 @@ TEST_F(Update, WhenAListChangeAndARestartArePendingOnlyTheRestartRuns) {
     ENG_gb_InMainLoop = 1;
     WOR_gb_ListChanged = 1;
     ENG_gb_RestartRequest = 1;
+    EventTrackPlayerManager::Create();
+    a->pst_Extended->uw_RecorderFlags = 0x100;
+    EventTrackPlayerManager::AddObject(a);
+    EventTrackPlayerManager::StartRecording();
+    EventTrackPlayerManager_gpst->ll_StoredTime = 5000;
     Interim_TraceLog().clear();
 
     ENG_UpdateWorlds();
-    EXPECT_EQ(Count(Trace(), "EventTrackPlayerManager_Restart"), 1u);
+    EXPECT_EQ(EventTrackPlayerManager_gpst->ll_StoredTime, 0);  // restarted
     // The restart runs the events itself, once (the world's own event 2
     // follows in its update).
     using Event = std::pair<OBJ_tdst_GameObject*, int>;

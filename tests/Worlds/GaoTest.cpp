@@ -1,4 +1,5 @@
 #include "WorldsFixture.h"
+#include "ActionWriter.h"
 #include "CollisionWriter.h"
 
 #include <algorithm>
@@ -6,6 +7,9 @@
 #include <string>
 
 #include "Interim/AnimationHooks.h"
+#include "Libraries/ENGine/Sources/MoDiFier/ACTaction.h"
+#include "Libraries/ENGine/Sources/MoDiFier/ANIplay.h"
+#include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"
 #include "Interim/ScriptHooks.h"
 #include "Interim/Trace.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJcollision.h"
@@ -319,6 +323,7 @@ TEST_F(GameObjectFile, GraphicKeysTheArchiveLacksAreDropped) {
     d.animWords = {0x81, 0x82, 0x83};
     AddGao(kObject, d);
     Add(kMesh, meshtools::BuildMesh(meshtools::BoxMesh(1, 1, 1)));
+    Add(0x98, acttools::BuildActionKit({0, 0}));
     Open();
     OBJ_tdst_GameObject* o = LoadObject(kObject);
     ASSERT_NE(o, nullptr);
@@ -330,7 +335,8 @@ TEST_F(GameObjectFile, GraphicKeysTheArchiveLacksAreDropped) {
     ASSERT_NE(anim->dpst_KeptVisuals[1]->pst_GO, nullptr);
     EXPECT_EQ(anim->dpst_KeptVisuals[1]->pst_GO, OBJ_p_LoadedForKey(kMesh));
     EXPECT_EQ(anim->dpst_KeptVisuals[1]->pst_Material, nullptr);
-    EXPECT_EQ(TraceCount("ACT_ul_CallbackLoadActionKit"), 1u);
+    ASSERT_NE(anim->pst_ActionKit, nullptr);  // the kit is loaded with the object
+    EXPECT_EQ(anim->pst_ActionKit->uw_NbActions, 2);
     // The three words wait as keys for the hand-over.
     EXPECT_EQ(reinterpret_cast<uintptr_t>(anim->apst_Layers[0]), 0x81u);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(anim->pst_CurrentBoneTable), 0x82u);

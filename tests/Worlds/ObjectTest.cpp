@@ -3,6 +3,9 @@
 #include "WorldsFixture.h"
 
 #include "Interim/AnimationHooks.h"
+#include "Libraries/ENGine/Sources/MoDiFier/ACTaction.h"
+#include "Libraries/ENGine/Sources/MoDiFier/ANIplay.h"
+#include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJBoundingvolume.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJcollision.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJdynamics.h"
@@ -216,7 +219,6 @@ TEST_F(ObjectLife, DuplicateWithSetUpEntersTheWorld) {
     EXPECT_EQ(Objects(w->st_VisibleList), std::vector<OBJ_tdst_GameObject*>{copy});
     EXPECT_EQ(mesh->l_RefCount, 2);  // taken by the set-up step
     EXPECT_NE(copy->uc_ExtraFlags & OBJ_C_ExtraFlag_SetUp, 0);
-    EXPECT_EQ(TraceCount("EventTrackPlayerManager_AddObject"), 1u);
     OBJ_GameObject_Remove(src, 0);
     DestroyWithObjects(w);
 }

@@ -2,6 +2,9 @@
 
 #include "Libraries/ENGine/Sources/MoDiFier/MDFmodifier_GEN.h"
 #include "Interim/AnimationHooks.h"
+#include "Libraries/ENGine/Sources/MoDiFier/ACTaction.h"
+#include "Libraries/ENGine/Sources/MoDiFier/ANIplay.h"
+#include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
 #include "fixtures/MeshFiles.h"
 
@@ -104,13 +107,11 @@ TEST_F(ObjectSetUp, OtherIdentitiesAtSetUp) {
     empty->pst_Base->pst_Visual->pul_Words = OBJ_NewArray<uint32_t>(2);
     WOR_SetUpObject(w, empty, 1);
     EXPECT_EQ(empty->pst_Base->pst_Visual->pul_Words, nullptr);
-    // Animation without a kit: the pose is brought up to date when its first
-    // layer plays.
+    // Animation without a kit and without layers: nothing to play.
     OBJ_tdst_GameObject* animated = OBJ_GameObject_Create(0x1002);
     animated->pst_Base->pst_AnimData->uw_Flags = 0x100;
     animated->pst_Base->pst_AnimData->uc_BoneDisplay = 1;
     WOR_SetUpObject(w, animated, 1);
-    EXPECT_EQ(TraceCount("ANI_UpdateObjectAnimation"), 1u);
     EXPECT_EQ(animated->pst_Base->pst_AnimData->uc_BoneDisplay & 1, 0);  // no bone draws a mesh
     EXPECT_EQ(w->b_TablesChanged, 1u);
 }

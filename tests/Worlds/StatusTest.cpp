@@ -6,6 +6,9 @@
 
 #include "Libraries/ENGine/Sources/MoDiFier/MDFmodifier_GEN.h"
 #include "Interim/AnimationHooks.h"
+#include "Libraries/ENGine/Sources/MoDiFier/ACTaction.h"
+#include "Libraries/ENGine/Sources/MoDiFier/ANIplay.h"
+#include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJidentity.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
 
@@ -187,7 +190,6 @@ TEST_F(Status, RemovingAFatherDetachesItsChildren) {
     EXPECT_EQ(child->ul_IdentityFlags & 0x400000u, 0u);
     EXPECT_EQ(child->pst_Base->pst_Hierarchy, nullptr);
     EXPECT_FALSE(InTable(w->ast_FlagTables[WOR_Table_Hierarchy], child));
-    EXPECT_EQ(TraceCount("ANI_UpdateFromFather"), 1u);  // it has an extra matrix
     EXPECT_FLOAT_EQ(child->pst_Matrices[0].T.y, 4.0f);  // keeps its last global matrix
     EXPECT_EQ(OBJ_CollectChildren(&w->st_AllWorldObjects, father, found, 4), 0);
     OBJ_GameObject_Remove(father, 0);

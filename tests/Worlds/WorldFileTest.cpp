@@ -1,5 +1,6 @@
 #include "Libraries/ENGine/Sources/GRId/GRI.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFmodifier_GEN.h"
+#include "Libraries/ENGine/Sources/MoDiFier/ANIstruct.h"
 #include "ModifierWriter.h"
 #include "TextureWriter.h"
 #include "WorldsFixture.h"
@@ -188,7 +189,11 @@ TEST_F(WorldFile, WorldWithObjectsLoadsAndSetsThemUp) {
     ExpectStandardWorld(w);
     // The animated object handed its data over; its script and tracks were
     // reinitialised because reinit was asked.
-    EXPECT_EQ(TraceCount("ACT_HandOverObject"), 1u);
+    size_t handed = 0;
+    for (OBJ_tdst_GameObject* o : Objects(w->st_AllWorldObjects)) {
+        if (const ANI_tdst_Data* d = OBJ_pst_GetAnimData(o)) handed += (d->uw_Flags & ANI_C_Flag_HandedOver) != 0;
+    }
+    EXPECT_EQ(handed, 1u);
     // Every object was put back to its initial state: the scripted object's
     // chain once.
     EXPECT_EQ(reinits, 1);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "ActionWriter.h"
 #include "CollisionWriter.h"
 #include "DataPackWriter.h"
 #include "GroupWriter.h"
@@ -354,5 +355,22 @@ int main(int argc, char** argv) {
         data.insert(data.end(), packed.data.begin(), packed.data.end());
         Seed("grids", "blocks" + suffix, Tagged(4 + form, data));
     }
+
+    // Action kits (0 archive, 1 stream), actions (2, 3), bone tables (4) and
+    // the action of a kit in a world (5).
+    Seed("actions", "kit-archive", Tagged(0, acttools::BuildActionKit({0x53000001, 0, 0x53000002})));
+    Seed("actions", "kit-stream",
+         Tagged(1, acttools::BuildActionKit({0x53000001, 0, 0x53000002}, worldtools::Form::Stream)));
+    acttools::Action action;
+    action.loopItem = 0;
+    acttools::Item item;
+    item.animations[0] = 0x53000003;
+    item.boneTable = 0x53000004;
+    item.transitions = {{0, 0, 0x10, 3}, {1, 1, 0x41, 0x45}, {0xFFFD, 0, 0, 2}, {0xFFFE, 0, 0, 2}};
+    action.items = {item, acttools::Item{}};
+    Seed("actions", "action-archive", Tagged(2, acttools::BuildAction(action)));
+    Seed("actions", "action-stream", Tagged(3, acttools::BuildAction(action, worldtools::Form::Stream)));
+    Seed("actions", "bone-table", Tagged(4, acttools::BuildBoneTable({{0, 0, 1}, {3, 7, 2}})));
+    Seed("actions", "world-action", Tagged(5, acttools::BuildAction(action)));
     return 0;
 }

@@ -733,7 +733,7 @@ private:
 
     void ReadObject(const Section& s) {
         s.OnlyFields({"world", "name", "identity", "status", "position", "father", "local", "refers", "box", "script",
-                      "graphic", "material", "look_at", "modifier", "group", "tracks", "cobs", "zones"});
+                      "graphic", "material", "look_at", "modifier", "group", "tracks", "cobs", "zones", "rewind"});
         Object o;
         o.s = &s;
         o.key = Key(s);
@@ -819,6 +819,12 @@ private:
         if (const Field* f = s.Find("zones")) {
             if (!(d.identity & 0x600) || !(d.identity & kExtendedObject)) s.Fail("\"zones\" needs ZDM or ZDE and ExtendedObject", f->line);
             d.collisionKey = ParseNumber(f->value, *f, s);
+        }
+        if (const Field* f = s.Find("rewind")) {
+            if (!(d.identity & kExtendedObject)) s.Fail("the rewind-track flags live in the extended part: add ExtendedObject", f->line);
+            const uint32_t flags = ParseNumber(f->value, *f, s);
+            if (flags > 0xFFFF) s.Fail("the rewind-track flags are a 16-bit word", f->line);
+            d.recorderFlags = static_cast<uint16_t>(flags);
         }
         object_order_.push_back(o.key);
         objects_[o.key] = std::move(o);

@@ -5,6 +5,9 @@
 
 #include "Extern/Base/common/src/base/memory/allocator.h"
 #include "Interim/AnimationHooks.h"
+#include "Libraries/ENGine/Sources/MoDiFier/ACTaction.h"
+#include "Libraries/ENGine/Sources/MoDiFier/ANIplay.h"
+#include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"
 #include "Interim/ScriptHooks.h"
 #include "Interim/UniverseHooks.h"
 #include "Libraries/AIinterp/Sources/AIengine.h"
@@ -391,7 +394,7 @@ int EVE_PlayTrack(EVE_Track* track, EVE_TrackState* state, int report_wrap, floa
                     break;
                 }
                 case EVE_C_EventType_Nodes:
-                    if (!EventTrackPlayerManager_IsRewinding()) {
+                    if (!EventTrackPlayerManager::IsRewinding()) {
                         if (e->uw_Flags & EVE_C_EventFlag_WaitFalse) WaitFlagFatal(true);
                         if (e->uw_Flags & EVE_C_EventFlag_WaitTrue) WaitFlagFatal(false);
                         EVE_RunScriptEvent(e);
@@ -422,7 +425,7 @@ int EVE_PlayTrack(EVE_Track* track, EVE_TrackState* state, int report_wrap, floa
         if (!(type == EVE_C_EventType_Recorded && EVE_EventTypeGet(track, e) == 4)) {
             state->uw_Flags |= EVE_C_State_Started;
         }
-        if (EventTrackPlayerManager_IsRewinding() && one_shot && std::fabs(r) < kTiny) {
+        if (EventTrackPlayerManager::IsRewinding() && one_shot && std::fabs(r) < kTiny) {
             state->uw_Flags &= ~EVE_C_State_Started;
         }
         if (r == 0 || frame == 0) return finish(0);

@@ -4,6 +4,9 @@
 // list, and the placement functions 8100-8185.
 
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
+#include "Libraries/ENGine/Sources/MoDiFier/ACTaction.h"
+#include "Libraries/ENGine/Sources/MoDiFier/ANIplay.h"
+#include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"
 
 #include <cmath>
 

@@ -2,6 +2,7 @@
 // detaching, the two-bone solve, the look-at and dressing bones.
 
 #include "Interim/AnimationHooks.h"
+#include "Libraries/ENGine/Sources/MoDiFier/ANIplay.h"
 #include "Libraries/AIinterp/Sources/Functions/AIargs.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 #include "Libraries/ENGine/Sources/MoDiFier/GRP.h"
@@ -100,9 +101,10 @@ OBJ_tdst_GameObject* AI_EvalFunc_OBJFatherSet_C(OBJ_tdst_GameObject* o, OBJ_tdst
     OBJ_tdst_HierarchyLink* link = OBJ_pst_GetLink(o);
     if (!link) return nullptr;
     OBJ_tdst_GameObject* old = link->pst_Father;
+    // The animation references keep their world place under the new father.
+    if (father != old && (o->ul_IdentityFlags & OBJ_C_IdentityFlag_ExtraMatrix)) ANI_ChangeFather(o, father);
     link->pst_Father = father;
     if (father) OBJ_ComputeLocalFromGlobal(o);
-    if (father != old && (o->ul_IdentityFlags & OBJ_C_IdentityFlag_ExtraMatrix)) ANI_ChangeFather(o, old);
     if (!(o->ul_IdentityFlags & OBJ_C_IdentityFlag_Bone)) {
         uint32_t depth = 0;
         for (OBJ_tdst_GameObject* a = father; a && depth < OBJ_C_MaxHierarchyDepth; a = Father(a), ++depth) {
@@ -161,7 +163,7 @@ void AI_EvalFunc_OBJBoneObjectSet_C(OBJ_tdst_GameObject* o, int32_t bone, OBJ_td
     if (!b) return;
     if (model && (model->ul_IdentityFlags & OBJ_C_IdentityFlag_Group) && model->pst_Extended) {
         GRP_SetObjectGroup(b, model->pst_Extended->pst_Group);
-        ANI_SetBoneGeometry(o, n, 0, 1);
+        ANI_SetBoneGeometry(o, static_cast<uint32_t>(n), 0, 1);
     } else {
         GRP_ObjDetachGroup(b, 0);
         if (OBJ_tdst_Visual* v = OBJ_pst_GetVisual(b)) {

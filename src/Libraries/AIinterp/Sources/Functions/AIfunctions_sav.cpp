@@ -1,6 +1,7 @@
 // The script clock, the script-time functions and the save-game script buffer.
 
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
+#include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"
 
 #include <cstring>
 
@@ -237,7 +238,7 @@ int32_t AI_EvalFunc_TIMEResume_C() {
         g_paused_us += static_cast<uint64_t>(span);
         g_paused_seconds += TIM_gf_CurrentTime - g_pause_start_seconds;
         TIM_gll_GameTimeStart += span;
-        if (EventTrackPlayerManager_IsRewinding()) EventTrackPlayerManager_ShiftStartTime(span);
+        if (EventTrackPlayerManager::IsRewinding()) EventTrackPlayerManager_ShiftStartTime(span);
         TIM_gll_PauseStart = -1;
         g_pause_start_seconds = -1.0f;
     }

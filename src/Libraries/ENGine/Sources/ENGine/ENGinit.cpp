@@ -1,4 +1,5 @@
 #include "Libraries/AIinterp/Sources/AIengine.h"
+#include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGinit.h"
 
 #include <cstring>
@@ -63,7 +64,7 @@ void ENG_InitModules() {
     COL_gf_ScriptValue = 0.5f;
     WOR_InitModule();
     WOR_guc_PendingWorldChange = 0;
-    EventTrackPlayerManager_Create();
+    EventTrackPlayerManager::Create();
     WindList_Init();
     ScriptMenuManager_Create();
     BIG_CreateStreamReader();
@@ -96,7 +97,7 @@ void ENG_CloseEngine() {
     DSP_CloseModules();
     NET_CloseModule();
     RUXA_CloseSound();
-    EventTrackPlayerManager_Destroy();
+    EventTrackPlayerManager::Destroy();
 }
 
 void ENG_CloseInterface() {

@@ -1,4 +1,5 @@
 #include "Libraries/AIinterp/Sources/AIengine.h"
+#include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
 
@@ -145,8 +146,8 @@ void ENG_OneFrame() {
         SynchroSound();
         if (AI_EvalFunc_TIMEPause_C() == 1) {
             AI_EvalFunc_WORObjectsDeactivate_C(0, 0xFFFFFFFFu);
-            if (EventTrackPlayerManager_IsRecording() && !EventTrackPlayerManager_IsHolding()) {
-                EventTrackPlayerManager_StartHold();
+            if (EventTrackPlayerManager::IsRecording() && !EventTrackPlayerManager::IsHolding()) {
+                EventTrackPlayerManager::StartHold();
                 ENG_gb_RecorderHeld = 1;
             }
         }
@@ -181,7 +182,7 @@ void ENG_OneFrame() {
     }
 
     // 8. Rewind recorder.
-    if (EventTrackPlayerManager_IsRecording()) EventTrackPlayerManager_Update();
+    if (EventTrackPlayerManager::IsRecording()) EventTrackPlayerManager::Update();
 
     // 9. Sound and textures.
     if (ENG_gpst_MainDisplay && !VIDEO_gb_MoviePlaying) {
@@ -215,7 +216,7 @@ void ENG_OneFrame() {
         if (AI_EvalFunc_TIMEResume_C() == 0) {
             AI_EvalFunc_WORObjectsActivate_C(0, 0xFFFFFFFFu);
             if (ENG_gb_RecorderHeld) {
-                EventTrackPlayerManager_ResumeRecording();
+                EventTrackPlayerManager::ResumeRecording();
                 ENG_gb_RecorderHeld = 0;
             }
         }

@@ -8,6 +8,7 @@
 #include "Interim/GraphicsHooks.h"
 #include "Interim/Hooks.h"
 #include "Interim/SoundHooks.h"
+#include "Libraries/ENGine/Sources/MoDiFier/ANIplay.h"
 #include "Libraries/ENGine/Sources/MoDiFier/GRP.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFload.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFwind.h"
@@ -1080,5 +1081,8 @@ void MDF_FillTypeEntries(MDF_tdst_ModifierDesc* t) {
     set(MDF_C_Type_VoiceBank, VoiceBank_Create, VoiceBank_Destroy, VoiceBank_Load);
     set(MDF_C_Type_VisibilityVolume, VisibilityVolume_Create, VisibilityVolume_Destroy, VisibilityVolume_Load);
     t[MDF_C_Type_VisibilityVolume].pfn_Apply = MDF_VisibilityVolume_Apply;
+    t[MDF_C_Type_TwoBoneIK].pfn_Apply = MDF_TwoBoneIK_Apply;
+    t[MDF_C_Type_TwoBoneIK].pfn_Reinit = MDF_TwoBoneIK_Reinit;
+    t[MDF_C_Type_TwoBoneIKLimited].pfn_Apply = MDF_TwoBoneIKLimited_Apply;
     MDF_FillSimulatedTypeEntries(t);
 }

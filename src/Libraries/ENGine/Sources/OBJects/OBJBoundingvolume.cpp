@@ -1,4 +1,5 @@
 #include "Libraries/ENGine/Sources/OBJects/OBJBoundingvolume.h"
+#include "Libraries/ENGine/Sources/MoDiFier/GRP.h"
 
 #include <algorithm>
 #include <bit>
@@ -6,6 +7,9 @@
 #include <cstring>
 
 #include "Interim/AnimationHooks.h"
+#include "Libraries/ENGine/Sources/MoDiFier/ACTaction.h"
+#include "Libraries/ENGine/Sources/MoDiFier/ANIplay.h"
+#include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"
 #include "Interim/CollisionHooks.h"
 #include "Interim/GraphicsHooks.h"
 #include "Libraries/GraphicDK/Sources/GEOmetric/GEOobject.h"
@@ -355,7 +359,7 @@ void OBJ_BV_FromBones(OBJ_tdst_GameObject* o) {
     float* v = o->pst_BV;
     std::memset(v, 0, 6 * sizeof(float));
     for (uint32_t i = 0; i < OBJ_C_MaxBones; ++i) {
-        OBJ_tdst_GameObject* bone = ANI_GetBoneObject(o, i);
+        OBJ_tdst_GameObject* bone = GRP_GetObjectByIndex(OBJ_pst_GetAnimData(o) ? OBJ_pst_GetAnimData(o)->pst_Group : nullptr, i);
         if (!bone) break;
         if (IsLarge(bone)) OBJ_BV_BoxFromLargeBox(bone);
         OBJ_ComputeGlobalWithLocal(bone);

@@ -7,6 +7,9 @@
 #include <cstring>
 
 #include "Interim/AnimationHooks.h"
+#include "Libraries/ENGine/Sources/MoDiFier/ACTaction.h"
+#include "Libraries/ENGine/Sources/MoDiFier/ANIplay.h"
+#include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"
 #include "Interim/CollisionHooks.h"
 #include "Libraries/ENGine/Sources/NETworks/NETload.h"
 #include "Libraries/AIinterp/Sources/AIload.h"
@@ -188,7 +191,7 @@ OBJ_tdst_GameObject* OBJ_GameObject_Duplicate(WOR_tdst_World* world, OBJ_tdst_Ga
     }
 
     if (callback) WOR_SetUpObject(world, copy, 1);
-    EventTrackPlayerManager_AddObject(copy);
+    EventTrackPlayerManager::AddObject(copy);
     return copy;
 }
 
@@ -224,7 +227,7 @@ void OBJ_GameObject_Remove(OBJ_tdst_GameObject* o, int yields) {
     RemovalYield(yields, 1);
     if (RUXA_IsSoundOn()) CVoiceManager_RemoveObject(o);
     OBJ_tdst_Extended* ext = o->pst_Extended;
-    if (ext && (ext->uw_RecorderFlags & OBJ_C_RecorderFlags_Player)) EventTrackPlayerManager_RemoveObject(o);
+    if (ext && (ext->uw_RecorderFlags & OBJ_C_RecorderFlags_Player)) EventTrackPlayerManager::RemoveObject(o);
     RemovalYield(yields, 2);
     RUXA_ForgetObject(o, 1);
     RUXA_ForgetObject(o, 2);

@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "Interim/AnimationHooks.h"
+#include "Libraries/ENGine/Sources/MoDiFier/ACTaction.h"
+#include "Libraries/ENGine/Sources/MoDiFier/ANIplay.h"
+#include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"
 #include "Interim/CollisionHooks.h"
 #include "Libraries/ENGine/Sources/NETworks/NETload.h"
 #include "Interim/GraphicsHooks.h"
@@ -239,7 +242,7 @@ OBJ_tdst_GameObject* OBJ_LoadGameObjectFromBuffer(const uint8_t* data, uint32_t 
             // words hold the keys of its start animation, bone geometry table
             // and skeleton group.
             anim->apst_Layers[0] = reinterpret_cast<ANI_tdst_Layer*>(uintptr_t{r.Long()});
-            anim->pst_CurrentBoneTable = reinterpret_cast<void*>(uintptr_t{r.Long()});
+            anim->pst_CurrentBoneTable = reinterpret_cast<ANI_tdst_BoneTable*>(uintptr_t{r.Long()});
             anim->pst_ModelGroup = reinterpret_cast<GRP_tdst_Group*>(uintptr_t{r.Long()});
             if (version >= 2) {
                 const uint32_t n = r.Long();

@@ -2,9 +2,13 @@
 #include "Libraries/ENGine/Sources/MoDiFier/MDFstruct.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJskeleton.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Interim/AnimationHooks.h"
+#include "Libraries/ENGine/Sources/MoDiFier/ACTaction.h"
+#include "Libraries/ENGine/Sources/MoDiFier/ANIplay.h"
+#include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"
 #include "Interim/GraphicsHooks.h"
 #include "Libraries/GraphicDK/Sources/GEOmetric/GEOobject.h"
 #include "Libraries/GraphicDK/Sources/GEOmetric/GEOrender.h"
@@ -32,10 +36,7 @@ constexpr uint32_t kBonePassFlags = 0x9000000;
 constexpr int kPoseEvent = 3;
 constexpr uint32_t kShadowModifier = 6;
 
-ANI_tdst_Layer* Layer(const ANI_tdst_Data* d, int i) {
-    ANI_tdst_Layer* l = d->apst_Layers[i];
-    return reinterpret_cast<uintptr_t>(l) == UINTPTR_MAX ? nullptr : l;
-}
+ANI_tdst_Layer* Layer(const ANI_tdst_Data* d, int i) { return ANI_Layer(d, i); }
 
 bool Stopped(const ANI_tdst_Layer* l) { return l->uc_BlendFlags & ANI_C_LayerStopped; }
 
@@ -161,22 +162,32 @@ void ANI_ComputeBoneInOwner(OBJ_tdst_GameObject* bone, OBJ_tdst_GameObject* owne
 void ANI_ApplyLayersToBones(OBJ_tdst_GameObject* o) {
     ANI_tdst_Data* d = OBJ_pst_GetAnimData(o);
     if (!d) return;
-    ANI_tdst_SecondaryState* secondary = (d->uw_Flags & ANI_C_Flag_SecondaryActive) ? d->pst_Secondary : nullptr;
-    const bool second_running = (d->uw_Flags & (ANI_C_Flag_LayerActive << 1)) && Layer(d, 1) && !Stopped(Layer(d, 1));
-    if (secondary && ((secondary->uc_BlendFlags & ANI_C_LayerStopped) || secondary->f_BlendWeight >= 1.0f)) {
-        ANI_PublishSecondaryBlend(secondary->p_BlendData);
+    ANI_tdst_SecondaryState* secondary = ANI_HasSecondaryAction(d) ? d->pst_Secondary : nullptr;
+    uint32_t* const saved_mask = EVE_gpst_BoneMask;
+    if (secondary && ((secondary->uc_BlendFlags & ANI_C_LayerStopped) || secondary->f_Weight >= 1.0f)) {
+        ANI_gpul_SecondaryMask = secondary->aul_BoneMask;
+        EVE_gpst_BoneMask = ANI_gpul_SecondaryMask;
     }
-    const bool blends = secondary && secondary->f_BlendWeight > 0.0f && secondary->f_BlendWeight < 1.0f;
+    const bool blends = secondary && secondary->f_Weight > 0.0f && secondary->f_Weight < 1.0f;
+    // The layers pose the bones where their tracks stand now.
     for (int i = 0; i < 4; ++i) {
         ANI_tdst_Layer* layer = Layer(d, i);
         if (!(d->uw_Flags & (ANI_C_Flag_LayerActive << i)) || !layer || Stopped(layer)) continue;
-        if (i >= 1) ANI_AdvanceLayer(layer, o, d, TIM_gf_FrameTime);
-        ANI_UpdateGroupBones(o, d->pst_Group, d, 1.0f, layer, blends && !second_running ? secondary->p_BlendData : nullptr);
+        ANI_tdst_PlayArgs args{o, d, layer, 0.0f, i == 1};
+        ANI_AdvanceLayer(layer, &args);
     }
-    ANI_PublishSecondaryBlend(nullptr);
-    if (secondary && !EventTrackPlayerManager_IsRewinding()) {
+    ANI_gpul_SecondaryMask = nullptr;
+    EVE_gpst_BoneMask = saved_mask;
+    if (secondary && !EventTrackPlayerManager::IsRewinding()) {
+        static MATH_tdst_Matrix pose[ANI_C_PoseBuffer];
+        int started = 0;
+        if (blends) ANI_BlendGroupBones(o, d->pst_Group, pose, 1.0f, &started, nullptr);
         ACT_UpdateSecondaryAction(secondary, o, d);
-        if (blends) ANI_UpdateGroupBones(o, d->pst_Group, d, secondary->f_BlendWeight, nullptr, secondary->p_BlendData);
+        // Within its mask the secondary action shows by its weight.
+        if (blends) {
+            ANI_BlendGroupBonesMasked(o, d->pst_Group, pose, secondary->f_Weight, &started, nullptr,
+                                      secondary->aul_BoneMask);
+        }
     }
 }
 
@@ -189,9 +200,7 @@ void ANI_UpdateSkeletonPose(OBJ_tdst_GameObject* o) {
         float time = 0;
         if (const ANI_tdst_Channel* c = first->dst_Channels) {
             // The channel's animation as the list it is.
-            EVE_TrackList list{static_cast<EVE_TrackData*>(c->p_Animation), static_cast<EVE_TrackState*>(c->p_TrackStates),
-                               c->uw_StateCount};
-            EVE_TrackListGetTime(&list, 0, &time, nullptr);
+            EVE_TrackListGetTime(ANI_ChannelList(c), 0, &time, nullptr);
         }
         ANI_SetLayerTime(first, time);
         d->uw_Flags &= static_cast<uint16_t>(~(ANI_C_Flag_LayerActive << 1));
@@ -205,11 +214,11 @@ void ANI_UpdateSkeletonPose(OBJ_tdst_GameObject* o) {
     if ((d->uw_Flags & (ANI_C_Flag_LayerActive << 1)) && Layer(d, 1) && !Stopped(Layer(d, 1))) {
         ANI_ApplyLayersToBones(o);
     }
-    if (!(d->uc_SkipBoneModifiers & 1)) {
+    if (!(d->ul_Flags2 & ANI_C_Flags2_BoneModifiersDone)) {
         MDF_TwoBoneIKLimited_ApplyGroup(o, d->pst_Group);
         AI_RunEventCallbacks(o, kPoseEvent);
     }
-    d->uc_SkipBoneModifiers = 0;
+    d->ul_Flags2 &= ~ANI_C_Flags2_BoneModifiersDone;
 
     const uint32_t bones = BoneCount(d);
     if (!bones) {
@@ -218,9 +227,10 @@ void ANI_UpdateSkeletonPose(OBJ_tdst_GameObject* o) {
     }
     uint32_t slots;
     MATH_tdst_Matrix* matrices = BoneMatrices(o, &slots);
-    // Every bone has its slot: never more bones than attached matrices.
-    const uint32_t n = first ? slots : (bones < slots ? bones : slots);
-    for (uint32_t i = 0; i < n && i < bones; ++i) {
+    // Every bone has its slot: never more bones than attached matrices, nor
+    // than the pose buffers hold.
+    const uint32_t n = std::min({bones, slots, ANI_C_MaxBones});
+    for (uint32_t i = 0; i < n; ++i) {
         OBJ_tdst_GameObject* bone = GRP_GetObjectByIndex(d->pst_Group, i);
         if (!bone) continue;
         if (bone->pst_Extended && bone->pst_Extended->pst_Modifiers) {
@@ -315,8 +325,8 @@ void ANI_LookAtTarget(OBJ_tdst_GameObject* o, const MATH_tdst_Vector* target, fl
                       int limit_fallback, int free_limits, int same_yaw, int keep_yaw) {
     ANI_tdst_Data* d = OBJ_pst_GetAnimData(o);
     if (!d || !d->pst_Group || !d->pst_ActionKit) return;
-    OBJ_tdst_GameObject* head = ANI_GetBoneObject(o, 0);
-    OBJ_tdst_GameObject* neck = ANI_GetBoneObject(o, 1);
+    OBJ_tdst_GameObject* head = GRP_GetObjectByIndex(d->pst_Group, 0);
+    OBJ_tdst_GameObject* neck = GRP_GetObjectByIndex(d->pst_Group, 1);
     OBJ_tdst_GameObject* root = GRP_GetObjectByIndex(d->pst_Group, 0);
     if (!head || !neck || !root) return;
 

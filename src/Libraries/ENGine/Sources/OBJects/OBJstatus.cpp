@@ -3,6 +3,9 @@
 #include "Libraries/ENGine/Sources/OBJects/OBJstatus.h"
 
 #include "Interim/AnimationHooks.h"
+#include "Libraries/ENGine/Sources/MoDiFier/ACTaction.h"
+#include "Libraries/ENGine/Sources/MoDiFier/ANIplay.h"
+#include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"
 #include "Libraries/ENGine/Sources/NETworks/NETload.h"
 #include "Libraries/ENGine/Sources/WORld/WORsector.h"
 #include "Libraries/ENGine/Sources/WORld/WORuniverse.h"

@@ -3,6 +3,9 @@
 #include <cstring>
 
 #include "Interim/AnimationHooks.h"
+#include "Libraries/ENGine/Sources/MoDiFier/ACTaction.h"
+#include "Libraries/ENGine/Sources/MoDiFier/ANIplay.h"
+#include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"
 #include "Interim/GraphicsHooks.h"
 #include "Interim/ScriptHooks.h"
 #include "Libraries/AIinterp/Sources/Events/EVEinit.h"
@@ -120,7 +123,7 @@ void ANI_SetLayerChannelCount(ANI_tdst_Layer* layer, bool eight, bool release_tr
             }
             OBJ_Free(c.p_TrackStates);
             c.p_TrackStates = nullptr;
-            c.uw_StateCount = 0;
+            c.ul_NbStates = 0;
         }
         block = static_cast<ANI_tdst_Channel*>(OBJ_p_Realloc(block, sizeof(ANI_tdst_Channel)));
     }

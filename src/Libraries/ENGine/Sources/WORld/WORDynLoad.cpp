@@ -1,4 +1,5 @@
 #include <algorithm>
+#include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -397,8 +398,8 @@ WOR_tdst_World* WOR_LoadWorldList(BIG_KEY list_key, int stream_open) {
     AI_ResolveDynAINodes();
     BIG_FreeGlobalBuffers();
 
-    if (!EventTrackPlayerManager_IsRecording() && !EventTrackPlayerManager_IsRewinding()) {
-        EventTrackPlayerManager_StartRecording();
+    if (!EventTrackPlayerManager::IsRecording() && !EventTrackPlayerManager::IsRewinding()) {
+        EventTrackPlayerManager::StartRecording();
     }
 
     WOR_gpst_DisplayWorld = WOR_gpst_SuperWorld;

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "Interim/AnimationHooks.h"
+#include "Libraries/ENGine/Sources/MoDiFier/ACTaction.h"
+#include "Libraries/ENGine/Sources/MoDiFier/ANIplay.h"
+#include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"
 #include "Interim/CollisionHooks.h"
 #include "Libraries/ENGine/Sources/NETworks/NETload.h"
 #include "Libraries/ENGine/Sources/MoDiFier/GRP.h"
@@ -265,7 +268,7 @@ WOR_tdst_World* WOR_LoadWorldForList(uint32_t key) {
 
 void OBJ_ActivateLoadedObject(WOR_tdst_World* world, OBJ_tdst_GameObject* o, int reinit, int set_up) {
     OBJ_Reinit(o);
-    ACT_ClearAttachedMatrices(o);
+    ACT_RelinkAttachedMatrices(o);
     if (o->ul_IdentityFlags & OBJ_C_IdentityFlag_Collision) COL_CreateObjectCobs(o);
     if (o->ul_IdentityFlags & OBJ_C_IdentityFlag_Anims) ACT_HandOverObject(o);
     if (set_up) WOR_SetUpObject(world, o, 1);
@@ -327,15 +330,15 @@ void WOR_SetUpObject(WOR_tdst_World* world, OBJ_tdst_GameObject* o, int add) {
 
     if (ANI_tdst_Data* data = OBJ_pst_GetAnimData(o)) {
         if (data->pst_ActionKit) {
-            ACT_KitAddUse(data->pst_ActionKit);
+            ACT_AddKitUse(data->pst_ActionKit);
             ACT_SetAction(o, 0, 0, nullptr);
         } else {
-            if (data->apst_Layers[0]) ANI_AddLayerAnimationRefs(data);
-            if (data->uw_Flags & 0x100) ANI_UpdateObjectAnimation(o, 0.0f);
+            if (ANI_tdst_Layer* l0 = ANI_Layer(data, 0)) ANI_LayerAddRefs(l0);
+            if (data->uw_Flags & 0x100) ANI_UpdateObjectAnimation(o, data, 0.0f, nullptr);
         }
         data->uc_BoneDisplay &= ~1u;
         for (uint32_t i = 0;; ++i) {
-            const OBJ_tdst_GameObject* bone = ANI_GetBoneObject(o, i);
+            const OBJ_tdst_GameObject* bone = GRP_GetObjectByIndex(data->pst_Group, i);
             if (!bone) break;
             const OBJ_tdst_Visual* bv = OBJ_pst_GetVisual(bone);
             if (!bv || !bv->pst_GO || (bv->ul_DrawMask & 0x40)) continue;

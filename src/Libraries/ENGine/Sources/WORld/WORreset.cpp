@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "Interim/AnimationHooks.h"
+#include "Libraries/ENGine/Sources/MoDiFier/ACTaction.h"
+#include "Libraries/ENGine/Sources/MoDiFier/ANIplay.h"
+#include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"
 #include "Interim/CollisionHooks.h"
 #include "Interim/GraphicsHooks.h"
 #include "Interim/Hooks.h"
@@ -266,7 +269,7 @@ void WOR_RemoveGeneratedObjects(WOR_tdst_World* world) {
 
 void ENG_ReinitAllWorlds() {
     if (WOR_gpst_Loader) WOR_gpst_Loader->WaitUntilLoaded();
-    EventTrackPlayerManager_Restart();
+    EventTrackPlayerManager::Restart();
     WOR_ForgetCurrentSector();
     AI_ReinitInstance(AI_gpst_GlobalInstance, 0);
     AI_FACTRestoreAll();

@@ -3,6 +3,9 @@
 #include "Libraries/ENGine/Sources/WORld/WORupdate.h"
 
 #include "Interim/AnimationHooks.h"
+#include "Libraries/ENGine/Sources/MoDiFier/ACTaction.h"
+#include "Libraries/ENGine/Sources/MoDiFier/ANIplay.h"
+#include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"
 #include "Interim/CollisionHooks.h"
 #include "Interim/ScriptHooks.h"
 #include "Libraries/AIinterp/Sources/Events/EVEplay.h"
@@ -97,10 +100,10 @@ void WOR_UpdateWorld(WOR_tdst_World* world) {
         world->b_TablesChanged = 0;
     }
 
-    if (EventTrackPlayerManager_IsRewinding()) {
+    if (EventTrackPlayerManager::IsRewinding()) {
         // Playback replaces the simulation; the hierarchy is rebuilt from
         // what the recorder placed.
-        EventTrackPlayerManager_WorldStep(world);
+        EventTrackPlayerManager::WorldStep(world);
         HIE_CollectByFlags(&tables[WOR_Table_Hierarchy], OBJ_C_IdentityFlag_Hierarchy, &world->st_ActivObjects);
         HIE_BuildBoneChainChildren(world);
         HIE_UpdateWorldHierarchy(world);
@@ -151,7 +154,7 @@ void WOR_RunPostLoadEvents() {
     ForEachWorld([](WOR_tdst_World* world, uint32_t) {
         WalkByPosition(&world->st_AllWorldObjects, [](OBJ_tdst_GameObject* o) {
             if (o->ul_IdentityFlags & OBJ_C_IdentityFlag_AI) AI_RunEventCallbacks(o, kPostLoadSecondEvent);
-            EventTrackPlayerManager_AddObject(o);
+            EventTrackPlayerManager::AddObject(o);
         });
     });
 

@@ -3,6 +3,9 @@
 #include <cstring>
 
 #include "Interim/AnimationHooks.h"
+#include "Libraries/ENGine/Sources/MoDiFier/ACTaction.h"
+#include "Libraries/ENGine/Sources/MoDiFier/ANIplay.h"
+#include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"
 #include "Interim/GraphicsHooks.h"
 #include "Interim/RendererHooks.h"
 #include "Libraries/ENGine/Sources/MoDiFier/GRP.h"

@@ -4,6 +4,7 @@
 // Engine thread only.
 
 #include <bit>
+#include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"
 #include <cmath>
 #include <cstring>
 
@@ -275,7 +276,7 @@ void MTL_GetLayerUVTransform(MaterialLayer* l, float out[6]) {
     float tu = MTL_GetLayerOffset(u) * m00, tv = MTL_GetLayerOffset(v) * m11;
     const uint32_t stamp = FrameStamp();
     const bool advance = ((l->ul_Anim >> 16) & 0xF) != stamp;
-    const float sign = EventTrackPlayerManager_IsRewinding() ? -1.0f : 1.0f;
+    const float sign = EventTrackPlayerManager::IsRewinding() ? -1.0f : 1.0f;
     if (l->ul_Flags & (MTL_C_Layer_ScrollU | MTL_C_Layer_ScrollV)) {
         if (l->ul_Flags & MTL_C_Layer_ScrollU) {
             if (advance) {
