@@ -42,7 +42,6 @@ void MusicManager_Update() { HOOK(MusicManager_Update); }
 void CVoiceManager_Update() { HOOK(CVoiceManager_Update); }
 void RUXA_UpdateMasterVolumeFade() { HOOK(RUXA_UpdateMasterVolumeFade); }
 void RUXA_TrimEffectLog() { HOOK(RUXA_TrimEffectLog); }
-void SND_fn_vUpdateBankManager() { HOOK(SND_fn_vUpdateBankManager); }
 void RUXA_PlaySound(OBJ_tdst_GameObject*, int, int, int) { HOOK(RUXA_PlaySound); }
 
 // ------------------------------------------------ menus

@@ -33,7 +33,10 @@ void MusicManager_Update();
 void CVoiceManager_Update();
 void RUXA_UpdateMasterVolumeFade();
 void RUXA_TrimEffectLog();
-void SND_fn_vUpdateBankManager();
+// The engine's own stand-in until the engine's sound layer switches it over
+// to the sound engine's bank manager (internal: that one has the same name).
+void Interim_Trace(const char* name);
+static inline void SND_fn_vUpdateBankManager() { Interim_Trace("SND_fn_vUpdateBankManager"); }
 // Plays a sound event of a family on the object.
 void RUXA_PlaySound(OBJ_tdst_GameObject* o, int family, int event, int flags);
 

@@ -28,6 +28,7 @@
 #include "PCShell/PCexit.h"
 #include "PCShell/PCtimer.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 #include "PCShell/PCinput.h"
 #include "PCShell/PCwindow.h"
 #include "PCShell/PCvideo.h"
@@ -65,7 +66,7 @@ struct FrameStep : testing::Test {
 
 const Names kRunningFrame = {
     "MNU_CPageStack_Update",
-    "ScriptMenuManager_Update", "AI_DestroyedListReset",
+    "ScriptMenuManager_Update",
     // The display's frame brackets (clear, fog request, camera; flip) go to
     // the renderer, which traces nothing.
     "MusicManager_Update", "CVoiceManager_Update", "RUXA_UpdateMasterVolumeFade", "SynchroSound",
@@ -75,25 +76,30 @@ const Names kRunningFrame = {
 }  // namespace
 
 TEST_F(FrameStep, RunsItsStepsInOrder) {
+    AI_gul_NbDestroyed = 3;
     ENG_OneFrame();
     EXPECT_EQ(Take(), kRunningFrame);
+    // The engine update emptied the frame's destroyed list.
+    EXPECT_EQ(AI_gul_NbDestroyed, 0u);
 }
 
 TEST_F(FrameStep, PauseEntersAtTheNextFrameAndLeavesWhenCleared) {
     ENG_gb_Paused = 1;
+    AI_gul_NbDestroyed = 1;
     ENG_OneFrame();
     Names paused = {"RUXA_PauseAllSounds", "SynchroSound"};
-    // The engine update is skipped; display, sound and textures go on.
-    for (const auto& n : kRunningFrame) {
-        if (n != "AI_DestroyedListReset") paused.push_back(n);
-    }
+    // The engine update is skipped (the destroyed list stays); display,
+    // sound and textures go on.
+    for (const auto& n : kRunningFrame) paused.push_back(n);
     EXPECT_EQ(Take(), paused);
+    EXPECT_EQ(AI_gul_NbDestroyed, 1u);
     EXPECT_EQ(TIM_gi_PauseDepth, 1);  // the script clock stopped
 
     ENG_OneFrame();  // still paused: no second entry
     Names second = Take();
     EXPECT_EQ(TIM_gi_PauseDepth, 1);
-    EXPECT_EQ(std::count(second.begin(), second.end(), "AI_DestroyedListReset"), 0);
+    EXPECT_EQ(second, kRunningFrame);  // the same steps, no second pause entry
+    EXPECT_EQ(AI_gul_NbDestroyed, 1u);
 
     ENG_gb_Paused = 0;
     ENG_OneFrame();
@@ -122,7 +128,7 @@ TEST_F(FrameStep, NoDisplaySkipsDisplaySoundAndTextures) {
     ENG_gpst_MainDisplay = nullptr;
     ENG_OneFrame();
     EXPECT_EQ(Take(), (Names{"MNU_CPageStack_Update",
-                             "ScriptMenuManager_Update", "AI_DestroyedListReset",
+                             "ScriptMenuManager_Update",
                              "SND_fn_vUpdateBankManager"}));
 }
 
@@ -146,8 +152,7 @@ TEST_F(FrameStep, PendingWorldChangeIsServedOnceThenCleared) {
     with_world.insert(std::find(with_world.begin(), with_world.end(), "MusicManager_Update"), pass.begin(), pass.end());
     WOR_tdst_World* shown = WOR_World_Create();
     WOR_InitObjectTables(shown, 2, 1);
-    const Names reinit = {"AI_DestroyedListClear",
-                          "GFX_RemoveAll", "GFX_RemoveAll", "GFX_RemoveAll", "COL_SAP_Reset",
+    const Names reinit = {"GFX_RemoveAll", "GFX_RemoveAll", "GFX_RemoveAll", "COL_SAP_Reset",
                           "RUXA_StopAllSounds", "MusicManager_Init", "RUXA_ResetEmitterSlots",
                           "CVoiceManager_Reset", "RUXA_FadeMasterVolume"};
     struct Case {

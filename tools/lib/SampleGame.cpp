@@ -23,6 +23,7 @@
 #include "PackFileWriter.h"
 #include "ScriptWriter.h"
 #include "SoundProjectWriter.h"
+#include "SoundBankWriter.h"
 #include "SoundCodecWriter.h"
 #include "script/NodeAssembler.h"
 #include "TextureWriter.h"
@@ -1732,7 +1733,7 @@ qartools::SoundProject ParseSoundProject(const Section& s) {
 void WriteSoundPacks(const std::vector<Section>& manifest, const std::string& folder) {
     std::map<std::string, qartools::PackFileWriter> packs;
     for (const Section& s : manifest) {
-        if (s.kind == "project" || s.kind == "music" || s.kind == "multitrack") continue;
+        if (s.kind == "project" || s.kind == "music" || s.kind == "multitrack" || s.kind == "bank") continue;
         if (s.kind != "pack" || s.args.size() != 1) s.Fail("expected [pack BASE]");
         qartools::PackFileWriter& writer = packs[s.args[0]];
         for (const Field& f : s.fields) writer.Add(f.name, std::string_view(Unquote(f, s)));
@@ -1756,6 +1757,13 @@ void WriteSoundPacks(const std::vector<Section>& manifest, const std::string& fo
                                                                        qartools::SplitTrack(qartools::EncodeAdpcm(t[1], 1), 2)},
                                                                       8192));
         }
+    }
+    // The harbour's sound bank.
+    for (const Section& s : manifest) {
+        if (s.kind != "bank") continue;
+        if (s.args.size() != 2 || !packs.count(s.args[0])) s.Fail("expected [bank BASE ENTRY] after its [pack BASE]");
+        s.OnlyFields({});
+        packs[s.args[0]].Add(s.args[1], qartools::BuildSoundBank(qartools::HarbourBank()));
     }
     for (const auto& [base, writer] : packs) {
         std::string error;
