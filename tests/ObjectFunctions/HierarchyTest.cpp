@@ -1,6 +1,7 @@
 // Attaching and detaching, the bone-chain table, the two-bone solve and
 // dressing bones.
 
+#include "Libraries/ENGine/Sources/MoDiFier/ANIstruct.h"
 #include "Libraries/ENGine/Sources/MoDiFier/GRP.h"
 #include "Libraries/ENGine/Sources/WORld/WORstruct.h"
 #include "ObjectFixture.h"

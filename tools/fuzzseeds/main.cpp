@@ -18,6 +18,7 @@
 #include "ProfileWriter.h"
 #include "WorldWriter.h"
 #include "TextureWriter.h"
+#include "VideoWriter.h"
 #include "ScriptWriter.h"
 #include "TrackListWriter.h"
 #include "SoundProjectWriter.h"
@@ -313,6 +314,37 @@ int main(int argc, char** argv) {
     const uint32_t members[] = {0x52000002, 0, 0x52000003};
     Seed("groups", "list-archive", Tagged(1, worldtools::BuildObjectList(members)));
     Seed("groups", "list-stream", Tagged(2, worldtools::BuildObjectList(members, worldtools::Form::Stream)));
+    // Video textures: small MPEG-1 and MPEG-2 streams, elementary and in
+    // program streams, progressive and interlaced.
+    {
+        videotools::VideoSpec v;
+        v.width = 32;
+        v.height = 32;
+        v.frames = 3;
+        Seed("videotexture", "mpeg1_es", videotools::WriteVideo(v));
+        v.program = true;
+        Seed("videotexture", "mpeg1_ps", videotools::WriteVideo(v));
+        v.mpeg = 2;
+        v.interlaced = true;
+        v.matrix = 1;
+        Seed("videotexture", "mpeg2_ps_interlaced", videotools::WriteVideo(v));
+        v.program = false;
+        v.top_field_first = false;
+        Seed("videotexture", "mpeg2_es_bottom_first", videotools::WriteVideo(v));
+    }
+    // Movies: MPEG-4 with MP2 tracks, MPEG-1 with PCM, in two containers.
+    {
+        videotools::MovieSpec m;
+        m.width = 32;
+        m.height = 32;
+        m.frames = 3;
+        m.tones = {440, 880};
+        Seed("movie", "avi_mpeg4_mp2", videotools::WriteMovie(m));
+        m.container = "nut";
+        m.mpeg4 = false;
+        m.pcm = true;
+        Seed("movie", "nut_mpeg1_pcm", videotools::WriteMovie(m));
+    }
     // Collision files (tag: file x 2 + stream bit) and grid files.
     for (uint8_t form = 0; form < 2; ++form) {
         const auto f = form ? worldtools::Form::Stream : worldtools::Form::File;

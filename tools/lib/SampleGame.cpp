@@ -650,6 +650,8 @@ private:
         } else if (s.kind == "materials" || s.kind == "cob" || s.kind == "cobset" || s.kind == "zonedef" ||
                    s.kind == "zoneset" || s.kind == "grid") {
             ReadCollision(s);
+        } else if (s.kind == "videotexture") {
+            ReadVideoTexture(s);
         } else {
             s.Fail("unknown section [" + s.kind + "]");
         }
@@ -958,7 +960,7 @@ private:
 
     void ReadTexture(const Section& s) {
         s.OnlyFields({"type", "size", "depth", "rle", "pattern", "flags", "fontdesc", "format", "mips", "color", "raw",
-                      "palette"});
+                      "palette", "video", "frames"});
         const uint32_t key = Key(s);
         const std::string type = Unquote(s.Get("type"), s);
         texturetools::Trailer t;
@@ -1047,10 +1049,70 @@ private:
             t.type = texturetools::kPaletted;
             t.format = texturetools::kFmt8;
             body = texturetools::BuildPalettedRef(raw, palette);
+        } else if (type == "ripple" || type == "video") {
+            // Procedural: kind 1 computes a water ripple; kind 3 shows the
+            // pictures of the [videotexture] that "video" names.
+            auto [w, h] = Size(s);
+            texturetools::Bytes data;
+            uint16_t kind = 1;
+            if (type == "video") {
+                const Field& v = s.Get("video");
+                const uint32_t video = ParseNumber(v.value, v, s);
+                video_refs_.push_back({&s, video});
+                kind = 3;
+                data = {8, 0, 0, 0};
+                for (int i = 0; i < 4; ++i) data.push_back(static_cast<uint8_t>(video >> (8 * i)));
+            }
+            t.type = texturetools::kProcedural;
+            t.format = texturetools::kFmt32;
+            t.width = w;
+            t.height = h;
+            body = texturetools::BuildProcedural(0, static_cast<uint16_t>(w), static_cast<uint16_t>(h), kind, data);
+        } else if (type == "animated") {
+            // "frames = TEXTURE TICKS TEXTURE TICKS ...": each frame shown for
+            // its ticks of 1/60 s.
+            const Field& f = s.Get("frames");
+            const std::vector<std::string> w = Words(f.value);
+            if (w.empty() || w.size() % 2 || w.size() > 2 * 255) s.Fail("\"frames\" pairs textures with ticks", f.line);
+            std::vector<texturetools::Frame> frames;
+            for (size_t i = 0; i < w.size(); i += 2) {
+                frames.push_back({ParseNumber(w[i], f, s), static_cast<uint16_t>(ParseNumber(w[i + 1], f, s))});
+            }
+            t.type = texturetools::kAnimated;
+            t.format = texturetools::kFmt32;
+            body = texturetools::BuildAnimated(0, frames);
         } else {
-            s.Fail("unknown texture type \"" + type + "\" (tga, bmp, raw, native, paletted)");
+            s.Fail("unknown texture type \"" + type + "\" (tga, bmp, raw, native, paletted, ripple, video, animated)");
         }
         textures_[key] = {t, body};
+    }
+
+    // [videotexture KEY]: an MPEG video file of the archive for video
+    // textures: "mpeg = 1 or 2", "program = yes" for a program stream,
+    // "frames", "size = W H"; pictures of a bar sweeping down.
+    void ReadVideoTexture(const Section& s) {
+        s.OnlyFields({"mpeg", "program", "frames", "size"});
+        const uint32_t key = Key(s);
+        videotools::VideoSpec v;
+        if (const Field* f = s.Find("mpeg")) v.mpeg = static_cast<int>(ParseNumber(f->value, *f, s));
+        v.program = s.Find("program") && Unquote(s.Get("program"), s) == "yes";
+        if (const Field* f = s.Find("frames")) v.frames = static_cast<int>(ParseNumber(f->value, *f, s));
+        auto [w, h] = Size(s);
+        v.width = static_cast<int>(w);
+        v.height = static_cast<int>(h);
+        const int frames = v.frames;
+        v.draw = [frames](int n, videotools::Picture& p) {
+            p.Fill(60, 160, 100);
+            const int bar = p.height * n / std::max(frames, 1);
+            for (int r = bar; r < std::min(p.height, bar + p.height / 6); ++r)
+                std::memset(p.y + r * p.y_stride, 220, static_cast<size_t>(p.width));
+        };
+        try {
+            texture_files_[key] = videotools::WriteVideo(v);
+        } catch (const std::runtime_error& e) {
+            s.Fail(e.what());
+        }
+        videos_.insert(key);
     }
 
     // "colors = 16 or 256", "alpha = yes" for four bytes a colour, "ramp = A
@@ -1096,6 +1158,9 @@ private:
     void CheckTextures() {
         for (const auto& [s, key] : fontdesc_refs_) {
             if (!fontdescs_.count(key)) s->Fail("fontdesc " + Hex(key) + " is not described");
+        }
+        for (const auto& [s, video] : video_refs_) {
+            if (!videos_.count(video)) s->Fail("videotexture " + Hex(video) + " is not described");
         }
         for (const Paletted& p : paletted_) {
             if (!sizes_.count(p.raw)) p.s->Fail("raw texture " + Hex(p.raw) + " is not described");
@@ -1805,6 +1870,8 @@ private:
     std::vector<std::pair<const Section*, uint32_t>> fontdesc_refs_;
     std::set<uint32_t> palettes_, fontdescs_;
     std::map<uint32_t, texturetools::Bytes> texture_files_;
+    std::vector<std::pair<const Section*, uint32_t>> video_refs_;
+    std::set<uint32_t> videos_;
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <vector>
 
 extern "C" {
 #include <mpeg2dec/mpeg2.h>
@@ -65,6 +66,13 @@ struct MpegDecoder {
     uint32_t width = 0, height = 0;
     uint32_t* out[2] = {nullptr, nullptr};
     uint32_t colors[256];
+    // The dither by (row mod 4, column mod 4) and sample: the cell's luma
+    // part (L x 16) and its chroma parts (U x 4, V), looked up per pixel.
+    uint8_t luma_cell[16][256];
+    uint8_t cb_cell[16][256];
+    uint8_t cr_cell[16][256];
+    // The chroma column of every picture column.
+    std::vector<uint32_t> chroma_column;
 };
 
 namespace {
@@ -251,10 +259,13 @@ void StoreRow(MpegDecoder* d, const mpeg2_sequence_t* seq, const mpeg2_fbuf_t* f
     const uint8_t* v = fb->buf[2] + size_t{crow} * cw;
     const uint32_t out_row = (d->input->ul_Options & MPEG_C_BottomUp) ? h - 1 - row : row;
     uint32_t* dst = out + size_t{out_row} * w;
+    const uint32_t* cols = d->chroma_column.data();
+    const uint32_t r4 = (row & 3) * 4;
     for (uint32_t x = 0; x < w; ++x) {
         const uint32_t y = (uint32_t{ya[x]} + yb[x]) >> 1;
-        const uint32_t cx = static_cast<uint32_t>(uint64_t{x} * cw / w);
-        dst[x] = d->colors[MPEG_DitherIndex(y, u[cx], v[cx], row, x)];
+        const uint32_t cx = cols[x];
+        const uint32_t k = r4 + (x & 3);
+        dst[x] = d->colors[d->luma_cell[k][y] + d->cb_cell[k][u[cx]] + d->cr_cell[k][v[cx]]];
     }
 }
 
@@ -330,6 +341,17 @@ bool SetupSequence(MpegDecoder* d, const mpeg2_sequence_t* seq) {
     }
     d->matrix = matrix;
     MPEG_InitDither(d->colors, matrix, d->input->ul_Options);
+    d->chroma_column.resize(d->width);
+    for (uint32_t x = 0; x < d->width; ++x)
+        d->chroma_column[x] = static_cast<uint32_t>(uint64_t{x} * seq->chroma_width / d->width);
+    for (uint32_t k = 0; k < 16; ++k) {
+        for (uint32_t sample = 0; sample < 256; ++sample) {
+            // The cell index splits into its three parts: L x 16, U x 4, V.
+            d->luma_cell[k][sample] = static_cast<uint8_t>(MPEG_DitherIndex(sample, 128, 128, k / 4, k % 4) & 0xF0);
+            d->cb_cell[k][sample] = static_cast<uint8_t>(MPEG_DitherIndex(128, sample, 0, k / 4, k % 4) & 0x0C);
+            d->cr_cell[k][sample] = static_cast<uint8_t>(MPEG_DitherIndex(128, 0, sample, k / 4, k % 4) & 0x03);
+        }
+    }
     d->input->ul_CodedWidth = d->width;
     d->input->ul_CodedHeight = d->height;
     return true;
