@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Extern/Base/common/src/base/streamreader.h"
 #include "FuzzSupport.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJloa.h"
 #include "Libraries/GraphicDK/Sources/GEOmetric/GEOobject.h"

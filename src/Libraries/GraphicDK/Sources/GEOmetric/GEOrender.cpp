@@ -26,7 +26,6 @@
 namespace {
 
 // Draw flags.
-constexpr uint32_t kDrawTextured = 0x1;
 constexpr uint32_t kDrawVisible = 0x8;
 constexpr uint32_t kDrawDynamicLights = 0x20;
 constexpr uint32_t kDrawStaticColors = 0x40;

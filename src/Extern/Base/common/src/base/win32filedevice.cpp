@@ -56,8 +56,13 @@ Win32FileDevice::~Win32FileDevice() { Shutdown(); }
 
 void Win32FileDevice::Shutdown() {
     if (!m_pThread) return;
-    m_bQuit.store(true);
-    m_pRequestsEvent->Set();
+    {
+        // Under the lock, so that the thread's reset of the event (also under
+        // it) cannot swallow this wake-up.
+        plat::ScopedLock lock(m_Lock);
+        m_bQuit.store(true);
+        m_pRequestsEvent->Set();
+    }
     m_pThread->Join();
     delete m_pThread;
     m_pThread = nullptr;
@@ -119,7 +124,7 @@ FileRequest* Win32FileDevice::TakeNextRequest() {
                 doomed.Append(request);
             }
         }
-        if (!next) m_pRequestsEvent->Reset();
+        if (!next && !m_bQuit.load()) m_pRequestsEvent->Reset();
     }
     while (FileRequest* r = doomed.PopFront()) delete r;
     return next;
