@@ -223,9 +223,9 @@ void AI_EvalFunc_OBJExtValueFromVolume_C(OBJ_tdst_GameObject* o) {
 int32_t AI_EvalFunc_OBJCobFlag2Get_C(OBJ_tdst_GameObject* o) {
     const OBJ_tdst_Extended* e = Ext(o);
     if (!e || !(o->ul_IdentityFlags & OBJ_C_IdentityFlag_ColMap) || !e->pst_Col) return 0;
-    const COL_tdst_CobSet* set = e->pst_Col->pst_Cobs;
-    if (!set || !set->dpst_Cobs || !set->uc_NbCobs || !set->dpst_Cobs[0]) return 0;
-    return set->dpst_Cobs[0]->uc_Flags & 0x02;
+    const COL_tdst_CobSet* set = e->pst_Col->pst_CobSet;
+    if (!set || !set->dpst_Cob || !set->uc_NbCobs || !set->dpst_Cob[0]) return 0;
+    return set->dpst_Cob[0]->uc_Flags & 0x02;
 }
 
 void AI_EvalFunc_OBJTimeFactorSet_C(OBJ_tdst_GameObject* o, float factor) {
