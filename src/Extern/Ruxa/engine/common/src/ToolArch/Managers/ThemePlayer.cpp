@@ -391,9 +391,9 @@ uintptr_t SND_fn_bPrepareTheme(const uint8_t* st, SND_tdst_BinRes* r, SND_tdst_D
             return 0;
         }
         if (e[1] && ++depth > 1) return 0;
-        if (e[1] && e[2] && --depth < 0) return 0;
+        if (e[2] && --depth < 0) return 0;
     }
-    // A group start without an end entry is allowed: it ends at the last part.
+    if (depth != 0) return 0;
     if (th.pEnding) {
         SND_tdst_BinRes* part = Res(th.pEnding[0]);
         if (part && part->ulLoaded && !IsPartType(part))
@@ -470,3 +470,15 @@ void SND_fn_vCloseThemes() {
 }
 
 void SND_fn_vUpdateThemes() {}
+
+namespace snd {
+std::vector<uint32_t> ThemePartOrder(SND_tdst_BinRes* theme) {
+    std::vector<uint32_t> order;
+    ThemeSequence* s = Build(theme);
+    if (!s) return order;
+    for (const uint32_t* e : s->parts)
+        order.push_back(static_cast<uint32_t>((e - theme->stTheme.pParts) / 5));
+    delete s;
+    return order;
+}
+}  // namespace snd

@@ -149,7 +149,10 @@ void SND_fn_vInitMultiLayers();
 // The theme player's per-frame update of every instance.
 void SND_fn_vUpdateThemes();
 
+#include <vector>
 namespace snd {
+// The entries of a theme in the order its sequence plays them (tests).
+std::vector<uint32_t> ThemePartOrder(SND_tdst_BinRes* theme);
 // The manager's state back to the engine's start (tests).
 void ResetManagerForTests();
 bool MicroWarningGiven();

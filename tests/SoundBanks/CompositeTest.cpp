@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "SoundBanks/SoundBanksSupport.h"
+
+using banktest::Banks;
+using qartools::SoundBank;
+
+namespace {
+
+class Composites : public Banks {
+protected:
+    // Loads a bank of `silences` short silences (indices 0..) and the given
+    // composite records after them.
+    void Load(SoundBank b, uint32_t silences = 3) {
+        std::vector<qartools::StoredRecord> composites = b.resources;
+        b.resources.clear();
+        for (uint32_t i = 0; i < silences; ++i) b.resources.push_back(qartools::StoredSilence(i, 0x1000));
+        b.resources.insert(b.resources.end(), composites.begin(), composites.end());
+        Start({{"s", {"c"}}}, {{"c.sb0", qartools::BuildSoundBank(b)}});
+        ASSERT_TRUE(SND_fn_bLoadBankSetSync("s"));
+        bank_ = SND_fn_pFindOrCreateBank("c", false);
+    }
+    SND_tdst_BinRes* Res(uint32_t i) { return &bank_->pResources[i]; }
+    SND_tdst_Bank* bank_ = nullptr;
+};
+
+TEST_F(Composites, ARandomContainerNeverRepeatsAForbiddenElement) {
+    SoundBank b;
+    uint32_t two = qartools::AppendWords(b.data, {0, 0x8000, 0, 1, 0x8000, 0});
+    uint32_t one = qartools::AppendWords(b.data, {2, 0x10000, 0});
+    b.resources.push_back(qartools::StoredRandom(3, two, 2, 0, false));
+    b.resources.push_back(qartools::StoredRandom(4, one, 1, 0x8000, false));
+    Load(b);
+    SND_tdst_SoundParams p = Flat();
+    int32_t last = -5;
+    for (int i = 0; i < 20; ++i) {
+        SND_tdhVoice v = SND_fn_hPlayResourceByType(Res(3), 0, &p, 0, nullptr);
+        ASSERT_NE(v, SND_C_NO_VOICE);
+        EXPECT_NE(Res(3)->stRandom.lCurrent, last);
+        last = Res(3)->stRandom.lCurrent;
+        SND_fn_vStopVoice(v);
+    }
+    // One forbidden element, silence not allowed twice: element and silence alternate.
+    std::vector<int32_t> choices;
+    for (int i = 0; i < 6; ++i) {
+        SND_tdhVoice v = SND_fn_hPlayResourceByType(Res(4), 0, &p, 0, nullptr);
+        choices.push_back(Res(4)->stRandom.lCurrent);
+        SND_fn_vStopVoice(v);
+    }
+    for (size_t i = 1; i < choices.size(); ++i) EXPECT_NE(choices[i], choices[i - 1]) << i;
+}
+
+TEST_F(Composites, ASwitchWithoutMatchEndsAtItsFirstQuery) {
+    SoundBank b;
+    uint32_t t = qartools::AppendWords(b.data, {0, 10, 1, 20});
+    b.resources.push_back(qartools::StoredSwitch(3, t, 2, 0, 0xFFFFFFFFu, false));
+    Load(b);
+    SND_tdst_SoundParams p = Flat();
+    p.ulSwitchValuesSet = 1;
+    p.aul_SwitchValues[0] = 99;
+    SND_tdhVoice v = SND_fn_hPlayResourceByType(Res(3), 0, &p, 0, nullptr);
+    ASSERT_NE(v, SND_C_NO_VOICE);
+    EXPECT_EQ(SND_fn_bIsVoiceStillPlaying(v), 0);
+    p.aul_SwitchValues[0] = 20;
+    v = SND_fn_hPlayResourceByType(Res(3), 0, &p, 0, nullptr);
+    EXPECT_EQ(SND_fn_bIsVoiceStillPlaying(v), 1);
+    SND_fn_vStopVoice(v);
+}
+
+// Loop indices outside the elements, and a theme's loop index past its
+// parts, leave the record unloaded.
+TEST_F(Composites, LoopIndicesOutsideTheirTablesFailToPrepare) {
+    SoundBank b;
+    uint32_t t = qartools::AppendWords(b.data, {0, 1, 2});
+    b.resources.push_back(qartools::StoredSequence(3, t, 3, true, 1, 3, 0));   // end == count
+    b.resources.push_back(qartools::StoredSequence(4, t, 3, true, 2, 1, 0));   // start > end
+    b.resources.push_back(qartools::StoredSequence(5, t, 3, true, 0, 2, 2));   // fine
+    b.resources.push_back(qartools::StoredSequence(6, 4000, 3, false, 0, 0, 0));  // table outside
+    uint32_t parts = qartools::AppendWords(b.data, {0, 0, 0, 0, 0});
+    b.resources.push_back(qartools::StoredTheme(7, parts, 1, 1, false, 0xFFFFFFFFu, 0));
+    Load(b);
+    EXPECT_EQ(Res(3)->ulLoaded, 0u);
+    EXPECT_EQ(Res(4)->ulLoaded, 0u);
+    EXPECT_NE(Res(5)->ulLoaded, 0u);
+    EXPECT_EQ(Res(6)->ulLoaded, 0u);
+    EXPECT_EQ(Res(7)->ulLoaded, 0u);
+    SND_tdst_SoundParams p = Flat();
+    EXPECT_EQ(SND_fn_hPlayResourceByType(Res(3), 0, &p, 0, nullptr), SND_C_NO_VOICE);
+    EXPECT_TRUE(log_.Has(SND_ERR_WARNING, "The sound resource 0x3 is not loaded."));
+}
+
+TEST_F(Composites, ASequenceWithLoopCountTwoPlaysItsLoopThreeTimes) {
+    SoundBank b;
+    uint32_t t = qartools::AppendWords(b.data, {0, 1, 2});
+    b.resources.push_back(qartools::StoredSequence(3, t, 3, true, 0, 1, 2));
+    Load(b);
+    SND_tdst_SoundParams p = Flat();
+    SND_tdhVoice v = SND_fn_hPlayResourceByType(Res(3), 0, &p, 0, nullptr);
+    ASSERT_NE(v, SND_C_NO_VOICE);
+    // Each element plays in a slot of its own: stopping it as it starts makes
+    // the sequence's next query advance.
+    std::vector<uint32_t> played;
+    for (int guard = 0; guard < 20 && SND_fn_bIsVoiceStillPlaying(v); ++guard) {
+        const SND_tdst_VoiceSlot* element = nullptr;
+        for (uint32_t i = 0; i < SND_C_VOICE_SLOTS; ++i) {
+            const SND_tdst_VoiceSlot& s = snd::VoiceSlots()[i];
+            if (!s.ulFree && s.pResource && s.pResource->ulType == SND_C_TYPE_SILENCE) element = &s;
+        }
+        ASSERT_NE(element, nullptr);
+        played.push_back(static_cast<uint32_t>(element->pResource->lId));
+        SND_fn_vStopVoice(reinterpret_cast<SND_tdhVoice>(element));
+    }
+    EXPECT_EQ(played, (std::vector<uint32_t>{0, 1, 0, 1, 0, 1, 2}));
+}
+
+TEST_F(Composites, MultiLayersClampTheirParametersAndRefuseSeventeenLayers) {
+    SoundBank b;
+    uint32_t points = qartools::AppendWords(b.data, {10, 0, 20, static_cast<uint32_t>(-6 * 65536)});
+    uint32_t curve = qartools::AppendWords(b.data, {0, 3, 2, points, 0, 0});
+    uint32_t layer = qartools::AppendWords(b.data, {0, 1, curve, 0xFFFFFFFFu, 0, 0, 0});
+    b.resources.push_back(qartools::StoredMultiLayer(3, layer, 1));
+    std::vector<uint32_t> many;
+    for (int i = 0; i < 17; ++i) many.insert(many.end(), {0, 0, 0, 0xFFFFFFFFu, 0, 0, 0});
+    b.resources.push_back(qartools::StoredMultiLayer(4, qartools::AppendWords(b.data, many), 17));
+    Load(b);
+    SND_tdst_SoundParams p = Flat();
+    SND_tdst_GameParams game{};
+    game.al_Values[3] = 5;  // below the first point
+    SND_tdhVoice v = SND_fn_hPlayResourceByType(Res(3), 0, &p, 0, &game);
+    ASSERT_NE(v, SND_C_NO_VOICE);
+    EXPECT_EQ(log_.entries.back().first, 29);
+    EXPECT_NE(log_.entries.back().second.find("lower than the minimum range"), std::string::npos);
+    SND_fn_vStopVoice(v);
+    size_t reports = log_.entries.size();
+    EXPECT_EQ(SND_fn_hPlayResourceByType(Res(4), 0, &p, 0, &game), SND_C_NO_VOICE);
+    EXPECT_EQ(log_.entries.size(), reports + 0u + 0u) << "17 layers fail without a report";
+}
+
+TEST_F(Composites, ThemeGroupsExpandIntoTheirSequence) {
+    SoundBank b;
+    struct Case {
+        std::vector<uint32_t> parts;  // 5 words each
+        std::vector<uint32_t> order;
+    } cases[] = {
+        // a group of three entries, repeat 2: three times through the group
+        {{0, 1, 0, 2, 0, 1, 0, 0, 0, 0, 2, 0, 1, 0, 0}, {0, 1, 2, 0, 1, 2, 0, 1, 2}},
+        // a single-entry group, repeat 2: twice
+        {{0, 1, 1, 2, 0, 1, 0, 0, 0, 0}, {0, 0, 1}},
+        // with repeat 0 the single entry is skipped and the group of three plays once
+        {{0, 1, 1, 0, 0, 1, 1, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 1, 0, 0}, {1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        uint32_t t = qartools::AppendWords(b.data, c.parts);
+        b.resources.push_back(qartools::StoredTheme(static_cast<uint32_t>(3 + b.resources.size()), t,
+                                                    static_cast<uint32_t>(c.parts.size() / 5), 0, true,
+                                                    0xFFFFFFFFu, 0));
+    }
+    Load(b);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SND_tdst_BinRes* theme = Res(static_cast<uint32_t>(3 + i));
+        ASSERT_NE(theme->ulLoaded, 0u) << i;
+        EXPECT_EQ(snd::ThemePartOrder(theme), cases[i].order) << i;
+    }
+}
+
+// A theme before its parts in the bank is prepared before they load, so its
+// group flags are not checked; a group without end entry then ends at the
+// last entry.
+TEST_F(Composites, AGroupWithoutEndEntryEndsAtTheLastEntry) {
+    SoundBank b;
+    uint32_t t = qartools::AppendWords(b.data, {1, 1, 0, 1, 0, 2, 0, 0, 0, 0});
+    b.resources.push_back(qartools::StoredTheme(0, t, 2, 0, true, 0xFFFFFFFFu, 0));
+    b.resources.push_back(qartools::StoredSilence(1, 0x1000));
+    b.resources.push_back(qartools::StoredSilence(2, 0x1000));
+    Start({{"s", {"c"}}}, {{"c.sb0", qartools::BuildSoundBank(b)}});
+    ASSERT_TRUE(SND_fn_bLoadBankSetSync("s"));
+    SND_tdst_BinRes* theme = &SND_fn_pFindOrCreateBank("c", false)->pResources[0];
+    ASSERT_NE(theme->ulLoaded, 0u);
+    EXPECT_EQ(snd::ThemePartOrder(theme), (std::vector<uint32_t>{0, 1, 0, 1}));
+}
+
+}  // namespace

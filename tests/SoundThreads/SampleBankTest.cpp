@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "Extern/Ruxa/engine/common/src/ToolArch/Managers/sndmanager.h"
+#include "Extern/Ruxa/engine/common/src/ToolArch/sndxdtool.h"
+#include "Extern/Ruxa/engine/common/src/sndldbnk.h"
+#include "Platform/Audio/AudioDevice.h"
+#include "Platform/Audio/MmTimer.h"
+#include "Platform/Kernel/VirtualMemory.h"
+#include "Sample/SampleFolder.h"
+#include "Sound/SoundTestSupport.h"
+#include "SoundBankWriter.h"
+
+namespace audio = plat::audio;
+
+namespace {
+
+SND_tdst_SoundParams Flat() {
+    SND_tdst_SoundParams p{};
+    p.rPitch = SND_C_ONE;
+    p.ulPan = 64;
+    p.ulFlags = SND_C_PARAM_2D;
+    return p;
+}
+
+// The sound engine started in the sample game's folder, its project loaded
+// and the harbour's bank set loaded through the bank manager.
+class SampleBank : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sampletest::SampleFolder& game = sampletest::SampleFolder::Shared();
+        ASSERT_TRUE(game.Built()) << game.output();
+        previous_ = plat::CurrentFolder();
+        ASSERT_TRUE(plat::SetCurrentFolder(game.path()));
+        wav_ = game.dir() / "bank.wav";
+        soundtest::SoundFolder::Reset();
+        snd::ResetResourcesForTests();
+        snd::ResetManagerForTests();
+        SND_fn_vInitThreadSnd();
+        SND_fn_vSetSoftDirectory("Sound/");
+        SND_fn_vSetMasterDirectory("sound/");
+        SND_fn_vSetCurrentLangDirectory("english");
+        ASSERT_TRUE(SND_fn_bReadOptionsIni());
+        ASSERT_TRUE(SND_fn_bInitSndToc());
+        QuitCriticalSectionTool();
+        SND_fn_vQuitCriticalSectionThreadSnd();
+    }
+    void Begin(bool stepped) {
+        audio::UseSteppedClock(stepped);
+        setenv("QAR_AUDIO_CAPTURE", wav_.c_str(), 1);
+        ASSERT_EQ(SND_fn_lInitSoundManager(nullptr), 1);
+        unsetenv("QAR_AUDIO_CAPTURE");
+        for (int i = 0; i < 2000 && audio::PendingTimerEvents() == 0; ++i) plat::SleepMs(1);
+        ASSERT_TRUE(SND_fn_bLoadProject("gamesnd"));
+        ASSERT_TRUE(SND_fn_bLoadBankSetSync("0x02000010"));
+        bank_ = SND_fn_pFindOrCreateBank("harbour", false);
+        ASSERT_NE(bank_, nullptr);
+        started_ = true;
+    }
+    void End() {
+        if (!started_) return;
+        started_ = false;
+        SND_fn_bUnloadProject();
+        SND_fn_vDesInitSoundManager();
+        audio::UseSteppedClock(false);
+    }
+    void TearDown() override {
+        End();
+        snd::ResetLocksForTests();
+        soundtest::SoundFolder::Reset();
+        plat::SetCurrentFolder(previous_);
+    }
+    SND_tdst_BinRes* Res(uint32_t i) { return &bank_->pResources[i]; }
+    static void Run(uint32_t ms) {
+        for (uint32_t i = 0; i < ms / 10; ++i) {
+            SND_fn_vSynchroTool();
+            audio::Step(441);
+        }
+    }
+    std::vector<int16_t> Capture() {
+        std::string bytes = sampletest::SampleFolder::Shared().dir().Read("bank.wav");
+        std::vector<int16_t> s(bytes.size() > 44 ? (bytes.size() - 44) / 2 : 0);
+        std::memcpy(s.data(), bytes.data() + 44, s.size() * 2);
+        return s;
+    }
+    static double Rms(const std::vector<int16_t>& s, size_t from_frame, size_t frames, int channel) {
+        double sum = 0;
+        size_t n = 0;
+        for (size_t i = from_frame; i < from_frame + frames && 2 * i + 1 < s.size(); ++i, ++n)
+            sum += double(s[2 * i + channel]) * s[2 * i + channel];
+        return n ? std::sqrt(sum / n) : 0;
+    }
+    std::string previous_, wav_;
+    SND_tdst_Bank* bank_ = nullptr;
+    bool started_ = false;
+    soundtest::ErrorLog log_;
+};
+
+// Every resource of the harbour's bank plays; the capture holds the creak on
+// the left of the microphone, then the ambience, then the music.
+TEST_F(SampleBank, TheHarbourBankPlaysIntoTheCapture) {
+    Begin(true);
+    for (uint32_t i = 0; i < bank_->ulResourceCount; ++i) EXPECT_NE(Res(i)->ulLoaded, 0u) << i;
+    SND_tdst_MicroVectors mic{};
+    mic.stFront = {SND_C_ONE, 0, 0};
+    mic.stSide = {0, SND_C_ONE, 0};
+    SND_tdst_Microphone* microphone = SND_fn_hCreateMicroTool(&mic);
+    ASSERT_NE(microphone, nullptr);
+    SND_tdst_SoundParams creak{};
+    creak.rPitch = SND_C_ONE;
+    creak.ulPan = 64;
+    // Opposite the microphone's side vector, which points to its right.
+    creak.stPosition = {0, -2 * SND_C_ONE, 0};
+    creak.ulMicroCount = 1;
+    creak.ast_Micro[0] = {plat::ToEngineAddress(microphone), 1};
+    SND_tdhVoice v = SND_fn_hPlayResourceByType(Res(qartools::kHarbourCreak), 0, &creak, 0, nullptr);
+    ASSERT_NE(v, SND_C_NO_VOICE);
+    Run(500);
+    SND_fn_vStopVoice(v);
+    SND_tdst_SoundParams flat = Flat();
+    v = SND_fn_hPlayResourceByType(Res(qartools::kHarbourAmbience), 0, &flat, 0, nullptr);
+    ASSERT_NE(v, SND_C_NO_VOICE);
+    Run(500);
+    SND_fn_vStopVoice(v);
+    v = SND_fn_hPlayResourceByType(Res(qartools::kHarbourMusic), 0, &flat, 0, nullptr);
+    ASSERT_NE(v, SND_C_NO_VOICE);
+    Run(1000);
+    SND_fn_vStopVoice(v);
+    for (uint32_t i : {uint32_t{qartools::kHarbourBell}, uint32_t{qartools::kHarbourGulls},
+                       uint32_t{qartools::kHarbourTheme}}) {
+        v = SND_fn_hPlayResourceByType(Res(i), 1, &flat, 0, nullptr);
+        EXPECT_NE(v, SND_C_NO_VOICE) << i;
+        Run(100);
+        SND_fn_vStopVoice(v);
+    }
+    End();
+    std::vector<int16_t> s = Capture();
+    ASSERT_GT(s.size(), 2u * 44100 * 2);
+    size_t first = 0;
+    while (first < s.size() / 2 && s[2 * first] == 0 && s[2 * first + 1] == 0) ++first;
+    double left = Rms(s, first + 2205, 11025, 0), right = Rms(s, first + 2205, 11025, 1);
+    EXPECT_GT(left, 300.0);
+    EXPECT_GT(left, 1.5 * right);
+    EXPECT_GT(Rms(s, first + 22050 + 4410, 11025, 0), 1000.0);  // the ambience
+    EXPECT_GT(Rms(s, first + 44100 + 4410, 22050, 0), 300.0);   // the music
+}
+
+// The theme's transition voice raises its notices on the renderer's own
+// thread while the engine thread plays, queries and stops it.
+TEST_F(SampleBank, AThemePlaysOnTheRenderersThread) {
+    Begin(false);
+    SND_tdst_SoundParams flat = Flat();
+    for (int round = 0; round < 3; ++round) {
+        SND_fn_vEnterCriticalSectionThreadSnd_();
+        SND_tdhVoice v = SND_fn_hPlayResourceByType(Res(qartools::kHarbourTheme), 7, &flat, 0, nullptr);
+        SND_fn_vQuitCriticalSectionThreadSnd();
+        ASSERT_NE(v, SND_C_NO_VOICE);
+        for (int i = 0; i < 30; ++i) {
+            SND_fn_vEnterCriticalSectionThreadSnd_();
+            SND_fn_vSynchroTool();
+            EXPECT_EQ(SND_fn_bIsVoiceStillPlaying(v), 1);
+            SND_fn_vQuitCriticalSectionThreadSnd();
+            plat::SleepMs(10);
+        }
+        SND_fn_vEnterCriticalSectionThreadSnd_();
+        SND_fn_vStopVoice(v);
+        SND_fn_vQuitCriticalSectionThreadSnd();
+    }
+}
+
+}  // namespace
