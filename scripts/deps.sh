@@ -4,7 +4,8 @@ set -eu
 packages=(cmake ninja-build g++ clang pkg-config ccache
   liblzo2-dev libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri libmpeg2-4-dev
   libgtest-dev libgmock-dev libbenchmark-dev libglm-dev libclang-rt-14-dev
-  libmimalloc-dev)
+  libmimalloc-dev
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev)
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then

@@ -72,6 +72,16 @@ void ANI_TwoBoneSolve(MATH_tdst_Matrix* root, MATH_tdst_Matrix* middle, MATH_tds
     Interim_gst_TwoBoneCalls.push_back({*root, *middle, *end, middle_length, end_length});
 }
 void ANI_AddLayerAnimationRefs(ANI_tdst_Data*) { HOOK(ANI_AddLayerAnimationRefs); }
+void ANI_ChangeFather(OBJ_tdst_GameObject*, OBJ_tdst_GameObject*) { HOOK(ANI_ChangeFather); }
+void ANI_SetBoneGeometry(OBJ_tdst_GameObject*, int32_t, int32_t, int32_t) { HOOK(ANI_SetBoneGeometry); }
+void ANI_ResetSkeletonBones(OBJ_tdst_GameObject*) { HOOK(ANI_ResetSkeletonBones); }
+int32_t Interim_gi_BoneDefaultGeometry = -1;
+MATH_tdst_Vector Interim_gst_Wind = {0.0f, 0.0f, 0.0f};
+void WOR_CandidateTable_Query(void*, OBJ_tdst_GameObject*, WindReceiver*, MATH_tdst_Vector* out) {
+    HOOK(WOR_CandidateTable_Query);
+    *out = Interim_gst_Wind;
+}
+int32_t ANI_GetBoneDefaultGeometry(OBJ_tdst_GameObject*, int32_t) { return Interim_gi_BoneDefaultGeometry; }
 
 void ACT_ClearAttachedMatrices(OBJ_tdst_GameObject*) { HOOK(ACT_ClearAttachedMatrices); }
 void ACT_HandOverObject(OBJ_tdst_GameObject* o) {

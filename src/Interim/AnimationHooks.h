@@ -112,6 +112,23 @@ struct Interim_tdst_TwoBoneCall {
 // Test support: the solver's calls, in order.
 extern std::vector<Interim_tdst_TwoBoneCall> Interim_gst_TwoBoneCalls;
 void ANI_AddLayerAnimationRefs(ANI_tdst_Data* data);
+// Re-expresses the reference matrix and the animation layer's matrix, held
+// in the old father's space, in the new father's space.
+void ANI_ChangeFather(OBJ_tdst_GameObject* o, OBJ_tdst_GameObject* old_father);
+// Gives bone n of the object its geometry from the bone table.
+void ANI_SetBoneGeometry(OBJ_tdst_GameObject* o, int32_t bone, int32_t set, int32_t apply);
+void ANI_ResetSkeletonBones(OBJ_tdst_GameObject* o);
+// The bone table's default geometry index of bone n, -1 for none. The
+// stand-in answers Interim_gi_BoneDefaultGeometry.
+int32_t ANI_GetBoneDefaultGeometry(OBJ_tdst_GameObject* o, int32_t bone);
+extern int32_t Interim_gi_BoneDefaultGeometry;
+
+// ------------------------------------------------------------------ wind
+// The wind felt at the object from the wind list's sources, through its
+// wind-query record when it has one. The stand-in answers Interim_gst_Wind.
+struct WindReceiver;
+void WOR_CandidateTable_Query(void* wind_list, OBJ_tdst_GameObject* o, WindReceiver* receiver, MATH_tdst_Vector* out);
+extern MATH_tdst_Vector Interim_gst_Wind;
 
 // ------------------------------------------------------------------ actions
 void ACT_ClearAttachedMatrices(OBJ_tdst_GameObject* o);

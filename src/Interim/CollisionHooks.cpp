@@ -31,10 +31,9 @@ int COL_SAP_Update(CollisionBroadPhase*, int) {
     return 0;
 }
 
-int COL_CreateObjectCobs(OBJ_tdst_GameObject*) {
-    HOOK(COL_CreateObjectCobs);
-    return 0;
-}
+void COL_SAP_AddObjectToWorld(OBJ_tdst_GameObject*, WOR_tdst_World*) { HOOK(COL_SAP_AddObjectToWorld); }
+void DYN_UpdateObject(OBJ_tdst_GameObject*) { HOOK(DYN_UpdateObject); }
+void COL_ObjectCollisionStep(OBJ_tdst_GameObject*) { HOOK(COL_ObjectCollisionStep); }
 
 void COL_RemoveObjectReports(OBJ_tdst_GameObject*, WOR_tdst_World*) { HOOK(COL_RemoveObjectReports); }
 void COL_FreeList(void* list) {
@@ -70,24 +69,6 @@ void DYN_ChangeFlags(DYN_tdst_Dynamics* dyna, uint32_t new_flags, uint32_t old_f
     }
     if (!(new_flags & 0xE)) new_flags |= 0x1;
     dyna->ul_DynFlags = new_flags;
-}
-
-void GRID_FreeWorldGrids(void*) { HOOK(GRID_FreeWorldGrids); }
-void GRID_ClearWorldGridList(WOR_tdst_World*) { HOOK(GRID_ClearWorldGridList); }
-
-void* COL_ul_CallbackLoadCollisionData(uint32_t) {
-    HOOK(COL_ul_CallbackLoadCollisionData);
-    return nullptr;
-}
-
-void* COL_ul_CallbackLoadCobSet(uint32_t) {
-    HOOK(COL_ul_CallbackLoadCobSet);
-    return nullptr;
-}
-
-void* GRID_ul_CallbackLoadGridList(uint32_t) {
-    HOOK(GRID_ul_CallbackLoadGridList);
-    return nullptr;
 }
 
 int Interim_gi_SphereOutside = 0;

@@ -40,7 +40,11 @@ void COL_SAP_Free(CollisionBroadPhase* bp);
 void COL_SAP_AddObject(OBJ_tdst_GameObject* o, CollisionBroadPhase* bp);
 void COL_SAP_RemoveObject(OBJ_tdst_GameObject* o, WOR_tdst_World* world);
 int COL_SAP_Update(CollisionBroadPhase* bp, int axes);
-int COL_CreateObjectCobs(OBJ_tdst_GameObject* o);
+// Enters a new object into the world's broad phase.
+void COL_SAP_AddObjectToWorld(OBJ_tdst_GameObject* o, WOR_tdst_World* world);
+// One object's dynamics step and collision step, run at once by a script.
+void DYN_UpdateObject(OBJ_tdst_GameObject* o);
+void COL_ObjectCollisionStep(OBJ_tdst_GameObject* o);
 void COL_RemoveObjectReports(OBJ_tdst_GameObject* o, WOR_tdst_World* world);
 // Line-event lists of cobs.
 void COL_FreeList(void* list);
@@ -53,13 +57,6 @@ void OBJ_BV_ExtendBox(float* volume, const MATH_tdst_Matrix* m, const MATH_tdst_
 // the flags.
 void DYN_ChangeFlags(DYN_tdst_Dynamics* dyna, uint32_t new_flags, uint32_t old_flags);
 
-void GRID_FreeWorldGrids(void* grid_list);
-void GRID_ClearWorldGridList(WOR_tdst_World* world);
-
-// Loader callbacks; null while collision data and grids cannot be loaded.
-void* COL_ul_CallbackLoadCollisionData(uint32_t locator);
-void* COL_ul_CallbackLoadCobSet(uint32_t locator);
-void* GRID_ul_CallbackLoadGridList(uint32_t locator);
 
 // ------------------------------------------------ view volume (the world display pass)
 struct DisplayCamera;

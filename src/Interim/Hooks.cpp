@@ -10,12 +10,6 @@
 // ------------------------------------------------ engine core
 float COL_gf_ScriptValue = 0.0f;
 
-// ------------------------------------------------ graphics: procedural and animated textures
-void TEX_ProcInitKinds() { HOOK(TEX_ProcInitKinds); }
-void TEX_ProcFreeForDisplay(DisplayRecord*) { HOOK(TEX_ProcFreeForDisplay); }
-void TEX_ProcUpdateAll(DisplayRecord*) { HOOK(TEX_ProcUpdateAll); }
-void TEX_AnimatedUpdateAll(DisplayRecord*) { HOOK(TEX_AnimatedUpdateAll); }
-
 // ------------------------------------------------ actions, animations, modifiers
 static bool g_recorder_exists = false;
 bool EventTrackPlayerManager_Create() {
@@ -48,7 +42,6 @@ void MusicManager_Update() { HOOK(MusicManager_Update); }
 void CVoiceManager_Update() { HOOK(CVoiceManager_Update); }
 void RUXA_UpdateMasterVolumeFade() { HOOK(RUXA_UpdateMasterVolumeFade); }
 void RUXA_TrimEffectLog() { HOOK(RUXA_TrimEffectLog); }
-void SND_fn_vUpdateBankManager() { HOOK(SND_fn_vUpdateBankManager); }
 void RUXA_PlaySound(OBJ_tdst_GameObject*, int, int, int) { HOOK(RUXA_PlaySound); }
 
 // ------------------------------------------------ menus
@@ -81,14 +74,3 @@ void ScriptMenuManager_Destroy() { HOOK(ScriptMenuManager_Destroy); }
 void ScriptMenuManager_Update() { HOOK(ScriptMenuManager_Update); }
 
 // ------------------------------------------------ shell
-void PCVideoPlayer_OpenLogos() { HOOK(PCVideoPlayer_OpenLogos); }
-void PCVideoPlayer_Destroy() { HOOK(PCVideoPlayer_Destroy); }
-bool PCVideoPlayer_IsThreadRunning() { return false; }
-void* PCVideoPlayer_TakeMovieHandle() {
-    HOOK(PCVideoPlayer_TakeMovieHandle);
-    return nullptr;
-}
-void PCVideoPlayer_Stop() { HOOK(PCVideoPlayer_Stop); }
-void VIDEO_SetMovieHandle(void*) { HOOK(VIDEO_SetMovieHandle); }
-void VIDEO_Update() { HOOK(VIDEO_Update); }
-uint32_t VIDEO_gb_MoviePlaying = 0;

@@ -10,14 +10,6 @@ struct OBJ_tdst_Visual;
 // ------------------------------------------------ engine core
 extern float COL_gf_ScriptValue;
 
-// ------------------------------------------------ graphics: procedural and animated textures
-struct DisplayRecord;
-void TEX_ProcInitKinds();
-// Frees the procedural textures' resources of a display (its world goes).
-void TEX_ProcFreeForDisplay(DisplayRecord* display);
-void TEX_ProcUpdateAll(DisplayRecord* display);
-void TEX_AnimatedUpdateAll(DisplayRecord* display);
-
 // ------------------------------------------------ actions, animations, modifiers
 bool EventTrackPlayerManager_Create();  // false when its block cannot be had
 void EventTrackPlayerManager_Destroy();
@@ -41,7 +33,10 @@ void MusicManager_Update();
 void CVoiceManager_Update();
 void RUXA_UpdateMasterVolumeFade();
 void RUXA_TrimEffectLog();
-void SND_fn_vUpdateBankManager();
+// The engine's own stand-in until the engine's sound layer switches it over
+// to the sound engine's bank manager (internal: that one has the same name).
+void Interim_Trace(const char* name);
+static inline void SND_fn_vUpdateBankManager() { Interim_Trace("SND_fn_vUpdateBankManager"); }
 // Plays a sound event of a family on the object.
 void RUXA_PlaySound(OBJ_tdst_GameObject* o, int family, int event, int flags);
 
@@ -62,13 +57,3 @@ void ScriptMenuManager_Destroy();
 void ScriptMenuManager_Update();
 
 // ------------------------------------------------ shell: window, movies, input
-void PCVideoPlayer_OpenLogos();
-void PCVideoPlayer_Destroy();
-bool PCVideoPlayer_IsThreadRunning();
-// The movie the player has open, taken from it (null when none); stopping the
-// player's loading playback; the engine's video layer taking a movie.
-void* PCVideoPlayer_TakeMovieHandle();
-void PCVideoPlayer_Stop();
-void VIDEO_SetMovieHandle(void* handle);
-void VIDEO_Update();
-extern uint32_t VIDEO_gb_MoviePlaying;

@@ -80,4 +80,3 @@ void PCRenderStateMgr_ResetSecondStage() { Record("PCRenderStateMgr_ResetSecondS
 void PCGraphics_DrawSpecialElement(OBJ_tdst_Visual* visual, GraphicObject* graphic_object) {
     Record("PCGraphics_DrawSpecialElement", {Ptr(visual), Ptr(graphic_object)});
 }
-void VIDEO_RequestDraw() { HOOK(VIDEO_RequestDraw); }

@@ -60,4 +60,3 @@ void PCGraphics_DrawSpecialElement(OBJ_tdst_Visual* visual, GraphicObject* graph
 
 // ------------------------------------------------ device managers
 // A playing movie draws its picture again (after a reset).
-void VIDEO_RequestDraw();

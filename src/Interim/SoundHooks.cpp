@@ -3,9 +3,6 @@
 #include "Extern/Ruxa/engine/common/src/sndmaths.h"
 #include "Extern/Ruxa/engine/common/src/sndpc.h"
 #include "Interim/Trace.h"
-#include "Extern/Ruxa/engine/common/src/sndthrd.h"
-#include "Extern/Ruxa/engine/common/src/ToolArch/Renderers/RDSound3D/RDSound3D.h"
-#include <list>
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 
@@ -20,22 +17,12 @@ void RUXA_FreeObjectSoundRecord(OBJ_tdst_SoundParams** record) {
 
 void CVoiceManager_RemoveObject(OBJ_tdst_GameObject*) { HOOK(CVoiceManager_RemoveObject); }
 
-void SND_fn_vSetBankSets(const uint32_t*) { HOOK(SND_fn_vSetBankSets); }
-void SND_fn_vFreeBankSets() { HOOK(SND_fn_vFreeBankSets); }
-bool SND_fn_bInitBankMode() {
-    HOOK(SND_fn_bInitBankMode);
-    return true;
-}
 bool SND_fn_bInitMapMode() {
     HOOK(SND_fn_bInitMapMode);
     return true;
 }
 bool SND_fn_bUnloadProjectMaps() {
     HOOK(SND_fn_bUnloadProjectMaps);
-    return true;
-}
-bool SND_fn_bUnloadProjectBanks() {
-    HOOK(SND_fn_bUnloadProjectBanks);
     return true;
 }
 void SND_fn_vReloadLocalisedMapData() { HOOK(SND_fn_vReloadLocalisedMapData); }
@@ -47,42 +34,9 @@ SND_tdst_BinRes* SND_fn_pGetMapRes(int32_t) {
     HOOK(SND_fn_pGetMapRes);
     return nullptr;
 }
-SND_tdst_BinEvent* SND_fn_pGetLoadingBankEvent(int32_t) {
-    HOOK(SND_fn_pGetLoadingBankEvent);
-    return nullptr;
-}
-SND_tdst_BinRes* SND_fn_pGetLoadingBankRes(int32_t) {
-    HOOK(SND_fn_pGetLoadingBankRes);
-    return nullptr;
-}
 SND_tdst_BinEvent* SND_fn_pFindMapEventByEditorId(uint32_t) {
     HOOK(SND_fn_pFindMapEventByEditorId);
     return nullptr;
-}
-SND_tdst_BinEvent* SND_fn_pFindBankEventByEditorId(uint32_t) {
-    HOOK(SND_fn_pFindBankEventByEditorId);
-    return nullptr;
-}
-SND_tdst_BinRes* SND_fn_pFindBankResByEditorId(uint32_t) {
-    HOOK(SND_fn_pFindBankResByEditorId);
-    return nullptr;
-}
-bool SND_fn_bSetProjectMode(uint32_t, const void*, const void*) {
-    HOOK(SND_fn_bSetProjectMode);
-    return true;
-}
-int32_t SND_fn_bOnProjectLoadedTool() {
-    HOOK(SND_fn_bOnProjectLoadedTool);
-    return 1;
-}
-void SND_fn_vOnProjectUnloadedTool() { HOOK(SND_fn_vOnProjectUnloadedTool); }
-void SND_fn_vInitMttChannelStateTool(uint32_t* state) {
-    HOOK(SND_fn_vInitMttChannelStateTool);
-    state[0] = state[1] = 0;
-}
-void SND_fn_vReleaseMttChannelStateTool(uint32_t* state) {
-    HOOK(SND_fn_vReleaseMttChannelStateTool);
-    state[0] = state[1] = 0;
 }
 void SND_fn_vSetDefaultRollOffParams(float dist_satur, float clamp, float transit_linear, float dist_inaudible) {
     HOOK(SND_fn_vSetDefaultRollOffParams);
@@ -98,21 +52,6 @@ void SND_fn_vSetDefaultRollOffParams(float dist_satur, float clamp, float transi
     SND_tdst_RollOff r{real(dist_satur), real(clamp), real(transit_linear), real(dist_inaudible)};
     SND_fn_vSetDefaultRollOff(&r);
 }
-
-int32_t (*Interim_gpfn_IsSampleLooping)(const SND_tdst_BinRes* resource) = nullptr;
-
-int32_t SND_fn_lIsSampleLoopingTool(const SND_tdst_BinRes* resource) {
-    HOOK(SND_fn_lIsSampleLoopingTool);
-    return Interim_gpfn_IsSampleLooping ? Interim_gpfn_IsSampleLooping(resource) : 0;
-}
-
-int32_t SND_fn_bResourceToolTrue(const SND_tdst_BinRes*) {
-    HOOK(SND_fn_bResourceToolTrue);
-    return 1;
-}
-
-void RDSound3D_UpdateVoices(RDSound3D*) { HOOK(RDSound3D_UpdateVoices); }
-void RDSound3D_StartWaitingVoices(RDSound3D*) { HOOK(RDSound3D_StartWaitingVoices); }
 
 bool RUXA_gb_UseEditorIds = false;
 Interim_tdst_VoiceBank Interim_gast_VoiceBanks[19];
@@ -141,53 +80,9 @@ float SND_fn_rQueryObjectInstance(int32_t instance) {
     return instance == Interim_gst_Music.l_Instance ? Interim_gst_Music.f_Position : -2.0f;
 }
 
-int32_t Interim_gl_PanMode = 0;
-
-int32_t SND_fn_lGetPanMode() { return Interim_gl_PanMode; }
-
-SndReal SND_fn_lGetRendererLatency() {
-    return RDSound3D_gpoInstance ? RDSound3D_gpoInstance->GetLatency() : 0;
-}
-
-SndReal SND_fn_lGetDecodeAheadTime() {
-    return RDSound3D_gpoInstance ? RDSound3D_gpoInstance->GetDecodeAheadTime() : SndRealFrom(0.4);
-}
-
-namespace {
-struct DeferredCall {
-    void (*function)(void*);
-    void* argument;
-};
-std::list<DeferredCall>& DeferredQueue() {
-    static std::list<DeferredCall> queue;
-    return queue;
-}
-}  // namespace
-
-void SND_fn_vQueueDeferredCall(void (*function)(void*), void* argument) {
-    HOOK(SND_fn_vQueueDeferredCall);
-    DeferredQueue().push_back({function, argument});
-}
-
-void SND_fn_vCancelDeferredCalls(void* argument) {
-    HOOK(SND_fn_vCancelDeferredCalls);
-    DeferredQueue().remove_if([argument](const DeferredCall& c) { return c.argument == argument; });
-}
-
-// Calls queued while the queue runs are run in the same flush.
-void SND_fn_vFlushDeferredCalls() {
-    HOOK(SND_fn_vFlushDeferredCalls);
-    if (DeferredQueue().empty()) return;
-    SND_fn_vEnterCriticalSectionThreadSnd_();
-    while (!DeferredQueue().empty()) {
-        DeferredCall c = DeferredQueue().front();
-        DeferredQueue().pop_front();
-        c.function(c.argument);
-    }
-    SND_fn_vQuitCriticalSectionThreadSnd();
-}
-
 bool SND_fn_bInitMallocSnd() {
     HOOK(SND_fn_bInitMallocSnd);
     return true;
 }
+
+void SND_fn_vStopInstancesOfResource(SND_tdst_BinEvent*) { HOOK(SND_fn_vStopInstancesOfResource); }

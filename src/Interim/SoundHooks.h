@@ -16,46 +16,22 @@ void CVoiceManager_RemoveObject(OBJ_tdst_GameObject* o);
 // The sound event with an editor id comes from the project's lookups.
 #include "Extern/Ruxa/engine/common/src/sndldbin.h"
 
-// ---- sound resources, banks, maps and the tool layer, as the project load
-// and its lookups call them. Without a sound manager: no banks or maps are
-// loaded, and the tool layer answers as it does before its manager exists.
+// ---- sound maps, as the project load and its lookups call them. Without
+// a sound manager no maps are loaded.
 struct SND_tdst_BinEvent;
 struct SND_tdst_BinRes;
-// Copies the project's bank-set table {engine address, count}.
-void SND_fn_vSetBankSets(const uint32_t* table);
-void SND_fn_vFreeBankSets();
-bool SND_fn_bInitBankMode();
 bool SND_fn_bInitMapMode();
 bool SND_fn_bUnloadProjectMaps();
-bool SND_fn_bUnloadProjectBanks();
 void SND_fn_vReloadLocalisedMapData();
 SND_tdst_BinEvent* SND_fn_pGetMapEvent(int32_t id);
 SND_tdst_BinRes* SND_fn_pGetMapRes(int32_t id);
-SND_tdst_BinEvent* SND_fn_pGetLoadingBankEvent(int32_t index);
-SND_tdst_BinRes* SND_fn_pGetLoadingBankRes(int32_t index);
 SND_tdst_BinEvent* SND_fn_pFindMapEventByEditorId(uint32_t editor_id);
-SND_tdst_BinEvent* SND_fn_pFindBankEventByEditorId(uint32_t editor_id);
-SND_tdst_BinRes* SND_fn_pFindBankResByEditorId(uint32_t editor_id);
-// The tool layer's project hooks and the multitrack channel states.
-bool SND_fn_bSetProjectMode(uint32_t mode, const void* table1, const void* table2);
-int32_t SND_fn_bOnProjectLoadedTool();
-void SND_fn_vOnProjectUnloadedTool();
-void SND_fn_vInitMttChannelStateTool(uint32_t* state);
-void SND_fn_vReleaseMttChannelStateTool(uint32_t* state);
-// The tool layer's answers to the audible-voice manager: a looping sample may
-// wait for a voice (without resources: what the observer says, else no), and
-// every resource costs one voice.
-int32_t SND_fn_lIsSampleLoopingTool(const SND_tdst_BinRes* resource);
-extern int32_t (*Interim_gpfn_IsSampleLooping)(const SND_tdst_BinRes* resource);
-int32_t SND_fn_bResourceToolTrue(const SND_tdst_BinRes* resource);
-// The hardware voices' work on the renderer's tick and at each frame, and the
-// sound manager's queued calls after the tick.
-class RDSound3D;
-void RDSound3D_UpdateVoices(RDSound3D* renderer);
-void RDSound3D_StartWaitingVoices(RDSound3D* renderer);
-void SND_fn_vFlushDeferredCalls();
 // The sound manager's default roll-off, checked, in floats (-1: off).
 void SND_fn_vSetDefaultRollOffParams(float dist_satur, float clamp, float transit_linear, float dist_inaudible);
+// ---- the sound events a bank unload stops: no instance exists yet.
+void SND_fn_vStopInstancesOfResource(SND_tdst_BinEvent* event);
+// (SynchroSound is the engine frame's hook of Hooks.h.)
+void SynchroSound();
 
 // Whether events are named by editor ids (else by their loaded handles).
 extern bool RUXA_gb_UseEditorIds;
@@ -86,16 +62,6 @@ struct Interim_tdst_Music {
     float f_Position = -2.0f;
 };
 extern Interim_tdst_Music Interim_gst_Music;
-// ---- the sound manager's services the software voices call. Pan mode 0; the
-// renderer's latency and decode-ahead time asked of the renderer directly (0
-// latency and 0.4 s without one); the deferred-call queue runs on each
-// SND_fn_vFlushDeferredCalls (the renderer's tick, or a test).
-int32_t SND_fn_lGetPanMode();
-SndReal SND_fn_lGetRendererLatency();
-SndReal SND_fn_lGetDecodeAheadTime();
-void SND_fn_vQueueDeferredCall(void (*function)(void*), void* argument);
-void SND_fn_vCancelDeferredCalls(void* argument);
 // The memory module's start: 1.
 bool SND_fn_bInitMallocSnd();
-// The pan mode the hook answers (tests).
-extern int32_t Interim_gl_PanMode;
+

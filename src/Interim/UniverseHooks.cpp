@@ -7,10 +7,6 @@
 
 #define HOOK(name) Interim_Trace(#name)
 
-// ------------------------------------------------ script interpreter
-void AI_DestroyedListClear() { HOOK(AI_DestroyedListClear); }
-void AI_DestroyedListReset() { HOOK(AI_DestroyedListReset); }
-
 // ------------------------------------------------ animation, modifiers, recorder
 bool Interim_gb_Rewinding = false;
 void ANI_UpdateWorld(WOR_tdst_World*) { HOOK(ANI_UpdateWorld); }
@@ -50,8 +46,6 @@ float INT_SegmentPlane(const MATH_tdst_Vector* start, const MATH_tdst_Vector* di
     const float t = (plane->f_Distance - from) / along;
     return t >= 0.0f && t <= 1.0f ? t : -1.0f;
 }
-void GRID_AddWorldGrids(WOR_tdst_World*) { HOOK(GRID_AddWorldGrids); }
-void GRID_ResetWindow(void*) { HOOK(GRID_ResetWindow); }
 
 // ------------------------------------------------ graphics
 void GFX_CloseModule() { HOOK(GFX_CloseModule); }
@@ -79,7 +73,6 @@ SND_tdst_BankSet* SND_fn_pRequestBankSetUnload(const char*) {
     return &g_bank_set;
 }
 void SND_fn_vCommitBankRequests() { HOOK(SND_fn_vCommitBankRequests); }
-int SND_fn_bIsBankManagerBusy() { return 0; }
 
 // ------------------------------------------------ menus
 bool ScriptMenuManager_Exists() { return true; }

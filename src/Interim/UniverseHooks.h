@@ -18,10 +18,6 @@ struct EVE_TrackList;
 struct GraphicObject;
 struct GRP_tdst_Group;
 
-// ------------------------------------------------ script interpreter
-void AI_DestroyedListClear();
-void AI_DestroyedListReset();
-
 // ------------------------------------------------ animation, modifiers, recorder
 void ANI_UpdateWorld(WOR_tdst_World* world);
 void ANI_UpdateWorldSkeletons(WOR_tdst_World* world);
@@ -66,8 +62,6 @@ void COL_SAP_Rebuild(CollisionBroadPhase* bp, TAB_tdst_PFTable* table);
 void COL_SAP_Reset(WOR_tdst_World* world);
 // Frees a world's registered collision volumes and their record.
 void COL_FreeWorldVolumes(void* volumes);
-void GRID_AddWorldGrids(WOR_tdst_World* world);
-void GRID_ResetWindow(void* grid);
 // A plane: points p with normal . p = distance.
 struct INT_tdst_Plane {
     float f_Nx, f_Ny, f_Nz;
@@ -77,11 +71,6 @@ struct INT_tdst_Plane {
 // 0..1, or -1 when the segment does not reach the plane.
 float INT_SegmentPlane(const struct MATH_tdst_Vector* start, const struct MATH_tdst_Vector* dir,
                        const INT_tdst_Plane* plane);
-// A world's grid list {grid pointers, count}.
-struct GRID_tdst_WorldList {
-    void** dpst_Grids;
-    uint32_t ul_NbGrids;
-};
 
 // ------------------------------------------------ graphics
 void GFX_CloseModule();
@@ -90,10 +79,15 @@ void TXO_ResetKeyTable();
 void MESH_PrepareColors(OBJ_tdst_GameObject* o, OBJ_tdst_GameObject** out_reference);
 
 // ------------------------------------------------ sound
+// The engine's stand-ins until the engine's sound layer switches the world
+// list over to the sound engine's bank sets, which carry the same names.
+namespace interim {
 struct SND_tdst_BankSet {
     uint32_t ul_LoadState;    // 2 while loading
     uint32_t ul_UnloadState;  // 1 while unloading
 };
+}  // namespace interim
+using interim::SND_tdst_BankSet;
 void RUXA_SetLanguage(int language);
 void RUXA_ResetEmitterSlots();
 void RUXA_FadeMasterVolume(float target, float duration);
@@ -102,7 +96,7 @@ void CVoiceManager_Reset();
 SND_tdst_BankSet* SND_fn_pRequestBankSetLoad(const char* name);
 SND_tdst_BankSet* SND_fn_pRequestBankSetUnload(const char* name);
 void SND_fn_vCommitBankRequests();
-int SND_fn_bIsBankManagerBusy();
+static inline int SND_fn_bIsBankManagerBusy() { return 0; }
 
 // ------------------------------------------------ menus
 bool ScriptMenuManager_Exists();

@@ -50,7 +50,3 @@ bool PCMenuManager_IsMessageBoxOpen() { return Interim_gst_Menus.b_MessageBoxOpe
 const char* PCMenuManager_GetMessageBoxKey() { return Interim_gst_Menus.s_MessageBoxKey.c_str(); }
 bool PCMenuManager_IsInGameMenuOpen() { return Interim_gst_Menus.b_InGameMenu != 0; }
 
-uint32_t Interim_gul_VideoPauses = 0;
-uint32_t Interim_gul_VideoResumes = 0;
-void VIDEO_Pause() { ++Interim_gul_VideoPauses; }
-void VIDEO_Resume() { ++Interim_gul_VideoResumes; }

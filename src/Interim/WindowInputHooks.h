@@ -60,7 +60,3 @@ const char* PCMenuManager_GetMessageBoxKey();
 bool PCMenuManager_IsInGameMenuOpen();
 
 // ------------------------------------------------ movies
-extern uint32_t Interim_gul_VideoPauses;   // VIDEO_Pause calls
-extern uint32_t Interim_gul_VideoResumes;  // VIDEO_Resume calls
-void VIDEO_Pause();
-void VIDEO_Resume();

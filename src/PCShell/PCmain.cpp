@@ -27,6 +27,8 @@
 #include "Platform/Kernel/Files.h"
 #include "Platform/Kernel/Kernel.h"
 #include "Platform/Window/MessageBox.h"
+#include "PCShell/PCvideo.h"
+#include "PCShell/PCvideoplayer.h"
 
 uint8_t PC_gb_SafeMode = 0;
 char PC_gac_MoviePrefix[7] = {};
@@ -230,7 +232,7 @@ void PC_Startup() {
     PC_CreateMainWindow();
     if (PC_GetExitCode()) return;
 
-    PCVideoPlayer_OpenLogos();
+    PCVideoPlayer::GetInstance()->OpenLogos();
 
     ENG_InitEngine();
     if (PC_GetExitCode()) return;
@@ -246,7 +248,7 @@ void PC_Shutdown() {
     PC_GetWatchdog().Pause();
     PC_KillWatchdogTimer();
     if (PC_GetExitCode() == 0) PCHD_SaveDefaultProfile();
-    PCVideoPlayer_Destroy();
+    PCVideoPlayer::Destroy();
     PC_DestroyGameSettings();
     PC_DestroyLocalSettings();
     ENG_CloseEngine();

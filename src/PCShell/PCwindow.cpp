@@ -9,6 +9,7 @@
 #include "PCShell/PCgamesettings.h"
 #include "PCShell/PCinput.h"
 #include "PCShell/PCwatchdog.h"
+#include "PCShell/PCvideo.h"
 
 plat::WindowHandle PC_gh_MainWnd = nullptr;
 

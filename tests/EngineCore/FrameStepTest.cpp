@@ -28,8 +28,10 @@
 #include "PCShell/PCexit.h"
 #include "PCShell/PCtimer.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 #include "PCShell/PCinput.h"
 #include "PCShell/PCwindow.h"
+#include "PCShell/PCvideo.h"
 
 using Names = std::vector<std::string>;
 
@@ -64,35 +66,40 @@ struct FrameStep : testing::Test {
 
 const Names kRunningFrame = {
     "MNU_CPageStack_Update",
-    "ScriptMenuManager_Update", "AI_DestroyedListReset",
+    "ScriptMenuManager_Update",
     // The display's frame brackets (clear, fog request, camera; flip) go to
     // the renderer, which traces nothing.
     "MusicManager_Update", "CVoiceManager_Update", "RUXA_UpdateMasterVolumeFade", "SynchroSound",
-    "RUXA_TrimEffectLog", "TEX_ProcUpdateAll", "TEX_AnimatedUpdateAll", "SND_fn_vUpdateBankManager",
+    "RUXA_TrimEffectLog", "SND_fn_vUpdateBankManager",
 };
 
 }  // namespace
 
 TEST_F(FrameStep, RunsItsStepsInOrder) {
+    AI_gul_NbDestroyed = 3;
     ENG_OneFrame();
     EXPECT_EQ(Take(), kRunningFrame);
+    // The engine update emptied the frame's destroyed list.
+    EXPECT_EQ(AI_gul_NbDestroyed, 0u);
 }
 
 TEST_F(FrameStep, PauseEntersAtTheNextFrameAndLeavesWhenCleared) {
     ENG_gb_Paused = 1;
+    AI_gul_NbDestroyed = 1;
     ENG_OneFrame();
     Names paused = {"RUXA_PauseAllSounds", "SynchroSound"};
-    // The engine update is skipped; display, sound and textures go on.
-    for (const auto& n : kRunningFrame) {
-        if (n != "AI_DestroyedListReset") paused.push_back(n);
-    }
+    // The engine update is skipped (the destroyed list stays); display,
+    // sound and textures go on.
+    for (const auto& n : kRunningFrame) paused.push_back(n);
     EXPECT_EQ(Take(), paused);
+    EXPECT_EQ(AI_gul_NbDestroyed, 1u);
     EXPECT_EQ(TIM_gi_PauseDepth, 1);  // the script clock stopped
 
     ENG_OneFrame();  // still paused: no second entry
     Names second = Take();
     EXPECT_EQ(TIM_gi_PauseDepth, 1);
-    EXPECT_EQ(std::count(second.begin(), second.end(), "AI_DestroyedListReset"), 0);
+    EXPECT_EQ(second, kRunningFrame);  // the same steps, no second pause entry
+    EXPECT_EQ(AI_gul_NbDestroyed, 1u);
 
     ENG_gb_Paused = 0;
     ENG_OneFrame();
@@ -106,17 +113,22 @@ TEST_F(FrameStep, PauseEntersAtTheNextFrameAndLeavesWhenCleared) {
 }
 
 TEST_F(FrameStep, MovieUnderTheFrameReplacesMenusUpdateAndDisplay) {
+    // A movie that plays, though without a file: the movie driver runs
+    // instead of the menus and the update, and ends it at once, so that the
+    // rest of the frame (the sound updates) runs as without a movie.
     VIDEO_gb_MoviePlaying = 1;
     ENG_OneFrame();
-    EXPECT_EQ(Take(), (Names{"VIDEO_Update",
-                             "SND_fn_vUpdateBankManager"}));
+    EXPECT_EQ(Take(), (Names{"RUXA_ResumeAllSoundsWithFade", "AI_EvalFunc_GFXType25Create_C",
+                             "MusicManager_Update", "CVoiceManager_Update", "RUXA_UpdateMasterVolumeFade",
+                             "SynchroSound", "RUXA_TrimEffectLog", "SND_fn_vUpdateBankManager"}));
+    EXPECT_EQ(VIDEO_gb_MoviePlaying.load(), 0u);
 }
 
 TEST_F(FrameStep, NoDisplaySkipsDisplaySoundAndTextures) {
     ENG_gpst_MainDisplay = nullptr;
     ENG_OneFrame();
     EXPECT_EQ(Take(), (Names{"MNU_CPageStack_Update",
-                             "ScriptMenuManager_Update", "AI_DestroyedListReset",
+                             "ScriptMenuManager_Update",
                              "SND_fn_vUpdateBankManager"}));
 }
 
@@ -140,8 +152,7 @@ TEST_F(FrameStep, PendingWorldChangeIsServedOnceThenCleared) {
     with_world.insert(std::find(with_world.begin(), with_world.end(), "MusicManager_Update"), pass.begin(), pass.end());
     WOR_tdst_World* shown = WOR_World_Create();
     WOR_InitObjectTables(shown, 2, 1);
-    const Names reinit = {"AI_DestroyedListClear",
-                          "GFX_RemoveAll", "GFX_RemoveAll", "GFX_RemoveAll", "COL_SAP_Reset",
+    const Names reinit = {"GFX_RemoveAll", "GFX_RemoveAll", "GFX_RemoveAll", "COL_SAP_Reset",
                           "RUXA_StopAllSounds", "MusicManager_Init", "RUXA_ResetEmitterSlots",
                           "CVoiceManager_Reset", "RUXA_FadeMasterVolume"};
     struct Case {
@@ -186,7 +197,7 @@ TEST_F(FrameStep, ModulesStartAndCloseInOrder) {
     EXPECT_EQ(MATH_gaf_SinTable[256], 1.0f);  // the maths tables were filled
     EXPECT_EQ(AI_gast_Keywords[AI_gaw_IdToIndex[2054]].ul_Id, 2054u);  // and the script id map
     EXPECT_EQ(Take(), (Names{"LGT_InitModule", "LOD_InitModule", "GOBJ_InitType6",
-                             "GOBJ_InitType7", "TXO_InitModule", "PART_InitModule", "TEX_ProcInitKinds",
+                             "GOBJ_InitType7", "TXO_InitModule", "PART_InitModule",
                              "GOBJ_InitType12", "EventTrackPlayerManager_Create", "ScriptMenuManager_Create"}));
     // The modifier types are entered and the wind list made.
     EXPECT_EQ(ModifierTypeTable[MDF_C_Type_WindField].ul_Type, MDF_C_Type_WindField);
@@ -217,7 +228,7 @@ TEST_F(FrameStep, ModulesStartAndCloseInOrder) {
     PC_CreateMainWindow();  // the input devices need the window
     ENG_InitEngine();
     // The window's display opens the device and attaches the window.
-    EXPECT_EQ(Take(), (Names{"TEX_ProcFreeForDisplay", "RUXA_InitSound", "MNU_CMenuSystem_Create", "PCMenuManager_Create",
+    EXPECT_EQ(Take(), (Names{"RUXA_InitSound", "MNU_CMenuSystem_Create", "PCMenuManager_Create",
                              "PCMenuManager_Init"}));
     EXPECT_TRUE(PC_gst_InputManager.IsInitialised());
     EXPECT_EQ(WOR_guc_PendingWorldChange, 254);

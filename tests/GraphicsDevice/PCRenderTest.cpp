@@ -29,6 +29,7 @@
 #include "Source/PCGraphics/PCScreenMgr.h"
 #include "Source/PCGraphics/PCSpecialPassMgr.h"
 #include "fixtures/TestSupport.h"
+#include "PCShell/PCvideo.h"
 
 namespace {
 
@@ -281,8 +282,8 @@ TEST_F(PCRenderTest, ALostDeviceIsResetAndEveryManagerRebuilt) {
     Interim_SettingsCalls().clear();
     gfx::seams::LoseDeviceOnce(dev);
     EXPECT_TRUE(PCRender_CheckDeviceLost());
-    const std::vector<std::string> want = {"VIDEO_RequestDraw"};
-    EXPECT_EQ(Interim_TraceLog(), want);
+    // The movie module rebuilds its quad at its next present.
+    EXPECT_TRUE(VIDEO_GetInfo().redraw);
     EXPECT_TRUE(Interim_SettingsCalls().empty());
     // The post pass's targets are made again.
     EXPECT_TRUE(g_ScreenMgr.IsInitialised());

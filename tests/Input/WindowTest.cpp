@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "Interim/Trace.h"
+#include "PCShell/PCvideo.h"
 #include "PCShell/PCwatchdog.h"
 
 using namespace inputtest;
@@ -16,7 +17,7 @@ struct Window : InputTest {
     void SetUp() override {
         InputTest::SetUp();
         Start();
-        Interim_gul_VideoPauses = Interim_gul_VideoResumes = 0;
+        VIDEO_Resume();
     }
     SDL_Window* Sdl() const { return static_cast<SDL_Window*>(plat::NativeWindow(PC_gh_MainWnd)); }
 };
@@ -65,7 +66,7 @@ TEST_F(Window, FocusLossPausesAndDropsHeldKeysFocusGainResumes) {
     WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
     Frame();
     EXPECT_EQ(ENG_gb_Paused, 1u);
-    EXPECT_EQ(Interim_gul_VideoPauses, 1u);
+    EXPECT_TRUE(VIDEO_GetInfo().paused);  // a movie freezes
     EXPECT_EQ(INO_gul_ButtonMask, 0u) << "a lost keyboard reads nothing";
     Key(kC, true);  // another program has the keyboard
     Frame();
@@ -74,7 +75,7 @@ TEST_F(Window, FocusLossPausesAndDropsHeldKeysFocusGainResumes) {
     WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
     Frame();
     EXPECT_EQ(ENG_gb_Paused, 0u);
-    EXPECT_EQ(Interim_gul_VideoResumes, 1u);
+    EXPECT_FALSE(VIDEO_GetInfo().paused);
     EXPECT_EQ(INO_gul_ButtonMask, 0u);
     Key(kSpace, true);
     Frame();
@@ -101,8 +102,8 @@ TEST_F(Window, GainingFocusUnderTheFrontEndKeepsThePauseExceptForTheSaveBox) {
         WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
         ENG_PumpMessages();
         EXPECT_EQ(ENG_gb_Paused, c.paused) << c.key << int(c.menu_active);
+        EXPECT_FALSE(VIDEO_GetInfo().paused) << c.key;  // the movie goes on in every case
     }
-    EXPECT_EQ(Interim_gul_VideoResumes, 5u);
 }
 
 TEST_F(Window, CloseRequestsQuitOnlyWhileTheMainLoopRuns) {

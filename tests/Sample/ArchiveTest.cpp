@@ -35,6 +35,10 @@
 #include "Platform/Kernel/ProfileStrings.h"
 #include "SampleFolder.h"
 #include "fixtures/RecordingDriver.h"
+#include <SDL.h>
+#include "Libraries/Sdk/Sources/INOut/INOjoystick.h"
+#include "PCShell/PCwindow.h"
+#include "Platform/Input/Input.h"
 #include "Libraries/GraphicDK/Sources/GEOmetric/GEOobject.h"
 #include "Libraries/GraphicDK/Sources/MATerial/MATstruct.h"
 #include "Libraries/ENGine/Sources/WORld/WORupdate.h"
@@ -583,6 +587,55 @@ TEST_P(SampleScripts, TheCartFollowsItsTrackAndCountsItsLaps) {
     ENG_gpst_MainDisplay = nullptr;
 }
 
+// A press of pad button 0, a key injected through the window's input, turns
+// the lever a quarter about its up axis and shows the hidden sea gate.
+TEST_P(SampleScripts, APressOfButtonZeroTurnsTheLeverAndShowsTheSeaGate) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
+    PC_CreateMainWindow();
+    ASSERT_NE(PC_gh_MainWnd, nullptr);
+    INO_InitInput(PC_gh_MainWnd);
+    auto key = [](bool down) {
+        SDL_Event e;
+        SDL_zero(e);
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.scancode = static_cast<SDL_Scancode>(plat::input::KeyCodeToScancode(57));  // Space
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    };
+    testsupport::TestDisplay display;
+    ASSERT_NO_FATAL_FAILURE(RunMainLoop(display, 3));
+    auto* lever = static_cast<OBJ_tdst_GameObject*>(OBJ_p_LoadedForKey(KeyOf(Object("GateLever"))));
+    auto* gate = static_cast<OBJ_tdst_GameObject*>(OBJ_p_LoadedForKey(KeyOf(Object("SeaGate"))));
+    ASSERT_NE(lever, nullptr);
+    ASSERT_NE(gate, nullptr);
+    auto sight = [&]() {
+        MATH_tdst_Vector s;
+        OBJ_SightGet(lever, &s);
+        return s;
+    };
+    EXPECT_NE(gate->ul_StatusFlags & OBJ_C_StatusFlag_Hidden, 0u);
+    EXPECT_NEAR(sight().y, -1.0f, 1e-5f);
+
+    // Frames go on one by one, the input read in each.
+    ENG_pfn_EngineUpdate = ENG_UpdateWorlds;
+    key(true);
+    ENG_OneFrame();
+    key(false);
+    ENG_OneFrame();
+    EXPECT_EQ(gate->ul_StatusFlags & OBJ_C_StatusFlag_Hidden, 0u);
+    EXPECT_NEAR(sight().x, 1.0f, 1e-5f);
+    EXPECT_NEAR(sight().y, 0.0f, 1e-5f);
+    // Held or released, the button turns it no further.
+    ENG_OneFrame();
+    EXPECT_NEAR(sight().x, 1.0f, 1e-5f);
+
+    ENG_pfn_EngineUpdate = nullptr;
+    ENG_gpst_MainDisplay = nullptr;
+    INO_CloseInput();
+    PC_DestroyMainWindow();
+    SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+}
+
 INSTANTIATE_TEST_SUITE_P(DynamicLoading, SampleScripts, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
 
@@ -663,14 +716,15 @@ TEST_F(SampleData, SoundPacksAndSettingsFilesReadBack) {
     BIG_CreateStreamReader();
     const std::vector<Section> sound = Manifest("Sound.txt");
     for (const Section& s : sound) {
-        if (s.kind == "project" || s.kind == "music" || s.kind == "multitrack") continue;
+        if (s.kind == "project" || s.kind == "music" || s.kind == "multitrack" || s.kind == "bank") continue;
         PackFile pack;
         pack.Open(s.args.at(0).c_str());
         ASSERT_TRUE(pack.IsOpen()) << s.header;
         // A pack holds its own entries and the projects and music written into it.
         size_t projects = 0;
         for (const Section& p : sound) {
-            if ((p.kind == "project" || p.kind == "music" || p.kind == "multitrack") && p.args.at(0) == s.args.at(0)) {
+            if ((p.kind == "project" || p.kind == "music" || p.kind == "multitrack" || p.kind == "bank") &&
+                p.args.at(0) == s.args.at(0)) {
                 ++projects;
                 EXPECT_NE(pack.FindEntry(p.args.at(1).c_str()), nullptr) << p.header;
             }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "Extern/Ruxa/engine/common/src/sndldbnk.h"
+
 #include <cstring>
 #include <functional>
 #include <string>
@@ -81,28 +83,19 @@ TEST_F(SoundProjectLoad, LoadsTablesDefaultsAndSndToc) {
     EXPECT_EQ(SND_fn_pGetMttChannel(5), nullptr);
 }
 
-// The bank-set table reaches the bank layer relocated: engine addresses of
-// records inside the data block, each with its own bank list.
-const uint8_t* g_bank_sets = nullptr;
-uint32_t g_bank_set_count = 0;
-std::string g_first_bank;
-
-TEST_F(SoundProjectLoad, BankSetsAreRelocatedInPlace) {
-    // The bank layer's stand-in records nothing; read the table through the
-    // trace observer at the moment it is handed over.
-    Interim_gpfn_TraceObserver = [](const char* name) {
-        if (std::string(name) != "SND_fn_vSetBankSets") return;
-        const SND_tdst_ProjectHeader& h = snd::ProjectHeader();
-        g_bank_sets = static_cast<const uint8_t*>(plat::FromEngineAddress(h.aul_BankSets[0]));
-        g_bank_set_count = h.aul_BankSets[1];
-        uint32_t list = 0;
-        std::memcpy(&list, g_bank_sets + 40, 4);
-        g_first_bank = static_cast<const char*>(plat::FromEngineAddress(list));
-    };
+// The bank-set table reaches the bank manager relocated: it copies every set
+// with its own bank list.
+TEST_F(SoundProjectLoad, BankSetsAreCopiedWithTheirBankLists) {
     ASSERT_TRUE(Load(qartools::BuildSoundProject(Sample())));
-    Interim_gpfn_TraceObserver = nullptr;
-    EXPECT_EQ(g_bank_set_count, 2u);
-    EXPECT_EQ(g_first_bank, "harbour");
+    EXPECT_EQ(snd::BankManagerMode(), 2);
+    SND_tdst_BankSet* set = snd::FindBankSet("0x02000010");
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->ulState, SND_C_SET_UNLOADED);
+    ASSERT_GE(set->ulRefCount, 1u);
+    const auto* refs = static_cast<const SND_tdst_BankRef*>(plat::FromEngineAddress(set->ulRefs));
+    EXPECT_EQ(std::string(refs[0].szName, strnlen(refs[0].szName, 12)), "harbour");
+    EXPECT_TRUE(SND_fn_bUnloadProject());
+    EXPECT_EQ(snd::FindBankSet("0x02000010"), nullptr);
 }
 
 TEST_F(SoundProjectLoad, ErrorTable) {

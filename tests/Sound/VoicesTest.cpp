@@ -5,7 +5,7 @@
 
 #include "Extern/Ruxa/engine/common/src/sndmicro.h"
 #include "Extern/Ruxa/engine/common/src/sndvoicepri.h"
-#include "Interim/SoundHooks.h"
+#include "Extern/Ruxa/engine/common/src/sndres.h"
 #include "Platform/Kernel/VirtualMemory.h"
 #include "Sound/SoundTestSupport.h"
 
@@ -158,7 +158,6 @@ protected:
         snd::ResetMathsForTests();
         g_renderer = &renderer_;
         looping_ = true;
-        Interim_gpfn_IsSampleLooping = [](const SND_tdst_BinRes*) { return int32_t{looping_}; };
         SND_tdst_MicroVectors v = AtOrigin();
         mic_ = SND_fn_pNewMicrophone(&v);
         SND_tdst_VoiceOperations ops = FakeOps();
@@ -167,18 +166,21 @@ protected:
     void TearDown() override {
         while (m_.pFirst) SND_fn_vRemoveManagedVoice(&m_, reinterpret_cast<SND_tdhManagedVoice>(m_.pFirst));
         SND_fn_vFreeVoiceGroups(&m_);
-        Interim_gpfn_IsSampleLooping = nullptr;
         snd::ResetMicrophonesForTests();
         g_renderer = nullptr;
     }
     // A voice at a distance along x: 0.25 is 0 dB, 1 about -6, 2 about -12.
     SND_tdhManagedVoice Add(double distance, int32_t priority = 0) {
         SND_tdst_SoundParams p = Heard(mic_, {R(distance), 0, 0});
-        return SND_fn_hAddManagedVoice(&m_, nullptr, &p, priority);
+        // The voices play a sample that waits for a voice while it loops.
+        sample_.ulType = SND_C_TYPE_SAMPLE;
+        sample_.stSample.ulLoop = looping_ ? 1 : 0;
+        return SND_fn_hAddManagedVoice(&m_, &sample_, &p, priority);
     }
     static int32_t VoiceOf(SND_tdhManagedVoice h) { return reinterpret_cast<SND_tdst_ManagedVoice*>(h)->lVoice; }
 
     static inline bool looping_ = true;
+    SND_tdst_BinRes sample_{};
     FakeRenderer renderer_;
     SND_tdst_Microphone* mic_ = nullptr;
     SND_tdst_VoicePriorityManager m_{};

@@ -11,7 +11,6 @@
 
 #include "Archive/ArchiveFixture.h"
 #include "Extern/Base/common/src/base/memory/allocator.h"
-#include "Interim/TextureHooks.h"
 #include "Libraries/GraphicDK/Sources/TEXture/TEXconvert.h"
 #include "Libraries/GraphicDK/Sources/TEXture/TEXfile.h"
 #include "Libraries/GraphicDK/Sources/TEXture/TEXfont.h"

@@ -15,6 +15,8 @@
 #include "ScriptRun/ScriptRunFixture.h"
 #include "ScriptWriter.h"
 #include "UniverseFixture.h"
+#include "PCShell/PCvideo.h"
+#include "PCShell/PCvideoplayer.h"
 
 namespace universetest {
 namespace {
@@ -78,15 +80,11 @@ TEST_F(ScriptWorld, ChangingTheListLoadsItThenTakesTheLoadingMovieFromThePlayer)
     EXPECT_NE(WOR_pst_GetLoadedWorld(kW1), nullptr);
     EXPECT_EQ(WOR_gul_MainWorldKey, kW1);
     EXPECT_NE(log.Text().find("Loading WOL: 0X" + Hex(kListA).substr(2)), std::string::npos) << log.Text();
-    // The player gives up its movie and stops, after the list is in.
-    const std::vector<std::string>& calls = Interim_TraceLog();
-    auto take = std::find(calls.begin(), calls.end(), "PCVideoPlayer_TakeMovieHandle");
-    auto stop = std::find(calls.begin(), calls.end(), "PCVideoPlayer_Stop");
-    ASSERT_NE(take, calls.end());
-    ASSERT_NE(stop, calls.end());
-    EXPECT_LT(take, stop);
-    // No movie was open: the video layer gets none.
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "VIDEO_SetMovieHandle"), 0);
+    // The player was asked for its movie and stopped; it had none open, so
+    // the video layer gets none.
+    ASSERT_NE(PCVideoPlayer::Existing(), nullptr);
+    EXPECT_FALSE(PCVideoPlayer_IsThreadRunning());
+    EXPECT_EQ(VIDEO_GetMovieHandle(), nullptr);
 }
 
 TEST_F(ScriptWorld, ResolveKeyAnswersOnlyForLoadedObjects) {

@@ -21,13 +21,7 @@ protected:
         actor = Make({0, -1, 1});
     }
     void TearDown() override {
-        if (actor && actor->pst_Extended && actor->pst_Extended->pst_Col) {
-            COL_tdst_ObjectCollision* col = actor->pst_Extended->pst_Col;
-            OBJ_Free(col->pst_Data->pst_PrevMatrix);
-            OBJ_Free(col->pst_Data);
-            OBJ_Free(col);
-            actor->pst_Extended->pst_Col = nullptr;
-        }
+        if (actor) COL_FreeObjectCollision(actor);
         for (OBJ_tdst_GameObject* o : made) OBJ_GameObject_Remove(o, 0);
         WOR_World_Destroy(world);
         UniverseTest::TearDown();
@@ -58,13 +52,8 @@ protected:
     // The actor's position before this frame (its collision data keeps it).
     void PlacePrevious(float x, float y, float z) {
         OBJ_tdst_Extended* ext = actor->pst_Extended;
-        if (!ext->pst_Col) {
-            ext->pst_Col = OBJ_New<COL_tdst_ObjectCollision>();
-            ext->pst_Col->pst_Data = OBJ_New<COL_tdst_CollisionData>();
-            ext->pst_Col->pst_Data->pst_PrevMatrix = OBJ_New<MATH_tdst_Matrix>();
-            MATH_SetIdentityMatrix(ext->pst_Col->pst_Data->pst_PrevMatrix);
-        }
-        ext->pst_Col->pst_Data->pst_PrevMatrix->T = {x, y, z};
+        COL_CreateZoneSet(actor);
+        ext->pst_Col->pst_ZoneSet->pst_PreviousMatrix->T = {x, y, z};
     }
 
     WOR_tdst_World* world = nullptr;

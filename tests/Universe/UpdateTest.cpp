@@ -10,6 +10,7 @@
 #include "Libraries/ENGine/Sources/MoDiFier/MDFstruct.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJaccess.h"
 #include "Libraries/ENGine/Sources/WORld/WORupdate.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 #include "UniverseFixture.h"
 
 namespace universetest {
@@ -146,13 +147,16 @@ TEST_F(Update, EveryPassRunsInItsPlaceForEveryActiveWorld) {
     COL_gb_RefreshBroadPhase = 1;
     world->b_TablesChanged = 1;
     Interim_TraceLog().clear();
+    AI_gul_NbDestroyed = 2;
 
     ENG_UpdateWorlds();
     EXPECT_EQ(Trace(), (Names{"COL_SAP_Update", "world pass apply", "COL_SAP_Rebuild",
                               "EVE_EventRestoreTrackStates", "ANI_UpdateWorld", "DYN_UpdateWorld",
                               "COL_WorldCollisionStep", "COL_ZonePass", "COL_ResolveContacts",
                               "late pass apply", "ANI_UpdateWorldSkeletons",
-                              "view 0", "view 2", "world pass unapply", "AI_DestroyedListReset"}));
+                              "view 0", "view 2", "world pass unapply"}));
+    // After the worlds, the frame's destroyed list is emptied.
+    EXPECT_EQ(AI_gul_NbDestroyed, 0u);
     // The global instance ran first, then the world's pass ran the object.
     EXPECT_EQ(AI_gpst_CurrentInstance, scripted->pst_Extended->pst_Ai);
     EXPECT_EQ(g_seen.scripts_running_in_main_call, 1u);

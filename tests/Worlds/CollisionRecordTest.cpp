@@ -1,6 +1,8 @@
 #include "WorldsFixture.h"
 
+#include "Libraries/ENGine/Sources/COLlision/COLcob.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJcollision.h"
+#include "Libraries/ENGine/Sources/WORld/LineEvt.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJsubrecords.h"
 
@@ -9,132 +11,192 @@ namespace {
 
 using CollisionRecord = WorldsTest;
 
-// A zone set of three zones with kind data, and an object whose collision
-// data uses it with own copies of the zones named by the mask.
-COL_tdst_ZoneSet* ZoneSet() {
-    COL_tdst_ZoneSet* set = COL_CreateZoneSet();
-    set->uc_NbZones = 3;
-    set->uw_RefCount = 1;
-    set->dst_Zones = OBJ_NewArray<COL_tdst_Zone>(3);
-    for (int i = 0; i < 3; ++i) {
-        set->dst_Zones[i].uc_Kind = COL_C_ZoneKind_Box;
-        set->dst_Zones[i].p_Data = OBJ_p_AllocZero(COL_C_ZoneDataSize_Box);
+// A zone of the shape with its data (none for a shape without).
+COL_tdst_Zone Zone(uint8_t shape, float tag) {
+    COL_tdst_Zone z{};
+    z.uc_Shape = shape;
+    if (const uint32_t size = COL_ShapeSize(shape)) {
+        z.p_Shape = OBJ_p_AllocZero(size);
+        static_cast<float*>(z.p_Shape)[3] = tag;
     }
-    return set;
+    return z;
 }
 
-OBJ_tdst_GameObject* Zoned(COL_tdst_ZoneSet* set, uint16_t mask) {
+// A definition of a box, a sphere and a cylinder, and an object whose zone
+// set names definition zone 0 in slot 0 and its own zones 0 and 2 in slots
+// 1 and 2; its own zones hold every shape and one without data.
+OBJ_tdst_GameObject* Zoned(COL_tdst_ZoneDefinition** out_def) {
+    COL_tdst_ZoneDefinition* def = COL_CreateZoneDefinition();
+    def->uc_NbZones = 3;
+    def->uw_NbRefs = 1;
+    def->dst_Zone = OBJ_NewArray<COL_tdst_Zone>(3);
+    for (uint8_t i = 0; i < 3; ++i) def->dst_Zone[i] = Zone(static_cast<uint8_t>(i + 1), 10.0f + i);
     OBJ_tdst_GameObject* o = OBJ_GameObject_Create(0x2600);
-    COL_CreateCollisionData(o);
-    COL_tdst_CollisionData* d = o->pst_Extended->pst_Col->pst_Data;
-    d->pst_ZoneSet = set;
-    d->uc_NbZones = 3;
-    d->uw_OwnMask = mask;
-    d->w_Current = 2;
-    d->dpst_Zones = OBJ_NewArray<COL_tdst_Zone*>(3);
-    d->uc_NbOwnZones = 2;
-    d->dst_OwnZones = OBJ_NewArray<COL_tdst_Zone>(2);
-    d->dst_OwnZones[0] = {0, COL_C_ZoneKind_Sphere, 0, 0, OBJ_p_AllocZero(COL_C_ZoneDataSize_Sphere)};
-    d->dst_OwnZones[1] = {0, 9, 0, 0, nullptr};  // a kind without data of its own
-    static_cast<float*>(d->dst_OwnZones[0].p_Data)[3] = 2.5f;
-    for (uint32_t j = 0; j < 3; ++j) d->dpst_Zones[j] = &set->dst_Zones[j];
-    if (mask & 0x2) d->dpst_Zones[1] = &d->dst_OwnZones[0];
-    if (mask & 0x4) d->dpst_Zones[2] = &d->dst_OwnZones[1];
+    COL_CreateZoneSet(o);
+    COL_tdst_ZoneSet* set = o->pst_Extended->pst_Col->pst_ZoneSet;
+    set->pst_Definition = def;
+    set->uc_NbZones = 3;
+    set->uc_NbOwn = 4;
+    set->dst_OwnZone = OBJ_NewArray<COL_tdst_Zone>(4);
+    for (uint8_t i = 0; i < 3; ++i) set->dst_OwnZone[i] = Zone(static_cast<uint8_t>(i + 1), 20.0f + i);
+    set->dst_OwnZone[3] = Zone(9, 0);
+    set->uw_OwnMask = 0x6;
+    set->uc_Priority = 4;
+    set->dpst_Slot = OBJ_NewArray<COL_tdst_ZoneSlot>(3);
+    set->dpst_Slot[0].pst_Zone = &def->dst_Zone[0];
+    set->dpst_Slot[1].pst_Zone = &set->dst_OwnZone[0];
+    set->dpst_Slot[2].pst_Zone = &set->dst_OwnZone[2];
+    *out_def = def;
     return o;
 }
 
-TEST_F(CollisionRecord, CopiedZonesPointWhereTheMaskSays) {
-    for (uint16_t mask : {uint16_t{0}, uint16_t{0x6}}) {
-        SCOPED_TRACE(mask);
-        COL_tdst_ZoneSet* set = ZoneSet();
-        OBJ_tdst_GameObject* src = Zoned(set, mask);
-        OBJ_tdst_GameObject* copy = OBJ_GameObject_Create(0x2600);
-        COL_CopyCollisionData(copy, src);
-        const COL_tdst_CollisionData* d = copy->pst_Extended->pst_Col->pst_Data;
-        ASSERT_NE(d, nullptr);
-        EXPECT_EQ(d->pst_ZoneSet, set);
-        EXPECT_EQ(set->uw_RefCount, 2);
-        EXPECT_EQ(d->w_Current, 2);
-        EXPECT_EQ(d->uw_OwnMask, mask);
-        EXPECT_EQ(d->dpst_Zones[0], &set->dst_Zones[0]);
-        if (mask) {
-            EXPECT_EQ(d->dpst_Zones[1], &d->dst_OwnZones[0]);
-            EXPECT_EQ(d->dpst_Zones[2], &d->dst_OwnZones[1]);
-            // The own zone's data is the copy's own.
-            EXPECT_NE(d->dst_OwnZones[0].p_Data, src->pst_Extended->pst_Col->pst_Data->dst_OwnZones[0].p_Data);
-            EXPECT_FLOAT_EQ(static_cast<float*>(d->dst_OwnZones[0].p_Data)[3], 2.5f);
-        } else {
-            for (uint32_t j = 0; j < 3; ++j) EXPECT_EQ(d->dpst_Zones[j], &set->dst_Zones[j]) << j;
-        }
-        OBJ_GameObject_Remove(copy, 0);
-        EXPECT_EQ(set->uw_RefCount, 1);
-        OBJ_GameObject_Remove(src, 0);
+TEST_F(CollisionRecord, ACopiedZoneSetSharesTheDefinitionAndOwnsEveryShape) {
+    COL_tdst_ZoneDefinition* def = nullptr;
+    OBJ_tdst_GameObject* src = Zoned(&def);
+    OBJ_tdst_GameObject* copy = OBJ_GameObject_Create(0x2600);
+    COL_CopyZoneSet(copy, src);
+    const COL_tdst_ZoneSet* s = src->pst_Extended->pst_Col->pst_ZoneSet;
+    const COL_tdst_ZoneSet* d = copy->pst_Extended->pst_Col->pst_ZoneSet;
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->pst_Definition, def);
+    EXPECT_EQ(def->uw_NbRefs, 2);
+    EXPECT_EQ(d->uc_Priority, 4);
+    EXPECT_EQ(d->uw_OwnMask, 0x6);
+    EXPECT_EQ(d->dpst_Slot[0].pst_Zone, &def->dst_Zone[0]);
+    EXPECT_EQ(d->dpst_Slot[1].pst_Zone, &d->dst_OwnZone[0]);
+    EXPECT_EQ(d->dpst_Slot[2].pst_Zone, &d->dst_OwnZone[2]);
+    // Every own shape is the copy's own, the cylinder's included.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NE(d->dst_OwnZone[i].p_Shape, s->dst_OwnZone[i].p_Shape) << i;
+        EXPECT_FLOAT_EQ(static_cast<float*>(d->dst_OwnZone[i].p_Shape)[3], 20.0f + i) << i;
     }
+    EXPECT_EQ(d->dst_OwnZone[3].p_Shape, nullptr);
+    // Freed twice over, nothing is freed twice (the sanitizer build checks).
+    OBJ_GameObject_Remove(copy, 0);
+    EXPECT_EQ(def->uw_NbRefs, 1);
+    OBJ_GameObject_Remove(src, 0);
+}
+
+// A cob of the kind with its data, sharing the material list when given.
+COL_tdst_Cob* Cob(uint8_t kind, COL_tdst_GameMaterialList* materials) {
+    auto* cob = OBJ_New<COL_tdst_Cob>();
+    cob->uc_Kind = kind;
+    cob->uw_NbRefs = 1;
+    if (materials) {
+        cob->pst_GameMaterials = materials;
+        cob->uc_Flags |= COL_C_CobFlag_GameMaterials;
+        ++materials->ul_NbRefs;
+    }
+    if (kind == COL_C_Cob_Triangles) {
+        auto* g = OBJ_New<COL_tdst_CobGeometry>();
+        const MATH_tdst_Vector pts[] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+        g->l_NbPoints = 3;
+        g->dst_Point = OBJ_Duplicate(pts, 3);
+        g->l_NbFaces = 1;
+        g->dst_FaceNormal = OBJ_NewArray<MATH_tdst_Vector>(1);
+        g->l_NbElements = 1;
+        g->dst_Element = OBJ_NewArray<COL_tdst_CobElement>(1);
+        g->dst_Element[0].uw_NbTriangles = 1;
+        g->dst_Element[0].dst_Triangle = OBJ_NewArray<COL_tdst_CobTriangle>(1);
+        g->dst_Element[0].dst_Triangle[0] = {{0, 1, 2}, {0xFFFF, 0xFFFF, 0xFFFF}};
+        // Cells and rest points: both go with the cob.
+        g->pst_Cells = OBJ_New<COL_tdst_CellSet>();
+        g->pst_Cells->l_NbCells = 1;
+        g->pst_Cells->dst_Cell = OBJ_NewArray<COL_tdst_Cell>(1);
+        g->pst_Cells->dst_Cell[0].l_NbLists = 1;
+        g->pst_Cells->dst_Cell[0].dst_List = OBJ_NewArray<COL_tdst_CellList>(1);
+        g->pst_Cells->dst_Cell[0].dst_List[0] = {0, 1, OBJ_NewArray<uint16_t>(1)};
+        cob->p_Data = g;
+        COL_CobAllocPoints(cob);
+    } else {
+        auto* shape = OBJ_New<COL_tdst_CobShape>();
+        shape->p_Shape = OBJ_p_AllocZero(COL_ShapeSize(kind));
+        cob->p_Data = shape;
+    }
+    return cob;
+}
+
+TEST_F(CollisionRecord, DuplicatesCountTheCobsAndTheLastRemovalFreesThem) {
+    auto* materials = OBJ_New<COL_tdst_GameMaterialList>();
+    materials->ul_NbMaterials = 1;
+    materials->pul_Id = OBJ_NewArray<uint32_t>(1);
+    materials->dst_Material = OBJ_NewArray<COL_tdst_GameMaterial>(1);
+    OBJ_tdst_GameObject* src = OBJ_GameObject_Create(0x2100);
+    COL_tdst_CobSet* set = COL_CreateCobSet(src);
+    const uint8_t kinds[] = {COL_C_Cob_Box, COL_C_Cob_Sphere, COL_C_Cob_Cylinder, COL_C_Cob_Triangles};
+    set->uc_NbCobs = 4;
+    set->dpst_Cob = OBJ_NewArray<COL_tdst_Cob*>(4);
+    for (int i = 0; i < 4; ++i) set->dpst_Cob[i] = Cob(kinds[i], i >= 2 ? materials : nullptr);
+
+    OBJ_tdst_GameObject* copy = OBJ_GameObject_Duplicate(nullptr, src, 0, 0, nullptr);
+    const COL_tdst_CobSet* cs = copy->pst_Extended->pst_Col->pst_CobSet;
+    ASSERT_NE(cs, set);
+    ASSERT_EQ(cs->uc_NbCobs, 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(cs->dpst_Cob[i], set->dpst_Cob[i]) << i;
+        EXPECT_EQ(cs->dpst_Cob[i]->uw_NbRefs, 2) << i;
+    }
+    OBJ_GameObject_Remove(copy, 0);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(set->dpst_Cob[i]->uw_NbRefs, 1) << i;
+    // One reference per cob that uses the list, whatever the objects.
+    EXPECT_EQ(materials->ul_NbRefs, 2u);
+    OBJ_GameObject_Remove(src, 0);
 }
 
 TEST_F(CollisionRecord, ResetPutsTheLoadedStateBack) {
-    OBJ_tdst_GameObject* o = Zoned(ZoneSet(), 0);
-    COL_CreateOverlapList(o);
+    COL_tdst_ZoneDefinition* def = nullptr;
+    OBJ_tdst_GameObject* o = Zoned(&def);
+    COL_CreatePartnerList(o);
     o->ul_StatusFlags |= OBJ_C_StatusFlag_Overlap;
-    COL_tdst_ObjectCollision* col = o->pst_Extended->pst_Col;
-    col->pst_Overlap->ul_Count = 5;
-    col->pst_Data->uw_Word = 7;
+    COL_tdst_CollisionData* col = o->pst_Extended->pst_Col;
+    col->pst_Partners->ul_NbObjects = 5;
+    col->pst_ZoneSet->uw_ActiveMask = 3;
+    col->pst_ZoneSet->uw_IgnoreMask = 7;
     o->pst_Matrices[0].T = {1, 2, 3};
     o->w_SAPIndex = 12;
     COL_ResetObjectCollision(o);
     EXPECT_EQ(o->w_SAPIndex, -1);
-    EXPECT_EQ(col->pst_Overlap->ul_Count, 0u);
-    EXPECT_EQ(col->pst_Data->w_Current, -1);
-    EXPECT_EQ(col->pst_Data->uw_Word, 0);
-    EXPECT_FLOAT_EQ(col->pst_Data->pst_PrevMatrix->T.z, 3.0f);
+    EXPECT_EQ(col->pst_Partners->ul_NbObjects, 0u);
+    EXPECT_EQ(col->pst_ZoneSet->uw_ActiveMask, 0xFFFF);
+    EXPECT_EQ(col->pst_ZoneSet->uw_IgnoreMask, 0);
+    EXPECT_FLOAT_EQ(col->pst_ZoneSet->pst_PreviousMatrix->T.z, 3.0f);
     OBJ_GameObject_Remove(o, 0);
 
-    // Flags without their records are dropped; a face cob gets its points back.
+    // Flags without their records are dropped; a triangle cob gets its
+    // points back and its line events reset, a box cob keeps its events.
     OBJ_tdst_GameObject* bare = OBJ_GameObject_Create(0x2700);
     COL_tdst_CobSet* set = COL_CreateCobSet(bare);
-    auto* cob = OBJ_New<COL_tdst_Cob>();
-    cob->uc_Kind = COL_C_CobKind_Face;
-    cob->uw_RefCount = 1;
-    cob->pst_LineEvents = OBJ_p_AllocZero(8);
-    auto* face = OBJ_New<COL_tdst_FaceData>();
-    const MATH_tdst_Vector saved[] = {{1, 1, 1}};
-    face->ul_NbPoints = 1;
-    face->dst_Points = OBJ_NewArray<MATH_tdst_Vector>(1);
-    face->dst_SavedPoints = OBJ_Duplicate(saved, 1);
-    face->pst_Cells = OBJ_New<COL_tdst_FaceCellList>();
-    cob->p_KindData = face;
-    set->uc_NbCobs = 1;
-    set->uc_Current = 3;
-    set->dpst_Cobs = OBJ_NewArray<COL_tdst_Cob*>(1);
-    set->dpst_Cobs[0] = cob;
+    COL_tdst_Cob* tri = Cob(COL_C_Cob_Triangles, nullptr);
+    COL_tdst_Cob* box = Cob(COL_C_Cob_Box, nullptr);
+    for (COL_tdst_Cob* cob : {tri, box}) cob->pst_LineEvents = OBJ_New<LineEvt_tdst_List>();
+    COL_pst_Geometry(tri)->dst_Point[1] = {9, 9, 9};
+    set->uc_NbCobs = 2;
+    set->uc_EnableMask = 3;
+    set->dpst_Cob = OBJ_NewArray<COL_tdst_Cob*>(2);
+    set->dpst_Cob[0] = tri;
+    set->dpst_Cob[1] = box;
     COL_ResetObjectCollision(bare);
     EXPECT_EQ(bare->ul_IdentityFlags, 0x2100u);
-    EXPECT_EQ(set->uc_Current, 255);
-    EXPECT_FLOAT_EQ(face->dst_Points[0].y, 1.0f);
+    EXPECT_EQ(set->uc_EnableMask, 255);
+    EXPECT_FLOAT_EQ(COL_pst_Geometry(tri)->dst_Point[1].x, 1.0f);
     EXPECT_EQ(TraceCount("COL_ResetLineEvents"), 1u);
-    Interim_TraceLog().clear();
-    OBJ_Free(cob->pst_LineEvents);
-    cob->pst_LineEvents = nullptr;
     OBJ_GameObject_Remove(bare, 0);
+    EXPECT_EQ(TraceCount("COL_FreeList"), 2u);
 }
 
-TEST_F(CollisionRecord, SharedGeometryGoesWithItsLastCob) {
-    auto* geometry = OBJ_New<COL_tdst_Geometry>();
-    geometry->l_RefCount = 2;
-    geometry->p_Buffer1 = OBJ_p_AllocZero(16);
-    COL_tdst_Cob* cobs[2];
-    for (COL_tdst_Cob*& cob : cobs) {
-        cob = OBJ_New<COL_tdst_Cob>();
-        cob->uc_Kind = 1;
-        cob->uc_Flags = COL_C_CobFlag_Geometry;
-        cob->pst_Geometry = geometry;
+TEST_F(CollisionRecord, TheLastCobOfAMaterialListFreesItAndClearsItsFlag) {
+    auto* materials = OBJ_New<COL_tdst_GameMaterialList>();
+    materials->ul_NbRefs = 2;
+    COL_tdst_Cob* cobs[2] = {Cob(COL_C_Cob_Box, nullptr), Cob(COL_C_Cob_Box, nullptr)};
+    for (COL_tdst_Cob* cob : cobs) {
+        cob->pst_GameMaterials = materials;
+        cob->uc_Flags = COL_C_CobFlag_GameMaterials;
     }
-    COL_ReleaseCobGeometry(cobs[0]);
-    EXPECT_EQ(geometry->l_RefCount, 1);
-    EXPECT_EQ(cobs[0]->uc_Flags & COL_C_CobFlag_Geometry, 0);
-    EXPECT_EQ(cobs[0]->pst_Geometry, nullptr);
-    COL_ReleaseCobGeometry(cobs[1]);
-    for (COL_tdst_Cob* cob : cobs) OBJ_Free(cob);
+    COL_ReleaseGameMaterials(cobs[0]);
+    EXPECT_EQ(materials->ul_NbRefs, 1u);
+    EXPECT_EQ(cobs[0]->uc_Flags & COL_C_CobFlag_GameMaterials, 0);
+    EXPECT_EQ(cobs[0]->pst_GameMaterials, nullptr);
+    for (COL_tdst_Cob* cob : cobs) COL_ReleaseCob(cob);
 }
 
 TEST_F(CollisionRecord, SoundBlocksAreMeasuredBeforeTheyAreRead) {

@@ -1,4 +1,5 @@
 #include "WorldsFixture.h"
+#include "CollisionWriter.h"
 
 #include <algorithm>
 #include <bit>
@@ -235,8 +236,8 @@ TEST_F(GameObjectFile, StatusWordAtLoad) {
         OBJ_tdst_GameObject* o = LoadObject(key++);
         ASSERT_NE(o, nullptr);
         EXPECT_EQ(o->ul_StatusFlags, c.loaded);
-        const COL_tdst_ObjectCollision* col = o->pst_Extended ? o->pst_Extended->pst_Col : nullptr;
-        EXPECT_EQ(col && col->pst_Overlap, c.overlap);
+        const COL_tdst_CollisionData* col = o->pst_Extended ? o->pst_Extended->pst_Col : nullptr;
+        EXPECT_EQ(col && col->pst_Partners, c.overlap);
         OBJ_GameObject_Remove(o, 0);
     }
 }
@@ -265,6 +266,8 @@ TEST_F(GameObjectFile, SubResourcesAreReferencedByKey) {
     Add(0x90, worldtools::BuildObjectList(members));
     Add(0x92, scripttools::BuildInstance(0, 0));  // an instance without a model
     Add(0x95, gobjtools::BuildGraphicObjectFile(GOBJ_C_Type_Light, 1, {}));
+    Add(0x96, coltools::BuildZoneSet({.shortForm = true}));
+    Add(0x97, coltools::BuildCobSet({}));
     tracktools::TrackList tracks;
     tracks.tracks.resize(2);
     Add(0x93, tracktools::BuildTrackList(tracks));
@@ -290,9 +293,9 @@ TEST_F(GameObjectFile, SubResourcesAreReferencedByKey) {
     EXPECT_EQ(GRP_ul_GetNbEntries(group), 1u);
     EXPECT_EQ(GRP_GetObjectByIndex(group, 0), other);
     GRP_AddUse(group);  // as the world's set-up counts it: the removal below frees it
-    for (const char* callback : {"COL_ul_CallbackLoadCollisionData", "COL_ul_CallbackLoadCobSet"}) {
-        EXPECT_EQ(TraceCount(callback), 1u) << callback;
-    }
+    EXPECT_EQ(o->pst_Extended->pst_Col->pst_ZoneSet, OBJ_p_LoadedForKey(0x96));
+    EXPECT_EQ(o->pst_Extended->pst_Col->pst_CobSet, OBJ_p_LoadedForKey(0x97));
+    EXPECT_NE(o->pst_Extended->pst_Col->pst_CobSet, nullptr);
     ASSERT_NE(o->pst_Extended->pst_Light, nullptr);
     EXPECT_EQ(o->pst_Extended->pst_Light, OBJ_p_LoadedForKey(0x95));
     ASSERT_NE(o->pst_Extended->pst_Events, nullptr);
@@ -375,6 +378,7 @@ TEST_F(GameObjectFile, BlocksOnlyTheirSubsystemCanMeasureEndTheRead) {
         d.scriptOrder = 31;
         AddGao(key++, d);
     }
+    Add(0x97, coltools::BuildCobSet({}));
     Open();
     key = kVersions;
     for (const Case& c : cases) {
@@ -383,7 +387,7 @@ TEST_F(GameObjectFile, BlocksOnlyTheirSubsystemCanMeasureEndTheRead) {
         OBJ_tdst_GameObject* o = LoadObject(key++);
         ASSERT_NE(o, nullptr);  // kept as read so far
         EXPECT_EQ(o->pst_Extended->uc_ScriptOrder, 31);
-        EXPECT_EQ(TraceCount("COL_ul_CallbackLoadCobSet"), 0u);  // behind the block: not read
+        EXPECT_EQ(o->pst_Extended->pst_Col->pst_CobSet, nullptr);  // behind the block: not read
         EXPECT_EQ(o->ul_StatusFlags & OBJ_C_StatusFlag_HasCobs, 0u);
         EXPECT_EQ(o->pst_Extended->pst_Modifiers, nullptr);  // nothing of a damaged chain stays
         OBJ_GameObject_Remove(o, 0);

@@ -77,7 +77,7 @@ TEST_F(IdentityChange, ScriptWithoutInstanceGivesOnlyTheOverlapList) {
     EXPECT_EQ(o->ul_IdentityFlags & 0x20, 0u);
     EXPECT_NE(o->ul_StatusFlags & OBJ_C_StatusFlag_Overlap, 0u);
     ASSERT_NE(o->pst_Extended->pst_Col, nullptr);
-    EXPECT_NE(o->pst_Extended->pst_Col->pst_Overlap, nullptr);
+    EXPECT_NE(o->pst_Extended->pst_Col->pst_Partners, nullptr);
     OBJ_GameObject_Remove(o, 0);
 }
 
@@ -99,7 +99,7 @@ TEST_F(IdentityChange, RefusedFlagsAreDropped) {
         EXPECT_EQ(o->ul_IdentityFlags, c.result);
         if (c.asked & 0x100) {
             EXPECT_EQ(o->ul_StatusFlags & OBJ_C_StatusFlag_HasCobs, 0u);
-            EXPECT_TRUE(!o->pst_Extended->pst_Col || !o->pst_Extended->pst_Col->pst_Cobs);
+            EXPECT_TRUE(!o->pst_Extended->pst_Col || !o->pst_Extended->pst_Col->pst_CobSet);
         }
         OBJ_GameObject_Remove(o, 0);
     }
@@ -112,22 +112,22 @@ TEST_F(IdentityChange, CobSetOnAVisualJoinsTheBroadPhase) {
     OBJ_ChangeIdentityFlags(o, 0x7100, kOwn);
     EXPECT_EQ(o->ul_IdentityFlags, 0x7100u);
     EXPECT_NE(o->ul_StatusFlags & OBJ_C_StatusFlag_HasCobs, 0u);
-    ASSERT_NE(o->pst_Extended->pst_Col->pst_Cobs, nullptr);
-    EXPECT_EQ(o->pst_Extended->pst_Col->pst_Cobs->uc_Current, 255);
+    ASSERT_NE(o->pst_Extended->pst_Col->pst_CobSet, nullptr);
+    EXPECT_EQ(o->pst_Extended->pst_Col->pst_CobSet->uc_EnableMask, 255);
     EXPECT_EQ(TraceCount("COL_SAP_AddObject"), 1u);
     EXPECT_EQ(TraceCount("COL_SAP_Update"), 1u);
     OBJ_ChangeIdentityFlags(o, 0x7000, kOwn);
-    EXPECT_EQ(o->pst_Extended->pst_Col->pst_Cobs, nullptr);
+    EXPECT_EQ(o->pst_Extended->pst_Col->pst_CobSet, nullptr);
     OBJ_GameObject_Remove(o, 0);
     WOR_World_Destroy(w);
 }
 
 TEST_F(IdentityChange, LosingOneZoneBitLosesBothAndTheData) {
     OBJ_tdst_GameObject* o = OBJ_GameObject_Create(0x2600);
-    COL_CreateCollisionData(o);
+    COL_CreateZoneSet(o);
     OBJ_ChangeIdentityFlags(o, 0x2400, kOwn);
     EXPECT_EQ(o->ul_IdentityFlags, 0x2000u);
-    EXPECT_EQ(o->pst_Extended->pst_Col->pst_Data, nullptr);
+    EXPECT_EQ(o->pst_Extended->pst_Col->pst_ZoneSet, nullptr);
     OBJ_GameObject_Remove(o, 0);
 }
 

@@ -31,7 +31,7 @@ Shape ShapeOf(const OBJ_tdst_GameObject* o) {
             b && b->pst_Hierarchy,
             b && b->pst_AddMatrix,
             e && e->pst_Col,
-            e && e->pst_Col && e->pst_Col->pst_Overlap,
+            e && e->pst_Col && e->pst_Col->pst_Partners,
             e && e->pst_Msg};
 }
 
@@ -127,8 +127,8 @@ OBJ_tdst_GameObject* RichObject(GraphicObject* mesh, GraphicObject* material, CO
     o->pst_Extended->pst_Design->aul_Head[0] = 99;
     COL_tdst_CobSet* set = COL_CreateCobSet(o);
     set->uc_NbCobs = 1;
-    set->dpst_Cobs = OBJ_NewArray<COL_tdst_Cob*>(1);
-    set->dpst_Cobs[0] = cob;
+    set->dpst_Cob = OBJ_NewArray<COL_tdst_Cob*>(1);
+    set->dpst_Cob[0] = cob;
     MATH_tdst_Matrix m = MATH_gst_IdentityMatrix;
     m.T = {1, 2, 3};
     m.ul_Type = MATH_Ci_TypeTranslation;
@@ -139,12 +139,12 @@ OBJ_tdst_GameObject* RichObject(GraphicObject* mesh, GraphicObject* material, CO
 
 COL_tdst_Cob* FaceCob() {
     auto* cob = OBJ_New<COL_tdst_Cob>();
-    cob->uc_Kind = COL_C_CobKind_Face;
-    cob->uw_RefCount = 1;
-    auto* face = OBJ_New<COL_tdst_FaceData>();
-    face->ul_NbPoints = 1;
-    face->dst_Points = OBJ_NewArray<MATH_tdst_Vector>(1);
-    cob->p_KindData = face;
+    cob->uc_Kind = COL_C_Cob_Triangles;
+    cob->uw_NbRefs = 1;
+    auto* g = OBJ_New<COL_tdst_CobGeometry>();
+    g->l_NbPoints = 1;
+    g->dst_Point = OBJ_NewArray<MATH_tdst_Vector>(1);
+    cob->p_Data = g;
     return cob;
 }
 
@@ -188,12 +188,12 @@ TEST_F(ObjectLife, DuplicateCopiesAndCountsWhatItShares) {
     EXPECT_EQ(material->l_RefCount, 3);
     // The face cob is shared and counted.
     OBJ_tdst_GameObject* copy2 = OBJ_GameObject_Duplicate(nullptr, src, 0, 1, nullptr);
-    EXPECT_EQ(cob->uw_RefCount, 3);
+    EXPECT_EQ(cob->uw_NbRefs, 3);
     EXPECT_EQ(copy2->ul_StatusFlags & 0x60000000u, src->ul_StatusFlags & 0x60000000u);
 
     OBJ_GameObject_Remove(copy, 0);
     OBJ_GameObject_Remove(copy2, 0);
-    EXPECT_EQ(cob->uw_RefCount, 1);
+    EXPECT_EQ(cob->uw_NbRefs, 1);
     EXPECT_EQ(mesh->l_RefCount, 2);
     OBJ_GameObject_Remove(src, 0);
     // The cob went with its last holder; the graphics keep the test's

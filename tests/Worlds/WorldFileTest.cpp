@@ -1,3 +1,4 @@
+#include "Libraries/ENGine/Sources/GRId/GRI.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFmodifier_GEN.h"
 #include "ModifierWriter.h"
 #include "TextureWriter.h"

@@ -31,6 +31,10 @@
 #include "Libraries/ENGine/Sources/OBJects/OBJstatus.h"
 #include "Libraries/ENGine/Sources/WORld/WORload.h"
 #include "Libraries/ENGine/Sources/WORld/WORworld.h"
+#include "Libraries/GraphicDK/Sources/GEOmetric/GEOobject.h"
+#include "Libraries/GraphicDK/Sources/GOBject/GOBJtable.h"
+#include "Libraries/GraphicDK/Sources/MATerial/MATstruct.h"
+#include "Libraries/GraphicDK/Sources/TEXture/TEXlist.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGfat.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGopen.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGread.h"
@@ -130,6 +134,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     BIG_SetFailureHandler(Throw);
     LOA_SetRedirectIndex(4);
     TAB_InitRegistry();
+    // Objects' visuals load meshes and materials, and name textures.
+    GOBJ_InitTypeTable();
+    MTL_InitModule();
+    MESH_InitModule();
     return 0;
 }
 
@@ -138,6 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int which = data[0] % 5;
     const std::vector<uint8_t> input(data + 1, data + size);
     LOA_InitTables();
+    TEX_InitList();
     if (which == 0) {
         const std::vector<uint8_t> gao = ClampGaoVersion(input);
         OBJ_tdst_GameObject* o = OBJ_LoadGameObjectFromBuffer(gao.data(), static_cast<uint32_t>(gao.size()), 0x30000001);
@@ -146,6 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
         LoadWorld(which, input);
     }
+    TEX_CloseList();
     LOA_FreeTables();
     return 0;
 }

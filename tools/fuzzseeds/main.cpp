@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "CollisionWriter.h"
 #include "DataPackWriter.h"
 #include "GroupWriter.h"
 #include "HardwareIniWriter.h"
@@ -19,6 +20,7 @@
 #include "ScriptWriter.h"
 #include "TrackListWriter.h"
 #include "SoundProjectWriter.h"
+#include "SoundBankWriter.h"
 #include "SoundCodecWriter.h"
 
 namespace fs = std::filesystem;
@@ -266,6 +268,14 @@ int main(int argc, char** argv) {
     project.load_kind = "MAP ";
     project.localised = 1;
     Seed("soundproject", "map", qartools::BuildSoundProject(project));
+    Seed("soundbank", "harbour", qartools::BuildSoundBank(qartools::HarbourBank()));
+    {
+        qartools::SoundBank small;
+        small.resources.push_back(qartools::StoredSilence(0, 0x8000));
+        small.events.push_back({});
+        small.sub_blocks.push_back({2, std::vector<uint8_t>(16, 1)});
+        Seed("soundbank", "small", qartools::BuildSoundBank(small));
+    }
 
     // Sound decoders: the first byte chooses the target (IMA, ADPCM,
     // multitrack), the channels and the track count.
@@ -302,5 +312,47 @@ int main(int argc, char** argv) {
     const uint32_t members[] = {0x52000002, 0, 0x52000003};
     Seed("groups", "list-archive", Tagged(1, worldtools::BuildObjectList(members)));
     Seed("groups", "list-stream", Tagged(2, worldtools::BuildObjectList(members, worldtools::Form::Stream)));
+    // Collision files (tag: file x 2 + stream bit) and grid files.
+    for (uint8_t form = 0; form < 2; ++form) {
+        const auto f = form ? worldtools::Form::Stream : worldtools::Form::File;
+        const std::string suffix = form ? "-stream" : "-archive";
+        Seed("collision", "materials" + suffix, Tagged(form, coltools::BuildGameMaterials({{.id = 2, .flags = 0x1000}, {.id = 9}})));
+        coltools::CobDesc cob = coltools::CobFromMesh(meshtools::GridMesh(10, 8));
+        cob.materialsKey = 0x53000001;
+        cob.flags = 0x08;
+        size_t triangles = 0;
+        for (const auto& e : cob.elements) triangles += e.triangles.size();
+        cob.neighbours = std::vector<std::array<uint16_t, 3>>(triangles, {0xFFFF, 0xFFFF, 0xFFFF});
+        cob.cells = {{.max = {5, 5, 0}, .min = {-5, -5, 0}, .lists = {{0, {0, 1, 2}}}}};
+        Seed("collision", "cob-triangles" + suffix, Tagged(2 + form, coltools::BuildCob(cob, f)));
+        coltools::CobDesc box;
+        box.shape = {1, 1, 1, -1, -1, -1};
+        Seed("collision", "cob-box" + suffix, Tagged(2 + form, coltools::BuildCob(box, f)));
+        Seed("collision", "cobset" + suffix, Tagged(4 + form, coltools::BuildCobSet({0x53000002, 0x53000003}, 3)));
+        coltools::ZoneDefinitionDesc def;
+        def.zones = {{.flags = 1, .shape = 2, .data = {0, 0, 1, 0.5f}}, {.shape = 1, .data = {1, 1, 1, 0, 0, 0}}};
+        def.zdeToZone[0] = 0;
+        Seed("collision", "zonedef" + suffix, Tagged(6 + form, coltools::BuildZoneDefinition(def, f)));
+        coltools::ZoneSetDesc zones{.definitionKey = 0x53000004, .slots = {0, 1}, .ownZones = {{.shape = 3, .data = {0, 0, 0, 1, 2}}}};
+        zones.ownMask = 2;
+        Seed("collision", "zoneset" + suffix, Tagged(8 + form, coltools::BuildZoneSet(zones, f)));
+        Seed("collision", "objectlist" + suffix, Tagged(10 + form, worldtools::BuildObjectList(members, f)));
+
+        Seed("grids", "list" + suffix, Tagged(form, coltools::BuildGridList({{0x53000005}, {0}, {0x53000006}})));
+        std::vector<uint8_t> cells(32 * 32);
+        for (size_t i = 0; i < cells.size(); ++i) cells[i] = i % 13 == 0 ? 0x20 : static_cast<uint8_t>(i % 5);
+        const coltools::PackedGrid packed = coltools::PackGrid(cells, 32, 32, 8);
+        coltools::GridDesc grid;
+        grid.blocksX = grid.blocksY = 4;
+        grid.windowBlocksX = grid.windowBlocksY = 2;
+        grid.blockSize = 8;
+        grid.offsets = packed.offsets;
+        Seed("grids", "gri" + suffix, Tagged(2 + form, coltools::BuildGri(grid, f)));
+        Bytes data;
+        for (uint32_t o : packed.offsets)
+            for (int b = 0; b < 4; ++b) data.push_back(static_cast<uint8_t>(o >> (8 * b)));
+        data.insert(data.end(), packed.data.begin(), packed.data.end());
+        Seed("grids", "blocks" + suffix, Tagged(4 + form, data));
+    }
     return 0;
 }

@@ -23,12 +23,14 @@
 #include "PackFileWriter.h"
 #include "ScriptWriter.h"
 #include "SoundProjectWriter.h"
+#include "SoundBankWriter.h"
 #include "SoundCodecWriter.h"
 #include "script/NodeAssembler.h"
 #include "TextureWriter.h"
 #include "TrackListWriter.h"
 #include "Platform/Kernel/ProfileStrings.h"
 #include "UniverseWriter.h"
+#include "VideoWriter.h"
 #include "WorldWriter.h"
 #include "archive/ArchiveWriter.h"
 
@@ -1721,7 +1723,7 @@ qartools::SoundProject ParseSoundProject(const Section& s) {
 void WriteSoundPacks(const std::vector<Section>& manifest, const std::string& folder) {
     std::map<std::string, qartools::PackFileWriter> packs;
     for (const Section& s : manifest) {
-        if (s.kind == "project" || s.kind == "music" || s.kind == "multitrack") continue;
+        if (s.kind == "project" || s.kind == "music" || s.kind == "multitrack" || s.kind == "bank") continue;
         if (s.kind != "pack" || s.args.size() != 1) s.Fail("expected [pack BASE]");
         qartools::PackFileWriter& writer = packs[s.args[0]];
         for (const Field& f : s.fields) writer.Add(f.name, std::string_view(Unquote(f, s)));
@@ -1745,6 +1747,13 @@ void WriteSoundPacks(const std::vector<Section>& manifest, const std::string& fo
                                                                        qartools::SplitTrack(qartools::EncodeAdpcm(t[1], 1), 2)},
                                                                       8192));
         }
+    }
+    // The harbour's sound bank.
+    for (const Section& s : manifest) {
+        if (s.kind != "bank") continue;
+        if (s.args.size() != 2 || !packs.count(s.args[0])) s.Fail("expected [bank BASE ENTRY] after its [pack BASE]");
+        s.OnlyFields({});
+        packs[s.args[0]].Add(s.args[1], qartools::BuildSoundBank(qartools::HarbourBank()));
     }
     for (const auto& [base, writer] : packs) {
         std::string error;
@@ -1781,6 +1790,45 @@ void WriteBytes(const std::string& path, const Bytes& bytes) {
     fs::rename(fresh, path);
 }
 
+// [movie PATH]: a movie of the game folder (frames, width, height, fps, and
+// one sound track per tone of "tones", in hertz). Its pictures are a bar
+// that sweeps down a coloured ground, so that every picture differs.
+std::vector<std::pair<std::string, Bytes>> BuildMovies(const std::vector<Section>& manifest) {
+    std::vector<std::pair<std::string, Bytes>> movies;
+    for (const Section& s : manifest) {
+        if (s.kind != "movie" || s.args.size() != 1) s.Fail("expected [movie PATH]");
+        s.OnlyFields({"frames", "width", "height", "fps", "tones", "luma"});
+        videotools::MovieSpec spec;
+        auto number = [&](const char* name, int fallback) {
+            const Field* f = s.Find(name);
+            return f ? static_cast<int>(ParseNumber(f->value, *f, s)) : fallback;
+        };
+        spec.frames = number("frames", 50);
+        spec.width = number("width", 320);
+        spec.height = number("height", 240);
+        spec.fps = number("fps", 25);
+        const int luma = number("luma", 160);
+        if (spec.frames < 1 || spec.width < 16 || spec.height < 16 || spec.fps < 1 || luma > 235)
+            s.Fail("a movie needs frames, fps, a size of at least 16 and a luma up to 235");
+        if (const Field* f = s.Find("tones")) {
+            for (const std::string& w : Words(f->value)) spec.tones.push_back(static_cast<int>(ParseNumber(w, *f, s)));
+        }
+        const int frames = spec.frames;
+        spec.draw = [luma, frames](int n, videotools::Picture& p) {
+            p.Fill(static_cast<uint8_t>(luma), 90, 170);
+            const int bar = p.height * n / frames;
+            for (int r = bar; r < std::min(p.height, bar + p.height / 8); ++r)
+                std::memset(p.y + r * p.y_stride, 235, static_cast<size_t>(p.width));
+        };
+        try {
+            movies.emplace_back(s.args[0], videotools::WriteMovie(spec));
+        } catch (const std::runtime_error& e) {
+            s.Fail(e.what());
+        }
+    }
+    return movies;
+}
+
 void CopyProgram(const std::string& from, const std::string& to) {
     const std::string fresh = to + ".new";
     fs::copy_file(from, fresh, fs::copy_options::overwrite_existing);
@@ -1798,6 +1846,9 @@ void BuildGameFolder(const std::string& manifest_dir, const std::string& game_di
     const Bytes pack = BuildDataPack(manifest("qar4pclocal.txt"), manifest("gamepads.txt"));
     const std::vector<Section> sound = manifest("Sound.txt"), hardware = manifest("Hardware.txt"),
                                ruxa = manifest("RUXA.txt");
+    // The movies are optional: a folder without them plays none.
+    const auto movies =
+        BuildMovies(fs::exists(manifest_dir + "/Movies.txt") ? manifest("Movies.txt") : std::vector<Section>{});
     // The game stops without either sound pack (400, 401), and an INI file
     // without a setting would not be written at all.
     for (const char* base : {"Sound/Sound", "Sound/SoundLocal"}) {
@@ -1824,6 +1875,10 @@ void BuildGameFolder(const std::string& manifest_dir, const std::string& game_di
     // The sound options lie in the sound engine's soft directory.
     fs::create_directories(game_dir + "/Sound");
     WriteIni(ruxa, game_dir + "/Sound/RUXA.INI");
+    for (const auto& [path, bytes] : movies) {
+        fs::create_directories(fs::path(game_dir + "/" + path).parent_path());
+        WriteBytes(game_dir + "/" + path, bytes);
+    }
     for (const char* program : {"QAR", "TarvoOfOstrel"}) {
         CopyProgram(program_dir + "/" + program, game_dir + "/" + program);
     }

@@ -1,4 +1,5 @@
 #include "Platform/Kernel/Kernel.h"
+#include "Platform/Debug/CrashHandler.h"
 
 #include <pthread.h>
 #include <sched.h>
@@ -41,7 +42,10 @@ static void* ThreadTrampoline(void* p) {
         int nice_value = impl->priority == ThreadPriority::Highest ? -10 : -5;
         (void)setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), nice_value);
     }
+    // A crash on this thread is reported from a signal stack of its own.
+    crash::PrepareThread();
     impl->entry(impl->arg);
+    crash::ReleaseThread();
     return nullptr;
 }
 

@@ -4,6 +4,7 @@
 
 #if defined(QAR_ASAN)
 #include <sanitizer/asan_interface.h>
+#include <sanitizer/lsan_interface.h>
 #endif
 
 #include <algorithm>
@@ -158,6 +159,11 @@ bool ReserveLocked() {
     g_runs = new std::map<uint64_t, uint64_t>;
     detail::g_vmArenaSize = size;
     detail::g_vmArenaBase = reinterpret_cast<uint8_t*>(base);
+#if defined(QAR_ASAN)
+    // Blocks held only by engine memory are reachable: the leak checker scans
+    // the readable (committed) parts of the arena for pointers.
+    __lsan_register_root_region(detail::g_vmArenaBase, size);
+#endif
     // Fixed now: every release compares against it.
     g_keepBudget = KeepBudgetLocked();
     return true;
@@ -288,6 +294,10 @@ void VmSetKeepBudget(uint64_t bytes) {
 uint64_t VmKeepBudget() {
     std::lock_guard guard(g_lock);
     return KeepBudgetLocked();
+}
+
+uint64_t VmUncommittedBytesUnlocked() {
+    return g_uncommitted ? g_uncommitted->Bytes() : 0;
 }
 
 uint64_t VmCommittedFreeBytes() {

@@ -58,6 +58,9 @@ void VmSetKeepBudget(uint64_t bytes);
 uint64_t VmKeepBudget();
 // Bytes released by VmFree and still committed.
 uint64_t VmCommittedFreeBytes();
+// Bytes of the arena without backing. Takes no lock, so that a crash report
+// can ask while another thread holds it; the answer may be a moment old.
+uint64_t VmUncommittedBytesUnlocked();
 
 // True when the pointer lies inside the reserved arena.
 bool VmInArena(const void* p);

@@ -32,6 +32,7 @@
 #include "Source/PCGraphics/PCStream.h"
 #include "Source/PCGraphics/VertexShaderMgr.h"
 #include "Source/PCTextureMgr/PCTextureMgr.h"
+#include "PCShell/PCvideo.h"
 
 PCRender g_PCRender;
 

@@ -128,15 +128,15 @@ MATH_tdst_Vector Vector(const float* p, bool mirrored) {
 }
 
 void ApplyZoneTranslation(OBJ_tdst_GameObject* o, const MATH_tdst_Vector& position) {
-    const COL_tdst_ObjectCollision* col = OBJ_pst_GetCollision(o);
-    if (!(o->ul_IdentityFlags & OBJ_C_IdentityFlag_ZDM) || !col || !col->pst_Data || !col->pst_Data->pst_PrevMatrix) return;
+    const COL_tdst_CollisionData* col = OBJ_pst_GetCollision(o);
+    if (!(o->ul_IdentityFlags & OBJ_C_IdentityFlag_ZDM) || !col || !col->pst_ZoneSet || !col->pst_ZoneSet->pst_PreviousMatrix) return;
     MATH_tdst_Vector p = position;
     if (EVE_gb_BoneHierarchy && FatherOf(o)) {
         const MATH_tdst_Matrix father = ChainGlobal(FatherOf(o));
         MATH_TransformVertex(&p, &father, &position);
     }
-    col->pst_Data->pst_PrevMatrix->T = p;
-    col->pst_Data->pst_PrevMatrix->ul_Type |= MATH_Ci_TypeTranslation;
+    col->pst_ZoneSet->pst_PreviousMatrix->T = p;
+    col->pst_ZoneSet->pst_PreviousMatrix->ul_Type |= MATH_Ci_TypeTranslation;
 }
 
 [[noreturn]] void WaitFlagFatal(bool wait_false) {

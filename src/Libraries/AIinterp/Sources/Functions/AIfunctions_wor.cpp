@@ -20,6 +20,8 @@
 #include "Libraries/ENGine/Sources/WORld/WORuniverse.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGfat.h"
 #include "Libraries/Sdk/Sources/BIGfiles/LOAding/LOAdefs.h"
+#include "PCShell/PCvideo.h"
+#include "PCShell/PCvideoplayer.h"
 
 #define AI_C_SrcWor "AIfunctions_wor"
 
@@ -85,8 +87,9 @@ int32_t AI_EvalFunc_WORChange_C(uint32_t key) {
     WOR_LoadWorldList(key, 0);
     // The loading movie the player kept open goes on in the engine's video
     // layer once the list is in.
-    void* movie = PCVideoPlayer_TakeMovieHandle();
-    PCVideoPlayer_Stop();
+    PCVideoPlayer* player = PCVideoPlayer::GetInstance();
+    plat::Movie* movie = player->TakeMovieHandle();
+    player->Stop();
     if (movie) VIDEO_SetMovieHandle(movie);
     return 0;
 }

@@ -26,6 +26,9 @@
 #include "PCShell/PCexit.h"
 #include "PCShell/PCtimer.h"
 #include "Platform/Window/Window.h"
+#include "Libraries/GraphicDK/Sources/TEXture/TEXprocedural.h"
+#include "PCShell/PCvideo.h"
+#include "PCShell/PCvideoplayer.h"
 
 uint32_t ENG_gb_Quit = 0;
 uint32_t ENG_gb_Paused = 0;
@@ -192,7 +195,7 @@ void ENG_OneFrame() {
             RUXA_TrimEffectLog();
         }
         TEX_ProcUpdateAll(ENG_gpst_MainDisplay);
-        TEX_AnimatedUpdateAll(ENG_gpst_MainDisplay);
+        TEX_AnimatedUpdateAll();
     }
 
     // 10. Sector tracking, which also gives the loader thread its turn.

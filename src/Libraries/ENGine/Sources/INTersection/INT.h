@@ -264,3 +264,8 @@ int INT_MovingSphereCylinder(const MATH_tdst_Vector* C, float f_SphereRadius,
                              float f_CylHalfHeight, const MATH_tdst_Vector* P,
                              const MATH_tdst_Vector* D, MATH_tdst_Vector* pst_Normal,
                              MATH_tdst_Vector* pst_Contact, uint32_t* pul_Flags);
+
+// The triangle P, Q, R touches the axis-aligned box (boundary included): the
+// outcode triangle-cube test, taken from the unit cube to the box.
+int INT_TriangleBoxClassify(const MATH_tdst_Vector* P, const MATH_tdst_Vector* Q, const MATH_tdst_Vector* R,
+                            const MATH_tdst_Vector* pst_Min, const MATH_tdst_Vector* pst_Max);

@@ -61,14 +61,14 @@ bool IsLarge(const OBJ_tdst_GameObject* o) { return o->ul_IdentityFlags & OBJ_C_
 template <class F>
 void ForEachFacePoint(const OBJ_tdst_GameObject* o, F f) {
     if (!(o->ul_IdentityFlags & OBJ_C_IdentityFlag_ColMap)) return;
-    const COL_tdst_ObjectCollision* col = OBJ_pst_GetCollision(o);
-    const COL_tdst_CobSet* set = col ? col->pst_Cobs : nullptr;
-    if (!set || !set->dpst_Cobs) return;
+    const COL_tdst_CollisionData* col = OBJ_pst_GetCollision(o);
+    const COL_tdst_CobSet* set = col ? col->pst_CobSet : nullptr;
+    if (!set || !set->dpst_Cob) return;
     for (uint32_t i = 0; i < set->uc_NbCobs; ++i) {
-        const COL_tdst_Cob* cob = set->dpst_Cobs[i];
-        if (!cob || cob->uc_Kind != COL_C_CobKind_Face || !cob->p_KindData) continue;
-        const auto* face = static_cast<const COL_tdst_FaceData*>(cob->p_KindData);
-        for (uint32_t p = 0; face->dst_Points && p < face->ul_NbPoints; ++p) f(face->dst_Points[p]);
+        const COL_tdst_Cob* cob = set->dpst_Cob[i];
+        const COL_tdst_CobGeometry* g = COL_pst_Geometry(cob);
+        if (!g) continue;
+        for (uint32_t p = 0; g->dst_Point && p < g->l_NbPoints; ++p) f(g->dst_Point[p]);
     }
 }
 

@@ -13,242 +13,247 @@ namespace {
 
 // The collision record of an object, made (with the extended record) when
 // missing.
-COL_tdst_ObjectCollision* NeedCollision(OBJ_tdst_GameObject* o) {
+COL_tdst_CollisionData* NeedCollision(OBJ_tdst_GameObject* o) {
     if (!(o->ul_IdentityFlags & OBJ_C_IdentityFlag_ExtendedObject) || !o->pst_Extended) {
         if (!o->pst_Extended) OBJ_AllocExtended(o);
         o->ul_IdentityFlags |= OBJ_C_IdentityFlag_ExtendedObject;
     }
-    if (!o->pst_Extended->pst_Col) o->pst_Extended->pst_Col = OBJ_New<COL_tdst_ObjectCollision>();
+    if (!o->pst_Extended->pst_Col) o->pst_Extended->pst_Col = OBJ_New<COL_tdst_CollisionData>();
     return o->pst_Extended->pst_Col;
 }
 
-uint32_t ZoneDataSize(uint8_t kind) {
-    switch (kind) {
-    case COL_C_ZoneKind_Box: return COL_C_ZoneDataSize_Box;
-    case COL_C_ZoneKind_Sphere: return COL_C_ZoneDataSize_Sphere;
-    default: return 0;
+// Copies of zones with their own shape data, whatever the shape.
+COL_tdst_Zone* CopyZones(const COL_tdst_Zone* zones, uint32_t count) {
+    COL_tdst_Zone* copy = OBJ_Duplicate(zones, count);
+    for (uint32_t i = 0; copy && i < count; ++i) {
+        const uint32_t size = COL_ShapeSize(copy[i].uc_Shape);
+        copy[i].p_Shape = size && copy[i].p_Shape
+                              ? OBJ_Duplicate(static_cast<const uint8_t*>(zones[i].p_Shape), size)
+                              : nullptr;
     }
+    return copy;
 }
 
 }  // namespace
 
-void COL_CreateOverlapList(OBJ_tdst_GameObject* o) {
-    COL_tdst_ObjectCollision* col = NeedCollision(o);
-    if (col->pst_Overlap) return;
-    col->pst_Overlap = OBJ_New<COL_tdst_OverlapList>();
-    col->pst_Overlap->dpst_Objects = OBJ_NewArray<OBJ_tdst_GameObject*>(COL_C_OverlapCapacity);
+void COL_CreatePartnerList(OBJ_tdst_GameObject* o) {
+    COL_tdst_CollisionData* col = NeedCollision(o);
+    if (col->pst_Partners) return;
+    col->pst_Partners = OBJ_New<COL_tdst_PartnerList>();
+    col->pst_Partners->dpst_Object = OBJ_NewArray<OBJ_tdst_GameObject*>(COL_C_PartnerCapacity);
 }
 
-void COL_CreateCollisionData(OBJ_tdst_GameObject* o) {
-    COL_tdst_ObjectCollision* col = NeedCollision(o);
-    if (col->pst_Data) return;
-    col->pst_Data = OBJ_New<COL_tdst_CollisionData>();
-    col->pst_Data->pst_PrevMatrix = OBJ_New<MATH_tdst_Matrix>();
-    MATH_SetIdentityMatrix(col->pst_Data->pst_PrevMatrix);
-}
-
-COL_tdst_ZoneSet* COL_CreateZoneSet() {
+COL_tdst_ZoneSet* COL_AllocZoneSet() {
     auto* set = OBJ_New<COL_tdst_ZoneSet>();
-    set->pul_Ids = OBJ_NewArray<uint32_t>(4);
-    std::memset(set->pul_Ids, 0xFF, 4 * sizeof(uint32_t));
+    set->uw_ActiveMask = 0xFFFF;
+    set->pst_PreviousMatrix = OBJ_New<MATH_tdst_Matrix>();
+    MATH_SetIdentityMatrix(set->pst_PreviousMatrix);
     return set;
 }
 
-COL_tdst_CobSet* COL_CreateCobSet(OBJ_tdst_GameObject* o) {
-    COL_tdst_ObjectCollision* col = NeedCollision(o);
-    if (!col->pst_Cobs) {
-        col->pst_Cobs = OBJ_New<COL_tdst_CobSet>();
-        col->pst_Cobs->uc_Current = 255;
-    }
-    return col->pst_Cobs;
+void COL_CreateZoneSet(OBJ_tdst_GameObject* o) {
+    COL_tdst_CollisionData* col = NeedCollision(o);
+    if (!col->pst_ZoneSet) col->pst_ZoneSet = COL_AllocZoneSet();
 }
 
-void COL_CopyCollisionData(OBJ_tdst_GameObject* copy, OBJ_tdst_GameObject* source) {
-    const COL_tdst_ObjectCollision* src_col = OBJ_pst_GetCollision(source);
-    const COL_tdst_CollisionData* src = src_col ? src_col->pst_Data : nullptr;
-    if (!src) return;
-    COL_tdst_ObjectCollision* col = NeedCollision(copy);
-    auto* data = OBJ_New<COL_tdst_CollisionData>();
-    col->pst_Data = data;
-    data->pst_ZoneSet = src->pst_ZoneSet;
-    data->uc_NbZones = src->uc_NbZones;
-    data->uc_Byte = src->uc_Byte;
-    data->uc_NbOwnZones = src->uc_NbOwnZones;
-    data->w_Current = src->w_Current;
-    data->uw_OwnMask = src->uw_OwnMask;
-    data->uc_Byte2 = src->uc_Byte2;
-    data->uc_Byte3 = src->uc_Byte3;
-    data->pst_PrevMatrix = OBJ_New<MATH_tdst_Matrix>();
-    *data->pst_PrevMatrix = src->pst_PrevMatrix ? *src->pst_PrevMatrix : *OBJ_GetGlobalMatrixRef(copy);
+COL_tdst_ZoneDefinition* COL_CreateZoneDefinition() {
+    auto* def = OBJ_New<COL_tdst_ZoneDefinition>();
+    def->puc_ZdeToZone = OBJ_NewArray<uint8_t>(COL_C_NbZde);
+    std::memset(def->puc_ZdeToZone, 0xFF, COL_C_NbZde);
+    return def;
+}
 
-    COL_tdst_ZoneSet* set = src->pst_ZoneSet;
-    const uint32_t slots = set ? set->uc_NbZones : 0;
-    data->dpst_Zones = OBJ_NewArray<COL_tdst_Zone*>(slots);
-    if (src->uc_NbOwnZones && src->dst_OwnZones) {
-        data->dst_OwnZones = OBJ_Duplicate(src->dst_OwnZones, src->uc_NbOwnZones);
-        for (uint32_t i = 0; i < src->uc_NbOwnZones; ++i) {
-            COL_tdst_Zone& z = data->dst_OwnZones[i];
-            const uint32_t size = ZoneDataSize(z.uc_Kind);
-            if (size && z.p_Data) z.p_Data = OBJ_Duplicate(static_cast<uint8_t*>(z.p_Data), size);
-        }
-    } else {
-        data->uc_NbOwnZones = 0;
+COL_tdst_CobSet* COL_CreateCobSet(OBJ_tdst_GameObject* o) {
+    COL_tdst_CollisionData* col = NeedCollision(o);
+    if (!col->pst_CobSet) {
+        col->pst_CobSet = OBJ_New<COL_tdst_CobSet>();
+        col->pst_CobSet->uc_EnableMask = 255;
     }
-    // A slot flagged in the mask points at the copy's own zone of the same
-    // index; a slot whose source points outside the own zones, or any slot
-    // past the mask's 16 bits, takes the zone set's entry.
-    for (uint32_t j = 0; j < slots; ++j) {
-        COL_tdst_Zone* slot = &set->dst_Zones[j];
-        if (j < 16 && (src->uw_OwnMask & (1u << j)) && src->dpst_Zones && data->dst_OwnZones) {
-            const COL_tdst_Zone* s = src->dpst_Zones[j];
-            if (s >= src->dst_OwnZones && s < src->dst_OwnZones + src->uc_NbOwnZones)
-                slot = &data->dst_OwnZones[s - src->dst_OwnZones];
-        }
-        data->dpst_Zones[j] = slot;
+    return col->pst_CobSet;
+}
+
+void COL_CopyZoneSet(OBJ_tdst_GameObject* copy, OBJ_tdst_GameObject* source) {
+    const COL_tdst_CollisionData* src_col = OBJ_pst_GetCollision(source);
+    const COL_tdst_ZoneSet* src = src_col ? src_col->pst_ZoneSet : nullptr;
+    if (!src) return;
+    COL_tdst_CollisionData* col = NeedCollision(copy);
+    auto* set = OBJ_New<COL_tdst_ZoneSet>();
+    *set = *src;
+    col->pst_ZoneSet = set;
+    set->pst_PreviousMatrix = OBJ_New<MATH_tdst_Matrix>();
+    *set->pst_PreviousMatrix = src->pst_PreviousMatrix ? *src->pst_PreviousMatrix : *OBJ_GetGlobalMatrixRef(copy);
+    set->dst_OwnZone = src->uc_NbOwn && src->dst_OwnZone ? CopyZones(src->dst_OwnZone, src->uc_NbOwn) : nullptr;
+    if (!set->dst_OwnZone) set->uc_NbOwn = 0;
+    set->dpst_Slot = OBJ_Duplicate(src->dpst_Slot, src->uc_NbZones);
+    if (!set->dpst_Slot) set->uc_NbZones = 0;
+    // A slot that names one of the source's own zones names the copy's zone
+    // of the same index; the others (definition zones, or indexes while the
+    // set is not resolved yet) stay as they are.
+    for (uint32_t j = 0; j < set->uc_NbZones && src->dst_OwnZone && set->dst_OwnZone; ++j) {
+        const COL_tdst_Zone* s = src->dpst_Slot[j].pst_Zone;
+        if (s >= src->dst_OwnZone && s < src->dst_OwnZone + src->uc_NbOwn)
+            set->dpst_Slot[j].pst_Zone = &set->dst_OwnZone[s - src->dst_OwnZone];
     }
-    if (set) ++set->uw_RefCount;
+    if (set->pst_Definition) ++set->pst_Definition->uw_NbRefs;
 }
 
 void COL_CopyCobSet(OBJ_tdst_GameObject* copy, OBJ_tdst_GameObject* source) {
-    const COL_tdst_ObjectCollision* src_col = OBJ_pst_GetCollision(source);
-    const COL_tdst_CobSet* src = src_col ? src_col->pst_Cobs : nullptr;
+    const COL_tdst_CollisionData* src_col = OBJ_pst_GetCollision(source);
+    const COL_tdst_CobSet* src = src_col ? src_col->pst_CobSet : nullptr;
     if (!src) return;
-    COL_tdst_ObjectCollision* col = NeedCollision(copy);
+    COL_tdst_CollisionData* col = NeedCollision(copy);
     auto* set = OBJ_New<COL_tdst_CobSet>();
-    col->pst_Cobs = set;
-    set->uc_NbCobs = src->uc_NbCobs;
-    set->uc_Current = src->uc_Current;
-    set->uc_Byte2 = src->uc_Byte2;
-    set->uc_Byte3 = src->uc_Byte3;
-    set->dpst_Cobs = src->dpst_Cobs ? OBJ_Duplicate(src->dpst_Cobs, src->uc_NbCobs) : nullptr;
-    if (!set->dpst_Cobs) return;
+    col->pst_CobSet = set;
+    *set = *src;
+    set->dpst_Cob = src->dpst_Cob ? OBJ_Duplicate(src->dpst_Cob, src->uc_NbCobs) : nullptr;
+    if (!set->dpst_Cob) {
+        set->uc_NbCobs = 0;
+        return;
+    }
     for (uint32_t i = 0; i < set->uc_NbCobs; ++i) {
-        if (set->dpst_Cobs[i]) ++set->dpst_Cobs[i]->uw_RefCount;
+        if (set->dpst_Cob[i]) ++set->dpst_Cob[i]->uw_NbRefs;
     }
 }
 
-void COL_FreeOverlapList(COL_tdst_ObjectCollision* col) {
-    if (!col || !col->pst_Overlap) return;
-    OBJ_Free(col->pst_Overlap->dpst_Objects);
-    OBJ_Free(col->pst_Overlap);
-    col->pst_Overlap = nullptr;
+void COL_FreePartnerList(COL_tdst_CollisionData* col) {
+    if (!col || !col->pst_Partners) return;
+    OBJ_Free(col->pst_Partners->dpst_Object);
+    OBJ_Free(col->pst_Partners);
+    col->pst_Partners = nullptr;
 }
 
-void COL_FreeZoneSet(COL_tdst_ZoneSet* set) {
+void COL_FreeZones(COL_tdst_Zone* zones, uint32_t count) {
+    for (uint32_t i = 0; zones && i < count; ++i) OBJ_Free(zones[i].p_Shape);
+    OBJ_Free(zones);
+}
+
+void COL_FreeZoneDefinition(COL_tdst_ZoneDefinition* def) {
+    if (!def) return;
+    OBJ_ForgetLoadedAddress(def);
+    COL_FreeZones(def->dst_Zone, def->uc_NbZones);
+    OBJ_Free(def->puc_ZdeToZone);
+    OBJ_Free(def);
+}
+
+void COL_ReleaseZoneDefinition(COL_tdst_ZoneDefinition* def) {
+    if (!def) return;
+    if (def->uw_NbRefs <= 1)
+        COL_FreeZoneDefinition(def);
+    else
+        --def->uw_NbRefs;
+}
+
+void COL_DestroyZoneSet(COL_tdst_ZoneSet* set) {
     if (!set) return;
+    COL_ReleaseZoneDefinition(set->pst_Definition);
     OBJ_ForgetLoadedAddress(set);
-    if (set->dst_Zones) {
-        for (uint32_t i = 0; i < set->uc_NbZones; ++i) OBJ_Free(set->dst_Zones[i].p_Data);
-    }
-    OBJ_Free(set->dst_Zones);
-    OBJ_Free(set->pul_Ids);
+    OBJ_Free(set->pst_PreviousMatrix);
+    COL_FreeZones(set->dst_OwnZone, set->uc_NbOwn);
+    OBJ_Free(set->dpst_Slot);
     OBJ_Free(set);
 }
 
-void COL_FreeCollisionData(COL_tdst_ObjectCollision* col) {
-    if (!col || !col->pst_Data) return;
-    COL_tdst_CollisionData* data = col->pst_Data;
-    if (COL_tdst_ZoneSet* set = data->pst_ZoneSet) {
-        // A count already at 0 belongs to a set that nobody counted: free it.
-        if (set->uw_RefCount <= 1) {
-            COL_FreeZoneSet(set);
-        } else {
-            --set->uw_RefCount;
-        }
-    }
-    OBJ_ForgetLoadedAddress(data);
-    OBJ_Free(data->pst_PrevMatrix);
-    if (data->dst_OwnZones) {
-        for (uint32_t i = 0; i < data->uc_NbOwnZones; ++i) OBJ_Free(data->dst_OwnZones[i].p_Data);
-    }
-    OBJ_Free(data->dst_OwnZones);
-    OBJ_Free(data->dpst_Zones);
-    OBJ_Free(data);
-    col->pst_Data = nullptr;
+void COL_FreeZoneSet(COL_tdst_CollisionData* col) {
+    if (!col || !col->pst_ZoneSet) return;
+    COL_DestroyZoneSet(col->pst_ZoneSet);
+    col->pst_ZoneSet = nullptr;
 }
 
-void COL_ReleaseCobGeometry(COL_tdst_Cob* cob) {
-    if (COL_tdst_Geometry* g = cob->pst_Geometry) {
-        if (--g->l_RefCount <= 0) {
-            OBJ_Free(g->p_Buffer1);
-            OBJ_Free(g->p_Buffer2);
-            OBJ_ForgetLoadedAddress(g);
-            OBJ_Free(g);
-        }
-        cob->pst_Geometry = nullptr;
+void COL_FreeGameMaterialList(COL_tdst_GameMaterialList* list) {
+    if (!list) return;
+    OBJ_ForgetLoadedAddress(list);
+    OBJ_Free(list->pul_Id);
+    OBJ_Free(list->dst_Material);
+    OBJ_Free(list);
+}
+
+void COL_ReleaseGameMaterials(COL_tdst_Cob* cob) {
+    if (COL_tdst_GameMaterialList* list = cob->pst_GameMaterials) {
+        if (list->ul_NbRefs <= 1)
+            COL_FreeGameMaterialList(list);
+        else
+            --list->ul_NbRefs;
+        cob->pst_GameMaterials = nullptr;
     }
-    cob->uc_Flags &= ~COL_C_CobFlag_Geometry;
+    cob->uc_Flags &= static_cast<uint8_t>(~COL_C_CobFlag_GameMaterials);
 }
 
 void COL_FreeCobData(COL_tdst_Cob* cob) {
-    OBJ_Free(cob->p_KindData);
-    cob->p_KindData = nullptr;
+    if (auto* shape = static_cast<COL_tdst_CobShape*>(cob->p_Data)) {
+        OBJ_Free(shape->p_Shape);
+        OBJ_Free(shape);
+    }
+    cob->p_Data = nullptr;
 }
 
-void COL_FreeCobFaceData(COL_tdst_Cob* cob) {
-    auto* face = static_cast<COL_tdst_FaceData*>(cob->p_KindData);
-    if (!face) return;
-    if (face->dst_Entries) {
-        for (uint32_t i = 0; i < face->ul_NbEntries; ++i) {
-            if (face->dst_Entries[i].uw_Count) OBJ_Free(face->dst_Entries[i].p_Buffer);
-        }
+void COL_FreeCells(COL_tdst_CobGeometry* g) {
+    COL_tdst_CellSet* cells = g ? g->pst_Cells : nullptr;
+    if (!cells) return;
+    for (int32_t c = 0; cells->dst_Cell && c < cells->l_NbCells; ++c) {
+        COL_tdst_Cell& cell = cells->dst_Cell[c];
+        for (int32_t l = 0; cell.dst_List && l < cell.l_NbLists; ++l) OBJ_Free(cell.dst_List[l].puw_Triangle);
+        OBJ_Free(cell.dst_List);
     }
-    OBJ_Free(face->dst_Entries);
-    OBJ_Free(face->dst_Points);
-    OBJ_Free(face->dst_Normals);
-    OBJ_Free(face->dst_SavedPoints);
-    // The cell lists are freed whether or not a saved copy of the points
-    // exists: nothing else holds them.
-    if (COL_tdst_FaceCellList* cells = face->pst_Cells) {
-        if (cells->dst_Cells) {
-            for (uint32_t c = 0; c < cells->ul_NbCells; ++c) {
-                COL_tdst_FaceCell& cell = cells->dst_Cells[c];
-                if (cell.dst_Entries) {
-                    for (uint32_t e = 0; e < cell.ul_NbEntries; ++e) {
-                        if (cell.dst_Entries[e].uw_Count) OBJ_Free(cell.dst_Entries[e].p_Buffer);
-                    }
-                }
-                OBJ_Free(cell.dst_Entries);
-            }
-        }
-        OBJ_Free(cells->dst_Cells);
-        OBJ_Free(cells);
-    }
-    OBJ_Free(face);
-    cob->p_KindData = nullptr;
+    OBJ_Free(cells->dst_Cell);
+    OBJ_Free(cells);
+    g->pst_Cells = nullptr;
 }
 
-void COL_FreeCobSet(COL_tdst_ObjectCollision* col) {
-    if (!col || !col->pst_Cobs) return;
-    COL_tdst_CobSet* set = col->pst_Cobs;
-    if (set->dpst_Cobs) {
-        for (uint32_t i = 0; i < set->uc_NbCobs; ++i) {
-            COL_tdst_Cob* cob = set->dpst_Cobs[i];
-            if (!cob) continue;
-            if (cob->uw_RefCount > 1) {
-                --cob->uw_RefCount;
-                continue;
-            }
-            if (cob->pst_LineEvents) COL_FreeList(cob->pst_LineEvents);
-            COL_ReleaseCobGeometry(cob);
-            OBJ_ForgetLoadedAddress(cob);
-            if (cob->uc_Kind == COL_C_CobKind_Face)
-                COL_FreeCobFaceData(cob);
-            else
-                COL_FreeCobData(cob);
-            OBJ_Free(cob);
-        }
-    }
-    OBJ_Free(set->dpst_Cobs);
+void COL_FreeCobGeometry(COL_tdst_Cob* cob) {
+    auto* g = static_cast<COL_tdst_CobGeometry*>(cob->p_Data);
+    if (!g) return;
+    for (uint32_t e = 0; g->dst_Element && e < g->l_NbElements; ++e) OBJ_Free(g->dst_Element[e].dst_Triangle);
+    OBJ_Free(g->dst_Element);
+    OBJ_Free(g->dst_Point);
+    OBJ_Free(g->dst_FaceNormal);
+    OBJ_Free(g->dst_RestPoint);
+    // The cells go whether or not the points were copied: nothing else
+    // holds them.
+    COL_FreeCells(g);
+    OBJ_Free(g);
+    cob->p_Data = nullptr;
+}
+
+void COL_FreeCob(COL_tdst_Cob* cob) {
+    if (!cob) return;
+    OBJ_ForgetLoadedAddress(cob);
+    if (cob->pst_LineEvents) COL_FreeList(cob->pst_LineEvents);
+    cob->pst_LineEvents = nullptr;
+    COL_ReleaseGameMaterials(cob);
+    if (cob->uc_Kind == COL_C_Cob_Triangles)
+        COL_FreeCobGeometry(cob);
+    else
+        COL_FreeCobData(cob);
+    OBJ_Free(cob);
+}
+
+void COL_ReleaseCob(COL_tdst_Cob* cob) {
+    if (!cob) return;
+    if (cob->uw_NbRefs <= 1)
+        COL_FreeCob(cob);
+    else
+        --cob->uw_NbRefs;
+}
+
+void COL_DestroyCobSet(COL_tdst_CobSet* set) {
+    if (!set) return;
+    for (uint32_t i = 0; set->dpst_Cob && i < set->uc_NbCobs; ++i) COL_ReleaseCob(set->dpst_Cob[i]);
+    OBJ_ForgetLoadedAddress(set);
+    OBJ_Free(set->dpst_Cob);
     OBJ_Free(set);
-    col->pst_Cobs = nullptr;
+}
+
+void COL_FreeCobSet(COL_tdst_CollisionData* col) {
+    if (!col || !col->pst_CobSet) return;
+    COL_DestroyCobSet(col->pst_CobSet);
+    col->pst_CobSet = nullptr;
 }
 
 void COL_FreeObjectCollision(OBJ_tdst_GameObject* o) {
     if (!o->pst_Extended || !o->pst_Extended->pst_Col) return;
-    COL_tdst_ObjectCollision* col = o->pst_Extended->pst_Col;
-    COL_FreeCollisionData(col);
-    COL_FreeOverlapList(col);
+    COL_tdst_CollisionData* col = o->pst_Extended->pst_Col;
+    COL_FreeZoneSet(col);
+    COL_FreePartnerList(col);
     COL_FreeCobSet(col);
     OBJ_Free(col);
     o->pst_Extended->pst_Col = nullptr;
@@ -259,34 +264,31 @@ void COL_ResetObjectCollision(OBJ_tdst_GameObject* o) {
         COL_SAP_RemoveObject(o, WOR_gpst_CurrentWorld);
     else
         o->w_SAPIndex = -1;
-    COL_tdst_ObjectCollision* col = OBJ_pst_GetCollision(o);
-    if (col && (o->ul_StatusFlags & OBJ_C_StatusFlag_Overlap) && col->pst_Overlap)
-        col->pst_Overlap->ul_Count = 0;
+    COL_tdst_CollisionData* col = OBJ_pst_GetCollision(o);
+    if (col && (o->ul_StatusFlags & OBJ_C_StatusFlag_Overlap) && col->pst_Partners)
+        col->pst_Partners->ul_NbObjects = 0;
     if (o->ul_IdentityFlags & OBJ_C_IdentityFlag_Zones) {
-        COL_tdst_CollisionData* data = col ? col->pst_Data : nullptr;
-        if (!data) {
+        COL_tdst_ZoneSet* set = col ? col->pst_ZoneSet : nullptr;
+        if (!set) {
             o->ul_IdentityFlags &= ~OBJ_C_IdentityFlag_Zones;
         } else {
-            data->w_Current = -1;
-            data->uw_Word = 0;
-            if (data->pst_PrevMatrix) *data->pst_PrevMatrix = o->pst_Matrices[0];
+            set->uw_ActiveMask = 0xFFFF;
+            set->uw_IgnoreMask = 0;
+            if (set->pst_PreviousMatrix) *set->pst_PreviousMatrix = o->pst_Matrices[0];
         }
     }
     if (o->ul_IdentityFlags & OBJ_C_IdentityFlag_ColMap) {
-        COL_tdst_CobSet* set = col ? col->pst_Cobs : nullptr;
+        COL_tdst_CobSet* set = col ? col->pst_CobSet : nullptr;
         if (!set) {
             o->ul_IdentityFlags &= ~OBJ_C_IdentityFlag_ColMap;
         } else {
-            set->uc_Current = 255;
-            for (uint32_t i = 0; set->dpst_Cobs && i < set->uc_NbCobs; ++i) {
-                COL_tdst_Cob* cob = set->dpst_Cobs[i];
-                if (!cob) continue;
-                if (cob->uc_Kind == COL_C_CobKind_Face) {
-                    auto* face = static_cast<COL_tdst_FaceData*>(cob->p_KindData);
-                    if (face && face->dst_SavedPoints && face->dst_Points)
-                        std::memcpy(face->dst_Points, face->dst_SavedPoints,
-                                    face->ul_NbPoints * sizeof(MATH_tdst_Vector));
-                }
+            set->uc_EnableMask = 255;
+            for (uint32_t i = 0; set->dpst_Cob && i < set->uc_NbCobs; ++i) {
+                COL_tdst_Cob* cob = set->dpst_Cob[i];
+                if (!cob || cob->uc_Kind != COL_C_Cob_Triangles) continue;
+                COL_tdst_CobGeometry* g = COL_pst_Geometry(cob);
+                if (g && g->dst_RestPoint && g->dst_Point)
+                    std::memcpy(g->dst_Point, g->dst_RestPoint, g->l_NbPoints * sizeof(MATH_tdst_Vector));
                 if (cob->pst_LineEvents) COL_ResetLineEvents(cob->pst_LineEvents);
             }
         }

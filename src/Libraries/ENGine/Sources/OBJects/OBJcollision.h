@@ -1,149 +1,60 @@
 #pragma once
-// The collision record of a game object and the parts of it whose memory the
-// object code keeps: overlap list, collision data with its zone set, cob set
-// and the shared cobs. Detection and response belong to the collision
-// subsystem; here only who owns what, what is shared and counted, and what a
-// copy gets. Zone sets, cobs and their geometry are shared between an object
-// and its copies and counted.
+// The object side of collision data: creating an object's partner list, zone
+// set and cob set, copying them for a duplicate, freeing them and putting
+// them back at a world reset. The records and their files belong to the
+// collision subsystem (COLlision/COLstruct.h, COLload.h); here only who owns
+// what, what is shared and counted, and what a copy gets.
 
 #include <cstdint>
 
+#include "Libraries/ENGine/Sources/COLlision/COLstruct.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 
-constexpr uint32_t COL_C_OverlapCapacity = 100;
-
-struct COL_tdst_OverlapList {
-    OBJ_tdst_GameObject** dpst_Objects;  // COL_C_OverlapCapacity entries
-    uint32_t ul_Count;
-};
-
-// A zone: 8 bytes in files and zone sets.
-struct COL_tdst_Zone {
-    uint8_t uc_Byte0;
-    uint8_t uc_Kind;  // 1: two vectors; 2: a vector and a float
-    uint8_t uc_Byte2;
-    uint8_t uc_Byte3;
-    void* p_Data;
-};
-
-enum : uint8_t {
-    COL_C_ZoneKind_Box = 1,
-    COL_C_ZoneKind_Sphere = 2,
-};
-constexpr uint32_t COL_C_ZoneDataSize_Box = 24;
-constexpr uint32_t COL_C_ZoneDataSize_Sphere = 16;
-
-struct COL_tdst_ZoneSet {
-    uint8_t uc_NbZones;
-    uint8_t uc_Pad;
-    uint16_t uw_RefCount;
-    COL_tdst_Zone* dst_Zones;
-    uint32_t* pul_Ids;  // four words, -1 at creation
-    uint32_t ul_Spare;
-};
-
-struct COL_tdst_CollisionData {
-    COL_tdst_ZoneSet* pst_ZoneSet;  // shared
-    uint8_t uc_NbZones;
-    uint8_t uc_Byte;
-    uint8_t uc_NbOwnZones;
-    uint8_t uc_Pad;
-    COL_tdst_Zone** dpst_Zones;     // one slot per zone of the zone set
-    COL_tdst_Zone* dst_OwnZones;
-    int16_t w_Current;              // -1 after a reset
-    uint16_t uw_OwnMask;            // bit j: slot j points into the own zones
-    uint16_t uw_Word;               // 0 after a reset
-    uint8_t uc_Byte2;
-    uint8_t uc_Byte3;
-    uint32_t ul_Word;
-    MATH_tdst_Matrix* pst_PrevMatrix;
-};
-
-struct COL_tdst_Geometry {
-    int32_t l_RefCount;
-    void* p_Buffer1;
-    void* p_Buffer2;
-};
-
-struct COL_tdst_FaceEntry {
-    uint16_t uw_Count;  // non-zero: the entry owns its buffer
-    uint16_t uw_Pad;
-    void* p_Buffer;
-};
-
-struct COL_tdst_FaceCell {
-    uint32_t ul_NbEntries;
-    COL_tdst_FaceEntry* dst_Entries;
-};
-
-struct COL_tdst_FaceCellList {
-    uint32_t ul_NbCells;
-    COL_tdst_FaceCell* dst_Cells;
-};
-
-// The data of a face cob (kind 5).
-struct COL_tdst_FaceData {
-    uint32_t ul_NbEntries;
-    COL_tdst_FaceEntry* dst_Entries;
-    uint32_t ul_NbPoints;
-    MATH_tdst_Vector* dst_Points;
-    MATH_tdst_Vector* dst_Normals;
-    MATH_tdst_Vector* dst_SavedPoints;  // the points as loaded; put back by a reset
-    COL_tdst_FaceCellList* pst_Cells;
-};
-
-enum : uint8_t {
-    COL_C_CobKind_Face = 5,
-    COL_C_CobFlag_Geometry = 0x1,
-};
-
-struct COL_tdst_Cob {
-    uint8_t uc_Kind;
-    uint8_t uc_Flags;
-    uint16_t uw_RefCount;
-    COL_tdst_Geometry* pst_Geometry;
-    void* p_KindData;  // COL_tdst_FaceData for kind 5
-    void* pst_LineEvents;
-};
-
-struct COL_tdst_CobSet {
-    uint8_t uc_NbCobs;
-    uint8_t uc_Current;  // 255 at creation and after a reset
-    uint8_t uc_Byte2;
-    uint8_t uc_Byte3;
-    COL_tdst_Cob** dpst_Cobs;
-};
-
-struct COL_tdst_ObjectCollision {
-    COL_tdst_OverlapList* pst_Overlap;
-    COL_tdst_CollisionData* pst_Data;  // identity 0x200/0x400
-    COL_tdst_CobSet* pst_Cobs;         // identity 0x100
-};
-
 // Creation. An object without extended record gets one (identity 0x2000).
-void COL_CreateOverlapList(OBJ_tdst_GameObject* o);
-void COL_CreateCollisionData(OBJ_tdst_GameObject* o);
-COL_tdst_ZoneSet* COL_CreateZoneSet();
+void COL_CreatePartnerList(OBJ_tdst_GameObject* o);
+// A new zone set record: everything zero, active mask 0xFFFF, an identity
+// previous matrix.
+COL_tdst_ZoneSet* COL_AllocZoneSet();
+// The object's zone set, made when missing.
+void COL_CreateZoneSet(OBJ_tdst_GameObject* o);
+// A zone definition without zones, its ZDE table all 0xFF.
+COL_tdst_ZoneDefinition* COL_CreateZoneDefinition();
+// The object's cob set, made when missing (no cob, enable mask 255).
 COL_tdst_CobSet* COL_CreateCobSet(OBJ_tdst_GameObject* o);
 
-// Copies for a duplicated object: zone set and cobs shared, counted once more.
-void COL_CopyCollisionData(OBJ_tdst_GameObject* copy, OBJ_tdst_GameObject* source);
+// Copies for a duplicated object: a zone set of its own over the same
+// definition (one more reference), own zones and their shapes copied; a cob
+// set of its own naming the same cobs (one more reference each).
+void COL_CopyZoneSet(OBJ_tdst_GameObject* copy, OBJ_tdst_GameObject* source);
 void COL_CopyCobSet(OBJ_tdst_GameObject* copy, OBJ_tdst_GameObject* source);
 
-// Freeing. Shared parts are freed when their count reaches 0.
-void COL_FreeOverlapList(COL_tdst_ObjectCollision* col);
-void COL_FreeCollisionData(COL_tdst_ObjectCollision* col);
-void COL_FreeCobSet(COL_tdst_ObjectCollision* col);
+// Freeing. Shared records are released: the last reference (or a count that
+// was never raised) frees them and forgets their key.
+void COL_FreePartnerList(COL_tdst_CollisionData* col);
+void COL_FreeZoneSet(COL_tdst_CollisionData* col);
+void COL_FreeCobSet(COL_tdst_CollisionData* col);
 void COL_FreeObjectCollision(OBJ_tdst_GameObject* o);
-void COL_ReleaseCobGeometry(COL_tdst_Cob* cob);
+// A zone set or cob set record alone (also one a loader gave up on).
+void COL_DestroyZoneSet(COL_tdst_ZoneSet* set);
+void COL_DestroyCobSet(COL_tdst_CobSet* set);
+void COL_ReleaseZoneDefinition(COL_tdst_ZoneDefinition* definition);
+void COL_FreeZoneDefinition(COL_tdst_ZoneDefinition* definition);
+// Own zones: the shapes, then the array.
+void COL_FreeZones(COL_tdst_Zone* zones, uint32_t count);
+void COL_ReleaseCob(COL_tdst_Cob* cob);
+void COL_FreeCob(COL_tdst_Cob* cob);
+// Drops the cob's reference on its game-material list and clears flag bit 0.
+void COL_ReleaseGameMaterials(COL_tdst_Cob* cob);
+void COL_FreeGameMaterialList(COL_tdst_GameMaterialList* list);
+// The shape of a kind 1-3 cob, or the geometry of a kind-5 cob.
 void COL_FreeCobData(COL_tdst_Cob* cob);
-void COL_FreeCobFaceData(COL_tdst_Cob* cob);
-void COL_FreeZoneSet(COL_tdst_ZoneSet* set);
+void COL_FreeCobGeometry(COL_tdst_Cob* cob);
+void COL_FreeCells(COL_tdst_CobGeometry* geometry);
 
 // Puts the collision parts back to their loaded state (world reset).
 void COL_ResetObjectCollision(OBJ_tdst_GameObject* o);
 
-inline COL_tdst_ObjectCollision* OBJ_pst_GetCollision(const OBJ_tdst_GameObject* o) {
+inline COL_tdst_CollisionData* OBJ_pst_GetCollision(const OBJ_tdst_GameObject* o) {
     return (o->ul_IdentityFlags & OBJ_C_IdentityFlag_ExtendedObject) && o->pst_Extended
                ? o->pst_Extended->pst_Col
                : nullptr;

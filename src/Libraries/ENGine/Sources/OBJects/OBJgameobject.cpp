@@ -85,10 +85,10 @@ OBJ_tdst_GameObject* OBJ_GameObject_Create(uint32_t identity) {
 
     if (identity & OBJ_C_IdentityFlag_ExtendedObject) {
         OBJ_AllocExtended(o);
-        if (identity & OBJ_C_IdentityFlag_Collision) o->pst_Extended->pst_Col = OBJ_New<COL_tdst_ObjectCollision>();
+        if (identity & OBJ_C_IdentityFlag_Collision) o->pst_Extended->pst_Col = OBJ_New<COL_tdst_CollisionData>();
         if (identity & OBJ_C_IdentityFlag_AI) {
             o->ul_StatusFlags |= OBJ_C_StatusFlag_Overlap;
-            COL_CreateOverlapList(o);
+            COL_CreatePartnerList(o);
         }
         if (identity & OBJ_C_IdentityFlag_Msg) o->pst_Extended->pst_Msg = OBJ_p_AllocZero(OBJ_C_MessageBoxSize);
     }
@@ -177,7 +177,7 @@ OBJ_tdst_GameObject* OBJ_GameObject_Duplicate(WOR_tdst_World* world, OBJ_tdst_Ga
             ext->pst_Light = sext->pst_Light;
             if (!callback) GOBJ_CallAddRef(ext->pst_Light);
         }
-        if (id & OBJ_C_IdentityFlag_Zones) COL_CopyCollisionData(copy, source);
+        if (id & OBJ_C_IdentityFlag_Zones) COL_CopyZoneSet(copy, source);
         if (id & OBJ_C_IdentityFlag_ColMap) COL_CopyCobSet(copy, source);
         if ((id & OBJ_C_IdentityFlag_DesignStruct) && sext->pst_Design) {
             ext->pst_Design = OBJ_New<OBJ_tdst_ScriptParams>();

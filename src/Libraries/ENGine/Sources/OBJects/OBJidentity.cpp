@@ -269,18 +269,18 @@ int OBJ_ChangeIdentityFlags(OBJ_tdst_GameObject* o, uint32_t nf, uint32_t of) {
     // 13. Zones cannot be added; losing either loses both.
     nf &= ~(OBJ_C_IdentityFlag_Zones & ~of);
     if ((of & OBJ_C_IdentityFlag_Zones) & ~nf) {
-        if (ext) COL_FreeCollisionData(ext->pst_Col);
+        if (ext) COL_FreeZoneSet(ext->pst_Col);
         nf &= ~OBJ_C_IdentityFlag_Zones;
     }
 
     // 14. Script: an instance only comes from loading or copying.
     if (On(OBJ_C_IdentityFlag_AI, of, nf)) {
-        COL_CreateOverlapList(o);
+        COL_CreatePartnerList(o);
         o->ul_StatusFlags |= OBJ_C_StatusFlag_Overlap;
         nf &= ~OBJ_C_IdentityFlag_AI;
     } else if (Off(OBJ_C_IdentityFlag_AI, of, nf) && ext) {
         if (!(o->ul_StatusFlags & OBJ_C_StatusFlag_KeepOverlap)) {
-            COL_FreeOverlapList(ext->pst_Col);
+            COL_FreePartnerList(ext->pst_Col);
             o->ul_StatusFlags &= ~OBJ_C_StatusFlag_Overlap;
         }
         if (ext->pst_Ai) AI_FreeInstance(ext->pst_Ai, 0);

@@ -16,6 +16,7 @@
 #include "Libraries/ENGine/Sources/MoDiFier/GRP.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFstruct.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFwind.h"
+#include "Libraries/ENGine/Sources/COLlision/COLload.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJcollision.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJgameobject.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJloa.h"
@@ -189,14 +190,14 @@ OBJ_tdst_GameObject* OBJ_LoadGameObjectFromBuffer(const uint8_t* data, uint32_t 
     // Status.
     const uint32_t file_status = r.Long();
     uint32_t status = file_status & kStatusFromFile;
-    const COL_tdst_ObjectCollision* col = OBJ_pst_GetCollision(o);
-    if (col && col->pst_Overlap) status |= OBJ_C_StatusFlag_Overlap;
+    const COL_tdst_CollisionData* col = OBJ_pst_GetCollision(o);
+    if (col && col->pst_Partners) status |= OBJ_C_StatusFlag_Overlap;
     if (file_status & OBJ_C_StatusFlag_HiddenAtLoad) status |= OBJ_C_StatusFlag_Hidden;
     if (file_status & OBJ_C_StatusFlag_DeactivatedAtLoad) status |= OBJ_C_StatusFlag_Deactivated;
     status |= file_status & OBJ_C_StatusFlag_FileByte;
     if ((status & OBJ_C_StatusFlag_KeepOverlap) && !(status & OBJ_C_StatusFlag_Overlap)) {
         status |= OBJ_C_StatusFlag_Overlap;
-        COL_CreateOverlapList(o);
+        COL_CreatePartnerList(o);
     }
     o->ul_StatusFlags = status;
 
@@ -371,15 +372,15 @@ OBJ_tdst_GameObject* OBJ_LoadGameObjectFromBuffer(const uint8_t* data, uint32_t 
     if (!p.stopped_at && !r.Failed()) {
         // The collision keys need the collision record, which only an object
         // with an extended record has; without it the keys are read and left.
-        COL_tdst_ObjectCollision* c = OBJ_pst_GetCollision(o);
+        COL_tdst_CollisionData* c = OBJ_pst_GetCollision(o);
         if (id & OBJ_C_IdentityFlag_Zones) {
             const uint32_t k = r.Long();
-            if (IsKey(k) && c) p.Ref(k, Slot(&c->pst_Data), COL_ul_CallbackLoadCollisionData);
+            if (IsKey(k) && c) p.Ref(k, Slot(&c->pst_ZoneSet), COL_ul_CallbackLoadZoneSet);
         }
         if (id & OBJ_C_IdentityFlag_ColMap) {
             const uint32_t k = r.Long();
             if (IsKey(k) && c) {
-                p.Ref(k, Slot(&c->pst_Cobs), COL_ul_CallbackLoadCobSet, LOA_C_MustExist | 0x10);
+                p.Ref(k, Slot(&c->pst_CobSet), COL_ul_CallbackLoadCobSet, LOA_C_MustExist | 0x10);
                 o->ul_StatusFlags |= OBJ_C_StatusFlag_HasCobs;
             }
         }

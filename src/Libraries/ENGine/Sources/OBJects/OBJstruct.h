@@ -16,7 +16,7 @@ struct MDF_tdst_Modifier;
 struct EVE_TrackList;
 struct NET_tdst_Links;
 struct DYN_tdst_Dynamics;
-struct COL_tdst_ObjectCollision;
+struct COL_tdst_CollisionData;
 struct WindReceiver;
 struct OBJ_tdst_GameObject;
 
@@ -178,7 +178,7 @@ constexpr uint32_t OBJ_C_ScriptOrderDefault = 127;
 constexpr uint16_t OBJ_C_RecorderFlags_Player = 0xFFE3;
 
 struct OBJ_tdst_Extended {
-    COL_tdst_ObjectCollision* pst_Col;
+    COL_tdst_CollisionData* pst_Col;
     AI_Instance* pst_Ai;
     OBJ_tdst_ScriptParams* pst_Design;
     GRP_tdst_Group* pst_Group;

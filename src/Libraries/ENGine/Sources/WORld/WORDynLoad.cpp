@@ -16,6 +16,7 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_math.h"
 #include "Libraries/AIinterp/Sources/AIengine.h"
 #include "Libraries/AIinterp/Sources/AIload.h"
+#include "Libraries/ENGine/Sources/GRId/GRI.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGinit.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
 #include "Libraries/ENGine/Sources/NETworks/NET.h"
@@ -36,6 +37,7 @@
 #include "Libraries/Sdk/Sources/INOut/INOjoystick.h"
 #include "PCShell/PClog.h"
 #include "Platform/Kernel/VirtualMemory.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 
 TAB_tdst_PFTable WOR_gst_WorldTable = {};
 WOR_tdst_World* WOR_gpst_SuperWorld = nullptr;
@@ -308,7 +310,7 @@ WOR_tdst_World* WOR_LoadWorldList(BIG_KEY list_key, int stream_open) {
     TXO_ResetKeyTable();
     RLIST_Reset();
     TEXT_FreeAllBanks(0);
-    AI_DestroyedListClear();
+    AI_DestroyedListReset();
     ENG_ResetInputGlobals();
     if (WOR_gb_ResetScripts) {
         AI_ResetDynAIFunctions();
@@ -472,7 +474,7 @@ void MergeWorld(WOR_tdst_World* super_world, WOR_tdst_World* world) {
         }
     }
 
-    if (world->pst_AllGrids) GRID_AddWorldGrids(world);
+    if (world->pst_AllGrids) GRID_AddWorldGrids(static_cast<GRID_tdst_GridList*>(world->pst_AllGrids));
 }
 
 void WOR_RemoveWorld(WOR_tdst_World* super_world, WOR_tdst_World* world) {
@@ -521,8 +523,7 @@ void WOR_RemoveWorld(WOR_tdst_World* super_world, WOR_tdst_World* world) {
     }
 
     if (world->pst_AllGrids) {
-        GRID_FreeWorldGrids(world->pst_AllGrids);
-        world->pst_AllGrids = nullptr;
+        GRID_FreeWorldGrids(&world->pst_AllGrids);
     }
 }
 
@@ -531,9 +532,9 @@ void WOR_PrepareWorld(WOR_tdst_World* world) {
     world->ul_NbReports = 0;
     world->ul_NbPassThrough = 0;
     NET_ComputeWorldLinkLengths(world);
-    if (auto* grids = static_cast<GRID_tdst_WorldList*>(world->pst_AllGrids)) {
-        for (uint32_t i = 0; grids->dpst_Grids && i < grids->ul_NbGrids; ++i) {
-            if (grids->dpst_Grids[i]) GRID_ResetWindow(grids->dpst_Grids[i]);
+    if (auto* grids = static_cast<GRID_tdst_GridList*>(world->pst_AllGrids)) {
+        for (uint32_t i = 0; grids->ppst_AllGrids && i < grids->ul_NbGrids; ++i) {
+            if (grids->ppst_AllGrids[i]) GRID_ResetWindow(grids->ppst_AllGrids[i]);
         }
     }
     AI_gf_Epsilon = AI_C_DefaultEpsilon;

@@ -1,3 +1,5 @@
+#include "Libraries/ENGine/Sources/GRId/GRI.h"
+#include "Libraries/ENGine/Sources/COLlision/COLload.h"
 #include "Libraries/ENGine/Sources/WORld/WORload.h"
 
 #include <algorithm>
@@ -234,7 +236,10 @@ WOR_tdst_World* WOR_World_Load(uint32_t key, int reinit) {
         WOR_gpst_CurrentWorld = w;
         OBJ_ActivateLoadedObject(w, o, reinit, 1);
     }
-    if (w->pst_AllGrids) GRID_ClearWorldGridList(w);
+    if (w->pst_AllGrids) {
+        GRID_AddWorldGrids(static_cast<GRID_tdst_GridList*>(w->pst_AllGrids));
+        GRID_ClearWorldGridList(w);
+    }
     DSP_LoadWorldTextures(ENG_gpst_MainDisplay, w);
     return w;
 }

@@ -1,4 +1,5 @@
 #include "Libraries/AIinterp/Sources/AIengine.h"
+#include "Libraries/ENGine/Sources/GRId/GRI.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFstruct.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFwind.h"
 #include "Libraries/ENGine/Sources/WORld/WORreset.h"
@@ -33,6 +34,7 @@
 #include "Libraries/ENGine/Sources/WORld/WORupdate.h"
 #include "Libraries/ENGine/Sources/WORld/WORuniverse.h"
 #include "PCShell/PCtimer.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 
 uint32_t WOR_gb_ReinitInProgress = 0;
 OBJ_tdst_GameObject* OBJ_gpst_ReinitObject = nullptr;
@@ -206,7 +208,7 @@ void WOR_ReinitWorld(WOR_tdst_World* world, uint32_t reason) {
     COL_gb_RefreshBroadPhase = 1;
     AI_gul_GridGlobalA = AI_gul_GridGlobalB = 0;
     AI_ResetContext();
-    AI_DestroyedListClear();
+    AI_DestroyedListReset();
     world->ul_NbReports = 0;
     world->ul_NbPassThrough = 0;
 
@@ -233,9 +235,9 @@ void WOR_ReinitWorld(WOR_tdst_World* world, uint32_t reason) {
     RemoveGenerated(world, objects);
 
     NET_ComputeWorldLinkLengths(world);
-    if (auto* grids = static_cast<GRID_tdst_WorldList*>(world->pst_AllGrids)) {
-        for (uint32_t i = 0; grids->dpst_Grids && i < grids->ul_NbGrids; ++i) {
-            if (grids->dpst_Grids[i]) GRID_ResetWindow(grids->dpst_Grids[i]);
+    if (auto* grids = static_cast<GRID_tdst_GridList*>(world->pst_AllGrids)) {
+        for (uint32_t i = 0; grids->ppst_AllGrids && i < grids->ul_NbGrids; ++i) {
+            if (grids->ppst_AllGrids[i]) GRID_ResetWindow(grids->ppst_AllGrids[i]);
         }
     }
     for (void* pool : world->apst_EffectPools) GFX_RemoveAll(pool, reason);

@@ -146,8 +146,8 @@ int WOR_Sector_Crossed(const WOR_tdst_Sector* sector, const OBJ_tdst_GameObject*
         return 1;
     }
     // A fast actor may have jumped past the portal within one frame.
-    const COL_tdst_ObjectCollision* col = OBJ_pst_GetCollision(actor);
-    const MATH_tdst_Matrix* previous = col && col->pst_Data ? col->pst_Data->pst_PrevMatrix : nullptr;
+    const COL_tdst_CollisionData* col = OBJ_pst_GetCollision(actor);
+    const MATH_tdst_Matrix* previous = col && col->pst_ZoneSet ? col->pst_ZoneSet->pst_PreviousMatrix : nullptr;
     if (!previous) return 0;
     MATH_tdst_Vector path, hit;
     MATH_SubVector(&path, &Position(actor), &previous->T);

@@ -15,6 +15,7 @@
 #include "Libraries/ENGine/Sources/WORld/WORreset.h"
 #include "Libraries/ENGine/Sources/WORld/WORstruct.h"
 #include "Libraries/ENGine/Sources/WORld/WORuniverse.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 
 uint32_t ENG_gb_EventTracksRunning = 0;
 uint32_t ENG_gb_ScriptsRunning = 0;

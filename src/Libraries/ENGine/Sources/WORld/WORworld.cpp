@@ -1,3 +1,4 @@
+#include "Libraries/ENGine/Sources/GRId/GRI.h"
 #include "Libraries/ENGine/Sources/WORld/WORworld.h"
 
 #include <cstring>
@@ -170,7 +171,7 @@ int WOR_World_Close(WOR_tdst_World* world) {
     Yield(3);
     NET_FreeNetworkList(&world->pst_Networks);
     world->pst_Networks = nullptr;
-    if (world->pst_AllGrids) GRID_FreeWorldGrids(world->pst_AllGrids);
+    if (world->pst_AllGrids) GRID_FreeWorldGrids(&world->pst_AllGrids);
     world->pst_AllGrids = nullptr;
     if (world->pst_BroadPhase) COL_SAP_Free(world->pst_BroadPhase);
     world->pst_BroadPhase = nullptr;

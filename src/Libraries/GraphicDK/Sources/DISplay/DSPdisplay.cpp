@@ -23,6 +23,7 @@
 #include "Source/PCGraphics/PCDraw.h"
 #include "Source/PCTextureMgr/PCTextureMgr.h"
 #include "Source/PCGraphics/PCRender.h"
+#include "Libraries/GraphicDK/Sources/TEXture/TEXprocedural.h"
 
 DisplayRecord* CurrentDisplay = nullptr;
 

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "Extern/Base/common/src/base/memory/allocator.h"
-#include "Interim/TextureHooks.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
 #include "Libraries/GraphicDK/Sources/GOBject/GOBJtable.h"
 #include "Libraries/GraphicDK/Sources/TEXture/TEXfile.h"
@@ -12,6 +11,7 @@
 #include "Libraries/GraphicDK/Sources/TEXture/TEXlist.h"
 #include "Libraries/GraphicDK/Sources/TEXture/TEXupload.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGio.h"
+#include "Libraries/GraphicDK/Sources/TEXture/TEXprocedural.h"
 
 bool DSP_UploadPalettedTexture(DisplayRecord* display, TextureListEntry* entry, TextureFileDesc* desc,
                                TextureFileDesc* raw_desc) {

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "Extern/Base/common/src/base/memory/allocator.h"
-#include "Interim/TextureHooks.h"
 #include "Libraries/GraphicDK/Sources/TEXture/TEXfont.h"
 #include "Libraries/GraphicDK/Sources/TEXture/TEXlist.h"
 #include "Libraries/GraphicDK/Sources/TEXture/TEXupload.h"
@@ -14,6 +13,7 @@
 #include "Libraries/Sdk/Sources/BIGfiles/LOAding/LOAread.h"
 #include "PCShell/PClog.h"
 #include "Platform/Kernel/VirtualMemory.h"
+#include "Libraries/GraphicDK/Sources/TEXture/TEXprocedural.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include "Libraries/GraphicDK/Sources/GEOmetric/GEOobject.h"
 #include "Libraries/GraphicDK/Sources/GEOmetric/GEOrender.h"
 #include "Libraries/GraphicDK/Sources/MATerial/MATstruct.h"
-#include "Interim/TextureHooks.h"
 #include "Libraries/GraphicDK/Sources/TEXture/TEXfile.h"
 #include "Libraries/GraphicDK/Sources/TEXture/TEXlist.h"
 

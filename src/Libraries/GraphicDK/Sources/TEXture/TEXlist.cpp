@@ -3,11 +3,11 @@
 #include <cstring>
 
 #include "Extern/Base/common/src/base/memory/allocator.h"
-#include "Interim/TextureHooks.h"
 #include "Libraries/GraphicDK/Sources/DISplay/DSPstruct.h"
 #include "Libraries/GraphicDK/Sources/TEXture/TEXfile.h"
 #include "Libraries/GraphicDK/Sources/TEXture/TEXfont.h"
 #include "PCShell/PClog.h"
+#include "Libraries/GraphicDK/Sources/TEXture/TEXprocedural.h"
 
 TEX_tdst_List TEX_gst_GlobalTexList;
 

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "Interim/SoundHooks.h"
+#include "ToolArch/sndxdtool.h"
+#include "sndldbnk.h"
 #include "Platform/Kernel/VirtualMemory.h"
 #include "snddata.h"
 #include "sndpc.h"

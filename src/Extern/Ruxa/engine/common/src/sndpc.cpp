@@ -315,6 +315,13 @@ void SND_fn_vDestroyStreamAsyncSnd(intptr_t stream) {
     delete h;
 }
 
+namespace snd {
+uint32_t StreamEntrySize(intptr_t stream) {
+    if (!IsHandle(stream)) return 0;
+    return reinterpret_cast<SND_tdst_AsyncStream*>(stream)->stream->GetEntrySize();
+}
+}  // namespace snd
+
 // ---------------------------------------------------------------- tests
 
 // The three processor tests answer from the compiler's feature tests; no code

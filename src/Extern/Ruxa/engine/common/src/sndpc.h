@@ -99,6 +99,9 @@ namespace snd {
 // Closes both packs (sound shutdown and tests); the next file operation opens
 // them again.
 void ClosePacks();
+// The size of the entry a stream reads (0 for no stream): readers check the
+// sizes a file gives against it before they allocate.
+uint32_t StreamEntrySize(intptr_t stream);
 // The capability bit the wave-out test checks for a format.
 int32_t WaveOutFormatBit(uint16_t channels, uint32_t rate, uint16_t bits);
 }  // namespace snd

@@ -106,6 +106,23 @@ bool TryEnterCriticalSectionTool() {
     }
     return true;
 }
+bool TryEnterCriticalSectionThreadSnd() {
+    plat::OwnedMutex* m = g_Snd.mutex.load();
+    if (!g_bLocksReady.load() || !m) {
+        SND_fn_vEnterCriticalSectionThreadSnd_();
+        return true;
+    }
+    plat::MutexWait w = m->TryLock();
+    if (w == plat::MutexWait::Failed) return false;
+    if (w == plat::MutexWait::Abandoned) {
+        char text[256];
+        std::snprintf(text, sizeof text, "Last call by thread %llx (line %d of %s)",
+                      static_cast<unsigned long long>(g_Snd.position.thread), g_Snd.position.line,
+                      g_Snd.position.path);
+        SND_fn_vDisplayError(SND_ERR_LOCK_WAIT, text);
+    }
+    return true;
+}
 LockPosition SoundLockPosition() { return g_Snd.position; }
 const char* ToolLockText() { return g_szToolText; }
 void ResetLocksForTests() {

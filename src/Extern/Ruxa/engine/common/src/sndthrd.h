@@ -40,6 +40,9 @@ namespace snd {
 // renderer's tick polls with it so that it can give up once the renderer is
 // being destroyed (destruction runs under the tool lock).
 bool TryEnterCriticalSectionTool();
+// The sound lock likewise (the renderer's tick runs the deferred calls under
+// it and gives up waiting once the renderer stops).
+bool TryEnterCriticalSectionThreadSnd();
 // The last taker of each lock as recorded (tests and the lock reports).
 struct LockPosition {
     char path[128];

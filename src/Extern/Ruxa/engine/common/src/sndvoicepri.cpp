@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "Interim/SoundHooks.h"
+#include "ToolArch/sndxdtool.h"
 #include "Platform/Audio/AudioDevice.h"
 #include "sndmicro.h"
 #include "sndpc.h"

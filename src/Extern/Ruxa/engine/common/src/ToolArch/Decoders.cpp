@@ -7,6 +7,7 @@
 
 #include "AdpcmDecoder.h"
 #include "Interim/SoundHooks.h"
+#include "Managers/sndmanager.h"
 #include "SoundSource.h"
 #include "../sndpc.h"
 

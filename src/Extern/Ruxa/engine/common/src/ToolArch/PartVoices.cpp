@@ -5,6 +5,7 @@
 #include <new>
 
 #include "Interim/SoundHooks.h"
+#include "Managers/sndmanager.h"
 #include "../sndpc.h"
 
 namespace {

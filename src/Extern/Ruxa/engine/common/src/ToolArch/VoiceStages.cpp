@@ -5,6 +5,7 @@
 #include <new>
 
 #include "Interim/SoundHooks.h"
+#include "Managers/sndmanager.h"
 #include "../sndmaths.h"
 #include "../sndpc.h"
 #include "../sndreal.h"

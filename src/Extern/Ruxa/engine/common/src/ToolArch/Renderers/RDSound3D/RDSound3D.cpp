@@ -8,7 +8,7 @@
 #include <chrono>
 #include <thread>
 
-#include "Interim/SoundHooks.h"
+#include "../../Managers/sndmanager.h"
 #include "Platform/Audio/MmTimer.h"
 #include "Platform/Debug/DebugOutput.h"
 #include "Platform/Kernel/VirtualMemory.h"
@@ -211,10 +211,8 @@ RDSound3D::RDSound3D() {
 
 RDSound3D::~RDSound3D() {
     // Idle buffer pairs of the cache are released with it.
-    while (SND_tdst_CachedBuffer* b = SND_fn_pCacheTakeOldest(&m_stCache)) {
-        SND_fn_vStopCachedBuffer(b);
-        SND_fn_vDestroyCachedBuffer(b);
-    }
+    while (SND_tdst_CachedBuffer* b = SND_fn_pCacheTakeOldest(&m_stCache))
+        ReleasePair(reinterpret_cast<DSBufferPair*>(b));
     StopToolBuffer();
     if (RDSound3D_gpoInstance == this) RDSound3D_gpoInstance = nullptr;
 }
@@ -298,7 +296,7 @@ void RDSound3D::SetNbAudibleVoices(int32_t n) {
 void RDSound3D::Synchronize() {
     if (m_lpListener3D) m_lpListener3D->CommitDeferredSettings();
     SetReverbTransition();
-    RDSound3D_StartWaitingVoices(this);
+    StartWaitingVoices();
     ++m_ulFrameCounter;
 }
 
@@ -629,11 +627,11 @@ void RDSound3D_TimerTick(uint32_t, void* user) {
     MouchardThreadTool(kFile, __LINE__);
     if (g_bRunning.load()) {
         std::lock_guard<std::mutex> g(r->m_Mutex);
-        RDSound3D_UpdateVoices(r);
+        r->UpdateVoices();
         r->RefillToolBuffer();
     }
     QuitCriticalSectionTool();
-    if (g_bRunning.load()) SND_fn_vFlushDeferredCalls();
+    if (g_bRunning.load()) SND_fn_vFlushDeferredCalls([] { return g_bRunning.load(); });
     std::lock_guard<std::mutex> g(g_ArmLock);
     if (g_bRunning.load()) r->ArmTimer();
 }

@@ -13,6 +13,7 @@
 
 #include "../../AudioStage.h"
 #include "../../../sndldbin.h"
+#include "../../../sndres.h"
 #include "../../../sndvoicepri.h"
 #include "Platform/Audio/AudioDevice.h"
 #include "Platform/Kernel/Kernel.h"
@@ -82,6 +83,56 @@ struct RDSound3D_Settings {
     void* hWindow;
 };
 
+// One buffer of the device with its interfaces.
+struct DSBufferEx {
+    uint32_t ul3DCapable;
+    uint32_t ul3DOn;  // 1: 3D processing normal, 0: disabled
+    uint32_t ulEaxRoom;
+    plat::audio::SoundBuffer* m_lpDSBuffer8;
+    plat::audio::Buffer3D* m_lpDSBuffer3D8;
+    plat::audio::PropertySet* m_lpEAXBuffer;
+};
+
+// An attack buffer (the sample's start plus 0.2 s of its loop, played once)
+// and a loop buffer (the loop part, played looping). The cache's record comes
+// first: its tag is the frame the pair was last used, its key the sample.
+struct DSBufferPair {
+    SND_tdst_CachedBuffer stCache;
+    DSBufferEx* pAttack;  // null when the attack length is 0
+    DSBufferEx* pLoop;    // null without loop part
+};
+
+// A hardware voice (its handle is its engine address).
+struct SND_tdst_HardVoice {
+    uint32_t ulState;  // 1 stopped, 2 waiting to start, 3 playing
+    uint32_t ulSwitched;
+    uint32_t ulPaused;
+    int32_t lPriority;
+    SND_tdst_BinRes* pResource;
+    DSBufferPair* pPair;
+    SND_tdst_SoundParams stParams;
+    SndReal rPausePosition;
+    SND_tdst_HardVoice* pNext;
+    SND_tdst_HardVoice* pPrevious;
+    void* pList;
+};
+
+// The pan of a pan byte (0..128) in hundredths of a decibel.
+int32_t SND_fn_lPanTable(uint32_t pan);
+// Byte counts the pair of a sample gets: the attack buffer (0 without one)
+// and the loop buffer (0 without loop part).
+void SND_fn_vPairSizes(const SND_tdst_BinRes* sample, uint32_t* attack, uint32_t* loop);
+
+// The sound manager's hardware callbacks (their records are engine addresses).
+int32_t SND_fn_lHardPlay(SND_tdst_BinRes* resource, const SND_tdst_SoundParams* params, int32_t priority);
+int32_t SND_fn_bHardUpdate(int32_t record, const SND_tdst_SoundParams* params);
+void SND_fn_vHardPause(int32_t record);
+int32_t SND_fn_lHardResume(int32_t record);
+void SND_fn_vHardStop(int32_t record);
+SndReal SND_fn_lHardGetPosition(int32_t record);
+int32_t SND_fn_bHardIsPlaying(int32_t record);
+uint32_t SND_fn_ulHardGroup(SND_tdst_BinRes* resource);
+
 class RDSound3D final : public SoundRenderer {
 public:
     RDSound3D();
@@ -115,6 +166,34 @@ public:
     bool IsProjectSupported(const void*) override { return true; }
     int32_t QueryResource(void*, void*, void*, void*) { return 0; }
     bool Init(const SoundFormat* format) override;
+
+    // Samples: loading into buffer pairs, and the pairs' reuse.
+    intptr_t CreateResourceLoader(const uint8_t* stored, SND_tdst_BinRes* sample, uintptr_t value,
+                                  SND_tdst_DataSpan data);
+    int32_t StepResourceLoader(intptr_t loader);
+    int32_t UnloadResource(SND_tdst_BinRes* sample, int32_t free_data);
+    DSBufferPair* AcquirePair(SND_tdst_BinRes* sample, const SND_tdst_SoundParams* params);
+    void RecyclePair(DSBufferPair* pair);
+    uint32_t CachedBytes() const { return m_stCache.ulUsed; }
+    uint32_t CachedPairs() const { return m_stCache.ulCount; }
+    uint32_t BuffersCreated() const { return m_ulBuffersCreated; }
+
+    // Hardware voices.
+    int32_t PlayVoice(SND_tdst_BinRes* resource, const SND_tdst_SoundParams* params, int32_t priority);
+    int32_t UpdateVoice(int32_t voice, const SND_tdst_SoundParams* params);
+    void PauseVoice(int32_t voice);
+    int32_t ResumeVoice(int32_t voice);
+    void StopVoice(int32_t voice);
+    SndReal GetVoicePosition(int32_t voice);
+    int32_t IsVoicePlaying(int32_t voice);
+    void UpdateVoices();        // the tick: attack-to-loop switches
+    void StartWaitingVoices();  // Synchronize: voices waiting to start
+    void AdjustParams(const SND_tdst_BinRes* resource, SND_tdst_SoundParams* params);
+    bool SetupVoiceBuffers(DSBufferEx* attack, DSBufferEx* loop, const SND_tdst_SoundParams* params,
+                           int32_t priority, uint32_t rate);
+    void SetParam(DSBufferEx* buffer, const SND_tdst_SoundParams* params, uint32_t rate);
+    bool PlayBuffer(DSBufferEx* attack, DSBufferEx* loop, int32_t priority);
+    void SwitchToLoop(SND_tdst_HardVoice* voice);
 
     // EAX
     bool IsEaxCompatible();
@@ -151,7 +230,9 @@ private:
     friend void RDSound3D_TimerTick(uint32_t id, void* renderer);
     void ArmTimer();
 
+    void ReleasePair(DSBufferPair* pair);
     SND_tdst_BufferCache m_stCache{};
+    uint32_t m_ulBuffersCreated = 0;
     int32_t m_lActiveListener = -1;
     SND_tdst_ListenerRecord m_stListener{};
     plat::audio::Listener* m_lpListener3D = nullptr;

@@ -1,0 +1,376 @@
+// Movies made by the movie writer of tools/lib: the movie layer, the movie
+// module's state machine on the main thread (headless device), and the
+// player's thread with the logo sequence and the loading screen.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "Interim/MovieSoundHooks.h"
+#include "Interim/ScriptFunctionHooks.h"
+#include "Interim/SettingsHooks.h"
+#include "Interim/Trace.h"
+#include "Libraries/Sdk/Sources/INOut/INOjoystick.h"
+#include "PCShell/PCgamesettings.h"
+#include "PCShell/PClocalsettings.h"
+#include "PCShell/PCmain.h"
+#include "PCShell/PCtimer.h"
+#include "PCShell/PCvideo.h"
+#include "PCShell/PCvideoplayer.h"
+#include "Platform/Movie/Movie.h"
+#include "Source/PCGraphics/PCRender.h"
+#include "VideoWriter.h"
+#include "fixtures/TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using videotools::MovieSpec;
+using videotools::Picture;
+
+// The program's one working folder: the movies go under its Video folder.
+std::string g_folder;
+
+class FolderEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        dir_ = std::make_unique<testsupport::TempDir>();
+        g_folder = dir_->path();
+        fs::current_path(g_folder);
+        fs::create_directories(g_folder + "/Video");
+    }
+    void TearDown() override {
+        fs::current_path(fs::temp_directory_path());
+        dir_.reset();
+    }
+
+private:
+    std::unique_ptr<testsupport::TempDir> dir_;
+};
+
+[[maybe_unused]] ::testing::Environment* const g_environment =
+    ::testing::AddGlobalTestEnvironment(new FolderEnvironment);
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void WriteMovieFile(const std::string& name, const MovieSpec& spec) {
+    WriteBytes(g_folder + "/Video/" + name, videotools::WriteMovie(spec));
+}
+
+MovieSpec Small(int frames, int fps = 25) {
+    MovieSpec s;
+    s.frames = frames;
+    s.fps = fps;
+    s.tones = {440, 660};
+    return s;
+}
+
+// ------------------------------------------------------------------ the layer
+
+TEST(MovieLayer, OpensAWriterMadeMovieAndPlaysItFrameByFrame) {
+    MovieSpec s = Small(5);
+    s.draw = [](int n, Picture& p) { p.Fill(static_cast<uint8_t>(40 + 40 * n), 128, 128); };
+    WriteMovieFile("layer.int", s);
+    for (uint32_t flags : {0u, plat::kMoviePreload}) {
+        auto m = plat::Movie::Open("VIDEO\\Layer.int", flags);  // any case, either separator
+        ASSERT_NE(m, nullptr) << flags;
+        EXPECT_EQ(m->Width(), 64u);
+        EXPECT_EQ(m->Height(), 48u);
+        EXPECT_EQ(m->FrameCount(), 5u);
+        EXPECT_EQ(m->SoundTracks(), 2u);
+        EXPECT_EQ(m->LastFrame(), 0u);
+        std::vector<uint32_t> pixels(64 * 48);
+        int previous = -1;
+        for (uint32_t n = 1; n <= 5; ++n) {
+            m->DoFrame();
+            EXPECT_EQ(m->LastFrame(), n);
+            m->CopyToBuffer(pixels.data(), 64 * 4, 48);
+            const uint32_t p = pixels[24 * 64 + 32];
+            EXPECT_EQ(p >> 24, 0xFFu);
+            const int green = static_cast<int>((p >> 8) & 0xFF);
+            EXPECT_GT(green, previous) << n;
+            previous = green;
+        }
+        // Played out; a looping caller goes on from the first frame.
+        m->DoFrame();
+        EXPECT_EQ(m->LastFrame(), 1u);
+    }
+}
+
+TEST(MovieLayer, CountsFramesWhenTheContainerDoesNot) {
+    MovieSpec s = Small(7);
+    s.container = "mpeg";
+    s.mpeg4 = false;
+    WriteMovieFile("counted.int", s);
+    auto m = plat::Movie::Open("Video\\counted.int", 0);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->FrameCount(), 7u);
+}
+
+TEST(MovieLayer, RefusesWhatItCannotPlay) {
+    WriteBytes(g_folder + "/Video/junk.int", std::vector<uint8_t>(3000, 0x5A));
+    EXPECT_EQ(plat::Movie::Open("Video\\missing.int", 0), nullptr);
+    EXPECT_EQ(plat::Movie::Open("Video\\junk.int", 0), nullptr);
+    EXPECT_EQ(plat::Movie::Open("Video\\junk.int", plat::kMoviePreload), nullptr);
+    EXPECT_EQ(plat::Movie::OpenMemory({}), nullptr);
+}
+
+TEST(MovieLayer, DamagedMiddleEndsTheMovie) {
+    MovieSpec s = Small(30);
+    s.tones = {};
+    videotools::Bytes bytes = videotools::WriteMovie(s);
+    // The second half overwritten: decoding stops somewhere in it.
+    std::fill(bytes.begin() + static_cast<long>(bytes.size() / 2), bytes.end(), 0xFF);
+    auto m = plat::Movie::OpenMemory(bytes);
+    ASSERT_NE(m, nullptr);
+    for (int i = 0; i < 40 && m->LastFrame() < m->FrameCount(); ++i) m->DoFrame();
+    EXPECT_EQ(m->LastFrame(), m->FrameCount());
+    EXPECT_LT(m->LastFrame(), 30u);
+}
+
+// ------------------------------------------------------------------ the movie module
+
+class MovieModule : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::memcpy(PC_gac_MoviePrefix, "Video\\", 7);
+        Interim_SettingsReset();
+        PC_CreateGameSettings();
+        GameSettingsVideo& v = PC_GetGameSettings()->m.st_Video;
+        v.l_Width = 800;
+        v.l_Height = 600;
+        v.l_Depth = 32;
+        v.l_FullScreen = 0;
+        ASSERT_EQ(g_PCRender.Create(nullptr, nullptr), 0);
+        TIM_gf_CurrentTime = 0.0f;
+        INO_gul_ButtonMask = 0;
+        Interim_MovieSoundClear();
+        Interim_gul_GFXType25Calls = 0;
+        Interim_TraceEnable(true);
+    }
+    void TearDown() override {
+        PCVideoPlayer::Destroy();
+        VIDEO_Reset();
+        Interim_TraceEnable(false);
+        Xbox_l_Close(nullptr);
+        PC_DestroyGameSettings();
+    }
+    // Frames of the frame step until the movie ends (at most n).
+    static int PlayOut(int n) {
+        int frames = 0;
+        while (VIDEO_gb_MoviePlaying && frames < n) {
+            VIDEO_Update();
+            ++frames;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return frames;
+    }
+};
+
+TEST_F(MovieModule, PlaysLoadsPresentsAndEnds) {
+    WriteMovieFile("Cine_001.int", Small(4, 100));
+    EXPECT_EQ(VIDEO_PlayByType(VIDEO_C_Cinematic, 1, 0, 0), 1);
+    EXPECT_EQ(VIDEO_PlayByType(7, 1, 0, 0), 0);
+    EXPECT_EQ(std::string(VIDEO_GetInfo().name), "Cine_001.int");
+    VIDEO_Update();  // opens it
+    ASSERT_EQ(VIDEO_gb_MoviePlaying.load(), 1u);
+    ASSERT_NE(VIDEO_GetMovieHandle(), nullptr);
+    EXPECT_GT(PlayOut(500), 0);
+    EXPECT_EQ(VIDEO_gb_MoviePlaying.load(), 0u);
+    EXPECT_EQ(VIDEO_GetMovieHandle(), nullptr);
+    // A cinematic leaves the screen effect behind it.
+    EXPECT_EQ(Interim_gul_GFXType25Calls, 1u);
+    EXPECT_EQ(std::vector<float>(Interim_gaf_GFXType25Args, Interim_gaf_GFXType25Args + 4),
+              (std::vector<float>{0, 0, 0.5f, 0.5f}));
+    const auto& log = Interim_TraceLog();
+    EXPECT_NE(std::find(log.begin(), log.end(), "RUXA_PauseAllSounds"), log.end());
+    EXPECT_NE(std::find(log.begin(), log.end(), "RUXA_ResumeAllSoundsWithFade"), log.end());
+}
+
+TEST_F(MovieModule, MissingMovieDoesNotPlayAndSoundsResume) {
+    VIDEO_Play("nowhere.int", 1, 0);
+    VIDEO_Update();
+    EXPECT_EQ(VIDEO_gb_MoviePlaying.load(), 0u);
+    const auto& log = Interim_TraceLog();
+    EXPECT_NE(std::find(log.begin(), log.end(), "RUXA_ResumeAllSoundsWithFade"), log.end());
+    EXPECT_EQ(Interim_gul_GFXType25Calls, 0u);
+}
+
+TEST_F(MovieModule, NoScreenEffectAfterQarInOrAVision) {
+    WriteMovieFile("qar_in", Small(2, 100));
+    WriteMovieFile("Vis_002.int", Small(2, 100));
+    VIDEO_Play("qar_in", 0, 0);
+    PlayOut(500);
+    VIDEO_PlayByType(VIDEO_C_Vision, 2, 0, 0);
+    PlayOut(500);
+    EXPECT_EQ(Interim_gul_GFXType25Calls, 0u);
+}
+
+TEST_F(MovieModule, LoopingMovieEndsOnlyByStopAndPlaysItsSound) {
+    WriteMovieFile("loop.int", Small(2, 100));
+    VIDEO_Play("loop.int", 0, 1);
+    EXPECT_TRUE(VIDEO_GetInfo().skippable);  // a looping movie always is
+    EXPECT_EQ(PlayOut(60), 60);
+    EXPECT_EQ(VIDEO_gb_MoviePlaying.load(), 1u);
+    VIDEO_Close();  // closed from outside
+    VIDEO_Update();
+    EXPECT_EQ(VIDEO_gb_MoviePlaying.load(), 0u);
+    const auto& log = Interim_TraceLog();
+    EXPECT_NE(std::find(log.begin(), log.end(), "RUXA_PlaySoundById"), log.end());
+}
+
+TEST_F(MovieModule, SkipIsRefusedInTheFirstSecond) {
+    WriteMovieFile("skip.int", Small(50, 10));
+    for (uint32_t button : {0u, 9u}) {
+        VIDEO_Play("skip.int", 1, 0);
+        TIM_gf_CurrentTime = 10.0f;
+        VIDEO_Update();
+        INO_gul_ButtonMask = 1u << button;
+        TIM_gf_CurrentTime = 10.9f;
+        VIDEO_Update();
+        EXPECT_EQ(VIDEO_gb_MoviePlaying.load(), 1u) << button;
+        TIM_gf_CurrentTime = 11.0f;
+        VIDEO_Update();
+        EXPECT_EQ(VIDEO_gb_MoviePlaying.load(), 0u) << button;
+        INO_gul_ButtonMask = 0;
+    }
+}
+
+TEST_F(MovieModule, DeactivationFreezesThePicture) {
+    WriteMovieFile("pause.int", Small(20, 100));
+    VIDEO_Play("pause.int", 0, 0);
+    VIDEO_Update();
+    PlayOut(3);
+    VIDEO_Pause();
+    const uint32_t frozen = VIDEO_GetMovieHandle()->LastFrame();
+    PlayOut(20);
+    EXPECT_EQ(VIDEO_GetMovieHandle()->LastFrame(), frozen);
+    EXPECT_EQ(VIDEO_gb_MoviePlaying.load(), 1u);
+    VIDEO_Resume();
+    PlayOut(20);
+    EXPECT_GT(VIDEO_GetMovieHandle() ? VIDEO_GetMovieHandle()->LastFrame() : 20u, frozen);
+}
+
+TEST_F(MovieModule, TextureSizesAndScales) {
+    const struct {
+        int width, height;
+        bool any_size;
+        uint32_t tw, th;
+        float us, vs;
+    } cases[] = {{640, 480, false, 1024, 512, 0.625f, 0.9375f},
+                 {512, 64, false, 1024, 128, 0.5f, 0.5f},
+                 {640, 480, true, 640, 480, 1.0f, 1.0f}};
+    for (const auto& c : cases) {
+        MovieSpec s = Small(1);
+        s.width = c.width;
+        s.height = c.height;
+        s.tones = {};
+        WriteMovieFile("size.int", s);
+        uint32_t& caps = PC_GetGameSettings()->m.ul_Capabilities;
+        caps = c.any_size ? (caps | GSM_CAP_NON_POW2) : (caps & ~GSM_CAP_NON_POW2);
+        VIDEO_Play("size.int", 0, 1);
+        VIDEO_Update();
+        const VIDEO_tdst_Info i = VIDEO_GetInfo();
+        EXPECT_EQ(i.texture_width, c.tw) << c.width;
+        EXPECT_EQ(i.texture_height, c.th) << c.width;
+        EXPECT_FLOAT_EQ(i.u_scale, c.us);
+        EXPECT_FLOAT_EQ(i.v_scale, c.vs);
+        VIDEO_Close();
+        VIDEO_Update();
+    }
+}
+
+TEST_F(MovieModule, NarrowMovieLeavesBands) {
+    MovieSpec s = Small(2);
+    s.width = 640;
+    s.height = 352;
+    s.tones = {};
+    WriteMovieFile("bands.int", s);
+    VIDEO_Play("bands.int", 0, 1);
+    VIDEO_Update();
+    const VIDEO_tdst_Info i = VIDEO_GetInfo();
+    // 800 x 600: 64-pixel bands above and below, the full width.
+    EXPECT_FLOAT_EQ(i.quad[0][0], 0.0f);
+    EXPECT_FLOAT_EQ(i.quad[0][1], 64.0f);
+    EXPECT_FLOAT_EQ(i.quad[2][0], 800.0f);
+    EXPECT_FLOAT_EQ(i.quad[2][1], 536.0f);
+}
+
+TEST_F(MovieModule, LanguageChoosesTheTrackAndMusicVolumeScales) {
+    EXPECT_EQ(VIDEO_TrackOfLanguage(1), 1u);  // French
+    EXPECT_EQ(VIDEO_TrackOfLanguage(2), 4u);  // German
+    EXPECT_EQ(VIDEO_TrackOfLanguage(3), 2u);  // Spanish
+    EXPECT_EQ(VIDEO_TrackOfLanguage(4), 3u);  // Italian
+    EXPECT_EQ(VIDEO_TrackOfLanguage(0), 0u);
+    MovieSpec s = Small(10, 100);
+    s.tones = {300, 400, 500, 600, 700};
+    WriteMovieFile("tracks.int", s);
+    PC_GetGameSettings()->SetVolume(0, 0.5f);
+    VIDEO_Play("tracks.int", 0, 0);
+    VIDEO_Update();
+    PlayOut(500);
+    const auto log = Interim_MovieSoundLog();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log[0].volume, 16384);
+    EXPECT_GT(log[0].frames, 0u);
+}
+
+// ------------------------------------------------------------------ the player's thread
+
+TEST_F(MovieModule, LogoSequenceRunsOnThePlayersThread) {
+    WriteMovieFile("qarlogo.int", Small(5, 100));
+    WriteMovieFile("qar_out.int", Small(5, 100));
+    PCVideoPlayer* player = PCVideoPlayer::GetInstance();
+    player->OpenLogos();
+    player->StartLoadingScreen();
+    EXPECT_TRUE(PCVideoPlayer_IsThreadRunning());
+    EXPECT_TRUE(player->IsLogoPlaying());
+    EXPECT_FALSE(g_PCRender.GetDevice()->HoldsContext());  // the player's thread has it
+    // The logo plays out on the thread while this thread waits.
+    for (int i = 0; i < 2000 && VIDEO_gb_MoviePlaying; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(VIDEO_gb_MoviePlaying.load(), 0u);
+    EXPECT_TRUE(PCVideoPlayer_IsThreadRunning());
+    // The first world change: "qar_out.int" follows, then the thread ends.
+    player->Stop();
+    EXPECT_FALSE(PCVideoPlayer_IsThreadRunning());
+    EXPECT_FALSE(player->IsLogoPlaying());
+    EXPECT_EQ(std::string(VIDEO_GetInfo().name), "qar_out.int");
+    EXPECT_EQ(VIDEO_gb_MoviePlaying.load(), 0u);
+    EXPECT_TRUE(g_PCRender.GetDevice()->HoldsContext());
+    EXPECT_TRUE(player->IsLoadingMode());
+}
+
+TEST_F(MovieModule, LoadingScreenLoopsUntilStopped) {
+    WriteMovieFile("qarlogo.int", Small(2, 100));
+    WriteMovieFile("qar_out.int", Small(2, 100));
+    WriteMovieFile("loading.int", Small(3, 100));
+    WriteMovieFile("Cine_004.int", Small(2, 100));
+    PCVideoPlayer* player = PCVideoPlayer::GetInstance();
+    player->OpenLogos();
+    player->StartLoadingScreen();
+    player->Stop();
+    player->SetMovie(VIDEO_C_Cinematic, 4);
+    EXPECT_STREQ(player->NextMovieName(), "Cine_004.int");
+    player->StartLoadingScreen();  // the looping loading screen now
+    EXPECT_TRUE(player->IsLoadingMode());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(VIDEO_gb_MoviePlaying.load(), 1u);  // three frames long, still looping
+    // The world change takes the opened cinematic and stops the player.
+    plat::Movie* next = player->TakeMovieHandle();
+    ASSERT_NE(next, nullptr);
+    player->Stop();
+    EXPECT_FALSE(PCVideoPlayer_IsThreadRunning());
+    EXPECT_EQ(VIDEO_gb_MoviePlaying.load(), 0u);
+    EXPECT_EQ(std::string(VIDEO_GetInfo().name), "loading.int");
+    VIDEO_SetMovieHandle(next);
+    EXPECT_EQ(VIDEO_GetMovieHandle(), next);
+}
+
+}  // namespace

@@ -1,0 +1,286 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <vector>
+
+#include "Extern/Ruxa/engine/common/src/ToolArch/Managers/sndmanager.h"
+#include "Extern/Ruxa/engine/common/src/ToolArch/Renderers/RDSound3D/RDSound3D.h"
+#include "Extern/Ruxa/engine/common/src/ToolArch/sndxdtool.h"
+#include "Extern/Ruxa/engine/common/src/sndldbnk.h"
+#include "Extern/Ruxa/engine/common/src/sndres.h"
+#include "Platform/Audio/AudioDevice.h"
+#include "Platform/Audio/MmTimer.h"
+#include "Platform/Kernel/VirtualMemory.h"
+#include "Sound/SoundTestSupport.h"
+#include "SoundBankWriter.h"
+#include "SoundProjectWriter.h"
+
+namespace audio = plat::audio;
+using qartools::SoundBank;
+
+namespace {
+
+constexpr uint32_t kRate = 22050;
+
+// A sound engine with its manager on the stepped clock and a "BANK" project
+// whose bank sets the test gives, over packs holding the given banks.
+class Banks : public ::testing::Test {
+protected:
+    void Start(const std::vector<qartools::SoundProject::BankSet>& sets,
+               const std::vector<std::pair<std::string, std::vector<uint8_t>>>& banks, const char* capture = nullptr) {
+        qartools::SoundProject p;
+        p.bank_sets = sets;
+        for (const auto& b : banks) p.toc.push_back({b.first, false});
+        qartools::PackFileWriter main;
+        main.Add("sound/gamesnd.sp0", qartools::BuildSoundProject(p));
+        for (const auto& b : banks) main.Add("sound/" + b.first, b.second);
+        folder_.WritePacks(main);
+        snd::ResetBanksForTests();
+        snd::ResetResourcesForTests();
+        snd::ResetManagerForTests();
+        SND_fn_vInitThreadSnd();
+        SND_fn_vSetSoftDirectory("Sound/");
+        SND_fn_vSetMasterDirectory("sound/");
+        ASSERT_TRUE(SND_fn_bReadOptionsIni());
+        ASSERT_TRUE(SND_fn_bInitSndToc());
+        QuitCriticalSectionTool();
+        audio::UseSteppedClock(true);
+        if (capture) setenv("QAR_AUDIO_CAPTURE", capture, 1);
+        ASSERT_EQ(SND_fn_lInitSoundManager(nullptr), 1);
+        unsetenv("QAR_AUDIO_CAPTURE");
+        // The renderer's thread arms its first tick.
+        for (int i = 0; i < 2000 && audio::PendingTimerEvents() == 0; ++i) plat::SleepMs(1);
+        ASSERT_TRUE(SND_fn_bLoadProject("gamesnd"));
+        started_ = true;
+    }
+    void TearDown() override {
+        if (started_) {
+            SND_fn_bUnloadProject();
+            SND_fn_vDesInitSoundManager();
+            SND_fn_vQuitCriticalSectionThreadSnd();
+        }
+        snd::ResetBanksForTests();
+        audio::UseSteppedClock(false);
+    }
+    // Lets the renderer run for `ms` milliseconds of the stepped clock.
+    static void Run(uint32_t ms) {
+        for (uint32_t i = 0; i < ms / 10; ++i) {
+            SND_fn_vSynchroTool();
+            audio::Step(441);
+        }
+    }
+    static SND_tdst_SoundParams Flat() {
+        SND_tdst_SoundParams p{};
+        p.rPitch = SND_C_ONE;
+        p.ulPan = 64;
+        p.ulFlags = SND_C_PARAM_2D;
+        return p;
+    }
+    soundtest::SoundFolder folder_;
+    soundtest::ErrorLog log_;
+    bool started_ = false;
+};
+
+// A bank of a silence, a looping hardware sample in a kind-0 sub-block and a
+// software sample in a kind-1 sub-block, with a kind-2 sub-block of data.
+SoundBank SmallBank(uint32_t version = 0x000A0004) {
+    SoundBank b;
+    b.version = version;
+    b.resources.push_back(qartools::StoredSilence(0x100, 0x8000));
+    std::vector<uint8_t> tone = qartools::ToneBytes(kRate / 2, 1, 440, kRate, 8000);
+    qartools::StoredSampleSpec hw;
+    hw.id = 0x101;
+    hw.attack_bytes = 2 * (kRate / 4);  // a quarter second of mono frames
+    hw.loop_bytes = static_cast<uint32_t>(tone.size()) - hw.attack_bytes;
+    hw.loop = true;
+    b.resources.push_back(qartools::StoredSample(hw));
+    qartools::StoredSampleSpec sw = hw;
+    sw.id = 0x102;
+    sw.software = true;
+    sw.loop = false;
+    sw.attack_bytes = static_cast<uint32_t>(tone.size());
+    b.resources.push_back(qartools::StoredSample(sw));
+    b.sub_blocks.push_back({0, tone});
+    b.sub_blocks.push_back({1, tone});
+    b.sub_blocks.push_back({2, std::vector<uint8_t>(64, 7)});
+    b.events.push_back({});
+    qartools::PutWord(&b.events[0][4], 1);  // plays resource 0
+    return b;
+}
+
+TEST_F(Banks, ABankSetLoadsItsBankAndItsResourcesPlay) {
+    Start({{"setA", {"small"}}}, {{"small.sb0", qartools::BuildSoundBank(SmallBank())}});
+    EXPECT_EQ(snd::BankManagerMode(), 2);
+    ASSERT_TRUE(SND_fn_bLoadBankSetSync("setA"));
+    SND_tdst_Bank* bank = SND_fn_pFindOrCreateBank("SMALL", false);
+    ASSERT_NE(bank, nullptr);
+    EXPECT_EQ(bank->ulStatus, SND_C_BANK_LOADED);
+    for (uint32_t i = 0; i < 3; ++i) EXPECT_NE(bank->pResources[i].ulLoaded, 0u) << i;
+    // The data sub-block went once the resources were loaded; the others stay.
+    EXPECT_EQ(bank->pSubBlocks[2].ulMemory, 0u);
+    EXPECT_NE(bank->pSubBlocks[0].ulMemory, 0u);
+    EXPECT_NE(bank->pSubBlocks[1].ulMemory, 0u);
+    // The event's resource reference was resolved to the record.
+    EXPECT_EQ(SND_fn_ulStoredWord(reinterpret_cast<uint8_t*>(bank->pEvents), 72), 1u);
+    SND_tdst_SoundParams p = Flat();
+    for (uint32_t i = 0; i < 3; ++i) {
+        SND_tdhVoice v = SND_fn_hPlayResourceByType(&bank->pResources[i], 0, &p, 0, nullptr);
+        EXPECT_NE(v, SND_C_NO_VOICE) << i;
+    }
+    Run(100);
+    EXPECT_TRUE(SND_fn_bUnloadBankSetSync("setA"));
+    EXPECT_EQ(bank->ulStatus, SND_C_BANK_UNLOADED);
+}
+
+TEST_F(Banks, AWrongVersionFailsTheBankAndItsSet) {
+    Start({{"setA", {"small"}}}, {{"small.sb0", qartools::BuildSoundBank(SmallBank(0x000A0005))}});
+    EXPECT_FALSE(SND_fn_bLoadBankSetSync("setA"));
+    EXPECT_TRUE(log_.Has(SND_ERR_BANK_VERSION, "The version of the bank small is incorrect."));
+    EXPECT_EQ(snd::FindBankSet("setA")->ulState, SND_C_SET_UNLOADING);
+}
+
+// Counts that the file cannot hold are found before anything is allocated.
+TEST_F(Banks, CountsBeyondTheFileEndInTheFailureStates) {
+    struct Case {
+        uint32_t offset, value;
+    } cases[] = {{4, 0x40000000}, {8, 0x02000000}, {12, 0x20000000}, {16, 0xFFFFFFF0}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> file = qartools::BuildSoundBank(SmallBank());
+        qartools::PutWord(&file[c.offset], c.value);
+        Start({{"setA", {"small"}}}, {{"small.sb0", file}});
+        EXPECT_FALSE(SND_fn_bLoadBankSetSync("setA")) << c.offset;
+        EXPECT_TRUE(log_.Has(SND_ERR_DAMAGED_FILE, "The bank file small is damaged.")) << c.offset;
+        // The failed set let its bank go again.
+        EXPECT_EQ(snd::FindBankSet("setA")->ulState, SND_C_SET_UNLOADING);
+        EXPECT_EQ(SND_fn_pFindOrCreateBank("small", false)->ulStatus, SND_C_BANK_UNLOADED);
+        TearDown();
+        log_.entries.clear();
+    }
+}
+
+std::vector<std::pair<int32_t, uint32_t>> g_reads, g_copies;
+
+TEST_F(Banks, ALargeSubBlockStreamsInChunksAlternatingTheBuffers) {
+    SoundBank b;
+    b.sub_blocks.push_back({0, std::vector<uint8_t>(0x18000, 3)});
+    Start({}, {{"big.sb0", qartools::BuildSoundBank(b)}});
+    g_reads.clear();
+    g_copies.clear();
+    snd::g_pfnChunkRead = [](int32_t i, uint32_t n) { g_reads.push_back({i, n}); };
+    snd::g_pfnChunkCopied = [](int32_t i, uint32_t n) { g_copies.push_back({i, n}); };
+    ASSERT_NE(SND_fn_bRequestBankLoad("big"), nullptr);
+    // The pack reads on its own thread: steps may find a read not there yet.
+    for (int i = 0; i < 5000 && SND_fn_pFindOrCreateBank("big", false)->ulStatus != SND_C_BANK_LOADED; ++i) {
+        SND_fn_vUpdateBankManager();
+        plat::SleepMs(1);
+    }
+    snd::g_pfnChunkRead = nullptr;
+    snd::g_pfnChunkCopied = nullptr;
+    std::vector<std::pair<int32_t, uint32_t>> expected = {{0, 0x8000}, {1, 0x8000}, {0, 0x8000}};
+    EXPECT_EQ(g_reads, expected);
+    EXPECT_EQ(g_copies, expected);
+    SND_tdst_Bank* bank = SND_fn_pFindOrCreateBank("big", false);
+    ASSERT_EQ(bank->ulStatus, SND_C_BANK_LOADED);
+    const auto* memory = static_cast<const uint8_t*>(plat::FromEngineAddress(bank->pSubBlocks[0].ulMemory));
+    EXPECT_EQ(memory[0x17FFF], 3);
+}
+
+TEST_F(Banks, SharedBanksOfTwoSetsLoadOnceAndUnloadWithTheLastSet) {
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+    for (const char* n : {"x.sb0", "y.sb0", "z.sb0"}) files.push_back({n, qartools::BuildSoundBank(SoundBank{})});
+    Start({{"A", {"x", "y"}}, {"B", {"y", "z"}}}, files);
+    ASSERT_NE(SND_fn_pRequestBankSetLoad("A", 1), nullptr);
+    ASSERT_NE(SND_fn_pRequestBankSetLoad("B", 1), nullptr);
+    EXPECT_EQ(snd::BankRequestCount(), 0u);  // mode 1 waits for the commit
+    SND_fn_vCommitBankSetRequests();
+    EXPECT_EQ(snd::BankRequestCount(), 3u);
+    while (SND_fn_bIsBankManagerBusy()) SND_fn_vUpdateBankManager();
+    EXPECT_EQ(SND_fn_pFindOrCreateBank("y", false)->ulRefCount, 2u);
+    ASSERT_NE(SND_fn_pRequestBankSetUnload("A", 0), nullptr);
+    EXPECT_EQ(SND_fn_pFindOrCreateBank("x", false)->ulStatus, SND_C_BANK_UNLOAD_REQUESTED);
+    EXPECT_EQ(SND_fn_pFindOrCreateBank("y", false)->ulStatus, SND_C_BANK_LOADED);
+    // A load requested while the unload is queued cancels it.
+    EXPECT_NE(SND_fn_bRequestBankLoad("x"), nullptr);
+    EXPECT_EQ(SND_fn_pFindOrCreateBank("x", false)->ulStatus, SND_C_BANK_LOADED);
+    EXPECT_EQ(snd::BankRequestCount(), 0u);
+}
+
+TEST_F(Banks, The257thVoiceFindsNoSlot) {
+    SoundBank b;
+    b.resources.push_back(qartools::StoredSilence(0x100, 0x10000));
+    Start({{"s", {"one"}}}, {{"one.sb0", qartools::BuildSoundBank(b)}});
+    ASSERT_TRUE(SND_fn_bLoadBankSetSync("s"));
+    SND_tdst_BinRes* r = &SND_fn_pFindOrCreateBank("one", false)->pResources[0];
+    SND_tdst_SoundParams p = Flat();
+    std::vector<SND_tdhVoice> voices;
+    for (int i = 0; i < 256; ++i) voices.push_back(SND_fn_hPlayResourceByType(r, 0, &p, 0, nullptr));
+    EXPECT_EQ(std::count(voices.begin(), voices.end(), SND_C_NO_VOICE), 0);
+    EXPECT_EQ(SND_fn_hPlayResourceByType(r, 0, &p, 0, nullptr), SND_C_NO_VOICE);
+    EXPECT_TRUE(log_.Has(SND_ERR_NO_VOICE_SLOT, ""));
+    SND_fn_vStopVoice(voices[0]);
+    SND_fn_vStopVoice(voices[0]);  // a free slot: nothing
+    EXPECT_EQ(SND_fn_lGetVoiceValue(voices[0]), SND_C_MINUS_ONE);
+    // Stopped before an unload: the slot stays until its next update.
+    SND_fn_vStopBeforeUnLoadResSnd(r);
+    EXPECT_EQ(reinterpret_cast<SND_tdst_VoiceSlot*>(voices[1])->ulFree, 0u);
+    EXPECT_EQ(SND_fn_lUpdateVoice(voices[1], &p, nullptr), 0);
+    EXPECT_EQ(reinterpret_cast<SND_tdst_VoiceSlot*>(voices[1])->ulFree, 1u);
+    for (SND_tdhVoice v : voices) SND_fn_vStopVoice(v);
+}
+
+TEST(SoundBuffers, PairSizesAndThePanTable) {
+    SND_tdst_BinRes r{};
+    r.ulType = SND_C_TYPE_SAMPLE;
+    r.stSample.ulLoop = 1;
+    r.stSample.uwChannels = 2;
+    r.stSample.ulLoopStartBytes = 176400;
+    r.stSample.stDesc.ulBufferSize = 176400;
+    r.stSample.stDesc.ulSize = 176400 + 352800;
+    uint32_t attack = 0, loop = 0;
+    SND_fn_vPairSizes(&r, &attack, &loop);
+    EXPECT_EQ(attack, 211680u);
+    EXPECT_EQ(loop, 352800u);
+    // A loop shorter than 0.2 s: the attack buffer holds the whole loop too.
+    r.stSample.stDesc.ulSize = 176400 + 4000;
+    SND_fn_vPairSizes(&r, &attack, &loop);
+    EXPECT_EQ(attack, 180400u);
+    EXPECT_EQ(loop, 4000u);
+    EXPECT_EQ(SND_fn_lPanTable(64), 0);
+    EXPECT_EQ(SND_fn_lPanTable(1), -3612);
+    EXPECT_EQ(SND_fn_lPanTable(127), 3612);
+    EXPECT_EQ(SND_fn_lPanTable(124), 2408);
+    EXPECT_EQ(SND_fn_lPanTable(0), -10000);
+}
+
+TEST_F(Banks, AHardwareLoopAndASoftwareSampleReachTheCapture) {
+    std::string wav = folder_.dir().path() + "/bank.wav";
+    Start({{"setA", {"small"}}}, {{"small.sb0", qartools::BuildSoundBank(SmallBank())}}, wav.c_str());
+    ASSERT_TRUE(SND_fn_bLoadBankSetSync("setA"));
+    SND_tdst_Bank* bank = SND_fn_pFindOrCreateBank("small", false);
+    SND_tdst_SoundParams p = Flat();
+    SND_tdhVoice hw = SND_fn_hPlayResourceByType(&bank->pResources[1], 0, &p, 0, nullptr);
+    ASSERT_NE(hw, SND_C_NO_VOICE);
+    Run(1500);  // past the attack: the loop goes on
+    EXPECT_EQ(SND_fn_bIsVoiceStillPlaying(hw), 1);
+    SND_fn_vStopVoice(hw);
+    SND_fn_vDesInitSoundManager();
+    SND_fn_bUnloadProject();
+    started_ = false;
+    SND_fn_vQuitCriticalSectionThreadSnd();
+    std::ifstream in(wav, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_GT(bytes.size(), 44u + 44100u * 4u);
+    int peak = 0;
+    for (size_t i = 44; i + 1 < bytes.size(); i += 2) {
+        int16_t s;
+        std::memcpy(&s, &bytes[i], 2);
+        peak = std::max(peak, std::abs(int{s}));
+    }
+    EXPECT_GT(peak, 1000);
+}
+
+}  // namespace

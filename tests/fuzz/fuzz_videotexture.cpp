@@ -1,0 +1,47 @@
+// Arbitrary bytes as a video texture's stream: the start (transport-stream
+// refusal, first start code), the program-stream system layer, libmpeg2 and
+// the output stage, over several pictures and through the restart.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "Libraries/GraphicDK/Sources/MPEG/MPEGdecoder.h"
+
+namespace {
+
+const uint8_t* g_data = nullptr;
+size_t g_size = 0;
+size_t g_at = 0;
+
+uint32_t Read(uint8_t* buffer) {
+    const size_t n = g_size - g_at < MPEG_C_BufferSize ? g_size - g_at : MPEG_C_BufferSize;
+    std::memcpy(buffer, g_data + g_at, n);
+    g_at += n;
+    return static_cast<uint32_t>(n);
+}
+
+void Rewind() { g_at = 0; }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    g_data = data;
+    g_size = size;
+    g_at = 0;
+    MpegDecoderInput input{};
+    input.ul_Options = MPEG_C_BottomUp | MPEG_C_SwapRB;
+    input.pfn_Read = Read;
+    input.pfn_Rewind = Rewind;
+    if (!MPEG_InitDecoder(&input)) return 0;
+    volatile uint32_t sink = 0;
+    for (int i = 0; i < 12; ++i) {
+        if (MPEG_DecodeNextPicture(&input) < 0) break;
+        // The stored picture must hold the coded size.
+        if (input.pul_FramePixels) {
+            const uint32_t n = input.ul_CodedWidth * input.ul_CodedHeight;
+            sink = sink + input.pul_FramePixels[0] + input.pul_FramePixels[n - 1];
+        }
+    }
+    MPEG_CloseDecoder(&input);
+    return 0;
+}

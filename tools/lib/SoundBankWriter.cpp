@@ -1,0 +1,241 @@
+#include "SoundBankWriter.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "SoundCodecWriter.h"
+
+namespace qartools {
+
+void PutWord(uint8_t* at, uint32_t v) {
+    at[0] = static_cast<uint8_t>(v);
+    at[1] = static_cast<uint8_t>(v >> 8);
+    at[2] = static_cast<uint8_t>(v >> 16);
+    at[3] = static_cast<uint8_t>(v >> 24);
+}
+
+namespace {
+void Append(std::vector<uint8_t>& out, uint32_t v) {
+    uint8_t w[4];
+    PutWord(w, v);
+    out.insert(out.end(), w, w + 4);
+}
+StoredRecord Base(uint32_t id, uint32_t type) {
+    StoredRecord r{};
+    PutWord(&r[0], id);
+    PutWord(&r[4], type);
+    return r;
+}
+}  // namespace
+
+std::vector<uint8_t> BuildSoundBank(const SoundBank& b) {
+    std::vector<uint8_t> out;
+    Append(out, b.version);
+    Append(out, static_cast<uint32_t>(b.events.size()));
+    Append(out, static_cast<uint32_t>(b.resources.size()));
+    Append(out, static_cast<uint32_t>(b.sub_blocks.size()));
+    Append(out, static_cast<uint32_t>(b.data.size()));
+    Append(out, 0);
+    Append(out, 0);
+    for (const auto& e : b.events) out.insert(out.end(), e.begin(), e.end());
+    for (const auto& r : b.resources) out.insert(out.end(), r.begin(), r.end());
+    out.insert(out.end(), b.data.begin(), b.data.end());
+    for (const auto& s : b.sub_blocks) {
+        Append(out, s.kind);
+        Append(out, static_cast<uint32_t>(s.bytes.size()));
+    }
+    for (const auto& s : b.sub_blocks) out.insert(out.end(), s.bytes.begin(), s.bytes.end());
+    return out;
+}
+
+StoredRecord StoredSample(const StoredSampleSpec& s) {
+    StoredRecord r = Base(s.id, 1);
+    uint32_t frame = 2u * s.channels;
+    uint32_t bps = s.bytes_per_second ? s.bytes_per_second : s.rate * frame;
+    PutWord(&r[8], s.attack_bytes + (s.loop ? s.loop_bytes : 0));
+    PutWord(&r[16], s.offset);
+    PutWord(&r[20], static_cast<uint32_t>(s.volume));
+    PutWord(&r[24], s.pan ? 1 : 0);
+    PutWord(&r[32], s.is3d ? 1 : 0);
+    PutWord(&r[36], s.streamed ? 1 : 0);
+    PutWord(&r[40], s.loop ? 1 : 0);
+    PutWord(&r[44], s.software || s.streamed ? 1 : 0);
+    PutWord(&r[48], s.attack_frames ? s.attack_frames : s.attack_bytes / frame);
+    PutWord(&r[52], s.attack_bytes);
+    PutWord(&r[56], s.loop_bytes / frame);
+    PutWord(&r[60], s.loop_bytes);
+    PutWord(&r[64], bps);
+    PutWord(&r[68], s.rate);
+    PutWord(&r[72], 16u | uint32_t{s.channels} << 16);
+    PutWord(&r[76], s.encoding);
+    std::memcpy(&r[80], s.file.data(), std::min<size_t>(s.file.size(), 36));
+    PutWord(&r[120], s.pairs);
+    PutWord(&r[124], static_cast<uint32_t>(s.limit));
+    return r;
+}
+
+StoredRecord StoredSilence(uint32_t id, int32_t seconds) {
+    StoredRecord r = Base(id, 15);
+    PutWord(&r[24], static_cast<uint32_t>(seconds));
+    return r;
+}
+
+StoredRecord StoredSequence(uint32_t id, uint32_t table, uint32_t count, bool loop, uint32_t loop_start,
+                            uint32_t loop_end, uint32_t loop_count) {
+    StoredRecord r = Base(id, 4);
+    PutWord(&r[12], table);
+    PutWord(&r[24], loop ? 1 : 0);
+    PutWord(&r[28], loop_start);
+    PutWord(&r[32], loop_end);
+    PutWord(&r[36], loop_count);
+    PutWord(&r[40], count);
+    return r;
+}
+
+StoredRecord StoredSwitch(uint32_t id, uint32_t table, uint32_t count, uint32_t slot, uint32_t default_key,
+                          bool dynamic) {
+    StoredRecord r = Base(id, 8);
+    PutWord(&r[12], table);
+    PutWord(&r[24], count);
+    PutWord(&r[28], slot);
+    PutWord(&r[32], default_key);
+    PutWord(&r[36], dynamic ? 1 : 0);
+    return r;
+}
+
+StoredRecord StoredRandom(uint32_t id, uint32_t table, uint32_t count, int32_t silence_weight, bool silence_twice) {
+    StoredRecord r = Base(id, 10);
+    PutWord(&r[12], table);
+    PutWord(&r[24], count);
+    PutWord(&r[28], static_cast<uint32_t>(silence_weight));
+    PutWord(&r[32], silence_twice ? 1 : 0);
+    return r;
+}
+
+StoredRecord StoredTheme(uint32_t id, uint32_t table, uint32_t parts, uint32_t loop_index, bool no_loop,
+                         uint32_t ending, uint32_t transition_mode) {
+    StoredRecord r = Base(id, 12);
+    PutWord(&r[12], table);
+    PutWord(&r[24], loop_index);
+    PutWord(&r[28], no_loop ? 1 : 0);
+    PutWord(&r[40], parts);
+    PutWord(&r[44], ending);
+    PutWord(&r[48], 0x8000);
+    PutWord(&r[56], 0x8000);
+    PutWord(&r[72], transition_mode);
+    return r;
+}
+
+StoredRecord StoredMultiLayer(uint32_t id, uint32_t table, uint32_t layers) {
+    StoredRecord r = Base(id, 14);
+    PutWord(&r[12], table);
+    PutWord(&r[24], layers);
+    return r;
+}
+
+uint32_t AppendWords(std::vector<uint8_t>& area, const std::vector<uint32_t>& words) {
+    while (area.size() % 4) area.push_back(0);
+    auto at = static_cast<uint32_t>(area.size());
+    for (uint32_t w : words) Append(area, w);
+    return at;
+}
+
+std::vector<uint8_t> ToneBytes(uint32_t frames, uint16_t channels, double hz, uint32_t rate, int16_t amplitude) {
+    std::vector<uint8_t> out;
+    out.reserve(size_t{frames} * channels * 2);
+    for (uint32_t i = 0; i < frames; ++i) {
+        auto v = static_cast<int16_t>(std::lround(amplitude * std::sin(2.0 * M_PI * hz * i / rate)));
+        for (uint16_t c = 0; c < channels; ++c) {
+            out.push_back(static_cast<uint8_t>(v));
+            out.push_back(static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8));
+        }
+    }
+    return out;
+}
+
+SoundBank HarbourBank() {
+    constexpr uint32_t rate = 22050;
+    SoundBank b;
+    std::vector<uint8_t> hard, soft;  // sub-blocks of kinds 0 and 1
+    auto add_hard = [&](const std::vector<uint8_t>& bytes) {
+        auto at = static_cast<uint32_t>(hard.size());
+        hard.insert(hard.end(), bytes.begin(), bytes.end());
+        return at;
+    };
+    // The ambience: a low swell, stereo, 0.5 s of attack and a 1 s loop.
+    std::vector<uint8_t> ambience = ToneBytes(rate * 3 / 2, 2, 110, rate, 6000);
+    StoredSampleSpec a;
+    a.id = kHarbourAmbience;
+    a.channels = 2;
+    a.offset = add_hard(ambience);
+    a.attack_bytes = rate * 2;  // 0.5 s of stereo frames
+    a.loop_bytes = static_cast<uint32_t>(ambience.size()) - a.attack_bytes;
+    a.loop = true;
+    b.resources.push_back(StoredSample(a));
+    // The creak: mono, looping, positioned.
+    std::vector<uint8_t> creak = ToneBytes(rate / 2, 1, 330, rate, 12000);
+    StoredSampleSpec c;
+    c.id = kHarbourCreak;
+    c.offset = add_hard(creak);
+    c.attack_bytes = 0;
+    c.loop_bytes = static_cast<uint32_t>(creak.size());
+    c.loop = true;
+    c.is3d = true;
+    b.resources.push_back(StoredSample(c));
+    // The bell: one shot.
+    std::vector<uint8_t> bell = ToneBytes(rate / 2, 1, 880, rate, 10000);
+    StoredSampleSpec l;
+    l.id = kHarbourBell;
+    l.offset = add_hard(bell);
+    l.attack_bytes = static_cast<uint32_t>(bell.size());
+    b.resources.push_back(StoredSample(l));
+    // The music, streamed from its own file as the engine's ADPCM.
+    const std::vector<int16_t> phrase = HarbourPhrase();
+    StoredSampleSpec m;
+    m.id = kHarbourMusic;
+    m.rate = kSampleMusicRate;
+    m.streamed = true;
+    m.software = true;
+    m.encoding = 2;
+    m.file = "harbour.str";
+    m.attack_bytes = static_cast<uint32_t>(EncodeAdpcm(phrase, 1).size());
+    m.attack_frames = static_cast<uint32_t>(phrase.size());
+    m.bytes_per_second = 32768;
+    b.resources.push_back(StoredSample(m));
+    // Three gull cries in a random container with silence.
+    std::vector<uint32_t> cries;
+    for (uint32_t k = 0; k < 3; ++k) {
+        std::vector<uint8_t> cry = ToneBytes(rate / 4, 1, 1200 + 300 * k, rate, 9000);
+        StoredSampleSpec g;
+        g.id = 5 + k;
+        g.offset = add_hard(cry);
+        g.attack_bytes = static_cast<uint32_t>(cry.size());
+        b.resources.push_back(StoredSample(g));
+        cries.insert(cries.end(), {5 + k, 0x5000, 0});
+    }
+    uint32_t gulls = AppendWords(b.data, cries);
+    b.resources.insert(b.resources.begin() + kHarbourGulls,
+                       StoredRandom(kHarbourGulls, gulls, 3, 0x1000, false));
+    // The gull cries now sit at 5..7: the phrases follow at 8 and 9.
+    for (uint32_t k = 0; k < 2; ++k) {
+        size_t half = phrase.size() / 2;
+        std::vector<int16_t> part(phrase.begin() + static_cast<std::ptrdiff_t>(k * half),
+                                  phrase.begin() + static_cast<std::ptrdiff_t>((k + 1) * half));
+        std::vector<uint8_t> bytes = PcmBytes(part);
+        StoredSampleSpec p;
+        p.id = 8 + k;
+        p.rate = kSampleMusicRate;
+        p.software = true;
+        p.offset = static_cast<uint32_t>(soft.size());
+        p.attack_bytes = static_cast<uint32_t>(bytes.size());
+        soft.insert(soft.end(), bytes.begin(), bytes.end());
+        b.resources.push_back(StoredSample(p));
+    }
+    uint32_t parts = AppendWords(b.data, {8, 0, 0, 0, 0, 9, 0, 0, 0, 0});
+    b.resources.push_back(StoredTheme(kHarbourTheme, parts, 2, 0, false, 0xFFFFFFFFu, 0));
+    b.sub_blocks.push_back({0, hard});
+    b.sub_blocks.push_back({1, soft});
+    return b;
+}
+
+}  // namespace qartools

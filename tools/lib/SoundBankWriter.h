@@ -1,0 +1,94 @@
+#pragma once
+// Writer of sound bank files "<bank>.SB0": the 28-byte header, the 100-byte
+// events, the 128-byte stored resources, the data area, the sub-block table
+// {kind, size} and the sub-blocks. Also the stored records of every resource
+// type and the tables composites keep in the data area. Little-endian.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qartools {
+
+using StoredRecord = std::array<uint8_t, 128>;
+
+struct SoundBank {
+    uint32_t version = 0x000A0004;
+    std::vector<std::array<uint8_t, 100>> events;
+    std::vector<StoredRecord> resources;
+    std::vector<uint8_t> data;  // the data area
+    struct SubBlock {
+        uint32_t kind;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<SubBlock> sub_blocks;
+};
+
+std::vector<uint8_t> BuildSoundBank(const SoundBank& bank);
+
+// Sets a word of a stored record or table.
+void PutWord(uint8_t* at, uint32_t value);
+
+// A 16-bit PCM sample. `offset` is where its bytes lie in the sub-block that
+// the sub-block choice names (software 1 -> kind 1; pairs == limit -> kind 2;
+// else kind 0), or in nothing when streamed (then `file` names its file).
+struct StoredSampleSpec {
+    uint32_t id = 0;
+    uint32_t offset = 0;
+    uint32_t rate = 22050;
+    uint16_t channels = 1;
+    uint32_t attack_bytes = 0;  // the whole sample when it does not loop
+    uint32_t loop_bytes = 0;
+    bool loop = false;
+    bool software = false;
+    bool streamed = false;
+    bool is3d = false;
+    bool pan = true;
+    int32_t volume = 0;  // 16.16 dB
+    uint32_t encoding = 1;
+    uint32_t pairs = 0;
+    int32_t limit = -1;
+    std::string file;
+    uint32_t attack_frames = 0;     // 0: from the bytes
+    uint32_t bytes_per_second = 0;  // 0: from the rate
+};
+StoredRecord StoredSample(const StoredSampleSpec& s);
+StoredRecord StoredSilence(uint32_t id, int32_t seconds_16_16);
+// type 4: elements at `table` (one id each).
+StoredRecord StoredSequence(uint32_t id, uint32_t table, uint32_t count, bool loop, uint32_t loop_start,
+                            uint32_t loop_end, uint32_t loop_count);
+// type 8: elements {id, key} at `table`.
+StoredRecord StoredSwitch(uint32_t id, uint32_t table, uint32_t count, uint32_t slot, uint32_t default_key,
+                          bool dynamic);
+// type 10: elements {id, weight 16.16, repeat allowed} at `table`.
+StoredRecord StoredRandom(uint32_t id, uint32_t table, uint32_t count, int32_t silence_weight, bool silence_twice);
+// type 12: parts {id, group, group end, repeat, 0} at `table`; `ending` from the
+// table's start, -1 none.
+StoredRecord StoredTheme(uint32_t id, uint32_t table, uint32_t parts, uint32_t loop_index, bool no_loop,
+                         uint32_t ending, uint32_t transition_mode);
+// type 14: layers of 7 words at `table`.
+StoredRecord StoredMultiLayer(uint32_t id, uint32_t table, uint32_t layers);
+
+// Appends words to a data area and gives the offset where they start.
+uint32_t AppendWords(std::vector<uint8_t>& area, const std::vector<uint32_t>& words);
+
+// A tone of `frames` 16-bit frames (interleaved when stereo).
+std::vector<uint8_t> ToneBytes(uint32_t frames, uint16_t channels, double hz, uint32_t rate, int16_t amplitude);
+
+// The sample game's bank "harbour" (resources in this order): a stereo looping
+// ambience and a mono looping creak with the 3D flag (hardware), a one-shot
+// bell (hardware), the streamed harbour music (software, "harbour.str"), a
+// random container of three gull cries with silence, the music's two phrases
+// as software samples, and a theme playing those phrases.
+SoundBank HarbourBank();
+enum HarbourResource : uint32_t {
+    kHarbourAmbience = 0,
+    kHarbourCreak = 1,
+    kHarbourBell = 2,
+    kHarbourMusic = 3,
+    kHarbourGulls = 4,
+    kHarbourTheme = 10,
+};
+
+}  // namespace qartools
