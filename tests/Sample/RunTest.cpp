@@ -1,6 +1,9 @@
 // The launcher runs the game on the sample folder, as `make run` does without
 // a display.
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
@@ -98,9 +101,96 @@ TEST_F(SampleRun, RunsHeadlessKeepsItsProfileAndStopsWithoutTheEngineArchive) {
     EXPECT_EQ(Read(profile), saved);
 }
 
-// The device opens headless, every frame is cleared to the world's background
-// colour and presented, and the harness takes the 30th picture.
-TEST_F(SampleRun, TheThirtiethPictureShowsTheWorldsBackgroundColour) {
+// A 24-bit BMP as the harness leaves it: rows bottom up, blue green red.
+struct Picture {
+    std::string bmp;
+    size_t offset = 0, row = 0;
+    uint32_t width = 0, height = 0;
+    uint32_t U32(size_t at) const {
+        uint32_t v = 0;
+        for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(bmp[at + i]);
+        return v;
+    }
+    // Red, green, blue at (x, y), y counted from the top.
+    std::array<int, 3> At(uint32_t x, uint32_t y) const {
+        const auto* p = reinterpret_cast<const uint8_t*>(bmp.data()) + offset + (height - 1 - y) * row + x * 3;
+        return {p[2], p[1], p[0]};
+    }
+};
+
+bool Near(const std::array<int, 3>& got, uint32_t engine_colour, int tolerance) {
+    for (int c = 0; c < 3; ++c) {
+        if (std::abs(got[c] - static_cast<int>((engine_colour >> (8 * c)) & 0xFF)) > tolerance) return false;
+    }
+    return true;
+}
+
+// Where a world point lands on the 800 x 600 picture seen from the sample's
+// camera object: its position, looking at its look_at point, z up, with the
+// world's field of view across the width.
+class HarbourView {
+public:
+    explicit HarbourView(const std::vector<samplegame::Section>& manifest) {
+        const samplegame::Section* camera = nullptr;
+        for (const samplegame::Section* s : OfKind(manifest, "object")) {
+            if (samplegame::Unquote(s->Get("name"), *s) == "HarbourCamera") camera = s;
+        }
+        const samplegame::Section& world = *OfKind(manifest, "world").at(0);
+        const std::vector<float> eye = samplegame::ParseFloats(camera->Get("position"), *camera, 3);
+        const std::vector<float> at = samplegame::ParseFloats(camera->Get("look_at"), *camera, 3);
+        focal_ = 1.0f / std::tan(samplegame::ParseFloats(world.Get("field_of_view"), world, 1)[0] / 2.0f);
+        eye_ = {eye[0], eye[1], eye[2]};
+        forward_ = Unit({at[0] - eye[0], at[1] - eye[1], at[2] - eye[2]});
+        right_ = Unit(Cross(forward_, {0.0f, 0.0f, 1.0f}));
+        down_ = Cross(forward_, right_);
+    }
+    std::array<float, 2> Project(const std::array<float, 3>& p) const {
+        const std::array<float, 3> d{p[0] - eye_[0], p[1] - eye_[1], p[2] - eye_[2]};
+        const float z = Dot(d, forward_);
+        return {400.0f * (1.0f + focal_ * Dot(d, right_) / z), 300.0f * (1.0f + focal_ / 0.75f * Dot(d, down_) / z)};
+    }
+    // Whether a pixel's centre lies inside the projection of a flat convex
+    // quadrilateral given corner after corner.
+    bool Inside(const std::array<std::array<float, 3>, 4>& corners, uint32_t x, uint32_t y) const {
+        int sides = 0;
+        for (int i = 0; i < 4; ++i) {
+            const std::array<float, 2> a = Project(corners[i]), b = Project(corners[(i + 1) % 4]);
+            const float cross = (b[0] - a[0]) * (static_cast<float>(y) + 0.5f - a[1]) -
+                                (b[1] - a[1]) * (static_cast<float>(x) + 0.5f - a[0]);
+            sides += cross > 0.0f ? 1 : -1;
+        }
+        return sides == 4 || sides == -4;
+    }
+    // The screen rectangle {x0, y0, x1, y1} of a world box.
+    std::array<float, 4> Rect(const std::array<float, 3>& lo, const std::array<float, 3>& hi) const {
+        std::array<float, 4> r{1e9f, 1e9f, -1e9f, -1e9f};
+        for (int corner = 0; corner < 8; ++corner) {
+            const std::array<float, 2> s =
+                Project({corner & 1 ? hi[0] : lo[0], corner & 2 ? hi[1] : lo[1], corner & 4 ? hi[2] : lo[2]});
+            r = {std::min(r[0], s[0]), std::min(r[1], s[1]), std::max(r[2], s[0]), std::max(r[3], s[1])};
+        }
+        return r;
+    }
+
+private:
+    using V = std::array<float, 3>;
+    static float Dot(const V& a, const V& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+    static V Cross(const V& a, const V& b) {
+        return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+    }
+    static V Unit(const V& v) {
+        const float n = std::sqrt(Dot(v, v));
+        return {v[0] / n, v[1] / n, v[2] / n};
+    }
+    V eye_{}, forward_{}, right_{}, down_{};
+    float focal_ = 1.0f;
+};
+
+// The device opens headless and the harness takes the 30th picture: the
+// harbour seen from its camera object, the cart drawn in its material's
+// colour somewhere on its lap, the quay's checkered stones in front of it, the
+// world's background colour above everything the world draws.
+TEST_F(SampleRun, TheThirtiethPictureShowsTheHarbourFromItsCamera) {
     ASSERT_TRUE(game_.Built()) << game_.output();
     ProcessResult r = testsupport::RunProcess(game_ / "TarvoOfOstrel", {}, game_.path(),
                                               {{"QAR_HEADLESS", "1"}, {"QAR_FRAMES", "40"},
@@ -112,26 +202,67 @@ TEST_F(SampleRun, TheThirtiethPictureShowsTheWorldsBackgroundColour) {
     EXPECT_EQ(log.find("[D3DError]"), std::string::npos) << log;
     ASSERT_TRUE(Exists("Screenshot0000.BMP"));
     EXPECT_FALSE(Exists("Screenshot0001.BMP"));
-    const std::string bmp = Read("Screenshot0000.BMP");
-    ASSERT_GE(bmp.size(), 54u);
-    auto u32 = [&](size_t at) {
-        uint32_t v = 0;
-        for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(bmp[at + i]);
-        return v;
-    };
-    ASSERT_EQ(u32(18), 800u);
-    ASSERT_EQ(u32(22), 600u);
-    ASSERT_EQ(static_cast<uint8_t>(bmp[28]), 24);
-    const size_t offset = u32(10), row = 800 * 3;
-    ASSERT_EQ(bmp.size(), offset + row * 600);
-    // Engine colour 0x00304060: red 0x60, green 0x40, blue 0x30; rows hold blue, green, red.
-    for (size_t y = 0; y < 600; ++y) {
-        for (size_t x = 0; x < 800; ++x) {
-            const uint8_t* p = reinterpret_cast<const uint8_t*>(bmp.data()) + offset + y * row + x * 3;
-            ASSERT_TRUE(std::abs(p[0] - 0x30) <= 2 && std::abs(p[1] - 0x40) <= 2 && std::abs(p[2] - 0x60) <= 2)
-                << x << "," << y << ": " << int(p[2]) << " " << int(p[1]) << " " << int(p[0]);
+    Picture pic;
+    pic.bmp = Read("Screenshot0000.BMP");
+    ASSERT_GE(pic.bmp.size(), 54u);
+    pic.width = pic.U32(18);
+    pic.height = pic.U32(22);
+    ASSERT_EQ(pic.width, 800u);
+    ASSERT_EQ(pic.height, 600u);
+    ASSERT_EQ(static_cast<uint8_t>(pic.bmp[28]), 24);
+    pic.offset = pic.U32(10);
+    pic.row = 800 * 3;
+    ASSERT_EQ(pic.bmp.size(), pic.offset + pic.row * 600);
+
+    const std::vector<samplegame::Section> manifest = Manifest("Tarvo.txt");
+    const HarbourView view(manifest);
+    const uint32_t background = NumberOf(*OfKind(manifest, "world").at(0), "background");
+    uint32_t cart_colour = 0;
+    for (const samplegame::Section* s : OfKind(manifest, "material")) {
+        if (KeyOf(*s) == 0x08000011) cart_colour = NumberOf(*s, "color");  // the cart's body
+    }
+    ASSERT_NE(cart_colour, 0u);
+
+    // The cart goes round a lap within x -5..5, y 0..6 (its curve keeps to
+    // its control points), turning, with the crate hanging above it: where it
+    // is at picture 30 depends on the clock, so its colour is looked for over
+    // the lap's rectangle.
+    const std::array<float, 4> lap = view.Rect({-6.0f, -1.0f, 0.0f}, {6.0f, 7.0f, 2.5f});
+    // The quay, the cart and the crate are all below this row.
+    const std::array<float, 4> quay = view.Rect({-10.0f, -10.0f, 0.0f}, {10.0f, 10.0f, 0.0f});
+    const float top = std::min(lap[1], quay[1]);
+    ASSERT_GT(top, 20.0f);
+    const std::array<std::array<float, 3>, 4> quay_corners{
+        {{-10.0f, -10.0f, 0.0f}, {10.0f, -10.0f, 0.0f}, {10.0f, 10.0f, 0.0f}, {-10.0f, 10.0f, 0.0f}}};
+    int cart_pixels = 0, quay_pixels = 0, quay_not_background = 0, quay_light = 0, quay_dark = 0;
+    for (uint32_t y = 0; y < 600; ++y) {
+        for (uint32_t x = 0; x < 800; ++x) {
+            const std::array<int, 3> p = pic.At(x, y);
+            if (static_cast<float>(y) < top - 4.0f) {
+                ASSERT_TRUE(Near(p, background, 2)) << x << "," << y << ": " << p[0] << " " << p[1] << " " << p[2];
+            }
+            const bool in_lap = x >= lap[0] && x <= lap[2] && y >= lap[1] && y <= lap[3];
+            if (Near(p, cart_colour, 8)) {
+                EXPECT_TRUE(in_lap) << x << "," << y;
+                ++cart_pixels;
+            }
+            // The quay where nothing stands on it: its texture's light and
+            // dark squares (palette entries 240 and 16 of a ramp from dark
+            // red to pale sand) through the quay's grey.
+            if (!in_lap && view.Inside(quay_corners, x, y)) {
+                ++quay_pixels;
+                if (!Near(p, background, 4)) ++quay_not_background;
+                if (p[0] > 150 && p[1] > 120) ++quay_light;
+                if (p[0] < 90 && p[1] < 58) ++quay_dark;
+            }
         }
     }
+    // A cart of 2 x 1.2 x 0.9 some 20 units away covers a few thousand pixels.
+    EXPECT_GT(cart_pixels, 200);
+    ASSERT_GT(quay_pixels, 100000);
+    EXPECT_GT(quay_not_background, quay_pixels * 9 / 10) << quay_light << " light, " << quay_dark << " dark";
+    EXPECT_GT(quay_light, quay_pixels / 4);
+    EXPECT_GT(quay_dark, quay_pixels / 4);
 }
 
 }  // namespace

@@ -318,6 +318,8 @@ using worldtools::Matrix;
 using worldtools::Vec3;
 
 constexpr uint32_t kCommonTextList = universetools::kCommonTextListKey;
+// The word that ends the textures of a world's stream.
+constexpr uint32_t kTextureStreamEnd = 0x0FF7C0DE;
 
 // Identity flags whose blocks the object file keeps in its base part, and
 // those it keeps in its extended part.
@@ -1322,7 +1324,8 @@ private:
 
     // A group queues its object list; the list's members are objects of the
     // world, loaded by then.
-    void AddScripts(archive::StreamWriter& stream, std::vector<uint32_t> queue, std::set<uint32_t>& read) const {
+    void AddScripts(archive::StreamWriter& stream, std::vector<uint32_t> queue, std::set<uint32_t>& read,
+                    std::vector<uint32_t>* graphics = nullptr) const {
         for (size_t i = 0; i < queue.size(); ++i) {
             const uint32_t key = queue[i];
             if (!read.insert(key).second) continue;
@@ -1337,6 +1340,7 @@ private:
             }
             if (auto g = graphics_.find(key); g != graphics_.end()) {
                 stream.AddFile(key, g->second.stream);
+                if (graphics) graphics->push_back(key);
                 queue.insert(queue.end(), g->second.subs.begin(), g->second.subs.end());
                 continue;
             }
@@ -1400,19 +1404,24 @@ private:
         return worldtools::BuildGao(d, form);
     }
 
-    // Turns the matrix to look from `from` at `to`: its third row the viewing
-    // direction, its first row to the right and its second up (z is up).
+    // Turns the matrix to look from `from` at `to`: an object's sight is its
+    // second row negated, its third row is up (z is up, as far as the sight
+    // allows) and its first row their cross product (the object's left).
     static void LookAt(Matrix& m, const std::array<float, 3>& from, const std::array<float, 3>& to, const Section& s) {
-        std::array<float, 3> k{to[0] - from[0], to[1] - from[1], to[2] - from[2]};
+        std::array<float, 3> sight{to[0] - from[0], to[1] - from[1], to[2] - from[2]};
         auto normalise = [&](std::array<float, 3>& v) {
             const float n = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
             if (n < 1e-6f) s.Fail("\"look_at\" needs a point away from the object and not straight above or below it");
             for (float& c : v) c /= n;
         };
-        normalise(k);
-        std::array<float, 3> i{k[1], -k[0], 0.0f};  // k x up
+        auto cross = [](const std::array<float, 3>& a, const std::array<float, 3>& b) {
+            return std::array<float, 3>{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+        };
+        normalise(sight);
+        const std::array<float, 3> j{-sight[0], -sight[1], -sight[2]};
+        std::array<float, 3> i = cross(j, {0.0f, 0.0f, 1.0f});
         normalise(i);
-        const std::array<float, 3> j{i[1] * k[2] - i[2] * k[1], i[2] * k[0] - i[0] * k[2], i[0] * k[1] - i[1] * k[0]};
+        const std::array<float, 3> k = cross(i, j);
         for (int c = 0; c < 3; ++c) {
             m.f[c] = i[c];
             m.f[4 + c] = j[c];
@@ -1661,7 +1670,7 @@ private:
         d.elements.push_back(e);
     }
 
-    // "[material KEY]": "color = ARGB", "flags = N", and layers in order,
+    // "[material KEY]": "color = ABGR" (an engine colour), "flags = N", and layers in order,
     // "layer = TEXTURE [FLAGS]" (texture -1 for none).
     void ReadMaterial(const Section& s) {
         s.OnlyFields({"color", "flags", "layer"});
@@ -1677,6 +1686,9 @@ private:
             d.layers.push_back(l);
         }
         Graphic& g = graphics_[Key(s)];
+        for (const meshtools::Layer& l : d.layers) {
+            if (l.texture != worldtools::kNoKey) g.textures.push_back(l.texture);
+        }
         g.s = &s;
         g.file = meshtools::BuildSingleMaterial(d);
         g.stream = meshtools::BuildSingleMaterial(d, meshtools::Form::Stream);
@@ -1730,8 +1742,52 @@ private:
         }
         for (uint32_t key : grid_blocks) stream.AddFile(key, collision_.at(key).stream);
         std::set<uint32_t> read = UniverseScripts();
-        AddScripts(stream, queued, read);
+        std::vector<uint32_t> graphics;
+        AddScripts(stream, queued, read, &graphics);
+        AddTextures(stream, graphics);
         return stream.Finish();
+    }
+
+    // The textures of the world's materials, as the world texture pass reads
+    // them once the world is in: each texture's description, in the order the
+    // materials named them, then the raw textures of the paletted ones; their
+    // palettes; each texture's pixels (a paletted one's from its raw texture);
+    // then the mark that ends the textures.
+    void AddTextures(archive::StreamWriter& stream, const std::vector<uint32_t>& graphics) const {
+        std::vector<uint32_t> textures, palettes;
+        auto add = [](std::vector<uint32_t>& to, uint32_t key) {
+            if (std::find(to.begin(), to.end(), key) == to.end()) to.push_back(key);
+        };
+        for (uint32_t g : graphics) {
+            for (uint32_t t : graphics_.at(g).textures) {
+                if (textures_.count(t)) add(textures, t);
+            }
+        }
+        const size_t named = textures.size();
+        std::map<uint32_t, uint32_t> raw_of;
+        for (size_t i = 0; i < named; ++i) {
+            for (const Paletted& p : paletted_) {
+                if (p.key != textures[i]) continue;
+                raw_of[p.key] = p.raw;
+                add(textures, p.raw);
+                add(palettes, p.palette);
+            }
+        }
+        auto texture = [&](uint32_t key) {
+            const auto& [trailer, body] = textures_.at(key);
+            stream.AddFile(key, texturetools::BuildTextureStreamFile(key, trailer, body));
+        };
+        for (uint32_t t : textures) texture(t);
+        for (uint32_t p : palettes) {
+            worldtools::ByteWriter file;
+            file.U32(p);
+            file.Bytes(texture_files_.at(p));
+            stream.AddFile(p, file.take());
+        }
+        for (size_t i = 0; i < named; ++i) texture(raw_of.count(textures[i]) ? raw_of[textures[i]] : textures[i]);
+        worldtools::ByteWriter end;
+        end.U32(kTextureStreamEnd);
+        stream.AddFile(kTextureStreamEnd, end.take());
     }
 
     static Bytes TextList(const std::vector<uint32_t>& banks) {
@@ -1846,6 +1902,7 @@ private:
         const Section* s = nullptr;
         Bytes file, stream;
         std::vector<uint32_t> subs;  // of a multi-material
+        std::vector<uint32_t> textures;  // a single material's layer textures
     };
     std::map<uint32_t, Graphic> graphics_;
     std::map<uint32_t, meshtools::MeshDesc> mesh_descs_;
