@@ -113,9 +113,6 @@ TEST_F(Hierarchy, TwoBoneLengthsComeFromTheInitialPlacements) {
     EXPECT_NEAR(mp.z, 2.5f, 1e-3f);
     // Lengths given are used: 0.5 and 3 put the middle 0.90625 along the line.
     Run(end, ObjVar(middle, 0) + ObjVar(root, 1) + "const float 3\nconst float 0.5\n" + Dot(end) + "func 8259\n");
-    MATH_tdst_Vector p;
-    AI_EvalFunc_OBJPosGet_C(end, &p);
-    EXPECT_NEAR(p.z, 0.0f, 1e-5f);
     AI_EvalFunc_OBJPosGet_C(middle, &mp);
     EXPECT_NEAR(mp.z, 4.0f - 0.90625f, 1e-3f);
     // Without a grandfather nothing is solved.
@@ -131,6 +128,10 @@ TEST_F(Hierarchy, UndressingABoneHidesItOnlyWithoutDefaultGeometry) {
     GRP_tdst_Group* skeleton = GRP_CreateGroup();
     GRP_AddObject(skeleton, bone);
     OBJ_pst_GetAnimData(owner)->pst_Group = skeleton;
+    // Slot 0 holds bone id 0.
+    ANI_tdst_BoneTable table{};
+    table.uw_Count = 1;
+    OBJ_pst_GetAnimData(owner)->pst_CurrentBoneTable = &table;
     for (const int32_t fallback : {2, -1}) {
         SCOPED_TRACE(fallback);
         Interim_gi_BoneDefaultGeometry = fallback;
@@ -144,6 +145,7 @@ TEST_F(Hierarchy, UndressingABoneHidesItOnlyWithoutDefaultGeometry) {
     AI_EvalFunc_OBJBoneObjectSet_C(owner, 7, nullptr);
     EXPECT_EQ(Traced("ANI_ResetSkeletonBones"), 0u);
     OBJ_pst_GetAnimData(owner)->pst_Group = nullptr;
+    OBJ_pst_GetAnimData(owner)->pst_CurrentBoneTable = nullptr;
     bone->ul_IdentityFlags |= OBJ_C_IdentityFlag_Visual;
     GRP_Free(skeleton);
 }

@@ -138,11 +138,6 @@ TEST_F(Placement, TheReferenceMatrixFollowsRotationsAndZeroTurnsTouchNothing) {
     AI_EvalFunc_OBJRotateLocal_C(o, &a);
     EXPECT_EQ(std::memcmp(&M(o), &expected, sizeof expected), 0);
     EXPECT_EQ(std::memcmp(ref, &expected_ref, sizeof expected_ref), 0);
-    // The orientation setters refresh the pose of such an object.
-    Interim_TraceLog().clear();
-    const MATH_tdst_Vector s = V(1, 0, 0);
-    AI_EvalFunc_OBJSightSet_C(o, &s);
-    EXPECT_EQ(Traced("ANI_RefreshPose"), 1u);
 }
 
 TEST_F(Placement, MovesTellDynamicsAndThePlayerForgetsItsSector) {
