@@ -21,7 +21,7 @@ namespace {
 // 320 x 240 MPEG-1, 30 busy pictures.
 const videotools::Bytes& Stream() {
     static const videotools::Bytes bytes = [] {
-        videotools::VideoSpec s;
+        videotools::VideoDesc s;
         s.width = 320;
         s.height = 240;
         s.frames = 30;

@@ -29,7 +29,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using videotools::MovieSpec;
+using videotools::MovieDesc;
 using videotools::Picture;
 
 // The program's one working folder: the movies go under its Video folder.
@@ -60,12 +60,12 @@ void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-void WriteMovieFile(const std::string& name, const MovieSpec& spec) {
-    WriteBytes(g_folder + "/Video/" + name, videotools::WriteMovie(spec));
+void WriteMovieFile(const std::string& name, const MovieDesc& desc) {
+    WriteBytes(g_folder + "/Video/" + name, videotools::WriteMovie(desc));
 }
 
-MovieSpec Small(int frames, int fps = 25) {
-    MovieSpec s;
+MovieDesc Small(int frames, int fps = 25) {
+    MovieDesc s;
     s.frames = frames;
     s.fps = fps;
     s.tones = {440, 660};
@@ -75,7 +75,7 @@ MovieSpec Small(int frames, int fps = 25) {
 // ------------------------------------------------------------------ the layer
 
 TEST(MovieLayer, OpensAWriterMadeMovieAndPlaysItFrameByFrame) {
-    MovieSpec s = Small(5);
+    MovieDesc s = Small(5);
     s.draw = [](int n, Picture& p) { p.Fill(static_cast<uint8_t>(40 + 40 * n), 128, 128); };
     WriteMovieFile("layer.int", s);
     for (uint32_t flags : {0u, plat::kMoviePreload}) {
@@ -105,7 +105,7 @@ TEST(MovieLayer, OpensAWriterMadeMovieAndPlaysItFrameByFrame) {
 }
 
 TEST(MovieLayer, CountsFramesWhenTheContainerDoesNot) {
-    MovieSpec s = Small(7);
+    MovieDesc s = Small(7);
     s.container = "mpeg";
     s.mpeg4 = false;
     WriteMovieFile("counted.int", s);
@@ -123,7 +123,7 @@ TEST(MovieLayer, RefusesWhatItCannotPlay) {
 }
 
 TEST(MovieLayer, DamagedMiddleEndsTheMovie) {
-    MovieSpec s = Small(30);
+    MovieDesc s = Small(30);
     s.tones = {};
     videotools::Bytes bytes = videotools::WriteMovie(s);
     // The second half overwritten: decoding stops somewhere in it.
@@ -268,7 +268,7 @@ TEST_F(MovieModule, TextureSizesAndScales) {
                  {512, 64, false, 1024, 128, 0.5f, 0.5f},
                  {640, 480, true, 640, 480, 1.0f, 1.0f}};
     for (const auto& c : cases) {
-        MovieSpec s = Small(1);
+        MovieDesc s = Small(1);
         s.width = c.width;
         s.height = c.height;
         s.tones = {};
@@ -288,7 +288,7 @@ TEST_F(MovieModule, TextureSizesAndScales) {
 }
 
 TEST_F(MovieModule, NarrowMovieLeavesBands) {
-    MovieSpec s = Small(2);
+    MovieDesc s = Small(2);
     s.width = 640;
     s.height = 352;
     s.tones = {};
@@ -309,7 +309,7 @@ TEST_F(MovieModule, LanguageChoosesTheTrackAndMusicVolumeScales) {
     EXPECT_EQ(VIDEO_TrackOfLanguage(3), 2u);  // Spanish
     EXPECT_EQ(VIDEO_TrackOfLanguage(4), 3u);  // Italian
     EXPECT_EQ(VIDEO_TrackOfLanguage(0), 0u);
-    MovieSpec s = Small(10, 100);
+    MovieDesc s = Small(10, 100);
     s.tones = {300, 400, 500, 600, 700};
     WriteMovieFile("tracks.int", s);
     PC_GetGameSettings()->SetVolume(0, 0.5f);

@@ -14,7 +14,7 @@ namespace texturetest {
 namespace {
 
 using videotools::Picture;
-using videotools::VideoSpec;
+using videotools::VideoDesc;
 
 constexpr uint32_t kVideoKey = 0x27000001;
 constexpr uint32_t kOptions = MPEG_C_BottomUp | MPEG_C_SwapRB;
@@ -79,8 +79,8 @@ protected:
 };
 
 // Picture n at luma 40 + 80 n.
-VideoSpec Steps(int frames) {
-    VideoSpec s;
+VideoDesc Steps(int frames) {
+    VideoDesc s;
     s.frames = frames;
     s.draw = [](int n, Picture& p) { p.Fill(static_cast<uint8_t>(40 + 80 * n), 128, 128); };
     return s;
@@ -95,7 +95,7 @@ TEST_F(VideoTexture, FlatMidGreyDithersToTheMiddleCells) {
             EXPECT_TRUE(i % 4 == 1 || i % 4 == 2) << i;
         }
     }
-    ProceduralTexture* t = Texture(videotools::WriteVideo(VideoSpec{}));
+    ProceduralTexture* t = Texture(videotools::WriteVideo(VideoDesc{}));
     ASSERT_NE(State(t)->l_Position, -1);
     EXPECT_EQ(Input(t).ul_CodedWidth, 64u);
     EXPECT_EQ(Input(t).ul_CodedHeight, 48u);
@@ -146,7 +146,7 @@ TEST_F(VideoTexture, SequenceDisplayExtensionGivesTheMatrix) {
         uint32_t want;
     } cases[] = {{1, 1}, {-1, 5}, {6, 6}};
     for (const auto& c : cases) {
-        VideoSpec s;
+        VideoDesc s;
         s.mpeg = 2;
         s.matrix = c.matrix;
         MpegDecoderInput input{};
@@ -169,7 +169,7 @@ TEST_F(VideoTexture, SequenceDisplayExtensionGivesTheMatrix) {
 }
 
 TEST_F(VideoTexture, ElementaryAndProgramStreamsGiveTheSamePictures) {
-    VideoSpec program = Steps(3);
+    VideoDesc program = Steps(3);
     program.program = true;  // a program stream carries an audio stream too
     Streams({videotools::WriteVideo(Steps(3)), videotools::WriteVideo(program)});
     for (uint32_t i : {0u, 1u}) {
@@ -207,7 +207,7 @@ TEST_F(VideoTexture, InterlacedFramesShowTheirFieldsInDisplayOrder) {
     // Top field white, bottom field black.
     std::vector<Bytes> streams;
     for (bool top_first : {true, false}) {
-        VideoSpec s;
+        VideoDesc s;
         s.mpeg = 2;
         s.interlaced = true;
         s.top_field_first = top_first;
@@ -247,7 +247,7 @@ TEST_F(VideoTexture, InterlacedFramesShowTheirFieldsInDisplayOrder) {
 }
 
 TEST_F(VideoTexture, LargerVideoIsScaledByNearestRowsBottomUp) {
-    VideoSpec s;
+    VideoDesc s;
     s.width = 320;
     s.height = 240;
     s.frames = 1;
@@ -307,7 +307,7 @@ TEST_F(VideoTexture, UndecodableStreamsLeaveTheTextureWithoutOne) {
     Bytes transport(4096, 0xFF);
     for (size_t i = 0; i < transport.size(); i += 188) transport[i] = 0x47;
     Bytes bad_packet = videotools::WriteVideo([] {
-        VideoSpec s;
+        VideoDesc s;
         s.program = true;
         s.frames = 12;
         // Busy pictures, so that the video takes several packets.

@@ -317,7 +317,7 @@ int main(int argc, char** argv) {
     // Video textures: small MPEG-1 and MPEG-2 streams, elementary and in
     // program streams, progressive and interlaced.
     {
-        videotools::VideoSpec v;
+        videotools::VideoDesc v;
         v.width = 32;
         v.height = 32;
         v.frames = 3;
@@ -334,7 +334,7 @@ int main(int argc, char** argv) {
     }
     // Movies: MPEG-4 with MP2 tracks, MPEG-1 with PCM, in two containers.
     {
-        videotools::MovieSpec m;
+        videotools::MovieDesc m;
         m.width = 32;
         m.height = 32;
         m.frames = 3;

@@ -1095,7 +1095,7 @@ private:
     void ReadVideoTexture(const Section& s) {
         s.OnlyFields({"mpeg", "program", "frames", "size"});
         const uint32_t key = Key(s);
-        videotools::VideoSpec v;
+        videotools::VideoDesc v;
         if (const Field* f = s.Find("mpeg")) v.mpeg = static_cast<int>(ParseNumber(f->value, *f, s));
         v.program = s.Find("program") && Unquote(s.Get("program"), s) == "yes";
         if (const Field* f = s.Find("frames")) v.frames = static_cast<int>(ParseNumber(f->value, *f, s));
@@ -2086,30 +2086,30 @@ std::vector<std::pair<std::string, Bytes>> BuildMovies(const std::vector<Section
     for (const Section& s : manifest) {
         if (s.kind != "movie" || s.args.size() != 1) s.Fail("expected [movie PATH]");
         s.OnlyFields({"frames", "width", "height", "fps", "tones", "luma"});
-        videotools::MovieSpec spec;
+        videotools::MovieDesc desc;
         auto number = [&](const char* name, int fallback) {
             const Field* f = s.Find(name);
             return f ? static_cast<int>(ParseNumber(f->value, *f, s)) : fallback;
         };
-        spec.frames = number("frames", 50);
-        spec.width = number("width", 320);
-        spec.height = number("height", 240);
-        spec.fps = number("fps", 25);
+        desc.frames = number("frames", 50);
+        desc.width = number("width", 320);
+        desc.height = number("height", 240);
+        desc.fps = number("fps", 25);
         const int luma = number("luma", 160);
-        if (spec.frames < 1 || spec.width < 16 || spec.height < 16 || spec.fps < 1 || luma > 235)
+        if (desc.frames < 1 || desc.width < 16 || desc.height < 16 || desc.fps < 1 || luma > 235)
             s.Fail("a movie needs frames, fps, a size of at least 16 and a luma up to 235");
         if (const Field* f = s.Find("tones")) {
-            for (const std::string& w : Words(f->value)) spec.tones.push_back(static_cast<int>(ParseNumber(w, *f, s)));
+            for (const std::string& w : Words(f->value)) desc.tones.push_back(static_cast<int>(ParseNumber(w, *f, s)));
         }
-        const int frames = spec.frames;
-        spec.draw = [luma, frames](int n, videotools::Picture& p) {
+        const int frames = desc.frames;
+        desc.draw = [luma, frames](int n, videotools::Picture& p) {
             p.Fill(static_cast<uint8_t>(luma), 90, 170);
             const int bar = p.height * n / frames;
             for (int r = bar; r < std::min(p.height, bar + p.height / 8); ++r)
                 std::memset(p.y + r * p.y_stride, 235, static_cast<size_t>(p.width));
         };
         try {
-            movies.emplace_back(s.args[0], videotools::WriteMovie(spec));
+            movies.emplace_back(s.args[0], videotools::WriteMovie(desc));
         } catch (const std::runtime_error& e) {
             s.Fail(e.what());
         }

@@ -30,24 +30,24 @@ using Codec = std::unique_ptr<AVCodecContext, CodecFree>;
 using Frame = std::unique_ptr<AVFrame, FrameFree>;
 using Packet = std::unique_ptr<AVPacket, PacketFree>;
 
-Codec OpenVideo(const VideoSpec& spec, bool global_header) {
-    const AVCodec* codec = avcodec_find_encoder(spec.mpeg == 2 ? AV_CODEC_ID_MPEG2VIDEO : AV_CODEC_ID_MPEG1VIDEO);
+Codec OpenVideo(const VideoDesc& desc, bool global_header) {
+    const AVCodec* codec = avcodec_find_encoder(desc.mpeg == 2 ? AV_CODEC_ID_MPEG2VIDEO : AV_CODEC_ID_MPEG1VIDEO);
     if (!codec) Fail("no MPEG video encoder");
     Codec c(avcodec_alloc_context3(codec));
-    c->width = spec.width;
-    c->height = spec.height;
-    c->time_base = AVRational{1, spec.fps};
-    c->framerate = AVRational{spec.fps, 1};
+    c->width = desc.width;
+    c->height = desc.height;
+    c->time_base = AVRational{1, desc.fps};
+    c->framerate = AVRational{desc.fps, 1};
     c->pix_fmt = AV_PIX_FMT_YUV420P;
     c->gop_size = 12;
     c->max_b_frames = 2;
     c->flags |= AV_CODEC_FLAG_QSCALE;
-    c->global_quality = FF_QP2LAMBDA * spec.quality;
+    c->global_quality = FF_QP2LAMBDA * desc.quality;
     if (global_header) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    if (spec.mpeg == 2 && spec.interlaced) c->flags |= AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME;
-    if (spec.mpeg == 2) {
-        av_opt_set_int(c->priv_data, "seq_disp_ext", spec.matrix >= 0 ? 1 : 0, 0);
-        if (spec.matrix >= 0) c->colorspace = static_cast<AVColorSpace>(spec.matrix);
+    if (desc.mpeg == 2 && desc.interlaced) c->flags |= AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME;
+    if (desc.mpeg == 2) {
+        av_opt_set_int(c->priv_data, "seq_disp_ext", desc.matrix >= 0 ? 1 : 0, 0);
+        if (desc.matrix >= 0) c->colorspace = static_cast<AVColorSpace>(desc.matrix);
     }
     if (avcodec_open2(c.get(), codec, nullptr) < 0) Fail("the encoder refuses the size or settings");
     return c;
@@ -101,7 +101,7 @@ int64_t SeekSeekable(void* opaque, int64_t offset, int whence) {
 
 // Encodes the pictures, handing every packet to `take`.
 template <typename Take>
-void EncodeVideo(const VideoSpec& spec, AVCodecContext* c, Take take) {
+void EncodeVideo(const VideoDesc& desc, AVCodecContext* c, Take take) {
     Frame frame(av_frame_alloc());
     frame->format = c->pix_fmt;
     frame->width = c->width;
@@ -114,15 +114,15 @@ void EncodeVideo(const VideoSpec& spec, AVCodecContext* c, Take take) {
             av_packet_unref(packet.get());
         }
     };
-    for (int n = 0; n < spec.frames; ++n) {
+    for (int n = 0; n < desc.frames; ++n) {
         if (av_frame_make_writable(frame.get()) < 0) Fail("frame not writable");
-        Picture p{spec.width, spec.height, frame->data[0], frame->linesize[0], frame->data[1], frame->data[2],
+        Picture p{desc.width, desc.height, frame->data[0], frame->linesize[0], frame->data[1], frame->data[2],
                   frame->linesize[1]};
-        if (spec.draw) spec.draw(n, p);
+        if (desc.draw) desc.draw(n, p);
         else p.Fill(128, 128, 128);
         frame->pts = n;
-        frame->interlaced_frame = spec.interlaced ? 1 : 0;
-        frame->top_field_first = spec.top_field_first ? 1 : 0;
+        frame->interlaced_frame = desc.interlaced ? 1 : 0;
+        frame->top_field_first = desc.top_field_first ? 1 : 0;
         if (avcodec_send_frame(c, frame.get()) < 0) Fail("the encoder refuses a picture");
         drain();
     }
@@ -130,21 +130,21 @@ void EncodeVideo(const VideoSpec& spec, AVCodecContext* c, Take take) {
     drain();
 }
 
-Bytes WriteElementary(const VideoSpec& spec) {
-    Codec c = OpenVideo(spec, false);
+Bytes WriteElementary(const VideoDesc& desc) {
+    Codec c = OpenVideo(desc, false);
     Bytes out;
-    EncodeVideo(spec, c.get(), [&](AVPacket* p) { out.insert(out.end(), p->data, p->data + p->size); });
+    EncodeVideo(desc, c.get(), [&](AVPacket* p) { out.insert(out.end(), p->data, p->data + p->size); });
     return out;
 }
 
-Bytes WriteProgram(const VideoSpec& spec) {
+Bytes WriteProgram(const VideoDesc& desc) {
     Bytes out;
     AVFormatContext* fmt = nullptr;
-    if (avformat_alloc_output_context2(&fmt, nullptr, spec.mpeg == 2 ? "vob" : "mpeg", nullptr) < 0 || !fmt)
+    if (avformat_alloc_output_context2(&fmt, nullptr, desc.mpeg == 2 ? "vob" : "mpeg", nullptr) < 0 || !fmt)
         Fail("no program-stream muxer");
     std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> owner(fmt, avformat_free_context);
     const bool global = (fmt->oformat->flags & AVFMT_GLOBALHEADER) != 0;
-    Codec video = OpenVideo(spec, global);
+    Codec video = OpenVideo(desc, global);
     Codec audio = OpenAudio(global);
     AVStream* vs = avformat_new_stream(fmt, nullptr);
     AVStream* as = avformat_new_stream(fmt, nullptr);
@@ -168,7 +168,7 @@ Bytes WriteProgram(const VideoSpec& spec) {
     av_frame_get_buffer(samples.get(), 0);
     Packet apacket(av_packet_alloc());
     int64_t audio_pts = 0;
-    const int64_t audio_end = int64_t{spec.frames} * 44100 / spec.fps;
+    const int64_t audio_end = int64_t{desc.frames} * 44100 / desc.fps;
     auto audio_until = [&](int64_t until) {
         while (audio_pts < until && audio_pts < audio_end) {
             av_frame_make_writable(samples.get());
@@ -183,7 +183,7 @@ Bytes WriteProgram(const VideoSpec& spec) {
             }
         }
     };
-    EncodeVideo(spec, video.get(), [&](AVPacket* p) {
+    EncodeVideo(desc, video.get(), [&](AVPacket* p) {
         audio_until(av_rescale_q(p->pts + 1, video->time_base, audio->time_base));
         p->stream_index = vs->index;
         av_packet_rescale_ts(p, video->time_base, vs->time_base);
@@ -198,20 +198,20 @@ Bytes WriteProgram(const VideoSpec& spec) {
     return out;
 }
 
-Bytes WriteMovieBytes(const MovieSpec& spec) {
+Bytes WriteMovieBytes(const MovieDesc& desc) {
     SeekableBytes out;
     AVFormatContext* fmt = nullptr;
-    if (avformat_alloc_output_context2(&fmt, nullptr, spec.container.c_str(), nullptr) < 0 || !fmt)
-        Fail("no muxer " + spec.container);
+    if (avformat_alloc_output_context2(&fmt, nullptr, desc.container.c_str(), nullptr) < 0 || !fmt)
+        Fail("no muxer " + desc.container);
     std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> owner(fmt, avformat_free_context);
     const bool global = (fmt->oformat->flags & AVFMT_GLOBALHEADER) != 0;
-    const AVCodec* vcodec = avcodec_find_encoder(spec.mpeg4 ? AV_CODEC_ID_MPEG4 : AV_CODEC_ID_MPEG1VIDEO);
+    const AVCodec* vcodec = avcodec_find_encoder(desc.mpeg4 ? AV_CODEC_ID_MPEG4 : AV_CODEC_ID_MPEG1VIDEO);
     if (!vcodec) Fail("no video encoder");
     Codec video(avcodec_alloc_context3(vcodec));
-    video->width = spec.width;
-    video->height = spec.height;
-    video->time_base = AVRational{1, spec.fps};
-    video->framerate = AVRational{spec.fps, 1};
+    video->width = desc.width;
+    video->height = desc.height;
+    video->time_base = AVRational{1, desc.fps};
+    video->framerate = AVRational{desc.fps, 1};
     video->pix_fmt = AV_PIX_FMT_YUV420P;
     video->gop_size = 12;
     video->max_b_frames = 0;
@@ -224,8 +224,8 @@ Bytes WriteMovieBytes(const MovieSpec& spec) {
     vs->time_base = video->time_base;
     std::vector<Codec> audio;
     std::vector<AVStream*> streams;
-    for (size_t t = 0; t < spec.tones.size(); ++t) {
-        audio.push_back(OpenAudio(global, spec.pcm));
+    for (size_t t = 0; t < desc.tones.size(); ++t) {
+        audio.push_back(OpenAudio(global, desc.pcm));
         AVStream* as = avformat_new_stream(fmt, nullptr);
         avcodec_parameters_from_context(as->codecpar, audio.back().get());
         as->time_base = audio.back()->time_base;
@@ -238,7 +238,7 @@ Bytes WriteMovieBytes(const MovieSpec& spec) {
     if (avformat_write_header(fmt, nullptr) < 0) Fail("the muxer refuses its streams");
 
     std::vector<int64_t> written(audio.size(), 0);
-    const int64_t audio_end = int64_t{spec.frames} * 44100 / spec.fps;
+    const int64_t audio_end = int64_t{desc.frames} * 44100 / desc.fps;
     Packet apacket(av_packet_alloc());
     auto audio_until = [&](int64_t until) {
         for (size_t t = 0; t < audio.size(); ++t) {
@@ -253,8 +253,8 @@ Bytes WriteMovieBytes(const MovieSpec& spec) {
                 av_frame_get_buffer(samples.get(), 0);
                 auto* s16 = reinterpret_cast<int16_t*>(samples->data[0]);
                 for (int i = 0; i < chunk; ++i) {
-                    const double phase = 2.0 * 3.14159265358979 * spec.tones[t] * static_cast<double>(written[t] + i) / 44100.0;
-                    s16[i] = static_cast<int16_t>(spec.tones[t] ? 8000.0 * std::sin(phase) : 0.0);
+                    const double phase = 2.0 * 3.14159265358979 * desc.tones[t] * static_cast<double>(written[t] + i) / 44100.0;
+                    s16[i] = static_cast<int16_t>(desc.tones[t] ? 8000.0 * std::sin(phase) : 0.0);
                 }
                 samples->pts = written[t];
                 written[t] += chunk;
@@ -267,11 +267,11 @@ Bytes WriteMovieBytes(const MovieSpec& spec) {
             }
         }
     };
-    VideoSpec pictures;
-    pictures.width = spec.width;
-    pictures.height = spec.height;
-    pictures.frames = spec.frames;
-    pictures.draw = spec.draw ? spec.draw : [](int n, Picture& p) {
+    VideoDesc pictures;
+    pictures.width = desc.width;
+    pictures.height = desc.height;
+    pictures.frames = desc.frames;
+    pictures.draw = desc.draw ? desc.draw : [](int n, Picture& p) {
         p.Fill(static_cast<uint8_t>(20 + 20 * n), 128, 128);
     };
     EncodeVideo(pictures, video.get(), [&](AVPacket* p) {
@@ -299,7 +299,7 @@ Bytes WriteMovieBytes(const MovieSpec& spec) {
 
 }  // namespace
 
-Bytes WriteMovie(const MovieSpec& spec) { return WriteMovieBytes(spec); }
+Bytes WriteMovie(const MovieDesc& desc) { return WriteMovieBytes(desc); }
 
 void Picture::Fill(uint8_t luma, uint8_t cb, uint8_t cr) {
     for (int r = 0; r < height; ++r) std::memset(y + r * y_stride, luma, static_cast<size_t>(width));
@@ -309,11 +309,11 @@ void Picture::Fill(uint8_t luma, uint8_t cb, uint8_t cr) {
     }
 }
 
-Bytes WriteVideo(const VideoSpec& spec) {
-    if (spec.mpeg != 1 && spec.mpeg != 2) Fail("MPEG-1 or MPEG-2 only");
-    if (spec.interlaced && spec.mpeg != 2) Fail("interlaced pictures need MPEG-2");
-    Bytes out = spec.program ? WriteProgram(spec) : WriteElementary(spec);
-    if (!spec.program) {
+Bytes WriteVideo(const VideoDesc& desc) {
+    if (desc.mpeg != 1 && desc.mpeg != 2) Fail("MPEG-1 or MPEG-2 only");
+    if (desc.interlaced && desc.mpeg != 2) Fail("interlaced pictures need MPEG-2");
+    Bytes out = desc.program ? WriteProgram(desc) : WriteElementary(desc);
+    if (!desc.program) {
         const uint8_t end[4] = {0, 0, 1, 0xB7};
         out.insert(out.end(), end, end + 4);
     }

@@ -26,7 +26,7 @@ struct Picture {
     void Fill(uint8_t luma, uint8_t cb, uint8_t cr);
 };
 
-struct VideoSpec {
+struct VideoDesc {
     int mpeg = 1;  // 1 or 2
     bool program = false;
     int width = 64, height = 48;
@@ -43,13 +43,13 @@ struct VideoSpec {
 };
 
 // The stream, ended by a sequence end code. Throws std::runtime_error when
-// the encoder refuses the spec.
-Bytes WriteVideo(const VideoSpec& spec);
+// the encoder refuses the desc.
+Bytes WriteVideo(const VideoDesc& desc);
 
 // A movie for the movie player: MPEG-4 (or MPEG-1) video and one sound
 // track per entry of `tones` (MP2, or 16-bit PCM), in a container
 // libavformat reads back.
-struct MovieSpec {
+struct MovieDesc {
     std::string container = "avi";  // a libavformat muxer name
     bool mpeg4 = true;
     bool pcm = false;
@@ -61,6 +61,6 @@ struct MovieSpec {
     // Draws picture n; without one picture n is a grey of 20 + 20 n.
     std::function<void(int, Picture&)> draw;
 };
-Bytes WriteMovie(const MovieSpec& spec);
+Bytes WriteMovie(const MovieDesc& desc);
 
 }  // namespace videotools
