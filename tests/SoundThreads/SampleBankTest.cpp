@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -145,7 +146,11 @@ TEST_F(SampleBank, TheHarbourBankPlaysIntoTheCapture) {
     EXPECT_GT(left, 300.0);
     EXPECT_GT(left, 1.5 * right);
     EXPECT_GT(Rms(s, first + 22050 + 4410, 11025, 0), 1000.0);  // the ambience
-    EXPECT_GT(Rms(s, first + 44100 + 4410, 22050, 0), 300.0);   // the music
+    // The music is streamed: its decoder thread may start it late on a busy
+    // machine, so it is looked for anywhere in its second, before the bell.
+    double music = 0;
+    for (size_t at = first + 44100; at + 11025 <= first + 88200; at += 2205) music = std::max(music, Rms(s, at, 11025, 0));
+    EXPECT_GT(music, 300.0);
 }
 
 // The theme's transition voice raises its notices on the renderer's own

@@ -48,7 +48,9 @@ void Exercise(GRID_tdst_Grid* g, const std::vector<uint8_t>& bytes) {
     const float w = static_cast<float>(GRID_WindowCellsX(g)), h = static_cast<float>(GRID_WindowCellsY(g));
     const MATH_tdst_Vector start{g->f_OriginX + (a % 16) * w / 16, g->f_OriginY + (a / 16) * h / 16, g->f_Height};
     const MATH_tdst_Vector end{g->f_OriginX + (b % 16) * w / 16, g->f_OriginY + (b / 16) * h / 16, g->f_Height};
-    GRID_CentreWindow(g, static_cast<int32_t>(start.x - g->f_OriginX), static_cast<int32_t>(start.y - g->f_OriginY));
+    // The offsets are whole cells of the window, whatever the file's origin.
+    GRID_CentreWindow(g, static_cast<int32_t>(a % 16) * GRID_WindowCellsX(g) / 16,
+                      static_cast<int32_t>(a / 16) * GRID_WindowCellsY(g) / 16);
     MATH_tdst_Vector out[9];
     GRID_SetCellsC(g, &start, 2, 5, out);
     GRID_AddToRectangle(g, &start, &end, -3);
@@ -105,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 d.blockSize = 8;
                 d.offsets.assign(16, 0);
                 const size_t words = std::min<size_t>(16, input.size() / 4);
-                std::memcpy(d.offsets.data(), input.data(), words * 4);
+                if (words) std::memcpy(d.offsets.data(), input.data(), words * 4);
                 blocks.assign(input.begin() + static_cast<std::ptrdiff_t>(words * 4), input.end());
                 const std::vector<uint8_t> file = coltools::BuildGri(d, stream ? coltools::Form::Stream : coltools::Form::File);
                 g = GRID_LoadGridFromBuffer(file.data(), static_cast<uint32_t>(file.size()));

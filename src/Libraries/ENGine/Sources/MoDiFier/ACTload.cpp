@@ -316,7 +316,16 @@ void ACT_FreeActionKit(ACT_tdst_ActionKit** slot, int yield) {
     ACT_ActionRestoreInit(kit, yield);
     for (uint32_t i = 0; i < kit->uw_NbActions; ++i) {
         // Every object that used the kit took one use of each action.
-        if (kit->dpst_Actions[i]) ACT_FreeAction(&kit->dpst_Actions[i], yield);
+        if (ACT_tdst_Action* a = kit->dpst_Actions[i]) {
+            ACT_FreeAction(&kit->dpst_Actions[i], yield);
+            // A kit file can name one action in several slots: once it is
+            // gone, the later slots must not free it again.
+            if (!kit->dpst_Actions[i]) {
+                for (uint32_t j = i + 1; j < kit->uw_NbActions; ++j) {
+                    if (kit->dpst_Actions[j] == a) kit->dpst_Actions[j] = nullptr;
+                }
+            }
+        }
         Yield(yield, "ACT_FreeActionKit", 0, i);
     }
     if (kit->uw_NbRefs) kit->uw_NbRefs -= 1;

@@ -61,6 +61,10 @@ struct MpegDecoder {
     uint32_t feeds_after_end = 0;
     // Decoding.
     bool end_pending = false;  // the sequence ended: the next request restarts
+    // Pictures begun since the last sequence header: the decoder frees its
+    // frame buffers when a sequence starts again, so a picture it names
+    // before a new one has begun may lie in freed memory.
+    uint32_t pictures_begun = 0;
     bool second_field = false;
     uint32_t matrix = 5;
     uint32_t width = 0, height = 0;
@@ -250,6 +254,9 @@ void MPEG_FreeOutputBuffers(MpegDecoder* d) {
 // One output row from the source rows a and b (luma averaged; chroma of a).
 void StoreRow(MpegDecoder* d, const mpeg2_sequence_t* seq, const mpeg2_fbuf_t* fb, uint32_t* out, uint32_t row,
               uint32_t a, uint32_t b) {
+    // A picture the decoder gave without its planes (a damaged stream) leaves
+    // the row as it was.
+    if (!fb || !fb->buf[0] || !fb->buf[1] || !fb->buf[2]) return;
     const uint32_t w = d->width, h = d->height;
     const uint32_t cw = seq->chroma_width, ch = seq->chroma_height;
     const uint8_t* ya = fb->buf[0] + size_t{a} * w;
@@ -482,10 +489,14 @@ int32_t MPEG_DecodeNextPicture(MpegDecoderInput* input) {
                 break;
             case STATE_SEQUENCE:
             case STATE_SEQUENCE_MODIFIED:
+                d->pictures_begun = 0;
                 if (!SetupSequence(d, info->sequence)) return Undecodable(input);
                 break;
+            case STATE_PICTURE:
+                d->pictures_begun += 1;
+                break;
             case STATE_SLICE:
-                if (info->display_fbuf) {
+                if (info->display_fbuf && d->pictures_begun) {
                     MPEG_StorePicture(d, info);
                     return 0;
                 }
@@ -493,7 +504,7 @@ int32_t MPEG_DecodeNextPicture(MpegDecoderInput* input) {
             case STATE_END:
             case STATE_INVALID_END:
                 if (d->system_error) return Undecodable(input);
-                if (info->display_fbuf) {
+                if (info->display_fbuf && d->pictures_begun) {
                     d->end_pending = true;
                     MPEG_StorePicture(d, info);
                     return 0;
