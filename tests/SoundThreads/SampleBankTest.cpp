@@ -7,6 +7,7 @@
 
 #include "Extern/Ruxa/engine/common/src/ToolArch/Managers/sndmanager.h"
 #include "Extern/Ruxa/engine/common/src/ToolArch/sndxdtool.h"
+#include "Extern/Ruxa/engine/common/src/ToolArch/SoundSource.h"
 #include "Extern/Ruxa/engine/common/src/sndldbnk.h"
 #include "Platform/Audio/AudioDevice.h"
 #include "Platform/Audio/MmTimer.h"
@@ -128,6 +129,14 @@ TEST_F(SampleBank, TheHarbourBankPlaysIntoTheCapture) {
     SND_fn_vStopVoice(v);
     v = SND_fn_hPlayResourceByType(Res(qartools::kHarbourMusic), 0, &flat, 0, nullptr);
     ASSERT_NE(v, SND_C_NO_VOICE);
+    // The music is streamed: its first read lands on the reader's thread, which
+    // a busy machine may run late. The clock waits for it, 10 ms at a time.
+    uint32_t waited = 0;
+    for (; snd::StreamCount() != 0 && waited < 500; ++waited) {
+        Run(10);
+        plat::SleepMs(10);
+    }
+    ASSERT_EQ(snd::StreamCount(), 0u);
     Run(1000);
     SND_fn_vStopVoice(v);
     for (uint32_t i : {uint32_t{qartools::kHarbourBell}, uint32_t{qartools::kHarbourGulls},
@@ -146,10 +155,10 @@ TEST_F(SampleBank, TheHarbourBankPlaysIntoTheCapture) {
     EXPECT_GT(left, 300.0);
     EXPECT_GT(left, 1.5 * right);
     EXPECT_GT(Rms(s, first + 22050 + 4410, 11025, 0), 1000.0);  // the ambience
-    // The music is streamed: its decoder thread may start it late on a busy
-    // machine, so it is looked for anywhere in its second, before the bell.
+    // The music is looked for anywhere after its wait, before the bell.
     double music = 0;
-    for (size_t at = first + 44100; at + 11025 <= first + 88200; at += 2205) music = std::max(music, Rms(s, at, 11025, 0));
+    size_t music_end = first + 88200 + 441 * waited;
+    for (size_t at = first + 44100; at + 11025 <= music_end; at += 2205) music = std::max(music, Rms(s, at, 11025, 0));
     EXPECT_GT(music, 300.0);
 }
 
