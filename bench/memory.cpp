@@ -1,9 +1,12 @@
 // Engine-like allocation churn through the main game allocator, the C
 // library's malloc and free, and mimalloc, at three sizes of the live set (1x,
 // 4x and 16x). Each benchmark fills the live set (not timed), then frees a
-// random live block and allocates a new one, over and over (timed), then frees
-// everything (not timed). Prints the cost per operation of each at each size,
-// engine : C library : mimalloc, and the growth from 1x to 16x.
+// random live block and allocates a new one, over and over (timed after one
+// untimed pass), then frees everything (not timed). Prints the cost per
+// operation of each at each size, engine : C library : mimalloc, and the
+// growth from 1x to 16x. On a busy machine, run it with
+// --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true: the
+// figures printed are then the medians.
 //
 // mimalloc is loaded privately at run time: linked in, it would replace the C
 // library's malloc for the whole program and the comparison would compare it
@@ -120,6 +123,10 @@ void Churn(benchmark::State& state, Heap heap, int scale) {
     // Every churn step frees a live block and fills its slot again, so the
     // churn can run again and again on the same live set.
     Run(p.fill, heap, slots);
+    // One untimed pass first: every heap is then timed in its steady state.
+    // The first pass after the fill grows each heap to the churn's working
+    // set, and it would weigh more on a slower heap, which runs fewer passes.
+    Run(p.churn, heap, slots);
     for (auto _ : state) {
         Run(p.churn, heap, slots);
         benchmark::ClobberMemory();
@@ -128,22 +135,29 @@ void Churn(benchmark::State& state, Heap heap, int scale) {
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(p.churn.size()));
 }
 
-// Keeps each benchmark's time per churn operation.
+// Keeps each benchmark's time per churn operation: the median when the run
+// repeats (--benchmark_repetitions), else the one measurement.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs) {
             auto items = r.counters.find("items_per_second");
-            if (r.run_type == Run::RT_Iteration && items != r.counters.end() && items->second.value > 0)
-                ns_per_op[r.benchmark_name()] = 1e9 / items->second.value;
+            if (items == r.counters.end() || items->second.value <= 0) continue;
+            std::string name = r.run_name.str();
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+                median_ns_per_op[name] = 1e9 / items->second.value;
+            else if (r.run_type == Run::RT_Iteration)
+                ns_per_op[name] = 1e9 / items->second.value;
         }
         ConsoleReporter::ReportRuns(runs);
     }
     double Get(const std::string& heap, int scale) const {
-        auto it = ns_per_op.find("churn/" + heap + "/" + std::to_string(scale) + "x");
+        std::string name = "churn/" + heap + "/" + std::to_string(scale) + "x";
+        if (auto m = median_ns_per_op.find(name); m != median_ns_per_op.end()) return m->second;
+        auto it = ns_per_op.find(name);
         return it == ns_per_op.end() ? 0.0 : it->second;
     }
-    std::map<std::string, double> ns_per_op;
+    std::map<std::string, double> ns_per_op, median_ns_per_op;
 };
 
 }  // namespace

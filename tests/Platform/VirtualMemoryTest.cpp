@@ -108,6 +108,37 @@ TEST_F(VirtualMemory, ARunReleasedBeyondTheBudgetReadsZeroWhenCommittedAgain) {
     for (size_t i = 4; i < runs.size(); ++i) plat::VmFree(runs[i]);
 }
 
+TEST_F(VirtualMemory, RunsGivenBackWholeOrInPartsReadZeroAndNeighboursKeepTheirBytes) {
+    // Large runs go back to the system partly as whole large-page spans and
+    // partly as pieces; a small run beside them stays live throughout.
+    constexpr uint64_t kM = 1024 * kK;
+    for (uint64_t size : {6 * kM, 2 * kM + 64 * kK, 4 * kM, 192 * kK}) {
+        plat::VmSetKeepBudget(64 * kM);
+        auto* live = static_cast<uint8_t*>(plat::VmAlloc(64 * kK, plat::VmFill::Any));
+        auto* run = static_cast<uint8_t*>(plat::VmAlloc(size, plat::VmFill::Any));
+        ASSERT_NE(live, nullptr);
+        ASSERT_NE(run, nullptr);
+        std::memset(live, 0x3E, 64 * kK);
+        std::memset(run, 0x5C, size);
+        ASSERT_TRUE(plat::VmFree(run));
+        plat::VmSetKeepBudget(0);
+        ASSERT_EQ(plat::VmCommittedFreeBytes(), 0u) << size;
+
+        // Committed again, in pieces and whole: writable, and zero.
+        auto* piece = static_cast<uint8_t*>(plat::VmAlloc(64 * kK, plat::VmFill::Any));
+        auto* again = static_cast<uint8_t*>(plat::VmAlloc(size, plat::VmFill::Any));
+        ASSERT_NE(piece, nullptr);
+        ASSERT_NE(again, nullptr);
+        EXPECT_TRUE(AllZero(piece, 64 * kK)) << size;
+        EXPECT_TRUE(AllZero(again, size)) << size;
+        std::memset(again, 0x11, size);
+        std::memset(piece, 0x22, 64 * kK);
+        EXPECT_TRUE(std::all_of(live, live + 64 * kK, [](uint8_t v) { return v == 0x3E; })) << size;
+        for (void* p : {static_cast<void*>(live), static_cast<void*>(piece), static_cast<void*>(again)})
+            EXPECT_TRUE(plat::VmFree(p));
+    }
+}
+
 TEST_F(VirtualMemory, KeptBytesNeverExceedTheBudgetAfterAReleaseBurst) {
     for (uint64_t budget : {uint64_t{0}, 256 * kK, 1024 * kK, 4096 * kK}) {
         plat::VmSetKeepBudget(budget);

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "Platform/Debug/DebugOutput.h"
 
@@ -36,6 +37,18 @@ void BadEngineAddress(const void* p) {
 namespace {
 
 uint64_t RoundUp(uint64_t v, uint64_t to) { return (v + to - 1) / to * to; }
+
+// The system backs the arena with large pages where it can: allocator
+// bookkeeping is spread over many pages (group headers, free-run heads, the
+// page map), and with small pages nearly every touch of it misses the address
+// cache. A large page only forms over an aligned span that is writable as a
+// whole, so the arena starts on that alignment and commits open whole spans.
+constexpr uint64_t kLargePage = uint64_t{2} << 20;
+#if defined(MADV_COLLAPSE)
+constexpr int kMadviseCollapse = MADV_COLLAPSE;
+#else
+constexpr int kMadviseCollapse = 25;  // the system's value; refused where unknown
+#endif
 
 // Address ranges of the arena (offsets), kept coalesced and searchable both
 // by address and by length.
@@ -80,6 +93,33 @@ public:
         return true;
     }
 
+    // Whether [off, off + len) lies inside one range (always for len 0).
+    bool Covers(uint64_t off, uint64_t len) const {
+        if (len == 0) return true;
+        auto it = by_off_.upper_bound(off);
+        if (it == by_off_.begin()) return false;
+        --it;
+        return it->first + it->second >= off + len;
+    }
+
+    // Removes and returns the longest whole `align`-aligned span inside any
+    // range (the range's rest stays); false when no range holds one.
+    bool TakeAlignedInterior(uint64_t align, uint64_t& off, uint64_t& len) {
+        for (auto it = by_len_.rbegin(); it != by_len_.rend() && it->first >= align; ++it) {
+            auto [have, at] = *it;
+            uint64_t first = RoundUp(at, align);
+            uint64_t end = (at + have) / align * align;
+            if (end <= first) continue;
+            Erase(by_off_.find(at));
+            if (first > at) Insert(at, first - at);
+            if (at + have > end) Insert(end, at + have - end);
+            off = first;
+            len = end - first;
+            return true;
+        }
+        return false;
+    }
+
     // Removes and returns the longest range; false when empty.
     bool TakeLongest(uint64_t& off, uint64_t& len) {
         if (by_len_.empty()) return false;
@@ -91,6 +131,12 @@ public:
     }
 
 private:
+    void Insert(uint64_t off, uint64_t len) {
+        by_off_.emplace(off, len);
+        by_len_.emplace(len, off);
+        bytes_ += len;
+    }
+
     std::map<uint64_t, uint64_t>::iterator Erase(std::map<uint64_t, uint64_t>::iterator it) {
         by_len_.erase({it->second, it->first});
         bytes_ -= it->second;
@@ -114,6 +160,9 @@ RangeSet* g_uncommitted = nullptr;
 RangeSet* g_kept = nullptr;
 // Committed runs (offset -> length), so that a release frees exactly a run.
 std::map<uint64_t, uint64_t>* g_runs = nullptr;
+// Large-page spans whose page was split by dropping part of it: collapsed
+// back into a large page when a commit next lands in them.
+std::vector<bool>* g_split = nullptr;
 
 uint64_t MegabytesSetting(const char* name) {
     const char* mb = std::getenv(name);
@@ -141,22 +190,27 @@ bool ReserveLocked() {
     if (g_tried) return false;
     g_tried = true;
     uint64_t size = ConfiguredSize();
-    // Over-reserve by one granule so that the base can be aligned on it.
-    uint64_t span = size + kVmGranularity;
+    // Over-reserve so that the base can be aligned on a large page.
+    uint64_t span = size + kLargePage;
     void* p = mmap(nullptr, span, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (p == MAP_FAILED) {
         DebugOutput("The engine's address space cannot be reserved\n");
         return false;
     }
     auto raw = reinterpret_cast<uintptr_t>(p);
-    uintptr_t base = RoundUp(raw, kVmGranularity);
+    uintptr_t base = RoundUp(raw, kLargePage);
     if (base > raw) munmap(p, base - raw);
     uintptr_t end = base + size;
     if (raw + span > end) munmap(reinterpret_cast<void*>(end), raw + span - end);
+#if defined(MADV_HUGEPAGE)
+    // Only a hint: without large pages everything works as before.
+    madvise(reinterpret_cast<void*>(base), size, MADV_HUGEPAGE);
+#endif
     g_uncommitted = new RangeSet;
     g_uncommitted->Add(0, size);
     g_kept = new RangeSet;
     g_runs = new std::map<uint64_t, uint64_t>;
+    g_split = new std::vector<bool>(RoundUp(size, kLargePage) / kLargePage);
     detail::g_vmArenaSize = size;
     detail::g_vmArenaBase = reinterpret_cast<uint8_t*>(base);
 #if defined(QAR_ASAN)
@@ -193,27 +247,66 @@ void Populate(void* p, uint64_t size) {
 #endif
 }
 
+// Gives whole large-page spans back: they are reserved afresh, without access,
+// so that their next commit can be backed by large pages again (pages only
+// dropped would keep the small-page tables that a split left behind).
+void ResetSpans(uint64_t off, uint64_t len) {
+    void* p = detail::g_vmArenaBase + off;
+    if (mmap(p, len, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED, -1, 0) == MAP_FAILED) {
+        madvise(p, len, MADV_DONTNEED);
+        return;
+    }
+#if defined(MADV_HUGEPAGE)
+    madvise(p, len, MADV_HUGEPAGE);
+#endif
+    for (uint64_t i = off / kLargePage; i < (off + len) / kLargePage; ++i) (*g_split)[i] = false;
+}
+
 void* CommitLocked(uint64_t size) {
     uint64_t off;
     if (!g_uncommitted->TakeBestFit(size, off)) return nullptr;
     uint8_t* p = detail::g_vmArenaBase + off;
-    if (mprotect(p, size, PROT_READ | PROT_WRITE) != 0) {
+    // Access is opened on the whole large-page spans around the run, so that
+    // the system can back them with large pages. The rest of those spans stays
+    // uncommitted here and reads as zeros: nothing writes outside runs, and a
+    // range given back is dropped before it returns to the uncommitted set.
+    uint64_t open = off / kLargePage * kLargePage;
+    uint64_t open_end = std::min(RoundUp(off + size, kLargePage), detail::g_vmArenaSize);
+    // Spans wholly free again may still hold the small-page tables of an
+    // earlier split: reserved afresh, they can take large pages once more.
+    if (g_uncommitted->Covers(open, off - open) && g_uncommitted->Covers(off + size, open_end - off - size))
+        ResetSpans(open, open_end - open);
+    if (mprotect(detail::g_vmArenaBase + open, open_end - open, PROT_READ | PROT_WRITE) != 0 &&
+        mprotect(p, size, PROT_READ | PROT_WRITE) != 0) {
         g_uncommitted->Add(off, size);  // back as it was
         return nullptr;
     }
     Unpoison(off, size);
     Populate(p, size);
+    for (uint64_t span = open; span < open_end; span += kLargePage) {
+        if (!(*g_split)[span / kLargePage]) continue;
+        // Only a hint: a refusal leaves small pages, as before.
+        if (span + kLargePage <= open_end && madvise(detail::g_vmArenaBase + span, kLargePage, kMadviseCollapse) == 0)
+            (*g_split)[span / kLargePage] = false;
+    }
     g_runs->emplace(off, size);
     return p;
 }
 
 // Gives kept ranges back to the system, longest first, until at most
 // `target` bytes stay kept. Dropping the pages of a whole range is one call,
-// whatever the number of runs that were released into it.
+// whatever the number of runs that were released into it. Whole large-page
+// spans go first: dropping part of a span splits its large page.
 void GiveBackLocked(uint64_t target) {
     uint64_t off, len;
+    while (g_kept->Bytes() > target && g_kept->TakeAlignedInterior(kLargePage, off, len)) {
+        ResetSpans(off, len);
+        g_uncommitted->Add(off, len);
+    }
     while (g_kept->Bytes() > target && g_kept->TakeLongest(off, len)) {
         madvise(detail::g_vmArenaBase + off, len, MADV_DONTNEED);
+        // Spans dropped whole keep their small-page tables if split before.
+        for (uint64_t i = off / kLargePage; i <= (off + len - 1) / kLargePage; ++i) (*g_split)[i] = true;
         g_uncommitted->Add(off, len);
     }
 }
