@@ -48,6 +48,13 @@ void* VmAlloc(uint64_t bytes, VmFill fill = VmFill::Zero);
 // first, until at most half the budget remains; they then read as zeros when
 // committed again. False (nothing done) for anything that is not a run.
 // Thread safe.
+//
+// The arena asks the system for large pages (2 MB): a commit opens the whole
+// large-page spans around its run (the rest of each span still counts as
+// uncommitted and reads as zeros), whole spans are given back first, and a
+// span whose large page a partial give-back split is collapsed again when a
+// commit next lands in it. Where the system has no large pages, nothing else
+// changes.
 bool VmFree(void* run);
 
 // The budget of committed-but-free bytes. Without a call, the setting
