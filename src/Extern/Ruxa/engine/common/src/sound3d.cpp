@@ -613,14 +613,6 @@ bool UpdateChild(SND_tdst_Instance* i, const SND_tdst_SoundParams* base, SND_tds
     return true;
 }
 
-// A new child starts in the parent's pause state: held paused when the parent
-// is, and faded in by the parent's resume fade.
-void StartChildPaused(SND_tdst_Instance* owner, SND_tdst_Instance* child) {
-    if (!IsHeldPaused(owner)) return;
-    if (SND_tdst_Instance* v = EndOfChain(child); v && v->stVoice.hVoice != SND_C_NO_VOICE)
-        SND_fn_vPauseVoice(v->stVoice.hVoice);
-}
-
 bool UpdateSwitch(SND_tdst_Instance* i, const SND_tdst_SoundParams* base, SND_tdst_Instance* owner, int depth) {
     const SND_tdst_BinEvent* e = i->pEvent;
     if (W(e, 8) != 0) {
@@ -657,7 +649,6 @@ bool UpdateStopNGo(SND_tdst_Instance* i, const SND_tdst_SoundParams* base, SND_t
         return false;
     }
     i->stStopNGo.pChild = child;
-    StartChildPaused(owner, child);
     return true;
 }
 
