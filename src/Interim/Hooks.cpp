@@ -20,7 +20,6 @@ bool RUXA_IsSoundOn() { return Interim_gb_SoundOn; }
 void RUXA_StopAllSounds() { HOOK(RUXA_StopAllSounds); }
 void RUXA_PauseAllSounds() { HOOK(RUXA_PauseAllSounds); }
 void RUXA_ResumeAllSounds() { HOOK(RUXA_ResumeAllSounds); }
-void SynchroSound() { HOOK(SynchroSound); }
 void MusicManager_Update() { HOOK(MusicManager_Update); }
 void CVoiceManager_Update() { HOOK(CVoiceManager_Update); }
 void RUXA_UpdateMasterVolumeFade() { HOOK(RUXA_UpdateMasterVolumeFade); }

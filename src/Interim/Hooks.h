@@ -20,6 +20,7 @@ bool RUXA_IsSoundOn();
 void RUXA_StopAllSounds();
 void RUXA_PauseAllSounds();
 void RUXA_ResumeAllSounds();
+// SynchroSound: the sound engine's own (sound3d).
 void SynchroSound();
 void MusicManager_Update();
 void CVoiceManager_Update();

@@ -38,21 +38,6 @@ SND_tdst_BinEvent* SND_fn_pFindMapEventByEditorId(uint32_t) {
     HOOK(SND_fn_pFindMapEventByEditorId);
     return nullptr;
 }
-void SND_fn_vSetDefaultRollOffParams(float dist_satur, float clamp, float transit_linear, float dist_inaudible) {
-    HOOK(SND_fn_vSetDefaultRollOffParams);
-    if (!(dist_satur > 0.0f)) {
-        SND_fn_vDisplayError(SND_ERR_WARNING, "DistSatur must be greater than 0.");
-        return;
-    }
-    if (transit_linear != -1.0f && dist_inaudible != -1.0f && dist_inaudible < transit_linear) {
-        SND_fn_vDisplayError(SND_ERR_WARNING, "DistInaudible must be greater than TransitLinear.");
-        return;
-    }
-    auto real = [](float v) { return v == -1.0f ? SndReal{-1} : static_cast<SndReal>(v * 65536.0f); };
-    SND_tdst_RollOff r{real(dist_satur), real(clamp), real(transit_linear), real(dist_inaudible)};
-    SND_fn_vSetDefaultRollOff(&r);
-}
-
 bool RUXA_gb_UseEditorIds = false;
 Interim_tdst_VoiceBank Interim_gast_VoiceBanks[19];
 uint32_t Interim_gul_VoiceBankCount = 0;
@@ -80,13 +65,7 @@ float SND_fn_rQueryObjectInstance(int32_t instance) {
     return instance == Interim_gst_Music.l_Instance ? Interim_gst_Music.f_Position : -2.0f;
 }
 
-bool SND_fn_bInitMallocSnd() {
-    HOOK(SND_fn_bInitMallocSnd);
-    return true;
-}
-
 uint32_t RUXA_gb_PlayGate = 1;
 void RUXA_StopEffectsAfterRewind() { Interim_Trace("RUXA_StopEffectsAfterRewind"); }
 void CVoiceManager_ResyncAfterRewind() { Interim_Trace("CVoiceManager_ResyncAfterRewind"); }
 void MusicManager_EnsureStatePlaying() { Interim_Trace("MusicManager_EnsureStatePlaying"); }
-void SND_fn_vStopInstancesOfResource(SND_tdst_BinEvent*) { HOOK(SND_fn_vStopInstancesOfResource); }

@@ -26,12 +26,9 @@ void SND_fn_vReloadLocalisedMapData();
 SND_tdst_BinEvent* SND_fn_pGetMapEvent(int32_t id);
 SND_tdst_BinRes* SND_fn_pGetMapRes(int32_t id);
 SND_tdst_BinEvent* SND_fn_pFindMapEventByEditorId(uint32_t editor_id);
-// The sound manager's default roll-off, checked, in floats (-1: off).
-void SND_fn_vSetDefaultRollOffParams(float dist_satur, float clamp, float transit_linear, float dist_inaudible);
-// ---- the sound events a bank unload stops: no instance exists yet.
-void SND_fn_vStopInstancesOfResource(SND_tdst_BinEvent* event);
-// (SynchroSound is the engine frame's hook of Hooks.h.)
-void SynchroSound();
+// The 3D layer: instances, SynchroSound, object types and roll-off.
+#include "Extern/Ruxa/engine/common/src/sndobjtp.h"
+#include "Extern/Ruxa/engine/common/src/sound3d.h"
 
 // Whether events are named by editor ids (else by their loaded handles).
 extern bool RUXA_gb_UseEditorIds;
@@ -62,8 +59,6 @@ struct Interim_tdst_Music {
     float f_Position = -2.0f;
 };
 extern Interim_tdst_Music Interim_gst_Music;
-// The memory module's start: 1.
-bool SND_fn_bInitMallocSnd();
 // The sound layer as the rewind recorder reaches it: the play gate (plays
 // without the force flag are refused while it is 0), and what a rewind's end
 // tells it. Sound is off, so they do nothing.

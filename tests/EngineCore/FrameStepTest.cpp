@@ -70,7 +70,7 @@ const Names kRunningFrame = {
     "ScriptMenuManager_Update",
     // The display's frame brackets (clear, fog request, camera; flip) go to
     // the renderer, which traces nothing.
-    "MusicManager_Update", "CVoiceManager_Update", "RUXA_UpdateMasterVolumeFade", "SynchroSound",
+    "MusicManager_Update", "CVoiceManager_Update", "RUXA_UpdateMasterVolumeFade",
     "RUXA_TrimEffectLog", "SND_fn_vUpdateBankManager",
 };
 
@@ -88,7 +88,7 @@ TEST_F(FrameStep, PauseEntersAtTheNextFrameAndLeavesWhenCleared) {
     ENG_gb_Paused = 1;
     AI_gul_NbDestroyed = 1;
     ENG_OneFrame();
-    Names paused = {"RUXA_PauseAllSounds", "SynchroSound"};
+    Names paused = {"RUXA_PauseAllSounds"};
     // The engine update is skipped (the destroyed list stays); display,
     // sound and textures go on.
     for (const auto& n : kRunningFrame) paused.push_back(n);
@@ -105,7 +105,7 @@ TEST_F(FrameStep, PauseEntersAtTheNextFrameAndLeavesWhenCleared) {
     ENG_gb_Paused = 0;
     ENG_OneFrame();
     Names resumed = kRunningFrame;
-    for (const char* n : {"SynchroSound", "RUXA_ResumeAllSounds"}) {
+    for (const char* n : {"RUXA_ResumeAllSounds"}) {
         resumed.push_back(n);
     }
     EXPECT_EQ(Take(), resumed);
@@ -121,7 +121,7 @@ TEST_F(FrameStep, MovieUnderTheFrameReplacesMenusUpdateAndDisplay) {
     ENG_OneFrame();
     EXPECT_EQ(Take(), (Names{"RUXA_ResumeAllSoundsWithFade", "AI_EvalFunc_GFXType25Create_C",
                              "MusicManager_Update", "CVoiceManager_Update", "RUXA_UpdateMasterVolumeFade",
-                             "SynchroSound", "RUXA_TrimEffectLog", "SND_fn_vUpdateBankManager"}));
+                             "RUXA_TrimEffectLog", "SND_fn_vUpdateBankManager"}));
     EXPECT_EQ(VIDEO_gb_MoviePlaying.load(), 0u);
 }
 

@@ -235,7 +235,78 @@ SoundBank HarbourBank() {
     b.resources.push_back(StoredTheme(kHarbourTheme, parts, 2, 0, false, 0xFFFFFFFFu, 0));
     b.sub_blocks.push_back({0, hard});
     b.sub_blocks.push_back({1, soft});
+    auto play = [&](uint32_t id, uint32_t resource, bool is3d) {
+        PlayEventSpec e;
+        e.editor_id = id;
+        e.resource = resource;
+        e.is3d = is3d;
+        b.events.push_back(PlayEvent(e));
+    };
+    play(kHarbourEventAmbience, kHarbourAmbience, false);
+    play(kHarbourEventCreak, kHarbourCreak, true);
+    play(kHarbourEventBell, kHarbourBell, true);
+    play(kHarbourEventGulls, kHarbourGulls, true);
+    play(kHarbourEventMusic, kHarbourMusic, false);
     return b;
+}
+
+EventRecord SoundEvent(uint32_t editor_id, uint32_t kind, const std::vector<std::pair<uint32_t, uint32_t>>& words) {
+    EventRecord e{};
+    PutWord(&e[0], editor_id);
+    PutWord(&e[4], kind);
+    for (const auto& [at, value] : words)
+        if (at + 4 <= e.size()) PutWord(&e[at], value);
+    return e;
+}
+
+namespace {
+constexpr uint32_t kNotSet = 0xFFFFFFFEu;  // -2: a roll-off value the event leaves to the defaults
+}
+
+EventRecord PlayEvent(const PlayEventSpec& s) {
+    return SoundEvent(s.editor_id, 1,
+                      {{8, s.resource}, {12, static_cast<uint32_t>(s.random_pitch)},
+                       {16, static_cast<uint32_t>(s.pitch_factor)}, {20, static_cast<uint32_t>(s.fade_in)},
+                       {24, s.fade_in_curve}, {28, kNotSet}, {32, kNotSet}, {36, kNotSet}, {40, kNotSet},
+                       {52, s.interruptible ? 1u : 0u}, {56, s.update ? 1u : 0u}, {64, s.voice_group ? 1u : 0u},
+                       {68, 1}, {76, s.is3d ? 1u : 0u}});
+}
+
+EventRecord ExtraEvent(uint32_t editor_id, uint32_t kind, uint32_t resource, int32_t a, int32_t b) {
+    return SoundEvent(editor_id, kind,
+                      {{8, resource}, {12, static_cast<uint32_t>(a)}, {16, static_cast<uint32_t>(b)}, {24, kNotSet},
+                       {28, kNotSet}, {32, kNotSet}, {36, kNotSet}, {52, 1}, {56, 1}, {68, 1}});
+}
+
+EventRecord StopEvent(uint32_t editor_id, uint32_t target, int32_t fade, uint32_t curve) {
+    return SoundEvent(editor_id, 2, {{8, target}, {12, static_cast<uint32_t>(fade)}, {16, curve}});
+}
+
+EventRecord StopAllEvent(uint32_t editor_id, int32_t fade, uint32_t curve) {
+    return SoundEvent(editor_id, 3, {{8, static_cast<uint32_t>(fade)}, {12, curve}});
+}
+
+EventRecord StopNGoEvent(uint32_t editor_id, uint32_t target, uint32_t go, int32_t fade, bool no_wait,
+                         bool stop_all) {
+    return SoundEvent(editor_id, 4,
+                      {{8, target}, {12, go}, {16, static_cast<uint32_t>(fade)}, {20, 0}, {24, no_wait ? 1u : 0u},
+                       {28, stop_all ? 1u : 0u}, {52, 1}, {56, 1}});
+}
+
+EventRecord VolumeEvent(uint32_t editor_id, bool whole_type, int32_t target_db, int32_t fade, int32_t channel) {
+    return SoundEvent(editor_id, 10,
+                      {{8, whole_type ? 1u : 0u}, {12, static_cast<uint32_t>(target_db)},
+                       {16, static_cast<uint32_t>(fade)}, {20, 0}, {24, static_cast<uint32_t>(channel)}, {28, 0}});
+}
+
+EventRecord SwitchEvent(SoundBank& bank, uint32_t editor_id, uint32_t index, uint32_t default_event, bool dynamic,
+                        const std::vector<std::pair<uint32_t, int32_t>>& pairs) {
+    std::vector<uint32_t> words;
+    for (const auto& [id, value] : pairs) words.insert(words.end(), {id, static_cast<uint32_t>(value)});
+    uint32_t at = pairs.empty() ? 0 : AppendWords(bank.data, words);
+    return SoundEvent(editor_id, 11,
+                      {{8, dynamic ? 1u : 0u}, {12, index}, {16, default_event}, {20, at},
+                       {24, static_cast<uint32_t>(pairs.size())}, {52, 1}, {56, 1}});
 }
 
 }  // namespace qartools

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qartools {
@@ -76,6 +77,42 @@ uint32_t AppendWords(std::vector<uint8_t>& area, const std::vector<uint32_t>& wo
 // A tone of `frames` 16-bit frames (interleaved when stereo).
 std::vector<uint8_t> ToneBytes(uint32_t frames, uint16_t channels, double hz, uint32_t rate, int16_t amplitude);
 
+// Event records (100 bytes). References to events and resources are their
+// indices in the bank; the loader resolves them.
+using EventRecord = std::array<uint8_t, 100>;
+// An event of any kind with the given words at their offsets; the
+// initialised flag is left to the loader.
+EventRecord SoundEvent(uint32_t editor_id, uint32_t kind, const std::vector<std::pair<uint32_t, uint32_t>>& words);
+// Kind 1: plays a resource. No own roll-off (-2), pitch factor 1.0, fade-in
+// 0, interruptible, updated, with Doppler.
+struct PlayEventSpec {
+    uint32_t editor_id = 0;
+    uint32_t resource = 0;
+    bool is3d = false;
+    bool interruptible = true;
+    bool update = true;
+    bool voice_group = false;
+    int32_t fade_in = 0;  // 16.16 seconds, -0x10000 for the project default
+    uint32_t fade_in_curve = 0;
+    int32_t random_pitch = 0;
+    int32_t pitch_factor = 0x10000;
+};
+EventRecord PlayEvent(const PlayEventSpec& s);
+// Kinds 5, 6 and 7: one extra input, A x input + B.
+EventRecord ExtraEvent(uint32_t editor_id, uint32_t kind, uint32_t resource, int32_t a, int32_t b);
+// Kind 2: stops the target's instances; kind 3: everything on the object.
+EventRecord StopEvent(uint32_t editor_id, uint32_t target, int32_t fade, uint32_t curve);
+EventRecord StopAllEvent(uint32_t editor_id, int32_t fade, uint32_t curve);
+// Kind 4.
+EventRecord StopNGoEvent(uint32_t editor_id, uint32_t target, uint32_t go, int32_t fade, bool no_wait,
+                         bool stop_all);
+// Kind 10: a type (whole_type) or object volume with a fade, or with a
+// channel (not -1) a multitrack channel value.
+EventRecord VolumeEvent(uint32_t editor_id, bool whole_type, int32_t target_db, int32_t fade, int32_t channel);
+// Kind 11: the pairs {editor id, value} go to the data area.
+EventRecord SwitchEvent(SoundBank& bank, uint32_t editor_id, uint32_t index, uint32_t default_event, bool dynamic,
+                        const std::vector<std::pair<uint32_t, int32_t>>& pairs);
+
 // The sample game's bank "harbour" (resources in this order): a stereo looping
 // ambience and a mono looping creak with the 3D flag (hardware), a one-shot
 // bell (hardware), the streamed harbour music (software, "harbour.str"), a
@@ -89,6 +126,14 @@ enum HarbourResource : uint32_t {
     kHarbourMusic = 3,
     kHarbourGulls = 4,
     kHarbourTheme = 10,
+};
+// Its events, by editor id (indices in this order).
+enum HarbourEvent : uint32_t {
+    kHarbourEventAmbience = 0x00A10001,  // 2D, looping
+    kHarbourEventCreak = 0x00A10002,     // 3D, looping, on its object
+    kHarbourEventBell = 0x00A10003,
+    kHarbourEventGulls = 0x00A10004,
+    kHarbourEventMusic = 0x00A10005,
 };
 
 }  // namespace qartools
