@@ -2,40 +2,11 @@
 
 #include "Interim/Trace.h"
 #include "Libraries/ENGine/Sources/WORld/LineEvt.h"
-#include "Libraries/ENGine/Sources/OBJects/OBJdynamics.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 
 #define HOOK(name) Interim_Trace(#name)
 
-void COL_SAP_Free(CollisionBroadPhase* bp) {
-    if (!bp) return;
-    for (COL_tdst_SAPAxis* axis : bp->apst_Axes) {
-        if (!axis) continue;
-        OBJ_Free(axis->p_Pairs);
-        OBJ_Free(axis);
-    }
-    OBJ_Free(bp->dpst_Objects);
-    OBJ_Free(bp);
-}
-
-void COL_SAP_AddObject(OBJ_tdst_GameObject*, CollisionBroadPhase*) { HOOK(COL_SAP_AddObject); }
-
-void COL_SAP_RemoveObject(OBJ_tdst_GameObject* o, WOR_tdst_World*) {
-    HOOK(COL_SAP_RemoveObject);
-    o->w_SAPIndex = -1;
-}
-
-int COL_SAP_Update(CollisionBroadPhase*, int) {
-    HOOK(COL_SAP_Update);
-    return 0;
-}
-
-void COL_SAP_AddObjectToWorld(OBJ_tdst_GameObject*, WOR_tdst_World*) { HOOK(COL_SAP_AddObjectToWorld); }
-void DYN_UpdateObject(OBJ_tdst_GameObject*) { HOOK(DYN_UpdateObject); }
-void COL_ObjectCollisionStep(OBJ_tdst_GameObject*) { HOOK(COL_ObjectCollisionStep); }
-
-void COL_RemoveObjectReports(OBJ_tdst_GameObject*, WOR_tdst_World*) { HOOK(COL_RemoveObjectReports); }
 void COL_FreeList(void* list) {
     HOOK(COL_FreeList);
     LineEvt_FreeList(static_cast<LineEvt_tdst_List*>(list));
@@ -58,17 +29,8 @@ void OBJ_BV_ExtendBox(float* volume, const MATH_tdst_Matrix* m, const MATH_tdst_
     }
 }
 
-void DYN_ChangeFlags(DYN_tdst_Dynamics* dyna, uint32_t new_flags, uint32_t old_flags) {
-    // Only the force record is built here; the other optional records belong
-    // to the dynamics step.
-    if ((new_flags & DYN_C_Flag_Forces) && !(old_flags & DYN_C_Flag_Forces) && !dyna->pst_Forces)
-        dyna->pst_Forces = DYN_InitForceRecord(OBJ_New<DYN_tdst_Forces>(), nullptr, nullptr, nullptr, 1.0f);
-    if (!(new_flags & DYN_C_Flag_Forces) && dyna->pst_Forces) {
-        OBJ_Free(dyna->pst_Forces);
-        dyna->pst_Forces = nullptr;
-    }
-    if (!(new_flags & 0xE)) new_flags |= 0x1;
-    dyna->ul_DynFlags = new_flags;
+void COL_PlaceLineEvents(OBJ_tdst_GameObject*, const MATH_tdst_Matrix*, const MATH_tdst_Vector*) {
+    HOOK(COL_PlaceLineEvents);
 }
 
 int Interim_gi_SphereOutside = 0;
@@ -117,14 +79,6 @@ void COL_VolumeRegistry_Remove(uint32_t key, OBJ_tdst_GameObject* owner) {
 }
 void COL_VolumeRegistry_RemovePair(uint32_t key_a, uint32_t key_b, OBJ_tdst_GameObject* owner) {
     RemoveVolume(COL_gast_Portals, COL_gul_PortalCount, {key_a, key_b, owner});
-}
-
-void DYN_GetSpeed(DYN_tdst_Dynamics* dyna, MATH_tdst_Vector* out) {
-    *out = dyna ? dyna->st_Momentum : MATH_tdst_Vector{0.0f, 0.0f, 0.0f};
-}
-void DYN_SetSpeedKeepVertical(DYN_tdst_Dynamics* dyna, const MATH_tdst_Vector* velocity) {
-    Interim_Trace("DYN_SetSpeedKeepVertical");
-    if (dyna) dyna->st_Momentum = *velocity;
 }
 
 int AI_ObjectFilterMatch(const OBJ_tdst_GameObject* o, int32_t include, int32_t exclude, int32_t kind) {

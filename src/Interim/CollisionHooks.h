@@ -12,40 +12,8 @@ struct OBJ_tdst_GameObject;
 struct WOR_tdst_World;
 struct DYN_tdst_Dynamics;
 
-// Sweep-and-prune record of a full world: at most 1024 objects and three
-// axes, each with its pair block. Allocated zeroed by the world code.
-constexpr uint32_t COL_C_SAPMaxObjects = 1024;
-constexpr uint32_t COL_C_SAPPairBlockSize = 4096;
-struct COL_tdst_SAPAxis {
-    void* p_Pairs;
-};
-struct CollisionBroadPhase {
-    uint32_t ul_NbObjects;
-    OBJ_tdst_GameObject** dpst_Objects;  // COL_C_SAPMaxObjects slots
-    COL_tdst_SAPAxis* apst_Axes[3];
-};
-
-// A collision report of the frame; the world holds 1000 of them.
-constexpr uint32_t COL_C_NbReports = 1000;
-struct COL_tdst_Report {
-    OBJ_tdst_GameObject* pst_A;
-    OBJ_tdst_GameObject* pst_B;
-    uint32_t ul_Flags;  // 0x40: ground contact
-    uint8_t auc_Rest[44];
-};
-constexpr uint32_t COL_C_ReportFlag_Ground = 0x40;
 constexpr uint32_t COL_C_QueryResultSize = 192;
 
-void COL_SAP_Free(CollisionBroadPhase* bp);
-void COL_SAP_AddObject(OBJ_tdst_GameObject* o, CollisionBroadPhase* bp);
-void COL_SAP_RemoveObject(OBJ_tdst_GameObject* o, WOR_tdst_World* world);
-int COL_SAP_Update(CollisionBroadPhase* bp, int axes);
-// Enters a new object into the world's broad phase.
-void COL_SAP_AddObjectToWorld(OBJ_tdst_GameObject* o, WOR_tdst_World* world);
-// One object's dynamics step and collision step, run at once by a script.
-void DYN_UpdateObject(OBJ_tdst_GameObject* o);
-void COL_ObjectCollisionStep(OBJ_tdst_GameObject* o);
-void COL_RemoveObjectReports(OBJ_tdst_GameObject* o, WOR_tdst_World* world);
 // Line-event lists of cobs.
 void COL_FreeList(void* list);
 void COL_ResetLineEvents(void* list);
@@ -53,9 +21,9 @@ void COL_ResetLineEvents(void* list);
 // (mode 1) or its inverse.
 void OBJ_BV_ExtendBox(float* volume, const MATH_tdst_Matrix* m, const MATH_tdst_Vector* p, int mode);
 
-// Creates or frees the dynamics record's optional records by flag and stores
-// the flags.
-void DYN_ChangeFlags(DYN_tdst_Dynamics* dyna, uint32_t new_flags, uint32_t old_flags);
+// Places the line events of the object's cobs from the matrix and the centre
+// of mass (a rigid body come to rest).
+void COL_PlaceLineEvents(OBJ_tdst_GameObject* o, const MATH_tdst_Matrix* m, const MATH_tdst_Vector* centre);
 
 
 // ------------------------------------------------ view volume (the world display pass)
@@ -85,12 +53,6 @@ void COL_VolumeRegistry_Add(uint32_t key, OBJ_tdst_GameObject* owner);
 void COL_VolumeRegistry_AddPair(uint32_t key_a, uint32_t key_b, OBJ_tdst_GameObject* owner);
 void COL_VolumeRegistry_Remove(uint32_t key, OBJ_tdst_GameObject* owner);
 void COL_VolumeRegistry_RemovePair(uint32_t key_a, uint32_t key_b, OBJ_tdst_GameObject* owner);
-
-// Dynamics speeds as the animation pass uses them: the velocity (momentum
-// times the record's factor), and setting it from an animation's per-second
-// displacement.
-void DYN_GetSpeed(DYN_tdst_Dynamics* dyna, MATH_tdst_Vector* out);
-void DYN_SetSpeedKeepVertical(DYN_tdst_Dynamics* dyna, const MATH_tdst_Vector* velocity);
 
 // ------------------------------------------------ the object filter (collection queries, scripts)
 // 1 when the object passes the filter of the kind (0/10 identity flags,

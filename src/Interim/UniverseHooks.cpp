@@ -11,12 +11,8 @@
 void EventTrackPlayerManager_ShiftStartTime(int64_t) { HOOK(EventTrackPlayerManager_ShiftStartTime); }
 
 // ------------------------------------------------ collision, dynamics, grids
-void DYN_UpdateWorld(TAB_tdst_PFTable*) { HOOK(DYN_UpdateWorld); }
-void COL_WorldCollisionStep(WOR_tdst_World*) { HOOK(COL_WorldCollisionStep); }
 void COL_ZonePass(WOR_tdst_World*) { HOOK(COL_ZonePass); }
 void COL_ResolveContacts(WOR_tdst_World*, int) { HOOK(COL_ResolveContacts); }
-void COL_SAP_Rebuild(CollisionBroadPhase*, TAB_tdst_PFTable*) { HOOK(COL_SAP_Rebuild); }
-void COL_SAP_Reset(WOR_tdst_World*) { HOOK(COL_SAP_Reset); }
 void COL_FreeWorldVolumes(void*) { HOOK(COL_FreeWorldVolumes); }
 float INT_SegmentPlane(const MATH_tdst_Vector* start, const MATH_tdst_Vector* dir, const INT_tdst_Plane* plane) {
     const float along = plane->f_Nx * dir->x + plane->f_Ny * dir->y + plane->f_Nz * dir->z;

@@ -23,12 +23,8 @@ struct GRP_tdst_Group;
 void EventTrackPlayerManager_ShiftStartTime(int64_t span);
 
 // ------------------------------------------------ collision, dynamics, grids
-void DYN_UpdateWorld(TAB_tdst_PFTable* dynamics_table);
-void COL_WorldCollisionStep(WOR_tdst_World* world);
 void COL_ZonePass(WOR_tdst_World* world);
 void COL_ResolveContacts(WOR_tdst_World* world, int index);
-void COL_SAP_Rebuild(CollisionBroadPhase* bp, TAB_tdst_PFTable* table);
-void COL_SAP_Reset(WOR_tdst_World* world);
 // Frees a world's registered collision volumes and their record.
 void COL_FreeWorldVolumes(void* volumes);
 // A plane: points p with normal . p = distance.

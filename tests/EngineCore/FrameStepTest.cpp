@@ -153,7 +153,7 @@ TEST_F(FrameStep, PendingWorldChangeIsServedOnceThenCleared) {
     with_world.insert(std::find(with_world.begin(), with_world.end(), "MusicManager_Update"), pass.begin(), pass.end());
     WOR_tdst_World* shown = WOR_World_Create();
     WOR_InitObjectTables(shown, 2, 1);
-    const Names reinit = {"GFX_RemoveAll", "GFX_RemoveAll", "GFX_RemoveAll", "COL_SAP_Reset",
+    const Names reinit = {"GFX_RemoveAll", "GFX_RemoveAll", "GFX_RemoveAll",
                           "RUXA_StopAllSounds", "MusicManager_Init", "RUXA_ResetEmitterSlots",
                           "CVoiceManager_Reset", "RUXA_FadeMasterVolume"};
     struct Case {

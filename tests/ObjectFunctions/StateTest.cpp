@@ -7,6 +7,8 @@
 #include "Libraries/ENGine/Sources/OBJects/OBJstatus.h"
 #include "Libraries/ENGine/Sources/WORld/WORstruct.h"
 #include "ObjectFixture.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJdynamics.h"
+#include "PCShell/PCtimer.h"
 
 namespace objtest {
 namespace {
@@ -75,7 +77,6 @@ TEST_F(State, CopyStandsAtThePositionWithTheSourcesOrientationAndRunsEvents5Then
     EXPECT_FLOAT_EQ(M(copy).Ix, turned.Ix);
     EXPECT_FLOAT_EQ(M(copy).Iy, turned.Iy);
     EXPECT_EQ(AI_EvalFunc_WORObjectIsInWorld_C(copy), 1);
-    EXPECT_EQ(Traced("COL_SAP_AddObjectToWorld"), 1u);
     EXPECT_EQ(g_events, (std::vector<int>{5, 4}));
     // A generated object goes away at once when destroyed.
     EXPECT_EQ(AI_EvalFunc_OBJDestroy_C(copy), 1000);
@@ -297,11 +298,13 @@ TEST_F(State, WorldMoves) {
 }
 
 TEST_F(State, PhysicsStepResolvesTheObjectsOwnContactsAndWindComesFromTheQuery) {
-    OBJ_tdst_GameObject* o = Make(kBase | kExt);
+    OBJ_tdst_GameObject* o = Make(kBase | kExt | OBJ_C_IdentityFlag_Dyna);
+    o->pst_Base->pst_Dyna->st_Momentum = V(2, 0, 0);
+    TIM_gf_FrameTime = 0.5f;
     Interim_TraceLog().clear();
     Run(o, "func 8178\n");
-    EXPECT_EQ(Interim_TraceLog(), (std::vector<std::string>{"DYN_UpdateObject", "COL_ObjectCollisionStep",
-                                                              "COL_ResolveContacts"}));
+    EXPECT_FLOAT_EQ(M(o).T.x, 1.0f);  // its dynamics stepped
+    EXPECT_EQ(Interim_TraceLog(), (std::vector<std::string>{"COL_ResolveContacts"}));
     Interim_gst_Wind = V(1, 2, 3);
     Run(o, "func 8480\n");
     EXPECT_EQ(TopVector().y, 2.0f);

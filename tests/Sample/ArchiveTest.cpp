@@ -51,6 +51,8 @@
 #include "Libraries/ENGine/Sources/COLlision/COLload.h"
 #include "Libraries/ENGine/Sources/GRId/GRI.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJcollision.h"
+#include "Libraries/ENGine/Sources/COLlision/COLquery.h"
+#include "Libraries/ENGine/Sources/DYNamics/DYNmain.h"
 
 namespace sampletest {
 namespace {
@@ -474,7 +476,7 @@ TEST_F(SampleArchive, EveryVisualObjectOfTheHarbourIsDrawnWithItsMaterials) {
         }
         ++drawn_objects;
     }
-    EXPECT_EQ(drawn_objects, 4);  // the cart, the crate, the quay and the gull (the sea gate is hidden)
+    EXPECT_EQ(drawn_objects, 5);  // the cart, the two crates, the quay and the gull (the sea gate is hidden)
 }
 
 // The game's frames on the sample, with dynamic loading (the universe, the
@@ -740,6 +742,81 @@ TEST_P(SampleScripts, APressOfButtonZeroTurnsTheLeverAndShowsTheSeaGate) {
     INO_CloseInput();
     PC_DestroyMainWindow();
     SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+}
+
+// The loose crate, lifted two units and given gravity as the dynamics script
+// functions will give it, falls onto the quay's stones and comes to rest on
+// them; the crate hanging under the cart is not disturbed.
+TEST_P(SampleScripts, TheDriftCrateFallsAndRestsOnTheQuay) {
+    testsupport::TestDisplay display;
+    ASSERT_NO_FATAL_FAILURE(RunMainLoop(display, 2));
+    ENG_gpst_MainDisplay = nullptr;
+    auto loaded = [&](const char* name) {
+        return static_cast<OBJ_tdst_GameObject*>(OBJ_p_LoadedForKey(KeyOf(Object(name))));
+    };
+    OBJ_tdst_GameObject* crate = loaded("DriftCrate");
+    OBJ_tdst_GameObject* quay = loaded("Quay");
+    OBJ_tdst_GameObject* hanging = loaded("Crate");
+    ASSERT_TRUE(crate && quay && hanging);
+    DYN_tdst_Dynamics* dyna = OBJ_GetDynamics(crate);
+    ASSERT_NE(dyna, nullptr);
+    COL_tdst_ZoneSet* zones = OBJ_pst_GetCollision(crate)->pst_ZoneSet;
+    ASSERT_TRUE(zones && zones->pst_PreviousMatrix);
+    const auto* sphere = static_cast<const COL_tdst_Sphere*>(zones->dpst_Slot[0].pst_Zone->p_Shape);
+    // The quay's stones: their game material's id.
+    const uint32_t stone = samplegame::ParseNumber(
+        samplegame::Words(OfKind(manifest_, "materials").at(0)->Get("material").value).at(0),
+        OfKind(manifest_, "materials").at(0)->Get("material"), *OfKind(manifest_, "materials").at(0));
+    const float quay_top = quay->pst_Matrices[0].T.z;
+
+    // Lifted two units, with what the dynamics script functions will give it.
+    MATH_tdst_Vector* at = &crate->pst_Matrices[0].T;
+    at->z += 2.0f;
+    zones->pst_PreviousMatrix->T = *at;
+    DYN_ChangeFlags(dyna, dyna->ul_DynFlags | DYN_C_Flag_Forces, dyna->ul_DynFlags);
+    ASSERT_NE(dyna->pst_Forces, nullptr);
+    dyna->pst_Forces->st_Gravity = {0.0f, 0.0f, -9.81f};
+    const MATH_tdst_Vector hanging_local = hanging->pst_Base->pst_Hierarchy->st_LocalMatrix.T;
+
+    int landed = -1;
+    bool tested_at_rest = false;
+    MATH_tdst_Vector rest_at = {0, 0, 0};
+    for (int frame = 0; frame < 120; ++frame) {
+        TIM_gf_FrameTime = 1.0f / 60.0f;
+        ENG_UpdateWorlds();
+        WOR_tdst_World* w = WOR_gpst_CurrentWorld;
+        ASSERT_NE(w, nullptr);
+        bool reported = false;
+        for (uint32_t i = 0; i < w->ul_NbReports; ++i) {
+            const COL_tdst_Report& r = w->pst_Reports[i];
+            if (r.pst_A != crate) continue;
+            reported = true;
+            if (landed < 0 && (r.ul_Flags & COL_C_Report_Ground)) {
+                landed = frame;
+                EXPECT_EQ(r.pst_B, quay);
+                ASSERT_NE(r.pst_Material, nullptr);
+                EXPECT_EQ(COL_GetReportMaterialId(crate, w, 0x80000000u | i), static_cast<int32_t>(stone));
+            }
+        }
+        if (landed >= 0 && frame > landed + 1) {
+            tested_at_rest |= reported;
+            if (frame == landed + 2) rest_at = *at;
+            EXPECT_EQ(std::memcmp(at, &rest_at, sizeof(rest_at)), 0) << frame;
+        }
+    }
+    ASSERT_GE(landed, 0) << "the crate never touched the quay";
+    EXPECT_FALSE(tested_at_rest);
+    EXPECT_NEAR(at->z + sphere->st_Centre.z - sphere->f_Radius, quay_top, 0.01f);
+    EXPECT_NEAR(at->x, 2.0f, 1e-4f);
+    EXPECT_NEAR(at->y, -3.0f, 1e-4f);
+    MATH_tdst_Vector speed;
+    DYN_GetSpeed(dyna, &speed);
+    EXPECT_EQ(speed.x, 0.0f);
+    EXPECT_EQ(speed.y, 0.0f);
+    EXPECT_EQ(speed.z, 0.0f);
+    EXPECT_NE(dyna->ul_DynFlags & DYN_C_Flag_OnGround, 0u);
+    const MATH_tdst_Vector& now = hanging->pst_Base->pst_Hierarchy->st_LocalMatrix.T;
+    EXPECT_EQ(std::memcmp(&now, &hanging_local, sizeof(now)), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(DynamicLoading, SampleScripts, testing::Bool(),

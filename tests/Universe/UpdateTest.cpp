@@ -5,6 +5,8 @@
 #include "Libraries/AIinterp/Sources/AIengine.h"
 #include "Libraries/AIinterp/Sources/Events/EVEplay.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJdynamics.h"
+#include "Libraries/ENGine/Sources/COLlision/COLreport.h"
 #include "fixtures/ScriptProbe.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGinit.h"
 #include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"
@@ -152,11 +154,12 @@ TEST_F(Update, EveryPassRunsInItsPlaceForEveryActiveWorld) {
     AI_gul_NbDestroyed = 2;
 
     ENG_UpdateWorlds();
-    EXPECT_EQ(Trace(), (Names{"COL_SAP_Update", "world pass apply", "COL_SAP_Rebuild",
-                              "EVE_EventRestoreTrackStates", "DYN_UpdateWorld",
-                              "COL_WorldCollisionStep", "COL_ZonePass", "COL_ResolveContacts",
-                              "late pass apply",
-                              "view 0", "view 2", "world pass unapply"}));
+    EXPECT_EQ(Trace(), (Names{"world pass apply", "EVE_EventRestoreTrackStates", "COL_ZonePass",
+                              "COL_ResolveContacts", "late pass apply", "view 0", "view 2",
+                              "world pass unapply"}));
+    // The dynamics pass counted its pass; the collision step took the world.
+    EXPECT_EQ(world->ul_DynamicsFrame, 1u);
+    EXPECT_EQ(COL_gst_Context.pst_World, world);
     // After the worlds, the frame's destroyed list is emptied.
     EXPECT_EQ(AI_gul_NbDestroyed, 0u);
     // The global instance ran first, then the world's pass ran the object.
@@ -171,8 +174,7 @@ TEST_F(Update, EveryPassRunsInItsPlaceForEveryActiveWorld) {
     // Next frame: nothing to re-sort or rebuild.
     Interim_TraceLog().clear();
     ENG_UpdateWorlds();
-    EXPECT_EQ(Count(Trace(), "COL_SAP_Update"), 0u);
-    EXPECT_EQ(Count(Trace(), "COL_SAP_Rebuild"), 0u);
+    EXPECT_EQ(world->b_TablesChanged, 0u);
     g_seen.scripts_running_in_main_call = 0;
     ENG_UpdateWorlds();
     EXPECT_EQ(g_seen.scripts_running_in_main_call, 1u);
@@ -197,14 +199,18 @@ TEST_F(Update, WhileTheRecorderRewindsItsStepReplacesTheSimulation) {
     Interim_TraceLog().clear();
     WOR_UpdateWorld(world);
     // No simulation ran; the rewind took a step back.
-    EXPECT_EQ(Count(Trace(), "DYN_UpdateWorld"), 0u);
+    EXPECT_EQ(world->ul_DynamicsFrame, 0u);
     EXPECT_EQ(Count(Trace(), "COL_ResolveContacts"), 0u);
     // 20 ms back, truncated through the step's seconds.
     EXPECT_NEAR(static_cast<double>(EventTrackPlayerManager_gpst->ll_StoredTime), static_cast<double>(stored - 20000), 1.0);
 }
 
 TEST_F(Update, FathersAreUpdatedBeforeTheirChildrenAfterEveryMovingPass) {
-    OBJ_tdst_GameObject* father = Object(0, world);
+    OBJ_tdst_GameObject* father = Object(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Dyna, world);
+    father->ul_StatusFlags |= OBJ_C_StatusFlag_Live;
+    DYN_tdst_Dynamics* dyna = father->pst_Base->pst_Dyna;
+    dyna->ul_DynFlags |= DYN_C_Flag_NoAveraging;
+    TIM_gf_FrameTime = 0.5f;
     OBJ_tdst_GameObject* child = Object(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Hierarchy, world);
     OBJ_tdst_HierarchyLink* link = child->pst_Base->pst_Hierarchy;
     link->pst_Father = link->pst_FatherInit = father;
@@ -226,11 +232,17 @@ TEST_F(Update, FathersAreUpdatedBeforeTheirChildrenAfterEveryMovingPass) {
         if (e == 2 && g_seen.mover && g_seen.move_at == "event 2") OBJ_SetPosition(g_seen.mover, &g_seen.move_to);
     };
     for (const Case& c : cases) {
-        g_seen.mover = father;
+        // The dynamics pass moves the father by its own speed; the others
+        // move it at their trace.
+        const bool by_dynamics = std::string(c.pass) == "DYN_UpdateWorld";
+        g_seen.mover = by_dynamics ? nullptr : father;
         g_seen.move_at = c.pass;
         g_seen.move_to = {c.x, 0, 0};
+        dyna->st_Momentum = {0, 0, 0};
+        if (by_dynamics) dyna->st_Momentum = {(c.x - OBJ_GetGlobalPosRef(father)->x) / TIM_gf_FrameTime, 0, 0};
         ENG_gb_InMainLoop = c.world_event_ran;
         WOR_UpdateWorld(world);
+        dyna->st_Momentum = {0, 0, 0};
         EXPECT_FLOAT_EQ(OBJ_GetGlobalPosRef(child)->x, c.x + 1) << c.pass;
     }
 }

@@ -117,8 +117,9 @@ TEST_F(IdentityChange, CobSetOnAVisualJoinsTheBroadPhase) {
     EXPECT_NE(o->ul_StatusFlags & OBJ_C_StatusFlag_HasCobs, 0u);
     ASSERT_NE(o->pst_Extended->pst_Col->pst_CobSet, nullptr);
     EXPECT_EQ(o->pst_Extended->pst_Col->pst_CobSet->uc_EnableMask, 255);
-    EXPECT_EQ(TraceCount("COL_SAP_AddObject"), 1u);
-    EXPECT_EQ(TraceCount("COL_SAP_Update"), 1u);
+    EXPECT_NE(o->w_SAPIndex, -1);
+    EXPECT_EQ(w->pst_BroadPhase->apst_Slots[o->w_SAPIndex], o);
+    EXPECT_EQ(w->pst_BroadPhase->uw_NbEndPoints, 2);
     OBJ_ChangeIdentityFlags(o, 0x7000, kOwn);
     EXPECT_EQ(o->pst_Extended->pst_Col->pst_CobSet, nullptr);
     OBJ_GameObject_Remove(o, 0);

@@ -94,7 +94,7 @@ TEST_F(ObjectLife, CreateGivesRecordsTheirStartValues) {
     const DYN_tdst_Dynamics* d = o->pst_Base->pst_Dyna;
     EXPECT_EQ(d->ul_DynFlags, 0x80000041u);
     EXPECT_FLOAT_EQ(d->f_InvMass, 1.0f);
-    EXPECT_FLOAT_EQ(d->f_Limit1, 3.4028220e38f);
+    EXPECT_FLOAT_EQ(d->f_SpeedLimit, 3.4028220e38f);
     EXPECT_EQ(d->pst_Position, &o->pst_Matrices[0].T);
     EXPECT_EQ(d->pst_Forces, nullptr);
     const OBJ_tdst_HierarchyLink* link = o->pst_Base->pst_Hierarchy;

@@ -395,7 +395,7 @@ TEST_F(WorldFile, GroundWorldAnswersFromItsKeyList) {
     super->ul_NbReports = 1;
     super->pst_Reports[0].pst_A = ground;
     super->pst_Reports[0].pst_B = actor;
-    super->pst_Reports[0].ul_Flags = COL_C_ReportFlag_Ground;
+    super->pst_Reports[0].ul_Flags = COL_C_Report_Ground;
     PCTimer_SetGameTimeSeconds(101);
     EXPECT_EQ(WOR_KeyNotInGroundWorld(0x20), 0);
     EXPECT_EQ(WOR_KeyNotInGroundWorld(0x21), 1);

@@ -32,7 +32,13 @@ TEST_F(WorldRecord, LoadedAndFullWorldsGetTheirTables) {
                   full->ast_FlagTables[WOR_Table_WorldPass].p_Table + 1,
               150);
     ASSERT_NE(full->pst_BroadPhase, nullptr);
-    for (COL_tdst_SAPAxis* axis : full->pst_BroadPhase->apst_Axes) EXPECT_NE(axis->p_Pairs, nullptr);
+    EXPECT_NE(full->pst_BroadPhase->pst_Removal, nullptr);
+    EXPECT_EQ(full->pst_BroadPhase->uw_NbEndPoints, 0);
+    for (COL_tdst_SAPAxis* axis : full->pst_BroadPhase->apst_Axis) {
+        ASSERT_NE(axis, nullptr);
+        EXPECT_NE(axis->dst_EndPoints, nullptr);
+        EXPECT_EQ(axis->aul_Pairs[COL_C_SAPPairBytes / 4 - 1], 0u);
+    }
     EXPECT_NE(full->pst_Reports, nullptr);
     EXPECT_EQ(full->st_VisibleList.pfn_Order, WOR_CompareVisible);
     WOR_World_Destroy(full);

@@ -15,6 +15,7 @@
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 #include "Platform/Kernel/Kernel.h"
+#include "Libraries/ENGine/Sources/DYNamics/DYNmain.h"
 
 namespace {
 

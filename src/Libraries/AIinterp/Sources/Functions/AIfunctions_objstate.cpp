@@ -27,6 +27,8 @@
 #include "Libraries/Sdk/Sources/BIGfiles/LOAding/LOAdefs.h"
 #include "Libraries/Sdk/Sources/MATHs/MATHvector.h"
 #include "Platform/Kernel/VirtualMemory.h"
+#include "Libraries/ENGine/Sources/COLlision/COLstep.h"
+#include "Libraries/ENGine/Sources/DYNamics/DYNmain.h"
 
 #define AI_C_SrcObj "AIfunctions_obj"
 

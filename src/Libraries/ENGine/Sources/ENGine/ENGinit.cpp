@@ -29,6 +29,7 @@
 #include "PCShell/PClog.h"
 #include "PCShell/PCexit.h"
 #include "PCShell/PCtimer.h"
+#include "Libraries/ENGine/Sources/COLlision/COLreport.h"
 
 uint32_t COL_gb_RefreshBroadPhase = 0;
 int8_t ENG_gc_EngineMode = 0;
@@ -60,6 +61,7 @@ void ENG_InitModules() {
     DSP_InitModules();
     MDF_InitTypeTable();
     DYN_InitModule();
+    COL_InitContext();
     TEXT_InitLanguage();
     COL_gf_ScriptValue = 0.5f;
     WOR_InitModule();

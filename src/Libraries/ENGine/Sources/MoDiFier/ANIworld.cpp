@@ -17,6 +17,7 @@
 #include "Libraries/ENGine/Sources/WORld/WORstruct.h"
 #include "Libraries/ENGine/Sources/WORld/WORupdate.h"
 #include "PCShell/PCtimer.h"
+#include "Libraries/ENGine/Sources/DYNamics/DYNmain.h"
 
 uint32_t* ANI_gpul_SecondaryMask = nullptr;
 MATH_tdst_Matrix ANI_gast_PoseSnapshot[ANI_C_PoseBuffer];

@@ -23,6 +23,7 @@
 #include "Libraries/ENGine/Sources/WORld/WORstruct.h"
 #include "Libraries/ENGine/Sources/WORld/WORuniverse.h"
 #include "PCShell/PCtimer.h"
+#include "Libraries/ENGine/Sources/COLlision/COLstep.h"
 
 EventTrackPlayerManager* EventTrackPlayerManager_gpst = nullptr;
 

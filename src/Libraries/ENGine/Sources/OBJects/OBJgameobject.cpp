@@ -32,6 +32,7 @@
 #include "Libraries/ENGine/Sources/OBJects/OBJsubrecords.h"
 #include "Libraries/ENGine/Sources/WORld/WORload.h"
 #include "Libraries/ENGine/Sources/WORld/WORstruct.h"
+#include "Libraries/ENGine/Sources/COLlision/COLreport.h"
 
 uint32_t OBJ_gb_RemovalUnderWay = 0;
 

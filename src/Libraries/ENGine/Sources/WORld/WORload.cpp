@@ -212,7 +212,7 @@ int WOR_KeyNotInGroundWorld(uint32_t key) {
                                                  : 0;
         for (uint32_t i = 0; i < n && actor; ++i) {
             const COL_tdst_Report& rep = cw->pst_Reports[i];
-            if (!(rep.ul_Flags & COL_C_ReportFlag_Ground)) continue;
+            if (!(rep.ul_Flags & COL_C_Report_Ground)) continue;
             const OBJ_tdst_GameObject* other = rep.pst_A == actor ? rep.pst_B : rep.pst_B == actor ? rep.pst_A : nullptr;
             if (!other) continue;
             g_ground_list = other->pst_World ? other->pst_World->pst_KeyList : nullptr;

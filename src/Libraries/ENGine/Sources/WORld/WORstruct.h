@@ -7,6 +7,8 @@
 #include <cstdint>
 
 #include "Interim/CollisionHooks.h"
+#include "Libraries/ENGine/Sources/COLlision/COLreport.h"
+#include "Libraries/ENGine/Sources/COLlision/COLsap.h"
 #include "Libraries/Sdk/Sources/MATHs/MATHmatrix.h"
 #include "Libraries/Sdk/Sources/TABles/TABlist.h"
 #include "Libraries/Sdk/Sources/TABles/TABptr.h"
@@ -113,6 +115,7 @@ struct WOR_tdst_World {
     void* pst_Volumes;
     uint32_t ul_HierarchyPass;  // parity of the hierarchy pass
     uint32_t ul_DynamicsFrame;  // bit 0 gives new dynamics objects their parity
+    COL_tdst_RayResult st_RayResult;
 };
 
 // The world being updated or loaded.

@@ -19,6 +19,8 @@
 #include "Libraries/ENGine/Sources/WORld/WORstruct.h"
 #include "Libraries/ENGine/Sources/WORld/WORuniverse.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
+#include "Libraries/ENGine/Sources/COLlision/COLstep.h"
+#include "Libraries/ENGine/Sources/DYNamics/DYNmain.h"
 
 uint32_t ENG_gb_EventTracksRunning = 0;
 uint32_t ENG_gb_ScriptsRunning = 0;
@@ -119,7 +121,7 @@ void WOR_UpdateWorld(WOR_tdst_World* world) {
         ENG_gb_ScriptsRunning = 0;
 
         HIE_UpdateWorldHierarchy(world);
-        DYN_UpdateWorld(&tables[WOR_Table_Dyna]);
+        DYN_UpdateWorld(world);
         COL_WorldCollisionStep(world);
         COL_ZonePass(world);
         COL_ResolveContacts(world, 0);

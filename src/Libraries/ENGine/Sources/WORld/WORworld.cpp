@@ -62,13 +62,7 @@ void WOR_FreeFlagTables(TAB_tdst_PFTable* first) {
 }
 
 void WOR_AllocBroadPhase(WOR_tdst_World* world) {
-    auto* bp = OBJ_New<CollisionBroadPhase>();
-    bp->dpst_Objects = OBJ_NewArray<OBJ_tdst_GameObject*>(COL_C_SAPMaxObjects);
-    for (COL_tdst_SAPAxis*& axis : bp->apst_Axes) {
-        axis = OBJ_New<COL_tdst_SAPAxis>();
-        axis->p_Pairs = OBJ_p_AllocZero(COL_C_SAPPairBlockSize);
-    }
-    world->pst_BroadPhase = bp;
+    world->pst_BroadPhase = COL_SAP_Alloc();
 }
 
 void WOR_InitObjectTables(WOR_tdst_World* world, uint32_t count, int full) {
@@ -173,7 +167,7 @@ int WOR_World_Close(WOR_tdst_World* world) {
     world->pst_Networks = nullptr;
     if (world->pst_AllGrids) GRID_FreeWorldGrids(&world->pst_AllGrids);
     world->pst_AllGrids = nullptr;
-    if (world->pst_BroadPhase) COL_SAP_Free(world->pst_BroadPhase);
+    COL_SAP_Free(world);
     world->pst_BroadPhase = nullptr;
     OBJ_Free(world->pst_Reports);
     world->pst_Reports = nullptr;
