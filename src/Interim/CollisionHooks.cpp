@@ -5,6 +5,7 @@
 #include "Libraries/ENGine/Sources/OBJects/OBJdynamics.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
+#include "Libraries/ENGine/Sources/WORld/WORstruct.h"
 
 #define HOOK(name) Interim_Trace(#name)
 
@@ -125,4 +126,22 @@ void DYN_GetSpeed(DYN_tdst_Dynamics* dyna, MATH_tdst_Vector* out) {
 void DYN_SetSpeedKeepVertical(DYN_tdst_Dynamics* dyna, const MATH_tdst_Vector* velocity) {
     Interim_Trace("DYN_SetSpeedKeepVertical");
     if (dyna) dyna->st_Momentum = *velocity;
+}
+
+OBJ_tdst_GameObject* COL_FindCollidingObject(OBJ_tdst_GameObject* o, WOR_tdst_World* world, uint32_t mask1,
+                                             uint32_t mask2) {
+    HOOK(COL_FindCollidingObject);
+    if (!o || !world || !world->pst_Reports) return nullptr;
+    OBJ_tdst_GameObject* last = nullptr;
+    const uint32_t n = world->ul_NbReports < COL_C_NbReports ? world->ul_NbReports : COL_C_NbReports;
+    for (uint32_t i = 0; i < n; ++i) {
+        const COL_tdst_Report& r = world->pst_Reports[i];
+        if (r.ul_Flags & (0x80000000u | 0x40000u)) continue;
+        if (!(mask1 & 0x2000) && (r.ul_Flags & (0x1000u | 0x2000u))) continue;
+        OBJ_tdst_GameObject* other = r.pst_A == o ? r.pst_B : r.pst_B == o ? r.pst_A : nullptr;
+        if (!other) continue;
+        if ((r.ul_Flags & mask1) == mask1) return other;
+        if ((r.ul_Flags & mask2) == mask2) last = other;
+    }
+    return last;
 }

@@ -91,3 +91,11 @@ void COL_VolumeRegistry_RemovePair(uint32_t key_a, uint32_t key_b, OBJ_tdst_Game
 // displacement.
 void DYN_GetSpeed(DYN_tdst_Dynamics* dyna, MATH_tdst_Vector* out);
 void DYN_SetSpeedKeepVertical(DYN_tdst_Dynamics* dyna, const MATH_tdst_Vector* velocity);
+
+// ------------------------------------------------ collision report queries
+// The other object of the first of the world's reports that involves the
+// object and carries every bit of mask 1, else of the last carrying every bit
+// of mask 2; null otherwise. Reports flagged 0x80000000 or 0x40000 never
+// count, nor (unless mask 1 has 0x2000) those flagged 0x1000 or 0x2000.
+OBJ_tdst_GameObject* COL_FindCollidingObject(OBJ_tdst_GameObject* o, WOR_tdst_World* world, uint32_t mask1,
+                                             uint32_t mask2);
