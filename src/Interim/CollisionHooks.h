@@ -99,3 +99,11 @@ void DYN_SetSpeedKeepVertical(DYN_tdst_Dynamics* dyna, const MATH_tdst_Vector* v
 // count, nor (unless mask 1 has 0x2000) those flagged 0x1000 or 0x2000.
 OBJ_tdst_GameObject* COL_FindCollidingObject(OBJ_tdst_GameObject* o, WOR_tdst_World* world, uint32_t mask1,
                                              uint32_t mask2);
+
+// ------------------------------------------------ the object filter (collection queries, scripts)
+// 1 when the object passes the filter of the kind (0/10 identity flags,
+// 1/11 custom bits, 2/12 and 4/14 the first and second word of the script
+// parameter block, 3/13 the extended custom flags, 5/15 status flags): kinds
+// below 10 want a bit of include, kinds 10-15 all of them; no bit of exclude
+// in either; a null object and any other kind fail.
+int AI_ObjectFilterMatch(const OBJ_tdst_GameObject* o, int32_t include, int32_t exclude, int32_t kind);
