@@ -12,12 +12,11 @@
 
 namespace {
 
-// The interim object of every kind: the light's fields first (the word after
-// the header is the kind's first word), then what the other kinds answer.
+// The interim object of every kind: the header, the kind's first word, then
+// what the kinds answer.
 struct InterimObject {
-    LGT_tdst_Light st_Light;
-    float f_LightRadius;
-    GraphicObject* pst_FirstLevel;
+    GraphicObject st_Header;
+    uint32_t ul_FirstWord;
     uint32_t ul_Prepare;
     uint32_t b_Deferred;
     uint32_t ul_NbTextures;
@@ -28,16 +27,12 @@ InterimObject* Kind(const GraphicObject* go) {
     return reinterpret_cast<InterimObject*>(const_cast<GraphicObject*>(go));
 }
 
-bool IsInterim(const GraphicObject* go) {
-    const uint32_t t = GOBJ_GetTypeNumber(go);
-    return go && t != 0 && t != 1 && t != 3 && t != 4 && t != 5 && t != 9 && t != GOBJ_C_Type_Surface;
-}
 
 GraphicObject* Create(uint32_t type) {
     auto* k = OBJ_New<InterimObject>();
-    GOBJ_InitHeader(&k->st_Light.st_Header, type);
+    GOBJ_InitHeader(&k->st_Header, type);
     k->ul_Prepare = 1;
-    return &k->st_Light.st_Header;
+    return &k->st_Header;
 }
 
 int32_t Release(GraphicObject* go) {
@@ -45,8 +40,6 @@ int32_t Release(GraphicObject* go) {
     HOOK(GOBJ_Release);
     InterimObject* k = Kind(go);
     OBJ_Free(k->dw_Textures);
-    OBJ_Free(k->st_Light.dst_Links);
-    OBJ_Free(k->st_Light.dst_SubBoxes);
     OBJ_ForgetLoadedAddress(go);
     OBJ_Free(k);
     return 0;
@@ -90,22 +83,6 @@ void Register(uint32_t type, bool drawn) {
 
 // ------------------------------------------------------------------ module starts
 
-void LGT_InitModule() {
-    HOOK(LGT_InitModule);
-    Register(GOBJ_C_Type_Light, false);
-}
-void LOD_InitModule() {
-    HOOK(LOD_InitModule);
-    Register(GOBJ_C_Type_LOD, true);
-}
-void GOBJ_InitType6() {
-    HOOK(GOBJ_InitType6);
-    Register(GOBJ_C_Type_6, true);
-}
-void GOBJ_InitType7() {
-    HOOK(GOBJ_InitType7);
-    Register(GOBJ_C_Type_7, true);
-}
 void TXO_InitModule() {
     HOOK(TXO_InitModule);
     Register(GOBJ_C_Type_Text, true);
@@ -113,10 +90,6 @@ void TXO_InitModule() {
 void PART_InitModule() {
     HOOK(PART_InitModule);
     Register(GOBJ_C_Type_Particles, true);
-}
-void GOBJ_InitType12() {
-    HOOK(GOBJ_InitType12);
-    Register(GOBJ_C_Type_Geometry, true);
 }
 void TXO_CloseModule() { HOOK(TXO_CloseModule); }
 
@@ -126,19 +99,7 @@ void GOBJ_ReleaseSharedRecord(void*) { HOOK(GOBJ_ReleaseSharedRecord); }
 
 // ------------------------------------------------------------------ kinds
 
-GraphicObject* LOD_GetFirstLevel(const GraphicObject* lod) { return IsInterim(lod) ? Kind(lod)->pst_FirstLevel : nullptr; }
 
-uint32_t LGT_GetKind(const GraphicObject* light) {
-    return IsInterim(light) ? (Kind(light)->st_Light.ul_Flags & 0xF) : 0;
-}
-float LGT_GetRadius(const GraphicObject* light) { return IsInterim(light) ? Kind(light)->f_LightRadius : 0.0f; }
-
-OBJ_tdst_GameObject* LGT_FindOfKind(WOR_tdst_World*, OBJ_tdst_GameObject* o, uint32_t kind) {
-    if (!o || !(o->ul_IdentityFlags & OBJ_C_IdentityFlag_Lights)) return nullptr;
-    if (!(o->ul_IdentityFlags & OBJ_C_IdentityFlag_ExtendedObject) || !o->pst_Extended) return nullptr;
-    GraphicObject* light = o->pst_Extended->pst_Light;
-    return light && LGT_GetKind(light) == kind ? o : nullptr;
-}
 
 void PART_CreateInstance(OBJ_tdst_Visual*) { HOOK(PART_CreateInstance); }
 void PART_FreeInstanceSystems(void*) { HOOK(PART_FreeInstanceSystems); }
@@ -146,45 +107,6 @@ GraphicObject* PART_Duplicate(GraphicObject* generator, int, int) {
     HOOK(PART_Duplicate);
     return generator;
 }
-
-// ------------------------------------------------------------------ lights and fog of a frame
-
-float Interim_gf_BoxInfluence = 0.0f;
-float Interim_gf_SphereInfluence = 0.0f;
-
-void LGT_ResetList(DisplayRecord* display) {
-    HOOK(LGT_ResetList);
-    if (display) display->st_LightList.ul_Count = 0;
-}
-
-void LGT_AddToList(DisplayRecord* display, OBJ_tdst_GameObject* light) {
-    HOOK(LGT_AddToList);
-    DSP_tdst_LightList& list = display->st_LightList;
-    if (list.dpst_Lights && list.ul_Count < list.ul_Max) list.dpst_Lights[list.ul_Count++] = light;
-}
-
-float LGT_TestBoxInfluence(DisplayCamera*, OBJ_tdst_GameObject*) {
-    HOOK(LGT_TestBoxInfluence);
-    return Interim_gf_BoxInfluence;
-}
-
-float LGT_TestSphereInfluence(DisplayCamera*, OBJ_tdst_GameObject*) {
-    HOOK(LGT_TestSphereInfluence);
-    return Interim_gf_SphereInfluence;
-}
-
-// ------------------------------------------------------------------ vertex lighting of a mesh
-
-void* MESH_GetReadyLightSet(OBJ_tdst_GameObject*) { return nullptr; }
-uint32_t MESH_ComputeLighting(OBJ_tdst_GameObject*, OBJ_tdst_Visual*, OBJ_tdst_GameObject*, uint32_t,
-                              OBJ_tdst_GameObject** lighting_object, OBJ_tdst_GameObject** ambient_source) {
-    HOOK(MESH_ComputeLighting);
-    if (ambient_source) *ambient_source = nullptr;
-    (void)lighting_object;
-    return 0;
-}
-void LGT_SelectForObject(DSP_tdst_LightList*, OBJ_tdst_GameObject*, void*) { HOOK(LGT_SelectForObject); }
-void MESH_ApplyLights(void*, OBJ_tdst_GameObject*) { HOOK(MESH_ApplyLights); }
 
 // ------------------------------------------------------------------ effects and drawing
 
@@ -206,13 +128,13 @@ GraphicObject* Interim_GOBJ_Create(uint32_t type) {
     // Tests that never start the graphics modules still get working kinds.
     // The real kinds' entries (meshes, materials) are left as they are.
     if (GraphicObjectTypeTable[type].pfn_Create != Create) {
-        for (uint32_t t : {2u, 6u, 7u, 8u, 10u, 11u, 12u}) Register(t, t != 2);
+        for (uint32_t t : {6u, 7u, 10u, 11u, 12u}) Register(t, true);
     }
     return GOBJ_CallCreate(type);
 }
 
 int32_t Interim_GOBJ_RefCount(const GraphicObject* go) { return go->l_RefCount; }
-void Interim_GOBJ_SetKindFirstWord(GraphicObject* go, uint32_t word) { Kind(go)->st_Light.ul_Flags = word; }
+void Interim_GOBJ_SetKindFirstWord(GraphicObject* go, uint32_t word) { Kind(go)->ul_FirstWord = word; }
 void Interim_GOBJ_SetPrepare(GraphicObject* go, uint32_t answer) { Kind(go)->ul_Prepare = answer; }
 void Interim_GOBJ_SetDeferred(GraphicObject* go, bool deferred) { Kind(go)->b_Deferred = deferred; }
 
@@ -222,26 +144,6 @@ void Interim_GOBJ_SetTextures(GraphicObject* go, const int16_t* textures, uint32
     Kind(go)->ul_NbTextures = count;
 }
 
-void Interim_LGT_Set(GraphicObject* light, uint32_t kind, float radius) {
-    Kind(light)->st_Light.ul_Flags = kind;
-    Kind(light)->f_LightRadius = radius;
-}
-
-void Interim_LGT_SetLinks(GraphicObject* light, const LGT_tdst_FogLink* links, uint32_t count) {
-    LGT_tdst_Light& l = Kind(light)->st_Light;
-    OBJ_Free(l.dst_Links);
-    l.dst_Links = OBJ_Duplicate(links, count);
-    l.ul_NbLinks = count;
-}
-
-void Interim_LGT_SetSubBoxes(GraphicObject* light, const LGT_tdst_SubBox* boxes, uint32_t count) {
-    LGT_tdst_Light& l = Kind(light)->st_Light;
-    OBJ_Free(l.dst_SubBoxes);
-    l.dst_SubBoxes = OBJ_Duplicate(boxes, count);
-    l.ul_NbSubBoxes = count;
-}
-
-void Interim_LOD_SetFirstLevel(GraphicObject* lod, GraphicObject* level) { Kind(lod)->pst_FirstLevel = level; }
 
 std::vector<Interim_tdst_Drawn>& Interim_DrawnObjects() {
     static std::vector<Interim_tdst_Drawn> drawn;

@@ -80,3 +80,7 @@ void PCRenderStateMgr_ResetSecondStage() { Record("PCRenderStateMgr_ResetSecondS
 void PCGraphics_DrawSpecialElement(OBJ_tdst_Visual* visual, GraphicObject* graphic_object) {
     Record("PCGraphics_DrawSpecialElement", {Ptr(visual), Ptr(graphic_object)});
 }
+
+void PCRenderStateMgr_AddLight(uint32_t type, const LightRecord* light, uint32_t colour, const MATH_tdst_Matrix*) {
+    Record("PCRenderStateMgr_AddLight", {type, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(light)), colour});
+}

@@ -60,3 +60,10 @@ void PCGraphics_DrawSpecialElement(OBJ_tdst_Visual* visual, GraphicObject* graph
 
 // ------------------------------------------------ device managers
 // A playing movie draws its picture again (after a reset).
+
+// ------------------------------------------------ hardware lights
+struct LightRecord;
+// A hardware light for the mesh being drawn (1 directional, 2 distance
+// directional, 3 omni, 4 spot) with its colour and its matrix in the object's
+// space; recorded with its arguments (the colour as given).
+void PCRenderStateMgr_AddLight(uint32_t type, const LightRecord* light, uint32_t colour, const MATH_tdst_Matrix* matrix);

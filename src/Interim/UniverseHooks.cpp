@@ -25,10 +25,6 @@ float INT_SegmentPlane(const MATH_tdst_Vector* start, const MATH_tdst_Vector* di
 // ------------------------------------------------ graphics
 void GFX_CloseModule() { HOOK(GFX_CloseModule); }
 void TXO_ResetKeyTable() { HOOK(TXO_ResetKeyTable); }
-void MESH_PrepareColors(OBJ_tdst_GameObject*, OBJ_tdst_GameObject** out_reference) {
-    HOOK(MESH_PrepareColors);
-    if (out_reference) *out_reference = nullptr;
-}
 
 // ------------------------------------------------ sound
 namespace {

@@ -40,8 +40,6 @@ float INT_SegmentPlane(const struct MATH_tdst_Vector* start, const struct MATH_t
 // ------------------------------------------------ graphics
 void GFX_CloseModule();
 void TXO_ResetKeyTable();
-// Resolves the object whose data the object's drawing refers to.
-void MESH_PrepareColors(OBJ_tdst_GameObject* o, OBJ_tdst_GameObject** out_reference);
 
 // ------------------------------------------------ sound
 // The engine's stand-ins until the engine's sound layer switches the world

@@ -9,6 +9,9 @@
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJBoundingvolume.h"
 #include "Libraries/ENGine/Sources/WORld/WORdisplay.h"
+#include "Libraries/GraphicDK/Sources/LIGht/LIGHTstruct.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
+#include "Libraries/Sdk/Sources/BIGfiles/LOAding/LOAdefs.h"
 #include "Libraries/ENGine/Sources/WORld/WORstruct.h"
 #include "Libraries/ENGine/Sources/WORld/WORworld.h"
 #include "Libraries/Sdk/Sources/TABles/TABlist.h"
@@ -29,8 +32,6 @@ protected:
         world->l_FadeThreshold = -1;
         WOR_gi_CurrentFogVolume = -1;
         WOR_gi_FogVolumeCount = 0;
-        Interim_gf_BoxInfluence = 0.0f;
-        Interim_gf_SphereInfluence = 0.0f;
         Interim_gi_ObjectInFrustum = 1;
         Interim_gi_SphereOutside = 0;
         // The first frame gives the camera its viewport: focal lengths from
@@ -60,14 +61,14 @@ protected:
         OBJ_tdst_GameObject* o =
             OBJ_GameObject_Create(OBJ_C_IdentityFlag_ExtendedObject | OBJ_C_IdentityFlag_Lights);
         if (!o->pst_Extended->pst_Light) {
-            o->pst_Extended->pst_Light = GOBJ_CallAddRef(Interim_GOBJ_Create(GOBJ_C_Type_Light));
+            o->pst_Extended->pst_Light = GOBJ_CallAddRef(GOBJ_CallCreate(GOBJ_C_Type_Light));
         }
-        LGT_tdst_Light* l = Light(o);
+        LightRecord* l = Light(o);
         l->ul_Flags = LGT_C_Kind_Fog | LGT_C_Flag_On | extra;
-        l->f_Start = start;
-        l->f_End = start + 100.0f;
+        l->f_Near = start;
+        l->f_Far = start + 100.0f;
         l->ul_Color = 0x000000FF;
-        l->f_Density = 1.0f;
+        l->f_ParamA = 1.0f;
         o->pst_Matrices[0].T = at;
         float* bv = o->pst_BV;
         bv[0] = bv[1] = bv[2] = -h;
@@ -77,9 +78,7 @@ protected:
         objects_.push_back(o);
         return o;
     }
-    LGT_tdst_Light* Light(OBJ_tdst_GameObject* o) {
-        return reinterpret_cast<LGT_tdst_Light*>(o->pst_Extended->pst_Light);
-    }
+    LightRecord* Light(OBJ_tdst_GameObject* o) { return LGT_GetLight(o); }
     // A visible mesh with a box of half size h.
     OBJ_tdst_GameObject* Shown(MATH_tdst_Vector at, float h) {
         OBJ_tdst_GameObject* o = Visual(GOBJ_C_Type_Geometry, at);
@@ -106,15 +105,15 @@ TEST_F(DisplayPass, SmallerVolumeHoldingTheCameraAppliesAndStaysWhileLit) {
     Frame();
     ASSERT_EQ(WOR_gi_FogVolumeCount, 2u);
     EXPECT_EQ(WOR_gi_CurrentFogVolume, IndexOf(small));
-    EXPECT_EQ(Light(big)->uc_Inside & 1, 1);
-    EXPECT_EQ(Light(small)->uc_Inside & 1, 1);
-    EXPECT_EQ(Light(small)->uc_VolumeIndex, IndexOf(small));
+    EXPECT_EQ(Light(big)->uc_FogState & 1, 1);
+    EXPECT_EQ(Light(small)->uc_FogState & 1, 1);
+    EXPECT_EQ(Light(small)->uc_FogSlot, IndexOf(small));
 
     // The camera leaves both: the last volume stays while it is lit.
     PlaceCamera(500, 0, 0);
     Frame();
     EXPECT_EQ(WOR_gi_CurrentFogVolume, IndexOf(small));
-    EXPECT_EQ(Light(small)->uc_Inside & 1, 0);
+    EXPECT_EQ(Light(small)->uc_FogState & 1, 0);
     // Once it is no longer lit, no volume applies.
     small->ul_StatusFlags &= ~OBJ_C_StatusFlag_Live;
     Frame();
@@ -125,10 +124,14 @@ TEST_F(DisplayPass, SmallerVolumeHoldingTheCameraAppliesAndStaysWhileLit) {
 TEST_F(DisplayPass, ExclusiveVolumeKeepsItsFogOthersBlendTowardTheCurrent) {
     OBJ_tdst_GameObject* current = FogVolume({0, 0, 0}, 5.0f, 10.0f);
     OBJ_tdst_GameObject* exclusive = FogVolume({300, 0, 0}, 5.0f, 20.0f, LGT_C_Flag_Exclusive);
-    OBJ_tdst_GameObject* other = FogVolume({-300, 0, 0}, 5.0f, 20.0f);
-    Light(current)->ul_Color = 0x0000FF00;
-    Interim_gf_BoxInfluence = 60.0f;
+    // The other volume's box begins 60 ahead of the camera, along its sight.
     Frame();
+    const MATH_tdst_Vector k = MATH_GetRowK(&display->st_Camera.st_Matrix);
+    const MATH_tdst_Vector eye = display->st_Camera.st_Matrix.T;
+    OBJ_tdst_GameObject* other = FogVolume({eye.x + 65 * k.x, eye.y + 65 * k.y, eye.z + 65 * k.z}, 5.0f, 20.0f);
+    Light(current)->ul_Color = 0x0000FF00;
+    Frame();
+    ASSERT_FLOAT_EQ(LGT_TestBoxInfluence(&display->st_Camera, other), 60.0f);
     ASSERT_EQ(WOR_gi_CurrentFogVolume, IndexOf(current));
     const DSP_tdst_FogRecord& ex = WOR_gast_FogRecords[IndexOf(exclusive)];
     EXPECT_EQ(ex.uc_Flags, 5);
@@ -143,12 +146,13 @@ TEST_F(DisplayPass, ExclusiveVolumeKeepsItsFogOthersBlendTowardTheCurrent) {
     EXPECT_EQ(o.ul_Color, 0x0000FF00u);
     EXPECT_FLOAT_EQ(o.f_Start, 20.0f + 60.0f - 60.0f);
     EXPECT_FLOAT_EQ(o.f_End, 120.0f + 60.0f - 60.0f);
-    // Without a current volume every other volume just moves by its influence.
-    PlaceCamera(0, 0, 1000);
+    // Without a current volume every other volume just moves by its
+    // influence, here 100 from 40 behind the origin.
+    PlaceCamera(eye.x - 40 * k.x, eye.y - 40 * k.y, eye.z - 40 * k.z);
     current->ul_StatusFlags &= ~OBJ_C_StatusFlag_Live;
     Frame();
     EXPECT_EQ(WOR_gi_CurrentFogVolume, -1);
-    EXPECT_FLOAT_EQ(WOR_gast_FogRecords[IndexOf(other)].f_Start, 80.0f);
+    EXPECT_FLOAT_EQ(WOR_gast_FogRecords[IndexOf(other)].f_Start, 120.0f);
     EXPECT_FLOAT_EQ(WOR_gast_FogRecords[IndexOf(exclusive)].f_Start, 20.0f);
 }
 
@@ -158,9 +162,12 @@ TEST_F(DisplayPass, LinkTowardTheCurrentVolumeGivesTheDistance) {
     // The camera looks along its K row; a link point 40 ahead at depth 5.
     Frame();
     const MATH_tdst_Vector sight = MATH_GetRowK(&display->st_Camera.st_Matrix);
-    const LGT_tdst_FogLink link = {current, {40 * sight.x, 40 * sight.y, 40 * sight.z}, 5.0f};
-    Interim_LGT_SetLinks(next->pst_Extended->pst_Light, &link, 1);
-    Interim_gf_BoxInfluence = 1000.0f;  // not used while a link exists
+    auto* links = OBJ_New<LGT_tdst_FogObjectList>();
+    links->ul_Count = 1;
+    links->apst_Handle[0] = LOA_GetHandleByAddress(current);
+    links->ast_Point[0] = {40 * sight.x, 40 * sight.y, 40 * sight.z};
+    links->af_Depth[0] = 5.0f;
+    Light(next)->pst_ObjectList = links;  // freed with the light
     Light(current)->ul_Color = 0x0000FF00;
     Frame();
     // d = 40 - 5 = 35: f = 0.25, w = 0.75; start 20 + 35 - (0.25 x 100 / density + 10).
@@ -175,13 +182,13 @@ TEST_F(DisplayPass, LinkTowardTheCurrentVolumeGivesTheDistance) {
 TEST_F(DisplayPass, MoreThanSixteenVolumesNeverOverflow) {
     std::vector<OBJ_tdst_GameObject*> volumes;
     for (int i = 0; i < 18; ++i) volumes.push_back(FogVolume({1000.0f + 50.0f * i, 0, 0}, 1.0f));
-    for (OBJ_tdst_GameObject* v : volumes) Light(v)->uc_VolumeIndex = 77;
+    for (OBJ_tdst_GameObject* v : volumes) Light(v)->uc_FogSlot = 77;
     Frame();
     EXPECT_EQ(WOR_gi_FogVolumeCount, 16u);
     for (int i = 0; i < 16; ++i) EXPECT_EQ(WOR_gapst_FogVolumes[i], volumes[i]);
     // The further ones light the frame without fog.
-    EXPECT_EQ(Light(volumes[16])->uc_VolumeIndex, 0);
-    EXPECT_EQ(Light(volumes[17])->uc_VolumeIndex, 0);
+    EXPECT_EQ(Light(volumes[16])->uc_FogSlot, 0);
+    EXPECT_EQ(Light(volumes[17])->uc_FogSlot, 0);
     EXPECT_EQ(IndexOf(volumes[17]), -1);
 }
 
@@ -190,15 +197,15 @@ TEST_F(DisplayPass, LightsOfTheFrameGoToTheDisplayList) {
     Light(lamp)->ul_Flags = 1 | LGT_C_Flag_On | LGT_C_Flag_Paint;
     OBJ_tdst_GameObject* off = FogVolume({0, 0, 0}, 1.0f);
     Light(off)->ul_Flags = LGT_C_Kind_Fog;  // a fog light switched off
-    Light(off)->uc_VolumeIndex = 9;
+    Light(off)->uc_FogSlot = 9;
     OBJ_tdst_GameObject* hidden = FogVolume({0, 0, 0}, 1.0f);
     Light(hidden)->ul_Flags = 1 | LGT_C_Flag_On | LGT_C_Flag_Paint;
     hidden->ul_StatusFlags |= 0x20000;
     DSP_BeginFrame(display.get());
     WOR_DisplayWorld(world, display.get());
-    ASSERT_EQ(display->st_LightList.ul_Count, 1u);
-    EXPECT_EQ(display->st_LightList.dpst_Lights[0], lamp);
-    EXPECT_EQ(Light(off)->uc_VolumeIndex, 0);
+    ASSERT_EQ(display->st_LightList.l_Count, 1);
+    EXPECT_EQ(display->st_LightList.dpst_Object[0], lamp);
+    EXPECT_EQ(Light(off)->uc_FogSlot, 0);
     EXPECT_EQ(WOR_gi_FogVolumeCount, 0u);
 }
 
@@ -312,7 +319,7 @@ TEST_F(DisplayPass, PassesRunInOrder) {
     Interim_TraceEnable(true);
     WOR_DisplayWorld(world, display.get());
     const Names expected = {
-        "COL_SetupFrustum", "LGT_ResetList", "COL_FindCameraVolumes", "MDF_Shadow_SubmitAll",
+        "COL_SetupFrustum", "COL_FindCameraVolumes", "MDF_Shadow_SubmitAll",
         "MDF_FlushPendingList", "MDF_WaterRipples_BeginFrame", "COL_IsObjectInFrustumNoFlag",
         "GOBJ_Render", "GFX_RenderAll_0", "MDF_DrawMotionTrails",
         "GFX_InitTempMesh", "GFX_RenderAll_2", "MDF_NoiseEffect_DrawQueued",

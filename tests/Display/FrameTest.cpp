@@ -20,7 +20,7 @@ TEST_F(Frame, NewRecordHoldsItsInitialValues) {
     EXPECT_EQ(d->ul_DefaultDrawFlags, 0x0D22557Fu);
     EXPECT_EQ(d->ul_CurrentDrawFlags, 0x0D22557Fu);
     EXPECT_EQ(d->st_MatrixStack.uw_Capacity, 16);
-    EXPECT_EQ(d->st_LightList.ul_Max, 100u);
+    EXPECT_EQ(d->st_LightList.l_Max, 100);
     EXPECT_EQ(d->aul_UploadSettings[0] & 0x0090710Du, 0x0090710Du);
     EXPECT_EQ(d->aul_UploadSettings[1], 1024u);
     EXPECT_EQ(d->aul_UploadSettings[2], 0x1000000u);
@@ -76,10 +76,10 @@ TEST_F(Frame, GlobalFlagsDecideClearCountAndFlip) {
 }
 
 TEST_F(Frame, BeginFrameMakesTheViewTheStackBaseAndEmptiesTheLights) {
-    display->st_LightList.ul_Count = 7;
+    display->st_LightList.l_Count = 7;
     DSP_MatrixStack_Push(&display->st_MatrixStack, &MATH_gst_IdentityMatrix);
     DSP_BeginFrame(display.get());
-    EXPECT_EQ(display->st_LightList.ul_Count, 0u);
+    EXPECT_EQ(display->st_LightList.l_Count, 0);
     EXPECT_EQ(display->st_MatrixStack.uw_Depth, 0);
     // The default camera sits at (0, -20, 2): the view takes it to the origin.
     MATH_tdst_Vector eye = display->st_Camera.st_Matrix.T, at;

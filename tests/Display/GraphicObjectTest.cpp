@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "Libraries/GraphicDK/Sources/LOD/LODobject.h"
 #include "Display/DisplayFixture.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
 #include "Libraries/ENGine/Sources/WORld/WORstruct.h"
@@ -101,11 +102,9 @@ TEST_F(GraphicObjects, ReleaseFreesAtOneAndAtZero) {
 }
 
 TEST_F(GraphicObjects, SurfaceSettingsLoadTheirRecordAndMarkWithoutMaterial) {
-    std::vector<uint8_t> file = Header(13, 1);
-    std::vector<uint8_t> record(112, 0);
-    const uint16_t textures[2] = {7, 0xFFFF};
-    std::memcpy(record.data(), textures, 4);
-    file.insert(file.end(), record.begin(), record.end());
+    // A version-0 record: five words, no textures named.
+    std::vector<uint8_t> file = Header(13, 0);
+    file.resize(file.size() + 5 * 4, 0);
     GraphicObject header{};
     uint32_t version = 0;
     const uint32_t used = GOBJ_ReadHeader(&header, file.data(), file.size(), &version);
@@ -114,6 +113,8 @@ TEST_F(GraphicObjects, SurfaceSettingsLoadTheirRecordAndMarkWithoutMaterial) {
         header.pst_Type->pfn_Load(&header, &cursor, file.data() + file.size(), 0, version);
     EXPECT_EQ(cursor, file.data() + file.size());
     ASSERT_EQ(GOBJ_GetTypeNumber(surface), 13u);
+    ASSERT_EQ(reinterpret_cast<Type13Record*>(surface)->w_Texture1, -1);
+    reinterpret_cast<Type13Record*>(surface)->w_Texture1 = 7;
 
     // A world of two visuals without material: the surface marks texture 7,
     // the other (texture 3) marks nothing.

@@ -144,7 +144,7 @@ TEST_F(FrameStep, PendingWorldChangeIsServedOnceThenCleared) {
     with_world.insert(std::find(with_world.begin(), with_world.end(), "MusicManager_Update"), attach.begin(),
                       attach.end());
     // The display pass over view 0 of a world without objects or effects.
-    const Names pass = {"COL_SetupFrustum", "LGT_ResetList", "COL_FindCameraVolumes",
+    const Names pass = {"COL_SetupFrustum", "COL_FindCameraVolumes",
                         "MDF_Shadow_SubmitAll", "MDF_FlushPendingList", "MDF_WaterRipples_BeginFrame",
                         "GFX_RenderAll_0",
                         "MDF_DrawMotionTrails", "GFX_InitTempMesh",
@@ -197,9 +197,7 @@ TEST_F(FrameStep, ModulesStartAndCloseInOrder) {
     ENG_InitModules();
     EXPECT_EQ(MATH_gaf_SinTable[256], 1.0f);  // the maths tables were filled
     EXPECT_EQ(AI_gast_Keywords[AI_gaw_IdToIndex[2054]].ul_Id, 2054u);  // and the script id map
-    EXPECT_EQ(Take(), (Names{"LGT_InitModule", "LOD_InitModule", "GOBJ_InitType6",
-                             "GOBJ_InitType7", "TXO_InitModule", "PART_InitModule",
-                             "GOBJ_InitType12", "ScriptMenuManager_Create"}));
+    EXPECT_EQ(Take(), (Names{"TXO_InitModule", "PART_InitModule", "ScriptMenuManager_Create"}));
     EXPECT_TRUE(EventTrackPlayerManager::Exists());
     // The modifier types are entered and the wind list made.
     EXPECT_EQ(ModifierTypeTable[MDF_C_Type_WindField].ul_Type, MDF_C_Type_WindField);

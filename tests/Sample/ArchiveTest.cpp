@@ -3,6 +3,7 @@
 // list is loaded the way the universe's scripts will ask for it: with dynamic
 // loading on, from the speed-mode streams.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -41,6 +42,12 @@
 #include "Platform/Input/Input.h"
 #include "Libraries/GraphicDK/Sources/GEOmetric/GEOobject.h"
 #include "Libraries/GraphicDK/Sources/MATerial/MATstruct.h"
+#include "Libraries/GraphicDK/Sources/LIGht/LIGHTstruct.h"
+#include "Libraries/GraphicDK/Sources/LOD/LODobject.h"
+#include "Libraries/GraphicDK/Sources/GEOmetric/GEOrender.h"
+#include "Libraries/GraphicDK/Sources/DISplay/DSPdisplay.h"
+#include "Libraries/ENGine/Sources/WORld/WORdisplay.h"
+#include "Libraries/ENGine/Sources/WORld/WORstruct.h"
 #include "Libraries/ENGine/Sources/WORld/WORupdate.h"
 #include "Libraries/AIinterp/Sources/AIengine.h"
 #include "Libraries/AIinterp/Sources/Events/EVEplay.h"
@@ -449,6 +456,8 @@ TEST_F(SampleArchive, EveryVisualObjectOfTheHarbourIsDrawnWithItsMaterials) {
         if (!s->Find("graphic")) continue;
         // Hidden at load: loaded with its graphics but not drawn.
         if (const auto* status = s->Find("status"); status && status->value.find("HiddenAtLoad") != std::string::npos) continue;
+        // A level-of-detail selector draws one of its levels (seen below).
+        if (!OfKind(manifest_, "lod").empty() && NumberOf(*s, "graphic") == KeyOf(*OfKind(manifest_, "lod").at(0))) continue;
         SCOPED_TRACE(s->header);
         auto* o = static_cast<OBJ_tdst_GameObject*>(OBJ_p_LoadedForKey(KeyOf(*s)));
         ASSERT_NE(o, nullptr);
@@ -477,6 +486,79 @@ TEST_F(SampleArchive, EveryVisualObjectOfTheHarbourIsDrawnWithItsMaterials) {
         ++drawn_objects;
     }
     EXPECT_EQ(drawn_objects, 5);  // the cart, the two crates, the quay and the gull (the sea gate is hidden)
+}
+
+const OBJ_tdst_GameObject* Named(const std::vector<Section>& manifest, const char* name) {
+    for (const Section* s : OfKind(manifest, "object")) {
+        if (samplegame::Unquote(s->Get("name"), *s) == name)
+            return static_cast<const OBJ_tdst_GameObject*>(OBJ_p_LoadedForKey(KeyOf(*s)));
+    }
+    return nullptr;
+}
+
+// Two frames of the harbour, then a frame from inside the sea mist: the
+// lantern is a light of the frame, the warehouse draws a level of its
+// selector, and the mist's fog is the view's while the camera stands in it.
+TEST_F(SampleArchive, TheLanternIsAFrameLightAndTheMistFogsTheView) {
+    testsupport::TestDisplay display;
+    testsupport::RecordingDriver::Install(display.get());
+    testsupport::RecordingDriver::Clear();
+    display->l_Width = 800;
+    display->l_Height = 600;
+    ENG_gpst_MainDisplay = display.get();
+    ENG_pfn_EngineUpdate = ENG_UpdateWorlds;
+    WOR_guc_PendingWorldChange = 254;
+    ENG_SetFrameLimit(2);
+    try {
+        ENG_MainLoop();
+    } catch (const Fatal& f) {
+        FAIL() << f.message;
+    }
+    ENG_SetFrameLimit(0);
+    ENG_pfn_EngineUpdate = nullptr;
+    auto* lantern = const_cast<OBJ_tdst_GameObject*>(Named(manifest_, "Lantern"));
+    auto* warehouse = const_cast<OBJ_tdst_GameObject*>(Named(manifest_, "Warehouse"));
+    ASSERT_NE(lantern, nullptr);
+    ASSERT_NE(warehouse, nullptr);
+    const LightRecord* light = LGT_GetLight(lantern);
+    ASSERT_NE(light, nullptr);
+    EXPECT_EQ(LGT_Kind(light), LGT_C_Kind_Omni);
+    const LGT_tdst_List& list = display->st_LightList;
+    EXPECT_NE(std::find(list.dpst_Object, list.dpst_Object + list.l_Count, lantern), list.dpst_Object + list.l_Count);
+
+    // The warehouse's selector drew one of its two levels' elements.
+    const auto* lod = reinterpret_cast<const LodRecord*>(warehouse->pst_Base->pst_Visual->pst_GO);
+    ASSERT_EQ(GOBJ_GetTypeNumber(&lod->st_Header), GOBJ_C_Type_LOD);
+    ASSERT_EQ(lod->uc_NbLevels, 2);
+    bool level_drawn = false;
+    for (const testsupport::DriverCall& c : testsupport::RecordingDriver::Calls()) {
+        for (GraphicObject* level : lod->apst_Level) {
+            const auto* m = reinterpret_cast<const MeshRecord*>(level);
+            if (m && c.slot == 10 && c.args.at(0) == reinterpret_cast<uintptr_t>(&m->dst_Element[0])) level_drawn = true;
+        }
+    }
+    EXPECT_TRUE(level_drawn);
+
+    // A frame from inside the mist's box.
+    WOR_tdst_World* world = WOR_gpst_DisplayWorld;
+    ASSERT_NE(world, nullptr);
+    world->pst_View[0].pst_Father = nullptr;
+    world->pst_View[0].st_CameraMatrix.T = {-25, 2, 4};
+    testsupport::RecordingDriver::Clear();
+    DSP_BeginFrame(display.get());
+    WOR_DisplayWorld(world, display.get());
+    EXPECT_EQ(display->st_Fog.uc_Flags, 1);
+    EXPECT_FLOAT_EQ(display->st_Fog.f_Start, 2.0f);
+    EXPECT_FLOAT_EQ(display->st_Fog.f_End, 30.0f);
+    EXPECT_EQ(display->st_Fog.ul_Color, 0x00A09080u);
+    EXPECT_FLOAT_EQ(display->st_Fog.f_Density, 0.8f);
+    const uint64_t fog = reinterpret_cast<uintptr_t>(&display->st_Fog);
+    int fog_requests = 0;
+    for (const testsupport::DriverCall& c : testsupport::RecordingDriver::Calls()) fog_requests += c.slot == 11 && c.args.at(0) == 1 && c.args.at(1) == fog;
+    EXPECT_GT(fog_requests, 1);  // the frame's and the drawn meshes'
+    DSP_EndFrame(display.get());
+    ENG_gpst_MainDisplay = nullptr;
+    CurrentDisplay = nullptr;
 }
 
 // The game's frames on the sample, with dynamic loading (the universe, the
@@ -602,7 +684,6 @@ TEST_P(SampleScripts, TheCartFollowsItsTrackAndCountsItsLaps) {
     ASSERT_NO_FATAL_FAILURE(RunMainLoop(display, 2));
 
     auto* cart = static_cast<OBJ_tdst_GameObject*>(OBJ_p_LoadedForKey(KeyOf(Object("Cart"))));
-    ASSERT_NE(cart, nullptr);
     ASSERT_NE(cart->pst_Extended, nullptr);
     EVE_TrackList* list = cart->pst_Extended->pst_Events;
     ASSERT_NE(list, nullptr);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <sstream>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -231,8 +232,27 @@ TEST_F(SampleRun, TheThirtiethPictureShowsTheHarbourFromItsCamera) {
     // The quay, the cart and the crate are all below this row, and so is the
     // gull on its round of posts 4 above the harbour.
     const std::array<float, 4> quay = view.Rect({-10.0f, -10.0f, 0.0f}, {10.0f, 10.0f, 0.0f});
+    // The warehouse stands at the far end of the quay, above its edge.
+    std::array<float, 4> warehouse = quay;
+    for (const samplegame::Section* s : OfKind(manifest, "object")) {
+        if (samplegame::Unquote(s->Get("name"), *s) != "Warehouse") continue;
+        std::istringstream at(s->Get("position").value), box(s->Get("box").value);
+        float p[3], b[6];
+        for (float& v : p) at >> v;
+        for (float& v : b) box >> v;
+        warehouse = view.Rect({p[0] + b[0], p[1] + b[1], p[2] + b[2]}, {p[0] + b[3], p[1] + b[4], p[2] + b[5]});
+    }
+    // The lantern, lit now, shows its halo around it.
+    std::array<float, 4> halo = quay;
+    for (const samplegame::Section* s : OfKind(manifest, "object")) {
+        if (samplegame::Unquote(s->Get("name"), *s) != "Lantern") continue;
+        std::istringstream at(s->Get("position").value);
+        float p[3];
+        for (float& v : p) at >> v;
+        halo = view.Rect({p[0] - 2, p[1] - 2, p[2] - 2}, {p[0] + 2, p[1] + 2, p[2] + 2});
+    }
     const std::array<float, 4> gull = view.Rect({-7.0f, 0.0f, 3.5f}, {7.0f, 7.0f, 5.0f});
-    const float top = std::min({lap[1], quay[1], gull[1]});
+    const float top = std::min({lap[1], quay[1], gull[1], warehouse[1], halo[1]});
     ASSERT_GT(top, 20.0f);
     const std::array<std::array<float, 3>, 4> quay_corners{
         {{-10.0f, -10.0f, 0.0f}, {10.0f, -10.0f, 0.0f}, {10.0f, 10.0f, 0.0f}, {-10.0f, 10.0f, 0.0f}}};

@@ -7,6 +7,9 @@
 #include "Libraries/ENGine/Sources/OBJects/OBJidentity.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
 #include "fixtures/MeshFiles.h"
+#include "Libraries/GraphicDK/Sources/LIGht/LIGHTstruct.h"
+#include "Libraries/GraphicDK/Sources/LOD/LODobject.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
 
 namespace worldtest {
 namespace {
@@ -164,12 +167,12 @@ TEST_F(BoundingVolume, MeshSphereAndLargeVolume) {
 TEST_F(BoundingVolume, SourcesByWhatTheObjectHas) {
     // A light of kind 0 gives a sphere of its radius; other kinds radius 0.
     OBJ_tdst_GameObject* light = OBJ_GameObject_Create(0x2010);
-    light->pst_Extended->pst_Light = GOBJ_CallAddRef(Interim_GOBJ_Create(GOBJ_C_Type_Light));
-    Interim_LGT_Set(light->pst_Extended->pst_Light, 0x10, 7.5f);  // kind 0 in the low nibble
+    LightRecord* record = testsupport::NewTestLight(0x10, 2.0f, 7.5f);  // kind 0 in the low nibble
+    light->pst_Extended->pst_Light = GOBJ_CallAddRef(&record->st_Header);
     OBJ_UpdateBoundingVolume(light, 0, OBJ_C_BV_KeepKind);
     EXPECT_EQ(OBJ_BV_GetType(light->pst_BV), OBJ_C_BV_Sphere);
     EXPECT_FLOAT_EQ(light->pst_BV[3], 7.5f);
-    Interim_LGT_Set(light->pst_Extended->pst_Light, 2, 7.5f);
+    record->ul_Flags = 2;
     OBJ_UpdateBoundingVolume(light, 0, OBJ_C_BV_KeepKind);
     EXPECT_FLOAT_EQ(light->pst_BV[3], 0.0f);
     OBJ_GameObject_Remove(light, 0);
@@ -183,13 +186,17 @@ TEST_F(BoundingVolume, SourcesByWhatTheObjectHas) {
 
     // A level-of-detail selector lends its first level for the computation.
     OBJ_tdst_GameObject* lod = OBJ_GameObject_Create(0x5000);
-    GraphicObject* selector = Interim_GOBJ_Create(GOBJ_C_Type_LOD);
+    auto* selector_record = OBJ_New<LodRecord>();
+    GraphicObject* selector = GOBJ_InitHeader(&selector_record->st_Header, GOBJ_C_Type_LOD);
     GraphicObject* level = &testsupport::LoadTestMesh({{0, 0, 0}, {4, 4, 4}})->st_Header;
-    Interim_LOD_SetFirstLevel(selector, level);
-    lod->pst_Base->pst_Visual->pst_GO = GOBJ_CallAddRef(selector);
+    selector_record->uc_NbLevels = 1;
+    selector_record->apst_Level[0] = level;
+    lod->pst_Base->pst_Visual->pst_GO = selector;
     OBJ_UpdateBoundingVolume(lod, 0, OBJ_C_BV_AABBox);
     ExpectBox(lod->pst_BV, 0, {0, 0, 0}, {4, 4, 4});
     EXPECT_EQ(lod->pst_Base->pst_Visual->pst_GO, selector);
+    lod->pst_Base->pst_Visual->pst_GO = nullptr;
+    OBJ_Free(selector_record);
     OBJ_GameObject_Remove(lod, 0);
     GOBJ_CallRelease(GOBJ_CallAddRef(level));
 

@@ -7,6 +7,7 @@
 #include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
 #include "fixtures/MeshFiles.h"
+#include "Libraries/GraphicDK/Sources/LIGht/LIGHTstruct.h"
 
 namespace worldtest {
 namespace {
@@ -27,8 +28,7 @@ protected:
 
 OBJ_tdst_GameObject* LightObject(uint32_t kind) {
     OBJ_tdst_GameObject* o = OBJ_GameObject_Create(0x2010);
-    o->pst_Extended->pst_Light = GOBJ_CallAddRef(Interim_GOBJ_Create(GOBJ_C_Type_Light));
-    Interim_LGT_Set(o->pst_Extended->pst_Light, kind, 1.0f);
+    o->pst_Extended->pst_Light = GOBJ_CallAddRef(&testsupport::NewTestLight(kind, 0.5f, 1.0f)->st_Header);
     return o;
 }
 

@@ -4,6 +4,7 @@
 
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
 #include "fixtures/MeshFiles.h"
+#include "Libraries/GraphicDK/Sources/LIGht/LIGHTstruct.h"
 
 namespace worldtest {
 namespace {
@@ -118,7 +119,7 @@ TEST_F(WorldRecord, VisibleListIsKeptInDrawingOrder) {
     OBJ_tdst_GameObject* additive = Drawn(Mesh(3), Material(0x200));            // category 2
     OBJ_tdst_GameObject* forced = Drawn(Mesh(4), Material(0), 0x4);             // visual byte override: 4
     OBJ_tdst_GameObject* flagged = Drawn(Mesh(5), Material(0x200), 0, 0x10000000);  // visual flag override: 0
-    OBJ_tdst_GameObject* light = Drawn(Interim_GOBJ_Create(GOBJ_C_Type_Light), nullptr);  // type 2 after type 1
+    OBJ_tdst_GameObject* light = Drawn(&testsupport::NewTestLight(0)->st_Header, nullptr);  // type 2 after type 1
     OBJ_tdst_GameObject* blind = OBJ_GameObject_Create(0x1002);                           // nothing to draw: last
     for (OBJ_tdst_GameObject* o : {transparent, bare, blind, opaque_small, light, additive, forced, opaque_big, flagged})
         OBJ_AddToWorld(w, o, 0);

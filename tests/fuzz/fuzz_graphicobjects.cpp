@@ -1,7 +1,8 @@
 // Loads arbitrary bytes as a graphic object file through the loader
 // callback, from a tool-built archive or from a speed-mode stream of it. The
 // first byte chooses the form (bit 0); the rest is the file (8-byte header,
-// then the kind's record). A prebuilt vertex and index data file lies beside
+// then the kind's record: meshes, materials, lights, level-of-detail
+// selectors, triangle lists and the type 6 and 13 records). A prebuilt vertex and index data file lies beside
 // it under a key the input cannot name otherwise than on purpose, so that a
 // mesh's prebuilt-data reference may find it. The object is released again.
 // The file's own key is chosen so that the input never names it: a
@@ -17,6 +18,8 @@
 #include "FuzzSupport.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJloa.h"
 #include "Libraries/GraphicDK/Sources/GEOmetric/GEOobject.h"
+#include "Libraries/GraphicDK/Sources/LIGht/LIGHTstruct.h"
+#include "Libraries/GraphicDK/Sources/LOD/LODobject.h"
 #include "Libraries/GraphicDK/Sources/MATerial/MATstruct.h"
 #include "Libraries/GraphicDK/Sources/TEXture/TEXlist.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGfat.h"
@@ -67,6 +70,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     GOBJ_InitTypeTable();
     MTL_InitModule();
     MESH_InitModule();
+    LGT_InitModule();
+    LOD_InitModule();
+    GOBJ_InitType6();
+    GOBJ_InitType12();
+    GOBJ_InitType13();
     return 0;
 }
 

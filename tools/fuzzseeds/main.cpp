@@ -12,6 +12,7 @@
 #include "GroupWriter.h"
 #include "HardwareIniWriter.h"
 #include "ImageFileWriter.h"
+#include "LightWriter.h"
 #include "MeshWriter.h"
 #include "ModifierWriter.h"
 #include "Platform/Kernel/ProfileStrings.h"
@@ -171,6 +172,34 @@ int main(int argc, char** argv) {
         material.version = 2;
         Seed("graphicobjects", "material_v2", Tagged(1, meshtools::BuildSingleMaterial(material, meshtools::Form::Stream)));
         Seed("graphicobjects", "multimaterial", Tagged(0, meshtools::BuildMultiMaterial({0xFFFFFFFF, 0x4E000010})));
+        gobjtools::LightDesc fog;
+        fog.flags = 0x00200003;
+        fog.objects = {{0x4E000010, {1, 2, 3}, 0.5f}};
+        fog.boxes = {{{-1, -1, -1}, {1, 1, 1}, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, 0}};
+        Seed("graphicobjects", "light_fog", Tagged(0, gobjtools::BuildLightFile(fog)));
+        fog.stream = true;
+        Seed("graphicobjects", "light_fog_stream", Tagged(1, gobjtools::BuildLightFile(fog)));
+        gobjtools::LightDesc old;
+        old.version = 2;
+        old.flags = 0x8;
+        Seed("graphicobjects", "light_v2", Tagged(0, gobjtools::BuildLightFile(old)));
+        gobjtools::LodDesc lod;
+        lod.level_count = 2;
+        lod.thresholds = {100, 0, 0, 0, 0, 0};
+        lod.level_keys = {0x4E000010, 0xFFFFFFFF};
+        Seed("graphicobjects", "lod", Tagged(0, gobjtools::BuildLodFile(lod)));
+        gobjtools::TriangleListDesc trl;
+        trl.geometry_key = 0x4E000010;
+        trl.elements = {{1, {{0, 1, 2, 0, 1, 2}}}};
+        Seed("graphicobjects", "trianglelist", Tagged(0, gobjtools::BuildTriangleListFile(trl)));
+        trl.version = 0;
+        trl.stream = true;
+        Seed("graphicobjects", "trianglelist_v0", Tagged(1, gobjtools::BuildTriangleListFile(trl)));
+        Seed("graphicobjects", "type6", Tagged(0, gobjtools::BuildType6File(0, {1, 2, 3, 4})));
+        gobjtools::Type13Desc t13;
+        Seed("graphicobjects", "type13", Tagged(0, gobjtools::BuildType13File(t13)));
+        t13.version = 0;
+        Seed("graphicobjects", "type13_v0", Tagged(0, gobjtools::BuildType13File(t13)));
     }
     // Texture data: [what, target size] then the file (see fuzz_texture).
     namespace tt = texturetools;

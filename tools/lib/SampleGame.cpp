@@ -14,12 +14,12 @@
 #include <functional>
 #include <map>
 #include <optional>
-#include <cmath>
 #include <set>
 #include <sstream>
 
 #include "DataPackWriter.h"
 #include "GroupWriter.h"
+#include "LightWriter.h"
 #include "MeshWriter.h"
 #include "ModifierWriter.h"
 #include "PackFileWriter.h"
@@ -656,6 +656,10 @@ private:
             ReadCollision(s);
         } else if (s.kind == "videotexture") {
             ReadVideoTexture(s);
+        } else if (s.kind == "light") {
+            ReadLight(s);
+        } else if (s.kind == "lod") {
+            ReadLod(s);
         } else if (s.kind == "networks" || s.kind == "network" || s.kind == "links") {
             ReadNetwork(s);
         } else {
@@ -785,7 +789,7 @@ private:
     void ReadObject(const Section& s) {
         s.OnlyFields({"world", "name", "identity", "status", "position", "father", "local", "refers", "box", "script",
                       "graphic", "material", "look_at", "modifier", "group", "tracks", "cobs", "zones", "rewind",
-                      "links"});
+                      "links", "light"});
         Object o;
         o.s = &s;
         o.key = Key(s);
@@ -875,6 +879,12 @@ private:
         if (const Field* f = s.Find("zones")) {
             if (!(d.identity & 0x600) || !(d.identity & kExtendedObject)) s.Fail("\"zones\" needs ZDM or ZDE and ExtendedObject", f->line);
             d.collisionKey = ParseNumber(f->value, *f, s);
+        }
+        if (const Field* f = s.Find("light")) {
+            if (!(d.identity & 0x10) || !(d.identity & kExtendedObject)) s.Fail("\"light\" needs Lights and ExtendedObject", f->line);
+            d.lightKey = ParseNumber(f->value, *f, s);
+        } else if (d.identity & 0x10) {
+            s.Fail("Lights needs \"light = KEY\"");
         }
         if (const Field* f = s.Find("rewind")) {
             if (!(d.identity & kExtendedObject)) s.Fail("the rewind-track flags live in the extended part: add ExtendedObject", f->line);
@@ -1293,14 +1303,21 @@ private:
         for (uint32_t key : object_order_) {
             const Object& o = objects_[key];
             const uint32_t mesh = o.desc.visual.graphicKey, material = o.desc.visual.materialKey;
-            if (mesh != worldtools::kNoKey && kind_of(mesh) != "mesh") o.s->Fail("\"graphic\": mesh " + Hex(mesh) + " is not described");
+            if (mesh != worldtools::kNoKey && kind_of(mesh) != "mesh" && kind_of(mesh) != "lod")
+                o.s->Fail("\"graphic\": mesh " + Hex(mesh) + " is not described");
+            if (o.desc.lightKey != worldtools::kNoKey && kind_of(o.desc.lightKey) != "light")
+                o.s->Fail("\"light\": light " + Hex(o.desc.lightKey) + " is not described");
             if (material != worldtools::kNoKey && kind_of(material) != "material" && kind_of(material) != "multimaterial") {
                 o.s->Fail("\"material\": material " + Hex(material) + " is not described");
             }
         }
         for (const auto& [key, g] : graphics_) {
             for (uint32_t sub : g.subs) {
-                if (kind_of(sub) != "material") g.s->Fail("material " + Hex(sub) + " is not a described [material]");
+                if (g.s->kind == "lod") {
+                    if (kind_of(sub) != "mesh") g.s->Fail("level " + Hex(sub) + " is not a described [mesh]");
+                } else if (kind_of(sub) != "material") {
+                    g.s->Fail("material " + Hex(sub) + " is not a described [material]");
+                }
             }
         }
         for (uint32_t key : object_order_) Place(objects_[key], 0);
@@ -1658,12 +1675,19 @@ private:
     }
 
     void ReadMesh(const Section& s) {
-        s.OnlyFields({"box", "grid", "point", "uv", "element", "triangle"});
+        s.OnlyFields({"box", "grid", "point", "uv", "element", "triangle", "color"});
         meshtools::MeshDesc d;
         for (const Field& f : s.fields) {
             if (f.name == "box") {
                 std::vector<float> b = ParseFloats(f, s, 6);
                 meshtools::MeshDesc box = meshtools::BoxMesh((b[3] - b[0]) / 2, (b[4] - b[1]) / 2, (b[5] - b[2]) / 2);
+                // Each corner's normal points away from the box's centre, so
+                // that lit boxes are brighter on the side facing a light.
+                for (size_t i = 0; i < box.points.size(); ++i) {
+                    const auto& p = box.points[i];
+                    const float l = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+                    if (l > 0) box.normals[i] = {p[0] / l, p[1] / l, p[2] / l};
+                }
                 for (auto& p : box.points) {
                     p[0] += (b[0] + b[3]) / 2;
                     p[1] += (b[1] + b[4]) / 2;
@@ -1698,6 +1722,8 @@ private:
             }
         }
         if (d.elements.empty() || d.points.empty()) s.Fail("a mesh needs points and an element");
+        // "color = 0xAABBGGRR": every point's colour (lit colours are modulated by it).
+        if (const Field* f = s.Find("color")) d.colors.assign(d.points.size(), ParseNumber(f->value, *f, s));
         if (!d.uvs.empty() && d.uvs.size() < d.points.size()) s.Fail("give a UV for every point, or none");
         const uint32_t key = Key(s);
         mesh_descs_[key] = d;
@@ -1729,6 +1755,96 @@ private:
 
     // "[material KEY]": "color = ABGR" (an engine colour), "flags = N", and layers in order,
     // "layer = TEXTURE [FLAGS]" (texture -1 for none).
+    // "[light KEY]": "kind" (omni, directional, spot, fog, ambient), "flags"
+    // (names: Dynamic, On, Kept, NoSurface, Subtract, Exclusive; or a
+    // number), "color" (an engine colour), "near", "far", "density" (fog) or
+    // "angles = INNER OUTER" (spot, radians); a fog zone's "object = KEY x y z"
+    // links and "box = min x y z max x y z" boxes (world space).
+    void ReadLight(const Section& s) {
+        s.OnlyFields({"kind", "flags", "color", "near", "far", "density", "angles", "object", "box"});
+        gobjtools::LightDesc d;
+        d.version = 9;
+        static const std::pair<const char*, uint32_t> kinds[] = {
+            {"omni", 0}, {"directional", 1}, {"spot", 2}, {"fog", 3}, {"ambient", 5}};
+        const Field& kind = s.Get("kind");
+        uint32_t k = 0xFF;
+        for (const auto& [name, value] : kinds) {
+            if (kind.value == name) k = value;
+        }
+        if (k == 0xFF) s.Fail("\"kind\" is omni, directional, spot, fog or ambient", kind.line);
+        uint32_t flags = 0;
+        if (const Field* f = s.Find("flags")) {
+            static const std::pair<const char*, uint32_t> names[] = {{"Dynamic", 0x200}, {"On", 0x200000},
+                                                                     {"Kept", 0x8000}, {"NoSurface", 0x10},
+                                                                     {"Subtract", 0x80}, {"Exclusive", 0x4000}};
+            for (const std::string& w : Words(f->value)) {
+                uint32_t bit = 0;
+                for (const auto& [name, value] : names) {
+                    if (w == name) bit = value;
+                }
+                flags |= bit ? bit : ParseNumber(w, *f, s);
+            }
+        }
+        d.flags = flags | 0x100 | k;
+        if (const Field* f = s.Find("color")) d.color = ParseNumber(f->value, *f, s);
+        if (const Field* f = s.Find("near")) d.near_radius = ParseFloats(*f, s, 1)[0];
+        if (const Field* f = s.Find("far")) d.far_radius = ParseFloats(*f, s, 1)[0];
+        if (const Field* f = s.Find("density")) d.param_a = ParseFloats(*f, s, 1)[0];
+        if (const Field* f = s.Find("angles")) {
+            std::vector<float> a = ParseFloats(*f, s, 2);
+            d.param_a = a[0];
+            d.param_b = a[1];
+        }
+        for (const Field* f : s.All("object")) {
+            if (k != 3) s.Fail("\"object\" links a fog zone", f->line);
+            std::vector<std::string> w = Words(f->value);
+            if (w.size() != 4) s.Fail("\"object\" is KEY x y z", f->line);
+            gobjtools::LightFogObject o{};
+            o.key = ParseNumber(w[0], *f, s);
+            for (int i = 0; i < 3; ++i) o.point[i] = std::stof(w[1 + i]);
+            d.objects.push_back(o);
+        }
+        for (const Field* f : s.All("box")) {
+            if (k != 3) s.Fail("\"box\" belongs to a fog zone", f->line);
+            std::vector<float> b = ParseFloats(*f, s, 6);
+            gobjtools::LightFogBox box{};
+            box.min = {b[0], b[1], b[2]};
+            box.max = {b[3], b[4], b[5]};
+            box.matrix = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+            box.matrix_type = 0;
+            d.boxes.push_back(box);
+        }
+        if (d.objects.size() > 8 || d.boxes.size() > 8) s.Fail("a fog zone holds at most 8 objects and 8 boxes");
+        Graphic& g = graphics_[Key(s)];
+        g.s = &s;
+        g.file = gobjtools::BuildLightFile(d);
+        d.stream = true;
+        g.stream = gobjtools::BuildLightFile(d);
+    }
+
+    // "[lod KEY]": "level = MESH THRESHOLD", finest first (at most six).
+    void ReadLod(const Section& s) {
+        s.OnlyFields({"level"});
+        gobjtools::LodDesc d;
+        std::vector<const Field*> levels = s.All("level");
+        if (levels.empty() || levels.size() > 6) s.Fail("a level-of-detail selector has one to six levels");
+        for (size_t i = 0; i < levels.size(); ++i) {
+            std::vector<std::string> w = Words(levels[i]->value);
+            if (w.size() != 2) s.Fail("\"level\" is MESH THRESHOLD", levels[i]->line);
+            d.level_keys.push_back(ParseNumber(w[0], *levels[i], s));
+            const uint32_t t = ParseNumber(w[1], *levels[i], s);
+            if (t > 255) s.Fail("a threshold is a byte", levels[i]->line);
+            d.thresholds[i] = static_cast<uint8_t>(t);
+        }
+        d.level_count = static_cast<uint8_t>(levels.size());
+        Graphic& g = graphics_[Key(s)];
+        g.s = &s;
+        g.subs = d.level_keys;
+        g.file = gobjtools::BuildLodFile(d);
+        d.stream = true;
+        g.stream = gobjtools::BuildLodFile(d);
+    }
+
     void ReadMaterial(const Section& s) {
         s.OnlyFields({"color", "flags", "layer"});
         meshtools::MaterialDesc d;
@@ -1801,6 +1917,7 @@ private:
             if (o.desc.instanceKey != worldtools::kNoKey) queued.push_back(o.desc.instanceKey);
             if (o.desc.eventTracksKey != worldtools::kNoKey) queued.push_back(o.desc.eventTracksKey);
             if (o.desc.waypointKey != worldtools::kNoKey) queued.push_back(o.desc.waypointKey);
+            if (o.desc.lightKey != worldtools::kNoKey) queued.push_back(o.desc.lightKey);
             for (uint32_t ref : {o.desc.collisionKey, o.desc.cobSetKey}) {
                 if (ref != worldtools::kNoKey && ref) queued.push_back(ref);
             }

@@ -10,6 +10,7 @@
 #include "Libraries/ENGine/Sources/MoDiFier/ANIplay.h"
 #include "Libraries/ENGine/Sources/MoDiFier/GRP.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJloa.h"
+#include "Libraries/GraphicDK/Sources/LIGht/LIGHTvertex.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJsubrecords.h"
@@ -35,6 +36,7 @@ ANI_tdst_Data* ANI_Alloc() {
     d->uw_CurrentAction = ANI_C_NoAction;
     d->uc_CurrentItem = 255;
     d->uc_TextureSetControl = 0x8;
+    d->st_Ambient.uc_State = OBJ_C_Ambient_FirstUse;
     return d;
 }
 
@@ -122,6 +124,7 @@ void ANI_Free(ANI_tdst_Data* d, int yield) {
         if (d->dpst_KeptVisuals[i]) OBJ_FreeVisualRecord(d->dpst_KeptVisuals[i]);
     }
     OBJ_Free(d->dpst_KeptVisuals);
+    LGT_FreeLightSet(d->pst_LightSet);
     OBJ_Free(d);
 }
 
@@ -137,8 +140,10 @@ void ACT_CopyAnimationState(WOR_tdst_World* world, OBJ_tdst_GameObject* copy, OB
         ANI_FreeLayerChannels(slot, 0);
         OBJ_Free(slot);
     }
+    LGT_tdst_LightSet* own_set = dst->pst_LightSet;
     *dst = *src;
     dst->pst_Secondary = own_secondary;
+    dst->pst_LightSet = own_set;  // a light set belongs to one character
     dst->pst_TextureSet = nullptr;
     dst->ul_KeptWord1 = 0;
     dst->pst_Handle = nullptr;

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "Libraries/AIinterp/Sources/Events/EVEinit.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJambient.h"
 #include "Libraries/Sdk/Sources/MATHs/MATHmatrix.h"
 
 struct OBJ_tdst_GameObject;
@@ -124,6 +125,13 @@ struct ANI_tdst_Data {
     uint8_t uc_LookAtCounter;
     uint8_t uc_WantReference;               // bit 0: resolve the drawing reference object
     uint32_t ul_FrameStamp;
+    // Vertex lighting of the character: its ambient state and reference
+    // object and its light set (null until one is chosen); pst_Handle holds
+    // the fog zone its ambient source names.
+    OBJ_tdst_AmbientState st_Ambient;
+    OBJ_tdst_GameObject* pst_AmbientRef;
+    struct LGT_tdst_LightSet* pst_LightSet;
+    uint8_t uc_ClipFlags;  // written by the view-volume test
 };
 // Data flags.
 constexpr uint16_t ANI_C_Flag_FirstLayerSetUp = 0x1;  // pose brought up to date at zero time

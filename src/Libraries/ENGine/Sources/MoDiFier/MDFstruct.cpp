@@ -1,4 +1,5 @@
 #include "Libraries/ENGine/Sources/MoDiFier/MDFstruct.h"
+#include "Libraries/GraphicDK/Sources/LOD/LODobject.h"
 
 #include <cstring>
 

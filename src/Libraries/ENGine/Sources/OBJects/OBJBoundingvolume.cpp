@@ -1,4 +1,6 @@
 #include "Libraries/ENGine/Sources/OBJects/OBJBoundingvolume.h"
+#include "Libraries/GraphicDK/Sources/LOD/LODobject.h"
+#include "Libraries/GraphicDK/Sources/LIGht/LIGHTstruct.h"
 #include "Libraries/ENGine/Sources/MoDiFier/GRP.h"
 
 #include <algorithm>
@@ -369,8 +371,8 @@ void OBJ_BV_FromBones(OBJ_tdst_GameObject* o) {
 }
 
 void OBJ_BV_FromLight(OBJ_tdst_GameObject* o) {
-    const GraphicObject* light = o->pst_Extended->pst_Light;
-    const float radius = LGT_GetKind(light) == 0 ? LGT_GetRadius(light) : 0.0f;
+    const LightRecord* light = LGT_GetLight(o);
+    const float radius = light && LGT_Kind(light) == LGT_C_Kind_Omni ? light->f_Far : 0.0f;
     OBJ_BV_InitSphere(o->pst_BV, &MATH_gst_NulVector, radius, nullptr);
 }
 

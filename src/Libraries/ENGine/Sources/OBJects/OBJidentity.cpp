@@ -148,6 +148,7 @@ int OBJ_ChangeIdentityFlags(OBJ_tdst_GameObject* o, uint32_t nf, uint32_t of) {
     if (On(OBJ_C_IdentityFlag_Visual, of, nf)) {
         auto* v = OBJ_New<OBJ_tdst_Visual>();
         v->ul_DrawMask = OBJ_C_VisualFlags_Default;
+        v->st_Ambient.uc_State = OBJ_C_Ambient_FirstUse;
         base->pst_Visual = v;
     } else if (Off(OBJ_C_IdentityFlag_Visual, of, nf) && base) {
         OBJ_FreeVisualRecord(base->pst_Visual);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "Libraries/ENGine/Sources/OBJects/OBJambient.h"
 #include "Libraries/Sdk/Sources/MATHs/MATHmatrix.h"
 
 struct WOR_tdst_World;
@@ -93,6 +94,9 @@ enum : uint8_t {
 
 // ------------------------------------------------------------------ visual
 // Words numbered as the visual's users know them; 19 words are copied whole.
+// Byte 17 is the light-set byte (bit 1: the character's lights are chosen
+// every frame), byte 18 the light-group mask (a light of group g counts only
+// while bit g is clear).
 struct OBJ_tdst_Visual {
     GraphicObject* pst_GO;        // 0
     GraphicObject* pst_Material;  // 1
@@ -111,6 +115,9 @@ struct OBJ_tdst_Visual {
     void* pst_ParticleData;          // 12: per-object data of a particle generator
     uint32_t aul_Words13_17[5];      // 13-17
     uint32_t ul_RefFlags;            // 18
+    // Kept by the drawing code, not copied.
+    OBJ_tdst_AmbientState st_Ambient;
+    uint8_t uc_ClipFlags;  // written by the view-volume test
 };
 
 enum : uint32_t {

@@ -15,6 +15,7 @@ OBJ_tdst_Visual* OBJ_CreateVisualRecord(uint32_t ref_flags) {
     auto* visual = OBJ_New<OBJ_tdst_Visual>();
     visual->ul_DrawMask = OBJ_C_VisualFlags_Default;
     visual->ul_RefFlags = ref_flags;
+    visual->st_Ambient.uc_State = OBJ_C_Ambient_FirstUse;
     return visual;
 }
 

@@ -12,6 +12,8 @@
 #include "Interim/GraphicsHooks.h"
 #include "Libraries/GraphicDK/Sources/GEOmetric/GEOobject.h"
 #include "Libraries/GraphicDK/Sources/GEOmetric/GEOrender.h"
+#include "Libraries/GraphicDK/Sources/LIGht/LIGHTstruct.h"
+#include "Libraries/Sdk/Sources/BIGfiles/LOAding/LOAdefs.h"
 #include "Libraries/Sdk/Sources/MATHs/MATHcolor.h"
 #include "Libraries/GraphicDK/Sources/MATerial/MATstruct.h"
 #include "Interim/Hooks.h"
@@ -51,12 +53,7 @@ constexpr uint32_t kGlowCaps = 0x10000000;
 constexpr uint32_t kOverlayCaps = 0x800000;
 constexpr uint32_t kSpecialCaps = 0x3;
 
-LGT_tdst_Light* LightOf(OBJ_tdst_GameObject* o) {
-    if (!(o->ul_IdentityFlags & OBJ_C_IdentityFlag_Lights)) return nullptr;
-    if (!(o->ul_IdentityFlags & OBJ_C_IdentityFlag_ExtendedObject) || !o->pst_Extended) return nullptr;
-    GraphicObject* go = o->pst_Extended->pst_Light;
-    return GOBJ_GetTypeNumber(go) == GOBJ_C_Type_Light ? reinterpret_cast<LGT_tdst_Light*>(go) : nullptr;
-}
+LightRecord* LightOf(OBJ_tdst_GameObject* o) { return LGT_GetLight(o); }
 
 MATH_tdst_Vector Sub(const MATH_tdst_Vector& a, const MATH_tdst_Vector& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 float Dot(const MATH_tdst_Vector& a, const MATH_tdst_Vector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
@@ -68,13 +65,12 @@ const float* BoxOf(const OBJ_tdst_GameObject* o) {
     return OBJ_BV_GetType(o->pst_BV) == OBJ_C_BV_AABBox ? o->pst_BV : o->pst_BV + 6;
 }
 
-bool CameraInVolume(const OBJ_tdst_GameObject* o, const LGT_tdst_Light* light, const MATH_tdst_Vector& camera) {
-    if (light->ul_NbSubBoxes && light->dst_SubBoxes) {
-        for (uint32_t i = 0; i < light->ul_NbSubBoxes; ++i) {
-            const LGT_tdst_SubBox& b = light->dst_SubBoxes[i];
+bool CameraInVolume(const OBJ_tdst_GameObject* o, const LightRecord* light, const MATH_tdst_Vector& camera) {
+    if (const LGT_tdst_FogBoxList* boxes = light->pst_BoxList; boxes && boxes->ul_Count) {
+        for (uint32_t i = 0; i < boxes->ul_Count && i < LGT_C_FogListSlots; ++i) {
             MATH_tdst_Vector p;
-            MATH_TransformVertex(&p, &b.st_Matrix, &camera);
-            if (INT_PointInBox(&b.st_Min, &b.st_Max, &p)) return true;
+            MATH_TransformVertex(&p, &boxes->ast_Matrix[i], &camera);
+            if (INT_PointInBox(&boxes->ast_Corner[i][0], &boxes->ast_Corner[i][1], &p)) return true;
         }
         return false;
     }
@@ -105,7 +101,7 @@ void CollectLights(WOR_tdst_World* world, DisplayRecord* d) {
         if (TAB_IsFreeSlot(e->p_Pointer)) continue;
         auto* o = static_cast<OBJ_tdst_GameObject*>(e->p_Pointer);
         if (!(o->ul_StatusFlags & OBJ_C_StatusFlag_Live)) continue;
-        LGT_tdst_Light* light = LightOf(o);
+        LightRecord* light = LightOf(o);
         if (!light) continue;
         const uint32_t kind = light->ul_Flags & 0xF;
         const bool on = light->ul_Flags & LGT_C_Flag_On;
@@ -113,36 +109,39 @@ void CollectLights(WOR_tdst_World* world, DisplayRecord* d) {
             // The tables hold 16 volumes; further ones light the frame
             // without fog.
             if (WOR_gi_FogVolumeCount >= WOR_C_MaxFogVolumes) {
-                light->uc_VolumeIndex = 0;
+                light->uc_FogSlot = 0;
                 continue;
             }
             const uint32_t index = WOR_gi_FogVolumeCount;
             DSP_tdst_FogRecord& fog = WOR_gast_FogRecords[index];
             fog = {};
             fog.uc_Flags = (light->ul_Flags & LGT_C_Flag_Exclusive) ? 5 : 1;
-            fog.f_Start = light->f_Start;
-            fog.f_End = light->f_End;
+            fog.f_Start = light->f_Near;
+            fog.f_End = light->f_Far;
             fog.ul_Color = light->ul_Color;
-            fog.f_Density = light->f_Density;
+            fog.f_Density = light->f_ParamA;
             if (CameraInVolume(o, light, camera)) {
-                light->uc_Inside |= 1;
+                light->uc_FogState |= 1;
                 const float volume = VolumeOf(o);
                 if (volume < smallest) {
                     smallest = volume;
                     WOR_gi_CurrentFogVolume = static_cast<int32_t>(index);
                 }
             } else {
-                light->uc_Inside &= static_cast<uint8_t>(~1u);
+                light->uc_FogState &= static_cast<uint8_t>(~1u);
             }
-            light->uc_VolumeIndex = static_cast<uint8_t>(index);
+            light->uc_FogSlot = static_cast<uint8_t>(index);
             WOR_gapst_FogVolumes[index] = o;
             ++WOR_gi_FogVolumeCount;
         } else if (on && (light->ul_Flags & LGT_C_Flag_Paint) && kind != LGT_C_Kind_5 &&
                    !(o->ul_StatusFlags & kStatusHideByScript)) {
-            LGT_AddToList(d, o);
+            LGT_AddToList(&d->st_LightList, o);
         } else if (kind == LGT_C_Kind_Fog && !on) {
-            light->uc_VolumeIndex = 0;
+            light->uc_FogSlot = 0;
         }
+        // Switched-on ambient lights are the sources the vertex lighting
+        // looks for around the objects it lights.
+        if (on && kind == LGT_C_Kind_5) LGT_AddToList(&d->st_AmbientZones, o);
     }
     if (WOR_gi_CurrentFogVolume < 0 && previous) {
         for (uint32_t i = 0; i < WOR_gi_FogVolumeCount; ++i) {
@@ -158,18 +157,21 @@ float DistanceToward(DisplayRecord* d, uint32_t i, uint32_t c) {
     const MATH_tdst_Vector sight = MATH_GetRowK(&cam->st_Matrix);
     OBJ_tdst_GameObject* vi = WOR_gapst_FogVolumes[i];
     OBJ_tdst_GameObject* vc = WOR_gapst_FogVolumes[c];
-    const LGT_tdst_Light* li = LightOf(vi);
+    const LightRecord* li = LightOf(vi);
+    const LGT_tdst_FogObjectList* links = li ? li->pst_ObjectList : nullptr;
     bool found = false, best_hidden = false;
     float best = 0.0f, d_value = 0.0f;
-    for (uint32_t k = 0; li && li->dst_Links && k < li->ul_NbLinks; ++k) {
-        const LGT_tdst_FogLink& link = li->dst_Links[k];
-        if (link.pst_Volume != vc) continue;
-        const MATH_tdst_Vector to = Sub(link.st_Point, eye);
+    for (uint32_t k = 0; links && k < links->ul_Count && k < LGT_C_FogListSlots; ++k) {
+        void* linked = nullptr;
+        LOA_GetHandleAddress(links->apst_Handle[k], &linked);
+        if (!linked || linked != vc) continue;
+        const MATH_tdst_Vector& point = links->ast_Point[k];
+        const MATH_tdst_Vector to = Sub(point, eye);
         const float distance = std::sqrt(Dot(to, to));
-        const bool hidden = COL_SphereInFrustum(&link.st_Point, kLinkRadius) != 0;
+        const bool hidden = COL_SphereInFrustum(&point, kLinkRadius) != 0;
         if (!found) {
             found = true;
-            d_value = Dot(to, sight) - link.f_Depth;
+            d_value = Dot(to, sight) - links->af_Depth[k];
             best = distance;
             best_hidden = hidden;
             continue;
@@ -182,8 +184,8 @@ float DistanceToward(DisplayRecord* d, uint32_t i, uint32_t c) {
         }
     }
     if (found) return d_value;
-    const LGT_tdst_Light* light = LightOf(vi);
-    if (light && (light->uc_Inside & 1)) return LGT_TestSphereInfluence(cam, vc);
+    const LightRecord* light = LightOf(vi);
+    if (light && (light->uc_FogState & 1)) return LGT_TestSphereInfluence(cam, vc);
     return LGT_TestBoxInfluence(cam, vi);
 }
 
@@ -371,9 +373,12 @@ void WOR_DisplayWorld(WOR_tdst_World* world, DisplayRecord* display) {
         DSP_CameraComputeFrustum(&display->st_Camera);
         COL_SetupFrustum(&display->st_Camera);
         if (i != 0) drv.pfn_Clear(2, 0);
-        LGT_ResetList(display);
+        LGT_ResetList(&display->st_LightList);
+        LGT_ResetList(&display->st_AmbientZones);
         CollectLights(world, display);
         BlendFog(display);
+        // The view's fog: the zone holding the camera, or none.
+        display->st_Fog = WOR_gi_CurrentFogVolume >= 0 ? WOR_gast_FogRecords[WOR_gi_CurrentFogVolume] : DSP_tdst_FogRecord{};
 
         COL_FindCameraVolumes(world->pst_Volumes, &display->st_Camera);
         MDF_Shadow_SubmitAll();

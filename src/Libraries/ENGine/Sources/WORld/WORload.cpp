@@ -1,6 +1,7 @@
 #include "Libraries/ENGine/Sources/GRId/GRI.h"
 #include "Libraries/ENGine/Sources/COLlision/COLload.h"
 #include "Libraries/ENGine/Sources/WORld/WORload.h"
+#include "Libraries/GraphicDK/Sources/LIGht/LIGHTstruct.h"
 
 #include <algorithm>
 #include <cstring>

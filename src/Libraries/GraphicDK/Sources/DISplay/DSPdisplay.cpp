@@ -1,10 +1,12 @@
 #include "Libraries/GraphicDK/Sources/DISplay/DSPdisplay.h"
+#include "Libraries/GraphicDK/Sources/LOD/LODobject.h"
 
 #include <algorithm>
 
 #include "Interim/GraphicsHooks.h"
 #include "Libraries/GraphicDK/Sources/GEOmetric/GEOobject.h"
 #include "Libraries/GraphicDK/Sources/GEOmetric/GEOrender.h"
+#include "Libraries/GraphicDK/Sources/LIGht/LIGHTstruct.h"
 #include "Libraries/GraphicDK/Sources/MATerial/MATstruct.h"
 #include "Libraries/GraphicDK/Sources/DISplay/DSPtextures.h"
 #include "Interim/Hooks.h"
@@ -95,8 +97,9 @@ DisplayRecord* DSP_CreateDisplayData() {
     DSP_ScreenFitInit(&d->st_ScreenFit);
     DSP_CameraInit(&d->st_Camera);
     DSP_MatrixStack_Create(&d->st_MatrixStack);
-    d->st_LightList.ul_Max = DSP_C_MaxLights;
-    d->st_LightList.dpst_Lights = OBJ_NewArray<OBJ_tdst_GameObject*>(DSP_C_MaxLights);
+    LGT_InitList(&d->st_LightList, DSP_C_MaxLights);
+    LGT_InitList(&d->st_AmbientZones, DSP_C_MaxAmbientZones);
+    d->st_SelectedLights.dpst_Light = d->st_SelectedLights.apst_Table;
     d->aul_UploadSettings[0] = DSP_C_Upload_Base;
     d->aul_UploadSettings[1] = kUploadWord1;
     d->aul_UploadSettings[2] = kMainBudget;
@@ -111,7 +114,8 @@ void DSP_DestroyDisplayData(DisplayRecord* display) {
     CurrentDisplay = display;
     FreeLineList(display);
     DSP_MatrixStack_Close(&display->st_MatrixStack);
-    OBJ_Free(display->st_LightList.dpst_Lights);
+    LGT_FreeList(&display->st_LightList);
+    LGT_FreeList(&display->st_AmbientZones);
     OBJ_Free(display->pst_WorkBuffer);
     OBJ_Free(display);
     CurrentDisplay = nullptr;
@@ -233,7 +237,8 @@ void DSP_BeginFrame(DisplayRecord* display) {
     drv.pfn_SetCamera(&display->st_Camera);
     DSP_CameraComputeView(&display->st_Camera);
     DSP_MatrixStack_Init(&display->st_MatrixStack, &display->st_Camera.st_ViewMatrix);
-    display->st_LightList.ul_Count = 0;
+    LGT_ResetList(&display->st_LightList);
+    LGT_ResetList(&display->st_AmbientZones);
 }
 
 void DSP_EndFrame(DisplayRecord* display) {

@@ -134,10 +134,21 @@ struct DSP_tdst_MatrixStack {
 // ------------------------------------------------------------------ lights, lines, fog
 constexpr uint32_t DSP_C_MaxLights = 100;
 
+// A list of light objects with a fixed capacity (LGT_InitList).
 struct DSP_tdst_LightList {
-    uint32_t ul_Count;
-    uint32_t ul_Max;
-    OBJ_tdst_GameObject** dpst_Lights;
+    int32_t l_Max;
+    int32_t l_Count;
+    OBJ_tdst_GameObject** dpst_Object;
+};
+// The ambient sources the vertex lighting looks for in the frame.
+constexpr uint32_t DSP_C_MaxAmbientZones = 16;
+
+// The lights chosen for the object being drawn (at most three).
+struct DSP_tdst_SelectedLights {
+    int32_t l_Count;
+    int32_t l_Count2;
+    OBJ_tdst_GameObject** dpst_Light;  // points at apst_Table
+    OBJ_tdst_GameObject* apst_Table[3];
 };
 
 // The debug overlay's line list.
@@ -248,6 +259,10 @@ struct DisplayRecord {
     GraphicObject* pst_CurrentMaterial;  // the single material an element draws with
     GraphicObject* pst_OverlayMaterial;  // drawn again over meshes with dynamic lights
     OBJ_tdst_GameObject* pst_LightingObject;  // the object whose lights a part shares
+    DSP_tdst_SelectedLights st_SelectedLights;
+    DSP_tdst_LightList st_AmbientZones;  // switched-on ambient lights (kind 5) of the view
+    OBJ_tdst_GameObject* pst_FogZoneObject;  // the fog zone the lighting of the current mesh found
+    GraphicObject* pst_CoarseLevel;  // the last level of the selector being drawn
 };
 
 // The display that drawing code works on; every display entry point makes

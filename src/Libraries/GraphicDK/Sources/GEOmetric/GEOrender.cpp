@@ -1,4 +1,5 @@
 #include "Libraries/GraphicDK/Sources/GEOmetric/GEOrender.h"
+#include "Libraries/GraphicDK/Sources/LOD/LODobject.h"
 
 #include <algorithm>
 #include <cstring>
@@ -17,6 +18,9 @@
 #include "Libraries/GraphicDK/Sources/DISplay/DSPcamera.h"
 #include "Libraries/GraphicDK/Sources/DISplay/DSPstruct.h"
 #include "Libraries/GraphicDK/Sources/GEOmetric/GEOobject.h"
+#include "Libraries/GraphicDK/Sources/LIGht/LIGHTvertex.h"
+#include "Libraries/ENGine/Sources/MoDiFier/ANIstruct.h"
+#include "Libraries/Sdk/Sources/BIGfiles/LOAding/LOAdefs.h"
 #include "Libraries/GraphicDK/Sources/MATerial/MATstruct.h"
 #include "Libraries/GraphicDK/Sources/RLIst/RLIlist.h"
 #include "Libraries/Sdk/Sources/MATHs/MATHcolor.h"
@@ -153,20 +157,72 @@ uint32_t AttachedCount(const OBJ_tdst_GameObject* o) {
 void SendFog(DisplayRecord* d, const OBJ_tdst_Visual* v, bool black) {
     static DSP_tdst_FogRecord zone;
     const OBJ_tdst_GameObject* f = v ? v->pst_RefObject2 : nullptr;
-    const LGT_tdst_Light* light = nullptr;
-    if (f && (f->ul_IdentityFlags & OBJ_C_IdentityFlag_Lights) && f->pst_Extended && f->pst_Extended->pst_Light)
-        light = reinterpret_cast<const LGT_tdst_Light*>(f->pst_Extended->pst_Light);
+    if (!f && !black) f = d->pst_FogZoneObject;
+    const LightRecord* light = LGT_GetLight(f);
     if (light) {
         zone = {};
         zone.uc_Flags = 1;
-        zone.f_Start = light->f_Start;
-        zone.f_End = light->f_End;
+        zone.f_Start = light->f_Near;
+        zone.f_End = light->f_Far;
         zone.ul_Color = black ? 0 : light->ul_Color;
-        zone.f_Density = light->f_Density;
+        zone.f_Density = light->f_ParamA;
         d->st_Driver.pfn_Request(1, reinterpret_cast<uintptr_t>(&zone));
     } else if (!black || (d->st_Fog.uc_Flags & 1)) {
         d->st_Driver.pfn_Request(1, reinterpret_cast<uintptr_t>(&d->st_Fog));
     }
+}
+
+// The vertex lighting of a mesh whose material uses lit vertex colours: the
+// ambient colour (a character's light set, or the object's ambient source),
+// the lights chosen for it, applied in software or handed to the renderer.
+void LightMesh(DisplayRecord* d, OBJ_tdst_GameObject* o, OBJ_tdst_Visual* v, MeshRecord* m) {
+    bool set_lighting = false;
+    LGT_tdst_LightSet* ready = d->pst_LightingObject ? MESH_GetReadyLightSet(d->pst_LightingObject) : nullptr;
+    if (ready) {
+        d->ul_AmbientColor = ready->ul_Ambient;
+        const ANI_tdst_Data* a = OBJ_pst_GetAnimData(d->pst_LightingObject);
+        void* zone = nullptr;
+        if (a && a->pst_Handle) LOA_GetHandleAddress(static_cast<LOA_tdst_Handle*>(a->pst_Handle), &zone);
+        d->pst_FogZoneObject = static_cast<OBJ_tdst_GameObject*>(zone);
+    } else {
+        OBJ_tdst_GameObject* lighting = nullptr;
+        OBJ_tdst_GameObject* source = nullptr;
+        const uint8_t own_mask = v->uc_Byte18;
+        if (d->ul_CurrentDrawFlags & kDrawAmbient) {
+            d->ul_AmbientColor = MESH_ComputeLighting(o, &v->st_Ambient, v->pst_RefObject1, v->ul_DrawMask, &lighting, &source);
+            if (source) {
+                const OBJ_tdst_Visual* sv = OBJ_pst_GetVisual(source);
+                if (sv) {
+                    v->uc_Byte18 = sv->uc_Byte18;
+                    d->pst_FogZoneObject = sv->pst_RefObject2;
+                }
+                ANI_tdst_Data* la = lighting ? OBJ_pst_GetAnimData(lighting) : nullptr;
+                if (la && d->pst_FogZoneObject) {
+                    LOA_ReleaseHandle(static_cast<LOA_tdst_Handle*>(la->pst_Handle));
+                    la->pst_Handle = LOA_GetHandleByAddress(d->pst_FogZoneObject);
+                }
+            }
+        }
+        if (!lighting) lighting = d->pst_LightingObject ? d->pst_LightingObject : o;
+        ANI_tdst_Data* la = OBJ_pst_GetAnimData(lighting);
+        if (la && la->pst_LightSet) {
+            if (!MESH_GetReadyLightSet(lighting)) MESH_PrepareColors(lighting, nullptr);
+            if (!d->pst_LightingObject) {
+                d->pst_LightingObject = lighting;
+                set_lighting = true;
+            }
+            d->ul_AmbientColor = la->pst_LightSet->ul_Ambient;
+        } else if ((d->ul_CurrentDrawFlags & kDrawDynamicLights) && !(d->ul_CurrentDrawFlags & kDrawStaticColors)) {
+            LGT_SelectForObject(&d->st_LightList, o, &d->st_SelectedLights);
+        }
+        v->uc_Byte18 = own_mask;
+    }
+    if (d->ul_CurrentDrawFlags & kDrawDynamicLights) {
+        PCRenderStateMgr_SetLighting(m->pst_VertexBuffer ? 1 : 0);
+        MESH_ApplyLights(&d->st_SelectedLights, o);
+    }
+    d->st_SelectedLights.l_Count = d->st_SelectedLights.l_Count2 = 0;
+    if (set_lighting) d->pst_LightingObject = nullptr;
 }
 
 uint32_t ElementMaterialByte(GraphicObject* material, const MeshElement& e, GraphicObject* mesh) {
@@ -257,7 +313,14 @@ void MESH_FinishColors(uint32_t points) {
     }
 }
 
+namespace {
+bool g_triangle_list = false;
+}  // namespace
+
+void MESH_SetTriangleListDrawing(bool on) { g_triangle_list = on; }
+
 void MESH_ComputeNormals(MeshRecord* m, const MATH_tdst_Vector* points) {
+    if (g_triangle_list) return;
     if (!m || GOBJ_GetTypeNumber(&m->st_Header) != GOBJ_C_Type_Mesh || !points || !m->dst_PointNormal) return;
     const bool mirrored = CurrentDisplay && (CurrentDisplay->ul_CurrentDrawFlags & kDrawMirrored);
     const int32_t n = m->l_NbPoints;
@@ -479,22 +542,7 @@ void MESH_Render(OBJ_tdst_GameObject* o) {
     if (mflags & 0x13) {
         MESH_SetupColors(o, m);
         const bool lit = mflags & 0x3;
-        if (lit && !(d->ul_CurrentDrawFlags & kDrawStaticColors)) {
-            OBJ_tdst_GameObject* lighting = d->pst_LightingObject ? d->pst_LightingObject : o;
-            if (void* set = MESH_GetReadyLightSet(lighting)) {
-                (void)set;
-            } else if (d->ul_CurrentDrawFlags & kDrawAmbient) {
-                OBJ_tdst_GameObject* source = nullptr;
-                d->ul_AmbientColor = MESH_ComputeLighting(o, v, v->pst_RefObject1, v->ul_DrawMask, &lighting, &source);
-                if (source && lighting && lighting != o) MESH_PrepareColors(lighting, nullptr);
-            } else if (d->ul_CurrentDrawFlags & kDrawDynamicLights) {
-                LGT_SelectForObject(&d->st_LightList, o, nullptr);
-            }
-            if (d->ul_CurrentDrawFlags & kDrawDynamicLights) {
-                PCRenderStateMgr_SetLighting(m->pst_VertexBuffer ? 1 : 0);
-                MESH_ApplyLights(nullptr, o);
-            }
-        }
+        if (lit && !(d->ul_CurrentDrawFlags & kDrawStaticColors)) LightMesh(d, o, v, m);
         if (!m->pst_VertexBuffer) {
             MESH_FinishColors(static_cast<uint32_t>(m->l_NbPoints));
         } else {
@@ -504,6 +552,7 @@ void MESH_Render(OBJ_tdst_GameObject* o) {
     }
 
     SendFog(d, v, false);
+    d->pst_FogZoneObject = nullptr;
     PCStream_SetVertexFormat(m->l_VertexKind, m->pst_VertexBuffer, v->pst_VertexBuffer);
 
     const uint32_t saved_flags = d->ul_CurrentDrawFlags;

@@ -22,7 +22,11 @@ constexpr uint32_t DSP_C_DrawFlagOrMask = 0xF2DDAA00;
 
 void DSP_DrawObject(OBJ_tdst_GameObject* object);
 void MESH_Render(OBJ_tdst_GameObject* object);
+// Leaves a triangle list's mesh (and a mesh without points or normals) alone.
 void MESH_ComputeNormals(MeshRecord* mesh, const MATH_tdst_Vector* points);
+// Set while a triangle list draws through its geometry mesh, which then
+// counts as a triangle list: its normals are not recomputed.
+void MESH_SetTriangleListDrawing(bool on);
 void MESH_SkinPoints(OBJ_tdst_GameObject* object, MeshRecord* mesh);
 // One matrix per attached-matrix index; an object-relative entry whose index
 // word is -1 has no output and gets none.

@@ -46,45 +46,6 @@ void ResetDefault(GraphicObject*) {}
 
 uint32_t MaterialFlagsDefault(GraphicObject*, int32_t) { return 0; }
 
-// ------------------------------------------------------------------ type 13
-
-GraphicObject* SurfaceCreate(uint32_t) {
-    auto* s = OBJ_New<GOBJ_tdst_SurfaceSettings>();
-    s->auw_Textures[0] = s->auw_Textures[1] = 0xFFFF;
-    return GOBJ_InitHeader(&s->st_Header, GOBJ_C_Type_Surface);
-}
-
-GraphicObject* SurfaceLoad(GraphicObject*, const uint8_t** cursor, const uint8_t* end, uint32_t, uint32_t) {
-    auto* s = OBJ_New<GOBJ_tdst_SurfaceSettings>();
-    GOBJ_InitHeader(&s->st_Header, GOBJ_C_Type_Surface);
-    // A short record leaves the rest zero and the textures unnamed.
-    s->auw_Textures[0] = s->auw_Textures[1] = 0xFFFF;
-    if (cursor && *cursor && end && end - *cursor >= static_cast<ptrdiff_t>(GOBJ_C_SurfaceRecordSize)) {
-        std::memcpy(s->auw_Textures, *cursor, GOBJ_C_SurfaceRecordSize);
-        *cursor += GOBJ_C_SurfaceRecordSize;
-    }
-    return &s->st_Header;
-}
-
-int32_t SurfaceRelease(GraphicObject* object) {
-    if (GOBJ_GetTypeNumber(object) != GOBJ_C_Type_Surface) return 0;
-    return GOBJ_Release(object);
-}
-
-uint32_t SurfacePrepare(OBJ_tdst_Visual*, uint32_t* out) {
-    if (out) *out = 0;
-    return 1;
-}
-
-void SurfaceMarkTextures(GraphicObject* object, uint8_t* table, GraphicObject*) {
-    auto* s = reinterpret_cast<GOBJ_tdst_SurfaceSettings*>(object);
-    for (uint16_t t : s->auw_Textures) {
-        if (t != 0xFFFF && table) table[t] = 1;
-    }
-}
-
-void SurfaceRender(OBJ_tdst_GameObject*) {}
-
 void MarkVisual(OBJ_tdst_Visual* v, uint8_t* table) {
     if (!v || !v->pst_GO) return;
     const GraphicObjectType* type = v->pst_GO->pst_Type;
@@ -119,15 +80,6 @@ void GOBJ_InitTypeTable() {
     }
 }
 
-void GOBJ_InitType13() {
-    GraphicObjectType& t = GraphicObjectTypeTable[GOBJ_C_Type_Surface];
-    t.pfn_Create = SurfaceCreate;
-    t.pfn_Load = SurfaceLoad;
-    t.pfn_Release = SurfaceRelease;
-    t.pfn_Prepare = SurfacePrepare;
-    t.pfn_MarkUsedTextures = SurfaceMarkTextures;
-    t.pfn_Render = SurfaceRender;
-}
 
 GraphicObject* GOBJ_InitHeader(GraphicObject* header, uint32_t type) {
     header->pst_Type = &GraphicObjectTypeTable[type < GOBJ_C_NumberOfTypes ? type : 0];

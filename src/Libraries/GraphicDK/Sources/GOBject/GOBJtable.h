@@ -98,11 +98,3 @@ constexpr uint32_t GOBJ_C_UsedTableSize = 65536;
 // texture the world uses. The caller frees it.
 uint8_t* GOBJ_CollectUsedTextures(DisplayRecord* display, uint32_t count, WOR_tdst_World* world);
 
-// The two-texture surface settings (type 13): its record and slots.
-struct GOBJ_tdst_SurfaceSettings {
-    GraphicObject st_Header;
-    uint16_t auw_Textures[2];  // 0xFFFF: none
-    uint8_t auc_Settings[108];
-};
-constexpr uint32_t GOBJ_C_SurfaceRecordSize = 112;
-void GOBJ_InitType13();
