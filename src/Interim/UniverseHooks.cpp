@@ -27,7 +27,6 @@ float INT_SegmentPlane(const MATH_tdst_Vector* start, const MATH_tdst_Vector* di
 }
 
 // ------------------------------------------------ graphics
-void GFX_CloseModule() { HOOK(GFX_CloseModule); }
 void TXO_ResetKeyTable() { HOOK(TXO_ResetKeyTable); }
 void MESH_PrepareColors(OBJ_tdst_GameObject*, OBJ_tdst_GameObject** out_reference) {
     HOOK(MESH_PrepareColors);

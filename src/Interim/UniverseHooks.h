@@ -42,7 +42,6 @@ float INT_SegmentPlane(const struct MATH_tdst_Vector* start, const struct MATH_t
                        const INT_tdst_Plane* plane);
 
 // ------------------------------------------------ graphics
-void GFX_CloseModule();
 void TXO_ResetKeyTable();
 // Resolves the object whose data the object's drawing refers to.
 void MESH_PrepareColors(OBJ_tdst_GameObject* o, OBJ_tdst_GameObject** out_reference);
