@@ -193,6 +193,17 @@ bool VIDEO_Load() {
     return true;
 }
 
+// The device holds what it has bound, and each of those holds the device:
+// the movie's quad, indices and texture are unbound before they are released.
+static void UnbindMovie() {
+    if (gfx::Device* d = Device()) {
+        d->SetPixelShader(nullptr);
+        d->SetTexture(0, nullptr);
+        d->SetStreamSource(0, nullptr, 0, 0);
+        d->SetIndices(nullptr);
+    }
+}
+
 void VIDEO_Close() {
     g_video.stop_request = true;
     PCVideoPlayer* player = PCVideoPlayer::Existing();
@@ -200,12 +211,7 @@ void VIDEO_Close() {
         WOR_gpst_Loader->b_LoadingEnabled = 1;
     if (!g_video.movie) return;
     PCRender_RestoreBackBuffer();
-    if (gfx::Device* d = Device()) {
-        d->SetPixelShader(nullptr);
-        d->SetTexture(0, nullptr);
-        d->SetStreamSource(0, nullptr, 0, 0);
-        d->SetIndices(nullptr);
-    }
+    UnbindMovie();
     g_video.movie.reset();
     ReleaseAs(g_video.texture);
     ReleaseAs(g_video.quad);
@@ -358,6 +364,7 @@ VIDEO_tdst_Info VIDEO_GetInfo() {
 }
 
 void VIDEO_Reset() {
+    if (g_video.movie) UnbindMovie();
     g_video.movie.reset();
     ReleaseAs(g_video.texture);
     ReleaseAs(g_video.quad);
