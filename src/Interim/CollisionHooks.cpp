@@ -126,3 +126,32 @@ void DYN_SetSpeedKeepVertical(DYN_tdst_Dynamics* dyna, const MATH_tdst_Vector* v
     Interim_Trace("DYN_SetSpeedKeepVertical");
     if (dyna) dyna->st_Momentum = *velocity;
 }
+
+int AI_ObjectFilterMatch(const OBJ_tdst_GameObject* o, int32_t include, int32_t exclude, int32_t kind) {
+    if (!o) return 0;
+    const bool all = kind >= 10 && kind <= 15;
+    if (kind < 0 || kind > 15 || (kind > 5 && kind < 10)) return 0;
+    const int field = kind % 10;
+    const bool design = (o->ul_IdentityFlags & OBJ_C_IdentityFlag_ExtendedObject) &&
+                        (o->ul_IdentityFlags & OBJ_C_IdentityFlag_DesignStruct) && o->pst_Extended &&
+                        o->pst_Extended->pst_Design;
+    uint32_t v = 0;
+    switch (field) {
+        case 0: v = o->ul_IdentityFlags; break;
+        case 1: v = o->uc_CustomBits; break;
+        case 2:
+        case 4:
+            if (!design) return 0;
+            v = o->pst_Extended->pst_Design->aul_Head[field == 2 ? 0 : 1];
+            break;
+        case 3:
+            if (!(o->ul_IdentityFlags & OBJ_C_IdentityFlag_ExtendedObject) || !o->pst_Extended) return 0;
+            v = o->pst_Extended->uw_CustomFlags;
+            break;
+        default: v = o->ul_StatusFlags; break;
+    }
+    const uint32_t in = static_cast<uint32_t>(include), out = static_cast<uint32_t>(exclude);
+    if (v == 0 && include == -1 && field >= 1 && field <= 4) return 1;
+    if (v & out) return 0;
+    return all ? (v & in) == in : (v & in) != 0;
+}

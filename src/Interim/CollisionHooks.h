@@ -91,3 +91,11 @@ void COL_VolumeRegistry_RemovePair(uint32_t key_a, uint32_t key_b, OBJ_tdst_Game
 // displacement.
 void DYN_GetSpeed(DYN_tdst_Dynamics* dyna, MATH_tdst_Vector* out);
 void DYN_SetSpeedKeepVertical(DYN_tdst_Dynamics* dyna, const MATH_tdst_Vector* velocity);
+
+// ------------------------------------------------ the object filter (collection queries, scripts)
+// 1 when the object passes the filter of the kind (0/10 identity flags,
+// 1/11 custom bits, 2/12 and 4/14 the first and second word of the script
+// parameter block, 3/13 the extended custom flags, 5/15 status flags): kinds
+// below 10 want a bit of include, kinds 10-15 all of them; no bit of exclude
+// in either; a null object and any other kind fail.
+int AI_ObjectFilterMatch(const OBJ_tdst_GameObject* o, int32_t include, int32_t exclude, int32_t kind);

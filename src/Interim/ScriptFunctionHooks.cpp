@@ -7,12 +7,6 @@
 #include "Interim/Trace.h"
 #include "PCShell/PCtimer.h"
 
-uint32_t AI_gul_GridGlobalA = 0;
-uint32_t AI_gul_GridGlobalB = 0;
-
-void AI_EvalFunc_GRIDGlobalASet_C(uint32_t value) { AI_gul_GridGlobalA = value; }
-void AI_EvalFunc_GRIDGlobalBSet_C(uint32_t value) { AI_gul_GridGlobalB = value; }
-
 float Interim_gaf_GFXType25Args[4] = {};
 uint32_t Interim_gul_GFXType25Calls = 0;
 

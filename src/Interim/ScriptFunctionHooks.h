@@ -5,12 +5,6 @@
 
 #include <cstdint>
 
-// The two grid-search globals of the script layer; a world reset clears them.
-extern uint32_t AI_gul_GridGlobalA;
-extern uint32_t AI_gul_GridGlobalB;
-void AI_EvalFunc_GRIDGlobalASet_C(uint32_t value);
-void AI_EvalFunc_GRIDGlobalBSet_C(uint32_t value);
-
 // Creates a type-25 graphic effect in the current world's first effect list
 // with parameters 25100 = a, 25000 = b, 25001 = c, 25002 = d. No effects
 // exist yet: the call is traced, and its arguments and the count of calls kept.

@@ -480,7 +480,7 @@ TEST_F(SampleArchive, EveryVisualObjectOfTheHarbourIsDrawnWithItsMaterials) {
         }
         ++drawn_objects;
     }
-    EXPECT_EQ(drawn_objects, 3);  // the cart, the crate and the quay (the sea gate is hidden)
+    EXPECT_EQ(drawn_objects, 4);  // the cart, the crate, the quay and the gull (the sea gate is hidden)
 }
 
 // The game's frames on the sample, with dynamic loading (the universe, the
@@ -655,6 +655,47 @@ TEST_P(SampleScripts, TheCartFollowsItsTrackAndCountsItsLaps) {
     EXPECT_NEAR(m->T.y, 4.5f, 1e-3f);
     run_to(485);
     EXPECT_EQ(laps(), 2);
+    ENG_gpst_MainDisplay = nullptr;
+}
+
+// The gull flies from post to post of the harbour's waypoint network, taking
+// the shortest link at each: the posts it reaches go round 1, 2, 3, 4 and back,
+// and its Visited list keeps each post once, in the order first reached.
+TEST_P(SampleScripts, TheGullPatrolsItsWaypointNetwork) {
+    testsupport::TestDisplay display;
+    ASSERT_NO_FATAL_FAILURE(RunMainLoop(display, 2));
+    auto* gull = static_cast<OBJ_tdst_GameObject*>(OBJ_p_LoadedForKey(KeyOf(Object("Gull"))));
+    ASSERT_NE(gull, nullptr);
+    AI_Instance* i = AI_pst_GetInstance(gull);
+    ASSERT_NE(i, nullptr);
+    ASSERT_NE(i->pc_VarsBuffer, nullptr);
+    std::vector<uint32_t> posts;
+    for (const char* name : {"GullPost1", "GullPost2", "GullPost3", "GullPost4"}) {
+        const void* o = OBJ_p_LoadedForKey(KeyOf(Object(name)));
+        ASSERT_NE(o, nullptr) << name;
+        posts.push_back(plat::ToEngineAddress(o));
+    }
+    // Target at offset 0, Count at 8, Arrivals at 12, Visited's elements from 20.
+    auto word = [&](uint32_t offset) {
+        uint32_t v;
+        std::memcpy(&v, i->pc_VarsBuffer + offset, 4);
+        return v;
+    };
+    // It stood on the first post when the world came: reached in the first frame.
+    EXPECT_EQ(word(12), 1u);
+    EXPECT_EQ(word(8), 1u);
+    EXPECT_EQ(word(20), posts[0]);
+    std::vector<uint32_t> reached;
+    for (int frame = 0; frame < 400 && reached.size() < 6; ++frame) {
+        const uint32_t target = word(0), arrivals = word(12);
+        TIM_gf_FrameTime = 1.0f / 60.0f;
+        ENG_UpdateWorlds();
+        if (word(12) != arrivals) reached.push_back(target);
+    }
+    EXPECT_EQ(reached, (std::vector<uint32_t>{posts[1], posts[2], posts[3], posts[0], posts[1], posts[2]}));
+    EXPECT_EQ(word(8), 4u);
+    for (uint32_t k = 0; k < 4; ++k) EXPECT_EQ(word(20 + 4 * k), posts[k]) << k;
+    EXPECT_EQ(word(20 + 4 * 4), 0u);
     ENG_gpst_MainDisplay = nullptr;
 }
 
@@ -861,7 +902,7 @@ TEST_F(SampleArchive, AScreenFadeAndAnInterfaceBarDrawOverTheHarbour) {
     }
     WOR_tdst_World* world = WOR_gpst_DisplayWorld;
     ASSERT_NE(world, nullptr);
-    auto* gauges = static_cast<OBJ_tdst_GameObject*>(OBJ_p_LoadedForKey(0x04000120));
+    auto* gauges = static_cast<OBJ_tdst_GameObject*>(OBJ_p_LoadedForKey(0x04000130));
     ASSERT_NE(gauges, nullptr);
     EffectRecord** screen = &world->pst_ScreenEffects;
     ASSERT_EQ(GFX_CreateWithId(screen, 25, 1023, nullptr), 1023);

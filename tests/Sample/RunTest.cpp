@@ -228,9 +228,11 @@ TEST_F(SampleRun, TheThirtiethPictureShowsTheHarbourFromItsCamera) {
     // is at picture 30 depends on the clock, so its colour is looked for over
     // the lap's rectangle.
     const std::array<float, 4> lap = view.Rect({-6.0f, -1.0f, 0.0f}, {6.0f, 7.0f, 2.5f});
-    // The quay, the cart and the crate are all below this row.
+    // The quay, the cart and the crate are all below this row, and so is the
+    // gull on its round of posts 4 above the harbour.
     const std::array<float, 4> quay = view.Rect({-10.0f, -10.0f, 0.0f}, {10.0f, 10.0f, 0.0f});
-    const float top = std::min(lap[1], quay[1]);
+    const std::array<float, 4> gull = view.Rect({-7.0f, 0.0f, 3.5f}, {7.0f, 7.0f, 5.0f});
+    const float top = std::min({lap[1], quay[1], gull[1]});
     ASSERT_GT(top, 20.0f);
     const std::array<std::array<float, 3>, 4> quay_corners{
         {{-10.0f, -10.0f, 0.0f}, {10.0f, -10.0f, 0.0f}, {10.0f, 10.0f, 0.0f}, {-10.0f, 10.0f, 0.0f}}};

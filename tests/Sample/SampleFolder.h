@@ -40,9 +40,11 @@ inline uint32_t NumberOf(const samplegame::Section& s, const char* field) {
 // A game folder made by makegame under a temporary folder.
 class SampleFolder {
 public:
+    // makegame encodes the sample's movies: under the address checker on a
+    // busy machine that takes minutes, not seconds.
     SampleFolder() : game_(dir_ / "game") {
-        testsupport::ProcessResult r =
-            testsupport::RunProcess(testsupport::BinDir() + "/makegame", {ManifestDir(), game_}, dir_.path());
+        testsupport::ProcessResult r = testsupport::RunProcess(testsupport::BinDir() + "/makegame",
+                                                               {ManifestDir(), game_}, dir_.path(), {}, 600);
         status_ = r.status;
         output_ = r.output;
     }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Interim/ScriptFunctionHooks.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_grid.h"
 #include "PCShell/PCtimer.h"
 
 namespace {

@@ -326,7 +326,8 @@ constexpr uint32_t kTextureStreamEnd = 0x0FF7C0DE;
 constexpr uint32_t kBasePartFlags = 0x4000 | 0x400000 | 0x2 | 0x200000;
 constexpr uint32_t kExtendedPartFlags = 0x20 | 0x2000000 | 0x8000000 | 0x20000000 | 0x40000 | 0x10 | 0x40;
 constexpr uint32_t kBaseObject = 0x1000, kExtendedObject = 0x2000, kHierarchy = 0x400000,
-                   kDesignStruct = 0x40, kScripted = 0x20, kVisual = 0x4000, kGroup = 0x800000, kEvents = 0x2000000;
+                   kDesignStruct = 0x40, kScripted = 0x20, kVisual = 0x4000, kGroup = 0x800000, kEvents = 0x2000000,
+                   kWaypoints = 0x40000;
 // The visual flags a new visual starts with (drawn, textured, lit).
 constexpr uint32_t kDefaultVisualFlags = 0x0D2255FF;
 
@@ -511,6 +512,7 @@ public:
         for (const auto& [key, bytes] : texture_files_) writer.AddFile(key, bytes);
         for (const auto& [key, g] : graphics_) writer.AddFile(key, g.file);
         for (const auto& [key, c] : collision_) writer.AddFile(key, c.file);
+        for (const auto& [key, n] : networks_) writer.AddFile(key, n.file);
 
         std::vector<universetools::IndexedList> index;
         for (const auto& [key, entries] : lists_) {
@@ -654,6 +656,8 @@ private:
             ReadCollision(s);
         } else if (s.kind == "videotexture") {
             ReadVideoTexture(s);
+        } else if (s.kind == "networks" || s.kind == "network" || s.kind == "links") {
+            ReadNetwork(s);
         } else {
             s.Fail("unknown section [" + s.kind + "]");
         }
@@ -665,6 +669,18 @@ private:
         scripttools::VarSetDesc d;
         for (const Field* f : s.All("var")) {
             std::vector<std::string> w = Words(f->value);
+            // "var = object NAME" (no object at first) and "var = array
+            // int|object NAME COUNT" (zeros) for the scripts that keep lists.
+            if (w.size() == 2 && w[0] == "object") {
+                d.vars.push_back(scripttools::KeyVar(w[1], 40, 0));
+                continue;
+            }
+            if (w.size() == 4 && w[0] == "array" && (w[1] == "int" || w[1] == "object")) {
+                const uint32_t n = ParseNumber(w[3], *f, s);
+                if (n < 1 || n > 256) s.Fail("an array holds 1 to 256 elements", f->line);
+                d.vars.push_back(scripttools::ArrayVar(w[2], w[1] == "int" ? 33 : 40, std::vector<uint32_t>(n, 0)));
+                continue;
+            }
             if (w.size() != 3 || (w[0] != "int" && w[0] != "float")) s.Fail("var = int|float NAME VALUE", f->line);
             if (w[0] == "int") {
                 d.vars.push_back(scripttools::IntVar(w[1], static_cast<int32_t>(ParseNumber(w[2], *f, s))));
@@ -698,8 +714,38 @@ private:
         scripts_[Key(s)] = std::move(file);
     }
 
+    // Waypoint networks: "[networks KEY]" a world's list ("network = KEY" in
+    // order), "[network KEY]" one network ("root = KEY", its first waypoint),
+    // "[links KEY]" a waypoint's links ("entry = NETWORK TARGET..." per
+    // network it belongs to).
+    void ReadNetwork(const Section& s) {
+        NetworkFile& n = networks_[Key(s)];
+        n.s = &s;
+        if (s.kind == "networks") {
+            s.OnlyFields({"network"});
+            for (const Field* f : s.All("network")) n.refs.push_back(ParseNumber(f->value, *f, s));
+            n.file = universetools::BuildNetworkList(n.refs);
+            n.stream = universetools::BuildNetworkList(n.refs, Form::Stream);
+        } else if (s.kind == "network") {
+            s.OnlyFields({"root"});
+            const Field& root = s.Get("root");
+            n.file = n.stream = universetools::BuildNetwork(ParseNumber(root.value, root, s));
+        } else {
+            s.OnlyFields({"entry"});
+            std::vector<universetools::WaypointEntryDesc> entries;
+            for (const Field* f : s.All("entry")) {
+                const std::vector<std::string> w = Words(f->value);
+                if (w.size() < 2) s.Fail("\"entry\" names a network and its link targets", f->line);
+                universetools::WaypointEntryDesc e{ParseNumber(w[0], *f, s), {}};
+                for (size_t i = 1; i < w.size(); ++i) e.links.push_back({0, ParseNumber(w[i], *f, s), 0, 0});
+                entries.push_back(std::move(e));
+            }
+            n.file = n.stream = universetools::BuildWaypointLinks(entries);
+        }
+    }
+
     void ReadWorld(const Section& s) {
-        s.OnlyFields({"name", "objects", "texts", "position", "field_of_view", "background", "grid"});
+        s.OnlyFields({"name", "objects", "texts", "position", "field_of_view", "background", "grid", "networks"});
         World w;
         w.s = &s;
         w.key = Key(s);
@@ -718,6 +764,7 @@ private:
         if (const Field* f = s.Find("field_of_view")) w.desc.fieldOfView = ParseFloats(*f, s, 1)[0];
         if (const Field* f = s.Find("background")) w.desc.backgroundColor = ParseNumber(f->value, *f, s);
         if (const Field* f = s.Find("grid")) w.desc.gridKey1 = ParseNumber(f->value, *f, s);
+        if (const Field* f = s.Find("networks")) w.desc.networkKey = ParseNumber(f->value, *f, s);
         worlds_[w.key] = std::move(w);
     }
 
@@ -737,7 +784,8 @@ private:
 
     void ReadObject(const Section& s) {
         s.OnlyFields({"world", "name", "identity", "status", "position", "father", "local", "refers", "box", "script",
-                      "graphic", "material", "look_at", "modifier", "group", "tracks", "cobs", "zones", "rewind"});
+                      "graphic", "material", "look_at", "modifier", "group", "tracks", "cobs", "zones", "rewind",
+                      "links"});
         Object o;
         o.s = &s;
         o.key = Key(s);
@@ -790,6 +838,10 @@ private:
         if (const Field* f = s.Find("look_at")) {
             std::vector<float> v = ParseFloats(*f, s, 3);
             o.look_at = std::array<float, 3>{v[0], v[1], v[2]};
+        }
+        if (const Field* f = s.Find("links")) {
+            if (!(d.identity & kWaypoints)) s.Fail("\"links\" names a waypoint's links: add Waypoints", f->line);
+            d.waypointKey = ParseNumber(f->value, *f, s);
         }
         if (const Field* f = s.Find("script")) {
             if (!(d.identity & kScripted)) s.Fail("\"script\" names the object's script instance: add AI", f->line);
@@ -1353,6 +1405,11 @@ private:
                 queue.insert(queue.end(), c->second.refs.begin(), c->second.refs.end());
                 continue;
             }
+            // A waypoint's links name networks and waypoints loaded by then.
+            if (auto n = networks_.find(key); n != networks_.end()) {
+                stream.AddFile(key, n->second.stream);
+                continue;
+            }
             const ScriptFile& f = scripts_.at(key);
             stream.AddFile(key, f.stream);
             queue.insert(queue.end(), f.refs.begin(), f.refs.end());
@@ -1717,6 +1774,13 @@ private:
             stream.AddFile(w.desc.gridKey1, grid_list->stream);
         }
         stream.AddFile(w.object_list, worldtools::BuildObjectList(w.objects, Form::Stream));
+        // The network list, queued after the object list, is read before the
+        // grid; its networks after the objects (their roots are found loaded).
+        const NetworkFile* network_list = nullptr;
+        if (auto n = networks_.find(w.desc.networkKey); n != networks_.end()) {
+            network_list = &n->second;
+            stream.AddFile(w.desc.networkKey, network_list->stream);
+        }
         std::vector<uint32_t> grid_blocks;
         for (uint32_t gri : grid_list ? grid_list->refs : std::vector<uint32_t>{}) {
             const CollisionFile& g = collision_.at(gri);
@@ -1736,9 +1800,13 @@ private:
             if (o.desc.groupKey) queued.push_back(o.desc.groupKey);
             if (o.desc.instanceKey != worldtools::kNoKey) queued.push_back(o.desc.instanceKey);
             if (o.desc.eventTracksKey != worldtools::kNoKey) queued.push_back(o.desc.eventTracksKey);
+            if (o.desc.waypointKey != worldtools::kNoKey) queued.push_back(o.desc.waypointKey);
             for (uint32_t ref : {o.desc.collisionKey, o.desc.cobSetKey}) {
                 if (ref != worldtools::kNoKey && ref) queued.push_back(ref);
             }
+        }
+        for (uint32_t key : network_list ? network_list->refs : std::vector<uint32_t>{}) {
+            stream.AddFile(key, networks_.at(key).stream);
         }
         for (uint32_t key : grid_blocks) stream.AddFile(key, collision_.at(key).stream);
         std::set<uint32_t> read = UniverseScripts();
@@ -1913,6 +1981,14 @@ private:
         std::vector<uint32_t> refs;
     };
     std::map<uint32_t, CollisionFile> collision_;
+    // Network lists, networks and waypoint links: both forms; a list's refs
+    // are its networks.
+    struct NetworkFile {
+        const Section* s = nullptr;
+        Bytes file, stream;
+        std::vector<uint32_t> refs;
+    };
+    std::map<uint32_t, NetworkFile> networks_;
     std::vector<const Section*> cob_sections_;
     std::vector<uint32_t> object_order_;
     std::map<uint32_t, std::pair<const Section*, std::vector<uint32_t>>> text_lists_;

@@ -16,6 +16,7 @@
 #include "Libraries/ENGine/Sources/OBJects/OBJhierarchy.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
+#include "Libraries/GraphicDK/Sources/DISplay/DSPstruct.h"
 #include "Libraries/GraphicDK/Sources/GEOmetric/GEOobject.h"
 #include "Libraries/GraphicDK/Sources/GOBject/GOBJtable.h"
 #include "Libraries/GraphicDK/Sources/TEXture/TEXlist.h"
@@ -23,6 +24,7 @@
 #include "Libraries/Sdk/Sources/BIGfiles/BIGdefs.h"
 #include "Libraries/Sdk/Sources/MATHs/MATHcolor.h"
 #include "Libraries/Sdk/Sources/MATHs/MATHfast.h"
+#include "PCShell/PCtimer.h"
 #include "Source/ShadowMgr/ShadowMgr.h"
 
 using mdfload::Absent;
@@ -106,12 +108,141 @@ int32_t VertexWave_Load(MDF_tdst_Modifier* m, const uint8_t* data, uint32_t size
 }
 
 // ------------------------------------------------------------------ 2 VertexPhysics
-void VertexPhysics_Create(OBJ_tdst_GameObject*, MDF_tdst_Modifier* m, void*) {
-    // The split mesh is built with the drawing of meshes; until then the
-    // modifier holds no data and does nothing.
+// The split mesh indexes its vertices in 16 bits.
+constexpr int32_t kVertexPhysicsMaxVertices = 65536;
+
+static OBJ_tdst_Visual* DrawnVisual(MDF_tdst_Modifier* m) {
+    OBJ_tdst_GameObject* o = CurrentDisplay && CurrentDisplay->pst_CurrentGO ? CurrentDisplay->pst_CurrentGO : m->pst_GO;
+    return OBJ_pst_GetVisual(o);
+}
+
+// Puts every split vertex at its corner in the owner mesh; a corner the owner
+// lacks is put at the origin.
+static void PlaceSplitVertices(MDF_tdst_VertexPhysics* d, const MeshRecord* owner) {
+    MeshRecord* split = d->pst_SplitMesh;
+    int32_t k = 0;
+    const int32_t elements = std::min(owner->l_NbElements, split->l_NbElements);
+    for (int32_t e = 0; e < elements; ++e) {
+        const MeshElement& from = owner->dst_Element[e];
+        if (!from.dst_Triangle) continue;
+        const int32_t n = std::min(from.l_NbTriangles, split->dst_Element[e].l_NbTriangles);
+        for (int32_t t = 0; t < n && k + 3 <= split->l_NbPoints; ++t) {
+            for (int c = 0; c < 3; ++c, ++k) {
+                const uint16_t i = from.dst_Triangle[t].auw_Index[c];
+                split->dst_Point[k] = i < owner->l_NbPoints ? owner->dst_Point[i] : MATH_tdst_Vector{};
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void MDF_VertexPhysics_Create(OBJ_tdst_GameObject* owner, MDF_tdst_Modifier* m, void*) {
     m->ul_Flags |= MDF_C_DisplayPass;
     m->p_Data = nullptr;
+    GraphicObject* go = owner ? OBJ_GetVisualGraphicObject(owner) : nullptr;
+    if (GOBJ_GetTypeNumber(go) != GOBJ_C_Type_Mesh) return;
+    auto* mesh = reinterpret_cast<MeshRecord*>(go);
+    int64_t triangles = 0;
+    for (int32_t e = 0; e < mesh->l_NbElements; ++e) {
+        const MeshElement& el = mesh->dst_Element[e];
+        if (el.dst_Triangle && el.l_NbTriangles > 0) triangles += el.l_NbTriangles;
+    }
+    // A mesh too big for 16-bit indexes once split is left whole.
+    if (3 * triangles > kVertexPhysicsMaxVertices) return;
+    auto* d = OBJ_New<MDF_tdst_VertexPhysics>();
+    d->l_NbTriangles = static_cast<int32_t>(triangles);
+    d->l_NbVertices = 3 * d->l_NbTriangles;
+    d->l_NbElements = std::max(mesh->l_NbElements, 0);
+    d->f_Time = 0.0f;
+    d->f_Speed = 1.0f;
+    d->f_Fall = -0.5f;
+    d->pst_OwnerMesh = go;
+    MeshRecord* split = MESH_Create(d->l_NbVertices, 0, d->l_NbElements, 0);
+    split->l_NbUVs = mesh->l_NbUVs;
+    split->dst_UV = mesh->dst_UV;
+    d->pst_SplitMesh = split;
+    int32_t k = 0;
+    for (int32_t e = 0; e < d->l_NbElements; ++e) {
+        const MeshElement& from = mesh->dst_Element[e];
+        MeshElement& to = split->dst_Element[e];
+        to.l_NbTriangles = from.dst_Triangle ? std::max(from.l_NbTriangles, 0) : 0;
+        to.l_MaterialId = from.l_MaterialId;
+        MESH_InitElements(&to);
+        for (int32_t t = 0; t < to.l_NbTriangles; ++t) {
+            MeshTriangle& tri = to.dst_Triangle[t];
+            tri = from.dst_Triangle[t];
+            MATH_tdst_Vector sum{};
+            for (int c = 0; c < 3; ++c) {
+                const uint16_t i = tri.auw_Index[c];
+                const MATH_tdst_Vector p = i < mesh->l_NbPoints ? mesh->dst_Point[i] : MATH_tdst_Vector{};
+                split->dst_Point[k + c] = p;
+                sum.x += p.x;
+                sum.y += p.y;
+                sum.z += p.z;
+            }
+            const float length = std::sqrt(sum.x * sum.x + sum.y * sum.y + sum.z * sum.z);
+            const MATH_tdst_Vector n =
+                length > 0.0f ? MATH_tdst_Vector{sum.x / length, sum.y / length, sum.z / length} : MATH_tdst_Vector{};
+            for (int c = 0; c < 3; ++c) {
+                split->dst_PointNormal[k + c] = n;
+                tri.auw_Index[c] = static_cast<uint16_t>(k + c);
+            }
+            k += 3;
+        }
+    }
+    m->p_Data = d;
 }
+
+void MDF_VertexPhysics_Apply(MDF_tdst_Modifier* m, void*) {
+    auto* d = Data<MDF_tdst_VertexPhysics>(m);
+    OBJ_tdst_Visual* v = d ? DrawnVisual(m) : nullptr;
+    if (!v) return;
+    GraphicObject* split = &d->pst_SplitMesh->st_Header;
+    // An apply without its unapply must not take the split mesh for the owner's.
+    if (v->pst_GO != split) d->pst_OwnerMesh = v->pst_GO;
+    v->pst_GO = split;
+    const float t = d->f_Time, t2 = t + TIM_gf_FrameTime;
+    const float dt = t2 - t, fall = d->f_Fall * (t2 * t2 - t * t);
+    MeshRecord* s = d->pst_SplitMesh;
+    for (int32_t i = 0; i < s->l_NbPoints; ++i) {
+        const MATH_tdst_Vector& n = s->dst_PointNormal[i];
+        MATH_tdst_Vector& p = s->dst_Point[i];
+        p.x += d->f_Speed * dt * n.x;
+        p.y += d->f_Speed * dt * n.y;
+        p.z += d->f_Speed * (dt * n.z + fall);
+    }
+    d->f_Time = t2;
+}
+
+void MDF_VertexPhysics_Unapply(MDF_tdst_Modifier* m, void*) {
+    auto* d = Data<MDF_tdst_VertexPhysics>(m);
+    OBJ_tdst_Visual* v = d ? DrawnVisual(m) : nullptr;
+    if (v && v->pst_GO == &d->pst_SplitMesh->st_Header) v->pst_GO = d->pst_OwnerMesh;
+}
+
+void MDF_VertexPhysics_Reinit(MDF_tdst_Modifier* m) {
+    auto* d = Data<MDF_tdst_VertexPhysics>(m);
+    if (!d) return;
+    d->f_Time = 0.0f;
+    if (GOBJ_GetTypeNumber(d->pst_OwnerMesh) == GOBJ_C_Type_Mesh)
+        PlaceSplitVertices(d, reinterpret_cast<const MeshRecord*>(d->pst_OwnerMesh));
+}
+
+void MDF_VertexPhysics_Destroy(MDF_tdst_Modifier* m) {
+    auto* d = Data<MDF_tdst_VertexPhysics>(m);
+    if (!d) return;
+    if (MeshRecord* split = d->pst_SplitMesh) {
+        // The texture coordinates are the owner mesh's.
+        split->l_NbUVs = 0;
+        split->dst_UV = nullptr;
+        MESH_Release(&split->st_Header);
+    }
+    OBJ_Free(d);
+    m->p_Data = nullptr;
+}
+
+namespace {
 
 // ------------------------------------------------------------------ 3 TwoBoneIK
 void TwoBoneIK_Create(OBJ_tdst_GameObject*, MDF_tdst_Modifier* m, void* source) {
@@ -1057,7 +1188,8 @@ void MDF_FillTypeEntries(MDF_tdst_ModifierDesc* t) {
     };
     set(MDF_C_Type_VertexBoneLink, VertexBoneLink_Create, VertexBoneLink_Destroy, VertexBoneLink_Load);
     set(MDF_C_Type_VertexWave, VertexWave_Create, MDF_FreeData, VertexWave_Load);
-    set(MDF_C_Type_VertexPhysics, VertexPhysics_Create, MDF_FreeData, LoadEmpty);
+    set(MDF_C_Type_VertexPhysics, MDF_VertexPhysics_Create, MDF_VertexPhysics_Destroy, LoadEmpty,
+        MDF_VertexPhysics_Reinit);
     set(MDF_C_Type_TwoBoneIK, TwoBoneIK_Create, MDF_FreeData, TwoBoneIK_Load);
     set(MDF_C_Type_FaceCamera, FaceCamera_Create, NoDestroy, LoadEmpty);
     set(MDF_C_Type_Shadow, Shadow_Create, Shadow_Destroy, Shadow_Load);
@@ -1081,6 +1213,8 @@ void MDF_FillTypeEntries(MDF_tdst_ModifierDesc* t) {
     set(MDF_C_Type_VoiceBank, VoiceBank_Create, VoiceBank_Destroy, VoiceBank_Load);
     set(MDF_C_Type_VisibilityVolume, VisibilityVolume_Create, VisibilityVolume_Destroy, VisibilityVolume_Load);
     t[MDF_C_Type_VisibilityVolume].pfn_Apply = MDF_VisibilityVolume_Apply;
+    t[MDF_C_Type_VertexPhysics].pfn_Apply = MDF_VertexPhysics_Apply;
+    t[MDF_C_Type_VertexPhysics].pfn_Unapply = MDF_VertexPhysics_Unapply;
     t[MDF_C_Type_TwoBoneIK].pfn_Apply = MDF_TwoBoneIK_Apply;
     t[MDF_C_Type_TwoBoneIK].pfn_Reinit = MDF_TwoBoneIK_Reinit;
     t[MDF_C_Type_TwoBoneIKLimited].pfn_Apply = MDF_TwoBoneIKLimited_Apply;

@@ -79,6 +79,25 @@ union MDF_tdst_ObjectRef {
     OBJ_tdst_GameObject* pst_Object;
     uint32_t ul_Index;
 };
+struct MeshRecord;
+// Type 2: the owner's mesh split into triangles of their own, which fly
+// outwards along their directions (the split mesh's normals) and fall.
+struct MDF_tdst_VertexPhysics {
+    MeshRecord* pst_SplitMesh;     // owned; shares the owner mesh's texture coordinates
+    GraphicObject* pst_OwnerMesh;  // the visual's own graphic object
+    int32_t l_NbTriangles;
+    int32_t l_NbVertices;
+    int32_t l_NbElements;
+    float f_Time;
+    float f_Speed;
+    float f_Fall;
+};
+void MDF_VertexPhysics_Create(OBJ_tdst_GameObject* owner, MDF_tdst_Modifier* m, void* source);
+void MDF_VertexPhysics_Apply(MDF_tdst_Modifier* m, void* target);
+void MDF_VertexPhysics_Unapply(MDF_tdst_Modifier* m, void* target);
+void MDF_VertexPhysics_Reinit(MDF_tdst_Modifier* m);
+void MDF_VertexPhysics_Destroy(MDF_tdst_Modifier* m);
+
 struct MDF_tdst_TwoBoneIK {
     MDF_tdst_ObjectRef st_Root, st_End;
     float f_Length1, f_Length2;
