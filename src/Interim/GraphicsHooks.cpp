@@ -110,17 +110,7 @@ GraphicObject* PART_Duplicate(GraphicObject* generator, int, int) {
 
 // ------------------------------------------------------------------ effects and drawing
 
-void GFX_RemoveAll(void*, uint32_t) { HOOK(GFX_RemoveAll); }
-void GFX_ClearType16Refs(void*) { HOOK(GFX_ClearType16Refs); }
-void GFX_RenderAll(void*, int pass) {
-    switch (pass) {
-        case 0: HOOK(GFX_RenderAll_0); break;
-        case 1: HOOK(GFX_RenderAll_1); break;
-        default: HOOK(GFX_RenderAll_2); break;
-    }
-}
-void GFX_InitTempMesh(uint32_t, uint32_t, uint32_t, uint32_t) { HOOK(GFX_InitTempMesh); }
-void GFX_PostPass(void*) { HOOK(GFX_PostPass); }
+void GFX_FlarePostTest(FlareEffect*) { HOOK(GFX_FlarePostTest); }
 
 // ------------------------------------------------------------------ test support
 

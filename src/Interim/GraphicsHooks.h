@@ -36,11 +36,9 @@ GraphicObject* PART_Duplicate(GraphicObject* generator, int a, int b);
 void PART_FreeInstanceSystems(void* instance);
 
 // ------------------------------------------------------------------ effects and drawing
-void GFX_RemoveAll(void* effect_list, uint32_t reason);
-void GFX_ClearType16Refs(void* effect_list);
-void GFX_RenderAll(void* effect_list, int pass);
-void GFX_InitTempMesh(uint32_t points, uint32_t second, uint32_t triangles, uint32_t flags);
-void GFX_PostPass(void* effect_list);
+// The end-of-frame occlusion test of a flare (types 4 and 5), until flares are drawn.
+struct FlareEffect;
+void GFX_FlarePostTest(FlareEffect* flare);
 
 // ------------------------------------------------------------------ test support
 // Interim graphic objects of the kinds above (not meshes or materials) that

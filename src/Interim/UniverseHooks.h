@@ -38,7 +38,6 @@ float INT_SegmentPlane(const struct MATH_tdst_Vector* start, const struct MATH_t
                        const INT_tdst_Plane* plane);
 
 // ------------------------------------------------ graphics
-void GFX_CloseModule();
 void TXO_ResetKeyTable();
 
 // ------------------------------------------------ sound

@@ -40,20 +40,26 @@ uint64_t PCTimer_TicksPerMicrosecond() {
     return per_us ? per_us : 1;
 }
 
+static uint64_t (*g_stopwatch_clock)() = nullptr;
+
+void PC_SetStopwatchClock(uint64_t (*cycles)()) { g_stopwatch_clock = cycles; }
+
+static uint64_t StopwatchCycles() { return g_stopwatch_clock ? g_stopwatch_clock() : zun::Clock::ReadCycles(); }
+
 void PCStopwatch::Reset() {
     ull_Accumulated = 0;
-    ull_Start = zun::Clock::ReadCycles();
+    ull_Start = StopwatchCycles();
     b_Running = 1;
 }
 
 void PCStopwatch::Start() {
-    ull_Start = zun::Clock::ReadCycles();
+    ull_Start = StopwatchCycles();
     b_Running = 1;
 }
 
 uint64_t PCStopwatch::GetElapsedTicks() const {
     if (!b_Running) return ull_Accumulated;
-    return ull_Accumulated + (zun::Clock::ReadCycles() - ull_Start);
+    return ull_Accumulated + (StopwatchCycles() - ull_Start);
 }
 
 static float (*g_time_source)() = nullptr;

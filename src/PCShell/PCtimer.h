@@ -15,6 +15,9 @@ struct PCStopwatch {
     void Start();
     uint64_t GetElapsedTicks() const;
 };
+// Replaces the counter that stopwatches read (tests drive it); null restores
+// the performance counter.
+void PC_SetStopwatchClock(uint64_t (*cycles)());
 
 extern int64_t TIM_gll_FrameRemainder;
 extern uint64_t TIM_gull_FrameDelta;

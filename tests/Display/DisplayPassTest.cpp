@@ -1,6 +1,8 @@
 // The world display pass: fog volumes, display levels, views, the fade
 // threshold and the order of its passes.
 
+#include "fixtures/Effects.h"
+#include "Libraries/GraphicDK/Sources/GFX/GFXtypes.h"
 #include <algorithm>
 #include <string>
 
@@ -310,8 +312,8 @@ TEST_F(DisplayPass, PassesRunInOrder) {
     settings->m.st_Video.al_Option[GSM_OPT_HALO_OCCLUSION] = 1;
     settings->m.st_Video.al_Option[GSM_OPT_SPECIAL_PASS] = 1;
     settings->m.ul_Capabilities = 0x10000000 | 0x800000 | 0x1;  // the special pass lacks bit 0x2
-    int pools[3];
-    for (int i = 0; i < 3; ++i) world->apst_EffectPools[i] = &pools[i];
+    // A fade in the screen list: the screen pass runs and draws its rectangle.
+    testsupport::PushEffect(&world->pst_ScreenEffects, 25, 1, sizeof(ScreenFadeEffect));
     PlaceCamera(0, -10, 0);
     Shown({0, 0, 0}, 1.0f);
     DSP_BeginFrame(display.get());
@@ -321,17 +323,24 @@ TEST_F(DisplayPass, PassesRunInOrder) {
     const Names expected = {
         "COL_SetupFrustum", "COL_FindCameraVolumes", "MDF_Shadow_SubmitAll",
         "MDF_FlushPendingList", "MDF_WaterRipples_BeginFrame", "COL_IsObjectInFrustumNoFlag",
-        "GOBJ_Render", "GFX_RenderAll_0", "MDF_DrawMotionTrails",
-        "GFX_InitTempMesh", "GFX_RenderAll_2", "MDF_NoiseEffect_DrawQueued",
-        "GFX_RenderAll_1", "MNU_CPageStack_Draw"};
+        "GOBJ_Render", "MDF_DrawMotionTrails", "MDF_NoiseEffect_DrawQueued",
+        "MNU_CPageStack_Draw"};
     EXPECT_EQ(Interim_TraceLog(), expected);
     // Screen effects: request 31, a clear of flags 6, the identity camera,
-    // request 32; then the camera of view 0 again.
+    // the fade's opaque black rectangle, request 32; then the camera of view 0 again.
     const uint64_t camera = P(&display->st_Camera);
     std::vector<DriverCall> calls = RecordingDriver::Calls();
     calls.erase(std::remove_if(calls.begin(), calls.end(), [](const DriverCall& c) { return c.slot == 8; }),
                 calls.end());
-    EXPECT_EQ(calls, (Calls{{9, {camera}}, {11, {31, 0}}, {5, {6, 0}}, {9, {camera}}, {11, {32, 0}}, {9, {camera}}}));
+    const uint64_t one = Bits(1.0f), zero = Bits(0.0f);
+    EXPECT_EQ(calls, (Calls{{9, {camera}},
+                            {11, {31, 0}},
+                            {5, {6, 0}},
+                            {9, {camera}},
+                            {6, {zero, zero, one, one, 0xFF000000u, 1}},
+                            {11, {32, 0}},
+                            {9, {camera}}}));
+    GFX_RemoveAll(&world->pst_ScreenEffects, 0);
     EXPECT_EQ(CurrentDisplay, nullptr);
     EXPECT_EQ(ENG_gpst_MainDisplay, display.get());
     ENG_gpst_MainDisplay = nullptr;

@@ -1,6 +1,8 @@
 // Display records, window attachment and the frame brackets, checked as the
 // calls the driver receives.
 
+#include "fixtures/Effects.h"
+#include "Libraries/GraphicDK/Sources/GFX/GFXtypes.h"
 #include <algorithm>
 
 #include "Display/DisplayFixture.h"
@@ -95,12 +97,14 @@ TEST_F(Frame, BeginFrameMakesTheViewTheStackBaseAndEmptiesTheLights) {
 
 TEST_F(Frame, EndFrameRunsThePostPassOnlyWithAWorld) {
     WOR_tdst_World* world = WOR_World_Create();
+    // An active flare of the scene list takes the post pass's occlusion test.
+    testsupport::PushEffect(&world->pst_SceneEffects, 4, 1024, sizeof(FlareEffect));
     Interim_TraceEnable(true);
     display->ul_GlobalFlags = 0x20000000;
     DSP_EndFrame(display.get());
     display->pst_AttachedWorld = world;
     DSP_EndFrame(display.get());
-    EXPECT_EQ(Interim_TraceLog(), (std::vector<std::string>{"GFX_PostPass"}));
+    EXPECT_EQ(Interim_TraceLog(), (std::vector<std::string>{"GFX_FlarePostTest"}));
     EXPECT_EQ(RecordingDriver::Slots(), (std::vector<int>{7, 7}));
     display->pst_AttachedWorld = nullptr;
     WOR_World_Destroy(world);

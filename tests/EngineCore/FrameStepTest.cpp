@@ -33,6 +33,7 @@
 #include "PCShell/PCinput.h"
 #include "PCShell/PCwindow.h"
 #include "PCShell/PCvideo.h"
+#include "Libraries/GraphicDK/Sources/GFX/GFX.h"
 
 using Names = std::vector<std::string>;
 
@@ -139,21 +140,15 @@ TEST_F(FrameStep, PendingWorldChangeIsServedOnceThenCleared) {
     // Any other value but 255 puts the shown world back, with the value as
     // reason; the world is then attached and drawn.
     Names with_world = kRunningFrame;
-    // Attaching clears the effects' object links (no new texture: no texture pass).
-    const Names attach = {"GFX_ClearType16Refs", "GFX_ClearType16Refs", "GFX_ClearType16Refs"};
-    with_world.insert(std::find(with_world.begin(), with_world.end(), "MusicManager_Update"), attach.begin(),
-                      attach.end());
     // The display pass over view 0 of a world without objects or effects.
     const Names pass = {"COL_SetupFrustum", "COL_FindCameraVolumes",
                         "MDF_Shadow_SubmitAll", "MDF_FlushPendingList", "MDF_WaterRipples_BeginFrame",
-                        "GFX_RenderAll_0",
-                        "MDF_DrawMotionTrails", "GFX_InitTempMesh",
-                        "GFX_RenderAll_2", "MDF_NoiseEffect_DrawQueued",
+                        "MDF_DrawMotionTrails", "MDF_NoiseEffect_DrawQueued",
                         "MNU_CPageStack_Draw"};
     with_world.insert(std::find(with_world.begin(), with_world.end(), "MusicManager_Update"), pass.begin(), pass.end());
     WOR_tdst_World* shown = WOR_World_Create();
     WOR_InitObjectTables(shown, 2, 1);
-    const Names reinit = {"GFX_RemoveAll", "GFX_RemoveAll", "GFX_RemoveAll",
+    const Names reinit = {
                           "RUXA_StopAllSounds", "MusicManager_Init", "RUXA_ResetEmitterSlots",
                           "CVoiceManager_Reset", "RUXA_FadeMasterVolume"};
     struct Case {
@@ -194,6 +189,10 @@ TEST_F(FrameStep, ModulesStartAndCloseInOrder) {
     MATH_gaf_SinTable[256] = 0.0f;
     AI_gaw_IdToIndex[2054] = 0;
     WindList_Free();
+    // An earlier frame's render-list flush leaves the effects' temporary mesh;
+    // its removal at close would show in the trace.
+    GFX_CloseModule();
+    Take();
     ENG_InitModules();
     EXPECT_EQ(MATH_gaf_SinTable[256], 1.0f);  // the maths tables were filled
     EXPECT_EQ(AI_gast_Keywords[AI_gaw_IdToIndex[2054]].ul_Id, 2054u);  // and the script id map
@@ -237,7 +236,7 @@ TEST_F(FrameStep, ModulesStartAndCloseInOrder) {
     ENG_CloseEngine();
     EXPECT_EQ(WindList_Get(), nullptr);
     EXPECT_EQ(Take(), (Names{"ScriptMenuManager_Destroy",
-                             "TXO_CloseModule", "GFX_CloseModule", "RUXA_CloseSound"}));
+                             "TXO_CloseModule", "RUXA_CloseSound"}));
     EXPECT_FALSE(EventTrackPlayerManager::Exists());
     EXPECT_EQ(WOR_gst_WorldTable.p_Table, nullptr);
     EXPECT_EQ(NET_gst_Visited.p_Pairs, nullptr);

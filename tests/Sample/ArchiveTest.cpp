@@ -4,6 +4,8 @@
 // loading on, from the speed-mode streams.
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -60,6 +62,9 @@
 #include "Libraries/ENGine/Sources/OBJects/OBJcollision.h"
 #include "Libraries/ENGine/Sources/COLlision/COLquery.h"
 #include "Libraries/ENGine/Sources/DYNamics/DYNmain.h"
+#include "Libraries/ENGine/Sources/WORld/WORdisplay.h"
+#include "Libraries/GraphicDK/Sources/DISplay/DSPdisplay.h"
+#include "Libraries/GraphicDK/Sources/GFX/GFXoverlay.h"
 
 namespace sampletest {
 namespace {
@@ -1010,6 +1015,111 @@ TEST_F(SampleData, SoundPacksAndSettingsFilesReadBack) {
                     << ini << " [" << s.header << "] " << f.name;
             }
         }
+    }
+}
+
+
+// Effects over the loaded harbour: a black screen fade with the fade
+// script's id (0.5 s in, held, out) and an interface bar half full, drawn
+// with the gauges' multi-material, over 100 display frames of a sixtieth of a
+// second each.
+struct BarDraw {
+    std::vector<std::array<uint16_t, 3>> triangles;
+    std::vector<uint32_t> colors;
+    int32_t material;
+};
+std::vector<BarDraw> g_bar_draws;
+void (*g_mesh_render)(OBJ_tdst_GameObject*) = nullptr;
+void RecordBar(OBJ_tdst_GameObject* o) {
+    if (o == GFX_gpst_TempObject && GFX_gpst_TempMesh) {
+        const MeshRecord* m = GFX_gpst_TempMesh;
+        BarDraw d{{}, {}, m->dst_Element[0].l_MaterialId};
+        for (int32_t t = 0; t < m->dst_Element[0].l_NbTriangles; ++t) {
+            const MeshTriangle& tr = m->dst_Element[0].dst_Triangle[t];
+            d.triangles.push_back({tr.auw_Index[0], tr.auw_Index[1], tr.auw_Index[2]});
+        }
+        if (m->dul_PointColors) d.colors.assign(m->dul_PointColors + 1, m->dul_PointColors + 1 + m->l_NbPoints);
+        g_bar_draws.push_back(d);
+    }
+    g_mesh_render(o);
+}
+TEST_F(SampleArchive, AScreenFadeAndAnInterfaceBarDrawOverTheHarbour) {
+    testsupport::TestDisplay display;
+    testsupport::RecordingDriver::Install(display.get());
+    display->l_Width = 800;
+    display->l_Height = 600;
+    ENG_gpst_MainDisplay = display.get();
+    ENG_pfn_EngineUpdate = ENG_UpdateWorlds;
+    WOR_guc_PendingWorldChange = 254;
+    ENG_SetFrameLimit(2);
+    try {
+        ENG_MainLoop();
+    } catch (const Fatal& f) {
+        FAIL() << f.message;
+    }
+    WOR_tdst_World* world = WOR_gpst_DisplayWorld;
+    ASSERT_NE(world, nullptr);
+    auto* gauges = static_cast<OBJ_tdst_GameObject*>(OBJ_p_LoadedForKey(0x04000130));
+    ASSERT_NE(gauges, nullptr);
+    EffectRecord** screen = &world->pst_ScreenEffects;
+    ASSERT_EQ(GFX_CreateWithId(screen, 25, 1023, nullptr), 1023);
+    for (int32_t k = 0; k < 3; ++k) GFX_SetFloatParam(screen, 1023, 25000 + k, std::bit_cast<uint32_t>(0.5f));
+    ASSERT_EQ(GFX_CreateWithId(screen, 24, 1000, gauges), 1000);
+    GFX_SetFlag(screen, 1000, 0, 1);
+    GFX_SetFloatParam(screen, 1000, 24001, std::bit_cast<uint32_t>(1.0f));
+    GFX_OverlayCreateKind1(gauges, 1000, 0, GFX_C_Overlay_Shown, 0.05f, 0.9f, 0.3f, 0.04f, 0, 1);
+    GFX_OverlaySetFloat(gauges, 1000, 0, 0.5f);
+
+    g_mesh_render = GraphicObjectTypeTable[GOBJ_C_Type_Mesh].pfn_Render;
+    GraphicObjectTypeTable[GOBJ_C_Type_Mesh].pfn_Render = RecordBar;
+    g_bar_draws.clear();
+    testsupport::RecordingDriver::Clear();
+    // The display frames alone: the world's scripts stay where they are.
+    for (int frame = 0; frame < 100; ++frame) {
+        TIM_gf_FrameTime = 1.0f / 60.0f;
+        DSP_BeginFrame(display.get());
+        WOR_DisplayWorld(world, display.get());
+        DSP_EndFrame(display.get());
+    }
+    GraphicObjectTypeTable[GOBJ_C_Type_Mesh].pfn_Render = g_mesh_render;
+    ENG_SetFrameLimit(0);
+    ENG_pfn_EngineUpdate = nullptr;
+    ENG_gpst_MainDisplay = nullptr;
+
+    // The fade's rectangles: black over the whole screen, alpha rising to 255,
+    // held, falling back; then the fade is gone and the host stays.
+    std::vector<uint32_t> alphas;
+    for (const testsupport::DriverCall& c : testsupport::RecordingDriver::Calls()) {
+        if (c.slot != 6) continue;
+        EXPECT_EQ(c.args[4] & 0xFFFFFF, 0u);
+        EXPECT_EQ(c.args[5], 1u);
+        alphas.push_back(static_cast<uint32_t>(c.args[4] >> 24));
+    }
+    ASSERT_GE(alphas.size(), 80u);
+    EXPECT_LT(alphas.size(), 100u);
+    EXPECT_EQ(alphas.front(), 0u);
+    const auto peak = std::max_element(alphas.begin(), alphas.end());
+    EXPECT_EQ(*peak, 255u);
+    EXPECT_TRUE(std::is_sorted(alphas.begin(), peak));
+    EXPECT_TRUE(std::is_sorted(alphas.rbegin(), std::make_reverse_iterator(peak)));
+    EXPECT_LT(alphas.back(), 16u);
+    EXPECT_GE(std::count(alphas.begin(), alphas.end(), 255u), 25);
+    EXPECT_EQ(GFX_FindById(screen, 1023), nullptr);
+    EXPECT_NE(GFX_FindById(screen, 1000), nullptr);
+
+    // Each frame the bar draws its strip with sub-material 0, then its fill
+    // (above the threshold: through the left cap end) with sub-material 1; the
+    // outer fill edge is transparent.
+    ASSERT_EQ(g_bar_draws.size(), 200u);
+    using T = std::array<uint16_t, 3>;
+    const std::vector<T> strip = {{0, 1, 8}, {1, 8, 9}, {8, 9, 10}, {9, 10, 11}, {10, 11, 2}, {11, 2, 3}};
+    const std::vector<T> fill = {{0, 1, 8}, {1, 8, 9}, {8, 9, 6}, {9, 6, 7}, {6, 7, 4}, {7, 4, 5}};
+    for (size_t i = 0; i < g_bar_draws.size(); ++i) {
+        const BarDraw& d = g_bar_draws[i];
+        EXPECT_EQ(d.material, i % 2 == 0 ? 0 : 1);
+        EXPECT_EQ(d.triangles, i % 2 == 0 ? strip : fill);
+        ASSERT_EQ(d.colors.size(), 12u);
+        for (size_t k = 0; k < 12; ++k) EXPECT_EQ(d.colors[k], k == 4 || k == 5 ? 0u : 0xFF808080u) << k;
     }
 }
 

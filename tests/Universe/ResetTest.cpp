@@ -1,3 +1,5 @@
+#include "fixtures/Effects.h"
+#include "Libraries/GraphicDK/Sources/GFX/GFXtypes.h"
 #include "Libraries/AIinterp/Sources/AIstruct.h"
 #include "fixtures/ScriptProbe.h"
 #include "fixtures/RecordingDriver.h"
@@ -84,6 +86,8 @@ TEST_F(Reset, EachReasonPutsBackWhatItNamesAndGeneratedObjectsAlwaysGo) {
         OBJ_tdst_GameObject* generated = Object(w, OBJ_C_IdentityFlag_Generated);
         OBJ_tdst_GameObject* generated_blocked = Object(w, OBJ_C_IdentityFlag_Generated, kBlocked);
         ASSERT_FALSE(InTable(w->st_ActivObjects, blocked));
+        for (EffectRecord** list : {&w->pst_SceneEffects, &w->pst_ScreenEffects, &w->pst_LateEffects})
+            testsupport::PushEffect(list, 25, 1, sizeof(ScreenFadeEffect));
         Interim_TraceLog().clear();
 
         WOR_ReinitWorld(w, c.reason);
@@ -97,7 +101,10 @@ TEST_F(Reset, EachReasonPutsBackWhatItNamesAndGeneratedObjectsAlwaysGo) {
         }
         EXPECT_FALSE(InTable(w->st_AllWorldObjects, generated));
         EXPECT_FALSE(InTable(w->st_AllWorldObjects, generated_blocked));
-        EXPECT_EQ(Count(Interim_TraceLog(), "GFX_RemoveAll"), 3u);
+        // Ownerless effects go whatever the reason.
+        EXPECT_EQ(w->pst_SceneEffects, nullptr);
+        EXPECT_EQ(w->pst_ScreenEffects, nullptr);
+        EXPECT_EQ(w->pst_LateEffects, nullptr);
         EXPECT_EQ(WOR_gb_ReinitInProgress, 0u);
     }
 }

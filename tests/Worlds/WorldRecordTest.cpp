@@ -5,6 +5,10 @@
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
 #include "fixtures/MeshFiles.h"
 #include "Libraries/GraphicDK/Sources/LIGht/LIGHTstruct.h"
+#include "Libraries/GraphicDK/Sources/GFX/GFXtypes.h"
+#include "fixtures/Effects.h"
+
+using testsupport::PushEffect;
 
 namespace worldtest {
 namespace {
@@ -146,6 +150,9 @@ TEST_F(WorldRecord, CloseRemovesObjectsOnlyWithDynamicLoading) {
         OBJ_AddToWorld(w, bone, 0);
         WOR_gpst_DisplayWorld = w;
         LOA_gb_DynamicLoading = c.dynamic_loading;
+        PushEffect(&w->pst_SceneEffects, 25, 1024, sizeof(ScreenFadeEffect));
+        PushEffect(&w->pst_ScreenEffects, 25, 1, sizeof(ScreenFadeEffect));
+        PushEffect(&w->pst_LateEffects, 25, 2048, sizeof(ScreenFadeEffect));
         Interim_TraceLog().clear();
         EXPECT_EQ(WOR_World_Close(w), 0);
         LOA_gb_DynamicLoading = 0;
@@ -155,7 +162,10 @@ TEST_F(WorldRecord, CloseRemovesObjectsOnlyWithDynamicLoading) {
         EXPECT_EQ(w->pst_View, nullptr);
         EXPECT_EQ(w->pst_BroadPhase, nullptr);
         EXPECT_EQ(WOR_gpst_DisplayWorld, nullptr);
-        EXPECT_EQ(TraceCount("GFX_RemoveAll"), 3u);
+        // Every effect of the three lists is gone.
+        EXPECT_EQ(w->pst_SceneEffects, nullptr);
+        EXPECT_EQ(w->pst_ScreenEffects, nullptr);
+        EXPECT_EQ(w->pst_LateEffects, nullptr);
         if (!c.removed) OBJ_GameObject_Remove(o, 0);
         OBJ_GameObject_Remove(bone, 0);
         EXPECT_EQ(WOR_World_Destroy(w), 0);
@@ -185,8 +195,15 @@ TEST_F(WorldRecord, DestroyFreesSectorsAndForgetsTheWorld) {
     std::strcpy(named->sz_Name, "Harbour");
     EXPECT_STREQ(WOR_GetWorldName(named), "Harbour");
     EXPECT_STREQ(WOR_GetWorldName(nullptr), "");
+    // Map effects of every list are asked to write their palettes again.
+    std::vector<MapDisplayEffect*> maps;
+    for (EffectRecord** list : {&named->pst_SceneEffects, &named->pst_ScreenEffects, &named->pst_LateEffects}) {
+        EffectRecord* e = PushEffect(list, 16, 7, sizeof(MapDisplayEffect));
+        maps.push_back(static_cast<MapDisplayEffect*>(e->p_Data));
+        maps.back()->ul_WrittenMask = 5;
+    }
     WOR_ClearEffectObjects(named);
-    EXPECT_EQ(TraceCount("GFX_ClearType16Refs"), 3u);
+    for (MapDisplayEffect* m : maps) EXPECT_EQ(m->ul_WrittenMask, 0xFFFFFFFFu);
     WOR_World_Destroy(named);
 }
 

@@ -10,6 +10,7 @@
 #include "Interim/Hooks.h"
 #include "Libraries/GraphicDK/Sources/DISplay/DSPdisplay.h"
 #include "Libraries/GraphicDK/Sources/RLIst/RLIlist.h"
+#include "Libraries/GraphicDK/Sources/GFX/GFX.h"
 #include "Extern/Base/common/src/base/memory/allocator.h"
 #include "Interim/ScriptHooks.h"
 #include "Interim/UniverseHooks.h"

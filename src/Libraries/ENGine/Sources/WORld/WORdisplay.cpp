@@ -34,6 +34,7 @@
 #include "Libraries/ENGine/Sources/WORld/WORstruct.h"
 #include "Libraries/GraphicDK/Sources/DISplay/DSPcamera.h"
 #include "Libraries/GraphicDK/Sources/RLIst/RLIlist.h"
+#include "Libraries/GraphicDK/Sources/GFX/GFX.h"
 #include "Libraries/Sdk/Sources/MATHs/MATHfast.h"
 #include "PCShell/PCgamesettings.h"
 
@@ -232,8 +233,7 @@ void RendererPasses(DisplayRecord* d) {
 }
 
 void ScreenEffects(WOR_tdst_World* world, DisplayRecord* d) {
-    void* list = world->apst_EffectPools[1];
-    if ((d->ul_GlobalFlags & DSP_C_GlobalFlag_NoScreenEffects) || !list) return;
+    if ((d->ul_GlobalFlags & DSP_C_GlobalFlag_NoScreenEffects) || !world->pst_ScreenEffects) return;
     DisplayDriverTable& drv = d->st_Driver;
     drv.pfn_Request(31, 0);
     if (!(d->ul_GlobalFlags & DSP_C_GlobalFlag_EffectPostPass)) drv.pfn_Clear(6, 0);
@@ -243,7 +243,7 @@ void ScreenEffects(WOR_tdst_World* world, DisplayRecord* d) {
     DSP_CameraComputeView(&d->st_Camera);
     DSP_MatrixStack_Init(&d->st_MatrixStack, &d->st_Camera.st_ViewMatrix);
     d->ul_DisplayFlags |= DSP_C_DisplayFlag_ScreenEffects;
-    GFX_RenderAll(list, 1);
+    GFX_RenderAll(&world->pst_ScreenEffects, 1);
     d->ul_DisplayFlags &= ~DSP_C_DisplayFlag_ScreenEffects;
     d->st_Camera = saved;
     drv.pfn_Request(32, 0);
@@ -390,10 +390,10 @@ void WOR_DisplayWorld(WOR_tdst_World* world, DisplayRecord* display) {
 
         ShadowMgr_RenderReceivers();
         DSP_DrawQueuedSpecialElements();
-        GFX_RenderAll(world->apst_EffectPools[0], 0);
+        GFX_RenderAll(&world->pst_SceneEffects, 0);
         MDF_DrawMotionTrails();
         RLIST_FlushAll();
-        GFX_RenderAll(world->apst_EffectPools[2], 2);
+        GFX_RenderAll(&world->pst_LateEffects, 2);
         g_RenderStateMgr.ResetStateBits();
         MDF_NoiseEffect_DrawQueued();
 

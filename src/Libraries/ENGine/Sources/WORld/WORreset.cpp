@@ -38,6 +38,7 @@
 #include "Libraries/ENGine/Sources/WORld/WORupdate.h"
 #include "Libraries/ENGine/Sources/WORld/WORuniverse.h"
 #include "PCShell/PCtimer.h"
+#include "Libraries/GraphicDK/Sources/GFX/GFX.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 
 uint32_t WOR_gb_ReinitInProgress = 0;
@@ -244,7 +245,8 @@ void WOR_ReinitWorld(WOR_tdst_World* world, uint32_t reason) {
             if (grids->ppst_AllGrids[i]) GRID_ResetWindow(grids->ppst_AllGrids[i]);
         }
     }
-    for (void* pool : world->apst_EffectPools) GFX_RemoveAll(pool, reason);
+    for (EffectRecord** list : {&world->pst_SceneEffects, &world->pst_ScreenEffects, &world->pst_LateEffects})
+        GFX_RemoveAll(list, reason);
     COL_SAP_Reset(world);
     AI_gf_Epsilon = AI_C_DefaultEpsilon;
     ENG_ResetInputGlobals();

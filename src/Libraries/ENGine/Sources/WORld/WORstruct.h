@@ -16,6 +16,7 @@
 struct OBJ_tdst_GameObject;
 struct DisplayRecord;
 struct WOR_tdst_World;
+struct EffectRecord;
 
 struct WOR_tdst_View {
     MATH_tdst_Matrix st_CameraMatrix;
@@ -105,7 +106,10 @@ struct WOR_tdst_World {
     void* pst_DefaultGameMaterial;
     uint8_t aauc_QueryResults[2][COL_C_QueryResultSize];
     uint32_t aul_ControlMasks[3];
-    void* apst_EffectPools[3];
+    // Effect lists by id range: 1024-2047, 0-1023, 2048 and above.
+    EffectRecord* pst_SceneEffects;
+    EffectRecord* pst_ScreenEffects;
+    EffectRecord* pst_LateEffects;
     int32_t l_FadeThreshold;
     uint32_t ul_NbSectors;
     WOR_tdst_Sector** dpst_Sectors;

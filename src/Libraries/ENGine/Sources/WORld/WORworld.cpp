@@ -12,6 +12,7 @@
 #include "Libraries/GraphicDK/Sources/MATerial/MATstruct.h"
 #include "Interim/Hooks.h"
 #include "Libraries/GraphicDK/Sources/DISplay/DSPstruct.h"
+#include "Libraries/GraphicDK/Sources/GFX/GFX.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJgameobject.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJloa.h"
@@ -141,7 +142,8 @@ int WOR_CompareVisible(LST_tdst_Node* na, LST_tdst_Node* nb) {
 
 int WOR_World_Close(WOR_tdst_World* world) {
     if (!world) return 0;
-    for (void* pool : world->apst_EffectPools) GFX_RemoveAll(pool, 0);
+    for (EffectRecord** list : {&world->pst_SceneEffects, &world->pst_ScreenEffects, &world->pst_LateEffects})
+        GFX_RemoveAll(list, 0);
     Yield(0);
     TAB_tdst_PFTable* all = &world->st_AllWorldObjects;
     if (all->p_Table) {
@@ -210,7 +212,8 @@ void WOR_FreeSectors(WOR_tdst_World* world) {
 
 void WOR_ClearEffectObjects(WOR_tdst_World* world) {
     if (!world) return;
-    for (void* pool : world->apst_EffectPools) GFX_ClearType16Refs(pool);
+    for (EffectRecord** list : {&world->pst_SceneEffects, &world->pst_ScreenEffects, &world->pst_LateEffects})
+        GFX_ClearType16Refs(list);
 }
 
 const char* WOR_GetWorldName(WOR_tdst_World* world) { return world ? world->sz_Name : ""; }

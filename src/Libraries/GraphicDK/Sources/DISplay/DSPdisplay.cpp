@@ -26,6 +26,7 @@
 #include "Source/PCTextureMgr/PCTextureMgr.h"
 #include "Source/PCGraphics/PCRender.h"
 #include "Libraries/GraphicDK/Sources/TEXture/TEXprocedural.h"
+#include "Libraries/GraphicDK/Sources/GFX/GFX.h"
 
 DisplayRecord* CurrentDisplay = nullptr;
 
@@ -244,7 +245,7 @@ void DSP_BeginFrame(DisplayRecord* display) {
 void DSP_EndFrame(DisplayRecord* display) {
     CurrentDisplay = display;
     if ((display->ul_GlobalFlags & DSP_C_GlobalFlag_EffectPostPass) && display->pst_AttachedWorld) {
-        GFX_PostPass(display->pst_AttachedWorld->apst_EffectPools[0]);
+        GFX_PostPass(&display->pst_AttachedWorld->pst_SceneEffects);
     }
     if (display->ul_GlobalFlags & (DSP_C_GlobalFlag_NoFrames | DSP_C_GlobalFlag_SkipFlip)) {
         display->ul_GlobalFlags &= ~DSP_C_GlobalFlag_SkipFlip;

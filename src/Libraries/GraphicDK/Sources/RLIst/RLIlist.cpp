@@ -11,6 +11,7 @@
 #include "Libraries/GraphicDK/Sources/DISplay/DSPcamera.h"
 #include "Libraries/GraphicDK/Sources/DISplay/DSPstruct.h"
 #include "Libraries/GraphicDK/Sources/GOBject/GOBJtable.h"
+#include "Libraries/GraphicDK/Sources/GFX/GFX.h"
 
 RLIST_tdst_Bucket RLIST_gast_Buckets[RLIST_C_Buckets];
 RLIST_tdst_Bucket* RLIST_gpst_ActiveBucket = &RLIST_gast_Buckets[0];

@@ -1,0 +1,565 @@
+#include <cstring>
+
+#include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
+#include "Libraries/GraphicDK/Sources/DISplay/DSPcamera.h"
+#include "Libraries/GraphicDK/Sources/DISplay/DSPstruct.h"
+#include "Libraries/GraphicDK/Sources/GFX/GFX.h"
+#include "Libraries/GraphicDK/Sources/GFX/GFXtypes.h"
+#include "Libraries/GraphicDK/Sources/RLIst/RLIlist.h"
+#include "PCShell/PCtimer.h"
+#include "Source/PCGraphics/PCRenderStateMgr.h"
+#include "Interim/GraphicsHooks.h"
+
+EffectRecord* GFX_gpst_CurrentEffect = nullptr;
+EffectRecord** GFX_gppst_RenderList = nullptr;
+uint16_t GFX_guw_NextSceneId = GFX_C_FirstSceneId;
+uint16_t GFX_guw_NextLateId = GFX_C_FirstLateId;
+
+namespace {
+
+// ------------------------------------------------------------------ type table rows
+
+template <class T, bool (*Render)(T*)>
+bool RenderData(EffectRecord* e) {
+    return Render(static_cast<T*>(e->p_Data));
+}
+
+void* CreateScreenFade(OBJ_tdst_GameObject*, int32_t) { return GFX_CreateScreenFade(); }
+void* CreateColourFade(OBJ_tdst_GameObject*, int32_t) { return GFX_CreateColourFade(); }
+void* CreateShutterWipe(OBJ_tdst_GameObject*, int32_t) { return GFX_CreateShutterWipe(); }
+void* CreateScreenFilter(OBJ_tdst_GameObject*, int32_t) { return GFX_CreateScreenFilter(); }
+void* CreateScreenPanel(OBJ_tdst_GameObject* owner, int32_t) { return GFX_CreateScreenPanel(owner); }
+void* CreateOverlayHost(OBJ_tdst_GameObject*, int32_t) { return GFX_CreateOverlayHost(); }
+void* CreateMapDisplay(OBJ_tdst_GameObject*, int32_t) { return GFX_CreateMapDisplay(); }
+
+bool RenderMap(EffectRecord* e) {
+    return GFX_RenderMapDisplay(static_cast<MapDisplayEffect*>(e->p_Data), e->pst_Material, e->pst_Owner);
+}
+void FreeMap(EffectRecord* e) { GFX_FreeMapDisplay(static_cast<MapDisplayEffect*>(e->p_Data), e->pst_Material); }
+void FreeFilter(EffectRecord* e) { GFX_FreeScreenFilter(static_cast<ScreenFilterEffect*>(e->p_Data)); }
+void FreeHost(EffectRecord* e) { GFX_FreeOverlayHost(static_cast<OverlayHostEffect*>(e->p_Data)); }
+
+constexpr GFX_tdst_Type Later(uint16_t flags, bool result_used) {
+    return {GFX_CreateNone, nullptr, nullptr, flags, 0, static_cast<uint8_t>(result_used), nullptr, nullptr, nullptr};
+}
+
+// ------------------------------------------------------------------ parameter descriptors
+
+template <size_t Offset>
+constexpr uint16_t Field(uint16_t bits = 0) {
+    static_assert(Offset <= GFX_C_Desc_OffsetMask, "a parameter field lies beyond 12 bits of offset");
+    return static_cast<uint16_t>(Offset | bits);
+}
+#define GFX_FIELD(T, f, ...) Field<offsetof(T, f)>(__VA_ARGS__)
+#define GFX_ELEM(T, f, k) Field<offsetof(T, f) + (k) * sizeof(float)>()
+
+constexpr uint16_t kColourFadeFloats[] = {GFX_ELEM(ColourFadeEffect, af_Phase, 0), GFX_ELEM(ColourFadeEffect, af_Phase, 1),
+                                          GFX_ELEM(ColourFadeEffect, af_Phase, 2), GFX_ELEM(ColourFadeEffect, af_Phase, 3),
+                                          GFX_ELEM(ColourFadeEffect, af_Phase, 4), GFX_FIELD(ColourFadeEffect, f_Depth)};
+constexpr uint16_t kColourFadeInts[] = {GFX_FIELD(ColourFadeEffect, ul_ColorA), GFX_FIELD(ColourFadeEffect, ul_ColorB)};
+constexpr uint16_t kWipeFloats[] = {GFX_ELEM(ShutterWipeEffect, af_Phase, 0), GFX_ELEM(ShutterWipeEffect, af_Phase, 1),
+                                    GFX_ELEM(ShutterWipeEffect, af_Phase, 2), GFX_ELEM(ShutterWipeEffect, af_Phase, 3)};
+constexpr uint16_t kWipeInts[] = {GFX_FIELD(ShutterWipeEffect, ul_Color)};
+constexpr uint16_t kMapFloats[] = {GFX_FIELD(MapDisplayEffect, f_Zoom), GFX_FIELD(MapDisplayEffect, f_BlinkPeriod),
+                                   GFX_FIELD(MapDisplayEffect, f_OpenTime), GFX_FIELD(MapDisplayEffect, f_OpenLeft)};
+constexpr uint16_t kMapInts[] = {GFX_C_Desc_Own,
+                                 GFX_C_Desc_Own,
+                                 GFX_C_Desc_Own,
+                                 GFX_FIELD(MapDisplayEffect, ul_RegionMask),
+                                 GFX_FIELD(MapDisplayEffect, c_FixedTurn, GFX_C_Desc_Byte),
+                                 GFX_FIELD(MapDisplayEffect, c_PulseRegion, GFX_C_Desc_Byte)};
+constexpr uint16_t kMapVectors[] = {GFX_FIELD(MapDisplayEffect, st_Corner0),      GFX_FIELD(MapDisplayEffect, st_Corner1),
+                                    GFX_FIELD(MapDisplayEffect, st_WorldOrigin),  GFX_FIELD(MapDisplayEffect, st_WorldSize),
+                                    GFX_FIELD(MapDisplayEffect, st_IconOffset),   GFX_FIELD(MapDisplayEffect, st_FixedCorner0),
+                                    GFX_FIELD(MapDisplayEffect, st_FixedCorner1)};
+constexpr uint16_t kPanelFloats[] = {GFX_FIELD(ScreenPanelEffect, f_X),     GFX_FIELD(ScreenPanelEffect, f_Y),
+                                     GFX_FIELD(ScreenPanelEffect, f_W),     GFX_FIELD(ScreenPanelEffect, f_H),
+                                     GFX_FIELD(ScreenPanelEffect, f_Level), GFX_FIELD(ScreenPanelEffect, f_Alpha)};
+constexpr uint16_t kPanelInts[] = {GFX_FIELD(ScreenPanelEffect, i_Material), GFX_FIELD(ScreenPanelEffect, i_Mode)};
+constexpr uint16_t kHostFloats[] = {GFX_FIELD(OverlayHostEffect, f_Param), GFX_FIELD(OverlayHostEffect, f_Alpha)};
+constexpr uint16_t kHostVectors[] = {GFX_FIELD(OverlayHostEffect, st_Position)};
+constexpr uint16_t kFadeFloats[] = {GFX_FIELD(ScreenFadeEffect, f_FadeIn), GFX_FIELD(ScreenFadeEffect, f_Hold),
+                                    GFX_FIELD(ScreenFadeEffect, f_FadeOut)};
+constexpr uint16_t kFadeInts[] = {GFX_FIELD(ScreenFadeEffect, ul_Color)};
+constexpr uint16_t kFilterFloats[] = {GFX_FIELD(ScreenFilterEffect, f_Intensity)};
+constexpr uint16_t kFilterInts[] = {GFX_FIELD(ScreenFilterEffect, i_Command), GFX_FIELD(ScreenFilterEffect, i_Mode)};
+constexpr uint16_t kFilterObjects[] = {GFX_FIELD(ScreenFilterEffect, apst_Objects),
+                                       Field<offsetof(ScreenFilterEffect, apst_Objects) + sizeof(void*)>()};
+
+enum Kind { kFloat, kInt, kVector, kObject, kKinds };
+
+// Per type and kind: the length of the run and its descriptors (null for the
+// types whose records come later: their runs exist, their fields do not yet).
+struct Run {
+    uint8_t uc_Count;
+    const uint16_t* puw_Desc;
+};
+
+#define GFX_RUN(a) {static_cast<uint8_t>(sizeof(a) / sizeof(a[0])), a}
+constexpr Run kRuns[GFX_C_NumberOfTypes + 1][kKinds] = {
+    {},
+    {{2, nullptr}, {1, nullptr}, {3, nullptr}, {}},     // 1
+    {{6, nullptr}, {3, nullptr}, {3, nullptr}, {}},     // 2
+    {{7, nullptr}, {}, {1, nullptr}, {}},               // 3
+    {{3, nullptr}, {4, nullptr}, {2, nullptr}, {}},     // 4
+    {{21, nullptr}, {20, nullptr}, {2, nullptr}, {}},   // 5
+    {{4, nullptr}, {4, nullptr}, {2, nullptr}, {}},     // 6
+    {{}, {11, nullptr}, {4, nullptr}, {}},              // 7
+    {{5, nullptr}, {1, nullptr}, {1, nullptr}, {}},     // 8
+    {{11, nullptr}, {3, nullptr}, {3, nullptr}, {}},    // 9
+    {{4, nullptr}, {4, nullptr}, {2, nullptr}, {}},     // 10
+    {GFX_RUN(kColourFadeFloats), GFX_RUN(kColourFadeInts), {}, {}},  // 11
+    {{20, nullptr}, {20, nullptr}, {20, nullptr}, {}},  // 12
+    {{20, nullptr}, {20, nullptr}, {20, nullptr}, {}},  // 13
+    {{12, nullptr}, {3, nullptr}, {}, {}},              // 14
+    {GFX_RUN(kWipeFloats), GFX_RUN(kWipeInts), {}, {}},  // 15
+    {GFX_RUN(kMapFloats), GFX_RUN(kMapInts), GFX_RUN(kMapVectors), {}},  // 16
+    {{1, nullptr}, {}, {1, nullptr}, {}},               // 17
+    {{14, nullptr}, {5, nullptr}, {1, nullptr}, {}},    // 18
+    {{}, {3, nullptr}, {}, {}},                         // 19
+    {{4, nullptr}, {3, nullptr}, {3, nullptr}, {}},     // 20
+    {{3, nullptr}, {3, nullptr}, {2, nullptr}, {}},     // 21
+    {{6, nullptr}, {3, nullptr}, {3, nullptr}, {}},     // 22
+    {GFX_RUN(kPanelFloats), GFX_RUN(kPanelInts), {}, {}},  // 23
+    {GFX_RUN(kHostFloats), {}, GFX_RUN(kHostVectors), {}},  // 24
+    {GFX_RUN(kFadeFloats), GFX_RUN(kFadeInts), {}, {}},  // 25
+    {GFX_RUN(kFilterFloats), GFX_RUN(kFilterInts), {}, GFX_RUN(kFilterObjects)},  // 26
+};
+static_assert(sizeof(kMapInts) / 2 == 6 && sizeof(kMapVectors) / 2 == 7 && sizeof(kFilterObjects) / 2 == 2);
+
+// The descriptor of a parameter index for an effect, or -1 outside its run
+// (or where the type has no field for it yet).
+int32_t Descriptor(const EffectRecord* e, int32_t index, Kind kind) {
+    const uint32_t type = e->uc_Type;
+    if (type < 1 || type > GFX_C_NumberOfTypes || !e->p_Data) return -1;
+    const uint32_t run_type = type == 5 ? 4 : type;  // flares share the runs of type 4
+    const int32_t k = index - static_cast<int32_t>(run_type * 1000 + static_cast<uint32_t>(kind) * 100);
+    const Run& r = kRuns[type][kind];
+    if (k < 0 || k >= r.uc_Count || !r.puw_Desc) return -1;
+    return r.puw_Desc[k];
+}
+
+uint8_t* FieldOf(const EffectRecord* e, int32_t desc) {
+    return static_cast<uint8_t*>(e->p_Data) + (static_cast<uint32_t>(desc) & GFX_C_Desc_OffsetMask);
+}
+
+EffectRecord* Lookup(EffectRecord** list, int32_t id) {
+    if (GFX_gpst_CurrentEffect && GFX_gpst_CurrentEffect->uw_Id == id) return GFX_gpst_CurrentEffect;
+    for (EffectRecord* e = list ? *list : nullptr; e; e = e->pst_Next) {
+        GFX_gpst_CurrentEffect = e;
+        if (e->uw_Id == id) return e;
+    }
+    GFX_gpst_CurrentEffect = nullptr;
+    return nullptr;
+}
+
+bool InList(EffectRecord* const* list, uint32_t id) {
+    for (EffectRecord* e = *list; e; e = e->pst_Next) {
+        if (e->uw_Id == id) return true;
+    }
+    return false;
+}
+
+bool Creatable(int32_t type) { return type >= 1 && type <= static_cast<int32_t>(GFX_C_NumberOfTypes) && type != 3; }
+
+EffectRecord* NewEffect(int32_t type, uint16_t id, void* data, OBJ_tdst_GameObject* owner) {
+    auto* e = OBJ_New<EffectRecord>();
+    e->uc_Type = static_cast<uint8_t>(type);
+    e->uw_Flags = GFX_gast_Types[type].uw_InitialFlags;
+    e->uw_Id = id;
+    e->p_Data = data;
+    e->pst_Owner = owner;
+    e->pst_Material = nullptr;
+    uint32_t bits = GFX_C_EndlessLifeBits;
+    std::memcpy(&e->f_LifeTime, &bits, sizeof bits);
+    return e;
+}
+
+void* CreateData(int32_t type, OBJ_tdst_GameObject* owner) {
+    const GFX_tdst_Type& t = GFX_gast_Types[type];
+    return t.pfn_Create ? t.pfn_Create(owner, type == 5 ? 1 : 0) : nullptr;
+}
+
+// The next counter id of [low, high) that the list does not hold; -1 when
+// every one is taken. A counter outside the range starts again at `low`, so
+// scene ids never reach the late range an id-only caller would route them to.
+int32_t NextCounterId(EffectRecord* const* list, uint16_t* counter, uint32_t low, uint32_t high) {
+    for (uint32_t tries = 0; tries < high - low; ++tries) {
+        if (*counter < low || *counter >= high) *counter = static_cast<uint16_t>(low);
+        if (!InList(list, *counter)) return *counter;
+        *counter = static_cast<uint16_t>(*counter + 1);
+    }
+    return -1;
+}
+
+int32_t CreateFromCounter(EffectRecord** list, int32_t type, OBJ_tdst_GameObject* owner, uint16_t* counter,
+                          uint32_t low, uint32_t high) {
+    if (!list) return -1;
+    if (!GFX_gpst_TempObject) GFX_EnsureTempMesh(4, 4, 1, 2, 1);
+    if (!Creatable(type) || GFX_gast_Types[type].b_ScreenListOnly) return -1;
+    const int32_t id = NextCounterId(list, counter, low, high);
+    if (id < 0) return -1;
+    void* data = CreateData(type, owner);
+    if (!data) return -1;
+    EffectRecord* e = NewEffect(type, static_cast<uint16_t>(id), data, owner);
+    e->pst_Next = *list;
+    *list = e;
+    GFX_gpst_CurrentEffect = e;
+    *counter = static_cast<uint16_t>(*counter + 1);
+    return id;
+}
+
+FlareEffect* DeferredFlare(const EffectRecord* e) {
+    if (e->uc_Type != 4 || !e->p_Data) return nullptr;
+    auto* f = static_cast<FlareEffect*>(e->p_Data);
+    return (f->ul_Mode & GFX_C_FlareMode_DeferredRemoval) ? f : nullptr;
+}
+
+void AskFlareToEnd(FlareEffect* f) {
+    f->ul_Mode |= GFX_C_FlareMode_RemovalRequested;
+    f->l_RemoveMark = -1;
+}
+
+constexpr uint32_t kStateAllInOrder = 0x4;
+constexpr uint32_t kStateDrawNow = 0x8;
+constexpr uint32_t kStateSceneAlt = 0x200;
+constexpr uint32_t kDrawShadowBit = 0x10000;
+
+}  // namespace
+
+GFX_tdst_Type GFX_gast_Types[GFX_C_NumberOfTypes + 1] = {
+    {},
+    Later(0, false),       // 1 beam
+    Later(0, true),        // 2 lightning arc
+    {nullptr, nullptr, nullptr, 0x0008, 0, 0, nullptr, nullptr, nullptr},  // 3: creation always fails
+    Later(0, false),       // 4 flare
+    Later(0, false),       // 5 flare with rings
+    Later(0x0008, true),   // 6 puff list
+    Later(0x0008, true),   // 7 cell grid
+    Later(0x0008, true),   // 8 streak
+    Later(0x0008, true),   // 9 spark jet
+    Later(0x0008, true),   // 10 spark list
+    {CreateColourFade, RenderData<ColourFadeEffect, GFX_RenderColourFade>, nullptr, 0x0008, 0, 1, nullptr, nullptr,
+     nullptr},
+    Later(0, true),        // 12 ribbon trail
+    Later(0x0008, true),   // 13 particle burst
+    Later(0x0008, true),   // 14 screen frame
+    {CreateShutterWipe, RenderData<ShutterWipeEffect, GFX_RenderShutterWipe>, nullptr, 0x0008, 0, 1, nullptr, nullptr,
+     nullptr},
+    {CreateMapDisplay, RenderMap, FreeMap, 0, 0, 1, nullptr, GFX_SetMapDisplayInt, nullptr},
+    Later(0x0001, false),  // 17 object redraw
+    Later(0x0001, false),  // 18 sun rays
+    Later(0x0009, true),   // 19 text caption
+    Later(0x000D, true),   // 20 wake
+    Later(0x000D, true),   // 21 shaft
+    Later(0x0008, true),   // 22 particle spray
+    {CreateScreenPanel, RenderData<ScreenPanelEffect, GFX_RenderScreenPanel>, nullptr, 0, 1, 1, nullptr, nullptr,
+     nullptr},
+    {CreateOverlayHost, RenderData<OverlayHostEffect, GFX_RenderOverlayHost>, FreeHost, 0, 1, 1, nullptr, nullptr,
+     nullptr},
+    {CreateScreenFade, RenderData<ScreenFadeEffect, GFX_RenderScreenFade>, nullptr, 0x0009, 0, 1, nullptr, nullptr,
+     nullptr},
+    {CreateScreenFilter, RenderData<ScreenFilterEffect, GFX_RenderScreenFilter>, FreeFilter, 0x0009, 0, 1, nullptr,
+     nullptr, nullptr},
+};
+
+void* GFX_CreateNone(OBJ_tdst_GameObject*, int32_t) { return nullptr; }
+
+EffectRecord** GFX_ListOfId(EffectRecord** scene, EffectRecord** screen, EffectRecord** late, int32_t id) {
+    if (id < GFX_C_FirstSceneId) return screen;
+    return id < GFX_C_FirstLateId ? scene : late;
+}
+
+// ------------------------------------------------------------------ creation and removal
+
+int32_t GFX_CreateWithId(EffectRecord** list, int32_t type, int32_t id, OBJ_tdst_GameObject* owner) {
+    if (!list) return -1;
+    if (!GFX_gpst_TempObject) GFX_EnsureTempMesh(4, 4, 1, 2, 1);
+    const auto wanted = static_cast<uint16_t>(id);
+    if (wanted >= GFX_C_FirstSceneId) return -1;
+    EffectRecord** link = list;
+    while (*link && (*link)->uw_Id >= wanted) {
+        if ((*link)->uw_Id == wanted) return -1;
+        link = &(*link)->pst_Next;
+    }
+    if (!Creatable(type)) return -1;
+    void* data = CreateData(type, owner);
+    if (!data) return -1;
+    EffectRecord* e = NewEffect(type, wanted, data, owner);
+    e->pst_Next = *link;
+    *link = e;
+    GFX_gpst_CurrentEffect = e;
+    return wanted;
+}
+
+int32_t GFX_CreateInPool2(EffectRecord** list, int32_t type, OBJ_tdst_GameObject* owner) {
+    return CreateFromCounter(list, type, owner, &GFX_guw_NextSceneId, GFX_C_FirstSceneId, GFX_C_FirstLateId);
+}
+
+int32_t GFX_CreateInPool3(EffectRecord** list, int32_t type, OBJ_tdst_GameObject* owner) {
+    return CreateFromCounter(list, type, owner, &GFX_guw_NextLateId, GFX_C_FirstLateId, 0x10000);
+}
+
+EffectRecord* GFX_FindById(EffectRecord** list, int32_t id) {
+    for (EffectRecord* e = list ? *list : nullptr; e; e = e->pst_Next) {
+        if (e->uw_Id == id) return e;
+    }
+    return nullptr;
+}
+
+EffectRecord* GFX_SelectById(EffectRecord** list, int32_t id) { return Lookup(list, id); }
+
+void GFX_FreeData(EffectRecord* e) {
+    if (!e) return;
+    if (e->uc_Type >= 1 && e->uc_Type <= GFX_C_NumberOfTypes) {
+        const GFX_tdst_Type& t = GFX_gast_Types[e->uc_Type];
+        if (t.pfn_Free && e->p_Data) t.pfn_Free(e);
+    }
+    OBJ_Free(e->p_Data);
+    OBJ_Free(e);
+}
+
+void GFX_Unlink(EffectRecord** list, int32_t id) {
+    GFX_gpst_CurrentEffect = nullptr;
+    if (!list) return;
+    for (EffectRecord** link = list; *link; link = &(*link)->pst_Next) {
+        if ((*link)->uw_Id != id) continue;
+        EffectRecord* e = *link;
+        *link = e->pst_Next;
+        GFX_FreeData(e);
+        return;
+    }
+}
+
+int32_t GFX_Destroy(EffectRecord** list, EffectRecord* effect) {
+    if (!effect) return 0;
+    if (FlareEffect* f = DeferredFlare(effect)) {
+        AskFlareToEnd(f);
+        return 1;
+    }
+    GFX_gpst_CurrentEffect = effect;
+    GFX_Unlink(list, effect->uw_Id);
+    return 0;
+}
+
+void GFX_RemoveAll(EffectRecord** list, uint32_t mode) {
+    if (list) {
+        for (EffectRecord** link = list; *link;) {
+            EffectRecord* e = *link;
+            const bool keep = mode == 20 && e->pst_Owner && !(e->pst_Owner->ul_StatusFlags & OBJ_C_StatusFlag_CannotActivate);
+            if (keep) {
+                link = &e->pst_Next;
+                continue;
+            }
+            *link = e->pst_Next;
+            GFX_FreeData(e);
+        }
+    }
+    GFX_gpst_CurrentEffect = nullptr;
+}
+
+void GFX_ClearType16Refs(EffectRecord** list) {
+    for (EffectRecord* e = list ? *list : nullptr; e; e = e->pst_Next) {
+        if (e->uc_Type == 16 && e->p_Data) static_cast<MapDisplayEffect*>(e->p_Data)->ul_WrittenMask = 0xFFFFFFFFu;
+    }
+}
+
+EffectRecord* GFX_SetFlag(EffectRecord** list, int32_t id, int32_t bit, int32_t on) {
+    EffectRecord* e = Lookup(list, id);
+    if (!e || bit < 0 || bit > 15) return e;
+    const auto mask = static_cast<uint16_t>(1u << bit);
+    e->uw_Flags = on ? static_cast<uint16_t>(e->uw_Flags | mask) : static_cast<uint16_t>(e->uw_Flags & ~mask);
+    return e;
+}
+
+void GFX_SetTextureFromObject(EffectRecord** list, int32_t id, GraphicObject* material) {
+    if (EffectRecord* e = Lookup(list, id)) e->pst_Material = material;
+}
+
+// ------------------------------------------------------------------ parameters
+
+float GFX_GetFloatParam(EffectRecord** list, int32_t id, int32_t index) {
+    const EffectRecord* e = Lookup(list, id);
+    const int32_t desc = e ? Descriptor(e, index, kFloat) : -1;
+    if (desc < 0 || (desc & GFX_C_Desc_Own)) return 0.0f;
+    float f;
+    std::memcpy(&f, FieldOf(e, desc), sizeof f);
+    return f;
+}
+
+void GFX_SetFloatParam(EffectRecord** list, int32_t id, int32_t index, uint32_t bits) {
+    const EffectRecord* e = Lookup(list, id);
+    const int32_t desc = e ? Descriptor(e, index, kFloat) : -1;
+    if (desc < 0) return;
+    if (desc & GFX_C_Desc_Own) {
+        if (auto set = GFX_gast_Types[e->uc_Type].pfn_SetFloat) set(e->p_Data, index, bits);
+        return;
+    }
+    std::memcpy(FieldOf(e, desc), &bits, sizeof bits);
+}
+
+int32_t GFX_GetIntParam(EffectRecord** list, int32_t id, int32_t index) {
+    const EffectRecord* e = Lookup(list, id);
+    const int32_t desc = e ? Descriptor(e, index, kInt) : -1;
+    if (desc < 0 || (desc & GFX_C_Desc_Own)) return 0;
+    const uint8_t* p = FieldOf(e, desc);
+    if (desc & GFX_C_Desc_Byte) return static_cast<int8_t>(*p);
+    if (desc & GFX_C_Desc_Word) {
+        int16_t w;
+        std::memcpy(&w, p, sizeof w);
+        return w;
+    }
+    int32_t l;
+    std::memcpy(&l, p, sizeof l);
+    return l;
+}
+
+void GFX_SetIntParam(EffectRecord** list, int32_t id, int32_t index, int32_t value) {
+    const EffectRecord* e = Lookup(list, id);
+    const int32_t desc = e ? Descriptor(e, index, kInt) : -1;
+    if (desc < 0) return;
+    if (desc & GFX_C_Desc_Own) {
+        if (auto set = GFX_gast_Types[e->uc_Type].pfn_SetInt) set(e->p_Data, index, value);
+        return;
+    }
+    uint8_t* p = FieldOf(e, desc);
+    if (desc & GFX_C_Desc_Byte) {
+        *p = static_cast<uint8_t>(value);
+    } else if (desc & GFX_C_Desc_Word) {
+        const auto w = static_cast<int16_t>(value);
+        std::memcpy(p, &w, sizeof w);
+    } else {
+        std::memcpy(p, &value, sizeof value);
+    }
+}
+
+MATH_tdst_Vector* GFX_GetRefParam(EffectRecord** list, int32_t id, int32_t index) {
+    const EffectRecord* e = Lookup(list, id);
+    const int32_t desc = e ? Descriptor(e, index, kVector) : -1;
+    if (desc < 0 || (desc & GFX_C_Desc_Own)) return nullptr;
+    return reinterpret_cast<MATH_tdst_Vector*>(FieldOf(e, desc));
+}
+
+void GFX_SetRefParam(EffectRecord** list, int32_t id, int32_t index, const MATH_tdst_Vector* value) {
+    const EffectRecord* e = Lookup(list, id);
+    const int32_t desc = e ? Descriptor(e, index, kVector) : -1;
+    if (desc < 0 || !value) return;
+    if (desc & GFX_C_Desc_Own) {
+        if (auto set = GFX_gast_Types[e->uc_Type].pfn_SetVector) set(e->p_Data, index, value);
+        return;
+    }
+    std::memcpy(FieldOf(e, desc), value, sizeof(MATH_tdst_Vector));
+}
+
+void GFX_SetObjectParam(EffectRecord** list, int32_t id, int32_t index, OBJ_tdst_GameObject* object) {
+    const EffectRecord* e = Lookup(list, id);
+    const int32_t desc = e ? Descriptor(e, index, kObject) : -1;
+    if (desc < 0) return;
+    std::memcpy(FieldOf(e, desc), &object, sizeof object);
+}
+
+// ------------------------------------------------------------------ frame passes
+
+void GFX_RenderAll(EffectRecord** list, int32_t mode) {
+    DisplayRecord* d = CurrentDisplay;
+    if (!list || !*list || !d) return;
+    GFX_gppst_RenderList = list;
+    const uint32_t saved_state = d->ul_DisplayFlags;
+    const uint32_t saved_draw = d->ul_CurrentDrawFlags;
+    d->ul_CurrentDrawFlags = d->ul_DefaultDrawFlags & ~kDrawShadowBit;
+
+    DSP_tdst_MatrixStack* stack = &d->st_MatrixStack;
+    DSP_MatrixStack_Suspend(stack);
+    d->st_Driver.pfn_SetWorldMatrix(stack->pst_Top);
+    d->pst_CurrentGO = GFX_gpst_TempObject;
+    d->pst_OverlayMaterial = nullptr;
+
+    uint32_t base = saved_state | kStateAllInOrder;
+    if (mode == 1) {
+        RLIST_SetDeferFlag();
+    } else if (mode == 0) {
+        d->ul_DisplayFlags |= kStateDrawNow;
+        base = d->ul_DisplayFlags;
+    }
+    g_RenderStateMgr.ResetStateBits();
+
+    for (EffectRecord* e = *list; e;) {
+        EffectRecord* next = e->pst_Next;
+        e->f_LifeTime -= TIM_gf_FrameTime;
+        if (e->f_LifeTime <= 0.0f) {
+            if (FlareEffect* f = DeferredFlare(e)) {
+                AskFlareToEnd(f);
+            } else {
+                GFX_gpst_CurrentEffect = e;
+                GFX_Unlink(list, e->uw_Id);
+                e = next;
+                continue;
+            }
+        }
+        if ((e->uw_Flags & GFX_Flag_Finished) && (e->uw_Flags & GFX_Flag_AutoRemove)) {
+            GFX_gpst_CurrentEffect = e;
+            GFX_Unlink(list, e->uw_Id);
+            e = next;
+            continue;
+        }
+        if ((e->uw_Flags & GFX_Flag_Active) && !(e->uw_Flags & GFX_Flag_Finished)) {
+            if (GFX_gpst_TempObject) GFX_gpst_TempObject->pst_Base->pst_Visual->pst_Material = e->pst_Material;
+            if (mode != 0) {
+                d->ul_DisplayFlags = base;
+            } else if (!(e->uw_Flags & GFX_Flag_DrawSelect)) {
+                d->ul_DisplayFlags = base & ~kStateSceneAlt;
+            } else if (!(e->uw_Flags & GFX_Flag_DrawAlt)) {
+                d->ul_DisplayFlags = base | kStateSceneAlt;
+            } else {
+                d->ul_DisplayFlags = base | kStateAllInOrder;
+            }
+            GFX_gpst_CurrentEffect = e;
+            const GFX_tdst_Type& t = GFX_gast_Types[e->uc_Type <= GFX_C_NumberOfTypes ? e->uc_Type : 0];
+            const uint8_t type = e->uc_Type;
+            if (t.pfn_Render) {
+                // A flare may unlink itself while it draws: nothing of e is read after a false-free render.
+                const bool running = t.pfn_Render(e);
+                if (!running && t.b_ResultUsed) e->uw_Flags |= GFX_Flag_Finished;
+            }
+            if (type == 17) d->st_Driver.pfn_SetWorldMatrix(&stack->ast_Matrix[0]);
+        }
+        e = next;
+    }
+
+    d->ul_CurrentDrawFlags = saved_draw;
+    d->ul_DisplayFlags = saved_state;
+    DSP_MatrixStack_Resume(stack);
+    d->st_Driver.pfn_SetWorldMatrix(stack->pst_Top);
+    if (mode == 1) RLIST_ClearDeferFlag();
+}
+
+void GFX_PostPass(EffectRecord** list) {
+    DisplayRecord* d = CurrentDisplay;
+    if (!list || !d) return;
+    DSP_tdst_MatrixStack* stack = &d->st_MatrixStack;
+    DSP_MatrixStack_Suspend(stack);
+    for (GFX_gpst_CurrentEffect = *list; GFX_gpst_CurrentEffect;
+         GFX_gpst_CurrentEffect = GFX_gpst_CurrentEffect->pst_Next) {
+        EffectRecord* e = GFX_gpst_CurrentEffect;
+        if ((e->uc_Type == 4 || e->uc_Type == 5) && (e->uw_Flags & GFX_Flag_Active) &&
+            !(e->uw_Flags & GFX_Flag_Finished) && e->p_Data)
+            GFX_FlarePostTest(static_cast<FlareEffect*>(e->p_Data));
+    }
+    DSP_MatrixStack_Resume(stack);
+}
+
+// ------------------------------------------------------------------ screen helpers
+
+GFX_tdst_Screen GFX_GetScreen() {
+    const DisplayRecord* d = CurrentDisplay;
+    if (!d) return {0.0f, 0.0f, 0.0f, 0.0f};
+    const DisplayCamera& c = d->st_Camera;
+    return {c.f_Width, c.f_Height, static_cast<float>(c.l_ViewportX), static_cast<float>(c.l_ViewportY)};
+}
+
+uint32_t GFX_AlphaByte(float alpha) {
+    if (alpha <= 0.0f) return 0;
+    if (alpha >= 1.0f) return 255;
+    return static_cast<uint32_t>(alpha * 255.0f);
+}
