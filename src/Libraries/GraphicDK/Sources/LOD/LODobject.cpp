@@ -43,6 +43,16 @@ bool Drop(GraphicObject* go) {
     return true;
 }
 
+// The release of a record that owns nothing but itself.
+template <class T>
+int32_t ReleaseFlat(GraphicObject* go, uint32_t type) {
+    T* t = As<T>(go, type);
+    if (!t) return 0;
+    if (!Drop(go)) return go->l_RefCount;
+    OBJ_Free(t);
+    return 0;
+}
+
 OBJ_tdst_Reader ReaderOf(const uint8_t** cursor, const uint8_t* end) {
     const bool ok = cursor && *cursor && end && end >= *cursor;
     return OBJ_tdst_Reader(ok ? *cursor : nullptr, ok ? static_cast<uint32_t>(end - *cursor) : 0);
@@ -260,13 +270,7 @@ GraphicObject* T6_Load(GraphicObject*, const uint8_t** cursor, const uint8_t* en
     return &t->st_Header;
 }
 
-int32_t T6_Release(GraphicObject* go) {
-    Type6Record* t = As<Type6Record>(go, GOBJ_C_Type_6);
-    if (!t) return 0;
-    if (!Drop(go)) return go->l_RefCount;
-    OBJ_Free(t);
-    return 0;
-}
+int32_t T6_Release(GraphicObject* go) { return ReleaseFlat<Type6Record>(go, GOBJ_C_Type_6); }
 
 uint32_t T6_Prepare(OBJ_tdst_Visual*, uint32_t* out) {
     if (out) *out = 0;
@@ -338,13 +342,7 @@ GraphicObject* T13_Load(GraphicObject*, const uint8_t** cursor, const uint8_t* e
     return &t->st_Header;
 }
 
-int32_t T13_Release(GraphicObject* go) {
-    Type13Record* t = As<Type13Record>(go, GOBJ_C_Type_Surface);
-    if (!t) return 0;
-    if (!Drop(go)) return go->l_RefCount;
-    OBJ_Free(t);
-    return 0;
-}
+int32_t T13_Release(GraphicObject* go) { return ReleaseFlat<Type13Record>(go, GOBJ_C_Type_Surface); }
 
 void T13_MarkUsedTextures(GraphicObject* go, uint8_t* table, GraphicObject*) {
     Type13Record* t = As<Type13Record>(go, GOBJ_C_Type_Surface);
