@@ -26,34 +26,6 @@ void OBJ_BV_ExtendBox(float* volume, const MATH_tdst_Matrix* m, const MATH_tdst_
 void COL_PlaceLineEvents(OBJ_tdst_GameObject* o, const MATH_tdst_Matrix* m, const MATH_tdst_Vector* centre);
 
 
-// ------------------------------------------------ view volume (the world display pass)
-struct DisplayCamera;
-// Answers tests set: COL_SphereInFrustum's (1: outside), and whether an
-// object is inside the view volume (COL_IsObjectInFrustumNoFlag).
-extern int Interim_gi_SphereOutside;
-extern int Interim_gi_ObjectInFrustum;
-void COL_SetupFrustum(DisplayCamera* camera);
-int COL_SphereInFrustum(const MATH_tdst_Vector* centre, float radius);
-int COL_IsObjectInFrustumNoFlag(OBJ_tdst_GameObject* o);
-void COL_FindCameraVolumes(void* volumes, DisplayCamera* camera);
-
-// ------------------------------------------------ the volume registry (rooms and portals)
-// A room (world key, owner) or a portal (two keys, owner); at most 16 rooms
-// and 64 portals, registrations beyond are refused. A removal takes out the
-// entry with those keys that names that owner.
-struct COL_tdst_RegisteredVolume {
-    uint32_t ul_KeyA, ul_KeyB;
-    OBJ_tdst_GameObject* pst_Owner;
-};
-extern COL_tdst_RegisteredVolume COL_gast_Rooms[16];
-extern uint32_t COL_gul_RoomCount;
-extern COL_tdst_RegisteredVolume COL_gast_Portals[64];
-extern uint32_t COL_gul_PortalCount;
-void COL_VolumeRegistry_Add(uint32_t key, OBJ_tdst_GameObject* owner);
-void COL_VolumeRegistry_AddPair(uint32_t key_a, uint32_t key_b, OBJ_tdst_GameObject* owner);
-void COL_VolumeRegistry_Remove(uint32_t key, OBJ_tdst_GameObject* owner);
-void COL_VolumeRegistry_RemovePair(uint32_t key_a, uint32_t key_b, OBJ_tdst_GameObject* owner);
-
 // ------------------------------------------------ the object filter (collection queries, scripts)
 // 1 when the object passes the filter of the kind (0/10 identity flags,
 // 1/11 custom bits, 2/12 and 4/14 the first and second word of the script

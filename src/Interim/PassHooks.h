@@ -72,13 +72,6 @@ struct Interim_MeshParts {
 };
 Interim_MeshParts* MESH_GetParts(GraphicObject* mesh);
 void Interim_SetMeshParts(GraphicObject* mesh, Interim_MeshParts* parts);
-// A queued special element group: its second vertex buffer and its elements.
-struct Interim_SpecialGroup {
-    PCVertexBufferBase* pst_Buffer0;  // the geometry's vertex buffer
-    PCVertexBufferBase* pst_Buffer1;  // the group's second buffer
-    int32_t l_NbElements;
-    PCElement* dst_Elements;
-};
 
 // ------------------------------------------------ collision
 // Whether two bounding volumes touch; tests set the answer (true by default).

@@ -13,7 +13,6 @@ void EventTrackPlayerManager_ShiftStartTime(int64_t) { HOOK(EventTrackPlayerMana
 // ------------------------------------------------ collision, dynamics, grids
 void COL_ZonePass(WOR_tdst_World*) { HOOK(COL_ZonePass); }
 void COL_ResolveContacts(WOR_tdst_World*, int) { HOOK(COL_ResolveContacts); }
-void COL_FreeWorldVolumes(void*) { HOOK(COL_FreeWorldVolumes); }
 float INT_SegmentPlane(const MATH_tdst_Vector* start, const MATH_tdst_Vector* dir, const INT_tdst_Plane* plane) {
     const float along = plane->f_Nx * dir->x + plane->f_Ny * dir->y + plane->f_Nz * dir->z;
     if (along == 0.0f) return -1.0f;

@@ -25,8 +25,6 @@ void EventTrackPlayerManager_ShiftStartTime(int64_t span);
 // ------------------------------------------------ collision, dynamics, grids
 void COL_ZonePass(WOR_tdst_World* world);
 void COL_ResolveContacts(WOR_tdst_World* world, int index);
-// Frees a world's registered collision volumes and their record.
-void COL_FreeWorldVolumes(void* volumes);
 // A plane: points p with normal . p = distance.
 struct INT_tdst_Plane {
     float f_Nx, f_Ny, f_Nz;

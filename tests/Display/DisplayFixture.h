@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "Interim/GraphicsHooks.h"
-#include "Interim/RendererHooks.h"
 #include "Libraries/GraphicDK/Sources/GEOmetric/GEOrender.h"
 #include "Libraries/GraphicDK/Sources/MATerial/MATstruct.h"
 #include "Interim/Trace.h"

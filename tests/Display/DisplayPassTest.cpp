@@ -34,8 +34,11 @@ protected:
         world->l_FadeThreshold = -1;
         WOR_gi_CurrentFogVolume = -1;
         WOR_gi_FogVolumeCount = 0;
-        Interim_gi_ObjectInFrustum = 1;
-        Interim_gi_SphereOutside = 0;
+        // The camera looks along +y (its sight, the second row negated),
+        // towards the objects.
+        MATH_tdst_Matrix& m = world->pst_View[0].st_CameraMatrix;
+        m.Ix = -1.0f, m.Jy = -1.0f;
+        m.ul_Type |= MATH_Ci_TypeRotation;
         // The first frame gives the camera its viewport: focal lengths from
         // the second on.
         Frame();
@@ -254,8 +257,8 @@ TEST_F(DisplayPass, VisibleObjectsAreDrawnUnlessHiddenOrOutsideTheView) {
     EXPECT_GT(seen->uc_LOD, 0);
     EXPECT_EQ(hidden->uc_LOD, 0);
     EXPECT_NE(skipped->ul_StatusFlags & OBJ_C_StatusFlag_Looked, 0u);
-    // Outside the view volume: level 0, not drawn.
-    Interim_gi_ObjectInFrustum = 0;
+    // Behind the camera, outside the view volume: level 0, not drawn.
+    seen->pst_Matrices[0].T = {0, -20, 0};
     Interim_DrawnObjects().clear();
     Frame();
     EXPECT_TRUE(Drawn().empty());
@@ -321,8 +324,8 @@ TEST_F(DisplayPass, PassesRunInOrder) {
     Interim_TraceEnable(true);
     WOR_DisplayWorld(world, display.get());
     const Names expected = {
-        "COL_SetupFrustum", "COL_FindCameraVolumes", "MDF_Shadow_SubmitAll",
-        "MDF_FlushPendingList", "MDF_WaterRipples_BeginFrame", "COL_IsObjectInFrustumNoFlag",
+        "MDF_Shadow_SubmitAll",
+        "MDF_FlushPendingList", "MDF_WaterRipples_BeginFrame",
         "GOBJ_Render", "MDF_DrawMotionTrails", "MDF_NoiseEffect_DrawQueued",
         "MNU_CPageStack_Draw"};
     EXPECT_EQ(Interim_TraceLog(), expected);

@@ -8,6 +8,7 @@
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
 #include "Libraries/ENGine/Sources/WORld/WORstruct.h"
 #include "Libraries/ENGine/Sources/WORld/WORworld.h"
+#include "Source/PCGraphics/PCBufferMgr.h"
 
 namespace displaytest {
 namespace {
@@ -158,7 +159,7 @@ TEST_F(GraphicObjects, CopyVisualPartsTakesItsOwnReferences) {
     s->pul_Words[2] = 20;
     uint32_t shared[8] = {};
     s->pst_SharedRecord = shared;
-    s->pst_VertexBuffer = PCBufferMgr_CreateVertexBuffer(1, 4, 0, nullptr);
+    s->pst_VertexBuffer = g_BufferMgr.CreateVertexBuffer(1, 4, 0);
     s->aul_Words6_7[1] = 7;
     s->ul_DrawMask = 0xABC;
     GOBJ_CopyVisualParts(s, d);

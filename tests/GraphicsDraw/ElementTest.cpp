@@ -8,7 +8,6 @@
 
 #include "DrawFixture.h"
 #include "Source/PCGraphics/PCGlowQueue.h"
-#include "Interim/RendererHooks.h"
 #include "Libraries/GraphicDK/Sources/DISplay/DSPcamera.h"
 #include "Source/PCGraphics/PCDraw.h"
 #include "Libraries/GraphicDK/Sources/GEOmetric/GEOobject.h"

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "DrawFixture.h"
-#include "Interim/RendererHooks.h"
 #include "ImageFileWriter.h"
 #include "Source/PCGraphics/PCDraw.h"
 #include "Source/PCTextureMgr/PCTextureMgr.h"

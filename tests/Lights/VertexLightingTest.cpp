@@ -13,6 +13,7 @@
 #include "Libraries/Sdk/Sources/BIGfiles/LOAding/LOAdefs.h"
 #include "Libraries/Sdk/Sources/MATHs/MATHcolor.h"
 #include "Meshes/DrawFixture.h"
+#include "Source/PCGraphics/PCBufferMgr.h"
 
 namespace lighttest {
 namespace {
@@ -438,20 +439,31 @@ TEST_F(SoftwareLights, AgainstADoublePrecisionReference) {
 
 TEST_F(SoftwareLights, HardwareLightsAreHandedToTheRenderer) {
     Ball ball(20);
-    int dummy = 0;
-    ball.mesh->pst_VertexBuffer = &dummy;  // a prebuilt vertex buffer: lit by the renderer
+    // A prebuilt vertex buffer: the mesh is lit by the renderer.
+    ball.mesh->pst_VertexBuffer = g_BufferMgr.CreateVertexBuffer(1, 32, 0);
     OBJ_tdst_GameObject* o = Target({0, 0, 0});
     OBJ_tdst_GameObject* omni = Light(0x00200200, {1, 0, 0}, 2, 5, 0x00FFFFFF);
     OBJ_tdst_GameObject* spot = Light(0x00200202, {0, 0, 2}, 2, 5, 0x00FFFFFF);
     OBJ_tdst_GameObject* sun = Light(0x00200201, {0, 0, 9}, 2, 5, 0x00808080);
-    Interim_RendererCalls().clear();
+    g_RenderStateMgr.SetWorldMatrix(PCMatrix4_Identity());
+    g_RenderStateMgr.SetLighting(false);
+    g_RenderStateMgr.SetLighting(true);
     Draw(o, ball.mesh, {omni, spot, sun});
-    std::vector<uint64_t> types;
-    for (const auto& c : Interim_RendererCalls()) {
-        if (std::string(c.name) == "PCRenderStateMgr_AddLight") types.push_back(c.args[0]);
-    }
-    EXPECT_EQ(types, (std::vector<uint64_t>{3, 4, 1}));
+    // Slots in order: omni (3), spot (4), directional (1).
+    const uint32_t state = g_RenderStateMgr.GetStateWord();
+    std::vector<uint32_t> types;
+    for (int i = 0; i < g_RenderStateMgr.GetLightCount(); ++i) types.push_back((state >> (RSM_LIGHT_SHIFT + 3 * i)) & 7);
+    EXPECT_EQ(types, (std::vector<uint32_t>{3, 4, 1}));
+    // The omni light's position (world space) and colour.
+    const float* position = g_RenderStateMgr.GetRegister(RSM_REG_LIGHTS);
+    EXPECT_FLOAT_EQ(position[0], 1.0f);
+    EXPECT_FLOAT_EQ(position[1], 0.0f);
+    EXPECT_FLOAT_EQ(position[2], 0.0f);
+    EXPECT_FLOAT_EQ(g_RenderStateMgr.GetRegister(RSM_REG_LIGHTS + 2)[0], 1.0f);
+    EXPECT_FLOAT_EQ(g_RenderStateMgr.GetRegister(RSM_REG_LIGHTS + 3)[0], 5.0f);  // far
     for (size_t i = 0; i < ball.points.size(); ++i) EXPECT_EQ(display->pst_WorkBuffer->aul_Colors[i], 0u);
+    g_RenderStateMgr.SetLighting(false);
+    ball.mesh->pst_VertexBuffer->Release();
     ball.mesh->pst_VertexBuffer = nullptr;
 }
 

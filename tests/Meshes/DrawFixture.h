@@ -1,8 +1,8 @@
 #pragma once
 // Drawing tests: a display with the recording driver in its table, the
 // graphics modules started, and objects whose visuals hold real meshes and
-// materials built by the writers. Renderer calls are read from the interim
-// renderer hooks' record, driver calls from the recorder.
+// materials built by the writers. Driver calls are read from the recorder,
+// the renderer's state from its caches (no device).
 
 #include <gtest/gtest.h>
 #include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"
@@ -12,7 +12,6 @@
 
 #include "Interim/AnimationHooks.h"
 #include "Interim/GraphicsHooks.h"
-#include "Interim/RendererHooks.h"
 #include "Interim/Trace.h"
 #include "Interim/UniverseHooks.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJgameobject.h"
@@ -28,6 +27,9 @@
 #include "Libraries/GraphicDK/Sources/TEXture/TEXlist.h"
 #include "Libraries/Sdk/Sources/MATHs/MATHfast.h"
 #include "MeshWriter.h"
+#include "Source/PCGraphics/PCBlendState.h"
+#include "Source/PCGraphics/PCRenderStateMgr.h"
+#include "Source/PCGraphics/PCStream.h"
 #include "PCShell/PCtimer.h"
 #include "fixtures/MeshFiles.h"
 #include "fixtures/RecordingDriver.h"
@@ -53,7 +55,6 @@ protected:
         display->l_Height = 600;
         RLIST_Reset();
         RLIST_ClearDeferFlag();
-        Interim_RendererCalls().clear();
         Interim_TraceLog().clear();
         Interim_TraceEnable(true);
         DSP_MatrixStack_Init(&display->st_MatrixStack, &display->st_Camera.st_ViewMatrix);

@@ -56,6 +56,7 @@ TEST_F(Drawing, DrawOrderByteChoosesTheBucket) {
 }
 
 TEST_F(Drawing, OpaqueMeshIsDrawnAtOnceWithItsMatrixFogAndElements) {
+    const uint32_t format_before = g_Stream.GetFormat();
     SingleMaterial* s = testsupport::LoadTestMaterial(0x10, 0x60000001);
     MeshRecord* m = Triangle();
     OBJ_tdst_GameObject* o = Object(m, &s->st_Header);
@@ -70,15 +71,9 @@ TEST_F(Drawing, OpaqueMeshIsDrawnAtOnceWithItsMatrixFogAndElements) {
     EXPECT_EQ(RecordingDriver::Calls(), expected);
     EXPECT_EQ(display->st_MatrixStack.uw_Depth, 0u);
     EXPECT_EQ(RLIST_gpst_ActiveBucket, &RLIST_gast_Buckets[4]);
-    ASSERT_FALSE(Interim_RendererCalls().empty());
-    bool format = false;
-    for (const auto& c : Interim_RendererCalls()) {
-        if (std::string(c.name) == "PCStream_SetVertexFormat") {
-            format = true;
-            EXPECT_EQ(c.args, (std::vector<uint64_t>{0, 0, 0}));
-        }
-    }
-    EXPECT_TRUE(format);
+    // A mesh without prebuilt buffers selects no stream format: its elements
+    // are built by the element drawing.
+    EXPECT_EQ(g_Stream.GetFormat(), format_before);
 }
 
 TEST_F(Drawing, PrepareZeroAndGlobalBitSevenSetOnlyTheMatrix) {
@@ -177,7 +172,6 @@ TEST_F(Drawing, DeferralRules) {
         RLIST_Reset();
         RLIST_SetActiveBucket(4);
         RecordingDriver::Clear();
-        Interim_RendererCalls().clear();
         g_SpecialPassMgr.ResetList();
         OBJ_tdst_GameObject* o = Object(m, &c.material->st_Header);
         o->pst_Matrices[0].T = {0, 0, 10};
@@ -266,16 +260,25 @@ TEST_F(Drawing, SkinningOfATwoBoneMesh) {
 
     // Vertex kind 3 hands the bone matrices to the renderer instead.
     m->l_VertexKind = 3;
-    Interim_RendererCalls().clear();
+    g_RenderStateMgr.ResetStateBits();
     display->ul_DisplayFlags = 0;
     MESH_SkinPoints(o, m);
-    std::vector<std::string> names;
-    for (const auto& c : Interim_RendererCalls()) names.push_back(c.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"PCRenderStateMgr_SetBoneMatrix", "PCRenderStateMgr_SetBoneMatrix",
-                                               "PCRenderStateMgr_SetBoneCount"}));
-    EXPECT_EQ(Interim_RendererCalls()[0].args[0], 1u);  // last bone first
-    EXPECT_EQ(Interim_RendererCalls()[2].args[0], 2u);
+    EXPECT_EQ(g_RenderStateMgr.GetBoneCount(), 2);
+    EXPECT_NE(g_RenderStateMgr.GetStateWord() & RSM_SKINNING, 0u);
+    // Slot b's registers hold the columns of (reference x attached) of the
+    // skin's bone b, the file's last bone first: slot 0 is bone 1, moved by
+    // (1, 0, 0), then turned a quarter about z; slot 1 is bone 0, moved up 5.
+    const float* r0 = g_RenderStateMgr.GetRegister(RSM_REG_BONES);
+    EXPECT_NEAR(r0[0], 0.0f, 1e-6f);  // x' = -y
+    EXPECT_NEAR(r0[1], -1.0f, 1e-6f);
+    EXPECT_NEAR(r0[3], 0.0f, 1e-6f);
+    EXPECT_NEAR(g_RenderStateMgr.GetRegister(RSM_REG_BONES + 1)[3], 1.0f, 1e-6f);  // y' = x + 1
+    const float* r1 = g_RenderStateMgr.GetRegister(RSM_REG_BONES + 3);
+    EXPECT_FLOAT_EQ(r1[0], 1.0f);
+    EXPECT_FLOAT_EQ(r1[3], 0.0f);
+    EXPECT_FLOAT_EQ(g_RenderStateMgr.GetRegister(RSM_REG_BONES + 5)[3], 5.0f);
     EXPECT_EQ(display->ul_DisplayFlags & 0x400, 0u);
+    g_RenderStateMgr.ResetStateBits();
     m->l_VertexKind = 0;
 }
 
@@ -289,7 +292,6 @@ TEST_F(Drawing, SpecialQueueDrawsWithBlackFogAndEmpties) {
     DSP_DrawObject(o);
     EXPECT_EQ(DSP_GetSpecialQueueCount(), 1u);
     RecordingDriver::Clear();
-    Interim_RendererCalls().clear();
     DSP_DrawQueuedSpecialElements();
     EXPECT_EQ(DSP_GetSpecialQueueCount(), 0u);
     EXPECT_EQ(RecordingDriver::Slots(), (std::vector<int>{8, 11, 12}));
@@ -297,8 +299,6 @@ TEST_F(Drawing, SpecialQueueDrawsWithBlackFogAndEmpties) {
     EXPECT_EQ(Of({12})[0].args, (std::vector<uint64_t>{static_cast<uint64_t>(shared->w_Texture), 0x74284, 0}));
     EXPECT_EQ(display->pst_WorkBuffer->ul_ConstantColor, 0xFF808080u);
     EXPECT_EQ(display->ul_DisplayFlags & 0x2000, 0u);
-    ASSERT_FALSE(Interim_RendererCalls().empty());
-    EXPECT_STREQ(Interim_RendererCalls().back().name, "PCGraphics_DrawSpecialElement");
     // More than 512 in a frame: the rest are left out.
     for (int i = 0; i < 600; ++i) DSP_QueueSpecialObject(o);
     EXPECT_EQ(DSP_GetSpecialQueueCount(), 512u);

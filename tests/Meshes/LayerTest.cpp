@@ -150,9 +150,12 @@ TEST_F(Layers, SixteenUVModes) {
     }
     EXPECT_NE(display->ul_DisplayFlags & 0x10, 0u);  // the quad mode marks its UVs
     // Mode 2 hands generation from normals to the renderer.
+    display->st_Camera.st_Matrix.Ix = 0.25f;
+    display->st_Camera.st_Matrix.Jy = 0.75f;
     MTL_gapfn_UVModes[2](display.get(), m, &m->dst_Element[0], 0, 1);
-    ASSERT_FALSE(Interim_RendererCalls().empty());
-    EXPECT_STREQ(Interim_RendererCalls().back().name, "PCRenderStateMgr_SetTexGenFromNormals");
+    EXPECT_FLOAT_EQ(g_RenderStateMgr.GetRegister(RSM_REG_TEXGEN)[0], -0.5f * 0.25f);
+    EXPECT_FLOAT_EQ(g_RenderStateMgr.GetRegister(RSM_REG_TEXGEN + 1)[1], -0.5f * 0.75f);
+    EXPECT_EQ(w->paf_UVs, nullptr);
     // Mode 5 keeps what the previous layer set.
     w->paf_UVs = w->af_UVs;
     MTL_gapfn_UVModes[5](display.get(), m, &m->dst_Element[0], 0, 1);
@@ -225,14 +228,11 @@ TEST_F(Layers, ElementDrawsEachLayerThroughSlotsTwelveAndTen) {
         {10, {e, pts, P(m->dst_UV), 3}},
     };
     EXPECT_EQ(RecordingDriver::Calls(), expected);
-    size_t second = 0;
-    for (const auto& c : Interim_RendererCalls()) {
-        if (std::string(c.name) == "PCRenderStateMgr_SetSecondStage") {
-            ++second;
-            EXPECT_EQ(c.args[0], static_cast<uint64_t>(l1->w_Texture));
-        }
-    }
-    EXPECT_EQ(second, 1u);
+    // The second texture went to the renderer's blend stage (the driver
+    // slots are the recorder's), then its stage was cleared.
+    EXPECT_EQ(g_BlendState.GetTexture(), l1->w_Texture);
+    EXPECT_EQ(g_BlendState.GetMode(), l1->ul_Flags & ~0x20u);
+    EXPECT_EQ(g_RenderStateMgr.GetStateWord() & RSM_TEXGEN_1, 0u);
     EXPECT_EQ(display->pst_CurrentMaterial, &s->st_Header);
     // Without the textured flag: the default blend and one draw.
     display->ul_CurrentDrawFlags = 0;
@@ -285,6 +285,40 @@ TEST_F(Layers, SpriteListsDrawThroughSlotThirteen) {
     GOBJ_CallRelease(&bare->st_Header);
     GOBJ_CallRelease(&s->st_Header);
     MESH_Release(&m->st_Header);
+}
+
+TEST_F(Layers, PointsProjectToTheScreenOfTheCamera) {
+    DisplayCamera c{};
+    c.ul_Flags = DSP_C_CameraFlag_Perspective;
+    c.f_FocalX = 400, c.f_FocalY = 300;
+    c.f_CenterX = 400, c.f_CenterY = 300;
+    MATH_SetIdentityMatrix(&c.st_ViewMatrix);
+    // The world 10 ahead along z.
+    c.st_ViewMatrix.T = {0, 0, 10};
+    c.st_ViewMatrix.ul_Type |= MATH_Ci_TypeTranslation;
+    const MATH_tdst_Vector world[3] = {{0, 0, 0}, {5, 5, 10}, {1, 1, -12}};
+    MATH_tdst_Vector screen[3];
+    MTL_ProjectPoints(screen, world, 3, &c);
+    EXPECT_NEAR(screen[0].x, 400.0f, 0.5f);
+    EXPECT_NEAR(screen[0].y, 300.0f, 0.5f);
+    EXPECT_NEAR(screen[0].z, 0.1f, 0.001f);
+    // (5, 5) at depth 20: a quarter of the focal scale, y upwards on screen.
+    EXPECT_NEAR(screen[1].x, 400.0f + 100.0f, 0.5f);
+    EXPECT_NEAR(screen[1].y, 300.0f - 75.0f, 0.5f);
+    // Behind the eye: far off every screen, its depth kept.
+    EXPECT_EQ(screen[2].x, 2147483648.0f);
+    EXPECT_EQ(screen[2].y, 2147483648.0f);
+    EXPECT_FLOAT_EQ(screen[2].z, -2.0f);
+    // Camera-space points: the same arithmetic without the matrix.
+    const MATH_tdst_Vector camera_space[1] = {{5, 5, 20}};
+    MTL_ProjectCameraPoints(screen, camera_space, 1, &c);
+    EXPECT_NEAR(screen[0].x, 500.0f, 0.5f);
+    EXPECT_NEAR(screen[0].y, 225.0f, 0.5f);
+    // Orthographic: no division by depth.
+    c.ul_Flags = 0;
+    MTL_ProjectCameraPoints(screen, camera_space, 1, &c);
+    EXPECT_NEAR(screen[0].x, 400.0f + 400.0f * 5, 0.01f);
+    EXPECT_NEAR(screen[0].y, 300.0f - 300.0f * 5, 0.01f);
 }
 
 }  // namespace

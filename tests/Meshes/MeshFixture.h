@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "Interim/RendererHooks.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
 #include "Libraries/GraphicDK/Sources/DISplay/DSPdisplay.h"
 #include "Libraries/GraphicDK/Sources/GEOmetric/GEOobject.h"
@@ -18,6 +17,8 @@
 #include "Libraries/GraphicDK/Sources/MATerial/MATstruct.h"
 #include "Libraries/GraphicDK/Sources/TEXture/TEXlist.h"
 #include "MeshWriter.h"
+#include "Source/PCGraphics/PCBufferMgr.h"
+#include "Source/PCGraphics/PCDraw.h"
 #include "Worlds/WorldsFixture.h"
 
 namespace meshtest {
@@ -28,10 +29,15 @@ using meshtools::Form;
 
 inline uint32_t FloatBits(float f) { return std::bit_cast<uint32_t>(f); }
 
-inline size_t RendererCallCount(const std::string& name) {
-    size_t n = 0;
-    for (const auto& c : Interim_RendererCalls()) n += name == c.name;
-    return n;
+// What the renderer's buffer manager holds: static vertex buffers and index
+// buffers in use and released.
+struct BufferCounts {
+    size_t vertex, index, released_vertex, released_index;
+    bool operator==(const BufferCounts&) const = default;
+};
+inline BufferCounts Buffers() {
+    return {g_BufferMgr.GetVertexBufferCount(), g_BufferMgr.GetIndexBufferCount(),
+            g_BufferMgr.GetReleasedVertexBufferCount(), g_BufferMgr.GetReleasedIndexBufferCount()};
 }
 
 class MeshTest : public worldtest::WorldsTest {
@@ -41,8 +47,16 @@ protected:
         GOBJ_InitTypeTable();
         MTL_InitModule();
         MESH_InitModule();
-        Interim_RendererCalls().clear();
+        buffers_before_ = Buffers();
     }
+    // Buffers made (and released) since the test began.
+    BufferCounts NewBuffers() const {
+        const BufferCounts now = Buffers();
+        return {now.vertex - buffers_before_.vertex, now.index - buffers_before_.index,
+                now.released_vertex - buffers_before_.released_vertex,
+                now.released_index - buffers_before_.released_index};
+    }
+    BufferCounts buffers_before_{};
 
     // Loads a graphic object through a reference, as the visual reader does.
     GraphicObject* LoadGO(uint32_t key) {

@@ -224,18 +224,22 @@ TEST_F(MeshTest, PrebuiltDataFromItsFile) {
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->b_NoVertexBuffer, 0);
     ASSERT_NE(m->pst_VertexBuffer, nullptr);
-    const auto* vb = static_cast<Interim_tdst_VertexBuffer*>(m->pst_VertexBuffer);
-    EXPECT_EQ(vb->ul_Count, 4u);
-    EXPECT_EQ(vb->ul_Size, 4u);
-    EXPECT_EQ(vb->data.size(), 16u);
-    EXPECT_EQ(vb->data[15], 15u);
+    const PCVertexBuffer* vb = m->pst_VertexBuffer;
+    EXPECT_EQ(vb->mul_Capacity, 4u);
+    EXPECT_EQ(vb->mul_Stride, 4u);
+    EXPECT_EQ(vb->mul_Format, 0u);
+    EXPECT_EQ(vb->muc_Dirty, 1);
+    EXPECT_EQ(vb->mp_Data[15], 15u);
     ASSERT_NE(m->dst_Element[0].pst_IndexBuffer, nullptr);
-    const auto* ib = static_cast<Interim_tdst_IndexBuffer*>(m->dst_Element[0].pst_IndexBuffer);
-    EXPECT_EQ(ib->ul_Triangles, 2u);
-    EXPECT_EQ(ib->indices, (std::vector<uint16_t>{0, 1, 2, 1, 3, 2}));
+    // The element's index buffer is the renderer's, which its draw reads.
+    PCIndexBufferRef* ib = m->dst_Element[0].pst_IndexBuffer;
+    EXPECT_EQ(ib->ml_Count, 2);
+    ASSERT_NE(ib->mp_Buffer, nullptr);
+    EXPECT_EQ(std::vector<uint16_t>(ib->mp_Buffer->Indices(), ib->mp_Buffer->Indices() + 6),
+              (std::vector<uint16_t>{0, 1, 2, 1, 3, 2}));
+    EXPECT_EQ(NewBuffers(), (BufferCounts{1, 1, 0, 0}));
     MESH_Release(&m->st_Header);
-    EXPECT_EQ(RendererCallCount("PCBufferMgr_ReleaseVertexBuffer"), 1u);
-    EXPECT_EQ(RendererCallCount("PCIndexBufferRef_Release"), 1u);
+    EXPECT_EQ(NewBuffers(), (BufferCounts{0, 0, 1, 1}));
 }
 
 TEST_F(MeshTest, PrebuiltKeyAbsentLeavesTheMeshDrawableFromPoints) {
@@ -247,7 +251,7 @@ TEST_F(MeshTest, PrebuiltKeyAbsentLeavesTheMeshDrawableFromPoints) {
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->b_NoVertexBuffer, 1);
     EXPECT_EQ(m->pst_VertexBuffer, nullptr);
-    EXPECT_TRUE(Interim_RendererCalls().empty());
+    EXPECT_EQ(NewBuffers(), (BufferCounts{0, 0, 0, 0}));
     MESH_Release(&m->st_Header);
 }
 
@@ -263,7 +267,7 @@ TEST_F(MeshTest, KindThreeAboveTheSkinningCapacityFallsBack) {
     EXPECT_EQ(m->pst_VertexBuffer, nullptr);
     EXPECT_EQ(m->b_NoVertexBuffer, 1);
     EXPECT_EQ(m->dst_Element[0].pst_IndexBuffer, nullptr);
-    EXPECT_TRUE(Interim_RendererCalls().empty());
+    EXPECT_EQ(NewBuffers(), (BufferCounts{0, 0, 0, 0}));
     MESH_Release(&m->st_Header);
 }
 
@@ -275,12 +279,11 @@ TEST_F(MeshTest, InlinePrebuiltDataInTheStream) {
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->l_VertexKind, 0);
     ASSERT_NE(m->pst_VertexBuffer, nullptr);
-    EXPECT_EQ(static_cast<Interim_tdst_VertexBuffer*>(m->pst_VertexBuffer)->ul_Count, 3u);
-    ASSERT_EQ(Interim_RendererCalls().size(), 2u);
-    EXPECT_STREQ(Interim_RendererCalls()[0].name, "PCBufferMgr_CreateVertexBuffer");
-    EXPECT_EQ(Interim_RendererCalls()[0].args, (std::vector<uint64_t>{3, 4, 0}));
-    EXPECT_STREQ(Interim_RendererCalls()[1].name, "PCIndexBufferRef_Init");
-    EXPECT_EQ(Interim_RendererCalls()[1].args, (std::vector<uint64_t>{2}));
+    EXPECT_EQ(m->pst_VertexBuffer->mul_Capacity, 3u);
+    EXPECT_EQ(m->pst_VertexBuffer->mul_Stride, 4u);
+    ASSERT_NE(m->dst_Element[0].pst_IndexBuffer, nullptr);
+    EXPECT_EQ(m->dst_Element[0].pst_IndexBuffer->ml_Count, 2);
+    EXPECT_EQ(NewBuffers(), (BufferCounts{1, 1, 0, 0}));
     MESH_Release(&m->st_Header);
 }
 

@@ -1,3 +1,5 @@
+#include "Libraries/ENGine/Sources/COLlision/COLview.h"
+#include "Libraries/Sdk/Sources/BIGfiles/LOAding/LOAdefs.h"
 #include "Interim/CollisionHooks.h"
 #include "Interim/SoundHooks.h"
 #include "Libraries/ENGine/Sources/NETworks/NET.h"
@@ -146,7 +148,8 @@ TEST_F(SoundAndVolumes, VoiceBankRegistersAtLoadOnly) {
 }
 
 TEST_F(SoundAndVolumes, VisibilityVolumeRegistersOnceAndRemovesOnlyItsOwn) {
-    COL_gul_RoomCount = COL_gul_PortalCount = 0;
+    COL_VolumeRegistry_Reset();
+    const COL_tdst_VolumeRegistry& r = COL_gst_VolumeRegistry;
     OBJ_tdst_GameObject* other = OBJ_GameObject_Create(0x2000);
     VisibilityVolumeDesc room{1, 0, 0x44, 0, 0};
     MDF_tdst_Modifier* mine = nullptr;
@@ -161,20 +164,20 @@ TEST_F(SoundAndVolumes, VisibilityVolumeRegistersOnceAndRemovesOnlyItsOwn) {
     MDF_WorldPassApply(owner);
     MDF_WorldPassApply(owner);  // once
     MDF_WorldPassApply(other);
-    ASSERT_EQ(COL_gul_RoomCount, 2u);
-    EXPECT_EQ(COL_gast_Rooms[0].pst_Owner, owner);
-    EXPECT_EQ(COL_gast_Rooms[1].pst_Owner, other);
-    ASSERT_EQ(COL_gul_PortalCount, 1u);
-    EXPECT_EQ(COL_gast_Portals[0].ul_KeyB, 0x55u);
+    ASSERT_EQ(r.l_NbVolumes, 2);
+    EXPECT_EQ(r.ast_Volume[0].pst_Owner, owner);
+    EXPECT_EQ(r.ast_Volume[1].pst_Owner, other);
+    ASSERT_EQ(r.l_NbPortals, 1);
+    EXPECT_EQ(LOA_GetHandleKey(r.ast_Portal[0].pst_HandleB), 0x55u);
 
     // The first room with the key is the owner's; the other object's stays.
     owner->pst_Extended->pst_Modifiers = nullptr;
     MDF_Delete(mine);
-    ASSERT_EQ(COL_gul_RoomCount, 1u);
-    EXPECT_EQ(COL_gast_Rooms[0].pst_Owner, other);
+    ASSERT_EQ(r.l_NbVolumes, 1);
+    EXPECT_EQ(r.ast_Volume[0].pst_Owner, other);
     OBJ_GameObject_Remove(other, 0);
-    EXPECT_EQ(COL_gul_RoomCount, 0u);
-    EXPECT_EQ(COL_gul_PortalCount, 0u);
+    EXPECT_EQ(r.l_NbVolumes, 0);
+    EXPECT_EQ(r.l_NbPortals, 0);
 }
 
 }  // namespace

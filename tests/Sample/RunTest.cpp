@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "PCShell/PCprofiles.h"
 #include "ProfileWriter.h"
@@ -188,9 +189,10 @@ private:
 };
 
 // The device opens headless and the harness takes the 30th picture: the
-// harbour seen from its camera object, the cart drawn in its material's
-// colour somewhere on its lap, the quay's checkered stones in front of it, the
-// world's background colour above everything the world draws.
+// harbour seen from its camera object, the cart lit by the lantern somewhere
+// on its lap (brighter on the lantern's side), the quay's checkered stones in
+// front of it, the world's background colour above everything the world
+// draws.
 TEST_F(SampleRun, TheThirtiethPictureShowsTheHarbourFromItsCamera) {
     ASSERT_TRUE(game_.Built()) << game_.output();
     ProcessResult r = testsupport::RunProcess(game_ / "TarvoOfOstrel", {}, game_.path(),
@@ -218,11 +220,21 @@ TEST_F(SampleRun, TheThirtiethPictureShowsTheHarbourFromItsCamera) {
     const std::vector<samplegame::Section> manifest = Manifest("Tarvo.txt");
     const HarbourView view(manifest);
     const uint32_t background = NumberOf(*OfKind(manifest, "world").at(0), "background");
-    uint32_t cart_colour = 0;
-    for (const samplegame::Section* s : OfKind(manifest, "material")) {
-        if (KeyOf(*s) == 0x08000011) cart_colour = NumberOf(*s, "color");  // the cart's body
+    // The cart is lit by the lantern alone (no ambient colour): its pixels
+    // have the lantern's colour scaled down, red to green to blue as in the
+    // light's colour; black where no light falls.
+    uint32_t lantern_colour = 0;
+    for (const samplegame::Section* s : OfKind(manifest, "light")) {
+        if (KeyOf(*s) == 0x08000020) lantern_colour = NumberOf(*s, "color");
     }
-    ASSERT_NE(cart_colour, 0u);
+    ASSERT_NE(lantern_colour, 0u);
+    const float lantern_g = static_cast<float>((lantern_colour >> 8) & 0xFF) / static_cast<float>(lantern_colour & 0xFF);
+    const float lantern_b = static_cast<float>((lantern_colour >> 16) & 0xFF) / static_cast<float>(lantern_colour & 0xFF);
+    auto lit_by_lantern = [&](const std::array<int, 3>& p) {
+        const float r = static_cast<float>(p[0]), slack = 3.0f + 0.06f * r;
+        return std::fabs(static_cast<float>(p[1]) - lantern_g * r) <= slack &&
+               std::fabs(static_cast<float>(p[2]) - lantern_b * r) <= slack;
+    };
 
     // The cart goes round a lap within x -5..5, y 0..6 (its curve keeps to
     // its control points), turning, with the crate hanging above it: where it
@@ -244,19 +256,26 @@ TEST_F(SampleRun, TheThirtiethPictureShowsTheHarbourFromItsCamera) {
     }
     // The lantern, lit now, shows its halo around it.
     std::array<float, 4> halo = quay;
+    std::array<float, 2> lantern{};
     for (const samplegame::Section* s : OfKind(manifest, "object")) {
         if (samplegame::Unquote(s->Get("name"), *s) != "Lantern") continue;
         std::istringstream at(s->Get("position").value);
         float p[3];
         for (float& v : p) at >> v;
         halo = view.Rect({p[0] - 2, p[1] - 2, p[2] - 2}, {p[0] + 2, p[1] + 2, p[2] + 2});
+        lantern = view.Project({p[0], p[1], p[2]});
     }
     const std::array<float, 4> gull = view.Rect({-7.0f, 0.0f, 3.5f}, {7.0f, 7.0f, 5.0f});
     const float top = std::min({lap[1], quay[1], gull[1], warehouse[1], halo[1]});
     ASSERT_GT(top, 20.0f);
     const std::array<std::array<float, 3>, 4> quay_corners{
         {{-10.0f, -10.0f, 0.0f}, {10.0f, -10.0f, 0.0f}, {10.0f, 10.0f, 0.0f}, {-10.0f, 10.0f, 0.0f}}};
-    int cart_pixels = 0, quay_pixels = 0, quay_not_background = 0, quay_light = 0, quay_dark = 0;
+    int quay_pixels = 0, quay_not_background = 0, quay_light = 0, quay_dark = 0;
+    struct CartPixel {
+        uint32_t x, y;
+        int red;
+    };
+    std::vector<CartPixel> cart;
     for (uint32_t y = 0; y < 600; ++y) {
         for (uint32_t x = 0; x < 800; ++x) {
             const std::array<int, 3> p = pic.At(x, y);
@@ -264,10 +283,7 @@ TEST_F(SampleRun, TheThirtiethPictureShowsTheHarbourFromItsCamera) {
                 ASSERT_TRUE(Near(p, background, 2)) << x << "," << y << ": " << p[0] << " " << p[1] << " " << p[2];
             }
             const bool in_lap = x >= lap[0] && x <= lap[2] && y >= lap[1] && y <= lap[3];
-            if (Near(p, cart_colour, 8)) {
-                EXPECT_TRUE(in_lap) << x << "," << y;
-                ++cart_pixels;
-            }
+            if (in_lap && !Near(p, background, 6) && lit_by_lantern(p)) cart.push_back({x, y, p[0]});
             // The quay where nothing stands on it: its texture's light and
             // dark squares (palette entries 240 and 16 of a ramp from dark
             // red to pale sand) through the quay's grey.
@@ -280,7 +296,25 @@ TEST_F(SampleRun, TheThirtiethPictureShowsTheHarbourFromItsCamera) {
         }
     }
     // A cart of 2 x 1.2 x 0.9 some 20 units away covers a few thousand pixels.
-    EXPECT_GT(cart_pixels, 200);
+    ASSERT_GT(cart.size(), 200u);
+    // Split through its middle across the way to the lantern (on the
+    // picture): the half towards the lantern is the brighter.
+    float cx = 0, cy = 0;
+    for (const CartPixel& c : cart) cx += static_cast<float>(c.x), cy += static_cast<float>(c.y);
+    cx /= static_cast<float>(cart.size());
+    cy /= static_cast<float>(cart.size());
+    long near_sum = 0, far_sum = 0, near_count = 0, far_count = 0, brightest = 0;
+    for (const CartPixel& c : cart) {
+        const bool towards = (static_cast<float>(c.x) - cx) * (lantern[0] - cx) + (static_cast<float>(c.y) - cy) * (lantern[1] - cy) > 0;
+        (towards ? near_sum : far_sum) += c.red;
+        ++(towards ? near_count : far_count);
+        brightest = std::max<long>(brightest, c.red);
+    }
+    ASSERT_GT(near_count, 20);
+    ASSERT_GT(far_count, 20);
+    EXPECT_GT(brightest, 40);  // lit at all
+    EXPECT_GT(static_cast<float>(near_sum) / near_count, static_cast<float>(far_sum) / far_count + 4.0f)
+        << near_count << " pixels towards the lantern, " << far_count << " away";
     ASSERT_GT(quay_pixels, 100000);
     EXPECT_GT(quay_not_background, quay_pixels * 9 / 10) << quay_light << " light, " << quay_dark << " dark";
     EXPECT_GT(quay_light, quay_pixels / 4);

@@ -328,8 +328,9 @@ constexpr uint32_t kExtendedPartFlags = 0x20 | 0x2000000 | 0x8000000 | 0x2000000
 constexpr uint32_t kBaseObject = 0x1000, kExtendedObject = 0x2000, kHierarchy = 0x400000,
                    kDesignStruct = 0x40, kScripted = 0x20, kVisual = 0x4000, kGroup = 0x800000, kEvents = 0x2000000,
                    kWaypoints = 0x40000;
-// The visual flags a new visual starts with (drawn, textured, lit).
-constexpr uint32_t kDefaultVisualFlags = 0x0D2255FF;
+// The visual flags a new visual starts with (drawn, textured, lit; not
+// static colours: the sample's visuals carry no colours of their own).
+constexpr uint32_t kDefaultVisualFlags = 0x0D2255BF;
 
 uint32_t BinIndex(uint32_t key) { return ((key >> 8) & 0xF0000u) | (key & 0xFFFFu); }
 // The stream a list, a world or the universe is loaded from.
@@ -511,6 +512,7 @@ public:
         for (const auto& [key, b] : banks_) AddBank(writer, b);
         for (const auto& [key, bytes] : texture_files_) writer.AddFile(key, bytes);
         for (const auto& [key, g] : graphics_) writer.AddFile(key, g.file);
+        for (const auto& [key, bytes] : prebuilt_files_) writer.AddFile(key, bytes);
         for (const auto& [key, c] : collision_) writer.AddFile(key, c.file);
         for (const auto& [key, n] : networks_) writer.AddFile(key, n.file);
 
@@ -1675,7 +1677,7 @@ private:
     }
 
     void ReadMesh(const Section& s) {
-        s.OnlyFields({"box", "grid", "point", "uv", "element", "triangle", "color"});
+        s.OnlyFields({"box", "grid", "point", "uv", "element", "triangle", "color", "prebuilt"});
         meshtools::MeshDesc d;
         for (const Field& f : s.fields) {
             if (f.name == "box") {
@@ -1726,11 +1728,56 @@ private:
         if (const Field* f = s.Find("color")) d.colors.assign(d.points.size(), ParseNumber(f->value, *f, s));
         if (!d.uvs.empty() && d.uvs.size() < d.points.size()) s.Fail("give a UV for every point, or none");
         const uint32_t key = Key(s);
+        // "prebuilt = KEY": the renderer's vertex and index data (lit vertices
+        // of kind 2, one per triangle corner), in the file of that key in the
+        // archive and inline in the stream.
+        if (const Field* f = s.Find("prebuilt")) {
+            const uint32_t prebuilt_key = ParseNumber(f->value, *f, s);
+            if (d.normals.size() != d.points.size()) s.Fail("\"prebuilt\" needs a normal for every point", f->line);
+            meshtools::Prebuilt p = LitVertices(d);
+            d.prebuiltKey = prebuilt_key;
+            d.loadFlags = 1;
+            prebuilt_files_[prebuilt_key] = meshtools::BuildPrebuilt(p);
+            meshtools::MeshDesc streamed = d;
+            streamed.inlinePrebuilt = p;
+            mesh_descs_[key] = d;
+            Graphic& g = graphics_[key];
+            g.s = &s;
+            g.file = meshtools::BuildMesh(d);
+            g.stream = meshtools::BuildMesh(streamed, meshtools::Form::Stream);
+            return;
+        }
         mesh_descs_[key] = d;
         Graphic& g = graphics_[key];
         g.s = &s;
         g.file = meshtools::BuildMesh(d);
         g.stream = meshtools::BuildMesh(d, meshtools::Form::Stream);
+    }
+
+    // Vertices of kind 2 (position, normal, UV: 32 bytes), three per
+    // triangle, and each element's triangles as indices into them.
+    static meshtools::Prebuilt LitVertices(const meshtools::MeshDesc& d) {
+        meshtools::Prebuilt p;
+        p.kind = 2;
+        p.size = 32;
+        auto put = [&](float f) {
+            uint32_t b;
+            std::memcpy(&b, &f, 4);
+            for (int i = 0; i < 4; ++i) p.vertices.push_back(static_cast<uint8_t>(b >> (8 * i)));
+        };
+        for (const meshtools::Element& e : d.elements) {
+            std::vector<uint16_t>& list = p.indices.emplace_back();
+            for (const meshtools::Triangle& t : e.triangles) {
+                for (int c = 0; c < 3; ++c) {
+                    const auto& pt = d.points.at(t.points[c]);
+                    const auto& n = d.normals.at(t.points[c]);
+                    const std::array<float, 2> uv = t.uvs[c] < d.uvs.size() ? d.uvs[t.uvs[c]] : std::array<float, 2>{};
+                    for (float f : {pt[0], pt[1], pt[2], n[0], n[1], n[2], uv[0], uv[1]}) put(f);
+                    list.push_back(static_cast<uint16_t>(p.count++));
+                }
+            }
+        }
+        return p;
     }
 
     static void Append(meshtools::MeshDesc& d, const meshtools::MeshDesc& part, const Section& s, const Field& f) {
@@ -2091,6 +2138,7 @@ private:
     };
     std::map<uint32_t, Graphic> graphics_;
     std::map<uint32_t, meshtools::MeshDesc> mesh_descs_;
+    std::map<uint32_t, Bytes> prebuilt_files_;  // a mesh's vertex and index data (archive form)
     // Collision and grid files: both forms and what loading each queues.
     struct CollisionFile {
         const Section* s = nullptr;

@@ -187,18 +187,21 @@ void PCBufferMgr::SetDevice(gfx::Device* device) {
     if (mb_Ready) return;
     mp_Device = device;
     mb_Ready = device != nullptr;
+    // Buffers made before the device (meshes loaded first) get their device
+    // part now, from their copies.
+    if (mb_Ready) OnDeviceReset();
 }
 
 PCIndexBuffer* PCBufferMgr::CreateIndexBuffer(uint32_t count) {
     auto* b = new PCIndexBuffer(this, count);
-    b->Init(false);
+    if (mb_Ready) b->Init(false);
     m_IndexBuffers.push_back(b);
     return b;
 }
 
 PCVertexBuffer* PCBufferMgr::CreateVertexBuffer(uint32_t count, uint32_t stride, uint32_t format) {
     auto* b = new PCVertexBuffer(this, count, stride, format);
-    b->Init(false);
+    if (mb_Ready) b->Init(false);
     m_VertexBuffers.push_back(b);
     return b;
 }

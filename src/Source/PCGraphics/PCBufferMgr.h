@@ -114,7 +114,8 @@ public:
     PCBufferMgr& operator=(const PCBufferMgr&) = delete;
 
     // The device the buffers are made on (not owned); taken once: later
-    // calls keep the first device until Close.
+    // calls keep the first device until Close. Static and index buffers made
+    // without a device keep their copies only until it comes.
     void SetDevice(gfx::Device* device);
     gfx::Device* GetDevice() const { return mp_Device; }
 

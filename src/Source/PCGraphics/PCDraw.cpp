@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "Interim/RendererHooks.h"
 #include "Libraries/GraphicDK/Sources/GEOmetric/GEOobject.h"
 #include "Source/PCGraphics/PCGlowQueue.h"
 #include "Libraries/GraphicDK/Sources/DISplay/DSPstruct.h"

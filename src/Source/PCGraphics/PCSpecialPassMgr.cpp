@@ -166,10 +166,9 @@ void PCSpecialPassMgr_Render() { g_SpecialPassMgr.Render(); }
 bool PCSpecialPassMgr_Contains(OBJ_tdst_GameObject* o) { return g_SpecialPassMgr.Contains(o); }
 void PCSpecialPassMgr_Add(OBJ_tdst_GameObject* o, const MATH_tdst_Matrix* matrix) { g_SpecialPassMgr.Add(o, matrix); }
 
-void PCGraphics_DrawSpecialElement(void* group, GraphicObject*) {
+void PCGraphics_DrawSpecialElement(const PCSpecialElementGroup* g, GraphicObject*) {
     const GameSettingsMgr::Words* w = Words();
     gfx::Device* d = g_Stream.GetDevice();
-    auto* g = static_cast<Interim_SpecialGroup*>(group);
     if (!d || !g || !w || !w->st_Video.al_Option[GSM_OPT_LIGHTMAPS] || !(w->ul_Capabilities & GSM_CAP_STREAMS)) return;
     g_Stream.SetVertexFormat(PCSTREAM_UV2_B, g->pst_Buffer0, g->pst_Buffer1);
     g_RenderStateMgr.SetStateBit(RSM_SWAPPED_UVS, true);

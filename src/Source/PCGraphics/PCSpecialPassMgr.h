@@ -53,8 +53,17 @@ void PCSpecialPassMgr_ReleaseTarget();
 void PCSpecialPassMgr_Render();
 bool PCSpecialPassMgr_Contains(OBJ_tdst_GameObject* o);
 void PCSpecialPassMgr_Add(OBJ_tdst_GameObject* o, const MATH_tdst_Matrix* matrix);
-// The special element pass for one queued element group (an
-// Interim_SpecialGroup until the meshes define theirs) of a geometry.
-void PCGraphics_DrawSpecialElement(void* group, GraphicObject* geometry);
+// A queued element group: the geometry's vertex buffer, the second buffer
+// (the visual's own), and the elements whose cached index buffers are drawn.
+class PCVertexBufferBase;
+struct PCElement;
+struct PCSpecialElementGroup {
+    PCVertexBufferBase* pst_Buffer0;
+    PCVertexBufferBase* pst_Buffer1;
+    int32_t l_NbElements;
+    PCElement* dst_Elements;
+};
+// The special element pass for one queued element group of a geometry.
+void PCGraphics_DrawSpecialElement(const PCSpecialElementGroup* group, GraphicObject* geometry);
 // The post effects, then the letterbox bars of the display's fade value.
 void PCGraphics_DrawFade(DisplayRecord* display);

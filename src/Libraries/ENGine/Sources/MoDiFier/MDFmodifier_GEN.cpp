@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Interim/CollisionHooks.h"
+#include "Libraries/ENGine/Sources/COLlision/COLview.h"
 #include "Interim/GraphicsHooks.h"
 #include "Interim/Hooks.h"
 #include "Interim/SoundHooks.h"

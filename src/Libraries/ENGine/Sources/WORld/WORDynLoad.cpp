@@ -18,6 +18,7 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_math.h"
 #include "Libraries/AIinterp/Sources/AIengine.h"
 #include "Libraries/AIinterp/Sources/AIload.h"
+#include "Libraries/ENGine/Sources/COLlision/COLview.h"
 #include "Libraries/ENGine/Sources/GRId/GRI.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGinit.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
@@ -481,7 +482,8 @@ void MergeWorld(WOR_tdst_World* super_world, WOR_tdst_World* world) {
 
 void WOR_RemoveWorld(WOR_tdst_World* super_world, WOR_tdst_World* world) {
     if (world->pst_Volumes) {
-        COL_FreeWorldVolumes(world->pst_Volumes);
+        COL_FreeWorldDrawables(static_cast<COL_tdst_DrawableList*>(world->pst_Volumes));
+        OBJ_Free(world->pst_Volumes);
         world->pst_Volumes = nullptr;
     }
     LOA_ForgetAddressInHandles(world);

@@ -17,7 +17,6 @@
 #include "Libraries/Sdk/Sources/MATHs/MATHcolor.h"
 #include "Libraries/GraphicDK/Sources/MATerial/MATstruct.h"
 #include "Interim/Hooks.h"
-#include "Interim/RendererHooks.h"
 #include "Source/PCGraphics/PCRenderStateMgr.h"
 #include "Source/PCGraphics/PCGlowQueue.h"
 #include "Source/PCGraphics/PCOverlayBatchMgr.h"
@@ -25,6 +24,7 @@
 #include "Source/PCGraphics/PCSpecialPassMgr.h"
 #include "Interim/ScriptHooks.h"
 #include "Interim/UniverseHooks.h"
+#include "Libraries/ENGine/Sources/COLlision/COLview.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
 #include "Libraries/ENGine/Sources/INTersection/INT.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFstruct.h"
@@ -169,7 +169,7 @@ float DistanceToward(DisplayRecord* d, uint32_t i, uint32_t c) {
         const MATH_tdst_Vector& point = links->ast_Point[k];
         const MATH_tdst_Vector to = Sub(point, eye);
         const float distance = std::sqrt(Dot(to, to));
-        const bool hidden = COL_SphereInFrustum(&point, kLinkRadius) != 0;
+        const bool hidden = COL_SphereOutsideView(&point, kLinkRadius) != 0;
         if (!found) {
             found = true;
             d_value = Dot(to, sight) - links->af_Depth[k];
@@ -326,7 +326,7 @@ void WOR_ComputeVisibility(WOR_tdst_World* world, DisplayRecord*) {
             o->uc_LOD = WOR_ComputeLOD(o, view0, d2);
             continue;
         }
-        if (!COL_IsObjectInFrustumNoFlag(o)) {
+        if (COL_ObjectOutsideViewNoFlag(o)) {
             o->uc_LOD = 0;
             continue;
         }
@@ -380,7 +380,7 @@ void WOR_DisplayWorld(WOR_tdst_World* world, DisplayRecord* display) {
         // The view's fog: the zone holding the camera, or none.
         display->st_Fog = WOR_gi_CurrentFogVolume >= 0 ? WOR_gast_FogRecords[WOR_gi_CurrentFogVolume] : DSP_tdst_FogRecord{};
 
-        COL_FindCameraVolumes(world->pst_Volumes, &display->st_Camera);
+        COL_FindCameraVolumes(&display->st_Camera, world);
         MDF_Shadow_SubmitAll();
         MDF_FlushPendingList();
         MDF_WaterRipples_BeginFrame();

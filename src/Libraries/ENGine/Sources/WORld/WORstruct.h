@@ -116,7 +116,7 @@ struct WOR_tdst_World {
     WOR_tdst_KeyList* pst_KeyList;
     uint32_t h_Key;
     uint32_t h_TextKey;
-    void* pst_Volumes;
+    void* pst_Volumes;  // the portal pass's drawable list (COL_tdst_DrawableList), or null
     uint32_t ul_HierarchyPass;  // parity of the hierarchy pass
     uint32_t ul_DynamicsFrame;  // bit 0 gives new dynamics objects their parity
     COL_tdst_RayResult st_RayResult;

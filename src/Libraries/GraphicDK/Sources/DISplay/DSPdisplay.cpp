@@ -10,7 +10,6 @@
 #include "Libraries/GraphicDK/Sources/MATerial/MATstruct.h"
 #include "Libraries/GraphicDK/Sources/DISplay/DSPtextures.h"
 #include "Interim/Hooks.h"
-#include "Interim/RendererHooks.h"
 #include "Interim/UniverseHooks.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
 #include "Libraries/ENGine/Sources/WORld/WORstruct.h"

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <vector>
 
-#include "Interim/RendererHooks.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJloa.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJreader.h"
@@ -19,6 +18,8 @@
 #include "Libraries/Sdk/Sources/BIGfiles/LOAding/LOAdefs.h"
 #include "PCShell/PCgamesettings.h"
 #include "PCShell/PClog.h"
+#include "Source/PCGraphics/PCBufferMgr.h"
+#include "Source/PCGraphics/PCDraw.h"
 
 uint32_t GOBJ_gul_LastFileLength = 0;
 
@@ -169,6 +170,25 @@ bool ReadSpriteLists(OBJ_tdst_Reader& r, MeshRecord* m) {
     return !r.Failed();
 }
 
+// A static vertex buffer of the renderer holding a copy of the data, sent to
+// the device by the first draw that binds it. Loader thread too: the
+// manager's lists are never used by both threads at once, and the device
+// makes the buffer's GL part on the thread that holds its context.
+PCVertexBuffer* NewVertexBuffer(uint32_t count, uint32_t stride, const uint8_t* data) {
+    PCVertexBuffer* b = g_BufferMgr.CreateVertexBuffer(count, stride, 0);
+    std::memcpy(b->mp_Data.get(), data, size_t{count} * stride);
+    b->muc_Dirty = 1;
+    return b;
+}
+
+PCIndexBufferRef* NewIndexBuffer(uint32_t triangles, const uint8_t* data) {
+    auto* ref = OBJ_New<PCIndexBufferRef>();
+    std::vector<uint16_t> indices(size_t{triangles} * 3);
+    std::memcpy(indices.data(), data, indices.size() * 2);
+    ref->Init(static_cast<int32_t>(triangles), indices.data());
+    return ref;
+}
+
 // Reads the vertex-data block {S, kind, then S bytes: N, W, N x W bytes};
 // `capacity_failed` says whether a kind-3 mesh cannot be skinned here.
 bool ReadVertexData(OBJ_tdst_Reader& r, MeshRecord* m, bool* capacity_failed) {
@@ -200,7 +220,7 @@ bool ReadVertexData(OBJ_tdst_Reader& r, MeshRecord* m, bool* capacity_failed) {
         m->pst_VertexBuffer = nullptr;
         m->b_NoVertexBuffer = 1;
     } else {
-        m->pst_VertexBuffer = PCBufferMgr_CreateVertexBuffer(count, stride, 0, block + 8);
+        m->pst_VertexBuffer = NewVertexBuffer(count, stride, block + 8);
     }
     r.Advance(size);
     return !r.Failed();
@@ -231,7 +251,7 @@ bool ReadPrebuilt(OBJ_tdst_Reader& r, MeshRecord* m, bool with_elements) {
             const uint32_t triangles = static_cast<uint32_t>(e.l_NbTriangles);
             if (!r.CheckCount(triangles, 6, "index data longer than the file")) return false;
             if (!capacity_failed && triangles) {
-                e.pst_IndexBuffer = PCIndexBufferRef_Init(triangles, reinterpret_cast<const uint16_t*>(r.Position()));
+                e.pst_IndexBuffer = NewIndexBuffer(triangles, r.Position());
             }
             r.Advance(triangles * 6);
         }
@@ -319,7 +339,8 @@ void MESH_FreeElement(MeshElement* e) {
         e->pst_Strip = nullptr;
     }
     if (e->pst_IndexBuffer) {
-        PCIndexBufferRef_Release(e->pst_IndexBuffer);
+        e->pst_IndexBuffer->Release();
+        OBJ_Free(e->pst_IndexBuffer);
         e->pst_IndexBuffer = nullptr;
     }
 }
@@ -344,7 +365,7 @@ void MESH_FreeContent(MeshRecord* m) {
     OBJ_Free(m->dst_Element);
     m->dst_Element = nullptr;
     m->l_NbElements = 0;
-    if (m->pst_VertexBuffer) PCBufferMgr_ReleaseVertexBuffer(m->pst_VertexBuffer);
+    if (m->pst_VertexBuffer) m->pst_VertexBuffer->Release();
     m->pst_VertexBuffer = nullptr;
     for (int32_t i = 0; i < m->l_NbSpriteLists && m->dst_SpriteList; ++i) OBJ_Free(m->dst_SpriteList[i].pst_Sprites);
     OBJ_Free(m->dst_SpriteList);
@@ -549,7 +570,7 @@ void MESH_LoadExtraData(OBJ_tdst_Visual* visual, const uint8_t** cursor, const u
             r.Fail("vertex count x size larger than the vertex data");
             return false;
         }
-        if (count && stride) visual->pst_VertexBuffer = PCBufferMgr_CreateVertexBuffer(count, stride, 0, block + 8);
+        if (count && stride) visual->pst_VertexBuffer = NewVertexBuffer(count, stride, block + 8);
         r.Advance(size);
         return true;
     };

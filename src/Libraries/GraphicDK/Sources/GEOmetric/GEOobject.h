@@ -14,6 +14,8 @@
 
 struct OBJ_tdst_Visual;
 struct OBJ_tdst_GameObject;
+class PCVertexBuffer;
+class PCIndexBufferRef;
 
 struct MeshTriangle {
     uint16_t auw_Index[3];  // points
@@ -40,7 +42,8 @@ struct MeshElement {
     int32_t l_MaterialId;
     MeshTriangle* dst_Triangle;  // l_NbTriangles + 1 entries, or null
     MeshStripSet* pst_Strip;
-    void* pst_IndexBuffer;  // the renderer's index buffer reference
+    // The renderer's index buffer of the prebuilt data (engine memory), or null.
+    PCIndexBufferRef* pst_IndexBuffer;
 };
 
 struct MeshSpriteList {
@@ -99,7 +102,8 @@ struct MeshRecord {
     MeshElementExtra* pst_ElementExtra;
     uint32_t ul_DisplayFlags;
     int32_t l_VertexKind;  // 0 plain, 3 hardware-skinned
-    void* pst_VertexBuffer;
+    // The renderer's buffer of the prebuilt vertex data, or null.
+    PCVertexBuffer* pst_VertexBuffer;
     int32_t b_NoVertexBuffer;
     // The bounding volume last computed from the mesh (the object code's).
     float* pst_LastVolume;

@@ -2,14 +2,17 @@
 #include "Libraries/GraphicDK/Sources/LOD/LODobject.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "Interim/AnimationHooks.h"
 #include "Interim/GraphicsHooks.h"
-#include "Interim/RendererHooks.h"
 #include "Source/PCGraphics/PCRenderStateMgr.h"
 #include "Interim/UniverseHooks.h"
+#include "Source/PCGraphics/PCBufferMgr.h"
+#include "Source/PCGraphics/PCDraw.h"
 #include "Source/PCGraphics/PCSpecialPassMgr.h"
+#include "Source/PCGraphics/PCStream.h"
 #include "Source/ShadowMgr/ShadowMgr.h"
 #include "Libraries/AIinterp/Sources/AIengine.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFstruct.h"
@@ -26,6 +29,13 @@
 #include "Libraries/Sdk/Sources/MATHs/MATHcolor.h"
 #include "PCShell/PCgamesettings.h"
 #include "PCShell/PClog.h"
+
+// The renderer's element drawing reads a mesh element as its own record.
+static_assert(sizeof(MeshElement) == sizeof(PCElement));
+static_assert(offsetof(MeshElement, dst_Triangle) == offsetof(PCElement, dst_Triangle));
+static_assert(offsetof(MeshElement, pst_Strip) == offsetof(PCElement, pst_Strip));
+static_assert(offsetof(MeshElement, pst_IndexBuffer) == offsetof(PCElement, pst_IndexBuffer));
+static_assert(sizeof(MeshTriangle) == sizeof(PCElementTriangle));
 
 namespace {
 
@@ -218,7 +228,7 @@ void LightMesh(DisplayRecord* d, OBJ_tdst_GameObject* o, OBJ_tdst_Visual* v, Mes
         v->uc_Byte18 = own_mask;
     }
     if (d->ul_CurrentDrawFlags & kDrawDynamicLights) {
-        PCRenderStateMgr_SetLighting(m->pst_VertexBuffer ? 1 : 0);
+        g_RenderStateMgr.SetLighting(m->pst_VertexBuffer != nullptr);
         MESH_ApplyLights(&d->st_SelectedLights, o);
     }
     d->st_SelectedLights.l_Count = d->st_SelectedLights.l_Count2 = 0;
@@ -380,7 +390,7 @@ void MESH_SkinPoints(OBJ_tdst_GameObject* o, MeshRecord* m) {
             MATH_SetIdentityMatrix(&matrix);
         }
         if (hardware) {
-            PCRenderStateMgr_SetBoneMatrix(static_cast<uint32_t>(b), &matrix);
+            g_RenderStateMgr.SetBoneMatrix(static_cast<uint32_t>(b), &matrix);
             continue;
         }
         for (uint16_t i = 0; i < bone->uw_NbWeights; ++i) {
@@ -395,7 +405,7 @@ void MESH_SkinPoints(OBJ_tdst_GameObject* o, MeshRecord* m) {
         }
     }
     if (hardware) {
-        PCRenderStateMgr_SetBoneCount(skin->uw_NbBones);
+        g_RenderStateMgr.SetBoneCount(skin->uw_NbBones);
         return;
     }
     std::memcpy(w->ast_Points, dst, n * sizeof(MATH_tdst_Vector));
@@ -553,7 +563,8 @@ void MESH_Render(OBJ_tdst_GameObject* o) {
 
     SendFog(d, v, false);
     d->pst_FogZoneObject = nullptr;
-    PCStream_SetVertexFormat(m->l_VertexKind, m->pst_VertexBuffer, v->pst_VertexBuffer);
+    g_Stream.SetVertexFormat(static_cast<uint32_t>(m->l_VertexKind), m->pst_VertexBuffer,
+                             static_cast<PCVertexBufferBase*>(v->pst_VertexBuffer));
 
     const uint32_t saved_flags = d->ul_CurrentDrawFlags;
     const bool in_order = (d->ul_DisplayFlags & kStateAllInOrder) || (mflags & 0xFF) < kOpaqueBelow;
@@ -580,7 +591,7 @@ void MESH_Render(OBJ_tdst_GameObject* o) {
         d->ul_DisplayFlags = saved_state;
     }
 
-    PCRenderStateMgr_SetLighting(0);
+    g_RenderStateMgr.SetLighting(false);
     w->pul_Colors = w->aul_Colors;
     if (MDF_TextureImprint_IsOn()) MDF_TextureImprint_Draw(o, &m->st_Header);
     if (modifiers) MDF_UnapplyChain(o);
@@ -606,6 +617,18 @@ void DSP_QueueSpecialObject(OBJ_tdst_GameObject* o) {
 
 uint32_t DSP_GetSpecialQueueCount() { return g_special_count; }
 
+namespace {
+// The renderer's special pass draws the prebuilt elements of the mesh over
+// its vertex buffer and the visual's own (the second texture coordinates).
+void DrawSpecialElements(OBJ_tdst_Visual* v) {
+    MeshRecord* m = AsMesh(v->pst_GO);
+    if (!m) return;
+    PCSpecialElementGroup group{m->pst_VertexBuffer, static_cast<PCVertexBufferBase*>(v->pst_VertexBuffer),
+                                m->l_NbElements, reinterpret_cast<PCElement*>(m->dst_Element)};
+    PCGraphics_DrawSpecialElement(&group, v->pst_GO);
+}
+}  // namespace
+
 void DSP_DrawQueuedSpecialElements() {
     DisplayRecord* d = CurrentDisplay;
     if (!d) {
@@ -627,7 +650,7 @@ void DSP_DrawQueuedSpecialElements() {
         w->pul_VertexColors = nullptr;
         const auto* shared = v ? static_cast<const SharedTexture*>(v->pst_SharedTexture) : nullptr;
         d->st_Driver.pfn_SetBlendMode(shared ? shared->w_Texture : -1, kSpecialBlend, 0);
-        if (v) PCGraphics_DrawSpecialElement(v, v->pst_GO);
+        if (v) DrawSpecialElements(v);
     }
     g_special_count = 0;
     g_special_overflow_reported = false;

@@ -7,7 +7,7 @@
 #include "Libraries/ENGine/Sources/MoDiFier/ANIplay.h"
 #include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"
 #include "Interim/GraphicsHooks.h"
-#include "Interim/RendererHooks.h"
+#include "Source/PCGraphics/PCBufferMgr.h"
 #include "Libraries/ENGine/Sources/MoDiFier/GRP.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFstruct.h"
 #include "Libraries/GraphicDK/Sources/GEOmetric/GEOobject.h"
@@ -155,7 +155,7 @@ void GOBJ_FreeVisualParts(OBJ_tdst_Visual* visual) {
     visual->pul_Words = nullptr;
     if (visual->pst_SharedTexture) GOBJ_ReleaseSharedTexture(visual->pst_SharedTexture);
     visual->pst_SharedTexture = nullptr;
-    if (visual->pst_VertexBuffer) PCBufferMgr_ReleaseVertexBuffer(visual->pst_VertexBuffer);
+    if (visual->pst_VertexBuffer) static_cast<PCVertexBufferBase*>(visual->pst_VertexBuffer)->Release();
     visual->pst_VertexBuffer = nullptr;
     if (visual->pst_SharedRecord) GOBJ_ReleaseSharedRecord(visual->pst_SharedRecord);
     visual->pst_SharedRecord = nullptr;

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "Interim/CollisionHooks.h"
-#include "Interim/RendererHooks.h"
+#include "Source/PCGraphics/PCRenderStateMgr.h"
 #include "Libraries/ENGine/Sources/COLlision/COLquery.h"
 #include "Libraries/ENGine/Sources/INTersection/INT.h"
 #include "Libraries/ENGine/Sources/MoDiFier/ANIstruct.h"
@@ -557,7 +557,7 @@ void MESH_ApplyLights(const DSP_tdst_SelectedLights* selected, OBJ_tdst_GameObje
     auto hw = [&](uint32_t type, const LightRecord* l, uint32_t colour, const MATH_tdst_Matrix* m) {
         if (hardware_count >= kMaxHardwareLights) return;
         ++hardware_count;
-        PCRenderStateMgr_AddLight(type, l, colour, m);
+        g_RenderStateMgr.AddLight(type, l, colour, m);
     };
 
     for (uint32_t i = 0; i < count; ++i) {

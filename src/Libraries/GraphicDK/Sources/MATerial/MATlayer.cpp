@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "Interim/RendererHooks.h"
+#include "Source/PCGraphics/PCBlendState.h"
 #include "Source/PCGraphics/PCRenderStateMgr.h"
 #include "Interim/UniverseHooks.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
@@ -17,6 +17,7 @@
 #include "Libraries/GraphicDK/Sources/MATerial/MATstruct.h"
 #include "Libraries/GraphicDK/Sources/TEXture/TEXlist.h"
 #include "Libraries/GraphicDK/Sources/TEXture/TEXstruct.h"
+#include "Libraries/Sdk/Sources/MATHs/MATHfast.h"
 #include "PCShell/PClog.h"
 #include "PCShell/PCtimer.h"
 
@@ -71,7 +72,7 @@ void ModeMeshUVByCount(DisplayRecord* d, MeshRecord* m, MeshElement*, uint16_t, 
 
 void ModeHardware(DisplayRecord* d, MeshRecord* m, MeshElement*, uint16_t, int32_t) {
     d->pst_WorkBuffer->paf_UVs = nullptr;
-    if (m && m->dst_PointNormal) PCRenderStateMgr_SetTexGenFromNormals(&d->st_Camera.st_Matrix);
+    if (m && m->dst_PointNormal) g_RenderStateMgr.SetTexGenMatrix(&d->st_Camera.st_Matrix);
 }
 
 uint32_t PointCount(const DisplayRecord* d, const MeshRecord* m) {
@@ -197,9 +198,9 @@ void SetLayerUVs(DisplayRecord* d, MeshRecord* m, MeshElement* e, MaterialLayer*
         UseMeshUVs(d, m);
         if (l->ul_UVScaleOffsetU) {
             MTL_GetLayerUVTransform(l, t);
-            PCRenderStateMgr_SetTextureMatrix(t);
+            g_RenderStateMgr.SetMaterialUVTransform(t);
         } else {
-            PCRenderStateMgr_SetTextureMatrix(nullptr);
+            g_RenderStateMgr.SetMaterialUVTransform(nullptr);
         }
         return;
     }
@@ -376,7 +377,7 @@ void MTL_SetForElement(MeshRecord* m, GraphicObject* material, MeshElement* e) {
     DisplayDriverTable& drv = d->st_Driver;
     if ((d->ul_CurrentDrawFlags & 0x1) && s->pst_FirstLayer) {
         const bool biased = s->ul_Flags & MTL_C_Flag_DepthBiased;
-        PCRenderStateMgr_SetDepthBias(biased ? kDepthBias : 0.0f);
+        g_BlendState.SetDepthBias(0.0f, biased ? kDepthBias : 0.0f);
         for (MaterialLayer* l = s->pst_FirstLayer; l; l = l->pst_Next) {
             if (l->ul_Flags & MTL_C_Layer_Disabled) continue;
             MTL_SetLayerColors(s, l, false);
@@ -391,9 +392,9 @@ void MTL_SetForElement(MeshRecord* m, GraphicObject* material, MeshElement* e) {
             } else if (l->pst_Next && (l->pst_Next->ul_Flags & MTL_C_Layer_SecondTexture)) {
                 last = l->pst_Next;
                 w->ul_ConstantColor = (w->ul_ConstantColor & 0xFF000000u) | (s->ul_Color & 0x00FFFFFF);
-                PCRenderStateMgr_SetSecondStage(last->w_Texture, last->ul_Flags);
+                g_BlendState.SetLayerTexture(last->w_Texture, last->ul_Flags, last->ul_Anim >> 24);
                 drv.pfn_DrawElement(e, d->pst_CurrentPoints, w->paf_UVs, count);
-                PCRenderStateMgr_ResetSecondStage();
+                g_BlendState.ClearLayerTexture();
             } else {
                 drv.pfn_DrawElement(e, d->pst_CurrentPoints, w->paf_UVs, count);
             }
@@ -408,7 +409,7 @@ void MTL_SetForElement(MeshRecord* m, GraphicObject* material, MeshElement* e) {
         drv.pfn_SetBlendMode(-1, 7, 0);
         drv.pfn_DrawElement(e, d->pst_CurrentPoints, w->paf_UVs, count);
     }
-    PCRenderStateMgr_SetDepthBias(0.0f);
+    g_BlendState.SetDepthBias(0.0f, 0.0f);
     d->ul_DisplayFlags &= ~0x12u;
 }
 
@@ -430,4 +431,42 @@ void MTL_DrawElementLayers(MeshRecord* m, GraphicObject* material, MeshSpriteLis
         }
     }
     d->ul_DisplayFlags &= ~0x12u;
+}
+
+// ------------------------------------------------------------------ projection
+
+namespace {
+void ProjectOne(MATH_tdst_Vector* out, const MATH_tdst_Vector& p, const DisplayCamera* c) {
+    const float r = MATH_fFastInv(p.z);
+    if (c->ul_Flags & DSP_C_CameraFlag_Perspective) {
+        out->x = c->f_FocalX * p.x * r + c->f_CenterX;
+        out->y = c->f_CenterY - c->f_FocalY * p.y * r;
+    } else {
+        out->x = c->f_FocalX * p.x + c->f_CenterX;
+        out->y = c->f_CenterY - c->f_FocalY * p.y;
+    }
+    out->z = r;
+}
+}  // namespace
+
+void MTL_ProjectCameraPoints(MATH_tdst_Vector* out, const MATH_tdst_Vector* points, uint32_t count,
+                             const DisplayCamera* camera) {
+    if (!out || !points || !camera) return;
+    for (uint32_t i = 0; i < count; ++i) ProjectOne(&out[i], points[i], camera);
+}
+
+void MTL_ProjectPoints(MATH_tdst_Vector* out, const MATH_tdst_Vector* points, uint32_t count,
+                       const DisplayCamera* camera) {
+    if (!out || !points || !camera) return;
+    // Behind the eye: far off every screen.
+    constexpr float kOffScreen = 2147483648.0f;
+    for (uint32_t i = 0; i < count; ++i) {
+        MATH_tdst_Vector p;
+        MATH_TransformVertex(&p, &camera->st_ViewMatrix, &points[i]);
+        if ((camera->ul_Flags & DSP_C_CameraFlag_Perspective) && p.z <= 0.0f) {
+            out[i] = {kOffScreen, kOffScreen, p.z};
+            continue;
+        }
+        ProjectOne(&out[i], p, camera);
+    }
 }

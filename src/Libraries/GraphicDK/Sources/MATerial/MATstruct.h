@@ -108,6 +108,18 @@ bool MTL_IsIdentityUV(const MaterialLayer* layer);
 // {m00, m01, m10, m11, tu, tv}; advances scroll and animated rotation once
 // per display frame.
 void MTL_GetLayerUVTransform(MaterialLayer* layer, float out[6]);
+
+// Screen projection with a camera record: out x, y in pixels and 1 / z
+// (through the base library's reciprocal table). Camera-space points, or
+// world points taken through the camera's world-to-camera matrix first; a
+// world point at or behind the eye of a perspective camera lands at
+// (2147483648.0, 2147483648.0) and keeps its z.
+struct DisplayCamera;
+struct MATH_tdst_Vector;
+void MTL_ProjectCameraPoints(MATH_tdst_Vector* out, const MATH_tdst_Vector* points, uint32_t count,
+                             const DisplayCamera* camera);
+void MTL_ProjectPoints(MATH_tdst_Vector* out, const MATH_tdst_Vector* points, uint32_t count,
+                       const DisplayCamera* camera);
 extern const float MTL_gaf_Sin16[16];
 void MTL_SetForElement(MeshRecord* mesh, GraphicObject* material, MeshElement* element);
 void MTL_DrawElementLayers(MeshRecord* mesh, GraphicObject* material, MeshSpriteList* sprites);

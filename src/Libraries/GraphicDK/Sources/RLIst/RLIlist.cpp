@@ -4,7 +4,6 @@
 
 #include "Libraries/AIinterp/Sources/AIengine.h"
 #include "Interim/GraphicsHooks.h"
-#include "Interim/RendererHooks.h"
 #include "Source/PCGraphics/PCRenderStateMgr.h"
 #include "Interim/ScriptHooks.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
