@@ -40,8 +40,8 @@ void COL_FindCameraVolumes(void* volumes, DisplayCamera* camera);
 // outside the camera's view; the stand-in answers Interim_gi_BoxOutsideView.
 extern int Interim_gi_BoxOutsideView;
 struct MATH_tdst_Matrix;
-int COL_LocalBoxOutsideView(const MATH_tdst_Vector* a, const MATH_tdst_Vector* b, const MATH_tdst_Matrix* m,
-                            DisplayCamera* camera);
+int COL_LocalBoxOutsideView(const MATH_tdst_Vector* a, const MATH_tdst_Vector* b, const MATH_tdst_Matrix* object,
+                            const DisplayCamera* camera);
 
 // ------------------------------------------------ the volume registry (rooms and portals)
 // A room (world key, owner) or a portal (two keys, owner); at most 16 rooms

@@ -2,6 +2,8 @@
 
 #include "Libraries/ENGine/Sources/MoDiFier/MDFdraw.h"
 #include "Libraries/GraphicDK/Sources/DISplay/DSPstruct.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 #include "Libraries/GraphicDK/Sources/GEOmetric/GEOobject.h"
 #include "Libraries/Sdk/Sources/MATHs/MATHfast.h"
 #include "ModifiersFixture.h"
@@ -138,6 +140,45 @@ TEST_F(VertexCopy, VertexWaveAlongXMovesYAndZOfTheElementRange) {
         EXPECT_NEAR(Drawn(i).z, p.z + 2.0f * MATH_fFastCos(p.x + 0.5f), 1e-5f);
         EXPECT_EQ(Drawn(i).x, p.x);
     }
+}
+
+TEST_F(VertexCopy, LinkedVerticesFollowTheSourceMeshForTheDrawOnly) {
+    OBJ_tdst_GameObject* source = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Visual);
+    MeshRecord* followed = MESH_Create(2, 0, 0, 0);
+    followed->dst_Point[0] = {1, 2, 3};
+    followed->dst_Point[1] = {4, 5, 6};
+    source->pst_Base->pst_Visual->pst_GO = GOBJ_CallAddRef(&followed->st_Header);
+    source->pst_Matrices[0].T = {0, 0, 1};
+    owner->pst_Matrices[0].T = {10, 0, 0};
+    MDF_tdst_Modifier* m = Make(MDF_C_Type_VertexBoneLink);
+    auto* d = static_cast<MDF_tdst_VertexBoneLink*>(m->p_Data);
+    Apply(m);  // no source (key -1): nothing
+    EXPECT_EQ(mesh->dst_Point[1].x, 1.0f);
+    d->pst_Source = source;
+    d->ul_Count = 3;
+    d->dst_Links = OBJ_NewArray<MDF_tdst_VertexBoneLinkEntry>(3);
+    d->dst_Links[0] = {1, 0, {}};
+    d->dst_Links[1] = {2, 7, {}};  // the source mesh lacks vertex 7
+    d->dst_Links[2] = {9, 1, {}};  // the drawn mesh lacks vertex 9
+    Apply(m);
+    // Into the drawn object's space: (1, 2, 3 + 1) - (10, 0, 0).
+    EXPECT_FLOAT_EQ(mesh->dst_Point[1].x, -9.0f);
+    EXPECT_FLOAT_EQ(mesh->dst_Point[1].y, 2.0f);
+    EXPECT_FLOAT_EQ(mesh->dst_Point[1].z, 4.0f);
+    EXPECT_FLOAT_EQ(mesh->dst_Point[2].x, 2.0f);
+    m->pst_Type->pfn_Unapply(m, &mesh->st_Header);
+    EXPECT_FLOAT_EQ(mesh->dst_Point[1].x, 1.0f);
+    EXPECT_FLOAT_EQ(mesh->dst_Point[1].z, 2.0f);
+    // On a copy made earlier in the draw, the copy is written and the mesh kept.
+    NewDraw();
+    MDF_CopyDrawnVertices(mesh);
+    Apply(m);
+    EXPECT_FLOAT_EQ(Drawn(1).x, -9.0f);
+    EXPECT_FLOAT_EQ(mesh->dst_Point[1].x, 1.0f);
+    m->pst_Type->pfn_Unapply(m, &mesh->st_Header);
+    MDF_Delete(m);
+    made_.erase(std::find(made_.begin(), made_.end(), m));
+    OBJ_GameObject_Remove(source, 0);
 }
 
 }  // namespace

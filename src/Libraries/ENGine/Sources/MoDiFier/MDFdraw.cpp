@@ -5,8 +5,9 @@
 
 #include "Libraries/ENGine/Sources/MoDiFier/GRP.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFload.h"
-#include "Libraries/ENGine/Sources/OBJects/OBJhierarchy.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFwater.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJgameobject.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJhierarchy.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 #include "Libraries/GraphicDK/Sources/DISplay/DSPcamera.h"
@@ -15,8 +16,8 @@
 #include "Libraries/GraphicDK/Sources/MATerial/MATstruct.h"
 #include "Libraries/Sdk/Sources/MATHs/MATHfast.h"
 #include "Libraries/Sdk/Sources/MATHs/MATHrand.h"
-#include "PCShell/PCtimer.h"
 #include "PCShell/PCgamesettings.h"
+#include "PCShell/PCtimer.h"
 #include "Source/PCGraphics/PCOverlayBatchMgr.h"
 #include "Source/ShadowMgr/ShadowMgr.h"
 
@@ -407,7 +408,52 @@ void MDF_Mirror_Unapply(MDF_tdst_Modifier* m, void* geometry) {
     for (int32_t i = 0; i < mesh->l_NbPoints; ++i) (&mesh->dst_PointNormal[i].x)[k] *= -1.0f;
 }
 
+// ------------------------------------------------------------------ 0 VertexBoneLink
+
+void MDF_VertexBoneLink_Apply(MDF_tdst_Modifier* m, void* geometry) {
+    auto* d = Data<MDF_tdst_VertexBoneLink>(m);
+    MeshRecord* mesh = AsMesh(geometry);
+    if (!d || !mesh || !mesh->dst_Point || !d->pst_Source || !d->pst_Source->pst_Matrices || !d->dst_Links) return;
+    const GraphicObject* source_go = OBJ_GetVisualGraphicObject(d->pst_Source);
+    uint32_t nb_source = 0;
+    const MATH_tdst_Vector* source = MESH_GetPoints(source_go, &nb_source);
+    const OBJ_tdst_GameObject* drawn = CurrentDisplay && CurrentDisplay->pst_CurrentGO ? CurrentDisplay->pst_CurrentGO : m->pst_GO;
+    if (!source || !drawn || !drawn->pst_Matrices) return;
+    MATH_tdst_Matrix inverse;
+    MATH_InvertMatrix(&inverse, &drawn->pst_Matrices[0]);
+    const MATH_tdst_Matrix& S = d->pst_Source->pst_Matrices[0];
+    MATH_tdst_Vector* written = mesh->dst_Point;
+    if (CurrentDisplay && (CurrentDisplay->ul_DisplayFlags & kCopiedVertices) && CurrentDisplay->pst_WorkBuffer &&
+        mesh->l_NbPoints <= static_cast<int32_t>(DSP_C_WorkVertices))
+        written = CurrentDisplay->pst_WorkBuffer->ast_Points;
+    for (uint32_t i = 0; i < d->ul_Count; ++i) {
+        MDF_tdst_VertexBoneLinkEntry& e = d->dst_Links[i];
+        // A link naming a vertex either mesh lacks is skipped.
+        if (e.ul_Target >= static_cast<uint32_t>(mesh->l_NbPoints) || e.ul_Source >= nb_source) continue;
+        e.st_Saved = mesh->dst_Point[e.ul_Target];
+        MATH_tdst_Vector world;
+        MATH_TransformVertex(&world, &S, &source[e.ul_Source]);
+        MATH_TransformVertex(&written[e.ul_Target], &inverse, &world);
+    }
+}
+
+void MDF_VertexBoneLink_Unapply(MDF_tdst_Modifier* m, void* geometry) {
+    auto* d = Data<MDF_tdst_VertexBoneLink>(m);
+    MeshRecord* mesh = AsMesh(geometry);
+    if (!d || !mesh || !mesh->dst_Point || !d->pst_Source || !d->dst_Links) return;
+    const GraphicObject* source_go = OBJ_GetVisualGraphicObject(d->pst_Source);
+    uint32_t nb_source = 0;
+    if (!MESH_GetPoints(source_go, &nb_source)) return;
+    for (uint32_t i = 0; i < d->ul_Count; ++i) {
+        const MDF_tdst_VertexBoneLinkEntry& e = d->dst_Links[i];
+        if (e.ul_Target < static_cast<uint32_t>(mesh->l_NbPoints) && e.ul_Source < nb_source)
+            mesh->dst_Point[e.ul_Target] = e.st_Saved;
+    }
+}
+
 void MDF_FillDrawTypeEntries(MDF_tdst_ModifierDesc* t) {
+    t[MDF_C_Type_VertexBoneLink].pfn_Apply = MDF_VertexBoneLink_Apply;
+    t[MDF_C_Type_VertexBoneLink].pfn_Unapply = MDF_VertexBoneLink_Unapply;
     t[MDF_C_Type_VertexWave].pfn_Apply = MDF_VertexWave_Apply;
     t[MDF_C_Type_Mirror].pfn_Apply = MDF_Mirror_Apply;
     t[MDF_C_Type_Mirror].pfn_Unapply = MDF_Mirror_Unapply;

@@ -53,6 +53,10 @@ MATH_tdst_Vector* MDF_CopyDrawnVertices(MeshRecord* mesh);
 void MDF_VertexWave_Apply(MDF_tdst_Modifier* m, void* geometry);
 void MDF_Mirror_Apply(MDF_tdst_Modifier* m, void* geometry);
 void MDF_Mirror_Unapply(MDF_tdst_Modifier* m, void* geometry);
+// Type 0: the linked vertices follow the source object's mesh for the draw;
+// the unapply puts the mesh's own back.
+void MDF_VertexBoneLink_Apply(MDF_tdst_Modifier* m, void* geometry);
+void MDF_VertexBoneLink_Unapply(MDF_tdst_Modifier* m, void* geometry);
 
 // Fills the draw-time entries of the table (called by MDF_FillTypeEntries).
 void MDF_FillDrawTypeEntries(MDF_tdst_ModifierDesc* table);
