@@ -1920,6 +1920,12 @@ private:
             if (o.desc.eventTracksKey != worldtools::kNoKey) queued.push_back(o.desc.eventTracksKey);
             if (o.desc.waypointKey != worldtools::kNoKey) queued.push_back(o.desc.waypointKey);
             if (o.desc.lightKey != worldtools::kNoKey) queued.push_back(o.desc.lightKey);
+            // The modifier chain's references follow the light's.
+            for (const ModifierSpec& m : o.modifiers) {
+                if (m.type != "GlowHalo") continue;
+                const uint32_t material = KeyParam(m, *o.s, "material", worldtools::kNoKey);
+                if (material != worldtools::kNoKey) queued.push_back(material);
+            }
             for (uint32_t ref : {o.desc.collisionKey, o.desc.cobSetKey}) {
                 if (ref != worldtools::kNoKey && ref) queued.push_back(ref);
             }
