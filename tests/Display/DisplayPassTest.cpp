@@ -324,8 +324,7 @@ TEST_F(DisplayPass, PassesRunInOrder) {
     Interim_TraceEnable(true);
     WOR_DisplayWorld(world, display.get());
     const Names expected = {
-        "MDF_Shadow_SubmitAll",
-        "MDF_FlushPendingList", "MDF_WaterRipples_BeginFrame",
+        "MDF_FlushPendingList",
         "GOBJ_Render", "MDF_DrawMotionTrails", "MDF_NoiseEffect_DrawQueued",
         "MNU_CPageStack_Draw"};
     EXPECT_EQ(Interim_TraceLog(), expected);

@@ -271,6 +271,7 @@ TEST_F(SampleRun, TheThirtiethPictureShowsTheHarbourFromItsCamera) {
     const std::array<std::array<float, 3>, 4> quay_corners{
         {{-10.0f, -10.0f, 0.0f}, {10.0f, -10.0f, 0.0f}, {10.0f, 10.0f, 0.0f}, {-10.0f, 10.0f, 0.0f}}};
     int quay_pixels = 0, quay_not_background = 0, quay_light = 0, quay_dark = 0;
+    int halo_pixels = 0, warm_outside_halo = 0;
     struct CartPixel {
         uint32_t x, y;
         int red;
@@ -283,6 +284,13 @@ TEST_F(SampleRun, TheThirtiethPictureShowsTheHarbourFromItsCamera) {
                 ASSERT_TRUE(Near(p, background, 2)) << x << "," << y << ": " << p[0] << " " << p[1] << " " << p[2];
             }
             const bool in_lap = x >= lap[0] && x <= lap[2] && y >= lap[1] && y <= lap[3];
+            // The halo's warm light (red FF, green D0, blue 40 at an
+            // intensity of 180 to 255 out of 255) around the lantern only.
+            const bool warm = p[0] >= 170 && p[1] >= 135 && p[1] <= 215 && p[2] <= 70 && p[0] > p[1];
+            if (warm) {
+                const bool in_halo = x >= halo[0] && x <= halo[2] && y >= halo[1] && y <= halo[3];
+                ++(in_halo ? halo_pixels : warm_outside_halo);
+            }
             if (in_lap && !Near(p, background, 6) && lit_by_lantern(p)) cart.push_back({x, y, p[0]});
             // The quay where nothing stands on it: its texture's light and
             // dark squares (palette entries 240 and 16 of a ramp from dark
@@ -319,6 +327,9 @@ TEST_F(SampleRun, TheThirtiethPictureShowsTheHarbourFromItsCamera) {
     EXPECT_GT(quay_not_background, quay_pixels * 9 / 10) << quay_light << " light, " << quay_dark << " dark";
     EXPECT_GT(quay_light, quay_pixels / 4);
     EXPECT_GT(quay_dark, quay_pixels / 4);
+    // The halo, 0.75 across some 15 units away, covers a few hundred pixels.
+    EXPECT_GT(halo_pixels, 300);
+    EXPECT_EQ(warm_outside_halo, 0);
 }
 
 }  // namespace
