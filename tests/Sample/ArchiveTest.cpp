@@ -521,6 +521,34 @@ TEST_F(SampleArchive, TheLanternIsAFrameLightAndTheMistFogsTheView) {
     }
     ENG_SetFrameLimit(0);
     ENG_pfn_EngineUpdate = nullptr;
+    // Frames of view 0 from a point towards another: the world display culls
+    // what lies outside the view.
+    WOR_tdst_World* world = WOR_gpst_DisplayWorld;
+    ASSERT_NE(world, nullptr);
+    world->pst_View[0].pst_Father = nullptr;
+    auto frame_from = [&](MATH_tdst_Vector eye, MATH_tdst_Vector at) {
+        MATH_tdst_Vector s = {at.x - eye.x, at.y - eye.y, at.z - eye.z}, r, u, j, k, i;
+        MATH_NormalizeInPlace(&s);
+        const MATH_tdst_Vector up = {0, 0, 1};
+        MATH_CrossProduct(&r, &s, &up);
+        MATH_NormalizeInPlace(&r);
+        MATH_CrossProduct(&u, &r, &s);
+        j = {-s.x, -s.y, -s.z};  // an object's sight is its second row negated
+        k = u;
+        MATH_CrossProduct(&i, &j, &k);
+        MATH_tdst_Matrix& m = world->pst_View[0].st_CameraMatrix;
+        MATH_SetIdentityMatrix(&m);
+        MATH_SetRowI(&m, &i);
+        MATH_SetRowJ(&m, &j);
+        MATH_SetRowK(&m, &k);
+        m.T = eye;
+        m.ul_Type |= MATH_Ci_TypeRotation | MATH_Ci_TypeTranslation;
+        testsupport::RecordingDriver::Clear();
+        DSP_BeginFrame(display.get());
+        WOR_DisplayWorld(world, display.get());
+    };
+    frame_from({0, -16, 7}, {0, 0, 0});  // the harbour camera's view
+    DSP_EndFrame(display.get());
     auto* lantern = const_cast<OBJ_tdst_GameObject*>(Named(manifest_, "Lantern"));
     auto* warehouse = const_cast<OBJ_tdst_GameObject*>(Named(manifest_, "Warehouse"));
     ASSERT_NE(lantern, nullptr);
@@ -544,14 +572,8 @@ TEST_F(SampleArchive, TheLanternIsAFrameLightAndTheMistFogsTheView) {
     }
     EXPECT_TRUE(level_drawn);
 
-    // A frame from inside the mist's box.
-    WOR_tdst_World* world = WOR_gpst_DisplayWorld;
-    ASSERT_NE(world, nullptr);
-    world->pst_View[0].pst_Father = nullptr;
-    world->pst_View[0].st_CameraMatrix.T = {-25, 2, 4};
-    testsupport::RecordingDriver::Clear();
-    DSP_BeginFrame(display.get());
-    WOR_DisplayWorld(world, display.get());
+    // A frame from inside the mist's box, towards the harbour.
+    frame_from({-25, 2, 4}, {0, 2, 1});
     EXPECT_EQ(display->st_Fog.uc_Flags, 1);
     EXPECT_FLOAT_EQ(display->st_Fog.f_Start, 2.0f);
     EXPECT_FLOAT_EQ(display->st_Fog.f_End, 30.0f);
