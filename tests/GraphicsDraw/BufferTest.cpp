@@ -160,6 +160,26 @@ TEST_F(Buffers, BufferReleasedInAFrameLastsUntilTheFlip) {
     mgr.Close();
 }
 
+TEST_F(Buffers, BuffersMadeBeforeTheDeviceGetItsPartWhenItComes) {
+    PCBufferMgr mgr;
+    // Meshes loaded before the device: copies only, and no failure reported.
+    PCVertexBuffer* vb = mgr.CreateVertexBuffer(3, 12, 0x002);
+    PCIndexBuffer* ib = mgr.CreateIndexBuffer(3);
+    PCVertexBuffer* gone = mgr.CreateVertexBuffer(1, 4, 0x002);
+    EXPECT_EQ(vb->mp_Buffer, nullptr);
+    EXPECT_EQ(ib->mp_Buffer, nullptr);
+    for (int i = 0; i < 36; ++i) vb->mp_Data[i] = static_cast<uint8_t>(i);
+    // Released without a device: no frame draws it, it goes at once.
+    gone->Release();
+    EXPECT_EQ(mgr.GetVertexBufferCount(), 1u);
+    EXPECT_EQ(mgr.GetReleasedVertexBufferCount(), 0u);
+    mgr.SetDevice(dev_);
+    ASSERT_NE(vb->mp_Buffer, nullptr);
+    ASSERT_NE(ib->mp_Buffer, nullptr);
+    EXPECT_EQ(DeviceBytes(vb->mp_Buffer), Copy(vb->mp_Data.get(), 36));
+    mgr.Close();
+}
+
 TEST_F(Buffers, ResetRebuildsStaticBuffersFromTheirCopies) {
     PCBufferMgr mgr;
     mgr.SetDevice(dev_);

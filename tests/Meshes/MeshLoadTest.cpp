@@ -239,7 +239,8 @@ TEST_F(MeshTest, PrebuiltDataFromItsFile) {
               (std::vector<uint16_t>{0, 1, 2, 1, 3, 2}));
     EXPECT_EQ(NewBuffers(), (BufferCounts{1, 1, 0, 0}));
     MESH_Release(&m->st_Header);
-    EXPECT_EQ(NewBuffers(), (BufferCounts{0, 0, 1, 1}));
+    // Released without a device: destroyed at once.
+    EXPECT_EQ(NewBuffers(), (BufferCounts{0, 0, 0, 0}));
 }
 
 TEST_F(MeshTest, PrebuiltKeyAbsentLeavesTheMeshDrawableFromPoints) {

@@ -232,6 +232,11 @@ PCIndexBuffer* PCBufferMgr::GetQuadIndexBuffer(uint32_t n) {
 
 void PCBufferMgr::Retire(PCVertexBuffer* b) {
     Unlist(m_VertexBuffers, b);
+    // Without a device no frame can be drawing it.
+    if (!mb_Ready) {
+        delete b;
+        return;
+    }
     m_ReleasedVertexBuffers.push_back(b);
 }
 
@@ -247,6 +252,10 @@ void PCBufferMgr::Retire(PCDynVertexBuffer* b) {
 
 void PCBufferMgr::Retire(PCIndexBuffer* b) {
     Unlist(m_IndexBuffers, b);
+    if (!mb_Ready) {
+        delete b;
+        return;
+    }
     m_ReleasedIndexBuffers.push_back(b);
 }
 

@@ -146,7 +146,8 @@ public:
     // Destroys every buffer and forgets the device.
     void Close();
 
-    // Called by the buffers' Release at their last reference.
+    // Called by the buffers' Release at their last reference; without a
+    // device a static or index buffer is destroyed at once.
     void Retire(PCVertexBuffer* buffer);
     void Retire(PCDynVertexBuffer* buffer);
     void Retire(PCIndexBuffer* buffer);
