@@ -1220,3 +1220,5 @@ void MDF_FillTypeEntries(MDF_tdst_ModifierDesc* t) {
     t[MDF_C_Type_TwoBoneIKLimited].pfn_Apply = MDF_TwoBoneIKLimited_Apply;
     MDF_FillSimulatedTypeEntries(t);
 }
+
+void MDF_LazyOrientation_Attach(MDF_tdst_Modifier* m) { LazyOrientation_Attach(m); }
