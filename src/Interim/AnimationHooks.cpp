@@ -9,10 +9,7 @@ int32_t Interim_gi_BoneDefaultGeometry = -1;
 void ANI_ResetSkeletonBones(OBJ_tdst_GameObject*) { HOOK(ANI_ResetSkeletonBones); }
 int32_t ANI_GetBoneDefaultGeometry(OBJ_tdst_GameObject*, int32_t) { return Interim_gi_BoneDefaultGeometry; }
 
-void MDF_Shadow_MarkTextures(uint8_t*) { HOOK(MDF_Shadow_MarkTextures); }
-void MDF_Shadow_SubmitAll() { HOOK(MDF_Shadow_SubmitAll); }
 void MDF_FlushPendingList() { HOOK(MDF_FlushPendingList); }
-void MDF_WaterRipples_BeginFrame() { HOOK(MDF_WaterRipples_BeginFrame); }
 void MDF_DrawMotionTrails() { HOOK(MDF_DrawMotionTrails); }
 void MDF_NoiseEffect_DrawQueued() { HOOK(MDF_NoiseEffect_DrawQueued); }
 

@@ -19,10 +19,7 @@ extern int32_t Interim_gi_BoneDefaultGeometry;
 
 
 // ------------------------------------------------ the display's modifier passes
-void MDF_Shadow_MarkTextures(uint8_t* table);
-void MDF_Shadow_SubmitAll();
 void MDF_FlushPendingList();
-void MDF_WaterRipples_BeginFrame();
 void MDF_DrawMotionTrails();
 void MDF_NoiseEffect_DrawQueued();
 
