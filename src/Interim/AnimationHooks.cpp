@@ -6,13 +6,8 @@
 #define HOOK(name) Interim_Trace(#name)
 
 int32_t Interim_gi_BoneDefaultGeometry = -1;
-MATH_tdst_Vector Interim_gst_Wind = {0.0f, 0.0f, 0.0f};
 void ANI_ResetSkeletonBones(OBJ_tdst_GameObject*) { HOOK(ANI_ResetSkeletonBones); }
 int32_t ANI_GetBoneDefaultGeometry(OBJ_tdst_GameObject*, int32_t) { return Interim_gi_BoneDefaultGeometry; }
-void WOR_CandidateTable_Query(void*, OBJ_tdst_GameObject*, WindReceiver*, MATH_tdst_Vector* out) {
-    HOOK(WOR_CandidateTable_Query);
-    *out = Interim_gst_Wind;
-}
 
 void MDF_FlushPendingList() { HOOK(MDF_FlushPendingList); }
 void MDF_DrawMotionTrails() { HOOK(MDF_DrawMotionTrails); }

@@ -16,11 +16,6 @@ void ANI_ResetSkeletonBones(OBJ_tdst_GameObject* o);
 int32_t ANI_GetBoneDefaultGeometry(OBJ_tdst_GameObject* o, int32_t bone);
 extern int32_t Interim_gi_BoneDefaultGeometry;
 
-// ------------------------------------------------------------------ wind
-// The wind felt at the object from the wind list's sources, through its
-// wind-query record when it has one. The stand-in answers Interim_gst_Wind.
-void WOR_CandidateTable_Query(void* wind_list, OBJ_tdst_GameObject* o, WindReceiver* receiver, MATH_tdst_Vector* out);
-extern MATH_tdst_Vector Interim_gst_Wind;
 
 
 // ------------------------------------------------ the display's modifier passes

@@ -61,3 +61,12 @@ int AI_ObjectFilterMatch(const OBJ_tdst_GameObject* o, int32_t include, int32_t 
     if (v & out) return 0;
     return all ? (v & in) == in : (v & in) != 0;
 }
+
+OBJ_tdst_GameObject* Interim_gpst_RayCastHit = nullptr;
+OBJ_tdst_GameObject* COL_RayCastCobs(WOR_tdst_World*, OBJ_tdst_GameObject*, const MATH_tdst_Vector*,
+                                     const MATH_tdst_Vector*, float, int32_t, int32_t, int32_t, int* clear, int, int,
+                                     int, int) {
+    HOOK(COL_RayCastCobs);
+    if (clear) *clear = Interim_gpst_RayCastHit ? 0 : 1;
+    return Interim_gpst_RayCastHit;
+}

@@ -33,3 +33,14 @@ void COL_PlaceLineEvents(OBJ_tdst_GameObject* o, const MATH_tdst_Matrix* m, cons
 // below 10 want a bit of include, kinds 10-15 all of them; no bit of exclude
 // in either; a null object and any other kind fail.
 int AI_ObjectFilterMatch(const OBJ_tdst_GameObject* o, int32_t include, int32_t exclude, int32_t kind);
+
+// ------------------------------------------------ ray casts against the world's cobs
+// Casts the segment from origin along the unit direction against the cobs of
+// the world's objects (the caster skipped); *clear (when given) is 1 unless a
+// cob blocks the segment. Returns the object hit first, null when none. The
+// stand-in hits Interim_gpst_RayCastHit (tests set it).
+extern OBJ_tdst_GameObject* Interim_gpst_RayCastHit;
+OBJ_tdst_GameObject* COL_RayCastCobs(WOR_tdst_World* world, OBJ_tdst_GameObject* caster,
+                                     const MATH_tdst_Vector* origin, const MATH_tdst_Vector* direction, float length,
+                                     int32_t include, int32_t exclude, int32_t kind, int* clear, int record_crossables,
+                                     int ignore_mask, int skip_1000, int skip_200000);

@@ -1,5 +1,7 @@
 #include "Interim/SoundHooks.h"
 
+#include <algorithm>
+
 #include "Extern/Ruxa/engine/common/src/sndmaths.h"
 #include "Extern/Ruxa/engine/common/src/sndpc.h"
 #include "Interim/Trace.h"
@@ -69,3 +71,18 @@ uint32_t RUXA_gb_PlayGate = 1;
 void RUXA_StopEffectsAfterRewind() { Interim_Trace("RUXA_StopEffectsAfterRewind"); }
 void CVoiceManager_ResyncAfterRewind() { Interim_Trace("CVoiceManager_ResyncAfterRewind"); }
 void MusicManager_EnsureStatePlaying() { Interim_Trace("MusicManager_EnsureStatePlaying"); }
+
+Interim_tdst_SoundLog& Interim_SoundLog() {
+    static Interim_tdst_SoundLog log;
+    return log;
+}
+int32_t RUXA_PlaySoundById(OBJ_tdst_GameObject*, int32_t, uint32_t editor_id, int32_t) {
+    Interim_SoundLog().played.push_back(editor_id);
+    return Interim_SoundLog().next_handle++;
+}
+bool RUXA_IsSoundPlaying(int32_t instance) {
+    const std::vector<int32_t>& s = Interim_SoundLog().stopped;
+    return instance > 0 && instance < Interim_SoundLog().next_handle &&
+           std::find(s.begin(), s.end(), instance) == s.end();
+}
+void RUXA_StopSound(int32_t instance, float) { Interim_SoundLog().stopped.push_back(instance); }

@@ -3,6 +3,7 @@
 // issue replaces this file.
 
 #include <cstdint>
+#include <vector>
 
 struct OBJ_tdst_GameObject;
 struct OBJ_tdst_SoundParams;
@@ -66,3 +67,17 @@ extern uint32_t RUXA_gb_PlayGate;
 void RUXA_StopEffectsAfterRewind();
 void CVoiceManager_ResyncAfterRewind();
 void MusicManager_EnsureStatePlaying();
+
+// ---- playing and stopping sound instances, as the modifiers call them.
+// The stand-ins record what was asked: each play answers a new handle
+// (1, 2, ...) and logs the editor id; a stop logs the handle; a handle plays
+// until it is stopped.
+int32_t RUXA_PlaySoundById(OBJ_tdst_GameObject* o, int32_t family, uint32_t editor_id, int32_t force);
+bool RUXA_IsSoundPlaying(int32_t instance);
+void RUXA_StopSound(int32_t instance, float fade);
+struct Interim_tdst_SoundLog {
+    std::vector<uint32_t> played;   // editor ids
+    std::vector<int32_t> stopped;   // handles
+    int32_t next_handle = 1;
+};
+Interim_tdst_SoundLog& Interim_SoundLog();

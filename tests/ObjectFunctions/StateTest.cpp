@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "Libraries/ENGine/Sources/ENGine/ENGinit.h"
+#include "Libraries/ENGine/Sources/MoDiFier/MDFwind.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstatus.h"
 #include "Libraries/ENGine/Sources/WORld/WORstruct.h"
 #include "ObjectFixture.h"
@@ -305,10 +306,16 @@ TEST_F(State, PhysicsStepResolvesTheObjectsOwnContactsAndWindComesFromTheQuery) 
     Run(o, "func 8178\n");
     EXPECT_FLOAT_EQ(M(o).T.x, 1.0f);  // its dynamics stepped
     EXPECT_EQ(Interim_TraceLog(), (std::vector<std::string>{"COL_ResolveContacts"}));
-    Interim_gst_Wind = V(1, 2, 3);
+    Run(o, "func 8480\n");
+    EXPECT_EQ(TopVector().y, 0.0f);  // no receiver, no wind
+    // A linked receiver answers its source's wind.
+    WindSource* s = WindSource_Create(nullptr);
+    s->st_Wind = V(1, 2, 3);
+    WindReceiver* r = WindReceiverLinked_Create();
+    r->pst_Source = s;
+    o->pst_Extended->pst_WindReceiver = r;
     Run(o, "func 8480\n");
     EXPECT_EQ(TopVector().y, 2.0f);
-    Interim_gst_Wind = V(0, 0, 0);
 }
 
 }  // namespace

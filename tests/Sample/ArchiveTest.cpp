@@ -304,7 +304,8 @@ TEST_F(SampleArchive, TheWorldsObjectsCarryTheirModifierChains) {
                                                    {"Pendulum", MDF_C_Type_Pendulum},
                                                    {"GlowHalo", MDF_C_Type_GlowHalo},
                                                    {"Shadow", MDF_C_Type_Shadow},
-                                                   {"SoundEvents", MDF_C_Type_SoundEvents}};
+                                                   {"SoundEvents", MDF_C_Type_SoundEvents},
+                                                   {"ObjectChain", MDF_C_Type_ObjectChain}};
     std::map<std::string, const OBJ_tdst_GameObject*> by_name;
     size_t chains = 0;
     const uint32_t first_world = KeyOf(*OfKind(manifest_, "world").at(0));
@@ -348,6 +349,70 @@ TEST_F(SampleArchive, TheWorldsObjectsCarryTheirModifierChains) {
     for (void* const* e = list->p_Table; e && e < list->p_NextElem; ++e) listed = listed || *e == breeze;
     EXPECT_TRUE(listed);
     EXPECT_EQ(breeze->pst_Owner, by_name.at("SeaBreeze"));
+}
+
+TEST_F(SampleArchive, TheCrateSwingsInTheBreezeAndTheGatesChainHangs) {
+    const uint32_t list_key = KeyOf(*OfKind(manifest_, "worldlist").at(0));
+    try {
+        WOR_LoadUniverse(BIG_gst.st_ToSave.ul_UniverseKey);
+        WOR_LoadWorldList(list_key, 0);
+    } catch (const Fatal& f) {
+        FAIL() << f.message;
+    }
+    auto object = [&](const char* name) -> OBJ_tdst_GameObject* {
+        for (const Section* s : OfKind(manifest_, "object")) {
+            if (samplegame::Unquote(s->Get("name"), *s) == name)
+                return static_cast<OBJ_tdst_GameObject*>(OBJ_p_LoadedForKey(KeyOf(*s)));
+        }
+        return nullptr;
+    };
+    OBJ_tdst_GameObject *breeze = object("SeaBreeze"), *cart = object("Cart"), *crate = object("Crate"),
+                        *gate = object("SeaGate");
+    ASSERT_TRUE(breeze && cart && crate && gate);
+    // The crate's receiver holds the breeze's source.
+    const WindSource* source =
+        static_cast<const MDF_tdst_WindField*>(breeze->pst_Extended->pst_Modifiers->p_Data)->pst_Source;
+    const WindReceiver* receiver = crate->pst_Extended->pst_WindReceiver;
+    ASSERT_NE(receiver, nullptr);
+    EXPECT_EQ(receiver->pst_Source, source);
+    const MDF_tdst_Modifier* chain = gate->pst_Extended->pst_Modifiers;
+    ASSERT_TRUE(chain && chain->pst_Type->ul_Type == MDF_C_Type_ObjectChain);
+    const auto* links = static_cast<const MDF_tdst_ObjectChain*>(chain->p_Data);
+    ASSERT_EQ(links->pst_Head, object("MooringRing"));
+    for (uint32_t i = 0; i < 4; ++i) ASSERT_NE(links->apst_Matrices[i], nullptr) << i;
+
+    const float saved_dt = TIM_gf_FrameTime, saved_time = TIM_gf_CurrentTime;
+    const float rod = MATH_fDistance(&crate->pst_Matrices[0].T, &cart->pst_Matrices[0].T);
+    EXPECT_NEAR(rod, 1.2f, 1e-4f);
+    float first_lean = 0.0f, farthest = 0.0f, weakest = 1e9f, strongest = 0.0f;
+    for (int frame = 1; frame <= 300; ++frame) {
+        TIM_gf_FrameTime = 1.0f / 60.0f;
+        TIM_gf_CurrentTime = static_cast<float>(frame) / 60.0f;
+        for (OBJ_tdst_GameObject* o : {breeze, crate, gate}) MDF_ApplyChainFlagged(o, MDF_C_DisplayPass);
+        const MATH_tdst_Vector& at = crate->pst_Matrices[0].T;
+        ASSERT_NEAR(MATH_fDistance(&at, &cart->pst_Matrices[0].T), rod, 1e-3f) << frame;
+        const float lean = at.y - cart->pst_Matrices[0].T.y;
+        if (first_lean == 0.0f) first_lean = lean;
+        farthest = std::max(farthest, std::fabs(lean));
+        weakest = std::min(weakest, source->st_Wind.y);
+        strongest = std::max(strongest, source->st_Wind.y);
+    }
+    TIM_gf_FrameTime = saved_dt;
+    TIM_gf_CurrentTime = saved_time;
+    // The breeze blows inland along +Y in gusts; the crate, balanced on its
+    // rod, is moved only by the wind: first downwind, then swinging wide.
+    EXPECT_GT(strongest, weakest + 0.5f);
+    EXPECT_GT(first_lean, 0.0f);
+    EXPECT_GT(farthest, 0.5f);
+    // The links hang below the ring at their length, above the quay.
+    MATH_tdst_Vector previous = links->pst_Head->pst_Matrices[0].T;
+    for (uint32_t i = 0; i < 4; ++i) {
+        const MATH_tdst_Vector& p = links->apst_Matrices[i]->T;
+        EXPECT_NEAR(MATH_fDistance(&p, &previous), 0.5f, 1e-2f) << i;
+        EXPECT_GE(p.z, -1e-3f) << i;
+        EXPECT_LT(p.z, previous.z) << i;
+        previous = p;
+    }
 }
 
 TEST_F(SampleArchive, TheGroupsOfTheWorldsObjectsLoadWithTheirMembers) {

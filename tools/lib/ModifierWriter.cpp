@@ -535,7 +535,7 @@ std::vector<uint8_t> ObjectChainBlock(const ObjectChainDesc& d, Form form) {
     w.U32(d.flags);
     w.U32(d.linkCount);
     w.U32(static_cast<uint32_t>(d.headIndex));
-    for (uint32_t i = 0; i < 50; ++i) w.U32(49 - i);
+    for (uint32_t i = 0; i < 50; ++i) w.U32(i < d.indices.size() ? d.indices[i] : 49 - i);
     return w.take();
 }
 

@@ -301,6 +301,7 @@ struct ObjectChainDesc {
     float paramC = 3, floor = -1, paramB = 2, paramA = 1;
     uint32_t flags = 0x1, linkCount = 4;
     int32_t headIndex = 2;
+    std::vector<uint32_t> indices;  // the links' group indexes; the rest (all when empty) 49, 48, ...
 };
 std::vector<uint8_t> ObjectChainBlock(const ObjectChainDesc& d, Form form);
 

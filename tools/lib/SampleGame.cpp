@@ -375,12 +375,13 @@ const std::map<std::string, std::set<std::string>> kModifierParams = {
     {"GlowHalo", {"size", "min", "max", "push", "z", "material"}},
     {"Shadow", {"texture", "colour"}},
     {"SoundEvents", {"enter", "exit", "radius"}},
+    {"ObjectChain", {"length", "links", "floor", "head"}},
 };
 
 ModifierSpec ParseModifier(const Field& f, const Section& s) {
     std::vector<std::string> words = Words(f.value);
     if (words.empty() || !kModifierParams.count(words[0])) {
-        s.Fail("\"modifier\" names a type: WindField, Pendulum, GlowHalo, Shadow or SoundEvents", f.line);
+        s.Fail("\"modifier\" names a type: WindField, Pendulum, GlowHalo, Shadow, SoundEvents or ObjectChain", f.line);
     }
     ModifierSpec m{&f, words[0], {}};
     const std::set<std::string>& known = kModifierParams.at(m.type);
@@ -459,6 +460,21 @@ std::vector<mdftools::Record> ModifierRecords(const Object& o, Form form) {
             d.enterZone = {2, {0, 0, 0, Param(m, s, "radius", 5.0f)}};
             d.exitZone = {2, {0, 0, 0, Param(m, s, "radius", 5.0f) * 1.5f}};
             out.push_back({15, 0, mdftools::SoundEventsBlock(d)});
+        } else if (m.type == "ObjectChain") {
+            // The links are the members of the owner's group after the head
+            // (from the first member without one).
+            mdftools::ObjectChainDesc d;
+            d.version = 2;
+            d.linkLength = Param(m, s, "length", 0.5f);
+            d.gravity = {0, 0, -10};
+            d.paramA = d.paramB = d.paramC = 0.0f;
+            d.floor = Param(m, s, "floor", 0.0f);
+            d.flags = 0;
+            d.linkCount = KeyParam(m, s, "links", 4);
+            if (d.linkCount > 50) s.Fail("ObjectChain: at most 50 links", m.f->line);
+            d.headIndex = m.params.count("head") ? static_cast<int32_t>(KeyParam(m, s, "head", 0)) : -1;
+            for (uint32_t i = 0; i < d.linkCount; ++i) d.indices.push_back(static_cast<uint32_t>(d.headIndex + 1) + i);
+            out.push_back({10, 0, mdftools::ObjectChainBlock(d, form)});
         }
     }
     return out;
@@ -793,7 +809,7 @@ private:
     void ReadObject(const Section& s) {
         s.OnlyFields({"world", "name", "identity", "status", "position", "father", "local", "refers", "box", "script",
                       "graphic", "material", "look_at", "modifier", "group", "tracks", "cobs", "zones", "rewind",
-                      "links", "light"});
+                      "links", "light", "wind"});
         Object o;
         o.s = &s;
         o.key = Key(s);
@@ -889,6 +905,14 @@ private:
             d.lightKey = ParseNumber(f->value, *f, s);
         } else if (d.identity & 0x10) {
             s.Fail("Lights needs \"light = KEY\"");
+        }
+        if (const Field* f = s.Find("wind")) {
+            // A receiver linked to the WindField of that object.
+            if (!(d.identity & kExtendedObject)) s.Fail("the wind receiver lives in the extended part: add ExtendedObject", f->line);
+            const uint32_t key = ParseNumber(f->value, *f, s);
+            d.extraFlags |= 0x10;
+            d.targetLinkData = {0, 0, 0, 0, static_cast<uint8_t>(key), static_cast<uint8_t>(key >> 8),
+                                static_cast<uint8_t>(key >> 16), static_cast<uint8_t>(key >> 24)};
         }
         if (const Field* f = s.Find("rewind")) {
             if (!(d.identity & kExtendedObject)) s.Fail("the rewind-track flags live in the extended part: add ExtendedObject", f->line);

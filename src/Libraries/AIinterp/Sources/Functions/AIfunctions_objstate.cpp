@@ -264,7 +264,8 @@ void AI_EvalFunc_OBJWindGet_C(OBJ_tdst_GameObject* o, MATH_tdst_Vector* out) {
     *out = {0.0f, 0.0f, 0.0f};
     if (!o) return;
     const OBJ_tdst_Extended* e = Ext(o);
-    WOR_CandidateTable_Query(WindList_Get(), o, e ? e->pst_WindReceiver : nullptr, out);
+    // No wind leaves the zero vector.
+    WindList_GetWind(WindList_Get(), o, e ? e->pst_WindReceiver : nullptr, out);
 }
 
 void AI_EvalFunc_OBJWorldReset_C(OBJ_tdst_GameObject* o) {

@@ -1223,3 +1223,5 @@ void MDF_FillTypeEntries(MDF_tdst_ModifierDesc* t) {
     MDF_FillSimulatedTypeEntries(t);
     MDF_FillDrawTypeEntries(t);
 }
+
+void MDF_LazyOrientation_Attach(MDF_tdst_Modifier* m) { LazyOrientation_Attach(m); }

@@ -486,13 +486,28 @@ struct MDF_tdst_Rope2DSegment {
     MATH_tdst_Vector st_Target, st_Previous, st_Acceleration;
     OBJ_tdst_GameObject* pst_Reference;
 };
-struct MDF_tdst_Rope2DSwing {
+// The swing oscillator of a rope's grab point.
+struct Rope2D {
     float m_fPosition, m_fPrevPosition;
     int32_t m_bReversed;
     float m_fRamp, m_fAmplitude, m_fPeriod, m_fAccelarationTime;
     int32_t m_bStarted;
     float m_fPhase;
+
+    // Starts once until ResetMotion: from ramp 0 over t seconds (t > 0) or
+    // at full amplitude; a negative direction starts half a period on.
+    void StartSwing(int32_t direction, float t);
+    // The same, always, with the ramp and the period given.
+    void InitSwing(int32_t direction, float t, float ramp, float period);
+    void ResetMotion();
+    float GetSpeed(float t) const;
+    // Advances the phase by dt; a fatal assertion when the ramp is below 1
+    // with no acceleration time.
+    void Update(float dt);
+    void SetPhaseFromPosition();
+    void ReflectPhase();
 };
+using MDF_tdst_Rope2DSwing = Rope2D;
 struct MDF_tdst_Rope2D {
     OBJ_tdst_GameObject* pst_Owner;
     uint32_t ul_Flags;

@@ -14,6 +14,7 @@
 #include "Libraries/ENGine/Sources/MoDiFier/GRP.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFload.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFmodifier_GEN.h"
+#include "Libraries/ENGine/Sources/MoDiFier/MDFsimulation.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJgameobject.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
@@ -976,4 +977,7 @@ void MDF_FillSimulatedTypeEntries(MDF_tdst_ModifierDesc* t) {
     set(MDF_C_Type_PaletteFx, PaletteFx_Create, PaletteFx_Destroy, PaletteFx_Load);
     set(MDF_C_Type_SpringSurface, SpringSurface_Create, SpringSurface_Destroy, SpringSurface_Load);
     set(MDF_C_Type_ScriptedPose, ScriptedPose_Create, ScriptedPose_Destroy, ScriptedPose_Load);
+    MDF_FillSimulationCallbacks(t);
 }
+
+void MDF_Rope2D_ResolveLinks(MDF_tdst_Modifier* m) { Rope2D_ResolveLinks(m); }

@@ -1,5 +1,6 @@
 #include "Libraries/ENGine/Sources/MoDiFier/MDFwind.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -8,7 +9,11 @@
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGdefs.h"
+#include "Interim/CollisionHooks.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJBoundingvolume.h"
+#include "Libraries/ENGine/Sources/WORld/WORstruct.h"
 #include "Libraries/Sdk/Sources/BIGfiles/LOAding/LOAdefs.h"
+#include "PCShell/PCtimer.h"
 
 namespace {
 
@@ -73,6 +78,132 @@ uint32_t WindSource_Load(WindSource* s, const uint32_t* words) {
     return 44;
 }
 
+// ------------------------------------------------------------------ noise
+
+namespace {
+// The integer hash of the noise; all arithmetic wraps in 32 bits.
+uint32_t NoiseHash(int32_t n) {
+    const uint32_t u = static_cast<uint32_t>(n);
+    const uint32_t m = u ^ (u << 13);
+    return (m * (m * m * 15731u + 789221u) - 771171059u) & 0x7fffffffu;
+}
+float Smooth(int32_t n) { return 1.0f - static_cast<float>(NoiseHash(n)) / 1073741824.0f; }
+}  // namespace
+
+float NoiseHash01(int32_t n) { return static_cast<float>(NoiseHash(n)) / 2147483648.0f; }
+
+float SmoothNoise1D(int32_t n) {
+    const auto u = static_cast<uint32_t>(n);
+    return Smooth(static_cast<int32_t>(u + 1)) / 4.0f + Smooth(static_cast<int32_t>(u - 1)) / 4.0f + Smooth(n) / 2.0f;
+}
+
+float ValueNoise1D(float x) {
+    int32_t i = static_cast<int32_t>(x);
+    if (x < 0.0f) --i;
+    const float f = x - static_cast<float>(i);
+    return (1.0f - f) * SmoothNoise1D(i) + f * SmoothNoise1D(static_cast<int32_t>(static_cast<uint32_t>(i) + 1));
+}
+
+float GustCurve(float x, float bias, float jitter, float level_randomness) {
+    const auto i = static_cast<int32_t>(std::floor(x));
+    float d = x - static_cast<float>(i);
+    int32_t h = i;
+    float u = d;
+    if (jitter != 0.0f) {
+        const auto m = static_cast<int32_t>(17u * static_cast<uint32_t>(i));
+        auto hash = [m](int32_t k) { return NoiseHash01(static_cast<int32_t>(static_cast<uint32_t>(m) + static_cast<uint32_t>(k))); };
+        float start = jitter * (hash(0) - 0.5f);
+        float end = jitter * (hash(17) - 0.5f) + 1.0f;
+        if (d < start) {
+            h = i - 1;
+            end = start + 1.0f;
+            start = jitter * (hash(-17) - 0.5f);
+            d += 1.0f;
+        } else if (d > end) {
+            h = i + 1;
+            start = end - 1.0f;
+            end = jitter * (hash(34) - 0.5f) + 1.0f;
+            d -= 1.0f;
+        }
+        u = (d - start) / (end - start);
+    }
+    if (h & 1) u = 1.0f - u;
+    if (bias < 0.0f)
+        u = (bias + 1.0f) * u / (bias * u + 1.0f);
+    else if (bias > 0.0f)
+        u = u / (bias * u + 1.0f - bias);
+    float r = u * u * (3.0f - 2.0f * u);
+    if (level_randomness != 0.0f) {
+        // Neighbouring cells share their boundary levels, so the curve stays
+        // continuous.
+        const int32_t lo = (h & 1) ? h + 1 : h;
+        const int32_t hi = (h & 1) ? h : h + 1;
+        const float a = level_randomness * NoiseHash01(static_cast<int32_t>(97u * static_cast<uint32_t>(lo))) * 0.5f;
+        const float b = level_randomness * NoiseHash01(static_cast<int32_t>(97u * static_cast<uint32_t>(hi))) * 0.5f;
+        r = a + r * (1.0f - a - b);
+    }
+    return r;
+}
+
+// ------------------------------------------------------------------ sources at work
+
+void WindSource_Update(WindSource* s) {
+    if (!s || !s->pst_Owner) return;
+    const float t = TIM_gf_CurrentTime;
+    const float g = GustCurve(t * s->f_StrengthFrequency, s->f_Bias, s->f_Jitter, s->f_LevelRandomness);
+    const float strength = s->f_MinStrength + g * (s->f_MaxStrength - s->f_MinStrength);
+    s->st_DirectionNoise.x = ValueNoise1D(t * s->f_NoiseFrequency) * s->f_NoiseAmplitude;
+    s->st_DirectionNoise.z = ValueNoise1D(t * s->f_NoiseFrequency + 46.71f) * s->f_NoiseAmplitude;
+    s->st_DirectionNoise.y = 1.0f;
+    MATH_tdst_Vector v;
+    MATH_TransformVector(&v, &s->pst_Owner->pst_Matrices[0], &s->st_DirectionNoise);
+    const float n2 = MATH_fSqrNormVector(&v);
+    // A degenerate frame blows no wind rather than NaN.
+    if (n2 > 0.0f) MATH_ScaleEqualVector(&v, 1.0f / std::sqrt(n2));
+    MATH_ScaleVector(&s->st_Wind, &v, strength);
+}
+
+int WindSource_Reaches(WindSource* s, OBJ_tdst_GameObject* o, float* distance) {
+    if (distance) *distance = 3.402822e38f;
+    if (!s || !s->pst_Owner || !o || !o->pst_Matrices) return 0;
+    MATH_tdst_Vector c = o->pst_Matrices[0].T;
+    if (o->pst_BV) OBJ_GetBVCenter(o, &c);
+    MATH_tdst_Vector p;
+    MATH_TransformVertex(&p, &s->st_InverseFrame, &c);
+    if (p.y < 0.0f || std::fabs(p.x) > s->f_HalfWidth || std::fabs(p.z) > s->f_HalfDepth) return 0;
+    const MATH_tdst_Vector J = MATH_GetRowJ(&s->pst_Owner->pst_Matrices[0]);
+    float size = 0.0f;
+    if (const float* v = o->pst_BV) {
+        if (OBJ_BV_GetType(v) == OBJ_C_BV_AABBox) {
+            // The world axis most aligned with the wind; Z before Y before X.
+            const float ax = std::fabs(J.x), ay = std::fabs(J.y), az = std::fabs(J.z);
+            const int k = (az >= ay && az >= ax) ? 2 : (ay >= ax ? 1 : 0);
+            size = (v[3 + k] - v[k]) * 0.5f;
+        } else {
+            size = v[3];
+        }
+    }
+    const float e = size * 0.5f;
+    MATH_tdst_Vector start = c;
+    float length = p.y;
+    if (p.y >= e) {
+        MATH_AddScaleVector(&start, &c, &J, -e);
+        length = p.y - e;
+    }
+    MATH_tdst_Vector back;
+    MATH_NegVector(&back, &J);
+    int clear = 1;
+    COL_RayCastCobs(WOR_gpst_CurrentWorld, o, &start, &back, length, -1, 0, 0, &clear, 1, 1, 1, 0);
+    if (distance) *distance = std::min(*distance, p.y);
+    return clear ? 1 : 0;
+}
+
+void MDF_WindField_Apply(MDF_tdst_Modifier* m, void*) {
+    if (m && m->p_Data) WindSource_Update(static_cast<MDF_tdst_WindField*>(m->p_Data)->pst_Source);
+}
+
+// ------------------------------------------------------------------ the list
+
 void WindList_Init() { WindList_Create(); }
 
 void WindList_Create() {
@@ -105,6 +236,41 @@ int32_t WindList_Add(WindList* list, WindSource* s) {
 
 void WindList_Remove(WindList* list, WindSource* s) {
     if (list && s) TAB_PTableRemove(list, s);
+}
+
+int WindList_GetWind(WindList* list, OBJ_tdst_GameObject* o, WindReceiver* r, MATH_tdst_Vector* out) {
+    if (!r) return 0;
+    if (r->ul_Kind == WindReceiver_C_Linked) return WindReceiver_GetWind(r, out);
+    if (r->ul_Kind != WindReceiver_C_Auto) return 0;
+    if (r->f_Time != TIM_gf_CurrentTime) {
+        if (list && list->i_NbElems > 0 && list->p_Table) {
+            const auto written = static_cast<uint32_t>(list->p_NextElem - list->p_Table);
+            uint32_t slot = written ? (r->ul_LastSlot + 1) % written : 0;
+            WindSource* candidate = nullptr;
+            // One round over the written slots, holes skipped.
+            for (uint32_t n = 0; n < written; ++n, slot = (slot + 1) % written) {
+                void* e = list->p_Table[slot];
+                if (e && !TAB_IsFreeSlot(e)) {
+                    candidate = static_cast<WindSource*>(e);
+                    break;
+                }
+            }
+            if (candidate) {
+                r->ul_LastSlot = slot;
+                if (WindSource_Reaches(candidate, o, nullptr))
+                    WindReceiverAuto_Add(r, candidate);
+                else
+                    WindReceiverAuto_Remove(r, candidate);
+            }
+        }
+        r->f_Time = TIM_gf_CurrentTime;
+    }
+    return WindReceiver_GetWind(r, out);
+}
+
+WindReceiver* OBJ_GetWindReceiver(const OBJ_tdst_GameObject* o) {
+    if (!o || !(o->ul_IdentityFlags & OBJ_C_IdentityFlag_ExtendedObject) || !o->pst_Extended) return nullptr;
+    return o->pst_Extended->pst_WindReceiver;
 }
 
 // ------------------------------------------------------------------ wind receivers

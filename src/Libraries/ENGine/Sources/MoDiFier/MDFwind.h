@@ -38,6 +38,26 @@ void WindSource_Attach(WindSource* s, OBJ_tdst_GameObject* owner);
 // The eleven words of a WindField block after its present word; returns 44.
 uint32_t WindSource_Load(WindSource* s, const uint32_t* words);
 
+// Recomputes the wind vector from the engine time: a gust curve between the
+// minimum and maximum strength along the owner's Y axis, wandering by value
+// noise. Nothing without an owner.
+void WindSource_Update(WindSource* s);
+// 1 when the centre of the object's volume lies in the source's box (on the
+// plane and on the sides included) and no cob shelters it from the source.
+// *distance (when given) becomes the object's height over the source plane.
+int WindSource_Reaches(WindSource* s, OBJ_tdst_GameObject* o, float* distance);
+
+// Noise of the gusts: a hash in [0, 1), its smoothed value in about [-1, 1],
+// value noise between whole numbers, and the triangle-wave gust in [0, 1].
+float NoiseHash01(int32_t n);
+float SmoothNoise1D(int32_t n);
+float ValueNoise1D(float x);
+float GustCurve(float x, float bias, float jitter, float level_randomness);
+
+struct MDF_tdst_Modifier;
+// The WindField apply (display pass): WindSource_Update of its source.
+void MDF_WindField_Apply(MDF_tdst_Modifier* m, void* target);
+
 // Engine start and close.
 void WindList_Init();
 void WindList_Create();
@@ -47,6 +67,14 @@ WindList* WindList_Get();
 int32_t WindList_Add(WindList* list, WindSource* s);
 // Frees the source's slot (a hole unless it was the last written one).
 void WindList_Remove(WindList* list, WindSource* s);
+
+struct WindReceiver;
+// The wind at the object through its receiver: 1 with a vector written, else
+// 0 (no receiver, kind none, or no source). An automatic receiver tests one
+// source of the list per engine time value, walking the slots round robin.
+int WindList_GetWind(WindList* list, OBJ_tdst_GameObject* o, WindReceiver* r, MATH_tdst_Vector* out);
+// The receiver of the object's extended record, null without one.
+WindReceiver* OBJ_GetWindReceiver(const OBJ_tdst_GameObject* o);
 
 // ------------------------------------------------------------------ wind receivers
 // Where an object's wind comes from, kept in the last word of its extended

@@ -226,6 +226,11 @@ void MATH_LinePlaneIntersectionEx(MATH_tdst_Vector* out, const MATH_tdst_Vector*
 void MATH_LinePlaneIntersection(MATH_tdst_Vector* out, const MATH_tdst_Vector* P,
                                 const MATH_tdst_Vector* N, const MATH_tdst_Vector* D);
 
+// out = a turned toward b about their cross product by t (clamped to 0..1)
+// of the angle between them, keeping a's length. A (near) zero a gives b, a
+// (near) zero b gives a; opposite vectors turn about a perpendicular axis.
+void MATH_TurnVectorToward(const MATH_tdst_Vector* a, const MATH_tdst_Vector* b, float t, MATH_tdst_Vector* out);
+
 // Point of segment AB closest to P (A when A == B).
 void MATH_ClosestPointOnSegment(MATH_tdst_Vector* out, const MATH_tdst_Vector* P,
                                 const MATH_tdst_Vector* A, const MATH_tdst_Vector* B);
