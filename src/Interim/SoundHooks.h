@@ -7,11 +7,9 @@
 struct OBJ_tdst_GameObject;
 struct OBJ_tdst_SoundParams;
 
-// Stops the object's sounds of a family and drops its per-object volume.
-void RUXA_ForgetObject(OBJ_tdst_GameObject* o, int family);
-// Frees an object's sound parameter record and clears the pointer.
-void RUXA_FreeObjectSoundRecord(OBJ_tdst_SoundParams** record);
-void CVoiceManager_RemoveObject(OBJ_tdst_GameObject* o);
+// The engine's sound layer and its managers.
+#include "Libraries/ENGine/Sources/Ruxa/cvoicemanager.h"
+#include "Libraries/ENGine/Sources/Ruxa/ruxainterface.h"
 
 // The sound event with an editor id comes from the project's lookups.
 #include "Extern/Ruxa/engine/common/src/sndldbin.h"
@@ -30,21 +28,6 @@ SND_tdst_BinEvent* SND_fn_pFindMapEventByEditorId(uint32_t editor_id);
 #include "Extern/Ruxa/engine/common/src/sndobjtp.h"
 #include "Extern/Ruxa/engine/common/src/sound3d.h"
 
-// Whether events are named by editor ids (else by their loaded handles).
-extern bool RUXA_gb_UseEditorIds;
-// The voice manager's banks of an object: the manager keeps its own copy of
-// the events; a bank beyond its 19th is refused. Tests read the registrations.
-void CVoiceManager_AddBank(OBJ_tdst_GameObject* o, uint32_t bank, uint32_t count, const uint32_t* events,
-                           int resident);
-void CVoiceManager_RemoveBank(uint32_t bank);
-struct Interim_tdst_VoiceBank {
-    OBJ_tdst_GameObject* pst_Owner;
-    uint32_t ul_Bank;
-    uint32_t ul_Count;
-    int i_Resident;
-};
-extern Interim_tdst_VoiceBank Interim_gast_VoiceBanks[19];
-extern uint32_t Interim_gul_VoiceBankCount;
 
 // ---- the music manager as the event functions read it: its play state
 // (7: none), its current music instance (-1: none), and the play position
@@ -59,10 +42,7 @@ struct Interim_tdst_Music {
     float f_Position = -2.0f;
 };
 extern Interim_tdst_Music Interim_gst_Music;
-// The sound layer as the rewind recorder reaches it: the play gate (plays
-// without the force flag are refused while it is 0), and what a rewind's end
-// tells it. Sound is off, so they do nothing.
-extern uint32_t RUXA_gb_PlayGate;
-void RUXA_StopEffectsAfterRewind();
-void CVoiceManager_ResyncAfterRewind();
-void MusicManager_EnsureStatePlaying();
+#include "Libraries/ENGine/Sources/Ruxa/musicmanager.h"
+// The world code's audibility test of a world key (-1: no world): every world
+// is heard until the world's sound data is read.
+int32_t WOR_IsWorldKeyAudible(int32_t key);
