@@ -418,6 +418,8 @@ TEST_F(GameSettings, SoundOptions) {
 }
 
 TEST_F(GameSettings, AudioBackupAndApply) {
+    // Sound on, so that the applied options reach the renderer's entry points.
+    RUXA_gb_SoundOn = 1;
     G().BackupAudio();
     EXPECT_FALSE(G().AudioChanged());
     G().SetVolume(0, 0.5f);
@@ -429,6 +431,7 @@ TEST_F(GameSettings, AudioBackupAndApply) {
     EXPECT_EQ(G().m.st_Audio.l_Virtualization, 0);
     EXPECT_FALSE(G().AudioChanged());
     auto calls = Take();
+    RUXA_gb_SoundOn = 0;
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls.back(), (Call{"SND_fn_vSet3DAlgorithm", 2}));
 }
