@@ -12,19 +12,6 @@ float COL_gf_ScriptValue = 0.0f;
 
 
 // ------------------------------------------------ sound
-uint32_t RUXA_gb_SoundStarted = 0;
-void RUXA_InitSound() { HOOK(RUXA_InitSound); }
-void RUXA_CloseSound() { HOOK(RUXA_CloseSound); }
-bool Interim_gb_SoundOn = true;
-bool RUXA_IsSoundOn() { return Interim_gb_SoundOn; }
-void RUXA_StopAllSounds() { HOOK(RUXA_StopAllSounds); }
-void RUXA_PauseAllSounds() { HOOK(RUXA_PauseAllSounds); }
-void RUXA_ResumeAllSounds() { HOOK(RUXA_ResumeAllSounds); }
-void MusicManager_Update() { HOOK(MusicManager_Update); }
-void CVoiceManager_Update() { HOOK(CVoiceManager_Update); }
-void RUXA_UpdateMasterVolumeFade() { HOOK(RUXA_UpdateMasterVolumeFade); }
-void RUXA_TrimEffectLog() { HOOK(RUXA_TrimEffectLog); }
-void RUXA_PlaySound(OBJ_tdst_GameObject*, int, int, int) { HOOK(RUXA_PlaySound); }
 
 // ------------------------------------------------ menus
 static bool g_menu_root = false, g_pc_menu = false;

@@ -12,26 +12,12 @@ extern float COL_gf_ScriptValue;
 
 
 // ------------------------------------------------ sound
-extern uint32_t RUXA_gb_SoundStarted;  // also set whenever a speed-mode stream opens
-void RUXA_InitSound();
-void RUXA_CloseSound();
-extern bool Interim_gb_SoundOn;  // what RUXA_IsSoundOn answers (tests switch it)
-bool RUXA_IsSoundOn();
-void RUXA_StopAllSounds();
-void RUXA_PauseAllSounds();
-void RUXA_ResumeAllSounds();
-// SynchroSound: the sound engine's own (sound3d).
-void SynchroSound();
-void MusicManager_Update();
-void CVoiceManager_Update();
-void RUXA_UpdateMasterVolumeFade();
-void RUXA_TrimEffectLog();
-// The engine's own stand-in until the engine's sound layer switches it over
-// to the sound engine's bank manager (internal: that one has the same name).
-void Interim_Trace(const char* name);
-static inline void SND_fn_vUpdateBankManager() { Interim_Trace("SND_fn_vUpdateBankManager"); }
-// Plays a sound event of a family on the object.
-void RUXA_PlaySound(OBJ_tdst_GameObject* o, int family, int event, int flags);
+// The engine's sound layer, its managers and the sound engine's frame steps.
+#include "Extern/Ruxa/engine/common/src/sndldbnk.h"
+#include "Extern/Ruxa/engine/common/src/sound3d.h"
+#include "Libraries/ENGine/Sources/Ruxa/ruxainterface.h"
+#include "Libraries/ENGine/Sources/Ruxa/musicmanager.h"
+#include "Libraries/ENGine/Sources/Ruxa/cvoicemanager.h"
 
 // ------------------------------------------------ menus
 void MNU_CMenuSystem_Create();

@@ -39,9 +39,7 @@ RecordingSink& Sink() {
 
 plat::MovieSoundOutput* SND_fn_pGetDirectSound() { return &Sink(); }
 
-void RUXA_ResumeAllSoundsWithFade(float, int32_t) { Interim_Trace("RUXA_ResumeAllSoundsWithFade"); }
 
-void RUXA_PlaySoundById(int32_t, int32_t, uint32_t, int32_t) { Interim_Trace("RUXA_PlaySoundById"); }
 
 std::vector<Interim_tdst_MovieSound> Interim_MovieSoundLog() { return Sink().Log(); }
 

@@ -13,10 +13,8 @@ class MovieSoundOutput;
 
 // Where a movie's sound goes.
 plat::MovieSoundOutput* SND_fn_pGetDirectSound();
-// Resumes the paused sounds, fading in over the given seconds.
-void RUXA_ResumeAllSoundsWithFade(float seconds, int32_t flags);
-// Plays a sound event by id.
-void RUXA_PlaySoundById(int32_t object, int32_t family, uint32_t id, int32_t flags);
+// The sound layer's resume and plays are real.
+#include "Libraries/ENGine/Sources/Ruxa/ruxainterface.h"
 
 // ------------------------------------------------------------------ test support
 struct Interim_tdst_MovieSound {

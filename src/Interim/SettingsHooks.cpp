@@ -12,7 +12,6 @@ std::vector<Interim_SettingsCall>& Interim_SettingsCalls() {
 
 void Interim_SettingsReset() {
     Interim_SettingsCalls().clear();
-    Interim_gb_SoundOn = true;
     Interim_gl_RendererMode = 0;
 }
 
@@ -20,7 +19,6 @@ static void Record(const char* name, double a = 0, double b = 0) {
     Interim_SettingsCalls().push_back({name, a, b});
 }
 
-void RUXA_SetFamilyVolume(int family, float db) { Record("RUXA_SetFamilyVolume", family, db); }
 int32_t SND_fn_lGetRendererMode() { return Interim_gl_RendererMode; }
 int32_t SND_fn_lSetRendererMode(int32_t mode) {
     Record("SND_fn_lSetRendererMode", mode);

@@ -23,7 +23,7 @@ void Interim_SettingsReset();
 
 // ------------------------------------------------ sound
 extern int32_t Interim_gl_RendererMode;  // SND_fn_lGetRendererMode's answer (non-zero: EAX offered)
-void RUXA_SetFamilyVolume(int family, float db);
+#include "Libraries/ENGine/Sources/Ruxa/ruxainterface.h"
 int32_t SND_fn_lGetRendererMode();
 int32_t SND_fn_lSetRendererMode(int32_t mode);
 void SND_fn_vSet3DAlgorithm(int32_t algorithm);

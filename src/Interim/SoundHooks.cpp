@@ -10,14 +10,6 @@
 
 #define HOOK(name) Interim_Trace(#name)
 
-void RUXA_ForgetObject(OBJ_tdst_GameObject*, int) { HOOK(RUXA_ForgetObject); }
-
-void RUXA_FreeObjectSoundRecord(OBJ_tdst_SoundParams** record) {
-    OBJ_Free(*record);
-    *record = nullptr;
-}
-
-void CVoiceManager_RemoveObject(OBJ_tdst_GameObject*) { HOOK(CVoiceManager_RemoveObject); }
 
 bool SND_fn_bInitMapMode() {
     HOOK(SND_fn_bInitMapMode);
@@ -40,24 +32,6 @@ SND_tdst_BinEvent* SND_fn_pFindMapEventByEditorId(uint32_t) {
     HOOK(SND_fn_pFindMapEventByEditorId);
     return nullptr;
 }
-bool RUXA_gb_UseEditorIds = false;
-Interim_tdst_VoiceBank Interim_gast_VoiceBanks[19];
-uint32_t Interim_gul_VoiceBankCount = 0;
-
-void CVoiceManager_AddBank(OBJ_tdst_GameObject* o, uint32_t bank, uint32_t count, const uint32_t*, int resident) {
-    HOOK(CVoiceManager_AddBank);
-    if (Interim_gul_VoiceBankCount >= 19) return;
-    Interim_gast_VoiceBanks[Interim_gul_VoiceBankCount++] = {o, bank, count, resident};
-}
-
-void CVoiceManager_RemoveBank(uint32_t bank) {
-    HOOK(CVoiceManager_RemoveBank);
-    for (uint32_t i = 0; i < Interim_gul_VoiceBankCount; ++i) {
-        if (Interim_gast_VoiceBanks[i].ul_Bank != bank) continue;
-        Interim_gast_VoiceBanks[i] = Interim_gast_VoiceBanks[--Interim_gul_VoiceBankCount];
-        return;
-    }
-}
 
 Interim_tdst_Music Interim_gst_Music;
 int MusicManager_PlayStateGet() { return Interim_gst_Music.i_PlayState; }
@@ -67,22 +41,4 @@ float SND_fn_rQueryObjectInstance(int32_t instance) {
     return instance == Interim_gst_Music.l_Instance ? Interim_gst_Music.f_Position : -2.0f;
 }
 
-uint32_t RUXA_gb_PlayGate = 1;
-void RUXA_StopEffectsAfterRewind() { Interim_Trace("RUXA_StopEffectsAfterRewind"); }
-void CVoiceManager_ResyncAfterRewind() { Interim_Trace("CVoiceManager_ResyncAfterRewind"); }
-void MusicManager_EnsureStatePlaying() { Interim_Trace("MusicManager_EnsureStatePlaying"); }
-
-Interim_tdst_SoundLog& Interim_SoundLog() {
-    static Interim_tdst_SoundLog log;
-    return log;
-}
-int32_t RUXA_PlaySoundById(OBJ_tdst_GameObject*, int32_t, uint32_t editor_id, int32_t) {
-    Interim_SoundLog().played.push_back(editor_id);
-    return Interim_SoundLog().next_handle++;
-}
-bool RUXA_IsSoundPlaying(int32_t instance) {
-    const std::vector<int32_t>& s = Interim_SoundLog().stopped;
-    return instance > 0 && instance < Interim_SoundLog().next_handle &&
-           std::find(s.begin(), s.end(), instance) == s.end();
-}
-void RUXA_StopSound(int32_t instance, float) { Interim_SoundLog().stopped.push_back(instance); }
+int32_t WOR_IsWorldKeyAudible(int32_t) { return 1; }

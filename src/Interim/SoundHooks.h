@@ -8,11 +8,9 @@
 struct OBJ_tdst_GameObject;
 struct OBJ_tdst_SoundParams;
 
-// Stops the object's sounds of a family and drops its per-object volume.
-void RUXA_ForgetObject(OBJ_tdst_GameObject* o, int family);
-// Frees an object's sound parameter record and clears the pointer.
-void RUXA_FreeObjectSoundRecord(OBJ_tdst_SoundParams** record);
-void CVoiceManager_RemoveObject(OBJ_tdst_GameObject* o);
+// The engine's sound layer and its managers.
+#include "Libraries/ENGine/Sources/Ruxa/cvoicemanager.h"
+#include "Libraries/ENGine/Sources/Ruxa/ruxainterface.h"
 
 // The sound event with an editor id comes from the project's lookups.
 #include "Extern/Ruxa/engine/common/src/sndldbin.h"
@@ -31,21 +29,6 @@ SND_tdst_BinEvent* SND_fn_pFindMapEventByEditorId(uint32_t editor_id);
 #include "Extern/Ruxa/engine/common/src/sndobjtp.h"
 #include "Extern/Ruxa/engine/common/src/sound3d.h"
 
-// Whether events are named by editor ids (else by their loaded handles).
-extern bool RUXA_gb_UseEditorIds;
-// The voice manager's banks of an object: the manager keeps its own copy of
-// the events; a bank beyond its 19th is refused. Tests read the registrations.
-void CVoiceManager_AddBank(OBJ_tdst_GameObject* o, uint32_t bank, uint32_t count, const uint32_t* events,
-                           int resident);
-void CVoiceManager_RemoveBank(uint32_t bank);
-struct Interim_tdst_VoiceBank {
-    OBJ_tdst_GameObject* pst_Owner;
-    uint32_t ul_Bank;
-    uint32_t ul_Count;
-    int i_Resident;
-};
-extern Interim_tdst_VoiceBank Interim_gast_VoiceBanks[19];
-extern uint32_t Interim_gul_VoiceBankCount;
 
 // ---- the music manager as the event functions read it: its play state
 // (7: none), its current music instance (-1: none), and the play position
@@ -60,24 +43,7 @@ struct Interim_tdst_Music {
     float f_Position = -2.0f;
 };
 extern Interim_tdst_Music Interim_gst_Music;
-// The sound layer as the rewind recorder reaches it: the play gate (plays
-// without the force flag are refused while it is 0), and what a rewind's end
-// tells it. Sound is off, so they do nothing.
-extern uint32_t RUXA_gb_PlayGate;
-void RUXA_StopEffectsAfterRewind();
-void CVoiceManager_ResyncAfterRewind();
-void MusicManager_EnsureStatePlaying();
-
-// ---- playing and stopping sound instances, as the modifiers call them.
-// The stand-ins record what was asked: each play answers a new handle
-// (1, 2, ...) and logs the editor id; a stop logs the handle; a handle plays
-// until it is stopped.
-int32_t RUXA_PlaySoundById(OBJ_tdst_GameObject* o, int32_t family, uint32_t editor_id, int32_t force);
-bool RUXA_IsSoundPlaying(int32_t instance);
-void RUXA_StopSound(int32_t instance, float fade);
-struct Interim_tdst_SoundLog {
-    std::vector<uint32_t> played;   // editor ids
-    std::vector<int32_t> stopped;   // handles
-    int32_t next_handle = 1;
-};
-Interim_tdst_SoundLog& Interim_SoundLog();
+#include "Libraries/ENGine/Sources/Ruxa/musicmanager.h"
+// The world code's audibility test of a world key (-1: no world): every world
+// is heard until the world's sound data is read.
+int32_t WOR_IsWorldKeyAudible(int32_t key);

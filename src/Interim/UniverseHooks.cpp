@@ -25,23 +25,6 @@ float INT_SegmentPlane(const MATH_tdst_Vector* start, const MATH_tdst_Vector* di
 void TXO_ResetKeyTable() { HOOK(TXO_ResetKeyTable); }
 
 // ------------------------------------------------ sound
-namespace {
-SND_tdst_BankSet g_bank_set = {4, 0};
-}  // namespace
-void RUXA_SetLanguage(int) { HOOK(RUXA_SetLanguage); }
-void RUXA_ResetEmitterSlots() { HOOK(RUXA_ResetEmitterSlots); }
-void RUXA_FadeMasterVolume(float, float) { HOOK(RUXA_FadeMasterVolume); }
-void MusicManager_Init() { HOOK(MusicManager_Init); }
-void CVoiceManager_Reset() { HOOK(CVoiceManager_Reset); }
-SND_tdst_BankSet* SND_fn_pRequestBankSetLoad(const char*) {
-    HOOK(SND_fn_pRequestBankSetLoad);
-    return &g_bank_set;
-}
-SND_tdst_BankSet* SND_fn_pRequestBankSetUnload(const char*) {
-    HOOK(SND_fn_pRequestBankSetUnload);
-    return &g_bank_set;
-}
-void SND_fn_vCommitBankRequests() { HOOK(SND_fn_vCommitBankRequests); }
 
 // ------------------------------------------------ menus
 bool ScriptMenuManager_Exists() { return true; }

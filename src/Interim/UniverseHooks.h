@@ -39,24 +39,11 @@ float INT_SegmentPlane(const struct MATH_tdst_Vector* start, const struct MATH_t
 void TXO_ResetKeyTable();
 
 // ------------------------------------------------ sound
-// The engine's stand-ins until the engine's sound layer switches the world
-// list over to the sound engine's bank sets, which carry the same names.
-namespace interim {
-struct SND_tdst_BankSet {
-    uint32_t ul_LoadState;    // 2 while loading
-    uint32_t ul_UnloadState;  // 1 while unloading
-};
-}  // namespace interim
-using interim::SND_tdst_BankSet;
-void RUXA_SetLanguage(int language);
-void RUXA_ResetEmitterSlots();
-void RUXA_FadeMasterVolume(float target, float duration);
-void MusicManager_Init();
-void CVoiceManager_Reset();
-SND_tdst_BankSet* SND_fn_pRequestBankSetLoad(const char* name);
-SND_tdst_BankSet* SND_fn_pRequestBankSetUnload(const char* name);
-void SND_fn_vCommitBankRequests();
-static inline int SND_fn_bIsBankManagerBusy() { return 0; }
+// The sound layer, its managers and the bank sets.
+#include "Extern/Ruxa/engine/common/src/sndldbnk.h"
+#include "Libraries/ENGine/Sources/Ruxa/ruxainterface.h"
+#include "Libraries/ENGine/Sources/Ruxa/musicmanager.h"
+#include "Libraries/ENGine/Sources/Ruxa/cvoicemanager.h"
 
 // ------------------------------------------------ menus
 bool ScriptMenuManager_Exists();

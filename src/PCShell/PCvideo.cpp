@@ -331,7 +331,7 @@ void VIDEO_Update() {
             // A stop request closed the movie already.
             EndMovie(!g_video.stop_request);
             ended = true;
-            if (g_video.loop) RUXA_PlaySoundById(-1, 2, kLoopSound, 0);
+            if (g_video.loop) RUXA_PlaySoundById(nullptr, 2, kLoopSound, 0);
         } else if (VIDEO_DecodeFrame()) {
             VIDEO_Present();
         } else if (!g_video.loop) {

@@ -70,9 +70,8 @@ const Names kRunningFrame = {
     "MNU_CPageStack_Update",
     "ScriptMenuManager_Update",
     // The display's frame brackets (clear, fog request, camera; flip) go to
-    // the renderer, which traces nothing.
-    "MusicManager_Update", "CVoiceManager_Update", "RUXA_UpdateMasterVolumeFade",
-    "RUXA_TrimEffectLog", "SND_fn_vUpdateBankManager",
+    // the renderer, which traces nothing; sound is off, and the bank manager
+    // is the sound engine's own.
 };
 
 }  // namespace
@@ -89,10 +88,9 @@ TEST_F(FrameStep, PauseEntersAtTheNextFrameAndLeavesWhenCleared) {
     ENG_gb_Paused = 1;
     AI_gul_NbDestroyed = 1;
     ENG_OneFrame();
-    Names paused = {"RUXA_PauseAllSounds"};
     // The engine update is skipped (the destroyed list stays); display,
     // sound and textures go on.
-    for (const auto& n : kRunningFrame) paused.push_back(n);
+    Names paused = kRunningFrame;
     EXPECT_EQ(Take(), paused);
     EXPECT_EQ(AI_gul_NbDestroyed, 1u);
     EXPECT_EQ(TIM_gi_PauseDepth, 1);  // the script clock stopped
@@ -105,11 +103,7 @@ TEST_F(FrameStep, PauseEntersAtTheNextFrameAndLeavesWhenCleared) {
 
     ENG_gb_Paused = 0;
     ENG_OneFrame();
-    Names resumed = kRunningFrame;
-    for (const char* n : {"RUXA_ResumeAllSounds"}) {
-        resumed.push_back(n);
-    }
-    EXPECT_EQ(Take(), resumed);
+    EXPECT_EQ(Take(), kRunningFrame);
     EXPECT_EQ(TIM_gi_PauseDepth, 0);
     EXPECT_EQ(ENG_gb_PauseEntered, 0);
 }
@@ -120,9 +114,7 @@ TEST_F(FrameStep, MovieUnderTheFrameReplacesMenusUpdateAndDisplay) {
     // rest of the frame (the sound updates) runs as without a movie.
     VIDEO_gb_MoviePlaying = 1;
     ENG_OneFrame();
-    EXPECT_EQ(Take(), (Names{"RUXA_ResumeAllSoundsWithFade", "AI_EvalFunc_GFXType25Create_C",
-                             "MusicManager_Update", "CVoiceManager_Update", "RUXA_UpdateMasterVolumeFade",
-                             "RUXA_TrimEffectLog", "SND_fn_vUpdateBankManager"}));
+    EXPECT_EQ(Take(), (Names{"AI_EvalFunc_GFXType25Create_C"}));
     EXPECT_EQ(VIDEO_gb_MoviePlaying.load(), 0u);
 }
 
@@ -130,8 +122,26 @@ TEST_F(FrameStep, NoDisplaySkipsDisplaySoundAndTextures) {
     ENG_gpst_MainDisplay = nullptr;
     ENG_OneFrame();
     EXPECT_EQ(Take(), (Names{"MNU_CPageStack_Update",
-                             "ScriptMenuManager_Update",
-                             "SND_fn_vUpdateBankManager"}));
+                             "ScriptMenuManager_Update"}));
+}
+
+TEST_F(FrameStep, SoundStepsRunOnlyWhileSoundIsOn) {
+    // Sound on without a started sound engine: the layer's own steps run, the
+    // sound engine's find nothing to do.
+    RUXA_gb_SoundOn = 1;
+    RUXA_StartPitchBlend(0.0f, 1000.0f);
+    ENG_OneFrame();
+    EXPECT_EQ(Take(), kRunningFrame);
+    // The pitch blend advanced by the frame's time.
+    ASSERT_GT(TIM_gf_FrameTime, 0.0f);
+    EXPECT_FLOAT_EQ(RUXA_GetPitchBlend(), 1.0f - TIM_gf_FrameTime / 1000.0f);
+    // Switched off, nothing of it runs.
+    RUXA_gb_SoundDisabled = 1;
+    const float blend = RUXA_GetPitchBlend();
+    ENG_OneFrame();
+    EXPECT_EQ(Take(), kRunningFrame);
+    EXPECT_EQ(RUXA_GetPitchBlend(), blend);
+    ruxa::ResetForTests();
 }
 
 TEST_F(FrameStep, PendingWorldChangeIsServedOnceThenCleared) {
@@ -144,12 +154,11 @@ TEST_F(FrameStep, PendingWorldChangeIsServedOnceThenCleared) {
     const Names pass = {"MDF_FlushPendingList",
                         "MDF_DrawMotionTrails", "MDF_NoiseEffect_DrawQueued",
                         "MNU_CPageStack_Draw"};
-    with_world.insert(std::find(with_world.begin(), with_world.end(), "MusicManager_Update"), pass.begin(), pass.end());
+    with_world.insert(with_world.end(), pass.begin(), pass.end());
     WOR_tdst_World* shown = WOR_World_Create();
     WOR_InitObjectTables(shown, 2, 1);
-    const Names reinit = {
-                          "RUXA_StopAllSounds", "MusicManager_Init", "RUXA_ResetEmitterSlots",
-                          "CVoiceManager_Reset", "RUXA_FadeMasterVolume"};
+    // Sound is off: the reinitialisation's sound steps trace nothing.
+    const Names reinit = {};
     struct Case {
         uint8_t change;
         WOR_tdst_World* shown;
@@ -169,7 +178,6 @@ TEST_F(FrameStep, PendingWorldChangeIsServedOnceThenCleared) {
         Names got = Take();
         Names expected = c.before_frame;
         expected.insert(expected.end(), c.frame.begin(), c.frame.end());
-        expected.push_back("RUXA_StopAllSounds");
         EXPECT_EQ(got, expected) << int(c.change);
         EXPECT_EQ(WOR_guc_PendingWorldChange, 255);
         EXPECT_EQ(ENG_gb_InMainLoop, 0u);
@@ -226,16 +234,17 @@ TEST_F(FrameStep, ModulesStartAndCloseInOrder) {
     PC_CreateMainWindow();  // the input devices need the window
     ENG_InitEngine();
     // The window's display opens the device and attaches the window.
-    EXPECT_EQ(Take(), (Names{"RUXA_InitSound", "MNU_CMenuSystem_Create", "PCMenuManager_Create",
-                             "PCMenuManager_Init"}));
+    EXPECT_EQ(Take(), (Names{"MNU_CMenuSystem_Create", "PCMenuManager_Create", "PCMenuManager_Init"}));
+    // The sound engine started, but without a sound project sound stays off.
+    EXPECT_FALSE(RUXA_IsSoundOn());
     EXPECT_TRUE(PC_gst_InputManager.IsInitialised());
     EXPECT_EQ(WOR_guc_PendingWorldChange, 254);
     EXPECT_EQ(COL_gb_RefreshBroadPhase, 1u);
 
     ENG_CloseEngine();
     EXPECT_EQ(WindList_Get(), nullptr);
-    EXPECT_EQ(Take(), (Names{"ScriptMenuManager_Destroy",
-                             "TXO_CloseModule", "RUXA_CloseSound"}));
+    EXPECT_EQ(Take(), (Names{"ScriptMenuManager_Destroy", "TXO_CloseModule"}));
+    EXPECT_FALSE(SND_fn_bIsSound3DStarted());
     EXPECT_FALSE(EventTrackPlayerManager::Exists());
     EXPECT_EQ(WOR_gst_WorldTable.p_Table, nullptr);
     EXPECT_EQ(NET_gst_Visited.p_Pairs, nullptr);

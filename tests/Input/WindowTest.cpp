@@ -142,7 +142,7 @@ TEST_F(Window, ClosingTheWindowEndsTheMainLoop) {
     auto trace = Interim_TraceLog();
     Interim_TraceEnable(false);
     ENG_SetFrameLimit(0);
-    EXPECT_EQ(std::count(trace.begin(), trace.end(), "SND_fn_vUpdateBankManager"), 1)
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "ScriptMenuManager_Update"), 1)
         << "one frame, then the loop ended";
     EXPECT_EQ(ENG_gb_Quit, 1u);
     EXPECT_EQ(ENG_gb_InMainLoop, 0u);

@@ -50,7 +50,7 @@ protected:
         WorldsTest::SetUp();
         MDF_InitTypeTable();
         // Sound off: event ids are kept as read (tests that need it on say so).
-        Interim_gb_SoundOn = false;
+        RUXA_gb_SoundOn = 0;
         WindList_Free();
         WindList_Create();
         owner = OBJ_GameObject_Create(0x2000);
@@ -58,7 +58,7 @@ protected:
     void TearDown() override {
         if (owner) OBJ_GameObject_Remove(owner, 0);
         WindList_Free();
-        Interim_gb_SoundOn = true;
+        RUXA_gb_SoundOn = 0;
         WorldsTest::TearDown();
     }
 

@@ -129,21 +129,23 @@ TEST_F(NetworkFiles, CountsPastTheFileBuildNothing) {
 using SoundAndVolumes = ModifiersTest;
 
 TEST_F(SoundAndVolumes, VoiceBankRegistersAtLoadOnly) {
-    Interim_gb_SoundOn = true;
+    RUXA_gb_SoundOn = 1;
     RUXA_gb_UseEditorIds = true;
-    Interim_gul_VoiceBankCount = 0;
+    CVoiceManager* voices = CVoiceManager::Create();
+    ASSERT_NE(voices, nullptr);
     MDF_tdst_Modifier* m = nullptr;
     ASSERT_GT(Load({{MDF_C_Type_VoiceBank, 0, VoiceBankBlock({})}}, Form::File, &m), 0);
-    ASSERT_EQ(Interim_gul_VoiceBankCount, 1u);
-    EXPECT_EQ(Interim_gast_VoiceBanks[0].ul_Bank, 5u);
-    EXPECT_EQ(Interim_gast_VoiceBanks[0].pst_Owner, owner);
-    EXPECT_EQ(Interim_gast_VoiceBanks[0].i_Resident, 0);  // editor ids: loaded as a bank set
+    ASSERT_EQ(voices->ul_BankCount, 1u);
+    EXPECT_EQ(voices->apst_Banks[0]->ul_BankId, 5u);
+    EXPECT_EQ(voices->apst_Banks[0]->pst_Owner, owner);
+    EXPECT_EQ(voices->apst_Banks[0]->ul_State, 1u);  // editor ids: loaded as a bank set
     EXPECT_EQ(static_cast<MDF_tdst_VoiceBank*>(m->p_Data)->pul_Events[1], 0xFFFFFFFFu);
     MDF_tdst_Modifier* copy = MDF_Create(owner, MDF_C_Type_VoiceBank, m->p_Data);
-    EXPECT_EQ(Interim_gul_VoiceBankCount, 1u);  // a copy registers nothing
-    MDF_Delete(copy);                           // but its destroy unregisters the id
-    EXPECT_EQ(Interim_gul_VoiceBankCount, 0u);
+    EXPECT_EQ(voices->ul_BankCount, 1u);  // a copy registers nothing
+    MDF_Delete(copy);                     // but its destroy unregisters the id
+    EXPECT_EQ(voices->ul_BankCount, 0u);
     Free(m);
+    CVoiceManager::Destroy();
     RUXA_gb_UseEditorIds = false;
 }
 

@@ -796,10 +796,10 @@ TEST_F(TypeData, SoundIdsAtLoad) {
     } cases[] = {
         {false, false, 100u | 0xF0000000u, 0xFFFFFFFFu},
         {true, true, 100u, 0xFFFFFFFFu},
-        {true, false, 0u, 0u},  // the interim sound engine knows no event: handle 0
+        {true, false, 0u, 0u},  // no project is loaded, so no event has a handle
     };
     for (const Case& c : cases) {
-        Interim_gb_SoundOn = c.sound_on;
+        RUXA_gb_SoundOn = c.sound_on;
         RUXA_gb_UseEditorIds = c.editor_ids;
         SoundEventsDesc se;
         se.enter = {{100, 2}, {0xFFFFFFFFu, 2}};
@@ -809,7 +809,7 @@ TEST_F(TypeData, SoundIdsAtLoad) {
         EXPECT_EQ(D<MDF_tdst_SoundEvents>(m)->pul_EnterEvents[1], c.stored_none);
         Free(m);
     }
-    Interim_gb_SoundOn = false;
+    RUXA_gb_SoundOn = 0;
     RUXA_gb_UseEditorIds = false;
 }
 

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -330,6 +331,50 @@ TEST_F(SampleRun, TheThirtiethPictureShowsTheHarbourFromItsCamera) {
     // The halo, 0.75 across some 15 units away, covers a few hundred pixels.
     EXPECT_GT(halo_pixels, 300);
     EXPECT_EQ(warm_outside_halo, 0);
+}
+
+// The strength of one frequency in a channel of interleaved stereo frames
+// [from, to) at 44,100 Hz (Goertzel), in sample units.
+double Tone(const std::vector<int16_t>& s, size_t from, size_t to, int channel, double hz) {
+    const double w = 2 * 3.14159265358979 * hz / 44100, c = 2 * std::cos(w);
+    double s1 = 0, s2 = 0;
+    for (size_t i = from; i < to; ++i) {
+        const double s0 = s[2 * i + channel] + c * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    return to > from ? std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - c * s1 * s2)) / double(to - from) : 0;
+}
+
+// The game starts its sound and the harbour's sound events play from the world
+// list's load on: the capture of the headless run holds the music (a phrase
+// whose third note is 440 Hz) and the ambience (110 Hz) in both channels, and
+// the lever's creak (330 Hz) on the left.
+TEST_F(SampleRun, TheHarbourIsHeardFromItsWorldList) {
+    ASSERT_TRUE(game_.Built()) << game_.output();
+    const std::string wav = runtime_.path() + "/run.wav";
+    ProcessResult r = testsupport::RunProcess(game_ / "TarvoOfOstrel", {}, game_.path(),
+                                              {{"QAR_HEADLESS", "1"}, {"QAR_FRAMES", "600"},
+                                               {"QAR_RUNTIME_DIR", runtime_.path()},
+                                               {"QAR_AUDIO_CAPTURE", wav}});
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::string bytes = runtime_.Read("run.wav");
+    ASSERT_GT(bytes.size(), 44u);
+    std::vector<int16_t> s((bytes.size() - 44) / 2);
+    std::memcpy(s.data(), bytes.data() + 44, s.size() * 2);
+    const size_t frames = s.size() / 2, second = 44100;
+    size_t first = 0;
+    while (first < frames && s[2 * first] == 0 && s[2 * first + 1] == 0) ++first;
+    // The music plays its 4 s phrase once; the loops go on after it.
+    ASSERT_GE(frames, first + 6 * second) << "the run's sound lasted " << (frames - first) / second << " s";
+    for (int c : {0, 1}) {
+        EXPECT_GT(Tone(s, first, first + 2 * second, c, 440.0), 300.0) << c;
+        EXPECT_GT(Tone(s, first, frames, c, 110.0), 1000.0) << c;
+    }
+    const double left = Tone(s, first + 5 * second, frames, 0, 330.0);
+    const double right = Tone(s, first + 5 * second, frames, 1, 330.0);
+    EXPECT_GT(left, 100.0);
+    EXPECT_GT(left, 3 * right) << left << " " << right;
 }
 
 }  // namespace

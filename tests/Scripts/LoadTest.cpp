@@ -647,15 +647,15 @@ TEST_F(ScriptLoading, KeysResolveToLoadedRecords) {
         {47, 0xFFFFFFFF, 0, true, true},
         {47, 0x10000012, 0x10000012, true, true},
     };
-    const bool sound_on = Interim_gb_SoundOn;
-    const uint32_t started = RUXA_gb_SoundStarted;
+    const uint8_t sound_on = RUXA_gb_SoundOn;
+    const uint32_t by_editor_id = RUXA_gb_UseEditorIds;
     for (const Case& c : cases) {
-        Interim_gb_SoundOn = c.sound_on;
-        RUXA_gb_SoundStarted = c.by_editor_id;
+        RUXA_gb_SoundOn = c.sound_on;
+        RUXA_gb_UseEditorIds = c.by_editor_id;
         EXPECT_EQ(AI_ResolveKeyByType(c.type, c.value), c.expected) << c.type << " " << std::hex << c.value;
     }
-    Interim_gb_SoundOn = sound_on;
-    RUXA_gb_SoundStarted = started;
+    RUXA_gb_SoundOn = sound_on;
+    RUXA_gb_UseEditorIds = by_editor_id;
 }
 
 }  // namespace

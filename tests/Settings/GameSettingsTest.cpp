@@ -5,7 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "Extern/Ruxa/engine/common/src/ToolArch/Managers/sndmanager.h"
+#include "Extern/Ruxa/engine/common/src/sndthrd.h"
 #include "HardwareIniWriter.h"
+#include "PackFileWriter.h"
+#include "Platform/Audio/AudioDevice.h"
+#include "Sound/SoundTestSupport.h"
+#include "SoundProjectWriter.h"
 #include "Interim/Hooks.h"
 #include "Interim/SettingsHooks.h"
 #include "PCShell/PCchunks.h"
@@ -47,6 +53,26 @@ protected:
 };
 
 using Call = Interim_SettingsCall;
+
+// The engine's sound layer started on a project without banks, in a folder of
+// its own, for as long as it lives.
+struct StartedSound {
+    StartedSound() {
+        qartools::PackFileWriter main;
+        main.Add("sound/gamesnd.sp0", qartools::BuildSoundProject(qartools::SoundProject{}));
+        folder.WritePacks(main);
+        plat::audio::UseSteppedClock(true);
+        RUXA_InitSound();
+    }
+    ~StartedSound() {
+        RUXA_CloseSound();
+        ruxa::ResetForTests();
+        snd::ResetManagerForTests();
+        snd::ResetLocksForTests();
+        plat::audio::UseSteppedClock(false);
+    }
+    soundtest::SoundFolder folder;
+};
 
 GameSettingsVideo Block(int32_t w, int32_t h, int32_t depth, int32_t full) {
     GameSettingsVideo v = qartools::DefaultVideo();
@@ -339,22 +365,26 @@ TEST_F(GameSettings, Volumes) {
     } cases[] = {{0.5f, 0.5f, -6.0206f}, {0.0f, 0.0f, -96.0f}, {-1.0f, 0.0f, -96.0f},
                  {1.5f, 1.0f, 0.0f},     {1.0f, 1.0f, 0.0f},   {0.001f, 0.001f, -60.0f},
                  {1e-6f, 1e-6f, -96.0f}};
-    for (const Case& c : cases) {
-        G().SetVolume(1, c.in);
-        EXPECT_FLOAT_EQ(G().GetVolume(1), c.stored);
-        auto calls = Take();
-        ASSERT_EQ(calls.size(), 1u);
-        EXPECT_EQ(calls[0].name, "RUXA_SetFamilyVolume");
-        EXPECT_EQ(calls[0].a, 1);
-        EXPECT_NEAR(calls[0].b, c.db, 0.01) << c.in;
+    {
+        StartedSound sound;
+        ASSERT_TRUE(RUXA_IsSoundOn());
+        for (const Case& c : cases) {
+            G().SetVolume(1, c.in);
+            EXPECT_FLOAT_EQ(G().GetVolume(1), c.stored);
+            // The voices' line, in 16.16 dB.
+            EXPECT_NEAR(RUXA_GetFamilyVolume(1), c.db, 0.01) << c.in;
+        }
+        EXPECT_EQ(RUXA_GetFamilyVolume(2), 0.0f);
     }
-    Interim_gb_SoundOn = false;
+    // Without sound the volume is only stored.
     G().SetVolume(2, 0.25f);
     EXPECT_FLOAT_EQ(G().GetVolume(2), 0.25f);
     EXPECT_TRUE(Take().empty());
 }
 
 TEST_F(GameSettings, SoundOptions) {
+    // The options reach the renderer's entry points only while sound is on.
+    RUXA_gb_SoundOn = 1;
     G().SetVirtualization(1);
     G().SetVirtualization(2);
     G().SetVirtualization(0);
@@ -379,7 +409,7 @@ TEST_F(GameSettings, SoundOptions) {
                                          {"SND_fn_vSetSoundOption", 1}}));
 
     // Without sound nothing is passed on, and EAX is not even stored.
-    Interim_gb_SoundOn = false;
+    RUXA_gb_SoundOn = 0;
     G().Set3DAudio(1);
     G().SetEAX(1);
     EXPECT_EQ(G().m.st_Audio.l_3DAudio, 1);
@@ -388,6 +418,8 @@ TEST_F(GameSettings, SoundOptions) {
 }
 
 TEST_F(GameSettings, AudioBackupAndApply) {
+    // Sound on, so that the applied options reach the renderer's entry points.
+    RUXA_gb_SoundOn = 1;
     G().BackupAudio();
     EXPECT_FALSE(G().AudioChanged());
     G().SetVolume(0, 0.5f);
@@ -399,6 +431,7 @@ TEST_F(GameSettings, AudioBackupAndApply) {
     EXPECT_EQ(G().m.st_Audio.l_Virtualization, 0);
     EXPECT_FALSE(G().AudioChanged());
     auto calls = Take();
+    RUXA_gb_SoundOn = 0;
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls.back(), (Call{"SND_fn_vSet3DAlgorithm", 2}));
 }

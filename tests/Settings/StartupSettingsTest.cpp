@@ -45,10 +45,11 @@ TEST(StartupSettings, NormalRunWritesTheDefaultProfile) {
     EXPECT_NE(log.find("Version: 1.0\r\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("[Error]"), std::string::npos) << log;
     // Written anew at the exit: the loaded mode and volumes, with option 9 at
-    // 0 (and EAX off, which this sound driver does not offer); the device
-    // applied the profile, so colour diffusion is off without its [CAPS] key.
+    // 0 (and EAX as loaded: this folder has no sound project, so sound is off
+    // and the audio options are not passed on); the device applied the
+    // profile, so colour diffusion is off without its [CAPS] key.
     std::string def = game.dir().Read("Profiles/DefaultProfile.DAT");
-    EXPECT_EQ(def, Text(FullScreenDefaultProfile(1024, 768, 0, 0, 0)));
+    EXPECT_EQ(def, Text(FullScreenDefaultProfile(1024, 768, 0, 1, 0)));
 }
 
 TEST(StartupSettings, HardwareWithNoUsableModeEndsWith1001) {

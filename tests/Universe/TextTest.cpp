@@ -1,6 +1,8 @@
 #include "UniverseFixture.h"
 
 #include "DataPackWriter.h"
+#include "Extern/Ruxa/engine/common/src/snddata.h"
+#include "Libraries/ENGine/Sources/Ruxa/ruxainterface.h"
 #include "PCShell/PClocalsettings.h"
 #include "Platform/Kernel/Kernel.h"
 #include "fixtures/TestSupport.h"
@@ -88,9 +90,11 @@ TEST_F(Texts, EachLanguageTakesItsEntryAndMissingOnesTheFirst) {
         {4, 4, "Hello", "Bye"},       // German: its own entry is only the second
         {7, 0, "Hello", "Bye"},       // out of range: English
     };
+    // The sound layer follows the text language while sound is on.
+    RUXA_gb_SoundOn = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language);
-        Interim_TraceLog().clear();
+        SND_fn_vSetCurrentLanguage("none");
         TEXT_SetLanguage(c.language);
         EXPECT_EQ(TEXT_GetCurrentLanguage(), c.current);
         ASSERT_EQ(TEXT_gi_NbListBanks, 1);
@@ -100,14 +104,16 @@ TEST_F(Texts, EachLanguageTakesItsEntryAndMissingOnesTheFirst) {
         EXPECT_EQ(Text(bank, 0), c.first);
         EXPECT_EQ(Text(bank, 1), c.second);
         EXPECT_EQ(Text(bank, 2), "(none)");
-        EXPECT_EQ(Count(Interim_TraceLog(), "RUXA_SetLanguage"), 1u);
+        EXPECT_STRNE(SND_fn_szGetCurrentLangDirectory(), "none");
     }
     // The current language again changes nothing.
     TEXT_tdst_Bank* bank = TEXT_gdpst_ListBanks[0];
-    Interim_TraceLog().clear();
+    SND_fn_vSetCurrentLanguage("none");
     TEXT_SetLanguage(0);
     EXPECT_EQ(TEXT_gdpst_ListBanks[0], bank);
-    EXPECT_EQ(Count(Interim_TraceLog(), "RUXA_SetLanguage"), 0u);
+    EXPECT_STREQ(SND_fn_szGetCurrentLangDirectory(), "none");
+    RUXA_gb_SoundOn = 0;
+    SND_fn_vSetCurrentLanguage("");
 }
 
 TEST_F(Texts, ListsShareBanksByKeyAndCountThem) {

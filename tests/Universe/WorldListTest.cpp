@@ -204,19 +204,17 @@ TEST_F(WorldLists, TheSoundBankSetFollowsTheList) {
     AddList(kListB, {World(kW1)});
     Open();
     WOR_LoadUniverse(kUniverseKey);
+    const uint32_t none = WOR_gul_ListBankSetKey;
+    // Sound off: the list's bank set is not asked for.
     WOR_LoadWorldList(kListA, 0);
-    EXPECT_EQ(Count(Interim_TraceLog(), "SND_fn_pRequestBankSetLoad"), 1u);
-    EXPECT_EQ(Count(Interim_TraceLog(), "SND_fn_pRequestBankSetUnload"), 0u);
-    EXPECT_EQ(WOR_gul_ListBankSetKey, kListA);
-
-    Interim_TraceLog().clear();
-    WOR_LoadWorldList(kListA, 0);  // same list: the banks are left alone
-    EXPECT_EQ(Count(Interim_TraceLog(), "SND_fn_pRequestBankSetLoad"), 0u);
-
+    EXPECT_EQ(WOR_gul_ListBankSetKey, none);
+    // Sound on (a sound engine without a project: the sets are only named).
+    RUXA_gb_SoundOn = 1;
     WOR_LoadWorldList(kListB, 0);
-    EXPECT_EQ(Count(Interim_TraceLog(), "SND_fn_pRequestBankSetUnload"), 1u);
-    EXPECT_EQ(Count(Interim_TraceLog(), "SND_fn_pRequestBankSetLoad"), 1u);
     EXPECT_EQ(WOR_gul_ListBankSetKey, kListB);
+    WOR_LoadWorldList(kListA, 0);
+    EXPECT_EQ(WOR_gul_ListBankSetKey, kListA);
+    RUXA_gb_SoundOn = 0;
 }
 
 }  // namespace

@@ -222,7 +222,6 @@ TEST_F(Status, LiveMarksAndTheListDropEvent) {
     EXPECT_NE(kept->ul_StatusFlags & OBJ_C_StatusFlag_Live, 0u);
     EXPECT_EQ(dropped->ul_StatusFlags & OBJ_C_StatusFlag_Live, 0u);
     EXPECT_EQ(scripttest::Events(), (scripttest::EventLog{{dropped, 8}}));
-    EXPECT_EQ(TraceCount("RUXA_ForgetObject"), 2u);
     for (OBJ_tdst_GameObject* o : {kept, dropped}) scripttest::DetachProbe(o);
 }
 

@@ -76,7 +76,7 @@ void Check() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzsupport::EnterWorkFolder();
-    Interim_gb_SoundOn = false;
+    RUXA_gb_SoundOn = 0;
     LOA_InitTables();
     TAB_InitRegistry();
     MakeGlobal();

@@ -374,7 +374,7 @@ const std::map<std::string, std::set<std::string>> kModifierParams = {
     {"Pendulum", {"follow", "timescale", "wind"}},
     {"GlowHalo", {"size", "min", "max", "push", "z", "material"}},
     {"Shadow", {"texture", "colour"}},
-    {"SoundEvents", {"enter", "exit", "radius"}},
+    {"SoundEvents", {"enter", "exit", "radius", "flags"}},
     {"ObjectChain", {"length", "links", "floor", "head"}},
 };
 
@@ -409,6 +409,24 @@ float Param(const ModifierSpec& m, const Section& s, const char* name, float fal
 uint32_t KeyParam(const ModifierSpec& m, const Section& s, const char* name, uint32_t fallback) {
     auto it = m.params.find(name);
     return it == m.params.end() ? fallback : ParseNumber(it->second, *m.f, s);
+}
+
+// A list of sound events "ID[:FAMILY]+...": the family is 2 (effects) when not given.
+std::vector<std::pair<uint32_t, uint32_t>> EventListParam(const ModifierSpec& m, const Section& s, const char* name) {
+    std::vector<std::pair<uint32_t, uint32_t>> out;
+    auto it = m.params.find(name);
+    if (it == m.params.end()) return out;
+    std::string_view rest = it->second;
+    while (!rest.empty()) {
+        size_t comma = rest.find('+');
+        std::string_view item = rest.substr(0, comma);
+        rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
+        size_t colon = item.find(':');
+        uint32_t family = 2;
+        if (colon != std::string_view::npos) family = ParseNumber(item.substr(colon + 1), *m.f, s);
+        out.push_back({ParseNumber(item.substr(0, colon), *m.f, s), family});
+    }
+    return out;
 }
 
 // The chain records of an object, in the form its file is written in.
@@ -454,9 +472,10 @@ std::vector<mdftools::Record> ModifierRecords(const Object& o, Form form) {
             out.push_back({6, 0, mdftools::ShadowBlock(d, form)});
         } else if (m.type == "SoundEvents") {
             mdftools::SoundEventsDesc d;
-            d.enter = {{KeyParam(m, s, "enter", 0xFFFFFFFFu), 2}};
-            d.exit.clear();
-            if (m.params.count("exit")) d.exit = {{KeyParam(m, s, "exit", 0xFFFFFFFFu), 2}};
+            d.flags = KeyParam(m, s, "flags", 0);
+            d.enter = EventListParam(m, s, "enter");
+            if (d.enter.empty()) d.enter = {{0xFFFFFFFFu, 2}};
+            d.exit = EventListParam(m, s, "exit");
             d.enterZone = {2, {0, 0, 0, Param(m, s, "radius", 5.0f)}};
             d.exitZone = {2, {0, 0, 0, Param(m, s, "radius", 5.0f) * 1.5f}};
             out.push_back({15, 0, mdftools::SoundEventsBlock(d)});

@@ -617,7 +617,7 @@ uint32_t AI_ResolveKey(int type_number, uint32_t value) {
         if (!RUXA_IsSoundOn()) return value;
         if (value == BIG_C_InvalidKey) return 0;
         if ((value & 0xF0000000u) != 0xF0000000u) return value;
-        if (RUXA_gb_SoundStarted) return value & 0x0FFFFFFFu;
+        if (RUXA_gb_UseEditorIds) return value & 0x0FFFFFFFu;
         const uint32_t handle = SND_fn_hGetSoundEventHandleFromEditorId(value & 0x0FFFFFFFu);
         return handle ? handle : value;
     }

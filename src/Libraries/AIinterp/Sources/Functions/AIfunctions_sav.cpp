@@ -63,7 +63,7 @@ uint32_t ToSaved(int type_number, uint32_t value) {
     // A sound event: its key while sound is off, else its handle, which with
     // the event ids in use is the key's low bits.
     if (!RUXA_IsSoundOn() || value == 0 || (value & 0xF0000000u) == 0xF0000000u) return value;
-    return RUXA_gb_SoundStarted ? (value | 0xF0000000u) : 0;
+    return RUXA_gb_UseEditorIds ? (value | 0xF0000000u) : 0;
 }
 
 uint32_t FromSaved(int type_number, uint32_t value) {

@@ -251,9 +251,9 @@ void cLoader::SwitchList(BIG_KEY list_key, int keep) {
         char old_name[16], new_name[16];
         BankSetName(old_name, WOR_gul_ListBankSetKey);
         BankSetName(new_name, ul_MergedKey);
-        SND_fn_pRequestBankSetUnload(old_name);
-        SND_fn_pRequestBankSetLoad(new_name);
-        SND_fn_vCommitBankRequests();
+        SND_fn_pRequestBankSetUnload(old_name, 1);
+        SND_fn_pRequestBankSetLoad(new_name, 1);
+        SND_fn_vCommitBankSetRequests();
         WOR_gul_ListBankSetKey = ul_MergedKey;
         if (!b_YieldsAllowed) {
             while (SND_fn_bIsBankManagerBusy()) SND_fn_vUpdateBankManager();

@@ -189,9 +189,9 @@ void ENG_OneFrame() {
     // 9. Sound and textures.
     if (ENG_gpst_MainDisplay && !VIDEO_gb_MoviePlaying) {
         if (RUXA_IsSoundOn()) {
-            MusicManager_Update();
-            CVoiceManager_Update();
-            RUXA_UpdateMasterVolumeFade();
+            MusicManager::Update();
+            CVoiceManager::Update();
+            RUXA_UpdatePitchBlend();
             SynchroSound();
             RUXA_TrimEffectLog();
         }

@@ -625,8 +625,8 @@ void EventTrackPlayerManager::RewindFinish() {
     if (RUXA_IsSoundOn()) {
         RUXA_StopEffectsAfterRewind();
         RUXA_ResumeAllSounds();
-        CVoiceManager_ResyncAfterRewind();
-        MusicManager_EnsureStatePlaying();
+        CVoiceManager::ResyncAfterRewind();
+        MusicManager::EnsureStatePlaying();
     }
     M->ul_State = 0;
 }

@@ -13,6 +13,7 @@
 #include "Libraries/ENGine/Sources/MoDiFier/GRP.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFdraw.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFload.h"
+#include "Libraries/ENGine/Sources/MoDiFier/MDFsoundevents.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFwind.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJgameobject.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJhierarchy.h"
@@ -752,7 +753,7 @@ void VoiceBank_Create(OBJ_tdst_GameObject*, MDF_tdst_Modifier* m, void* source) 
 void VoiceBank_Destroy(MDF_tdst_Modifier* m) {
     auto* d = Data<MDF_tdst_VoiceBank>(m);
     if (!d) return;
-    if (RUXA_IsSoundOn()) CVoiceManager_RemoveBank(d->ul_BankId);
+    if (RUXA_IsSoundOn()) CVoiceManager::RemoveBank(d->ul_BankId);
     OBJ_Free(d->pul_Events);
     MDF_FreeData(m);
 }
@@ -773,7 +774,7 @@ int32_t VoiceBank_Load(MDF_tdst_Modifier* m, const uint8_t* data, uint32_t size)
         if (resolve) id = id == BIG_C_InvalidKey ? 0 : SND_fn_hGetSoundEventHandleFromEditorId(id);
         d->pul_Events[i] = id;
     }
-    if (RUXA_IsSoundOn()) CVoiceManager_AddBank(m->pst_GO, bank, n, d->pul_Events, !RUXA_gb_UseEditorIds);
+    if (RUXA_IsSoundOn()) CVoiceManager::AddBank(m->pst_GO, bank, n, d->pul_Events, !RUXA_gb_UseEditorIds);
     return Done(r);
 }
 
@@ -1215,6 +1216,7 @@ void MDF_FillTypeEntries(MDF_tdst_ModifierDesc* t) {
     set(MDF_C_Type_VoiceBank, VoiceBank_Create, VoiceBank_Destroy, VoiceBank_Load);
     set(MDF_C_Type_VisibilityVolume, VisibilityVolume_Create, VisibilityVolume_Destroy, VisibilityVolume_Load);
     t[MDF_C_Type_VisibilityVolume].pfn_Apply = MDF_VisibilityVolume_Apply;
+    t[MDF_C_Type_SoundEvents].pfn_Apply = MDF_SoundEvents_Apply;
     t[MDF_C_Type_VertexPhysics].pfn_Apply = MDF_VertexPhysics_Apply;
     t[MDF_C_Type_VertexPhysics].pfn_Unapply = MDF_VertexPhysics_Unapply;
     t[MDF_C_Type_TwoBoneIK].pfn_Apply = MDF_TwoBoneIK_Apply;

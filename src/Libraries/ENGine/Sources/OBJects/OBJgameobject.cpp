@@ -226,7 +226,11 @@ void OBJ_GameObject_Remove(OBJ_tdst_GameObject* o, int yields) {
     AI_DropObjectMessages(o);
     COL_RemoveObjectReports(o, WOR_gpst_CurrentWorld);
     RemovalYield(yields, 1);
-    if (RUXA_IsSoundOn()) CVoiceManager_RemoveObject(o);
+    if (RUXA_IsSoundOn()) {
+        CVoiceManager::RemoveObject(o);
+        // The listener and the emitter slots keep game objects: they forget this one.
+        RUXA_ObjectRemoved(o);
+    }
     OBJ_tdst_Extended* ext = o->pst_Extended;
     if (ext && (ext->uw_RecorderFlags & OBJ_C_RecorderFlags_Player)) EventTrackPlayerManager::RemoveObject(o);
     RemovalYield(yields, 2);

@@ -245,7 +245,7 @@ void TEXT_SetLanguage(int32_t language) {
     LOA_BeginSpeedMode(TEXT_ul_StreamKey(TEXT_gul_CurrentListKey, language), 0);
     TEXT_LoadList(TEXT_gul_CurrentListKey);
     LOA_EndSpeedMode();
-    RUXA_SetLanguage(language);
+    RUXA_SetLanguage();
 }
 
 void TEXT_FreeAllBanks(int all) {

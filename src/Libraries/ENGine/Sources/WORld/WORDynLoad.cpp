@@ -362,16 +362,17 @@ WOR_tdst_World* WOR_LoadWorldList(BIG_KEY list_key, int stream_open) {
         char name[16];
         BankSetName(name, list_key);
         if (WOR_gul_ListBankSetKey == BIG_C_InvalidKey) {
-            SND_tdst_BankSet* load = SND_fn_pRequestBankSetLoad(name);
-            SND_fn_vCommitBankRequests();
-            while (load && load->ul_LoadState == 2) SND_fn_vUpdateBankManager();
+            SND_tdst_BankSet* load = SND_fn_pRequestBankSetLoad(name, 1);
+            SND_fn_vCommitBankSetRequests();
+            while (load && SND_fn_lGetBankSetLoadState(load) == 2) SND_fn_vUpdateBankManager();
         } else {
             char old_name[16];
             BankSetName(old_name, WOR_gul_ListBankSetKey);
-            SND_tdst_BankSet* unload = SND_fn_pRequestBankSetUnload(old_name);
-            SND_tdst_BankSet* load = SND_fn_pRequestBankSetLoad(name);
-            SND_fn_vCommitBankRequests();
-            while ((load && load->ul_LoadState == 2) || (unload && unload->ul_UnloadState == 1)) {
+            SND_tdst_BankSet* unload = SND_fn_pRequestBankSetUnload(old_name, 1);
+            SND_tdst_BankSet* load = SND_fn_pRequestBankSetLoad(name, 1);
+            SND_fn_vCommitBankSetRequests();
+            while ((load && SND_fn_lGetBankSetLoadState(load) == 2) ||
+                   (unload && SND_fn_lGetBankSetUnloadState(unload) == 1)) {
                 SND_fn_vUpdateBankManager();
             }
         }

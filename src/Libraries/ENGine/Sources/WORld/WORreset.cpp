@@ -255,11 +255,11 @@ void WOR_ReinitWorld(WOR_tdst_World* world, uint32_t reason) {
     }
     RUXA_StopAllSounds();
     if (RUXA_IsSoundOn()) {
-        MusicManager_Init();
+        MusicManager::Init();
         RUXA_ResetEmitterSlots();
-        CVoiceManager_Reset();
+        CVoiceManager::Reset();
     }
-    RUXA_FadeMasterVolume(1.0f, 0.0f);
+    RUXA_StartPitchBlend(1.0f, 0.0f);
 
     WOR_gpst_CurrentWorld = previous;
     WOR_gb_ReinitInProgress = 0;

@@ -145,7 +145,7 @@ void BIG_SpeedMode_OpenStream(BIG_KEY stream_key, bool compressed) {
 
     BIG_gpst_StreamReader->RequestRead(BIG_gst.p_Stream, position, s.ul_TableSize);
     BIG_gpst_StreamReader->Update();
-    RUXA_gb_SoundStarted = 1;
+    RUXA_gb_UseEditorIds = 1;
 }
 
 void LOA_EndSpeedMode() {
