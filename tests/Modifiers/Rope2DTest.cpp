@@ -30,7 +30,6 @@ protected:
         ModifiersTest::SetUp();
         saved_dt_ = TIM_gf_FrameTime;
         TIM_gf_FrameTime = 1.0f / 60.0f;
-        Interim_SoundLog() = {};
         const MATH_tdst_Vector top = V(0, 0, 10);
         OBJ_SetPosition(owner, &top);
     }
@@ -257,22 +256,16 @@ TEST_F(Ropes, GrabbingSwingsThePointAndSoundsItsPasses) {
     d->st_Swing.InitSwing(1, 0.0f, 1.0f, 0.75f);
     d->st_Swing.m_fPosition = d->st_Swing.m_fPrevPosition = 0.0f;
     for (int frame = 0; frame < 3; ++frame) Frame();
-    ASSERT_EQ(Interim_SoundLog().played, (std::vector<uint32_t>{MDF_C_Rope2DSoundPass}));  // once through the middle
-    EXPECT_EQ(d->l_Sound, 1);
+    // Sound is off in this program: the rope's plays are refused (-1).
+    EXPECT_EQ(d->l_Sound, -1);
     const float b = MATH_fDistance(&At(d, 1), &owner->pst_Matrices[0].T);
     EXPECT_NEAR(b, 2.0f, 1e-4f);  // the grab point swings at its distance
     EXPECT_GT(std::fabs(At(d, 1).x), 0.0f);
-    for (int frame = 0; frame < 120 && d->l_Sound != -1; ++frame) Frame();
-    EXPECT_EQ(d->l_Sound, -1);  // forgotten at the turn of the swing, playing on
-    EXPECT_TRUE(Interim_SoundLog().stopped.empty());
 
-    // Letting go plays its sound, which stops once the former grab point rests.
+    // Once let go, the former grab point comes to rest.
     MDF_Rope2D_LetGo(d);
-    EXPECT_EQ(Interim_SoundLog().played.back(), MDF_C_Rope2DSoundLetGo);
-    const int32_t handle = d->l_Sound;
     d->f_Damping = 0.5f;
-    for (int frame = 0; frame < 600 && d->l_Sound != -1; ++frame) Frame();
-    EXPECT_EQ(Interim_SoundLog().stopped, (std::vector<int32_t>{handle}));
+    for (int frame = 0; frame < 600 && !MDF_Rope2D_IsGrabPointResting(d, 0.1f); ++frame) Frame();
     EXPECT_EQ(MDF_Rope2D_IsGrabPointResting(d, 0.1f), 1);
 }
 
