@@ -23,17 +23,6 @@ struct GRP_tdst_Group;
 void EventTrackPlayerManager_ShiftStartTime(int64_t span);
 
 // ------------------------------------------------ collision, dynamics, grids
-void COL_ZonePass(WOR_tdst_World* world);
-void COL_ResolveContacts(WOR_tdst_World* world, int index);
-// A plane: points p with normal . p = distance.
-struct INT_tdst_Plane {
-    float f_Nx, f_Ny, f_Nz;
-    float f_Distance;
-};
-// The segment from start along dir against the plane: the hit parameter in
-// 0..1, or -1 when the segment does not reach the plane.
-float INT_SegmentPlane(const struct MATH_tdst_Vector* start, const struct MATH_tdst_Vector* dir,
-                       const INT_tdst_Plane* plane);
 
 // ------------------------------------------------ graphics
 void TXO_ResetKeyTable();

@@ -305,7 +305,7 @@ TEST_F(State, PhysicsStepResolvesTheObjectsOwnContactsAndWindComesFromTheQuery) 
     Interim_TraceLog().clear();
     Run(o, "func 8178\n");
     EXPECT_FLOAT_EQ(M(o).T.x, 1.0f);  // its dynamics stepped
-    EXPECT_EQ(Interim_TraceLog(), (std::vector<std::string>{"COL_ResolveContacts"}));
+    EXPECT_TRUE(Interim_TraceLog().empty());
     Run(o, "func 8480\n");
     EXPECT_EQ(TopVector().y, 0.0f);  // no receiver, no wind
     // A linked receiver answers its source's wind.

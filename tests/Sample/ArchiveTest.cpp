@@ -13,6 +13,8 @@
 #include <map>
 
 #include "Extern/Base/common/src/base/streamreader.h"
+#include "Libraries/ENGine/Sources/COLlision/COLcontact.h"
+#include "Libraries/ENGine/Sources/COLlision/COLray.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGinit.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
 #include "Libraries/ENGine/Sources/MoDiFier/GRP.h"
@@ -994,6 +996,24 @@ TEST_P(SampleScripts, TheDriftCrateFallsAndRestsOnTheQuay) {
     EXPECT_NE(dyna->ul_DynFlags & DYN_C_Flag_OnGround, 0u);
     const MATH_tdst_Vector& now = hanging->pst_Base->pst_Hierarchy->st_LocalMatrix.T;
     EXPECT_EQ(std::memcmp(&now, &hanging_local, sizeof(now)), 0);
+
+    // What the collision queries see of the harbour once the crate rests:
+    // the contact pass leaves it still, a ray beside it meets the quay's
+    // stones, and the seaward edge carries a ledge.
+    WOR_tdst_World* w = WOR_gpst_CurrentWorld;
+    COL_ResolveContacts(w, 0);
+    DYN_GetSpeed(dyna, &speed);
+    EXPECT_EQ(MATH_fNormVector(&speed), 0.0f);
+    const MATH_tdst_Vector beside = {at->x + 1.5f, at->y, 5.0f}, down = {0.0f, 0.0f, -1.0f};
+    EXPECT_EQ(COL_RayCastCobs(w, nullptr, &beside, &down, 10.0f, 0x100, 0, 0, nullptr, 0, 0, 0, 0), quay);
+    EXPECT_NEAR(w->st_RayResult.st_HitPoint.z, quay_top, 0.01f);
+    ASSERT_NE(w->st_RayResult.pst_HitMaterial, nullptr);
+    EXPECT_EQ(COL_GetReportMaterialId(crate, w, COL_C_Query_RayHit), static_cast<int32_t>(stone));
+    const INT_tdst_Sphere edge = {{0.0f, -10.0f, 0.0f}, 0.5f};
+    ASSERT_EQ(COL_QueryLineEventsSphere(0, nullptr, &edge), 1);
+    EXPECT_EQ(w->ast_QueryResults[0].GetHitObject(0), quay);
+    const INT_tdst_Sphere inland = {{0.0f, -5.0f, 0.0f}, 0.5f};
+    EXPECT_EQ(COL_QueryLineEventsSphere(0, nullptr, &inland), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(DynamicLoading, SampleScripts, testing::Bool(),

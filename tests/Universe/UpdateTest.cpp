@@ -154,8 +154,7 @@ TEST_F(Update, EveryPassRunsInItsPlaceForEveryActiveWorld) {
     AI_gul_NbDestroyed = 2;
 
     ENG_UpdateWorlds();
-    EXPECT_EQ(Trace(), (Names{"world pass apply", "EVE_EventRestoreTrackStates", "COL_ZonePass",
-                              "COL_ResolveContacts", "late pass apply", "view 0", "view 2",
+    EXPECT_EQ(Trace(), (Names{"world pass apply", "EVE_EventRestoreTrackStates", "late pass apply", "view 0", "view 2",
                               "world pass unapply"}));
     // The dynamics pass counted its pass; the collision step took the world.
     EXPECT_EQ(world->ul_DynamicsFrame, 1u);
@@ -200,7 +199,6 @@ TEST_F(Update, WhileTheRecorderRewindsItsStepReplacesTheSimulation) {
     WOR_UpdateWorld(world);
     // No simulation ran; the rewind took a step back.
     EXPECT_EQ(world->ul_DynamicsFrame, 0u);
-    EXPECT_EQ(Count(Trace(), "COL_ResolveContacts"), 0u);
     // 20 ms back, truncated through the step's seconds.
     EXPECT_NEAR(static_cast<double>(EventTrackPlayerManager_gpst->ll_StoredTime), static_cast<double>(stored - 20000), 1.0);
 }
@@ -223,7 +221,6 @@ TEST_F(Update, FathersAreUpdatedBeforeTheirChildrenAfterEveryMovingPass) {
         float x;
     } cases[] = {
         {"DYN_UpdateWorld", 0, 10},          // dynamics, then the hierarchy
-        {"COL_ResolveContacts", 0, 20},      // the contacts, then the hierarchy
         {"event 2", 1, 30},                  // the world event, when it ran, then the hierarchy
     };
     // The world event runs on a scripted object once the world is ready.

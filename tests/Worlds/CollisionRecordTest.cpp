@@ -1,4 +1,6 @@
 #include "WorldsFixture.h"
+#include <new>
+
 
 #include "Libraries/ENGine/Sources/COLlision/COLcob.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJcollision.h"
@@ -168,7 +170,18 @@ TEST_F(CollisionRecord, ResetPutsTheLoadedStateBack) {
     COL_tdst_CobSet* set = COL_CreateCobSet(bare);
     COL_tdst_Cob* tri = Cob(COL_C_Cob_Triangles, nullptr);
     COL_tdst_Cob* box = Cob(COL_C_Cob_Box, nullptr);
-    for (COL_tdst_Cob* cob : {tri, box}) cob->pst_LineEvents = OBJ_New<LineEvt_tdst_List>();
+    LineEvtMovable* moved[2] = {};
+    int k = 0;
+    for (COL_tdst_Cob* cob : {tri, box}) {
+        auto* list = OBJ_New<LineEvt_tdst_List>();
+        list->dpst_Events = OBJ_NewArray<LineEvt*>(1);
+        auto* e = new (OBJ_p_Alloc(sizeof(LineEvtMovable))) LineEvtMovable;
+        e->st_Start = {5, 5, 5};  // away from its loaded segment (the origin)
+        list->dpst_Events[0] = e;
+        list->ul_Count = 1;
+        cob->pst_LineEvents = list;
+        moved[k++] = e;
+    }
     COL_pst_Geometry(tri)->dst_Point[1] = {9, 9, 9};
     set->uc_NbCobs = 2;
     set->uc_EnableMask = 3;
@@ -179,9 +192,9 @@ TEST_F(CollisionRecord, ResetPutsTheLoadedStateBack) {
     EXPECT_EQ(bare->ul_IdentityFlags, 0x2100u);
     EXPECT_EQ(set->uc_EnableMask, 255);
     EXPECT_FLOAT_EQ(COL_pst_Geometry(tri)->dst_Point[1].x, 1.0f);
-    EXPECT_EQ(TraceCount("COL_ResetLineEvents"), 1u);
+    EXPECT_FLOAT_EQ(moved[0]->st_Start.x, 0.0f);
+    EXPECT_FLOAT_EQ(moved[1]->st_Start.x, 5.0f);
     OBJ_GameObject_Remove(bare, 0);
-    EXPECT_EQ(TraceCount("COL_FreeList"), 2u);
 }
 
 TEST_F(CollisionRecord, TheLastCobOfAMaterialListFreesItAndClearsItsFlag) {

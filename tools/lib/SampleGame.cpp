@@ -1591,7 +1591,7 @@ private:
             }
             c.file = c.stream = coltools::BuildGameMaterials(list);
         } else if (s.kind == "cob") {
-            s.OnlyFields({"mesh", "box", "sphere", "materials", "material"});
+            s.OnlyFields({"mesh", "box", "sphere", "materials", "material", "line"});
             cob_sections_.push_back(&s);  // built once every mesh is read
         } else if (s.kind == "cobset") {
             s.OnlyFields({"cob"});
@@ -1715,6 +1715,16 @@ private:
             if (const Field* f = s.Find("material")) {
                 d.materialId = ParseNumber(f->value, *f, s);
                 for (auto& e : d.elements) e.materialId = d.materialId;
+            }
+            // "line = start end [flags]": a plain line event (a ledge) in the cob's frame.
+            for (const Field* f : s.All("line")) {
+                const std::vector<std::string> w = Words(f->value);
+                if (w.size() != 6 && w.size() != 7) s.Fail("\"line\" is x y z x y z [flags]", f->line);
+                universetools::LineEventDesc e;
+                e.start = {std::stof(w[0]), std::stof(w[1]), std::stof(w[2])};
+                e.end = {std::stof(w[3]), std::stof(w[4]), std::stof(w[5])};
+                if (w.size() == 7) e.flags = ParseNumber(w[6], *f, s);
+                d.lineEvents.push_back(e);
             }
             c.file = coltools::BuildCob(d);
             c.stream = coltools::BuildCob(d, Form::Stream);

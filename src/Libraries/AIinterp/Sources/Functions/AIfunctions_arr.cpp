@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "Interim/CollisionHooks.h"
+#include "Libraries/ENGine/Sources/COLlision/COLvolume.h"
 #include "Libraries/AIinterp/Sources/Functions/AIargs.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJaccess.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJBoundingvolume.h"

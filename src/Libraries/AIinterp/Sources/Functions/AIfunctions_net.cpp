@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Interim/CollisionHooks.h"
+#include "Libraries/ENGine/Sources/COLlision/COLvolume.h"
 #include "Libraries/AIinterp/Sources/Functions/AIargs.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_arr.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_math.h"

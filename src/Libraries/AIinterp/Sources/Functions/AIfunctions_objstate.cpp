@@ -8,6 +8,7 @@
 #include "Interim/AnimationHooks.h"
 #include "Interim/CollisionHooks.h"
 #include "Interim/UniverseHooks.h"
+#include "Libraries/ENGine/Sources/COLlision/COLcontact.h"
 #include "Libraries/AIinterp/Sources/Functions/AIargs.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGinit.h"

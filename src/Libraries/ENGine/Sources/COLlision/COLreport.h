@@ -55,9 +55,15 @@ struct COL_tdst_Report {
     uint32_t ul_Value;   // 0 from the collision step
 };
 
-// The world's last ray-cast result, as far as the report queries read it.
+// The world's last accepted ray-cast hit; a cast without a hit leaves it.
+// The crossable objects a cob cast records are the world's pass-through list.
 struct COL_tdst_RayResult {
+    OBJ_tdst_GameObject* pst_HitObject;
+    MATH_tdst_Vector st_HitPoint;
+    MATH_tdst_Vector st_HitNormal;
     COL_tdst_GameMaterial* pst_HitMaterial;  // null after a mesh hit or a hit without material
+    int32_t l_HitElement;                    // -1 off the triangles of a triangle cob
+    int32_t l_HitTriangle;
 };
 
 // Collision state word of a zone set (uw_State).

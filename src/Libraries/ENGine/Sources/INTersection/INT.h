@@ -46,6 +46,12 @@ struct INT_tdst_Rectangle {
 };
 static_assert(sizeof(INT_tdst_Rectangle) == 48);
 
+// Plane record: the points p with normal . p = distance.
+struct INT_tdst_Plane {
+    float f_Nx, f_Ny, f_Nz;
+    float f_Distance;
+};
+
 // Sphere record: centre, radius.
 struct INT_tdst_Sphere {
     MATH_tdst_Vector st_Center;
@@ -170,6 +176,9 @@ int INT_SegmentRectangle(const MATH_tdst_Vector* pst_Start, const MATH_tdst_Vect
 int INT_SegmentPlaneHit(const MATH_tdst_Vector* A, const MATH_tdst_Vector* d,
                         const MATH_tdst_Vector* P, const MATH_tdst_Vector* n,
                         MATH_tdst_Vector* pst_Hit);
+// The segment from start along dir against the plane: the hit parameter in
+// 0..1, or -1 when the segment does not reach the plane or runs along it.
+float INT_SegmentPlane(const MATH_tdst_Vector* start, const MATH_tdst_Vector* dir, const INT_tdst_Plane* plane);
 // Point of segment AB nearest to P (A for a zero-length segment); pst_AMinusP
 // is A - P, which callers have at hand.
 void INT_ClosestPointOnSegment(const MATH_tdst_Vector* P, const MATH_tdst_Vector* A,

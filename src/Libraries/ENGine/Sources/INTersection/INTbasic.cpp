@@ -545,3 +545,11 @@ void INT_RectangleBounds(MATH_tdst_Vector* pst_Bounds, const INT_tdst_Rectangle*
     };
     BoundsOf(pst_Bounds, ast_Points, 4);
 }
+
+float INT_SegmentPlane(const MATH_tdst_Vector* start, const MATH_tdst_Vector* dir, const INT_tdst_Plane* plane) {
+    const float along = plane->f_Nx * dir->x + plane->f_Ny * dir->y + plane->f_Nz * dir->z;
+    if (along == 0.0f) return -1.0f;
+    const float from = plane->f_Nx * start->x + plane->f_Ny * start->y + plane->f_Nz * start->z;
+    const float t = (plane->f_Distance - from) / along;
+    return t >= 0.0f && t <= 1.0f ? t : -1.0f;
+}

@@ -9,6 +9,7 @@
 #include "Interim/ScriptHooks.h"
 #include "Interim/SoundHooks.h"
 #include "Interim/UniverseHooks.h"
+#include "Libraries/ENGine/Sources/COLlision/COLzone.h"
 #include "Libraries/AIinterp/Sources/AIengine.h"
 #include "Libraries/AIinterp/Sources/Events/EVEplay.h"
 #include "Libraries/ENGine/Sources/MoDiFier/ANIplay.h"

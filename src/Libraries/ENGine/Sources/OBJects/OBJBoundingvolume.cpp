@@ -13,6 +13,7 @@
 #include "Libraries/ENGine/Sources/MoDiFier/ANIplay.h"
 #include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"
 #include "Interim/CollisionHooks.h"
+#include "Libraries/ENGine/Sources/COLlision/COLvolume.h"
 #include "Interim/GraphicsHooks.h"
 #include "Libraries/GraphicDK/Sources/GEOmetric/GEOobject.h"
 #include "Libraries/GraphicDK/Sources/GEOmetric/GEOrender.h"

@@ -217,7 +217,11 @@ void COL_FreeCobGeometry(COL_tdst_Cob* cob) {
 void COL_FreeCob(COL_tdst_Cob* cob) {
     if (!cob) return;
     OBJ_ForgetLoadedAddress(cob);
-    if (cob->pst_LineEvents) COL_FreeList(cob->pst_LineEvents);
+    if (cob->pst_LineEvents) {
+        // The list record itself is the cob's to free.
+        COL_FreeList(static_cast<LineEvt_tdst_List*>(cob->pst_LineEvents));
+        OBJ_Free(cob->pst_LineEvents);
+    }
     cob->pst_LineEvents = nullptr;
     COL_ReleaseGameMaterials(cob);
     if (cob->uc_Kind == COL_C_Cob_Triangles)
@@ -289,7 +293,7 @@ void COL_ResetObjectCollision(OBJ_tdst_GameObject* o) {
                 COL_tdst_CobGeometry* g = COL_pst_Geometry(cob);
                 if (g && g->dst_RestPoint && g->dst_Point)
                     std::memcpy(g->dst_Point, g->dst_RestPoint, g->l_NbPoints * sizeof(MATH_tdst_Vector));
-                if (cob->pst_LineEvents) COL_ResetLineEvents(cob->pst_LineEvents);
+                if (cob->pst_LineEvents) COL_ResetLineEvents(static_cast<LineEvt_tdst_List*>(cob->pst_LineEvents));
             }
         }
     }

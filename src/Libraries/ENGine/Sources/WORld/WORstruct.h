@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Interim/CollisionHooks.h"
+#include "Libraries/ENGine/Sources/COLlision/COLline.h"
 #include "Libraries/ENGine/Sources/COLlision/COLreport.h"
 #include "Libraries/ENGine/Sources/COLlision/COLsap.h"
 #include "Libraries/Sdk/Sources/MATHs/MATHmatrix.h"
@@ -104,7 +105,7 @@ struct WOR_tdst_World {
     uint32_t ul_NbPassThrough;
     COL_tdst_Report* pst_Reports;
     void* pst_DefaultGameMaterial;
-    uint8_t aauc_QueryResults[2][COL_C_QueryResultSize];
+    COL_QueryResult ast_QueryResults[2];
     uint32_t aul_ControlMasks[3];
     // Effect lists by id range: 1024-2047, 0-1023, 2048 and above.
     EffectRecord* pst_SceneEffects;

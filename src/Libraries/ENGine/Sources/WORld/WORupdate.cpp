@@ -19,7 +19,9 @@
 #include "Libraries/ENGine/Sources/WORld/WORstruct.h"
 #include "Libraries/ENGine/Sources/WORld/WORuniverse.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
+#include "Libraries/ENGine/Sources/COLlision/COLcontact.h"
 #include "Libraries/ENGine/Sources/COLlision/COLstep.h"
+#include "Libraries/ENGine/Sources/COLlision/COLzone.h"
 #include "Libraries/ENGine/Sources/DYNamics/DYNmain.h"
 
 uint32_t ENG_gb_EventTracksRunning = 0;
