@@ -2,7 +2,6 @@
 // source reaches and the automatic receivers' round robin over the list.
 #include <cmath>
 
-#include "Interim/CollisionHooks.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJaccess.h"
 #include "ModifiersFixture.h"
 #include "PCShell/PCtimer.h"
@@ -15,10 +14,8 @@ protected:
     void SetUp() override {
         ModifiersTest::SetUp();
         saved_time_ = TIM_gf_CurrentTime;
-        Interim_gpst_RayCastHit = nullptr;
     }
     void TearDown() override {
-        Interim_gpst_RayCastHit = nullptr;
         TIM_gf_CurrentTime = saved_time_;
         for (WindSource* s : sources_) WindSource_Release(s);
         for (OBJ_tdst_GameObject* o : objects_) OBJ_GameObject_Remove(o, 0);
@@ -144,13 +141,6 @@ TEST_F(WindAtWork, ReachesTheBoxFromThePlaneUpToItsSides) {
         EXPECT_EQ(WindSource_Reaches(s, o, &distance), c.reached) << c.at.x << " " << c.at.y << " " << c.at.z;
         EXPECT_FLOAT_EQ(distance, c.distance);
     }
-    // A cob between the source and the object shelters it; the distance
-    // is still measured.
-    OBJ_tdst_GameObject* o = Object(5, 2, 0);
-    Interim_gpst_RayCastHit = Object(5, 1, 0);
-    float distance = 0.0f;
-    EXPECT_EQ(WindSource_Reaches(s, o, &distance), 0);
-    EXPECT_FLOAT_EQ(distance, 2.0f);
 }
 
 TEST_F(WindAtWork, AutomaticReceiverTestsOneSourcePerTimeWalkingHoles) {

@@ -9,7 +9,7 @@
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGdefs.h"
-#include "Interim/CollisionHooks.h"
+#include "Libraries/ENGine/Sources/COLlision/COLray.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJBoundingvolume.h"
 #include "Libraries/ENGine/Sources/WORld/WORstruct.h"
 #include "Libraries/Sdk/Sources/BIGfiles/LOAding/LOAdefs.h"
