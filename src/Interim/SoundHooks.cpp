@@ -69,3 +69,9 @@ uint32_t RUXA_gb_PlayGate = 1;
 void RUXA_StopEffectsAfterRewind() { Interim_Trace("RUXA_StopEffectsAfterRewind"); }
 void CVoiceManager_ResyncAfterRewind() { Interim_Trace("CVoiceManager_ResyncAfterRewind"); }
 void MusicManager_EnsureStatePlaying() { Interim_Trace("MusicManager_EnsureStatePlaying"); }
+
+RUXA_tdst_EmitterSlot* RUXA_GetEmitterSlots() { return nullptr; }
+int32_t RUXA_UpdateEmitterSlot(RUXA_tdst_EmitterSlot*, uint32_t, OBJ_tdst_GameObject*, const MATH_tdst_Vector*) {
+    Interim_Trace("RUXA_UpdateEmitterSlot");
+    return 1;
+}

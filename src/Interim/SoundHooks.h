@@ -66,3 +66,12 @@ extern uint32_t RUXA_gb_PlayGate;
 void RUXA_StopEffectsAfterRewind();
 void CVoiceManager_ResyncAfterRewind();
 void MusicManager_EnsureStatePlaying();
+
+// The sound layer's four emitter slots (null until it has them) and the
+// floor sounds of particles played through them: 1 when played, 0 when no
+// slot is free.
+struct RUXA_tdst_EmitterSlot;
+struct MATH_tdst_Vector;
+RUXA_tdst_EmitterSlot* RUXA_GetEmitterSlots();
+int32_t RUXA_UpdateEmitterSlot(RUXA_tdst_EmitterSlot* slots, uint32_t sound, OBJ_tdst_GameObject* o,
+                               const MATH_tdst_Vector* position);

@@ -23,7 +23,6 @@ float INT_SegmentPlane(const MATH_tdst_Vector* start, const MATH_tdst_Vector* di
 }
 
 // ------------------------------------------------ graphics
-void TXO_ResetKeyTable() { HOOK(TXO_ResetKeyTable); }
 
 // ------------------------------------------------ sound
 namespace {

@@ -37,9 +37,6 @@ struct INT_tdst_Plane {
 float INT_SegmentPlane(const struct MATH_tdst_Vector* start, const struct MATH_tdst_Vector* dir,
                        const INT_tdst_Plane* plane);
 
-// ------------------------------------------------ graphics
-void TXO_ResetKeyTable();
-
 // ------------------------------------------------ sound
 // The engine's stand-ins until the engine's sound layer switches the world
 // list over to the sound engine's bank sets, which carry the same names.
