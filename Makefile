@@ -28,7 +28,7 @@ test: build
 test-asan: deps
 	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DQAR_SANITIZE=ON -DQAR_BENCH=OFF
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
 # The ThreadSanitizer build is also the release configuration (-O3), so that
@@ -52,10 +52,12 @@ fuzz: deps
 	  -DQAR_FUZZ=ON -DQAR_SANITIZE=ON -DQAR_BENCH=OFF -DQAR_TESTS=ON
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 
-# A test that fails is run once more: the leak checker's tracer now and then
-# crashes at exit while the GL driver's threads are still winding down.
+# The leak checker does not follow dynamic TLS (intercept_tls_get_addr=0): the
+# GL driver, loaded at run time, leaves thread-local slots whose bounds it
+# misreads, and walking them at exit crashed its tracer now and then.
+# A test that fails is run once more.
 test-fuzz: fuzz
-	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(FUZZ_BUILD) --output-on-failure -j $(JOBS) --repeat until-pass:2
 
 # QAR_FRAMES only counts without a display (CI, QAR_HEADLESS, no DISPLAY or

@@ -14,10 +14,7 @@ void WOR_CandidateTable_Query(void*, OBJ_tdst_GameObject*, WindReceiver*, MATH_t
     *out = Interim_gst_Wind;
 }
 
-void MDF_Shadow_MarkTextures(uint8_t*) { HOOK(MDF_Shadow_MarkTextures); }
-void MDF_Shadow_SubmitAll() { HOOK(MDF_Shadow_SubmitAll); }
 void MDF_FlushPendingList() { HOOK(MDF_FlushPendingList); }
-void MDF_WaterRipples_BeginFrame() { HOOK(MDF_WaterRipples_BeginFrame); }
 void MDF_DrawMotionTrails() { HOOK(MDF_DrawMotionTrails); }
 void MDF_NoiseEffect_DrawQueued() { HOOK(MDF_NoiseEffect_DrawQueued); }
 

@@ -24,10 +24,7 @@ extern MATH_tdst_Vector Interim_gst_Wind;
 
 
 // ------------------------------------------------ the display's modifier passes
-void MDF_Shadow_MarkTextures(uint8_t* table);
-void MDF_Shadow_SubmitAll();
 void MDF_FlushPendingList();
-void MDF_WaterRipples_BeginFrame();
 void MDF_DrawMotionTrails();
 void MDF_NoiseEffect_DrawQueued();
 

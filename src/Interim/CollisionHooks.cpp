@@ -36,6 +36,10 @@ void COL_PlaceLineEvents(OBJ_tdst_GameObject*, const MATH_tdst_Matrix*, const MA
 int Interim_gi_SphereOutside = 0;
 int Interim_gi_ObjectInFrustum = 1;
 void COL_SetupFrustum(DisplayCamera*) { HOOK(COL_SetupFrustum); }
+int Interim_gi_BoxOutsideView = 0;
+int COL_LocalBoxOutsideView(const MATH_tdst_Vector*, const MATH_tdst_Vector*, const MATH_tdst_Matrix*, const DisplayCamera*) {
+    return Interim_gi_BoxOutsideView;
+}
 int COL_SphereInFrustum(const MATH_tdst_Vector*, float) {
     HOOK(COL_SphereInFrustum);
     return Interim_gi_SphereOutside;

@@ -36,6 +36,12 @@ void COL_SetupFrustum(DisplayCamera* camera);
 int COL_SphereInFrustum(const MATH_tdst_Vector* centre, float radius);
 int COL_IsObjectInFrustumNoFlag(OBJ_tdst_GameObject* o);
 void COL_FindCameraVolumes(void* volumes, DisplayCamera* camera);
+// 1 when the box of two opposite corners, placed by the matrix, lies wholly
+// outside the camera's view; the stand-in answers Interim_gi_BoxOutsideView.
+extern int Interim_gi_BoxOutsideView;
+struct MATH_tdst_Matrix;
+int COL_LocalBoxOutsideView(const MATH_tdst_Vector* a, const MATH_tdst_Vector* b, const MATH_tdst_Matrix* object,
+                            const DisplayCamera* camera);
 
 // ------------------------------------------------ the volume registry (rooms and portals)
 // A room (world key, owner) or a portal (two keys, owner); at most 16 rooms

@@ -321,8 +321,8 @@ TEST_F(DisplayPass, PassesRunInOrder) {
     Interim_TraceEnable(true);
     WOR_DisplayWorld(world, display.get());
     const Names expected = {
-        "COL_SetupFrustum", "COL_FindCameraVolumes", "MDF_Shadow_SubmitAll",
-        "MDF_FlushPendingList", "MDF_WaterRipples_BeginFrame", "COL_IsObjectInFrustumNoFlag",
+        "COL_SetupFrustum", "COL_FindCameraVolumes",
+        "MDF_FlushPendingList", "COL_IsObjectInFrustumNoFlag",
         "GOBJ_Render", "MDF_DrawMotionTrails", "MDF_NoiseEffect_DrawQueued",
         "MNU_CPageStack_Draw"};
     EXPECT_EQ(Interim_TraceLog(), expected);

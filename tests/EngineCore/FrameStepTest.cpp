@@ -143,7 +143,7 @@ TEST_F(FrameStep, PendingWorldChangeIsServedOnceThenCleared) {
     Names with_world = kRunningFrame;
     // The display pass over view 0 of a world without objects or effects.
     const Names pass = {"COL_SetupFrustum", "COL_FindCameraVolumes",
-                        "MDF_Shadow_SubmitAll", "MDF_FlushPendingList", "MDF_WaterRipples_BeginFrame",
+                        "MDF_FlushPendingList",
                         "MDF_DrawMotionTrails", "MDF_NoiseEffect_DrawQueued",
                         "MNU_CPageStack_Draw"};
     with_world.insert(std::find(with_world.begin(), with_world.end(), "MusicManager_Update"), pass.begin(), pass.end());

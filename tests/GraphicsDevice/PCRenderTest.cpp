@@ -28,6 +28,12 @@
 #include "Source/PCGraphics/PCRender.h"
 #include "Source/PCGraphics/PCScreenMgr.h"
 #include "Source/PCGraphics/PCSpecialPassMgr.h"
+#include "Libraries/GraphicDK/Sources/DISplay/DSPdisplay.h"
+#include "Libraries/GraphicDK/Sources/DISplay/DSPstruct.h"
+#include "Libraries/GraphicDK/Sources/TEXture/TEXstruct.h"
+#include "Libraries/Sdk/Sources/MATHs/MATHmatrix.h"
+#include "Source/PCGraphics/PCDraw.h"
+#include "fixtures/RecordingDriver.h"
 #include "fixtures/TestSupport.h"
 #include "PCShell/PCvideo.h"
 
@@ -78,6 +84,7 @@ protected:
         // The managers let go of their device resources, then the device goes.
         Xbox_l_Close(nullptr);
         gfx::seams::SetRefusingFirstAdapter(false);
+        gfx::seams::SetRefusingEveryAdapter(false);
         Interim_TraceEnable(false);
         PC_CloseLog();
         PC_DestroyGameSettings();
@@ -208,6 +215,55 @@ TEST_F(PCRenderTest, TheSecondOfTwoAdaptersTakesTheDevice) {
     ASSERT_NE(Create(), nullptr);
     EXPECT_EQ(g_PCRender.GetAdapter(), 1u);
     EXPECT_EQ(Log().find("[D3DError]"), std::string::npos);
+}
+
+// When no context can be made the driver reports it once, and every slot of
+// its table does nothing from then on, so the game runs on without pictures.
+TEST_F(PCRenderTest, WithoutADeviceEverySlotDoesNothingAndTheGameRunsOn) {
+    gfx::seams::SetRefusingEveryAdapter(true);
+    testsupport::TestDisplay display;
+    DisplayRecord* d = display.get();
+    d->l_Width = 64;
+    d->l_Height = 48;
+    Xbox_FillDriverTable(d, nullptr);
+    const DisplayDriverTable& t = d->st_Driver;
+    EXPECT_NE(t.pfn_Init(nullptr, d), 0);
+    EXPECT_FALSE(PCRender_HasDevice());
+    EXPECT_EQ(Count(Log(), "[D3DError]"), 1u);
+
+    MATH_tdst_Matrix identity;
+    MATH_SetIdentityMatrix(&identity);
+    MATH_tdst_Vector points[4] = {{-1, 1, 0.5f}, {1, 1, 0.5f}, {1, -1, 0.5f}, {-1, -1, 0.5f}};
+    PCElementTriangle triangles[2] = {{{0, 1, 2}, {0, 0, 0}, 0}, {{0, 2, 3}, {0, 0, 0}, 0}};
+    PCElement element{2, 0, triangles, nullptr, nullptr};
+    uint32_t entries[1] = {0x3F800000u};
+    PCSpriteList sprites{1, 0, entries, 1.0f, 1.0f};
+    uint32_t pixels[4] = {0xFFFFFFFFu, 0xFF000000u, 0xFF000000u, 0xFFFFFFFFu};
+    TextureListEntry entry{};
+    TextureFileDesc desc{};
+    desc.uw_Width = desc.uw_Height = desc.uw_TargetWidth = desc.uw_TargetHeight = 2;
+    desc.uc_Depth = desc.uc_TargetDepth = 32;
+    desc.puc_Pixels = reinterpret_cast<uint8_t*>(pixels);
+    for (int frame = 0; frame < 3; ++frame) {
+        t.pfn_Clear(3, 0x000000FFu);
+        t.pfn_SetWorldMatrix(&identity);
+        t.pfn_SetCamera(&d->st_Camera);
+        t.pfn_SetBlendMode(-1, 0, 0);
+        t.pfn_DrawElement(&element, points, nullptr, 4);
+        t.pfn_DrawSprites(&sprites, points, 4);
+        t.pfn_DrawRect2D(0.1f, 0.1f, 0.5f, 0.5f, 0xFF00FF00u, 0);
+        t.pfn_TextureCreate(d, &entry, &desc, 0);
+        t.pfn_TextureSetPalette(d, 0, 0, 0, 0);
+        t.pfn_TextureDelete(d, 0);
+        t.pfn_PaletteDelete(d, 0);
+        t.pfn_SetRenderTarget(-1, 1);
+        t.pfn_SetWorldMatrix2(&identity);
+        t.pfn_Flip();
+    }
+    PCGraphics_TakeScreenshot();
+    EXPECT_TRUE(Screenshots().empty());
+    EXPECT_EQ(t.pfn_Close(d), 0);
+    EXPECT_EQ(Count(Log(), "[D3DError]"), 1u);
 }
 
 TEST_F(PCRenderTest, GammaRampsOnlyWithTheFullScreenGammaBit) {

@@ -8,15 +8,6 @@
 #include "Source/PCGraphics/PCDraw.h"
 #include "fixtures/Effects.h"
 
-// Run by ctest under the leak checker, this program's exit check crashes its
-// own tracer (a fault read at a low address while it stops the GL driver's
-// threads) after this test has passed; run by hand, it does not. Until that
-// is understood, the exit check is skipped for this test's process only; the
-// address checker still watches it, and every other test of the program keeps
-// the exit check.
-static bool g_skip_exit_leak_check = false;
-extern "C" int __lsan_is_turned_off() { return g_skip_exit_leak_check ? 1 : 0; }
-
 namespace {
 
 using drawtest::Near;
@@ -36,7 +27,6 @@ TEST_F(EffectScreen, AScreenFadeCoversTheScreenInItsColour) {
         float time;
         int grey;  // over white
     };
-    g_skip_exit_leak_check = true;
     // Held: black; half way in: half of white shows.
     for (const Case& c : {Case{0.75f, 0}, Case{0.25f, 128}}) {
         SCOPED_TRACE(c.time);

@@ -148,6 +148,26 @@ TEST_F(Elements, StripsDrawVertexCountLessTwoTriangles) {
     EXPECT_EQ(g_BufferMgr.FindDynVertexBuffer(FVF_ELEMENT)->mul_Cursor, 0u);
 }
 
+// The water surface's flat quad: its four corners make a strip over exactly
+// the rectangle, in colour 0.
+TEST_F(Elements, AFlatQuadCoversItsRectangleInColourZero) {
+    g_BlendState.Set(0, 0, -1);
+    dev_->Clear(0, nullptr, CLEAR_TARGET, 0xFFFFFFFF, 1.0f, 0);
+    const PCQuadRecord quad{-1.0f, 0.0f, -1.0f, 0.5f, {0.5f, 0.5f, 0.5f, 0.5f}};
+    PCGraphics_DrawQuad(&quad);
+    // Clip y -1..0.5 is rows 8..31 of 32; x -1..0 columns 0..15.
+    for (auto [x, y] : {std::pair{1, 9}, std::pair{14, 9}, std::pair{1, 30}, std::pair{14, 30}}) {
+        Pixel got = At(x, y);
+        got.a = 0;
+        EXPECT_TRUE(Near(got, {0, 0, 0, 0}, 1)) << x << ", " << y;
+    }
+    for (auto [x, y] : {std::pair{17, 20}, std::pair{30, 30}, std::pair{8, 6}}) {
+        Pixel got = At(x, y);
+        got.a = 0;
+        EXPECT_TRUE(Near(got, {255, 255, 255, 0}, 1)) << x << ", " << y;
+    }
+}
+
 TEST_F(Elements, CachedIndexBufferDrawsFromTheSelectedStream) {
     struct LitVertex {
         float x, y, z, nx, ny, nz, u, v;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Interim/PassHooks.h"
+#include "Libraries/ENGine/Sources/MoDiFier/MDFmodifier_GEN.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJBoundingvolume.h"
 #include "Libraries/GraphicDK/Sources/GOBject/GOBJtable.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
@@ -94,7 +95,7 @@ protected:
         PassTest::TearDown();
     }
     int32_t quality_ = 1;
-    int data_ = 0;  // the shadow modifier's data stands in as any address
+    MDF_tdst_Shadow data_{};  // the shadow modifier's data: its colour word draws the map
 };
 
 TEST_F(Shadows, ACasterDarkensTheReceiverUnderItAndNowhereElse) {
@@ -109,7 +110,7 @@ TEST_F(Shadows, ACasterDarkensTheReceiverUnderItAndNowhereElse) {
     Interim_SetMeshParts(caster_mesh, &caster_square.parts);
     Interim_SetMeshParts(plane_mesh, &plane_square.parts);
     Thing caster(2.0f, caster_mesh), plane(8.0f, plane_mesh);
-    Interim_gul_ShadowColour = 0xFF808080u;
+    data_.ul_Param4 = 0xFF808080u;
 
     ShadowMgr_CreateShadow(&caster.o, &data_);
     ShadowMgr_MarkShadowDirty(&caster.o);

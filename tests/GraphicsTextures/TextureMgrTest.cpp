@@ -9,8 +9,10 @@
 
 #include "ImageFileWriter.h"
 #include "Interim/SettingsHooks.h"
+#include "Libraries/GraphicDK/Sources/TEXture/TEXlist.h"
 #include "Libraries/GraphicDK/Sources/TEXture/TEXstruct.h"
 #include "PCShell/PCgamesettings.h"
+#include "Source/PCGraphics/PCDraw.h"
 #include "Source/PCGraphics/PCRender.h"
 #include "Source/PCTextureMgr/PCTextureMgr.h"
 #include "fixtures/GraphicsFixture.h"
@@ -173,6 +175,32 @@ TEST_F(TextureMgr, StoringAPaletteAgainDirtiesExactlyItsTexturesUntilTheirNextBi
     EXPECT_TRUE(Near(ReadBack().At(10, 10), {0, 255, 0, 255}));
     EXPECT_EQ(g_TextureMgr.GetTexture(2)->ml_Dirty, 1);
     EXPECT_EQ(SysTexel(g_TextureMgr.GetTexture(2), 0), 0xFFFF0000u);
+}
+
+// Request 22 hands the driver the palette list's entry again, so textures
+// showing it take its new colours; an index the list lacks changes nothing.
+TEST_F(TextureMgr, RequestTwentyTwoSendsTheListsPaletteAgain) {
+    TEX_InitList();
+    const int16_t index = TEX_AddPalette(0x0A0000F1u, 1);
+    PaletteListEntry* entry = TEX_GetPalette(index);
+    ASSERT_NE(entry, nullptr);
+    std::vector<uint32_t> red(256, 0xFF0000FFu), green(256, 0xFF00FF00u);
+    entry->pul_Colors = red.data();
+    Xbox_l_PaletteSet(nullptr, entry, index);
+    PalettisedEntry(1, index);
+    DrawTexture(1);
+    EXPECT_TRUE(Near(ReadBack().At(10, 10), {255, 0, 0, 255}));
+
+    entry->pul_Colors = green.data();
+    Xbox_l_Request(22, static_cast<uintptr_t>(index));
+    DrawTexture(1);
+    EXPECT_TRUE(Near(ReadBack().At(10, 10), {0, 255, 0, 255}));
+
+    Xbox_l_Request(22, static_cast<uintptr_t>(TEX_C_MaxPalettes - 1));
+    DrawTexture(1);
+    EXPECT_TRUE(Near(ReadBack().At(10, 10), {0, 255, 0, 255}));
+    entry->pul_Colors = nullptr;  // the test's own colours, not the list's to free
+    TEX_CloseList();
 }
 
 TEST_F(TextureMgr, MipLevelsAndTheFullSizeSetting) {

@@ -15,15 +15,20 @@ TEST(SampleCrash, SegvLeavesItsReportItsStatusAndTheMarker) {
     testsupport::TempDir runtime;
     const std::map<std::string, std::string> env = {
         {"QAR_HEADLESS", "1"}, {"QAR_FRAMES", "100000"}, {"QAR_RUNTIME_DIR", runtime.path()}};
-    // The game itself, under the launcher's mutex, sent SIGSEGV after a few
-    // seconds by the timeout tool, which hands on the game's own status.
+    // The game itself, under the launcher's mutex, sent SIGSEGV once it has
+    // made its crash marker (its crash reporter is in place by then; a fixed
+    // delay could end a slow start before that); the shell hands on the
+    // game's own status.
     {
         setenv("QAR_RUNTIME_DIR", runtime.path().c_str(), 1);
         bool existed = false;
         auto launcher = plat::NamedMutex::Create("QAR_Launcher", existed);
         ASSERT_NE(launcher, nullptr);
-        testsupport::ProcessResult r = testsupport::RunProcess(
-            "/usr/bin/timeout", {"--preserve-status", "-s", "SEGV", "3", game / "QAR"}, game.path(), env);
+        const std::string script =
+            "\"$0\" & p=$!; i=0; while [ ! -e TarvoSM ] && [ $i -lt 1200 ]; do sleep 0.1; i=$((i+1)); done; "
+            "sleep 1; kill -SEGV $p; wait $p";
+        testsupport::ProcessResult r =
+            testsupport::RunProcess("/bin/sh", {"-c", script, game / "QAR"}, game.path(), env, 180);
         unsetenv("QAR_RUNTIME_DIR");
         EXPECT_EQ(r.status, 5) << r.output;
     }

@@ -257,6 +257,7 @@ TEST_F(SampleRun, TheThirtiethPictureShowsTheHarbourFromItsCamera) {
     const std::array<std::array<float, 3>, 4> quay_corners{
         {{-10.0f, -10.0f, 0.0f}, {10.0f, -10.0f, 0.0f}, {10.0f, 10.0f, 0.0f}, {-10.0f, 10.0f, 0.0f}}};
     int cart_pixels = 0, quay_pixels = 0, quay_not_background = 0, quay_light = 0, quay_dark = 0;
+    int halo_pixels = 0, warm_outside_halo = 0;
     for (uint32_t y = 0; y < 600; ++y) {
         for (uint32_t x = 0; x < 800; ++x) {
             const std::array<int, 3> p = pic.At(x, y);
@@ -264,6 +265,13 @@ TEST_F(SampleRun, TheThirtiethPictureShowsTheHarbourFromItsCamera) {
                 ASSERT_TRUE(Near(p, background, 2)) << x << "," << y << ": " << p[0] << " " << p[1] << " " << p[2];
             }
             const bool in_lap = x >= lap[0] && x <= lap[2] && y >= lap[1] && y <= lap[3];
+            // The halo's warm light (red FF, green D0, blue 40 at an
+            // intensity of 180 to 255 out of 255) around the lantern only.
+            const bool warm = p[0] >= 170 && p[1] >= 135 && p[1] <= 215 && p[2] <= 70 && p[0] > p[1];
+            if (warm) {
+                const bool in_halo = x >= halo[0] && x <= halo[2] && y >= halo[1] && y <= halo[3];
+                ++(in_halo ? halo_pixels : warm_outside_halo);
+            }
             if (Near(p, cart_colour, 8)) {
                 EXPECT_TRUE(in_lap) << x << "," << y;
                 ++cart_pixels;
@@ -285,6 +293,9 @@ TEST_F(SampleRun, TheThirtiethPictureShowsTheHarbourFromItsCamera) {
     EXPECT_GT(quay_not_background, quay_pixels * 9 / 10) << quay_light << " light, " << quay_dark << " dark";
     EXPECT_GT(quay_light, quay_pixels / 4);
     EXPECT_GT(quay_dark, quay_pixels / 4);
+    // The halo, 0.75 across some 15 units away, covers a few hundred pixels.
+    EXPECT_GT(halo_pixels, 300);
+    EXPECT_EQ(warm_outside_halo, 0);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "Libraries/ENGine/Sources/GRId/GRI.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFmodifier_GEN.h"
 #include "Libraries/ENGine/Sources/MoDiFier/ANIstruct.h"
+#include "CollisionWriter.h"
 #include "ModifierWriter.h"
 #include "TextureWriter.h"
 #include "WorldsFixture.h"
@@ -376,6 +377,33 @@ TEST_F(WorldFile, MissingAndDamagedObjectsLeaveEmptySlots) {
     // Three slots were made (one per distinct key); two stay empty.
     EXPECT_EQ(w->st_AllWorldObjects.p_NextElem - w->st_AllWorldObjects.p_Table, 3);
     DestroyWithObjects(w);
+}
+
+// A world loaded on its own lends its grids to the global list and takes
+// them back when it is destroyed: none is left behind, listed or allocated.
+TEST_F(WorldFile, AWorldLoadedAloneTakesItsGridsAwayWhenDestroyed) {
+    constexpr uint32_t kGrids = 0x3A000301, kGrid = 0x3A000302;
+    WowDesc wow;
+    wow.objectListKey = kObjects;
+    wow.gridKey1 = kGrids;
+    AddWow(kWorld, wow);
+    AddObjectList(kObjects, {kFather});
+    AddGao(kFather, GaoDesc{});
+    Add(kGrids, coltools::BuildGridList({{kGrid}}));
+    coltools::GridDesc grid;
+    grid.offsets = {0xFFFFFFFFu};
+    Add(kGrid, coltools::BuildGri(grid));
+    Open();
+    GRID_guc_AllGrids_Count = 0;
+    WOR_tdst_World* w = WOR_World_Load(kWorld, 0);
+    ASSERT_NE(w, nullptr);
+    const auto* list = static_cast<const GRID_tdst_GridList*>(w->pst_AllGrids);
+    ASSERT_TRUE(list && list->ul_NbGrids == 1 && list->ppst_AllGrids);
+    ASSERT_EQ(GRID_guc_AllGrids_Count, 1);
+    EXPECT_EQ(GRID_gapst_AllGrids[0], list->ppst_AllGrids[0]);
+    DestroyWithObjects(w);
+    EXPECT_EQ(GRID_guc_AllGrids_Count, 0);
+    EXPECT_EQ(GRID_gapst_AllGrids[0], nullptr);
 }
 
 TEST_F(WorldFile, GroundWorldAnswersFromItsKeyList) {

@@ -373,8 +373,8 @@ struct Object {
 const std::map<std::string, std::set<std::string>> kModifierParams = {
     {"WindField", {"min", "max", "width", "depth", "frequency", "wander"}},
     {"Pendulum", {"follow", "timescale", "wind"}},
-    {"GlowHalo", {"size", "min", "max", "push", "z"}},
-    {"Shadow", {"texture"}},
+    {"GlowHalo", {"size", "min", "max", "push", "z", "material"}},
+    {"Shadow", {"texture", "colour"}},
     {"SoundEvents", {"enter", "exit", "radius"}},
 };
 
@@ -444,11 +444,13 @@ std::vector<mdftools::Record> ModifierRecords(const Object& o, Form form) {
             d.offset = {0, 0, Param(m, s, "z", 0.0f)};
             d.minIntensity = Param(m, s, "min", 255.0f);
             d.maxIntensity = Param(m, s, "max", 255.0f);
+            d.materialKey = KeyParam(m, s, "material", 0xFFFFFFFFu);
             out.push_back({32, 0, mdftools::GlowHaloBlock(d)});
         } else if (m.type == "Shadow") {
             mdftools::ShadowDesc d;
             d.flags = 0x45184;
             d.textureKey = KeyParam(m, s, "texture", 0);
+            d.p4 = KeyParam(m, s, "colour", 0);
             out.push_back({6, 0, mdftools::ShadowBlock(d, form)});
         } else if (m.type == "SoundEvents") {
             mdftools::SoundEventsDesc d;
@@ -1990,6 +1992,12 @@ private:
             if (o.desc.eventTracksKey != worldtools::kNoKey) queued.push_back(o.desc.eventTracksKey);
             if (o.desc.waypointKey != worldtools::kNoKey) queued.push_back(o.desc.waypointKey);
             if (o.desc.lightKey != worldtools::kNoKey) queued.push_back(o.desc.lightKey);
+            // The modifier chain's references follow the light's.
+            for (const ModifierSpec& m : o.modifiers) {
+                if (m.type != "GlowHalo") continue;
+                const uint32_t material = KeyParam(m, *o.s, "material", worldtools::kNoKey);
+                if (material != worldtools::kNoKey) queued.push_back(material);
+            }
             for (uint32_t ref : {o.desc.collisionKey, o.desc.cobSetKey}) {
                 if (ref != worldtools::kNoKey && ref) queued.push_back(ref);
             }

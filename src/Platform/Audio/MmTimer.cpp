@@ -107,7 +107,9 @@ private:
                 continue;
             }
             if (Clock::now() < best->second.due) {
-                cv_.wait_until(g, best->second.due);
+                // A copy: the event may be killed while this thread waits.
+                const Clock::time_point due = best->second.due;
+                cv_.wait_until(g, due);
                 continue;
             }
             uint32_t id = best->first;

@@ -348,6 +348,9 @@ uint64_t StateCallCount(Device* device);
 // Systems created from now on list an extra first adapter that refuses
 // devices (true), or not (false).
 void SetRefusingFirstAdapter(bool on);
+// Systems created from now on refuse devices on every adapter (true), as
+// when no GL context can be made, or not (false).
+void SetRefusingEveryAdapter(bool on);
 // Capability overrides applied to every device's caps from now on (a field
 // of 0 keeps the GL value); call with {} to clear.
 void SetCapsOverride(const Caps& caps);

@@ -66,6 +66,7 @@ void Rebind(T*& slot, T* next) {
 
 // Test seams.
 std::atomic<bool> g_refusing_adapter{false};
+std::atomic<bool> g_refusing_every_adapter{false};
 std::mutex g_caps_lock;
 Caps g_caps_override;
 
@@ -2265,7 +2266,7 @@ Result GlDevice::FilterTexture(Texture* texture) {
 
 class GlSystem final : public System {
 public:
-    GlSystem() : refusing_(g_refusing_adapter.load()) {}
+    GlSystem() : refusing_(g_refusing_adapter.load()), refusing_all_(g_refusing_every_adapter.load()) {}
     uint32_t GetAdapterCount() const override { return refusing_ ? 2 : 1; }
     Result GetAdapterIdentifier(uint32_t adapter, AdapterIdentifier& out) const override {
         if (adapter >= GetAdapterCount()) return D3DERR_INVALIDCALL;
@@ -2297,7 +2298,7 @@ public:
     Result CreateDevice(uint32_t adapter, const PresentParams& params, Device** out) override {
         if (!out || adapter >= GetAdapterCount()) return D3DERR_INVALIDCALL;
         *out = nullptr;
-        if (refusing_ && adapter == 0) return D3DERR_NOTAVAILABLE;
+        if (refusing_all_ || (refusing_ && adapter == 0)) return D3DERR_NOTAVAILABLE;
         std::string why;
         std::unique_ptr<GlContext> ctx;
         if (params.window && !plat::IsHeadless()) {
@@ -2353,6 +2354,7 @@ private:
         return g_adapter;
     }
     bool refusing_;
+    bool refusing_all_;
 };
 
 }  // namespace
@@ -2373,6 +2375,7 @@ uint64_t StateCallCount(Device* device) {
 }
 
 void SetRefusingFirstAdapter(bool on) { g_refusing_adapter = on; }
+void SetRefusingEveryAdapter(bool on) { g_refusing_every_adapter = on; }
 
 void SetCapsOverride(const Caps& caps) {
     std::lock_guard<std::mutex> g(g_caps_lock);

@@ -1,6 +1,6 @@
 #include "Source/PCGraphics/PCOverlayBatchMgr.h"
 
-#include "Interim/PassHooks.h"
+#include "Libraries/ENGine/Sources/MoDiFier/MDFdraw.h"
 #include "Source/PCGraphics/PCRenderStateMgr.h"
 
 PCOverlayBatchMgr g_OverlayBatchMgr;
@@ -35,21 +35,21 @@ PCHaloOcclusion::~PCHaloOcclusion() {
 }
 
 void PCHaloOcclusion::Render() {
-    void* h = mp_Modifier;
+    auto* h = static_cast<MDF_tdst_Modifier*>(mp_Modifier);
     if (mul_Pending < kRing) {
         gfx::Query* total = mapo_Total[mul_IssueIndex];
         gfx::Query* visible = mapo_Visible[mul_IssueIndex];
-        MDF_Halo_SetCurrentSize(h, 0.5f * MDF_Halo_GetSize(h, 0));
-        g_RenderStateMgr.SetViewOffset(-MDF_Halo_GetDepthOffset(h));
+        MDF_GlowHalo_SetCurrentSize(h, 0.5f * MDF_GlowHalo_GetSize(h, 0));
+        g_RenderStateMgr.SetViewOffset(-MDF_GlowHalo_GetDepthOffset(h));
         SetDepthFunction(gfx::CMP_ALWAYS);
         if (total) total->Issue(gfx::ISSUE_BEGIN);
-        MDF_Halo_Draw(h, 0.0f);
+        MDF_GlowHalo_Draw(h, 0.0f);
         if (total) total->Issue(gfx::ISSUE_END);
         SetDepthFunction(gfx::CMP_LESSEQUAL);
         if (visible) visible->Issue(gfx::ISSUE_BEGIN);
-        MDF_Halo_Draw(h, 0.0f);
+        MDF_GlowHalo_Draw(h, 0.0f);
         if (visible) visible->Issue(gfx::ISSUE_END);
-        MDF_Halo_SetCurrentSize(h, 0.5f * MDF_Halo_GetSize(h, 1));
+        MDF_GlowHalo_SetCurrentSize(h, 0.5f * MDF_GlowHalo_GetSize(h, 1));
         mul_IssueIndex = (mul_IssueIndex + 1) % kRing;
         ++mul_Pending;
     }
@@ -69,7 +69,7 @@ void PCHaloOcclusion::Render() {
         }
     }
     SetDepthFunction(gfx::CMP_ALWAYS);
-    MDF_Halo_Draw(h, mf_Ratio);
+    MDF_GlowHalo_Draw(h, mf_Ratio);
 }
 
 PCOverlayBatchMgr::~PCOverlayBatchMgr() {

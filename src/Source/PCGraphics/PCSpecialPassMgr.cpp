@@ -2,6 +2,7 @@
 
 #include "Interim/PassHooks.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFstruct.h"
+#include "Libraries/ENGine/Sources/MoDiFier/MDFwater.h"
 #include "Libraries/GraphicDK/Sources/DISplay/DSPstruct.h"
 #include "PCShell/PCgamesettings.h"
 #include "Source/PCGraphics/PCBlendState.h"
@@ -88,11 +89,12 @@ void PCSpecialPassMgr::Render() {
     d->SetPixelShaderConstantF(7, ones, 1);
     g_BlendState.SetEnabled(false);
     for (uint32_t i = 0; i < mul_Count; ++i) {
-        Interim_WaterSurface* s = MDF_Water_GetSurface(mapst_Objects[i]);
+        MDF_tdst_WaterRipples* s = MDF_WaterRipples_FindSurface(mapst_Objects[i]);
         if (!s) continue;
         Xbox_v_SetWorldMatrix(&mast_Matrices[i]);
-        MDF_Water_DrawSurface(mapst_Objects[i], s);
-        s->ul_Mark = 0;
+        MDF_WaterRipples_Render(mapst_Objects[i]);
+        // Drawn again below, through the masked scene.
+        s->l_Rendered = 0;
     }
     g_BlendState.SetEnabled(true);
     g_PixelShaderMgr.Set(0);
@@ -138,12 +140,12 @@ void PCSpecialPassMgr::Render() {
     g_PixelShaderMgr.Set(7);
     g_BlendState.SetEnabled(false);
     for (uint32_t i = 0; i < mul_Count; ++i) {
-        Interim_WaterSurface* s = MDF_Water_GetSurface(mapst_Objects[i]);
+        MDF_tdst_WaterRipples* s = MDF_WaterRipples_FindSurface(mapst_Objects[i]);
         if (!s) continue;
         Xbox_v_SetWorldMatrix(&mast_Matrices[i]);
-        g_BlendState.Set(g_BlendState.GetMode(), g_BlendState.GetAlphaRef(), s->l_Texture);
-        g_RenderStateMgr.SetTexGenWithColour(s->ul_Colour, static_cast<const MATH_tdst_Matrix*>(s->pst_TexGenMatrix));
-        MDF_Water_DrawSurface(mapst_Objects[i], s);
+        g_BlendState.Set(g_BlendState.GetMode(), g_BlendState.GetAlphaRef(), MDF_WaterRipples_GetTexture(s));
+        g_RenderStateMgr.SetTexGenWithColour(MDF_WaterRipples_GetColour(s), &s->st_Surface);
+        MDF_WaterRipples_Render(mapst_Objects[i]);
     }
     g_BlendState.SetEnabled(true);
     g_RenderStateMgr.SetScreenMaskPass(false);

@@ -10,6 +10,7 @@
 #include "Interim/SoundHooks.h"
 #include "Libraries/ENGine/Sources/MoDiFier/ANIplay.h"
 #include "Libraries/ENGine/Sources/MoDiFier/GRP.h"
+#include "Libraries/ENGine/Sources/MoDiFier/MDFdraw.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFload.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFwind.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJgameobject.h"
@@ -1219,4 +1220,5 @@ void MDF_FillTypeEntries(MDF_tdst_ModifierDesc* t) {
     t[MDF_C_Type_TwoBoneIK].pfn_Reinit = MDF_TwoBoneIK_Reinit;
     t[MDF_C_Type_TwoBoneIKLimited].pfn_Apply = MDF_TwoBoneIKLimited_Apply;
     MDF_FillSimulatedTypeEntries(t);
+    MDF_FillDrawTypeEntries(t);
 }

@@ -241,10 +241,10 @@ WOR_tdst_World* WOR_World_Load(uint32_t key, int reinit) {
         WOR_gpst_CurrentWorld = w;
         OBJ_ActivateLoadedObject(w, o, reinit, 1);
     }
-    if (w->pst_AllGrids) {
-        GRID_AddWorldGrids(static_cast<GRID_tdst_GridList*>(w->pst_AllGrids));
-        GRID_ClearWorldGridList(w);
-    }
+    // The world keeps its grid array, so that destroying it takes the grids
+    // out of the global list and frees them; emptied here, they leaked and
+    // stayed listed after the world was gone.
+    if (w->pst_AllGrids) GRID_AddWorldGrids(static_cast<GRID_tdst_GridList*>(w->pst_AllGrids));
     DSP_LoadWorldTextures(ENG_gpst_MainDisplay, w);
     return w;
 }

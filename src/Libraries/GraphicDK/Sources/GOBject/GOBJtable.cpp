@@ -9,6 +9,7 @@
 #include "Interim/GraphicsHooks.h"
 #include "Interim/RendererHooks.h"
 #include "Libraries/ENGine/Sources/MoDiFier/GRP.h"
+#include "Libraries/ENGine/Sources/MoDiFier/MDFdraw.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFstruct.h"
 #include "Libraries/GraphicDK/Sources/GEOmetric/GEOobject.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJloa.h"
