@@ -83,15 +83,6 @@ void Register(uint32_t type, bool drawn) {
 
 // ------------------------------------------------------------------ module starts
 
-void TXO_InitModule() {
-    HOOK(TXO_InitModule);
-    Register(GOBJ_C_Type_Text, true);
-}
-void PART_InitModule() {
-    HOOK(PART_InitModule);
-    Register(GOBJ_C_Type_Particles, true);
-}
-void TXO_CloseModule() { HOOK(TXO_CloseModule); }
 
 // ------------------------------------------------------------------ visual parts
 
@@ -101,12 +92,6 @@ void GOBJ_ReleaseSharedRecord(void*) { HOOK(GOBJ_ReleaseSharedRecord); }
 
 
 
-void PART_CreateInstance(OBJ_tdst_Visual*) { HOOK(PART_CreateInstance); }
-void PART_FreeInstanceSystems(void*) { HOOK(PART_FreeInstanceSystems); }
-GraphicObject* PART_Duplicate(GraphicObject* generator, int, int) {
-    HOOK(PART_Duplicate);
-    return generator;
-}
 
 // ------------------------------------------------------------------ effects and drawing
 

@@ -18,22 +18,11 @@ struct WOR_tdst_World;
 struct DisplayRecord;
 struct DisplayCamera;
 
-// ------------------------------------------------------------------ module starts
-// Each registers its kind in the type table: 10, 11.
-void TXO_InitModule();
-void PART_InitModule();
-void TXO_CloseModule();
-
 // ------------------------------------------------------------------ visual parts
 // The shared record's own release.
 void GOBJ_ReleaseSharedRecord(void* record);
 
 // ------------------------------------------------------------------ kinds
-void PART_CreateInstance(OBJ_tdst_Visual* visual);
-// A particle generator of its own for a copied object; until generators exist,
-// the same generator (the caller counts the new reference).
-GraphicObject* PART_Duplicate(GraphicObject* generator, int a, int b);
-void PART_FreeInstanceSystems(void* instance);
 
 // ------------------------------------------------------------------ effects and drawing
 // The end-of-frame occlusion test of a flare (types 4 and 5), until flares are drawn.

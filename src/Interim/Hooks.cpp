@@ -1,4 +1,5 @@
 #include "Interim/Hooks.h"
+#include "Interim/MenuHooks.h"
 
 #include <memory>
 
@@ -36,6 +37,8 @@ void PCMenuManager_Destroy() {
     g_pc_menu = false;
 }
 bool PCMenuManager_Exists() { return g_pc_menu; }
+bool Interim_gb_MenuPageShown = false;
+bool PCMenuManager_IsClosed() { return !Interim_gb_MenuPageShown; }
 bool PCMenuManager_HasPendingTextures() { return false; }
 void PCMenuManager_ReleaseTextures() { HOOK(PCMenuManager_ReleaseTextures); }
 void ScriptMenuManager_Create() { HOOK(ScriptMenuManager_Create); }

@@ -33,8 +33,3 @@ void PCMenu_SendFrequency(int value) { Record("PCMenu_SendFrequency", value); }
 void PCMenu_SendTutorials(int on) { Record("PCMenu_SendTutorials", on); }
 void PCMenuManager_ClearSavePending() { Record("PCMenuManager_ClearSavePending"); }
 void PCMenuManager_ClearLoadPending() { Record("PCMenuManager_ClearLoadPending"); }
-const char* TXO_GetGlobalString(int index) {
-    static std::string text;
-    text = "[global string " + std::to_string(index) + "]";
-    return text.c_str();
-}

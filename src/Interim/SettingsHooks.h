@@ -36,4 +36,3 @@ void PCMenu_SendFrequency(int value);
 void PCMenu_SendTutorials(int on);
 void PCMenuManager_ClearSavePending();
 void PCMenuManager_ClearLoadPending();
-const char* TXO_GetGlobalString(int index);

@@ -13,7 +13,6 @@ void EventTrackPlayerManager_ShiftStartTime(int64_t) { HOOK(EventTrackPlayerMana
 // ------------------------------------------------ collision, dynamics, grids
 
 // ------------------------------------------------ graphics
-void TXO_ResetKeyTable() { HOOK(TXO_ResetKeyTable); }
 
 // ------------------------------------------------ sound
 

@@ -24,9 +24,6 @@ void EventTrackPlayerManager_ShiftStartTime(int64_t span);
 
 // ------------------------------------------------ collision, dynamics, grids
 
-// ------------------------------------------------ graphics
-void TXO_ResetKeyTable();
-
 // ------------------------------------------------ sound
 // The sound layer, its managers and the bank sets.
 #include "Extern/Ruxa/engine/common/src/sndldbnk.h"

@@ -10,6 +10,7 @@
 #include "PCShell/PCinput.h"
 #include "PCShell/PClog.h"
 #include "Platform/Kernel/Files.h"
+#include "Libraries/GraphicDK/Sources/TEXT/TXO.h"
 
 namespace {
 

@@ -117,6 +117,8 @@ int32_t VIDEO_Play(const char* name, int32_t skippable, int32_t loop) {
     return 1;
 }
 
+bool VIDEO_IsMovieRequested() { return g_video.load_request; }
+
 int32_t VIDEO_PlayByType(int32_t kind, int32_t number, int32_t skippable, int32_t loop) {
     char name[64];
     switch (kind) {

@@ -36,6 +36,8 @@ void VIDEO_Resume();
 // Rebuilds the quad at once while a movie plays, else at the next present
 // (after a device reset).
 void VIDEO_RequestDraw();
+// A movie was asked for and has not started yet (screen texts wait for it).
+bool VIDEO_IsMovieRequested();
 // The movie driver: opens a requested movie, decodes and presents its next
 // frame, ends it when it is skipped, stopped or played out.
 void VIDEO_Update();

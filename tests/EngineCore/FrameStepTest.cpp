@@ -34,6 +34,7 @@
 #include "PCShell/PCwindow.h"
 #include "PCShell/PCvideo.h"
 #include "Libraries/GraphicDK/Sources/GFX/GFX.h"
+#include "Libraries/GraphicDK/Sources/TEXT/TXO.h"
 
 using Names = std::vector<std::string>;
 
@@ -203,7 +204,8 @@ TEST_F(FrameStep, ModulesStartAndCloseInOrder) {
     ENG_InitModules();
     EXPECT_EQ(MATH_gaf_SinTable[256], 1.0f);  // the maths tables were filled
     EXPECT_EQ(AI_gast_Keywords[AI_gaw_IdToIndex[2054]].ul_Id, 2054u);  // and the script id map
-    EXPECT_EQ(Take(), (Names{"TXO_InitModule", "PART_InitModule", "ScriptMenuManager_Create"}));
+    EXPECT_EQ(Take(), (Names{"ScriptMenuManager_Create"}));
+    EXPECT_NE(TXO_GetModuleObject(), nullptr);  // the text module's display object
     EXPECT_TRUE(EventTrackPlayerManager::Exists());
     // The modifier types are entered and the wind list made.
     EXPECT_EQ(ModifierTypeTable[MDF_C_Type_WindField].ul_Type, MDF_C_Type_WindField);
@@ -243,8 +245,10 @@ TEST_F(FrameStep, ModulesStartAndCloseInOrder) {
 
     ENG_CloseEngine();
     EXPECT_EQ(WindList_Get(), nullptr);
-    EXPECT_EQ(Take(), (Names{"ScriptMenuManager_Destroy", "TXO_CloseModule"}));
+    // The text module's display object leaves with the graphics.
+    EXPECT_EQ(Take(), (Names{"ScriptMenuManager_Destroy", "AI_ObjectRegistryRemove"}));
     EXPECT_FALSE(SND_fn_bIsSound3DStarted());
+    EXPECT_EQ(TXO_GetModuleObject(), nullptr);
     EXPECT_FALSE(EventTrackPlayerManager::Exists());
     EXPECT_EQ(WOR_gst_WorldTable.p_Table, nullptr);
     EXPECT_EQ(NET_gst_Visited.p_Pairs, nullptr);

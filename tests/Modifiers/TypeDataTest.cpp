@@ -10,6 +10,7 @@
 #include "Libraries/ENGine/Sources/OBJects/OBJaccess.h"
 #include "Libraries/GraphicDK/Sources/DISplay/DSPstruct.h"
 #include "ModifiersFixture.h"
+#include "Libraries/GraphicDK/Sources/PARticles/PART.h"
 
 namespace mdftest {
 namespace {
@@ -835,7 +836,8 @@ TEST_F(TypeData, APaletteCopyHasParticleObjectsOfItsOwnAndRemovesThemWithItself)
     WOR_gpst_DefaultWorld = WOR_gpst_CurrentWorld = w;
     OBJ_tdst_GameObject* particles =
         OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Visual);
-    particles->pst_Base->pst_Visual->pst_GO = GOBJ_CallAddRef(Interim_GOBJ_Create(GOBJ_C_Type_Particles));
+    PART_InitModule();
+    particles->pst_Base->pst_Visual->pst_GO = GOBJ_CallAddRef(&PART_Create()->st_Header);
     MDF_tdst_Modifier* m = MDF_Create(owner, MDF_C_Type_PaletteFx, nullptr);
     auto* d = static_cast<MDF_tdst_PaletteFx*>(m->p_Data);
     EXPECT_EQ(d->ul_Mode, 0u);  // all zero without a source
@@ -856,6 +858,9 @@ TEST_F(TypeData, APaletteCopyHasParticleObjectsOfItsOwnAndRemovesThemWithItself)
     EXPECT_TRUE(worldtest::InTable(w->st_AllWorldObjects, own));
     EXPECT_NE(c->st_Dissolve.dst_Tracks, d->st_Dissolve.dst_Tracks);
     EXPECT_EQ(c->st_Dissolve.apul_SavedPalettes[0], nullptr);  // saves its own at its first apply
+    // Its particle object has a generator of its own.
+    EXPECT_NE(own->pst_Base->pst_Visual->pst_GO, particles->pst_Base->pst_Visual->pst_GO);
+    EXPECT_EQ(GOBJ_GetTypeNumber(own->pst_Base->pst_Visual->pst_GO), uint32_t{GOBJ_C_Type_Particles});
 
     MDF_Delete(copy);  // takes its particle object out of the world and frees it
     EXPECT_FALSE(worldtest::InTable(w->st_AllWorldObjects, own));

@@ -10,6 +10,7 @@
 #include "PCShell/PClocalsettings.h"
 #include "ProfileWriter.h"
 #include "SettingsFixture.h"
+#include "Libraries/GraphicDK/Sources/TEXT/TXO.h"
 
 using qartools::LocalSettingsText;
 
@@ -207,5 +208,6 @@ TEST_F(LocalSettings, ActionKeyTexts) {
     // One movement action bound elsewhere gives the 2D texts' global string.
     load_bindings({{39, 0, 0, 0, 0, 17}, {37, 0, 0, 0, 0, 30}, {40, 0, 0, 0, 0, 31},
                    {38, 0, 0, 0, 0, 205}});
-    EXPECT_STREQ(PC_GetActionKeyText('M'), "[global string 2]");
+    TXO_SetGlobalString(2, "move keys");
+    EXPECT_STREQ(PC_GetActionKeyText('M'), "move keys");
 }

@@ -8,6 +8,7 @@
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
 #include "fixtures/MeshFiles.h"
 #include "Libraries/GraphicDK/Sources/LIGht/LIGHTstruct.h"
+#include "Libraries/GraphicDK/Sources/PARticles/PART.h"
 
 namespace worldtest {
 namespace {
@@ -100,9 +101,15 @@ TEST_F(ObjectSetUp, OtherIdentitiesAtSetUp) {
     // A particle generator gets its instance; a visual without graphic object
     // loses its words.
     OBJ_tdst_GameObject* particles = OBJ_GameObject_Create(0x5000);
-    particles->pst_Base->pst_Visual->pst_GO = Interim_GOBJ_Create(GOBJ_C_Type_Particles);
+    PART_InitModule();
+    ParticleGenerator* generator = PART_Create();
+    generator->ul_NbParticles = 4;
+    particles->pst_Base->pst_Visual->pst_GO = &generator->st_Header;
     WOR_SetUpObject(w, particles, 1);
-    EXPECT_EQ(TraceCount("PART_CreateInstance"), 1u);
+    const auto* instance = static_cast<const ParticleInstance*>(particles->pst_Base->pst_Visual->pst_ParticleData);
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->ul_NbSystems, 1u);
+    EXPECT_EQ(instance->ul_NbParticles, 4u);
     OBJ_tdst_GameObject* empty = OBJ_GameObject_Create(0x5000);
     empty->pst_Base->pst_Visual->pul_Words = OBJ_NewArray<uint32_t>(2);
     WOR_SetUpObject(w, empty, 1);

@@ -2,7 +2,8 @@
 // callback, from a tool-built archive or from a speed-mode stream of it. The
 // first byte chooses the form (bit 0); the rest is the file (8-byte header,
 // then the kind's record: meshes, materials, lights, level-of-detail
-// selectors, triangle lists and the type 6 and 13 records). A prebuilt vertex and index data file lies beside
+// selectors, screen texts, particle generators, triangle lists and the type
+// 6 and 13 records). A prebuilt vertex and index data file lies beside
 // it under a key the input cannot name otherwise than on purpose, so that a
 // mesh's prebuilt-data reference may find it. The object is released again.
 // The file's own key is chosen so that the input never names it: a
@@ -21,6 +22,8 @@
 #include "Libraries/GraphicDK/Sources/LIGht/LIGHTstruct.h"
 #include "Libraries/GraphicDK/Sources/LOD/LODobject.h"
 #include "Libraries/GraphicDK/Sources/MATerial/MATstruct.h"
+#include "Libraries/GraphicDK/Sources/PARticles/PART.h"
+#include "Libraries/GraphicDK/Sources/TEXT/TXO.h"
 #include "Libraries/GraphicDK/Sources/TEXture/TEXlist.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGfat.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGio.h"
@@ -75,6 +78,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     GOBJ_InitType6();
     GOBJ_InitType12();
     GOBJ_InitType13();
+    TXO_InitModule();
+    PART_InitModule();
     return 0;
 }
 

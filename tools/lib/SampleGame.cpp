@@ -28,6 +28,7 @@
 #include "SoundBankWriter.h"
 #include "SoundCodecWriter.h"
 #include "script/NodeAssembler.h"
+#include "TextParticleWriter.h"
 #include "TextureWriter.h"
 #include "TrackListWriter.h"
 #include "Platform/Kernel/ProfileStrings.h"
@@ -286,6 +287,7 @@ constexpr FlagName kIdentityNames[] = {
 // visible, ...) are states the engine gives objects as it runs them.
 constexpr FlagName kStatusNames[] = {
     {"HasCobs", 0x80},
+    {"FileByte", 0x100},  // the object file's first byte: particles are drawn
     {"KeepOverlap", 0x100000},
     {"FixedVolume", 0x2000000},
     {"HiddenAtLoad", 0x20000000},
@@ -699,6 +701,10 @@ private:
             ReadLight(s);
         } else if (s.kind == "lod") {
             ReadLod(s);
+        } else if (s.kind == "text") {
+            ReadText(s);
+        } else if (s.kind == "particles") {
+            ReadParticles(s);
         } else if (s.kind == "networks" || s.kind == "network" || s.kind == "links") {
             ReadNetwork(s);
         } else {
@@ -1060,10 +1066,26 @@ private:
     }
 
     // "pattern = checker A B CELL": a checkerboard of two colour words (or
-    // palette indices at 8 bits).
+    // palette indices at 8 bits). "pattern = disc COLOUR": a round spot of
+    // the colour whose opacity falls from the centre to the edge (32 bits).
     texturetools::Bytes Pattern(const Section& s, uint32_t w, uint32_t h, uint32_t depth) {
         const Field& f = s.Get("pattern");
         std::vector<std::string> p = Words(f.value);
+        if (p.size() == 2 && p[0] == "disc") {
+            if (depth != 32) s.Fail("a disc has 32 bits", f.line);
+            const uint32_t color = ParseNumber(p[1], f, s) & 0x00FFFFFFu;
+            texturetools::Bytes out;
+            for (uint32_t y = 0; y < h; ++y) {
+                for (uint32_t x = 0; x < w; ++x) {
+                    const float dx = (x + 0.5f) / w * 2.0f - 1.0f, dy = (y + 0.5f) / h * 2.0f - 1.0f;
+                    const float r = std::sqrt(dx * dx + dy * dy);
+                    const uint32_t alpha = r >= 1.0f ? 0 : static_cast<uint32_t>((1.0f - r) * 255.0f);
+                    const uint32_t c = color | alpha << 24;
+                    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(c >> (8 * i)));
+                }
+            }
+            return out;
+        }
         if (p.size() != 4 || p[0] != "checker") s.Fail("\"pattern\" is \"checker COLOUR COLOUR CELL\"", f.line);
         return texturetools::Checker(w, h, depth, ParseNumber(p[1], f, s), ParseNumber(p[2], f, s),
                                      ParseNumber(p[3], f, s));
@@ -1350,7 +1372,8 @@ private:
         for (uint32_t key : object_order_) {
             const Object& o = objects_[key];
             const uint32_t mesh = o.desc.visual.graphicKey, material = o.desc.visual.materialKey;
-            if (mesh != worldtools::kNoKey && kind_of(mesh) != "mesh" && kind_of(mesh) != "lod")
+            if (mesh != worldtools::kNoKey && kind_of(mesh) != "mesh" && kind_of(mesh) != "lod" &&
+                kind_of(mesh) != "text" && kind_of(mesh) != "particles")
                 o.s->Fail("\"graphic\": mesh " + Hex(mesh) + " is not described");
             if (o.desc.lightKey != worldtools::kNoKey && kind_of(o.desc.lightKey) != "light")
                 o.s->Fail("\"light\": light " + Hex(o.desc.lightKey) + " is not described");
@@ -1922,6 +1945,55 @@ private:
         g.file = gobjtools::BuildLightFile(d);
         d.stream = true;
         g.stream = gobjtools::BuildLightFile(d);
+    }
+
+    // "[text KEY]": a screen text of "chars" character places.
+    void ReadText(const Section& s) {
+        s.OnlyFields({"chars"});
+        const Field& f = s.Get("chars");
+        Graphic& g = graphics_[Key(s)];
+        g.s = &s;
+        g.file = g.stream = gobjtools::BuildTextObjectFile(ParseNumber(f.value, f, s));
+    }
+
+    // "[particles KEY]": a particle generator, its fields by name: "count",
+    // "flags", "flags2", "shape", "velocity", "rate", "param = INDEX VALUE...",
+    // "colors = BIRTH LIFE0 LIFE1 DEATH", "atlas = COLUMNS ROWS TICKS";
+    // written at version 23.
+    void ReadParticles(const Section& s) {
+        s.OnlyFields({"count", "flags", "flags2", "shape", "velocity", "rate", "param", "colors", "atlas"});
+        gobjtools::ParticleGeneratorDesc d;
+        if (const Field* f = s.Find("count")) d.nb_particles = ParseNumber(f->value, *f, s);
+        if (const Field* f = s.Find("flags")) d.flags = ParseNumber(f->value, *f, s);
+        if (const Field* f = s.Find("flags2")) d.flags2 = ParseNumber(f->value, *f, s);
+        if (const Field* f = s.Find("shape")) d.emit_shape = static_cast<uint8_t>(ParseNumber(f->value, *f, s));
+        if (const Field* f = s.Find("velocity")) d.velocity_mode = static_cast<uint8_t>(ParseNumber(f->value, *f, s));
+        if (const Field* f = s.Find("rate")) d.emit_rate = ParseFloats(*f, s, 1)[0];
+        for (const Field* f : s.All("param")) {
+            std::vector<std::string> w = Words(f->value);
+            if (w.size() < 2) s.Fail("\"param\" is INDEX VALUE...", f->line);
+            const uint32_t first = ParseNumber(w[0], *f, s);
+            if (first + w.size() - 1 > d.param.size()) s.Fail("parameters run from 0 to 30", f->line);
+            for (size_t i = 1; i < w.size(); ++i) d.param[first + i - 1] = std::stof(w[i]);
+        }
+        if (const Field* f = s.Find("colors")) {
+            std::vector<std::string> w = Words(f->value);
+            if (w.size() != 4) s.Fail("\"colors\" is BIRTH LIFE0 LIFE1 DEATH", f->line);
+            d.color_birth = ParseNumber(w[0], *f, s);
+            d.color_life0 = ParseNumber(w[1], *f, s);
+            d.color_life1 = ParseNumber(w[2], *f, s);
+            d.color_death = ParseNumber(w[3], *f, s);
+        }
+        if (const Field* f = s.Find("atlas")) {
+            std::vector<std::string> w = Words(f->value);
+            if (w.size() != 3) s.Fail("\"atlas\" is COLUMNS ROWS TICKS", f->line);
+            d.atlas_columns = static_cast<uint8_t>(ParseNumber(w[0], *f, s));
+            d.atlas_rows = static_cast<uint8_t>(ParseNumber(w[1], *f, s));
+            d.atlas_ticks = static_cast<uint8_t>(ParseNumber(w[2], *f, s));
+        }
+        Graphic& g = graphics_[Key(s)];
+        g.s = &s;
+        g.file = g.stream = gobjtools::BuildParticleGeneratorFile(d, 23);
     }
 
     // "[lod KEY]": "level = MESH THRESHOLD", finest first (at most six).

@@ -24,6 +24,7 @@
 #include "Libraries/ENGine/Sources/WORld/WORstruct.h"
 #include "Libraries/GraphicDK/Sources/DISplay/DSPstruct.h"
 #include "Libraries/GraphicDK/Sources/GOBject/GOBJtable.h"
+#include "Libraries/GraphicDK/Sources/PARticles/PART.h"
 
 using mdfload::Absent;
 using mdfload::Data;

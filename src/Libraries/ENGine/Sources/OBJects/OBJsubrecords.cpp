@@ -10,6 +10,7 @@
 #include "Interim/ScriptHooks.h"
 #include "Libraries/AIinterp/Sources/Events/EVEinit.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
+#include "Libraries/GraphicDK/Sources/PARticles/PART.h"
 
 OBJ_tdst_Visual* OBJ_CreateVisualRecord(uint32_t ref_flags) {
     auto* visual = OBJ_New<OBJ_tdst_Visual>();

@@ -41,6 +41,7 @@
 #include "PCShell/PClog.h"
 #include "Platform/Kernel/VirtualMemory.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
+#include "Libraries/GraphicDK/Sources/TEXT/TXO.h"
 
 TAB_tdst_PFTable WOR_gst_WorldTable = {};
 WOR_tdst_World* WOR_gpst_SuperWorld = nullptr;

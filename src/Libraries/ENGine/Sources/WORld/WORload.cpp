@@ -38,6 +38,7 @@
 #include "Libraries/Sdk/Sources/BIGfiles/LOAding/LOAdefs.h"
 #include "PCShell/PClog.h"
 #include "PCShell/PCtimer.h"
+#include "Libraries/GraphicDK/Sources/PARticles/PART.h"
 
 WOR_tdst_World* WOR_gpst_WorldBeingLoaded = nullptr;
 

@@ -26,6 +26,8 @@
 #include "Source/PCGraphics/PCRender.h"
 #include "Libraries/GraphicDK/Sources/TEXture/TEXprocedural.h"
 #include "Libraries/GraphicDK/Sources/GFX/GFX.h"
+#include "Libraries/GraphicDK/Sources/TEXT/TXO.h"
+#include "Libraries/GraphicDK/Sources/PARticles/PART.h"
 
 DisplayRecord* CurrentDisplay = nullptr;
 
