@@ -363,7 +363,7 @@ void MoveBallistic(OBJ_tdst_GameObject* o, const ParticleGenerator* g, Particle&
                 Kill(p);
                 ++g_floor_kills;
                 if (g_floor_kills % 10 == 0 && RUXA_IsSoundOn() && g->ul_FloorSound != 0xFFFFFFFFu)
-                    RUXA_UpdateEmitterSlot(RUXA_GetEmitterSlots(), g->ul_FloorSound, o, &p.st_Pos);
+                    RUXA_UpdateEmitterSlot(RUXA_GetEmitterSlots(), g->ul_FloorSound, o, &p.st_Pos.x);
                 return;
             }
             p.st_Speed.z = -P[24] * p.st_Speed.z;
