@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "RateReporter.h"
+
 #include <cstdio>
 #include <map>
 #include <string>
@@ -107,18 +109,6 @@ void StretchCopy(benchmark::State& state) {
 
 BENCHMARK(PostPass)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(StretchCopy)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
-
-class RateReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> rates;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            auto it = r.counters.find("items_per_second");
-            if (it != r.counters.end()) rates[r.run_name.function_name] = it->second.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 }  // namespace
 
