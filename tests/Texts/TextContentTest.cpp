@@ -1,4 +1,6 @@
+#include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "Libraries/ENGine/Sources/WORld/WORstruct.h"
 #include "Libraries/GraphicDK/Sources/DISplay/DSPstruct.h"
@@ -66,6 +68,9 @@ TEST_F(TextContent, EscapesSetColourSizePositionMarkFontAndFlags) {
     TXO_SetEntryText(o, 0, "\\x0.5\\AB");
     EXPECT_EQ(Char(t, 0, 0).w_X, 320);
     EXPECT_EQ(Char(t, 0, 1).w_X, 352);
+    // A place too far for any integer (the digits overflow to infinity) is the farthest one.
+    TXO_SetEntryText(o, 0, ("\\x" + std::string(40, '9') + "\\A").c_str());
+    EXPECT_EQ(Char(t, 0, 0).w_X, INT16_MAX);
     TXO_SetEntryText(o, 0, "\\m3\\AB\\P2\\C\\-D");
     EXPECT_EQ((Char(t, 0, 0).ul_Word >> 16) & 0xF, 3u);
     EXPECT_EQ((Char(t, 0, 1).ul_Word >> 16) & 0xF, 0u);

@@ -24,7 +24,14 @@ constexpr int32_t kMeshTextRoom = 512;
 uint32_t Mark(const TextChar& c) { return (c.ul_Word >> TXO_C_Char_MarkShift) & 0xFu; }
 uint32_t FontOf(const TextChar& c) { return (c.ul_Word >> TXO_C_Char_FontShift) & 0xFFu; }
 uint8_t FlagByte(const TextChar& c) { return static_cast<uint8_t>(c.ul_Word >> TXO_C_Char_FlagShift); }
-int16_t Trunc16(float f) { return static_cast<int16_t>(static_cast<int32_t>(f)); }
+// Places and sizes come from texts and files: values no 32-bit integer holds
+// (and not-numbers) saturate rather than convert undefined.
+int16_t Trunc16(float f) {
+    if (f != f) return 0;
+    if (f >= 2147483648.0f) return INT16_MAX;
+    if (f < -2147483648.0f) return INT16_MIN;
+    return static_cast<int16_t>(static_cast<int32_t>(f));
+}
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 int32_t HexDigit(char c) {
