@@ -75,6 +75,9 @@ TEST_F(TextContent, EscapesSetColourSizePositionMarkFontAndFlags) {
     EXPECT_EQ((Char(t, 0, 0).ul_Word >> 16) & 0xF, 3u);
     EXPECT_EQ((Char(t, 0, 1).ul_Word >> 16) & 0xF, 0u);
     EXPECT_EQ((Char(t, 0, 2).ul_Word >> 8) & 0xFF, 2u);
+    // A font number longer than any integer keeps the largest one.
+    TXO_SetEntryText(o, 0, ("\\P" + std::string(30, '9') + "\\A").c_str());
+    EXPECT_EQ((Char(t, 0, 0).ul_Word >> 8) & 0xFF, 0xFFu);
     EXPECT_EQ(Char(t, 0, 3).ul_Word >> 24, TXO_C_Flag_Hanging);
     // The hanging character hangs left of the margin; the pen does not move.
     TXO_SetEntryText(o, 0, "A\\-BC");

@@ -133,7 +133,8 @@ private:
         const char* a = p_;
         const char* e = ArgumentEnd();
         int32_t v = 0;
-        for (; a < e && IsDigit(*a); ++a) v = v * 10 + (*a - '0');
+        // Digits past the largest value keep it (a text's number never wraps).
+        for (; a < e && IsDigit(*a); ++a) v = v > (INT32_MAX - (*a - '0')) / 10 ? INT32_MAX : v * 10 + (*a - '0');
         return v;
     }
     float RealArg() {
