@@ -1,6 +1,7 @@
 #pragma once
-// A console reporter that also keeps each benchmark function's items per
-// second, so that a program can print the ratio of two of them at the end.
+// Console reporters that also keep what a program needs to print the ratio
+// of two benchmarks at the end: items per second by function, or the CPU time
+// of each iteration run by benchmark name.
 
 #include <benchmark/benchmark.h>
 
@@ -18,4 +19,21 @@ public:
         }
         ConsoleReporter::ReportRuns(runs);
     }
+};
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const auto& run : runs) {
+            if (run.run_type == Run::RT_Iteration) times_[run.benchmark_name()] = run.GetAdjustedCPUTime();
+        }
+    }
+    double Time(const std::string& name) const {
+        auto it = times_.find(name);
+        return it == times_.end() ? 0.0 : it->second;
+    }
+
+private:
+    std::map<std::string, double> times_;
 };

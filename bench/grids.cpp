@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "RateReporter.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -106,23 +108,6 @@ void BM_HeapShortWay(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(HeapShortWay(f.cells, 8, 28, 44, 30, parent, cost));
 }
 BENCHMARK(BM_HeapShortWay);
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs) {
-            if (run.run_type == Run::RT_Iteration) times_[run.benchmark_name()] = run.GetAdjustedCPUTime();
-        }
-    }
-    double Time(const std::string& name) const {
-        auto it = times_.find(name);
-        return it == times_.end() ? 0.0 : it->second;
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
 
 }  // namespace
 

@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "RateReporter.h"
+
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -166,23 +168,6 @@ void BM_SphereTriangleContact(benchmark::State& state) {
 BENCHMARK(BM_SphereTriangleContact);
 
 // Console output as usual, keeping each benchmark's time per call.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs) {
-            if (run.run_type == Run::RT_Iteration) times_[run.benchmark_name()] = run.GetAdjustedCPUTime();
-        }
-    }
-    double Time(const std::string& name) const {
-        auto it = times_.find(name);
-        return it == times_.end() ? 0.0 : it->second;
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
-
 void PrintRatio(const RatioReporter& r, const char* what, const char* engine, const char* glm) {
     const double e = r.Time(engine), g = r.Time(glm);
     if (e > 0 && g > 0) std::printf("%-34s engine/glm = %.2f\n", what, e / g);

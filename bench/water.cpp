@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "RateReporter.h"
+
 #include <cstdio>
 #include <map>
 #include <string>
@@ -96,23 +98,6 @@ void BM_ScalarLoop(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ScalarLoop)->Unit(benchmark::kMillisecond);
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs) {
-            if (run.run_type == Run::RT_Iteration) times_[run.benchmark_name()] = run.GetAdjustedCPUTime();
-        }
-    }
-    double Time(const std::string& name) const {
-        auto it = times_.find(name);
-        return it == times_.end() ? 0.0 : it->second;
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
 
 }  // namespace
 
