@@ -67,6 +67,7 @@
 #include "Libraries/ENGine/Sources/WORld/WORdisplay.h"
 #include "Libraries/GraphicDK/Sources/DISplay/DSPdisplay.h"
 #include "Libraries/GraphicDK/Sources/GFX/GFXoverlay.h"
+#include "Libraries/GraphicDK/Sources/GFX/GFXworld.h"
 
 namespace sampletest {
 namespace {
@@ -1232,6 +1233,119 @@ TEST_F(SampleArchive, AScreenFadeAndAnInterfaceBarDrawOverTheHarbour) {
         ASSERT_EQ(d.colors.size(), 12u);
         for (size_t k = 0; k < 12; ++k) EXPECT_EQ(d.colors[k], k == 4 || k == 5 ? 0u : 0xFF808080u) << k;
     }
+}
+
+
+// A ribbon trail behind the loose crate while it falls onto the quay: two
+// sources half a unit either side of the crate, one strip, a section laid
+// at the crate every display frame. Falling, the ribbon grows by one
+// section per frame, its newest section on the crate and the one before
+// above it; at rest the sections merge and the ribbon stops growing.
+TEST_F(SampleArchive, ARibbonTrailFollowsTheFallingDriftCrate) {
+    testsupport::TestDisplay display;
+    testsupport::RecordingDriver::Install(display.get());
+    display->l_Width = 800;
+    display->l_Height = 600;
+    ENG_gpst_MainDisplay = display.get();
+    ENG_pfn_EngineUpdate = ENG_UpdateWorlds;
+    WOR_guc_PendingWorldChange = 254;
+    ENG_SetFrameLimit(2);
+    try {
+        ENG_MainLoop();
+    } catch (const Fatal& f) {
+        FAIL() << f.message;
+    }
+    ENG_SetFrameLimit(0);
+    ENG_pfn_EngineUpdate = nullptr;
+    WOR_tdst_World* world = WOR_gpst_DisplayWorld;
+    ASSERT_NE(world, nullptr);
+    auto* crate = const_cast<OBJ_tdst_GameObject*>(Named(manifest_, "DriftCrate"));
+    ASSERT_NE(crate, nullptr);
+    DYN_tdst_Dynamics* dyna = OBJ_GetDynamics(crate);
+    ASSERT_NE(dyna, nullptr);
+    COL_tdst_ZoneSet* zones = OBJ_pst_GetCollision(crate)->pst_ZoneSet;
+    ASSERT_TRUE(zones && zones->pst_PreviousMatrix);
+    MATH_tdst_Vector* at = &crate->pst_Matrices[0].T;
+    at->z += 2.0f;
+    zones->pst_PreviousMatrix->T = *at;
+    DYN_ChangeFlags(dyna, dyna->ul_DynFlags | DYN_C_Flag_Forces, dyna->ul_DynFlags);
+    ASSERT_NE(dyna->pst_Forces, nullptr);
+    dyna->pst_Forces->st_Gravity = {0.0f, 0.0f, -9.81f};
+
+    EffectRecord** list = &world->pst_SceneEffects;
+    const int32_t id = GFX_CreateInPool2(list, 12, crate);
+    ASSERT_GE(id, 0);
+    GFX_SetFlag(list, id, 0, 1);
+    constexpr int32_t kRing = 64;
+    GFX_SetIntParam(list, id, 12100, 2);
+    GFX_SetIntParam(list, id, 12101, 1);
+    GFX_SetIntParam(list, id, 12102, kRing);
+    for (int32_t k = 0; k < 2; ++k) {
+        GFX_SetIntParam(list, id, 12104, k);
+        const MATH_tdst_Vector offset = {k ? 0.5f : -0.5f, 0.0f, 0.0f};
+        GFX_SetRefParam(list, id, 12200, &offset);
+        GFX_SetIntParam(list, id, 12109, static_cast<int32_t>(0xFFFF8040u));
+        GFX_SetFloatParam(list, id, 12003, std::bit_cast<uint32_t>(-1000.0f));
+    }
+    GFX_SetIntParam(list, id, 12105, 0);
+    GFX_SetIntParam(list, id, 12107, 1);
+    GFX_SetFloatParam(list, id, 12002, std::bit_cast<uint32_t>(1.0f));
+    GFX_SetFloatParam(list, id, 12004, std::bit_cast<uint32_t>(0.001f));
+    const MATH_tdst_Vector ax = {1, 0, 0}, ay = {0, 1, 0}, az = {0, 0, 1};
+    GFX_SetRefParam(list, id, 12203, &ax);
+    GFX_SetRefParam(list, id, 12204, &ay);
+    GFX_SetRefParam(list, id, 12205, &az);
+    GFX_SetIntParam(list, id, 12103, 1);
+    const auto* ribbon = static_cast<const RibbonTrailEffect*>(GFX_FindById(list, id)->p_Data);
+    auto on_slots = [&] {
+        int32_t n = 0;
+        for (int32_t i = 0; i < kRing; ++i) n += ribbon->dl_Slot[i] != 0;
+        return n;
+    };
+    auto midpoint = [&](int32_t slot) {
+        const RibbonPoint* p = ribbon->dst_Point + 2 * slot;
+        return MATH_tdst_Vector{(p[0].st_Pos.x + p[1].st_Pos.x) / 2, (p[0].st_Pos.y + p[1].st_Pos.y) / 2,
+                                (p[0].st_Pos.z + p[1].st_Pos.z) / 2};
+    };
+
+    int falling_frames = 0;
+    int still_frames = 0;
+    int last_on = on_slots();
+    for (int frame = 0; frame < 50; ++frame) {
+        SCOPED_TRACE(frame);
+        TIM_gf_FrameTime = 1.0f / 60.0f;
+        const float z_before = at->z;
+        ENG_UpdateWorlds();
+        GFX_SetRefParam(list, id, 12206, at);
+        DSP_BeginFrame(display.get());
+        WOR_DisplayWorld(world, display.get());
+        DSP_EndFrame(display.get());
+        const int32_t on = on_slots();
+        if (at->z < z_before - 0.001f) {
+            ++falling_frames;
+            // One more section, its middle on the crate, the one before above it.
+            EXPECT_EQ(on, last_on + 1);
+            const MATH_tdst_Vector newest = midpoint(ribbon->l_Current);
+            EXPECT_NEAR(newest.x, at->x, 1e-4f);
+            EXPECT_NEAR(newest.y, at->y, 1e-4f);
+            EXPECT_NEAR(newest.z, at->z, 1e-4f);
+            if (ribbon->l_Current > 1) {
+                EXPECT_GT(midpoint(ribbon->l_Current - 1).z, newest.z);
+            }
+            still_frames = 0;
+        } else if (at->z != z_before) {
+            still_frames = 0;
+        } else if (falling_frames > 0 && ++still_frames >= 2) {
+            EXPECT_EQ(on, last_on);  // at rest: the new section replaces the newest
+        }
+        last_on = on;
+    }
+    ENG_gpst_MainDisplay = nullptr;
+    EXPECT_GE(falling_frames, 20);
+    EXPECT_GE(still_frames, 2);
+    // Once at rest the ribbon stopped growing well short of its ring.
+    EXPECT_LT(on_slots(), 50);
+    EXPECT_GT(ribbon->l_Triangles, 0);
 }
 
 }  // namespace

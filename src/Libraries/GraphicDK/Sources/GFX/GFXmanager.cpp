@@ -6,6 +6,7 @@
 #include "Libraries/GraphicDK/Sources/DISplay/DSPstruct.h"
 #include "Libraries/GraphicDK/Sources/GFX/GFX.h"
 #include "Libraries/GraphicDK/Sources/GFX/GFXtypes.h"
+#include "Libraries/GraphicDK/Sources/GFX/GFXworld.h"
 #include "Libraries/GraphicDK/Sources/RLIst/RLIlist.h"
 #include "PCShell/PCtimer.h"
 #include "Source/PCGraphics/PCRenderStateMgr.h"
@@ -39,6 +40,19 @@ bool RenderMap(EffectRecord* e) {
 void FreeMap(EffectRecord* e) { GFX_FreeMapDisplay(static_cast<MapDisplayEffect*>(e->p_Data), e->pst_Material); }
 void FreeFilter(EffectRecord* e) { GFX_FreeScreenFilter(static_cast<ScreenFilterEffect*>(e->p_Data)); }
 void FreeHost(EffectRecord* e) { GFX_FreeOverlayHost(static_cast<OverlayHostEffect*>(e->p_Data)); }
+void* CreateRibbonTrail(OBJ_tdst_GameObject*, int32_t) { return GFX_CreateRibbonTrail(); }
+void FreeRibbonTrail(EffectRecord* e) { GFX_FreeRibbonTrail(static_cast<RibbonTrailEffect*>(e->p_Data)); }
+void* CreateBeam(OBJ_tdst_GameObject*, int32_t) { return GFX_CreateBeam(); }
+void* CreateShaft(OBJ_tdst_GameObject* owner, int32_t) { return GFX_CreateShaft(owner); }
+void* CreateStreak(OBJ_tdst_GameObject*, int32_t) { return GFX_CreateStreak(); }
+void* CreateArc(OBJ_tdst_GameObject*, int32_t) { return GFX_CreateArc(); }
+void FreeArc(EffectRecord* e) { GFX_FreeArc(static_cast<ArcEffect*>(e->p_Data)); }
+void* CreateScreenFrame(OBJ_tdst_GameObject*, int32_t) { return GFX_CreateScreenFrame(); }
+void* CreateCellGrid(OBJ_tdst_GameObject*, int32_t) { return GFX_CreateCellGrid(); }
+bool RenderBeam(EffectRecord* e) {
+    GFX_RenderBeam(static_cast<BeamEffect*>(e->p_Data));
+    return true;
+}
 
 constexpr GFX_tdst_Type Later(uint16_t flags, bool result_used) {
     return {GFX_CreateNone, nullptr, nullptr, flags, 0, static_cast<uint8_t>(result_used), nullptr, nullptr, nullptr};
@@ -87,6 +101,51 @@ constexpr uint16_t kFilterInts[] = {GFX_FIELD(ScreenFilterEffect, i_Command), GF
 constexpr uint16_t kFilterObjects[] = {GFX_FIELD(ScreenFilterEffect, apst_Objects),
                                        Field<offsetof(ScreenFilterEffect, apst_Objects) + sizeof(void*)>()};
 
+constexpr uint16_t kBeamFloats[] = {GFX_FIELD(BeamEffect, f_HalfWidth), GFX_FIELD(BeamEffect, f_Taper)};
+constexpr uint16_t kBeamInts[] = {GFX_FIELD(BeamEffect, ul_Color)};
+constexpr uint16_t kBeamVectors[] = {GFX_FIELD(BeamEffect, st_Start), GFX_FIELD(BeamEffect, st_End),
+                                     GFX_FIELD(BeamEffect, st_Side)};
+constexpr uint16_t kArcFloats[] = {GFX_FIELD(ArcEffect, f_Width),     GFX_FIELD(ArcEffect, f_Amplitude),
+                                   GFX_FIELD(ArcEffect, f_Age),       GFX_FIELD(ArcEffect, f_GrowTime),
+                                   GFX_FIELD(ArcEffect, f_FadeStart), GFX_FIELD(ArcEffect, f_EndTime)};
+constexpr uint16_t kArcInts[] = {GFX_FIELD(ArcEffect, l_Points), GFX_FIELD(ArcEffect, ul_Flags),
+                                 GFX_FIELD(ArcEffect, ul_Color)};
+constexpr uint16_t kArcVectors[] = {GFX_FIELD(ArcEffect, st_Start), GFX_FIELD(ArcEffect, st_End),
+                                    GFX_FIELD(ArcEffect, st_Ref)};
+constexpr uint16_t kShaftFloats[] = {GFX_FIELD(ShaftEffect, f_Width), GFX_FIELD(ShaftEffect, f_MaxFactor),
+                                     GFX_FIELD(ShaftEffect, f_Length)};
+constexpr uint16_t kShaftInts[] = {GFX_FIELD(ShaftEffect, l_Spare1), GFX_FIELD(ShaftEffect, ul_Color),
+                                   GFX_FIELD(ShaftEffect, l_Spare2)};
+constexpr uint16_t kShaftVectors[] = {GFX_FIELD(ShaftEffect, st_Pos), GFX_FIELD(ShaftEffect, st_Axis)};
+constexpr uint16_t kStreakFloats[] = {GFX_ELEM(StreakEffect, st_Pos, 0), GFX_ELEM(StreakEffect, st_Pos, 1),
+                                      GFX_ELEM(StreakEffect, st_Pos, 2), GFX_FIELD(StreakEffect, f_Time),
+                                      GFX_FIELD(StreakEffect, f_Width)};
+constexpr uint16_t kStreakInts[] = {GFX_FIELD(StreakEffect, ul_Color)};
+constexpr uint16_t kStreakVectors[] = {GFX_FIELD(StreakEffect, st_Param)};
+constexpr uint16_t kFrameFloats[] = {
+    GFX_FIELD(ScreenFrameEffect, f_Left),          GFX_FIELD(ScreenFrameEffect, f_Top),
+    GFX_FIELD(ScreenFrameEffect, f_Right),         GFX_FIELD(ScreenFrameEffect, f_Bottom),
+    GFX_FIELD(ScreenFrameEffect, f_OpenDelay),     GFX_FIELD(ScreenFrameEffect, f_OpenTime),
+    GFX_FIELD(ScreenFrameEffect, f_CloseTime),     GFX_FIELD(ScreenFrameEffect, f_BracketInsetX),
+    GFX_FIELD(ScreenFrameEffect, f_BracketInsetY), GFX_FIELD(ScreenFrameEffect, f_BracketArmX),
+    GFX_FIELD(ScreenFrameEffect, f_BracketArmY),   GFX_FIELD(ScreenFrameEffect, f_BracketThick)};
+constexpr uint16_t kFrameInts[] = {GFX_FIELD(ScreenFrameEffect, ul_Mode), GFX_FIELD(ScreenFrameEffect, ul_BandColor),
+                                   GFX_FIELD(ScreenFrameEffect, ul_BracketColor)};
+constexpr uint16_t kGridInts[] = {
+    GFX_FIELD(CellGridEffect, uw_Spare, GFX_C_Desc_Word),  GFX_FIELD(CellGridEffect, c_Rows, GFX_C_Desc_Byte),
+    GFX_FIELD(CellGridEffect, c_Columns, GFX_C_Desc_Byte), GFX_ELEM(CellGridEffect, aul_Colors, 0),
+    GFX_ELEM(CellGridEffect, aul_Colors, 1),               GFX_ELEM(CellGridEffect, aul_Colors, 2),
+    GFX_ELEM(CellGridEffect, aul_Colors, 3),               GFX_ELEM(CellGridEffect, aul_Colors, 4),
+    GFX_ELEM(CellGridEffect, aul_Colors, 5),               GFX_ELEM(CellGridEffect, aul_Colors, 6),
+    GFX_ELEM(CellGridEffect, aul_Colors, 7)};
+constexpr uint16_t kGridVectors[] = {GFX_FIELD(CellGridEffect, st_Origin), GFX_C_Desc_Own, GFX_C_Desc_Own,
+                                     GFX_C_Desc_Own};
+// Runs whose every parameter goes through the type's own setter.
+constexpr uint16_t kOwn20[20] = {GFX_C_Desc_Own, GFX_C_Desc_Own, GFX_C_Desc_Own, GFX_C_Desc_Own, GFX_C_Desc_Own,
+                                 GFX_C_Desc_Own, GFX_C_Desc_Own, GFX_C_Desc_Own, GFX_C_Desc_Own, GFX_C_Desc_Own,
+                                 GFX_C_Desc_Own, GFX_C_Desc_Own, GFX_C_Desc_Own, GFX_C_Desc_Own, GFX_C_Desc_Own,
+                                 GFX_C_Desc_Own, GFX_C_Desc_Own, GFX_C_Desc_Own, GFX_C_Desc_Own, GFX_C_Desc_Own};
+
 enum Kind { kFloat, kInt, kVector, kObject, kKinds };
 
 // Per type and kind: the length of the run and its descriptors (null for the
@@ -99,27 +158,27 @@ struct Run {
 #define GFX_RUN(a) {static_cast<uint8_t>(sizeof(a) / sizeof(a[0])), a}
 constexpr Run kRuns[GFX_C_NumberOfTypes + 1][kKinds] = {
     {},
-    {{2, nullptr}, {1, nullptr}, {3, nullptr}, {}},     // 1
-    {{6, nullptr}, {3, nullptr}, {3, nullptr}, {}},     // 2
+    {GFX_RUN(kBeamFloats), GFX_RUN(kBeamInts), GFX_RUN(kBeamVectors), {}},  // 1
+    {GFX_RUN(kArcFloats), GFX_RUN(kArcInts), GFX_RUN(kArcVectors), {}},  // 2
     {{7, nullptr}, {}, {1, nullptr}, {}},               // 3
     {{3, nullptr}, {4, nullptr}, {2, nullptr}, {}},     // 4
     {{21, nullptr}, {20, nullptr}, {2, nullptr}, {}},   // 5
     {{4, nullptr}, {4, nullptr}, {2, nullptr}, {}},     // 6
-    {{}, {11, nullptr}, {4, nullptr}, {}},              // 7
-    {{5, nullptr}, {1, nullptr}, {1, nullptr}, {}},     // 8
+    {{}, GFX_RUN(kGridInts), GFX_RUN(kGridVectors), {}},  // 7
+    {GFX_RUN(kStreakFloats), GFX_RUN(kStreakInts), GFX_RUN(kStreakVectors), {}},  // 8
     {{11, nullptr}, {3, nullptr}, {3, nullptr}, {}},    // 9
     {{4, nullptr}, {4, nullptr}, {2, nullptr}, {}},     // 10
     {GFX_RUN(kColourFadeFloats), GFX_RUN(kColourFadeInts), {}, {}},  // 11
-    {{20, nullptr}, {20, nullptr}, {20, nullptr}, {}},  // 12
+    {GFX_RUN(kOwn20), GFX_RUN(kOwn20), GFX_RUN(kOwn20), {}},  // 12
     {{20, nullptr}, {20, nullptr}, {20, nullptr}, {}},  // 13
-    {{12, nullptr}, {3, nullptr}, {}, {}},              // 14
+    {GFX_RUN(kFrameFloats), GFX_RUN(kFrameInts), {}, {}},  // 14
     {GFX_RUN(kWipeFloats), GFX_RUN(kWipeInts), {}, {}},  // 15
     {GFX_RUN(kMapFloats), GFX_RUN(kMapInts), GFX_RUN(kMapVectors), {}},  // 16
     {{1, nullptr}, {}, {1, nullptr}, {}},               // 17
     {{14, nullptr}, {5, nullptr}, {1, nullptr}, {}},    // 18
     {{}, {3, nullptr}, {}, {}},                         // 19
     {{4, nullptr}, {3, nullptr}, {3, nullptr}, {}},     // 20
-    {{3, nullptr}, {3, nullptr}, {2, nullptr}, {}},     // 21
+    {GFX_RUN(kShaftFloats), GFX_RUN(kShaftInts), GFX_RUN(kShaftVectors), {}},  // 21
     {{6, nullptr}, {3, nullptr}, {3, nullptr}, {}},     // 22
     {GFX_RUN(kPanelFloats), GFX_RUN(kPanelInts), {}, {}},  // 23
     {GFX_RUN(kHostFloats), {}, GFX_RUN(kHostVectors), {}},  // 24
@@ -230,21 +289,25 @@ constexpr uint32_t kDrawShadowBit = 0x10000;
 
 GFX_tdst_Type GFX_gast_Types[GFX_C_NumberOfTypes + 1] = {
     {},
-    Later(0, false),       // 1 beam
-    Later(0, true),        // 2 lightning arc
+    {CreateBeam, RenderBeam, nullptr, 0, 0, 0, nullptr, nullptr, nullptr},  // 1 beam
+    {CreateArc, RenderData<ArcEffect, GFX_RenderArc>, FreeArc, 0, 0, 1, nullptr, nullptr, nullptr},  // 2 lightning arc
     {nullptr, nullptr, nullptr, 0x0008, 0, 0, nullptr, nullptr, nullptr},  // 3: creation always fails
     Later(0, false),       // 4 flare
     Later(0, false),       // 5 flare with rings
     Later(0x0008, true),   // 6 puff list
-    Later(0x0008, true),   // 7 cell grid
-    Later(0x0008, true),   // 8 streak
+    {CreateCellGrid, RenderData<CellGridEffect, GFX_RenderCellGrid>, nullptr, 0x0008, 0, 1, nullptr, nullptr,
+     GFX_SetCellGridVector},  // 7 cell grid
+    {CreateStreak, RenderData<StreakEffect, GFX_RenderStreak>, nullptr, 0x0008, 0, 1, nullptr, nullptr,
+     nullptr},  // 8 streak
     Later(0x0008, true),   // 9 spark jet
     Later(0x0008, true),   // 10 spark list
     {CreateColourFade, RenderData<ColourFadeEffect, GFX_RenderColourFade>, nullptr, 0x0008, 0, 1, nullptr, nullptr,
      nullptr},
-    Later(0, true),        // 12 ribbon trail
+    {CreateRibbonTrail, RenderData<RibbonTrailEffect, GFX_RenderRibbonTrail>, FreeRibbonTrail, 0, 0, 1,
+     GFX_SetRibbonFloat, GFX_SetRibbonInt, GFX_SetRibbonVector},  // 12 ribbon trail
     Later(0x0008, true),   // 13 particle burst
-    Later(0x0008, true),   // 14 screen frame
+    {CreateScreenFrame, RenderData<ScreenFrameEffect, GFX_RenderScreenFrame>, nullptr, 0x0008, 0, 1, nullptr, nullptr,
+     nullptr},  // 14 screen frame
     {CreateShutterWipe, RenderData<ShutterWipeEffect, GFX_RenderShutterWipe>, nullptr, 0x0008, 0, 1, nullptr, nullptr,
      nullptr},
     {CreateMapDisplay, RenderMap, FreeMap, 0, 0, 1, nullptr, GFX_SetMapDisplayInt, nullptr},
@@ -252,7 +315,8 @@ GFX_tdst_Type GFX_gast_Types[GFX_C_NumberOfTypes + 1] = {
     Later(0x0001, false),  // 18 sun rays
     Later(0x0009, true),   // 19 text caption
     Later(0x000D, true),   // 20 wake
-    Later(0x000D, true),   // 21 shaft
+    {CreateShaft, RenderData<ShaftEffect, GFX_RenderShaft>, nullptr, 0x000D, 0, 1, nullptr, nullptr,
+     nullptr},  // 21 shaft
     Later(0x0008, true),   // 22 particle spray
     {CreateScreenPanel, RenderData<ScreenPanelEffect, GFX_RenderScreenPanel>, nullptr, 0, 1, 1, nullptr, nullptr,
      nullptr},
