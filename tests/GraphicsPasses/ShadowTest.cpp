@@ -144,6 +144,19 @@ TEST_F(Shadows, ACasterDarkensTheReceiverUnderItAndNowhereElse) {
     EXPECT_EQ(g_ShadowMgr.GetReceiverCount(), 0);
     EXPECT_EQ(s->l_Texture, -1);
     EXPECT_EQ(s->uc_Drawn, 0);
+
+    // Its volume's centre moved away so that it misses the caster's sphere
+    // (radii 8 and 2, 20 apart), the receiver is left out; 9 apart it is drawn.
+    for (float apart : {20.0f, 9.0f}) {
+        const MATH_tdst_Vector centre{apart, 0.0f, 0.0f};
+        OBJ_BV_InitSphere(plane.bv, &centre, 8.0f, nullptr);
+        ShadowMgr_MarkShadowDirty(&caster.o);
+        ShadowMgr_RenderShadowMap(&caster.o, caster_mesh);
+        ShadowMgr_AddReceiver(&plane.o);
+        dev_->Clear(0, nullptr, gfx::CLEAR_TARGET, 0xFFFFFFFFu, 1.0f, 0);
+        ShadowMgr_RenderReceivers();
+        EXPECT_EQ(At(32, 24).r < 200, apart < 10.0f) << apart;
+    }
 }
 
 // A shadow texture as render target: drawn inside its one-texel border,
