@@ -716,6 +716,30 @@ TEST_F(SampleArchive, OfTwoFlaresOverTheLanternOnlyTheOneWithoutTheDepthTestShow
     EXPECT_EQ(GFX_GetIntParam(scene, ids[0], 4100), 0x0006);
     EXPECT_EQ(GFX_GetIntParam(scene, ids[1], 4100), 0x000E);
 
+    // The harbour camera's view, held still: from (0, -16, 7) towards the origin.
+    ASSERT_GT(world->ul_NbViews, 0u);
+    WOR_tdst_View& view = world->pst_View[0];
+    view.pst_Father = nullptr;
+    view.pst_Display = display.get();
+    view.uc_Flags |= WOR_C_ViewFlag_Displayed;
+    {
+        const MATH_tdst_Vector eye{0, -16, 7};
+        MATH_tdst_Vector s{-eye.x, -eye.y, -eye.z}, r, u, i;
+        MATH_NormalizeInPlace(&s);
+        const MATH_tdst_Vector up{0, 0, 1};
+        MATH_CrossProduct(&r, &s, &up);
+        MATH_NormalizeInPlace(&r);
+        MATH_CrossProduct(&u, &r, &s);
+        const MATH_tdst_Vector j{-s.x, -s.y, -s.z};  // an object's sight is its second row negated
+        MATH_CrossProduct(&i, &j, &u);
+        MATH_tdst_Matrix& m = view.st_CameraMatrix;
+        MATH_SetIdentityMatrix(&m);
+        MATH_SetRowI(&m, &i);
+        MATH_SetRowJ(&m, &j);
+        MATH_SetRowK(&m, &u);
+        m.T = eye;
+        m.ul_Type |= MATH_Ci_TypeRotation | MATH_Ci_TypeTranslation;
+    }
     g_flare_render = GraphicObjectTypeTable[GOBJ_C_Type_Mesh].pfn_Render;
     GraphicObjectTypeTable[GOBJ_C_Type_Mesh].pfn_Render = RecordFlare;
     int depth_requests = 0;
