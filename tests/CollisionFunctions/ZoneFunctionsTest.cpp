@@ -3,6 +3,10 @@
 // enable mask, and the zone tests between two objects.
 
 #include "CollisionFunctionsFixture.h"
+#include "Libraries/ENGine/Sources/COLlision/COLline.h"
+#include "Libraries/ENGine/Sources/DYNamics/DYNmain.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJdynamics.h"
+#include "Libraries/ENGine/Sources/WORld/LineEvt.h"
 
 namespace colfn {
 namespace {
@@ -162,6 +166,38 @@ TEST_F(Zones, WordsOfTheZoneInstanceAndTheCobSet) {
     EXPECT_EQ(s->ul_WallNudge, 0u);
     Run(zoned_, N(7) + Func(11305));
     EXPECT_EQ(s->ul_WallNudge, 1u);
+}
+
+TEST_F(Zones, LineEventsArePlacedAboutTheRotationPivotOfADynamicObject) {
+    CobDesc floor;
+    floor.kind = 5;
+    floor.points = {{-2, -2, 0}, {2, -2, 0}, {2, 2, 0}, {-2, 2, 0}};
+    floor.elements = {{.triangles = {{0, 1, 2}, {0, 2, 3}}}};
+    universetools::LineEventDesc movable;
+    movable.kind = 2;
+    movable.start = {0, 0, 1};
+    movable.end = {1, 0, 1};
+    floor.lineEvents = {movable};
+    OBJ_tdst_GameObject* o = Object({0, 0, 0}, {.cobs = {floor}, .identity = OBJ_C_IdentityFlag_Dyna});
+    LineEvt_tdst_List* list = COL_GetCobLineEvents(o);
+    ASSERT_TRUE(list && list->ul_Count == 1);
+    auto* e = static_cast<LineEvtMovable*>(list->dpst_Events[0]);
+    // Upside down.
+    MATH_tdst_Matrix& m = M(o);
+    const V i = {1, 0, 0}, j = {0, -1, 0}, k = {0, 0, -1};
+    MATH_SetRowI(&m, &i);
+    MATH_SetRowJ(&m, &j);
+    MATH_SetRowK(&m, &k);
+    // Without a rotation record nothing moves.
+    Run(o, Func(11188));
+    ExpectVec(e->st_Start, 0, 0, 1);
+    DYN_tdst_Dynamics* d = OBJ_GetDynamics(o);
+    ASSERT_NE(d, nullptr);
+    DYN_ChangeFlags(d, d->ul_DynFlags | DYN_C_Flag_Rigid, d->ul_DynFlags);
+    d->pst_Rigid->st_CentreOfMass = {0, 0, 0};
+    Run(o, Func(11188));
+    ExpectVec(e->st_Start, 0, 0, -1);
+    ExpectVec(e->st_End, 1, 0, -1);
 }
 
 // A at the origin: ZDE 0 a tested sphere of radius 1, ZDE 1 a tested box
