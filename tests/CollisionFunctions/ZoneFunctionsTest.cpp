@@ -168,6 +168,17 @@ TEST_F(Zones, WordsOfTheZoneInstanceAndTheCobSet) {
     EXPECT_EQ(s->ul_WallNudge, 1u);
 }
 
+TEST_F(Zones, ShapesAreReadFromTheFirstSixteenSlotsOnly) {
+    ZoneDefinitionDesc many;
+    many.zones.assign(17, {.flags = 0x04, .shape = 2, .data = SphereData({0, 0, 0}, 1)});
+    many.zdeToZone[0] = 16;
+    many.zdeToZone[1] = 15;
+    OBJ_tdst_GameObject* o = Object({0, 0, 0}, {.zones = &many});
+    EXPECT_EQ(IntOn(o, N(0) + Func(11160)), 1);
+    EXPECT_EQ(IntOn(o, N(0) + Func(11154)), 0);
+    EXPECT_EQ(IntOn(o, N(1) + Func(11154)), 2);
+}
+
 TEST_F(Zones, LineEventsArePlacedAboutTheRotationPivotOfADynamicObject) {
     CobDesc floor;
     floor.kind = 5;

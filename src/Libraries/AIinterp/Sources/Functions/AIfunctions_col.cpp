@@ -507,7 +507,9 @@ AI_Node* AI_EvalFunc_COLZDEExists(AI_Node* node) {
 
 AI_Node* AI_EvalFunc_COLZDEKindGet(AI_Node* node) {
     const int32_t n = AI_TakeInt();
-    const COL_tdst_Zone* z = ZoneOf(aiargs::TakeTarget(), n);
+    OBJ_tdst_GameObject* o = aiargs::TakeTarget();
+    // Only the first sixteen slots have a shape to read.
+    const COL_tdst_Zone* z = SlotOf(o, n) < static_cast<int32_t>(COL_C_NbZde) ? ZoneOf(o, n) : nullptr;
     return PushInt(node, z ? z->uc_Shape : 0);
 }
 
