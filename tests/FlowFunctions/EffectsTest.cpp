@@ -11,6 +11,7 @@
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
 #include "Libraries/GraphicDK/Sources/DISplay/DSPstruct.h"
 #include "Libraries/GraphicDK/Sources/GFX/GFX.h"
+#include "Libraries/GraphicDK/Sources/GFX/GFXoverlay.h"
 #include "Libraries/GraphicDK/Sources/GFX/GFXtypes.h"
 #include "Libraries/GraphicDK/Sources/GOBject/GOBJtable.h"
 #include "Libraries/GraphicDK/Sources/MATerial/MATstruct.h"
@@ -206,6 +207,37 @@ TEST_F(Effects, TextureFromAMultiMaterialTakesTheIndexModuloItsCount) {
         EXPECT_EQ(e->pst_Material, c.after) << c.index;
     }
     OBJ_pst_GetVisual(source)->pst_Material = nullptr;
+}
+
+TEST_F(Effects, OverlayElementsByHostAndSlot) {
+    ASSERT_EQ(RunInt(Create(24, 10)), 10);
+    // A panel element of the first kind in slot 3, shown.
+    Run(object, Int(10) + Int(3) + Int(1) + Float(0.1f) + Float(0.2f) + Float(0.3f) + Float(0.4f) + Int(0x102) +
+                    Int(1) + "func 15454\n");
+    OverlayElement* e = GFX_OverlayElementAt(object, 10, 3);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(RunInt(Int(10) + Int(3) + "func 15444\n"), 1);
+    Run(object, Int(10) + Int(3) + Int(0x20) + Int(0x1) + "func 15445\n");
+    EXPECT_EQ(e->ul_Flags, 0x20u);
+    Run(object, Int(10) + Int(3) + Float(0.75f) + "func 15447\n" + Int(10) + Int(3) + "func 15446\n");
+    EXPECT_FLOAT_EQ(objtest::TopFloat(), 0.75f);
+    // Numbers read as floats and truncated; the level clamped to 0-255.
+    Run(object, Int(10) + Int(3) + Float(2.7f) + Float(300.0f) + Float(-1.0f) + "func 15459\n");
+    EXPECT_EQ(e->c_FlashMaterial, 2);
+    EXPECT_EQ(e->uc_Level, 255);
+    EXPECT_EQ(e->c_HighlightMaterial, -1);
+    Run(object, Int(10) + Int(3) + Float(0.0f) + Float(-5.0f) + Float(0.0f) + "func 15459\n");
+    EXPECT_EQ(e->uc_Level, 0);
+    // An empty slot, a host of another type and an absent host read as 0.
+    ASSERT_EQ(RunInt(Create(25, 11)), 11);
+    struct Case {
+        int32_t id, slot;
+    } empty[] = {{10, 4}, {11, 3}, {12, 3}, {10, 64}};
+    for (const Case& c : empty) {
+        EXPECT_EQ(RunInt(Int(c.id) + Int(c.slot) + "func 15444\n"), 0) << c.id << " " << c.slot;
+        Run(object, Int(c.id) + Int(c.slot) + "func 15462\n");
+        EXPECT_FLOAT_EQ(objtest::TopFloat(), 0.0f);
+    }
 }
 
 TEST_F(Effects, ScreenFadeRequestAnswersMinusOneAndFlagsTheMainDisplay) {

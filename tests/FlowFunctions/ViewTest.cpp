@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_view.h"
+#include "Libraries/AIinterp/Sources/Events/EVEinit.h"
+#include "Libraries/AIinterp/Sources/Events/EVEplay.h"
 #include "Libraries/ENGine/Sources/WORld/WORstruct.h"
+#include "Libraries/ENGine/Sources/WORld/WORupdate.h"
 #include "Libraries/ENGine/Sources/WORld/WORworld.h"
 #include "Libraries/GraphicDK/Sources/DISplay/DSPcamera.h"
 #include "Libraries/Sdk/Sources/MATHs/MATHfast.h"
@@ -104,6 +107,20 @@ TEST_F(Views, FieldOfViewSetOnlyWhenItChanges) {
     Run(object, Int(0) + Float(0.2f) + Float(0.6f) + "func 12518\n");
     EXPECT_FLOAT_EQ(world->pst_View[0].f_FieldOfView, 0.6f);
     EXPECT_EQ(g_updates, 2);
+    // From an event of 30 frames, a quarter of a second in: 0.2 + 0.5 x 0.4.
+    EVE_Event event{};
+    event.uw_NumFrames = 30;
+    EVE_gpst_Context->pst_CurrentEvent = &event;
+    EVE_gpst_Context->f_TimeSpent = 0.25f;
+    ENG_gb_EventTracksRunning = 1;
+    Run(object, Int(0) + Float(0.2f) + Float(0.6f) + "func 12518\n");
+    EXPECT_FLOAT_EQ(world->pst_View[0].f_FieldOfView, 0.4f);
+    event.uw_NumFrames = 0;  // an event without length: the second value
+    Run(object, Int(0) + Float(0.2f) + Float(0.9f) + "func 12518\n");
+    EXPECT_FLOAT_EQ(world->pst_View[0].f_FieldOfView, 0.9f);
+    ENG_gb_EventTracksRunning = 0;
+    EVE_gpst_Context->pst_CurrentEvent = nullptr;
+    EVE_gpst_Context->f_TimeSpent = 0.0f;
 }
 
 TEST_F(Views, ViewportCameraAndViewsReused) {
