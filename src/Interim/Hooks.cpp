@@ -39,6 +39,18 @@ void PCMenuManager_Destroy() {
 bool PCMenuManager_Exists() { return g_pc_menu; }
 bool Interim_gb_MenuPageShown = false;
 bool PCMenuManager_IsClosed() { return !Interim_gb_MenuPageShown; }
+int32_t Interim_gi_SaveResultStatus = -1;
+int32_t Interim_gi_SaveResultAnswer = 0;
+int32_t Interim_gi_LoadResultAnswer = 0;
+int32_t PCMenu_OnSaveResult(int32_t status) {
+    Interim_Trace("PCMenu_OnSaveResult");
+    Interim_gi_SaveResultStatus = status;
+    return Interim_gi_SaveResultAnswer;
+}
+int32_t PCMenu_OnLoadResult() {
+    Interim_Trace("PCMenu_OnLoadResult");
+    return Interim_gi_LoadResultAnswer;
+}
 bool PCMenuManager_HasPendingTextures() { return false; }
 void PCMenuManager_ReleaseTextures() { HOOK(PCMenuManager_ReleaseTextures); }
 void ScriptMenuManager_Create() { HOOK(ScriptMenuManager_Create); }

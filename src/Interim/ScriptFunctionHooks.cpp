@@ -7,18 +7,6 @@
 #include "Interim/Trace.h"
 #include "PCShell/PCtimer.h"
 
-float Interim_gaf_GFXType25Args[4] = {};
-uint32_t Interim_gul_GFXType25Calls = 0;
-
-void AI_EvalFunc_GFXType25Create_C(float a, float b, float c, float d) {
-    Interim_Trace("AI_EvalFunc_GFXType25Create_C");
-    Interim_gaf_GFXType25Args[0] = a;
-    Interim_gaf_GFXType25Args[1] = b;
-    Interim_gaf_GFXType25Args[2] = c;
-    Interim_gaf_GFXType25Args[3] = d;
-    ++Interim_gul_GFXType25Calls;
-}
-
 void AI_EvalFunc_SNDMusicClockSet_C(float seconds) { TIM_gf_MusicClock = seconds; }
 
 void AI_EvalFunc_SNDMusicClockReset_C() {

@@ -5,13 +5,6 @@
 
 #include <cstdint>
 
-// Creates a type-25 graphic effect in the current world's first effect list
-// with parameters 25100 = a, 25000 = b, 25001 = c, 25002 = d. No effects
-// exist yet: the call is traced, and its arguments and the count of calls kept.
-void AI_EvalFunc_GFXType25Create_C(float a, float b, float c, float d);
-extern float Interim_gaf_GFXType25Args[4];
-extern uint32_t Interim_gul_GFXType25Calls;
-
 // The play position (seconds) of the music event that drives the script
 // clock, -1 when none plays; the reset clears the clock and its previous value.
 void AI_EvalFunc_SNDMusicClockSet_C(float seconds);

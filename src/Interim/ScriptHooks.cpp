@@ -17,8 +17,6 @@ void EVE_PlaySpecialEvent(EVE_Event*, EVE_TrackState*) { HOOK(EVE_PlaySpecialEve
 void EVE_PreallocSpecialEvent(EVE_Track*, EVE_TrackState*, uint16_t, OBJ_tdst_GameObject*) {
     HOOK(EVE_PreallocSpecialEvent);
 }
-void DSP_SetCinematicBars(float) {}
-bool DSP_GetCinematicBars(float*) { return false; }
 
 std::vector<Interim_tdst_StoreCall> Interim_gst_StoreCalls;
 namespace {

@@ -44,7 +44,3 @@ struct Interim_tdst_StoreCall {
 };
 extern std::vector<Interim_tdst_StoreCall> Interim_gst_StoreCalls;
 // Modifier chains: freeze and unfreeze the modifiers of an object and its group.
-// Display: the cinematic-bar fraction of the current display; without a
-// display nothing is set and the getter answers false.
-void DSP_SetCinematicBars(float value);
-bool DSP_GetCinematicBars(float* out);

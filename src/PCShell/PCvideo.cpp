@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "Interim/Hooks.h"
-#include "Interim/ScriptFunctionHooks.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_effects.h"
 #include "Interim/MovieSoundHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
 #include "Libraries/ENGine/Sources/DynamicLoading/cLoader.h"
@@ -343,7 +343,7 @@ void VIDEO_Update() {
     }
     if (!VIDEO_gb_MoviePlaying && ended) {
         const bool quiet = std::strcmp(g_video.name, "qar_in") == 0 || std::strncmp(g_video.name, "Vis_", 4) == 0;
-        if (!quiet) AI_EvalFunc_GFXType25Create_C(0.0f, 0.0f, 0.5f, 0.5f);
+        if (!quiet) AI_EvalFunc_GFXType25Create_C(nullptr, 0, 0.0f, 0.5f, 0.5f);
     }
 }
 

@@ -115,7 +115,8 @@ TEST_F(FrameStep, MovieUnderTheFrameReplacesMenusUpdateAndDisplay) {
     // rest of the frame (the sound updates) runs as without a movie.
     VIDEO_gb_MoviePlaying = 1;
     ENG_OneFrame();
-    EXPECT_EQ(Take(), (Names{"AI_EvalFunc_GFXType25Create_C"}));
+    // Its screen fade goes to the effects (no current world here): no hook runs.
+    EXPECT_EQ(Take(), Names{});
     EXPECT_EQ(VIDEO_gb_MoviePlaying.load(), 0u);
 }
 

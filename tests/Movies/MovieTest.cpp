@@ -11,9 +11,11 @@
 #include <thread>
 
 #include "Interim/MovieSoundHooks.h"
-#include "Interim/ScriptFunctionHooks.h"
 #include "Interim/SettingsHooks.h"
 #include "Interim/Trace.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_effects.h"
+#include "Libraries/ENGine/Sources/WORld/WORstruct.h"
+#include "Libraries/GraphicDK/Sources/GFX/GFX.h"
 #include "Libraries/Sdk/Sources/INOut/INOjoystick.h"
 #include "PCShell/PCgamesettings.h"
 #include "PCShell/PClocalsettings.h"
@@ -152,10 +154,13 @@ protected:
         TIM_gf_CurrentTime = 0.0f;
         INO_gul_ButtonMask = 0;
         Interim_MovieSoundClear();
-        Interim_gul_GFXType25Calls = 0;
+        // The screen fade a movie leaves goes into the current world.
+        WOR_gpst_CurrentWorld = &world_;
         Interim_TraceEnable(true);
     }
     void TearDown() override {
+        GFX_RemoveAll(&world_.pst_ScreenEffects, 0);
+        WOR_gpst_CurrentWorld = nullptr;
         PCVideoPlayer::Destroy();
         VIDEO_Reset();
         Interim_TraceEnable(false);
@@ -172,6 +177,13 @@ protected:
         }
         return frames;
     }
+    // The screen-fade effects of the world's screen list.
+    int FadeCount() const {
+        int n = 0;
+        for (const EffectRecord* e = world_.pst_ScreenEffects; e; e = e->pst_Next) n += e->uc_Type == 25;
+        return n;
+    }
+    WOR_tdst_World world_{};
 };
 
 TEST_F(MovieModule, PlaysLoadsPresentsAndEnds) {
@@ -186,16 +198,20 @@ TEST_F(MovieModule, PlaysLoadsPresentsAndEnds) {
     EXPECT_EQ(VIDEO_gb_MoviePlaying.load(), 0u);
     EXPECT_EQ(VIDEO_GetMovieHandle(), nullptr);
     // A cinematic leaves the screen effect behind it.
-    EXPECT_EQ(Interim_gul_GFXType25Calls, 1u);
-    EXPECT_EQ(std::vector<float>(Interim_gaf_GFXType25Args, Interim_gaf_GFXType25Args + 4),
-              (std::vector<float>{0, 0, 0.5f, 0.5f}));
+    EXPECT_EQ(FadeCount(), 1);
+    EffectRecord** list = &world_.pst_ScreenEffects;
+    EXPECT_EQ(GFX_GetIntParam(list, AI_C_ScreenFadeEffectId, 25100), 0);
+    EXPECT_EQ((std::vector<float>{GFX_GetFloatParam(list, AI_C_ScreenFadeEffectId, 25000),
+                                  GFX_GetFloatParam(list, AI_C_ScreenFadeEffectId, 25001),
+                                  GFX_GetFloatParam(list, AI_C_ScreenFadeEffectId, 25002)}),
+              (std::vector<float>{0, 0.5f, 0.5f}));
 }
 
 TEST_F(MovieModule, MissingMovieDoesNotPlayAndSoundsResume) {
     VIDEO_Play("nowhere.int", 1, 0);
     VIDEO_Update();
     EXPECT_EQ(VIDEO_gb_MoviePlaying.load(), 0u);
-    EXPECT_EQ(Interim_gul_GFXType25Calls, 0u);
+    EXPECT_EQ(FadeCount(), 0);
 }
 
 TEST_F(MovieModule, NoScreenEffectAfterQarInOrAVision) {
@@ -205,7 +221,7 @@ TEST_F(MovieModule, NoScreenEffectAfterQarInOrAVision) {
     PlayOut(500);
     VIDEO_PlayByType(VIDEO_C_Vision, 2, 0, 0);
     PlayOut(500);
-    EXPECT_EQ(Interim_gul_GFXType25Calls, 0u);
+    EXPECT_EQ(FadeCount(), 0);
 }
 
 TEST_F(MovieModule, LoopingMovieEndsOnlyByStopAndPlaysItsSound) {

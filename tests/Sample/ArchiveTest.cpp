@@ -946,6 +946,33 @@ TEST_P(SampleScripts, TheCartFollowsItsTrackAndCountsItsLaps) {
     ENG_gpst_MainDisplay = nullptr;
 }
 
+// The global script opens with letterbox bars a tenth of the screen high,
+// and takes them away once 3 s of script time have passed.
+TEST_P(SampleScripts, TheOpeningBarsStayThreeSecondsOfScriptTime) {
+    testsupport::TestDisplay display;
+    ASSERT_NO_FATAL_FAILURE(RunMainLoop(display, 2));
+    ASSERT_EQ(CurrentDisplay, display.get());
+    EXPECT_FLOAT_EQ(display->f_FadeValue, 0.1f);
+    ASSERT_NE(AI_gpst_GlobalInstance, nullptr);
+    // What is left of the wait after the main loop's first frames.
+    const float left = AI_gpst_GlobalInstance->af_Delays[1];
+    ASSERT_GT(left, 0.0f);
+    ASSERT_LE(left, 3.0f);
+    const int still = static_cast<int>((left - 0.001f) * 60.0f);
+    for (int frame = 0; frame < still; ++frame) {
+        TIM_gf_FrameTime = 1.0f / 60.0f;
+        ENG_UpdateWorlds();
+    }
+    EXPECT_FLOAT_EQ(display->f_FadeValue, 0.1f) << still << " frames";
+    for (int frame = 0; frame < 3; ++frame) {
+        TIM_gf_FrameTime = 1.0f / 60.0f;
+        ENG_UpdateWorlds();
+    }
+    EXPECT_FLOAT_EQ(display->f_FadeValue, 0.0f);
+    EXPECT_EQ(AI_gpst_GlobalInstance->apst_Tracks[1], nullptr);  // the title track is done
+    ENG_gpst_MainDisplay = nullptr;
+}
+
 // The gull flies from post to post of the harbour's waypoint network, taking
 // the shortest link at each: the posts it reaches go round 1, 2, 3, 4 and back,
 // and its Visited list keeps each post once, in the order first reached.

@@ -278,9 +278,20 @@ TEST_F(SampleRun, TheThirtiethPictureShowsTheHarbourFromItsCamera) {
         int red;
     };
     std::vector<CartPixel> cart;
+    // The global script's letterbox bars, a tenth of the picture high at top
+    // and bottom, stay for its first 3 s of script time, which picture 30 may
+    // or may not fall in: where they are, the rows are black from edge to
+    // edge, and the scene is checked between them.
+    const bool bars = pic.At(0, 0) == std::array<int, 3>{0, 0, 0};
+    const uint32_t bar = bars ? 60 : 0;
     for (uint32_t y = 0; y < 600; ++y) {
+        const bool in_bar = y < bar || y >= 600 - bar;
         for (uint32_t x = 0; x < 800; ++x) {
             const std::array<int, 3> p = pic.At(x, y);
+            if (in_bar) {
+                ASSERT_EQ(p, (std::array<int, 3>{0, 0, 0})) << x << "," << y;
+                continue;
+            }
             if (static_cast<float>(y) < top - 4.0f) {
                 ASSERT_TRUE(Near(p, background, 2)) << x << "," << y << ": " << p[0] << " " << p[1] << " " << p[2];
             }
@@ -324,7 +335,7 @@ TEST_F(SampleRun, TheThirtiethPictureShowsTheHarbourFromItsCamera) {
     EXPECT_GT(brightest, 40);  // lit at all
     EXPECT_GT(static_cast<float>(near_sum) / near_count, static_cast<float>(far_sum) / far_count + 4.0f)
         << near_count << " pixels towards the lantern, " << far_count << " away";
-    ASSERT_GT(quay_pixels, 100000);
+    ASSERT_GT(quay_pixels, bars ? 50000 : 100000);
     EXPECT_GT(quay_not_background, quay_pixels * 9 / 10) << quay_light << " light, " << quay_dark << " dark";
     EXPECT_GT(quay_light, quay_pixels / 4);
     EXPECT_GT(quay_dark, quay_pixels / 4);

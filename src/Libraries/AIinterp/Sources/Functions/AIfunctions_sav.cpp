@@ -119,12 +119,17 @@ uint64_t AI_SavedVarsSize(const AI_VarSet* set) {
 
 void AI_ClearSaveBuffer() { std::memset(AI_gac_SaveBuffer, 0, sizeof AI_gac_SaveBuffer); }
 
-int32_t AI_SaveLevelIndex(int32_t level_code) {
+int32_t AI_SaveLevelSlot(int32_t level_code) {
     const uint32_t code = static_cast<uint32_t>(level_code) & 0xFFFu;
     for (int32_t p = 0; p < 42; ++p) {
         if (kLevels[p][0] == code) return p >= 2 ? p + 1 : p;
     }
-    return 0;
+    return -1;
+}
+
+int32_t AI_SaveLevelIndex(int32_t level_code) {
+    const int32_t slot = AI_SaveLevelSlot(level_code);
+    return slot < 0 ? 0 : slot;
 }
 
 void AI_EvalFunc_SAVVarsStore_C() {

@@ -30,6 +30,8 @@ void AI_ClearSaveBuffer();
 
 // The level table's index passed for a level code (its low 12 bits).
 int32_t AI_SaveLevelIndex(int32_t level_code);
+// The same, -1 for a code the table does not hold (the index above gives 0).
+int32_t AI_SaveLevelSlot(int32_t level_code);
 
 void AI_EvalFunc_SAVVarsStore_C();
 void AI_EvalFunc_SAVSave_C(int32_t slot, int32_t level_code, int32_t value);

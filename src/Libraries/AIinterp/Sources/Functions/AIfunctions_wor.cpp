@@ -18,6 +18,7 @@
 #include "Libraries/ENGine/Sources/WORld/WORsector.h"
 #include "Libraries/ENGine/Sources/WORld/WORstruct.h"
 #include "Libraries/ENGine/Sources/WORld/WORuniverse.h"
+#include "Libraries/GraphicDK/Sources/DISplay/DSPstruct.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGfat.h"
 #include "Libraries/Sdk/Sources/BIGfiles/LOAding/LOAdefs.h"
 #include "PCShell/PCvideo.h"
@@ -150,12 +151,12 @@ void AI_EvalFunc_RemovePortal_C(OBJ_tdst_GameObject* o) {
     if (o) WOR_RemoveSectorObject(o);
 }
 
-void AI_EvalFunc_GFXDisplayValueSet_C(float value) { DSP_SetCinematicBars(value); }
-
-float AI_EvalFunc_GFXDisplayValueGet_C() {
-    float v = 0.0f;
-    return DSP_GetCinematicBars(&v) ? v : 0.0f;
+// The letterbox bars of the current display (a fraction of its height each).
+void AI_EvalFunc_GFXDisplayValueSet_C(float value) {
+    if (CurrentDisplay) CurrentDisplay->f_FadeValue = value;
 }
+
+float AI_EvalFunc_GFXDisplayValueGet_C() { return CurrentDisplay ? CurrentDisplay->f_FadeValue : 0.0f; }
 
 // ------------------------------------------------------------------ table handlers
 AI_Node* AI_EvalFunc_WORLoad(AI_Node* node) {
