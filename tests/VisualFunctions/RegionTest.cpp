@@ -169,6 +169,22 @@ TEST_F(Regions, LeavingAndUnregisteringKeepTheTableConsistent) {
     EXPECT_EQ(AI_gi_NbRegions, 0);
 }
 
+TEST_F(Regions, ARemovedRegionLeavesTheTable) {
+    OBJ_tdst_GameObject* r0 = Boxed({0, 0, 0}, 5.0f);
+    OBJ_tdst_GameObject* r1 = Boxed({100, 0, 0}, 5.0f);
+    Register(r0);
+    Register(r1);
+    OBJ_tdst_GameObject* member = Boxed({0, 0, 0});
+    AI_RegionAssign(member);
+    ASSERT_EQ(AI_RegionSlotOf(member), 0);
+    AI_ObjectRegistryRemove(r0);
+    EXPECT_EQ(AI_gi_NbRegions, 1);
+    EXPECT_EQ(AI_gapst_Regions[0], r1);
+    EXPECT_EQ(AI_RegionSlotOf(member), AI_C_NoRegion);
+    AI_RegionAssign(member);  // reads only live regions
+    EXPECT_EQ(AI_RegionSlotOf(member), AI_C_NoRegion);
+}
+
 TEST_F(Regions, GroupFlagFunctionsReachMembersAndRegions) {
     OBJ_tdst_GameObject* g1 = Boxed({0, 0, 0});
     OBJ_tdst_GameObject* g2 = Boxed({0, 0, 0});

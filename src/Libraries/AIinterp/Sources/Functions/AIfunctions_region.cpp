@@ -134,6 +134,8 @@ void AI_RegionRegistryClear() {
 }
 
 void AI_ObjectRegistryRemove(OBJ_tdst_GameObject* o) {
+    // A region going away must not stay in the table the next assignment reads.
+    AI_EvalFunc_OBJUnregister_C(o);
     if (!Ext(o)) return;
     LeaveRegion(o);
     SetSlots(o, AI_C_NoRegion, AI_C_NoRegion);
