@@ -95,7 +95,6 @@ void GOBJ_ReleaseSharedRecord(void*) { HOOK(GOBJ_ReleaseSharedRecord); }
 
 // ------------------------------------------------------------------ effects and drawing
 
-void GFX_FlarePostTest(FlareEffect*) { HOOK(GFX_FlarePostTest); }
 void PART_Update(GraphicObject*, ParticleInstance*, int32_t) { HOOK(PART_Update); }
 void TXO_SetEntryAlign(OBJ_tdst_GameObject*, int32_t, uint8_t, uint8_t) { HOOK(TXO_SetEntryAlign); }
 void TXO_SetEntryWrap(OBJ_tdst_GameObject*, int32_t, float) { HOOK(TXO_SetEntryWrap); }

@@ -24,11 +24,6 @@ void GOBJ_ReleaseSharedRecord(void* record);
 
 // ------------------------------------------------------------------ kinds
 
-// ------------------------------------------------------------------ effects and drawing
-// The end-of-frame occlusion test of a flare (types 4 and 5), until flares are drawn.
-struct FlareEffect;
-void GFX_FlarePostTest(FlareEffect* flare);
-
 // 2D text entry and range operations the text module does not hold yet
 // (alignment bytes, wrap, scales, moves, word selection, masked colours,
 // character offsets): traced only.
