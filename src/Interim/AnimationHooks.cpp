@@ -19,3 +19,4 @@ void MDF_NoiseEffect_DrawQueued() { HOOK(MDF_NoiseEffect_DrawQueued); }
 bool Interim_gb_TextureImprintOn = false;
 bool MDF_TextureImprint_IsOn() { return Interim_gb_TextureImprintOn; }
 void MDF_TextureImprint_Draw(OBJ_tdst_GameObject*, GraphicObject*) { Interim_Trace("MDF_TextureImprint_Draw"); }
+void MDF_FurShells_SetParam(MDF_tdst_Modifier*, OBJ_tdst_GameObject*) { Interim_Trace("MDF_FurShells_SetParam"); }

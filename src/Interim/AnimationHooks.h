@@ -32,3 +32,6 @@ void MDF_NoiseEffect_DrawQueued();
 extern bool Interim_gb_TextureImprintOn;
 bool MDF_TextureImprint_IsOn();
 void MDF_TextureImprint_Draw(OBJ_tdst_GameObject* o, GraphicObject* mesh);
+// The fur-shell (surface sprites) modifier takes its owner object from a script: traced only.
+struct MDF_tdst_Modifier;
+void MDF_FurShells_SetParam(MDF_tdst_Modifier* m, OBJ_tdst_GameObject* other);

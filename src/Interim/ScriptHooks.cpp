@@ -9,9 +9,6 @@
 
 #define HOOK(name) Interim_Trace(#name)
 
-void AI_ObjectRegistryRemove(OBJ_tdst_GameObject*) { HOOK(AI_ObjectRegistryRemove); }
-
-void AI_RegionAssign(OBJ_tdst_GameObject*) {}
 void EVE_EventRestoreTrackStates(EVE_Event*) { HOOK(EVE_EventRestoreTrackStates); }
 void EVE_PlaySpecialEvent(EVE_Event*, EVE_TrackState*) { HOOK(EVE_PlaySpecialEvent); }
 void EVE_PreallocSpecialEvent(EVE_Track*, EVE_TrackState*, uint16_t, OBJ_tdst_GameObject*) {

@@ -10,11 +10,7 @@ struct AI_Instance;
 struct MATH_tdst_Matrix;
 
 
-void AI_ObjectRegistryRemove(OBJ_tdst_GameObject* o);
-
 // What the script run-time calls of its later neighbours.
-// Object groups and regions: assigns the object's region before its script runs.
-void AI_RegionAssign(OBJ_tdst_GameObject* o);
 // Recorded-state events: the recorder's snapshots given back by the player,
 // and the preallocation of their slices. Traced only.
 struct EVE_Event;

@@ -247,7 +247,7 @@ TEST_F(FrameStep, ModulesStartAndCloseInOrder) {
     ENG_CloseEngine();
     EXPECT_EQ(WindList_Get(), nullptr);
     // The text module's display object leaves with the graphics.
-    EXPECT_EQ(Take(), (Names{"ScriptMenuManager_Destroy", "AI_ObjectRegistryRemove"}));
+    EXPECT_EQ(Take(), (Names{"ScriptMenuManager_Destroy"}));
     EXPECT_FALSE(SND_fn_bIsSound3DStarted());
     EXPECT_EQ(TXO_GetModuleObject(), nullptr);
     EXPECT_FALSE(EventTrackPlayerManager::Exists());

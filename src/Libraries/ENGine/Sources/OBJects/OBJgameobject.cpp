@@ -19,6 +19,7 @@
 #include "Interim/GraphicsHooks.h"
 #include "Interim/Hooks.h"
 #include "Interim/ScriptHooks.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_region.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
 #include "Libraries/AIinterp/Sources/Events/EVEinit.h"
 #include "Interim/SoundHooks.h"
@@ -41,6 +42,8 @@ OBJ_tdst_Extended* OBJ_AllocExtended(OBJ_tdst_GameObject* o) {
         o->pst_Extended = OBJ_New<OBJ_tdst_Extended>();
         o->pst_Extended->uc_ScriptOrder = OBJ_C_ScriptOrderDefault;
         o->pst_Extended->f_TimeFactor = 1.0f;
+        // In no region until the script pass places it.
+        o->pst_Extended->w_Index1 = o->pst_Extended->w_Index2 = -1;
     }
     return o->pst_Extended;
 }

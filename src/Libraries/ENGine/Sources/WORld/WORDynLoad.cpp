@@ -13,6 +13,7 @@
 #include "Libraries/GraphicDK/Sources/GFX/GFX.h"
 #include "Extern/Base/common/src/base/memory/allocator.h"
 #include "Interim/ScriptHooks.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_region.h"
 #include "Interim/UniverseHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_math.h"
@@ -312,6 +313,7 @@ WOR_tdst_World* WOR_LoadWorldList(BIG_KEY list_key, int stream_open) {
     GFX_CloseModule();
     DSP_FreeLineList();
     TXO_ResetKeyTable();
+    AI_RegionRegistryClear();
     RLIST_Reset();
     TEXT_FreeAllBanks(0);
     AI_DestroyedListReset();

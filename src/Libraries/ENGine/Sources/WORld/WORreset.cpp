@@ -16,6 +16,7 @@
 #include "Interim/Hooks.h"
 #include "Interim/ScriptFunctionHooks.h"
 #include "Interim/ScriptHooks.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_region.h"
 #include "Libraries/AIinterp/Sources/Events/EVEplay.h"
 #include "Interim/UniverseHooks.h"
 #include "Libraries/AIinterp/Sources/AIfactory.h"
@@ -214,6 +215,7 @@ void WOR_ReinitWorld(WOR_tdst_World* world, uint32_t reason) {
     AI_gul_GridGlobalA = AI_gul_GridGlobalB = 0;
     AI_ResetContext();
     AI_DestroyedListReset();
+    AI_RegionRegistryClear();
     world->ul_NbReports = 0;
     world->ul_NbPassThrough = 0;
 

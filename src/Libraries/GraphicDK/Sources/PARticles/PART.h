@@ -109,6 +109,11 @@ struct ParticleGenerator {
     float f_AttractorScale;
     MATH_tdst_Vector st_AttractorSink;
     uint32_t ul_FloorSound;
+    // Values only scripts read and write: parameter 32 (8 bits), parameters
+    // 33 and 34, and the three raw words of the graphic-parameter setter.
+    uint8_t uc_ScriptParam32;
+    uint32_t aul_ScriptParam33[2];
+    uint32_t aul_ScriptValue[3];
 };
 
 struct Particle {
