@@ -12,11 +12,6 @@ void AI_EvalFunc_GFXType25Create_C(float a, float b, float c, float d);
 extern float Interim_gaf_GFXType25Args[4];
 extern uint32_t Interim_gul_GFXType25Calls;
 
-// The play position (seconds) of the music event that drives the script
-// clock, -1 when none plays; the reset clears the clock and its previous value.
-void AI_EvalFunc_SNDMusicClockSet_C(float seconds);
-void AI_EvalFunc_SNDMusicClockReset_C();
-
 // The handler of every script-function id whose group is not built yet:
 // stops with a fatal script error naming the id.
 struct AI_Node;

@@ -2,7 +2,7 @@
 // steps, the players' tracks and their samples, and a rewind that puts an
 // object back where it stood.
 #include "ActionsFixture.h"
-#include "Interim/ScriptHooks.h"
+#include "Libraries/AIinterp/Sources/Events/EVEstate.h"
 
 namespace acttest {
 namespace {
@@ -19,13 +19,11 @@ protected:
         saved_delta_ = TIM_gull_FrameDelta;
         TIM_gull_CurrentTime = 1000000;
         TIM_gull_FrameDelta = 0;
-        Interim_gst_StoreCalls.clear();
     }
     void TearDown() override {
         Mgr::Destroy();
         TIM_gull_CurrentTime = saved_now_;
         TIM_gull_FrameDelta = saved_delta_;
-        Interim_gst_StoreCalls.clear();
         ActionsTest::TearDown();
     }
     static Mgr& R() { return *EventTrackPlayerManager_gpst; }
@@ -48,10 +46,9 @@ protected:
             Mgr::Update();
         }
     }
-    static size_t StoreCount(const char* name) {
-        size_t n = 0;
-        for (const auto& c : Interim_gst_StoreCalls) n += std::string(c.sz_Name) == name;
-        return n;
+    template <typename T>
+    static const T* Stored(const EVE_Event& e) {
+        return reinterpret_cast<const T*>(e.ul_Data);
     }
 
     uint64_t saved_now_ = 0, saved_delta_ = 0;
@@ -173,8 +170,13 @@ TEST_F(Recorder, LongUnchangedStatesSplit) {
     const EVE_Track& father = data->pst_AllTracks[p->Track(EVE_C_Player_Father)];
     EXPECT_GE(father.uw_NumEvents, 7);  // the first, then one past every 5 s
     EXPECT_EQ(father.pst_AllEvents[0].uw_NumFrames, 5020);
-    EXPECT_GE(StoreCount("EVE_EventStoreSecondaryAction"), 2u);
-    EXPECT_GE(StoreCount("EVE_EventStoreFather"), 7u);
+    // What the store functions wrote: no secondary action, no father.
+    for (uint16_t i = 0; i < secondary.uw_NumEvents; ++i) {
+        EXPECT_EQ(Stored<EVE_tdst_SecondaryState>(secondary.pst_AllEvents[i])->l_Action, -1);
+    }
+    for (uint16_t i = 0; i < father.uw_NumEvents; ++i) {
+        EXPECT_EQ(Stored<EVE_tdst_FatherState>(father.pst_AllEvents[i])->ul_NoLink, 1u);
+    }
 }
 
 TEST_F(Recorder, ASampleAfterFlagObjectCuts) {
@@ -200,11 +202,12 @@ TEST_F(Recorder, ActionChangesAreSampledThroughTheStoreFunctions) {
     Mgr::AddObject(o);
     Mgr::StartRecording();
     Record(10, 20000);
-    const size_t before = StoreCount("EVE_EventStoreAnimation");
-    ACT_SetAction(o, 1, 0, nullptr);
-    EXPECT_EQ(StoreCount("EVE_EventStoreAnimation"), before + 1);
     EventTrackPlayer* p = Mgr::FindPlayer(o);
     const EVE_Track& track = p->pst_Tracks->pst_SharedData->pst_AllTracks[p->Track(EVE_C_Player_Action)];
+    const uint16_t before = track.uw_NumEvents;
+    ACT_SetAction(o, 1, 0, nullptr);
+    ASSERT_EQ(track.uw_NumEvents, before + 1);
+    EXPECT_EQ(Stored<EVE_tdst_AnimState>(track.pst_AllEvents[before])->l_Action, 1);
     EXPECT_EQ(track.pst_AllEvents[track.uw_NumEvents - 2].uw_NumFrames, 200);  // 10 frames of 20 ms
 }
 
