@@ -3,6 +3,7 @@
 // object back where it stood.
 #include "ActionsFixture.h"
 #include "Libraries/AIinterp/Sources/Events/EVEstate.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJidentity.h"
 
 namespace acttest {
 namespace {
@@ -231,6 +232,42 @@ TEST_F(Recorder, ARewindPutsTheObjectBackWhereItStood) {
     EXPECT_TRUE(Mgr::IsRecording());
     EXPECT_EQ(TIM_gull_CurrentTime, end - 1000000);
     EXPECT_NEAR(o->pst_Matrices[0].T.x, 2.0f, 2e-3f);
+}
+
+TEST_F(Recorder, ARewindGivesTheRecordedActionAndFatherBack) {
+    KitBuilder k(2);
+    k.Add(0, {Animation({600})});
+    k.Add(1, {Animation({600})});
+    OBJ_tdst_GameObject* o = Animated(k.kit);
+    OBJ_tdst_GameObject* father = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject);
+    owned_.push_back(father);
+    OBJ_ChangeIdentityFlags(o, o->ul_IdentityFlags | OBJ_C_IdentityFlag_Hierarchy, 0xFFFFFFFFu);
+    OBJ_pst_GetLink(o)->pst_Father = father;
+    ACT_SetAction(o, 0, 1, nullptr);
+    o->pst_Extended->uw_RecorderFlags = 0x400 | 0x1;
+    Mgr::AddObject(o);
+    Mgr::StartRecording();
+    Mgr::Update();
+    Record(50, 20000);
+    // One second in: another action, and no father any more.
+    ACT_SetAction(o, 1, 1, nullptr);
+    OBJ_ChangeIdentityFlags(o, o->ul_IdentityFlags & ~uint32_t{OBJ_C_IdentityFlag_Hierarchy}, 0xFFFFFFFFu);
+    Record(50, 20000);
+    ASSERT_EQ(Data(o)->uw_CurrentAction, 1);
+    Mgr::StartRewind();
+    ASSERT_EQ(R().ul_State, 3u);
+    TIM_gull_FrameDelta = 20000;
+    int steps = 0;
+    while (Mgr::IsRewinding() && steps < 200) {
+        Mgr::WorldStep(nullptr);
+        ++steps;
+        if (steps == 60) Mgr::AdvanceRewindPhase();
+    }
+    // Back before the switch: action 0 and the father again.
+    EXPECT_FALSE(Mgr::IsRewinding());
+    EXPECT_EQ(Data(o)->uw_CurrentAction, 0);
+    ASSERT_TRUE(o->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy);
+    EXPECT_EQ(OBJ_pst_GetLink(o)->pst_Father, father);
 }
 
 TEST_F(Recorder, AGeneratedObjectGoesWhenTheRewindPassesItsSpawn) {
