@@ -4,16 +4,6 @@
 
 #include "Libraries/AIinterp/Sources/AIengine.h"
 
-#include "Interim/Trace.h"
-#include "PCShell/PCtimer.h"
-
-void AI_EvalFunc_SNDMusicClockSet_C(float seconds) { TIM_gf_MusicClock = seconds; }
-
-void AI_EvalFunc_SNDMusicClockReset_C() {
-    TIM_gf_MusicClock = 0.0f;
-    TIM_gf_MusicClockPrev = 0.0f;
-}
-
 AI_Node* AI_EvalFunc_NotBuiltYet(AI_Node* node) {
     const int index = node->w_Param;
     const int id = index >= 0 && index < AI_C_NbFunctions ? static_cast<int>(AI_gast_Functions[index].ul_Id) : -1;

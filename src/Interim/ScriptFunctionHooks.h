@@ -5,10 +5,6 @@
 
 #include <cstdint>
 
-// The play position (seconds) of the music event that drives the script
-// clock, -1 when none plays; the reset clears the clock and its previous value.
-void AI_EvalFunc_SNDMusicClockSet_C(float seconds);
-void AI_EvalFunc_SNDMusicClockReset_C();
 
 // The handler of every script-function id whose group is not built yet:
 // stops with a fatal script error naming the id.

@@ -2,7 +2,8 @@
 // steps, the players' tracks and their samples, and a rewind that puts an
 // object back where it stood.
 #include "ActionsFixture.h"
-#include "Interim/ScriptHooks.h"
+#include "Libraries/AIinterp/Sources/Events/EVEstate.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJidentity.h"
 
 namespace acttest {
 namespace {
@@ -19,13 +20,11 @@ protected:
         saved_delta_ = TIM_gull_FrameDelta;
         TIM_gull_CurrentTime = 1000000;
         TIM_gull_FrameDelta = 0;
-        Interim_gst_StoreCalls.clear();
     }
     void TearDown() override {
         Mgr::Destroy();
         TIM_gull_CurrentTime = saved_now_;
         TIM_gull_FrameDelta = saved_delta_;
-        Interim_gst_StoreCalls.clear();
         ActionsTest::TearDown();
     }
     static Mgr& R() { return *EventTrackPlayerManager_gpst; }
@@ -48,10 +47,9 @@ protected:
             Mgr::Update();
         }
     }
-    static size_t StoreCount(const char* name) {
-        size_t n = 0;
-        for (const auto& c : Interim_gst_StoreCalls) n += std::string(c.sz_Name) == name;
-        return n;
+    template <typename T>
+    static const T* Stored(const EVE_Event& e) {
+        return reinterpret_cast<const T*>(e.ul_Data);
     }
 
     uint64_t saved_now_ = 0, saved_delta_ = 0;
@@ -173,8 +171,13 @@ TEST_F(Recorder, LongUnchangedStatesSplit) {
     const EVE_Track& father = data->pst_AllTracks[p->Track(EVE_C_Player_Father)];
     EXPECT_GE(father.uw_NumEvents, 7);  // the first, then one past every 5 s
     EXPECT_EQ(father.pst_AllEvents[0].uw_NumFrames, 5020);
-    EXPECT_GE(StoreCount("EVE_EventStoreSecondaryAction"), 2u);
-    EXPECT_GE(StoreCount("EVE_EventStoreFather"), 7u);
+    // What the store functions wrote: no secondary action, no father.
+    for (uint16_t i = 0; i < secondary.uw_NumEvents; ++i) {
+        EXPECT_EQ(Stored<EVE_tdst_SecondaryState>(secondary.pst_AllEvents[i])->l_Action, -1);
+    }
+    for (uint16_t i = 0; i < father.uw_NumEvents; ++i) {
+        EXPECT_EQ(Stored<EVE_tdst_FatherState>(father.pst_AllEvents[i])->ul_NoLink, 1u);
+    }
 }
 
 TEST_F(Recorder, ASampleAfterFlagObjectCuts) {
@@ -200,11 +203,12 @@ TEST_F(Recorder, ActionChangesAreSampledThroughTheStoreFunctions) {
     Mgr::AddObject(o);
     Mgr::StartRecording();
     Record(10, 20000);
-    const size_t before = StoreCount("EVE_EventStoreAnimation");
-    ACT_SetAction(o, 1, 0, nullptr);
-    EXPECT_EQ(StoreCount("EVE_EventStoreAnimation"), before + 1);
     EventTrackPlayer* p = Mgr::FindPlayer(o);
     const EVE_Track& track = p->pst_Tracks->pst_SharedData->pst_AllTracks[p->Track(EVE_C_Player_Action)];
+    const uint16_t before = track.uw_NumEvents;
+    ACT_SetAction(o, 1, 0, nullptr);
+    ASSERT_EQ(track.uw_NumEvents, before + 1);
+    EXPECT_EQ(Stored<EVE_tdst_AnimState>(track.pst_AllEvents[before])->l_Action, 1);
     EXPECT_EQ(track.pst_AllEvents[track.uw_NumEvents - 2].uw_NumFrames, 200);  // 10 frames of 20 ms
 }
 
@@ -228,6 +232,42 @@ TEST_F(Recorder, ARewindPutsTheObjectBackWhereItStood) {
     EXPECT_TRUE(Mgr::IsRecording());
     EXPECT_EQ(TIM_gull_CurrentTime, end - 1000000);
     EXPECT_NEAR(o->pst_Matrices[0].T.x, 2.0f, 2e-3f);
+}
+
+TEST_F(Recorder, ARewindGivesTheRecordedActionAndFatherBack) {
+    KitBuilder k(2);
+    k.Add(0, {Animation({600})});
+    k.Add(1, {Animation({600})});
+    OBJ_tdst_GameObject* o = Animated(k.kit);
+    OBJ_tdst_GameObject* father = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject);
+    owned_.push_back(father);
+    OBJ_ChangeIdentityFlags(o, o->ul_IdentityFlags | OBJ_C_IdentityFlag_Hierarchy, 0xFFFFFFFFu);
+    OBJ_pst_GetLink(o)->pst_Father = father;
+    ACT_SetAction(o, 0, 1, nullptr);
+    o->pst_Extended->uw_RecorderFlags = 0x400 | 0x1;
+    Mgr::AddObject(o);
+    Mgr::StartRecording();
+    Mgr::Update();
+    Record(50, 20000);
+    // One second in: another action, and no father any more.
+    ACT_SetAction(o, 1, 1, nullptr);
+    OBJ_ChangeIdentityFlags(o, o->ul_IdentityFlags & ~uint32_t{OBJ_C_IdentityFlag_Hierarchy}, 0xFFFFFFFFu);
+    Record(50, 20000);
+    ASSERT_EQ(Data(o)->uw_CurrentAction, 1);
+    Mgr::StartRewind();
+    ASSERT_EQ(R().ul_State, 3u);
+    TIM_gull_FrameDelta = 20000;
+    int steps = 0;
+    while (Mgr::IsRewinding() && steps < 200) {
+        Mgr::WorldStep(nullptr);
+        ++steps;
+        if (steps == 60) Mgr::AdvanceRewindPhase();
+    }
+    // Back before the switch: action 0 and the father again.
+    EXPECT_FALSE(Mgr::IsRewinding());
+    EXPECT_EQ(Data(o)->uw_CurrentAction, 0);
+    ASSERT_TRUE(o->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy);
+    EXPECT_EQ(OBJ_pst_GetLink(o)->pst_Father, father);
 }
 
 TEST_F(Recorder, AGeneratedObjectGoesWhenTheRewindPassesItsSpawn) {

@@ -1,7 +1,7 @@
 // Preallocation of the recorder's ring tracks by event type, and playing a
 // ring track backwards through the player.
 
-#include "Interim/Trace.h"
+#include "Libraries/AIinterp/Sources/Events/EVEstate.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJaccess.h"
 #include "PCShell/PCtimer.h"
 #include "Platform/Kernel/VirtualMemory.h"
@@ -33,33 +33,36 @@ TEST_F(Prealloc, EachEventGetsItsSliceByType) {
         EXPECT_EQ(EVE_EventBlock(&tracks[0], &e, &size), tracks[0].p_DataBlock + i * 32);
         EXPECT_EQ(size, 32);
     }
-    // Track states: the states of the object's list, 8 bytes a track, after
-    // a header and the engine address of the array.
+    // Track states: a record naming the array of the object's list's
+    // states, which follows it in the slice.
     OBJ_tdst_GameObject* o = OBJ_GameObject_Create(OBJ_C_IdentityFlag_ExtendedObject | OBJ_C_IdentityFlag_Events);
     Tr t;
     t.events = {Plain(6)};
     Attach(o, Build({t, t, t}));
     EVE_PreallocTrackEvent(&tracks[2], &rings->p_States[2], EVE_C_EventType_TrackStates, 0, o);
+    const size_t states_slice = (sizeof(EVE_tdst_TrackStatesData) + 3 * sizeof(EVE_tdst_SavedTrackState) + 7) & ~size_t{7};
     for (int i = 0; i < 3; ++i) {
         const EVE_Event& e = tracks[2].pst_AllEvents[i];
         EXPECT_EQ(e.uw_Flags, EVE_C_EventType_TrackStates | EVE_C_EventFlag_OneShot);
-        const uint8_t* slice = tracks[2].p_DataBlock + i * 32;
-        EXPECT_EQ(reinterpret_cast<const uint8_t*>(e.ul_Data), slice);
-        uint16_t header[2];
-        uint32_t array;
-        std::memcpy(header, slice, 4);
-        std::memcpy(&array, slice + 4, 4);
-        EXPECT_EQ(header[0], 8);
-        EXPECT_EQ(header[1], EVE_C_EventType_TrackStates);
-        EXPECT_EQ(plat::FromEngineAddress(array), slice + 8);
+        const uint8_t* slice = tracks[2].p_DataBlock + i * states_slice;
+        ASSERT_EQ(reinterpret_cast<const uint8_t*>(e.ul_Data), slice);
+        const auto* record = reinterpret_cast<const EVE_tdst_TrackStatesData*>(slice);
+        EXPECT_EQ(record->st_Header.uw_Size, sizeof(EVE_tdst_TrackStatesData));
+        EXPECT_EQ(record->st_Header.uw_Type, EVE_C_EventType_TrackStates);
+        EXPECT_EQ(record->ul_NbStates, 3u);
+        EXPECT_EQ(reinterpret_cast<const uint8_t*>(record->dst_States), slice + sizeof(EVE_tdst_TrackStatesData));
     }
     OBJ_GameObject_Remove(o, 0);
-    // Recorded states go to their own preallocation.
-    Interim_TraceEnable(true);
-    Interim_TraceLog().clear();
+    // Recorded states: slices of the sub-type's record.
     EVE_PreallocTrackEvent(&tracks[1], &rings->p_States[1], EVE_C_EventType_Recorded, 3, nullptr);
-    EXPECT_EQ(Interim_TraceLog(), std::vector<std::string>{"EVE_PreallocSpecialEvent"});
-    Interim_TraceEnable(false);
+    for (int i = 0; i < 4; ++i) {
+        const EVE_Event& e = tracks[1].pst_AllEvents[i];
+        EXPECT_EQ(e.uw_Flags, EVE_C_EventType_Recorded);
+        EXPECT_EQ(EVE_EventTypeGet(&tracks[1], &e), 3);
+        uint16_t size;
+        EXPECT_NE(EVE_EventBlock(&tracks[1], &e, &size), nullptr);
+        EXPECT_EQ(size, sizeof(EVE_tdst_DynamicsState));
+    }
 }
 
 TEST_F(Prealloc, TypesItCannotPreallocateAreFatal) {

@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "Interim/ScriptHooks.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJaccess.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJload.h"
 #include "UniverseFixture.h"

@@ -3,7 +3,6 @@
 #include "Libraries/AIinterp/Sources/AIstruct.h"
 #include "fixtures/ScriptProbe.h"
 #include "fixtures/RecordingDriver.h"
-#include "Interim/ScriptHooks.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJaccess.h"
 #include "Libraries/ENGine/Sources/WORld/WORreset.h"
 #include "UniverseFixture.h"

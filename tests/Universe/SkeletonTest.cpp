@@ -7,7 +7,6 @@
 #include "Libraries/ENGine/Sources/MoDiFier/ACTaction.h"
 #include "Libraries/ENGine/Sources/MoDiFier/ANIplay.h"
 #include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"
-#include "Interim/ScriptHooks.h"
 #include "Interim/Trace.h"
 #include "Interim/UniverseHooks.h"
 #include "Libraries/ENGine/Sources/MoDiFier/GRP.h"

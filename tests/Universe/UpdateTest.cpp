@@ -1,9 +1,9 @@
 #include <algorithm>
 
 #include "fixtures/RecordingDriver.h"
-#include "Interim/ScriptHooks.h"
 #include "Libraries/AIinterp/Sources/AIengine.h"
 #include "Libraries/AIinterp/Sources/Events/EVEplay.h"
+#include "Libraries/AIinterp/Sources/Events/EVEstate.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJdynamics.h"
 #include "Libraries/ENGine/Sources/COLlision/COLreport.h"
@@ -27,7 +27,8 @@ using Names = std::vector<std::string>;
 struct Seen {
     Names passes;
     uint32_t scripts_running_in_main_call = 0;
-    uint32_t tracks_running_in_tracks = 0;
+    float restored_by_late_pass = -1.0f;
+    EVE_TrackState* tracked_state = nullptr;
     OBJ_tdst_GameObject* mover = nullptr;
     std::string move_at;
     MATH_tdst_Vector move_to{0, 0, 0};
@@ -36,7 +37,7 @@ Seen g_seen;
 
 void Watch(const char* name) {
     const std::string n = name;
-    if (n == "EVE_EventRestoreTrackStates") g_seen.tracks_running_in_tracks = ENG_gb_EventTracksRunning;
+    if (n == "late pass apply" && g_seen.tracked_state) g_seen.restored_by_late_pass = g_seen.tracked_state->f_Time;
     if (g_seen.mover && n == g_seen.move_at) OBJ_SetPosition(g_seen.mover, &g_seen.move_to);
 }
 
@@ -126,7 +127,8 @@ TEST_F(Update, EveryPassRunsInItsPlaceForEveryActiveWorld) {
     first->pst_Next = second;
     second->pst_Prev = first;
     // An object whose running track holds a track-state event: the player
-    // reports it to the trace while it plays the world's tracks.
+    // gives the saved time back to the track while it plays the world's
+    // tracks, before the late pass.
     OBJ_tdst_GameObject* tracked = Object(OBJ_C_IdentityFlag_ExtendedObject | OBJ_C_IdentityFlag_Events, world);
     EVE_AllocObjectTrackList(tracked);
     EVE_TrackList* list = tracked->pst_Extended->pst_Events;
@@ -142,8 +144,16 @@ TEST_F(Update, EveryPassRunsInItsPlaceForEveryActiveWorld) {
     data->pst_AllTracks->pst_AllEvents = OBJ_New<EVE_Event>();
     data->pst_AllTracks->pst_AllEvents->uw_NumFrames = 60;
     data->pst_AllTracks->pst_AllEvents->uw_Flags = EVE_C_EventType_TrackStates | EVE_C_EventFlag_OneShot;
+    struct {
+        EVE_tdst_TrackStatesData record;
+        EVE_tdst_SavedTrackState saved;
+    } states{};
+    states.record = {{sizeof(EVE_tdst_TrackStatesData), EVE_C_EventType_TrackStates}, 1, &states.saved};
+    states.saved = {0.5f, 0, EVE_C_State_Running};
+    data->pst_AllTracks->pst_AllEvents->ul_Data = reinterpret_cast<uintptr_t>(&states.record);
     EVE_TrackListSetData(list, data);
     EVE_TrackListResetAll(list);
+    g_seen.tracked_state = &list->p_States[0];
     passer->pst_Extended->pst_Modifiers = first;
     passer->ul_StatusFlags |= OBJ_C_StatusFlag_Live;
     OBJ_AddToWorld(world, passer, 0);
@@ -154,8 +164,8 @@ TEST_F(Update, EveryPassRunsInItsPlaceForEveryActiveWorld) {
     AI_gul_NbDestroyed = 2;
 
     ENG_UpdateWorlds();
-    EXPECT_EQ(Trace(), (Names{"world pass apply", "EVE_EventRestoreTrackStates", "late pass apply", "view 0", "view 2",
-                              "world pass unapply"}));
+    EXPECT_EQ(Trace(), (Names{"world pass apply", "late pass apply", "view 0", "view 2", "world pass unapply"}));
+    EXPECT_EQ(g_seen.restored_by_late_pass, 0.5f);
     // The dynamics pass counted its pass; the collision step took the world.
     EXPECT_EQ(world->ul_DynamicsFrame, 1u);
     EXPECT_EQ(COL_gst_Context.pst_World, world);
@@ -164,7 +174,6 @@ TEST_F(Update, EveryPassRunsInItsPlaceForEveryActiveWorld) {
     // The global instance ran first, then the world's pass ran the object.
     EXPECT_EQ(AI_gpst_CurrentInstance, scripted->pst_Extended->pst_Ai);
     EXPECT_EQ(g_seen.scripts_running_in_main_call, 1u);
-    EXPECT_EQ(g_seen.tracks_running_in_tracks, 1u);
     EXPECT_EQ(ENG_gb_ScriptsRunning, 0u);
     EXPECT_EQ(COL_gb_RefreshBroadPhase, 0u);
     EXPECT_EQ(world->b_TablesChanged, 0u);

@@ -10,7 +10,6 @@
 #include "Libraries/ENGine/Sources/MoDiFier/ACTaction.h"
 #include "Libraries/ENGine/Sources/MoDiFier/ANIplay.h"
 #include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"
-#include "Interim/ScriptHooks.h"
 #include "Interim/Trace.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJcollision.h"
 #include "Libraries/AIinterp/Sources/Events/EVEinit.h"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Interim/ScriptFunctionHooks.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_snd.h"
+#include "Libraries/ENGine/Sources/Ruxa/ruxainterface.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_grid.h"
 #include "PCShell/PCtimer.h"
 
@@ -11,10 +12,13 @@ TEST(ScriptServices, GridGlobalsAndMusicClockKeepTheirValues) {
     AI_EvalFunc_GRIDGlobalBSet_C(9);
     EXPECT_EQ(AI_gul_GridGlobalA, 7u);
     EXPECT_EQ(AI_gul_GridGlobalB, 9u);
-    AI_EvalFunc_SNDMusicClockSet_C(-1.0f);
-    EXPECT_FLOAT_EQ(TIM_gf_MusicClock, -1.0f);
-    AI_EvalFunc_SNDMusicClockSet_C(12.5f);
+    // Sound off: the clock keeps its value.
+    const uint8_t sound = RUXA_gb_SoundOn;
+    RUXA_gb_SoundOn = 0;
+    TIM_gf_MusicClock = 12.5f;
+    AI_EvalFunc_SNDMusicClockSet_C();
     EXPECT_FLOAT_EQ(TIM_gf_MusicClock, 12.5f);
+    RUXA_gb_SoundOn = sound;
     TIM_gf_MusicClockPrev = 3.0f;
     AI_EvalFunc_SNDMusicClockReset_C();
     EXPECT_FLOAT_EQ(TIM_gf_MusicClock, 0.0f);

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Interim/ScriptHooks.h"
 #include "Libraries/AIinterp/Sources/AIfactory.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_region.h"

@@ -12,7 +12,6 @@
 #include "Extern/Base/common/src/base/memory/allocator.h"
 #include "GameScripts/AIkeytable.h"
 #include "Interim/Hooks.h"
-#include "Interim/ScriptHooks.h"
 #include "Interim/SoundHooks.h"
 #include "Libraries/ENGine/Sources/DynamicLoading/cLoader.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJloa.h"

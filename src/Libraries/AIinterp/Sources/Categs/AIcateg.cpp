@@ -6,7 +6,6 @@
 
 #include <cstring>
 
-#include "Interim/ScriptHooks.h"
 #include "Libraries/AIinterp/Sources/Events/EVEplay.h"
 #include "Libraries/AIinterp/Sources/AIengine.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"

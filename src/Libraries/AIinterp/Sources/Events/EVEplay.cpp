@@ -1,5 +1,7 @@
 #include "Libraries/AIinterp/Sources/Events/EVEplay.h"
 
+#include "Libraries/AIinterp/Sources/Events/EVEstate.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -8,7 +10,6 @@
 #include "Libraries/ENGine/Sources/MoDiFier/ACTaction.h"
 #include "Libraries/ENGine/Sources/MoDiFier/ANIplay.h"
 #include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"
-#include "Interim/ScriptHooks.h"
 #include "Interim/UniverseHooks.h"
 #include "Libraries/AIinterp/Sources/AIengine.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJaccess.h"
@@ -151,11 +152,6 @@ void ApplyZoneTranslation(OBJ_tdst_GameObject* o, const MATH_tdst_Vector& positi
                      "EVE_C_EventFlag_WaitTrue no longer supported", nullptr, 1);
 }
 
-void* AllocZero(uint64_t size) {
-    void* p = zun::Allocator::MallocOrThrow(GetMainGameAllocator(), static_cast<uint32_t>(size ? size : 1));
-    std::memset(p, 0, size ? size : 1);
-    return p;
-}
 
 }  // namespace
 
@@ -899,26 +895,9 @@ void EVE_PreallocTrackEvent(EVE_Track* track, EVE_TrackState* state, uint16_t ty
         case EVE_C_EventType_Keys:
             EVE_AllocEventData(track, state, type, flags);
             return;
-        case EVE_C_EventType_TrackStates: {
-            const uint32_t n = state ? state->uw_RingSize : 0;
-            if (!n || !track->pst_AllEvents) return;
-            const EVE_TrackList* list = object && object->pst_Extended ? object->pst_Extended->pst_Events : nullptr;
-            const uint32_t tracks = list && list->pst_SharedData ? list->pst_SharedData->uw_NumTracks : 0;
-            const uint32_t b = 8 + 8 * tracks;
-            FreeToOwner(track->p_DataBlock);
-            track->p_DataBlock = static_cast<uint8_t*>(AllocZero(uint64_t{n} * b));
-            for (uint32_t i = 0; i < n; ++i) {
-                uint8_t* slice = track->p_DataBlock + uint64_t{i} * b;
-                const uint16_t header[2] = {8, EVE_C_EventType_TrackStates};
-                std::memcpy(slice, header, 4);
-                // The payload names the array that follows it.
-                const uint32_t array = plat::ToEngineAddress(slice + 8);
-                std::memcpy(slice + 4, &array, 4);
-                track->pst_AllEvents[i].uw_Flags = EVE_C_EventType_TrackStates | EVE_C_EventFlag_OneShot;
-                track->pst_AllEvents[i].ul_Data = reinterpret_cast<uintptr_t>(slice);
-            }
+        case EVE_C_EventType_TrackStates:
+            EVE_PreallocTrackStates(track, state, object);
             return;
-        }
         case EVE_C_EventType_Recorded:
             EVE_PreallocSpecialEvent(track, state, flags, object);
             return;

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "Interim/Hooks.h"
-#include "Interim/ScriptHooks.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFstruct.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"

@@ -6,12 +6,12 @@
 
 #include "Interim/CollisionHooks.h"
 #include "Interim/Hooks.h"
-#include "Interim/ScriptHooks.h"
 #include "Interim/SoundHooks.h"
 #include "Interim/UniverseHooks.h"
 #include "Libraries/ENGine/Sources/COLlision/COLzone.h"
 #include "Libraries/AIinterp/Sources/AIengine.h"
 #include "Libraries/AIinterp/Sources/Events/EVEplay.h"
+#include "Libraries/AIinterp/Sources/Events/EVEstate.h"
 #include "Libraries/ENGine/Sources/MoDiFier/ANIplay.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFstruct.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJaccess.h"
@@ -62,7 +62,7 @@ constexpr int kFirstGroup = 7;
 constexpr uint16_t kRewindMask = 0xF7E3;
 constexpr uint16_t kScriptOnly = 0x800;
 constexpr uint32_t kNoFather = 0xdeadbabe;
-constexpr uint32_t kRopeModifier = 28, kModifier31 = 31;
+constexpr uint32_t kRopeModifier = 20, kModifier31 = 31;
 constexpr uint32_t kDynaAfterRewind = 0x800000;
 constexpr int kRewindEvent = 7;
 constexpr uint32_t kKeepRing = 18;
@@ -250,7 +250,7 @@ void EventTrackPlayer::SampleAction(float offset) {
     const uint64_t at = Now() > back ? Now() - back : 0;
     CloseEvent(this, t, Duration(ull_ActionStart, at));
     ull_ActionStart = at;
-    EVE_EventStoreAnimation(Append(this, t, 0), pst_Object);
+    EVE_EventStoreAnimation(Append(this, t, 0), OBJ_pst_GetAnimData(pst_Object));
     ul_SampleNow = 1;
 }
 

@@ -18,7 +18,6 @@
 #include "Libraries/ENGine/Sources/WORld/WORuniverse.h"
 #include "Interim/GraphicsHooks.h"
 #include "Interim/Hooks.h"
-#include "Interim/ScriptHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_region.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
 #include "Libraries/AIinterp/Sources/Events/EVEinit.h"

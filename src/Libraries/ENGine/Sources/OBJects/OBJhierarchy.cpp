@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "Interim/ScriptHooks.h"
 #include "Libraries/AIinterp/Sources/Events/EVEplay.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJaccess.h"
 #include "Libraries/ENGine/Sources/WORld/WORstruct.h"

@@ -13,7 +13,6 @@
 #include "Libraries/ENGine/Sources/NETworks/NET.h"
 #include "Interim/GraphicsHooks.h"
 #include "Libraries/ENGine/Sources/MoDiFier/GRP.h"
-#include "Interim/ScriptHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
 #include "Libraries/AIinterp/Sources/Events/EVEinit.h"
 #include "Interim/SoundHooks.h"

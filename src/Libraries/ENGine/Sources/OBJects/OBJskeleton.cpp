@@ -13,7 +13,6 @@
 #include "Libraries/GraphicDK/Sources/GEOmetric/GEOobject.h"
 #include "Libraries/GraphicDK/Sources/GEOmetric/GEOrender.h"
 #include "Libraries/GraphicDK/Sources/MATerial/MATstruct.h"
-#include "Interim/ScriptHooks.h"
 #include "Libraries/AIinterp/Sources/Events/EVEplay.h"
 #include "Interim/UniverseHooks.h"
 #include "Libraries/GraphicDK/Sources/LIGht/LIGHTvertex.h"

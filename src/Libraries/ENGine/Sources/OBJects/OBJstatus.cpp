@@ -10,7 +10,6 @@
 #include "Libraries/ENGine/Sources/WORld/WORsector.h"
 #include "Libraries/ENGine/Sources/WORld/WORuniverse.h"
 #include "Interim/Hooks.h"
-#include "Interim/ScriptHooks.h"
 #include "Interim/SoundHooks.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJhierarchy.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"

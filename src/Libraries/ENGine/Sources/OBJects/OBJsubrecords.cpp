@@ -7,7 +7,6 @@
 #include "Libraries/ENGine/Sources/MoDiFier/ANIplay.h"
 #include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"
 #include "Interim/GraphicsHooks.h"
-#include "Interim/ScriptHooks.h"
 #include "Libraries/AIinterp/Sources/Events/EVEinit.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
 #include "Libraries/GraphicDK/Sources/PARticles/PART.h"

@@ -12,7 +12,6 @@
 #include "Libraries/GraphicDK/Sources/RLIst/RLIlist.h"
 #include "Libraries/GraphicDK/Sources/GFX/GFX.h"
 #include "Extern/Base/common/src/base/memory/allocator.h"
-#include "Interim/ScriptHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_region.h"
 #include "Interim/UniverseHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"

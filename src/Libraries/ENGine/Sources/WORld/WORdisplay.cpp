@@ -22,7 +22,6 @@
 #include "Source/PCGraphics/PCOverlayBatchMgr.h"
 #include "Source/ShadowMgr/ShadowMgr.h"
 #include "Source/PCGraphics/PCSpecialPassMgr.h"
-#include "Interim/ScriptHooks.h"
 #include "Interim/UniverseHooks.h"
 #include "Libraries/ENGine/Sources/COLlision/COLview.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"

@@ -15,7 +15,6 @@
 #include "Interim/GraphicsHooks.h"
 #include "Interim/Hooks.h"
 #include "Interim/ScriptFunctionHooks.h"
-#include "Interim/ScriptHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_region.h"
 #include "Libraries/AIinterp/Sources/Events/EVEplay.h"
 #include "Interim/UniverseHooks.h"

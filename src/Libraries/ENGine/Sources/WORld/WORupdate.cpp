@@ -7,7 +7,6 @@
 #include "Libraries/ENGine/Sources/MoDiFier/ANIplay.h"
 #include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"
 #include "Interim/CollisionHooks.h"
-#include "Interim/ScriptHooks.h"
 #include "Libraries/AIinterp/Sources/Events/EVEplay.h"
 #include "Interim/UniverseHooks.h"
 #include "Libraries/AIinterp/Sources/AIload.h"

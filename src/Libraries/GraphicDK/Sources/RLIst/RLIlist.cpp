@@ -5,7 +5,6 @@
 #include "Libraries/AIinterp/Sources/AIengine.h"
 #include "Interim/GraphicsHooks.h"
 #include "Source/PCGraphics/PCRenderStateMgr.h"
-#include "Interim/ScriptHooks.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 #include "Libraries/GraphicDK/Sources/DISplay/DSPcamera.h"
 #include "Libraries/GraphicDK/Sources/DISplay/DSPstruct.h"
