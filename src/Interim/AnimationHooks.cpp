@@ -10,7 +10,6 @@ void ANI_ResetSkeletonBones(OBJ_tdst_GameObject*) { HOOK(ANI_ResetSkeletonBones)
 int32_t ANI_GetBoneDefaultGeometry(OBJ_tdst_GameObject*, int32_t) { return Interim_gi_BoneDefaultGeometry; }
 
 void MDF_FlushPendingList() { HOOK(MDF_FlushPendingList); }
-void MDF_DrawMotionTrails() { HOOK(MDF_DrawMotionTrails); }
 void MDF_NoiseEffect_DrawQueued() { HOOK(MDF_NoiseEffect_DrawQueued); }
 
 // ------------------------------------------------------------------ modifier chains around drawing

@@ -20,7 +20,6 @@ extern int32_t Interim_gi_BoneDefaultGeometry;
 
 // ------------------------------------------------ the display's modifier passes
 void MDF_FlushPendingList();
-void MDF_DrawMotionTrails();
 void MDF_NoiseEffect_DrawQueued();
 
 // ------------------------------------------------------------------ modifier chains around drawing
