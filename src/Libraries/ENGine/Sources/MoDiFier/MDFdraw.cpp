@@ -5,6 +5,7 @@
 
 #include "Libraries/ENGine/Sources/MoDiFier/GRP.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFload.h"
+#include "Libraries/ENGine/Sources/MoDiFier/MDFpalettefx.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFpose.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFtrail.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFwater.h"
@@ -470,4 +471,5 @@ void MDF_FillDrawTypeEntries(MDF_tdst_ModifierDesc* t) {
     t[MDF_C_Type_WaterDisturber].pfn_Unapply = MDF_WaterDisturber_Unapply;
     MDF_FillPoseTypeEntries(t);
     MDF_FillTrailTypeEntries(t);
+    MDF_FillPaletteFxTypeEntries(t);
 }
