@@ -23,12 +23,6 @@ Interim_MeshParts* MESH_GetParts(GraphicObject* mesh) {
 }
 void Interim_SetMeshParts(GraphicObject* mesh, Interim_MeshParts* parts) { Meshes()[mesh] = parts; }
 
-bool Interim_gb_VolumesIntersect = true;
-bool COL_IntersectBV(const float*, const MATH_tdst_Vector*, const float*, const MATH_tdst_Vector*) {
-    return Interim_gb_VolumesIntersect;
-}
-
 void Interim_ClearPassHooks() {
     Meshes().clear();
-    Interim_gb_VolumesIntersect = true;
 }

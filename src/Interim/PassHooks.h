@@ -1,9 +1,8 @@
 #pragma once
 // Interim stand-ins for the neighbours of the renderer's passes that are not
 // built yet: the mesh's elements and material flags that the shadow receivers
-// pass reads, the queued special elements' groups, and the collision test of
-// two bounding volumes. Tests say what they answer. The issues that build
-// those neighbours replace this file.
+// pass reads. Tests say what they answer. The issue that builds meshes' parts
+// replaces this file.
 
 #include <cstdint>
 
@@ -25,11 +24,6 @@ struct Interim_MeshParts {
 };
 Interim_MeshParts* MESH_GetParts(GraphicObject* mesh);
 void Interim_SetMeshParts(GraphicObject* mesh, Interim_MeshParts* parts);
-
-// ------------------------------------------------ collision
-// Whether two bounding volumes touch; tests set the answer (true by default).
-extern bool Interim_gb_VolumesIntersect;
-bool COL_IntersectBV(const float* a, const MATH_tdst_Vector* pa, const float* b, const MATH_tdst_Vector* pb);
 
 // Forgets every registered surface, halo and mesh.
 void Interim_ClearPassHooks();

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Interim/PassHooks.h"
+#include "Libraries/ENGine/Sources/COLlision/COLvolume.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFdraw.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJBoundingvolume.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
@@ -229,11 +230,14 @@ void ShadowMgr::RenderReceivers() {
         if (disp) disp->ul_DisplayFlags &= ~kClearedDisplayFlag;
         g_BlendState.Set(kReceiverBlend, 0, static_cast<int32_t>(PCTextureMgr::kShadowBit | static_cast<uint32_t>(s.l_Texture)));
 
-        // The caster's volume as a sphere for the test, then as it was.
+        // The receivers are tested against the caster's volume as a sphere:
+        // a copy of the caster that carries the sphere, the caster untouched.
         float caster_volume[OBJ_C_BV_LargeWords] = {};
-        SphereRadius(s.pst_Caster, caster_volume);
-        const MATH_tdst_Vector caster_position =
-            s.pst_Caster && s.pst_Caster->pst_Matrices ? s.pst_Caster->pst_Matrices[0].T : MATH_tdst_Vector{0, 0, 0};
+        OBJ_tdst_GameObject caster_sphere = *s.pst_Caster;
+        if (caster_sphere.pst_BV) {
+            SphereRadius(s.pst_Caster, caster_volume);
+            caster_sphere.pst_BV = caster_volume;
+        }
         for (int32_t i = 0; i < ml_ReceiverCount; ++i) {
             Receiver& r = mast_Receivers[i];
             OBJ_tdst_Visual* visual = OBJ_pst_GetVisual(r.pst_Object);
@@ -242,9 +246,9 @@ void ShadowMgr::RenderReceivers() {
                 disp->pst_CurrentGO = r.pst_Object;
                 disp->pst_CurrentGraphicObject = geometry;
             }
-            const MATH_tdst_Vector receiver_position =
-                r.pst_Object->pst_Matrices ? r.pst_Object->pst_Matrices[0].T : MATH_tdst_Vector{0, 0, 0};
-            if (!COL_IntersectBV(r.pst_Object->pst_BV, &receiver_position, caster_volume, &caster_position)) continue;
+            if (!r.pst_Object->pst_Matrices || !caster_sphere.pst_Matrices ||
+                !COL_IntersectBV(r.pst_Object, &caster_sphere))
+                continue;
             Xbox_v_SetWorldMatrix(&r.st_Matrix);
             const PCMatrix4 receiver_world = r.pst_Object->pst_Matrices
                                                  ? PCMatrix4_FromEngine(&r.pst_Object->pst_Matrices[0])
