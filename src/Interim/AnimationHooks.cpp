@@ -11,7 +11,6 @@ int32_t ANI_GetBoneDefaultGeometry(OBJ_tdst_GameObject*, int32_t) { return Inter
 void ANI_ResetAnimation(OBJ_tdst_GameObject*) { HOOK(ANI_ResetAnimation); }
 
 void MDF_FlushPendingList() { HOOK(MDF_FlushPendingList); }
-void MDF_DrawMotionTrails() { HOOK(MDF_DrawMotionTrails); }
 void MDF_NoiseEffect_DrawQueued() { HOOK(MDF_NoiseEffect_DrawQueued); }
 
 // ------------------------------------------------------------------ modifier chains around drawing

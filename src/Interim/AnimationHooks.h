@@ -23,7 +23,6 @@ void ANI_ResetAnimation(OBJ_tdst_GameObject* o);
 
 // ------------------------------------------------ the display's modifier passes
 void MDF_FlushPendingList();
-void MDF_DrawMotionTrails();
 void MDF_NoiseEffect_DrawQueued();
 
 // ------------------------------------------------------------------ modifier chains around drawing

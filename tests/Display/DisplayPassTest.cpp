@@ -325,7 +325,7 @@ TEST_F(DisplayPass, PassesRunInOrder) {
     WOR_DisplayWorld(world, display.get());
     const Names expected = {
         "MDF_FlushPendingList",
-        "GOBJ_Render", "MDF_DrawMotionTrails", "MDF_NoiseEffect_DrawQueued",
+        "GOBJ_Render", "MDF_NoiseEffect_DrawQueued",
         "MNU_CPageStack_Draw"};
     EXPECT_EQ(Interim_TraceLog(), expected);
     // Screen effects: request 31, a clear of flags 6, the identity camera,

@@ -5,6 +5,9 @@
 
 #include "Libraries/ENGine/Sources/MoDiFier/GRP.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFload.h"
+#include "Libraries/ENGine/Sources/MoDiFier/MDFpalettefx.h"
+#include "Libraries/ENGine/Sources/MoDiFier/MDFpose.h"
+#include "Libraries/ENGine/Sources/MoDiFier/MDFtrail.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFwater.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJgameobject.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJhierarchy.h"
@@ -466,4 +469,7 @@ void MDF_FillDrawTypeEntries(MDF_tdst_ModifierDesc* t) {
     t[MDF_C_Type_WaterRipples].pfn_Destroy = MDF_WaterRipples_Destroy;
     t[MDF_C_Type_WaterDisturber].pfn_Apply = MDF_WaterDisturber_Apply;
     t[MDF_C_Type_WaterDisturber].pfn_Unapply = MDF_WaterDisturber_Unapply;
+    MDF_FillPoseTypeEntries(t);
+    MDF_FillTrailTypeEntries(t);
+    MDF_FillPaletteFxTypeEntries(t);
 }

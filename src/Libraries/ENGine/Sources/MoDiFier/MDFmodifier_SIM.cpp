@@ -15,6 +15,7 @@
 #include "Libraries/ENGine/Sources/MoDiFier/MDFload.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFmodifier_GEN.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFsimulation.h"
+#include "Libraries/ENGine/Sources/MoDiFier/MDFtrail.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJgameobject.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
@@ -154,6 +155,7 @@ void MotionTrail_Create(OBJ_tdst_GameObject* owner, MDF_tdst_Modifier* m, void* 
 }
 void MotionTrail_Destroy(MDF_tdst_Modifier* m) {
     if (auto* d = Data<MDF_tdst_MotionTrail>(m)) {
+        MDF_MotionTrail_Unqueue(d);
         OBJ_Free(d->dst_Lines);
         OBJ_Free(d->dst_Samples);
     }

@@ -28,6 +28,7 @@
 #include "Libraries/ENGine/Sources/INTersection/INT.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFdraw.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFstruct.h"
+#include "Libraries/ENGine/Sources/MoDiFier/MDFtrail.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFwater.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJBoundingvolume.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJskeleton.h"
