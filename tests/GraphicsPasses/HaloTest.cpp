@@ -153,6 +153,27 @@ TEST_F(Halos, AHaloOffScreenGetsNothing) {
     EXPECT_EQ(Ratio(h), 0.0f);
 }
 
+// A depth buffer nearer than the halo everywhere stands for geometry in
+// front of it: the total query counts the halo, the visible one nothing.
+// The halo's layer leaves the depth buffer alone, as halo materials do: one
+// that wrote depth would cover the geometry with its own first draw.
+TEST_F(Halos, AHaloBehindGeometryGetsRatioZero) {
+    Overlay(true);
+    material_->pst_FirstLayer->ul_Flags |= BLS_NO_DEPTH_WRITE;
+    MDF_tdst_Modifier* h = Make({0, 0, 0.5f});
+    FramesUntilSeen(h);
+    ASSERT_NEAR(Ratio(h), 1.0f, 0.01f);
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (int i = 0; i < 6 || (Ratio(h) > 0.01f && std::chrono::steady_clock::now() < end); ++i) {
+        Frame(h, 0.25f);
+        if (i >= 6) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(Ratio(h), 0.0f);
+    // The ratio 0 draw leaves the colour buffer black.
+    passtest::Image img = ReadBack();
+    EXPECT_TRUE(Near(img.At(32, 24), {0, 0, 0, 255}, 3)) << img.At(32, 24).r;
+}
+
 TEST_F(Halos, ADeviceResetStartsEveryHaloAgain) {
     Overlay(true);
     MDF_tdst_Modifier* h = Make({0, 0, 0.5f});
