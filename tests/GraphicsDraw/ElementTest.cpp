@@ -167,6 +167,48 @@ TEST_F(Elements, AFlatQuadCoversItsRectangleInColourZero) {
     }
 }
 
+// The water surface's ribbons leave colour unwritten, so the strips are
+// drawn into the depth buffer only, and a black quad behind them then shows
+// where they are not: a strip of four vertices covers the first column pair
+// of its two walks, a two-vertex strip nothing, a set without its flag nothing.
+TEST_F(Elements, RibbonStripsCoverTheSpanOfTheirVertexCount) {
+    const MATH_tdst_Vector points[6] = {{-0.5f, -0.5f, 0.5f}, {0.0f, -0.5f, 0.5f}, {0.5f, -0.5f, 0.5f},
+                                        {-0.5f, 0.5f, 0.5f},  {0.0f, 0.5f, 0.5f},  {0.5f, 0.5f, 0.5f}};
+    struct Case {
+        uint32_t flags;
+        PCRibbonStrip strip;
+        bool left, right;  // the quarters x -0.5..0 and 0..0.5 covered
+    } cases[] = {
+        {1, {4, 0, 3}, true, false},
+        {1, {6, 0, 3}, true, true},
+        {1, {2, 0, 3}, false, false},
+        {0, {6, 0, 3}, false, false},
+    };
+    g_BlendState.Set(0, 0, -1);
+    for (const Case& c : cases) {
+        PCRibbonStrip strip = c.strip;
+        const PCRibbonStripSet set{c.flags, 1, &strip};
+        dev_->Clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER, 0xFFFFFFFF, 1.0f, 0);
+        dev_->SetRenderState(RS_ZENABLE, 1);
+        dev_->SetRenderState(RS_ZFUNC, CMP_LESSEQUAL);
+        dev_->SetRenderState(RS_ZWRITEENABLE, 1);
+        dev_->SetRenderState(RS_COLORWRITEENABLE, 0);
+        PCGraphics_DrawRibbonStrips(&set, points);
+        dev_->SetRenderState(RS_ZWRITEENABLE, 0);
+        dev_->SetRenderState(RS_COLORWRITEENABLE, 0xF);
+        const PCQuadRecord behind{-1.0f, 1.0f, -1.0f, 1.0f, {0.75f, 0.75f, 0.75f, 0.75f}};
+        PCGraphics_DrawQuad(&behind);
+        // Clip x -0.5..0 is columns 8..15, 0..0.5 columns 16..23; y -0.5..0.5 rows 8..23.
+        const auto white = [&](int x, int y) { return At(x, y).r == 255; };
+        EXPECT_EQ(white(12, 16), c.left) << c.strip.l_NbVertices << " " << c.flags;
+        EXPECT_EQ(white(20, 16), c.right) << c.strip.l_NbVertices << " " << c.flags;
+        EXPECT_FALSE(white(4, 16)) << "outside every strip";
+        EXPECT_FALSE(white(12, 28)) << "below the walks";
+    }
+    dev_->SetRenderState(RS_ZENABLE, 0);
+    g_BlendState.Invalidate();
+}
+
 TEST_F(Elements, CachedIndexBufferDrawsFromTheSelectedStream) {
     struct LitVertex {
         float x, y, z, nx, ny, nz, u, v;

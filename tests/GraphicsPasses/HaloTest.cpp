@@ -174,6 +174,24 @@ TEST_F(Halos, AHaloBehindGeometryGetsRatioZero) {
     EXPECT_TRUE(Near(img.At(32, 24), {0, 0, 0, 255}, 3)) << img.At(32, 24).r;
 }
 
+// Without queries the halo never gets a count: it is drawn with ratio 0.
+TEST_F(Halos, AHaloWhoseQueriesCannotBeMadeStaysHidden) {
+    Overlay(true);
+    gfx::seams::SetRefusingQueries(true);
+    MDF_tdst_Modifier* h = Make({0, 0, 0.5f});
+    auto* d = static_cast<MDF_tdst_GlowHalo*>(h->p_Data);
+    d->f_MinIntensity = d->f_MaxIntensity = 255.0f;
+    for (int i = 0; i < 6; ++i) Frame(h, 1.0f);
+    gfx::seams::SetRefusingQueries(false);
+    EXPECT_EQ(Ratio(h), 0.0f);
+    const PCHaloOcclusion* r = g_OverlayBatchMgr.Find(h);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->mapo_Total[0], nullptr);
+    EXPECT_LE(r->mul_Pending, 3u);
+    passtest::Image img = ReadBack();
+    EXPECT_TRUE(Near(img.At(32, 24), {0, 0, 0, 255}, 3)) << img.At(32, 24).r;
+}
+
 TEST_F(Halos, ADeviceResetStartsEveryHaloAgain) {
     Overlay(true);
     MDF_tdst_Modifier* h = Make({0, 0, 0.5f});

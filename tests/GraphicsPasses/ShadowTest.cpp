@@ -146,6 +146,47 @@ TEST_F(Shadows, ACasterDarkensTheReceiverUnderItAndNowhereElse) {
     EXPECT_EQ(s->uc_Drawn, 0);
 }
 
+// A shadow texture as render target: drawn inside its one-texel border,
+// cleared on request, and the back buffer with its viewport given back by -1.
+TEST_F(Shadows, AShadowTextureIsDrawnIntoInsideItsBorderUntilTheBackBufferReturns) {
+    ASSERT_EQ(g_TextureMgr.GetShadowSize(), 128u);
+    const auto shadow = [&](uint32_t index) {
+        passtest::Image img;
+        gfx::Surface* s = nullptr;
+        EXPECT_EQ(g_TextureMgr.GetShadow(index)->mp_Texture->GetSurfaceLevel(0, &s), gfx::S_OK);
+        EXPECT_EQ(gfx::seams::ReadPixels(dev_, s, img.bgra, img.width, img.height), gfx::S_OK);
+        s->Release();
+        return img;
+    };
+    dev_->Clear(0, nullptr, gfx::CLEAR_TARGET, 0xFF00FF00u, 1.0f, 0);
+    Xbox_v_SetRenderTarget(3, 1);
+    gfx::Viewport vp;
+    ASSERT_EQ(dev_->GetViewport(vp), gfx::S_OK);
+    EXPECT_EQ(vp.x, 1u);
+    EXPECT_EQ(vp.y, 1u);
+    EXPECT_EQ(vp.width, 126u);
+    EXPECT_EQ(vp.height, 126u);
+    dev_->Clear(0, nullptr, gfx::CLEAR_TARGET, 0xFFFFFFFFu, 1.0f, 0);
+    // Shadow 5 drawn white, then taken again with the clear flag.
+    Xbox_v_SetRenderTarget(5, 0);
+    dev_->Clear(0, nullptr, gfx::CLEAR_TARGET, 0xFFFFFFFFu, 1.0f, 0);
+    Xbox_v_SetRenderTarget(5, 1);
+    Xbox_v_SetRenderTarget(-1, 0);
+    ASSERT_EQ(dev_->GetViewport(vp), gfx::S_OK);
+    EXPECT_EQ(vp.x, 0u);
+    EXPECT_EQ(vp.width, width_);
+    EXPECT_TRUE(Near(At(width_ / 2, height_ / 2), {0, 255, 0, 255})) << "the back buffer kept its colour";
+
+    const passtest::Image three = shadow(3);
+    ASSERT_EQ(three.width, 128u);
+    EXPECT_TRUE(Near(three.At(64, 64), {255, 255, 255, 255}));
+    EXPECT_TRUE(Near(three.At(1, 1), {255, 255, 255, 255}));
+    EXPECT_TRUE(Near(three.At(0, 64), {0, 0, 0, 255})) << "the border stays as cleared";
+    EXPECT_TRUE(Near(three.At(127, 127), {0, 0, 0, 255})) << "the border stays as cleared";
+    EXPECT_TRUE(Near(shadow(5).At(64, 64), {0, 0, 0, 255})) << "the clear flag";
+    EXPECT_TRUE(Near(shadow(4).At(64, 64), {0, 0, 0, 255})) << "an untouched shadow";
+}
+
 TEST_F(Shadows, DestroyingAShadowFreesItsTextureAtOnce) {
     Thing a(1.0f, nullptr), b(1.0f, nullptr);
     ShadowMgr_CreateShadow(&a.o, &data_);

@@ -351,6 +351,9 @@ void SetRefusingFirstAdapter(bool on);
 // Systems created from now on refuse devices on every adapter (true), as
 // when no GL context can be made, or not (false).
 void SetRefusingEveryAdapter(bool on);
+// Every device refuses to create queries from now on (true), as one without
+// occlusion queries does, or not (false).
+void SetRefusingQueries(bool on);
 // Capability overrides applied to every device's caps from now on (a field
 // of 0 keeps the GL value); call with {} to clear.
 void SetCapsOverride(const Caps& caps);

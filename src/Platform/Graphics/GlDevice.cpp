@@ -67,6 +67,7 @@ void Rebind(T*& slot, T* next) {
 // Test seams.
 std::atomic<bool> g_refusing_adapter{false};
 std::atomic<bool> g_refusing_every_adapter{false};
+std::atomic<bool> g_refusing_queries{false};
 std::mutex g_caps_lock;
 Caps g_caps_override;
 
@@ -1624,7 +1625,7 @@ Result GlDevice::CreatePixelShader(std::string_view text, PixelShader** out, Sha
 Result GlDevice::CreateQuery(uint32_t type, Query** out) {
     if (!out) return D3DERR_INVALIDCALL;
     *out = nullptr;
-    if (type != QUERYTYPE_OCCLUSION) return D3DERR_NOTAVAILABLE;
+    if (type != QUERYTYPE_OCCLUSION || g_refusing_queries) return D3DERR_NOTAVAILABLE;
     *out = new GlQuery(this);
     return S_OK;
 }
@@ -2376,6 +2377,7 @@ uint64_t StateCallCount(Device* device) {
 
 void SetRefusingFirstAdapter(bool on) { g_refusing_adapter = on; }
 void SetRefusingEveryAdapter(bool on) { g_refusing_every_adapter = on; }
+void SetRefusingQueries(bool on) { g_refusing_queries = on; }
 
 void SetCapsOverride(const Caps& caps) {
     std::lock_guard<std::mutex> g(g_caps_lock);
