@@ -249,6 +249,11 @@ TEST_F(Volumes, CollectionsByTestByte) {
         {"test byte given: 253", 11100, Int(0) + Int(253) + all, {near, mid}},
         {"ZDE 0 against ZDE number 0 of zone objects", 11100, Int(0) + Int(0) + all, {near}},
         {"ZDE 0 against a ZDE they lack", 11100, Int(0) + Int(3) + all, {}},
+        {"255: ZDE 0 touches their volumes", 11101, Int(0) + all, {near}},
+        {"255: so does the wider ZDE 1", 11101, Int(1) + all, {near, mid}},
+        {"254: their ZDE 0 touches the object's volume", 11107, Int(0) + all, {near}},
+        {"239: volume centres in ZDE 0", 11113, Int(0) + all, {near}},
+        {"238: the object's centre in their ZDE 0", 11114, Int(0) + all, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -288,6 +293,64 @@ TEST_F(Volumes, NearObjectsPreviousPositionsAndTheSlopeLimit) {
     EXPECT_EQ(On(a, "", 11185), 1);
     Run(object, Float(0.8f) + "func 11018\n");
     EXPECT_FLOAT_EQ(COL_gst_Context.f_SlopeLimit, 0.8f);
+}
+
+}  // namespace
+}  // namespace libtest
+
+namespace libtest {
+namespace {
+
+class CobSearch : public Volumes {
+protected:
+    // An object owning one box cob of half size 1, read from a cob file.
+    OBJ_tdst_GameObject* Crate(MATH_tdst_Vector at) {
+        OBJ_tdst_GameObject* o = Boxed(at, {-1, -1, -1}, {1, 1, 1}, OBJ_C_IdentityFlag_ColMap);
+        coltools::CobDesc desc;
+        desc.kind = 1;
+        desc.shape = {1, 1, 1, -1, -1, -1};
+        const coltools::Bytes bytes = coltools::BuildCob(desc);
+        COL_tdst_Cob* cob = COL_LoadCobFromBuffer(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        EXPECT_NE(cob, nullptr);
+        COL_tdst_CobSet* set = COL_CreateCobSet(o);
+        set->dpst_Cob = OBJ_NewArray<COL_tdst_Cob*>(1);
+        set->dpst_Cob[0] = cob;
+        set->uc_NbCobs = 1;
+        cob->uw_NbRefs = 1;
+        o->ul_StatusFlags |= OBJ_C_StatusFlag_HasCobs;
+        return o;
+    }
+};
+
+TEST_F(CobSearch, ASphereFindsTheObjectsWhoseCobsItTouches) {
+    OBJ_tdst_GameObject* first = Crate({40, 0, 0});
+    OBJ_tdst_GameObject* second = Crate({45, 0, 0});
+    const std::string all = Int(-1) + Int(0) + Int(5) + Int(0);
+    struct Case {
+        const char* what;
+        MATH_tdst_Vector centre;
+        float radius;
+        uint32_t size;
+        int32_t count;
+        std::vector<OBJ_tdst_GameObject*> expected;
+    };
+    const Case cases[] = {
+        {"touches the first", {41.5f, 0, 0}, 0.6f, 4, 4, {first}},
+        {"between them", {42.5f, 0, 0}, 0.4f, 4, 4, {}},
+        {"reaches both", {42.5f, 0, 0}, 10, 4, 4, {first, second}},
+        {"the count keeps one", {42.5f, 0, 0}, 10, 4, 1, {first}},
+        {"so does a one-element array", {42.5f, 0, 0}, 10, 1, 4, {first}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Guard(c.size);
+        const int32_t n = On(object, Array(0, std::vector<uint32_t>(c.size, 7)) + Vec(c.centre.x, c.centre.y, c.centre.z) +
+                                         Float(c.radius) + all + Int(c.count),
+                             11039);
+        ASSERT_EQ(n, static_cast<int32_t>(c.expected.size()));
+        for (uint32_t i = 0; i < c.expected.size(); ++i) EXPECT_EQ(Element(0, i), Word(c.expected[i]));
+        EXPECT_TRUE(Guarded(c.size));
+    }
 }
 
 }  // namespace
