@@ -8,6 +8,7 @@
 int32_t Interim_gi_BoneDefaultGeometry = -1;
 void ANI_ResetSkeletonBones(OBJ_tdst_GameObject*) { HOOK(ANI_ResetSkeletonBones); }
 int32_t ANI_GetBoneDefaultGeometry(OBJ_tdst_GameObject*, int32_t) { return Interim_gi_BoneDefaultGeometry; }
+void ANI_ResetAnimation(OBJ_tdst_GameObject*) { HOOK(ANI_ResetAnimation); }
 
 void MDF_FlushPendingList() { HOOK(MDF_FlushPendingList); }
 void MDF_DrawMotionTrails() { HOOK(MDF_DrawMotionTrails); }

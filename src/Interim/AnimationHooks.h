@@ -15,6 +15,9 @@ void ANI_ResetSkeletonBones(OBJ_tdst_GameObject* o);
 // stand-in answers Interim_gi_BoneDefaultGeometry.
 int32_t ANI_GetBoneDefaultGeometry(OBJ_tdst_GameObject* o, int32_t bone);
 extern int32_t Interim_gi_BoneDefaultGeometry;
+// Brings an animated object's pose to where the object stands now, before an
+// effect draws it outside the world pass.
+void ANI_ResetAnimation(OBJ_tdst_GameObject* o);
 
 
 

@@ -95,7 +95,6 @@ void GOBJ_ReleaseSharedRecord(void*) { HOOK(GOBJ_ReleaseSharedRecord); }
 
 // ------------------------------------------------------------------ effects and drawing
 
-void GFX_FlarePostTest(FlareEffect*) { HOOK(GFX_FlarePostTest); }
 
 // ------------------------------------------------------------------ test support
 

@@ -24,11 +24,6 @@ void GOBJ_ReleaseSharedRecord(void* record);
 
 // ------------------------------------------------------------------ kinds
 
-// ------------------------------------------------------------------ effects and drawing
-// The end-of-frame occlusion test of a flare (types 4 and 5), until flares are drawn.
-struct FlareEffect;
-void GFX_FlarePostTest(FlareEffect* flare);
-
 // ------------------------------------------------------------------ test support
 // Interim graphic objects of the kinds above (not meshes or materials) that
 // tests build: a header of a type with a reference count of 0 and the values

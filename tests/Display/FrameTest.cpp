@@ -98,14 +98,22 @@ TEST_F(Frame, BeginFrameMakesTheViewTheStackBaseAndEmptiesTheLights) {
 TEST_F(Frame, EndFrameRunsThePostPassOnlyWithAWorld) {
     WOR_tdst_World* world = WOR_World_Create();
     // An active flare of the scene list takes the post pass's occlusion test.
-    testsupport::PushEffect(&world->pst_SceneEffects, 4, 1024, sizeof(FlareEffect));
-    Interim_TraceEnable(true);
+    // Its point (the origin) lies in front of the default camera, so with the
+    // scene depth at 0 the test finds it hidden and marks it so.
+    EffectRecord* e = testsupport::PushEffect(&world->pst_SceneEffects, 4, 1024, sizeof(FlareEffect));
+    auto* flare = static_cast<FlareEffect*>(e->p_Data);
+    flare->ul_Mode = GFX_C_FlareMode_Occlusion | GFX_C_FlareMode_NoJumpTest;
     display->ul_GlobalFlags = 0x20000000;
+    DSP_BeginFrame(display.get());
     DSP_EndFrame(display.get());
+    EXPECT_EQ(flare->ul_Mode & GFX_C_FlareMode_PostHidden, 0u);
     display->pst_AttachedWorld = world;
+    RecordingDriver::Clear();
     DSP_EndFrame(display.get());
-    EXPECT_EQ(Interim_TraceLog(), (std::vector<std::string>{"GFX_FlarePostTest"}));
-    EXPECT_EQ(RecordingDriver::Slots(), (std::vector<int>{7, 7}));
+    EXPECT_EQ(flare->ul_Mode & GFX_C_FlareMode_PostHidden, GFX_C_FlareMode_PostHidden);
+    // The one sample asked the driver for the depth at its screen point.
+    EXPECT_EQ(RecordingDriver::Slots(), (std::vector<int>{11, 7}));
+    EXPECT_EQ(RecordingDriver::Calls().at(0).args.at(0), 27u);
     display->pst_AttachedWorld = nullptr;
     WOR_World_Destroy(world);
 }

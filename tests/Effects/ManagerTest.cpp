@@ -35,7 +35,7 @@ TEST_F(Manager, RefusedTypesGiveMinusOne) {
     // Type 3 is an empty slot, 23 and 24 live in the screen list only, the
     // types whose records come later keep the empty create hook.
     for (const Case& c : {Case{3, true}, Case{3, false}, Case{23, false}, Case{24, false}, Case{0, true},
-                          Case{27, true}, Case{1, true}, Case{4, false}, Case{22, false}}) {
+                          Case{27, true}, Case{1, true}}) {
         SCOPED_TRACE(c.type);
         const int32_t id = c.screen_list ? GFX_CreateWithId(&screen, c.type, 3, nullptr)
                                          : GFX_CreateInPool2(&scene, c.type, nullptr);
@@ -363,16 +363,27 @@ TEST_F(Manager, FlaresWithDeferredRemovalAreToldToEnd) {
 }
 
 TEST_F(Manager, ThePostPassTestsActiveUnfinishedFlares) {
-    LinkFlare(&scene, 1030, 4, 0);
-    LinkFlare(&scene, 1031, 5, 0);
-    LinkFlare(&scene, 1032, 4, 0)->uw_Flags = 0;
-    LinkFlare(&scene, 1033, 5, 0)->uw_Flags = GFX_Flag_Active | GFX_Flag_Finished;
+    // Every flare stands in front of the camera with the occlusion test on:
+    // with the scene depth at 0 the test marks the ones it visits hidden.
+    MATH_SetIdentityMatrix(&display->st_Camera.st_ViewMatrix);
+    const uint32_t mode = GFX_C_FlareMode_Occlusion | GFX_C_FlareMode_NoJumpTest;
+    std::vector<EffectRecord*> flares = {LinkFlare(&scene, 1030, 4, mode), LinkFlare(&scene, 1031, 5, mode),
+                                         LinkFlare(&scene, 1032, 4, mode), LinkFlare(&scene, 1033, 5, mode),
+                                         LinkFlare(&scene, 1034, 4, GFX_C_FlareMode_NoJumpTest)};
+    flares[2]->uw_Flags = 0;
+    flares[3]->uw_Flags = GFX_Flag_Active | GFX_Flag_Finished;
+    for (EffectRecord* e : flares) static_cast<FlareEffect*>(e->p_Data)->st_Pos = {0.0f, 0.0f, 5.0f};
     ASSERT_NE(GFX_CreateInPool2(&scene, 25, nullptr), -1);
-    Interim_TraceLog().clear();
-    Interim_TraceEnable(true);
     GFX_PostPass(&scene);
-    EXPECT_EQ(Interim_TraceLog(), (std::vector<std::string>{"GFX_FlarePostTest", "GFX_FlarePostTest"}));
-    Interim_TraceEnable(false);
+    const std::vector<bool> tested = {true, true, false, false, false};
+    for (size_t i = 0; i < flares.size(); ++i) {
+        SCOPED_TRACE(i);
+        const uint32_t m = static_cast<FlareEffect*>(flares[i]->p_Data)->ul_Mode;
+        EXPECT_EQ((m & GFX_C_FlareMode_PostHidden) != 0, tested[i]);
+    }
+    int requests = 0;
+    for (const DriverCall& c : RecordingDriver::Calls()) requests += c.slot == 11 && c.args.at(0) == 27;
+    EXPECT_EQ(requests, 2);
 }
 
 TEST_F(Manager, TheTemporaryMeshOnlyGrows) {

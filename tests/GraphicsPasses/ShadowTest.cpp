@@ -2,10 +2,11 @@
 
 #include <cmath>
 
-#include "Interim/PassHooks.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFmodifier_GEN.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJBoundingvolume.h"
+#include "Libraries/GraphicDK/Sources/GEOmetric/GEOobject.h"
 #include "Libraries/GraphicDK/Sources/GOBject/GOBJtable.h"
+#include "Libraries/GraphicDK/Sources/MATerial/MATstruct.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 #include "PassFixture.h"
 #include "Source/PCGraphics/PCDraw.h"
@@ -52,7 +53,7 @@ struct Thing {
     float bv[OBJ_C_BV_LargeWords] = {};
     OBJ_tdst_Base base{};
     OBJ_tdst_Visual visual{};
-    explicit Thing(float radius = 1.0f, GraphicObject* geometry = nullptr) {
+    explicit Thing(float radius = 1.0f, GraphicObject* geometry = nullptr, GraphicObject* material = nullptr) {
         MATH_SetIdentityMatrix(&m);
         const MATH_tdst_Vector zero{0, 0, 0};
         OBJ_BV_InitSphere(bv, &zero, radius, nullptr);
@@ -60,6 +61,7 @@ struct Thing {
         o.pst_BV = bv;
         if (geometry) {
             visual.pst_GO = geometry;
+            visual.pst_Material = material;
             base.pst_Visual = &visual;
             o.pst_Base = &base;
             o.ul_IdentityFlags |= OBJ_C_IdentityFlag_Visual;
@@ -67,23 +69,38 @@ struct Thing {
     }
 };
 
-// A square of side 2h at height z as one element of two triangles.
+// A square of side 2h at height z: a mesh of one element of two triangles,
+// and a material whose flag byte is `material_flags`.
 struct Square {
-    MATH_tdst_Vector points[4];
-    PCElementTriangle triangles[2] = {{{0, 1, 2}, {0, 1, 2}, 0}, {{0, 2, 3}, {0, 2, 3}, 0}};
-    PCElement element{2, 0, triangles, nullptr, nullptr};
-    uint8_t flags;
-    Interim_MeshParts parts{1, &element, &flags, points, nullptr};
-    Square(float h, float z, uint8_t material_flags) : flags(material_flags) {
-        points[0] = {-h, h, z};
-        points[1] = {h, h, z};
-        points[2] = {h, -h, z};
-        points[3] = {-h, -h, z};
+    MeshRecord* mesh = MESH_Create(4, 0, 1, 0);
+    SingleMaterial* material = reinterpret_cast<SingleMaterial*>(MTL_CreateSingle());
+    Square(float h, float z, uint8_t material_flags) {
+        mesh->dst_Point[0] = {-h, h, z};
+        mesh->dst_Point[1] = {h, h, z};
+        mesh->dst_Point[2] = {h, -h, z};
+        mesh->dst_Point[3] = {-h, -h, z};
+        MeshElement& e = mesh->dst_Element[0];
+        e.l_NbTriangles = 2;
+        MESH_InitElements(&e);
+        e.dst_Triangle[0] = {{0, 1, 2}, {0, 1, 2}, 0};
+        e.dst_Triangle[1] = {{0, 2, 3}, {0, 2, 3}, 0};
+        material->ul_RenderFlags = material_flags;
     }
+    ~Square() {
+        GOBJ_CallRelease(&mesh->st_Header);
+        GOBJ_CallRelease(&material->st_Header);
+    }
+    GraphicObject* geometry() { return &mesh->st_Header; }
 };
 
 class Shadows : public passtest::PassTest {
 protected:
+    void SetUp() override {
+        PassTest::SetUp();
+        GOBJ_InitTypeTable();
+        MESH_InitModule();
+        MTL_InitModule();
+    }
     void PrepareSettings(GameSettingsMgr::Words& w) override {
         w.ul_Capabilities2 = 1 | 2;  // shadows, scaled to the whole map
         w.st_Video.al_Quality[3] = quality_;
@@ -91,7 +108,6 @@ protected:
     void TearDown() override {
         for (int32_t i = 0; i < ShadowMgr::MaxShadowStates; ++i)
             if (g_ShadowMgr.GetState(i).p_Data) g_ShadowMgr.DestroyShadow(g_ShadowMgr.GetState(i).pst_Caster);
-        Interim_ClearPassHooks();
         PassTest::TearDown();
     }
     int32_t quality_ = 1;
@@ -100,16 +116,10 @@ protected:
 
 TEST_F(Shadows, ACasterDarkensTheReceiverUnderItAndNowhereElse) {
     ASSERT_EQ(g_TextureMgr.GetShadowSize(), 128u);
-    // Objects of no type: the parts come from the stand-in, and nothing else
-    // of a mesh is read from them.
-    GraphicObject caster_go{}, plane_go{};
-    GraphicObject* caster_mesh = &caster_go;
-    GraphicObject* plane_mesh = &plane_go;
     Square caster_square(0.5f, 0.0f, 0);
     Square plane_square(4.0f, -1.0f, 0x80);
-    Interim_SetMeshParts(caster_mesh, &caster_square.parts);
-    Interim_SetMeshParts(plane_mesh, &plane_square.parts);
-    Thing caster(2.0f, caster_mesh), plane(8.0f, plane_mesh);
+    GraphicObject* caster_mesh = caster_square.geometry();
+    Thing caster(2.0f, caster_mesh), plane(8.0f, plane_square.geometry(), &plane_square.material->st_Header);
     data_.ul_Param4 = 0xFF808080u;
 
     ShadowMgr_CreateShadow(&caster.o, &data_);
@@ -144,6 +154,29 @@ TEST_F(Shadows, ACasterDarkensTheReceiverUnderItAndNowhereElse) {
     EXPECT_EQ(g_ShadowMgr.GetReceiverCount(), 0);
     EXPECT_EQ(s->l_Texture, -1);
     EXPECT_EQ(s->uc_Drawn, 0);
+
+    // Its volume's centre moved away so that it misses the caster's sphere
+    // (radii 8 and 2, 20 apart), the receiver is left out; 9 apart it is drawn.
+    for (float apart : {20.0f, 9.0f}) {
+        const MATH_tdst_Vector centre{apart, 0.0f, 0.0f};
+        OBJ_BV_InitSphere(plane.bv, &centre, 8.0f, nullptr);
+        ShadowMgr_MarkShadowDirty(&caster.o);
+        ShadowMgr_RenderShadowMap(&caster.o, caster_mesh);
+        ShadowMgr_AddReceiver(&plane.o);
+        dev_->Clear(0, nullptr, gfx::CLEAR_TARGET, 0xFFFFFFFFu, 1.0f, 0);
+        ShadowMgr_RenderReceivers();
+        EXPECT_EQ(At(32, 24).r < 200, apart < 10.0f) << apart;
+    }
+    // Only elements whose material flag byte has bit 7 set and bit 6 clear.
+    for (uint32_t flags : {0x40u, 0xC0u, 0x00u, 0x80u}) {
+        plane_square.material->ul_RenderFlags = flags;
+        ShadowMgr_MarkShadowDirty(&caster.o);
+        ShadowMgr_RenderShadowMap(&caster.o, caster_mesh);
+        ShadowMgr_AddReceiver(&plane.o);
+        dev_->Clear(0, nullptr, gfx::CLEAR_TARGET, 0xFFFFFFFFu, 1.0f, 0);
+        ShadowMgr_RenderReceivers();
+        EXPECT_EQ(At(32, 24).r < 200, flags == 0x80u) << flags;
+    }
 }
 
 // A shadow texture as render target: drawn inside its one-texel border,

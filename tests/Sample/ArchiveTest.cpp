@@ -67,6 +67,7 @@
 #include "Libraries/ENGine/Sources/WORld/WORdisplay.h"
 #include "Libraries/GraphicDK/Sources/DISplay/DSPdisplay.h"
 #include "Libraries/GraphicDK/Sources/GFX/GFXoverlay.h"
+#include "Libraries/GraphicDK/Sources/GFX/GFXtypes.h"
 
 namespace sampletest {
 namespace {
@@ -655,6 +656,117 @@ TEST_F(SampleArchive, TheLanternIsAFrameLightAndTheMistFogsTheView) {
     for (const testsupport::DriverCall& c : testsupport::RecordingDriver::Calls()) fog_requests += c.slot == 11 && c.args.at(0) == 1 && c.args.at(1) == fog;
     EXPECT_GT(fog_requests, 1);  // the frame's and the drawn meshes'
     DSP_EndFrame(display.get());
+    ENG_gpst_MainDisplay = nullptr;
+    CurrentDisplay = nullptr;
+}
+
+// Two flares over the lantern, each in a colour of its own: the first with
+// its occlusion test off (4100 clears mode bit 0x8), the second with the
+// default mode. Nothing writes the scene depth the test compares with, so
+// the second never shows while the first is drawn at full intensity on
+// every frame.
+constexpr uint32_t kOpenFlare = 0xFF20C0FFu;
+constexpr uint32_t kTestedFlare = 0xFFFF00FFu;
+std::vector<uint32_t> g_flare_colors;
+void (*g_flare_render)(OBJ_tdst_GameObject*) = nullptr;
+void RecordFlare(OBJ_tdst_GameObject* o) {
+    const MeshRecord* m = GFX_gpst_TempMesh;
+    if (o == GFX_gpst_TempObject && m && m->dul_PointColors && m->l_NbPoints == 4) g_flare_colors.push_back(m->dul_PointColors[1]);
+    g_flare_render(o);
+}
+
+// The two flares in the world's scene list, at the lantern.
+std::array<int32_t, 2> PlaceLanternFlares(WOR_tdst_World* world, const OBJ_tdst_GameObject* lantern) {
+    EffectRecord** scene = &world->pst_SceneEffects;
+    const MATH_tdst_Vector at = lantern->pst_Matrices[0].T;
+    std::array<int32_t, 2> ids{};
+    for (int i = 0; i < 2; ++i) {
+        ids[i] = GFX_CreateInPool2(scene, 4, nullptr);
+        GFX_SetRefParam(scene, ids[i], 4200, &at);
+        GFX_SetIntParam(scene, ids[i], 4102, static_cast<int32_t>(i == 0 ? kOpenFlare : kTestedFlare));
+        GFX_SetFloatParam(scene, ids[i], 4000, std::bit_cast<uint32_t>(8.0f));
+        GFX_SetFlag(scene, ids[i], 0, 1);
+    }
+    GFX_SetIntParam(scene, ids[0], 4100, GFX_GetIntParam(scene, ids[0], 4100) & ~0x8);
+    return ids;
+}
+
+TEST_F(SampleArchive, OfTwoFlaresOverTheLanternOnlyTheOneWithoutTheDepthTestShows) {
+    testsupport::TestDisplay display;
+    testsupport::RecordingDriver::Install(display.get());
+    display->l_Width = 800;
+    display->l_Height = 600;
+    ENG_gpst_MainDisplay = display.get();
+    ENG_pfn_EngineUpdate = ENG_UpdateWorlds;
+    WOR_guc_PendingWorldChange = 254;
+    ENG_SetFrameLimit(2);
+    try {
+        ENG_MainLoop();
+    } catch (const Fatal& f) {
+        FAIL() << f.message;
+    }
+    WOR_tdst_World* world = WOR_gpst_DisplayWorld;
+    ASSERT_NE(world, nullptr);
+    const auto* lantern = Named(manifest_, "Lantern");
+    ASSERT_NE(lantern, nullptr);
+    const std::array<int32_t, 2> ids = PlaceLanternFlares(world, lantern);
+    ASSERT_NE(ids[0], -1);
+    ASSERT_NE(ids[1], -1);
+    EffectRecord** scene = &world->pst_SceneEffects;
+    EXPECT_EQ(GFX_GetIntParam(scene, ids[0], 4100), 0x0006);
+    EXPECT_EQ(GFX_GetIntParam(scene, ids[1], 4100), 0x000E);
+
+    // The harbour camera's view, held still: from (0, -16, 7) towards the origin.
+    ASSERT_GT(world->ul_NbViews, 0u);
+    WOR_tdst_View& view = world->pst_View[0];
+    view.pst_Father = nullptr;
+    view.pst_Display = display.get();
+    view.uc_Flags |= WOR_C_ViewFlag_Displayed;
+    {
+        const MATH_tdst_Vector eye{0, -16, 7};
+        MATH_tdst_Vector s{-eye.x, -eye.y, -eye.z}, r, u, i;
+        MATH_NormalizeInPlace(&s);
+        const MATH_tdst_Vector up{0, 0, 1};
+        MATH_CrossProduct(&r, &s, &up);
+        MATH_NormalizeInPlace(&r);
+        MATH_CrossProduct(&u, &r, &s);
+        const MATH_tdst_Vector j{-s.x, -s.y, -s.z};  // an object's sight is its second row negated
+        MATH_CrossProduct(&i, &j, &u);
+        MATH_tdst_Matrix& m = view.st_CameraMatrix;
+        MATH_SetIdentityMatrix(&m);
+        MATH_SetRowI(&m, &i);
+        MATH_SetRowJ(&m, &j);
+        MATH_SetRowK(&m, &u);
+        m.T = eye;
+        m.ul_Type |= MATH_Ci_TypeRotation | MATH_Ci_TypeTranslation;
+    }
+    g_flare_render = GraphicObjectTypeTable[GOBJ_C_Type_Mesh].pfn_Render;
+    GraphicObjectTypeTable[GOBJ_C_Type_Mesh].pfn_Render = RecordFlare;
+    int depth_requests = 0;
+    for (int frame = 0; frame < 30; ++frame) {
+        SCOPED_TRACE(frame);
+        g_flare_colors.clear();
+        testsupport::RecordingDriver::Clear();
+        TIM_gf_FrameTime = 1.0f / 60.0f;
+        DSP_BeginFrame(display.get());
+        WOR_DisplayWorld(world, display.get());
+        DSP_EndFrame(display.get());
+        EXPECT_EQ(std::count(g_flare_colors.begin(), g_flare_colors.end(), kOpenFlare), 1);
+        EXPECT_EQ(std::count(g_flare_colors.begin(), g_flare_colors.end(), kTestedFlare), 0);
+        for (const testsupport::DriverCall& c : testsupport::RecordingDriver::Calls())
+            depth_requests += c.slot == 11 && c.args.at(0) == 27;
+    }
+    GraphicObjectTypeTable[GOBJ_C_Type_Mesh].pfn_Render = g_flare_render;
+    const auto* open = static_cast<const FlareEffect*>(GFX_FindById(scene, ids[0])->p_Data);
+    const auto* tested = static_cast<const FlareEffect*>(GFX_FindById(scene, ids[1])->p_Data);
+    EXPECT_EQ(open->f_Intensity, 1.0f);
+    EXPECT_TRUE(tested->ul_Mode & GFX_C_FlareMode_Hidden);
+    EXPECT_LE(tested->f_Intensity, 0.0f);
+    // The tested flare asked the driver for the scene depth at its point on
+    // every frame after the first (whose jump from the origin hid it at once).
+    EXPECT_GE(depth_requests, 29);
+    ENG_SetFrameLimit(0);
+    ENG_pfn_EngineUpdate = nullptr;
     ENG_gpst_MainDisplay = nullptr;
     CurrentDisplay = nullptr;
 }

@@ -1,6 +1,5 @@
 #include "Source/PCGraphics/PCSpecialPassMgr.h"
 
-#include "Interim/PassHooks.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFstruct.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFwater.h"
 #include "Libraries/GraphicDK/Sources/DISplay/DSPstruct.h"

@@ -4,11 +4,13 @@
 #include <cmath>
 #include <cstring>
 
-#include "Interim/PassHooks.h"
+#include "Libraries/ENGine/Sources/COLlision/COLvolume.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFdraw.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJBoundingvolume.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 #include "Libraries/GraphicDK/Sources/DISplay/DSPstruct.h"
+#include "Libraries/GraphicDK/Sources/GEOmetric/GEOobject.h"
+#include "Libraries/GraphicDK/Sources/GOBject/GOBJtable.h"
 #include "PCShell/PCgamesettings.h"
 #include "PCShell/PClog.h"
 #include "Source/PCGraphics/PCBlendState.h"
@@ -39,15 +41,20 @@ float SphereRadius(const OBJ_tdst_GameObject* o, float* copy) {
     return copy[3];
 }
 
-void DrawMesh(GraphicObject* mesh, bool (*wanted)(uint8_t)) {
-    Interim_MeshParts* parts = MESH_GetParts(mesh);
-    if (!parts) return;
-    MATH_tdst_Vector* points =
-        CurrentDisplay && CurrentDisplay->pst_CurrentPoints ? CurrentDisplay->pst_CurrentPoints : parts->dst_Points;
-    for (int32_t i = 0; i < parts->l_NbElements; ++i) {
-        const uint8_t flags = parts->puc_MaterialFlags ? parts->puc_MaterialFlags[i] : 0;
-        if (wanted && !wanted(flags)) continue;
-        Xbox_l_DrawElement(&parts->dst_Elements[i], points, nullptr, 0);
+// Draws the mesh's elements over `points` (the mesh's own when null),
+// keeping those whose material flag byte `wanted` accepts.
+void DrawMesh(GraphicObject* mesh, MATH_tdst_Vector* points, GraphicObject* material, bool (*wanted)(uint8_t)) {
+    if (GOBJ_GetTypeNumber(mesh) != GOBJ_C_Type_Mesh) return;
+    auto* m = reinterpret_cast<MeshRecord*>(mesh);
+    if (!points) points = m->dst_Point;
+    for (int32_t i = 0; i < m->l_NbElements; ++i) {
+        MeshElement& e = m->dst_Element[i];
+        if (wanted) {
+            const auto flags =
+                static_cast<uint8_t>(material ? material->pst_Type->pfn_MaterialFlags(material, e.l_MaterialId) : 0);
+            if (!wanted(flags)) continue;
+        }
+        Xbox_l_DrawElement(&e, points, nullptr, 0);
     }
 }
 
@@ -177,7 +184,8 @@ void ShadowMgr::RenderShadowMap(OBJ_tdst_GameObject* caster, GraphicObject* mesh
     g_RenderStateMgr.SetWorldMatrix(PCMatrix4_Multiply(caster_world, s->st_LightView));
     g_RenderStateMgr.SetProjection(s->st_LightProjection);
 
-    DrawMesh(mesh, nullptr);
+    // The points the mesh was last drawn with (skinned or moved), if any.
+    DrawMesh(mesh, CurrentDisplay ? CurrentDisplay->pst_CurrentPoints : nullptr, nullptr, nullptr);
 
     g_RenderStateMgr.SetWorldMatrix(saved_world);
     g_RenderStateMgr.SetProjection(saved_projection);
@@ -229,29 +237,35 @@ void ShadowMgr::RenderReceivers() {
         if (disp) disp->ul_DisplayFlags &= ~kClearedDisplayFlag;
         g_BlendState.Set(kReceiverBlend, 0, static_cast<int32_t>(PCTextureMgr::kShadowBit | static_cast<uint32_t>(s.l_Texture)));
 
-        // The caster's volume as a sphere for the test, then as it was.
+        // The receivers are tested against the caster's volume as a sphere:
+        // a copy of the caster that carries the sphere, the caster untouched.
         float caster_volume[OBJ_C_BV_LargeWords] = {};
-        SphereRadius(s.pst_Caster, caster_volume);
-        const MATH_tdst_Vector caster_position =
-            s.pst_Caster && s.pst_Caster->pst_Matrices ? s.pst_Caster->pst_Matrices[0].T : MATH_tdst_Vector{0, 0, 0};
+        OBJ_tdst_GameObject caster_sphere = *s.pst_Caster;
+        if (caster_sphere.pst_BV) {
+            SphereRadius(s.pst_Caster, caster_volume);
+            caster_sphere.pst_BV = caster_volume;
+        }
         for (int32_t i = 0; i < ml_ReceiverCount; ++i) {
             Receiver& r = mast_Receivers[i];
             OBJ_tdst_Visual* visual = OBJ_pst_GetVisual(r.pst_Object);
             GraphicObject* geometry = visual ? visual->pst_GO : nullptr;
+            GraphicObject* material = visual ? visual->pst_Material : nullptr;
             if (disp) {
                 disp->pst_CurrentGO = r.pst_Object;
                 disp->pst_CurrentGraphicObject = geometry;
             }
-            const MATH_tdst_Vector receiver_position =
-                r.pst_Object->pst_Matrices ? r.pst_Object->pst_Matrices[0].T : MATH_tdst_Vector{0, 0, 0};
-            if (!COL_IntersectBV(r.pst_Object->pst_BV, &receiver_position, caster_volume, &caster_position)) continue;
+            if (!r.pst_Object->pst_Matrices || !caster_sphere.pst_Matrices ||
+                !COL_IntersectBV(r.pst_Object, &caster_sphere))
+                continue;
             Xbox_v_SetWorldMatrix(&r.st_Matrix);
             const PCMatrix4 receiver_world = r.pst_Object->pst_Matrices
                                                  ? PCMatrix4_FromEngine(&r.pst_Object->pst_Matrices[0])
                                                  : PCMatrix4_Identity();
             const PCMatrix4 tex = PCMatrix4_Multiply(receiver_world, S);
             g_RenderStateMgr.SetShadowTexMatrix(&tex);
-            DrawMesh(geometry, [](uint8_t flags) { return (flags & 0x80) != 0 && (flags & 0x40) == 0; });
+            // The receiver's own points: it is drawn as its mesh stands.
+            DrawMesh(geometry, nullptr, material,
+                     [](uint8_t flags) { return (flags & 0x80) != 0 && (flags & 0x40) == 0; });
         }
         if (disp && disp->pst_WorkBuffer) {
             disp->pst_WorkBuffer->pul_VertexColors = saved_colours;

@@ -6,10 +6,14 @@
 #include "Libraries/GraphicDK/Sources/DISplay/DSPstruct.h"
 #include "Libraries/GraphicDK/Sources/GFX/GFX.h"
 #include "Libraries/GraphicDK/Sources/GFX/GFXtypes.h"
+#include "Libraries/GraphicDK/Sources/GFX/GFXredraw.h"
+#include "Libraries/GraphicDK/Sources/GFX/GFXspray.h"
+#include "Libraries/GraphicDK/Sources/GFX/GFXburst.h"
+#include "Libraries/GraphicDK/Sources/GFX/GFXsparkjet.h"
+#include "Libraries/GraphicDK/Sources/GFX/GFXlists.h"
 #include "Libraries/GraphicDK/Sources/RLIst/RLIlist.h"
 #include "PCShell/PCtimer.h"
 #include "Source/PCGraphics/PCRenderStateMgr.h"
-#include "Interim/GraphicsHooks.h"
 
 EffectRecord* GFX_gpst_CurrentEffect = nullptr;
 EffectRecord** GFX_gppst_RenderList = nullptr;
@@ -32,6 +36,15 @@ void* CreateScreenFilter(OBJ_tdst_GameObject*, int32_t) { return GFX_CreateScree
 void* CreateScreenPanel(OBJ_tdst_GameObject* owner, int32_t) { return GFX_CreateScreenPanel(owner); }
 void* CreateOverlayHost(OBJ_tdst_GameObject*, int32_t) { return GFX_CreateOverlayHost(); }
 void* CreateMapDisplay(OBJ_tdst_GameObject*, int32_t) { return GFX_CreateMapDisplay(); }
+void* CreateFlare(OBJ_tdst_GameObject*, int32_t variant) { return GFX_CreateFlare(variant); }
+void* CreateObjectRedraw(OBJ_tdst_GameObject* owner, int32_t) { return GFX_CreateObjectRedraw(owner); }
+void* CreateTextCaption(OBJ_tdst_GameObject* owner, int32_t) { return GFX_CreateTextCaption(owner); }
+void* CreateParticleSpray(OBJ_tdst_GameObject*, int32_t) { return GFX_CreateParticleSpray(); }
+void* CreateBurst(OBJ_tdst_GameObject*, int32_t) { return GFX_CreateBurst(); }
+void* CreateSparkJet(OBJ_tdst_GameObject*, int32_t) { return GFX_CreateSparkJet(); }
+void* CreatePuffList(OBJ_tdst_GameObject*, int32_t) { return GFX_CreatePuffList(); }
+void* CreateSparkList(OBJ_tdst_GameObject*, int32_t) { return GFX_CreateSparkList(); }
+void* CreateWake(OBJ_tdst_GameObject* owner, int32_t) { return GFX_CreateWake(owner); }
 
 bool RenderMap(EffectRecord* e) {
     return GFX_RenderMapDisplay(static_cast<MapDisplayEffect*>(e->p_Data), e->pst_Material, e->pst_Owner);
@@ -39,6 +52,22 @@ bool RenderMap(EffectRecord* e) {
 void FreeMap(EffectRecord* e) { GFX_FreeMapDisplay(static_cast<MapDisplayEffect*>(e->p_Data), e->pst_Material); }
 void FreeFilter(EffectRecord* e) { GFX_FreeScreenFilter(static_cast<ScreenFilterEffect*>(e->p_Data)); }
 void FreeHost(EffectRecord* e) { GFX_FreeOverlayHost(static_cast<OverlayHostEffect*>(e->p_Data)); }
+bool RenderObjectRedraw(EffectRecord* e) {
+    GFX_RenderObjectRedraw(static_cast<ObjectRedrawEffect*>(e->p_Data));
+    return true;
+}
+void FreePuffList(EffectRecord* e) { GFX_FreePuffList(static_cast<PuffListEffect*>(e->p_Data)); }
+void FreeSparkList(EffectRecord* e) { GFX_FreeSparkList(static_cast<SparkListEffect*>(e->p_Data)); }
+void FreeWake(EffectRecord* e) { GFX_FreeWake(static_cast<WakeEffect*>(e->p_Data)); }
+bool RenderWake(EffectRecord* e) { return GFX_RenderWake(static_cast<WakeEffect*>(e->p_Data), e->pst_Owner); }
+void FreeSparkJet(EffectRecord* e) { GFX_FreeSparkJet(static_cast<SparkJetEffect*>(e->p_Data)); }
+void FreeBurst(EffectRecord* e) { GFX_FreeBurst(static_cast<BurstEffect*>(e->p_Data)); }
+void FreeParticleSpray(EffectRecord* e) { GFX_FreeParticleSpray(static_cast<ParticleSprayEffect*>(e->p_Data)); }
+void FreeTextCaption(EffectRecord* e) { GFX_FreeTextCaption(static_cast<TextCaptionEffect*>(e->p_Data)); }
+bool RenderFlare(EffectRecord* e) {
+    GFX_RenderFlare(static_cast<FlareEffect*>(e->p_Data));
+    return true;
+}
 
 constexpr GFX_tdst_Type Later(uint16_t flags, bool result_used) {
     return {GFX_CreateNone, nullptr, nullptr, flags, 0, static_cast<uint8_t>(result_used), nullptr, nullptr, nullptr};
@@ -79,6 +108,66 @@ constexpr uint16_t kPanelFloats[] = {GFX_FIELD(ScreenPanelEffect, f_X),     GFX_
 constexpr uint16_t kPanelInts[] = {GFX_FIELD(ScreenPanelEffect, i_Material), GFX_FIELD(ScreenPanelEffect, i_Mode)};
 constexpr uint16_t kHostFloats[] = {GFX_FIELD(OverlayHostEffect, f_Param), GFX_FIELD(OverlayHostEffect, f_Alpha)};
 constexpr uint16_t kHostVectors[] = {GFX_FIELD(OverlayHostEffect, st_Position)};
+constexpr uint16_t kFlareFloats[] = {
+    GFX_FIELD(FlareEffect, f_Size), GFX_FIELD(FlareEffect, f_FadeTime), GFX_FIELD(FlareEffect, f_SampleRadius),
+    GFX_ELEM(FlareEffect, af_Spare, 0), GFX_ELEM(FlareEffect, af_Spare, 1), GFX_ELEM(FlareEffect, af_Spare, 2),
+    GFX_ELEM(FlareEffect, af_Spare, 3), GFX_ELEM(FlareEffect, af_Spare, 4), GFX_ELEM(FlareEffect, af_Spare, 5),
+    GFX_ELEM(FlareEffect, af_Spare, 6), GFX_ELEM(FlareEffect, af_Spare, 7), GFX_ELEM(FlareEffect, af_Spare, 8),
+    GFX_ELEM(FlareEffect, af_RingSize, 0), GFX_ELEM(FlareEffect, af_RingSize, 1), GFX_ELEM(FlareEffect, af_RingSize, 2),
+    GFX_ELEM(FlareEffect, af_RingSize, 3), GFX_ELEM(FlareEffect, af_RingSize, 4), GFX_ELEM(FlareEffect, af_RingSize, 5),
+    GFX_ELEM(FlareEffect, af_RingSize, 6), GFX_ELEM(FlareEffect, af_RingSize, 7), GFX_ELEM(FlareEffect, af_RingSize, 8)};
+// Scripts set the mode's low 16 bits only; type 4 ends its run at the two colours.
+constexpr uint16_t kFlareInts[] = {
+    GFX_FIELD(FlareEffect, ul_Mode, GFX_C_Desc_Word), GFX_FIELD(FlareEffect, l_Material),
+    GFX_FIELD(FlareEffect, ul_Color), GFX_FIELD(FlareEffect, ul_FadeColor)};
+constexpr uint16_t kRingInts[] = {
+    GFX_FIELD(FlareEffect, ul_Mode, GFX_C_Desc_Word), GFX_FIELD(FlareEffect, l_Material),
+    GFX_ELEM(FlareEffect, al_RingMaterial, 0), GFX_ELEM(FlareEffect, al_RingMaterial, 1),
+    GFX_ELEM(FlareEffect, al_RingMaterial, 2), GFX_ELEM(FlareEffect, al_RingMaterial, 3),
+    GFX_ELEM(FlareEffect, al_RingMaterial, 4), GFX_ELEM(FlareEffect, al_RingMaterial, 5),
+    GFX_ELEM(FlareEffect, al_RingMaterial, 6), GFX_ELEM(FlareEffect, al_RingMaterial, 7),
+    GFX_ELEM(FlareEffect, al_RingMaterial, 8), GFX_ELEM(FlareEffect, aul_RingColor, 0),
+    GFX_ELEM(FlareEffect, aul_RingColor, 1), GFX_ELEM(FlareEffect, aul_RingColor, 2),
+    GFX_ELEM(FlareEffect, aul_RingColor, 3), GFX_ELEM(FlareEffect, aul_RingColor, 4),
+    GFX_ELEM(FlareEffect, aul_RingColor, 5), GFX_ELEM(FlareEffect, aul_RingColor, 6),
+    GFX_ELEM(FlareEffect, aul_RingColor, 7), GFX_ELEM(FlareEffect, aul_RingColor, 8)};
+constexpr uint16_t kFlareVectors[] = {GFX_FIELD(FlareEffect, st_Pos), GFX_FIELD(FlareEffect, st_Offset)};
+constexpr uint16_t kRedrawFloats[] = {GFX_FIELD(ObjectRedrawEffect, f_Param)};
+constexpr uint16_t kRedrawVectors[] = {GFX_FIELD(ObjectRedrawEffect, st_Offset)};
+constexpr uint16_t kCaptionInts[] = {GFX_C_Desc_Own, GFX_FIELD(TextCaptionEffect, ul_TopColor),
+                                     GFX_FIELD(TextCaptionEffect, ul_BottomColor)};
+// Every parameter of the spray goes through its own setters.
+constexpr uint16_t kOwnSix[] = {GFX_C_Desc_Own, GFX_C_Desc_Own, GFX_C_Desc_Own,
+                                GFX_C_Desc_Own, GFX_C_Desc_Own, GFX_C_Desc_Own};
+constexpr uint16_t kOwnThree[] = {GFX_C_Desc_Own, GFX_C_Desc_Own, GFX_C_Desc_Own};
+constexpr uint16_t kOwnTwenty[] = {GFX_C_Desc_Own, GFX_C_Desc_Own, GFX_C_Desc_Own, GFX_C_Desc_Own, GFX_C_Desc_Own,
+                                   GFX_C_Desc_Own, GFX_C_Desc_Own, GFX_C_Desc_Own, GFX_C_Desc_Own, GFX_C_Desc_Own,
+                                   GFX_C_Desc_Own, GFX_C_Desc_Own, GFX_C_Desc_Own, GFX_C_Desc_Own, GFX_C_Desc_Own,
+                                   GFX_C_Desc_Own, GFX_C_Desc_Own, GFX_C_Desc_Own, GFX_C_Desc_Own, GFX_C_Desc_Own};
+constexpr uint16_t kJetFloats[] = {
+    GFX_FIELD(SparkJetEffect, f_Cone),     GFX_FIELD(SparkJetEffect, f_SpeedMin),   GFX_FIELD(SparkJetEffect, f_SpeedMax),
+    GFX_FIELD(SparkJetEffect, f_Keep),     GFX_FIELD(SparkJetEffect, f_MaxWidth),   GFX_FIELD(SparkJetEffect, f_LifeMin),
+    GFX_FIELD(SparkJetEffect, f_LifeMax),  GFX_FIELD(SparkJetEffect, f_TailFactor), GFX_FIELD(SparkJetEffect, f_EmitInterval),
+    GFX_FIELD(SparkJetEffect, f_FadeMin),  GFX_FIELD(SparkJetEffect, f_FadeMax)};
+constexpr uint16_t kJetInts[] = {GFX_FIELD(SparkJetEffect, l_Max), GFX_FIELD(SparkJetEffect, ul_Color),
+                                 GFX_FIELD(SparkJetEffect, ul_Mode)};
+constexpr uint16_t kJetVectors[] = {GFX_FIELD(SparkJetEffect, st_Pos), GFX_FIELD(SparkJetEffect, st_Dir),
+                                    GFX_FIELD(SparkJetEffect, st_Accel)};
+constexpr uint16_t kPuffFloats[] = {GFX_FIELD(PuffListEffect, f_Life), GFX_FIELD(PuffListEffect, f_Keep),
+                                    GFX_FIELD(PuffListEffect, f_SizeStart), GFX_FIELD(PuffListEffect, f_SizeEnd)};
+constexpr uint16_t kPuffInts[] = {GFX_C_Desc_Own, GFX_FIELD(PuffListEffect, ul_ColorStart),
+                                  GFX_FIELD(PuffListEffect, ul_ColorEnd), GFX_C_Desc_Own};
+constexpr uint16_t kPuffVectors[] = {GFX_FIELD(PuffListEffect, st_Pos), GFX_FIELD(PuffListEffect, st_Velocity)};
+// The spark list's own setters address its last entry.
+constexpr uint16_t kSparkListFloats[] = {GFX_C_Desc_Own, GFX_C_Desc_Own, GFX_C_Desc_Own, GFX_C_Desc_Own};
+constexpr uint16_t kSparkListInts[] = {GFX_FIELD(SparkListEffect, l_Capacity), GFX_FIELD(SparkListEffect, l_Spare),
+                                       GFX_C_Desc_Own, GFX_C_Desc_Own};
+constexpr uint16_t kSparkListVectors[] = {GFX_C_Desc_Own, GFX_C_Desc_Own};
+constexpr uint16_t kWakeFloats[] = {GFX_FIELD(WakeEffect, f_Life), GFX_FIELD(WakeEffect, f_Grow),
+                                    GFX_FIELD(WakeEffect, f_Interval), GFX_FIELD(WakeEffect, f_Drift)};
+constexpr uint16_t kWakeInts[] = {GFX_C_Desc_Own, GFX_FIELD(WakeEffect, ul_ColorBirth), GFX_FIELD(WakeEffect, ul_ColorEnd)};
+constexpr uint16_t kWakeVectors[] = {GFX_FIELD(WakeEffect, st_Pos), GFX_FIELD(WakeEffect, st_Axis1),
+                                     GFX_FIELD(WakeEffect, st_Axis2)};
 constexpr uint16_t kFadeFloats[] = {GFX_FIELD(ScreenFadeEffect, f_FadeIn), GFX_FIELD(ScreenFadeEffect, f_Hold),
                                     GFX_FIELD(ScreenFadeEffect, f_FadeOut)};
 constexpr uint16_t kFadeInts[] = {GFX_FIELD(ScreenFadeEffect, ul_Color)};
@@ -102,25 +191,25 @@ constexpr Run kRuns[GFX_C_NumberOfTypes + 1][kKinds] = {
     {{2, nullptr}, {1, nullptr}, {3, nullptr}, {}},     // 1
     {{6, nullptr}, {3, nullptr}, {3, nullptr}, {}},     // 2
     {{7, nullptr}, {}, {1, nullptr}, {}},               // 3
-    {{3, nullptr}, {4, nullptr}, {2, nullptr}, {}},     // 4
-    {{21, nullptr}, {20, nullptr}, {2, nullptr}, {}},   // 5
-    {{4, nullptr}, {4, nullptr}, {2, nullptr}, {}},     // 6
+    {{3, kFlareFloats}, GFX_RUN(kFlareInts), GFX_RUN(kFlareVectors), {}},  // 4
+    {GFX_RUN(kFlareFloats), GFX_RUN(kRingInts), GFX_RUN(kFlareVectors), {}},  // 5
+    {GFX_RUN(kPuffFloats), GFX_RUN(kPuffInts), GFX_RUN(kPuffVectors), {}},  // 6
     {{}, {11, nullptr}, {4, nullptr}, {}},              // 7
     {{5, nullptr}, {1, nullptr}, {1, nullptr}, {}},     // 8
-    {{11, nullptr}, {3, nullptr}, {3, nullptr}, {}},    // 9
-    {{4, nullptr}, {4, nullptr}, {2, nullptr}, {}},     // 10
+    {GFX_RUN(kJetFloats), GFX_RUN(kJetInts), GFX_RUN(kJetVectors), {}},  // 9
+    {GFX_RUN(kSparkListFloats), GFX_RUN(kSparkListInts), GFX_RUN(kSparkListVectors), {}},  // 10
     {GFX_RUN(kColourFadeFloats), GFX_RUN(kColourFadeInts), {}, {}},  // 11
     {{20, nullptr}, {20, nullptr}, {20, nullptr}, {}},  // 12
-    {{20, nullptr}, {20, nullptr}, {20, nullptr}, {}},  // 13
+    {GFX_RUN(kOwnTwenty), GFX_RUN(kOwnTwenty), GFX_RUN(kOwnTwenty), {}},  // 13
     {{12, nullptr}, {3, nullptr}, {}, {}},              // 14
     {GFX_RUN(kWipeFloats), GFX_RUN(kWipeInts), {}, {}},  // 15
     {GFX_RUN(kMapFloats), GFX_RUN(kMapInts), GFX_RUN(kMapVectors), {}},  // 16
-    {{1, nullptr}, {}, {1, nullptr}, {}},               // 17
+    {GFX_RUN(kRedrawFloats), {}, GFX_RUN(kRedrawVectors), {}},  // 17
     {{14, nullptr}, {5, nullptr}, {1, nullptr}, {}},    // 18
-    {{}, {3, nullptr}, {}, {}},                         // 19
-    {{4, nullptr}, {3, nullptr}, {3, nullptr}, {}},     // 20
+    {{}, GFX_RUN(kCaptionInts), {}, {}},                // 19
+    {GFX_RUN(kWakeFloats), GFX_RUN(kWakeInts), GFX_RUN(kWakeVectors), {}},  // 20
     {{3, nullptr}, {3, nullptr}, {2, nullptr}, {}},     // 21
-    {{6, nullptr}, {3, nullptr}, {3, nullptr}, {}},     // 22
+    {GFX_RUN(kOwnSix), GFX_RUN(kOwnThree), GFX_RUN(kOwnThree), {}},  // 22
     {GFX_RUN(kPanelFloats), GFX_RUN(kPanelInts), {}, {}},  // 23
     {GFX_RUN(kHostFloats), {}, GFX_RUN(kHostVectors), {}},  // 24
     {GFX_RUN(kFadeFloats), GFX_RUN(kFadeInts), {}, {}},  // 25
@@ -233,27 +322,33 @@ GFX_tdst_Type GFX_gast_Types[GFX_C_NumberOfTypes + 1] = {
     Later(0, false),       // 1 beam
     Later(0, true),        // 2 lightning arc
     {nullptr, nullptr, nullptr, 0x0008, 0, 0, nullptr, nullptr, nullptr},  // 3: creation always fails
-    Later(0, false),       // 4 flare
-    Later(0, false),       // 5 flare with rings
-    Later(0x0008, true),   // 6 puff list
+    {CreateFlare, RenderFlare, nullptr, 0, 0, 0, nullptr, nullptr, nullptr},  // 4 flare
+    {CreateFlare, RenderFlare, nullptr, 0, 0, 0, nullptr, nullptr, nullptr},  // 5 flare with rings
+    {CreatePuffList, RenderData<PuffListEffect, GFX_RenderPuffList>, FreePuffList, 0x0008, 0, 1, nullptr,
+     GFX_SetPuffListInt, nullptr},  // 6 puff list
     Later(0x0008, true),   // 7 cell grid
     Later(0x0008, true),   // 8 streak
-    Later(0x0008, true),   // 9 spark jet
-    Later(0x0008, true),   // 10 spark list
+    {CreateSparkJet, RenderData<SparkJetEffect, GFX_RenderSparkJet>, FreeSparkJet, 0x0008, 0, 1, nullptr, nullptr,
+     nullptr},  // 9 spark jet
+    {CreateSparkList, RenderData<SparkListEffect, GFX_RenderSparkList>, FreeSparkList, 0x0008, 0, 1,
+     GFX_SetSparkListFloat, GFX_SetSparkListInt, GFX_SetSparkListVector},  // 10 spark list
     {CreateColourFade, RenderData<ColourFadeEffect, GFX_RenderColourFade>, nullptr, 0x0008, 0, 1, nullptr, nullptr,
      nullptr},
     Later(0, true),        // 12 ribbon trail
-    Later(0x0008, true),   // 13 particle burst
+    {CreateBurst, RenderData<BurstEffect, GFX_RenderBurst>, FreeBurst, 0x0008, 0, 1, GFX_SetBurstFloat,
+     GFX_SetBurstInt, GFX_SetBurstVector},  // 13 particle burst
     Later(0x0008, true),   // 14 screen frame
     {CreateShutterWipe, RenderData<ShutterWipeEffect, GFX_RenderShutterWipe>, nullptr, 0x0008, 0, 1, nullptr, nullptr,
      nullptr},
     {CreateMapDisplay, RenderMap, FreeMap, 0, 0, 1, nullptr, GFX_SetMapDisplayInt, nullptr},
-    Later(0x0001, false),  // 17 object redraw
+    {CreateObjectRedraw, RenderObjectRedraw, nullptr, 0x0001, 0, 0, nullptr, nullptr, nullptr},  // 17 object redraw
     Later(0x0001, false),  // 18 sun rays
-    Later(0x0009, true),   // 19 text caption
-    Later(0x000D, true),   // 20 wake
+    {CreateTextCaption, RenderData<TextCaptionEffect, GFX_RenderTextCaption>, FreeTextCaption, 0x0009, 0, 1, nullptr,
+     GFX_SetTextCaptionEntry, nullptr},  // 19 text caption
+    {CreateWake, RenderWake, FreeWake, 0x000D, 0, 1, nullptr, GFX_SetWakeInt, nullptr},  // 20 wake
     Later(0x000D, true),   // 21 shaft
-    Later(0x0008, true),   // 22 particle spray
+    {CreateParticleSpray, RenderData<ParticleSprayEffect, GFX_RenderParticleSpray>, FreeParticleSpray, 0x0008, 0, 1,
+     GFX_SetParticleSprayFloat, GFX_SetParticleSprayInt, GFX_SetParticleSprayVector},  // 22 particle spray
     {CreateScreenPanel, RenderData<ScreenPanelEffect, GFX_RenderScreenPanel>, nullptr, 0, 1, 1, nullptr, nullptr,
      nullptr},
     {CreateOverlayHost, RenderData<OverlayHostEffect, GFX_RenderOverlayHost>, FreeHost, 0, 1, 1, nullptr, nullptr,

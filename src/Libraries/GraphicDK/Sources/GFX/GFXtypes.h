@@ -10,7 +10,9 @@
 struct OverlayElement;
 
 // ------------------------------------------------------------------ flares (types 4 and 5)
-// The fields the manager reads and writes; the flare drawing owns the rest.
+// Type 4 uses the record up to the two colours; type 5 reads its ring tables
+// and writes its spare floats over those colours.
+constexpr int32_t GFX_C_FlareRings = 9;
 struct FlareEffect {
     MATH_tdst_Vector st_Pos;
     MATH_tdst_Vector st_Offset;
@@ -23,13 +25,41 @@ struct FlareEffect {
     int32_t l_RemoveMark;
     MATH_tdst_Vector st_LastPos;
     int32_t l_Material;
-    uint32_t ul_Color;
-    uint32_t ul_FadeColor;
+    union {
+        struct {
+            uint32_t ul_Color;
+            uint32_t ul_FadeColor;
+        };
+        float af_Spare[GFX_C_FlareRings];
+    };
+    float af_RingSize[GFX_C_FlareRings];
+    int32_t al_RingMaterial[GFX_C_FlareRings];
+    uint32_t aul_RingColor[GFX_C_FlareRings];
 };
 enum : uint32_t {
+    GFX_C_FlareMode_SizeByIntensity = 0x1,
+    GFX_C_FlareMode_ColorByIntensity = 0x2,
+    GFX_C_FlareMode_WorldSize = 0x4,
+    GFX_C_FlareMode_Occlusion = 0x8,
+    GFX_C_FlareMode_NoJumpTest = 0x10,
     GFX_C_FlareMode_DeferredRemoval = 0x20,
+    GFX_C_FlareMode_SampleMask = 0x300,
+    GFX_C_FlareMode_Hidden = 0x1000000,
+    GFX_C_FlareMode_Rings = 0x2000000,
     GFX_C_FlareMode_RemovalRequested = 0x4000000,
+    GFX_C_FlareMode_PostHidden = 0x8000000,
 };
+// The scene depth the occlusion samples are compared with (nothing writes it:
+// with the test on, every sample in front of the camera counts as hidden).
+extern float GFX_gf_OcclusionDepth;
+
+// variant 0: type 4, 1: type 5.
+void* GFX_CreateFlare(int32_t variant);
+void GFX_RenderFlare(FlareEffect* flare);
+// 1 when hidden, 0 when visible.
+int32_t GFX_TestFlare(FlareEffect* flare);
+// The end-of-frame test of the effect being visited (GFX_gpst_CurrentEffect).
+void GFX_FlarePostTest(FlareEffect* flare);
 
 // ------------------------------------------------------------------ screen fades and wipes
 struct ScreenFadeEffect {  // type 25
