@@ -269,7 +269,7 @@ TEST_F(ScriptCalls, FaultsStopWithTheirMessages) {
         {"const int 0\nkw read", "AI Engine Error: the parameter stack is empty"},
         {"node 16 0 0", "DEBUG (Not suppose to be called)"},
         {"const int 0\nfield 550", "AI Engine Error: address outside its storage"},
-        {"func 10000", "script function 10000 is not built yet"},
+        {"func 8191", "script function 8191 is not built yet"},
     };
     for (const FatalCase& c : cases) {
         SCOPED_TRACE(c.text);
