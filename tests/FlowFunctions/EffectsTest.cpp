@@ -209,6 +209,31 @@ TEST_F(Effects, TextureFromAMultiMaterialTakesTheIndexModuloItsCount) {
     OBJ_pst_GetVisual(source)->pst_Material = nullptr;
 }
 
+// 15514: four bursts in the scene list, owned by the target, with the
+// material of the source's visual; a source without a graphic object in its
+// visual makes none.
+TEST_F(Effects, AFlashIsFourBurstsWithTheSourcesMaterial) {
+    GraphicObject geometry{}, material{};
+    OBJ_tdst_GameObject* source = Make(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Visual);
+    ASSERT_NE(OBJ_pst_GetVisual(source), nullptr);
+    OBJ_pst_GetVisual(source)->pst_Material = &material;
+    Run(object, Int(2) + Float(0.5f) + objtest::Vec(1.0f, 2.0f, 3.0f) + ObjVar(source, 1) + "func 15514\n");
+    EXPECT_EQ(world->pst_SceneEffects, nullptr) << "a visual without a graphic object";
+    OBJ_pst_GetVisual(source)->pst_GO = &geometry;
+    Run(object, Int(2) + Float(0.5f) + objtest::Vec(1.0f, 2.0f, 3.0f) + ObjVar(source, 1) + "func 15514\n");
+    int bursts = 0;
+    for (EffectRecord* e = world->pst_SceneEffects; e; e = e->pst_Next) {
+        EXPECT_EQ(e->uc_Type, 13);
+        EXPECT_EQ(e->pst_Owner, object);
+        EXPECT_EQ(e->pst_Material, &material);
+        ++bursts;
+    }
+    EXPECT_EQ(bursts, 4);
+    EXPECT_EQ(world->pst_ScreenEffects, nullptr);
+    OBJ_pst_GetVisual(source)->pst_GO = nullptr;
+    OBJ_pst_GetVisual(source)->pst_Material = nullptr;
+}
+
 TEST_F(Effects, OverlayElementsByHostAndSlot) {
     ASSERT_EQ(RunInt(Create(24, 10)), 10);
     // A panel element of the first kind in slot 3, shown.

@@ -943,7 +943,7 @@ const AI_tdst_NodeEntry AI_gast_Functions[AI_C_NbFunctions] = {
     {15463, AI_EvalFunc_GFXOverlayCall3},
     {15464, AI_EvalFunc_GFXOverlayCall4},
     {15465, AI_EvalFunc_GFXOverlayEndSet},
-    {15514, AI_EvalFunc_NotBuiltYet},
+    {15514, AI_EvalFunc_GFXFlashCreate},
     {15515, AI_EvalFunc_GFXType22EntrySet},
     {15516, AI_EvalFunc_GFXType25Create},
     {15600, AI_EvalFunc_GFXPostEffectSet},

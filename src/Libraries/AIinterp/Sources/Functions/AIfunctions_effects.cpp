@@ -11,6 +11,7 @@
 #include "Libraries/ENGine/Sources/WORld/WORstruct.h"
 #include "Libraries/GraphicDK/Sources/DISplay/DSPstruct.h"
 #include "Libraries/GraphicDK/Sources/GFX/GFX.h"
+#include "Libraries/GraphicDK/Sources/GFX/GFXburst.h"
 #include "Libraries/GraphicDK/Sources/GFX/GFXoverlay.h"
 #include "Libraries/GraphicDK/Sources/GFX/GFXtypes.h"
 #include "Libraries/GraphicDK/Sources/GOBject/GOBJtable.h"
@@ -176,6 +177,25 @@ void AI_EvalFunc_GFXPostEffectSet_C(OBJ_tdst_GameObject*, int32_t number, int32_
 }
 
 // ------------------------------------------------------------------ table handlers
+void AI_EvalFunc_GFXFlashCreate_C(OBJ_tdst_GameObject* target, int32_t size, float duration,
+                                   const MATH_tdst_Vector* position, OBJ_tdst_GameObject* source) {
+    WOR_tdst_World* w = WOR_gpst_CurrentWorld;
+    if (!w || !source || !(source->ul_IdentityFlags & OBJ_C_IdentityFlag_Visual)) return;
+    const OBJ_tdst_Visual* visual = OBJ_pst_GetVisual(source);
+    if (!visual || !visual->pst_GO) return;
+    // The flash's squares take the source's material.
+    GFX_CreateFlash(&w->pst_SceneEffects, static_cast<float>(size), duration, position, target, visual->pst_Material);
+}
+
+AI_Node* AI_EvalFunc_GFXFlashCreate(AI_Node* node) {
+    OBJ_tdst_GameObject* source = aiargs::TakeObject();
+    const MATH_tdst_Vector position = aiargs::TakeVector();
+    const float duration = AI_TakeFloat();
+    const int32_t size = AI_TakeInt();
+    AI_EvalFunc_GFXFlashCreate_C(aiargs::TakeTarget(), size, duration, &position, source);
+    return node + 1;
+}
+
 AI_Node* AI_EvalFunc_GFXCreate2(AI_Node* node) {
     const int32_t type = AI_TakeInt();
     AI_PushInt(AI_EvalFunc_GFXCreate2_C(aiargs::TakeTarget(), type));

@@ -22,6 +22,11 @@ EffectRecord** AI_EffectListOfId(int32_t id);
 
 // ------------------------------------------------------------------ direct bodies
 int32_t AI_EvalFunc_GFXCreate2_C(OBJ_tdst_GameObject* o, int32_t type);
+// A flash of four bursts owned by the target, in the scene list, with the
+// material of the source's visual; nothing when the source has no visual
+// with a graphic object.
+void AI_EvalFunc_GFXFlashCreate_C(OBJ_tdst_GameObject* target, int32_t size, float duration,
+                                   const MATH_tdst_Vector* position, OBJ_tdst_GameObject* source);
 int32_t AI_EvalFunc_GFXCreate3_C(OBJ_tdst_GameObject* o, int32_t type);
 int32_t AI_EvalFunc_GFXCreate_C(OBJ_tdst_GameObject* o, int32_t type, int32_t id);
 void AI_EvalFunc_GFXDestroy_C(OBJ_tdst_GameObject* o, int32_t id);
@@ -44,6 +49,7 @@ void AI_EvalFunc_GFXPostEffectSet_C(OBJ_tdst_GameObject* o, int32_t number, int3
 
 // ------------------------------------------------------------------ table handlers
 AI_Node* AI_EvalFunc_GFXCreate2(AI_Node* node);
+AI_Node* AI_EvalFunc_GFXFlashCreate(AI_Node* node);
 AI_Node* AI_EvalFunc_GFXDestroy(AI_Node* node);
 AI_Node* AI_EvalFunc_GFXScreenAlphaSet(AI_Node* node);
 AI_Node* AI_EvalFunc_GFXCreate(AI_Node* node);
