@@ -234,8 +234,16 @@ TEST_F(SampleArchive, TheWorldListLoadsItsWorldAndObjectsFromTheirStreams) {
     }
 }
 
-TEST_F(SampleArchive, TheHarboursCobsZonesAndGridResolve) {
+// With dynamic loading (the list and the world from their streams) and
+// without (from the archive).
+class SampleForms : public SampleArchive, public testing::WithParamInterface<bool> {
+protected:
+    SampleForms() { dynamic_loading_ = GetParam() ? 1 : 0; }
+};
+
+TEST_P(SampleForms, TheHarboursCobsZonesAndGridResolve) {
     const Section& list = *OfKind(manifest_, "worldlist").at(0);
+    EXPECT_EQ(HasStream(KeyOf(list)), GetParam());
     try {
         WOR_LoadUniverse(BIG_gst.st_ToSave.ul_UniverseKey);
         WOR_LoadWorldList(KeyOf(list), 0);
@@ -295,6 +303,8 @@ TEST_F(SampleArchive, TheHarboursCobsZonesAndGridResolve) {
     }
     EXPECT_TRUE(round);
 }
+INSTANTIATE_TEST_SUITE_P(DynamicLoading, SampleForms, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
 
 TEST_F(SampleArchive, TheWorldsObjectsCarryTheirModifierChains) {
     const uint32_t list_key = KeyOf(*OfKind(manifest_, "worldlist").at(0));
