@@ -421,6 +421,11 @@ TEST_F(Maps, ADamagedMapsFileFailsTheLoadAndLeavesTheSlot) {
              Set(f, d + 4, Get(f, d + 8) - 1);
          },
          "ERROR: Maps file is corrupted."},
+        {"SubMap records over the header", [](std::vector<uint8_t>& f) { Set(f, Block(f, 0) + 20, 0); },
+         "ERROR: Maps file is corrupted."},
+        {"events over the SubMap records",
+         [](std::vector<uint8_t>& f) { Set(f, Block(f, 0) + 4, Get(f, Block(f, 0) + 20) - 40); },
+         "ERROR: Maps file is corrupted."},
         {"no SubMap fix", [](std::vector<uint8_t>& f) { Set(f, SubMapRecord(f, 0, 0), 9); }, "ERROR: Cannot find SubMap.",
          SND_ERR_WARNING},
     };
@@ -442,18 +447,34 @@ TEST_F(Maps, ADamagedMapsFileFailsTheLoadAndLeavesTheSlot) {
     }
 }
 
-TEST_F(Maps, ASubBlockPastTheFileFailsItsSubMapOnly) {
-    std::vector<uint8_t> file = PlainFile();
-    const size_t d = Block(file, 0) + Get(file, Block(file, 0) + 20) + Get(file, SubMapRecord(file, 0, 1) + 12);
-    Set(file, d + 16 + 12, static_cast<uint32_t>(file.size()) - 10);  // the second sub-block's bytes
-    Start(file);
-    ASSERT_TRUE(SND_fn_bLoadMapByName("Harbour", nullptr, 0, nullptr, 0));
-    EXPECT_FALSE(SND_fn_bChangeSubMap(kTones));
-    EXPECT_TRUE(log_.Has(SND_ERR_DAMAGED_FILE, "ERROR: Maps file is corrupted."));
-    EXPECT_EQ(Slot().lSubMapId, SND_C_MAP_NONE);
-    EXPECT_EQ(Slot().pSubBlocks, nullptr);
-    EXPECT_EQ(snd::MapsFileOpens(), snd::MapsFileCloses());
-    EXPECT_TRUE(SND_fn_bChangeSubMap(kCopied));
+TEST_F(Maps, ASubBlockBeyondTheFileFailsItsSubMapOnly) {
+    struct Case {
+        const char* what;
+        uint32_t word;  // of the tones SubMap's second sub-block descriptor
+        uint32_t value;
+    };
+    const Case cases[] = {
+        {"stored bytes past the file", 12, 0},  // the value: the file's size - 10
+        {"memory larger than the file", 4, 0x7FFFFFF0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> file = PlainFile();
+        const size_t d = Block(file, 0) + Get(file, Block(file, 0) + 20) + Get(file, SubMapRecord(file, 0, 1) + 12);
+        Set(file, d + 16 + c.word, c.value ? c.value : static_cast<uint32_t>(file.size()) - 10);
+        TearDown();
+        folder_.Reset();
+        log_.entries.clear();
+        Start(file);
+        ASSERT_TRUE(SND_fn_bLoadMapByName("Harbour", nullptr, 0, nullptr, 0));
+        EXPECT_FALSE(SND_fn_bChangeSubMap(kTones));
+        EXPECT_TRUE(log_.Has(SND_ERR_DAMAGED_FILE, "ERROR: Maps file is corrupted."));
+        EXPECT_EQ(Slot().lSubMapId, SND_C_MAP_NONE);
+        EXPECT_EQ(Slot().pSubBlocks, nullptr);
+        EXPECT_EQ(Res(kHard).ulLoaded, 0u);
+        EXPECT_EQ(snd::MapsFileOpens(), snd::MapsFileCloses());
+        EXPECT_TRUE(SND_fn_bChangeSubMap(kCopied));
+    }
 }
 
 // ------------------------------------------------------------------ localised maps

@@ -112,6 +112,17 @@ bool BlockIsSound(const uint8_t* b, uint32_t size) {
     const uint32_t maps = Count(b, kSubMaps);
     if (maps && !Fits(Word(b, kSubMaps), maps, SND_C_SUBMAP_SIZE, size)) return false;
     if (Word(b, kArea + 4) != 0 && !Fits(Word(b, kArea), Word(b, kArea + 4), 1, size)) return false;
+    // The offsets become addresses in place and events are written when
+    // they are resolved: the header, the events and the SubMap records must
+    // not share bytes, or one would overwrite what another is read from.
+    struct Span {
+        uint64_t begin, end;
+    };
+    auto overlap = [](Span a, Span c) { return a.begin < a.end && c.begin < c.end && a.begin < c.end && c.begin < a.end; };
+    const Span header{0, SND_C_MAP_HEADER_SIZE};
+    const Span events{Word(b, kEvents), Word(b, kEvents) + uint64_t{Count(b, kEvents)} * SND_C_BIN_EVENT_SIZE};
+    const Span records{Word(b, kSubMaps), Word(b, kSubMaps) + uint64_t{maps} * SND_C_SUBMAP_SIZE};
+    if (overlap(header, events) || overlap(header, records) || overlap(events, records)) return false;
     // A switch event's {editor id, value} pairs lie in the data area.
     const uint32_t area = Word(b, kArea + 4);
     for (uint32_t i = 0; i < Count(b, kEvents); ++i) {
@@ -489,10 +500,15 @@ bool SND_fn_bLoadSubMapData(int32_t id, bool fix_record, bool localised) {
         return fail(SND_ERR_FILE_NOT_FOUND, "ERROR: Cannot load submap, maps file name invalid.");
     f = OpenMaps(localised);
     if (f == SND_C_INVALID_HANDLE) return fail(SND_ERR_FILE_NOT_FOUND, "ERROR: Cannot open maps file.");
+    const uint32_t file_size = FileSize(f);
     for (uint32_t i = 0; i < blocks; ++i) {
         const uint8_t* d = descs + size_t{i} * SND_C_SUBBLOCK_DESC_SIZE;
         const int32_t kind = static_cast<int32_t>(Word(d, 0));
         const uint32_t memory = Word(d, 4), stored = Word(d, 8), at = Word(d, 12);
+        // What is read must lie in the file, and no memory larger than the
+        // file is taken for it.
+        if (memory > file_size || stored > memory || !Fits(at, stored, 1, file_size))
+            return fail(SND_ERR_DAMAGED_FILE, "ERROR: Maps file is corrupted.");
         void* p = kind >= 0 && kind <= 2 ? SND_fn_pAllocSubBlock(memory, nullptr, kind) : nullptr;
         if (!p) return fail(SND_ERR_MEMORY, "ERROR: Cannot load submap, memory allocation failed.");
         list[i] = {kind, Address(p)};
