@@ -353,12 +353,14 @@ TEST_F(SampleArchive, TheWorldsObjectsCarryTheirModifierChains) {
     EXPECT_FLOAT_EQ(static_cast<const MDF_tdst_GlowHalo*>(data("Lantern"))->f_Size, 1.5f);
     EXPECT_EQ(static_cast<const MDF_tdst_Shadow*>(data("Cart"))->pst_Owner, by_name.at("Cart"));
     const auto* ambience = static_cast<const MDF_tdst_SoundEvents*>(data("HarbourAmbience"));
-    // The music on state 0 and the ambience without position; nothing on leaving.
+    // The music on state 0 and the ambience without position; the bell on
+    // leaving (or when a script fires the trigger).
     ASSERT_EQ(ambience->ul_EnterCount, 2u);
     EXPECT_EQ(ambience->pul_EnterFamilies[0], 0u);
     EXPECT_EQ(ambience->pul_EnterFamilies[1], 2u);
     EXPECT_EQ(ambience->ul_Flags & 0x08u, 0x08u);
-    EXPECT_EQ(ambience->ul_ExitCount, 0u);
+    ASSERT_EQ(ambience->ul_ExitCount, 1u);
+    EXPECT_EQ(ambience->pul_ExitFamilies[0], 2u);
     EXPECT_FLOAT_EQ(ambience->st_EnterZone.pf_Data[3], 12.0f);
 
     // The objects' reinit entered the breeze's source in the wind list.
