@@ -303,4 +303,20 @@ TEST_F(Composites, ASwitchMutesTheMaskedTracksUntilItIsHeard) {
     for (SND_tdhVoice v : {voices[2], voices[3]}) SND_fn_vStopVoice(v);
 }
 
+// The stop before an unload leaves transition voices alone: their owner (a
+// theme) stops them itself.
+TEST_F(Composites, TheStopBeforeAnUnloadLeavesTransitionVoices) {
+    SoundBank b;
+    Load(b, 1);
+    SND_tdst_SoundParams p = Flat();
+    SND_tdhVoice transition = SND_fn_hPlayTransitionVoice(Res(0), nullptr, &p, 0, 0);
+    SND_tdhVoice plain = SND_fn_hPlayResourceByType(Res(0), 0, &p, 0, nullptr);
+    ASSERT_NE(transition, SND_C_NO_VOICE);
+    ASSERT_NE(plain, SND_C_NO_VOICE);
+    SND_fn_vStopBeforeUnLoadResSnd(Res(0));
+    EXPECT_EQ(SND_fn_bIsVoiceStillPlaying(plain), 0);
+    EXPECT_EQ(SND_fn_bIsVoiceStillPlaying(transition), 1);
+    SND_fn_vStopTransition(transition);
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "Extern/Ruxa/engine/common/src/ToolArch/ToolVoices.h"
@@ -35,7 +36,9 @@ TEST(ToolLayer, WithoutAManagerEveryEntryAnswersItsDefault) {
     EXPECT_EQ(flags, 0x4C4B400u);
     EXPECT_EQ(SND_fn_lGetResourceLoopKind(&r), 0);
     EXPECT_EQ(SND_fn_lGetResourceLength(&r), SND_C_MINUS_ONE);
-    EXPECT_EQ(log.Count(""), 3u);
+    EXPECT_EQ(SND_fn_hPlayResourceByType(&r, 0, &p, 0, nullptr), SND_C_NO_VOICE);
+    EXPECT_EQ(log.Count(""), 4u);
+    EXPECT_EQ(std::count_if(log.entries.begin(), log.entries.end(), [](const auto& e) { return e.first == 24; }), 4);
 }
 
 std::vector<int> g_calls;
@@ -206,6 +209,18 @@ TEST_F(Banks, MultitrackTracksStartAtTheirChannelsLevels) {
     EXPECT_EQ(m->TrackLevel(2), SND_C_MINUS_ONE);  // the shorter part has two tracks
     EXPECT_EQ(m->Reader()->TrackCount(), 2u);
     SND_fn_vDestroyToolVoice(&v);
+}
+
+// "Output frequency" of the renderer options sets the renderer's rate.
+TEST_F(Banks, AnOutputFrequencyOf22050StartsTheRendererAtThatRate) {
+    folder_.dir().Write("Sound/RUXA.INI", "[Renderer options]\nOutput frequency=22050\n");
+    Start({}, {});
+    ASSERT_NE(RDSound3D_gpoInstance, nullptr);
+    SoundFormat f{};
+    RDSound3D_gpoInstance->GetFormat(&f);
+    EXPECT_EQ(f.ulRate, 22050u);
+    EXPECT_EQ(f.uwChannels, 2u);
+    EXPECT_EQ(RDSound3D_gpoInstance->ToolBufferSize(), 34816u);  // 35280 rounded down to 1024
 }
 
 }  // namespace
