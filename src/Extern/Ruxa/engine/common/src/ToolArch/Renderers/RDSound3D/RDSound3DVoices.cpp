@@ -195,7 +195,7 @@ int32_t StepPairLoader(DSBufferPairLoader* l) {
         l->m_dsBufferDesc.dwSize = 36;
         l->ul3D = s.uwChannels == 1 && s.ul3D ? 1 : 0;
         l->m_dsBufferDesc.dwFlags = (l->ul3D ? 0x400B0u : 0x400E0u) | audio::kCapsGlobalFocus;
-        if (l->ul3D) l->m_dsBufferDesc.guid3DAlgorithm = audio::kAlgorithmNoVirtualization;
+        if (l->ul3D) RDSound3D::GetAlgorithmGuid(&l->m_dsBufferDesc.guid3DAlgorithm);
         l->m_dsBufferDesc.lpwfxFormat = &l->stFormat;
         SND_fn_vPairSizes(l->pSample, &l->ulAttackBytes, &l->ulLoopBytes);
         l->ulState = 1;
