@@ -5,12 +5,15 @@
 #include <cmath>
 #include <cstring>
 
+#include "Libraries/ENGine/Sources/MoDiFier/MDFdraw.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFload.h"
+#include "Libraries/ENGine/Sources/NETworks/NET.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 #include "Libraries/GraphicDK/Sources/DISplay/DSPstruct.h"
 #include "Libraries/GraphicDK/Sources/GEOmetric/GEOobject.h"
 #include "Libraries/GraphicDK/Sources/MATerial/MATstruct.h"
 #include "Libraries/GraphicDK/Sources/RLIst/RLIlist.h"
+#include "Libraries/Sdk/Sources/MATHs/MATHfast.h"
 #include "Source/PCGraphics/PCBlendState.h"
 
 using mdfload::Data;
@@ -70,6 +73,8 @@ struct Batch {
     uint32_t count;  // points in the batch
     MATH_tdst_Vector X, Y;  // jitter axes of the triangle being emitted
     float jitter;
+    const MATH_tdst_Matrix* W;  // path mode: the owner's space to the world, and back
+    const MATH_tdst_Matrix* Winv;
 };
 
 void DrawLists(Batch& b, uint32_t n, bool skip_second) {
@@ -111,8 +116,24 @@ void EmitRun(Batch& b, MATH_tdst_Vector from, Colour c, const MATH_tdst_Vector& 
     }
 }
 
-void EmitTriangle(Batch& b, const MDF_tdst_SurfaceSprites* d, const MATH_tdst_Vector P[3], const uint32_t colours[3],
+float Dot(const MATH_tdst_Vector& a, const MATH_tdst_Vector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+// Path mode drapes the triangle over the path: each corner's height is the
+// path's height under the centroid plus a wave along y.
+void Drape(const Batch& b, const MDF_tdst_SurfaceSprites* d, MATH_tdst_Vector P[3]) {
+    MATH_tdst_Vector w[3];
+    for (int k = 0; k < 3; ++k) MATH_TransformVertex(&w[k], b.W, &P[k]);
+    const MATH_tdst_Vector centre = Scale(Add(Add(w[0], w[1]), w[2]), 1.0f / 3.0f);
+    const float r = MDF_SurfaceSprites_PathHeight(d, &centre) + d->f_ShellOffset;
+    for (int k = 0; k < 3; ++k) {
+        w[k].z = MATH_fFastCos(w[k].y * d->f_WaveFrequency + d->f_WavePhase) * d->f_WaveAmplitude + r;
+        MATH_TransformVertex(&P[k], b.Winv, &w[k]);
+    }
+}
+
+void EmitTriangle(Batch& b, const MDF_tdst_SurfaceSprites* d, MATH_tdst_Vector P[3], const uint32_t colours[3],
                   uint32_t edges) {
+    if (d->ul_PathMode && b.W) Drape(b, d, P);
     const int32_t S = MDF_SurfaceSprites_SubdivLevel(&P[0], &P[1], &P[2], d->f_SubdivDistance, d->l_MaxLevel);
     if (S <= 0) return;
     const int32_t N = 1 << S;
@@ -145,6 +166,55 @@ int32_t MDF_SurfaceSprites_SubdivLevel(const MATH_tdst_Vector* p0, const MATH_td
     return S;
 }
 
+void MDF_SurfaceSprites_BuildPath(MDF_tdst_SurfaceSprites* d) {
+    if (d->l_PathCount >= 0) return;  // built once
+    auto* network = static_cast<NET_tdst_Network*>(d->pst_Network);
+    int32_t n = 0;
+    OBJ_tdst_GameObject* o = network ? network->pst_Root : nullptr;
+    // Padded to 4 x ceil(n / 4) + 1 points, which 48 points at most fit.
+    constexpr int32_t kMostPoints = static_cast<int32_t>(MDF_C_SpritePathPoints) - 1;
+    while (o && o->pst_Matrices && n < kMostPoints) {
+        if (std::find(d->apst_PathObjects, d->apst_PathObjects + n, o) != d->apst_PathObjects + n) break;
+        d->apst_PathObjects[n] = o;
+        d->ast_PathPoints[n++] = o->pst_Matrices[0].T;
+        const NET_tdst_Entry* e = NET_FindWaypointNetwork(o, network);
+        o = e && e->dst_Links && e->ul_NbLinks ? e->dst_Links[0].pst_Target : nullptr;
+    }
+    if (n < 2) n = 0;
+    d->l_PathCount = n;
+    if (!n) return;
+    const int32_t padded = 4 * ((n + 3) / 4);
+    for (int32_t k = n; k <= padded; ++k) {
+        d->ast_PathPoints[k] = d->ast_PathPoints[n - 1];
+        d->apst_PathObjects[k] = d->apst_PathObjects[n - 1];
+    }
+    for (int32_t k = 0; k < padded; ++k) {
+        const MATH_tdst_Vector step = Sub(d->ast_PathPoints[k + 1], d->ast_PathPoints[k]);
+        VEC_NormalizeSafe(&d->ast_PathDirections[k], &step);
+    }
+}
+
+float MDF_SurfaceSprites_PathHeight(const MDF_tdst_SurfaceSprites* d, const MATH_tdst_Vector* p) {
+    if (d->l_PathCount <= 0) return p->z;
+    float sum = 0.0f;
+    int32_t hits = 0;
+    // The path's own segments; the padding copies add none.
+    for (int32_t k = 0; k + 1 < d->l_PathCount; ++k) {
+        const MATH_tdst_Vector& a = d->ast_PathPoints[k];
+        const MATH_tdst_Vector& b = d->ast_PathPoints[k + 1];
+        const MATH_tdst_Vector& dir = d->ast_PathDirections[k];
+        const MATH_tdst_Vector q = Add(a, Scale(dir, Dot(Sub(*p, a), dir)));
+        if (Dot(Sub(q, a), Sub(b, q)) < 0.0f) continue;
+        sum += q.z;
+        ++hits;
+    }
+    if (hits) return sum / static_cast<float>(hits);
+    int32_t nearest = 0;
+    for (int32_t k = 1; k < d->l_PathCount; ++k)
+        if (Length2(Sub(d->ast_PathPoints[k], *p)) < Length2(Sub(d->ast_PathPoints[nearest], *p))) nearest = k;
+    return d->ast_PathPoints[nearest].z;
+}
+
 void MDF_SurfaceSprites_Draw(MDF_tdst_Modifier* m, MeshRecord* mesh, const MATH_tdst_Vector* points, float f,
                              const MATH_tdst_Vector* shift) {
     auto* d = Data<MDF_tdst_SurfaceSprites>(m);
@@ -174,7 +244,15 @@ void MDF_SurfaceSprites_Draw(MDF_tdst_Modifier* m, MeshRecord* mesh, const MATH_
         }
     }
     OBJ_tdst_Visual* v = o ? OBJ_pst_GetVisual(o) : nullptr;
-    Batch b{mesh, d->pst_Material ? d->pst_Material : v ? v->pst_Material : nullptr, n, 0, {}, {}, d->f_Jitter};
+    Batch b{mesh, d->pst_Material ? d->pst_Material : v ? v->pst_Material : nullptr, n, 0, {}, {}, d->f_Jitter,
+            nullptr, nullptr};
+    MATH_tdst_Matrix W, Winv;
+    if (d->ul_PathMode && disp->st_MatrixStack.pst_Top) {
+        MATH_MulMatrixMatrix(&W, disp->st_MatrixStack.pst_Top, &disp->st_Camera.st_Matrix);
+        MATH_InvertMatrix(&Winv, &W);
+        b.W = &W;
+        b.Winv = &Winv;
+    }
     const uint32_t* lit = disp->pul_CurrentColors;
     if (d->l_MaxLevel != 0) {
         for (int32_t e = 0; e < mesh->l_NbElements; ++e) {
@@ -222,6 +300,28 @@ void MDF_SurfaceSprites_Unapply(MDF_tdst_Modifier* m, void* geometry) {
     }
     MATH_tdst_Vector shift{0, 0, 0};
     if (d->f_CameraPush != 0.0f) shift = Scale(MATH_GetRowK(&disp->st_Camera.st_Matrix), d->f_CameraPush);
+    if (d->ul_PathMode) {
+        // Seen edge-on or face-on, the material takes the matching alpha.
+        const MATH_tdst_Matrix* M = disp->st_MatrixStack.pst_Top;
+        const float h = M ? std::fabs(M->Kz) : 1.0f;
+        const float q = std::clamp(d->f_EdgeAlpha + h * (d->f_FaceAlpha - d->f_EdgeAlpha), 0.0f, 1.0f);
+        const auto level = static_cast<uint16_t>(static_cast<uint32_t>(q * 31.0f) << 11);
+        OBJ_tdst_Visual* v = OBJ_pst_GetVisual(o);
+        GraphicObject* material = d->pst_Material ? d->pst_Material : v ? v->pst_Material : nullptr;
+        auto set = [level](GraphicObject* g) {
+            if (GOBJ_GetTypeNumber(g) != GOBJ_C_Type_SingleMaterial) return;
+            for (MaterialLayer* l = reinterpret_cast<SingleMaterial*>(g)->pst_FirstLayer; l; l = l->pst_Next)
+                l->uw_Alpha = static_cast<uint16_t>((l->uw_Alpha & 0x07FFu) | level);
+        };
+        if (material && GOBJ_GetTypeNumber(material) == GOBJ_C_Type_MultiMaterial) {
+            const auto* multi = reinterpret_cast<const MultiMaterial*>(material);
+            for (int32_t i = 0; i < multi->l_NumberOfSubMaterials; ++i)
+                if (multi->dpst_SubMaterial[i]) set(multi->dpst_SubMaterial[i]);
+        } else if (material) {
+            set(material);
+        }
+        MDF_SurfaceSprites_BuildPath(d);
+    }
     g_BlendState.SetDepthBias(0.0f, kDepthBias);
     MDF_SurfaceSprites_Draw(m, reinterpret_cast<MeshRecord*>(geometry), disp->pst_CurrentPoints, f, &shift);
     g_BlendState.SetDepthBias(0.0f, 0.0f);

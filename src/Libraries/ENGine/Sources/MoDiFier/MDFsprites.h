@@ -17,6 +17,13 @@ extern float MDF_gaf_SpriteRandom[257];
 // always `max` with a distance of 0.
 int32_t MDF_SurfaceSprites_SubdivLevel(const MATH_tdst_Vector* p0, const MATH_tdst_Vector* p1,
                                        const MATH_tdst_Vector* p2, float distance, int32_t max);
+// The path through the network's waypoints from its root, along each
+// waypoint's first link, built once (the count stays cached): at most 48
+// points, none when fewer than 2, padded with copies of the last.
+void MDF_SurfaceSprites_BuildPath(MDF_tdst_SurfaceSprites* d);
+// The average height of the path segments the point projects inside, else
+// the height of the nearest path point; the point's own without a path.
+float MDF_SurfaceSprites_PathHeight(const MDF_tdst_SurfaceSprites* d, const MATH_tdst_Vector* p);
 void MDF_SurfaceSprites_Unapply(MDF_tdst_Modifier* m, void* geometry);
 // Draws the sprites of one mesh whose vertices are `points` (its point count
 // first entries), at the level-of-detail fade f, every sprite moved by shift.
