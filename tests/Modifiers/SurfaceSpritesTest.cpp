@@ -1,6 +1,8 @@
+#include <cmath>
 #include <vector>
 
 #include "Libraries/ENGine/Sources/MoDiFier/MDFsprites.h"
+#include "Libraries/ENGine/Sources/NETworks/NET.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 #include "Libraries/GraphicDK/Sources/DISplay/DSPstruct.h"
@@ -201,6 +203,74 @@ TEST_F(SurfaceSprites, TheSubdivisionDistanceLimitsTheLevel) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(MDF_SurfaceSprites_SubdivLevel(&p0, &p1, &p2, c.distance, c.max), c.level) << c.distance;
+}
+
+TEST_F(SurfaceSprites, ThePathFollowsFirstLinksStopsAtARepeatAndIsBuiltOnce) {
+    // Waypoints 0 -> 1 -> 2 -> 1 (back), and a lone waypoint 3.
+    OBJ_tdst_GameObject* w[4];
+    NET_tdst_Network net{}, other{};
+    NET_tdst_Link link[3]{};
+    NET_tdst_Entry entry[3]{};
+    NET_tdst_Links links[3]{};
+    for (int i = 0; i < 4; ++i) {
+        w[i] = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_ExtendedObject);
+        MATH_SetIdentityMatrix(&w[i]->pst_Matrices[0]);
+        w[i]->pst_Matrices[0].T = {static_cast<float>(i), 0, static_cast<float>(i)};
+    }
+    const int target[3] = {1, 2, 1};
+    for (int i = 0; i < 3; ++i) {
+        link[i].pst_Target = w[target[i]];
+        entry[i] = {&net, &link[i], 1};
+        links[i] = {&entry[i], 1};
+        w[i]->pst_Extended->pst_Links = &links[i];
+    }
+    net.pst_Root = w[0];
+    d->pst_Network = &net;
+    MDF_SurfaceSprites_BuildPath(d);
+    ASSERT_EQ(d->l_PathCount, 3);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(d->apst_PathObjects[k], w[k]) << k;
+    // Padded to 4 x ceil(3 / 4) + 1 = 5 points with copies of the last.
+    for (int k = 3; k < 5; ++k) EXPECT_EQ(d->ast_PathPoints[k].x, 2.0f) << k;
+    EXPECT_NEAR(d->ast_PathDirections[0].x, 0.70710678f, 1e-6f);
+    EXPECT_NEAR(d->ast_PathDirections[0].z, 0.70710678f, 1e-6f);
+    EXPECT_EQ(d->ast_PathDirections[3].x, 0.0f);
+    // Kept: a network set later is not followed.
+    other.pst_Root = w[3];
+    d->pst_Network = &other;
+    MDF_SurfaceSprites_BuildPath(d);
+    EXPECT_EQ(d->l_PathCount, 3);
+    // A fresh record on a root without links: fewer than two points, none.
+    d->l_PathCount = -1;
+    MDF_SurfaceSprites_BuildPath(d);
+    EXPECT_EQ(d->l_PathCount, 0);
+    for (OBJ_tdst_GameObject* o : w) {
+        o->pst_Extended->pst_Links = nullptr;
+        OBJ_GameObject_Remove(o, 0);
+    }
+}
+
+TEST_F(SurfaceSprites, ThePathHeightAveragesTheSegmentsAPointFallsBeside) {
+    // A flat leg at height 2, then a leg rising to 4.
+    d->l_PathCount = 3;
+    d->ast_PathPoints[0] = {0, 0, 2};
+    d->ast_PathPoints[1] = {10, 0, 2};
+    d->ast_PathPoints[2] = {10, 10, 4};
+    d->ast_PathDirections[0] = {1, 0, 0};
+    const float l = std::sqrt(104.0f);
+    d->ast_PathDirections[1] = {0, 10 / l, 2 / l};
+    const struct Case {
+        MATH_tdst_Vector p;
+        float height;
+    } cases[] = {
+        {{5, -1, 0}, 2.0f},     // beside the first leg only
+        {{20, 20, 0}, 4.0f},    // beside none: the nearest point's
+        {{-3, -3, 9}, 2.0f},    // beside none, nearest the start
+        {{10, 0, 2}, 2.0f},     // on the corner: both legs, both at 2
+    };
+    for (const Case& c : cases) EXPECT_NEAR(MDF_SurfaceSprites_PathHeight(d, &c.p), c.height, 1e-5f) << c.p.x;
+    d->l_PathCount = 0;
+    const MATH_tdst_Vector p{1, 2, 3};
+    EXPECT_EQ(MDF_SurfaceSprites_PathHeight(d, &p), 3.0f) << "no path: the point's own";
 }
 
 }  // namespace
