@@ -328,5 +328,30 @@ TEST_F(PaletteFxApply, ABurstFiresAtItsOffsetsThenHidesItsOwnerAfterTheDelay) {
     EXPECT_NE(v->ul_DrawMask & 0x8, 0u) << "reinit shows the owner again";
 }
 
+TEST_F(PaletteFxApply, TheLitTintGivesOneSubMaterialTheBaseColourLitWhereTheOwnerStands) {
+    d->ul_Mode = 3;
+    d->st_LitTint = {0xFF336699, 2, 0x5A};
+    // No light in the display's list: the owner's ambient colour is the light.
+    OBJ_tdst_Visual* v = carrier->pst_Base->pst_Visual;
+    v->st_Ambient.ul_Current = v->st_Ambient.ul_Target = v->st_Ambient.ul_Previous = 0xFF808080;
+    v->st_Ambient.uc_State = 0;
+    for (int i = 0; i < 4; ++i) Sub(i)->ul_Color = 0x11111111;
+    Apply();
+    // Channel by channel (a x b) >> 8: half the base colour.
+    EXPECT_EQ(Sub(2)->ul_Color, 0xFE19334Cu);
+    for (int i : {0, 1, 3}) EXPECT_EQ(Sub(i)->ul_Color, 0x11111111u) << i;
+    EXPECT_EQ(d->st_LitTint.uc_LightMask, 0x5A) << "without a light object the record's mask is kept";
+    // An index past the sub-materials tints nothing.
+    d->st_LitTint.l_SubMaterial = 4;
+    Sub(2)->ul_Color = 0x11111111;
+    Apply();
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(Sub(i)->ul_Color, 0x11111111u) << i;
+    // Mode 2 does nothing at all.
+    d->ul_Mode = 2;
+    d->st_LitTint.l_SubMaterial = 2;
+    Apply();
+    EXPECT_EQ(Sub(2)->ul_Color, 0x11111111u);
+}
+
 }  // namespace
 }  // namespace mdftest
