@@ -353,5 +353,40 @@ TEST_F(PaletteFxApply, TheLitTintGivesOneSubMaterialTheBaseColourLitWhereTheOwne
     EXPECT_EQ(Sub(2)->ul_Color, 0x11111111u);
 }
 
+TEST_F(PaletteFxApply, TheFirstApplySavesEachPaletteOnceAndFadingRestoresIt) {
+    // The first palette sub-material has no palette, the second has one.
+    s->l_SubMaterial = 0;
+    s->l_SubMaterial2 = 2;
+    s->f_PaletteFade = 0.5f;
+    s->f_PaletteHold = 0.25f;
+    s->f_PaletteRatio = 1.0f;
+    s->f_Softness = 0.0f;
+    s->ul_Tint = 0x00000000;
+    s->ul_Options = 0;
+    const int16_t t = Paletted(2, 0, {0xFFFFFFFF});
+    PaletteListEntry* pal = TEX_GetPalette(TEX_GetTexture(t)->w_Palette);
+    TIM_gf_FrameTime = 0.25f;
+    Apply();
+    const uint32_t* saved = s->apul_SavedPalettes[1];
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(s->apul_SavedPalettes[0], nullptr);
+    Apply();
+    EXPECT_EQ(s->apul_SavedPalettes[1], saved) << "kept, not saved again";
+    // Fade in over 0.5 s, hold 0.25 s, fade back: the palette goes to the
+    // black tint (half way: the blend's halving steps) and comes back white,
+    // the second palette on its own.
+    MDF_PaletteFx_Trigger(d, 1);
+    const struct Step {
+        uint32_t state;
+        uint32_t colour;
+    } steps[] = {{2, 0xFF787878}, {3, 0xFF000000}, {4, 0xFF787878}, {4, 0xFFFFFFFF}, {0, 0xFFFFFFFF}};
+    for (size_t k = 0; k < std::size(steps); ++k) {
+        Apply();
+        EXPECT_EQ(s->ul_PaletteState, steps[k].state) << k;
+        EXPECT_EQ(pal->pul_Colors[0], steps[k].colour) << k;
+    }
+    FreePalettes();
+}
+
 }  // namespace
 }  // namespace mdftest

@@ -445,7 +445,8 @@ void DissolveApply(MDF_tdst_Modifier* m) {
     SingleMaterial* E2 = Sub(M, s.l_SubMaterial2);
     if (!s.apul_SavedPalettes[0]) {
         MDF_PaletteFx_SavePalette(E1, M, &s.apul_SavedPalettes[0]);
-        if (E2) MDF_PaletteFx_SavePalette(E2, M, &s.apul_SavedPalettes[1]);
+        // Saved once: a second copy would lose the first.
+        if (E2 && !s.apul_SavedPalettes[1]) MDF_PaletteFx_SavePalette(E2, M, &s.apul_SavedPalettes[1]);
     }
     const int weighted = (s.ul_Options & 0x2) ? 1 : 0;
     auto fade = [&](float a, int weighted_first) {
@@ -478,7 +479,8 @@ void DissolveApply(MDF_tdst_Modifier* m) {
             s.ul_PaletteState = 0;
         }
         w = 1.0f - s.f_PaletteProgress;
-        if (s.apul_SavedPalettes[0]) fade(s.f_PaletteProgress, 0);
+        // Each saved palette fades back on its own, as it faded in.
+        fade(s.f_PaletteProgress, 0);
     }
     if (s.ul_FadeState == 1) {
         s.ul_FadeState = 2;
