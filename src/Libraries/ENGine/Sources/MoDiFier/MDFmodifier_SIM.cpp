@@ -15,6 +15,7 @@
 #include "Libraries/ENGine/Sources/MoDiFier/MDFload.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFmodifier_GEN.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFsimulation.h"
+#include "Libraries/ENGine/Sources/MoDiFier/MDFsprites.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFtrail.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJgameobject.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
@@ -235,7 +236,6 @@ int32_t ObjectChain_Load(MDF_tdst_Modifier* m, const uint8_t* data, uint32_t siz
 }
 
 // ------------------------------------------------------------------ 11 SurfaceSprites
-float g_SpriteRandom[257];
 
 MDF_tdst_SurfaceSprites SpriteDefaults() {
     MDF_tdst_SurfaceSprites d{};
@@ -252,7 +252,7 @@ MDF_tdst_SurfaceSprites SpriteDefaults() {
     return d;
 }
 void SurfaceSprites_Create(OBJ_tdst_GameObject*, MDF_tdst_Modifier* m, void* source) {
-    for (int i = 255; i >= 0; --i) g_SpriteRandom[i] = static_cast<float>(std::rand() & 255) / 256.0f - 0.5f;
+    for (int i = 255; i >= 0; --i) MDF_gaf_SpriteRandom[i] = static_cast<float>(std::rand() & 255) / 256.0f - 0.5f;
     auto* d = OBJ_New<MDF_tdst_SurfaceSprites>();
     *d = source ? *static_cast<const MDF_tdst_SurfaceSprites*>(source) : SpriteDefaults();
     m->p_Data = d;
