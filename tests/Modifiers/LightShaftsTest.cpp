@@ -310,5 +310,56 @@ TEST_F(LightShafts, ACopyBuildsItsOwnQuadsAndOutlivesItsSource) {
     MDF_LightShafts_DrawQueued();
 }
 
+TEST_F(LightShafts, SkinnedRaysStartAtWeightedBonePointsAndPointAwayFromTheSource) {
+    // An owner with one attached matrix at (0, 0, 5); the mesh's skin has one
+    // bone on it; the source object stands at (0, 0, -10).
+    OBJ_tdst_GameObject* skinned = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_ExtendedObject);
+    OBJ_SetRecordFlags(skinned, 2, 0);
+    auto* attached = static_cast<MATH_tdst_Matrix*>(skinned->pst_Base->pst_AddMatrix->p_Entries);
+    for (uint32_t i = 0; i < skinned->pst_Base->pst_AddMatrix->ul_Count; ++i) MATH_SetIdentityMatrix(&attached[i]);
+    attached[0].T = {0, 0, 5};
+    attached[0].ul_Type |= MATH_Ci_TypeTranslation;
+    OBJ_tdst_GameObject* source = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject);
+    source->pst_Matrices[0].T = {0, 0, -10};
+    mesh->pst_Skin = OBJ_New<MeshSkin>();
+    mesh->pst_Skin->uw_NbBones = 1;
+    mesh->pst_Skin->dpst_Bones = OBJ_NewArray<MeshBone*>(1);
+    MeshBone* bone = OBJ_New<MeshBone>();
+    MATH_SetIdentityMatrix(&bone->st_Matrix);
+    bone->uw_NbWeights = 1;
+    bone->pul_Weights = OBJ_NewArray<uint32_t>(5);
+    mesh->pst_Skin->dpst_Bones[0] = bone;
+
+    MDF_tdst_Modifier* x = Make(skinned);
+    auto* s = static_cast<MDF_tdst_LightShafts*>(x->p_Data);
+    s->ul_Mode = 4;
+    s->ul_Flags = MDF_C_ShaftsCaps;  // never caps in this mode
+    s->l_CountV = 2;                 // the source object
+    s->pst_Source = source;
+    s->ul_RayCount = 3;
+    s->dst_Skin = OBJ_NewArray<MDF_tdst_LightShaftsSkinPoint>(3);
+    s->dst_Skin[0] = {{1, 0, 0}, {0, 0, 0, 0}, {255, 0, 0, 0}};
+    s->dst_Skin[1] = {{0, 2, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}};  // no weight: the bone-space origin
+    s->dst_Skin[2] = {{1, 0, 0}, {0, 9, 0, 0}, {255, 255, 0, 0}};  // bone 9 does not exist: skipped
+    Unapply(x);
+    ASSERT_EQ(s->ul_RayCount, 3u);
+    ASSERT_NE(s->dst_Rays, nullptr);
+    EXPECT_EQ(s->ul_Flags & MDF_C_ShaftsCaps, 0u);
+    const MDF_tdst_LightShaftsRay& r = s->dst_Rays[0];
+    EXPECT_FLOAT_EQ(r.st_Start.x, 1.0f);
+    EXPECT_FLOAT_EQ(r.st_Start.z, 5.0f);
+    const float n = std::sqrt(1.0f + 15.0f * 15.0f);
+    EXPECT_NEAR(r.st_Direction.x, 1.0f / n, 1e-5f);
+    EXPECT_NEAR(r.st_Direction.z, 15.0f / n, 1e-5f);
+    EXPECT_FLOAT_EQ(r.f_Length, d->f_Length);
+    EXPECT_FLOAT_EQ(s->dst_Rays[1].st_Start.z, 0.0f);
+    EXPECT_FLOAT_EQ(s->dst_Rays[2].st_Start.x, 1.0f) << "the missing bone's weight counts for nothing";
+    EXPECT_FLOAT_EQ(s->dst_Rays[2].st_Start.z, 5.0f);
+    MDF_Delete(x);
+    made_.pop_back();
+    OBJ_GameObject_Remove(skinned, 0);
+    OBJ_GameObject_Remove(source, 0);
+}
+
 }  // namespace
 }  // namespace mdftest
