@@ -17,6 +17,7 @@
 #include "Libraries/ENGine/Sources/MoDiFier/MDFsimulation.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFsprites.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFtrail.h"
+#include "Libraries/ENGine/Sources/MoDiFier/MDFripple.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJgameobject.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
@@ -332,7 +333,10 @@ void RippleTexture_FreeBuffers(MDF_tdst_RippleTexture* d) {
     RippleTexture_FreeMask(d);
 }
 void RippleTexture_Destroy(MDF_tdst_Modifier* m) {
-    if (auto* d = Data<MDF_tdst_RippleTexture>(m)) RippleTexture_FreeBuffers(d);
+    if (auto* d = Data<MDF_tdst_RippleTexture>(m)) {
+        if (d->ul_State & MDF_C_RippleListed) MDF_RippleTexture_Unlist(d);
+        RippleTexture_FreeBuffers(d);
+    }
     MDF_FreeData(m);
 }
 int32_t RippleTexture_Load(MDF_tdst_Modifier* m, const uint8_t* data, uint32_t size) {
