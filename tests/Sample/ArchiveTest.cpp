@@ -15,6 +15,7 @@
 #include "Extern/Base/common/src/base/streamreader.h"
 #include "Libraries/ENGine/Sources/COLlision/COLcontact.h"
 #include "Libraries/ENGine/Sources/COLlision/COLray.h"
+#include "Libraries/ENGine/Sources/COLlision/COLslope.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGinit.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
 #include "Libraries/ENGine/Sources/MoDiFier/GRP.h"
@@ -234,8 +235,16 @@ TEST_F(SampleArchive, TheWorldListLoadsItsWorldAndObjectsFromTheirStreams) {
     }
 }
 
-TEST_F(SampleArchive, TheHarboursCobsZonesAndGridResolve) {
+// With dynamic loading (the list and the world from their streams) and
+// without (from the archive).
+class SampleForms : public SampleArchive, public testing::WithParamInterface<bool> {
+protected:
+    SampleForms() { dynamic_loading_ = GetParam() ? 1 : 0; }
+};
+
+TEST_P(SampleForms, TheHarboursCobsZonesAndGridResolve) {
     const Section& list = *OfKind(manifest_, "worldlist").at(0);
+    EXPECT_EQ(HasStream(KeyOf(list)), GetParam());
     try {
         WOR_LoadUniverse(BIG_gst.st_ToSave.ul_UniverseKey);
         WOR_LoadWorldList(KeyOf(list), 0);
@@ -295,6 +304,8 @@ TEST_F(SampleArchive, TheHarboursCobsZonesAndGridResolve) {
     }
     EXPECT_TRUE(round);
 }
+INSTANTIATE_TEST_SUITE_P(DynamicLoading, SampleForms, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
 
 TEST_F(SampleArchive, TheWorldsObjectsCarryTheirModifierChains) {
     const uint32_t list_key = KeyOf(*OfKind(manifest_, "worldlist").at(0));
@@ -1154,6 +1165,51 @@ TEST_P(SampleScripts, TheDriftCrateFallsAndRestsOnTheQuay) {
     EXPECT_EQ(w->ast_QueryResults[0].GetHitObject(0), quay);
     const INT_tdst_Sphere inland = {{0.0f, -5.0f, 0.0f}, 0.5f};
     EXPECT_EQ(COL_QueryLineEventsSphere(0, nullptr, &inland), 0);
+
+    // A ray straight down meets the crate's box mesh at its top.
+    const MATH_tdst_Vector above = {at->x + 0.1f, at->y - 0.1f, at->z + 5.0f};
+    EXPECT_EQ(COL_RayCastVisuals(w, nullptr, &above, &down, 10.0f, OBJ_C_IdentityFlag_Visual, 0, 0, nullptr, 0), crate);
+    EXPECT_NEAR(w->st_RayResult.st_HitPoint.z, at->z + 0.8f, 0.01f);
+
+    // The sea gate's wall is a triangle cob made from its mesh at load: a
+    // level ray meets its face, and the walk up that face stops on its top
+    // edge.
+    OBJ_tdst_GameObject* gate = loaded("SeaGate");
+    ASSERT_NE(gate, nullptr);
+    const COL_tdst_CobSet* gate_cobs = OBJ_pst_GetCollision(gate)->pst_CobSet;
+    ASSERT_TRUE(gate_cobs && gate_cobs->uc_NbCobs == 1 && gate_cobs->dpst_Cob[0]);
+    EXPECT_EQ(gate_cobs->dpst_Cob[0]->uc_Kind, COL_C_Cob_Triangles);
+    const MATH_tdst_Vector& g = gate->pst_Matrices[0].T;
+    const MATH_tdst_Vector in_front = {g.x + 0.3f, g.y - 5.0f, g.z + 1.0f}, north = {0.0f, 1.0f, 0.0f};
+    ASSERT_EQ(COL_RayCastCobs(w, nullptr, &in_front, &north, 10.0f, OBJ_C_IdentityFlag_ColMap, 0, 0, nullptr, 0, 0, 0,
+                              0),
+              gate);
+    EXPECT_NEAR(w->st_RayResult.st_HitPoint.y, g.y - 0.2f, 0.01f);
+    MATH_tdst_Vector top;
+    COL_FollowSlope(crate, &top, 0.05f, 0, 1);
+    EXPECT_NEAR(top.z, g.z + 3.0f, 0.01f);
+    EXPECT_NEAR(top.y, g.y - 0.2f, 0.01f);
+
+    // With a parameter record of a small bounce the crate, dropped a unit,
+    // leaves the quay once upwards and comes to rest on it again.
+    DYN_ChangeFlags(dyna, dyna->ul_DynFlags | DYN_C_Flag_Param, dyna->ul_DynFlags);
+    ASSERT_NE(dyna->pst_Param, nullptr);
+    dyna->pst_Param->f_Bounce = 0.3f;
+    at->z += 1.0f;
+    zones->pst_PreviousMatrix->T = *at;
+    dyna->ul_DynFlags &= ~DYN_C_Flag_OnGround;
+    float highest_rebound = 0.0f;
+    for (int frame = 0; frame < 180; ++frame) {
+        TIM_gf_FrameTime = 1.0f / 60.0f;
+        ENG_UpdateWorlds();
+        DYN_GetSpeed(dyna, &speed);
+        if (at->z < quay_top + 0.05f) highest_rebound = std::max(highest_rebound, speed.z);
+    }
+    EXPECT_GT(highest_rebound, 0.1f);
+    EXPECT_LT(highest_rebound, 0.3f * 4.5f);  // at most the bounce of the landing speed of a one-unit fall
+    DYN_GetSpeed(dyna, &speed);
+    EXPECT_EQ(MATH_fNormVector(&speed), 0.0f);
+    EXPECT_NEAR(at->z + sphere->st_Centre.z - sphere->f_Radius, quay_top, 0.01f);
 }
 
 INSTANTIATE_TEST_SUITE_P(DynamicLoading, SampleScripts, testing::Bool(),

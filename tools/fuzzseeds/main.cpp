@@ -398,7 +398,8 @@ int main(int argc, char** argv) {
         coltools::ZoneSetDesc zones{.definitionKey = 0x53000004, .slots = {0, 1}, .ownZones = {{.shape = 3, .data = {0, 0, 0, 1, 2}}}};
         zones.ownMask = 2;
         Seed("collision", "zoneset" + suffix, Tagged(8 + form, coltools::BuildZoneSet(zones, f)));
-        Seed("collision", "objectlist" + suffix, Tagged(10 + form, worldtools::BuildObjectList(members, f)));
+        const uint32_t collision_members[] = {0x53000020, 0, 0x53000021};
+        Seed("collision", "objectlist" + suffix, Tagged(10 + form, worldtools::BuildObjectList(collision_members, f)));
 
         Seed("grids", "list" + suffix, Tagged(form, coltools::BuildGridList({{0x53000005}, {0}, {0x53000006}})));
         std::vector<uint8_t> cells(32 * 32);
