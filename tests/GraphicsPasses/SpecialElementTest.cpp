@@ -11,6 +11,7 @@
 #include "Source/PCGraphics/PCBufferMgr.h"
 #include "Source/PCGraphics/PCDraw.h"
 #include "Source/PCGraphics/PCSpecialPassMgr.h"
+#include "Source/PCGraphics/PCStream.h"
 #include "Source/PCTextureMgr/PCTextureMgr.h"
 
 namespace {
@@ -53,6 +54,10 @@ protected:
         g_RenderStateMgr.SetWorldMatrix(PCMatrix4_Identity());
     }
     void TearDown() override {
+        // The stream remembers the buffers it drew last: forget them before
+        // they go, so that no later draw restores them.
+        const PCStream none;
+        g_Stream.CopyState(none);
         ib_.Release();
         positions_->Release();
         extras_->Release();
