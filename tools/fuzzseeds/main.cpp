@@ -24,6 +24,7 @@
 #include "TrackListWriter.h"
 #include "SoundProjectWriter.h"
 #include "SoundBankWriter.h"
+#include "SoundMapsWriter.h"
 #include "SoundCodecWriter.h"
 
 namespace fs = std::filesystem;
@@ -306,6 +307,41 @@ int main(int argc, char** argv) {
         small.events.push_back({});
         small.sub_blocks.push_back({2, std::vector<uint8_t>(16, 1)});
         Seed("soundbank", "small", qartools::BuildSoundBank(small));
+    }
+    {
+        // A map with a silence, a SubMap fix and a SubMap of two samples,
+        // and a map fix.
+        qartools::SoundMap map;
+        map.name = "Harbour";
+        map.map_id = 1;
+        map.resources.push_back(qartools::StoredSilence(0, 0x8000));
+        qartools::StoredSampleSpec sample;
+        sample.id = 1;
+        sample.attack_bytes = 200;
+        map.resources.push_back(qartools::StoredSample(sample));
+        sample.id = 2;
+        sample.software = true;
+        map.resources.push_back(qartools::StoredSample(sample));
+        qartools::PlayEventSpec play;
+        play.editor_id = 0x100;
+        map.events.push_back(qartools::PlayEvent(play));
+        play.editor_id = 0x101;
+        play.resource = 1;
+        map.events.push_back(qartools::PlayEvent(play));
+        qartools::SoundMap::SubMap samples;
+        samples.id = 5;
+        samples.refs = {{1, 0}, {2, 0}};
+        samples.blocks = {{0, std::vector<uint8_t>(200, 1)}, {1, std::vector<uint8_t>(200, 2)}};
+        map.sub_maps = {qartools::SoundMap::SubMap{}, samples};
+        qartools::SoundMap fix;
+        fix.name = "Fix";
+        fix.fix = true;
+        fix.map_id = 2;
+        fix.resources.push_back(qartools::StoredSilence(0, 0x8000));
+        fix.sub_maps = {qartools::SoundMap::SubMap{}};
+        qartools::SoundMaps maps;
+        maps.maps = {fix, map};
+        Seed("soundmaps", "harbour", qartools::BuildSoundMaps(maps));
     }
 
     // Sound decoders: the first byte chooses the target (IMA, ADPCM,
