@@ -5,6 +5,8 @@
 #include <string>
 
 #include "Interim/MenuHooks.h"
+#include "Interim/SettingsHooks.h"
+#include "PCShell/PCgamesettings.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_flow.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_menu.h"
 #include "VisualFunctions/VisualFixture.h"
@@ -497,6 +499,21 @@ TEST_F(Menus, FadesOfAnotherKindLeaveAnEmptySlot) {
     EXPECT_EQ(Calls("ScriptMenu_AddFade"), 0u);
     Do(16135, {menu, good, 3});
     EXPECT_EQ(Calls("ScriptMenu_AddFade"), 1u);
+}
+
+TEST_F(Menus, OptionFlagsThroughTheTable) {
+    Interim_SettingsReset();
+    PC_CreateGameSettings();
+    GameSettingsMgr* g = PC_GetGameSettings();
+    ASSERT_NE(g, nullptr);
+    g->m.st_Video.l_Frequency = 1;
+    g->m.st_Video.l_LookNormal = 1;
+    g->m.st_Video.l_NavNormal = 0;
+    g->m.st_Video.l_Tutorials = 1;
+    for (float& v : g->m.st_Audio.af_Volume) v = 0.0f;
+    g->m.st_Audio.af_Volume[1] = 1.0f;  // voices
+    EXPECT_EQ(Result(16311), static_cast<int32_t>(1 | 0x8 | (15 << 20)));
+    PC_DestroyGameSettings();
 }
 
 }  // namespace

@@ -70,6 +70,8 @@
 #include "Libraries/GraphicDK/Sources/GFX/GFXoverlay.h"
 #include "Libraries/GraphicDK/Sources/GFX/GFXworld.h"
 #include "Libraries/GraphicDK/Sources/GFX/GFXtypes.h"
+#include "Libraries/GraphicDK/Sources/TEXT/TXO.h"
+#include <set>
 #include "Libraries/ENGine/Sources/MoDiFier/MDFwater.h"
 
 namespace sampletest {
@@ -552,6 +554,10 @@ TEST_F(SampleArchive, EveryVisualObjectOfTheHarbourIsDrawnWithItsMaterials) {
         if (const auto* status = s->Find("status"); status && status->value.find("HiddenAtLoad") != std::string::npos) continue;
         // A level-of-detail selector draws one of its levels (seen below).
         if (!OfKind(manifest_, "lod").empty() && NumberOf(*s, "graphic") == KeyOf(*OfKind(manifest_, "lod").at(0))) continue;
+        // A 2D text is no mesh: the text pass draws it.
+        const std::vector<const Section*> texts = OfKind(manifest_, "text");
+        if (std::any_of(texts.begin(), texts.end(), [&](const Section* t) { return KeyOf(*t) == NumberOf(*s, "graphic"); }))
+            continue;
         SCOPED_TRACE(s->header);
         auto* o = static_cast<OBJ_tdst_GameObject*>(OBJ_p_LoadedForKey(KeyOf(*s)));
         ASSERT_NE(o, nullptr);
@@ -986,6 +992,70 @@ TEST_P(SampleScripts, TheOpeningBarsStayThreeSecondsOfScriptTime) {
         ENG_UpdateWorlds();
     }
     EXPECT_FLOAT_EQ(display->f_FadeValue, 0.0f);
+    // The title's fade takes the track another 0.3 s; then it is done.
+    for (int frame = 0; frame < 20; ++frame) {
+        TIM_gf_FrameTime = 1.0f / 60.0f;
+        ENG_UpdateWorlds();
+    }
+    EXPECT_FLOAT_EQ(display->f_FadeValue, 0.0f);
+    EXPECT_EQ(AI_gpst_GlobalInstance->apst_Tracks[1], nullptr);
+    ENG_gpst_MainDisplay = nullptr;
+}
+
+// While the bars stand, the global script writes the world's name (entry 0
+// of its text bank) on the Title object; once they go, the name fades out
+// in four steps a tenth of a second apart.
+TEST_P(SampleScripts, TheTitleShowsTheWorldsNameThenFades) {
+    testsupport::TestDisplay display;
+    ASSERT_NO_FATAL_FAILURE(RunMainLoop(display, 2));
+    auto* title = static_cast<OBJ_tdst_GameObject*>(OBJ_p_LoadedForKey(KeyOf(Object("Title"))));
+    ASSERT_NE(title, nullptr);
+    const TextObject2D* text = TXO_GetFromObject(title);
+    ASSERT_NE(text, nullptr);
+    ASSERT_GE(text->uc_NbEntries, 1);
+    const TextEntry& entry = text->dst_Entry[0];
+    std::string shown;
+    for (uint32_t i = 0; i < entry.uw_Count; ++i) shown += static_cast<char>(text->dst_Char[entry.uw_First + i].ul_Word & 0xFF);
+    EXPECT_EQ(shown, "Ostrel harbour");
+    EXPECT_EQ(entry.w_ShownCount, entry.uw_Count);
+    EXPECT_FLOAT_EQ(entry.f_Y, 0.2f);  // below the top bar
+    // Every character has the same alpha: the title's now.
+    auto alpha = [&]() {
+        std::set<uint32_t> seen;
+        for (uint32_t i = 0; i < entry.uw_Count; ++i) seen.insert(text->dst_Char[entry.uw_First + i].ul_Color >> 24);
+        EXPECT_EQ(seen.size(), 1u);
+        return seen.empty() ? 0u : *seen.begin();
+    };
+    EXPECT_EQ(alpha(), 255u);
+    auto run = [](int frames) {
+        for (int frame = 0; frame < frames; ++frame) {
+            TIM_gf_FrameTime = 1.0f / 60.0f;
+            ENG_UpdateWorlds();
+        }
+    };
+    // Up to the end of the 3 s: still opaque. Then a step every 6 frames.
+    const float left = AI_gpst_GlobalInstance->af_Delays[1];
+    ASSERT_GT(left, 0.0f);
+    run(static_cast<int>((left - 0.001f) * 60.0f));
+    EXPECT_FLOAT_EQ(display->f_FadeValue, 0.1f);
+    EXPECT_EQ(alpha(), 255u);
+    run(3);
+    EXPECT_FLOAT_EQ(display->f_FadeValue, 0.0f);
+    EXPECT_EQ(alpha(), 192u);
+    // Each next step after a tenth of a second of frames (the first came
+    // somewhere in the last 3 frames).
+    std::vector<uint32_t> steps;
+    for (int since = 0, frames = 0; frames < 40 && steps.size() < 3; ++frames) {
+        const uint32_t before = alpha();
+        run(1);
+        ++since;
+        if (alpha() == before) continue;
+        steps.push_back(alpha());
+        EXPECT_GE(since, steps.size() == 1 ? 3 : 6) << alpha();
+        EXPECT_LE(since, 7) << alpha();
+        since = 0;
+    }
+    EXPECT_EQ(steps, (std::vector<uint32_t>{128u, 64u, 0u}));
     EXPECT_EQ(AI_gpst_GlobalInstance->apst_Tracks[1], nullptr);  // the title track is done
     ENG_gpst_MainDisplay = nullptr;
 }
