@@ -42,3 +42,4 @@ float SND_fn_rQueryObjectInstance(int32_t instance) {
 }
 
 int32_t WOR_IsWorldKeyAudible(int32_t) { return 1; }
+bool RUXA_ChangeSubMap(int32_t) { return false; }

@@ -47,3 +47,6 @@ extern Interim_tdst_Music Interim_gst_Music;
 // The world code's audibility test of a world key (-1: no world): every world
 // is heard until the world's sound data is read.
 int32_t WOR_IsWorldKeyAudible(int32_t key);
+// The SubMap switch until the sound maps exist: no map is loaded, so no
+// SubMap can be changed to.
+bool RUXA_ChangeSubMap(int32_t sub_map);
