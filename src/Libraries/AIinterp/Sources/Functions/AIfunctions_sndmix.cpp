@@ -5,7 +5,6 @@
 
 #include "Extern/Ruxa/engine/common/src/sound3d.h"
 #include "Interim/MenuHooks.h"
-#include "Interim/SoundHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIargs.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_arr.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_snd.h"
