@@ -17,6 +17,10 @@ extern int32_t Interim_gi_SaveResultStatus;  // last status given, -1 before any
 extern int32_t Interim_gi_SaveResultAnswer;
 extern int32_t Interim_gi_LoadResultAnswer;
 
+// The front end's voice handle until the menus exist: the last voice sound
+// the menus or a script started (-1 none); the menus wait while it plays.
+extern int32_t PCMenu_gl_VoiceHandle;
+
 // ------------------------------------------------ script menu manager
 // Stand-in of the script-driven menu manager and of the front end's
 // script-menu hand-over, until both exist. It keeps the manager's six tables

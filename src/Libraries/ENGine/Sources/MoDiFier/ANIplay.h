@@ -97,6 +97,13 @@ uint8_t ANI_GetBoneIndex(OBJ_tdst_GameObject* o, uint32_t id);
 void ANI_BorrowSkeleton(OBJ_tdst_GameObject* a, OBJ_tdst_GameObject* b);
 void ANI_ReturnSkeleton(OBJ_tdst_GameObject* a, OBJ_tdst_GameObject* b);
 void ANI_RebuildFromModel(OBJ_tdst_GameObject* target, OBJ_tdst_GameObject* model, int action);
+// Copies the matrices of the source's bones onto the object's bones of the
+// same index (global and, where both have a link, local); bones past either
+// skeleton or past 64 are left alone.
+void ANI_CopySkeletonBones(OBJ_tdst_GameObject* o, OBJ_tdst_GameObject* source);
+// Makes each of the object's bones show the geometry that the bone of the
+// same index shows in the source's current bone table.
+void ANI_CopyBoneGroup(OBJ_tdst_GameObject* o, OBJ_tdst_GameObject* source);
 OBJ_tdst_GameObject* OBJ_GetRootOfChain(OBJ_tdst_GameObject* o);
 
 // ------------------------------------------------------------------ two-bone solves

@@ -1,6 +1,7 @@
 // Skeletons: the hand-over at world load, bone objects attached to their
 // owner, bone geometry tables, borrowing a skeleton, posed copies; and the
 // two-bone solves.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -490,6 +491,38 @@ void ANI_RebuildFromModel(OBJ_tdst_GameObject* t, OBJ_tdst_GameObject* m, int ac
     ANI_UpdateLayers(t, d, l0);
     TIM_gf_FrameTime = saved;
     AI_EvalFunc_ANIParamSet_C(l0, 0.0f);
+}
+
+namespace {
+// Bones both skeletons hold, at most the table's 64.
+uint32_t SharedBones(const ANI_tdst_Data* a, const ANI_tdst_Data* b) {
+    if (!a || !b || !a->pst_Group || !b->pst_Group) return 0;
+    uint32_t n = std::min(GRP_ul_GetNbEntries(a->pst_Group), GRP_ul_GetNbEntries(b->pst_Group));
+    return std::min(n, ANI_C_MaxBones);
+}
+}  // namespace
+
+void ANI_CopySkeletonBones(OBJ_tdst_GameObject* o, OBJ_tdst_GameObject* source) {
+    const ANI_tdst_Data* d = OBJ_pst_GetAnimData(o);
+    const ANI_tdst_Data* ds = OBJ_pst_GetAnimData(source);
+    const uint32_t n = SharedBones(d, ds);
+    for (uint32_t i = 0; i < n; ++i) {
+        OBJ_tdst_GameObject* to = GRP_GetObjectByIndex(d->pst_Group, i);
+        const OBJ_tdst_GameObject* from = GRP_GetObjectByIndex(ds->pst_Group, i);
+        if (!to || !from || to == from || !to->pst_Matrices || !from->pst_Matrices) continue;
+        to->pst_Matrices[0] = from->pst_Matrices[0];
+        OBJ_tdst_HierarchyLink* lt = OBJ_pst_GetLink(to);
+        const OBJ_tdst_HierarchyLink* lf = OBJ_pst_GetLink(from);
+        if (lt && lf) lt->st_LocalMatrix = lf->st_LocalMatrix;
+    }
+}
+
+void ANI_CopyBoneGroup(OBJ_tdst_GameObject* o, OBJ_tdst_GameObject* source) {
+    const ANI_tdst_Data* d = OBJ_pst_GetAnimData(o);
+    const ANI_tdst_Data* ds = OBJ_pst_GetAnimData(source);
+    if (!ds || !ds->pst_CurrentBoneTable) return;
+    const uint32_t n = SharedBones(d, ds);
+    for (uint32_t i = 0; i < n; ++i) ANI_SetBoneGeometry(o, i, ds->pst_CurrentBoneTable->auc_Geometries[i], 0);
 }
 
 OBJ_tdst_GameObject* OBJ_GetRootOfChain(OBJ_tdst_GameObject* o) {
