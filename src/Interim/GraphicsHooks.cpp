@@ -95,18 +95,6 @@ void GOBJ_ReleaseSharedRecord(void*) { HOOK(GOBJ_ReleaseSharedRecord); }
 
 // ------------------------------------------------------------------ effects and drawing
 
-void PART_Update(GraphicObject*, ParticleInstance*, int32_t) { HOOK(PART_Update); }
-void TXO_SetEntryAlign(OBJ_tdst_GameObject*, int32_t, uint8_t, uint8_t) { HOOK(TXO_SetEntryAlign); }
-void TXO_SetEntryWrap(OBJ_tdst_GameObject*, int32_t, float) { HOOK(TXO_SetEntryWrap); }
-void TXO_SetEntryScale(OBJ_tdst_GameObject*, int32_t, uint32_t) { HOOK(TXO_SetEntryScale); }
-void TXO_SetEntryScaleXY(OBJ_tdst_GameObject*, int32_t, int32_t, int32_t, int32_t, int32_t) { HOOK(TXO_SetEntryScaleXY); }
-void TXO_MoveChars(OBJ_tdst_GameObject*, int32_t, int32_t, int32_t) { HOOK(TXO_MoveChars); }
-int32_t TXO_GetCharsOffset(OBJ_tdst_GameObject*, int32_t, int32_t, int32_t) {
-    HOOK(TXO_GetCharsOffset);
-    return 0;
-}
-void TXO_SetCharsColorMasked(OBJ_tdst_GameObject*, int32_t, int32_t, int32_t, uint32_t) { HOOK(TXO_SetCharsColorMasked); }
-void TXO_SetCharsOffsets(TextObject2D*, int32_t, int32_t, int32_t, int32_t, int32_t) { HOOK(TXO_SetCharsOffsets); }
 
 // ------------------------------------------------------------------ test support
 

@@ -24,21 +24,6 @@ void GOBJ_ReleaseSharedRecord(void* record);
 
 // ------------------------------------------------------------------ kinds
 
-// 2D text entry and range operations the text module does not hold yet
-// (alignment bytes, wrap, scales, moves, word selection, masked colours,
-// character offsets): traced only.
-struct TextObject2D;
-void TXO_SetEntryAlign(OBJ_tdst_GameObject* o, int32_t entry, uint8_t a, uint8_t b);
-void TXO_SetEntryWrap(OBJ_tdst_GameObject* o, int32_t entry, float wrap);
-void TXO_SetEntryScale(OBJ_tdst_GameObject* o, int32_t entry, uint32_t scale);
-void TXO_SetEntryScaleXY(OBJ_tdst_GameObject* o, int32_t entry, int32_t a, int32_t b, int32_t c, int32_t d);
-void TXO_MoveChars(OBJ_tdst_GameObject* o, int32_t entry, int32_t a, int32_t b);
-int32_t TXO_GetCharsOffset(OBJ_tdst_GameObject* o, int32_t entry, int32_t a, int32_t b);
-void TXO_SetCharsColorMasked(OBJ_tdst_GameObject* o, int32_t entry, int32_t start, int32_t length, uint32_t color);
-void TXO_SetCharsOffsets(TextObject2D* t, int32_t entry, int32_t start, int32_t length, int32_t x, int32_t y);
-
-// The particle generator's update of an instance (reset): traced only.
-void PART_Update(GraphicObject* generator, struct ParticleInstance* instance, int32_t mode);
 
 // ------------------------------------------------------------------ test support
 // Interim graphic objects of the kinds above (not meshes or materials) that

@@ -32,11 +32,10 @@ TEST_F(Manager, RefusedTypesGiveMinusOne) {
         int type;
         bool screen_list;
     };
-    // Type 3 is an empty slot, 23 and 24 live in the screen list only, the
-    // types whose records come later keep the empty create hook, a shaft
-    // refuses to be made without an owner.
+    // Type 3 is an empty slot, 23 and 24 live in the screen list only, a
+    // shaft refuses to be made without an owner.
     for (const Case& c : {Case{3, true}, Case{3, false}, Case{23, false}, Case{24, false}, Case{0, true},
-                          Case{27, true}, Case{18, true}, Case{21, true}}) {
+                          Case{27, true}, Case{21, true}}) {
         SCOPED_TRACE(c.type);
         const int32_t id = c.screen_list ? GFX_CreateWithId(&screen, c.type, 3, nullptr)
                                          : GFX_CreateInPool2(&scene, c.type, nullptr);

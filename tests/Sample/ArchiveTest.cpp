@@ -70,7 +70,9 @@
 #include "Libraries/GraphicDK/Sources/GFX/GFXoverlay.h"
 #include "Libraries/GraphicDK/Sources/GFX/GFXworld.h"
 #include "Libraries/GraphicDK/Sources/GFX/GFXtypes.h"
+#include "Libraries/GraphicDK/Sources/PARticles/PART.h"
 #include "Libraries/GraphicDK/Sources/TEXT/TXO.h"
+#include "Libraries/GraphicDK/Sources/TEXture/TEXfont.h"
 #include <set>
 #include "Libraries/ENGine/Sources/MoDiFier/MDFwater.h"
 
@@ -554,10 +556,10 @@ TEST_F(SampleArchive, EveryVisualObjectOfTheHarbourIsDrawnWithItsMaterials) {
         if (const auto* status = s->Find("status"); status && status->value.find("HiddenAtLoad") != std::string::npos) continue;
         // A level-of-detail selector draws one of its levels (seen below).
         if (!OfKind(manifest_, "lod").empty() && NumberOf(*s, "graphic") == KeyOf(*OfKind(manifest_, "lod").at(0))) continue;
-        // A 2D text is no mesh: the text pass draws it.
-        const std::vector<const Section*> texts = OfKind(manifest_, "text");
-        if (std::any_of(texts.begin(), texts.end(), [&](const Section* t) { return KeyOf(*t) == NumberOf(*s, "graphic"); }))
-            continue;
+        // Particles and screen texts draw through the effects' temporary mesh (seen below).
+        bool is_mesh = false;
+        for (const Section* m : OfKind(manifest_, "mesh")) is_mesh |= KeyOf(*m) == NumberOf(*s, "graphic");
+        if (!is_mesh) continue;
         SCOPED_TRACE(s->header);
         auto* o = static_cast<OBJ_tdst_GameObject*>(OBJ_p_LoadedForKey(KeyOf(*s)));
         ASSERT_NE(o, nullptr);
@@ -693,9 +695,11 @@ constexpr uint32_t kOpenFlare = 0xFF20C0FFu;
 constexpr uint32_t kTestedFlare = 0xFFFF00FFu;
 std::vector<uint32_t> g_flare_colors;
 void (*g_flare_render)(OBJ_tdst_GameObject*) = nullptr;
+std::vector<int32_t> g_ray_points;
 void RecordFlare(OBJ_tdst_GameObject* o) {
     const MeshRecord* m = GFX_gpst_TempMesh;
     if (o == GFX_gpst_TempObject && m && m->dul_PointColors && m->l_NbPoints == 4) g_flare_colors.push_back(m->dul_PointColors[1]);
+    if (o == GFX_gpst_TempObject && m) g_ray_points.push_back(m->l_NbPoints);
     g_flare_render(o);
 }
 
@@ -713,6 +717,29 @@ std::array<int32_t, 2> PlaceLanternFlares(WOR_tdst_World* world, const OBJ_tdst_
     }
     GFX_SetIntParam(scene, ids[0], 4100, GFX_GetIntParam(scene, ids[0], 4100) & ~0x8);
     return ids;
+}
+
+// The harbour camera's view, held still: from (0, -16, 7) towards the origin.
+void HoldHarbourCamera(WOR_tdst_View& view, DisplayRecord* display) {
+    view.pst_Father = nullptr;
+    view.pst_Display = display;
+    view.uc_Flags |= WOR_C_ViewFlag_Displayed;
+    const MATH_tdst_Vector eye{0, -16, 7};
+    MATH_tdst_Vector s{-eye.x, -eye.y, -eye.z}, r, u, i;
+    MATH_NormalizeInPlace(&s);
+    const MATH_tdst_Vector up{0, 0, 1};
+    MATH_CrossProduct(&r, &s, &up);
+    MATH_NormalizeInPlace(&r);
+    MATH_CrossProduct(&u, &r, &s);
+    const MATH_tdst_Vector j{-s.x, -s.y, -s.z};  // an object's sight is its second row negated
+    MATH_CrossProduct(&i, &j, &u);
+    MATH_tdst_Matrix& m = view.st_CameraMatrix;
+    MATH_SetIdentityMatrix(&m);
+    MATH_SetRowI(&m, &i);
+    MATH_SetRowJ(&m, &j);
+    MATH_SetRowK(&m, &u);
+    m.T = eye;
+    m.ul_Type |= MATH_Ci_TypeRotation | MATH_Ci_TypeTranslation;
 }
 
 TEST_F(SampleArchive, OfTwoFlaresOverTheLanternOnlyTheOneWithoutTheDepthTestShows) {
@@ -740,30 +767,8 @@ TEST_F(SampleArchive, OfTwoFlaresOverTheLanternOnlyTheOneWithoutTheDepthTestShow
     EXPECT_EQ(GFX_GetIntParam(scene, ids[0], 4100), 0x0006);
     EXPECT_EQ(GFX_GetIntParam(scene, ids[1], 4100), 0x000E);
 
-    // The harbour camera's view, held still: from (0, -16, 7) towards the origin.
     ASSERT_GT(world->ul_NbViews, 0u);
-    WOR_tdst_View& view = world->pst_View[0];
-    view.pst_Father = nullptr;
-    view.pst_Display = display.get();
-    view.uc_Flags |= WOR_C_ViewFlag_Displayed;
-    {
-        const MATH_tdst_Vector eye{0, -16, 7};
-        MATH_tdst_Vector s{-eye.x, -eye.y, -eye.z}, r, u, i;
-        MATH_NormalizeInPlace(&s);
-        const MATH_tdst_Vector up{0, 0, 1};
-        MATH_CrossProduct(&r, &s, &up);
-        MATH_NormalizeInPlace(&r);
-        MATH_CrossProduct(&u, &r, &s);
-        const MATH_tdst_Vector j{-s.x, -s.y, -s.z};  // an object's sight is its second row negated
-        MATH_CrossProduct(&i, &j, &u);
-        MATH_tdst_Matrix& m = view.st_CameraMatrix;
-        MATH_SetIdentityMatrix(&m);
-        MATH_SetRowI(&m, &i);
-        MATH_SetRowJ(&m, &j);
-        MATH_SetRowK(&m, &u);
-        m.T = eye;
-        m.ul_Type |= MATH_Ci_TypeRotation | MATH_Ci_TypeTranslation;
-    }
+    HoldHarbourCamera(world->pst_View[0], display.get());
     g_flare_render = GraphicObjectTypeTable[GOBJ_C_Type_Mesh].pfn_Render;
     GraphicObjectTypeTable[GOBJ_C_Type_Mesh].pfn_Render = RecordFlare;
     int depth_requests = 0;
@@ -791,6 +796,213 @@ TEST_F(SampleArchive, OfTwoFlaresOverTheLanternOnlyTheOneWithoutTheDepthTestShow
     EXPECT_GE(depth_requests, 29);
     ENG_SetFrameLimit(0);
     ENG_pfn_EngineUpdate = nullptr;
+    ENG_gpst_MainDisplay = nullptr;
+    CurrentDisplay = nullptr;
+}
+
+// What the brazier's sparks and the harbour sign draw: each draw of the
+// temporary mesh for the brazier (its points and the particles it held), and
+// each draw of the text module's object (its points and UVs).
+struct SparkDraw {
+    int32_t points;
+    uint32_t particles;
+};
+std::vector<SparkDraw> g_spark_draws;
+std::vector<std::vector<std::pair<float, float>>> g_text_uvs;
+std::vector<int32_t> g_text_points;
+OBJ_tdst_GameObject* g_brazier = nullptr;
+uint32_t g_brazier_key = 0;
+void (*g_harbour_render)(OBJ_tdst_GameObject*) = nullptr;
+void RecordHarbour(OBJ_tdst_GameObject* o) {
+    const MeshRecord* m = GFX_gpst_TempMesh;
+    // The brazier is known once the world has loaded it.
+    if (!g_brazier) g_brazier = static_cast<OBJ_tdst_GameObject*>(OBJ_p_LoadedForKey(g_brazier_key));
+    if (m && o == GFX_gpst_TempObject && CurrentDisplay->pst_CurrentGO == g_brazier) {
+        const ParticleInstance* inst = PART_GetInstance(g_brazier);
+        uint32_t particles = 0;
+        for (uint32_t i = 0; inst && i < inst->ul_NbSystems; ++i) particles += inst->dst_System[i].uw_NbParticles;
+        g_spark_draws.push_back({m->l_NbPoints, particles});
+    }
+    if (m && o == TXO_GetModuleObject()) {
+        g_text_points.push_back(m->l_NbPoints);
+        g_text_uvs.emplace_back();
+        for (int32_t i = 0; i < m->l_NbUVs; ++i) g_text_uvs.back().emplace_back(m->dst_UV[i][0], m->dst_UV[i][1]);
+    }
+    g_harbour_render(o);
+}
+
+// 120 frames of the main loop: the brazier's sparks rise from it, each no
+// higher and no farther out than its speed allows in its lifetime, and draw
+// as four points each. Then the sign takes the world's first text and shows
+// one quad per character, with the glyph's coordinates of the sign's font.
+TEST_F(SampleArchive, TheBraziersSparksRiseAndTheSignShowsTheHarboursName) {
+    testsupport::TestDisplay display;
+    testsupport::RecordingDriver::Install(display.get());
+    display->l_Width = 800;
+    display->l_Height = 600;
+    ENG_gpst_MainDisplay = display.get();
+    ENG_pfn_EngineUpdate = ENG_UpdateWorlds;
+    WOR_guc_PendingWorldChange = 254;
+    g_spark_draws.clear();
+    g_text_uvs.clear();
+    g_text_points.clear();
+    g_harbour_render = GraphicObjectTypeTable[GOBJ_C_Type_Mesh].pfn_Render;
+    GraphicObjectTypeTable[GOBJ_C_Type_Mesh].pfn_Render = RecordHarbour;
+    for (const Section* o : OfKind(manifest_, "object")) {
+        if (samplegame::Unquote(o->Get("name"), *o) == "Brazier") g_brazier_key = KeyOf(*o);
+    }
+    ENG_SetFrameLimit(120);
+    try {
+        ENG_MainLoop();
+    } catch (const Fatal& f) {
+        GraphicObjectTypeTable[GOBJ_C_Type_Mesh].pfn_Render = g_harbour_render;
+        FAIL() << f.message;
+    }
+    ENG_SetFrameLimit(0);
+    ENG_pfn_EngineUpdate = nullptr;
+    ASSERT_NE(g_brazier, nullptr);
+
+    const ParticleGenerator* g = PART_GetGenerator(g_brazier);
+    const ParticleInstance* inst = PART_GetInstance(g_brazier);
+    ASSERT_NE(g, nullptr);
+    ASSERT_NE(inst, nullptr);
+    const MATH_tdst_Vector at = g_brazier->pst_Matrices[0].T;
+    // The longest life, the fastest start and the upward pull bound how far a
+    // spark gets from the hemisphere it starts in.
+    const float* P = g->af_Param;
+    const float life = P[13] + P[15] + P[17] + 1.0f / 60.0f;
+    const float rise = P[1] + P[5] * life + 0.5f * P[21] * life * life;
+    const float spread = P[1] + P[5] * life;
+    uint32_t seen = 0;
+    for (uint32_t i = 0; i < inst->ul_NbSystems; ++i) {
+        const ParticleSystem& s = inst->dst_System[i];
+        for (uint32_t k = 0; k < s.uw_NbParticles; ++k, ++seen) {
+            const MATH_tdst_Vector p = s.dst_Particle[k].st_Pos;
+            EXPECT_GE(p.z, at.z - 1e-4f) << k;
+            EXPECT_LE(p.z, at.z + rise) << k;
+            EXPECT_LE(std::hypot(p.x - at.x, p.y - at.y), spread) << k;
+        }
+    }
+    EXPECT_GT(seen, 0u);
+    ASSERT_FALSE(g_spark_draws.empty());
+    for (const SparkDraw& d : g_spark_draws) EXPECT_EQ(d.points, static_cast<int32_t>(4 * d.particles));
+    EXPECT_GT(g_spark_draws.back().particles, 0u);
+
+    // The sign.
+    ASSERT_GT(TEXT_gi_NbListBanks, 0);
+    const char* name = TEXT_pc_GetText(TEXT_gdpst_ListBanks[0], 0);
+    ASSERT_NE(name, nullptr);
+    EXPECT_STREQ(name, "Ostrel harbour");
+    auto* sign = const_cast<OBJ_tdst_GameObject*>(Named(manifest_, "HarbourSign"));
+    ASSERT_NE(sign, nullptr);
+    TextObject2D* text = TXO_GetFromObject(sign);
+    ASSERT_NE(text, nullptr);
+    TXO_SetEntryText(sign, 0, name);
+    const MATH_tdst_Vector corner{0.1f, 0.1f, 0.0f};
+    TXO_SetEntryPosition(text, 0, &corner);
+    ASSERT_EQ(TXO_GetEntryCharCount(text, 0), static_cast<int32_t>(std::strlen(name)));
+    g_text_uvs.clear();
+    g_text_points.clear();
+    WOR_tdst_World* world = WOR_gpst_DisplayWorld;
+    ASSERT_NE(world, nullptr);
+    DSP_BeginFrame(display.get());
+    WOR_DisplayWorld(world, display.get());
+    DSP_EndFrame(display.get());
+    GraphicObjectTypeTable[GOBJ_C_Type_Mesh].pfn_Render = g_harbour_render;
+    ASSERT_EQ(g_text_points.size(), 1u);
+    const size_t n = std::strlen(name);
+    ASSERT_EQ(g_text_points[0], static_cast<int32_t>(4 * n));
+    ASSERT_GE(g_text_uvs[0].size(), 4 * n);
+    TXO_UseMaterialOf(text, sign);
+    const FontDescriptor* font = TXO_GetFontDesc(text, 0);
+    ASSERT_NE(font, nullptr);
+    for (size_t i = 0; i < n; ++i) {
+        SCOPED_TRACE(i);
+        const float* glyph = font->af_Glyph[static_cast<uint8_t>(name[i]) - 32];
+        const std::pair<float, float> want[4] = {
+            {glyph[0], glyph[3]}, {glyph[0], glyph[2]}, {glyph[1], glyph[2]}, {glyph[1], glyph[3]}};
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(g_text_uvs[0][4 * i + k], want[k]) << k;
+    }
+    g_brazier = nullptr;
+    g_brazier_key = 0;
+    ENG_gpst_MainDisplay = nullptr;
+    CurrentDisplay = nullptr;
+}
+
+// The hero's script raises sun rays over the far end of the harbour: the
+// effect is in the scene list with the script's position and colour. With
+// the occlusion test on and no scene depth written they stay dark while
+// every frame asks the driver for the depth of their nine samples; a scene
+// depth beyond them lets them show.
+TEST_F(SampleArchive, TheHerosScriptRaisesSunRaysThatShowOnlyInFrontOfTheSceneDepth) {
+    testsupport::TestDisplay display;
+    testsupport::RecordingDriver::Install(display.get());
+    display->l_Width = 800;
+    display->l_Height = 600;
+    ENG_gpst_MainDisplay = display.get();
+    ENG_pfn_EngineUpdate = ENG_UpdateWorlds;
+    WOR_guc_PendingWorldChange = 254;
+    ENG_SetFrameLimit(3);
+    try {
+        ENG_MainLoop();
+    } catch (const Fatal& f) {
+        FAIL() << f.message;
+    }
+    ENG_SetFrameLimit(0);
+    ENG_pfn_EngineUpdate = nullptr;
+    WOR_tdst_World* world = WOR_gpst_DisplayWorld;
+    ASSERT_NE(world, nullptr);
+    EffectRecord** scene = &world->pst_SceneEffects;
+    const EffectRecord* rays = nullptr;
+    for (const EffectRecord* e = *scene; e; e = e->pst_Next) {
+        if (e->uc_Type == 18) rays = e;
+    }
+    ASSERT_NE(rays, nullptr);
+    auto* hero = const_cast<OBJ_tdst_GameObject*>(Named(manifest_, "Hero"));
+    ASSERT_NE(hero, nullptr);
+    EXPECT_EQ(rays->pst_Owner, hero);
+    const AI_Instance* instance = AI_pst_GetInstance(hero);
+    ASSERT_TRUE(instance && instance->pc_VarsBuffer);
+    int32_t id;
+    std::memcpy(&id, instance->pc_VarsBuffer, 4);
+    EXPECT_EQ(id, rays->uw_Id);
+    const auto* data = static_cast<const SunRaysEffect*>(rays->p_Data);
+    EXPECT_EQ(data->st_Pos.x, 0.0f);
+    EXPECT_EQ(data->st_Pos.y, 100.0f);
+    EXPECT_EQ(data->st_Pos.z, -20.0f);
+    EXPECT_EQ(data->ul_Color, 0xFFFFD890u);
+    EXPECT_EQ(data->ul_Mode, GFX_C_SunRays_AtPos | GFX_C_SunRays_Occlusion);
+
+    ASSERT_GT(world->ul_NbViews, 0u);
+    HoldHarbourCamera(world->pst_View[0], display.get());
+    g_flare_render = GraphicObjectTypeTable[GOBJ_C_Type_Mesh].pfn_Render;
+    GraphicObjectTypeTable[GOBJ_C_Type_Mesh].pfn_Render = RecordFlare;
+    // Counts the frames whose temporary mesh held the rays (three points each).
+    auto frames = [&](int count, int* depth_requests) {
+        int drawn = 0;
+        for (int f = 0; f < count; ++f) {
+            g_ray_points.clear();
+            testsupport::RecordingDriver::Clear();
+            TIM_gf_FrameTime = 1.0f / 60.0f;
+            DSP_BeginFrame(display.get());
+            WOR_DisplayWorld(world, display.get());
+            DSP_EndFrame(display.get());
+            drawn += std::count(g_ray_points.begin(), g_ray_points.end(), 3 * data->l_Rays) > 0;
+            for (const testsupport::DriverCall& c : testsupport::RecordingDriver::Calls())
+                *depth_requests += c.slot == 11 && c.args.at(0) == 27;
+        }
+        return drawn;
+    };
+    int requests = 0;
+    EXPECT_EQ(frames(5, &requests), 0);
+    EXPECT_EQ(requests, 5 * 9);
+    for (float b : data->af_Sector) EXPECT_EQ(b, 0.0f);
+    GFX_gf_OcclusionDepth = 1.0e6f;
+    requests = 0;
+    EXPECT_EQ(frames(5, &requests), 5);
+    EXPECT_GT(data->af_Sector[0], 0.5f);
+    GFX_gf_OcclusionDepth = 0.0f;
+    GraphicObjectTypeTable[GOBJ_C_Type_Mesh].pfn_Render = g_flare_render;
     ENG_gpst_MainDisplay = nullptr;
     CurrentDisplay = nullptr;
 }

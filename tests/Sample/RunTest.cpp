@@ -344,6 +344,46 @@ TEST_F(SampleRun, TheThirtiethPictureShowsTheHarbourFromItsCamera) {
     EXPECT_EQ(warm_outside_halo, 0);
 }
 
+// The 120th picture: the brazier's sparks, soft white discs added over the
+// quay, fly up and out from it; none of the quay's own squares is that
+// bright in every channel.
+TEST_F(SampleRun, TheHundredAndTwentiethPictureShowsTheBraziersSparks) {
+    ASSERT_TRUE(game_.Built()) << game_.output();
+    ProcessResult r = testsupport::RunProcess(game_ / "TarvoOfOstrel", {}, game_.path(),
+                                              {{"QAR_HEADLESS", "1"}, {"QAR_FRAMES", "130"},
+                                               {"QAR_SCREENSHOT_AT", "120"}, {"QAR_RUNTIME_DIR", runtime_.path()}});
+    ASSERT_EQ(r.status, 0) << r.output;
+    ASSERT_TRUE(Exists("Screenshot0000.BMP"));
+    Picture pic;
+    pic.bmp = Read("Screenshot0000.BMP");
+    ASSERT_GE(pic.bmp.size(), 54u);
+    pic.width = pic.U32(18);
+    pic.height = pic.U32(22);
+    pic.offset = pic.U32(10);
+    pic.row = 800 * 3;
+    ASSERT_EQ(pic.bmp.size(), pic.offset + pic.row * 600);
+
+    const std::vector<samplegame::Section> manifest = Manifest("Tarvo.txt");
+    const HarbourView view(manifest);
+    float at[3] = {0, 0, 0};
+    for (const samplegame::Section* s : OfKind(manifest, "object")) {
+        if (samplegame::Unquote(s->Get("name"), *s) != "Brazier") continue;
+        std::istringstream p(s->Get("position").value);
+        for (float& v : at) p >> v;
+    }
+    // As far as a spark gets in its life: out and up some 5 units.
+    const std::array<float, 4> reach = view.Rect({at[0] - 5.5f, at[1] - 5.5f, at[2]}, {at[0] + 5.5f, at[1] + 5.5f, at[2] + 6.5f});
+    int sparks = 0;
+    for (uint32_t y = 0; y < 600; ++y) {
+        for (uint32_t x = 0; x < 800; ++x) {
+            if (x < reach[0] || x > reach[2] || y < reach[1] || y > reach[3]) continue;
+            const std::array<int, 3> p = pic.At(x, y);
+            if (std::min({p[0], p[1], p[2]}) >= 215) ++sparks;
+        }
+    }
+    EXPECT_GT(sparks, 20);
+}
+
 // The strength of one frequency in a channel of interleaved stereo frames
 // [from, to) at 44,100 Hz (Goertzel), in sample units.
 double Tone(const std::vector<int16_t>& s, size_t from, size_t to, int channel, double hz) {

@@ -1,6 +1,6 @@
 // 2D text functions over the text module: missing texts, ranges by cursor
 // and marks, global strings, the effect table, copies into a text bank and
-// the operations the module does not hold yet.
+// the entry and range edits.
 
 #include "Interim/GraphicsHooks.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
@@ -260,22 +260,82 @@ TEST_F(TextBankCopy, CopiesStopAtTheEntrysEnd) {
     }
 }
 
-TEST_F(TextFunctions, OperationsTheModuleLacksReachTheirStandIns) {
-    struct Case {
-        uint32_t id;
-        int ints;
-        const char* hook;
-    };
-    for (const Case& c : {Case{8369, 3, "TXO_SetEntryAlign"}, Case{8371, 2, "TXO_SetEntryScale"},
-                          Case{8372, 5, "TXO_SetEntryScaleXY"}, Case{8376, 3, "TXO_MoveChars"},
-                          Case{8377, 3, "TXO_GetCharsOffset"}, Case{8384, 4, "TXO_SetCharsColorMasked"},
-                          Case{8389, 5, "TXO_SetCharsOffsets"}}) {
-        Interim_TraceLog().clear();
-        for (int i = 0; i < c.ints; ++i) Int(i);
-        Call(owner, c.id);
-        EXPECT_EQ(Traced(c.hook), 1u) << c.id;
-        EXPECT_EQ(AI_gi_StackLevel, 0) << c.id;  // arguments taken, nothing pushed
+// Alignment, scales, wrapping, moves, word selection, masked colours and
+// offsets, each through its script function.
+TEST_F(TextFunctions, EntrySettersAndRangeEditsShapeTheText) {
+    SetText("abcdef");
+    const TextEntry& e = text->dst_Entry[0];
+    const TextChar* c = text->dst_Char + e.uw_First;
+    // Align: horizontal into bits 0-1, vertical (0, 1, 2) into bits 2-3.
+    Int(0), Int(1), Int(2);
+    Call(owner, 8369);
+    EXPECT_EQ(e.uw_Flags & 0xF, 0x9);
+    Int(0), Int(2), Int(0);
+    Call(owner, 8369);
+    EXPECT_EQ(e.uw_Flags & 0xF, 0x2);
+    // Scale: the four bytes, lowest first; ScaleXY: the four values' low bytes.
+    Int(0), Int(0x04030201);
+    Call(owner, 8371);
+    EXPECT_EQ(std::vector<int>(e.auc_Scale, e.auc_Scale + 4), (std::vector<int>{1, 2, 3, 4}));
+    Int(0), Int(5), Int(6), Int(7), Int(0x108);
+    Call(owner, 8372);
+    EXPECT_EQ(std::vector<int>(e.auc_Scale, e.auc_Scale + 4), (std::vector<int>{5, 6, 7, 8}));
+    // Wrap at 0.15 of 640 pixels: three 32-pixel characters a line.
+    Int(0), Float(0.15f);
+    Call(owner, 8370);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(c[i].w_X, 32 * (i % 3)) << i;
+        EXPECT_EQ(c[i].w_Y, i < 3 ? 0 : 24) << i;
     }
+    Int(0), Float(0.0f);
+    Call(owner, 8370);
+    EXPECT_EQ(c[5].w_X, 160);
+    EXPECT_EQ(c[5].w_Y, 0);
+    // Move: the character at 0 goes to 3, the others close up; laid out again.
+    Int(0), Int(0), Int(3);
+    Call(owner, 8376);
+    EXPECT_EQ(Entry(), "bcdaef");
+    EXPECT_EQ(c[3].w_X, 96);
+    Int(0), Int(5), Int(1);
+    Call(owner, 8376);
+    EXPECT_EQ(Entry(), "bfcdae");
+    Int(0), Int(1), Int(6);  // beyond the entry: nothing
+    Call(owner, 8376);
+    EXPECT_EQ(Entry(), "bfcdae");
+    EXPECT_EQ(AI_gi_StackLevel, 0);
+
+    // Word selection: after the first space, two words up to the second
+    // space after it; fewer spaces than asked change nothing.
+    SetText("one two three four");
+    struct Case {
+        int32_t words, count;
+        int16_t start, length;
+    };
+    for (const Case& k : {Case{1, 2, 4, 9}, Case{0, 1, 0, 3}, Case{3, 1, 14, 4}, Case{2, 0, 8, 0}, Case{4, 1, 8, 0}}) {
+        Int(0), Int(k.words), Int(k.count);
+        Call(owner, 8377);
+        EXPECT_EQ(AI_gi_StackLevel, 0);
+        EXPECT_EQ(e.w_ShownStart, k.start) << k.words << " " << k.count;
+        EXPECT_EQ(e.w_ShownCount, k.length) << k.words << " " << k.count;
+    }
+    EXPECT_EQ(TXO_GetCharsOffset(owner, 0, 9, 1), -1);
+    EXPECT_EQ(TXO_GetCharsOffset(owner, 0, 2, 1), 8);
+
+    // Masked colour: red, green and blue; each character keeps its alpha.
+    SetText("ab");
+    Int(0), Int(0), Int(1), Int(0x40);
+    Call(owner, 8386);
+    Int(0), Int(0), Int(2), Int(0x00123456);
+    Call(owner, 8384);
+    EXPECT_EQ(Color(0), 0x40123456u);
+    EXPECT_EQ(Color(1), 0xFF123456u);
+    // Offsets move the range from where the layout put it.
+    Int(0), Int(1), Int(1), Int(5), Int(-3);
+    Call(owner, 8389);
+    EXPECT_EQ(c[0].w_X, 0);
+    EXPECT_EQ(c[1].w_X, 37);
+    EXPECT_EQ(c[1].w_Y, -3);
+    EXPECT_EQ(AI_gi_StackLevel, 0);
 }
 
 }  // namespace

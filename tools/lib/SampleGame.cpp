@@ -2126,10 +2126,11 @@ private:
     }
 
     // The textures of the world's materials, as the world texture pass reads
-    // them once the world is in: each texture's description, in the order the
-    // materials named them, then the raw textures of the paletted ones; their
-    // palettes; each texture's pixels (a paletted one's from its raw texture);
-    // then the mark that ends the textures.
+    // them once the world is in: each texture's description, by key, then the
+    // raw textures of the paletted ones; their palettes, by key; each
+    // texture's pixels (a paletted one's from its raw texture), a font's
+    // followed by its descriptor; the raw textures' pixels once more; then
+    // the mark that ends the textures.
     void AddTextures(archive::StreamWriter& stream, const std::vector<uint32_t>& graphics) const {
         std::vector<uint32_t> textures, palettes;
         auto add = [](std::vector<uint32_t>& to, uint32_t key) {
@@ -2140,6 +2141,9 @@ private:
                 if (textures_.count(t)) add(textures, t);
             }
         }
+        // The pass reads the textures in the order of its pending list, which
+        // keeps them sorted by key (not in the order the materials named them).
+        std::sort(textures.begin(), textures.end());
         const size_t named = textures.size();
         std::map<uint32_t, uint32_t> raw_of;
         for (size_t i = 0; i < named; ++i) {
@@ -2155,13 +2159,31 @@ private:
             stream.AddFile(key, texturetools::BuildTextureStreamFile(key, trailer, body));
         };
         for (uint32_t t : textures) texture(t);
+        std::sort(palettes.begin(), palettes.end());
         for (uint32_t p : palettes) {
             worldtools::ByteWriter file;
             file.U32(p);
             file.Bytes(texture_files_.at(p));
             stream.AddFile(p, file.take());
         }
-        for (size_t i = 0; i < named; ++i) texture(raw_of.count(textures[i]) ? raw_of[textures[i]] : textures[i]);
+        for (size_t i = 0; i < named; ++i) {
+            const uint32_t pixels = raw_of.count(textures[i]) ? raw_of[textures[i]] : textures[i];
+            texture(pixels);
+            // A font's pixels bring its descriptor, which the pass reads next.
+            const texturetools::Trailer& t = textures_.at(pixels).first;
+            if ((t.flags & texturetools::kFlagFont) && texture_files_.count(t.word4)) {
+                worldtools::ByteWriter file;
+                file.U32(t.word4);
+                file.Bytes(texture_files_.at(t.word4));
+                stream.AddFile(t.word4, file.take());
+            }
+        }
+        // A display that shows palettes itself uploads the raw textures after
+        // all the others, as the pass appended them: their pixels again, which
+        // the pass skips when it expanded them in the paletted ones' places.
+        for (size_t i = 0; i < named; ++i) {
+            if (raw_of.count(textures[i])) texture(raw_of[textures[i]]);
+        }
         worldtools::ByteWriter end;
         end.U32(kTextureStreamEnd);
         stream.AddFile(kTextureStreamEnd, end.take());

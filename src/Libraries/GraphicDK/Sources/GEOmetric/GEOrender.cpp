@@ -295,6 +295,11 @@ void MESH_SetupColors(OBJ_tdst_GameObject* o, MeshRecord* m) {
     if ((d->ul_CurrentDrawFlags & kDrawStaticColors) && own) {
         d->ul_CurrentDrawFlags &= ~kDrawDynamicLights;
         std::memcpy(w->aul_Colors, own, std::min(n, v->pul_Words[0]) * 4);
+    } else if (m->dul_PointColors && !(d->ul_CurrentDrawFlags & (kDrawDynamicLights | kDrawAmbient))) {
+        // Drawn with neither lights nor ambient (effects, texts, particles):
+        // the mesh's own point colours are its colours, so the light they
+        // tint starts white rather than black.
+        std::fill_n(w->aul_Colors, n, 0xFFFFFFFFu);
     } else {
         std::memset(w->aul_Colors, 0, n * 4);
     }

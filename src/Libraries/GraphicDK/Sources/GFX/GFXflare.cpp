@@ -111,6 +111,8 @@ void DrawSquare(const MATH_tdst_Vector& c, const MATH_tdst_Vector& r, const MATH
 
 }  // namespace
 
+bool GFX_ScreenRectHolds(const DisplayRecord* d, const MATH_tdst_Vector& p) { return Viewport(d).Holds(p); }
+
 void* GFX_CreateFlare(int32_t variant) {
     auto* f = OBJ_New<FlareEffect>();
     f->f_Size = 0.5f;

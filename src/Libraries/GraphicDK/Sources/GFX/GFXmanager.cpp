@@ -78,13 +78,10 @@ void FreeSparkJet(EffectRecord* e) { GFX_FreeSparkJet(static_cast<SparkJetEffect
 void FreeBurst(EffectRecord* e) { GFX_FreeBurst(static_cast<BurstEffect*>(e->p_Data)); }
 void FreeParticleSpray(EffectRecord* e) { GFX_FreeParticleSpray(static_cast<ParticleSprayEffect*>(e->p_Data)); }
 void FreeTextCaption(EffectRecord* e) { GFX_FreeTextCaption(static_cast<TextCaptionEffect*>(e->p_Data)); }
+void* CreateSunRays(OBJ_tdst_GameObject*, int32_t) { return GFX_CreateSunRays(); }
 bool RenderFlare(EffectRecord* e) {
     GFX_RenderFlare(static_cast<FlareEffect*>(e->p_Data));
     return true;
-}
-
-constexpr GFX_tdst_Type Later(uint16_t flags, bool result_used) {
-    return {GFX_CreateNone, nullptr, nullptr, flags, 0, static_cast<uint8_t>(result_used), nullptr, nullptr, nullptr};
 }
 
 // ------------------------------------------------------------------ parameter descriptors
@@ -146,6 +143,18 @@ constexpr uint16_t kRingInts[] = {
     GFX_ELEM(FlareEffect, aul_RingColor, 5), GFX_ELEM(FlareEffect, aul_RingColor, 6),
     GFX_ELEM(FlareEffect, aul_RingColor, 7), GFX_ELEM(FlareEffect, aul_RingColor, 8)};
 constexpr uint16_t kFlareVectors[] = {GFX_FIELD(FlareEffect, st_Pos), GFX_FIELD(FlareEffect, st_Offset)};
+constexpr uint16_t kSunRaysFloats[] = {
+    GFX_FIELD(SunRaysEffect, f_LongJitter),    GFX_FIELD(SunRaysEffect, f_LongLenMin),
+    GFX_FIELD(SunRaysEffect, f_LongLenMax),    GFX_FIELD(SunRaysEffect, f_LongWidthMin),
+    GFX_FIELD(SunRaysEffect, f_LongWidthMax),  GFX_FIELD(SunRaysEffect, f_ShortJitter),
+    GFX_FIELD(SunRaysEffect, f_ShortLenMin),   GFX_FIELD(SunRaysEffect, f_ShortLenMax),
+    GFX_FIELD(SunRaysEffect, f_ShortWidthMin), GFX_FIELD(SunRaysEffect, f_ShortWidthMax),
+    GFX_FIELD(SunRaysEffect, f_Reach),         GFX_FIELD(SunRaysEffect, f_SampleRadius),
+    GFX_FIELD(SunRaysEffect, f_AdaptTime),     GFX_FIELD(SunRaysEffect, f_Distance)};
+constexpr uint16_t kSunRaysInts[] = {GFX_C_Desc_Own, GFX_FIELD(SunRaysEffect, l_Rays), GFX_FIELD(SunRaysEffect, ul_Color),
+                                     GFX_FIELD(SunRaysEffect, ul_Mode),
+                                     GFX_FIELD(SunRaysEffect, uc_ForceHidden, GFX_C_Desc_Byte)};
+constexpr uint16_t kSunRaysVectors[] = {GFX_FIELD(SunRaysEffect, st_Pos)};
 constexpr uint16_t kRedrawFloats[] = {GFX_FIELD(ObjectRedrawEffect, f_Param)};
 constexpr uint16_t kRedrawVectors[] = {GFX_FIELD(ObjectRedrawEffect, st_Offset)};
 constexpr uint16_t kCaptionInts[] = {GFX_C_Desc_Own, GFX_FIELD(TextCaptionEffect, ul_TopColor),
@@ -258,7 +267,7 @@ constexpr Run kRuns[GFX_C_NumberOfTypes + 1][kKinds] = {
     {GFX_RUN(kWipeFloats), GFX_RUN(kWipeInts), {}, {}},  // 15
     {GFX_RUN(kMapFloats), GFX_RUN(kMapInts), GFX_RUN(kMapVectors), {}},  // 16
     {GFX_RUN(kRedrawFloats), {}, GFX_RUN(kRedrawVectors), {}},  // 17
-    {{14, nullptr}, {5, nullptr}, {1, nullptr}, {}},    // 18
+    {GFX_RUN(kSunRaysFloats), GFX_RUN(kSunRaysInts), GFX_RUN(kSunRaysVectors), {}},  // 18
     {{}, GFX_RUN(kCaptionInts), {}, {}},                // 19
     {GFX_RUN(kWakeFloats), GFX_RUN(kWakeInts), GFX_RUN(kWakeVectors), {}},  // 20
     {GFX_RUN(kShaftFloats), GFX_RUN(kShaftInts), GFX_RUN(kShaftVectors), {}},  // 21
@@ -399,7 +408,8 @@ GFX_tdst_Type GFX_gast_Types[GFX_C_NumberOfTypes + 1] = {
      nullptr},
     {CreateMapDisplay, RenderMap, FreeMap, 0, 0, 1, nullptr, GFX_SetMapDisplayInt, nullptr},
     {CreateObjectRedraw, RenderObjectRedraw, nullptr, 0x0001, 0, 0, nullptr, nullptr, nullptr},  // 17 object redraw
-    Later(0x0001, false),  // 18 sun rays
+    {CreateSunRays, RenderData<SunRaysEffect, GFX_RenderSunRays>, nullptr, 0x0001, 0, 0, nullptr, GFX_SetSunRaysInt,
+     nullptr},  // 18 sun rays
     {CreateTextCaption, RenderData<TextCaptionEffect, GFX_RenderTextCaption>, FreeTextCaption, 0x0009, 0, 1, nullptr,
      GFX_SetTextCaptionEntry, nullptr},  // 19 text caption
     {CreateWake, RenderWake, FreeWake, 0x000D, 0, 1, nullptr, GFX_SetWakeInt, nullptr},  // 20 wake

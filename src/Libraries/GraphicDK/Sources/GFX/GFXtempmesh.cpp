@@ -114,7 +114,14 @@ uint32_t* GFX_TempColors() {
 void GFX_DrawTempMesh() {
     MeshRecord* m = GFX_gpst_TempMesh;
     if (!m || !GFX_gpst_TempObject || !m->st_Header.pst_Type || !m->st_Header.pst_Type->pfn_Render) return;
+    // A display whose base flags take a visual's own colours as its lit
+    // colours never tints them by the mesh's: the colours the effect wrote
+    // are lent to the visual for the draw, unless it holds colours already.
+    OBJ_tdst_Visual* v = GFX_gpst_TempObject->pst_Base->pst_Visual;
+    const bool lend = v && !v->pul_Words && m->dul_PointColors;
+    if (lend) v->pul_Words = m->dul_PointColors;
     m->st_Header.pst_Type->pfn_Render(GFX_gpst_TempObject);
+    if (lend) v->pul_Words = nullptr;
 }
 
 void GFX_DrawTempMeshFlat() {

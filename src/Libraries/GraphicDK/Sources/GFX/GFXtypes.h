@@ -52,6 +52,9 @@ enum : uint32_t {
 // The scene depth the occlusion samples are compared with (nothing writes it:
 // with the test on, every sample in front of the camera counts as hidden).
 extern float GFX_gf_OcclusionDepth;
+struct DisplayRecord;
+// The camera viewport clipped to the display holds the screen point.
+bool GFX_ScreenRectHolds(const DisplayRecord* d, const MATH_tdst_Vector& p);
 
 // variant 0: type 4, 1: type 5.
 void* GFX_CreateFlare(int32_t variant);
@@ -204,3 +207,46 @@ void GFX_FreeMapDisplay(MapDisplayEffect* data, GraphicObject* material);
 void GFX_SetMapDisplayInt(void* data, int32_t index, int32_t value);
 void GFX_WriteMapPalette(MapDisplayEffect* data, int32_t map_texture);
 void GFX_SetMapMarker(EffectRecord** list, int32_t id, OBJ_tdst_GameObject* object, int32_t mode, int32_t value);
+
+// ------------------------------------------------------------------ sun rays (type 18)
+constexpr int32_t GFX_C_MaxSunRays = 128;
+struct SunRay {
+    float f_Cos, f_Sin;
+    float f_Length, f_Width;
+    float f_Frac;
+    uint8_t uc_Sector, uc_Next;
+};
+// The parameter fields come first so that their offsets fit the descriptors;
+// the ray table ends the record.
+struct SunRaysEffect {
+    MATH_tdst_Vector st_Pos;
+    float f_LongJitter;
+    float f_LongLenMin, f_LongLenMax;
+    float f_LongWidthMin, f_LongWidthMax;
+    float f_ShortJitter;
+    float f_ShortLenMin, f_ShortLenMax;
+    float f_ShortWidthMin, f_ShortWidthMax;
+    float f_Reach;
+    float f_SampleRadius;
+    float f_AdaptTime;
+    float f_Distance;
+    int32_t l_Rays;
+    uint32_t ul_Color;
+    uint32_t ul_Mode;
+    uint8_t uc_ForceHidden;
+    float af_Sector[8];
+    uint32_t ul_Occlusion;
+    MATH_tdst_Vector st_PrevPos;
+    SunRay ast_Ray[GFX_C_MaxSunRays];
+};
+enum : uint32_t {
+    GFX_C_SunRays_AtPos = 0x4,
+    GFX_C_SunRays_Occlusion = 0x8,
+    GFX_C_SunRays_Behind = 0x1000000,
+};
+
+void* GFX_CreateSunRays();
+bool GFX_RenderSunRays(SunRaysEffect* data);
+void GFX_MakeSunRays(SunRaysEffect* data);
+void GFX_TestSunRays(SunRaysEffect* data);
+void GFX_SetSunRaysInt(void* data, int32_t index, int32_t value);

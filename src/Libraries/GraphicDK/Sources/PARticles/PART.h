@@ -201,6 +201,9 @@ void PART_Emit(ParticleGenerator* g, OBJ_tdst_GameObject* o, const MATH_tdst_Vec
 void PART_ApplyForceField(ParticleInstance* inst, const MATH_tdst_Vector* centre, float strength, float falloff,
                           float randomness);
 void PART_DetachParticles(ParticleGenerator* g, ParticleInstance* inst, bool display_points);
+// The generator's update of an instance: its anchored particles let go
+// (`PART_DetachParticles`); graphic objects of other types are ignored.
+void PART_Update(GraphicObject* go, ParticleInstance* inst, int32_t use_display_points);
 // Floor kills so far (every tenth plays the floor sound).
 uint32_t PART_GetFloorKills();
 

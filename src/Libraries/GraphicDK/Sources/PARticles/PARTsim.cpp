@@ -660,3 +660,8 @@ void PART_DetachParticles(ParticleGenerator* g, ParticleInstance* inst, bool) {
         }
     }
 }
+
+void PART_Update(GraphicObject* go, ParticleInstance* inst, int32_t use_display_points) {
+    if (!go || GOBJ_GetTypeNumber(go) != GOBJ_C_Type_Particles) return;
+    PART_DetachParticles(reinterpret_cast<ParticleGenerator*>(go), inst, use_display_points != 0);
+}

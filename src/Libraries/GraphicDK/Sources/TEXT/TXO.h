@@ -70,6 +70,8 @@ struct TextEntry {
     float f_BoxLeft, f_BoxRight, f_BoxTop, f_BoxBottom;
     float f_BoxMargin;
     uint32_t aul_BoxColor[4];
+    float f_Wrap;           // line width as a fraction of the screen width; 0 = no wrapping
+    uint8_t auc_Scale[4];   // the four scale values scripts set
 };
 
 struct TextEffect {
@@ -127,6 +129,15 @@ void TXO_SetEntryBoxMargin(OBJ_tdst_GameObject* o, int32_t index, float margin);
 void TXO_SetEntryBoxColor(OBJ_tdst_GameObject* o, int32_t index, uint32_t color);
 void TXO_SetEntryBoxColors(OBJ_tdst_GameObject* o, int32_t index, uint32_t c0, uint32_t c1, uint32_t c2, uint32_t c3);
 void TXO_ClearAll(OBJ_tdst_GameObject* o);
+// Horizontal (0 left, 1 centred, 2 right) and vertical (0 top, 1 centred,
+// 2 bottom) alignment into the entry flags.
+void TXO_SetEntryAlign(OBJ_tdst_GameObject* o, int32_t index, uint8_t horizontal, uint8_t vertical);
+// Lines break before a character that would end beyond the wrap width;
+// the entry is laid out again (unless it has no automatic layout).
+void TXO_SetEntryWrap(OBJ_tdst_GameObject* o, int32_t index, float wrap);
+// The four scale values: the value's four bytes, lowest first.
+void TXO_SetEntryScale(OBJ_tdst_GameObject* o, int32_t index, uint32_t scale);
+void TXO_SetEntryScaleXY(OBJ_tdst_GameObject* o, int32_t index, int32_t a, int32_t b, int32_t c, int32_t d);
 
 // ------------------------------------------------------------------ global strings and keys
 void TXO_SetGlobalString(int32_t slot, const char* text);
@@ -160,6 +171,13 @@ void TXO_SetEntryNumberAt(OBJ_tdst_GameObject* o, int32_t index, int32_t start, 
 void TXO_SetEntryIntAt(OBJ_tdst_GameObject* o, int32_t index, int32_t start, int32_t value);
 void TXO_DeleteChars(OBJ_tdst_GameObject* o, int32_t index, int32_t start, int32_t length);
 // Copies the codes of the range (no terminator); returns how many.
+// Moves the character at position `from` to position `to`, the others
+// closing up behind it.
+void TXO_MoveChars(OBJ_tdst_GameObject* o, int32_t index, int32_t from, int32_t to);
+// Word selection: the cursor goes after the `words`-th space (0: the
+// start) and the selection runs up to the `count`-th space after it (or the
+// end). Returns the cursor, -1 (nothing changed) when there are fewer spaces.
+int32_t TXO_GetCharsOffset(OBJ_tdst_GameObject* o, int32_t index, int32_t words, int32_t count);
 int32_t TXO_GetChars(OBJ_tdst_GameObject* o, int32_t index, int32_t start, int32_t length, char* buffer);
 void TXO_DrawTextOnObject(OBJ_tdst_GameObject* o, const char* text, int32_t max_count);
 void TXO_DrawTextOnObjectAll(OBJ_tdst_GameObject* o, const char* text);
@@ -179,6 +197,10 @@ void TXO_SetCharsColor(TextObject2D* t, int32_t index, int32_t start, int32_t le
 void TXO_SetCharsAlpha(TextObject2D* t, int32_t index, int32_t start, int32_t length, uint32_t alpha);
 void TXO_SetCharsColorBits(TextObject2D* t, int32_t index, int32_t start, int32_t length, uint32_t color,
                            uint32_t mask);
+// The colour's red, green and blue; each character keeps its alpha.
+void TXO_SetCharsColorMasked(OBJ_tdst_GameObject* o, int32_t index, int32_t start, int32_t length, uint32_t color);
+// Moves the range's characters by (x, y) pixels from where the layout put them.
+void TXO_SetCharsOffsets(TextObject2D* t, int32_t index, int32_t start, int32_t length, int32_t x, int32_t y);
 uint32_t TXO_ReadCharColor(TextObject2D* t, int32_t index, int32_t position);
 void TXO_SetCharsFont(TextObject2D* t, int32_t index, int32_t start, int32_t length, int32_t font, int32_t selector);
 void TXO_SetCharsSize(OBJ_tdst_GameObject* o, int32_t index, int32_t start, int32_t length, float sx, float sy);

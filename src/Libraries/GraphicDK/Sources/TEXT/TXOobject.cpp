@@ -198,6 +198,37 @@ void TXO_SetEntryBoxColors(OBJ_tdst_GameObject* o, int32_t index, uint32_t c0, u
     }
 }
 
+void TXO_SetEntryAlign(OBJ_tdst_GameObject* o, int32_t index, uint8_t horizontal, uint8_t vertical) {
+    if (TextEntry* e = EntryOf(o, index)) {
+        const auto align = static_cast<uint16_t>((horizontal & 3) | ((vertical & 3) << 2));
+        e->uw_Flags = static_cast<uint16_t>((e->uw_Flags & ~(TXO_C_Entry_HAlignMask | TXO_C_Entry_VAlignMask)) | align);
+    }
+}
+
+void TXO_SetEntryWrap(OBJ_tdst_GameObject* o, int32_t index, float wrap) {
+    TextEntry* e = EntryOf(o, index);
+    if (!e) return;
+    e->f_Wrap = wrap;
+    TextObject2D* t = TXO_GetFromObject(o);
+    if (!(e->uw_Flags & TXO_C_Entry_NoLayout)) {
+        TXO_UseMaterialOf(t, o);
+        TXO_Layout(t, index, 0, 0);
+    }
+}
+
+void TXO_SetEntryScale(OBJ_tdst_GameObject* o, int32_t index, uint32_t scale) {
+    if (TextEntry* e = EntryOf(o, index)) {
+        for (int k = 0; k < 4; ++k) e->auc_Scale[k] = static_cast<uint8_t>(scale >> (8 * k));
+    }
+}
+
+void TXO_SetEntryScaleXY(OBJ_tdst_GameObject* o, int32_t index, int32_t a, int32_t b, int32_t c, int32_t d) {
+    if (TextEntry* e = EntryOf(o, index)) {
+        const int32_t v[4] = {a, b, c, d};
+        for (int k = 0; k < 4; ++k) e->auc_Scale[k] = static_cast<uint8_t>(v[k]);
+    }
+}
+
 void TXO_ClearAll(OBJ_tdst_GameObject* o) {
     if (TextObject2D* t = TXO_GetFromObject(o)) TXO_Reset(&t->st_Header);
 }

@@ -383,6 +383,7 @@ void TXO_Layout(TextObject2D* t, int32_t index, int32_t start, int32_t length) {
     const int32_t margin = c[start].w_X;
     int32_t top = c[start].w_Y, bottom = top, pen = margin;
     bool explicit_met = false;
+    const int32_t wrap = e->f_Wrap > 0.0f ? Trunc16(e->f_Wrap * t->uw_ScreenWidth) : 0;
     for (int32_t i = start; i < end; ++i) {
         TextChar& ch = c[i];
         if (check && !TXO_GetFontDesc(t, static_cast<int32_t>(FontOf(ch)))) continue;
@@ -397,6 +398,10 @@ void TXO_Layout(TextObject2D* t, int32_t index, int32_t start, int32_t length) {
             explicit_met = true;
             pen = ch.w_X + ch.w_W;
             continue;
+        }
+        if (wrap > 0 && pen != margin && pen + ch.w_W > margin + wrap) {
+            pen = margin;
+            top = bottom;
         }
         ch.w_X = static_cast<int16_t>(pen);
         ch.w_Y = static_cast<int16_t>(top);
@@ -477,6 +482,47 @@ void TXO_DeleteChars(OBJ_tdst_GameObject* o, int32_t index, int32_t start, int32
     std::memmove(ch + r.start, ch + r.start + r.length, sizeof(TextChar) * (count - r.start - r.length));
     TXO_ResizeEntry(t, index, count - r.length);
     TXO_Layout(t, index, 0, 0);
+}
+
+void TXO_MoveChars(OBJ_tdst_GameObject* o, int32_t index, int32_t from, int32_t to) {
+    TextEntry* e;
+    TextObject2D* t = Prepare(o, index, &e);
+    if (!t || from < 0 || to < 0 || from >= e->uw_Count || to >= e->uw_Count || from == to) return;
+    TextChar* ch = Chars(t, e);
+    // The layout starts where the entry's first character stands: the entry
+    // keeps that place whichever character comes first now.
+    const int16_t x = ch[0].w_X, y = ch[0].w_Y;
+    const TextChar moved = ch[from];
+    if (from < to)
+        std::memmove(ch + from, ch + from + 1, sizeof(TextChar) * (to - from));
+    else
+        std::memmove(ch + to + 1, ch + to, sizeof(TextChar) * (from - to));
+    ch[to] = moved;
+    ch[0].w_X = x;
+    ch[0].w_Y = y;
+    if (!(e->uw_Flags & TXO_C_Entry_NoLayout)) TXO_Layout(t, index, 0, 0);
+}
+
+int32_t TXO_GetCharsOffset(OBJ_tdst_GameObject* o, int32_t index, int32_t words, int32_t count) {
+    TextObject2D* t = TXO_GetFromObject(o);
+    TextEntry* e = TXO_GetEntry(t, index);
+    if (!e) return -1;
+    const TextChar* ch = Chars(t, e);
+    const int32_t n = e->uw_Count;
+    auto space = [&](int32_t i) { return (ch[i].ul_Word & TXO_C_Char_CodeMask) == ' '; };
+    int32_t cursor = 0;
+    for (int32_t seen = 0; seen < words; ++cursor) {
+        if (cursor >= n) return -1;
+        if (space(cursor)) ++seen;
+    }
+    int32_t end = cursor;
+    for (int32_t seen = 0; end < n; ++end) {
+        if (space(end) && ++seen >= count) break;
+    }
+    if (count <= 0) end = cursor;
+    e->w_ShownStart = static_cast<int16_t>(cursor);
+    e->w_ShownCount = static_cast<int16_t>(end - cursor);
+    return cursor;
 }
 
 int32_t TXO_GetChars(OBJ_tdst_GameObject* o, int32_t index, int32_t start, int32_t length, char* buffer) {
@@ -696,6 +742,17 @@ void TXO_SetCharsAlpha(TextObject2D* t, int32_t index, int32_t start, int32_t le
 void TXO_SetCharsColorBits(TextObject2D* t, int32_t index, int32_t start, int32_t length, uint32_t color,
                            uint32_t mask) {
     ForRange(t, index, start, length, [&](TextChar& c) { c.ul_Color = (color & mask) | (c.ul_Color & ~mask); });
+}
+
+void TXO_SetCharsColorMasked(OBJ_tdst_GameObject* o, int32_t index, int32_t start, int32_t length, uint32_t color) {
+    TXO_SetCharsColorBits(TXO_GetFromObject(o), index, start, length, color, 0x00FFFFFFu);
+}
+
+void TXO_SetCharsOffsets(TextObject2D* t, int32_t index, int32_t start, int32_t length, int32_t x, int32_t y) {
+    ForRange(t, index, start, length, [&](TextChar& c) {
+        c.w_X = static_cast<int16_t>(std::clamp<int32_t>(c.w_X + x, INT16_MIN, INT16_MAX));
+        c.w_Y = static_cast<int16_t>(std::clamp<int32_t>(c.w_Y + y, INT16_MIN, INT16_MAX));
+    });
 }
 
 uint32_t TXO_ReadCharColor(TextObject2D* t, int32_t index, int32_t position) {
