@@ -10,12 +10,9 @@ void ANI_ResetSkeletonBones(OBJ_tdst_GameObject*) { HOOK(ANI_ResetSkeletonBones)
 int32_t ANI_GetBoneDefaultGeometry(OBJ_tdst_GameObject*, int32_t) { return Interim_gi_BoneDefaultGeometry; }
 void ANI_ResetAnimation(OBJ_tdst_GameObject*) { HOOK(ANI_ResetAnimation); }
 
-void MDF_FlushPendingList() { HOOK(MDF_FlushPendingList); }
-void MDF_NoiseEffect_DrawQueued() { HOOK(MDF_NoiseEffect_DrawQueued); }
+float Interim_gf_PerlinNoise2D = 0.0f;
+float MDF_PerlinNoise2D(float, float) { return Interim_gf_PerlinNoise2D; }
 
 // ------------------------------------------------------------------ modifier chains around drawing
 
-bool Interim_gb_TextureImprintOn = false;
-bool MDF_TextureImprint_IsOn() { return Interim_gb_TextureImprintOn; }
-void MDF_TextureImprint_Draw(OBJ_tdst_GameObject*, GraphicObject*) { Interim_Trace("MDF_TextureImprint_Draw"); }
 void MDF_FurShells_SetParam(MDF_tdst_Modifier*, OBJ_tdst_GameObject*) { Interim_Trace("MDF_FurShells_SetParam"); }

@@ -21,16 +21,13 @@ void ANI_ResetAnimation(OBJ_tdst_GameObject* o);
 
 
 
-// ------------------------------------------------ the display's modifier passes
-void MDF_FlushPendingList();
-void MDF_NoiseEffect_DrawQueued();
+// ------------------------------------------------------------------ modifier noise
+// Two-dimensional gradient noise over the maths noise tables; the stand-in
+// answers Interim_gf_PerlinNoise2D wherever it is sampled.
+extern float Interim_gf_PerlinNoise2D;
+float MDF_PerlinNoise2D(float x, float y);
 
 // ------------------------------------------------------------------ modifier chains around drawing
-// The texture-imprint modifier's global switch (tests set it) and its
-// imprint drawing for an object's mesh.
-extern bool Interim_gb_TextureImprintOn;
-bool MDF_TextureImprint_IsOn();
-void MDF_TextureImprint_Draw(OBJ_tdst_GameObject* o, GraphicObject* mesh);
 // The fur-shell (surface sprites) modifier takes its owner object from a script: traced only.
 struct MDF_tdst_Modifier;
 void MDF_FurShells_SetParam(MDF_tdst_Modifier* m, OBJ_tdst_GameObject* other);

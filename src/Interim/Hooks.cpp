@@ -53,8 +53,6 @@ int32_t PCMenu_OnLoadResult() {
 }
 bool PCMenuManager_HasPendingTextures() { return false; }
 void PCMenuManager_ReleaseTextures() { HOOK(PCMenuManager_ReleaseTextures); }
-void ScriptMenuManager_Create() { HOOK(ScriptMenuManager_Create); }
-void ScriptMenuManager_Destroy() { HOOK(ScriptMenuManager_Destroy); }
 void ScriptMenuManager_Update() { HOOK(ScriptMenuManager_Update); }
 
 // ------------------------------------------------ shell

@@ -22,12 +22,7 @@ std::vector<Interim_SettingsCall>& Interim_SettingsCalls();
 void Interim_SettingsReset();
 
 // ------------------------------------------------ sound
-extern int32_t Interim_gl_RendererMode;  // SND_fn_lGetRendererMode's answer (non-zero: EAX offered)
 #include "Libraries/ENGine/Sources/Ruxa/ruxainterface.h"
-int32_t SND_fn_lGetRendererMode();
-int32_t SND_fn_lSetRendererMode(int32_t mode);
-void SND_fn_vSet3DAlgorithm(int32_t algorithm);
-void SND_fn_vSetSoundOption(int32_t flag);
 
 // ------------------------------------------------ menus and 2D texts
 void PCMenu_SendInvertLook(int inverted);

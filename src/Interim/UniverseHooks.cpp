@@ -17,5 +17,3 @@ void EventTrackPlayerManager_ShiftStartTime(int64_t) { HOOK(EventTrackPlayerMana
 // ------------------------------------------------ sound
 
 // ------------------------------------------------ menus
-bool ScriptMenuManager_Exists() { return true; }
-void ScriptMenuManager_PurgeOwner(uint32_t) { HOOK(ScriptMenuManager_PurgeOwner); }

@@ -8,6 +8,7 @@
 
 #include "Interim/Hooks.h"
 #include "Interim/SettingsHooks.h"
+#include "Extern/Ruxa/engine/common/src/ToolArch/sndxdtool.h"
 #include "Source/PCGraphics/PCRender.h"
 #include "Source/PCGraphics/PCSpecialPassMgr.h"
 #include "PCShell/PCchunks.h"
@@ -406,20 +407,20 @@ void GameSettingsMgr::Set3DAudio(int32_t on) {
     if (!RUXA_IsSoundOn()) return;
     if (!on) {
         m.st_Audio.l_EAX = 0;
-        SND_fn_lSetRendererMode(0);
+        SND_fn_bSetEax(false);
     }
     SND_fn_vSetSoundOption(on ? 0 : 1);
 }
 
 void GameSettingsMgr::SetEAX(int32_t on) {
     if (!RUXA_IsSoundOn()) return;
-    int32_t value = (on && SND_fn_lGetRendererMode() != 0 && m.st_Audio.l_3DAudio) ? 1 : 0;
+    int32_t value = (on && SND_fn_bIsEaxSupported() && m.st_Audio.l_3DAudio) ? 1 : 0;
     m.st_Audio.l_EAX = value;
-    SND_fn_lSetRendererMode(value);
+    SND_fn_bSetEax(value != 0);
 }
 
 bool GameSettingsMgr::IsEAXAvailable() const {
-    return RUXA_IsSoundOn() && SND_fn_lGetRendererMode() != 0 && m.st_Audio.l_3DAudio != 0;
+    return RUXA_IsSoundOn() && SND_fn_bIsEaxSupported() && m.st_Audio.l_3DAudio != 0;
 }
 
 void GameSettingsMgr::SetVirtualization(int32_t value) {

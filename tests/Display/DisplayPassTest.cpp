@@ -323,10 +323,7 @@ TEST_F(DisplayPass, PassesRunInOrder) {
     RecordingDriver::Clear();
     Interim_TraceEnable(true);
     WOR_DisplayWorld(world, display.get());
-    const Names expected = {
-        "MDF_FlushPendingList",
-        "GOBJ_Render", "MDF_NoiseEffect_DrawQueued",
-        "MNU_CPageStack_Draw"};
+    const Names expected = {"GOBJ_Render", "MNU_CPageStack_Draw"};
     EXPECT_EQ(Interim_TraceLog(), expected);
     // Screen effects: request 31, a clear of flags 6, the identity camera,
     // the fade's opaque black rectangle, request 32; then the camera of view 0 again.

@@ -153,9 +153,7 @@ TEST_F(FrameStep, PendingWorldChangeIsServedOnceThenCleared) {
     // reason; the world is then attached and drawn.
     Names with_world = kRunningFrame;
     // The display pass over view 0 of a world without objects or effects.
-    const Names pass = {"MDF_FlushPendingList",
-                        "MDF_NoiseEffect_DrawQueued",
-                        "MNU_CPageStack_Draw"};
+    const Names pass = {"MNU_CPageStack_Draw"};
     with_world.insert(with_world.end(), pass.begin(), pass.end());
     WOR_tdst_World* shown = WOR_World_Create();
     WOR_InitObjectTables(shown, 2, 1);

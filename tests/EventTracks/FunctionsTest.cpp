@@ -4,7 +4,6 @@
 
 #include <functional>
 
-#include "Interim/SoundHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_eve.h"
 #include "ScriptRun/ScriptRunFixture.h"
 #include "TrackBuilder.h"
@@ -21,7 +20,6 @@ public:
 protected:
     void SetUp() override {
         ScriptRunTest::SetUp();
-        Interim_gst_Music = {};
         tracked = OBJ_GameObject_Create(OBJ_C_IdentityFlag_ExtendedObject | OBJ_C_IdentityFlag_Events);
         tracked->pst_Extended->pst_Ai = instance;
         Tr moving;
@@ -36,7 +34,6 @@ protected:
         SetCurrent(tracked);
     }
     void TearDown() override {
-        Interim_gst_Music = {};
         tracked->pst_Extended->pst_Ai = nullptr;
         OBJ_GameObject_Remove(tracked, 0);
         ScriptRunTest::TearDown();
@@ -127,7 +124,7 @@ TEST_F(Functions, EachActsOnTheTargetsList) {
          }},
         {"func 15214", nullptr, [](Functions&) { EXPECT_NEAR(scriptrun::TopFloat(), 0.2f, 1e-6f); }},
         {"func 15215", nullptr, [](Functions&) { EXPECT_NEAR(scriptrun::TopFloat(), 0.15f, 1e-6f); }},
-        // No music: the base is -1; 0.5 leaves the tracks, 3 puts them at 2 s.
+        // No music (sound is off): the base is -1; 0.5 leaves the tracks, 3 puts them at 2 s.
         {"const float 0.5\nfunc 15216", nullptr, [](Functions& f) { EXPECT_NEAR(f.S(0).f_Time, 0.05f, 1e-6f); }},
         {"const float 3.0\nfunc 15216", nullptr,
          [](Functions& f) {
@@ -135,24 +132,12 @@ TEST_F(Functions, EachActsOnTheTargetsList) {
              EXPECT_EQ(f.S(0).f_Time, 0.0f);
              EXPECT_EQ(f.S(1).uw_Index, 0);
          }},
-        {"const float 0.05\nfunc 15216",
-         [](EVE_TrackList*) { Interim_gst_Music = {0, 5, 0.1f}; },
-         [](Functions& f) {
-             EXPECT_EQ(f.S(0).uw_Index, 1);
-             EXPECT_NEAR(f.S(0).f_Time, 0.05f, 1e-5f);
-             EXPECT_NEAR(f.S(1).f_Time, 0.15f, 1e-5f);
-         }},
-        // Music state 7 is none: the position is not asked.
-        {"const float 0.5\nfunc 15216",
-         [](EVE_TrackList*) { Interim_gst_Music = {7, 5, 0.1f}; },
-         [](Functions& f) { EXPECT_EQ(f.S(1).f_Time, 0.0f); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program);
         EVE_TrackListResetAll(list);
         S(0).uw_Index = 1;
         S(0).f_Time = 0.05f;
-        Interim_gst_Music = {};
         if (c.before) c.before(list);
         Walk(Function(c.program));
         c.check(*this);

@@ -12,6 +12,7 @@
 #include "Source/PCGraphics/PCDraw.h"
 #include "Source/ShadowMgr/ShadowMgr.h"
 #include "Source/PCTextureMgr/PCTextureMgr.h"
+#include "SampleGame.h"
 
 namespace {
 
@@ -287,6 +288,70 @@ TEST_F(ShadowsOff, StatesComeAndGoButNothingIsDrawnOrRecorded) {
     EXPECT_EQ(gfx::seams::StateCallCount(dev_), before);
     ShadowMgr_DestroyShadow(&caster.o);
     EXPECT_EQ(g_ShadowMgr.FindState(&caster.o), nullptr);
+}
+
+// The sample's cart over a white quay, seen from straight above: under its
+// footprint (from its bounding box) the quay takes the shadow colour the
+// manifest gives the cart, around it the quay stays white.
+TEST_F(Shadows, TheSampleCartsShadowDarkensTheQuayUnderItByItsColour) {
+    const std::vector<samplegame::Section> manifest =
+        samplegame::LoadManifest(std::string(QAR_SOURCE_DIR) + "/data/sample/Tarvo.txt");
+    uint32_t colour = 0;
+    float box[6] = {};
+    for (const samplegame::Section& s : manifest) {
+        if (s.kind != "object" || samplegame::Unquote(s.Get("name"), s) != "Cart") continue;
+        const std::vector<std::string> b = samplegame::Words(s.Get("box").value);
+        for (size_t i = 0; i < 6 && i < b.size(); ++i) box[i] = std::stof(b[i]);
+        for (const samplegame::Field* f : s.All("modifier")) {
+            const std::vector<std::string> w = samplegame::Words(f->value);
+            if (w.at(0) != "Shadow") continue;
+            for (const std::string& p : w)
+                if (p.rfind("colour=", 0) == 0) colour = static_cast<uint32_t>(std::stoul(p.substr(7), nullptr, 0));
+        }
+    }
+    ASSERT_NE(colour, 0u) << "the cart casts a shadow";
+    ASSERT_GT(box[3] - box[0], 0.0f);
+    // The caster: the cart's footprint at its base.
+    Square caster_square(1.0f, 0.0f, 0);
+    const MATH_tdst_Vector corner[4] = {
+        {box[0], box[4], 0}, {box[3], box[4], 0}, {box[3], box[1], 0}, {box[0], box[1], 0}};
+    for (int i = 0; i < 4; ++i) caster_square.mesh->dst_Point[i] = corner[i];
+    Square plane_square(4.0f, -1.0f, 0x80);
+    Thing caster(2.0f, caster_square.geometry()), plane(8.0f, plane_square.geometry(), &plane_square.material->st_Header);
+    data_.ul_Param4 = colour;
+    ShadowMgr_CreateShadow(&caster.o, &data_);
+    ShadowMgr_MarkShadowDirty(&caster.o);
+    ShadowMgr_RenderShadowMap(&caster.o, caster_square.geometry());
+    MATH_tdst_Matrix top;
+    MATH_SetIdentityMatrix(&top);
+    top.Ix = top.Jy = top.Kz = 0.25f;
+    top.T = {0, 0, 0.5f};
+    top.ul_Type = MATH_Ci_TypeRotation | MATH_Ci_TypeTranslation;
+    display()->st_MatrixStack.pst_Top = &top;
+    g_RenderStateMgr.SetProjection(PCMatrix4_Identity());
+    ShadowMgr_AddReceiver(&plane.o);
+    dev_->Clear(0, nullptr, gfx::CLEAR_TARGET, 0xFFFFFFFFu, 1.0f, 0);
+    ShadowMgr_RenderReceivers();
+    const passtest::Image img = ReadBack();
+    // One unit is a quarter of the half-width: 8 pixels across, 6 down.
+    auto px = [](float x, float y) {
+        return std::pair{static_cast<uint32_t>(32.0f + x * 8.0f), static_cast<uint32_t>(24.0f - y * 6.0f)};
+    };
+    // A grey shadow, even under the whole footprint, clearly darker than the
+    // quay and never darker than the colour the cart was drawn with.
+    const int shade = static_cast<int>(colour & 0xFF);
+    const passtest::Pixel centre = img.At(px(0, 0).first, px(0, 0).second);
+    EXPECT_LT(centre.r, 215);
+    EXPECT_GE(centre.r, shade - 8);
+    for (auto [x, y] : {px(0, 0), px(box[0] * 0.6f, 0), px(box[3] * 0.6f, box[4] * 0.5f)}) {
+        SCOPED_TRACE(testing::Message() << x << ", " << y);
+        const passtest::Pixel p = img.At(x, y);
+        EXPECT_NEAR(p.r, centre.r, 3);
+        EXPECT_NEAR(p.g, centre.r, 3);
+        EXPECT_NEAR(p.b, centre.r, 3);
+    }
+    for (auto [x, y] : {px(box[3] + 1.0f, 0), px(box[0] - 1.0f, 0), px(0, box[4] + 1.0f), px(0, box[1] - 1.0f)})
+        EXPECT_TRUE(Near(img.At(x, y), {255, 255, 255, 255}, 1)) << x << ", " << y;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "ImageFileWriter.h"
 #include "Interim/SettingsHooks.h"
+#include "Libraries/GraphicDK/Sources/DISplay/DSPdisplay.h"
 #include "Libraries/GraphicDK/Sources/TEXture/TEXlist.h"
 #include "Libraries/GraphicDK/Sources/TEXture/TEXstruct.h"
 #include "PCShell/PCgamesettings.h"
@@ -458,6 +459,51 @@ TEST_F(TextureMgr, ACopiedEntryShowsItsSourceThroughItsOwnPalette) {
     EXPECT_EQ(g_TextureMgr.GetPalette(1), nullptr);
     EXPECT_EQ(g_TextureMgr.GetTexture(30)->mp_Texture, nullptr);
     EXPECT_NE(g_TextureMgr.GetTexture(31)->mp_Texture, nullptr);
+}
+
+TEST_F(TextureMgr, RequestThirtySevenReplacesTheTexelsWithItsColours) {
+    std::vector<uint32_t> red(256, 0xFF0000FFu);
+    PaletteListEntry p = Palette(red, 0);
+    Xbox_l_PaletteSet(nullptr, &p, 1);
+    PalettisedEntry(40, 1);
+    // Four colours of a 2 x 2 buffer, engine order (red in the low byte).
+    const uint32_t colors[4] = {0xFFFF0000u, 0xFF00FF00u, 0x80FFFFFFu, 0xFF000000u};
+    DSP_tdst_TextureColors r{colors, 40, 2, 2};
+    EXPECT_EQ(Xbox_l_Request(DSP_C_RequestTextureColors, reinterpret_cast<uintptr_t>(&r)), 0u);
+    const PCTexture* t = g_TextureMgr.GetTexture(40);
+    EXPECT_EQ(t->ml_Palettised, 0);
+    EXPECT_EQ(SysTexel(t, 0, 0, 0), 0xFF0000FFu) << "stored with red and blue exchanged";
+    EXPECT_EQ(SysTexel(t, 0, 0, 1), 0x80FFFFFFu);
+    DrawTexture(40);
+    EXPECT_TRUE(Near(ReadBack().At(5, 5), FromEngine(colors[0])));
+    EXPECT_TRUE(Near(ReadBack().At(40, 5), FromEngine(colors[1])));
+    // The palette sent again no longer shows through.
+    Xbox_l_PaletteSet(nullptr, &p, 1);
+    DrawTexture(40);
+    EXPECT_TRUE(Near(ReadBack().At(5, 5), FromEngine(colors[0])));
+
+    // A buffer of another size remakes the texture at that size.
+    std::vector<uint32_t> big(16, 0xFF00FF00u);
+    big[15] = 0xFF0000FFu;
+    DSP_tdst_TextureColors r4{big.data(), 40, 4, 4};
+    Xbox_l_Request(DSP_C_RequestTextureColors, reinterpret_cast<uintptr_t>(&r4));
+    EXPECT_EQ(SysTexel(t, 0, 3, 3), 0xFFFF0000u);
+
+    // An entry sharing another's textures gets its own: the other keeps its texels.
+    std::vector<uint8_t> rgba(16, 0xFF);
+    TextureFileDesc d = Desc(2, 2, 32, TEX_C_Fmt32, rgba);
+    Xbox_l_TextureCreate(nullptr, nullptr, &d, 33);
+    Xbox_l_TextureSetPalette(nullptr, 34, 33, 1, 33);
+    DSP_tdst_TextureColors shared{colors, 34, 2, 2};
+    Xbox_l_Request(DSP_C_RequestTextureColors, reinterpret_cast<uintptr_t>(&shared));
+    EXPECT_NE(g_TextureMgr.GetTexture(34)->mp_Texture, g_TextureMgr.GetTexture(33)->mp_Texture);
+    EXPECT_EQ(SysTexel(g_TextureMgr.GetTexture(33), 0), 0xFFFFFFFFu);
+
+    // No colours, no size or an index outside the table change nothing.
+    DSP_tdst_TextureColors none{nullptr, 40, 2, 2}, empty{colors, 40, 0, 2}, outside{colors, 500, 2, 2};
+    for (const DSP_tdst_TextureColors* bad : {&none, &empty, &outside})
+        Xbox_l_Request(DSP_C_RequestTextureColors, reinterpret_cast<uintptr_t>(bad));
+    EXPECT_EQ(SysTexel(t, 0, 3, 3), 0xFFFF0000u);
 }
 
 }  // namespace

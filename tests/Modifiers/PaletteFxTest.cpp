@@ -2,7 +2,9 @@
 #include "Libraries/ENGine/Sources/OBJects/OBJgameobject.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
+#include "Libraries/GraphicDK/Sources/PARticles/PART.h"
 #include "ModifiersFixture.h"
+#include "PCShell/PCtimer.h"
 
 namespace mdftest {
 namespace {
@@ -197,6 +199,44 @@ TEST_F(PaletteFx, ScriptSettersReachTheirFields) {
     MDF_PaletteFx_SetParam(burst, 0, 9.0f);
     EXPECT_EQ(MDF_PaletteFx_GetParam(burst, 0), 0.0f);
     MDF_Delete(other);
+}
+
+// A running dissolve steps and feeds its first generator at every track
+// point: the emission follows the track's value, the particles its point.
+TEST_F(PaletteFx, TheDissolveEmitsItsParticlesAlongTheRunningTracks) {
+    // Track 0 runs toward track 1 (matrix 1, at x = 10), which begins at 128.
+    Tracks({{0, 0, 0, 1, 0x0F}, {128, 255, 0, 255, 0x0F}});
+    s->dst_Tracks[0].af_Start[0] = 60.0f;
+    s->dst_Tracks[0].af_End[0] = 60.0f;
+    s->ul_StartTrack = 0;
+    s->f_MainDuration = 1.0f;
+    s->f_EndDuration = 1.0f;
+    PART_InitModule();
+    OBJ_tdst_GameObject* sparks = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Visual);
+    MATH_SetIdentityMatrix(&sparks->pst_Matrices[0]);
+    ParticleGenerator* g = PART_Create();
+    g->ul_Flags = PART_C_Active | PART_C_NoStep;
+    g->ul_NbParticles = 64;
+    g->af_Param[12] = g->af_Param[13] = 10.0f;
+    sparks->pst_Base->pst_Visual->pst_GO = GOBJ_CallAddRef(&g->st_Header);
+    PART_CreateInstance(sparks->pst_Base->pst_Visual);
+    s->apst_Particles[0] = sparks;
+    const float saved_time = TIM_gf_FrameTime;
+    TIM_gf_FrameTime = 0.1f;
+    MDF_PaletteFx_Trigger(d, 0);
+    m->pst_Type->pfn_Apply(m, nullptr);
+    EXPECT_EQ(g->ul_Flags & PART_C_NoStep, 0u) << "the start hands the steps back";
+    EXPECT_NE(g->ul_Flags & PART_C_NoEmission, 0u) << "only the tracks emit";
+    ParticleSystem& sys = PART_GetInstance(sparks)->dst_System[0];
+    ASSERT_EQ(sys.uw_NbParticles, 6) << "60 a second for 0.1 s";
+    EXPECT_FLOAT_EQ(sys.dst_Particle[5].st_Pos.x, 0.0f);
+    m->pst_Type->pfn_Apply(m, nullptr);  // time 25.5 of the 128 toward matrix 1
+    ASSERT_EQ(sys.uw_NbParticles, 12);
+    EXPECT_NEAR(sys.dst_Particle[11].st_Pos.x, 10.0f * 25.5f / 128.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(g->f_EmitRate, 60.0f);
+    s->apst_Particles[0] = nullptr;
+    OBJ_GameObject_Remove(sparks, 0);
+    TIM_gf_FrameTime = saved_time;
 }
 
 }  // namespace

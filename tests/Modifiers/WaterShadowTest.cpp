@@ -4,6 +4,7 @@
 #include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFdraw.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFwater.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJdynamics.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 #include "Libraries/GraphicDK/Sources/GEOmetric/GEOobject.h"
 #include "Libraries/GraphicDK/Sources/TEXture/TEXlist.h"
@@ -338,6 +339,70 @@ TEST_F(Water, ADisturberStartsAtItsFirstDisplayThenHandsItsMotionOver) {
     TIM_gf_FrameTime = saved;
     MDF_Delete(m);
     OBJ_GameObject_Remove(crate, 0);
+}
+
+}  // namespace
+}  // namespace mdftest
+
+namespace mdftest {
+namespace {
+
+// A body with a rotation record stirs the water from its reference point
+// lowered along its most vertical axis by a reach taken from its inertia
+// (sqrt(inverse mass x (the other two terms - that axis's term) x 1.5) / 2).
+TEST_F(Water, ABodyWithARotationRecordStirsFromItsLoweredReferencePoint) {
+    Make(1, 1, 10.0f);
+    const struct Case {
+        const char* what;
+        MATH_tdst_Vector i, j, k, inertia, centre, expected;
+    } cases[] = {
+        {"upright: K down by 1.06", {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {2, 2, 1}, {0, 0, 0}, {5, 5, -2.0606602f}},
+        {"off-centre reference", {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {2, 2, 1}, {0.5f, 0, 0}, {5.5f, 5, -2.0606602f}},
+        // I points down: its coordinate grows, which lowers the point.
+        {"on its side: I by 0.61", {0, 0, -1}, {0, 1, 0}, {1, 0, 0}, {2, 2, 1}, {0, 0, 0}, {5, 5, -1.6123724f}},
+        // J as vertical as I: J wins, and is lowered by 0.61 along itself.
+        {"I and J tie: J", {0.70710678f, 0, 0.70710678f}, {-0.70710678f, 0, 0.70710678f}, {0, -1, 0}, {1, 1, 1},
+         {0, 0, 0}, {5.4330127f, 5, -1.4330127f}},
+        // Terms that break the triangle rule give no reach rather than NaN.
+        {"bad inertia", {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 10}, {0, 0, 0}, {5, 5, -1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OBJ_tdst_GameObject* body = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Dyna);
+        MATH_tdst_Matrix& M = body->pst_Matrices[0];
+        MATH_SetIdentityMatrix(&M);
+        MATH_SetRowI(&M, &c.i);
+        MATH_SetRowJ(&M, &c.j);
+        MATH_SetRowK(&M, &c.k);
+        M.T = {5, 5, -1};
+        M.ul_Type = MATH_Ci_TypeRotation | MATH_Ci_TypeTranslation;
+        DYN_tdst_Dynamics* dyna = body->pst_Base->pst_Dyna;
+        ASSERT_NE(dyna, nullptr);
+        DYN_ChangeFlags(dyna, dyna->ul_DynFlags | DYN_C_Flag_Rigid, dyna->ul_DynFlags);
+        ASSERT_NE(dyna->pst_Rigid, nullptr);
+        dyna->f_InvMass = 1.0f;
+        dyna->pst_Rigid->st_Inertia.Ix = c.inertia.x;
+        dyna->pst_Rigid->st_Inertia.Jy = c.inertia.y;
+        dyna->pst_Rigid->st_Inertia.Kz = c.inertia.z;
+        dyna->pst_Rigid->st_CentreOfMass = c.centre;
+        MDF_tdst_Modifier* m = MDF_Create(body, MDF_C_Type_WaterDisturber, nullptr);
+        auto* d = static_cast<MDF_tdst_WaterDisturber*>(m->p_Data);
+        m->pst_Type->pfn_Unapply(m, nullptr);
+        ASSERT_EQ(d->ul_PointCount, 1u);
+        m->pst_Type->pfn_Apply(m, nullptr);
+        EXPECT_NEAR(d->dst_Points[0].x, c.expected.x, 1e-5f);
+        EXPECT_NEAR(d->dst_Points[0].y, c.expected.y, 1e-5f);
+        EXPECT_NEAR(d->dst_Points[0].z, c.expected.z, 1e-5f);
+        // Sinking by 0.5 counts five times over; rising does not.
+        M.T.z -= 0.5f;
+        m->pst_Type->pfn_Apply(m, nullptr);
+        EXPECT_NEAR(d->pf_Strengths[0], 0.5f + 2.5f + 1000.0f, 1e-3f);
+        M.T.z += 0.5f;
+        m->pst_Type->pfn_Apply(m, nullptr);
+        EXPECT_NEAR(d->pf_Strengths[0], 0.5f + 1000.0f, 1e-3f);
+        MDF_Delete(m);
+        OBJ_GameObject_Remove(body, 0);
+    }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "Extern/Base/common/src/base/streamreader.h"
 #include "Libraries/ENGine/Sources/COLlision/COLcontact.h"
 #include "Libraries/ENGine/Sources/COLlision/COLray.h"
+#include "Libraries/ENGine/Sources/COLlision/COLslope.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGinit.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
 #include "Libraries/ENGine/Sources/MoDiFier/GRP.h"
@@ -69,6 +70,7 @@
 #include "Libraries/GraphicDK/Sources/GFX/GFXoverlay.h"
 #include "Libraries/GraphicDK/Sources/GFX/GFXworld.h"
 #include "Libraries/GraphicDK/Sources/GFX/GFXtypes.h"
+#include "Libraries/ENGine/Sources/MoDiFier/MDFwater.h"
 
 namespace sampletest {
 namespace {
@@ -319,7 +321,9 @@ TEST_F(SampleArchive, TheWorldsObjectsCarryTheirModifierChains) {
                                                    {"GlowHalo", MDF_C_Type_GlowHalo},
                                                    {"Shadow", MDF_C_Type_Shadow},
                                                    {"SoundEvents", MDF_C_Type_SoundEvents},
-                                                   {"ObjectChain", MDF_C_Type_ObjectChain}};
+                                                   {"ObjectChain", MDF_C_Type_ObjectChain},
+                                                   {"WaterRipples", MDF_C_Type_WaterRipples},
+                                                   {"WaterDisturber", MDF_C_Type_WaterDisturber}};
     std::map<std::string, const OBJ_tdst_GameObject*> by_name;
     size_t chains = 0;
     const uint32_t first_world = KeyOf(*OfKind(manifest_, "world").at(0));
@@ -352,12 +356,14 @@ TEST_F(SampleArchive, TheWorldsObjectsCarryTheirModifierChains) {
     EXPECT_FLOAT_EQ(static_cast<const MDF_tdst_GlowHalo*>(data("Lantern"))->f_Size, 1.5f);
     EXPECT_EQ(static_cast<const MDF_tdst_Shadow*>(data("Cart"))->pst_Owner, by_name.at("Cart"));
     const auto* ambience = static_cast<const MDF_tdst_SoundEvents*>(data("HarbourAmbience"));
-    // The music on state 0 and the ambience without position; nothing on leaving.
+    // The music on state 0 and the ambience without position; the bell on
+    // leaving (or when a script fires the trigger).
     ASSERT_EQ(ambience->ul_EnterCount, 2u);
     EXPECT_EQ(ambience->pul_EnterFamilies[0], 0u);
     EXPECT_EQ(ambience->pul_EnterFamilies[1], 2u);
     EXPECT_EQ(ambience->ul_Flags & 0x08u, 0x08u);
-    EXPECT_EQ(ambience->ul_ExitCount, 0u);
+    ASSERT_EQ(ambience->ul_ExitCount, 1u);
+    EXPECT_EQ(ambience->pul_ExitFamilies[0], 2u);
     EXPECT_FLOAT_EQ(ambience->st_EnterZone.pf_Data[3], 12.0f);
 
     // The objects' reinit entered the breeze's source in the wind list.
@@ -573,7 +579,8 @@ TEST_F(SampleArchive, EveryVisualObjectOfTheHarbourIsDrawnWithItsMaterials) {
         }
         ++drawn_objects;
     }
-    EXPECT_EQ(drawn_objects, 5);  // the cart, the two crates, the quay and the gull (the sea gate is hidden)
+    // The cart, the two crates, the quay, the gull and the pool (the sea gate is hidden).
+    EXPECT_EQ(drawn_objects, 6);
 }
 
 const OBJ_tdst_GameObject* Named(const std::vector<Section>& manifest, const char* name) {
@@ -1164,6 +1171,51 @@ TEST_P(SampleScripts, TheDriftCrateFallsAndRestsOnTheQuay) {
     EXPECT_EQ(w->ast_QueryResults[0].GetHitObject(0), quay);
     const INT_tdst_Sphere inland = {{0.0f, -5.0f, 0.0f}, 0.5f};
     EXPECT_EQ(COL_QueryLineEventsSphere(0, nullptr, &inland), 0);
+
+    // A ray straight down meets the crate's box mesh at its top.
+    const MATH_tdst_Vector above = {at->x + 0.1f, at->y - 0.1f, at->z + 5.0f};
+    EXPECT_EQ(COL_RayCastVisuals(w, nullptr, &above, &down, 10.0f, OBJ_C_IdentityFlag_Visual, 0, 0, nullptr, 0), crate);
+    EXPECT_NEAR(w->st_RayResult.st_HitPoint.z, at->z + 0.8f, 0.01f);
+
+    // The sea gate's wall is a triangle cob made from its mesh at load: a
+    // level ray meets its face, and the walk up that face stops on its top
+    // edge.
+    OBJ_tdst_GameObject* gate = loaded("SeaGate");
+    ASSERT_NE(gate, nullptr);
+    const COL_tdst_CobSet* gate_cobs = OBJ_pst_GetCollision(gate)->pst_CobSet;
+    ASSERT_TRUE(gate_cobs && gate_cobs->uc_NbCobs == 1 && gate_cobs->dpst_Cob[0]);
+    EXPECT_EQ(gate_cobs->dpst_Cob[0]->uc_Kind, COL_C_Cob_Triangles);
+    const MATH_tdst_Vector& g = gate->pst_Matrices[0].T;
+    const MATH_tdst_Vector in_front = {g.x + 0.3f, g.y - 5.0f, g.z + 1.0f}, north = {0.0f, 1.0f, 0.0f};
+    ASSERT_EQ(COL_RayCastCobs(w, nullptr, &in_front, &north, 10.0f, OBJ_C_IdentityFlag_ColMap, 0, 0, nullptr, 0, 0, 0,
+                              0),
+              gate);
+    EXPECT_NEAR(w->st_RayResult.st_HitPoint.y, g.y - 0.2f, 0.01f);
+    MATH_tdst_Vector top;
+    COL_FollowSlope(crate, &top, 0.05f, 0, 1);
+    EXPECT_NEAR(top.z, g.z + 3.0f, 0.01f);
+    EXPECT_NEAR(top.y, g.y - 0.2f, 0.01f);
+
+    // With a parameter record of a small bounce the crate, dropped a unit,
+    // leaves the quay once upwards and comes to rest on it again.
+    DYN_ChangeFlags(dyna, dyna->ul_DynFlags | DYN_C_Flag_Param, dyna->ul_DynFlags);
+    ASSERT_NE(dyna->pst_Param, nullptr);
+    dyna->pst_Param->f_Bounce = 0.3f;
+    at->z += 1.0f;
+    zones->pst_PreviousMatrix->T = *at;
+    dyna->ul_DynFlags &= ~DYN_C_Flag_OnGround;
+    float highest_rebound = 0.0f;
+    for (int frame = 0; frame < 180; ++frame) {
+        TIM_gf_FrameTime = 1.0f / 60.0f;
+        ENG_UpdateWorlds();
+        DYN_GetSpeed(dyna, &speed);
+        if (at->z < quay_top + 0.05f) highest_rebound = std::max(highest_rebound, speed.z);
+    }
+    EXPECT_GT(highest_rebound, 0.1f);
+    EXPECT_LT(highest_rebound, 0.3f * 4.5f);  // at most the bounce of the landing speed of a one-unit fall
+    DYN_GetSpeed(dyna, &speed);
+    EXPECT_EQ(MATH_fNormVector(&speed), 0.0f);
+    EXPECT_NEAR(at->z + sphere->st_Centre.z - sphere->f_Radius, quay_top, 0.01f);
 }
 
 INSTANTIATE_TEST_SUITE_P(DynamicLoading, SampleScripts, testing::Bool(),
@@ -1495,6 +1547,102 @@ TEST_F(SampleArchive, ARibbonTrailFollowsTheFallingDriftCrate) {
     // Once at rest the ribbon stopped growing well short of its ring.
     EXPECT_LT(on_slots(), 50);
     EXPECT_GT(ribbon->l_Triangles, 0);
+}
+
+// The pool around the loose crate is still until the crate, lifted two units
+// and given gravity, falls into it: from the frame it passes the surface the
+// water near it moves, and the waves are still there once it rests.
+TEST_F(SampleArchive, TheDriftCrateFallingIntoThePoolStirsItsWater) {
+    testsupport::TestDisplay display;
+    testsupport::RecordingDriver::Install(display.get());
+    display->l_Width = 800;
+    display->l_Height = 600;
+    ENG_gpst_MainDisplay = display.get();
+    ENG_pfn_EngineUpdate = ENG_UpdateWorlds;
+    WOR_guc_PendingWorldChange = 254;
+    ENG_SetFrameLimit(2);
+    try {
+        ENG_MainLoop();
+    } catch (const Fatal& f) {
+        FAIL() << f.message;
+    }
+    ENG_SetFrameLimit(0);
+    ENG_pfn_EngineUpdate = nullptr;
+    WOR_tdst_World* world = WOR_gpst_DisplayWorld;
+    ASSERT_NE(world, nullptr);
+    auto* crate = const_cast<OBJ_tdst_GameObject*>(Named(manifest_, "DriftCrate"));
+    auto* pool = const_cast<OBJ_tdst_GameObject*>(Named(manifest_, "HarbourWater"));
+    ASSERT_TRUE(crate && pool);
+    MDF_tdst_WaterRipples* water = MDF_WaterRipples_FindSurface(pool);
+    ASSERT_NE(water, nullptr) << "built at its first drawing";
+    ASSERT_TRUE(water->l_Built);
+    const float surface = pool->pst_Matrices[0].T.z;
+    // The tile under the crate, and how much its water stands off flat.
+    MDF_tdst_WaterTile* tile = nullptr;
+    for (int32_t i = 0; i < water->l_TilesAcross * water->l_TilesDown; ++i) {
+        auto* t = static_cast<MDF_tdst_WaterTile*>(water->dpst_Tiles[i]);
+        const MATH_tdst_Vector& c = crate->pst_Matrices[0].T;
+        if (t && c.x > std::min(t->wx0, t->wx1) && c.x < std::max(t->wx0, t->wx1) && c.y > std::min(t->wy0, t->wy1) &&
+            c.y < std::max(t->wy0, t->wy1))
+            tile = t;
+    }
+    ASSERT_NE(tile, nullptr);
+    auto waves = [&] {
+        float sum = 0.0f;
+        for (int i = 0; i < tile->uc_Nx * tile->uc_Ny; ++i) sum += std::fabs(tile->pf_Height[i]);
+        return sum;
+    };
+    // Whatever the crate's first displays stirred is smoothed away: no drops
+    // fall, so the water stays still until something moves in it.
+    for (int32_t i = 0; i < water->l_TilesAcross * water->l_TilesDown; ++i) {
+        auto* t = static_cast<MDF_tdst_WaterTile*>(water->dpst_Tiles[i]);
+        if (!t) continue;
+        std::fill(t->pf_Height, t->pf_Height + t->uc_Nx * t->uc_Ny, 0.0f);
+        std::fill(t->pf_Velocity, t->pf_Velocity + t->uc_Nx * t->uc_Ny, 0.0f);
+        t->uc_ImpactCount = 0;
+    }
+
+    DYN_tdst_Dynamics* dyna = OBJ_GetDynamics(crate);
+    ASSERT_NE(dyna, nullptr);
+    COL_tdst_ZoneSet* zones = OBJ_pst_GetCollision(crate)->pst_ZoneSet;
+    ASSERT_TRUE(zones && zones->pst_PreviousMatrix);
+    MATH_tdst_Vector* at = &crate->pst_Matrices[0].T;
+    at->z += 2.0f;
+    zones->pst_PreviousMatrix->T = *at;
+    DYN_ChangeFlags(dyna, dyna->ul_DynFlags | DYN_C_Flag_Forces, dyna->ul_DynFlags);
+    ASSERT_NE(dyna->pst_Forces, nullptr);
+    dyna->pst_Forces->st_Gravity = {0.0f, 0.0f, -9.81f};
+
+    int dry_frames = 0, changing_frames = 0, first_wet = -1;
+    std::vector<float> before(tile->pf_Height, tile->pf_Height + tile->uc_Nx * tile->uc_Ny);
+    const uint64_t saved_delta = TIM_gull_FrameDelta;
+    for (int frame = 0; frame < 60; ++frame) {
+        SCOPED_TRACE(frame);
+        TIM_gf_FrameTime = 1.0f / 60.0f;
+        TIM_gull_FrameDelta = 16667;
+        const bool above = at->z > surface;
+        ENG_UpdateWorlds();
+        DSP_BeginFrame(display.get());
+        WOR_DisplayWorld(world, display.get());
+        DSP_EndFrame(display.get());
+        const std::vector<float> now(tile->pf_Height, tile->pf_Height + tile->uc_Nx * tile->uc_Ny);
+        const bool changed = now != before;
+        before = now;
+        if (above && at->z > surface) {
+            // Still in the air for the whole frame: the water is untouched.
+            EXPECT_FALSE(changed);
+            ++dry_frames;
+        } else if (changed) {
+            if (first_wet < 0) first_wet = frame;
+            ++changing_frames;
+        }
+    }
+    ENG_gpst_MainDisplay = nullptr;
+    TIM_gull_FrameDelta = saved_delta;
+    EXPECT_GE(dry_frames, 10);
+    EXPECT_GE(first_wet, dry_frames - 1);
+    EXPECT_GE(changing_frames, 10) << "the water moves from the crate's fall on";
+    EXPECT_GT(waves(), 0.001f);
 }
 
 }  // namespace

@@ -388,5 +388,34 @@ TEST_F(SampleRun, TheHarbourIsHeardFromItsWorldList) {
     EXPECT_GT(left, 3 * right) << left << " " << right;
 }
 
+// Five seconds into the run the hero's script silences the ambience trigger
+// (script function 8173), which first fires the exit list the listener never
+// leaves for: the bell (880 Hz, half a second) rings then and not before.
+TEST_F(SampleRun, TheHerosScriptFiresTheAmbienceTriggersBell) {
+    ASSERT_TRUE(game_.Built()) << game_.output();
+    const std::string wav = runtime_.path() + "/run.wav";
+    ProcessResult r = testsupport::RunProcess(game_ / "TarvoOfOstrel", {}, game_.path(),
+                                              {{"QAR_HEADLESS", "1"}, {"QAR_FRAMES", "600"},
+                                               {"QAR_RUNTIME_DIR", runtime_.path()},
+                                               {"QAR_AUDIO_CAPTURE", wav}});
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::string bytes = runtime_.Read("run.wav");
+    ASSERT_GT(bytes.size(), 44u);
+    std::vector<int16_t> s((bytes.size() - 44) / 2);
+    std::memcpy(s.data(), bytes.data() + 44, s.size() * 2);
+    const size_t frames = s.size() / 2, second = 44100;
+    size_t first = 0;
+    while (first < frames && s[2 * first] == 0 && s[2 * first + 1] == 0) ++first;
+    ASSERT_GE(frames, first + 7 * second);
+    for (int c : {0, 1}) {
+        const double before = Tone(s, first, first + 7 * second / 2, c, 880.0);
+        double loudest = 0;
+        for (size_t at = first + 7 * second / 2; at + second / 2 <= frames; at += second / 10)
+            loudest = std::max(loudest, Tone(s, at, at + second / 2, c, 880.0));
+        EXPECT_GT(loudest, 500.0) << c;
+        EXPECT_GT(loudest, 20 * before) << c << ": " << before << " before";
+    }
+}
+
 }  // namespace
 }  // namespace sampletest

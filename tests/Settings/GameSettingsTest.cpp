@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "Extern/Ruxa/engine/common/src/ToolArch/Managers/sndmanager.h"
+#include "Extern/Ruxa/engine/common/src/ToolArch/Renderers/RDSound3D/RDSound3D.h"
+#include "Extern/Ruxa/engine/common/src/ToolArch/sndxdtool.h"
 #include "Extern/Ruxa/engine/common/src/sndthrd.h"
 #include "HardwareIniWriter.h"
 #include "PackFileWriter.h"
@@ -382,58 +384,94 @@ TEST_F(GameSettings, Volumes) {
     EXPECT_TRUE(Take().empty());
 }
 
-TEST_F(GameSettings, SoundOptions) {
-    // The options reach the renderer's entry points only while sound is on.
-    RUXA_gb_SoundOn = 1;
-    G().SetVirtualization(1);
-    G().SetVirtualization(2);
-    G().SetVirtualization(0);
-    G().SetVirtualization(5);
-    EXPECT_EQ(Take(), (std::vector<Call>{{"SND_fn_vSet3DAlgorithm", 1},
-                                         {"SND_fn_vSet3DAlgorithm", 0},
-                                         {"SND_fn_vSet3DAlgorithm", 2}}));
-    EXPECT_EQ(G().m.st_Audio.l_Virtualization, 0);
+namespace {
 
-    // EAX needs the driver's offer and 3D audio.
-    G().SetEAX(1);
-    EXPECT_EQ(G().m.st_Audio.l_EAX, 0);
-    Interim_gl_RendererMode = 1;
-    EXPECT_TRUE(G().IsEAXAvailable());
-    G().SetEAX(1);
-    EXPECT_EQ(G().m.st_Audio.l_EAX, 1);
-    Take();
+// The 3D algorithm that new hardware 3D buffers would get now.
+plat::audio::Guid Algorithm() {
+    plat::audio::Guid g{};
+    RDSound3D::GetAlgorithmGuid(&g);
+    return g;
+}
+
+bool Same(const plat::audio::Guid& a, const plat::audio::Guid& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+}  // namespace
+
+TEST_F(GameSettings, SoundOptions) {
+    using namespace plat::audio;
+    // The options reach the renderer's settings only while sound is on.
+    RUXA_gb_SoundOn = 1;
+    struct Case {
+        int32_t virtualization;
+        const Guid* algorithm;
+    };
+    const Case cases[] = {
+        {1, &kAlgorithmHrtfLight}, {2, &kAlgorithmHrtfFull}, {0, &kAlgorithmNoVirtualization},
+        {1, &kAlgorithmHrtfLight}, {5, &kAlgorithmHrtfLight},  // refused by the settings
+    };
+    for (const Case& c : cases) {
+        G().SetVirtualization(c.virtualization);
+        EXPECT_TRUE(Same(Algorithm(), *c.algorithm)) << c.virtualization;
+    }
+    EXPECT_EQ(G().m.st_Audio.l_Virtualization, 1);
+    // Indexes outside 0..2 change nothing in the sound engine either.
+    for (int32_t index : {3, -1, 0x7FFFFFFF}) {
+        SND_fn_vSet3DAlgorithm(index);
+        EXPECT_TRUE(Same(Algorithm(), kAlgorithmHrtfLight)) << index;
+    }
+
+    // 3D audio off sends every hardware voice buffer to software, and back.
     G().Set3DAudio(0);
+    EXPECT_EQ(RDSound3D_gl3DAudioOff.load(), 1);
     EXPECT_EQ(G().m.st_Audio.l_EAX, 0);
+    G().Set3DAudio(1);
+    EXPECT_EQ(RDSound3D_gl3DAudioOff.load(), 0);
+
+    // Without a sound manager EAX is not offered, so it is not stored.
     EXPECT_FALSE(G().IsEAXAvailable());
-    EXPECT_EQ(Take(), (std::vector<Call>{{"SND_fn_lSetRendererMode", 0},
-                                         {"SND_fn_vSetSoundOption", 1}}));
+    G().SetEAX(1);
+    EXPECT_EQ(G().m.st_Audio.l_EAX, 0);
 
     // Without sound nothing is passed on, and EAX is not even stored.
     RUXA_gb_SoundOn = 0;
-    G().Set3DAudio(1);
+    G().Set3DAudio(0);
+    G().SetVirtualization(2);
     G().SetEAX(1);
-    EXPECT_EQ(G().m.st_Audio.l_3DAudio, 1);
+    EXPECT_EQ(G().m.st_Audio.l_3DAudio, 0);
+    EXPECT_EQ(G().m.st_Audio.l_Virtualization, 2);
+    EXPECT_EQ(RDSound3D_gl3DAudioOff.load(), 0);
+    EXPECT_TRUE(Same(Algorithm(), kAlgorithmHrtfLight));
+    SND_fn_vSet3DAlgorithm(2);
+}
+
+TEST_F(GameSettings, EaxIsNotOfferedByTheAudioDevice) {
+    // The running renderer is asked: its device has no EAX, so the option
+    // stays off even with 3D audio on.
+    StartedSound sound;
+    ASSERT_TRUE(RUXA_IsSoundOn());
+    G().Set3DAudio(1);
+    EXPECT_FALSE(SND_fn_bIsEaxSupported());
+    EXPECT_FALSE(G().IsEAXAvailable());
+    G().SetEAX(1);
     EXPECT_EQ(G().m.st_Audio.l_EAX, 0);
-    EXPECT_TRUE(Take().empty());
+    EXPECT_TRUE(SND_fn_bSetEax(false));  // switching off what is off is no failure
 }
 
 TEST_F(GameSettings, AudioBackupAndApply) {
-    // Sound on, so that the applied options reach the renderer's entry points.
+    // Sound on, so that the applied options reach the renderer's settings.
     RUXA_gb_SoundOn = 1;
     G().BackupAudio();
     EXPECT_FALSE(G().AudioChanged());
     G().SetVolume(0, 0.5f);
     G().SetVirtualization(2);
     EXPECT_TRUE(G().AudioChanged());
-    Take();
+    EXPECT_TRUE(Same(Algorithm(), plat::audio::kAlgorithmHrtfFull));
     G().ApplyAudio();  // back to the backup
     EXPECT_FLOAT_EQ(G().GetVolume(0), 1.0f);
     EXPECT_EQ(G().m.st_Audio.l_Virtualization, 0);
     EXPECT_FALSE(G().AudioChanged());
-    auto calls = Take();
     RUXA_gb_SoundOn = 0;
-    ASSERT_FALSE(calls.empty());
-    EXPECT_EQ(calls.back(), (Call{"SND_fn_vSet3DAlgorithm", 2}));
+    EXPECT_TRUE(Same(Algorithm(), plat::audio::kAlgorithmNoVirtualization));
 }
 
 TEST_F(GameSettings, GameOptionsSendTheirMessages) {

@@ -83,7 +83,6 @@ const std::vector<PCInputBindingRecord> kBindings = {
 }  // namespace
 
 TEST_F(Profiles, RoundTripWithEveryChunk) {
-    Interim_gl_RendererMode = 1;  // the driver offers EAX, so the loaded EAX stays on
     LoadInput(qartools::InputChunkBody(kBindings, 0.75f));
     GameSettingsVideo video = G().m.st_Video;
     video.l_Width = 1024;

@@ -307,4 +307,33 @@ TEST(FaderStage, ZeroDurationJumpsAndAFadeDuringAFadeContinues) {
     EXPECT_EQ(st.lFading, 0);
 }
 
+// Pan mode 2 pans by the surround angle: the chain's angle moves from its
+// last value the short way round, and the gains are that angle's surround
+// coefficients times the level's amplitude. Other modes silence both sides.
+TEST(VoiceChainPan, SurroundAnglesTurnTheShortWayRound) {
+    VoiceChain* c = nullptr;
+    ASSERT_EQ(SND_fn_bCreateVoiceChain(&c, &kMono, &kStereo, 1, nullptr), 0);
+    struct Case {
+        uint32_t mode, pan;
+        double db;
+        int32_t angle;
+        double left, right;
+    } cases[] = {
+        {2, 90, 0.0, 90, 0.0, 1.0},            // cos and sin of 45 + 45 degrees
+        {2, 350, 0.0, 710, 0.76604, 0.64279},  // back through 0: -10, that is 710
+        {2, 10, 0.0, 10, 0.64279, 0.76604},    // forward from 710: 730, that is 10
+        {2, 10, -6.0206, 10, 0.32139, 0.38302},
+        {1, 64, 0.0, 10, 0.0, 0.0},
+    };
+    for (const Case& k : cases) {
+        c->SetParams(SND_C_ONE, SndRealFrom(k.db), k.mode, k.pan);
+        EXPECT_EQ(c->lDolbyAngle, k.angle) << k.pan;
+        SndReal l = -1, r = -1;
+        c->pGain->GetGainsLR(&l, &r);
+        EXPECT_NEAR(l / 65536.0, k.left, 2e-3) << k.mode << " " << k.pan;
+        EXPECT_NEAR(r / 65536.0, k.right, 2e-3) << k.mode << " " << k.pan;
+    }
+    SND_fn_vDestroyVoiceChain(&c);
+}
+
 }  // namespace

@@ -281,6 +281,46 @@ TEST_F(SoftVoices, ATransitionFromASampleToAMultitrackIsHeardAfterTheLatency) {
     SND_fn_vSetPartAudibleCallback(nullptr);
 }
 
+// A fade ends a transition voice once it is over: both parts go and the end
+// callback runs once with its argument. A part added afterwards plays at once;
+// one added while it plays waits as the next part.
+TEST_F(SoftVoices, AFadedTransitionVoiceEndsAndTakesANewPart) {
+    std::vector<uint8_t> low = qartools::PcmBytes(qartools::SynthTone(22050, 1, 22050, 300, 8000));
+    std::vector<uint8_t> high = qartools::PcmBytes(qartools::SynthTone(22050, 1, 22050, 700, 8000));
+    SND_tdst_BinRes first = MemorySample(low, 22050, 1);
+    SND_tdst_BinRes second = MemorySample(high, 22050, 1);
+    SND_tdst_SoundParams p = Params();
+    TransitionVoice* v = nullptr;
+    ASSERT_EQ(SND_fn_bCreateTransitionVoice(&v, &kOut, &first, nullptr, &p), 0);
+    ASSERT_GT(mixer_->Connect(v->GetOutput()), 0);
+    audio::Step(44100 / 5);
+    int ends = 0;
+    auto end = +[](void* count) { ++*static_cast<int*>(count); };
+    v->Fade(SndRealFrom(0.1), 0, SND_C_MIN_DB, reinterpret_cast<void*>(end), &ends);
+    audio::Step(44100 * 3 / 10);
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(v->CurrentPart(), nullptr);
+    EXPECT_EQ(v->CurrentVoice(), nullptr);
+
+    EXPECT_EQ(v->AddPart(&second), 1);
+    EXPECT_EQ(v->CurrentPart(), &second);
+    ASSERT_NE(v->CurrentVoice(), nullptr);
+    EXPECT_EQ(v->AddPart(&first), 1);
+    EXPECT_EQ(v->CurrentPart(), &second);
+    EXPECT_EQ(v->NextPart(), &first);
+    audio::Step(44100 * 8 / 10);
+    EXPECT_EQ(ends, 1);
+    std::vector<int16_t> s = Capture();
+    const size_t frames = s.size() / 2;
+    ASSERT_GT(frames, 2 * 8820u);
+    const double a700 = Amplitude(s, 2, 0, frames - 8820, 8820, 700, 44100);
+    const double a300 = Amplitude(s, 2, 0, frames - 8820, 8820, 300, 44100);
+    std::printf("transition voice after its fade: 700 Hz at %.0f, 300 Hz at %.0f\n", a700, a300);
+    EXPECT_GT(a700, 8000 * 0.5);
+    EXPECT_LT(a300, 200);
+    SND_fn_vDestroyTransitionVoice(&v);
+}
+
 TEST(SoftVoiceParams, PitchOfStreamedSamplesVolumeFloorAndBadRecords) {
     soundtest::ErrorLog log;
     std::vector<uint8_t> bytes = qartools::PcmBytes(qartools::SynthTone(1000, 1, 22050, 441, 1000));

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "Interim/Trace.h"
 #include "Platform/Kernel/ProfileStrings.h"
+#include "SoundMapsWriter.h"
 #include "SoundProjectWriter.h"
 #include "Sound/SoundTestSupport.h"
 
@@ -116,28 +116,36 @@ TEST_F(SoundDirectories, ResolverFollowsTheSndToc) {
 }
 
 TEST_F(SoundDirectories, LanguageChangesReloadOnlyAfterAFirstOne) {
-    Interim_TraceEnable(true);
-    Interim_TraceLog().clear();
-    SND_fn_vSetCurrentLanguage("english");
-    EXPECT_STREQ(SND_fn_szGetCurrentLangDirectory(), "english");
-    SND_fn_vSetCurrentLanguage("ENGLISH");
-    EXPECT_TRUE(Interim_TraceLog().empty());  // first language and same language: no reload
-    snd::ResetProjectForTests();
-    // A localised map project reloads its localised maps on a change.
+    // A localised map project with a map fix loaded: a reload reads its
+    // localised maps file again.
     qartools::SoundProject p;
     p.load_kind = "MAP ";
     p.localised = 1;
-    p.toc = {{"a", false}};
+    p.toc = {{"maps.sm0", false}, {"maps.lm0", true}};
+    qartools::SoundMap fix;
+    fix.name = "Fix";
+    fix.fix = true;
+    fix.resources = {qartools::StoredSilence(0, 0x10000)};
+    fix.sub_maps = {qartools::SoundMap::SubMap{}};
+    qartools::SoundMaps maps;
+    maps.maps = {fix};
     qartools::PackFileWriter main;
     main.Add("sound/gamesnd.sp0", qartools::BuildSoundProject(p));
+    for (const char* f : {"sound/maps.sm0", "sound/english/maps.lm0", "sound/french/maps.lm0"})
+        main.Add(f, qartools::BuildSoundMaps(maps));
     folder_.WritePacks(main);
     SND_fn_bInitSndToc();
     SND_fn_vSetMasterDirectory("sound/");
+    SND_fn_vSetCurrentLanguage("english");
+    EXPECT_STREQ(SND_fn_szGetCurrentLangDirectory(), "english");
     ASSERT_TRUE(SND_fn_bLoadProject("gamesnd"));
-    Interim_TraceLog().clear();
+    ASSERT_TRUE(SND_fn_bLoadMapByName("Fix", nullptr, 0, nullptr, 0));
+    const uint32_t opens = snd::MapsFileOpens();
+    SND_fn_vSetCurrentLanguage("ENGLISH");
+    EXPECT_EQ(snd::MapsFileOpens(), opens);  // the same language: no reload
     SND_fn_vSetCurrentLanguage("french");
-    EXPECT_EQ(Interim_TraceLog(), std::vector<std::string>{"SND_fn_vReloadLocalisedMapData"});
-    Interim_TraceEnable(false);
+    EXPECT_GT(snd::MapsFileOpens(), opens);
+    EXPECT_TRUE(snd::MapRecord(true).ulLoaded);
 }
 
 TEST_F(SoundDirectories, OptionsFileInTheSoftDirectory) {

@@ -9,6 +9,7 @@
 #include "Extern/Ruxa/engine/common/src/snddata.h"
 #include "Extern/Ruxa/engine/common/src/sndldbin.h"
 #include "Extern/Ruxa/engine/common/src/sndldbnk.h"
+#include "Extern/Ruxa/engine/common/src/sndldmap.h"
 #include "Extern/Ruxa/engine/common/src/sndmaths.h"
 #include "Extern/Ruxa/engine/common/src/sndpc.h"
 #include "Extern/Ruxa/engine/common/src/sndthrd.h"
@@ -66,6 +67,7 @@ public:
     static void Reset() {
         snd::ClosePacks();
         snd::ResetBanksForTests();
+        snd::ResetMapsForTests();
         snd::ResetProjectForTests();
         snd::ResetDirectoriesForTests();
         snd::ResetMathsForTests();

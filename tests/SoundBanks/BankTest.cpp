@@ -131,6 +131,69 @@ TEST_F(Banks, ALargeSubBlockStreamsInChunksAlternatingTheBuffers) {
     EXPECT_EQ(memory[0x17FFF], 3);
 }
 
+// An unload requested while the loader reads a sub-block's chunks (states 14
+// and 15) aborts the load: the loader goes through its failure steps to state 20 and the
+// bank ends unloaded, its resources never loaded.
+uint32_t g_abortedIn = 0;
+
+TEST_F(Banks, AnUnloadDuringASubBlockReadAbortsTheLoad) {
+    SoundBank b;
+    b.resources.push_back(qartools::StoredSilence(0, 0x1000));
+    b.sub_blocks.push_back({0, std::vector<uint8_t>(0x18000, 3)});
+    Start({}, {{"big.sb0", qartools::BuildSoundBank(b)}});
+    g_abortedIn = 0;
+    // The unload comes as the sub-block's first chunk arrives.
+    snd::g_pfnChunkRead = [](int32_t, uint32_t) {
+        if (g_abortedIn) return;
+        g_abortedIn = snd::ViewBankLoader().ulState;
+        SND_fn_bRequestBankUnload("big");
+    };
+    ASSERT_NE(SND_fn_bRequestBankLoad("big"), nullptr);
+    SND_tdst_Bank* bank = SND_fn_pFindOrCreateBank("big", false);
+    std::vector<uint32_t> states;
+    for (int i = 0; i < 5000 && bank->ulStatus != SND_C_BANK_UNLOADED && bank->ulStatus != SND_C_BANK_LOADED; ++i) {
+        SND_fn_vUpdateBankManager();
+        uint32_t state = snd::ViewBankLoader().ulState;
+        if (states.empty() || states.back() != state) states.push_back(state);
+        plat::SleepMs(1);
+    }
+    snd::g_pfnChunkRead = nullptr;
+    EXPECT_TRUE(g_abortedIn == 14 || g_abortedIn == 15) << g_abortedIn;
+    EXPECT_EQ(bank->ulStatus, SND_C_BANK_UNLOADED);
+    EXPECT_NE(std::find(states.begin(), states.end(), 20u), states.end());
+    EXPECT_EQ(std::find(states.begin(), states.end(), 16u), states.end());  // no resource was loaded
+    EXPECT_EQ(bank->ulLoaded, 0u);
+}
+
+// A load requested while the bank unloads waits for the unload to end, then
+// loads the bank again.
+TEST_F(Banks, ALoadRequestedWhileUnloadingStartsOnceTheUnloadEnds) {
+    SoundBank b;
+    b.resources.push_back(qartools::StoredSilence(0, 0x1000));
+    Start({}, {{"small.sb0", qartools::BuildSoundBank(b)}});
+    ASSERT_NE(SND_fn_bRequestBankLoad("small"), nullptr);
+    SND_tdst_Bank* bank = SND_fn_pFindOrCreateBank("small", false);
+    for (int i = 0; i < 5000 && bank->ulStatus != SND_C_BANK_LOADED; ++i) {
+        SND_fn_vUpdateBankManager();
+        plat::SleepMs(1);
+    }
+    ASSERT_EQ(bank->ulStatus, SND_C_BANK_LOADED);
+    ASSERT_NE(SND_fn_bRequestBankUnload("small"), nullptr);
+    for (int i = 0; i < 50 && bank->ulStatus != SND_C_BANK_UNLOADING; ++i) SND_fn_vUpdateBankManager();
+    ASSERT_EQ(bank->ulStatus, SND_C_BANK_UNLOADING);
+    ASSERT_NE(SND_fn_bRequestBankLoad("small"), nullptr);
+    EXPECT_EQ(bank->ulStatus, SND_C_BANK_UNLOADING_RELOAD);
+    std::vector<uint32_t> statuses;
+    for (int i = 0; i < 5000 && bank->ulStatus != SND_C_BANK_LOADED; ++i) {
+        SND_fn_vUpdateBankManager();
+        if (statuses.empty() || statuses.back() != bank->ulStatus) statuses.push_back(bank->ulStatus);
+        plat::SleepMs(1);
+    }
+    EXPECT_EQ(bank->ulStatus, SND_C_BANK_LOADED);
+    EXPECT_NE(bank->ulLoaded, 0u);
+    EXPECT_NE(std::find(statuses.begin(), statuses.end(), SND_C_BANK_LOADING), statuses.end());
+}
+
 TEST_F(Banks, SharedBanksOfTwoSetsLoadOnceAndUnloadWithTheLastSet) {
     std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
     for (const char* n : {"x.sb0", "y.sb0", "z.sb0"}) files.push_back({n, qartools::BuildSoundBank(SoundBank{})});

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "SoundBanks/SoundBanksSupport.h"
+#include "SoundCodecWriter.h"
 
 using banktest::Banks;
 using qartools::SoundBank;
@@ -179,6 +180,143 @@ TEST_F(Composites, AGroupWithoutEndEntryEndsAtTheLastEntry) {
     SND_tdst_BinRes* theme = &SND_fn_pFindOrCreateBank("c", false)->pResources[0];
     ASSERT_NE(theme->ulLoaded, 0u);
     EXPECT_EQ(snd::ThemePartOrder(theme), (std::vector<uint32_t>{0, 1, 0, 1}));
+}
+
+// Theme B played on theme A's slot while A hears its first part: with A's
+// aligned switch, B goes on from its second part and counts its first part's
+// two seconds; otherwise B starts from its first part.
+TEST_F(Composites, AnAlignedSwitchStartsAfterTheHeardIndexWithItsOffset) {
+    SoundBank b;
+    for (uint32_t i = 0; i < 3; ++i) b.resources.push_back(qartools::StoredSilence(i, 0x10000));
+    b.resources.push_back(qartools::StoredSilence(3, 0x20000));
+    b.resources.push_back(qartools::StoredSilence(4, 0x10000));
+    b.resources.push_back(qartools::StoredSilence(5, 0x30000));
+    uint32_t a = qartools::AppendWords(b.data, {0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 2, 0, 0, 0, 0});
+    uint32_t t = qartools::AppendWords(b.data, {3, 0, 0, 0, 0, 4, 0, 0, 0, 0, 5, 0, 0, 0, 0});
+    // Each theme has a table of its own: loading puts the records in place of the ids.
+    uint32_t a2 = qartools::AppendWords(b.data, {0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 2, 0, 0, 0, 0});
+    b.resources.push_back(qartools::StoredTheme(6, a, 3, 0, false, 0xFFFFFFFFu, 3));
+    b.resources.push_back(qartools::StoredTheme(7, a2, 3, 0, false, 0xFFFFFFFFu, 0));
+    b.resources.push_back(qartools::StoredTheme(8, t, 3, 0, false, 0xFFFFFFFFu, 0));
+    Load(b, 0);
+    struct Case {
+        uint32_t theme_a;
+        double from, to;  // B's position 1.6 s after the start
+    } cases[] = {{6, 2.0, 3.0}, {7, 0.0, 1.0}};
+    SND_tdst_SoundParams p = Flat();
+    SND_tdhVoice va[2], vb[2];
+    for (int i = 0; i < 2; ++i) {
+        va[i] = SND_fn_hPlayResourceByType(Res(cases[i].theme_a), 9 + i, &p, 0, nullptr);
+        vb[i] = SND_fn_hPlayResourceByType(Res(8), 9 + i, &p, 0, nullptr);
+        ASSERT_NE(va[i], SND_C_NO_VOICE);
+        ASSERT_NE(vb[i], SND_C_NO_VOICE);
+    }
+    Run(1600);
+    for (int i = 0; i < 2; ++i) {
+        const double position = SND_fn_lGetVoiceValue(vb[i]) / 65536.0;
+        EXPECT_GE(position, cases[i].from) << cases[i].theme_a;
+        EXPECT_LT(position, cases[i].to) << cases[i].theme_a;
+        // A's sequence is over once the switch is heard.
+        EXPECT_EQ(SND_fn_lGetVoiceValue(va[i]), C_ENDED_POSITION) << cases[i].theme_a;
+        SND_fn_vStopVoice(vb[i]);
+    }
+}
+
+// A theme that does not loop plays its ending part after its last part; it
+// counts as finished (-2.0) once the ending part has been heard, and the
+// ending part goes on playing while nothing else is queued.
+TEST_F(Composites, AThemeWithoutLoopEndsWithItsEndingPart) {
+    SoundBank b;
+    b.resources.push_back(qartools::StoredSilence(0, 0x10000));
+    b.resources.push_back(qartools::StoredSilence(1, 0x10000));
+    uint32_t parts = qartools::AppendWords(b.data, {0, 0, 0, 0, 0, 1, 0, 0, 0, 0});
+    b.resources.push_back(qartools::StoredTheme(2, parts, 1, 0, true, 20, 0));
+    Load(b, 0);
+    SND_tdst_SoundParams p = Flat();
+    SND_tdhVoice v = SND_fn_hPlayResourceByType(Res(2), 4, &p, 0, nullptr);
+    ASSERT_NE(v, SND_C_NO_VOICE);
+    Run(500);
+    EXPECT_GE(SND_fn_lGetVoiceValue(v), 0);
+    EXPECT_LT(SND_fn_lGetVoiceValue(v), SND_C_ONE);
+    Run(1100);
+    EXPECT_GE(SND_fn_lGetVoiceValue(v), SND_C_ONE);  // the ending part, after the first part's second
+    EXPECT_LT(SND_fn_lGetVoiceValue(v), 2 * SND_C_ONE);
+    Run(1000);
+    EXPECT_EQ(SND_fn_lGetVoiceValue(v), C_ENDED_POSITION);
+    EXPECT_EQ(SND_fn_bIsVoiceStillPlaying(v), 1);
+    SND_fn_vStopVoice(v);
+}
+
+// Themes over multitrack parts mute their masked tracks before a switch to
+// the theme queued on their slot: at once with the immediate-fade flag, else
+// once what is left of the part fits the fade-out time. The levels are read
+// from each part's channel.
+TEST_F(Composites, ASwitchMutesTheMaskedTracksUntilItIsHeard) {
+    channels_ = {{"first", 5}, {"second", 6}};
+    const std::vector<uint8_t> pcm = qartools::PcmBytes(qartools::SynthTone(44100, 1, 22050, 300, 4000));
+    const qartools::MultiTrackTrack track = qartools::SplitTrack(pcm, 1);
+    const std::vector<uint8_t> file = qartools::WriteMultiTrack({track, track}, 4096);
+    SoundBank b;
+    const uint32_t records =
+        qartools::AppendWords(b.data, {22050, 16 | (1 << 16), 1, 0, 44100, 22050, 16 | (1 << 16), 1, 0, 44100});
+    const auto size = static_cast<uint32_t>(file.size());
+    b.resources.push_back(qartools::StoredMultiTrack(0, 5, records, 2, "mt.mtt", size, false));
+    b.resources.push_back(qartools::StoredMultiTrack(1, 6, records, 2, "mt.mtt", size, false));
+    b.resources.push_back(qartools::StoredSilence(2, 0x20000));
+    // Themes 3 and 5 play the multitracks, 4 and 6 the silence.
+    for (uint32_t i = 0; i < 4; ++i) {
+        const uint32_t part = i % 2 ? 2 : i / 2;
+        const uint32_t parts = qartools::AppendWords(b.data, {part, 0, 0, 0, 0});
+        qartools::StoredRecord theme = qartools::StoredTheme(3 + i, parts, 1, 0, false, 0xFFFFFFFFu, 3);
+        theme[64] = i == 0 ? 1 : 0;  // the immediate fade for the first theme
+        theme[68] = 2;               // track 1 is masked
+        b.resources.push_back(theme);
+    }
+    Start({{"s", {"c"}}}, {{"c.sb0", qartools::BuildSoundBank(b)}, {"mt.mtt", file}});
+    ASSERT_TRUE(SND_fn_bLoadBankSetSync("s"));
+    bank_ = SND_fn_pFindOrCreateBank("c", false);
+    for (uint32_t i = 0; i < 7; ++i) ASSERT_NE(Res(i)->ulLoaded, 0u) << i;
+    SND_tdst_SoundParams p = Flat();
+    // Each second theme is queued on its slot before the first one's part
+    // names its successor.
+    SND_tdhVoice voices[4] = {SND_fn_hPlayResourceByType(Res(3), 3, &p, 0, nullptr),
+                              SND_fn_hPlayResourceByType(Res(5), 4, &p, 0, nullptr),
+                              SND_fn_hPlayResourceByType(Res(4), 3, &p, 0, nullptr),
+                              SND_fn_hPlayResourceByType(Res(6), 4, &p, 0, nullptr)};
+    for (SND_tdhVoice v : voices) ASSERT_NE(v, SND_C_NO_VOICE);
+    struct Levels {
+        double first0, first1, second0, second1;
+    };
+    auto levels = [] {
+        return Levels{SND_fn_rGetMttChannelValue(5, 0) / 65536.0, SND_fn_rGetMttChannelValue(5, 1) / 65536.0,
+                      SND_fn_rGetMttChannelValue(6, 0) / 65536.0, SND_fn_rGetMttChannelValue(6, 1) / 65536.0};
+    };
+    Levels now = levels();
+    EXPECT_EQ(now.first1, -96.0);  // the immediate fade
+    EXPECT_EQ(now.first0, 0.0);    // not masked
+    EXPECT_EQ(now.second1, 0.0);   // armed: two seconds remain
+    Run(1900);
+    now = levels();
+    EXPECT_EQ(now.second1, -96.0);  // at most the fade-out time left
+    EXPECT_EQ(now.second0, 0.0);
+    EXPECT_EQ(now.first1, -96.0);  // the switch is not heard yet
+    for (SND_tdhVoice v : {voices[2], voices[3]}) SND_fn_vStopVoice(v);
+}
+
+// The stop before an unload leaves transition voices alone: their owner (a
+// theme) stops them itself.
+TEST_F(Composites, TheStopBeforeAnUnloadLeavesTransitionVoices) {
+    SoundBank b;
+    Load(b, 1);
+    SND_tdst_SoundParams p = Flat();
+    SND_tdhVoice transition = SND_fn_hPlayTransitionVoice(Res(0), nullptr, &p, 0, 0);
+    SND_tdhVoice plain = SND_fn_hPlayResourceByType(Res(0), 0, &p, 0, nullptr);
+    ASSERT_NE(transition, SND_C_NO_VOICE);
+    ASSERT_NE(plain, SND_C_NO_VOICE);
+    SND_fn_vStopBeforeUnLoadResSnd(Res(0));
+    EXPECT_EQ(SND_fn_bIsVoiceStillPlaying(plain), 0);
+    EXPECT_EQ(SND_fn_bIsVoiceStillPlaying(transition), 1);
+    SND_fn_vStopTransition(transition);
 }
 
 }  // namespace

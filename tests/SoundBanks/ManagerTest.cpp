@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
+#include "Extern/Ruxa/engine/common/src/ToolArch/ToolVoices.h"
+#include "SoftSound/SoftSoundSupport.h"
 #include "SoundBanks/SoundBanksSupport.h"
+#include "SoundCodecWriter.h"
 
 using banktest::Banks;
 using qartools::SoundBank;
@@ -32,7 +36,9 @@ TEST(ToolLayer, WithoutAManagerEveryEntryAnswersItsDefault) {
     EXPECT_EQ(flags, 0x4C4B400u);
     EXPECT_EQ(SND_fn_lGetResourceLoopKind(&r), 0);
     EXPECT_EQ(SND_fn_lGetResourceLength(&r), SND_C_MINUS_ONE);
-    EXPECT_EQ(log.Count(""), 3u);
+    EXPECT_EQ(SND_fn_hPlayResourceByType(&r, 0, &p, 0, nullptr), SND_C_NO_VOICE);
+    EXPECT_EQ(log.Count(""), 4u);
+    EXPECT_EQ(std::count_if(log.entries.begin(), log.entries.end(), [](const auto& e) { return e.first == 24; }), 4);
 }
 
 std::vector<int> g_calls;
@@ -150,6 +156,71 @@ TEST_F(Banks, AThreeDBufferWithoutPositionReportsTheSetParamError) {
     r->SetParam(pair->pAttack, &p, 44100);
     EXPECT_TRUE(log_.Has(29, "frequency: 132300 out of range for Direct Sound"));
     r->RecyclePair(pair);
+}
+
+// A multitrack voice starts each track at the level its multitrack channel
+// holds for that track; a track past the channel's values, and a channel the
+// project does not have, start at 0 dB.
+TEST_F(Banks, MultitrackTracksStartAtTheirChannelsLevels) {
+    channels_ = {{"music", 5}};
+    Start({}, {});
+    SND_fn_vSetChannelValueTool(SndRealFrom(-20.0), 0, 0, 1, 5);
+    const std::vector<uint8_t> pcm = qartools::PcmBytes(std::vector<int16_t>(4410, 1000));
+    const qartools::MultiTrackTrack track = qartools::SplitTrack(pcm, 1);
+    std::vector<uint8_t> file = qartools::WriteMultiTrack({track, track, track}, 4096);
+    SND_tdst_TrackRecord records[3] = {
+        {22050, 16, 1, 1, 0, 4410}, {22050, 16, 1, 1, 0, 4410}, {22050, 16, 1, 1, 0, 4410}};
+    SND_tdst_BinRes res{};
+    res.lId = 0x600;
+    res.ulType = SND_C_TYPE_MULTITRACK;
+    res.stMulti.ulTrackCount = res.stMulti.ulTrackRecordCount = 3;
+    res.stMulti.pTracks = records;
+    res.stMulti.stDesc = softsound::MemoryDescriptor(file, 8192);
+    const SoundFormat out{1, 16, 2, 44100};
+    SND_tdst_SoundParams p = Flat();
+    struct Case {
+        uint32_t channel;
+        double levels[3];
+    } cases[] = {{5, {0.0, -20.0, 0.0}}, {6, {0.0, 0.0, 0.0}}};
+    for (const Case& c : cases) {
+        res.stMulti.ulChannelId = c.channel;
+        ToolVoice* v = nullptr;
+        ASSERT_EQ(SND_fn_bCreateToolVoice(&v, &res.stMulti.stDesc, &out, &res, &p), 0) << c.channel;
+        auto* m = static_cast<MultiTrackVoice*>(v);
+        for (uint32_t t = 0; t < 3; ++t) EXPECT_EQ(m->TrackLevel(t), SndRealFrom(c.levels[t])) << c.channel << " " << t;
+        SND_fn_vDestroyToolVoice(&v);
+    }
+
+    // A switch to the next part keeps the stages: a track's own fade carries
+    // on, and the channel's levels are not applied again.
+    res.stMulti.ulChannelId = 5;
+    ToolVoice* v = nullptr;
+    ASSERT_EQ(SND_fn_bCreateToolVoice(&v, &res.stMulti.stDesc, &out, &res, &p), 0);
+    auto* m = static_cast<MultiTrackVoice*>(v);
+    m->FadeTrack(SndRealFrom(-30.0), 0, 0, 0, 5);
+    AudioStage* output = m->GetOutput();
+    SND_tdst_BinRes next = res;
+    next.lId = 0x601;
+    next.stMulti.ulTrackCount = next.stMulti.ulTrackRecordCount = 2;
+    ASSERT_EQ(m->SwitchTo(&next.stMulti.stDesc, &next), 1);
+    EXPECT_EQ(m->GetOutput(), output);
+    EXPECT_EQ(m->TrackLevel(0), SndRealFrom(-30.0));
+    EXPECT_EQ(m->TrackLevel(1), SndRealFrom(-20.0));
+    EXPECT_EQ(m->TrackLevel(2), SND_C_MINUS_ONE);  // the shorter part has two tracks
+    EXPECT_EQ(m->Reader()->TrackCount(), 2u);
+    SND_fn_vDestroyToolVoice(&v);
+}
+
+// "Output frequency" of the renderer options sets the renderer's rate.
+TEST_F(Banks, AnOutputFrequencyOf22050StartsTheRendererAtThatRate) {
+    folder_.dir().Write("Sound/RUXA.INI", "[Renderer options]\nOutput frequency=22050\n");
+    Start({}, {});
+    ASSERT_NE(RDSound3D_gpoInstance, nullptr);
+    SoundFormat f{};
+    RDSound3D_gpoInstance->GetFormat(&f);
+    EXPECT_EQ(f.ulRate, 22050u);
+    EXPECT_EQ(f.uwChannels, 2u);
+    EXPECT_EQ(RDSound3D_gpoInstance->ToolBufferSize(), 34816u);  // 35280 rounded down to 1024
 }
 
 }  // namespace

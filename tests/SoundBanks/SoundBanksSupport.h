@@ -36,6 +36,7 @@ protected:
                const std::vector<std::pair<std::string, std::vector<uint8_t>>>& banks, const char* capture = nullptr) {
         qartools::SoundProject p;
         p.bank_sets = sets;
+        p.channels = channels_;
         for (const auto& b : banks) p.toc.push_back({b.first, false});
         qartools::PackFileWriter main;
         main.Add("sound/gamesnd.sp0", qartools::BuildSoundProject(p));
@@ -85,6 +86,8 @@ protected:
     soundtest::SoundFolder folder_;
     soundtest::ErrorLog log_;
     bool started_ = false;
+    // The project's multitrack channels, set before Start.
+    std::vector<qartools::SoundProject::Channel> channels_;
 };
 
 }  // namespace banktest

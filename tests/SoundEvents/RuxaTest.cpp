@@ -18,6 +18,15 @@
 #include "Libraries/ENGine/Sources/Text/TEXTload.h"
 #include "PCShell/PCtimer.h"
 #include "SoundEvents/SoundEventsSupport.h"
+#include "EventTracks/TrackBuilder.h"
+#include "Interim/SoundHooks.h"
+#include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
+#include "fixtures/RecordingDriver.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_eve.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJgameobject.h"
+#include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"
+#include "Libraries/ENGine/Sources/MoDiFier/MDFpose.h"
 
 extern int32_t TEXT_gi_Language;
 
@@ -188,6 +197,34 @@ TEST_F(SoundLayer, TheEffectLogKeepsFourHundredAndNinetyNine) {
     EXPECT_EQ(ruxa::EffectLogCount(), 0u);
 }
 
+TEST_F(SoundLayer, TheFrameStepTrimsAFullLogSoNewEffectsAreLoggedAgain) {
+    Start();
+    testsupport::TestDisplay display;
+    ENG_gpst_MainDisplay = display.get();
+    ENG_pfn_Display = nullptr;
+    ENG_pfn_Input = nullptr;
+    ENG_pfn_EngineUpdate = nullptr;
+    // 100 effects of 20 s ago and 399 of now fill the log; the 500th is refused.
+    const uint64_t now = TIM_gull_CurrentTime;
+    TIM_gull_CurrentTime = now - 20000000;
+    for (int i = 0; i < 100; ++i) RUXA_PlaySoundById(nullptr, 2, kLoopId, 0);
+    TIM_gull_CurrentTime = now;
+    for (int i = 0; i < 400; ++i) RUXA_PlaySoundById(nullptr, 2, kLoopId, 0);
+    ASSERT_EQ(ruxa::EffectLogCount(), 499u);
+    ENG_OneFrame();
+    ASSERT_GE(TIM_gull_CurrentTime, now);
+    EXPECT_EQ(ruxa::EffectLogCount(), 399u);
+    RUXA_PlaySoundById(nullptr, 2, kLoopId, 0);
+    EXPECT_EQ(ruxa::EffectLogCount(), 400u);
+    // With sound off the frame step leaves the log alone.
+    RUXA_gb_SoundDisabled = 1;
+    TIM_gull_CurrentTime += 20000000;
+    ENG_OneFrame();
+    EXPECT_EQ(ruxa::EffectLogCount(), 400u);
+    RUXA_gb_SoundDisabled = 0;
+    ENG_gpst_MainDisplay = nullptr;
+}
+
 TEST_F(SoundLayer, ARewindStopsTheEffectsStartedAfterItNewestFirst) {
     Start();
     std::vector<int32_t> old_ones, new_ones;
@@ -339,6 +376,32 @@ TEST_F(Music, AfterARewindStateZeroPlaysAgainThroughAClosedGate) {
     RUXA_gb_PlayGate = 1;
 }
 
+TEST_F(Music, TrackTimeFollowsThePlayingMusic) {
+    Start();
+    OBJ_tdst_GameObject* o = OBJ_GameObject_Create(OBJ_C_IdentityFlag_ExtendedObject | OBJ_C_IdentityFlag_Events);
+    eventtest::Tr one_second;
+    one_second.events = {eventtest::Plain(60), eventtest::Plain(60)};
+    EVE_TrackList* list = eventtest::Attach(o, eventtest::Build({one_second}));
+    // No music: -1 + 0.5 is below 0, the track stays.
+    AI_EvalFunc_EVETracksTimeSetFromMusic_C(o, 0.5f);
+    EXPECT_EQ(list->p_States[0].f_Time, 0.0f);
+    MusicManager::SetStateEvent(0, kMusicA);
+    Frame(400);
+    const float at = SND_fn_rGetInstancePosition(M().st_Current.l_Instance);
+    ASSERT_GT(at, 0.0f);
+    EXPECT_EQ(AI_ANIMusicTime(), at);
+    AI_EvalFunc_EVETracksTimeSetFromMusic_C(o, 0.25f);
+    EXPECT_EQ(list->p_States[0].uw_Index, 0);
+    EXPECT_NEAR(list->p_States[0].f_Time, at + 0.25f, 1e-5f);
+    // A stopped music is no longer a base.
+    RUXA_StopSound(M().st_Current.l_Instance, 0.0f);
+    Frame(10);
+    EXPECT_EQ(AI_ANIMusicTime(), -1.0f);
+    AI_EvalFunc_EVETracksTimeSetFromMusic_C(o, 0.5f);
+    EXPECT_NEAR(list->p_States[0].f_Time, at + 0.25f, 1e-5f);
+    OBJ_GameObject_Remove(o, 0);
+}
+
 }  // namespace
 
 namespace {
@@ -454,6 +517,53 @@ TEST_F(Listener, EmitterSlotsTakeOneSoundPerObjectAndFourAtMost) {
 
 namespace {
 
+// ------------------------------------------------------------------ multi-layer parameters
+
+using LayerParameters = SoundLayer;
+
+TEST_F(LayerParameters, EachIndexReadsItsSourceClamped) {
+    Start();
+    MDF_InitTypeTable();
+    const auto layer = SND_fn_pGetObjectType(RUXA_GetFamilyType(2))->stCallbacks.pfn_lMultiLayer;
+    ASSERT_NE(layer, nullptr);
+    OBJ_tdst_GameObject* o = OBJ_GameObject_Create(OBJ_C_IdentityFlag_ExtendedObject);
+    const int32_t id = RUXA_SoundObject(o);
+    // Without a recorder, a pose modifier or a point sum every index gives 0.
+    for (uint32_t i : {0u, 1u, 2u, 3u, 4u}) EXPECT_EQ(layer(id, i, 0), 0) << i;
+    EXPECT_EQ(layer(-1, 2, 0), 0);
+    struct Case {
+        uint32_t index;
+        float source;  // point sum (0), recorder rate (2)
+        int32_t expected;
+    };
+    const Case cases[] = {{0, 3.9f, 3},    {0, 25.0f, 20},  {0, -2.0f, 0},  {2, 1.0f, 50},
+                          {2, 0.019f, 0},  {2, 2.5f, 100},  {2, -1.0f, 0},  {2, 0.5f, 25}};
+    ASSERT_TRUE(EventTrackPlayerManager::Create());
+    for (const Case& c : cases) {
+        if (c.index == 0) Interim_gf_PointDynamicsSum = c.source;
+        else EventTrackPlayerManager_gpst->f_Speed = c.source;
+        EXPECT_EQ(layer(id, c.index, 0), c.expected) << c.index << " " << c.source;
+    }
+    Interim_gf_PointDynamicsSum = 0.0f;
+    EventTrackPlayerManager::Destroy();
+    EXPECT_EQ(layer(id, 2, 0), 0);
+    // Index 3: the share of active pose entries, in percent.
+    MDF_tdst_Modifier* pose = MDF_Create(o, MDF_C_Type_ScriptedPose, nullptr);
+    ASSERT_NE(pose, nullptr);
+    o->pst_Extended->pst_Modifiers = pose;
+    EXPECT_EQ(layer(id, 3, 0), 0);  // no entries
+    MDF_ScriptedPose_SetCount(pose, 3);
+    MDF_ScriptedPose_SetEntryActive(pose, 0, 1);
+    EXPECT_EQ(layer(id, 3, 0), 33);
+    MDF_ScriptedPose_SetEntryActive(pose, 2, 1);
+    EXPECT_EQ(layer(id, 3, 0), 66);
+    MDF_ScriptedPose_SetEntryActive(pose, 1, 1);
+    EXPECT_EQ(layer(id, 3, 0), 100);
+    o->pst_Extended->pst_Modifiers = nullptr;
+    MDF_Delete(pose);
+    OBJ_GameObject_Remove(o, 0);
+}
+
 // ------------------------------------------------------------------ the sound-events modifier
 
 // A sound-events modifier on its own owner: a sphere of radius 2 around the
@@ -522,6 +632,30 @@ TEST_F(SoundZone, TheListenerEnteringAndLeavingPlaysTheLists) {
     MATH_tdst_Vector c{9, 9, 9};
     MDF_SoundEvents_GetZoneCentre(z.d, &c);
     EXPECT_EQ(c.x + c.y + c.z, 0.0f);
+}
+
+TEST_F(SoundZone, NothingEntersWhileTheRecorderRewinds) {
+    Start();
+    ZoneModifier z;
+    ASSERT_TRUE(EventTrackPlayerManager::Create());
+    EventTrackPlayerManager_gpst->ul_State = 3;
+    ASSERT_TRUE(EventTrackPlayerManager::IsRewinding());
+    MDF_SoundEvents_Apply(&z.m, nullptr);
+    EXPECT_EQ(z.d->ul_Flags, 0u);
+    EXPECT_EQ(RUXA_GetLastEventOfFamily(2), -1);
+    EXPECT_EQ(MusicManager::Get()->st_Current.ul_State, 7u);
+    // Once it plays forward again the listener enters.
+    EventTrackPlayerManager_gpst->ul_State = 0;
+    MDF_SoundEvents_Apply(&z.m, nullptr);
+    EXPECT_EQ(z.d->ul_Flags, 0x01u);
+    EXPECT_EQ(RUXA_GetLastEventOfFamily(2), static_cast<int32_t>(kLoopId));
+    // Leaving is still heard during a rewind.
+    EventTrackPlayerManager_gpst->ul_State = 4;
+    z.owner.o->pst_Matrices->T = {10, 0, 0};
+    MDF_SoundEvents_Apply(&z.m, nullptr);
+    EXPECT_EQ(z.d->ul_Flags, 0u);
+    EXPECT_EQ(RUXA_GetLastEventOfFamily(2), static_cast<int32_t>(kShort));
+    EventTrackPlayerManager::Destroy();
 }
 
 TEST_F(SoundZone, InCrossingModeTheActorsSideChoosesTheList) {

@@ -218,6 +218,7 @@ TEST_F(Renderer, ListenerDopplerAndRollOff) {
 
 TEST_F(Renderer, EaxIsAbsent) {
     Create();
+    EXPECT_EQ(renderer_->DummyListenerBuffer(), nullptr);  // a plain device carries no reverb
     EXPECT_FALSE(renderer_->IsEaxCompatible());
     EXPECT_FALSE(renderer_->EnableEax(true));
     EXPECT_TRUE(log_.Has(0, "Cannot enable EAX, EAX is not supported on this sound card"));
@@ -227,6 +228,27 @@ TEST_F(Renderer, EaxIsAbsent) {
     log_.entries.clear();
     renderer_->SetReverb(0);
     EXPECT_TRUE(log_.entries.empty());
+}
+
+// A device from the reverb library gets the listener's 1024-byte dummy 3D
+// buffer and asks its property sets; ours support nothing, so EAX stays off.
+TEST_F(Renderer, ADeviceFromTheReverbLibraryAsksItsDummyListener) {
+    audio::SetEaxLibraryForTests(true);
+    Create();
+    audio::SetEaxLibraryForTests(false);
+    audio::SoundBuffer* dummy = renderer_->DummyListenerBuffer();
+    ASSERT_NE(dummy, nullptr);
+    EXPECT_NE(renderer_->EaxListenerSet(), nullptr);
+    void *p1 = nullptr, *p2 = nullptr;
+    uint32_t n1 = 0, n2 = 0;
+    ASSERT_EQ(dummy->Lock(0, 1024, &p1, &n1, &p2, &n2, 0), audio::kOk);
+    EXPECT_EQ(n1 + n2, 1024u);
+    dummy->Unlock(p1, n1, p2, n2);
+    EXPECT_NE(dummy->Lock(0, 1026, &p1, &n1, &p2, &n2, 0), audio::kOk);
+    EXPECT_FALSE(renderer_->IsEaxSupported());
+    EXPECT_FALSE(renderer_->IsEaxCompatible());
+    EXPECT_FALSE(renderer_->EnableEax(true));
+    EXPECT_TRUE(log_.Has(0, "Cannot enable EAX, EAX is not supported on this sound card"));
 }
 
 TEST_F(Renderer, OptionsAndTheirDamagedValues) {

@@ -99,6 +99,12 @@ TEST_F(WorldTexturePass, APalettisedReferenceOnADisplayWithAndWithoutPalettes) {
         const int16_t palette = TEX_FindPaletteByKey(0x902)->w_Index;
         EXPECT_EQ(TEX_GetTexture(ref)->w_Linked, raw);
         EXPECT_EQ(TEX_GetTexture(ref)->w_Palette, palette);
+        // Uploaded or not, the raw pixels' entry tells their size.
+        int32_t w = 0, h = 0;
+        EXPECT_TRUE(TEX_GetSize(raw, &w, &h));
+        EXPECT_EQ(w, 2);
+        EXPECT_EQ(h, 2);
+        EXPECT_FALSE(TEX_GetSize(ref, &w, &h)) << "a palettised entry's fields name other entries";
         ASSERT_EQ(RecordingDriver::Uploads().size(), 1u);
         const testsupport::DriverUpload& up = RecordingDriver::Uploads()[0];
         const testsupport::DriverCall* set = Call(17);

@@ -5,10 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace fuzzsupport {
 
@@ -38,6 +40,16 @@ inline const std::filesystem::path& EnterWorkFolder() {
 inline void WriteFile(const std::string& path, const uint8_t* data, size_t size) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+// Whether the bytes hold the word anywhere, aligned or not.
+inline bool Mentions(const std::vector<uint8_t>& bytes, uint32_t word) {
+    uint8_t pattern[4];
+    std::memcpy(pattern, &word, 4);
+    for (size_t i = 0; i + 4 <= bytes.size(); ++i) {
+        if (std::memcmp(&bytes[i], pattern, 4) == 0) return true;
+    }
+    return false;
 }
 
 }  // namespace fuzzsupport

@@ -48,15 +48,6 @@ struct Fatal {};
 void Throw(const char*, int, const char*, const char*, const char*) { throw Fatal{}; }
 void Quiet(uint32_t, const char*, uint32_t) {}
 
-bool Mentions(const std::vector<uint8_t>& bytes, uint32_t key) {
-    uint8_t pattern[4];
-    std::memcpy(pattern, &key, 4);
-    for (size_t i = 0; i + 4 <= bytes.size(); ++i) {
-        if (std::memcmp(&bytes[i], pattern, 4) == 0) return true;
-    }
-    return false;
-}
-
 void Walk(ACT_tdst_Action* a) {
     if (!a) return;
     ACT_tdst_ActionKit kit{};
@@ -73,7 +64,7 @@ void LoadWorld(const std::vector<uint8_t>& input) {
     uint32_t base = 0;
     for (uint32_t candidate = 0x41000000; candidate < 0x4F000000 && !base; candidate += 0x01000000) {
         bool clear = true;
-        for (uint32_t offset = 0; offset < 6; ++offset) clear = clear && !Mentions(input, candidate + offset);
+        for (uint32_t offset = 0; offset < 6; ++offset) clear = clear && !fuzzsupport::Mentions(input, candidate + offset);
         if (clear) base = candidate;
     }
     if (!base) return;
@@ -101,7 +92,7 @@ void LoadWorld(const std::vector<uint8_t>& input) {
         BIG_Open(path.c_str());
         for (uint32_t offset = 0; offset < 6; ++offset) {
             uint32_t position = 0;
-            if (BIG_b_FindKey(base + offset, &position) && Mentions(input, position)) {
+            if (BIG_b_FindKey(base + offset, &position) && fuzzsupport::Mentions(input, position)) {
                 BIG_Close();
                 return;
             }

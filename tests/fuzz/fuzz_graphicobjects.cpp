@@ -43,15 +43,6 @@ void Throw(const char*, int, const char*, const char*, const char*) { throw Fata
 
 constexpr uint32_t kPrebuilt = 0x4E000010;
 
-bool Mentions(const std::vector<uint8_t>& bytes, uint32_t key) {
-    uint8_t pattern[4];
-    std::memcpy(pattern, &key, 4);
-    for (size_t i = 0; i + 4 <= bytes.size(); ++i) {
-        if (std::memcmp(&bytes[i], pattern, 4) == 0) return true;
-    }
-    return false;
-}
-
 meshtools::Bytes Prebuilt() {
     meshtools::Prebuilt p;
     p.count = 3;
@@ -89,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> input(data + 1, data + size);
     uint32_t key = 0;
     for (uint32_t candidate = 0x4F000001; candidate < 0x4F100000 && !key; candidate += 0x1001) {
-        if (!Mentions(input, candidate)) key = candidate;
+        if (!fuzzsupport::Mentions(input, candidate)) key = candidate;
     }
     if (!key) return 0;
     archive::ArchiveWriter writer;
@@ -110,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         BIG_Open(path.c_str());
         uint32_t position = 0;
         // A key the loader tables would take as the archive position of the file.
-        if (!(BIG_b_FindKey(key, &position) && Mentions(input, position))) {
+        if (!(BIG_b_FindKey(key, &position) && fuzzsupport::Mentions(input, position))) {
             if (stream) {
                 LOA_gb_DynamicLoading = 1;
                 LOA_BeginSpeedMode(key, 0);

@@ -49,15 +49,6 @@ namespace SampleFile = scripttools::SampleFile;
 int32_t Unused() { return 1000; }
 const AI_tdst_KeyToNativeCode kTable_[] = {{0x0000FFFEu, Unused}, {AI_C_NativeKeyEnd, nullptr}};
 
-bool Mentions(const std::vector<uint8_t>& bytes, uint32_t key) {
-    uint8_t pattern[4];
-    std::memcpy(pattern, &key, 4);
-    for (size_t i = 0; i + 4 <= bytes.size(); ++i) {
-        if (std::memcmp(&bytes[i], pattern, 4) == 0) return true;
-    }
-    return false;
-}
-
 void FreeLoaded(uint32_t instance_key) {
     const uint32_t address = LOA_GetAddressFromKey(BIG_ul_SearchKeyToPos(instance_key));
     if (address != BIG_C_InvalidKey) AI_FreeInstance(static_cast<AI_Instance*>(plat::FromEngineAddress(address)), 0);
@@ -84,7 +75,7 @@ void LoadScript(uint32_t which, Form form, const std::vector<uint8_t>& input) {
     uint32_t base = 0;
     for (uint32_t candidate = 0x41000000; candidate < 0x4F000000 && !base; candidate += 0x01000000) {
         bool clear = true;
-        for (uint32_t offset = 0; offset < kSampleCount; ++offset) clear = clear && !Mentions(input, candidate + offset);
+        for (uint32_t offset = 0; offset < kSampleCount; ++offset) clear = clear && !fuzzsupport::Mentions(input, candidate + offset);
         if (clear) base = candidate;
     }
     if (!base) return;
@@ -110,7 +101,7 @@ void LoadScript(uint32_t which, Form form, const std::vector<uint8_t>& input) {
         bool aliased = false;
         for (uint32_t offset = 0; offset < kSampleCount; ++offset) {
             uint32_t position = 0;
-            if (BIG_b_FindKey(base + offset, &position)) aliased = aliased || Mentions(input, position);
+            if (BIG_b_FindKey(base + offset, &position)) aliased = aliased || fuzzsupport::Mentions(input, position);
         }
         if (!aliased) {
             if (form == Form::Stream) {

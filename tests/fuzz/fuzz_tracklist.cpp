@@ -45,15 +45,6 @@ struct Fatal {};
 void Throw(const char*, int, const char*, const char*, const char*) { throw Fatal{}; }
 void Quiet(uint32_t, const char*, uint32_t) {}
 
-bool Mentions(const std::vector<uint8_t>& bytes, uint32_t key) {
-    uint8_t pattern[4];
-    std::memcpy(pattern, &key, 4);
-    for (size_t i = 0; i + 4 <= bytes.size(); ++i) {
-        if (std::memcmp(&bytes[i], pattern, 4) == 0) return true;
-    }
-    return false;
-}
-
 uint32_t g_sink = 0;
 
 // Plays the owner's list a few steps each way, as the world pass does.
@@ -105,7 +96,7 @@ void Visit(const EVE_TrackData* data) {
 void LoadTrackList(bool stream, const std::vector<uint8_t>& input) {
     uint32_t key = 0;
     for (uint32_t candidate = 0x45000001; candidate < 0x4F000000 && !key; candidate += 0x01000000) {
-        if (!Mentions(input, candidate)) key = candidate;
+        if (!fuzzsupport::Mentions(input, candidate)) key = candidate;
     }
     if (!key) return;
     archive::ArchiveWriter writer;
@@ -122,7 +113,7 @@ void LoadTrackList(bool stream, const std::vector<uint8_t>& input) {
     try {
         BIG_Open(path.c_str());
         uint32_t position = 0;
-        if (BIG_b_FindKey(key, &position) && !Mentions(input, position)) {
+        if (BIG_b_FindKey(key, &position) && !fuzzsupport::Mentions(input, position)) {
             if (stream) {
                 LOA_gb_DynamicLoading = 1;
                 LOA_BeginSpeedMode(key, 0);

@@ -58,15 +58,6 @@ std::vector<uint8_t> ClampGaoVersion(std::vector<uint8_t> bytes) {
     return bytes;
 }
 
-bool Mentions(const std::vector<uint8_t>& bytes, uint32_t key) {
-    uint8_t pattern[4];
-    std::memcpy(pattern, &key, 4);
-    for (size_t i = 0; i + 4 <= bytes.size(); ++i) {
-        if (std::memcmp(&bytes[i], pattern, 4) == 0) return true;
-    }
-    return false;
-}
-
 void RemoveObject(std::set<OBJ_tdst_GameObject*>& done, OBJ_tdst_GameObject* o) {
     if (!o || !done.insert(o).second) return;
     OBJ_GameObject_Remove(o, 0);
@@ -83,7 +74,7 @@ void LoadWorld(int which, const std::vector<uint8_t>& input) {
     uint32_t base = 0;
     for (uint32_t candidate = 0x31000000; candidate < 0x3F000000 && !base; candidate += 0x01000000) {
         bool clear = true;
-        for (uint32_t offset : offsets) clear = clear && !Mentions(input, candidate + offset);
+        for (uint32_t offset : offsets) clear = clear && !fuzzsupport::Mentions(input, candidate + offset);
         if (clear) base = candidate;
     }
     if (!base) return;
@@ -103,7 +94,7 @@ void LoadWorld(int which, const std::vector<uint8_t>& input) {
         bool aliased = false;
         for (uint32_t offset : offsets) {
             uint32_t position = 0;
-            if (BIG_b_FindKey(base + offset, &position)) aliased = aliased || Mentions(input, position);
+            if (BIG_b_FindKey(base + offset, &position)) aliased = aliased || fuzzsupport::Mentions(input, position);
         }
         if (aliased) {
             BIG_Close();

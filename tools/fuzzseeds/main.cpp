@@ -24,6 +24,7 @@
 #include "TrackListWriter.h"
 #include "SoundProjectWriter.h"
 #include "SoundBankWriter.h"
+#include "SoundMapsWriter.h"
 #include "SoundCodecWriter.h"
 
 namespace fs = std::filesystem;
@@ -307,6 +308,41 @@ int main(int argc, char** argv) {
         small.sub_blocks.push_back({2, std::vector<uint8_t>(16, 1)});
         Seed("soundbank", "small", qartools::BuildSoundBank(small));
     }
+    {
+        // A map with a silence, a SubMap fix and a SubMap of two samples,
+        // and a map fix.
+        qartools::SoundMap map;
+        map.name = "Harbour";
+        map.map_id = 1;
+        map.resources.push_back(qartools::StoredSilence(0, 0x8000));
+        qartools::StoredSampleSpec sample;
+        sample.id = 1;
+        sample.attack_bytes = 200;
+        map.resources.push_back(qartools::StoredSample(sample));
+        sample.id = 2;
+        sample.software = true;
+        map.resources.push_back(qartools::StoredSample(sample));
+        qartools::PlayEventSpec play;
+        play.editor_id = 0x100;
+        map.events.push_back(qartools::PlayEvent(play));
+        play.editor_id = 0x101;
+        play.resource = 1;
+        map.events.push_back(qartools::PlayEvent(play));
+        qartools::SoundMap::SubMap samples;
+        samples.id = 5;
+        samples.refs = {{1, 0}, {2, 0}};
+        samples.blocks = {{0, std::vector<uint8_t>(200, 1)}, {1, std::vector<uint8_t>(200, 2)}};
+        map.sub_maps = {qartools::SoundMap::SubMap{}, samples};
+        qartools::SoundMap fix;
+        fix.name = "Fix";
+        fix.fix = true;
+        fix.map_id = 2;
+        fix.resources.push_back(qartools::StoredSilence(0, 0x8000));
+        fix.sub_maps = {qartools::SoundMap::SubMap{}};
+        qartools::SoundMaps maps;
+        maps.maps = {fix, map};
+        Seed("soundmaps", "harbour", qartools::BuildSoundMaps(maps));
+    }
 
     // Sound decoders: the first byte chooses the target (IMA, ADPCM,
     // multitrack), the channels and the track count.
@@ -398,7 +434,8 @@ int main(int argc, char** argv) {
         coltools::ZoneSetDesc zones{.definitionKey = 0x53000004, .slots = {0, 1}, .ownZones = {{.shape = 3, .data = {0, 0, 0, 1, 2}}}};
         zones.ownMask = 2;
         Seed("collision", "zoneset" + suffix, Tagged(8 + form, coltools::BuildZoneSet(zones, f)));
-        Seed("collision", "objectlist" + suffix, Tagged(10 + form, worldtools::BuildObjectList(members, f)));
+        const uint32_t collision_members[] = {0x53000020, 0, 0x53000021};
+        Seed("collision", "objectlist" + suffix, Tagged(10 + form, worldtools::BuildObjectList(collision_members, f)));
 
         Seed("grids", "list" + suffix, Tagged(form, coltools::BuildGridList({{0x53000005}, {0}, {0x53000006}})));
         std::vector<uint8_t> cells(32 * 32);

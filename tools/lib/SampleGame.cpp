@@ -378,12 +378,15 @@ const std::map<std::string, std::set<std::string>> kModifierParams = {
     {"Shadow", {"texture", "colour"}},
     {"SoundEvents", {"enter", "exit", "radius", "flags"}},
     {"ObjectChain", {"length", "links", "floor", "head"}},
+    {"WaterRipples", {"drops"}},
+    {"WaterDisturber", {}},
 };
 
 ModifierSpec ParseModifier(const Field& f, const Section& s) {
     std::vector<std::string> words = Words(f.value);
     if (words.empty() || !kModifierParams.count(words[0])) {
-        s.Fail("\"modifier\" names a type: WindField, Pendulum, GlowHalo, Shadow, SoundEvents or ObjectChain", f.line);
+        s.Fail("\"modifier\" names a type: WindField, Pendulum, GlowHalo, Shadow, SoundEvents, ObjectChain, "
+               "WaterRipples or WaterDisturber", f.line);
     }
     ModifierSpec m{&f, words[0], {}};
     const std::set<std::string>& known = kModifierParams.at(m.type);
@@ -496,6 +499,15 @@ std::vector<mdftools::Record> ModifierRecords(const Object& o, Form form) {
             d.headIndex = m.params.count("head") ? static_cast<int32_t>(KeyParam(m, s, "head", 0)) : -1;
             for (uint32_t i = 0; i < d.linkCount; ++i) d.indices.push_back(static_cast<uint32_t>(d.headIndex + 1) + i);
             out.push_back({10, 0, mdftools::ObjectChainBlock(d, form)});
+        } else if (m.type == "WaterRipples") {
+            mdftools::WaterRipplesDesc d;
+            d.drops = KeyParam(m, s, "drops", 1);
+            out.push_back({21, 0, mdftools::WaterRipplesBlock(d)});
+        } else if (m.type == "WaterDisturber") {
+            // Stirred by its owner's motion, never by random strikes.
+            mdftools::WaterDisturberDesc d;
+            d.randomMode = 0;
+            out.push_back({24, 0, mdftools::WaterDisturberBlock(d)});
         }
     }
     return out;

@@ -1,5 +1,6 @@
 #include "SoundBankWriter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -123,6 +124,19 @@ StoredRecord StoredTheme(uint32_t id, uint32_t table, uint32_t parts, uint32_t l
     PutWord(&r[48], 0x8000);
     PutWord(&r[56], 0x8000);
     PutWord(&r[72], transition_mode);
+    return r;
+}
+
+StoredRecord StoredMultiTrack(uint32_t id, uint32_t channel, uint32_t table, uint32_t tracks, const std::string& file,
+                              uint32_t size, bool loop) {
+    StoredRecord r = Base(id, 13);
+    PutWord(&r[8], channel);
+    PutWord(&r[12], table);
+    PutWord(&r[24], loop ? 1 : 0);
+    PutWord(&r[32], tracks);
+    PutWord(&r[60], size);
+    PutWord(&r[64], 8192);
+    std::memcpy(&r[80], file.data(), std::min<size_t>(file.size(), 36));
     return r;
 }
 

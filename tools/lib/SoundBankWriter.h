@@ -68,6 +68,10 @@ StoredRecord StoredRandom(uint32_t id, uint32_t table, uint32_t count, int32_t s
 // table's start, -1 none.
 StoredRecord StoredTheme(uint32_t id, uint32_t table, uint32_t parts, uint32_t loop_index, bool no_loop,
                          uint32_t ending, uint32_t transition_mode);
+// type 13: a streamed multitrack file of the packs, `tracks` records of 5
+// words (rate, bits | channels << 16, decoder type, level, length) at `table`.
+StoredRecord StoredMultiTrack(uint32_t id, uint32_t channel, uint32_t table, uint32_t tracks, const std::string& file,
+                              uint32_t size, bool loop);
 // type 14: layers of 7 words at `table`.
 StoredRecord StoredMultiLayer(uint32_t id, uint32_t table, uint32_t layers);
 

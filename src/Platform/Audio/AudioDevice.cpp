@@ -28,6 +28,7 @@ namespace {
 constexpr uint32_t kClockPeriodFrames = kOutputRate / 100;  // 10 ms
 
 std::atomic<bool> g_bFailOutput{false};
+std::atomic<bool> g_bEaxLibrary{false};
 std::atomic<bool> g_bStepped{false};
 // The stepped clock's frames mixed so far (a multiple of the period).
 std::atomic<uint64_t> g_ullSteppedMixed{0};
@@ -650,6 +651,14 @@ HResult CreateDevice(SoundDevice** out) {
     return kOk;
 }
 
+HResult CreateDeviceEax(SoundDevice** out) {
+    if (!g_bEaxLibrary.load()) {
+        if (out) *out = nullptr;
+        return kNotImplemented;
+    }
+    return CreateDevice(out);
+}
+
 bool OutputAvailable() {
     if (g_bFailOutput.load()) return false;
     if (g_bStepped.load() || IsHeadless()) return true;
@@ -660,6 +669,8 @@ bool OutputAvailable() {
 }
 
 void SetOutputFailureForTests(bool fail) { g_bFailOutput = fail; }
+
+void SetEaxLibraryForTests(bool present) { g_bEaxLibrary = present; }
 
 void UseSteppedClock(bool on) {
     g_bStepped = on;

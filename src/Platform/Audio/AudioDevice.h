@@ -204,6 +204,12 @@ protected:
 // (SDL cannot open it, with a display) answers kNoDriver.
 HResult CreateDevice(SoundDevice** out);
 
+// The reverb library's creation function. The library is missing here, so it
+// answers kNotImplemented and callers make their device with CreateDevice; a
+// test can make it present, when it makes the same device (whose property
+// sets still support nothing).
+HResult CreateDeviceEax(SoundDevice** out);
+
 // The output rate of the device's mix.
 constexpr uint32_t kOutputRate = 44100;
 
@@ -214,6 +220,9 @@ bool OutputAvailable();
 
 // Makes every output fail (device creation answers kNoDriver) while on.
 void SetOutputFailureForTests(bool fail);
+
+// Makes the reverb library's creation function present while on.
+void SetEaxLibraryForTests(bool present);
 
 // The stepped clock: while on, new devices use no thread; Step advances every
 // device and the timer service by `frames` output frames, in order of time.

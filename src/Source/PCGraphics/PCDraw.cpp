@@ -6,6 +6,7 @@
 #include "Libraries/GraphicDK/Sources/GEOmetric/GEOobject.h"
 #include "Source/PCGraphics/PCGlowQueue.h"
 #include "Libraries/GraphicDK/Sources/DISplay/DSPstruct.h"
+#include "Libraries/GraphicDK/Sources/DISplay/DSPdisplay.h"
 #include "Libraries/GraphicDK/Sources/TEXture/TEXlist.h"
 #include "Libraries/Sdk/Sources/MATHs/MATHmatrix.h"
 #include "PCShell/PCgamesettings.h"
@@ -515,6 +516,9 @@ uint32_t Xbox_l_Request(uint32_t request, uintptr_t parameter) {
             if (PaletteListEntry* palette = TEX_GetPalette(index)) Xbox_l_PaletteSet(CurrentDisplay, palette, index);
             break;
         }
+        case DSP_C_RequestTextureColors:
+            Xbox_l_TextureReplaceColors(reinterpret_cast<const void*>(parameter));
+            break;
         case 31:
         case 32:
         case 35:

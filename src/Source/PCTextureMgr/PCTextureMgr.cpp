@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Libraries/GraphicDK/Sources/DISplay/DSPdisplay.h"
 #include "Libraries/GraphicDK/Sources/TEXture/TEXconvert.h"
 #include "Libraries/GraphicDK/Sources/TEXture/TEXstruct.h"
 #include "PCShell/PCgamesettings.h"
@@ -133,6 +134,7 @@ void PCTexture::ReleaseTextures() {
     if (mp_SysTexture) mp_SysTexture->Release();
     mp_Texture = nullptr;
     mp_SysTexture = nullptr;
+    ml_OwnColors = 0;
 }
 
 void PCTexture::Free() {
@@ -233,6 +235,33 @@ void PCTexture::ApplyPalette(gfx::Device* device, const uint32_t* colors) {
     if (ml_GenerateMips && mp_SysTexture->GetLevelCount() > 1) device->FilterTexture(mp_SysTexture);
     if (mp_Texture) device->UpdateTexture(mp_SysTexture, mp_Texture);
     ml_Dirty = 0;
+}
+
+void PCTexture::ReplaceColors(gfx::Device* device, const uint32_t* colors, uint32_t width, uint32_t height) {
+    gfx::SurfaceDesc d;
+    const bool fits = ml_OwnColors && mp_SysTexture && gfx::Succeeded(mp_SysTexture->GetLevelDesc(0, d)) &&
+                      d.width == width && d.height == height;
+    if (!fits) {
+        // Textures shared with another entry (a copy's) are never written:
+        // the entry gets a pair of its own (Create drops its references).
+        if (gfx::Failed(Create(device, width, height, 1, 0, gfx::FMT_A8R8G8B8, gfx::POOL_SYSTEMMEM))) return;
+        ml_OwnColors = 1;
+    }
+    ml_Palettised = 0;
+    ml_GenerateMips = 0;
+    ml_Dirty = 0;
+    mauc_Indices.clear();
+    gfx::LockedRect lr;
+    if (gfx::Failed(mp_SysTexture->LockRect(0, lr, nullptr, 0))) return;
+    for (uint32_t y = 0; y < height; ++y) {
+        auto* out = static_cast<uint8_t*>(lr.bits) + size_t(y) * lr.pitch;
+        for (uint32_t x = 0; x < width; ++x) {
+            const uint32_t c = SwapRB(colors[size_t(y) * width + x]);
+            std::memcpy(out + 4 * size_t(x), &c, 4);
+        }
+    }
+    mp_SysTexture->UnlockRect(0);
+    if (mp_Texture) device->UpdateTexture(mp_SysTexture, mp_Texture);
 }
 
 void PCTexture::RestoreAfterReset(gfx::Device* device) {
@@ -413,6 +442,11 @@ void PCTextureMgr::SetTexturePalette(int32_t index, int32_t palette, int32_t sou
     t.ml_Dirty = 1;
 }
 
+void PCTextureMgr::ReplaceColors(int32_t index, const uint32_t* colors, uint32_t width, uint32_t height) {
+    if (!mp_Device || !HasTexture(index) || !colors || width == 0 || height == 0) return;
+    mast_Textures[index].ReplaceColors(mp_Device, colors, width, height);
+}
+
 void PCTextureMgr::BindTexture(uint32_t stage, int32_t number) {
     if (!mp_Device) return;
     if (number == -1) {
@@ -555,6 +589,12 @@ void Xbox_l_TextureSetPalette(DisplayRecord*, int32_t index, int32_t, int32_t pa
         return;
     }
     g_TextureMgr.SetTexturePalette(index, palette, source);
+}
+
+void Xbox_l_TextureReplaceColors(const void* record) {
+    const auto* r = static_cast<const DSP_tdst_TextureColors*>(record);
+    if (!r || !g_TextureMgr.GetDevice() || !TextureInTable("Xbox_l_Request", r->l_Texture)) return;
+    g_TextureMgr.ReplaceColors(r->l_Texture, r->pul_Colors, r->uw_Width, r->uw_Height);
 }
 
 void Xbox_l_TextureDelete(DisplayRecord*, int32_t index) {

@@ -33,6 +33,12 @@ struct PCTexture {
     int32_t ml_Dirty = 1;                   // the drawn texture waits for its palette expansion
     gfx::Texture* mp_SysTexture = nullptr;  // system-memory copy, the source of UpdateTexture
     int32_t ml_GenerateMips = 0;            // palettised: levels below the first are filtered after expansion
+    int32_t ml_OwnColors = 0;               // request 37 made this pair the entry's own, of one level
+
+    // Request 37: width x height engine colours become the texels (a pair of
+    // that size and one level is made first when the entry has none of its
+    // own); the entry no longer shows a palette.
+    void ReplaceColors(gfx::Device* device, const uint32_t* colors, uint32_t width, uint32_t height);
 
     // Releases both textures (and makes the pair anew for the system-memory
     // pool, else only the drawn one in that pool). Failures are reported.
@@ -94,6 +100,7 @@ public:
     void StorePalette(int32_t index, const PaletteListEntry* palette);
     void DeletePalette(int32_t index);
     void SetTexturePalette(int32_t index, int32_t palette, int32_t source);
+    void ReplaceColors(int32_t index, const uint32_t* colors, uint32_t width, uint32_t height);
 
     // -1 none; kShadowBit | n the shadow texture n (above 15 the program
     // stops with an assertion); else the texture table, converted first when
@@ -148,6 +155,9 @@ void Xbox_l_PaletteSet(DisplayRecord* display, PaletteListEntry* palette, int32_
 // shows palette [palette]; the linked index is not used.
 void Xbox_l_TextureSetPalette(DisplayRecord* display, int32_t index, int32_t linked, int32_t palette,
                               int32_t source);
+// Request 37 (DSP_tdst_TextureColors): the colours become entry [index]'s
+// texels; an entry outside the table, no colours or a size of 0 do nothing.
+void Xbox_l_TextureReplaceColors(const void* record);
 // Slot 20: the textures of entry [index] go.
 void Xbox_l_TextureDelete(DisplayRecord* display, int32_t index);
 // Slot 21: palette [index] goes, and the textures of every palettised entry

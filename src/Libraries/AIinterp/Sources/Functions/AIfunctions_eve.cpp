@@ -2,7 +2,7 @@
 
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_eve.h"
 
-#include "Interim/SoundHooks.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"
 #include "Libraries/AIinterp/Sources/Events/EVEplay.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 
@@ -66,12 +66,9 @@ float AI_EvalFunc_EVETrackTimeGet_C(OBJ_tdst_GameObject* o) {
 }
 
 void AI_EvalFunc_EVETracksTimeSetFromMusic_C(OBJ_tdst_GameObject* o, float offset) {
-    float base = -1.0f;
-    const int32_t instance = MusicManager_CurrentInstanceGet();
-    if (MusicManager_PlayStateGet() < 7 && instance != -1) {
-        const float position = SND_fn_rQueryObjectInstance(instance);
-        if (position >= 0) base = position;
-    }
+    // The music's position when it plays, else -1.
+    float base = AI_ANIMusicTime();
+    if (base < 0) base = -1.0f;
     if (base + offset >= 0) EVE_TrackListSetTime(ListOf(o), base + offset);
 }
 

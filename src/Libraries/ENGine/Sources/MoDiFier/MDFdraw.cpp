@@ -5,8 +5,10 @@
 
 #include "Libraries/ENGine/Sources/MoDiFier/GRP.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFload.h"
+#include "Libraries/ENGine/Sources/MoDiFier/MDFemitter.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFpalettefx.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFpose.h"
+#include "Libraries/ENGine/Sources/MoDiFier/MDFsprites.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFtrail.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFwater.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJgameobject.h"
@@ -472,4 +474,6 @@ void MDF_FillDrawTypeEntries(MDF_tdst_ModifierDesc* t) {
     MDF_FillPoseTypeEntries(t);
     MDF_FillTrailTypeEntries(t);
     MDF_FillPaletteFxTypeEntries(t);
+    MDF_FillEmitterTypeEntries(t);
+    MDF_FillSpriteTypeEntries(t);
 }

@@ -14,6 +14,8 @@
 #include "Libraries/ENGine/Sources/MoDiFier/MDFdraw.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFload.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFsoundevents.h"
+#include "Libraries/ENGine/Sources/MoDiFier/MDFripple.h"
+#include "Libraries/ENGine/Sources/MoDiFier/MDFshafts.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFwind.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJgameobject.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJhierarchy.h"
@@ -1031,6 +1033,7 @@ void LightShafts_Create(OBJ_tdst_GameObject*, MDF_tdst_Modifier* m, void* source
     MDF_tdst_LightShafts* d = NewRecord(m, source, def);
     if (!source) return;
     d->ul_NeedsBuild = 1;
+    d->pst_Build = nullptr;  // the copy builds its own quads
     d->ul_Flags |= kShaftsSkinCopy;
     if (d->pst_Material) GOBJ_CallAddRef(d->pst_Material);
     // Rays are built again by the copy, except the listed ones of mode 3.
@@ -1040,6 +1043,8 @@ void LightShafts_Create(OBJ_tdst_GameObject*, MDF_tdst_Modifier* m, void* source
 void LightShafts_Destroy(MDF_tdst_Modifier* m) {
     auto* d = Data<MDF_tdst_LightShafts>(m);
     if (!d) return;
+    MDF_LightShafts_Unqueue(m);
+    MDF_LightShafts_FreeBuffers(d);
     OBJ_Free(d->dst_Rays);
     if (!(d->ul_Flags & kShaftsSkinCopy)) OBJ_Free(d->dst_Skin);
     if (d->pst_Material) GOBJ_CallRelease(d->pst_Material);
@@ -1224,6 +1229,8 @@ void MDF_FillTypeEntries(MDF_tdst_ModifierDesc* t) {
     t[MDF_C_Type_TwoBoneIKLimited].pfn_Apply = MDF_TwoBoneIKLimited_Apply;
     MDF_FillSimulatedTypeEntries(t);
     MDF_FillDrawTypeEntries(t);
+    MDF_FillRippleTypeEntries(t);
+    MDF_FillShaftsTypeEntries(t);
 }
 
 void MDF_LazyOrientation_Attach(MDF_tdst_Modifier* m) { LazyOrientation_Attach(m); }

@@ -268,6 +268,7 @@ struct MDF_tdst_LightShafts {
     uint32_t ul_RayCount;
     uint32_t ul_Id;
     MATH_tdst_Vector st_Normal, st_Edge1, st_Edge2;
+    struct MDF_tdst_LightShaftsBuild* pst_Build;  // the quads last built, none before the first build
     GraphicObject* pst_Material;
     uint32_t ul_MaterialKey;
     uint32_t ul_NeedsBuild;

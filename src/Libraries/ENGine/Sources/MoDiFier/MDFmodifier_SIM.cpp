@@ -15,7 +15,9 @@
 #include "Libraries/ENGine/Sources/MoDiFier/MDFload.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFmodifier_GEN.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFsimulation.h"
+#include "Libraries/ENGine/Sources/MoDiFier/MDFsprites.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFtrail.h"
+#include "Libraries/ENGine/Sources/MoDiFier/MDFripple.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJgameobject.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
@@ -235,7 +237,6 @@ int32_t ObjectChain_Load(MDF_tdst_Modifier* m, const uint8_t* data, uint32_t siz
 }
 
 // ------------------------------------------------------------------ 11 SurfaceSprites
-float g_SpriteRandom[257];
 
 MDF_tdst_SurfaceSprites SpriteDefaults() {
     MDF_tdst_SurfaceSprites d{};
@@ -252,7 +253,7 @@ MDF_tdst_SurfaceSprites SpriteDefaults() {
     return d;
 }
 void SurfaceSprites_Create(OBJ_tdst_GameObject*, MDF_tdst_Modifier* m, void* source) {
-    for (int i = 255; i >= 0; --i) g_SpriteRandom[i] = static_cast<float>(std::rand() & 255) / 256.0f - 0.5f;
+    for (int i = 255; i >= 0; --i) MDF_gaf_SpriteRandom[i] = static_cast<float>(std::rand() & 255) / 256.0f - 0.5f;
     auto* d = OBJ_New<MDF_tdst_SurfaceSprites>();
     *d = source ? *static_cast<const MDF_tdst_SurfaceSprites*>(source) : SpriteDefaults();
     m->p_Data = d;
@@ -332,7 +333,10 @@ void RippleTexture_FreeBuffers(MDF_tdst_RippleTexture* d) {
     RippleTexture_FreeMask(d);
 }
 void RippleTexture_Destroy(MDF_tdst_Modifier* m) {
-    if (auto* d = Data<MDF_tdst_RippleTexture>(m)) RippleTexture_FreeBuffers(d);
+    if (auto* d = Data<MDF_tdst_RippleTexture>(m)) {
+        if (d->ul_State & MDF_C_RippleListed) MDF_RippleTexture_Unlist(d);
+        RippleTexture_FreeBuffers(d);
+    }
     MDF_FreeData(m);
 }
 int32_t RippleTexture_Load(MDF_tdst_Modifier* m, const uint8_t* data, uint32_t size) {

@@ -31,4 +31,23 @@ void MDF_PaletteFx_AdvanceTracks(MDF_tdst_PaletteFx* d, OBJ_tdst_GameObject* o, 
 // One step of the glow pulse with the fade weight w.
 void MDF_PaletteFx_StepGlow(MDF_tdst_PaletteFx* d, float dt, float w);
 
+struct SingleMaterial;
+struct MultiMaterial;
+
+// The apply of each mode: 0 the dissolve, 1 the burst, 3 the lit tint.
+void MDF_PaletteFx_Apply(MDF_tdst_Modifier* m, void* geometry);
+void MDF_PaletteFx_Burst(MDF_tdst_Modifier* m);
+void MDF_PaletteFx_LitTint(MDF_tdst_Modifier* m);
+// Fades the palette of the sub-material's first-layer texture from the saved
+// colours toward a grey tinted by `tint` at factor a (weighted: by each
+// colour's alpha with softness c), then has the driver reload it.
+void MDF_PaletteFx_FadePalette(SingleMaterial* e, float a, int weighted, float c, const uint32_t* saved,
+                               uint32_t tint);
+// A copy of the sub-material's palette colours in *out (none without a
+// palette); a sub-material asking for a private palette first gets its own
+// copy of the texture, which every sub-material of M sharing it then uses.
+void MDF_PaletteFx_SavePalette(SingleMaterial* e, MultiMaterial* M, uint32_t** out);
+// The glow level v (0-1) as the constant alpha of the glowing sub-materials.
+void MDF_PaletteFx_SetGlow(float v, MultiMaterial* M);
+
 void MDF_FillPaletteFxTypeEntries(MDF_tdst_ModifierDesc* table);

@@ -10,6 +10,7 @@
 #include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"
 #include "Libraries/ENGine/Sources/MoDiFier/GRP.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFload.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJdynamics.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 #include "Libraries/GraphicDK/Sources/DISplay/DSPstruct.h"
@@ -606,6 +607,37 @@ void MDF_WaterDisturber_Unapply(MDF_tdst_Modifier* m, void*) {
     d->ul_Started = 1;
 }
 
+namespace {
+
+const DYN_tdst_Rigid* RotationRecord(const OBJ_tdst_GameObject* o) {
+    if (!(o->ul_IdentityFlags & OBJ_C_IdentityFlag_Dyna) || !o->pst_Base || !o->pst_Base->pst_Dyna) return nullptr;
+    return o->pst_Base->pst_Dyna->pst_Rigid;
+}
+
+// The body's reference point moved down along its most vertical axis by a
+// reach taken from its inertia, in world space: roughly where a tumbling
+// body meets the water.
+MATH_tdst_Vector LowestReference(const OBJ_tdst_GameObject* o, const DYN_tdst_Rigid* rigid) {
+    const MATH_tdst_Matrix& M = o->pst_Matrices[0];
+    const float rows[3] = {M.Iz, M.Jz, M.Kz};
+    const float inertia[3] = {rigid->st_Inertia.Ix, rigid->st_Inertia.Jy, rigid->st_Inertia.Kz};
+    int axis = 0;
+    if (std::fabs(rows[1]) >= std::fabs(rows[0])) axis = std::fabs(rows[2]) >= std::fabs(rows[1]) ? 2 : 1;
+    else if (std::fabs(rows[2]) >= std::fabs(rows[0])) axis = 2;
+    const float spread = inertia[0] + inertia[1] + inertia[2] - 2.0f * inertia[axis];
+    // Inertia terms that break the triangle rule would give a NaN reach: none then.
+    const float k = o->pst_Base->pst_Dyna->f_InvMass;
+    const float e = spread * k > 0.0f ? std::sqrt(k * spread * 1.5f) * 0.5f : 0.0f;
+    MATH_tdst_Vector p = rigid->st_CentreOfMass;
+    float* coord = axis == 0 ? &p.x : axis == 1 ? &p.y : &p.z;
+    *coord += rows[axis] >= 0.0f ? -e : e;
+    MATH_tdst_Vector c;
+    MATH_TransformVertex(&c, &M, &p);
+    return c;
+}
+
+}  // namespace
+
 void MDF_WaterDisturber_Apply(MDF_tdst_Modifier* m, void*) {
     auto* d = Data<MDF_tdst_WaterDisturber>(m);
     OBJ_tdst_GameObject* o = m->pst_GO;
@@ -630,6 +662,12 @@ void MDF_WaterDisturber_Apply(MDF_tdst_Modifier* m, void*) {
         d->f_Timer -= d->f_Period;
         s[0] = MATH_fRandomRange(-d->f_RandomRange, d->f_RandomRange);
         p[0] = T;
+    } else if (const DYN_tdst_Rigid* rigid = RotationRecord(o)) {
+        const MATH_tdst_Vector c = LowestReference(o, rigid);
+        const MATH_tdst_Vector sc{p[0].x - c.x, p[0].y - c.y, p[0].z - c.z};
+        s[0] = std::sqrt(sc.x * sc.x + sc.y * sc.y + sc.z * sc.z) * F;
+        if (sc.x * 2.0f < sc.z && sc.z > sc.y * 2.0f) s[0] += std::fabs(sc.z) * F * 5.0f;
+        p[0] = c;
     } else {
         s[0] = length * F;
         if (vertical) s[0] += std::fabs(motion.z) * F * 5.0f;

@@ -8,6 +8,7 @@
 #include "Extern/Ruxa/engine/common/src/snddata.h"
 #include "Extern/Ruxa/engine/common/src/sndldbin.h"
 #include "Extern/Ruxa/engine/common/src/sndldbnk.h"
+#include "Extern/Ruxa/engine/common/src/sndldmap.h"
 #include "Extern/Ruxa/engine/common/src/sndobjtp.h"
 #include "Extern/Ruxa/engine/common/src/sndpc.h"
 #include "Extern/Ruxa/engine/common/src/sndthrd.h"
@@ -16,7 +17,9 @@
 #include "Libraries/ENGine/Sources/DYNamics/DYNmain.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJdynamics.h"
 #include "Interim/SoundHooks.h"
+#include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFmodifier_GEN.h"
+#include "Libraries/ENGine/Sources/MoDiFier/MDFpose.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFsoundevents.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFstruct.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
@@ -138,16 +141,36 @@ int32_t SwitchValueCallback(int32_t object, uint32_t index) {
     return 0;
 }
 
+// Truncates `v` into lo..hi; a value the truncation cannot hold (NaN, huge)
+// takes the nearer bound.
+int32_t Clamped(double v, int32_t lo, int32_t hi) {
+    if (!(v >= lo)) return lo;
+    if (v >= hi) return hi;
+    return static_cast<int32_t>(v);
+}
+
 int32_t MultiLayerCallback(int32_t object, uint32_t index, uint32_t) {
     OBJ_tdst_GameObject* o = Obj(object);
     if (!o) return 0;
-    if (index == 1) {
+    switch (index) {
+    case 0: return Clamped(MDF_PointDynamics_SumValue(o), 0, 20);
+    case 1: {
         float v[3];
         Velocity(o, v);
         double n = std::nearbyint(std::sqrt(double{v[0]} * v[0] + double{v[1]} * v[1] + double{v[2]} * v[2]));
         return n > 20 ? 20 : static_cast<int32_t>(n);
     }
-    return 0;
+    case 2:
+        return EventTrackPlayerManager_gpst ? Clamped(double{EventTrackPlayerManager_gpst->f_Speed * 50.0f}, 0, 100)
+                                            : 0;
+    case 3: {
+        MDF_tdst_Modifier* m = MDF_ScriptedPose_Find(o);
+        const auto* d = m ? static_cast<const MDF_tdst_ScriptedPose*>(m->p_Data) : nullptr;
+        if (!d || d->l_Count <= 0) return 0;
+        return Clamped(100 * MDF_ScriptedPose_CountActive(m) / d->l_Count, 0, 100);
+    }
+    default: return 0;
+    }
 }
 
 int32_t AlwaysAudible(int32_t, intptr_t) { return 1; }
@@ -530,6 +553,7 @@ bool RUXA_SetOutputMode1() { return On() && SND_fn_bSetOutputModeLocked(1); }
 void RUXA_SetChannelValue(float value, float time, int32_t channel) {
     if (On()) SND_fn_vSetChannelValueReal(value, time, 0, channel, 0);
 }
+bool RUXA_ChangeSubMap(int32_t sub_map) { return On() && SND_fn_bChangeSubMap(sub_map); }
 
 bool SND_fn_bGetPlatformDigit(char* out) {
     if (out) *out = '0';

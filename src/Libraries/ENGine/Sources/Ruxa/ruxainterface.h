@@ -74,6 +74,8 @@ void RUXA_SetDopplerFactor(float factor);
 bool RUXA_IsOutputMode1();
 bool RUXA_SetOutputMode1();
 void RUXA_SetChannelValue(float value, float time, int32_t channel);
+// The SubMap of the loaded map (or map fix) of a "MAP " project.
+bool RUXA_ChangeSubMap(int32_t sub_map);
 
 // Audio options (renderer entry points).
 bool SND_fn_bGetPlatformDigit(char* out);

@@ -27,6 +27,8 @@
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
 #include "Libraries/ENGine/Sources/INTersection/INT.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFdraw.h"
+#include "Libraries/ENGine/Sources/MoDiFier/MDFripple.h"
+#include "Libraries/ENGine/Sources/MoDiFier/MDFshafts.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFstruct.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFtrail.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFwater.h"
@@ -384,7 +386,7 @@ void WOR_DisplayWorld(WOR_tdst_World* world, DisplayRecord* display) {
 
         COL_FindCameraVolumes(&display->st_Camera, world);
         MDF_Shadow_SubmitAll();
-        MDF_FlushPendingList();
+        MDF_RippleTexture_UpdateAll();
         MDF_WaterRipples_BeginFrame();
 
         display->uc_WorldDrawing = 1;
@@ -397,7 +399,7 @@ void WOR_DisplayWorld(WOR_tdst_World* world, DisplayRecord* display) {
         RLIST_FlushAll();
         GFX_RenderAll(&world->pst_LateEffects, 2);
         g_RenderStateMgr.ResetStateBits();
-        MDF_NoiseEffect_DrawQueued();
+        MDF_LightShafts_DrawQueued();
 
         RendererPasses(display);
         ScreenEffects(world, display);

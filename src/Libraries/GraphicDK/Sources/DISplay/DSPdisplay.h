@@ -36,6 +36,16 @@ int32_t DSP_DetachWorld(DisplayRecord* display);
 void DSP_BeginFrame(DisplayRecord* display);
 void DSP_EndFrame(DisplayRecord* display);
 
+// The argument of driver request 37: the colours (engine order, width x
+// height of them) that replace every texel of a texture. The size travels
+// with the buffer so that the driver never reads past it.
+struct DSP_tdst_TextureColors {
+    const uint32_t* pul_Colors;
+    int32_t l_Texture;
+    uint16_t uw_Width, uw_Height;
+};
+constexpr uint32_t DSP_C_RequestTextureColors = 37;
+
 // Driver slot 11 of the given display.
 uint32_t DSP_DriverRequest(DisplayRecord* display, uint32_t request, uintptr_t parameter);
 

@@ -170,6 +170,13 @@ void DSP_LoadWorldTextures(DisplayRecord* display, WOR_tdst_World* world) {
                 r->uc_Format = raw->uc_Format;
                 r->uw_Width = raw->uw_Width;
                 r->uw_Height = raw->uw_Height;
+                // The raw pixels are never uploaded themselves: their entry
+                // still tells their size, as an uploaded texture's does.
+                TextureListEntry* raw_entry = TEX_GetTexture(r->l_RawKey);
+                if (raw_entry && !(raw_entry->uw_Flags & (TEX_C_Description | TEX_C_Paletted | TEX_C_Animated))) {
+                    raw_entry->w_Palette = static_cast<int16_t>(raw->uw_Width);
+                    raw_entry->w_Linked = static_cast<int16_t>(raw->uw_Height);
+                }
             }
         } else if (r->uc_Type == TEX_C_PalettedRef) {
             r->uw_Options |= TEX_C_OptNoUpload;

@@ -15,6 +15,7 @@
 #include "Source/PCGraphics/PCStream.h"
 #include "Source/ShadowMgr/ShadowMgr.h"
 #include "Libraries/AIinterp/Sources/AIengine.h"
+#include "Libraries/ENGine/Sources/MoDiFier/MDFripple.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFstruct.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJloa.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
@@ -593,7 +594,8 @@ void MESH_Render(OBJ_tdst_GameObject* o) {
 
     g_RenderStateMgr.SetLighting(false);
     w->pul_Colors = w->aul_Colors;
-    if (MDF_TextureImprint_IsOn()) MDF_TextureImprint_Draw(o, &m->st_Header);
+    // Meshes drawn near a ripple surface disturb it (costs nothing while no surface is listed).
+    if (MDF_RippleTexture_Listed()) MDF_RippleTexture_Disturb(o, m);
     if (modifiers) MDF_UnapplyChain(o);
     if (HasScript(o)) AI_RunEventCallbacks(o, 1);
     d->ul_AmbientColor = 0;

@@ -388,7 +388,7 @@ void MTL_SetForElement(MeshRecord* m, GraphicObject* material, MeshElement* e) {
             SetLayerUVs(d, m, e, l);
             MaterialLayer* last = l;
             if (IsDescription(l->w_Texture)) {
-                // Drawn by the scatter mode, built with the scatter layers.
+                MTL_ScatterLayer(d, m, l, e);
             } else if (l->pst_Next && (l->pst_Next->ul_Flags & MTL_C_Layer_SecondTexture)) {
                 last = l->pst_Next;
                 w->ul_ConstantColor = (w->ul_ConstantColor & 0xFF000000u) | (s->ul_Color & 0x00FFFFFF);

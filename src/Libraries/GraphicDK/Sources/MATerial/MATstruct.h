@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Libraries/GraphicDK/Sources/GOBject/GOBJtable.h"
+#include "Libraries/Sdk/Sources/MATHs/MATHvector.h"
 
 struct MeshRecord;
 struct MeshElement;
@@ -121,6 +122,80 @@ void MTL_ProjectCameraPoints(MATH_tdst_Vector* out, const MATH_tdst_Vector* poin
 void MTL_ProjectPoints(MATH_tdst_Vector* out, const MATH_tdst_Vector* points, uint32_t count,
                        const DisplayCamera* camera);
 extern const float MTL_gaf_Sin16[16];
+
+// ------------------------------------------------------------------ scatter layers
+// A layer whose texture is a texture description covers its element with
+// one small quad per texel of a 32 x 32 grid, handed to the driver between
+// a begin and an end request.
+enum : uint32_t {
+    MTL_C_Request_ScatterBegin = 18,
+    MTL_C_Request_ScatterQuad = 19,  // parameter: the MTL_tdst_ScatterQuad
+    MTL_C_Request_ScatterEnd = 20,
+};
+constexpr int MTL_C_ScatterFloats = 11;    // the values the vertex arithmetic works on
+constexpr int MTL_C_ScatterPolygon = 16;   // corners a clipped triangle may have
+
+struct MTL_tdst_ScatterVertex {
+    float f_X, f_Y, f_Z;
+    float f_Weight;  // 1, or the fade towards the far band's edge
+    float f_Blue, f_Green, f_Red, f_Alpha;  // 0-255
+    float f_U, f_V;  // texture coordinates times 32
+    float f_Distance;  // per clipping or banding step
+    uint32_t ul_Spare;
+};
+
+struct MTL_tdst_ScatterQuad {
+    MATH_tdst_Vector ast_Corner[4];
+    uint32_t ul_Color;  // ARGB
+};
+
+struct TextureDescription;
+struct MTL_tdst_ScatterContext {
+    struct DisplayRecord* pst_Display;
+    const MeshRecord* pst_Mesh;
+    uint32_t ul_LayerFlags;
+    const TextureDescription* pst_Description;
+    const MATH_tdst_Vector* pst_Points;
+    const float (*paf_UVs)[2];
+    int32_t l_NbUVs;
+    MATH_tdst_Vector st_Right, st_Up;  // the camera's, in the points' space
+    MATH_tdst_Vector ast_Plane[4];     // side planes of the view volume, normals inwards
+    float af_PlaneDistance[4];         // of the camera's position along each normal
+    MATH_tdst_Vector st_View;
+    float f_ViewDistance;
+    float f_Cotangent;  // of half the field of view
+    MATH_tdst_Vector st_GradU, st_GradV;  // texel gradients of the current triangle
+    MATH_tdst_Vector st_FirstNormal;      // normal of the triangle's first point
+    float f_QuadSize;
+    MTL_tdst_ScatterVertex ast_Pool[32];  // 0-2 the triangle; 16-31 crossings
+    int32_t l_NextSpare;
+    int32_t l_NbNear, l_NbFar;
+    int32_t l_NbQuads;
+};
+
+// Draws the layer over the element's triangles; answers the quads emitted.
+int32_t MTL_ScatterLayer(struct DisplayRecord* display, MeshRecord* mesh, const MaterialLayer* layer,
+                         MeshElement* element);
+void MTL_ScatterTriangle(MTL_tdst_ScatterContext* context, const uint16_t points[3], const uint16_t uvs[3]);
+// Splits the polygon at the threshold of the vertices' distances: nearer
+// ones (and the crossings) to the near list, farther ones (and the
+// crossings) to the far list, their weight 1 - fade x (distance - threshold).
+void MTL_SplitPolygon(MTL_tdst_ScatterContext* context, MTL_tdst_ScatterVertex** near_list,
+                      MTL_tdst_ScatterVertex** far_list, MTL_tdst_ScatterVertex** vertices, int count,
+                      float threshold, float fade);
+void MTL_ScatterRasterise(MTL_tdst_ScatterContext* context, MTL_tdst_ScatterVertex** polygon, int count);
+void MTL_ScatterSpan(MTL_tdst_ScatterContext* context, int row, const MTL_tdst_ScatterVertex* left,
+                     const MTL_tdst_ScatterVertex* right);
+// On the first 11 floats: out = a t + b; out = (b - a) t;
+// out = (a + (b - a) t - c) s; out = a + (b - a) t.
+void MTL_VertexAxpy(MTL_tdst_ScatterVertex* out, const MTL_tdst_ScatterVertex* a, float t,
+                    const MTL_tdst_ScatterVertex* b);
+void MTL_VertexSlope(MTL_tdst_ScatterVertex* out, const MTL_tdst_ScatterVertex* a, const MTL_tdst_ScatterVertex* b,
+                     float t);
+void MTL_VertexLerpOffset(MTL_tdst_ScatterVertex* out, const MTL_tdst_ScatterVertex* a,
+                          const MTL_tdst_ScatterVertex* b, float t, const MTL_tdst_ScatterVertex* c, float s);
+void MTL_VertexLerp(MTL_tdst_ScatterVertex* out, const MTL_tdst_ScatterVertex* a, const MTL_tdst_ScatterVertex* b,
+                    float t);
 void MTL_SetForElement(MeshRecord* mesh, GraphicObject* material, MeshElement* element);
 void MTL_DrawElementLayers(MeshRecord* mesh, GraphicObject* material, MeshSpriteList* sprites);
 // The handler of a UV mode (0-15) by number.

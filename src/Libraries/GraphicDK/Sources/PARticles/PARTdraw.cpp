@@ -291,3 +291,10 @@ void PART_RenderObject(OBJ_tdst_GameObject* o) {
     }
     PART_RemoveFinishedSystems(g, inst);
 }
+
+void PART_Render(OBJ_tdst_GameObject* o, ParticleGenerator* g, ParticleInstance* inst, float time, int32_t forced,
+                 bool display_points) {
+    if (!o || !g || !inst || !inst->dst_System || (g->ul_Flags & PART_C_Frozen)) return;
+    PART_Step(o, g, inst, time, display_points);
+    if (g->ul_Flags & PART_C_Active) PART_EmitSystems(o, g, inst, time, forced, display_points);
+}

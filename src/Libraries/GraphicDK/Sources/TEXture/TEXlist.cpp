@@ -307,6 +307,17 @@ PaletteListEntry* TEX_NextPendingPalette(LST_tdst_Node** cursor) {
     return static_cast<PaletteListEntry*>(n->p_Data);
 }
 
+bool TEX_GetSize(int32_t index, int32_t* width, int32_t* height) {
+    const TextureListEntry* e = TEX_GetTexture(index);
+    if (!e || (e->uw_Flags & (TEX_C_Description | TEX_C_Paletted | TEX_C_Animated))) return false;
+    // The fields hold 16-bit sizes.
+    const int32_t w = static_cast<uint16_t>(e->w_Palette), h = static_cast<uint16_t>(e->w_Linked);
+    if (w == 0 || h == 0) return false;
+    *width = w;
+    *height = h;
+    return true;
+}
+
 uint32_t TEX_PaletteSize(const PaletteListEntry* palette) {
     switch (palette->uw_Flags & (TEX_C_PalLarge | TEX_C_Pal16)) {
         case 0: return 1024;

@@ -90,6 +90,12 @@ PaletteListEntry* TEX_NextPendingPalette(LST_tdst_Node** cursor);
 // Order of the pending lists: ascending by key (before when the new key is lower).
 int TEX_ComparePendingKeys(LST_tdst_Node* new_node, LST_tdst_Node* node);
 
+// The width and height of a true-colour texture as the world texture pass
+// left them in its palette and linked fields; false for a palettised,
+// animated or description entry (those fields name other entries) and for an
+// entry without a size yet.
+bool TEX_GetSize(int32_t index, int32_t* width, int32_t* height);
+
 // Bytes of a palette's colour block by its flags 0x41: 1024, 0x40 1152,
 // 0x41 192, 0x01 64.
 uint32_t TEX_PaletteSize(const PaletteListEntry* palette);

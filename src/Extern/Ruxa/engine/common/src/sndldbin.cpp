@@ -6,6 +6,7 @@
 #include "Interim/SoundHooks.h"
 #include "ToolArch/sndxdtool.h"
 #include "sndldbnk.h"
+#include "sndldmap.h"
 #include "Platform/Kernel/VirtualMemory.h"
 #include "snddata.h"
 #include "sndpc.h"

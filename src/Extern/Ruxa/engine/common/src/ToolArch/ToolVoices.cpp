@@ -253,6 +253,11 @@ bool MultiTrackVoice::Build() {
         m_ulMixingRate = std::max(m_ulMixingRate, t.ulRate);
     }
     m_ulTracks = n;
+    // Tracks a shorter part does not have go; new ones start at their levels.
+    for (size_t i = n; i < m_Chains.size(); ++i) {
+        SND_fn_vDestroyVoiceChain(&m_Chains[i]);
+        Destroy(m_TrackFaders[i]);
+    }
     m_Chains.resize(n, nullptr);
     m_TrackFaders.resize(n, nullptr);
     m_MixerHandles.resize(n, -1);
@@ -266,36 +271,47 @@ bool MultiTrackVoice::Build() {
         const SND_tdst_TrackRecord& t = mt.pTracks[i];
         SoundFormat decoded{1, t.uwBits, t.uwChannels, t.ulRate};
         SoundFormat out{1, t.uwBits, m_stFormat.uwChannels, m_ulMixingRate};
-        if (SND_fn_bCreateVoiceChain(&m_Chains[i], &decoded, &out, static_cast<int32_t>(t.ulDecoderType),
-                                     m_pResource) != 0)
+        // A chain kept by a switch was formatted for this part already.
+        if (!m_Chains[i] && SND_fn_bCreateVoiceChain(&m_Chains[i], &decoded, &out,
+                                                     static_cast<int32_t>(t.ulDecoderType), m_pResource) != 0)
             return false;
         if (m_Chains[i]->ConnectDecoder(m_pReader) != 0) return false;
         SoundFormat fader_format{};
         m_Chains[i]->GetOutput()->GetFormat(&fader_format);
-        if (SND_fn_lCreateFaderStage(&m_TrackFaders[i], &fader_format) != 0) return false;
+        if (!m_TrackFaders[i]) {
+            if (SND_fn_lCreateFaderStage(&m_TrackFaders[i], &fader_format) != 0) return false;
+        } else if (!m_TrackFaders[i]->SetFormat(&fader_format)) {
+            return false;
+        }
         if (m_TrackFaders[i]->Connect(m_Chains[i]->GetOutput()) != 0) return false;
         needed = std::max(needed, m_Chains[i]->GetDecoderBytesNeeded());
     }
     m_pReader->SetDecodeAheadBytes(needed + 8);
     SoundFormat mix{1, 16, m_stFormat.uwChannels, m_ulMixingRate};
-    if (SND_fn_lCreateMixer(&m_pMixer, &mix) != 0) return false;
+    if (m_pMixer ? !m_pMixer->SetFormat(&mix) : SND_fn_lCreateMixer(&m_pMixer, &mix) != 0) return false;
     for (uint32_t i = 0; i < n; ++i) {
         m_MixerHandles[i] = m_pMixer->Connect(m_TrackFaders[i]);
         if (m_MixerHandles[i] == -1) return false;
     }
-    if (SND_fn_lCreateResampler(&m_pResampler, &m_stFormat) != 0 || m_pResampler->Connect(m_pMixer) != 0) return false;
-    if (SND_fn_lCreateGainStage(&m_pGain, &m_stFormat) != 0 || m_pGain->Connect(m_pResampler) != 0) return false;
-    if (SND_fn_lCreateFaderStage(&m_pFader, &m_stFormat) != 0 || m_pFader->Connect(m_pGain) != 0) return false;
+    if (m_pResampler ? !m_pResampler->SetFormat(&m_stFormat) : SND_fn_lCreateResampler(&m_pResampler, &m_stFormat) != 0)
+        return false;
+    if (m_pResampler->Connect(m_pMixer) != 0) return false;
+    if (m_pGain ? !m_pGain->SetFormat(&m_stFormat) : SND_fn_lCreateGainStage(&m_pGain, &m_stFormat) != 0) return false;
+    if (m_pGain->Connect(m_pResampler) != 0) return false;
+    if (m_pFader ? !m_pFader->SetFormat(&m_stFormat) : SND_fn_lCreateFaderStage(&m_pFader, &m_stFormat) != 0) return false;
+    if (m_pFader->Connect(m_pGain) != 0) return false;
     for (uint32_t i = 0; i < n; ++i)
         if (!m_pReader->Associate(m_Chains[i]->pDecoder, i)) return false;
-    // Levels: the global gain from the parameters, every track at its own level.
+    // Levels: the global gain from the parameters, every track at its own
+    // level and at its channel's.
     SndReal l = 0, r = 0;
     SND_fn_vVolPanToVolLR(ClampVolume(m_stPriv.rLevel + m_pResource->rVolume), m_stPriv.ucPan,
                           m_stFormat.uwChannels == 1, &l, &r);
     m_pGain->SetGainsLR(SND_fn_rDbToAmplitude(l), SND_fn_rDbToAmplitude(r));
     for (uint32_t i = 0; i < n; ++i) {
         if (m_LevelsToApply[i]) {
-            m_Chains[i]->SetLevel(0);
+            // A new track starts at the level its channel holds for it.
+            m_Chains[i]->SetLevel(SND_fn_rGetMttChannelValue(m_ulChannelId, i));
             m_TrackFaders[i]->SetLevel(0);
         }
         m_Chains[i]->SetParams(SND_C_ONE, mt.pTracks[i].rLevel, 0, 64);
@@ -400,27 +416,56 @@ int32_t MultiTrackVoice::QueueNext(const SND_tdst_SampleDescriptor* d, SND_tdst_
 }
 
 int32_t MultiTrackVoice::SwitchTo(const SND_tdst_SampleDescriptor* d, SND_tdst_BinRes* r) {
-    // The stages are made again for the next part; the source goes on.
-    SND_tdst_FadeState fade{};
-    SaveFadeState(&fade);
-    ReleaseStages();
+    // Only the connections are undone: the stages stay, with their levels and
+    // fades, and are formatted again for the next part.
+    auto fail = [this] {
+        Release();
+        return 0;
+    };
+    if (!d || !r || r->ulType != SND_C_TYPE_MULTITRACK || r->stMulti.ulTrackCount < 2 || r->stMulti.ulTrackCount > 8)
+        return fail();
+    if (!m_pSource || !m_pReader || !m_pMixer || !m_pResampler || !m_pGain || !m_pFader || !m_pReader->Disconnect(0))
+        return fail();
+    for (uint32_t i = 0; i < m_ulTracks; ++i) {
+        if (!m_Chains[i] || !m_TrackFaders[i] || !m_Chains[i]->DisconnectDecoder(0) ||
+            !m_TrackFaders[i]->Disconnect(0) || !m_pMixer->Disconnect(m_MixerHandles[i]))
+            return fail();
+        m_MixerHandles[i] = -1;
+    }
+    if (!m_pResampler->Disconnect(0) || !m_pGain->Disconnect(0) || !m_pFader->Disconnect(0)) return fail();
+    for (AudioStage* s : {static_cast<AudioStage*>(m_pReader), static_cast<AudioStage*>(m_pMixer),
+                          static_cast<AudioStage*>(m_pResampler), static_cast<AudioStage*>(m_pGain),
+                          static_cast<AudioStage*>(m_pFader)}) {
+        s->Reset();
+        s->SetOwner(r);
+    }
+    for (VoiceChain* c : m_Chains) m_pReader->Dissociate(c->pDecoder);
     if (m_pQueued) {
         Destroy(m_pSource);
         m_pSource = m_pQueued;
         m_pQueued = nullptr;
     }
-    if (!d || !r || !m_pSource || !m_pSource->Restart(d, r)) {
-        Release();
-        return 0;
+    const SND_tdst_MultiTrackRes& mt = r->stMulti;
+    if (!m_pSource->Restart(d, r) || !m_pReader->Reinit(std::max<uint32_t>(mt.ulTrackCount, 2)) || !mt.pTracks ||
+        mt.ulTrackRecordCount < mt.ulTrackCount)
+        return fail();
+    for (uint32_t i = 0; i < mt.ulTrackCount && i < m_ulTracks; ++i) {
+        const SND_tdst_TrackRecord& t = mt.pTracks[i];
+        if (!SND_fn_bIsPlayableLayout(t.ulRate, t.uwChannels) || t.uwBits != 16) return fail();
+    }
+    m_ulMixingRate = 0;
+    for (uint32_t i = 0; i < mt.ulTrackCount; ++i) m_ulMixingRate = std::max(m_ulMixingRate, mt.pTracks[i].ulRate);
+    for (uint32_t i = 0; i < mt.ulTrackCount && i < m_ulTracks; ++i) {
+        const SND_tdst_TrackRecord& t = mt.pTracks[i];
+        SoundFormat decoded{1, t.uwBits, t.uwChannels, t.ulRate};
+        SoundFormat out{1, t.uwBits, m_stFormat.uwChannels, m_ulMixingRate};
+        if (!m_Chains[i]->Rebuild(&decoded, &out, static_cast<int32_t>(t.ulDecoderType), r)) return fail();
+        m_TrackFaders[i]->Reset();
     }
     m_pResource = r;
     m_stDesc = *d;
-    m_ulChannelId = r->stMulti.ulChannelId;
-    if (r->stMulti.ulTrackCount < 2 || r->stMulti.ulTrackCount > 8 || !Build()) {
-        Release();
-        return 0;
-    }
-    RestoreFadeState(&fade);
+    m_ulChannelId = mt.ulChannelId;
+    if (!Build()) return fail();
     m_pResampler->SetDynamicPitch(m_stPriv.rPitch);
     return 1;
 }

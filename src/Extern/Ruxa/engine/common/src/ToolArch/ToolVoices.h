@@ -135,6 +135,12 @@ public:
     int32_t SwitchTo(const SND_tdst_SampleDescriptor* descriptor, SND_tdst_BinRes* resource) override;
     MultiTrackReader* Reader() const { return m_pReader; }
     uint32_t MixingRate() const { return m_ulMixingRate; }
+    // The level a track's chain fader holds or fades to (tests).
+    SndReal TrackLevel(uint32_t track) const {
+        return track < m_Chains.size() && m_Chains[track] && m_Chains[track]->pFader
+                   ? m_Chains[track]->pFader->Target()
+                   : SND_C_MINUS_ONE;
+    }
 
 private:
     bool Build();

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Managers/sndmanager.h"
+#include "Platform/Kernel/VirtualMemory.h"
 #include "PartVoices.h"
 #include "Renderers/RDSound3D/RDSound3D.h"
 #include "../snddata.h"
@@ -97,11 +98,19 @@ bool SND_fn_bSetEax(bool on) {
     return SND_M_TOOL(SND_fn_bEnableEax(on));
 }
 
+void SND_fn_vSetSoundOption(int32_t flag) { RDSound3D_gl3DAudioOff = flag; }
+
+void SND_fn_vSet3DAlgorithm(int32_t index) { RDSound3D_vSet3DAlgorithm(index); }
+
 bool SND_fn_bSetProjectMode(uint32_t, const void*, const void*) { return true; }
 
 void SND_fn_vInitMttChannelStateTool(uint32_t* state) { state[0] = state[1] = 0; }
 
-void SND_fn_vReleaseMttChannelStateTool(uint32_t* state) { state[0] = state[1] = 0; }
+void SND_fn_vReleaseMttChannelStateTool(uint32_t* state) {
+    // The first word holds the channel's value table (an engine address).
+    if (state[0]) SND_fn_vFreeSnd(plat::FromEngineAddress(state[0]));
+    state[0] = state[1] = 0;
+}
 
 // ---------------------------------------------------------------- listener
 

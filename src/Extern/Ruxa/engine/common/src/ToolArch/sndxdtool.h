@@ -27,6 +27,12 @@ void SND_fn_vSynchroTool();
 int32_t SND_fn_lGetOutputMode();
 bool SND_fn_bIsEaxSupported();
 bool SND_fn_bSetEax(bool on);
+// The audio options' renderer settings, kept process-wide: 1 plays every
+// hardware voice buffer in software (3D audio off), 0 lets 3D buffers play in
+// hardware; and the 3D algorithm of new 3D buffers (0 full HRTF, 1 light HRTF,
+// 2 none; other values change nothing).
+void SND_fn_vSetSoundOption(int32_t flag);
+void SND_fn_vSet3DAlgorithm(int32_t index);
 // The renderer's part of a project (its mode and tables): accepted.
 bool SND_fn_bSetProjectMode(uint32_t mode, const void* table1, const void* table2);
 // The state words a multitrack channel keeps for its voices.

@@ -41,6 +41,13 @@ struct ThemeInstance {
     std::vector<ThemeSequence*> finished;
     const uint32_t* pCurrentPart = nullptr;
     std::vector<std::pair<const uint32_t*, ThemeSequence*>> started;  // oldest first
+    SndReal rStartOffset = 0;  // an aligned switch's skipped lengths
+    bool bFadeArmed = false;
+    bool bTracksMuted = false;
+    bool bTransitionPending = false;
+    // What the mute faded, so that the same tracks come back.
+    uint32_t ulMutedChannel = 0, ulMutedTracks = 0, ulMutedMask = 0, ulMutedCurve = 0;
+    SndReal rMutedFadeIn = 0;
 };
 
 std::vector<ThemeInstance*>* g_pInstances = nullptr;
@@ -104,7 +111,21 @@ const uint32_t* Choose(ThemeInstance* t, uint32_t* kind) {
             *kind = 4;
             return th.pEnding;
         }
-        *kind = th.ulTransitionMode == 3 ? 5 : 3;
+        if (th.ulTransitionMode == 3) {
+            // Aligned: the queued theme goes on from the part after the one
+            // heard now, its position counting the parts it skipped.
+            *kind = 5;
+            const size_t next = size_t{t->pCurrent->ulIndex} + 1;
+            if (next >= t->pQueued->parts.size()) {
+                t->rStartOffset = 0;
+                return t->pQueued->parts[0];
+            }
+            SndReal offset = 0;
+            for (size_t k = 0; k < next; ++k) offset += SND_fn_lGetResourceLength(Res(t->pQueued->parts[k][0]));
+            t->rStartOffset = offset;
+            return t->pQueued->parts[next];
+        }
+        *kind = 3;
         return t->pQueued->parts[0];
     }
     *kind = 2;
@@ -158,11 +179,75 @@ SND_tdst_SoundParams ThemeParams(const SND_tdst_BinRes* theme, const SND_tdst_So
     return n;
 }
 
+// Track fades go to every voice of the part's multitrack channel; the channel
+// keeps the level, so voices made later start at it.
+void FadeTracks(uint32_t channel, uint32_t tracks, uint32_t mask, bool masked_only, SndReal target, SndReal masked_time,
+                SndReal other_time, uint32_t curve) {
+    for (uint32_t i = 0; i < tracks && i < 32; ++i) {
+        const bool in_mask = (mask >> i) & 1u;
+        if (masked_only && !in_mask) continue;
+        SND_fn_vSetChannelValueTool(target, in_mask ? masked_time : other_time, curve, static_cast<int32_t>(i), channel);
+    }
+}
+
+// The multitrack part heard now, or null for another kind of part.
+SND_tdst_BinRes* CurrentMultiTrack(const ThemeInstance* t) {
+    SND_tdst_BinRes* r = t->pCurrentPart ? Res(t->pCurrentPart[0]) : nullptr;
+    return r && r->ulType == SND_C_TYPE_MULTITRACK ? r : nullptr;
+}
+
+// What is left of the current part: its length minus the voice's position.
+SndReal RemainingTime(const ThemeInstance* t) {
+    SndReal position = t->hVoice != SND_C_NO_VOICE ? SND_fn_lGetTransitionValue(t->hVoice) : 0;
+    if (position < 0) position = 0;
+    return SND_fn_lGetResourceLength(Res(t->pCurrentPart[0])) - position;
+}
+
+void MuteTracks(ThemeInstance* t, SND_tdst_BinRes* part, SndReal duration) {
+    const SND_tdst_ThemeRes& th = t->pCurrent->pTheme->stTheme;
+    t->ulMutedChannel = part->stMulti.ulChannelId;
+    t->ulMutedTracks = part->stMulti.ulTrackCount;
+    t->ulMutedMask = th.ulTrackMask;
+    t->ulMutedCurve = th.ulFadeOutCurve;
+    t->rMutedFadeIn = th.rFadeIn;
+    FadeTracks(t->ulMutedChannel, t->ulMutedTracks, t->ulMutedMask, true, SND_C_MIN_DB, duration, duration,
+               th.ulFadeOutCurve);
+    t->bTracksMuted = true;
+}
+
+void PrepareSwitchFade(ThemeInstance* t) {
+    SND_tdst_BinRes* part = CurrentMultiTrack(t);
+    if (!part || !t->pCurrent) return;
+    const SND_tdst_ThemeRes& th = t->pCurrent->pTheme->stTheme;
+    if (th.ulImmediateFade) {
+        MuteTracks(t, part, th.rFadeOut);
+        return;
+    }
+    const SndReal r = RemainingTime(t);
+    if (th.rFadeOut < r) {
+        t->bFadeArmed = true;
+    } else if (t->started.size() > 1) {
+        t->bFadeArmed = true;
+        t->bTransitionPending = true;
+    } else {
+        MuteTracks(t, part, r);
+    }
+}
+
+// The tracks a switch muted come back: masked ones over the fade-in time,
+// the others at once.
+void RestoreTracks(ThemeInstance* t) {
+    if (!t->bTracksMuted) return;
+    FadeTracks(t->ulMutedChannel, t->ulMutedTracks, t->ulMutedMask, false, 0, t->rMutedFadeIn, 0, t->ulMutedCurve);
+    t->bTracksMuted = false;
+}
+
 int32_t Start(ThemeInstance* t, const SND_tdst_SoundParams* p, intptr_t priority) {
     uint32_t kind = 2;
     const uint32_t* first = Choose(t, &kind);
     if (!first) return -1;
     t->ulState = kind;
+    if (kind == 5) PrepareSwitchFade(t);
     if (kind == 3 || kind == 5) {
         t->pCurrent = t->pQueued;
         t->pQueued = nullptr;
@@ -195,6 +280,10 @@ void NextPartNeeded(void* owner) {
     if (!g_pInstances || !t || t->hVoice == SND_C_NO_VOICE) return;
     uint32_t kind = 2;
     const uint32_t* part = Choose(t, &kind);
+    if (part && kind == 5) {
+        const size_t next = size_t{t->pCurrent->ulIndex} + 1;
+        t->pQueued->ulIndex = next < t->pQueued->parts.size() ? static_cast<uint32_t>(next) : 0;
+    }
     if (part && (kind == 3 || kind == 5)) {
         Finish(t, t->pCurrent);
         t->pCurrent = t->pQueued;
@@ -207,6 +296,7 @@ void NextPartNeeded(void* owner) {
         return;
     }
     t->pCurrentPart = part;
+    t->bTransitionPending = false;
     t->started.push_back({part, t->pCurrent});
 }
 
@@ -232,9 +322,16 @@ void PartAudible(void* owner) {
         seq->ulIndex = static_cast<uint32_t>(i + 1);
     }
     if (!t->started.empty() && t->started.front().second != seq) {
+        // The switch to another theme is heard now.
+        RestoreTracks(t);
         seq->bPlaying = false;
+        seq->rElapsed = C_ENDED_POSITION;
         t->pHeard = t->started.front().second;
-        if (t->pHeard) t->pHeard->bPlaying = true;
+        if (t->pHeard) {
+            t->pHeard->bPlaying = true;
+            if (t->rStartOffset != 0) t->pHeard->rElapsed = t->rStartOffset;
+        }
+        t->rStartOffset = 0;
     }
 }
 
@@ -435,6 +532,8 @@ intptr_t SND_fn_hPlayTheme(intptr_t slot, SND_tdst_BinRes* r, const SND_tdst_Sou
     if (t->pCurrent) {
         Finish(t, t->pQueued);
         t->pQueued = s;
+        if (t->pCurrent->pTheme->stTheme.ulTransitionMode == 3 && t->ulState != 1 && t->ulState != 6)
+            PrepareSwitchFade(t);
     } else {
         t->pCurrent = s;
     }
@@ -469,7 +568,20 @@ void SND_fn_vCloseThemes() {
     g_pInstances = nullptr;
 }
 
-void SND_fn_vUpdateThemes() {}
+void SND_fn_vUpdateThemeInstance(void* instance) {
+    auto* t = static_cast<ThemeInstance*>(instance);
+    if (!t || !t->bFadeArmed || t->bTransitionPending || !t->pCurrent || !t->pCurrentPart) return;
+    SND_tdst_BinRes* part = CurrentMultiTrack(t);
+    const SndReal r = RemainingTime(t);
+    if (r > t->pCurrent->pTheme->stTheme.rFadeOut) return;
+    if (part) MuteTracks(t, part, r);
+    t->bFadeArmed = false;
+}
+
+void SND_fn_vUpdateThemes() {
+    if (!g_pInstances) return;
+    for (ThemeInstance* t : *g_pInstances) SND_fn_vUpdateThemeInstance(t);
+}
 
 namespace snd {
 std::vector<uint32_t> ThemePartOrder(SND_tdst_BinRes* theme) {

@@ -502,6 +502,12 @@ void SND_fn_vSetChannelValue(SndReal value, SndReal b, uint32_t c, int32_t index
     }
 }
 
+SndReal SND_fn_rGetMttChannelValue(uint32_t channel_key, uint32_t index) {
+    const SND_tdst_MttChannel* channel = SND_fn_pGetMttChannel(channel_key);
+    if (!channel || index >= channel->aul_State[1] || !channel->aul_State[0]) return 0;
+    return static_cast<const SndReal*>(plat::FromEngineAddress(channel->aul_State[0]))[index];
+}
+
 void SND_fn_vBroadcastVoiceParam(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t e) {
     SoundManager* m = Manager();
     if (!m) return;

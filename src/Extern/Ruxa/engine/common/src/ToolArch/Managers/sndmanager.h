@@ -91,6 +91,9 @@ SndReal SND_fn_lGetSoftVoicePosition(SND_tdst_ToolVoice* record);
 void SND_fn_vPauseSoftVoice(SND_tdst_ToolVoice* record);
 void SND_fn_vResumeSoftVoice(SND_tdst_ToolVoice* record);
 void SND_fn_vSetChannelValue(SndReal value, SndReal b, uint32_t c, int32_t index, uint32_t channel_key);
+// The value a multitrack channel holds for a track: 0 dB when the channel does
+// not exist or has no value that far.
+SndReal SND_fn_rGetMttChannelValue(uint32_t channel_key, uint32_t index);
 void SND_fn_vBroadcastVoiceParam(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t e);
 
 // Resource helpers.
@@ -146,8 +149,10 @@ SND_tdst_BinRes* SND_fn_pLayerResource(const SND_tdst_BinRes* record, uint32_t l
 void SND_fn_vInitThemes();
 void SND_fn_vCloseThemes();
 void SND_fn_vInitMultiLayers();
-// The theme player's per-frame update of every instance.
+// The theme player's per-frame update of every instance: an armed switch
+// fade starts once what is left of the part fits the fade-out time.
 void SND_fn_vUpdateThemes();
+void SND_fn_vUpdateThemeInstance(void* instance);
 
 #include <vector>
 namespace snd {

@@ -23,6 +23,25 @@ RDSound3D* RDSound3D_gpoInstance = nullptr;
 std::atomic<int32_t> RDSound3D_gl3DAudioOff{0};
 
 namespace {
+// Process-wide, like the 3D-audio-off flag: it outlives renderers, so an
+// option chosen before sound starts still holds once it has.
+std::atomic<int32_t> g_l3DAlgorithm{2};
+}  // namespace
+
+void RDSound3D_vSet3DAlgorithm(int32_t index) {
+    if (index >= 0 && index <= 2) g_l3DAlgorithm = index;
+}
+
+void RDSound3D::GetAlgorithmGuid(audio::Guid* out) {
+    if (!out) return;
+    switch (g_l3DAlgorithm.load()) {
+    case 0: *out = audio::kAlgorithmHrtfFull; break;
+    case 1: *out = audio::kAlgorithmHrtfLight; break;
+    default: *out = audio::kAlgorithmNoVirtualization; break;
+    }
+}
+
+namespace {
 
 constexpr uint32_t kBlock = 1024;           // the unit of mixing and copying
 constexpr uint32_t kToolBufferMs = 400;
@@ -41,6 +60,12 @@ std::atomic<int32_t> g_lTicksInFlight{0};
 std::mutex g_ArmLock;
 
 float ToFloat(SndReal r) { return static_cast<float>(r) / 65536.0f; }
+
+// The reverb's listener and buffer property sets; property 1 of each is the
+// one the renderer needs to get and to set.
+const audio::Guid kEaxListenerSet = {0xA8FA6882, 0xB476, 0x11D3, {0xBD, 0xB9, 0x00, 0xC0, 0xF0, 0x2D, 0xDF, 0x87}};
+const audio::Guid kEaxBufferSet = {0xA8FA6881, 0xB476, 0x11D3, {0xBD, 0xB9, 0x00, 0xC0, 0xF0, 0x2D, 0xDF, 0x87}};
+constexpr uint32_t kSupportGetSet = 0x3;
 
 bool Failed(audio::HResult r, const char* call) { return SND_fn_bCheckDirectSound(r, call) == 0; }
 
@@ -349,6 +374,51 @@ void RDSound3D::DeactivateListener() { m_lActiveListener = -1; }
 
 // ---------------------------------------------------------------- EAX
 
+void RDSound3D::SendListener(EaxListener* record) {
+    // A failed set is reported; the reverb state goes on as if it had worked.
+    if (!m_lpEAXListener) return;
+    SND_fn_bCheckDirectSound(
+        m_lpEAXListener->Set(kEaxListenerSet, 1, nullptr, 0, record, sizeof(EaxListener)),
+        "m_lpEAXListener->Set(DSPROPSETID_EAX_ListenerProperties, DSPROPERTY_EAXLISTENER_ALLPARAMETERS|"
+        "DSPROPERTY_EAXLISTENER_IMMEDIATE, NULL,0,&m_lCurrentEAXReverb,sizeof(EAXLISTENERPROPERTIES))");
+}
+
+bool RDSound3D::CreateDummyListenerBuffer() {
+    // The reverb is a property of the listener, reached through a small 3D
+    // buffer that never plays.
+    audio::WaveFormat wf{};
+    wf.wFormatTag = 1;
+    wf.nChannels = 1;
+    wf.nSamplesPerSec = 11025;
+    wf.wBitsPerSample = 16;
+    wf.nBlockAlign = 2;
+    wf.nAvgBytesPerSec = 22050;
+    audio::BufferDesc desc{};
+    desc.dwSize = 36;
+    desc.dwFlags = audio::kCapsCtrl3D;
+    desc.dwBufferBytes = 1024;
+    desc.lpwfxFormat = &wf;
+    if (Failed(m_lpDSObject8->CreateSoundBuffer(&desc, &m_pDummyListenerSecondaryBuffer, nullptr),
+               "m_lpDSObject8->CreateSoundBuffer( &dsbdsecondary, &m_pDummyListenerSecondaryBuffer, NULL )"))
+        return false;
+    if (Failed(m_pDummyListenerSecondaryBuffer->QueryBuffer3D(&m_pDummy3DBuffer),
+               "m_pDummyListenerSecondaryBuffer->QueryInterface(IID_IDirectSound3DBuffer, (LPVOID *)&m_pDummy3DBuffer)"))
+        return false;
+    return !Failed(m_pDummyListenerSecondaryBuffer->QueryPropertySet(&m_lpEAXListener),
+                   "m_pDummyListenerSecondaryBuffer->QueryInterface( IID_IKsPropertySet, (void**)&m_lpEAXListener)");
+}
+
+bool RDSound3D::IsEaxSupported() {
+    if (!m_lpEAXListener) return false;
+    for (const audio::Guid* set : {&kEaxListenerSet, &kEaxBufferSet}) {
+        uint32_t support = 0;
+        if (Failed(m_lpEAXListener->QuerySupport(*set, 1, &support), "m_lpEAXListener->QuerySupport") ||
+            (support & kSupportGetSet) != kSupportGetSet)
+            return false;
+    }
+    return true;
+}
+
 bool RDSound3D::IsEaxCompatible() {
     if (!m_bDSCreated) {
         SND_fn_vDisplayError(SND_ERR_WARNING, "Cannot check if EAX is compatible, DirectSound object is not created yet");
@@ -367,18 +437,12 @@ bool RDSound3D::EnableEax(bool on) {
             SND_fn_vDisplayError(SND_ERR_MISUSE, "Cannot enable EAX, EAX is not supported on this sound card");
             return false;
         }
-        if (!m_bEaxEnabled && m_lpEAXListener) {
-            static const audio::Guid kListenerSet = {0xA8FA6882, 0xB476, 0x11D3,
-                                                     {0xBD, 0xB9, 0x00, 0xC0, 0xF0, 0x2D, 0xDF, 0x87}};
-            SND_fn_bCheckDirectSound(
-                m_lpEAXListener->Set(kListenerSet, 1, nullptr, 0, &m_lCurrentEAXReverb, sizeof(EaxListener)),
-                "m_lpEAXListener->Set(DSPROPSETID_EAX_ListenerProperties, DSPROPERTY_EAXLISTENER_ALLPARAMETERS|"
-                "DSPROPERTY_EAXLISTENER_IMMEDIATE, NULL,0,&m_lCurrentEAXReverb,sizeof(EAXLISTENERPROPERTIES))");
-        }
+        if (!m_bEaxEnabled) SendListener(&m_lCurrentEAXReverb);
         m_bEaxEnabled = true;
         return true;
     }
     if (m_bEaxSupported && m_bEaxEnabled) {
+        SendListener(&m_EAXDisabledPreset);
         m_bEaxEnabled = false;
         return false;
     }
@@ -439,8 +503,6 @@ void RDSound3D::SetReverbRecord(const uint8_t* effect) {
 
 void RDSound3D::SetReverbTransition() {
     if (!m_bEaxSupported || !m_bTransitionRunning) return;
-    // Without a property set that accepts the listener record nothing is
-    // sent; the steps only move the current record.
     static SndReal s_start = 0, s_step = 0;
     if (m_bTransitionRestart) {
         s_start = SND_fn_rGetCurrentTime(m_lEaxTimer);
@@ -453,9 +515,11 @@ void RDSound3D::SetReverbTransition() {
     if (elapsed < 1000 * SND_C_ONE && s_step < 11 * SND_C_ONE) {
         float ratio = ToFloat(SND_fn_rDivRealRealSnd(s_step, 10 * SND_C_ONE));
         SND_fn_vEaxListenerInterpolate(&m_lCurrentEAXReverb, &m_TargetEAXReverb, ratio, &m_lTransitingEAXReverb);
+        SendListener(&m_lTransitingEAXReverb);
         s_step += SND_C_ONE;
     } else {
         m_lCurrentEAXReverb = m_TargetEAXReverb;
+        SendListener(&m_lCurrentEAXReverb);
         m_bTransitionRunning = false;
     }
 }
@@ -476,9 +540,10 @@ void RDSound3D::SetReverb(uint32_t id) {
 // ---------------------------------------------------------------- start-up
 
 bool RDSound3D::InitDirectSound(const SoundFormat* format, void* window) {
-    // The reverb library's creation function is missing here: the device is
-    // always made the plain way, without EAX.
-    if (audio::CreateDevice(&m_lpDSObject8) != audio::kOk) {
+    // Only a device made by the reverb library may use EAX; that library is
+    // missing here, so the plain way is the usual one.
+    const bool from_eax_library = audio::CreateDeviceEax(&m_lpDSObject8) == audio::kOk;
+    if (!from_eax_library && audio::CreateDevice(&m_lpDSObject8) != audio::kOk) {
         m_lpDSObject8 = nullptr;
         return false;
     }
@@ -529,6 +594,11 @@ bool RDSound3D::InitDirectSound(const SoundFormat* format, void* window) {
     SND_fn_bCheckDirectSound(m_lpDSSecondBuff8->SetVolume(0), "m_lpDSSecondBuff8->SetVolume(0)");
     SND_fn_bCheckDirectSound(m_lpDSSecondBuff8->SetPan(0), "m_lpDSSecondBuff8->SetPan(0)");
     m_bEaxSupported = false;
+    if (from_eax_library && CreateDummyListenerBuffer() && IsEaxSupported()) {
+        m_bEaxSupported = true;
+        SetReverbRecord(nullptr);
+        m_bInitialReverbPending = false;
+    }
     m_bDSCreated = true;
     return true;
 }

@@ -171,6 +171,11 @@ public:
     intptr_t CreateResourceLoader(const uint8_t* stored, SND_tdst_BinRes* sample, uintptr_t value,
                                   SND_tdst_DataSpan data);
     int32_t StepResourceLoader(intptr_t loader);
+    // A sample at once: PrepareResource makes it from data in memory (none
+    // for a streamed one); LoadResource first reads its data from the file
+    // its record names. 1 when the sample is ready, 0 otherwise.
+    int32_t LoadResource(const uint8_t* stored, SND_tdst_BinRes* sample);
+    int32_t PrepareResource(const uint8_t* stored, SND_tdst_BinRes* sample, SND_tdst_DataSpan data);
     int32_t UnloadResource(SND_tdst_BinRes* sample, int32_t free_data);
     DSBufferPair* AcquirePair(SND_tdst_BinRes* sample, const SND_tdst_SoundParams* params);
     void RecyclePair(DSBufferPair* pair);
@@ -196,10 +201,14 @@ public:
     void SwitchToLoop(SND_tdst_HardVoice* voice);
 
     // EAX
+    bool CreateDummyListenerBuffer();
+    bool IsEaxSupported();
     bool IsEaxCompatible();
     bool EnableEax(bool on);
     void SetReverbRecord(const uint8_t* effect);
     void SetReverbTransition();
+    // The 3D algorithm new hardware 3D buffers are created with.
+    static void GetAlgorithmGuid(plat::audio::Guid* out);
 
     // Start-up and the tick's work (internal; public for the timer callback).
     int32_t StartThread(const SoundFormat* format, void* window);
@@ -218,6 +227,8 @@ public:
     float DefaultMaxDistance() const { return m_fMaxDistance; }
     plat::audio::SoundDevice* Device() const { return m_lpDSObject8; }
     plat::audio::SoundBuffer* ToolBuffer() const { return m_lpDSSecondBuff8; }
+    plat::audio::SoundBuffer* DummyListenerBuffer() const { return m_pDummyListenerSecondaryBuffer; }
+    plat::audio::PropertySet* EaxListenerSet() const { return m_lpEAXListener; }
     const plat::audio::Listener3D& LastListener() const { return m_stListener3D; }
     float LastDopplerFactor() const { return m_fDopplerApplied; }
     int32_t ActiveListener() const { return m_lActiveListener; }
@@ -229,6 +240,7 @@ private:
     friend void RDSound3D_Destroy(RDSound3D** renderer);
     friend void RDSound3D_TimerTick(uint32_t id, void* renderer);
     void ArmTimer();
+    void SendListener(EaxListener* record);
 
     void ReleasePair(DSBufferPair* pair);
     SND_tdst_BufferCache m_stCache{};
@@ -289,6 +301,9 @@ void RDSound3D_Destroy(RDSound3D** renderer);
 extern RDSound3D* RDSound3D_gpoInstance;
 // While set, hardware voice buffers play in software.
 extern std::atomic<int32_t> RDSound3D_gl3DAudioOff;
+// Selects the 3D algorithm of new hardware 3D buffers: 0 full HRTF, 1 light
+// HRTF, 2 no virtualisation (the start value); other values change nothing.
+void RDSound3D_vSet3DAlgorithm(int32_t index);
 
 // The timer tick (on the timer service's thread, or the stepped clock's).
 void RDSound3D_TimerTick(uint32_t id, void* renderer);

@@ -7,6 +7,7 @@
 
 #include "RDSound3D.h"
 #include "Platform/Kernel/VirtualMemory.h"
+#include "../../../snddata.h"
 #include "../../../sndmaths.h"
 #include "../../../sndmicro.h"
 #include "../../../sndpc.h"
@@ -194,7 +195,7 @@ int32_t StepPairLoader(DSBufferPairLoader* l) {
         l->m_dsBufferDesc.dwSize = 36;
         l->ul3D = s.uwChannels == 1 && s.ul3D ? 1 : 0;
         l->m_dsBufferDesc.dwFlags = (l->ul3D ? 0x400B0u : 0x400E0u) | audio::kCapsGlobalFocus;
-        if (l->ul3D) l->m_dsBufferDesc.guid3DAlgorithm = audio::kAlgorithmNoVirtualization;
+        if (l->ul3D) RDSound3D::GetAlgorithmGuid(&l->m_dsBufferDesc.guid3DAlgorithm);
         l->m_dsBufferDesc.lpwfxFormat = &l->stFormat;
         SND_fn_vPairSizes(l->pSample, &l->ulAttackBytes, &l->ulLoopBytes);
         l->ulState = 1;
@@ -982,3 +983,42 @@ int32_t SND_fn_bHardIsPlaying(int32_t record) {
 }
 
 uint32_t SND_fn_ulHardGroup(SND_tdst_BinRes*) { return 0; }
+
+int32_t RDSound3D::PrepareResource(const uint8_t* stored, SND_tdst_BinRes* sample, SND_tdst_DataSpan data) {
+    if (!stored || !sample) return 0;
+    const intptr_t loader = CreateResourceLoader(stored, sample, 0, data);
+    if (loader == -1) return 0;
+    int32_t answer;
+    while ((answer = StepResourceLoader(loader)) == 2) {
+    }
+    sample->ulLoaded = answer == 3 ? 1 : 0;
+    return answer == 3 ? 1 : 0;
+}
+
+int32_t RDSound3D::LoadResource(const uint8_t* stored, SND_tdst_BinRes* sample) {
+    if (!stored || !sample) return 0;
+    if (SND_fn_ulStoredWord(stored, 36) != 0) return PrepareResource(stored, sample, {nullptr, 0});
+    const uint32_t size = SND_fn_ulStoredWord(stored, 8);
+    auto* block = static_cast<uint8_t*>(SND_fn_pvMallocSnd(size ? size : 1));
+    if (!block) return 0;
+    char name[38];
+    std::memcpy(name, stored + 80, 37);
+    name[37] = 0;
+    char path[256];
+    SND_fn_vResolveFileName(name, path, sizeof path);
+    if (!SND_fn_bLoadDataInMem(block, size, path, SND_fn_ulStoredWord(stored, 16))) {
+        SND_fn_vDisplayError(SND_ERR_DAMAGED_FILE, path);
+        SND_fn_vFreeSnd(block);
+        return 0;
+    }
+    // The bytes read from the file's offset start the block: the record
+    // prepared from it names offset 0.
+    uint8_t local[SND_C_STORED_RES_SIZE];
+    std::memcpy(local, stored, sizeof local);
+    std::memset(local + 16, 0, 4);
+    if (!PrepareResource(local, sample, {block, size})) {
+        SND_fn_vFreeSnd(block);
+        return 0;
+    }
+    return 1;
+}
