@@ -273,5 +273,30 @@ TEST_F(SurfaceSprites, ThePathHeightAveragesTheSegmentsAPointFallsBeside) {
     EXPECT_EQ(MDF_SurfaceSprites_PathHeight(d, &p), 3.0f) << "no path: the point's own";
 }
 
+TEST_F(SurfaceSprites, AStripElementGivesATriangleForEveryThreeEntries) {
+    d->l_MaxLevel = 2;
+    MeshRecord* mesh = Mesh({{0, 1, 2}});
+    MeshElement& e = mesh->dst_Element[0];
+    const MeshTriangle* triangles = e.dst_Triangle;
+    const int32_t count = e.l_NbTriangles;
+    // Strip 0, 1, 2, 3: triangles (0, 1, 2) and (1, 2, 3), each emitting its
+    // interior and the edge from its first corner to its last; then a strip
+    // naming a point the mesh lacks, skipped.
+    uint16_t pairs[7][2] = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {0, 0}, {1, 0}, {9, 0}};
+    MeshStrip strips[2] = {{4, pairs}, {3, pairs + 4}};
+    MeshStripSet set{};
+    set.l_NbStrips = 2;
+    set.dst_Strip = strips;
+    set.pst_Vertices = pairs;
+    e.dst_Triangle = nullptr;
+    e.l_NbTriangles = 0;
+    e.pst_Strip = &set;
+    Draw(mesh);
+    EXPECT_EQ(Drawn().size(), 12u);
+    e.pst_Strip = nullptr;
+    e.dst_Triangle = const_cast<MeshTriangle*>(triangles);
+    e.l_NbTriangles = count;
+}
+
 }  // namespace
 }  // namespace mdftest

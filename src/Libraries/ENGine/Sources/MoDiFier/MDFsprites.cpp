@@ -258,12 +258,11 @@ void MDF_SurfaceSprites_Draw(MDF_tdst_Modifier* m, MeshRecord* mesh, const MATH_
         for (int32_t e = 0; e < mesh->l_NbElements; ++e) {
             const MeshElement& el = mesh->dst_Element[e];
             if (!(d->ul_ElementMask & (1u << (static_cast<uint32_t>(el.l_MaterialId) & 31)))) continue;
-            for (int32_t t = 0; el.dst_Triangle && t < el.l_NbTriangles; ++t) {
-                const uint16_t* idx = el.dst_Triangle[t].auw_Index;
+            auto triangle = [&](uint32_t i0, uint32_t i1, uint32_t i2) {
+                const uint32_t idx[3] = {i0, i1, i2};
                 // A triangle naming a point the mesh lacks is skipped.
-                if (idx[0] >= n || idx[1] >= n || idx[2] >= n) continue;
-                const uint32_t edges = (idx[1] < idx[0] ? 0x1u : 0u) | (idx[2] < idx[1] ? 0x2u : 0u) |
-                                       (idx[0] < idx[2] ? 0x4u : 0u);
+                if (i0 >= n || i1 >= n || i2 >= n) return;
+                const uint32_t edges = (i1 < i0 ? 0x1u : 0u) | (i2 < i1 ? 0x2u : 0u) | (i0 < i2 ? 0x4u : 0u);
                 MATH_tdst_Vector P[3];
                 uint32_t c[3];
                 for (int k = 0; k < 3; ++k) {
@@ -273,6 +272,19 @@ void MDF_SurfaceSprites_Draw(MDF_tdst_Modifier* m, MeshRecord* mesh, const MATH_
                     c[k] = lit ? lit[idx[k]] : 0xFFFFFFFFu;
                 }
                 EmitTriangle(b, d, P, c, edges);
+            };
+            if (const MeshStripSet* set = el.pst_Strip; set && set->dst_Strip && !el.dst_Triangle) {
+                // Triangle i of a strip is its entries i, i + 1 and i + 2.
+                for (int32_t k = 0; k < set->l_NbStrips; ++k) {
+                    const MeshStrip& strip = set->dst_Strip[k];
+                    for (int32_t i = 0; strip.dauw_Pairs && i + 2 < strip.l_NbVertices; ++i)
+                        triangle(strip.dauw_Pairs[i][0], strip.dauw_Pairs[i + 1][0], strip.dauw_Pairs[i + 2][0]);
+                }
+            } else {
+                for (int32_t t = 0; el.dst_Triangle && t < el.l_NbTriangles; ++t) {
+                    const uint16_t* idx = el.dst_Triangle[t].auw_Index;
+                    triangle(idx[0], idx[1], idx[2]);
+                }
             }
         }
     }
