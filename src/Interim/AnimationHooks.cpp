@@ -10,8 +10,6 @@ void ANI_ResetSkeletonBones(OBJ_tdst_GameObject*) { HOOK(ANI_ResetSkeletonBones)
 int32_t ANI_GetBoneDefaultGeometry(OBJ_tdst_GameObject*, int32_t) { return Interim_gi_BoneDefaultGeometry; }
 void ANI_ResetAnimation(OBJ_tdst_GameObject*) { HOOK(ANI_ResetAnimation); }
 
-float Interim_gf_PerlinNoise2D = 0.0f;
-float MDF_PerlinNoise2D(float, float) { return Interim_gf_PerlinNoise2D; }
 
 // ------------------------------------------------------------------ modifier chains around drawing
 

@@ -22,10 +22,8 @@ void ANI_ResetAnimation(OBJ_tdst_GameObject* o);
 
 
 // ------------------------------------------------------------------ modifier noise
-// Two-dimensional gradient noise over the maths noise tables; the stand-in
-// answers Interim_gf_PerlinNoise2D wherever it is sampled.
-extern float Interim_gf_PerlinNoise2D;
-float MDF_PerlinNoise2D(float x, float y);
+// The two-dimensional gradient noise is the modifiers' own.
+#include "Libraries/ENGine/Sources/MoDiFier/MDFmodifier_GEN.h"
 
 // ------------------------------------------------------------------ modifier chains around drawing
 // The fur-shell (surface sprites) modifier takes its owner object from a script: traced only.

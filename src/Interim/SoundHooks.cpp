@@ -11,7 +11,5 @@
 #define HOOK(name) Interim_Trace(#name)
 
 
-float Interim_gf_PointDynamicsSum = 0.0f;
-float MDF_PointDynamics_SumValue(OBJ_tdst_GameObject*) { return Interim_gf_PointDynamicsSum; }
 
 int32_t WOR_IsWorldKeyAudible(int32_t) { return 1; }

@@ -22,9 +22,8 @@ struct OBJ_tdst_SoundParams;
 
 // ---- the PointDynamics modifier's sum of its free points' last steps over
 // the square of the frame time, as the sound layer's multi-layer parameter 0
-// reads it. The stand-in answers what tests set (0: no modifier).
+// reads it.
 float MDF_PointDynamics_SumValue(OBJ_tdst_GameObject* o);
-extern float Interim_gf_PointDynamicsSum;
 #include "Libraries/ENGine/Sources/Ruxa/musicmanager.h"
 // The world code's audibility test of a world key (-1: no world): every world
 // is heard until the world's sound data is read.

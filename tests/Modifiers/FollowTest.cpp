@@ -2,6 +2,7 @@
 // forward axis and the lagging bone chain, and the vector turn they share.
 #include <cmath>
 
+#include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"
 #include "Libraries/ENGine/Sources/MoDiFier/GRP.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFsimulation.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJaccess.h"
@@ -196,6 +197,47 @@ TEST_F(Followers, ABoneChainLagsBehindItsRootAtItsRates) {
     d->aul_Indices[2] = 9;
     MDF_ReinitChain(owner);
     EXPECT_EQ(d->pst_Root, nullptr);
+}
+
+TEST_F(Followers, WhileRewindingTheRelativeSpeedAndTheWindTurnButGravityAndTheSpringDoNot) {
+    WindSource* s = WindSource_Create(nullptr);
+    s->st_Wind = V(1, 0, 0);
+    ASSERT_TRUE(EventTrackPlayerManager::Create());
+    // A father at rest, the child 0.4 above its point and coming down by 0.1
+    // a frame: stiffness 10, damping 0.1, wind factor 5, gravity -10, dt 0.1.
+    const struct {
+        uint32_t state;
+        float x, z;
+    } cases[] = {
+        // rv = -1: pull -(-0.1 + 4); the last step carries on; wind +5.
+        {0, 0.05f, 6.4f - 0.1f - 13.9f * 0.01f},
+        // rv = +1: pull -(0.1 + 4); the last step turns; wind -5.
+        {3, -0.05f, 6.4f + 0.1f - 14.1f * 0.01f},
+    };
+    for (const auto& c : cases) {
+        OBJ_tdst_GameObject* father = Object(OBJ_C_IdentityFlag_BaseObject, V(0, 0, 5));
+        OBJ_tdst_GameObject* child = Child(father, V(0, 0, 6));
+        MDF_tdst_Modifier* m = With(child, MDF_C_Type_InertialFollow);
+        WindReceiver* r = WindReceiverLinked_Create();
+        r->pst_Source = s;
+        WindSource_AddRef(s);
+        child->pst_Extended->pst_WindReceiver = r;
+        auto* d = static_cast<MDF_tdst_InertialFollow*>(m->p_Data);
+        d->ul_Started = 1;
+        d->st_LastTarget = V(0, 0, 6);
+        d->st_BeforeLast = V(0, 0, 6.5f);
+        d->st_LastPosition = V(0, 0, 6.4f);
+        EventTrackPlayerManager_gpst->ul_State = c.state;
+        MDF_ApplyChainFlagged(child, MDF_C_DisplayPass);
+        EXPECT_NEAR(child->pst_Matrices[0].T.x, c.x, 1e-5f) << c.state;
+        EXPECT_NEAR(child->pst_Matrices[0].T.z, c.z, 1e-5f) << c.state;
+        EXPECT_NEAR(OBJ_pst_GetLink(child)->st_LocalMatrix.T.z, c.z - 5.0f, 1e-5f) << c.state;
+        // The history moves on the same way in both.
+        EXPECT_FLOAT_EQ(d->st_BeforeLast.z, 6.4f);
+        EXPECT_FLOAT_EQ(d->st_LastPosition.z, child->pst_Matrices[0].T.z);
+    }
+    EventTrackPlayerManager::Destroy();
+    WindSource_Release(s);
 }
 
 }  // namespace

@@ -38,7 +38,6 @@ protected:
         MATH_SetIdentityMatrix(&identity);
         DSP_MatrixStack_Init(&display_->st_MatrixStack, &identity);
         saved_frame_ = TIM_gf_FrameTime;
-        Interim_gf_PerlinNoise2D = 0.0f;
         mesh = MESH_Create(7, 0, 0, 0);
         const MATH_tdst_Vector v[7] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {9, 9, 9}, {0, 0, 10}, {1, 0, 10}, {0, 1, 10}};
         for (int i = 0; i < 7; ++i) mesh->dst_Point[i] = v[i];
@@ -51,7 +50,6 @@ protected:
         MESH_Release(&mesh->st_Header);
         MDF_LightShafts_DrawQueued();
         TIM_gf_FrameTime = saved_frame_;
-        Interim_gf_PerlinNoise2D = 0.0f;
         CurrentDisplay = nullptr;
         DSP_CloseModules();
         ModifiersTest::TearDown();
@@ -119,12 +117,16 @@ TEST_F(LightShafts, GridRaysJoinMatchingPointsOfTheTwoTriangles) {
         EXPECT_FLOAT_EQ(r.f_Length, 0.5f);
     }
     // Position noise moves a and b; the loop goes on from the moved a.
-    Interim_gf_PerlinNoise2D = 0.1f;
     d->f_PosNoiseAmp = 1.0f;
+    d->f_PosNoiseFreq = 1.3f;
     Unapply();
-    EXPECT_FLOAT_EQ(d->dst_Rays[0].st_Start.x, 1.0f / 3 + 0.1f);
-    EXPECT_FLOAT_EQ(d->dst_Rays[1].st_Start.x, 1.0f / 3 + 0.1f + 1.0f / 3 + 0.1f);
-    EXPECT_FLOAT_EQ(d->dst_Rays[0].st_Start.y, 0.6f);
+    const float f = d->f_PosNoiseFreq, a0 = 1.0f / 3;
+    const float na0 = MDF_PerlinNoise2D(a0 * f, f * 0.5f), nb0 = MDF_PerlinNoise2D(a0 * f, a0 * f);
+    ASSERT_NE(na0, 0.0f);
+    const float a1 = a0 + na0 + 1.0f / 3;
+    EXPECT_FLOAT_EQ(d->dst_Rays[0].st_Start.x, a0 + na0);
+    EXPECT_FLOAT_EQ(d->dst_Rays[1].st_Start.x, a1 + MDF_PerlinNoise2D(a1 * f, f * 0.5f));
+    EXPECT_FLOAT_EQ(d->dst_Rays[0].st_Start.y, 0.5f + nb0);
     // The tip point follows the base parameters taken before the noise.
     EXPECT_FLOAT_EQ(d->dst_Rays[0].st_Start.x + d->dst_Rays[0].st_Direction.x, 1.0f / 3);
 }
@@ -132,11 +134,11 @@ TEST_F(LightShafts, GridRaysJoinMatchingPointsOfTheTwoTriangles) {
 TEST_F(LightShafts, NoisePlacedRaysStayPutAndTheDiscIsKeptFromItsFirstBuild) {
     d->ul_Mode = 1;
     d->l_CountV = 3;
-    Interim_gf_PerlinNoise2D = 0.2f;
     Unapply();
     ASSERT_EQ(d->ul_RayCount, 3u);
     const MATH_tdst_Vector first = d->dst_Rays[2].st_Start;
-    EXPECT_FLOAT_EQ(first.x, 0.7f);
+    const float u = static_cast<float>(d->l_CountU);
+    EXPECT_FLOAT_EQ(first.x, MDF_PerlinNoise2D(u * 0.031416f, 2.0f * 0.888f + 0.01f) + 0.5f);
     Unapply();
     EXPECT_EQ(std::memcmp(&first, &d->dst_Rays[2].st_Start, sizeof first), 0);
 
@@ -144,7 +146,6 @@ TEST_F(LightShafts, NoisePlacedRaysStayPutAndTheDiscIsKeptFromItsFirstBuild) {
     auto* s = static_cast<MDF_tdst_LightShafts*>(disc->p_Data);
     s->ul_Mode = 2;
     s->l_CountU = s->l_CountV = 5;
-    Interim_gf_PerlinNoise2D = 0.0f;
     Unapply(disc);
     ASSERT_EQ(s->ul_RayCount, 13u);
     for (uint32_t i = 0; i < 13; ++i) {

@@ -3,6 +3,7 @@
 // script operations that push and pull them.
 #include <cmath>
 
+#include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"
 #include "Libraries/ENGine/Sources/MoDiFier/GRP.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFsimulation.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJaccess.h"
@@ -186,6 +187,42 @@ TEST_F(ObjectChains, ReinitCapsTheCountAndAMissingLinkEndsTheWalk) {
     for (int frame = 0; frame < 10; ++frame) MDF_ApplyChainFlagged(owner, MDF_C_DisplayPass);
     EXPECT_EQ(stray->pst_Matrices[0].T.z, 7.0f);
     EXPECT_LT(Link(m, 1).z, 10.0f);
+}
+
+TEST_F(ObjectChains, ARewindFreezesTheLinksAndTheStepAfterItRunsAtTheRecorderSpeedAsAVelocityBack) {
+    OBJ_tdst_GameObject* other = OBJ_GameObject_Create(0x2000);
+    objects_.push_back(other);
+    MDF_tdst_Modifier* rewound = Chain(V(0, 0, 10), 2, 1.0f, -100.0f);
+    MDF_tdst_Modifier* plain = Chain(V(0, 0, 10), 2, 1.0f, -100.0f, other);
+    const MATH_tdst_Vector start[2] = {Link(rewound, 0), Link(rewound, 1)};
+    ASSERT_TRUE(EventTrackPlayerManager::Create());
+    EventTrackPlayerManager_gpst->f_Speed = 2.0f;
+    EventTrackPlayerManager_gpst->ul_State = 3;
+    for (int frame = 0; frame < 3; ++frame) MDF_ApplyChainFlagged(owner, MDF_C_DisplayPass);
+    EXPECT_EQ(D(rewound)->l_Rewind, 1);
+    for (uint32_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(Link(rewound, i).z, start[i].z) << i;  // frozen, without velocity
+        EXPECT_EQ(D(rewound)->ast_Previous[i].z, start[i].z) << i;
+    }
+    // The first frame after it steps twice the frame time, then puts the
+    // links back: the step is only a velocity pointing back.
+    EventTrackPlayerManager_gpst->ul_State = 0;
+    MDF_ApplyChainFlagged(owner, MDF_C_DisplayPass);
+    TIM_gf_FrameTime = 2.0f / 30.0f;
+    MDF_ApplyChainFlagged(other, MDF_C_DisplayPass);
+    EXPECT_EQ(D(rewound)->l_Rewind, 0);
+    for (uint32_t i = 0; i < 2; ++i) {
+        EXPECT_FLOAT_EQ(Link(rewound, i).x, start[i].x) << i;
+        EXPECT_FLOAT_EQ(Link(rewound, i).z, start[i].z) << i;
+        EXPECT_FLOAT_EQ(D(rewound)->ast_Previous[i].x, Link(plain, i).x) << i;
+        EXPECT_FLOAT_EQ(D(rewound)->ast_Previous[i].z, Link(plain, i).z) << i;
+        EXPECT_LT(Link(plain, i).z, start[i].z) << i;
+    }
+    // So the next frame moves the links up, away from where gravity took them.
+    TIM_gf_FrameTime = 1.0f / 30.0f;
+    MDF_ApplyChainFlagged(owner, MDF_C_DisplayPass);
+    EXPECT_GT(Link(rewound, 1).z, start[1].z);
+    EventTrackPlayerManager::Destroy();
 }
 
 }  // namespace

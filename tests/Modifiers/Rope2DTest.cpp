@@ -10,6 +10,7 @@
 #include "Libraries/ENGine/Sources/OBJects/OBJaccess.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
 #include "ModifiersFixture.h"
+#include "SoundOn.h"
 #include "PCShell/PCtimer.h"
 
 namespace mdftest {
@@ -253,20 +254,37 @@ TEST_F(Ropes, GrabbingSwingsThePointAndSoundsItsPasses) {
     EXPECT_EQ(MDF_Rope2D_QuerySegment(d, objects_[1]), 1);
     EXPECT_EQ(MDF_Rope2D_GetSegmentReference(d, objects_[2]), owner);
 
+    SoundOn sound({MDF_C_Rope2DSoundSwing, MDF_C_Rope2DSoundPass, MDF_C_Rope2DSoundLetGo});
+    ASSERT_TRUE(sound.Started());
     d->st_Swing.InitSwing(1, 0.0f, 1.0f, 0.75f);
     d->st_Swing.m_fPosition = d->st_Swing.m_fPrevPosition = 0.0f;
     for (int frame = 0; frame < 3; ++frame) Frame();
-    // Sound is off in this program: the rope's plays are refused (-1).
-    EXPECT_EQ(d->l_Sound, -1);
+    // Once through the middle: one effect played on the owner, still playing.
+    EXPECT_EQ(ruxa::EffectLogCount(), 1u);
+    const int32_t pass = d->l_Sound;
+    ASSERT_NE(pass, -1);
+    EXPECT_TRUE(RUXA_IsSoundPlaying(pass));
     const float b = MATH_fDistance(&At(d, 1), &owner->pst_Matrices[0].T);
     EXPECT_NEAR(b, 2.0f, 1e-4f);  // the grab point swings at its distance
     EXPECT_GT(std::fabs(At(d, 1).x), 0.0f);
+    for (int frame = 0; frame < 120 && d->l_Sound != -1; ++frame) Frame();
+    EXPECT_EQ(d->l_Sound, -1);  // forgotten at the turn of the swing, playing on
+    EXPECT_TRUE(RUXA_IsSoundPlaying(pass));
+    EXPECT_EQ(ruxa::EffectLogCount(), 1u);
 
-    // Once let go, the former grab point comes to rest.
+    // Letting go plays its sound, which stops once the former grab point rests.
     MDF_Rope2D_LetGo(d);
+    EXPECT_EQ(ruxa::EffectLogCount(), 2u);
+    const int32_t handle = d->l_Sound;
+    ASSERT_NE(handle, -1);
+    EXPECT_TRUE(RUXA_IsSoundPlaying(handle));
     d->f_Damping = 0.5f;
-    for (int frame = 0; frame < 600 && !MDF_Rope2D_IsGrabPointResting(d, 0.1f); ++frame) Frame();
+    for (int frame = 0; frame < 600 && d->l_Sound != -1; ++frame) Frame();
+    EXPECT_EQ(d->l_Sound, -1);
     EXPECT_EQ(MDF_Rope2D_IsGrabPointResting(d, 0.1f), 1);
+    SoundOn::Advance(300);  // past its fade
+    EXPECT_FALSE(RUXA_IsSoundPlaying(handle));
+    EXPECT_TRUE(RUXA_IsSoundPlaying(pass));
 }
 
 TEST_F(Ropes, ARewindFreezesAndTheNextFrameSwapsPositions) {

@@ -536,15 +536,28 @@ TEST_F(LayerParameters, EachIndexReadsItsSourceClamped) {
         float source;  // point sum (0), recorder rate (2)
         int32_t expected;
     };
-    const Case cases[] = {{0, 3.9f, 3},    {0, 25.0f, 20},  {0, -2.0f, 0},  {2, 1.0f, 50},
+    const Case cases[] = {{0, 3.9f, 3},    {0, 25.0f, 20},  {0, 0.0f, 0},   {2, 1.0f, 50},
                           {2, 0.019f, 0},  {2, 2.5f, 100},  {2, -1.0f, 0},  {2, 0.5f, 25}};
+    // The point sum: one free point whose last step is the source, over a
+    // frame of 1 s.
+    MDF_tdst_Modifier* points = MDF_Create(o, MDF_C_Type_PointDynamics, nullptr);
+    o->pst_Extended->pst_Modifiers = points;
+    auto* pd = static_cast<MDF_tdst_PointDynamics*>(points->p_Data);
+    MATH_tdst_Vector at{};
+    pd->ul_PointCount = 1;
+    pd->dst_Points = OBJ_NewArray<MDF_tdst_PointDynamicsPoint>(1);
+    pd->dst_Points[0].pst_Source = &at;
+    const float saved_frame = TIM_gf_FrameTime;
+    TIM_gf_FrameTime = 1.0f;
     ASSERT_TRUE(EventTrackPlayerManager::Create());
     for (const Case& c : cases) {
-        if (c.index == 0) Interim_gf_PointDynamicsSum = c.source;
+        if (c.index == 0) at.x = c.source;
         else EventTrackPlayerManager_gpst->f_Speed = c.source;
         EXPECT_EQ(layer(id, c.index, 0), c.expected) << c.index << " " << c.source;
     }
-    Interim_gf_PointDynamicsSum = 0.0f;
+    TIM_gf_FrameTime = saved_frame;
+    o->pst_Extended->pst_Modifiers = nullptr;
+    MDF_Delete(points);
     EventTrackPlayerManager::Destroy();
     EXPECT_EQ(layer(id, 2, 0), 0);
     // Index 3: the share of active pose entries, in percent.

@@ -281,6 +281,8 @@ struct MDF_tdst_NoiseWobble {
 // Smooth gradient noise of x over the engine's noise table; 0 at every whole
 // x, period 256.
 float MDF_PerlinNoise1D(float x);
+// The same over the plane, from the same tables; 0 at every whole point.
+float MDF_PerlinNoise2D(float x, float y);
 
 // ------------------------------------------------------------------ 27 WindField
 struct MDF_tdst_WindField {

@@ -244,6 +244,12 @@ void MDF_FillSimulationCallbacks(MDF_tdst_ModifierDesc* t) {
     t[MDF_C_Type_Pendulum].pfn_Reinit = MDF_Pendulum_Reinit;
     t[MDF_C_Type_PendulumSet].pfn_Apply = MDF_PendulumSet_Apply;
     t[MDF_C_Type_PendulumSet].pfn_Reinit = MDF_PendulumSet_Reinit;
+    t[MDF_C_Type_SoundPendulum].pfn_Apply = MDF_SoundPendulum_Apply;
+    t[MDF_C_Type_PointDynamics].pfn_Apply = MDF_PointDynamics_Apply;
+    t[MDF_C_Type_SpringSurface].pfn_Apply = MDF_SpringSurface_Apply;
+    t[MDF_C_Type_SpringSurface].pfn_Reinit = MDF_SpringSurface_Reinit;
+    t[MDF_C_Type_PointDynamics].pfn_Reinit = MDF_PointDynamics_Reinit;
+    t[MDF_C_Type_SoundPendulum].pfn_Reinit = MDF_SoundPendulum_Reinit;
     t[MDF_C_Type_ObjectChain].pfn_Apply = MDF_ObjectChain_Apply;
     t[MDF_C_Type_ObjectChain].pfn_Reinit = MDF_ObjectChain_Reinit;
     t[MDF_C_Type_Rope2D].pfn_Apply = MDF_Rope2D_Apply;

@@ -1,10 +1,18 @@
-// The pendulum step shared by the Pendulum and PendulumSet modifiers: a bob
-// on a rigid rod under its pivot, pushed by the pivot's motion, gravity and
-// the wind, held by its limit planes.
+// The pendulum step shared by the Pendulum, PendulumSet and SoundPendulum
+// modifiers: a bob on a rigid rod under its pivot, pushed by the pivot's
+// motion, gravity and the wind, held by its limit planes. The SoundPendulum
+// draws its owner once per element, pushed by passing bodies that may sound.
 #include <algorithm>
 #include <cmath>
 
+#include "Interim/SoundHooks.h"
+#include "Libraries/ENGine/Sources/COLlision/COLstruct.h"
+#include "Libraries/ENGine/Sources/DYNamics/DYNmain.h"
 #include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJcollision.h"
+#include "Libraries/ENGine/Sources/WORld/WORuniverse.h"
+#include "Libraries/GraphicDK/Sources/DISplay/DSPstruct.h"
+#include "Libraries/GraphicDK/Sources/GEOmetric/GEOrender.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFsimulation.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFwind.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJhierarchy.h"
@@ -247,4 +255,135 @@ void MDF_PendulumSet_Apply(MDF_tdst_Modifier* m, void*) {
         MDF_Pendulum_Step(&e.st_Pendulum, &G, &e.st_Rest, &O, o, nullptr, 0);
         MATH_MulMatrixMatrix(&A, &G, &Oinv);
     }
+}
+
+// ------------------------------------------------------------------ 34 SoundPendulum
+
+namespace {
+
+constexpr int32_t kEffects = 2;  // sound family
+constexpr uint32_t kDrawing = 0x8;  // visual flag: the geometry is drawn
+
+float Dist2(const MATH_tdst_Vector& a, const MATH_tdst_Vector& b) {
+    MATH_tdst_Vector d;
+    MATH_SubVector(&d, &a, &b);
+    return Dot(d, d);
+}
+
+MATH_tdst_Vector AxisRow(const MATH_tdst_Matrix& M, uint32_t flags) {
+    if (flags & MDF_C_PendulumAxisI) return MATH_GetRowI(&M);
+    if (flags & MDF_C_PendulumAxisJ) return MATH_GetRowJ(&M);
+    if (flags & MDF_C_PendulumAxisK) return MATH_GetRowK(&M);
+    return {};
+}
+
+bool FreeEntry(const OBJ_tdst_GameObject* o) { return !o || (reinterpret_cast<uintptr_t>(o) & 3) == 1; }
+
+}  // namespace
+
+void MDF_SoundPendulum_Reinit(MDF_tdst_Modifier* m) {
+    auto* d = static_cast<MDF_tdst_SoundPendulum*>(m->p_Data);
+    if (!d) return;
+    for (uint32_t i = 0; d->dst_Elements && i < d->ul_Count; ++i) {
+        MDF_tdst_SoundPendulumElement& e = d->dst_Elements[i];
+        e.st_B = e.st_A;
+        MATH_tdst_Matrix G;
+        MATH_MulMatrixMatrix(&G, &e.st_B, &e.st_C);
+        MDF_Pendulum_Reset(&e.st_Pendulum, &G, &e.st_B, &e.st_C);
+    }
+    for (MDF_tdst_SoundPendulumSlot& s : d->ast_Slots) s = {nullptr, -1};
+}
+
+int MDF_SoundPendulum_ChooseMode(MDF_tdst_SoundPendulumElement* e) {
+    const MATH_tdst_Vector& at = e->st_C.T;
+    // No display: the camera counts as far away.
+    const float dc = CurrentDisplay ? Dist2(at, CurrentDisplay->st_Camera.st_Matrix.T) : 3.402822e38f;
+    const OBJ_tdst_GameObject* player = AI_gpst_MainActors[1];
+    const float da = player && player->pst_Matrices ? Dist2(at, player->pst_Matrices[0].T) : 0.0f;
+    if (dc < 64.0f || da < 9.0f) return 1;
+    MDF_tdst_Pendulum& p = e->st_Pendulum;
+    const MATH_tdst_Vector a = AxisRow(e->st_A, p.ul_Flags), b = AxisRow(e->st_B, p.ul_Flags);
+    const float c = Dot(a, b);
+    if (c >= 0.99f) {
+        p.st_Velocity = {};
+        return 0;
+    }
+    if (c > 0.965f) p.st_Velocity = {};
+    return 2;
+}
+
+int MDF_SoundPendulum_StartSound(MDF_tdst_SoundPendulum* d, OBJ_tdst_GameObject* v) {
+    for (const MDF_tdst_SoundPendulumSlot& s : d->ast_Slots) {
+        if (s.pst_Object == v) return 0;
+    }
+    MDF_tdst_SoundPendulumSlot* slot = nullptr;
+    for (MDF_tdst_SoundPendulumSlot& s : d->ast_Slots) {
+        if (s.l_Handle == -1) slot = &s;
+    }
+    if (!slot) return 0;
+    slot->l_Handle = RUXA_PlaySoundById(v, kEffects, static_cast<uint32_t>(d->l_SoundId), 0);
+    slot->pst_Object = v;
+    return 1;
+}
+
+void MDF_SoundPendulum_FreeSlots(MDF_tdst_SoundPendulum* d) {
+    for (MDF_tdst_SoundPendulumSlot& s : d->ast_Slots) {
+        if (!RUXA_IsSoundPlaying(s.l_Handle)) s = {nullptr, -1};
+    }
+}
+
+void MDF_SoundPendulum_Apply(MDF_tdst_Modifier* m, void*) {
+    if (m->ul_Flags & MDF_C_Frozen) return;
+    auto* d = static_cast<MDF_tdst_SoundPendulum*>(m->p_Data);
+    OBJ_tdst_GameObject* o = m->pst_GO;
+    if (!d || !o || !o->pst_Matrices) return;
+    OBJ_tdst_Visual* visual = OBJ_pst_GetVisual(o);
+    if (visual) visual->ul_DrawMask |= kDrawing;
+    const MATH_tdst_Matrix saved = o->pst_Matrices[0];
+    if (d->l_SoundId != -1) MDF_SoundPendulum_FreeSlots(d);
+    const COL_tdst_CollisionData* col = OBJ_pst_GetCollision(o);
+    const COL_tdst_PartnerList* pushers = col && col->pst_Partners && col->pst_Partners->ul_NbObjects &&
+                                                  col->pst_Partners->dpst_Object
+                                              ? col->pst_Partners
+                                              : nullptr;
+    for (uint32_t i = 0; d->dst_Elements && i < d->ul_Count; ++i) {
+        MDF_tdst_SoundPendulumElement& e = d->dst_Elements[i];
+        MATH_tdst_Matrix& C = e.st_C;
+        MATH_tdst_Vector scale;
+        MATH_GetScale(&scale, &C);
+        C.ul_Type &= ~MATH_Ci_TypeScale;
+        MATH_tdst_Matrix G, Ainv;
+        MATH_MulMatrixMatrix(&G, &e.st_B, &C);
+        MATH_InvertMatrix(&Ainv, &e.st_A);
+        const int mode = MDF_SoundPendulum_ChooseMode(&e);
+        if (mode != 0) {
+            MATH_tdst_Matrix Cinv;
+            MATH_InvertMatrix(&Cinv, &C);
+            MATH_tdst_Vector push{};
+            for (uint32_t k = 0; mode == 1 && pushers && k < pushers->ul_NbObjects; ++k) {
+                OBJ_tdst_GameObject* v = pushers->dpst_Object[k];
+                if (FreeEntry(v) || v == o || !v->pst_Matrices) continue;
+                if (!(Dist2(G.T, v->pst_Matrices[0].T) < d->f_PushRadius2)) continue;
+                const DYN_tdst_Dynamics* dyn = OBJ_GetDynamics(v);
+                if (!dyn) continue;  // only moving bodies push
+                MATH_tdst_Vector p;
+                DYN_GetSpeed(dyn, &p);
+                MATH_ScaleEqualVector(&p, d->f_PushStrength);
+                p.z += d->f_PushLift;
+                MATH_AddEqualVector(&push, &p);
+                if (d->l_SoundId != -1 && Dot(p, p) > d->f_SoundThreshold) MDF_SoundPendulum_StartSound(d, v);
+            }
+            MDF_Pendulum_Step(&e.st_Pendulum, &G, &e.st_A, &C, o, &push, mode == 2 ? 1 : 0);
+            MATH_MulMatrixMatrix(&e.st_B, &G, &Cinv);
+        }
+        MATH_tdst_Matrix& M = o->pst_Matrices[0];
+        MATH_MulMatrixMatrix(&M, &Ainv, &G);
+        M.T = C.T;
+        M.ul_Type |= MATH_Ci_TypeTranslation;
+        MATH_SetScale(&C, &scale);
+        MATH_SetScale(&M, &scale);
+        DSP_DrawObject(o);
+    }
+    if (visual) visual->ul_DrawMask &= ~kDrawing;
+    o->pst_Matrices[0] = saved;
 }

@@ -8,6 +8,8 @@
 #include "Libraries/ENGine/Sources/MoDiFier/MDFmodifier_GEN.h"
 
 struct OBJ_tdst_GameObject;
+struct COL_tdst_CobGeometry;
+struct COL_tdst_CobElement;
 
 // ------------------------------------------------------------------ pendulums
 enum : uint32_t {
@@ -40,6 +42,16 @@ void MDF_Pendulum_Apply(MDF_tdst_Modifier* m, void* target);
 void MDF_Pendulum_Reinit(MDF_tdst_Modifier* m);
 void MDF_PendulumSet_Apply(MDF_tdst_Modifier* m, void* target);
 void MDF_PendulumSet_Reinit(MDF_tdst_Modifier* m);
+void MDF_SoundPendulum_Apply(MDF_tdst_Modifier* m, void* target);
+void MDF_SoundPendulum_Reinit(MDF_tdst_Modifier* m);
+// 1 full step with pushes (camera within 8 or player within 3), 2 a step
+// without wind or pushes, 0 settled: no step, the velocity cleared.
+int MDF_SoundPendulum_ChooseMode(MDF_tdst_SoundPendulumElement* e);
+// Plays the push sound on a pusher that has none yet, in the last free slot;
+// 1 when a play was asked for.
+int MDF_SoundPendulum_StartSound(MDF_tdst_SoundPendulum* d, OBJ_tdst_GameObject* v);
+// Slots whose sound no longer plays become free.
+void MDF_SoundPendulum_FreeSlots(MDF_tdst_SoundPendulum* d);
 
 // ------------------------------------------------------------------ object chain
 void MDF_ObjectChain_Apply(MDF_tdst_Modifier* m, void* target);
@@ -65,6 +77,50 @@ void MDF_BoneChainLag_Reinit(MDF_tdst_Modifier* m);
 
 // Puts the apply and reinit callbacks of these types into the table.
 void MDF_FillSimulationCallbacks(MDF_tdst_ModifierDesc* table);
+
+// ------------------------------------------------------------------ point dynamics
+void MDF_PointDynamics_Apply(MDF_tdst_Modifier* m, void* target);
+void MDF_PointDynamics_Reinit(MDF_tdst_Modifier* m);
+// Steps of the apply, in their order.
+void MDF_PointDynamics_Wind(MDF_tdst_PointDynamics* d, float h);
+void MDF_PointDynamics_GatherForces(MDF_tdst_PointDynamics* d);
+void MDF_PointDynamics_Integrate(MDF_tdst_PointDynamics* d, float h);
+void MDF_PointDynamics_Relax(MDF_tdst_PointDynamics* d);
+void MDF_PointDynamics_CollidePlanes(MDF_tdst_PointDynamics* d);
+void MDF_PointDynamics_SolveSprings(MDF_tdst_PointDynamics* d);
+void MDF_PointDynamics_CollideNearby(MDF_tdst_PointDynamics* d);
+// 1 when a free point was pushed out of one of the other's collision objects.
+int MDF_PointDynamics_CollideObject(MDF_tdst_PointDynamics* d, OBJ_tdst_GameObject* other);
+// Keeps the share of the point's velocity that the contact allows: sliding
+// friction when it slides along the normal's plane, resting friction else.
+void MDF_PointDynamics_Friction(MDF_tdst_PointDynamics* d, MDF_tdst_PointDynamicsPoint* p,
+                                const MATH_tdst_Vector* n);
+// Script operations on the object's first PointDynamics modifier.
+MDF_tdst_PointDynamics* MDF_PointDynamics_FindData(OBJ_tdst_GameObject* o);
+float MDF_PointDynamics_SumValue(OBJ_tdst_GameObject* o);
+void MDF_PointDynamics_SetWindVectors(OBJ_tdst_GameObject* o, const MATH_tdst_Vector* low,
+                                      const MATH_tdst_Vector* high);
+OBJ_tdst_GameObject* MDF_PointDynamics_GetCollidedObject(OBJ_tdst_GameObject* o);
+
+// ------------------------------------------------------------------ spring surface
+// The sound event of an object coming into contact, by editor id.
+constexpr uint32_t MDF_C_SpringSurfaceSoundContact = 393320;
+void MDF_SpringSurface_Apply(MDF_tdst_Modifier* m, void* geometry);
+void MDF_SpringSurface_Reinit(MDF_tdst_Modifier* m);
+// The data of the object's first SpringSurface modifier, null for none.
+MDF_tdst_SpringSurface* MDF_SpringSurface_FindData(OBJ_tdst_GameObject* o);
+// Appends a contact for this frame (at most five, each once).
+void MDF_SpringSurface_AddContact(MDF_tdst_SpringSurface* d, OBJ_tdst_GameObject* o);
+// The segment i whose points bracket p along the line, with t the share of
+// the way to point i + 1; the point count when p is not strictly inside.
+uint32_t MDF_SpringSurface_Locate(const MDF_tdst_SpringSurface* d, const MATH_tdst_Vector* p, float* t);
+// Verlet step of the inner points under gravity, the wind and the pushes.
+void MDF_SpringSurface_Step(MDF_tdst_SpringSurface* d, OBJ_tdst_GameObject* owner, float h);
+// Three length passes; the end points never move.
+void MDF_SpringSurface_SolveLengths(MDF_tdst_SpringSurface* d);
+// Gathers this frame's contacts from the collision reports, lets them press
+// the line and ride it, and sounds each newcomer.
+void MDF_SpringSurface_Contacts(MDF_tdst_SpringSurface* d, OBJ_tdst_GameObject* owner);
 
 // ------------------------------------------------------------------ rope
 enum : uint32_t {
@@ -106,6 +162,19 @@ void MDF_Rope2D_Integrate(MDF_tdst_Rope2D* d, float dt);
 void MDF_Rope2D_SolveLengths(MDF_tdst_Rope2D* d);
 void MDF_Rope2D_OrientObjects(MDF_tdst_Rope2D* d);
 void MDF_Rope2D_SwingFromPose(MDF_tdst_Rope2D* d);
+// Free object segments against the objects listed as their collision
+// partners (the owner excepted): sphere cobs and triangle cobs.
+void MDF_Rope2D_Collide(MDF_tdst_Rope2D* d);
+void MDF_Rope2D_CollideObject(MDF_tdst_Rope2DSegment* s, OBJ_tdst_GameObject* o);
+// A segment moving into the sphere stops on it; one that was inside leaves
+// it along the line from the centre.
+void MDF_Rope2D_CollideSphere(MDF_tdst_Rope2DSegment* s, const MATH_tdst_Vector* c, float r);
+// The faces given (by index within the element, all of them when null) of a
+// triangle cob under the matrix; the nearest face the segment sank into, or
+// lies just above, takes it and stops it.
+void MDF_Rope2D_CollideFaces(MDF_tdst_Rope2DSegment* s, const MATH_tdst_Matrix* matrix,
+                             const COL_tdst_CobGeometry* g, const COL_tdst_CobElement* element,
+                             uint32_t first_normal, const uint16_t* faces, uint32_t count);
 // Script operations; the segment of an object is the first that holds it.
 void MDF_Rope2D_GrabAt(MDF_tdst_Rope2D* d, OBJ_tdst_GameObject* o, const MATH_tdst_Vector* direction);
 void MDF_Rope2D_ClearGrab(MDF_tdst_Rope2D* d);

@@ -4,9 +4,14 @@
 // rewind.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "Interim/SoundHooks.h"
+#include "Libraries/ENGine/Sources/COLlision/COLload.h"
+#include "Libraries/ENGine/Sources/COLlision/COLstruct.h"
+#include "Libraries/ENGine/Sources/INTersection/INT.h"
 #include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJcollision.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFsimulation.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJhierarchy.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
@@ -21,6 +26,7 @@ constexpr float kHalfPi = 1.5707964f;
 constexpr float kTwoPi = 6.2831855f;
 constexpr float kMaxStep = 0.033333335f;  // the integration step is capped at 1/30 s
 constexpr int kLengthPasses = 3;
+constexpr float kRestMargin = 0.0001f;
 constexpr uint32_t kEffects = 2;  // sound family
 
 using Seg = MDF_tdst_Rope2DSegment;
@@ -471,6 +477,7 @@ void MDF_Rope2D_Apply(MDF_tdst_Modifier* m, void*) {
     MDF_Rope2D_AccumulateForces(d, dt);
     MDF_Rope2D_Integrate(d, dt);
     for (int pass = 0; pass < kLengthPasses; ++pass) MDF_Rope2D_SolveLengths(d);
+    if (d->ul_Flags & MDF_C_Rope2DCollide) MDF_Rope2D_Collide(d);
     if (!(d->ul_Flags & MDF_C_Rope2DFree)) {
         for (uint32_t i = 0; i < d->ul_SegmentCount; ++i) {
             Seg& s = d->dst_Segments[i];
@@ -495,6 +502,144 @@ void MDF_Rope2D_Apply(MDF_tdst_Modifier* m, void*) {
                 SetPos(s, s.st_Previous);
                 s.st_Previous = was;
             }
+        }
+    }
+}
+
+// ------------------------------------------------------------------ collisions
+
+void MDF_Rope2D_CollideSphere(MDF_tdst_Rope2DSegment* s, const MATH_tdst_Vector* c, float r) {
+    MATH_tdst_Vector* pos = MDF_Rope2D_SegmentPosition(s);
+    if (!pos) return;
+    MATH_tdst_Vector m;
+    MATH_SubVector(&m, pos, &s->st_Previous);
+    const float L = MATH_fNormVector(&m);
+    if (!(L > 0.0f)) return;
+    MATH_tdst_Vector dir;
+    MATH_ScaleVector(&dir, &m, 1.0f / L);
+    const INT_tdst_Sphere sphere{*c, r};
+    MATH_tdst_Vector hit{};
+    float t = 0.0f;
+    if (!INT_RaySphere(&s->st_Previous, &dir, &sphere, &hit, L, &t)) return;
+    if (t < 0.0f) {
+        // It was inside already: out along the line from the centre.
+        MATH_tdst_Vector out;
+        MATH_SubVector(&out, &s->st_Previous, c);
+        const float inside = MATH_fNormVector(&out);
+        const MATH_tdst_Vector n = Unit(out);
+        MATH_tdst_Vector p;
+        MATH_AddScaleVector(&p, &s->st_Previous, &n, r - inside);
+        SetPos(*s, p);
+    } else if (t > 0.0f && t < L) {
+        SetPos(*s, hit);
+    }
+}
+
+void MDF_Rope2D_CollideFaces(MDF_tdst_Rope2DSegment* s, const MATH_tdst_Matrix* matrix, const COL_tdst_CobGeometry* g,
+                             const COL_tdst_CobElement* element, uint32_t first_normal, const uint16_t* faces,
+                             uint32_t count) {
+    MATH_tdst_Vector* pos = MDF_Rope2D_SegmentPosition(s);
+    if (!pos || !element->dst_Triangle) return;
+    MATH_tdst_Matrix inverse;
+    MATH_InvertMatrix(&inverse, matrix);
+    MATH_tdst_Vector P, Q;
+    MATH_TransformVertex(&P, &inverse, pos);
+    MATH_TransformVertex(&Q, &inverse, &s->st_Previous);
+    const float L = MATH_fDistance(&P, &Q);
+    if (L < 0.0001f) return;
+    // A segment resting on a face sinks each frame by exactly its motion:
+    // the margin keeps rounding from letting it through.
+    float best = L + kRestMargin;
+    bool found = false;
+    MATH_tdst_Vector best_point{};
+    for (uint32_t k = 0; k < count; ++k) {
+        const uint32_t f = faces ? faces[k] : k;
+        if (f >= element->uw_NbTriangles || first_normal + f >= g->l_NbFaces) continue;
+        const COL_tdst_CobTriangle& tri = element->dst_Triangle[f];
+        if (tri.auw_Point[0] >= g->l_NbPoints || tri.auw_Point[1] >= g->l_NbPoints ||
+            tri.auw_Point[2] >= g->l_NbPoints)
+            continue;
+        // Along the face normal from the point: a point just above the face
+        // (t up to 0.05 behind) or sunk in it by less than its motion.
+        float t = 3.402822e38f;
+        MATH_tdst_Vector point;
+        INT_RayTriangle(&P, &g->dst_FaceNormal[first_normal + f], &g->dst_Point[tri.auw_Point[0]],
+                        &g->dst_Point[tri.auw_Point[1]], &g->dst_Point[tri.auw_Point[2]], &t, &point, 0);
+        if (t > -0.05f && t < best) {
+            best = t;
+            best_point = point;
+            found = true;
+        }
+    }
+    if (!found) return;
+    MATH_tdst_Vector world;
+    MATH_TransformVertex(&world, matrix, &best_point);
+    SetPos(*s, world);
+    s->st_Previous = world;
+}
+
+void MDF_Rope2D_CollideObject(MDF_tdst_Rope2DSegment* s, OBJ_tdst_GameObject* o) {
+    if (!(o->ul_IdentityFlags & OBJ_C_IdentityFlag_ColMap) || !o->pst_Matrices) return;
+    const COL_tdst_CollisionData* col = OBJ_pst_GetCollision(o);
+    const COL_tdst_CobSet* set = col ? col->pst_CobSet : nullptr;
+    if (!set || !set->dpst_Cob) return;
+    const MATH_tdst_Matrix& M = o->pst_Matrices[0];
+    const uint32_t n = std::min<uint32_t>(set->uc_NbCobs, COL_C_MaxCobs);
+    for (uint32_t i = 0; i < n; ++i) {
+        COL_tdst_Cob* cob = set->dpst_Cob[i];
+        if (!cob || !(set->uc_EnableMask & (1u << i))) continue;
+        if (cob->uc_Kind == COL_C_Cob_Sphere) {
+            const auto* shape = static_cast<const COL_tdst_CobShape*>(cob->p_Data);
+            const auto* sphere = shape ? static_cast<const COL_tdst_Sphere*>(shape->p_Shape) : nullptr;
+            if (!sphere) continue;
+            MATH_tdst_Vector c;
+            MATH_TransformVertex(&c, &M, &sphere->st_Centre);
+            float r = sphere->f_Radius;
+            if (M.ul_Type & MATH_Ci_TypeScale) r *= MATH_fGetMaxScale(&M);
+            MDF_Rope2D_CollideSphere(s, &c, r);
+        } else if (const COL_tdst_CobGeometry* g = COL_pst_Geometry(cob)) {
+            if (!g->dst_Element || !g->dst_Point || !g->dst_FaceNormal) continue;
+            // Where each element's faces start in the normal array.
+            std::vector<uint32_t> first(g->l_NbElements, 0);
+            for (uint32_t e = 1; e < g->l_NbElements; ++e)
+                first[e] = first[e - 1] + g->dst_Element[e - 1].uw_NbTriangles;
+            const COL_tdst_CellSet* cells = g->pst_Cells;
+            if (!cells || !cells->dst_Cell) {
+                for (uint32_t e = 0; e < g->l_NbElements; ++e) {
+                    COL_tdst_CobElement* element = &g->dst_Element[e];
+                    const COL_tdst_GameMaterial* mat = COL_GetElementMaterial(cob, element);
+                    if (mat && (mat->ul_Flags & 0x4)) continue;  // faces the rope goes through
+                    MDF_Rope2D_CollideFaces(s, &M, g, element, first[e], nullptr, element->uw_NbTriangles);
+                }
+                continue;
+            }
+            for (int32_t c = 0; c < cells->l_NbCells; ++c) {
+                const COL_tdst_Cell& cell = cells->dst_Cell[c];
+                for (int32_t l = 0; cell.dst_List && l < cell.l_NbLists; ++l) {
+                    const COL_tdst_CellList& list = cell.dst_List[l];
+                    if (list.uw_Element >= g->l_NbElements || !list.puw_Triangle) continue;
+                    MDF_Rope2D_CollideFaces(s, &M, g, &g->dst_Element[list.uw_Element], first[list.uw_Element],
+                                            list.puw_Triangle, list.uw_NbTriangles);
+                }
+            }
+        }
+    }
+}
+
+void MDF_Rope2D_Collide(MDF_tdst_Rope2D* d) {
+    for (uint32_t i = 0; i < d->ul_SegmentCount; ++i) {
+        Seg& s = d->dst_Segments[i];
+        OBJ_tdst_GameObject* o = ObjectOf(s);
+
+        if (Pinned(d, s) || !o || !MDF_Rope2D_SegmentPosition(&s)) continue;
+        const COL_tdst_CollisionData* col = OBJ_pst_GetCollision(o);
+        const COL_tdst_PartnerList* list = col ? col->pst_Partners : nullptr;
+        if (!list || !list->dpst_Object) continue;
+        for (uint32_t k = 0; k < list->ul_NbObjects; ++k) {
+            OBJ_tdst_GameObject* other = list->dpst_Object[k];
+            // Free entries carry the tag 01 in their low bits.
+            if (!other || other == d->pst_Owner || (reinterpret_cast<uintptr_t>(other) & 3) == 1) continue;
+            MDF_Rope2D_CollideObject(&s, other);
         }
     }
 }
