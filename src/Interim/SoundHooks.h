@@ -19,11 +19,6 @@ struct OBJ_tdst_SoundParams;
 #include "Extern/Ruxa/engine/common/src/sndobjtp.h"
 #include "Extern/Ruxa/engine/common/src/sound3d.h"
 
-
-// ---- the PointDynamics modifier's sum of its free points' last steps over
-// the square of the frame time, as the sound layer's multi-layer parameter 0
-// reads it.
-float MDF_PointDynamics_SumValue(OBJ_tdst_GameObject* o);
 #include "Libraries/ENGine/Sources/Ruxa/musicmanager.h"
 // The world code's audibility test of a world key (-1: no world): every world
 // is heard until the world's sound data is read.
