@@ -94,10 +94,12 @@ enum : uint32_t {
     kMaterials = 0x01, kTriangleCob = 0x02, kBoxCob = 0x03, kDefinition = 0x04,
     kWorld = 0x10, kObjectList = 0x11, kKeyList = 0x12,
     kObjectA = 0x20, kObjectB = 0x21,
-    kCobSet = 0x30, kZoneSet = 0x31, kMesh = 0x32, kGroup = 0x33, kMembers = 0x34,
+    kCobSet = 0x30, kZoneSet = 0x31, kMesh = 0x32, kGroup = 0x33, kMembers = 0x34, kZoneSetB = 0x35,
+    kDefinitionB = 0x36,
 };
 constexpr uint32_t kAllFiles[] = {kMaterials, kTriangleCob, kBoxCob, kDefinition, kWorld, kObjectList, kKeyList,
-                                  kObjectA, kObjectB, kCobSet, kZoneSet, kMesh, kGroup, kMembers};
+                                  kObjectA, kObjectB, kCobSet, kZoneSet, kMesh, kGroup, kMembers, kZoneSetB,
+                                  kDefinitionB};
 // The file each choice replaces, and the files of the kind its references
 // may name (any other key it names could be read as a file of another kind,
 // a fault of the data the loader tables cannot see).
@@ -130,7 +132,7 @@ std::vector<std::pair<uint32_t, std::vector<uint8_t>>> ToolWorld(uint32_t base) 
     files.push_back({base + kGroup, grptools::BuildGroup(base + kMembers, 1)});
 
     // A mesh object with cobs and zones, and a member of a group with zones
-    // of the same definition.
+    // of its own (a zone set belongs to one object).
     worldtools::GaoDesc a;
     a.identity = 0x1000 | 0x2000 | 0x4000 | 0x100 | 0x200;
     a.visual.graphicKey = base + kMesh;
@@ -141,7 +143,7 @@ std::vector<std::pair<uint32_t, std::vector<uint8_t>>> ToolWorld(uint32_t base) 
     worldtools::GaoDesc b;
     b.identity = 0x2000 | 0x200 | 0x800000;
     b.groupKey = base + kGroup;
-    b.collisionKey = base + kZoneSet;
+    b.collisionKey = base + kZoneSetB;
     files.push_back({base + kObjectB, worldtools::BuildGao(b)});
 
     files.push_back({base + kMesh, meshtools::BuildMesh(meshtools::BoxMesh(1, 2, 3))});
@@ -160,6 +162,8 @@ std::vector<std::pair<uint32_t, std::vector<uint8_t>>> ToolWorld(uint32_t base) 
     def.zdeToZone[0] = 0;
     files.push_back({base + kDefinition, coltools::BuildZoneDefinition(def)});
     files.push_back({base + kZoneSet, coltools::BuildZoneSet({.definitionKey = base + kDefinition, .slots = {0, 1}})});
+    files.push_back({base + kDefinitionB, coltools::BuildZoneDefinition(def)});
+    files.push_back({base + kZoneSetB, coltools::BuildZoneSet({.definitionKey = base + kDefinitionB, .slots = {0}})});
     return files;
 }
 
