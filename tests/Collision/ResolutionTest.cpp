@@ -238,5 +238,33 @@ TEST_F(Resolution, ZoneSetsThatCannotResolveDropTheZoneFlags) {
     }
 }
 
+// A zone set that fails its slot check still holds its definition: it counts
+// its reference, so that removing the objects in either order frees the
+// shared definition once, after the last of them.
+TEST_F(Resolution, ASharedDefinitionOutlivesEveryZoneSetNamingIt) {
+    Add(kDef, coltools::BuildZoneDefinition(TwoZones()));
+    Add(kZoneSetA, coltools::BuildZoneSet({.definitionKey = kDef, .slots = {0, 5}}));  // zone 5 is not there
+    Add(kZoneSetB, coltools::BuildZoneSet({.definitionKey = kDef, .shortForm = true}));
+    AddObject(kObjA, 0x200, coltools::kNoKey, kZoneSetA);
+    AddObject(kObjB, 0x200, coltools::kNoKey, kZoneSetB);
+    Open();
+    for (bool failed_first : {true, false}) {
+        SCOPED_TRACE(failed_first ? "failed set removed first" : "resolved set removed first");
+        OBJ_tdst_GameObject* a = Resolved(kObjA);
+        OBJ_tdst_GameObject* b = Resolved(kObjB);
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(a->ul_IdentityFlags & 0x200, 0u);
+        EXPECT_EQ(b->ul_IdentityFlags & 0x200, 0x200u);
+        const COL_tdst_ZoneDefinition* def = Col(b)->pst_ZoneSet->pst_Definition;
+        ASSERT_EQ(Col(a)->pst_ZoneSet->pst_Definition, def);
+        EXPECT_EQ(def->uw_NbRefs, 2);
+        OBJ_GameObject_Remove(failed_first ? a : b, 0);
+        EXPECT_EQ(def->uw_NbRefs, 1);
+        OBJ_tdst_GameObject* kept = failed_first ? b : a;
+        EXPECT_EQ(Col(kept)->pst_ZoneSet->pst_Definition->uc_NbZones, 2);
+        OBJ_GameObject_Remove(kept, 0);
+    }
+}
+
 }  // namespace
 }  // namespace coltest

@@ -95,11 +95,9 @@ enum : uint32_t {
     kWorld = 0x10, kObjectList = 0x11, kKeyList = 0x12,
     kObjectA = 0x20, kObjectB = 0x21,
     kCobSet = 0x30, kZoneSet = 0x31, kMesh = 0x32, kGroup = 0x33, kMembers = 0x34, kZoneSetB = 0x35,
-    kDefinitionB = 0x36,
 };
 constexpr uint32_t kAllFiles[] = {kMaterials, kTriangleCob, kBoxCob, kDefinition, kWorld, kObjectList, kKeyList,
-                                  kObjectA, kObjectB, kCobSet, kZoneSet, kMesh, kGroup, kMembers, kZoneSetB,
-                                  kDefinitionB};
+                                  kObjectA, kObjectB, kCobSet, kZoneSet, kMesh, kGroup, kMembers, kZoneSetB};
 // The file each choice replaces, and the files of the kind its references
 // may name (any other key it names could be read as a file of another kind,
 // a fault of the data the loader tables cannot see).
@@ -162,8 +160,8 @@ std::vector<std::pair<uint32_t, std::vector<uint8_t>>> ToolWorld(uint32_t base) 
     def.zdeToZone[0] = 0;
     files.push_back({base + kDefinition, coltools::BuildZoneDefinition(def)});
     files.push_back({base + kZoneSet, coltools::BuildZoneSet({.definitionKey = base + kDefinition, .slots = {0, 1}})});
-    files.push_back({base + kDefinitionB, coltools::BuildZoneDefinition(def)});
-    files.push_back({base + kZoneSetB, coltools::BuildZoneSet({.definitionKey = base + kDefinitionB, .slots = {0}})});
+    // Both zone sets share the definition, as objects of one kind do.
+    files.push_back({base + kZoneSetB, coltools::BuildZoneSet({.definitionKey = base + kDefinition, .slots = {0}})});
     return files;
 }
 

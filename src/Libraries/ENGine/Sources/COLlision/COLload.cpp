@@ -459,6 +459,10 @@ void ResolveZones(OBJ_tdst_GameObject* o, COL_tdst_CollisionData* col) {
         o->ul_IdentityFlags &= ~OBJ_C_IdentityFlag_Zones;
         return;
     }
+    // The set counts its definition before the slot check: a set whose slots
+    // fail keeps the definition and drops a reference of it when freed, so
+    // an uncounted one would free a definition other sets still use.
+    ++def->uw_NbRefs;
     if (set->pst_PreviousMatrix) *set->pst_PreviousMatrix = o->pst_Matrices[0];
     if (def->uc_NbZones != set->uc_NbZones) {
         // The definition alone: slot i names its zone i.
@@ -482,7 +486,6 @@ void ResolveZones(OBJ_tdst_GameObject* o, COL_tdst_CollisionData* col) {
         }
         set->dpst_Slot[i].pst_Zone = &zones[index];
     }
-    ++def->uw_NbRefs;
 }
 
 }  // namespace
