@@ -16,6 +16,7 @@
 #include "Sound/SoundTestSupport.h"
 #include "SoundBankWriter.h"
 #include "SoundProjectWriter.h"
+#include "fixtures/SoundStage.h"
 
 namespace mdftest {
 
@@ -29,30 +30,16 @@ public:
             e.editor_id = id;
             bank.events.push_back(qartools::PlayEvent(e));
         }
-        qartools::SoundProject p;
-        p.bank_sets = {{"set", {"b"}}};
-        p.toc.push_back({"b.sb0", false});
-        qartools::PackFileWriter main;
-        main.Add("sound/gamesnd.sp0", qartools::BuildSoundProject(p));
-        main.Add("sound/b.sb0", qartools::BuildSoundBank(bank));
-        folder_.WritePacks(main);
-        snd::ResetBanksForTests();
-        snd::ResetResourcesForTests();
-        snd::ResetManagerForTests();
+        soundstage::WriteProject(folder_, {{"set", {"b"}}}, bank);
+        soundstage::TakeClocks();
         ruxa::ResetForTests();
-        Ticks() = 1000;
-        snd::SetTimerCounter([] { return Ticks(); }, 65536);
-        plat::audio::UseSteppedClock(true);
         RUXA_InitSound();
         started_ = RUXA_IsSoundOn() && SND_fn_bLoadBankSetSync("set");
     }
     ~SoundOn() {
         RUXA_CloseSound();
         ruxa::ResetForTests();
-        snd::ResetBanksForTests();
-        snd::ResetLocksForTests();
-        plat::audio::UseSteppedClock(false);
-        snd::SetTimerCounter(nullptr, 0);
+        soundstage::GiveClocksBack();
         RUXA_gb_SoundOn = 0;
     }
     SoundOn(const SoundOn&) = delete;
@@ -63,7 +50,7 @@ public:
     // step does (fades run their course).
     static void Advance(uint32_t ms) {
         for (uint32_t i = 0; i < ms / 10; ++i) {
-            Ticks() += 65536 / 100;
+            soundstage::Ticks() += 65536 / 100;
             SND_fn_vSynchroTool();
             plat::audio::Step(441);
             SynchroSound();
@@ -71,10 +58,6 @@ public:
     }
 
 private:
-    static uint64_t& Ticks() {
-        static uint64_t ticks = 0;
-        return ticks;
-    }
     soundtest::SoundFolder folder_;
     bool started_ = false;
 };

@@ -23,6 +23,7 @@
 #include "Sound/SoundTestSupport.h"
 #include "SoundBankWriter.h"
 #include "SoundProjectWriter.h"
+#include "fixtures/SoundStage.h"
 
 namespace sndscript {
 
@@ -34,10 +35,7 @@ enum : uint32_t {
     kVoiceBank = 5,  // its bank set "VM_00005" holds the same bank
 };
 
-inline uint64_t& Ticks() {
-    static uint64_t ticks = 0;
-    return ticks;
-}
+using soundstage::Ticks;
 
 class SoundOn : public libtest::LibraryTest {
 protected:
@@ -63,20 +61,9 @@ protected:
         e.editor_id = kTone;
         e.resource = 2;
         b.events.push_back(qartools::PlayEvent(e));
-        qartools::SoundProject p;
-        p.bank_sets = {{"set", {"b"}}, {"VM_00005", {"b"}}};
-        p.toc.push_back({"b.sb0", false});
-        qartools::PackFileWriter main;
-        main.Add("sound/gamesnd.sp0", qartools::BuildSoundProject(p));
-        main.Add("sound/b.sb0", qartools::BuildSoundBank(b));
-        folder_.WritePacks(main);
-        snd::ResetBanksForTests();
-        snd::ResetResourcesForTests();
-        snd::ResetManagerForTests();
+        soundstage::WriteProject(folder_, {{"set", {"b"}}, {"VM_00005", {"b"}}}, b);
+        soundstage::TakeClocks();
         ruxa::ResetForTests();
-        Ticks() = 1000;
-        snd::SetTimerCounter([] { return Ticks(); }, 65536);
-        plat::audio::UseSteppedClock(true);
         saved_time_ = TIM_gull_CurrentTime;
         TIM_gull_CurrentTime = 100000000;
         RUXA_InitSound();
@@ -87,10 +74,7 @@ protected:
     void TearDown() override {
         RUXA_CloseSound();
         ruxa::ResetForTests();
-        snd::ResetBanksForTests();
-        snd::ResetLocksForTests();
-        plat::audio::UseSteppedClock(false);
-        snd::SetTimerCounter(nullptr, 0);
+        soundstage::GiveClocksBack();
         TIM_gull_CurrentTime = saved_time_;
         TIM_gf_CurrentTime = 0;
         TIM_gf_MusicClock = TIM_gf_MusicClockPrev = 0;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -237,6 +239,103 @@ TEST(MultiTrackReader, InformationComesFirstWhateverTheRequest) {
     MultiTrackRig other(qartools::WriteMultiTrack(tracks, 8), 2, {}, {}, 8);
     EXPECT_EQ(other.reader->GetDataByte(&r, &got, k0), C_ERROR);
     EXPECT_TRUE(log.Has(8, "Problem associating tracks!"));
+}
+
+// A byte source over a file in memory whose reads answer as planned, by the
+// read's number: "not ready" (6) delivers nothing and the same bytes come at
+// the next read; a prefetch notice (5) comes with its bytes. The last bytes
+// come with the end (4).
+class PlannedSource : public AudioStage {
+public:
+    PlannedSource(std::vector<uint8_t> bytes, std::map<int, int32_t> plan)
+        : bytes_(std::move(bytes)), plan_(std::move(plan)) {
+        m_stFormat.ulKind = 2;
+    }
+    int32_t Connect(AudioStage*) override { return -1; }
+    int32_t Reconnect(AudioStage*, int32_t) override { return 0; }
+    int32_t Disconnect(int32_t) override { return 0; }
+    bool IsInputFormatSupported(const SoundFormat*) override { return false; }
+    int32_t GetDataByte(AudioRequest* r, uint32_t* delivered, AudioStage*) override {
+        *delivered = 0;
+        const auto planned = plan_.find(reads_++);
+        const int32_t code = planned == plan_.end() ? C_OK : planned->second;
+        if (code == C_NOT_READY) return C_NOT_READY;
+        const auto k = static_cast<uint32_t>(std::min<size_t>(r->ulCount, bytes_.size() - at_));
+        std::memcpy(r->pBuffer, bytes_.data() + at_, k);
+        at_ += k;
+        *delivered = k;
+        return at_ == bytes_.size() ? C_END_OF_STREAM : code;
+    }
+
+private:
+    std::vector<uint8_t> bytes_;
+    std::map<int, int32_t> plan_;
+    int reads_ = 0;
+    size_t at_ = 0;
+};
+
+// Reads come in this order: the header, the track information, then one
+// chunk each. Whatever read the source is not ready for, or gives its
+// prefetch notice with, every track gets all of its data once, and each
+// notice reaches the tracks once.
+TEST(MultiTrackReader, NoticesAndNotReadyReadsLoseNoData) {
+    const std::vector<int16_t> tones[2] = {qartools::SynthTone(5000, 1, 22050, 200, 5000),
+                                           qartools::SynthTone(5000, 1, 22050, 300, 5000)};
+    const std::vector<uint8_t> file = qartools::WriteMultiTrack(
+        {qartools::SplitTrack(qartools::PcmBytes(tones[0]), 1), qartools::SplitTrack(qartools::PcmBytes(tones[1]), 1)},
+        1000);
+    struct Case {
+        const char* what;
+        std::map<int, int32_t> plan;
+        int notices;
+    } cases[] = {
+        {"a notice with the header, as a stream gives it when it starts", {{0, C_PREFETCH}}, 1},
+        {"the information not ready", {{1, C_NOT_READY}}, 0},
+        {"the first chunk not ready", {{2, C_NOT_READY}, {3, C_NOT_READY}}, 0},
+        {"a notice with the first chunk, then the next chunk not ready", {{2, C_PREFETCH}, {3, C_NOT_READY}}, 1},
+        {"a notice, then the next chunk not ready", {{5, C_PREFETCH}, {6, C_NOT_READY}}, 1},
+        {"a notice, then two chunks on, not ready", {{5, C_PREFETCH}, {7, C_NOT_READY}}, 1},
+    };
+    for (const Case& c : cases) {
+        snd::ResetMultiTrackForTests();
+        PlannedSource source(file, c.plan);
+        MultiTrackReader* r = nullptr;
+        ASSERT_EQ(SND_fn_bCreateMultiTrackReader(&r, 2), 0);
+        std::unique_ptr<MultiTrackReader> reader(r);
+        ASSERT_EQ(r->Connect(&source), 0);
+        r->SetDecodeAheadBytes(3000);  // six slots: a request may cross two chunks
+        std::vector<std::unique_ptr<TDecoder>> decoders;
+        for (uint32_t t = 0; t < 2; ++t) {
+            SoundFormat f{1, 16, 1, 22050};
+            TDecoder* d = nullptr;
+            ASSERT_EQ(Create_TDecoder(&d, &f, 1, nullptr), 0);
+            decoders.emplace_back(d);
+            ASSERT_EQ(d->Connect(r), 0);
+            ASSERT_EQ(r->Associate(d, t), 1);
+        }
+        std::vector<int16_t> outs[2];
+        int32_t last[2] = {C_OK, C_OK};
+        int notices = 0;
+        for (int round = 0; round < 100; ++round) {
+            for (uint32_t t = 0; t < 2; ++t) {
+                if (last[t] == C_END_OF_STREAM || last[t] == C_ERROR) continue;
+                std::vector<int16_t> buf(1100);
+                AudioRequest q{1100, buf.data()};
+                uint32_t got = 0;
+                last[t] = decoders[t]->GetData(&q, &got, nullptr);
+                if (last[t] == C_NOT_READY) {
+                    EXPECT_EQ(got, 0u) << c.what;
+                }
+                notices += last[t] == C_PREFETCH;
+                outs[t].insert(outs[t].end(), buf.begin(), buf.begin() + got);
+            }
+        }
+        for (uint32_t t = 0; t < 2; ++t) {
+            EXPECT_EQ(last[t], C_END_OF_STREAM) << c.what << ", track " << t;
+            EXPECT_EQ(outs[t], tones[t]) << c.what << ", track " << t;
+        }
+        EXPECT_EQ(notices, c.notices) << c.what;
+    }
 }
 
 }  // namespace

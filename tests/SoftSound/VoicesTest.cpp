@@ -281,6 +281,51 @@ TEST_F(SoftVoices, ATransitionFromASampleToAMultitrackIsHeardAfterTheLatency) {
     SND_fn_vSetPartAudibleCallback(nullptr);
 }
 
+// Two multitrack parts in a row play in one voice: at the end of the first
+// the voice switches its stages to the second, which is heard whole.
+TEST_F(SoftVoices, AMultitrackPartHandsOverToTheNextMultitrackInTheSameVoice) {
+    auto part = [](double hz, std::vector<uint8_t>* file, SND_tdst_TrackRecord* records) {
+        const std::vector<uint8_t> pcm = qartools::PcmBytes(qartools::SynthTone(11025, 1, 22050, hz, 6000));
+        *file = qartools::WriteMultiTrack({qartools::SplitTrack(pcm, 1), qartools::SplitTrack(pcm, 1)}, 4096);
+        records[0] = records[1] = {22050, 16, 1, 1, 0, 11025};
+        SND_tdst_BinRes r{};
+        r.ulType = SND_C_TYPE_MULTITRACK;
+        r.stMulti.ulTrackCount = r.stMulti.ulTrackRecordCount = 2;
+        r.stMulti.pTracks = records;
+        r.stMulti.stDesc = softsound::MemoryDescriptor(*file, 8192);
+        return r;
+    };
+    std::vector<uint8_t> low_file, high_file;
+    SND_tdst_TrackRecord low_records[2], high_records[2];
+    SND_tdst_BinRes low = part(300, &low_file, low_records);
+    SND_tdst_BinRes high = part(700, &high_file, high_records);
+    snd::ResetMultiTrackForTests();
+    SND_tdst_SoundParams p = Params();
+    TransitionVoice* v = nullptr;
+    ASSERT_EQ(SND_fn_bCreateTransitionVoice(&v, &kOut, &low, &high, &p), 0);
+    ASSERT_GT(mixer_->Connect(v->GetOutput()), 0);
+    bool separate = false, reached = false;
+    for (uint32_t step = 0; step < 150; ++step) {
+        audio::Step(441);
+        separate |= v->SeparateNextVoice() != nullptr;
+        reached |= v->CurrentPart() == &high;
+    }
+    EXPECT_FALSE(separate);
+    EXPECT_TRUE(reached);
+    std::vector<int16_t> s = Capture();
+    ASSERT_GE(s.size(), 2u * 44100);
+    // Each part lasts half a second: 22050 output frames.
+    const double low_first = Amplitude(s, 2, 0, 1000, 11025, 300, 44100);
+    const double high_second = Amplitude(s, 2, 0, 22050 + 1000, 11025, 700, 44100);
+    const double low_second = Amplitude(s, 2, 0, 22050 + 1000, 11025, 300, 44100);
+    std::printf("multitrack parts: 300 Hz at %.0f, then 700 Hz at %.0f (300 Hz at %.0f)\n", low_first, high_second,
+                low_second);
+    EXPECT_GT(low_first, 6000.0);
+    EXPECT_GT(high_second, 6000.0);
+    EXPECT_LT(low_second, 300.0);
+    SND_fn_vDestroyTransitionVoice(&v);
+}
+
 // A fade ends a transition voice once it is over: both parts go and the end
 // callback runs once with its argument. A part added afterwards plays at once;
 // one added while it plays waits as the next part.

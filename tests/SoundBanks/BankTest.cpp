@@ -104,6 +104,28 @@ TEST_F(Banks, CountsBeyondTheFileEndInTheFailureStates) {
     }
 }
 
+// A switch event's pairs must lie in the data area: pairs past its end
+// fail the bank like any damaged count.
+TEST_F(Banks, SwitchPairsBeyondTheDataAreaFailTheBank) {
+    struct Case {
+        uint32_t extra_pairs;
+        bool loads;
+    } cases[] = {{0, true}, {1, false}, {0x20000000, false}};
+    for (const Case& c : cases) {
+        SoundBank b = SmallBank();
+        b.events.push_back(qartools::SwitchEvent(b, 0x900, 0, 0xFFFFFFFFu, false, {{1, 10}, {2, 20}}));
+        qartools::PutWord(&b.events.back()[24], 2 + c.extra_pairs);
+        Start({{"setA", {"small"}}}, {{"small.sb0", qartools::BuildSoundBank(b)}});
+        EXPECT_EQ(SND_fn_bLoadBankSetSync("setA"), c.loads) << c.extra_pairs;
+        EXPECT_EQ(log_.Has(SND_ERR_DAMAGED_FILE, "The bank file small is damaged."), !c.loads) << c.extra_pairs;
+        EXPECT_EQ(SND_fn_pFindOrCreateBank("small", false)->ulStatus,
+                  static_cast<uint32_t>(c.loads ? SND_C_BANK_LOADED : SND_C_BANK_UNLOADED))
+            << c.extra_pairs;
+        TearDown();
+        log_.entries.clear();
+    }
+}
+
 std::vector<std::pair<int32_t, uint32_t>> g_reads, g_copies;
 
 TEST_F(Banks, ALargeSubBlockStreamsInChunksAlternatingTheBuffers) {

@@ -249,8 +249,8 @@ TEST_F(Composites, AThemeWithoutLoopEndsWithItsEndingPart) {
 
 // Themes over multitrack parts mute their masked tracks before a switch to
 // the theme queued on their slot: at once with the immediate-fade flag, else
-// once what is left of the part fits the fade-out time. The levels are read
-// from each part's channel.
+// once what is left of the part fits the fade-out time; they come back when
+// the switch is heard. The levels are read from each part's channel.
 TEST_F(Composites, ASwitchMutesTheMaskedTracksUntilItIsHeard) {
     channels_ = {{"first", 5}, {"second", 6}};
     const std::vector<uint8_t> pcm = qartools::PcmBytes(qartools::SynthTone(44100, 1, 22050, 300, 4000));
@@ -300,7 +300,68 @@ TEST_F(Composites, ASwitchMutesTheMaskedTracksUntilItIsHeard) {
     EXPECT_EQ(now.second1, -96.0);  // at most the fade-out time left
     EXPECT_EQ(now.second0, 0.0);
     EXPECT_EQ(now.first1, -96.0);  // the switch is not heard yet
+    // Past the parts' two seconds and the output latency: the switches are
+    // heard and the muted tracks come back.
+    Run(600);
+    now = levels();
+    EXPECT_EQ(now.first1, 0.0);
+    EXPECT_EQ(now.second1, 0.0);
+    EXPECT_EQ(now.first0, 0.0);
+    EXPECT_EQ(now.second0, 0.0);
+    for (SND_tdhVoice v : {voices[0], voices[1]}) EXPECT_EQ(SND_fn_lGetVoiceValue(v), C_ENDED_POSITION);
+    for (SND_tdhVoice v : {voices[2], voices[3]}) {
+        EXPECT_EQ(SND_fn_bIsVoiceStillPlaying(v), 1);
+        EXPECT_GT(SND_fn_lGetVoiceValue(v), 0);
+    }
     for (SND_tdhVoice v : {voices[2], voices[3]}) SND_fn_vStopVoice(v);
+}
+
+// A theme whose part is a multitrack streamed from the packs names the part
+// that follows before that part's data ends: a looping theme goes round again,
+// and a theme queued on the slot takes over, instead of the theme falling
+// silent at the end of its first part.
+TEST_F(Composites, AStreamedMultitrackPartIsFollowedByTheNextPart) {
+    channels_ = {{"music", 5}};
+    const std::vector<uint8_t> pcm = qartools::PcmBytes(qartools::SynthTone(22050, 1, 22050, 300, 4000));
+    const qartools::MultiTrackTrack track = qartools::SplitTrack(pcm, 1);
+    const std::vector<uint8_t> file = qartools::WriteMultiTrack({track, track}, 4096);
+    SoundBank b;
+    const uint32_t records =
+        qartools::AppendWords(b.data, {22050, 16 | (1 << 16), 1, 0, 22050, 22050, 16 | (1 << 16), 1, 0, 22050});
+    b.resources.push_back(
+        qartools::StoredMultiTrack(0, 5, records, 2, "mt.mtt", static_cast<uint32_t>(file.size()), false));
+    b.resources.push_back(qartools::StoredSilence(1, 0x20000));
+    // Themes 2 and 3 play the one-second multitrack and loop; theme 4 plays
+    // the two-second silence. Each theme has a part table of its own.
+    for (uint32_t i = 0; i < 3; ++i) {
+        const uint32_t parts = qartools::AppendWords(b.data, {i == 2 ? 1u : 0u, 0, 0, 0, 0});
+        b.resources.push_back(qartools::StoredTheme(2 + i, parts, 1, 0, false, 0xFFFFFFFFu, 0));
+    }
+    Start({{"s", {"c"}}}, {{"c.sb0", qartools::BuildSoundBank(b)}, {"mt.mtt", file}});
+    ASSERT_TRUE(SND_fn_bLoadBankSetSync("s"));
+    bank_ = SND_fn_pFindOrCreateBank("c", false);
+    for (uint32_t i = 0; i < 5; ++i) ASSERT_NE(Res(i)->ulLoaded, 0u) << i;
+    SND_tdst_SoundParams p = Flat();
+    const SND_tdhVoice alone = SND_fn_hPlayResourceByType(Res(2), 7, &p, 0, nullptr);
+    const SND_tdhVoice first = SND_fn_hPlayResourceByType(Res(3), 8, &p, 0, nullptr);
+    const SND_tdhVoice queued = SND_fn_hPlayResourceByType(Res(4), 8, &p, 0, nullptr);
+    for (SND_tdhVoice v : {alone, first, queued}) ASSERT_NE(v, SND_C_NO_VOICE);
+    Run(600);
+    EXPECT_GE(SND_fn_lGetVoiceValue(first), 0);
+    EXPECT_LT(SND_fn_lGetVoiceValue(first), SND_C_ONE);
+    // Past the multitrack's second and the output latency.
+    Run(1000);
+    EXPECT_EQ(SND_fn_bIsVoiceStillPlaying(alone), 1);
+    // A round of a theme that loops to its first part starts its count again.
+    const double again = SND_fn_lGetVoiceValue(alone) / 65536.0;
+    EXPECT_GE(again, 0.0);
+    EXPECT_LT(again, 1.0);
+    EXPECT_EQ(SND_fn_lGetVoiceValue(first), C_ENDED_POSITION);
+    EXPECT_EQ(SND_fn_bIsVoiceStillPlaying(queued), 1);
+    const double heard = SND_fn_lGetVoiceValue(queued) / 65536.0;
+    EXPECT_GT(heard, 0.0) << "the queued theme is heard";
+    EXPECT_LT(heard, 1.0);
+    for (SND_tdhVoice v : {alone, queued}) SND_fn_vStopVoice(v);
 }
 
 // The stop before an unload leaves transition voices alone: their owner (a

@@ -62,34 +62,21 @@ SoundBank LayerBank() {
     return b;
 }
 
-uint64_t g_ticks = 0;
-
 // The engine's sound layer started on a project whose bank set "set" holds
 // one bank of a long silence and a stop event.
 class SoundLayer : public ::testing::Test {
 protected:
     void SetUp() override {
-        qartools::SoundProject p;
-        p.bank_sets = {{"set", {"b"}}, {"VM_00005", {"b"}}};
-        p.toc.push_back({"b.sb0", false});
-        qartools::PackFileWriter main;
-        main.Add("sound/gamesnd.sp0", qartools::BuildSoundProject(p));
-        main.Add("sound/b.sb0", qartools::BuildSoundBank(LayerBank()));
-        folder_.WritePacks(main);
-        snd::ResetBanksForTests();
-        snd::ResetResourcesForTests();
-        snd::ResetManagerForTests();
+        soundstage::WriteProject(folder_, {{"set", {"b"}}, {"VM_00005", {"b"}}}, LayerBank());
+        soundstage::TakeClocks();
         ruxa::ResetForTests();
-        g_ticks = 1000;
-        snd::SetTimerCounter([] { return g_ticks; }, 65536);
-        plat::audio::UseSteppedClock(true);
         TIM_gull_CurrentTime = 100000000;
     }
     // Moves the sound timers and the audio clock on by `ms`, synchronising
     // and updating the music as the frame step does.
     static void Frame(uint32_t ms) {
         for (uint32_t i = 0; i < ms / 10; ++i) {
-            g_ticks += 65536 / 100;
+            soundstage::Ticks() += 65536 / 100;
             SND_fn_vSynchroTool();
             plat::audio::Step(441);
             SynchroSound();
@@ -106,10 +93,7 @@ protected:
     void TearDown() override {
         RUXA_CloseSound();
         ruxa::ResetForTests();
-        snd::ResetBanksForTests();
-        snd::ResetLocksForTests();
-        plat::audio::UseSteppedClock(false);
-        snd::SetTimerCounter(nullptr, 0);
+        soundstage::GiveClocksBack();
         TIM_gull_CurrentTime = 0;
         TIM_gf_CurrentTime = 0;
         TEXT_gi_Language = 0;

@@ -24,6 +24,7 @@
 #include "Sound/SoundTestSupport.h"
 #include "SoundBankWriter.h"
 #include "SoundProjectWriter.h"
+#include "fixtures/SoundStage.h"
 
 namespace evtest {
 namespace audio = plat::audio;
@@ -49,10 +50,7 @@ struct Seen {
     SND_tdst_SoundParams params;
 };
 
-inline uint64_t& Ticks() {
-    static uint64_t ticks = 0;
-    return ticks;
-}
+using soundstage::Ticks;
 inline std::map<int32_t, FakeObject>& Objects() {
     static std::map<int32_t, FakeObject> objects;
     return objects;
@@ -79,19 +77,8 @@ class Events : public ::testing::Test {
 protected:
     // Loads `bank` as the only bank of the bank set "set".
     void Start(const SoundBank& bank) {
-        qartools::SoundProject p;
-        p.bank_sets = {{"set", {"b"}}};
-        p.toc.push_back({"b.sb0", false});
-        qartools::PackFileWriter main;
-        main.Add("sound/gamesnd.sp0", qartools::BuildSoundProject(p));
-        main.Add("sound/b.sb0", qartools::BuildSoundBank(bank));
-        folder_.WritePacks(main);
-        snd::ResetBanksForTests();
-        snd::ResetResourcesForTests();
-        snd::ResetManagerForTests();
-        Ticks() = 1000;
-        snd::SetTimerCounter([] { return Ticks(); }, 65536);
-        audio::UseSteppedClock(true);
+        soundstage::WriteProject(folder_, {{"set", {"b"}}}, bank);
+        soundstage::TakeClocks();
         SND_tdst_StartRecord start{nullptr, nullptr, "Sound/"};
         ASSERT_TRUE(SND_fn_bInitSound3D(&start));
         started_ = true;
@@ -151,10 +138,7 @@ protected:
         snd::g_pfnVoiceParams = nullptr;
         ExistsHook() = nullptr;
         if (started_) SND_fn_vDesInitSound3D();
-        snd::ResetBanksForTests();
-        snd::ResetLocksForTests();
-        audio::UseSteppedClock(false);
-        snd::SetTimerCounter(nullptr, 0);
+        soundstage::GiveClocksBack();
         Objects().clear();
         SeenParams().clear();
     }

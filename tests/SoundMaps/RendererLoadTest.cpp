@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "Extern/Base/common/src/base/memory/allocator.h"
+#include "Extern/Base/common/src/base/memory/packedallocator.h"
+#include "Extern/Base/common/src/base/memory/poolallocator.h"
 #include "SoundBanks/SoundBanksSupport.h"
 
 namespace banktest {
@@ -71,6 +74,38 @@ TEST_F(Banks, TheRendererLoadsASampleFromItsFileAtOnce) {
     std::vector<uint8_t> block(tone);
     EXPECT_EQ(r->PrepareResource(past.data(), &short_data, {block.data(), static_cast<uint32_t>(block.size())}), 0);
     EXPECT_EQ(short_data.ulLoaded, 0u);
+}
+
+// Blocks held in the main game allocator's two parts.
+uint32_t LiveBlocks() {
+    return static_cast<PoolAllocator*>(GetAllocatorByKind(0))->GetTotals().uiAllocations +
+           static_cast<PackedAllocator*>(GetAllocatorByKind(1))->GetStatistics().uiAllocations;
+}
+
+// A sample read from its file owns the block it was read into: an unload that
+// frees the data gives that block back, whether the sample plays in hardware
+// or in software.
+TEST_F(Banks, AnUnloadThatFreesDataGivesBackTheBlockReadFromTheFile) {
+    const std::vector<uint8_t> tone = qartools::ToneBytes(4410, 1, 440, kRate, 8000);
+    Start({}, {{"tone.raw", tone}});
+    RDSound3D* r = RDSound3D_gpoInstance;
+    ASSERT_NE(r, nullptr);
+    for (bool software : {false, true}) {
+        qartools::StoredSampleSpec s;
+        s.rate = kRate;
+        s.attack_bytes = static_cast<uint32_t>(tone.size());
+        s.file = "tone.raw";
+        s.software = software;
+        const qartools::StoredRecord stored = qartools::StoredSample(s);
+        SND_tdst_BinRes sample{};
+        const uint32_t before = LiveBlocks();
+        ASSERT_EQ(r->LoadResource(stored.data(), &sample), 1) << software;
+        EXPECT_EQ(sample.stSample.ulSoftware, software ? 1u : 0u);
+        EXPECT_GT(LiveBlocks(), before) << software;
+        EXPECT_EQ(r->UnloadResource(&sample, 1), software ? 1 : 0);
+        EXPECT_EQ(LiveBlocks(), before) << software;
+        EXPECT_EQ(sample.ulType, 0u);
+    }
 }
 
 }  // namespace

@@ -154,6 +154,17 @@ void DestroyStream(SND_tdst_BankLoader* l) {
     l->hStream = -1;
 }
 
+// A switch event's {editor id, value} pairs lie in the data area.
+bool SwitchPairsFit(const SND_tdst_Bank* b) {
+    for (uint32_t i = 0; i < b->ulEventCount; ++i) {
+        const auto* e = reinterpret_cast<const uint8_t*>(b->pEvents) + size_t{i} * SND_C_BIN_EVENT_SIZE;
+        const uint32_t count = SND_fn_ulStoredWord(e, 24);
+        if (SND_fn_ulStoredWord(e, 4) != 11 || count == 0) continue;
+        if (uint64_t{SND_fn_ulStoredWord(e, 20)} + uint64_t{count} * 8 > b->ulDataSize) return false;
+    }
+    return true;
+}
+
 // The sizes the header gives, multiplied in 64 bits, must fit the file.
 bool HeaderFits(const SND_tdst_Bank* b, uint32_t entry_size) {
     uint64_t need = uint64_t{SND_C_BANK_HEADER_SIZE} + uint64_t{b->ulEventCount} * SND_C_BIN_EVENT_SIZE +
@@ -544,6 +555,10 @@ void SND_fn_vStepBankFile(SND_tdst_BankLoader* l) {
             }
             break;
         case 11:
+            if (!SwitchPairsFit(b)) {
+                Fail(l, SND_ERR_DAMAGED_FILE, "The bank file %s is damaged.");
+                break;
+            }
             if (b->ulSubBlockCount == 0) {
                 l->ulState = 13;
                 again = true;

@@ -101,6 +101,9 @@ int32_t MultiTrackReader::Initialise() {
             return C_ERROR;
         }
         if (got < 32) return Fail();
+        // A stream gives its one prefetch notice as its part starts, with the
+        // header: the tracks get it with their first data.
+        if (code == C_PREFETCH) m_bDeferredPrefetch = true;
         for (int i = 0; i < 8; ++i) h[i] = Word(head + 4 * i);
         if (h[0] != 4) {
             SND_fn_vDisplayError(SND_ERR_DAMAGED_FILE, "You have an old MultiTrack version. Rebuild your MultiTrack files!");
@@ -125,6 +128,7 @@ int32_t MultiTrackReader::Initialise() {
         return C_ERROR;
     }
     if (got < h[7]) return Fail();
+    if (code == C_PREFETCH) m_bDeferredPrefetch = true;
     m_InfoStart.assign(n, 0);
     m_InfoSize.assign(n, 0);
     uint64_t at = 4ull * n;
@@ -208,14 +212,21 @@ int32_t MultiTrackReader::GetDataByte(AudioRequest* request, uint32_t* delivered
     const uint32_t n = request->ulCount;
     uint32_t done = 0;
     // What a "not ready" read gives back: this call's progress of the track.
-    const Track saved_track = track;
+    Track saved_track = track;
     std::vector<Span> saved_spans;
     for (auto& s : m_Spans) saved_spans.push_back(s[ti]);
     const uint32_t saved_delivered0 = m_ulDelivered0;
     bool prefetch = false;
+    // Slots this call filled with a new chunk: the chunk stays read.
+    std::vector<bool> refilled(m_Spans.size(), false);
     auto not_ready = [&]() {
         track = saved_track;
-        for (size_t s = 0; s < m_Spans.size(); ++s) m_Spans[s][ti] = saved_spans[s];
+        // The track's data in a slot refilled by this call is all still to
+        // come; elsewhere its offsets go back to where the call began.
+        for (size_t s = 0; s < m_Spans.size(); ++s) {
+            if (refilled[s]) m_Spans[s][ti].ulRead = m_Spans[s][ti].ulStart;
+            else m_Spans[s][ti] = saved_spans[s];
+        }
         m_ulDelivered0 = saved_delivered0;
         m_bNotReady = true;
         m_lNotReadyTrack = static_cast<int32_t>(ti);
@@ -254,9 +265,15 @@ int32_t MultiTrackReader::GetDataByte(AudioRequest* request, uint32_t* delivered
             m_Tracks[t].ulChunk = ChunkId(0);
         }
         m_bFirstChunk = true;
+        // A later "not ready" in this call goes back to the first chunk, not
+        // to before it.
+        saved_track.ulSlot = 0;
+        saved_track.ulChunk = ChunkId(0);
+        refilled[0] = true;
+        prefetch |= code == C_PREFETCH;
         // The source's end comes with the last chunk; a track ends only when
         // it has used up its part of it.
-        last = code == C_END_OF_STREAM ? C_OK : code;
+        last = code == C_END_OF_STREAM || code == C_PREFETCH ? C_OK : code;
         if (code == C_ENDED) m_lState = 2;
     }
     m_bNotReady = false;
@@ -322,6 +339,7 @@ int32_t MultiTrackReader::GetDataByte(AudioRequest* request, uint32_t* delivered
                         *delivered = done;
                         return Fail();
                     }
+                    refilled[next] = true;
                     if (code == C_ENDED) m_lState = 2;
                 }
                 track.ulChunk = ChunkId(next);

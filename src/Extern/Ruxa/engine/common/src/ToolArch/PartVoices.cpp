@@ -347,7 +347,10 @@ bool TransitionVoice::Create(const SoundFormat* f, SND_tdst_BinRes* first, SND_t
 
 void TransitionVoice::QueueNextPart() {
     if (!m_pNext || !m_pVoice) return;
-    if (m_pNext->ulType == m_pCurrent->ulType || m_bNotified) {
+    // A part of another kind needs a voice of its own, even when it comes
+    // after the notice (a theme names its parts in answer to the notice): the
+    // current voice cannot switch to it.
+    if (m_pNext->ulType == m_pCurrent->ulType) {
         m_pVoice->QueueNext(SND_fn_pPartDescriptor(m_pNext), m_pNext);
     } else {
         SND_fn_vDestroyToolVoice(&m_pNextVoice);

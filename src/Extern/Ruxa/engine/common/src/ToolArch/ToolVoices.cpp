@@ -271,9 +271,11 @@ bool MultiTrackVoice::Build() {
         const SND_tdst_TrackRecord& t = mt.pTracks[i];
         SoundFormat decoded{1, t.uwBits, t.uwChannels, t.ulRate};
         SoundFormat out{1, t.uwBits, m_stFormat.uwChannels, m_ulMixingRate};
-        // A chain kept by a switch was formatted for this part already.
-        if (!m_Chains[i] && SND_fn_bCreateVoiceChain(&m_Chains[i], &decoded, &out,
-                                                     static_cast<int32_t>(t.ulDecoderType), m_pResource) != 0)
+        // A chain kept by a switch was formatted for this part already; its
+        // stages are connected again.
+        if (m_Chains[i] ? !m_Chains[i]->Build(m_pResource)
+                        : SND_fn_bCreateVoiceChain(&m_Chains[i], &decoded, &out, static_cast<int32_t>(t.ulDecoderType),
+                                                   m_pResource) != 0)
             return false;
         if (m_Chains[i]->ConnectDecoder(m_pReader) != 0) return false;
         SoundFormat fader_format{};

@@ -190,17 +190,25 @@ void FadeTracks(uint32_t channel, uint32_t tracks, uint32_t mask, bool masked_on
     }
 }
 
+// The part the voice plays now: the oldest started part whose successor is
+// not heard yet. The current part runs ahead of it once the voice has asked
+// for its next part, which a streamed part does as soon as it starts.
+const uint32_t* HeardPart(const ThemeInstance* t) {
+    return t->started.empty() ? t->pCurrentPart : t->started.front().first;
+}
+
 // The multitrack part heard now, or null for another kind of part.
 SND_tdst_BinRes* CurrentMultiTrack(const ThemeInstance* t) {
-    SND_tdst_BinRes* r = t->pCurrentPart ? Res(t->pCurrentPart[0]) : nullptr;
+    const uint32_t* part = HeardPart(t);
+    SND_tdst_BinRes* r = part ? Res(part[0]) : nullptr;
     return r && r->ulType == SND_C_TYPE_MULTITRACK ? r : nullptr;
 }
 
-// What is left of the current part: its length minus the voice's position.
+// What is left of the part heard: its length minus the voice's position.
 SndReal RemainingTime(const ThemeInstance* t) {
     SndReal position = t->hVoice != SND_C_NO_VOICE ? SND_fn_lGetTransitionValue(t->hVoice) : 0;
     if (position < 0) position = 0;
-    return SND_fn_lGetResourceLength(Res(t->pCurrentPart[0])) - position;
+    return SND_fn_lGetResourceLength(Res(HeardPart(t)[0])) - position;
 }
 
 void MuteTracks(ThemeInstance* t, SND_tdst_BinRes* part, SndReal duration) {

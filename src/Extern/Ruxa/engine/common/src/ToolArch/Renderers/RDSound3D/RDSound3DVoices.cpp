@@ -531,9 +531,17 @@ int32_t RDSound3D::UnloadResource(SND_tdst_BinRes* r, int32_t free_data) {
     }
     SND_tdst_SampleRes& s = r->stSample;
     int32_t answer = 0;
-    if (s.stDesc.ulStreamed) answer = static_cast<int32_t>(s.stDesc.ulStreamed);
-    else if (s.ulSoftware) answer = static_cast<int32_t>(s.ulSoftware);
-    else {
+    if (s.stDesc.ulStreamed) {
+        answer = static_cast<int32_t>(s.stDesc.ulStreamed);
+    } else if (s.ulSoftware) {
+        answer = static_cast<int32_t>(s.ulSoftware);
+        // A software sample plays straight from its data: the block read for
+        // it goes as a hardware sample's does.
+        if (free_data) {
+            SND_fn_vFreeSnd(const_cast<uint8_t*>(s.stDesc.pData));
+            s.stDesc.pData = nullptr;
+        }
+    } else {
         if (s.pOwnManager) {
             SND_fn_vFreeVoiceGroups(s.pOwnManager);
             SND_fn_vFreeSnd(s.pOwnManager);
