@@ -392,11 +392,12 @@ TEST_F(SampleRun, TheHundredAndTwentiethPictureShowsTheBraziersSparks) {
 // sky's fog), where the gull passing behind is bluish white.
 TEST_F(SampleRun, TheTitleStandsUnderTheTopBarThenFades) {
     ASSERT_TRUE(game_.Built()) << game_.output();
-    // Ten frames are at most a second of script time; 300 frames of this
+    // Twenty frames are at most 2 s of script time (a frame counts 0.1 s at
+    // most), time enough for the world to come in; 300 frames of this
     // headless picture take well over the 3.3 s the title stays and fades.
     ProcessResult r = testsupport::RunProcess(game_ / "TarvoOfOstrel", {}, game_.path(),
                                               {{"QAR_HEADLESS", "1"}, {"QAR_FRAMES", "301"},
-                                               {"QAR_SCREENSHOT_AT", "10,300"}, {"QAR_RUNTIME_DIR", runtime_.path()}});
+                                               {"QAR_SCREENSHOT_AT", "20,300"}, {"QAR_RUNTIME_DIR", runtime_.path()}});
     ASSERT_EQ(r.status, 0) << r.output;
     struct Seen {
         bool bars;

@@ -113,8 +113,8 @@ struct OBJ_tdst_Visual {
     OBJ_tdst_GameObject* pst_RefObject1;  // 10
     OBJ_tdst_GameObject* pst_RefObject2;  // 11
     void* pst_ParticleData;          // 12: per-object data of a particle generator
-    // 13-17: the reference record's values; a sixth word more than the
-    // file-era record, which nothing reads by offset.
+    // 13-17 and one word more: the reference record's six values (nothing
+    // reaches them by word number).
     OBJ_tdst_RefValues st_RefValues;
     uint32_t ul_RefFlags;            // 18
     // Kept by the drawing code, not copied.
