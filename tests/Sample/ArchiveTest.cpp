@@ -802,7 +802,8 @@ TEST_F(SampleArchive, OfTwoFlaresOverTheLanternOnlyTheOneWithoutTheDepthTestShow
 
 // What the brazier's sparks and the harbour sign draw: each draw of the
 // temporary mesh for the brazier (its points and the particles it held), and
-// each draw of the text module's object (its points and UVs).
+// each draw of the text module's object (its points and UVs, and the object
+// whose text it drew).
 struct SparkDraw {
     int32_t points;
     uint32_t particles;
@@ -810,6 +811,7 @@ struct SparkDraw {
 std::vector<SparkDraw> g_spark_draws;
 std::vector<std::vector<std::pair<float, float>>> g_text_uvs;
 std::vector<int32_t> g_text_points;
+std::vector<const OBJ_tdst_GameObject*> g_text_owners;
 OBJ_tdst_GameObject* g_brazier = nullptr;
 uint32_t g_brazier_key = 0;
 void (*g_harbour_render)(OBJ_tdst_GameObject*) = nullptr;
@@ -825,6 +827,7 @@ void RecordHarbour(OBJ_tdst_GameObject* o) {
     }
     if (m && o == TXO_GetModuleObject()) {
         g_text_points.push_back(m->l_NbPoints);
+        g_text_owners.push_back(CurrentDisplay->pst_CurrentGO);
         g_text_uvs.emplace_back();
         for (int32_t i = 0; i < m->l_NbUVs; ++i) g_text_uvs.back().emplace_back(m->dst_UV[i][0], m->dst_UV[i][1]);
     }
@@ -834,7 +837,9 @@ void RecordHarbour(OBJ_tdst_GameObject* o) {
 // 120 frames of the main loop: the brazier's sparks rise from it, each no
 // higher and no farther out than its speed allows in its lifetime, and draw
 // as four points each. Then the sign takes the world's first text and shows
-// one quad per character, with the glyph's coordinates of the sign's font.
+// one quad per character, with the glyph's coordinates of the sign's font;
+// the title, which the global script gave the same text, shows it in the
+// title's font.
 TEST_F(SampleArchive, TheBraziersSparksRiseAndTheSignShowsTheHarboursName) {
     testsupport::TestDisplay display;
     testsupport::RecordingDriver::Install(display.get());
@@ -846,6 +851,7 @@ TEST_F(SampleArchive, TheBraziersSparksRiseAndTheSignShowsTheHarboursName) {
     g_spark_draws.clear();
     g_text_uvs.clear();
     g_text_points.clear();
+    g_text_owners.clear();
     g_harbour_render = GraphicObjectTypeTable[GOBJ_C_Type_Mesh].pfn_Render;
     GraphicObjectTypeTable[GOBJ_C_Type_Mesh].pfn_Render = RecordHarbour;
     for (const Section* o : OfKind(manifest_, "object")) {
@@ -903,26 +909,39 @@ TEST_F(SampleArchive, TheBraziersSparksRiseAndTheSignShowsTheHarboursName) {
     ASSERT_EQ(TXO_GetEntryCharCount(text, 0), static_cast<int32_t>(std::strlen(name)));
     g_text_uvs.clear();
     g_text_points.clear();
+    g_text_owners.clear();
     WOR_tdst_World* world = WOR_gpst_DisplayWorld;
     ASSERT_NE(world, nullptr);
     DSP_BeginFrame(display.get());
     WOR_DisplayWorld(world, display.get());
     DSP_EndFrame(display.get());
     GraphicObjectTypeTable[GOBJ_C_Type_Mesh].pfn_Render = g_harbour_render;
-    ASSERT_EQ(g_text_points.size(), 1u);
+    auto* title = const_cast<OBJ_tdst_GameObject*>(Named(manifest_, "Title"));
+    ASSERT_NE(title, nullptr);
+    ASSERT_EQ(g_text_points.size(), 2u);
     const size_t n = std::strlen(name);
-    ASSERT_EQ(g_text_points[0], static_cast<int32_t>(4 * n));
-    ASSERT_GE(g_text_uvs[0].size(), 4 * n);
-    TXO_UseMaterialOf(text, sign);
-    const FontDescriptor* font = TXO_GetFontDesc(text, 0);
-    ASSERT_NE(font, nullptr);
-    for (size_t i = 0; i < n; ++i) {
-        SCOPED_TRACE(i);
-        const float* glyph = font->af_Glyph[static_cast<uint8_t>(name[i]) - 32];
-        const std::pair<float, float> want[4] = {
-            {glyph[0], glyph[3]}, {glyph[0], glyph[2]}, {glyph[1], glyph[2]}, {glyph[1], glyph[3]}};
-        for (int k = 0; k < 4; ++k) EXPECT_EQ(g_text_uvs[0][4 * i + k], want[k]) << k;
+    std::vector<const FontDescriptor*> fonts;
+    for (OBJ_tdst_GameObject* owner : {sign, title}) {
+        SCOPED_TRACE(owner == sign ? "sign" : "title");
+        const auto drawn = std::find(g_text_owners.begin(), g_text_owners.end(), owner);
+        const auto d = static_cast<size_t>(drawn - g_text_owners.begin());
+        ASSERT_LT(d, g_text_owners.size());
+        ASSERT_EQ(g_text_points[d], static_cast<int32_t>(4 * n));
+        ASSERT_GE(g_text_uvs[d].size(), 4 * n);
+        TextObject2D* t = TXO_GetFromObject(owner);
+        TXO_UseMaterialOf(t, owner);
+        const FontDescriptor* font = TXO_GetFontDesc(t, 0);
+        ASSERT_NE(font, nullptr);
+        fonts.push_back(font);
+        for (size_t i = 0; i < n; ++i) {
+            SCOPED_TRACE(i);
+            const float* glyph = font->af_Glyph[static_cast<uint8_t>(name[i]) - 32];
+            const std::pair<float, float> want[4] = {
+                {glyph[0], glyph[3]}, {glyph[0], glyph[2]}, {glyph[1], glyph[2]}, {glyph[1], glyph[3]}};
+            for (int k = 0; k < 4; ++k) EXPECT_EQ(g_text_uvs[d][4 * i + k], want[k]) << k;
+        }
     }
+    EXPECT_NE(fonts[0], fonts[1]);
     g_brazier = nullptr;
     g_brazier_key = 0;
     ENG_gpst_MainDisplay = nullptr;

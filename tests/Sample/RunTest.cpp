@@ -384,6 +384,60 @@ TEST_F(SampleRun, TheHundredAndTwentiethPictureShowsTheBraziersSparks) {
     EXPECT_GT(sparks, 20);
 }
 
+// The global script's title: "Ostrel harbour" in the title font, under the
+// top bar while the bars stand (the first 3 s of script time), gone once it
+// has faded after them. The script places the text at 0.3 of the width
+// (pulled towards the centre by the text layout: x from 296) and 0.2 of the
+// height; its letters are bright and warm over the brown sky (white with the
+// sky's fog), where the gull passing behind is bluish white.
+TEST_F(SampleRun, TheTitleStandsUnderTheTopBarThenFades) {
+    ASSERT_TRUE(game_.Built()) << game_.output();
+    // Twenty frames are at most 2 s of script time (a frame counts 0.1 s at
+    // most), time enough for the world to come in; 300 frames of this
+    // headless picture take well over the 3.3 s the title stays and fades.
+    ProcessResult r = testsupport::RunProcess(game_ / "TarvoOfOstrel", {}, game_.path(),
+                                              {{"QAR_HEADLESS", "1"}, {"QAR_FRAMES", "301"},
+                                               {"QAR_SCREENSHOT_AT", "20,300"}, {"QAR_RUNTIME_DIR", runtime_.path()}});
+    ASSERT_EQ(r.status, 0) << r.output;
+    struct Seen {
+        bool bars;
+        int letters;
+    };
+    auto look = [&](const std::string& name) -> Seen {
+        Picture pic;
+        pic.bmp = Read(name);
+        if (pic.bmp.size() < 54) {
+            ADD_FAILURE() << name << " is missing";
+            return {};
+        }
+        pic.width = pic.U32(18);
+        pic.height = pic.U32(22);
+        pic.offset = pic.U32(10);
+        pic.row = 800 * 3;
+        if (pic.width != 800 || pic.height != 600 || pic.bmp.size() != pic.offset + pic.row * 600) {
+            ADD_FAILURE() << name << " is not an 800 x 600 picture";
+            return {};
+        }
+        Seen seen{pic.At(400, 10) == std::array<int, 3>{0, 0, 0}, 0};
+        for (uint32_t y = 100; y <= 150; ++y) {
+            for (uint32_t x = 290; x <= 620; ++x) {
+                const std::array<int, 3> p = pic.At(x, y);
+                if (std::min({p[0], p[1], p[2]}) >= 140 && p[0] - p[2] >= 8) ++seen.letters;
+            }
+        }
+        return seen;
+    };
+    const Seen early = look("Screenshot0000.BMP");
+    ASSERT_TRUE(early.bars);
+    // Thirteen letters of a dozen to twenty lit dots, a few pixels a dot;
+    // but letters, not the solid boxes of their cells (some 4,000 pixels).
+    EXPECT_GT(early.letters, 300);
+    EXPECT_LT(early.letters, 1500);
+    const Seen late = look("Screenshot0001.BMP");
+    ASSERT_FALSE(late.bars) << "300 frames ran within 3 s of script time";
+    EXPECT_EQ(late.letters, 0);
+}
+
 // The strength of one frequency in a channel of interleaved stereo frames
 // [from, to) at 44,100 Hz (Goertzel), in sample units.
 double Tone(const std::vector<int16_t>& s, size_t from, size_t to, int channel, double hz) {

@@ -143,5 +143,63 @@ TEST_F(TexFont, TheAliasQueueHoldsSixteenPairs) {
     EXPECT_EQ(TEX_gdst_FontDesc[16].ul_SecondKey, 0xB10u);
 }
 
+// The data tools' bitmap font: each character drawn in the cell that the
+// FONTDESC grid gives it, opaque dots on a clear ground of the one colour,
+// its foot at the cell's first v (the glyph's bottom).
+TEST(GridFont, LettersSitInTheCellsOfTheGridGlyphs) {
+    constexpr uint32_t kW = 96, kH = 128, kColumns = 16, kRows = 16;  // cells of 6 x 8: dots unscaled
+    const Bytes px = tt::GridFont(kW, kH, kColumns, kRows, 32, 224, 0x123456);
+    ASSERT_EQ(px.size(), size_t{kW} * kH * 4);
+    for (size_t i = 0; i < px.size(); i += 4) {
+        ASSERT_EQ(px[i], 0x56) << i;
+        ASSERT_EQ(px[i + 1], 0x34) << i;
+        ASSERT_EQ(px[i + 2], 0x12) << i;
+        ASSERT_TRUE(px[i + 3] == 0 || px[i + 3] == 0xFF) << i;
+    }
+    const std::vector<tt::Glyph> glyphs = tt::GridGlyphs(32, 224, kColumns, kRows);
+    // The cell's alpha, a row of '#' (opaque) and '.' a pixel row, from the
+    // cell's first v on.
+    auto cell = [&](uint32_t code) {
+        const tt::Glyph& g = glyphs.at(code - 32);
+        const auto x0 = static_cast<uint32_t>(g.c[0] * kW), y0 = static_cast<uint32_t>(g.c[1] * kH);
+        std::vector<std::string> rows;
+        for (uint32_t y = y0; y < y0 + kH / kRows; ++y) {
+            std::string row;
+            for (uint32_t x = x0; x < x0 + kW / kColumns; ++x) row += px[(size_t{y} * kW + x) * 4 + 3] ? '#' : '.';
+            rows.push_back(row);
+        }
+        return rows;
+    };
+    const std::string clear = "......";
+    struct Case {
+        uint32_t code;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {'T', {"..#...", "..#...", "..#...", "..#...", "..#...", "..#...", "#####.", clear}},
+        {'l', {".###..", "..#...", "..#...", "..#...", "..#...", "..#...", ".##...", clear}},
+        {'.', {".##...", ".##...", clear, clear, clear, clear, clear, clear}},
+        {' ', std::vector<std::string>(8, clear)},
+        {127, std::vector<std::string>(8, clear)},  // past the printable characters
+        {255, std::vector<std::string>(8, clear)},
+    };
+    for (const Case& c : cases) EXPECT_EQ(cell(c.code), c.rows) << c.code;
+    // Twice the cell size draws every dot as 2 x 2 pixels.
+    const Bytes big = tt::GridFont(2 * kW, 2 * kH, kColumns, kRows, 32, 224, 0);
+    const tt::Glyph& t = glyphs.at('T' - 32);
+    const auto x0 = static_cast<uint32_t>(t.c[0] * 2 * kW), y0 = static_cast<uint32_t>(t.c[1] * 2 * kH);
+    auto opaque = [&](uint32_t x, uint32_t y) { return big[(size_t{y0 + y} * 2 * kW + x0 + x) * 4 + 3] != 0; };
+    // Cells of 12 x 16 hold the 10 x 14 letter a dot in from each side: the
+    // bar of the T at pixel rows 13-14, its stem down to row 1.
+    EXPECT_TRUE(opaque(1, 14));
+    EXPECT_TRUE(opaque(10, 13));
+    EXPECT_FALSE(opaque(10, 12));
+    EXPECT_FALSE(opaque(0, 14));
+    EXPECT_FALSE(opaque(1, 15));
+    EXPECT_TRUE(opaque(5, 1));
+    EXPECT_FALSE(opaque(4, 1));
+    EXPECT_FALSE(opaque(5, 0));
+}
+
 }  // namespace
 }  // namespace texturetest

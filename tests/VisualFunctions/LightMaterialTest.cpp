@@ -6,7 +6,9 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_mtl.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
+#include "Libraries/GraphicDK/Sources/GEOmetric/GEOobject.h"
 #include "Libraries/GraphicDK/Sources/LIGht/LIGHTstruct.h"
+#include "Libraries/GraphicDK/Sources/PARticles/PART.h"
 #include "Libraries/GraphicDK/Sources/MATerial/MATstruct.h"
 #include "VisualFixture.h"
 
@@ -202,6 +204,51 @@ TEST_F(Materials, SharingAndDuplicatingCountReferences) {
     EXPECT_NE(copy, shared);
     EXPECT_EQ(copy->l_RefCount, 1);
     EXPECT_EQ(shared->l_RefCount, 1);
+}
+
+TEST_F(Materials, SubMaterialChoiceNeedsAMeshAndAMultiMaterial) {
+    GraphicObject* multi = MTL_CreateMulti();
+    MTL_SetSubCount(reinterpret_cast<MultiMaterial*>(multi), 3);
+    GraphicObject* single = MTL_CreateSingle();
+    GraphicObject* empty = &MTL_NewMulti()->st_Header;
+    auto* mesh = MESH_Create(0, 0, 0, 0);
+    GraphicObject* generator = &PART_Create()->st_Header;
+    struct Case {
+        const char* what;
+        GraphicObject* go;
+        GraphicObject* material;
+        int32_t index;
+        int32_t chosen;  // the mesh's choice after the call, which starts at 9
+    };
+    const Case cases[] = {
+        {"index within the count", &mesh->st_Header, multi, 2, 2},
+        {"index past the count wraps", &mesh->st_Header, multi, 7, 1},
+        {"index 0", &mesh->st_Header, multi, 0, 0},
+        {"negative index", &mesh->st_Header, multi, -1, 9},
+        {"a single material", &mesh->st_Header, single, 1, 9},
+        {"a multi-material of no sub-material", &mesh->st_Header, empty, 1, 9},
+        {"no material", &mesh->st_Header, nullptr, 1, 9},
+        {"not a mesh", generator, multi, 1, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OBJ_tdst_GameObject* o = Make(kBase | OBJ_C_IdentityFlag_Visual);
+        o->pst_Base->pst_Visual->pst_GO = c.go;
+        o->pst_Base->pst_Visual->pst_Material = c.material;
+        mesh->l_SubMaterialSelector = 9;
+        Int(c.index);
+        Call(o, 15052);
+        EXPECT_EQ(mesh->l_SubMaterialSelector, c.chosen);
+        EXPECT_EQ(AI_gi_StackLevel, 0);
+        // The records belong to this test, not to the object.
+        o->pst_Base->pst_Visual->pst_GO = nullptr;
+        o->pst_Base->pst_Visual->pst_Material = nullptr;
+    }
+    // An object without a visual: the argument is taken, nothing else.
+    Int(1);
+    Call(Make(kBase), 15052);
+    EXPECT_EQ(AI_gi_StackLevel, 0);
+    for (GraphicObject* g : {multi, single, empty, &mesh->st_Header, generator}) GOBJ_CallRelease(g);
 }
 
 TEST_F(Materials, ColoursPackAndBlend) {

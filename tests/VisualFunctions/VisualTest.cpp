@@ -130,6 +130,172 @@ TEST_F(Visuals, AnAnimatedObjectUnderAnAnimatedFatherKeepsNoReference) {
     EXPECT_EQ(static_cast<uint32_t>(PopInt()), plat::ToEngineAddress(ref));
 }
 
+// The reference record of an object with a visual or animation data.
+struct Ref {
+    OBJ_tdst_RefValues* values;
+    uint32_t flags;
+};
+
+Ref RefOf(OBJ_tdst_GameObject* o) {
+    if (OBJ_tdst_Visual* v = OBJ_pst_GetVisual(o)) return {&v->st_RefValues, v->ul_RefFlags};
+    ANI_tdst_Data* d = OBJ_pst_GetAnimData(o);
+    return {&d->st_RefValues, d->uc_TextureSetControl};
+}
+
+void SetRef(OBJ_tdst_GameObject* o, uint32_t flags, uint32_t first) {
+    Ref r = RefOf(o);
+    for (uint32_t i = 0; i < 3; ++i) {
+        r.values->aul_A[i] = first + i;
+        r.values->aul_B[i] = first + 10 + i;
+    }
+    if (OBJ_tdst_Visual* v = OBJ_pst_GetVisual(o)) {
+        v->ul_RefFlags = flags;
+    } else {
+        OBJ_pst_GetAnimData(o)->uc_TextureSetControl = static_cast<uint8_t>(flags);
+    }
+}
+
+void ExpectValues(OBJ_tdst_GameObject* o, uint32_t first) {
+    const Ref r = RefOf(o);
+    for (uint32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(r.values->aul_A[i], first + i) << i;
+        EXPECT_EQ(r.values->aul_B[i], first + 10 + i) << i;
+    }
+}
+
+TEST_F(Visuals, RefValuesSetWritesTheBTripleOfTheVisualElseTheAnimationData) {
+    struct Case {
+        const char* what;
+        uint32_t identity;
+        uint32_t flags_before;
+        uint32_t flags_after;
+    };
+    const Case cases[] = {
+        {"visual", kVisual, 0x41, 0x09},
+        {"visual already changed", kVisual, 0x18, 0x18},
+        {"animation data", kBase | OBJ_C_IdentityFlag_Anims, 0x60, 0x28},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OBJ_tdst_GameObject* o = Make(c.identity);
+        SetRef(o, c.flags_before, 100);
+        Int(-7);
+        Call(o, 8192);
+        const Ref r = RefOf(o);
+        EXPECT_EQ(r.flags, c.flags_after);
+        for (uint32_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(r.values->aul_B[i], 0xFFFFFFF9u);
+            EXPECT_EQ(r.values->aul_A[i], 100 + i);  // the A triple stays
+        }
+    }
+    // Neither record: the argument is taken and nothing else happens.
+    Int(5);
+    Call(Make(kBase), 8192);
+    Int(5);
+    Call(nullptr, 8192);
+    EXPECT_EQ(AI_gi_StackLevel, 0);
+}
+
+TEST_F(Visuals, RefRecordCopyTakesTheSourcesValuesAndFlagBits) {
+    constexpr uint32_t kAnim = kBase | OBJ_C_IdentityFlag_Anims;
+    struct Case {
+        const char* what;
+        uint32_t target;
+        uint32_t source;
+        uint32_t target_flags;
+        uint32_t source_flags;
+        uint32_t flags_after;
+    };
+    // Bits 0x01-0x08 and 0x40 come from the source, 0x10 is set, 0x20 and the
+    // rest stay the target's.
+    const Case cases[] = {
+        {"visual from visual", kVisual, kVisual, 0x60, 0x0D, 0x3D},
+        {"visual from animation data", kVisual, kAnim, 0x0F, 0x40, 0x50},
+        {"animation data from visual", kAnim, kVisual, 0x08, 0x22, 0x12},
+        {"animation data from animation data", kAnim, kAnim, 0x00, 0x7F, 0x5F},
+        {"the first reference already set by a script", kVisual, kVisual, 0x10, 0x01, 0x11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OBJ_tdst_GameObject* o = Make(c.target);
+        OBJ_tdst_GameObject* s = Make(c.source);
+        SetRef(o, c.target_flags, 100);
+        SetRef(s, c.source_flags, 200);
+        if (c.target == kVisual && (c.target_flags & 0x10)) o->pst_Base->pst_Visual->pst_RefObject1 = s;
+        Object(s);
+        Call(o, 8191);
+        EXPECT_EQ(RefOf(o).flags, c.flags_after);
+        ExpectValues(o, 200);
+        ExpectValues(s, 200);  // the source is left as it was
+        EXPECT_EQ(RefOf(s).flags, c.source_flags);
+    }
+}
+
+TEST_F(Visuals, RefRecordCopyLeavesAFileGivenReferenceAndObjectsWithoutARecord) {
+    OBJ_tdst_GameObject* from_file = Make(kBase);
+    OBJ_tdst_GameObject* o = Make(kVisual);
+    OBJ_tdst_GameObject* s = Make(kVisual);
+    SetRef(o, 0x20, 100);
+    SetRef(s, 0x4F, 200);
+    o->pst_Base->pst_Visual->pst_RefObject1 = from_file;
+    Object(s);
+    Call(o, 8191);
+    EXPECT_EQ(RefOf(o).flags, 0x20u);
+    ExpectValues(o, 100);
+    // A source without a record, and a null source, change nothing.
+    o->pst_Base->pst_Visual->pst_RefObject1 = nullptr;
+    Object(Make(kBase));
+    Call(o, 8191);
+    Object(nullptr);
+    Call(o, 8191);
+    EXPECT_EQ(RefOf(o).flags, 0x20u);
+    ExpectValues(o, 100);
+    // A target without a record is left alone.
+    Object(s);
+    Call(Make(kBase), 8191);
+    EXPECT_EQ(AI_gi_StackLevel, 0);
+}
+
+TEST_F(Visuals, RefRecordCopyClimbsWhileBothObjectsAreAttached) {
+    struct Case {
+        const char* what;
+        uint32_t source_father;  // identity of the source's father, 0 for none
+        bool fathers_copied;
+    };
+    const Case cases[] = {
+        {"both fathers carry records", kVisual, true},
+        {"the source's father carries none", kBase, false},
+        {"the source is not attached", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OBJ_tdst_GameObject* grand = Make(kBase | OBJ_C_IdentityFlag_Anims);
+        OBJ_tdst_GameObject* of = Make(kVisual);
+        OBJ_tdst_GameObject* o = Make(kVisual);
+        OBJ_tdst_GameObject* s = Make(kVisual);
+        Attach(o, of);
+        Attach(of, grand);
+        SetRef(grand, 0, 1);
+        SetRef(of, 0, 100);
+        SetRef(o, 0, 300);
+        SetRef(s, 0x01, 200);
+        OBJ_tdst_GameObject* sf = nullptr;
+        if (c.source_father) {
+            sf = Make(c.source_father);
+            Attach(s, sf);
+            if (OBJ_pst_GetVisual(sf)) SetRef(sf, 0x02, 400);
+        }
+        Object(s);
+        Call(o, 8191);
+        ExpectValues(o, 200);
+        EXPECT_EQ(RefOf(o).flags, 0x11u);
+        ExpectValues(of, c.fathers_copied ? 400 : 100);
+        EXPECT_EQ(RefOf(of).flags, c.fathers_copied ? 0x12u : 0u);
+        // The source's father is not attached: the walk stops there.
+        ExpectValues(grand, 1);
+    }
+}
+
 TEST_F(Visuals, OverrideMaterialTakesASubMaterialOrNone) {
     OBJ_tdst_GameObject* o = Make(kBase);
     OBJ_tdst_GameObject* model = Make(kVisual);

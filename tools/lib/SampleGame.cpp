@@ -1080,9 +1080,20 @@ private:
     // "pattern = checker A B CELL": a checkerboard of two colour words (or
     // palette indices at 8 bits). "pattern = disc COLOUR": a round spot of
     // the colour whose opacity falls from the centre to the edge (32 bits).
+    // "pattern = font COLOUR COLUMNS ROWS": the characters 32 to 255 of a
+    // small bitmap font in the colour on a clear ground, in the cells of a
+    // fontdesc "grid" of the same columns and rows (32 bits).
     texturetools::Bytes Pattern(const Section& s, uint32_t w, uint32_t h, uint32_t depth) {
         const Field& f = s.Get("pattern");
         std::vector<std::string> p = Words(f.value);
+        if (p.size() == 4 && p[0] == "font") {
+            if (depth != 32) s.Fail("a font has 32 bits", f.line);
+            const uint32_t columns = ParseNumber(p[2], f, s), rows = ParseNumber(p[3], f, s);
+            if (columns == 0 || rows == 0 || columns * rows < 224)
+                s.Fail("the grid holds the 224 characters 32 to 255", f.line);
+            if (w % columns || h % rows) s.Fail("the sides are whole multiples of the grid", f.line);
+            return texturetools::GridFont(w, h, columns, rows, 32, 224, ParseNumber(p[1], f, s) & 0x00FFFFFFu);
+        }
         if (p.size() == 2 && p[0] == "disc") {
             if (depth != 32) s.Fail("a disc has 32 bits", f.line);
             const uint32_t color = ParseNumber(p[1], f, s) & 0x00FFFFFFu;
@@ -1098,7 +1109,9 @@ private:
             }
             return out;
         }
-        if (p.size() != 4 || p[0] != "checker") s.Fail("\"pattern\" is \"checker COLOUR COLOUR CELL\"", f.line);
+        if (p.size() != 4 || p[0] != "checker")
+            s.Fail("\"pattern\" is \"checker COLOUR COLOUR CELL\", \"disc COLOUR\" or \"font COLOUR COLUMNS ROWS\"",
+                   f.line);
         return texturetools::Checker(w, h, depth, ParseNumber(p[1], f, s), ParseNumber(p[2], f, s),
                                      ParseNumber(p[3], f, s));
     }

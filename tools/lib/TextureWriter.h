@@ -93,6 +93,16 @@ Bytes BuildFontDesc(const std::vector<Glyph>& glyphs, bool end_word = true);
 // row by row, coordinates as fractions of the texture (u0, v0, u1, v1).
 std::vector<Glyph> GridGlyphs(uint32_t first, uint32_t count, uint32_t columns, uint32_t rows);
 
+// 32-bit pixels (bytes b, g, r, a) of a bitmap font laid out as GridGlyphs
+// lays out its glyphs: characters first..first+count-1 row by row in a grid
+// of columns x rows cells, each printable ASCII character drawn in the
+// colour (alpha 255) from a 5 x 7 dot pattern scaled to fit its cell, upside
+// down in v (a glyph's first v is its bottom), every
+// other pixel of the colour with alpha 0, so that filtering gives no dark
+// fringe. The sides must be whole multiples of the grid.
+Bytes GridFont(uint32_t width, uint32_t height, uint32_t columns, uint32_t rows, uint32_t first, uint32_t count,
+               uint32_t color);
+
 // Pixels of a checkerboard at 32 (bytes b, g, r, a of each colour word) or
 // 24 bits, or of indices at 8 bits (two colours as indices).
 Bytes Checker(uint32_t width, uint32_t height, uint32_t depth, uint32_t a, uint32_t b, uint32_t cell);

@@ -31,7 +31,6 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_dyn.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_colq.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_colbv.h"
-#include "Interim/ScriptFunctionHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_effects.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_view.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_flow.h"
@@ -340,8 +339,8 @@ const AI_tdst_NodeEntry AI_gast_Functions[AI_C_NbFunctions] = {
     {8188, AI_EvalFunc_OBJRefFlagSet},
     {8189, AI_EvalFunc_OBJVisualCopy},
     {8190, AI_EvalFunc_OBJVisualShare},
-    {8191, AI_EvalFunc_NotBuiltYet},
-    {8192, AI_EvalFunc_NotBuiltYet},
+    {8191, AI_EvalFunc_OBJRefRecordCopy},
+    {8192, AI_EvalFunc_OBJRefValuesSet},
     {8193, AI_EvalFunc_OBJRefObject2Set},
     {8194, AI_EvalFunc_OBJRefObject2Get},
     {8250, AI_EvalFunc_OBJMorphTargetCountGet},
@@ -874,7 +873,7 @@ const AI_tdst_NodeEntry AI_gast_Functions[AI_C_NbFunctions] = {
     {15013, AI_EvalFunc_MTLSubLayerOffSet},
     {15050, AI_EvalFunc_MTLLayerTextureProcGet},
     {15051, AI_EvalFunc_Drop3},
-    {15052, AI_EvalFunc_NotBuiltYet},
+    {15052, AI_EvalFunc_MTLSubMaterialSelect},
     {15053, AI_EvalFunc_MTLLayerPropertySet},
     {15054, AI_EvalFunc_MTLLayerPropertyGet},
     {15055, AI_EvalFunc_MTLLayerBitsChange},

@@ -6,6 +6,7 @@
 
 #include "Libraries/AIinterp/Sources/Functions/AIargs.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
+#include "Libraries/GraphicDK/Sources/GEOmetric/GEOobject.h"
 #include "Libraries/GraphicDK/Sources/GOBject/GOBJtable.h"
 #include "Libraries/GraphicDK/Sources/MATerial/MATstruct.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGdefs.h"
@@ -236,6 +237,20 @@ AI_Node* AI_EvalFunc_MTLLayerBitsChange(AI_Node* node) {
     const int32_t n = AI_TakeInt();
     const uint32_t m = static_cast<uint32_t>(AI_TakeInt());
     AI_EvalFunc_MTLLayerBitsChange_C(TakeTarget(), m, n, set, clear);
+    return node + 1;
+}
+
+AI_Node* AI_EvalFunc_MTLSubMaterialSelect(AI_Node* node) {
+    const int32_t index = AI_TakeInt();
+    OBJ_tdst_GameObject* o = TakeTarget();
+    OBJ_tdst_Visual* v = o ? OBJ_pst_GetVisual(o) : nullptr;
+    if (!v || !v->pst_Material || !v->pst_GO || index < 0) return node + 1;
+    if (GOBJ_GetTypeNumber(v->pst_Material) != GOBJ_C_Type_MultiMaterial) return node + 1;
+    if (GOBJ_GetTypeNumber(v->pst_GO) != GOBJ_C_Type_Mesh) return node + 1;
+    const int32_t count = reinterpret_cast<const MultiMaterial*>(v->pst_Material)->l_NumberOfSubMaterials;
+    // A multi-material without sub-materials leaves nothing to choose.
+    if (count <= 0) return node + 1;
+    reinterpret_cast<MeshRecord*>(v->pst_GO)->l_SubMaterialSelector = index % count;
     return node + 1;
 }
 

@@ -40,6 +40,9 @@ AI_Node* AI_EvalFunc_MTLFlagsChange(AI_Node* node);
 AI_Node* AI_EvalFunc_MTLFlagsGet(AI_Node* node);
 AI_Node* AI_EvalFunc_MTLSubLayerOffSet(AI_Node* node);
 AI_Node* AI_EvalFunc_MTLLayerBitsChange(AI_Node* node);
+// The target's mesh keeps the index mod the sub-material count of its visual's
+// multi-material as its sub-material choice.
+AI_Node* AI_EvalFunc_MTLSubMaterialSelect(AI_Node* node);
 AI_Node* AI_EvalFunc_MTLShare(AI_Node* node);
 AI_Node* AI_EvalFunc_OBJVisualCopy(AI_Node* node);
 AI_Node* AI_EvalFunc_COLORPack(AI_Node* node);

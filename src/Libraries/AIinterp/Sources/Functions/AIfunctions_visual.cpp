@@ -85,6 +85,35 @@ void WriteRef(OBJ_tdst_GameObject* o, OBJ_tdst_GameObject* ref, bool second) {
     }
 }
 
+// The reference record of an object: its visual's, else its animation
+// data's; no values when it has neither.
+struct RefRecord {
+    OBJ_tdst_RefValues* values = nullptr;
+    uint32_t* visual_flags = nullptr;
+    uint8_t* anim_flags = nullptr;
+
+    uint32_t Flags() const { return visual_flags ? *visual_flags : *anim_flags; }
+    void SetFlags(uint32_t f) const {
+        if (visual_flags) {
+            *visual_flags = f;
+        } else {
+            *anim_flags = static_cast<uint8_t>(f);
+        }
+    }
+};
+
+RefRecord RefRecordOf(OBJ_tdst_GameObject* o) {
+    if (!o) return {};
+    if (OBJ_tdst_Visual* v = OBJ_pst_GetVisual(o)) return {&v->st_RefValues, &v->ul_RefFlags, nullptr};
+    if (ANI_tdst_Data* anim = OBJ_pst_GetAnimData(o)) return {&anim->st_RefValues, nullptr, &anim->uc_TextureSetControl};
+    return {};
+}
+
+OBJ_tdst_GameObject* CurrentFather(OBJ_tdst_GameObject* o) {
+    OBJ_tdst_HierarchyLink* link = OBJ_pst_GetLink(o);
+    return link ? link->pst_Father : nullptr;
+}
+
 MDF_tdst_Morph* Morph(OBJ_tdst_GameObject* o) {
     if (!o || !(o->ul_IdentityFlags & OBJ_C_IdentityFlag_ExtendedObject) || !o->pst_Extended) return nullptr;
     MDF_tdst_Modifier* m = MDF_FindModifier(o, MDF_C_Type_Morph, 0, MDF_C_FindByPosition);
@@ -156,6 +185,35 @@ void AI_EvalFunc_OBJRefFlagSet_C(OBJ_tdst_GameObject* o) {
     if (v) v->ul_RefFlags = (v->ul_RefFlags | kRefChanged) & ~kRefCleared;
 }
 
+void AI_EvalFunc_OBJRefRecordCopy_C(OBJ_tdst_GameObject* o, OBJ_tdst_GameObject* s) {
+    constexpr uint32_t kTaken = kRefChanged | OBJ_C_RefFlag_Copied | kRefCleared;
+    while (o && s) {
+        const RefRecord r = RefRecordOf(o);
+        const RefRecord from = RefRecordOf(s);
+        if (!r.values || !from.values) return;
+        // A reference given by the object's file stays, and so do its values.
+        if (OBJ_tdst_Visual* v = OBJ_pst_GetVisual(o); v && v->pst_RefObject1 && !(v->ul_RefFlags & kRef1ByScript))
+            return;
+        r.SetFlags(((r.Flags() | kRef1ByScript) & ~kTaken) | (from.Flags() & kTaken));
+        std::memmove(r.values->aul_B, from.values->aul_B, sizeof r.values->aul_B);
+        std::memmove(r.values->aul_A, from.values->aul_A, sizeof r.values->aul_A);
+        // Attached objects pass the copy on to their fathers, as long as both
+        // fathers carry a record.
+        OBJ_tdst_GameObject* of = CurrentFather(o);
+        OBJ_tdst_GameObject* sf = CurrentFather(s);
+        if (!of || !sf || !RefRecordOf(of).values || !RefRecordOf(sf).values) return;
+        o = of;
+        s = sf;
+    }
+}
+
+void AI_EvalFunc_OBJRefValuesSet_C(OBJ_tdst_GameObject* o, int32_t value) {
+    const RefRecord r = RefRecordOf(o);
+    if (!r.values) return;
+    for (uint32_t& b : r.values->aul_B) b = static_cast<uint32_t>(value);
+    r.SetFlags((r.Flags() | kRefChanged) & ~kRefCleared);
+}
+
 void AI_EvalFunc_OBJVisualShare_C(OBJ_tdst_GameObject* o, OBJ_tdst_GameObject* other) {
     OBJ_tdst_Visual* v = o ? OBJ_pst_GetVisual(o) : nullptr;
     if (!v) return;
@@ -211,6 +269,18 @@ AI_Node* AI_EvalFunc_OBJRefFlagSet(AI_Node* node) {
 AI_Node* AI_EvalFunc_OBJVisualShare(AI_Node* node) {
     OBJ_tdst_GameObject* other = TakeObject();
     AI_EvalFunc_OBJVisualShare_C(TakeTarget(), other);
+    return node + 1;
+}
+
+AI_Node* AI_EvalFunc_OBJRefRecordCopy(AI_Node* node) {
+    OBJ_tdst_GameObject* source = TakeObject();
+    AI_EvalFunc_OBJRefRecordCopy_C(TakeTarget(), source);
+    return node + 1;
+}
+
+AI_Node* AI_EvalFunc_OBJRefValuesSet(AI_Node* node) {
+    const int32_t value = AI_TakeInt();
+    AI_EvalFunc_OBJRefValuesSet_C(TakeTarget(), value);
     return node + 1;
 }
 

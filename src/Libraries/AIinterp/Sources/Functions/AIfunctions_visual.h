@@ -20,6 +20,13 @@ void AI_EvalFunc_OBJRefObjectSet_C(OBJ_tdst_GameObject* o, OBJ_tdst_GameObject* 
 OBJ_tdst_GameObject* AI_EvalFunc_OBJRefObjectGet_C(OBJ_tdst_GameObject* o);
 void AI_EvalFunc_OBJRefFlagSet_C(OBJ_tdst_GameObject* o);
 void AI_EvalFunc_OBJVisualShare_C(OBJ_tdst_GameObject* o, OBJ_tdst_GameObject* other);
+// Copies s's reference record (flags 0x01, 0x02, 0x04, 0x08 and 0x40, the
+// values) into o's and marks o's first reference as set by a script; walks
+// up both hierarchies while both objects are attached. A visual whose first
+// reference came from its file keeps its record.
+void AI_EvalFunc_OBJRefRecordCopy_C(OBJ_tdst_GameObject* o, OBJ_tdst_GameObject* s);
+// The three B values of the reference record := value (changed, not cleared).
+void AI_EvalFunc_OBJRefValuesSet_C(OBJ_tdst_GameObject* o, int32_t value);
 void AI_EvalFunc_OBJRefObject2Set_C(OBJ_tdst_GameObject* o, OBJ_tdst_GameObject* ref);
 OBJ_tdst_GameObject* AI_EvalFunc_OBJRefObject2Get_C(OBJ_tdst_GameObject* o);
 
@@ -60,6 +67,8 @@ AI_Node* AI_EvalFunc_OBJRefObjectSet(AI_Node* node);
 AI_Node* AI_EvalFunc_OBJRefObjectGet(AI_Node* node);
 AI_Node* AI_EvalFunc_OBJRefFlagSet(AI_Node* node);
 AI_Node* AI_EvalFunc_OBJVisualShare(AI_Node* node);
+AI_Node* AI_EvalFunc_OBJRefRecordCopy(AI_Node* node);
+AI_Node* AI_EvalFunc_OBJRefValuesSet(AI_Node* node);
 AI_Node* AI_EvalFunc_OBJRefObject2Set(AI_Node* node);
 AI_Node* AI_EvalFunc_OBJRefObject2Get(AI_Node* node);
 AI_Node* AI_EvalFunc_OBJVisualEntryAdd(AI_Node* node);

@@ -114,7 +114,7 @@ struct ANI_tdst_Data {
     float f_DeferredFrameTime;
     uint8_t uc_BoneDisplay;                 // bit 0: a bone shows a drawn mesh
     uint32_t ul_Flags2;                     // bit 0 bone modifiers applied this frame
-    uint8_t uc_TextureSetControl;
+    uint8_t uc_TextureSetControl;           // the reference flags (OBJ_C_RefFlag_*)
     void* pst_TextureSet;
     uint32_t ul_KeptWord1;
     void* pst_Handle;
@@ -132,6 +132,8 @@ struct ANI_tdst_Data {
     OBJ_tdst_GameObject* pst_AmbientRef;
     struct LGT_tdst_LightSet* pst_LightSet;
     uint8_t uc_ClipFlags;  // written by the view-volume test
+    // The reference record's values, as in a visual.
+    OBJ_tdst_RefValues st_RefValues;
 };
 // Data flags.
 constexpr uint16_t ANI_C_Flag_FirstLayerSetUp = 0x1;  // pose brought up to date at zero time

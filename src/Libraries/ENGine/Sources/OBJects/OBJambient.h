@@ -21,3 +21,22 @@ struct OBJ_tdst_AmbientState {
     uint32_t ul_Previous;
     uint8_t uc_State;
 };
+
+// ------------------------------------------------------------------ reference record
+// Two value triples that scripts set and copy between objects; their flags
+// live beside them (the visual's word 18, the animation data's reference
+// flags byte): 0x01, 0x02, 0x04 copied between objects, 0x08 changed,
+// 0x10 and 0x20 the first and second reference object set by a script, 0x40
+// cleared by script writes.
+struct OBJ_tdst_RefValues {
+    uint32_t aul_A[3];
+    uint32_t aul_B[3];
+};
+
+enum : uint32_t {
+    OBJ_C_RefFlag_Copied = 0x07,
+    OBJ_C_RefFlag_Changed = 0x08,
+    OBJ_C_RefFlag_Ref1ByScript = 0x10,
+    OBJ_C_RefFlag_Ref2ByScript = 0x20,
+    OBJ_C_RefFlag_Cleared = 0x40,
+};

@@ -113,7 +113,9 @@ struct OBJ_tdst_Visual {
     OBJ_tdst_GameObject* pst_RefObject1;  // 10
     OBJ_tdst_GameObject* pst_RefObject2;  // 11
     void* pst_ParticleData;          // 12: per-object data of a particle generator
-    uint32_t aul_Words13_17[5];      // 13-17
+    // 13-17 and one word more: the reference record's six values (nothing
+    // reaches them by word number).
+    OBJ_tdst_RefValues st_RefValues;
     uint32_t ul_RefFlags;            // 18
     // Kept by the drawing code, not copied.
     OBJ_tdst_AmbientState st_Ambient;

@@ -14,7 +14,6 @@
 #include "Interim/CollisionHooks.h"
 #include "Interim/GraphicsHooks.h"
 #include "Interim/Hooks.h"
-#include "Interim/ScriptFunctionHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_region.h"
 #include "Libraries/AIinterp/Sources/Events/EVEplay.h"
 #include "Interim/UniverseHooks.h"

@@ -93,7 +93,9 @@ struct MeshRecord {
     float (*dst_UV)[2];
     int32_t l_NbElements;
     MeshElement* dst_Element;
-    uint32_t ul_Zero1;
+    // Which sub-material of a multi-material the object chose by script;
+    // 0 after create and load.
+    int32_t l_SubMaterialSelector;
     MeshSkin* pst_Skin;
     uint32_t ul_Flags;  // bit 0: elements stored as strips
     uint32_t ul_Zero2;
