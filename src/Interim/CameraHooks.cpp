@@ -5,6 +5,7 @@
 #include "Libraries/ENGine/Sources/DynamicLoading/cLoader.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJloa.h"
 #include "Libraries/ENGine/Sources/WORld/WORstruct.h"
+#include "Libraries/ENGine/Sources/WORld/WORuniverse.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGdefs.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGio.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGopen.h"
@@ -14,11 +15,15 @@
 
 namespace {
 
-// The world last looked through and how many slots its object table had:
-// a world that holds no camera object is looked through again only once
-// objects join it.
+// The world last looked through, how many slots its object table had and the
+// load count then: a world that holds no camera object is looked through
+// again only once objects join it or a load or reinit has come since. The
+// world's address alone does not tell: a world loaded again is likely to get
+// the block of the one closed before it, and a reinit keeps its record but
+// lets view 0 go.
 const WOR_tdst_World* g_searched_world = nullptr;
 ptrdiff_t g_searched_slots = -1;
+uint32_t g_searched_load = 0;
 
 // Objects keep no name in memory: it is read from the name block of the
 // object's file in the archive (a file of version 2 or later, where the block
@@ -50,9 +55,10 @@ void Camera_StartFollowingCameraObject(WOR_tdst_World* world) {
     if (LOA_IsSpeedModeReading() || (cLoader_Exists() && !cLoader_IsIdle())) return;
     const TAB_tdst_PFTable& all = world->st_AllWorldObjects;
     const ptrdiff_t slots = all.p_Table ? all.p_NextElem - all.p_Table : 0;
-    if (world == g_searched_world && slots == g_searched_slots) return;
+    if (world == g_searched_world && slots == g_searched_slots && WOR_gul_LoadCounter == g_searched_load) return;
     g_searched_world = world;
     g_searched_slots = slots;
+    g_searched_load = WOR_gul_LoadCounter;
     cLoader_LockHold hold(LOA_gst_Lock);
     for (TAB_tdst_PFElem* e = all.p_Table; e && e < all.p_NextElem; ++e) {
         if (TAB_IsFreeSlot(e->p_Pointer)) continue;

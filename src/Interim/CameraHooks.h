@@ -12,5 +12,6 @@ inline constexpr const char* Camera_C_ObjectName = "HarbourCamera";
 // object named Camera_C_ObjectName the object view 0 follows. Does nothing
 // while view 0 follows an object, while the loader thread is busy, or when
 // the world holds no such object (looked for again when its object table
-// grows). Main thread, once a frame after the world is attached.
+// grows, or after a world load or reinit). Main thread, once a frame after
+// the world is attached.
 void Camera_StartFollowingCameraObject(WOR_tdst_World* world);

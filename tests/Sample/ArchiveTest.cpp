@@ -89,6 +89,55 @@ void ThrowFatal(const char*, int, const char*, const char* message, const char*)
     throw Fatal{message ? message : ""};
 }
 
+// The loaded object of the manifest's object of that name, or null.
+const OBJ_tdst_GameObject* Named(const std::vector<Section>& manifest, const char* name) {
+    const Section* s = ObjectNamed(manifest, name);
+    return s ? static_cast<const OBJ_tdst_GameObject*>(OBJ_p_LoadedForKey(KeyOf(*s))) : nullptr;
+}
+
+// A camera matrix at `eye` looking at `at`, z up: an object's sight is its
+// second row negated.
+void LookFrom(MATH_tdst_Matrix* m, const MATH_tdst_Vector& eye, const MATH_tdst_Vector& at) {
+    MATH_tdst_Vector s{at.x - eye.x, at.y - eye.y, at.z - eye.z}, r, u, i;
+    MATH_NormalizeInPlace(&s);
+    const MATH_tdst_Vector up{0, 0, 1};
+    MATH_CrossProduct(&r, &s, &up);
+    MATH_NormalizeInPlace(&r);
+    MATH_CrossProduct(&u, &r, &s);
+    const MATH_tdst_Vector j{-s.x, -s.y, -s.z};
+    MATH_CrossProduct(&i, &j, &u);
+    MATH_SetIdentityMatrix(m);
+    MATH_SetRowI(m, &i);
+    MATH_SetRowJ(m, &j);
+    MATH_SetRowK(m, &u);
+    m->T = eye;
+    m->ul_Type |= MATH_Ci_TypeRotation | MATH_Ci_TypeTranslation;
+}
+
+// One frame of the world's display alone, a sixtieth of a second long: the
+// world's scripts and objects stay where they are.
+void DisplayFrame(WOR_tdst_World* world, DisplayRecord* display) {
+    TIM_gf_FrameTime = 1.0f / 60.0f;
+    DSP_BeginFrame(display);
+    WOR_DisplayWorld(world, display);
+    DSP_EndFrame(display);
+}
+
+// Lifts the drift crate 2 units (its zones' last place with it) and gives it
+// gravity: it falls from the next frame on.
+void LiftAndDrop(OBJ_tdst_GameObject* crate) {
+    DYN_tdst_Dynamics* dyna = OBJ_GetDynamics(crate);
+    ASSERT_NE(dyna, nullptr);
+    COL_tdst_ZoneSet* zones = OBJ_pst_GetCollision(crate)->pst_ZoneSet;
+    ASSERT_TRUE(zones && zones->pst_PreviousMatrix);
+    MATH_tdst_Vector* at = &crate->pst_Matrices[0].T;
+    at->z += 2.0f;
+    zones->pst_PreviousMatrix->T = *at;
+    DYN_ChangeFlags(dyna, dyna->ul_DynFlags | DYN_C_Flag_Forces, dyna->ul_DynFlags);
+    ASSERT_NE(dyna->pst_Forces, nullptr);
+    dyna->pst_Forces->st_Gravity = {0.0f, 0.0f, -9.81f};
+}
+
 // Works inside the game folder, as the game does.
 class SampleData : public testing::Test {
 protected:
@@ -122,6 +171,11 @@ protected:
         opened_ = true;
     }
     void TearDown() override {
+        // A test's display is gone by now, whether or not it got to let go of it.
+        ENG_SetFrameLimit(0);
+        ENG_pfn_EngineUpdate = nullptr;
+        ENG_gpst_MainDisplay = nullptr;
+        CurrentDisplay = nullptr;
         if (opened_) {
             WOR_CloseUniverse();
             ENG_CloseEngine();
@@ -136,6 +190,18 @@ protected:
         TEXT_gi_Language = 0;
         BIG_SetFailureHandler(nullptr);
         SampleData::TearDown();
+    }
+
+    // The universe, then the manifest's first world list, as the universe's
+    // script asks for them; a fatal stop fails the test.
+    void LoadFirstList() {
+        const uint32_t list = KeyOf(*OfKind(manifest_, "worldlist").at(0));
+        try {
+            WOR_LoadUniverse(BIG_gst.st_ToSave.ul_UniverseKey);
+            WOR_LoadWorldList(list, 0);
+        } catch (const Fatal& f) {
+            FAIL() << f.message;
+        }
     }
 
     // Opens the speed-mode stream the game would open for the key.
@@ -163,6 +229,30 @@ protected:
         return out;
     }
 
+    // The engine's main loop from the universe's start, `frames` frames on
+    // `display`, which records what is drawn; a fatal stop fails the test.
+    void RunMainLoop(testsupport::TestDisplay& display, int frames) {
+        testsupport::RecordingDriver::Install(display.get());
+        testsupport::RecordingDriver::Clear();
+        ENG_gpst_MainDisplay = display.get();
+        ENG_pfn_EngineUpdate = ENG_UpdateWorlds;
+        WOR_guc_PendingWorldChange = 254;
+        ENG_SetFrameLimit(frames);
+        try {
+            ENG_MainLoop();
+        } catch (const Fatal& f) {
+            FAIL() << f.message;
+        }
+        ENG_SetFrameLimit(0);
+        ENG_pfn_EngineUpdate = nullptr;
+    }
+    // The same on a display of the game window's size.
+    void RunWindowLoop(testsupport::TestDisplay& display, int frames) {
+        display->l_Width = 800;
+        display->l_Height = 600;
+        RunMainLoop(display, frames);
+    }
+
     bool opened_ = false;
     uint32_t dynamic_loading_ = 1;
     std::vector<Section> manifest_ = Manifest("Tarvo.txt");
@@ -177,12 +267,7 @@ TEST_F(SampleArchive, TheWorldListLoadsItsWorldAndObjectsFromTheirStreams) {
     EXPECT_TRUE(HasStream(list_key));
     EXPECT_TRUE(HasStream(world_key));
 
-    try {
-        WOR_LoadUniverse(BIG_gst.st_ToSave.ul_UniverseKey);
-        WOR_LoadWorldList(list_key, 0);
-    } catch (const Fatal& f) {
-        FAIL() << f.message;
-    }
+    ASSERT_NO_FATAL_FAILURE(LoadFirstList());
     char loading[96];
     std::snprintf(loading, sizeof loading, "Loading WOL: 0X%X", list_key);
     EXPECT_NE(game_.dir().Read("game/QAR.LOG").find(loading), std::string::npos);
@@ -250,19 +335,8 @@ protected:
 TEST_P(SampleForms, TheHarboursCobsZonesAndGridResolve) {
     const Section& list = *OfKind(manifest_, "worldlist").at(0);
     EXPECT_EQ(HasStream(KeyOf(list)), GetParam());
-    try {
-        WOR_LoadUniverse(BIG_gst.st_ToSave.ul_UniverseKey);
-        WOR_LoadWorldList(KeyOf(list), 0);
-    } catch (const Fatal& f) {
-        FAIL() << f.message;
-    }
-    auto object = [&](const char* name) -> OBJ_tdst_GameObject* {
-        for (const Section* s : OfKind(manifest_, "object")) {
-            if (samplegame::Unquote(s->Get("name"), *s) == name)
-                return static_cast<OBJ_tdst_GameObject*>(OBJ_p_LoadedForKey(KeyOf(*s)));
-        }
-        return nullptr;
-    };
+    ASSERT_NO_FATAL_FAILURE(LoadFirstList());
+    auto object = [&](const char* name) { return const_cast<OBJ_tdst_GameObject*>(Named(manifest_, name)); };
     // The quay's triangle cob: its 200 triangles in cells, every inner edge
     // with its neighbour, the faces of the game material "stone".
     OBJ_tdst_GameObject* quay = object("Quay");
@@ -313,13 +387,7 @@ INSTANTIATE_TEST_SUITE_P(DynamicLoading, SampleForms, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
 
 TEST_F(SampleArchive, TheWorldsObjectsCarryTheirModifierChains) {
-    const uint32_t list_key = KeyOf(*OfKind(manifest_, "worldlist").at(0));
-    try {
-        WOR_LoadUniverse(BIG_gst.st_ToSave.ul_UniverseKey);
-        WOR_LoadWorldList(list_key, 0);
-    } catch (const Fatal& f) {
-        FAIL() << f.message;
-    }
+    ASSERT_NO_FATAL_FAILURE(LoadFirstList());
     const std::map<std::string, uint32_t> types = {{"WindField", MDF_C_Type_WindField},
                                                    {"Pendulum", MDF_C_Type_Pendulum},
                                                    {"GlowHalo", MDF_C_Type_GlowHalo},
@@ -380,20 +448,8 @@ TEST_F(SampleArchive, TheWorldsObjectsCarryTheirModifierChains) {
 }
 
 TEST_F(SampleArchive, TheCrateSwingsInTheBreezeAndTheGatesChainHangs) {
-    const uint32_t list_key = KeyOf(*OfKind(manifest_, "worldlist").at(0));
-    try {
-        WOR_LoadUniverse(BIG_gst.st_ToSave.ul_UniverseKey);
-        WOR_LoadWorldList(list_key, 0);
-    } catch (const Fatal& f) {
-        FAIL() << f.message;
-    }
-    auto object = [&](const char* name) -> OBJ_tdst_GameObject* {
-        for (const Section* s : OfKind(manifest_, "object")) {
-            if (samplegame::Unquote(s->Get("name"), *s) == name)
-                return static_cast<OBJ_tdst_GameObject*>(OBJ_p_LoadedForKey(KeyOf(*s)));
-        }
-        return nullptr;
-    };
+    ASSERT_NO_FATAL_FAILURE(LoadFirstList());
+    auto object = [&](const char* name) { return const_cast<OBJ_tdst_GameObject*>(Named(manifest_, name)); };
     OBJ_tdst_GameObject *breeze = object("SeaBreeze"), *cart = object("Cart"), *crate = object("Crate"),
                         *gate = object("SeaGate");
     ASSERT_TRUE(breeze && cart && crate && gate);
@@ -444,13 +500,7 @@ TEST_F(SampleArchive, TheCrateSwingsInTheBreezeAndTheGatesChainHangs) {
 }
 
 TEST_F(SampleArchive, TheGroupsOfTheWorldsObjectsLoadWithTheirMembers) {
-    const uint32_t list_key = KeyOf(*OfKind(manifest_, "worldlist").at(0));
-    try {
-        WOR_LoadUniverse(BIG_gst.st_ToSave.ul_UniverseKey);
-        WOR_LoadWorldList(list_key, 0);
-    } catch (const Fatal& f) {
-        FAIL() << f.message;
-    }
+    ASSERT_NO_FATAL_FAILURE(LoadFirstList());
     const std::vector<const Section*> groups = OfKind(manifest_, "group");
     ASSERT_FALSE(groups.empty());
     for (const Section* g : groups) {
@@ -485,21 +535,7 @@ TEST_F(SampleArchive, TheUniverseLoadsTheFirstListAndEveryFrameDrawsIt) {
     const Section& world = *OfKind(manifest_, "world").at(0);
     const uint32_t background = NumberOf(world, "background");
     testsupport::TestDisplay display;
-    testsupport::RecordingDriver::Install(display.get());
-    testsupport::RecordingDriver::Clear();
-    display->l_Width = 800;
-    display->l_Height = 600;
-    ENG_gpst_MainDisplay = display.get();
-    ENG_pfn_EngineUpdate = ENG_UpdateWorlds;
-    WOR_guc_PendingWorldChange = 254;
-    ENG_SetFrameLimit(3);
-    try {
-        ENG_MainLoop();
-    } catch (const Fatal& f) {
-        FAIL() << f.message;
-    }
-    ENG_SetFrameLimit(0);
-    ENG_pfn_EngineUpdate = nullptr;
+    ASSERT_NO_FATAL_FAILURE(RunWindowLoop(display, 3));
 
     // The universe's first run loaded the list; its world is shown.
     ASSERT_NE(WOR_gpst_DisplayWorld, nullptr);
@@ -524,7 +560,6 @@ TEST_F(SampleArchive, TheUniverseLoadsTheFirstListAndEveryFrameDrawsIt) {
     }
     // The display pass placed the camera of view 0 between the brackets.
     EXPECT_GT(frames[0].size(), 4u);
-    ENG_gpst_MainDisplay = nullptr;
 }
 
 // One frame of the harbour through the recording driver: every object with
@@ -532,21 +567,7 @@ TEST_F(SampleArchive, TheUniverseLoadsTheFirstListAndEveryFrameDrawsIt) {
 // state of the element's material.
 TEST_F(SampleArchive, EveryVisualObjectOfTheHarbourIsDrawnWithItsMaterials) {
     testsupport::TestDisplay display;
-    testsupport::RecordingDriver::Install(display.get());
-    testsupport::RecordingDriver::Clear();
-    display->l_Width = 800;
-    display->l_Height = 600;
-    ENG_gpst_MainDisplay = display.get();
-    ENG_pfn_EngineUpdate = ENG_UpdateWorlds;
-    WOR_guc_PendingWorldChange = 254;
-    ENG_SetFrameLimit(2);
-    try {
-        ENG_MainLoop();
-    } catch (const Fatal& f) {
-        FAIL() << f.message;
-    }
-    ENG_SetFrameLimit(0);
-    ENG_pfn_EngineUpdate = nullptr;
+    ASSERT_NO_FATAL_FAILURE(RunWindowLoop(display, 2));
     ENG_gpst_MainDisplay = nullptr;
     const std::vector<testsupport::DriverCall>& calls = testsupport::RecordingDriver::Calls();
     int drawn_objects = 0;
@@ -591,56 +612,19 @@ TEST_F(SampleArchive, EveryVisualObjectOfTheHarbourIsDrawnWithItsMaterials) {
     EXPECT_EQ(drawn_objects, 6);
 }
 
-const OBJ_tdst_GameObject* Named(const std::vector<Section>& manifest, const char* name) {
-    for (const Section* s : OfKind(manifest, "object")) {
-        if (samplegame::Unquote(s->Get("name"), *s) == name)
-            return static_cast<const OBJ_tdst_GameObject*>(OBJ_p_LoadedForKey(KeyOf(*s)));
-    }
-    return nullptr;
-}
-
 // Two frames of the harbour, then a frame from inside the sea mist: the
 // lantern is a light of the frame, the warehouse draws a level of its
 // selector, and the mist's fog is the view's while the camera stands in it.
 TEST_F(SampleArchive, TheLanternIsAFrameLightAndTheMistFogsTheView) {
     testsupport::TestDisplay display;
-    testsupport::RecordingDriver::Install(display.get());
-    testsupport::RecordingDriver::Clear();
-    display->l_Width = 800;
-    display->l_Height = 600;
-    ENG_gpst_MainDisplay = display.get();
-    ENG_pfn_EngineUpdate = ENG_UpdateWorlds;
-    WOR_guc_PendingWorldChange = 254;
-    ENG_SetFrameLimit(2);
-    try {
-        ENG_MainLoop();
-    } catch (const Fatal& f) {
-        FAIL() << f.message;
-    }
-    ENG_SetFrameLimit(0);
-    ENG_pfn_EngineUpdate = nullptr;
+    ASSERT_NO_FATAL_FAILURE(RunWindowLoop(display, 2));
     // Frames of view 0 from a point towards another: the world display culls
     // what lies outside the view.
     WOR_tdst_World* world = WOR_gpst_DisplayWorld;
     ASSERT_NE(world, nullptr);
     world->pst_View[0].pst_Father = nullptr;
     auto frame_from = [&](MATH_tdst_Vector eye, MATH_tdst_Vector at) {
-        MATH_tdst_Vector s = {at.x - eye.x, at.y - eye.y, at.z - eye.z}, r, u, j, k, i;
-        MATH_NormalizeInPlace(&s);
-        const MATH_tdst_Vector up = {0, 0, 1};
-        MATH_CrossProduct(&r, &s, &up);
-        MATH_NormalizeInPlace(&r);
-        MATH_CrossProduct(&u, &r, &s);
-        j = {-s.x, -s.y, -s.z};  // an object's sight is its second row negated
-        k = u;
-        MATH_CrossProduct(&i, &j, &k);
-        MATH_tdst_Matrix& m = world->pst_View[0].st_CameraMatrix;
-        MATH_SetIdentityMatrix(&m);
-        MATH_SetRowI(&m, &i);
-        MATH_SetRowJ(&m, &j);
-        MATH_SetRowK(&m, &k);
-        m.T = eye;
-        m.ul_Type |= MATH_Ci_TypeRotation | MATH_Ci_TypeTranslation;
+        LookFrom(&world->pst_View[0].st_CameraMatrix, eye, at);
         testsupport::RecordingDriver::Clear();
         DSP_BeginFrame(display.get());
         WOR_DisplayWorld(world, display.get());
@@ -682,8 +666,6 @@ TEST_F(SampleArchive, TheLanternIsAFrameLightAndTheMistFogsTheView) {
     for (const testsupport::DriverCall& c : testsupport::RecordingDriver::Calls()) fog_requests += c.slot == 11 && c.args.at(0) == 1 && c.args.at(1) == fog;
     EXPECT_GT(fog_requests, 1);  // the frame's and the drawn meshes'
     DSP_EndFrame(display.get());
-    ENG_gpst_MainDisplay = nullptr;
-    CurrentDisplay = nullptr;
 }
 
 // Two flares over the lantern, each in a colour of its own: the first with
@@ -724,38 +706,12 @@ void HoldHarbourCamera(WOR_tdst_View& view, DisplayRecord* display) {
     view.pst_Father = nullptr;
     view.pst_Display = display;
     view.uc_Flags |= WOR_C_ViewFlag_Displayed;
-    const MATH_tdst_Vector eye{0, -16, 7};
-    MATH_tdst_Vector s{-eye.x, -eye.y, -eye.z}, r, u, i;
-    MATH_NormalizeInPlace(&s);
-    const MATH_tdst_Vector up{0, 0, 1};
-    MATH_CrossProduct(&r, &s, &up);
-    MATH_NormalizeInPlace(&r);
-    MATH_CrossProduct(&u, &r, &s);
-    const MATH_tdst_Vector j{-s.x, -s.y, -s.z};  // an object's sight is its second row negated
-    MATH_CrossProduct(&i, &j, &u);
-    MATH_tdst_Matrix& m = view.st_CameraMatrix;
-    MATH_SetIdentityMatrix(&m);
-    MATH_SetRowI(&m, &i);
-    MATH_SetRowJ(&m, &j);
-    MATH_SetRowK(&m, &u);
-    m.T = eye;
-    m.ul_Type |= MATH_Ci_TypeRotation | MATH_Ci_TypeTranslation;
+    LookFrom(&view.st_CameraMatrix, {0, -16, 7}, {0, 0, 0});
 }
 
 TEST_F(SampleArchive, OfTwoFlaresOverTheLanternOnlyTheOneWithoutTheDepthTestShows) {
     testsupport::TestDisplay display;
-    testsupport::RecordingDriver::Install(display.get());
-    display->l_Width = 800;
-    display->l_Height = 600;
-    ENG_gpst_MainDisplay = display.get();
-    ENG_pfn_EngineUpdate = ENG_UpdateWorlds;
-    WOR_guc_PendingWorldChange = 254;
-    ENG_SetFrameLimit(2);
-    try {
-        ENG_MainLoop();
-    } catch (const Fatal& f) {
-        FAIL() << f.message;
-    }
+    ASSERT_NO_FATAL_FAILURE(RunWindowLoop(display, 2));
     WOR_tdst_World* world = WOR_gpst_DisplayWorld;
     ASSERT_NE(world, nullptr);
     const auto* lantern = Named(manifest_, "Lantern");
@@ -776,10 +732,7 @@ TEST_F(SampleArchive, OfTwoFlaresOverTheLanternOnlyTheOneWithoutTheDepthTestShow
         SCOPED_TRACE(frame);
         g_flare_colors.clear();
         testsupport::RecordingDriver::Clear();
-        TIM_gf_FrameTime = 1.0f / 60.0f;
-        DSP_BeginFrame(display.get());
-        WOR_DisplayWorld(world, display.get());
-        DSP_EndFrame(display.get());
+        DisplayFrame(world, display.get());
         EXPECT_EQ(std::count(g_flare_colors.begin(), g_flare_colors.end(), kOpenFlare), 1);
         EXPECT_EQ(std::count(g_flare_colors.begin(), g_flare_colors.end(), kTestedFlare), 0);
         for (const testsupport::DriverCall& c : testsupport::RecordingDriver::Calls())
@@ -794,10 +747,6 @@ TEST_F(SampleArchive, OfTwoFlaresOverTheLanternOnlyTheOneWithoutTheDepthTestShow
     // The tested flare asked the driver for the scene depth at its point on
     // every frame after the first (whose jump from the origin hid it at once).
     EXPECT_GE(depth_requests, 29);
-    ENG_SetFrameLimit(0);
-    ENG_pfn_EngineUpdate = nullptr;
-    ENG_gpst_MainDisplay = nullptr;
-    CurrentDisplay = nullptr;
 }
 
 // What the brazier's sparks and the harbour sign draw: each draw of the
@@ -842,30 +791,22 @@ void RecordHarbour(OBJ_tdst_GameObject* o) {
 // title's font.
 TEST_F(SampleArchive, TheBraziersSparksRiseAndTheSignShowsTheHarboursName) {
     testsupport::TestDisplay display;
-    testsupport::RecordingDriver::Install(display.get());
     display->l_Width = 800;
     display->l_Height = 600;
-    ENG_gpst_MainDisplay = display.get();
-    ENG_pfn_EngineUpdate = ENG_UpdateWorlds;
-    WOR_guc_PendingWorldChange = 254;
     g_spark_draws.clear();
     g_text_uvs.clear();
     g_text_points.clear();
     g_text_owners.clear();
     g_harbour_render = GraphicObjectTypeTable[GOBJ_C_Type_Mesh].pfn_Render;
     GraphicObjectTypeTable[GOBJ_C_Type_Mesh].pfn_Render = RecordHarbour;
-    for (const Section* o : OfKind(manifest_, "object")) {
-        if (samplegame::Unquote(o->Get("name"), *o) == "Brazier") g_brazier_key = KeyOf(*o);
-    }
-    ENG_SetFrameLimit(120);
-    try {
-        ENG_MainLoop();
-    } catch (const Fatal& f) {
-        GraphicObjectTypeTable[GOBJ_C_Type_Mesh].pfn_Render = g_harbour_render;
-        FAIL() << f.message;
-    }
-    ENG_SetFrameLimit(0);
-    ENG_pfn_EngineUpdate = nullptr;
+    // The drawing goes back to the mesh's own however the test ends.
+    struct Restore {
+        ~Restore() { GraphicObjectTypeTable[GOBJ_C_Type_Mesh].pfn_Render = g_harbour_render; }
+    } restore;
+    const Section* brazier = ObjectNamed(manifest_, "Brazier");
+    ASSERT_NE(brazier, nullptr);
+    g_brazier_key = KeyOf(*brazier);
+    ASSERT_NO_FATAL_FAILURE(RunMainLoop(display, 120));
     ASSERT_NE(g_brazier, nullptr);
 
     const ParticleGenerator* g = PART_GetGenerator(g_brazier);
@@ -944,8 +885,6 @@ TEST_F(SampleArchive, TheBraziersSparksRiseAndTheSignShowsTheHarboursName) {
     EXPECT_NE(fonts[0], fonts[1]);
     g_brazier = nullptr;
     g_brazier_key = 0;
-    ENG_gpst_MainDisplay = nullptr;
-    CurrentDisplay = nullptr;
 }
 
 // The hero's script raises sun rays over the far end of the harbour: the
@@ -955,20 +894,7 @@ TEST_F(SampleArchive, TheBraziersSparksRiseAndTheSignShowsTheHarboursName) {
 // depth beyond them lets them show.
 TEST_F(SampleArchive, TheHerosScriptRaisesSunRaysThatShowOnlyInFrontOfTheSceneDepth) {
     testsupport::TestDisplay display;
-    testsupport::RecordingDriver::Install(display.get());
-    display->l_Width = 800;
-    display->l_Height = 600;
-    ENG_gpst_MainDisplay = display.get();
-    ENG_pfn_EngineUpdate = ENG_UpdateWorlds;
-    WOR_guc_PendingWorldChange = 254;
-    ENG_SetFrameLimit(3);
-    try {
-        ENG_MainLoop();
-    } catch (const Fatal& f) {
-        FAIL() << f.message;
-    }
-    ENG_SetFrameLimit(0);
-    ENG_pfn_EngineUpdate = nullptr;
+    ASSERT_NO_FATAL_FAILURE(RunWindowLoop(display, 3));
     WOR_tdst_World* world = WOR_gpst_DisplayWorld;
     ASSERT_NE(world, nullptr);
     EffectRecord** scene = &world->pst_SceneEffects;
@@ -1002,10 +928,7 @@ TEST_F(SampleArchive, TheHerosScriptRaisesSunRaysThatShowOnlyInFrontOfTheSceneDe
         for (int f = 0; f < count; ++f) {
             g_ray_points.clear();
             testsupport::RecordingDriver::Clear();
-            TIM_gf_FrameTime = 1.0f / 60.0f;
-            DSP_BeginFrame(display.get());
-            WOR_DisplayWorld(world, display.get());
-            DSP_EndFrame(display.get());
+            DisplayFrame(world, display.get());
             drawn += std::count(g_ray_points.begin(), g_ray_points.end(), 3 * data->l_Rays) > 0;
             for (const testsupport::DriverCall& c : testsupport::RecordingDriver::Calls())
                 *depth_requests += c.slot == 11 && c.args.at(0) == 27;
@@ -1022,8 +945,6 @@ TEST_F(SampleArchive, TheHerosScriptRaisesSunRaysThatShowOnlyInFrontOfTheSceneDe
     EXPECT_GT(data->af_Sector[0], 0.5f);
     GFX_gf_OcclusionDepth = 0.0f;
     GraphicObjectTypeTable[GOBJ_C_Type_Mesh].pfn_Render = g_flare_render;
-    ENG_gpst_MainDisplay = nullptr;
-    CurrentDisplay = nullptr;
 }
 
 // The game's frames on the sample, with dynamic loading (the universe, the
@@ -1034,28 +955,10 @@ protected:
 
     // The object of the manifest with that name.
     const Section& Object(const char* name) const {
-        for (const Section* s : OfKind(manifest_, "object")) {
-            if (samplegame::Unquote(s->Get("name"), *s) == name) return *s;
-        }
+        if (const Section* s = ObjectNamed(manifest_, name)) return *s;
         throw std::runtime_error(std::string("no object ") + name);
     }
 
-    // The engine's main loop from the universe's start, `frames` frames on
-    // `display`, which records what is drawn; a fatal stop fails the test.
-    void RunMainLoop(testsupport::TestDisplay& display, int frames) {
-        testsupport::RecordingDriver::Install(display.get());
-        ENG_gpst_MainDisplay = display.get();
-        ENG_pfn_EngineUpdate = ENG_UpdateWorlds;
-        WOR_guc_PendingWorldChange = 254;
-        ENG_SetFrameLimit(frames);
-        try {
-            ENG_MainLoop();
-        } catch (const Fatal& f) {
-            FAIL() << f.message;
-        }
-        ENG_SetFrameLimit(0);
-        ENG_pfn_EngineUpdate = nullptr;
-    }
 };
 
 TEST_P(SampleScripts, TheLeverCountsItsFramesAndHearsItsWorldCome) {
@@ -1197,7 +1100,6 @@ TEST_P(SampleScripts, TheCartFollowsItsTrackAndCountsItsLaps) {
     EXPECT_NEAR(m->T.y, 4.5f, 1e-3f);
     run_to(485);
     EXPECT_EQ(laps(), 2);
-    ENG_gpst_MainDisplay = nullptr;
 }
 
 // The global script opens with letterbox bars a tenth of the screen high,
@@ -1230,7 +1132,6 @@ TEST_P(SampleScripts, TheOpeningBarsStayThreeSecondsOfScriptTime) {
     }
     EXPECT_FLOAT_EQ(display->f_FadeValue, 0.0f);
     EXPECT_EQ(AI_gpst_GlobalInstance->apst_Tracks[1], nullptr);
-    ENG_gpst_MainDisplay = nullptr;
 }
 
 // While the bars stand, the global script writes the world's name (entry 0
@@ -1288,7 +1189,6 @@ TEST_P(SampleScripts, TheTitleShowsTheWorldsNameThenFades) {
     }
     EXPECT_EQ(steps, (std::vector<uint32_t>{128u, 64u, 0u}));
     EXPECT_EQ(AI_gpst_GlobalInstance->apst_Tracks[1], nullptr);  // the title track is done
-    ENG_gpst_MainDisplay = nullptr;
 }
 
 // The gull flies from post to post of the harbour's waypoint network, taking
@@ -1329,7 +1229,6 @@ TEST_P(SampleScripts, TheGullPatrolsItsWaypointNetwork) {
     EXPECT_EQ(word(8), 4u);
     for (uint32_t k = 0; k < 4; ++k) EXPECT_EQ(word(20 + 4 * k), posts[k]) << k;
     EXPECT_EQ(word(20 + 4 * 4), 0u);
-    ENG_gpst_MainDisplay = nullptr;
 }
 
 // A press of pad button 0, a key injected through the window's input, turns
@@ -1407,12 +1306,8 @@ TEST_P(SampleScripts, TheDriftCrateFallsAndRestsOnTheQuay) {
     const float quay_top = quay->pst_Matrices[0].T.z;
 
     // Lifted two units, with what the dynamics script functions will give it.
+    ASSERT_NO_FATAL_FAILURE(LiftAndDrop(crate));
     MATH_tdst_Vector* at = &crate->pst_Matrices[0].T;
-    at->z += 2.0f;
-    zones->pst_PreviousMatrix->T = *at;
-    DYN_ChangeFlags(dyna, dyna->ul_DynFlags | DYN_C_Flag_Forces, dyna->ul_DynFlags);
-    ASSERT_NE(dyna->pst_Forces, nullptr);
-    dyna->pst_Forces->st_Gravity = {0.0f, 0.0f, -9.81f};
     const MATH_tdst_Vector hanging_local = hanging->pst_Base->pst_Hierarchy->st_LocalMatrix.T;
 
     int landed = -1;
@@ -1659,18 +1554,7 @@ void RecordBar(OBJ_tdst_GameObject* o) {
 }
 TEST_F(SampleArchive, AScreenFadeAndAnInterfaceBarDrawOverTheHarbour) {
     testsupport::TestDisplay display;
-    testsupport::RecordingDriver::Install(display.get());
-    display->l_Width = 800;
-    display->l_Height = 600;
-    ENG_gpst_MainDisplay = display.get();
-    ENG_pfn_EngineUpdate = ENG_UpdateWorlds;
-    WOR_guc_PendingWorldChange = 254;
-    ENG_SetFrameLimit(2);
-    try {
-        ENG_MainLoop();
-    } catch (const Fatal& f) {
-        FAIL() << f.message;
-    }
+    ASSERT_NO_FATAL_FAILURE(RunWindowLoop(display, 2));
     WOR_tdst_World* world = WOR_gpst_DisplayWorld;
     ASSERT_NE(world, nullptr);
     auto* gauges = static_cast<OBJ_tdst_GameObject*>(OBJ_p_LoadedForKey(0x04000130));
@@ -1690,14 +1574,9 @@ TEST_F(SampleArchive, AScreenFadeAndAnInterfaceBarDrawOverTheHarbour) {
     testsupport::RecordingDriver::Clear();
     // The display frames alone: the world's scripts stay where they are.
     for (int frame = 0; frame < 100; ++frame) {
-        TIM_gf_FrameTime = 1.0f / 60.0f;
-        DSP_BeginFrame(display.get());
-        WOR_DisplayWorld(world, display.get());
-        DSP_EndFrame(display.get());
+        DisplayFrame(world, display.get());
     }
     GraphicObjectTypeTable[GOBJ_C_Type_Mesh].pfn_Render = g_mesh_render;
-    ENG_SetFrameLimit(0);
-    ENG_pfn_EngineUpdate = nullptr;
     ENG_gpst_MainDisplay = nullptr;
 
     // The fade's rectangles: black over the whole screen, alpha rising to 255,
@@ -1745,34 +1624,13 @@ TEST_F(SampleArchive, AScreenFadeAndAnInterfaceBarDrawOverTheHarbour) {
 // above it; at rest the sections merge and the ribbon stops growing.
 TEST_F(SampleArchive, ARibbonTrailFollowsTheFallingDriftCrate) {
     testsupport::TestDisplay display;
-    testsupport::RecordingDriver::Install(display.get());
-    display->l_Width = 800;
-    display->l_Height = 600;
-    ENG_gpst_MainDisplay = display.get();
-    ENG_pfn_EngineUpdate = ENG_UpdateWorlds;
-    WOR_guc_PendingWorldChange = 254;
-    ENG_SetFrameLimit(2);
-    try {
-        ENG_MainLoop();
-    } catch (const Fatal& f) {
-        FAIL() << f.message;
-    }
-    ENG_SetFrameLimit(0);
-    ENG_pfn_EngineUpdate = nullptr;
+    ASSERT_NO_FATAL_FAILURE(RunWindowLoop(display, 2));
     WOR_tdst_World* world = WOR_gpst_DisplayWorld;
     ASSERT_NE(world, nullptr);
     auto* crate = const_cast<OBJ_tdst_GameObject*>(Named(manifest_, "DriftCrate"));
     ASSERT_NE(crate, nullptr);
-    DYN_tdst_Dynamics* dyna = OBJ_GetDynamics(crate);
-    ASSERT_NE(dyna, nullptr);
-    COL_tdst_ZoneSet* zones = OBJ_pst_GetCollision(crate)->pst_ZoneSet;
-    ASSERT_TRUE(zones && zones->pst_PreviousMatrix);
-    MATH_tdst_Vector* at = &crate->pst_Matrices[0].T;
-    at->z += 2.0f;
-    zones->pst_PreviousMatrix->T = *at;
-    DYN_ChangeFlags(dyna, dyna->ul_DynFlags | DYN_C_Flag_Forces, dyna->ul_DynFlags);
-    ASSERT_NE(dyna->pst_Forces, nullptr);
-    dyna->pst_Forces->st_Gravity = {0.0f, 0.0f, -9.81f};
+    ASSERT_NO_FATAL_FAILURE(LiftAndDrop(crate));
+    const MATH_tdst_Vector* at = &crate->pst_Matrices[0].T;
 
     EffectRecord** list = &world->pst_SceneEffects;
     const int32_t id = GFX_CreateInPool2(list, 12, crate);
@@ -1855,20 +1713,7 @@ TEST_F(SampleArchive, ARibbonTrailFollowsTheFallingDriftCrate) {
 // water near it moves, and the waves are still there once it rests.
 TEST_F(SampleArchive, TheDriftCrateFallingIntoThePoolStirsItsWater) {
     testsupport::TestDisplay display;
-    testsupport::RecordingDriver::Install(display.get());
-    display->l_Width = 800;
-    display->l_Height = 600;
-    ENG_gpst_MainDisplay = display.get();
-    ENG_pfn_EngineUpdate = ENG_UpdateWorlds;
-    WOR_guc_PendingWorldChange = 254;
-    ENG_SetFrameLimit(2);
-    try {
-        ENG_MainLoop();
-    } catch (const Fatal& f) {
-        FAIL() << f.message;
-    }
-    ENG_SetFrameLimit(0);
-    ENG_pfn_EngineUpdate = nullptr;
+    ASSERT_NO_FATAL_FAILURE(RunWindowLoop(display, 2));
     WOR_tdst_World* world = WOR_gpst_DisplayWorld;
     ASSERT_NE(world, nullptr);
     auto* crate = const_cast<OBJ_tdst_GameObject*>(Named(manifest_, "DriftCrate"));
@@ -1903,16 +1748,8 @@ TEST_F(SampleArchive, TheDriftCrateFallingIntoThePoolStirsItsWater) {
         t->uc_ImpactCount = 0;
     }
 
-    DYN_tdst_Dynamics* dyna = OBJ_GetDynamics(crate);
-    ASSERT_NE(dyna, nullptr);
-    COL_tdst_ZoneSet* zones = OBJ_pst_GetCollision(crate)->pst_ZoneSet;
-    ASSERT_TRUE(zones && zones->pst_PreviousMatrix);
-    MATH_tdst_Vector* at = &crate->pst_Matrices[0].T;
-    at->z += 2.0f;
-    zones->pst_PreviousMatrix->T = *at;
-    DYN_ChangeFlags(dyna, dyna->ul_DynFlags | DYN_C_Flag_Forces, dyna->ul_DynFlags);
-    ASSERT_NE(dyna->pst_Forces, nullptr);
-    dyna->pst_Forces->st_Gravity = {0.0f, 0.0f, -9.81f};
+    ASSERT_NO_FATAL_FAILURE(LiftAndDrop(crate));
+    const MATH_tdst_Vector* at = &crate->pst_Matrices[0].T;
 
     int dry_frames = 0, changing_frames = 0, first_wet = -1;
     std::vector<float> before(tile->pf_Height, tile->pf_Height + tile->uc_Nx * tile->uc_Ny);

@@ -3,11 +3,12 @@
 
 #include <algorithm>
 #include <array>
-#include <sstream>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "PCShell/PCprofiles.h"
@@ -21,12 +22,32 @@ using testsupport::ProcessResult;
 
 class SampleRun : public testing::Test {
 protected:
-    ProcessResult Launch() {
-        return testsupport::RunProcess(game_ / "TarvoOfOstrel", {}, game_.path(),
-                                       {{"QAR_HEADLESS", "1"}, {"QAR_FRAMES", "300"},
-                                        {"QAR_RUNTIME_DIR", runtime_.path()}});
+    // The launcher run headless for that many frames, with more harness
+    // settings where given.
+    ProcessResult Launch(const char* frames = "300", std::map<std::string, std::string> settings = {}) {
+        settings.insert({{"QAR_HEADLESS", "1"}, {"QAR_FRAMES", frames}, {"QAR_RUNTIME_DIR", runtime_.path()}});
+        return testsupport::RunProcess(game_ / "TarvoOfOstrel", {}, game_.path(), settings);
     }
     bool Exists(const std::string& name) { return std::filesystem::exists(game_ / name); }
+
+    // What a headless run of 600 frames plays: interleaved stereo frames of
+    // 16-bit samples (the capture's WAV body) and the first that is not
+    // silent.
+    struct Capture {
+        std::vector<int16_t> samples;
+        size_t frames = 0, first = 0;
+    };
+    void CaptureRun(Capture* c) {
+        ASSERT_TRUE(game_.Built()) << game_.output();
+        ProcessResult r = Launch("600", {{"QAR_AUDIO_CAPTURE", runtime_.path() + "/run.wav"}});
+        ASSERT_EQ(r.status, 0) << r.output;
+        const std::string bytes = runtime_.Read("run.wav");
+        ASSERT_GT(bytes.size(), 44u);
+        c->samples.resize((bytes.size() - 44) / 2);
+        std::memcpy(c->samples.data(), bytes.data() + 44, c->samples.size() * 2);
+        c->frames = c->samples.size() / 2;
+        while (c->first < c->frames && c->samples[2 * c->first] == 0 && c->samples[2 * c->first + 1] == 0) ++c->first;
+    }
     std::string Read(const std::string& name) { return game_.dir().Read("game/" + name); }
 
     SampleFolder game_;
@@ -106,6 +127,18 @@ TEST_F(SampleRun, RunsHeadlessKeepsItsProfileAndStopsWithoutTheEngineArchive) {
 
 // A 24-bit BMP as the harness leaves it: rows bottom up, blue green red.
 struct Picture {
+    // The picture of the file's bytes; false unless it is an 800 x 600 24-bit
+    // BMP whose pixels the file holds.
+    bool Load(std::string file) {
+        bmp = std::move(file);
+        if (bmp.size() < 54) return false;
+        width = U32(18);
+        height = U32(22);
+        offset = U32(10);
+        row = 800 * 3;
+        return width == 800 && height == 600 && static_cast<uint8_t>(bmp[28]) == 24 &&
+               bmp.size() == offset + row * 600;
+    }
     std::string bmp;
     size_t offset = 0, row = 0;
     uint32_t width = 0, height = 0;
@@ -134,10 +167,7 @@ bool Near(const std::array<int, 3>& got, uint32_t engine_colour, int tolerance) 
 class HarbourView {
 public:
     explicit HarbourView(const std::vector<samplegame::Section>& manifest) {
-        const samplegame::Section* camera = nullptr;
-        for (const samplegame::Section* s : OfKind(manifest, "object")) {
-            if (samplegame::Unquote(s->Get("name"), *s) == "HarbourCamera") camera = s;
-        }
+        const samplegame::Section* camera = ObjectNamed(manifest, "HarbourCamera");
         const samplegame::Section& world = *OfKind(manifest, "world").at(0);
         const std::vector<float> eye = samplegame::ParseFloats(camera->Get("position"), *camera, 3);
         const std::vector<float> at = samplegame::ParseFloats(camera->Get("look_at"), *camera, 3);
@@ -189,6 +219,57 @@ private:
     float focal_ = 1.0f;
 };
 
+// Nothing but the lantern lights the cart (there is no ambient colour), and
+// its lit corners are those turned towards the lantern: the camera sees a
+// lit cart only where the lantern stands on the camera's side of it. All
+// round the lap of its event track (each key's point, the curves through
+// their control points) the lantern is within its light's reach and, seen
+// from above, on the camera's side of the cart.
+TEST(SampleManifest, TheLanternLightsTheSidesOfTheCartTheCameraSeesAllRoundItsLap) {
+    const std::vector<samplegame::Section> manifest = Manifest("Tarvo.txt");
+    const samplegame::Section* cart = ObjectNamed(manifest, "Cart");
+    const samplegame::Section* lamp = ObjectNamed(manifest, "Lantern");
+    const samplegame::Section* camera = ObjectNamed(manifest, "HarbourCamera");
+    ASSERT_TRUE(cart && lamp && camera);
+    const std::vector<float> l = Floats(*lamp, "position", 3), c = Floats(*camera, "position", 3);
+    float far = 0;
+    for (const samplegame::Section* s : OfKind(manifest, "light")) {
+        if (KeyOf(*s) == NumberOf(*lamp, "light")) far = Floats(*s, "far", 1)[0];
+    }
+    ASSERT_GT(far, 0.0f);
+    // The lap: the keys that place the cart, each a point and up to two
+    // control points towards the next key's point.
+    std::vector<std::vector<std::array<float, 3>>> keys;
+    for (const samplegame::Section* s : OfKind(manifest, "tracklist")) {
+        if (KeyOf(*s) != NumberOf(*cart, "tracks")) continue;
+        for (const samplegame::Field* f : s->All("key")) {
+            const std::vector<std::string> w = samplegame::Words(f->value);
+            if (w.size() != 4 && w.size() != 7 && w.size() != 10) continue;  // a turn
+            keys.emplace_back();
+            for (size_t i = 1; i < w.size(); i += 3)
+                keys.back().push_back({std::stof(w[i]), std::stof(w[i + 1]), std::stof(w[i + 2])});
+        }
+    }
+    ASSERT_GE(keys.size(), 2u);
+    for (size_t k = 0; k < keys.size(); ++k) {
+        std::vector<std::array<float, 3>> curve = keys[k];
+        curve.push_back(keys[(k + 1) % keys.size()][0]);
+        for (int step = 0; step < 20; ++step) {
+            // De Casteljau over the key's point, its control points and the next point.
+            const float t = static_cast<float>(step) / 20.0f;
+            std::vector<std::array<float, 3>> q = curve;
+            for (size_t n = q.size(); n > 1; --n)
+                for (size_t i = 0; i + 1 < n; ++i)
+                    for (int a = 0; a < 3; ++a) q[i][a] += t * (q[i + 1][a] - q[i][a]);
+            const std::array<float, 3> at = q[0];
+            SCOPED_TRACE(testing::Message() << "key " << k << " at " << t << ": " << at[0] << " " << at[1]);
+            const float lx = l[0] - at[0], ly = l[1] - at[1], lz = l[2] - at[2];
+            EXPECT_LT(std::sqrt(lx * lx + ly * ly + lz * lz), far);
+            EXPECT_GT(lx * (c[0] - at[0]) + ly * (c[1] - at[1]), 0.0f);
+        }
+    }
+}
+
 // The device opens headless and the harness takes the 30th picture: the
 // harbour seen from its camera object, the cart lit by the lantern somewhere
 // on its lap (brighter on the lantern's side), the quay's checkered stones in
@@ -196,9 +277,7 @@ private:
 // draws.
 TEST_F(SampleRun, TheThirtiethPictureShowsTheHarbourFromItsCamera) {
     ASSERT_TRUE(game_.Built()) << game_.output();
-    ProcessResult r = testsupport::RunProcess(game_ / "TarvoOfOstrel", {}, game_.path(),
-                                              {{"QAR_HEADLESS", "1"}, {"QAR_FRAMES", "40"},
-                                               {"QAR_SCREENSHOT_AT", "30"}, {"QAR_RUNTIME_DIR", runtime_.path()}});
+    ProcessResult r = Launch("40", {{"QAR_SCREENSHOT_AT", "30"}});
     ASSERT_EQ(r.status, 0) << r.output;
     const std::string log = Read("QAR.LOG");
     EXPECT_NE(log.find("Device successfully created\r\n\r\n  Device information\r\n"), std::string::npos) << log;
@@ -207,16 +286,7 @@ TEST_F(SampleRun, TheThirtiethPictureShowsTheHarbourFromItsCamera) {
     ASSERT_TRUE(Exists("Screenshot0000.BMP"));
     EXPECT_FALSE(Exists("Screenshot0001.BMP"));
     Picture pic;
-    pic.bmp = Read("Screenshot0000.BMP");
-    ASSERT_GE(pic.bmp.size(), 54u);
-    pic.width = pic.U32(18);
-    pic.height = pic.U32(22);
-    ASSERT_EQ(pic.width, 800u);
-    ASSERT_EQ(pic.height, 600u);
-    ASSERT_EQ(static_cast<uint8_t>(pic.bmp[28]), 24);
-    pic.offset = pic.U32(10);
-    pic.row = 800 * 3;
-    ASSERT_EQ(pic.bmp.size(), pic.offset + pic.row * 600);
+    ASSERT_TRUE(pic.Load(Read("Screenshot0000.BMP"))) << pic.bmp.size() << " bytes, " << pic.width << "x" << pic.height;
 
     const std::vector<samplegame::Section> manifest = Manifest("Tarvo.txt");
     const HarbourView view(manifest);
@@ -246,26 +316,17 @@ TEST_F(SampleRun, TheThirtiethPictureShowsTheHarbourFromItsCamera) {
     // gull on its round of posts 4 above the harbour.
     const std::array<float, 4> quay = view.Rect({-10.0f, -10.0f, 0.0f}, {10.0f, 10.0f, 0.0f});
     // The warehouse stands at the far end of the quay, above its edge.
-    std::array<float, 4> warehouse = quay;
-    for (const samplegame::Section* s : OfKind(manifest, "object")) {
-        if (samplegame::Unquote(s->Get("name"), *s) != "Warehouse") continue;
-        std::istringstream at(s->Get("position").value), box(s->Get("box").value);
-        float p[3], b[6];
-        for (float& v : p) at >> v;
-        for (float& v : b) box >> v;
-        warehouse = view.Rect({p[0] + b[0], p[1] + b[1], p[2] + b[2]}, {p[0] + b[3], p[1] + b[4], p[2] + b[5]});
-    }
+    const samplegame::Section* house = ObjectNamed(manifest, "Warehouse");
+    ASSERT_NE(house, nullptr);
+    const std::vector<float> h = Floats(*house, "position", 3), hb = Floats(*house, "box", 6);
+    const std::array<float, 4> warehouse =
+        view.Rect({h[0] + hb[0], h[1] + hb[1], h[2] + hb[2]}, {h[0] + hb[3], h[1] + hb[4], h[2] + hb[5]});
     // The lantern, lit now, shows its halo around it.
-    std::array<float, 4> halo = quay;
-    std::array<float, 2> lantern{};
-    for (const samplegame::Section* s : OfKind(manifest, "object")) {
-        if (samplegame::Unquote(s->Get("name"), *s) != "Lantern") continue;
-        std::istringstream at(s->Get("position").value);
-        float p[3];
-        for (float& v : p) at >> v;
-        halo = view.Rect({p[0] - 2, p[1] - 2, p[2] - 2}, {p[0] + 2, p[1] + 2, p[2] + 2});
-        lantern = view.Project({p[0], p[1], p[2]});
-    }
+    const samplegame::Section* lamp = ObjectNamed(manifest, "Lantern");
+    ASSERT_NE(lamp, nullptr);
+    const std::vector<float> l = Floats(*lamp, "position", 3);
+    const std::array<float, 4> halo = view.Rect({l[0] - 2, l[1] - 2, l[2] - 2}, {l[0] + 2, l[1] + 2, l[2] + 2});
+    const std::array<float, 2> lantern = view.Project({l[0], l[1], l[2]});
     const std::array<float, 4> gull = view.Rect({-7.0f, 0.0f, 3.5f}, {7.0f, 7.0f, 5.0f});
     const float top = std::min({lap[1], quay[1], gull[1], warehouse[1], halo[1]});
     ASSERT_GT(top, 20.0f);
@@ -349,28 +410,17 @@ TEST_F(SampleRun, TheThirtiethPictureShowsTheHarbourFromItsCamera) {
 // bright in every channel.
 TEST_F(SampleRun, TheHundredAndTwentiethPictureShowsTheBraziersSparks) {
     ASSERT_TRUE(game_.Built()) << game_.output();
-    ProcessResult r = testsupport::RunProcess(game_ / "TarvoOfOstrel", {}, game_.path(),
-                                              {{"QAR_HEADLESS", "1"}, {"QAR_FRAMES", "130"},
-                                               {"QAR_SCREENSHOT_AT", "120"}, {"QAR_RUNTIME_DIR", runtime_.path()}});
+    ProcessResult r = Launch("130", {{"QAR_SCREENSHOT_AT", "120"}});
     ASSERT_EQ(r.status, 0) << r.output;
     ASSERT_TRUE(Exists("Screenshot0000.BMP"));
     Picture pic;
-    pic.bmp = Read("Screenshot0000.BMP");
-    ASSERT_GE(pic.bmp.size(), 54u);
-    pic.width = pic.U32(18);
-    pic.height = pic.U32(22);
-    pic.offset = pic.U32(10);
-    pic.row = 800 * 3;
-    ASSERT_EQ(pic.bmp.size(), pic.offset + pic.row * 600);
+    ASSERT_TRUE(pic.Load(Read("Screenshot0000.BMP"))) << pic.bmp.size() << " bytes, " << pic.width << "x" << pic.height;
 
     const std::vector<samplegame::Section> manifest = Manifest("Tarvo.txt");
     const HarbourView view(manifest);
-    float at[3] = {0, 0, 0};
-    for (const samplegame::Section* s : OfKind(manifest, "object")) {
-        if (samplegame::Unquote(s->Get("name"), *s) != "Brazier") continue;
-        std::istringstream p(s->Get("position").value);
-        for (float& v : at) p >> v;
-    }
+    const samplegame::Section* brazier = ObjectNamed(manifest, "Brazier");
+    ASSERT_NE(brazier, nullptr);
+    const std::vector<float> at = Floats(*brazier, "position", 3);
     // As far as a spark gets in its life: out and up some 5 units.
     const std::array<float, 4> reach = view.Rect({at[0] - 5.5f, at[1] - 5.5f, at[2]}, {at[0] + 5.5f, at[1] + 5.5f, at[2] + 6.5f});
     int sparks = 0;
@@ -456,20 +506,10 @@ double Tone(const std::vector<int16_t>& s, size_t from, size_t to, int channel, 
 // whose third note is 440 Hz) and the ambience (110 Hz) in both channels, and
 // the lever's creak (330 Hz) on the left.
 TEST_F(SampleRun, TheHarbourIsHeardFromItsWorldList) {
-    ASSERT_TRUE(game_.Built()) << game_.output();
-    const std::string wav = runtime_.path() + "/run.wav";
-    ProcessResult r = testsupport::RunProcess(game_ / "TarvoOfOstrel", {}, game_.path(),
-                                              {{"QAR_HEADLESS", "1"}, {"QAR_FRAMES", "600"},
-                                               {"QAR_RUNTIME_DIR", runtime_.path()},
-                                               {"QAR_AUDIO_CAPTURE", wav}});
-    ASSERT_EQ(r.status, 0) << r.output;
-    std::string bytes = runtime_.Read("run.wav");
-    ASSERT_GT(bytes.size(), 44u);
-    std::vector<int16_t> s((bytes.size() - 44) / 2);
-    std::memcpy(s.data(), bytes.data() + 44, s.size() * 2);
-    const size_t frames = s.size() / 2, second = 44100;
-    size_t first = 0;
-    while (first < frames && s[2 * first] == 0 && s[2 * first + 1] == 0) ++first;
+    Capture c;
+    ASSERT_NO_FATAL_FAILURE(CaptureRun(&c));
+    const std::vector<int16_t>& s = c.samples;
+    const size_t frames = c.frames, first = c.first, second = 44100;
     // The music plays its 4 s phrase once; the loops go on after it.
     ASSERT_GE(frames, first + 6 * second) << "the run's sound lasted " << (frames - first) / second << " s";
     for (int c : {0, 1}) {
@@ -486,20 +526,10 @@ TEST_F(SampleRun, TheHarbourIsHeardFromItsWorldList) {
 // (script function 8173), which first fires the exit list the listener never
 // leaves for: the bell (880 Hz, half a second) rings then and not before.
 TEST_F(SampleRun, TheHerosScriptFiresTheAmbienceTriggersBell) {
-    ASSERT_TRUE(game_.Built()) << game_.output();
-    const std::string wav = runtime_.path() + "/run.wav";
-    ProcessResult r = testsupport::RunProcess(game_ / "TarvoOfOstrel", {}, game_.path(),
-                                              {{"QAR_HEADLESS", "1"}, {"QAR_FRAMES", "600"},
-                                               {"QAR_RUNTIME_DIR", runtime_.path()},
-                                               {"QAR_AUDIO_CAPTURE", wav}});
-    ASSERT_EQ(r.status, 0) << r.output;
-    std::string bytes = runtime_.Read("run.wav");
-    ASSERT_GT(bytes.size(), 44u);
-    std::vector<int16_t> s((bytes.size() - 44) / 2);
-    std::memcpy(s.data(), bytes.data() + 44, s.size() * 2);
-    const size_t frames = s.size() / 2, second = 44100;
-    size_t first = 0;
-    while (first < frames && s[2 * first] == 0 && s[2 * first + 1] == 0) ++first;
+    Capture c;
+    ASSERT_NO_FATAL_FAILURE(CaptureRun(&c));
+    const std::vector<int16_t>& s = c.samples;
+    const size_t frames = c.frames, first = c.first, second = 44100;
     ASSERT_GE(frames, first + 7 * second);
     for (int c : {0, 1}) {
         const double before = Tone(s, first, first + 7 * second / 2, c, 880.0);

@@ -27,6 +27,19 @@ inline std::vector<const samplegame::Section*> OfKind(const std::vector<samplega
     return out;
 }
 
+// The object of that name, or null.
+inline const samplegame::Section* ObjectNamed(const std::vector<samplegame::Section>& m, const std::string& name) {
+    for (const samplegame::Section* s : OfKind(m, "object")) {
+        if (samplegame::Unquote(s->Get("name"), *s) == name) return s;
+    }
+    return nullptr;
+}
+
+// A field of that many numbers.
+inline std::vector<float> Floats(const samplegame::Section& s, const char* field, size_t count) {
+    return samplegame::ParseFloats(s.Get(field), s, count);
+}
+
 inline uint32_t KeyOf(const samplegame::Section& s) {
     samplegame::Field f{"key", s.args.at(0), s.line};
     return samplegame::ParseNumber(s.args.at(0), f, s);

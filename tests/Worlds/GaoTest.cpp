@@ -19,6 +19,8 @@
 #include "ModifierWriter.h"
 #include "ScriptWriter.h"
 #include "GraphicObjectWriter.h"
+#include "LightWriter.h"
+#include "Libraries/GraphicDK/Sources/LIGht/LIGHTstruct.h"
 #include "Libraries/GraphicDK/Sources/GEOmetric/GEOobject.h"
 #include "MeshWriter.h"
 #include "Platform/Kernel/VirtualMemory.h"
@@ -246,6 +248,7 @@ TEST_F(GameObjectFile, StatusWordAtLoad) {
 }
 
 TEST_F(GameObjectFile, SubResourcesAreReferencedByKey) {
+    LGT_InitModule();  // the light is read as the engine reads it
     GaoDesc d;
     d.version = 2;
     d.identity = 0x1000 | 0x2000 | 0x400000 | 0x1000000 | 0x200000 | 0x800000 | 0x20 | 0x2000000 | 0x40000 |
@@ -268,7 +271,7 @@ TEST_F(GameObjectFile, SubResourcesAreReferencedByKey) {
     const uint32_t members[] = {kOther};
     Add(0x90, worldtools::BuildObjectList(members));
     Add(0x92, scripttools::BuildInstance(0, 0));  // an instance without a model
-    Add(0x95, gobjtools::BuildGraphicObjectFile(GOBJ_C_Type_Light, 1, {}));
+    Add(0x95, gobjtools::BuildLightFile({}));
     Add(0x96, coltools::BuildZoneSet({.shortForm = true}));
     Add(0x97, coltools::BuildCobSet({}));
     tracktools::TrackList tracks;
@@ -300,6 +303,7 @@ TEST_F(GameObjectFile, SubResourcesAreReferencedByKey) {
     EXPECT_EQ(o->pst_Extended->pst_Col->pst_CobSet, OBJ_p_LoadedForKey(0x97));
     EXPECT_NE(o->pst_Extended->pst_Col->pst_CobSet, nullptr);
     ASSERT_NE(o->pst_Extended->pst_Light, nullptr);
+    EXPECT_EQ(GOBJ_GetTypeNumber(o->pst_Extended->pst_Light), GOBJ_C_Type_Light);
     EXPECT_EQ(o->pst_Extended->pst_Light, OBJ_p_LoadedForKey(0x95));
     ASSERT_NE(o->pst_Extended->pst_Events, nullptr);
     // The track list's data is the loaded file's.
@@ -344,12 +348,13 @@ TEST_F(GameObjectFile, GraphicKeysTheArchiveLacksAreDropped) {
 }
 
 TEST_F(GameObjectFile, ShortSoundBlockKeepsItsDefaults) {
+    LGT_InitModule();
     GaoDesc d;
     d.identity = 0x20002010;
     d.sound = {12, {5, 6, 7, 99, 99}};
     d.lightKey = 0x95;  // the field after the block
     AddGao(kObject, d);
-    Add(0x95, gobjtools::BuildGraphicObjectFile(GOBJ_C_Type_Light, 1, {}));
+    Add(0x95, gobjtools::BuildLightFile({}));
     Open();
     OBJ_tdst_GameObject* o = LoadObject(kObject);
     ASSERT_NE(o, nullptr);
@@ -359,6 +364,7 @@ TEST_F(GameObjectFile, ShortSoundBlockKeepsItsDefaults) {
     EXPECT_FLOAT_EQ(s->f_Value1, -1.0f);
     EXPECT_FLOAT_EQ(s->f_Value2, -1.0f);
     ASSERT_NE(o->pst_Extended->pst_Light, nullptr);
+    EXPECT_EQ(GOBJ_GetTypeNumber(o->pst_Extended->pst_Light), GOBJ_C_Type_Light);
     EXPECT_EQ(o->pst_Extended->pst_Light, OBJ_p_LoadedForKey(0x95));
     OBJ_GameObject_Remove(o, 0);
 }

@@ -26,6 +26,7 @@
 #include "Libraries/ENGine/Sources/Text/TEXTload.h"
 #include "Libraries/ENGine/Sources/WORld/WORuniverse.h"
 #include "Libraries/ENGine/Sources/WORld/WORworld.h"
+#include "Libraries/GraphicDK/Sources/GOBject/GOBJtable.h"
 #include "Libraries/GraphicDK/Sources/TEXture/TEXlist.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGfat.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGio.h"
@@ -115,6 +116,9 @@ protected:
         TEX_CloseList();
         TAB_CloseRegistry();
         BIG_SetFailureHandler(nullptr);
+        // Tests that start a graphics module (lights, meshes) leave its loader
+        // in the shared type table: the next test starts from the defaults.
+        GOBJ_InitTypeTable();
         WOR_gpst_CurrentWorld = nullptr;
         WOR_gpst_DefaultWorld = nullptr;
         WOR_gpst_WorldBeingLoaded = nullptr;
