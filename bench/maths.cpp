@@ -29,6 +29,7 @@ struct Inputs {
     std::vector<glm::mat4> glm;
     std::vector<MATH_tdst_Vector> points;
     std::vector<glm::vec4> glmPoints;
+    std::vector<glm::vec3> glmPoints3;
 
     Inputs() {
         MATH_InitModule();
@@ -55,6 +56,7 @@ struct Inputs {
 
             points.push_back({float(i % 7), float(i % 5) - 2.0f, 0.25f * i});
             glmPoints.push_back(glm::vec4(points.back().x, points.back().y, points.back().z, 1));
+            glmPoints3.push_back(glm::vec3(points.back().x, points.back().y, points.back().z));
         }
     }
 };
@@ -147,6 +149,20 @@ void BM_GlmTransformPoint(benchmark::State& state) {
 }
 BENCHMARK(BM_GlmTransformPoint);
 
+// The same map with the engine's interface: a point of three floats in, three
+// floats out, the fourth coordinate 1.
+void BM_GlmTransformPoint3(benchmark::State& state) {
+    const auto& m = In().glm;
+    const auto& p = In().glmPoints3;
+    int i = 0;
+    for (auto _ : state) {
+        glm::vec3 out = glm::vec3(m[i] * glm::vec4(p[i], 1.0f));
+        benchmark::DoNotOptimize(out);
+        i = (i + 1) & (kCount - 1);
+    }
+}
+BENCHMARK(BM_GlmTransformPoint3);
+
 void BM_SphereTriangleContact(benchmark::State& state) {
     // A mix of face, edge, corner and missing spheres over one triangle.
     const MATH_tdst_Vector V0{0, 0, 0}, V1{2, 0, 0}, V2{0, 2, 0}, N{0, 0, 1};
@@ -185,7 +201,9 @@ int main(int argc, char** argv) {
     PrintRatio(reporter, "inverse (glm general inverse)", "BM_EngineInvertMatrix", "BM_GlmInverse");
     PrintRatio(reporter, "inverse (glm affine inverse)", "BM_EngineInvertMatrix",
                "BM_GlmAffineInverse");
-    PrintRatio(reporter, "point transform", "BM_EngineTransformVertex", "BM_GlmTransformPoint");
+    PrintRatio(reporter, "point transform (glm vec4 to vec4)", "BM_EngineTransformVertex", "BM_GlmTransformPoint");
+    PrintRatio(reporter, "point transform (glm vec3 to vec3)", "BM_EngineTransformVertex",
+               "BM_GlmTransformPoint3");
     const double contact = reporter.Time("BM_SphereTriangleContact");
     if (contact > 0) std::printf("%-34s %.1f ns per call\n", "sphere-triangle contact", contact);
     benchmark::Shutdown();

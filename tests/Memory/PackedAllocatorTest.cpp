@@ -94,6 +94,42 @@ TEST(PackedAllocator, TheTightestGroupServes) {
     for (void* x : {a1, b1, p, q}) f.packed->Free(x);
 }
 
+TEST(PackedAllocator, AmongGroupsOfEqualRunsTheWayEachWasFiledDecides) {
+    // Each new 4-page group is filed with its whole area and re-filed after
+    // its first block: lowered in place when no group's run lies between the
+    // two lengths (it stays behind the groups of its new length), re-inserted
+    // otherwise (before them). The first group in that order serves.
+    // Blocks of 12992 bytes leave runs of 3248, of 11984 runs of 4256.
+    const struct {
+        const char* name;
+        std::vector<uint32_t> sizes;
+        uint32_t probe;  // 1000 fits every run; 4000 only runs of 4256
+        size_t serving;  // index of the block whose group takes the probe
+    } cases[] = {
+        {"lowered in place, behind its equal", {12992, 12992}, 1000, 0},
+        {"three lowered in place", {12992, 12992, 12992}, 1000, 0},
+        {"re-inserted past a longer run, before its equal", {12992, 11984, 12992}, 1000, 2},
+        {"both re-inserted", {11984, 12992, 12992}, 1000, 2},
+        {"lowered in place behind a shorter re-inserted run", {11984, 12992, 11984}, 4000, 0},
+        {"lowered in place, then one re-inserted", {11984, 11984, 12992}, 4000, 0},
+    };
+    for (const auto& c : cases) {
+        FreshPacked f;
+        std::vector<void*> blocks;
+        for (uint32_t size : c.sizes) {
+            blocks.push_back(f.packed->Malloc(size));
+            ASSERT_NE(blocks.back(), nullptr) << c.name;
+        }
+        for (size_t i = 0; i + 1 < blocks.size(); ++i)
+            ASSERT_NE(PackedAllocator::GroupOf(blocks[i]), PackedAllocator::GroupOf(blocks.back())) << c.name;
+        void* probe = f.packed->Malloc(c.probe);
+        EXPECT_EQ(PackedAllocator::GroupOf(probe), PackedAllocator::GroupOf(blocks[c.serving])) << c.name;
+        f.packed->Free(probe);
+        for (void* b : blocks) f.packed->Free(b);
+        EXPECT_EQ(f.packed->GetStatistics().uiPages, 0u) << c.name;
+    }
+}
+
 TEST(PackedAllocator, NeighbouringBlocksMergeInEitherOrder) {
     for (bool reverse : {false, true}) {
         FreshPacked f;

@@ -270,10 +270,13 @@ void MATH_Rows::MulScaled(MATH_tdst_Matrix* dst, const MATH_tdst_Matrix* A, cons
     }
     MATH_tdst_Matrix st_R;
     st_R.ul_Type = 0;
-    if (A->ul_Type & MATH_Ci_TypeScale)
-        StoreRows(&st_R, Product(A, A->Sx, A->Sy, A->Sz, BI, BJ, BK, Load(&B->T.x)));
-    else
-        StoreRows(&st_R, Product(A, 1.0f, 1.0f, 1.0f, BI, BJ, BK, Load(&B->T.x)));
+    V4 AI = Load(&A->Ix), AJ = Load(&A->Jx), AK = Load(&A->Kx);
+    if (A->ul_Type & MATH_Ci_TypeScale) {
+        AI *= Splat(A->Sx);
+        AJ *= Splat(A->Sy);
+        AK *= Splat(A->Sz);
+    }
+    StoreRows(&st_R, Product(AI, AJ, AK, Load(&A->T.x), BI, BJ, BK, Load(&B->T.x)));
 
     MATH_tdst_Vector st_S;
     MATH_GetRowNorms(&st_S, &st_R);

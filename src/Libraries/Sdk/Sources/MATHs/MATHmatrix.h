@@ -13,6 +13,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "Libraries/Sdk/Sources/MATHs/MATHvector.h"
 
 // Type word bits. The 3x3 part counts as the identity when none of the bits
@@ -56,8 +60,35 @@ inline V4 Splat(float f) {
     return V4{f, f, f, f};
 }
 // x I + y J + z K, lane by lane, in that order.
-inline V4 Combine(float x, float y, float z, V4 I, V4 J, V4 K) {
-    return Splat(x) * I + Splat(y) * J + Splat(z) * K;
+inline V4 Combine(V4 x, V4 y, V4 z, V4 I, V4 J, V4 K) {
+    return x * I + y * J + z * K;
+}
+// Lane i of r in all four lanes.
+template <int i>
+inline V4 Broadcast(V4 r) {
+#if defined(__SSE2__)
+    // One instruction that shuffles into a fresh register: no copy first.
+    return (V4)_mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128((__m128)r), i * 0x55));
+#else
+    return __builtin_shufflevector(r, r, i, i, i, i);
+#endif
+}
+// Lanes 0 to 2 of a row times I, J and K.
+inline V4 RowTimes(V4 r, V4 I, V4 J, V4 K) {
+    return Combine(Broadcast<0>(r), Broadcast<1>(r), Broadcast<2>(r), I, J, K);
+}
+// The x, y and z of a vector, each in all four lanes; x and y come from one
+// 8-byte load (the vector is 12 bytes: nothing past it is read).
+inline void SplatVector(const MATH_tdst_Vector* v, V4& x, V4& y, V4& z) {
+#if defined(__SSE2__)
+    const __m128i xy = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&v->x));
+    x = (V4)_mm_castsi128_ps(_mm_shuffle_epi32(xy, 0x00));
+    y = (V4)_mm_castsi128_ps(_mm_shuffle_epi32(xy, 0x55));
+#else
+    x = Splat(v->x);
+    y = Splat(v->y);
+#endif
+    z = Splat(v->z);
 }
 // Lanes 0 to 2 into a vector: the low pair, then lane 2, straight from the
 // register.
@@ -67,20 +98,30 @@ inline void Store3(MATH_tdst_Vector* out, V4 r) {
     std::memcpy(&out->x, &lo, sizeof lo);
     out->z = r[2];
 }
+// Whether lane 0, 1 or 2 holds anything but +0 or -0 (judged on the bits, as
+// MATH_IsNullVector does, so NaNs and denormals count).
+inline bool AnyNonZero3(V4 r) {
+#if defined(__SSE2__)
+    const __m128i doubled = _mm_slli_epi32(_mm_castps_si128((__m128)r), 1);
+    return (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(doubled, _mm_setzero_si128()))) & 7) != 7;
+#else
+    uint32_t b[4];
+    std::memcpy(b, &r, sizeof b);
+    return ((b[0] | b[1] | b[2]) << 1) != 0;
+#endif
+}
 
 // Result rows of a product; lane 3 is not meaningful until stored.
 struct Rows {
     V4 I, J, K, T;
 };
 
-// A then B: every row of A (T included) times the 3x3 of B, plus B's T. The
-// rows of A are read as scalars, each row times fa, fb, fc (1 for none: the
-// compiler folds it away); B's rows come as vectors whose lane 3 is ignored.
-inline Rows Product(const MATH_tdst_Matrix* A, float fa, float fb, float fc, V4 BI, V4 BJ, V4 BK, V4 BT) {
-    return {Combine(A->Ix * fa, A->Iy * fa, A->Iz * fa, BI, BJ, BK),
-            Combine(A->Jx * fb, A->Jy * fb, A->Jz * fb, BI, BJ, BK),
-            Combine(A->Kx * fc, A->Ky * fc, A->Kz * fc, BI, BJ, BK),
-            Combine(A->T.x, A->T.y, A->T.z, BI, BJ, BK) + BT};
+// A then B: every row of A (T included) times the 3x3 of B, plus B's T. Rows
+// come as vectors whose lane 3 is ignored (A's rows already multiplied by
+// their scale factors where that applies).
+inline Rows Product(V4 AI, V4 AJ, V4 AK, V4 AT, V4 BI, V4 BJ, V4 BK, V4 BT) {
+    return {RowTimes(AI, BI, BJ, BK), RowTimes(AJ, BI, BJ, BK), RowTimes(AK, BI, BJ, BK),
+            RowTimes(AT, BI, BJ, BK) + BT};
 }
 
 // Writes the rows with the scale factors 0 and w = 1.
@@ -193,12 +234,15 @@ inline void MATH_MulMatrixMatrix(MATH_tdst_Matrix* dst, const MATH_tdst_Matrix* 
     if (ul_Either & MATH_Ci_TypeScale) {
         MulScaled(dst, A, B);
         ul_Type |= dst->ul_Type & MATH_Ci_TypeScale;
+        if (!MATH_IsNullVector(&dst->T)) ul_Type |= MATH_Ci_TypeTranslation;
     } else {
         // Both matrices are read whole before anything is written, so dst
         // may be A or B.
-        StoreRows(dst, Product(A, 1.0f, 1.0f, 1.0f, Load(&B->Ix), Load(&B->Jx), Load(&B->Kx), Load(&B->T.x)));
+        const Rows r = Product(Load(&A->Ix), Load(&A->Jx), Load(&A->Kx), Load(&A->T.x), Load(&B->Ix), Load(&B->Jx),
+                               Load(&B->Kx), Load(&B->T.x));
+        StoreRows(dst, r);
+        if (AnyNonZero3(r.T)) ul_Type |= MATH_Ci_TypeTranslation;
     }
-    if (!MATH_IsNullVector(&dst->T)) ul_Type |= MATH_Ci_TypeTranslation;
     dst->ul_Type = ul_Type;
 }
 // 3x3 parts only, scale ignored; see the definition for the type bits.
@@ -227,11 +271,13 @@ inline void MATH_TransformVector(MATH_tdst_Vector* out, const MATH_tdst_Matrix* 
         *out = *v;
         return;
     }
-    float x = v->x, y = v->y, z = v->z;
-    if (ul_Type & MATH_Ci_TypeScale) {
-        x *= M->Sx;
-        y *= M->Sy;
-        z *= M->Sz;
+    V4 x, y, z;
+    if (ul_Type & MATH_Ci_TypeScale) [[unlikely]] {
+        x = Splat(v->x * M->Sx);
+        y = Splat(v->y * M->Sy);
+        z = Splat(v->z * M->Sz);
+    } else {
+        SplatVector(v, x, y, z);
     }
     Store3(out, Combine(x, y, z, Load(&M->Ix), Load(&M->Jx), Load(&M->Kx)));
 }
@@ -260,11 +306,13 @@ inline void MATH_TransformVertex(MATH_tdst_Vector* out, const MATH_tdst_Matrix* 
         MATH_AddEqualVector(out, &M->T);
         return;
     }
-    float x = p->x, y = p->y, z = p->z;
-    if (ul_Type & MATH_Ci_TypeScale) {
-        x *= M->Sx;
-        y *= M->Sy;
-        z *= M->Sz;
+    V4 x, y, z;
+    if (ul_Type & MATH_Ci_TypeScale) [[unlikely]] {
+        x = Splat(p->x * M->Sx);
+        y = Splat(p->y * M->Sy);
+        z = Splat(p->z * M->Sz);
+    } else {
+        SplatVector(p, x, y, z);
     }
     Store3(out, Combine(x, y, z, Load(&M->Ix), Load(&M->Jx), Load(&M->Kx)) + Load(&M->T.x));
 }

@@ -114,7 +114,13 @@ public:
         return best;
     }
 
-    static void Insert(AvlTree& t, AvlNode* n, uint32_t key) {
+    static void Insert(AvlTree& t, AvlNode* n, uint32_t key) { InsertAt(t, n, key, false); }
+    // Inserts after every node of an equal key rather than before them: the
+    // place a node takes when its key is lowered in place to that of the
+    // node before it.
+    static void InsertAfterEquals(AvlTree& t, AvlNode* n, uint32_t key) { InsertAt(t, n, key, true); }
+
+    static void InsertAt(AvlTree& t, AvlNode* n, uint32_t key, bool after_equals) {
         T(n);
         n->uiKey = key;
         n->pLeft = nullptr;
@@ -130,7 +136,7 @@ public:
         }
         bool all_left = true, all_right = true;
         for (;;) {
-            if (key <= p->uiKey) {
+            if (key < p->uiKey || (key == p->uiKey && !after_equals)) {
                 all_right = false;
                 AvlNode* c = T(p->pLeft);
                 if (!c) {

@@ -84,14 +84,19 @@ MetaPage* RemoveIn(MetaPage* n, const MetaPage* m) {
     return Balance(n);
 }
 
-// Recomputes the augmented values on the path from n down to m.
-void RefreshPath(MetaPage* n, const MetaPage* m) {
-    if (!n) return;
-    if (m->uiSerial < n->uiSerial)
-        RefreshPath(n->pLeft, m);
-    else if (n->uiSerial < m->uiSerial)
-        RefreshPath(n->pRight, m);
-    Update(n);
+// Recomputes the augmented values on the path from n down to m, from m up;
+// returns whether n's value changed. A subtree whose value stays leaves the
+// nodes above it as they are (heights do not change here).
+bool RefreshPath(MetaPage* n, const MetaPage* m) {
+    if (!n) return false;
+    if (m->uiSerial < n->uiSerial) {
+        if (!RefreshPath(n->pLeft, m)) return false;
+    } else if (n->uiSerial < m->uiSerial) {
+        if (!RefreshPath(n->pRight, m)) return false;
+    }
+    uint32_t before = n->uiSubtreeLongest;
+    n->uiSubtreeLongest = std::max({n->uiLongest, SubtreeLongest(n->pLeft), SubtreeLongest(n->pRight)});
+    return n->uiSubtreeLongest != before;
 }
 
 }  // namespace

@@ -64,7 +64,8 @@ void* PackedAllocator::Malloc(uint32_t size) {
     PackedAllocatorPage* group = nullptr;
     if (AvlNode* last = Tree::Last(m_stAvailable); last && last->uiKey >= length)
         group = PackedAllocatorPage::OfNode(Tree::LowerBound(m_stAvailable, static_cast<uint32_t>(length)));
-    if (!group) {
+    bool fresh = !group;
+    if (fresh) {
         uint64_t n = GroupPages(length);
         void* pages = n <= 0xFFFFF ? PageManager::GetInstance()->AllocPages(this, static_cast<uint32_t>(n)) : nullptr;
         if (!pages) {
@@ -84,7 +85,6 @@ void* PackedAllocator::Malloc(uint32_t size) {
         group->stFreeSpace.Init(1);
         group->stFreeSpace.Insert(group->Data(), area);
         group->uiLongest = area;
-        Tree::Insert(m_stAvailable, &group->stNode, area);
         m_stStats.ChangePages(n);
     }
     uint32_t taken = static_cast<uint32_t>(length);
@@ -99,7 +99,23 @@ void* PackedAllocator::Malloc(uint32_t size) {
 
     // Re-file the group by its new longest free run (which can only shrink here).
     uint32_t longest = group->stFreeSpace.GetLongest();
-    if (group->uiPageCount <= kMaxPagesAvailable && longest > m_uiFullThreshold) {
+    bool available = group->uiPageCount <= kMaxPagesAvailable && longest > m_uiFullThreshold;
+    if (fresh) {
+        // A new group is filed once, in the place where filing it with its
+        // whole area and re-filing it after its first block would leave it:
+        // re-inserted (before equal keys) when a group between the two keys
+        // comes first, else lowered in place, behind the groups of its key.
+        if (available) {
+            AvlNode* pred = Tree::LastBelow(m_stAvailable, group->uiLongest);
+            if (pred && longest < pred->uiKey)
+                Tree::Insert(m_stAvailable, &group->stNode, longest);
+            else
+                Tree::InsertAfterEquals(m_stAvailable, &group->stNode, longest);
+        } else {
+            Tree::Insert(m_stFull, &group->stNode, longest);
+            m_stStats.ChangeFullPages(group->uiPageCount);
+        }
+    } else if (available) {
         if (longest != group->uiLongest) {
             AvlNode* pred = Tree::Prev(&group->stNode);
             if (pred && longest < pred->uiKey) {

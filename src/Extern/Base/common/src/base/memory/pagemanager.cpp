@@ -84,6 +84,7 @@ PageManager::PageManager() {
     m_uiLowest = lowest & ~(kPageSize - 1);
     m_uiHighest = static_cast<uint32_t>((static_cast<uint64_t>(highest) + kPageSize - 1) & ~uint64_t{kPageSize - 1});
     m_uiPageMapEntries = (m_uiHighest - m_uiLowest) / kPageSize;
+    m_uiIndexBias = (plat::kEngineAddressBase - m_uiLowest) / kPageSize;
     uint64_t map_bytes = (static_cast<uint64_t>(m_uiPageMapEntries) * sizeof(PageMapEntry) + kPageSize - 1) &
                          ~uint64_t{kPageSize - 1};
     m_pPageMap = static_cast<PageMapEntry*>(native->VirtualAlloc(map_bytes, true));
@@ -108,18 +109,6 @@ PageManager::~PageManager() {
 
 uint32_t PageManager::PageIndex(const void* address) const {
     return (plat::ToEngineAddress(address) & ~(kPageSize - 1)) / kPageSize - m_uiLowest / kPageSize;
-}
-
-const PageMapEntry* PageManager::GetEntry(const void* address) const {
-    if (!plat::VmInArena(address)) return nullptr;
-    uint32_t index = PageIndex(address);
-    return index < m_uiPageMapEntries ? &m_pPageMap[index] : nullptr;
-}
-
-zun::Allocator* PageManager::FindOwner(const void* address) const {
-    const PageMapEntry* e = GetEntry(address);
-    if (!e || e->uiOwner == 0 || e->uiOwner >= kMaxOwners) return nullptr;
-    return m_apOwners[e->uiOwner].load(std::memory_order_acquire);
 }
 
 uint8_t* PageManager::GetRunStart(const void* address) const {

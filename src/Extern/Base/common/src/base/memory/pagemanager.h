@@ -9,6 +9,7 @@
 
 #include "Extern/Base/common/src/base/memory/metapage.h"
 #include "Platform/Kernel/Kernel.h"
+#include "Platform/Kernel/VirtualMemory.h"
 
 namespace zun {
 class Allocator;
@@ -60,9 +61,22 @@ public:
     void FreePages(zun::Allocator* owner, void* address, uint32_t count);
 
     // The page map entry of an address, null outside the arena. No lock.
-    const PageMapEntry* GetEntry(const void* address) const;
+    // Inline: every free of a block looks up its owner here.
+    const PageMapEntry* GetEntry(const void* address) const {
+        // The offset from the arena base, so that one comparison rejects
+        // addresses below the arena as well as above it.
+        uint64_t off = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(address) -
+                                             reinterpret_cast<uintptr_t>(plat::detail::g_vmArenaBase));
+        if (off >= plat::detail::g_vmArenaSize) return nullptr;
+        uint64_t index = off / kPageSize + m_uiIndexBias;
+        return index < m_uiPageMapEntries ? &m_pPageMap[index] : nullptr;
+    }
     // The owner of an address's page, null when none. No lock.
-    zun::Allocator* FindOwner(const void* address) const;
+    zun::Allocator* FindOwner(const void* address) const {
+        const PageMapEntry* e = GetEntry(address);
+        if (!e || e->uiOwner == 0 || e->uiOwner >= kMaxOwners) return nullptr;
+        return m_apOwners[e->uiOwner].load(std::memory_order_acquire);
+    }
     // The first page of the run that holds a given (owned) page.
     uint8_t* GetRunStart(const void* address) const;
 
@@ -98,6 +112,7 @@ private:
     uint32_t m_uiReserved = 0;
     PageMapEntry* m_pPageMap = nullptr;
     uint32_t m_uiPageMapEntries = 0;
+    uint32_t m_uiIndexBias = 0;  // page index of the arena base
     uint32_t m_uiLowest = 0;
     uint32_t m_uiHighest = 0;
     MetaPageManager m_MetaPages;
