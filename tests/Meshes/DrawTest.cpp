@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -183,6 +184,12 @@ TEST_F(Drawing, DeferralRules) {
         EXPECT_EQ(RLIST_gast_Buckets[4].l_Lowest < RLIST_C_Slots, c.deferred);
         EXPECT_EQ(g_SpecialPassMgr.GetCount(), c.special ? 1u : 0u);
         EXPECT_EQ(g_SpecialPassMgr.Contains(o), c.special);
+        if (c.special) {
+            // Listed with its object-to-camera matrix: the pass draws the
+            // surface from the object's own points.
+            ASSERT_NE(g_SpecialPassMgr.GetMatrix(0), nullptr);
+            EXPECT_EQ(g_SpecialPassMgr.GetMatrix(0)->T.z, 10.0f);
+        }
     }
     g_SpecialPassMgr.ResetList();
     PC_DestroyGameSettings();
@@ -280,6 +287,72 @@ TEST_F(Drawing, SkinningOfATwoBoneMesh) {
     EXPECT_EQ(display->ul_DisplayFlags & 0x400, 0u);
     g_RenderStateMgr.ResetStateBits();
     m->l_VertexKind = 0;
+}
+
+// The output array holds a given number of matrices: a bone id or an index
+// word of an attached object at or past it names no slot and writes nothing,
+// while an id past the attached matrices but inside the array gets the
+// identity.
+TEST_F(Drawing, BoneMatricesStayInsideTheOutputArray) {
+    const struct Case {
+        const char* what;
+        bool object_links;
+        uint16_t bone_id;
+        uint32_t index_word;  // of the attached object entry
+        int written;          // the slot written, -1 none
+        bool identity;
+    } cases[] = {
+        {"matrix entry", false, 0, 0, 0, false},
+        {"id past the attached matrices, inside the array", false, 1, 0, 1, true},
+        {"id past the array", false, 3, 0, -1, false},
+        {"object entry at its index word", true, 0, 1, 1, false},
+        {"index word past the array", true, 0, 7, -1, false},
+    };
+    constexpr uint32_t kSlots = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MeshDesc d;
+        d.points = {{1, 0, 0}, {0, 1, 0}};
+        d.elements.resize(1);
+        d.elements[0].triangles = {{{0, 1, 1}, {0, 0, 0}, 0}};
+        meshtools::Bone b;
+        b.id = c.bone_id;
+        b.matrix[12] = 2.0f;  // reference translation (2, 0, 0)
+        b.type = MATH_Ci_TypeTranslation;
+        b.weights = {Weight(1.0f, 0)};
+        d.bones = {b};
+        auto* m = reinterpret_cast<MeshRecord*>(testsupport::LoadGraphicObjectFile(meshtools::BuildMesh(d)));
+        ASSERT_NE(m, nullptr);
+        OBJ_tdst_GameObject* o =
+            Object(m, nullptr, 0x5000 | 0x200000 | (c.object_links ? OBJ_C_IdentityFlag_AddMatArePointer : 0u));
+        MATH_SetIdentityMatrix(&o->pst_Matrices[0]);
+        OBJ_FreeAttachedMatrices(o->pst_Base->pst_AddMatrix);
+        o->pst_Base->pst_AddMatrix = OBJ_CreateAttachedMatrices(1, c.object_links);
+        if (c.object_links) {
+            auto* e = static_cast<OBJ_tdst_AttachedObject*>(o->pst_Base->pst_AddMatrix->p_Entries);
+            *e = {0, nullptr, c.index_word};
+        } else {
+            MATH_SetIdentityMatrix(static_cast<MATH_tdst_Matrix*>(o->pst_Base->pst_AddMatrix->p_Entries));
+        }
+        // The array, then guards the call must not reach (as far as the
+        // largest id and index word of the cases).
+        MATH_tdst_Matrix out[8];
+        for (MATH_tdst_Matrix& x : out) {
+            std::memset(&x, 0, sizeof x);
+            x.T = {-9, -9, -9};
+        }
+        MESH_ApplyBoneMatrices(o, m, out, kSlots);
+        for (uint32_t i = 0; i < 8; ++i) {
+            SCOPED_TRACE(i);
+            if (static_cast<int>(i) != c.written) {
+                EXPECT_EQ(out[i].T.x, -9.0f);
+            } else {
+                // The reference translation, or none for the identity.
+                EXPECT_EQ(out[i].T.x, c.identity ? 0.0f : 2.0f);
+                EXPECT_EQ(out[i].Ix, 1.0f);
+            }
+        }
+    }
 }
 
 TEST_F(Drawing, SpecialQueueDrawsWithBlackFogAndEmpties) {

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "Interim/AnimationHooks.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFshafts.h"
@@ -215,6 +217,116 @@ TEST_F(LightShafts, QuadsFaceTheCameraWithTheirColoursAndCapsAddTheirVertices) {
             EXPECT_NEAR(Distance(cb->dst_Point[8], s->dst_Rays[0].st_Start), 0.1f * std::sqrt(2.0f), 1e-5f);
         }
     }
+}
+
+// One ray from (0.5, 0.5, 0) up, with a cap at its start. The cap's colour
+// follows the cosine between the view and the base plane's normal with flag
+// 0x4; its axes are the camera's rows with 0x400, else the triangle's edges;
+// with 0x4000 the camera is carried by the owner's matrix first.
+TEST_F(LightShafts, CapFlagsChooseTheirBrightnessAxesAndCamera) {
+    const MATH_tdst_Vector edge1{1, 0, 0}, edge2{0, 1, 0};
+    const struct Case {
+        const char* what;
+        uint32_t flags;
+        bool turned;                 // the current matrix turns the rows I, J, K into J, K, I
+        MATH_tdst_Vector camera;     // where the current matrix puts the camera
+        MATH_tdst_Vector owner_at;   // the owner's translation
+        float brightness;            // of the cap colour
+        MATH_tdst_Vector x, y;       // the cap's axes
+    } cases[] = {
+        {"plain caps", 0x1, false, {0.5f, 10.5f, 10}, {0, 0, 0}, 1.0f, edge1, edge2},
+        {"lit by the view at 45 degrees", 0x5, false, {0.5f, 10.5f, 10}, {0, 0, 0}, 0.70710677f, edge1, edge2},
+        {"lit, camera through the owner", 0x4005, false, {0.5f, 10.5f, 10}, {0, -10, 0}, 1.0f, edge1, edge2},
+        {"lit, owner ignored without 0x4000", 0x5, false, {0.5f, 10.5f, 10}, {0, -10, 0}, 0.70710677f, edge1, edge2},
+        {"facing the camera", 0x401, true, {0, 0, 0}, {0, 0, 0}, 1.0f, {0, 0, 1}, {1, 0, 0}},
+    };
+    constexpr uint32_t kCap = 0xFF808080u;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MDF_tdst_Modifier* x = Make(owner);
+        auto* s = static_cast<MDF_tdst_LightShafts*>(x->p_Data);
+        s->l_CountU = s->l_CountV = 1;
+        s->ul_Flags = c.flags;
+        s->ul_CapColor = kCap;
+        MATH_tdst_Matrix* top = display_->st_MatrixStack.pst_Top;
+        MATH_SetIdentityMatrix(top);
+        if (c.turned) {
+            // Rows I = (0, 1, 0), J = (0, 0, 1), K = (1, 0, 0): its inverse has
+            // the rows (0, 0, 1), (1, 0, 0), (0, 1, 0).
+            top->Ix = 0, top->Iy = 1, top->Iz = 0;
+            top->Jx = 0, top->Jy = 0, top->Jz = 1;
+            top->Kx = 1, top->Ky = 0, top->Kz = 0;
+            top->ul_Type = MATH_Ci_TypeRotation;
+        }
+        // The inverse's translation is the camera in the owner's frame.
+        top->T = {-c.camera.x, -c.camera.y, -c.camera.z};
+        top->ul_Type |= MATH_Ci_TypeTranslation;
+        display_->pst_CurrentGO = nullptr;
+        MATH_SetIdentityMatrix(&owner->pst_Matrices[0]);
+        owner->pst_Matrices[0].T = c.owner_at;
+        owner->pst_Matrices[0].ul_Type |= MATH_Ci_TypeTranslation;
+        Unapply(x);
+        MATH_SetIdentityMatrix(top);
+        MATH_SetIdentityMatrix(&owner->pst_Matrices[0]);
+        MeshRecord* b = Built(s);
+        ASSERT_NE(b, nullptr);
+        ASSERT_EQ(b->l_NbPoints, 8);
+        const uint32_t want = c.brightness >= 1.0f ? kCap : MATH_ScaleColor(kCap, c.brightness);
+        EXPECT_EQ(s->pst_Build->pul_Colors[4], want);
+        EXPECT_NE(want, 0u);
+        // Vertices centre - X g - Y g, centre + X g - Y g, centre - X g + Y g
+        // with g the width.
+        const MATH_tdst_Vector* P = b->dst_Point + 4;
+        const float g2 = 2.0f * s->f_Width;
+        EXPECT_NEAR((P[1].x - P[0].x) / g2, c.x.x, 1e-5f);
+        EXPECT_NEAR((P[1].y - P[0].y) / g2, c.x.y, 1e-5f);
+        EXPECT_NEAR((P[1].z - P[0].z) / g2, c.x.z, 1e-5f);
+        EXPECT_NEAR((P[2].x - P[0].x) / g2, c.y.x, 1e-5f);
+        EXPECT_NEAR((P[2].y - P[0].y) / g2, c.y.y, 1e-5f);
+        EXPECT_NEAR((P[2].z - P[0].z) / g2, c.y.z, 1e-5f);
+    }
+}
+
+// The textures the shafts need: their own material's, or without one the
+// owner's visual material's.
+TEST_F(LightShafts, MarkTheirMaterialsTexturesOrElseTheOwnersMaterials) {
+    SingleMaterial* own = testsupport::LoadTestMaterial(0x10, 0x3A000001);
+    SingleMaterial* visual = testsupport::LoadTestMaterial(0x10, 0x3A000002);
+    ASSERT_TRUE(own->pst_FirstLayer && visual->pst_FirstLayer);
+    const int16_t own_texture = own->pst_FirstLayer->w_Texture, visual_texture = visual->pst_FirstLayer->w_Texture;
+    ASSERT_GE(own_texture, 0);
+    ASSERT_GE(visual_texture, 0);
+    ASSERT_NE(own_texture, visual_texture);
+    OBJ_tdst_GameObject* drawn = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Visual |
+                                                       OBJ_C_IdentityFlag_ExtendedObject);
+    drawn->pst_Base->pst_Visual->pst_Material = GOBJ_CallAddRef(&visual->st_Header);
+    const struct Case {
+        const char* what;
+        OBJ_tdst_GameObject* owner;
+        bool own_material;
+        int marked;  // the texture marked, -1 none
+    } cases[] = {
+        {"own material", drawn, true, own_texture},
+        {"the owner's visual material", drawn, false, visual_texture},
+        {"neither", owner, false, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MDF_tdst_Modifier* x = Make(c.owner);
+        auto* s = static_cast<MDF_tdst_LightShafts*>(x->p_Data);
+        if (c.own_material) s->pst_Material = GOBJ_CallAddRef(&own->st_Header);
+        ASSERT_NE(x->pst_Type->pfn_MarkTextures, nullptr);
+        std::vector<uint8_t> table(0x10000, 0);
+        x->pst_Type->pfn_MarkTextures(x, table.data());
+        EXPECT_EQ(std::count(table.begin(), table.end(), 1), c.marked < 0 ? 0 : 1);
+        if (c.marked >= 0) {
+            EXPECT_EQ(table[static_cast<size_t>(c.marked)], 1);
+        }
+    }
+    for (MDF_tdst_Modifier* x : made_) MDF_Delete(x);
+    made_.clear();
+    m = nullptr;
+    OBJ_GameObject_Remove(drawn, 0);
 }
 
 TEST_F(LightShafts, AShaftSeenAlongItsAxisFadesOut) {

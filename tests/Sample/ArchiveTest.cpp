@@ -437,6 +437,18 @@ TEST_F(SampleArchive, TheWorldsObjectsCarryTheirModifierChains) {
     ASSERT_EQ(ambience->ul_ExitCount, 1u);
     EXPECT_EQ(ambience->pul_ExitFamilies[0], 2u);
     EXPECT_FLOAT_EQ(ambience->st_EnterZone.pf_Data[3], 12.0f);
+    // The pool: drawn by the special pass, its spring striking at random.
+    const OBJ_tdst_GameObject* pool = by_name.at("HarbourWater");
+    EXPECT_EQ(pool->pst_Base->pst_Visual->uc_Byte16, 1);
+    EXPECT_NE(pool->pst_Base->pst_Visual->ul_DrawMask & 0x20000000u, 0u);
+    const MDF_tdst_Modifier* second = pool->pst_Extended->pst_Modifiers->pst_Next;
+    ASSERT_NE(second, nullptr);
+    const auto* spring = static_cast<const MDF_tdst_WaterDisturber*>(second->p_Data);
+    EXPECT_EQ(spring->ul_RandomMode, 1u);
+    EXPECT_FLOAT_EQ(spring->f_RandomRange, 1.0f);
+    EXPECT_FLOAT_EQ(spring->f_Period, 0.05f);
+    const auto* stirred = static_cast<const MDF_tdst_WaterDisturber*>(data("DriftCrate"));
+    EXPECT_EQ(stirred->ul_RandomMode, 0u) << "the crate stirs by its motion";
 
     // The objects' reinit entered the breeze's source in the wind list.
     const WindList* list = WindList_Get();
@@ -575,6 +587,9 @@ TEST_F(SampleArchive, EveryVisualObjectOfTheHarbourIsDrawnWithItsMaterials) {
         if (!s->Find("graphic")) continue;
         // Hidden at load: loaded with its graphics but not drawn.
         if (const auto* status = s->Find("status"); status && status->value.find("HiddenAtLoad") != std::string::npos) continue;
+        // The renderer's special pass draws it (the pool; its picture is
+        // seen by the image test).
+        if (s->Find("draw")) continue;
         // A level-of-detail selector draws one of its levels (seen below).
         if (!OfKind(manifest_, "lod").empty() && NumberOf(*s, "graphic") == KeyOf(*OfKind(manifest_, "lod").at(0))) continue;
         // Particles and screen texts draw through the effects' temporary mesh (seen below).
@@ -608,8 +623,9 @@ TEST_F(SampleArchive, EveryVisualObjectOfTheHarbourIsDrawnWithItsMaterials) {
         }
         ++drawn_objects;
     }
-    // The cart, the two crates, the quay, the gull and the pool (the sea gate is hidden).
-    EXPECT_EQ(drawn_objects, 6);
+    // The cart, the two crates, the quay and the gull (the sea gate is hidden,
+    // the pool waits for the special pass).
+    EXPECT_EQ(drawn_objects, 5);
 }
 
 // Two frames of the harbour, then a frame from inside the sea mist: the
@@ -1719,6 +1735,12 @@ TEST_F(SampleArchive, TheDriftCrateFallingIntoThePoolStirsItsWater) {
     auto* crate = const_cast<OBJ_tdst_GameObject*>(Named(manifest_, "DriftCrate"));
     auto* pool = const_cast<OBJ_tdst_GameObject*>(Named(manifest_, "HarbourWater"));
     ASSERT_TRUE(crate && pool);
+    // Without the renderer no special pass draws the pool: the mesh pass
+    // draws it here, and so builds and steps its water.
+    pool->pst_Base->pst_Visual->uc_Byte16 = 0;
+    DSP_BeginFrame(display.get());
+    WOR_DisplayWorld(world, display.get());
+    DSP_EndFrame(display.get());
     MDF_tdst_WaterRipples* water = MDF_WaterRipples_FindSurface(pool);
     ASSERT_NE(water, nullptr) << "built at its first drawing";
     ASSERT_TRUE(water->l_Built);
@@ -1738,8 +1760,17 @@ TEST_F(SampleArchive, TheDriftCrateFallingIntoThePoolStirsItsWater) {
         for (int i = 0; i < tile->uc_Nx * tile->uc_Ny; ++i) sum += std::fabs(tile->pf_Height[i]);
         return sum;
     };
-    // Whatever the crate's first displays stirred is smoothed away: no drops
-    // fall, so the water stays still until something moves in it.
+    // The spring under the crate is stopped (its disturber back to following
+    // its owner, the pool, which never moves), and whatever stirred the water
+    // before is smoothed away: no drops fall, so the water stays still until
+    // something moves in it.
+    for (MDF_tdst_Modifier* m = pool->pst_Extended->pst_Modifiers; m; m = m->pst_Next) {
+        if (m->pst_Type->ul_Type != MDF_C_Type_WaterDisturber) continue;
+        auto* spring = static_cast<MDF_tdst_WaterDisturber*>(m->p_Data);
+        spring->ul_RandomMode = 0;
+        ASSERT_NE(spring->dst_Points, nullptr);
+        spring->dst_Points[0] = pool->pst_Matrices[0].T;  // at rest where it is
+    }
     for (int32_t i = 0; i < water->l_TilesAcross * water->l_TilesDown; ++i) {
         auto* t = static_cast<MDF_tdst_WaterTile*>(water->dpst_Tiles[i]);
         if (!t) continue;

@@ -67,6 +67,7 @@ TEST(Makegame, ManifestMistakesNameTheirLineAndLeaveTheFolderAlone) {
          "[object 0x04000105]"},
         {"a model naming an unknown function", "file = 0x07A00014 .ofc", "file = 0x07A00094 .ofc",
          "[model 0x07A00011]"},
+        {"a draw mode makegame does not write", "draw = special", "draw = later", "draw = later"},
     };
     testsupport::TempDir dir;
     const std::string original = ReadText(ManifestDir() + "/Tarvo.txt");

@@ -54,6 +54,10 @@ protected:
     testsupport::TempDir runtime_;
 };
 
+// Two pictures of the pool, well after the opening bars, and the run around them.
+constexpr const char* kPoolFrames = "260";
+constexpr const char* kPoolPictures = "200,250";
+
 constexpr const char* kNoDefaultProfile = "Error while loading the default profile";
 
 TEST_F(SampleRun, RunsHeadlessKeepsItsProfileAndStopsWithoutTheEngineArchive) {
@@ -486,6 +490,83 @@ TEST_F(SampleRun, TheTitleStandsUnderTheTopBarThenFades) {
     const Seen late = look("Screenshot0001.BMP");
     ASSERT_FALSE(late.bars) << "300 frames ran within 3 s of script time";
     EXPECT_EQ(late.letters, 0);
+}
+
+// The pool's water moves: between two pictures a second apart, many of the
+// pixels inside the pool's surface (around the crate standing in it, and in
+// front of the cart's lap) change, while the quay's stones in front of the
+// pool stay as they were.
+TEST_F(SampleRun, ThePoolsWaterChangesFromPictureToPicture) {
+    ASSERT_TRUE(game_.Built()) << game_.output();
+    ProcessResult r = testsupport::RunProcess(game_ / "TarvoOfOstrel", {}, game_.path(),
+                                              {{"QAR_HEADLESS", "1"}, {"QAR_FRAMES", kPoolFrames},
+                                               {"QAR_SCREENSHOT_AT", kPoolPictures},
+                                               {"QAR_RUNTIME_DIR", runtime_.path()}});
+    ASSERT_EQ(r.status, 0) << r.output;
+    Picture pics[2];
+    for (int i = 0; i < 2; ++i) {
+        const std::string name = i ? "Screenshot0001.BMP" : "Screenshot0000.BMP";
+        ASSERT_TRUE(Exists(name));
+        Picture& pic = pics[i];
+        pic.bmp = Read(name);
+        ASSERT_GE(pic.bmp.size(), 54u);
+        pic.width = pic.U32(18);
+        pic.height = pic.U32(22);
+        pic.offset = pic.U32(10);
+        pic.row = 800 * 3;
+        ASSERT_EQ(pic.bmp.size(), pic.offset + pic.row * 600);
+    }
+
+    const std::vector<samplegame::Section> manifest = Manifest("Tarvo.txt");
+    const HarbourView view(manifest);
+    auto placed = [&](const char* name, float* at, float* box) {
+        for (const samplegame::Section* s : OfKind(manifest, "object")) {
+            if (samplegame::Unquote(s->Get("name"), *s) != name) continue;
+            std::istringstream p(s->Get("position").value), b(s->Get("box").value);
+            for (int k = 0; k < 3; ++k) p >> at[k];
+            for (int k = 0; k < 6; ++k) b >> box[k];
+            return true;
+        }
+        return false;
+    };
+    float pool[3], pool_box[6], crate[3], crate_box[6];
+    ASSERT_TRUE(placed("HarbourWater", pool, pool_box));
+    ASSERT_TRUE(placed("DriftCrate", crate, crate_box));
+    const float z = pool[2];
+    const std::array<std::array<float, 3>, 4> surface{{{pool[0] + pool_box[0], pool[1] + pool_box[1], z},
+                                                       {pool[0] + pool_box[3], pool[1] + pool_box[1], z},
+                                                       {pool[0] + pool_box[3], pool[1] + pool_box[4], z},
+                                                       {pool[0] + pool_box[0], pool[1] + pool_box[4], z}}};
+    // The stones of the quay between the pool and the camera.
+    const float front = pool[1] + pool_box[1];
+    const std::array<std::array<float, 3>, 4> stones{{{pool[0] + pool_box[0], front - 3.0f, 0.0f},
+                                                      {pool[0] + pool_box[3], front - 3.0f, 0.0f},
+                                                      {pool[0] + pool_box[3], front - 0.5f, 0.0f},
+                                                      {pool[0] + pool_box[0], front - 0.5f, 0.0f}}};
+    const std::array<float, 4> box = view.Rect({crate[0] + crate_box[0], crate[1] + crate_box[1], crate[2] + crate_box[2]},
+                                               {crate[0] + crate_box[3], crate[1] + crate_box[4], crate[2] + crate_box[5]});
+    auto differs = [&](uint32_t x, uint32_t y) {
+        const std::array<int, 3> a = pics[0].At(x, y), b = pics[1].At(x, y);
+        return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 12;
+    };
+    int water = 0, water_changed = 0, stone = 0, stone_changed = 0;
+    for (uint32_t y = 0; y < 600; ++y) {
+        for (uint32_t x = 0; x < 800; ++x) {
+            const bool on_crate = x >= box[0] - 2 && x <= box[2] + 2 && y >= box[1] - 2 && y <= box[3] + 2;
+            if (!on_crate && view.Inside(surface, x, y)) {
+                ++water;
+                water_changed += differs(x, y);
+            } else if (view.Inside(stones, x, y)) {
+                ++stone;
+                stone_changed += differs(x, y);
+            }
+        }
+    }
+    // A pool of 3 x 3 some 14 units away covers several thousand pixels.
+    ASSERT_GT(water, 2000);
+    ASSERT_GT(stone, 2000);
+    EXPECT_GT(water_changed, water / 10) << water_changed << " of " << water << " water pixels changed";
+    EXPECT_LT(stone_changed, stone / 100) << stone_changed << " of " << stone << " stone pixels changed";
 }
 
 // The strength of one frequency in a channel of interleaved stereo frames

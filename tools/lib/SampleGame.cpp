@@ -379,7 +379,7 @@ const std::map<std::string, std::set<std::string>> kModifierParams = {
     {"SoundEvents", {"enter", "exit", "radius", "flags"}},
     {"ObjectChain", {"length", "links", "floor", "head"}},
     {"WaterRipples", {"drops"}},
-    {"WaterDisturber", {}},
+    {"WaterDisturber", {"range", "period"}},
 };
 
 ModifierSpec ParseModifier(const Field& f, const Section& s) {
@@ -504,9 +504,12 @@ std::vector<mdftools::Record> ModifierRecords(const Object& o, Form form) {
             d.drops = KeyParam(m, s, "drops", 1);
             out.push_back({21, 0, mdftools::WaterRipplesBlock(d)});
         } else if (m.type == "WaterDisturber") {
-            // Stirred by its owner's motion, never by random strikes.
+            // Stirred by its owner's motion; with a "range", by strikes of
+            // random strength in [-range, range] every "period" seconds.
             mdftools::WaterDisturberDesc d;
-            d.randomMode = 0;
+            d.randomMode = m.params.count("range") ? 1 : 0;
+            d.range = Param(m, s, "range", 1.0f);
+            d.period = Param(m, s, "period", 0.0f);
             out.push_back({24, 0, mdftools::WaterDisturberBlock(d)});
         }
     }
@@ -846,7 +849,7 @@ private:
     void ReadObject(const Section& s) {
         s.OnlyFields({"world", "name", "identity", "status", "position", "father", "local", "refers", "box", "script",
                       "graphic", "material", "look_at", "modifier", "group", "tracks", "cobs", "zones", "rewind",
-                      "links", "light", "wind"});
+                      "links", "light", "wind", "draw"});
         Object o;
         o.s = &s;
         o.key = Key(s);
@@ -895,6 +898,14 @@ private:
             if (!(d.identity & kVisual)) s.Fail("\"" + std::string(name) + "\" names a visual's part: add Visual", f->line);
             (name[0] == 'g' ? d.visual.graphicKey : d.visual.materialKey) = ParseNumber(f->value, *f, s);
             d.visual.flags = kDefaultVisualFlags;
+        }
+        if (const Field* f = s.Find("draw")) {
+            // "special": the visual's draw mode 1, deferred to the special
+            // pass that draws water surfaces over the scene.
+            if (!(d.identity & kVisual)) s.Fail("\"draw\" sets a visual's draw mode: add Visual", f->line);
+            if (f->value != "special") s.Fail("\"draw\" takes \"special\"", f->line);
+            d.visual.byte16 = 1;
+            d.visual.flags |= 0x20000000;  // may be deferred
         }
         if (const Field* f = s.Find("look_at")) {
             std::vector<float> v = ParseFloats(*f, s, 3);

@@ -33,6 +33,8 @@ public:
     void Render();
 
     uint32_t GetCount() const { return mul_Count; }
+    // The matrix an object was listed with (tests look at it); null past the count.
+    const MATH_tdst_Matrix* GetMatrix(uint32_t i) const { return i < mul_Count ? &mast_Matrices[i] : nullptr; }
     gfx::Surface* GetMaskTarget() const { return mp_MaskTarget; }
     gfx::Texture* GetPassTexture() const { return mp_PassTexture; }
 

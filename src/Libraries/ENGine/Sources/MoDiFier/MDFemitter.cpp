@@ -20,7 +20,9 @@ void MDF_ParticleEmitter_Drive(ParticleGenerator* g, OBJ_tdst_GameObject* partic
     if (!v->pst_ParticleData) PART_CreateInstance(v);
     // Loading screens are drawn outside the loop: set up, but not advanced.
     if (!ENG_gb_InMainLoop) return;
-    PART_Render(particles, g, static_cast<ParticleInstance*>(v->pst_ParticleData), TIM_gf_FrameTime, 0, true);
+    auto* inst = static_cast<ParticleInstance*>(v->pst_ParticleData);
+    PART_Render(particles, g, inst, TIM_gf_FrameTime, 0, true);
+    PART_RenderAlt(particles, g, inst, TIM_gf_FrameTime, true);
 }
 
 void MDF_ParticleEmitter_Unapply(MDF_tdst_Modifier* m, void*) {

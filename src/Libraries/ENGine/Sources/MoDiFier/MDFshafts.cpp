@@ -161,7 +161,7 @@ void SkinnedRays(MDF_tdst_LightShafts* d, MeshRecord* mesh, float t, OBJ_tdst_Ga
     if (!slots) return;
     std::vector<MATH_tdst_Matrix> bones(slots);
     for (MATH_tdst_Matrix& m : bones) MATH_SetIdentityMatrix(&m);
-    MESH_ApplyBoneMatrices(owner, mesh, bones.data());
+    MESH_ApplyBoneMatrices(owner, mesh, bones.data(), slots);
     for (uint32_t i = 0; i < d->ul_RayCount; ++i) {
         const MDF_tdst_LightShaftsSkinPoint& p = d->dst_Skin[i];
         MATH_tdst_Vector start{};

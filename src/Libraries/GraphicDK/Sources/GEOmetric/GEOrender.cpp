@@ -419,7 +419,7 @@ void MESH_SkinPoints(OBJ_tdst_GameObject* o, MeshRecord* m) {
     d->pst_CurrentPoints = w->ast_Points;
 }
 
-void MESH_ApplyBoneMatrices(OBJ_tdst_GameObject* o, MeshRecord* m, MATH_tdst_Matrix* out) {
+void MESH_ApplyBoneMatrices(OBJ_tdst_GameObject* o, MeshRecord* m, MATH_tdst_Matrix* out, uint32_t count) {
     if (!o || !m || !m->pst_Skin || !out) return;
     const uint32_t attached = AttachedCount(o);
     MeshSkin* skin = m->pst_Skin;
@@ -427,8 +427,10 @@ void MESH_ApplyBoneMatrices(OBJ_tdst_GameObject* o, MeshRecord* m, MATH_tdst_Mat
         const MeshBone* bone = skin->dpst_Bones[b];
         if (!bone || !bone->uw_NbWeights) continue;
         const uint32_t id = bone->uw_BoneId;
+        // Bone ids and index words come from files: a slot past the
+        // caller's array is not written.
         if (id >= attached) {
-            MATH_SetIdentityMatrix(&out[id]);
+            if (id < count) MATH_SetIdentityMatrix(&out[id]);
             continue;
         }
         MATH_tdst_Matrix scratch, product;
@@ -440,7 +442,7 @@ void MESH_ApplyBoneMatrices(OBJ_tdst_GameObject* o, MeshRecord* m, MATH_tdst_Mat
             index = static_cast<int32_t>(id);
         }
         // An object-relative entry without an index has no output slot.
-        if (index < 0) continue;
+        if (index < 0 || static_cast<uint32_t>(index) >= count) continue;
         MATH_MulMatrixMatrix(&out[index], &bone->st_Matrix, a);
     }
 }
@@ -520,7 +522,9 @@ void MESH_Render(OBJ_tdst_GameObject* o) {
                      PCSpecialPassMgr_Contains(o);
     if (!now) {
         if (v->uc_Byte16 == kModeSpecial) {
-            if (MESH_CanUseSpecialPass(PC_GetGameSettings())) PCSpecialPassMgr_Add(o, &d->st_Camera.st_Matrix);
+            // The pass draws the surface from the owner's points: it needs the
+            // object-to-camera matrix, not the camera's alone.
+            if (MESH_CanUseSpecialPass(PC_GetGameSettings())) PCSpecialPassMgr_Add(o, d->st_MatrixStack.pst_Top);
         } else {
             RLIST_AddCurrentObject(d, o);
         }

@@ -28,9 +28,10 @@ void MESH_ComputeNormals(MeshRecord* mesh, const MATH_tdst_Vector* points);
 // counts as a triangle list: its normals are not recomputed.
 void MESH_SetTriangleListDrawing(bool on);
 void MESH_SkinPoints(OBJ_tdst_GameObject* object, MeshRecord* mesh);
-// One matrix per attached-matrix index; an object-relative entry whose index
-// word is -1 has no output and gets none.
-void MESH_ApplyBoneMatrices(OBJ_tdst_GameObject* object, MeshRecord* mesh, MATH_tdst_Matrix* out);
+// One matrix per attached-matrix index into out[0..count); an object-relative
+// entry whose index word is -1 has no output and gets none, and neither does
+// a bone id or index word at or past count.
+void MESH_ApplyBoneMatrices(OBJ_tdst_GameObject* object, MeshRecord* mesh, MATH_tdst_Matrix* out, uint32_t count);
 void DSP_ComputeProjectionMatrix(DisplayRecord* display, OBJ_tdst_GameObject* object, uint32_t layer_word,
                                  MATH_tdst_Matrix* out);
 GraphicObject* GOBJ_GetGeometry(GraphicObject* object);

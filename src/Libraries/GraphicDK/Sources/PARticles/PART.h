@@ -214,10 +214,14 @@ bool PART_GetQuadAxes(OBJ_tdst_GameObject* o, ParticleGenerator* g, ParticleSyst
                       MATH_tdst_Vector* u);
 void PART_Draw(OBJ_tdst_GameObject* o);
 void PART_DrawObjects(OBJ_tdst_GameObject* o);
-// The step and the emission of an instance driven from outside its own
-// display (modifiers that set PART_C_NoStep and PART_C_NoEmission so that the
-// render slot leaves both to them): the two run whatever those flags say;
-// nothing happens while the generator is frozen, and an inactive generator
-// only steps.
+// The two updates of an instance driven from outside its own display
+// (modifiers that set PART_C_NoEmission, and PART_C_NoStep, so that the
+// render slot leaves them to the caller); each runs whatever those flags say
+// and nothing while the generator is frozen.
+// The emission; nothing while the generator is off.
 void PART_Render(OBJ_tdst_GameObject* o, ParticleGenerator* g, ParticleInstance* inst, float time, int32_t forced,
                  bool display_points);
+// The simulation step, with its floor kills and their impact sound (every
+// tenth plays the generator's floor sound through the emitter slots).
+void PART_RenderAlt(OBJ_tdst_GameObject* o, ParticleGenerator* g, ParticleInstance* inst, float time,
+                    bool display_points);

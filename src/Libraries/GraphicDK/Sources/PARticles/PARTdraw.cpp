@@ -294,7 +294,13 @@ void PART_RenderObject(OBJ_tdst_GameObject* o) {
 
 void PART_Render(OBJ_tdst_GameObject* o, ParticleGenerator* g, ParticleInstance* inst, float time, int32_t forced,
                  bool display_points) {
+    if (!o || !g || !inst || !inst->dst_System || (g->ul_Flags & PART_C_Frozen) || !(g->ul_Flags & PART_C_Active))
+        return;
+    PART_EmitSystems(o, g, inst, time, forced, display_points);
+}
+
+void PART_RenderAlt(OBJ_tdst_GameObject* o, ParticleGenerator* g, ParticleInstance* inst, float time,
+                    bool display_points) {
     if (!o || !g || !inst || !inst->dst_System || (g->ul_Flags & PART_C_Frozen)) return;
     PART_Step(o, g, inst, time, display_points);
-    if (g->ul_Flags & PART_C_Active) PART_EmitSystems(o, g, inst, time, forced, display_points);
 }
