@@ -8,7 +8,6 @@
 #define HOOK(name) Interim_Trace(#name)
 
 // ------------------------------------------------ recorder
-void EventTrackPlayerManager_ShiftStartTime(int64_t) { HOOK(EventTrackPlayerManager_ShiftStartTime); }
 
 // ------------------------------------------------ collision, dynamics, grids
 

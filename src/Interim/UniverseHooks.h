@@ -18,10 +18,6 @@ struct EVE_TrackList;
 struct GraphicObject;
 struct GRP_tdst_Group;
 
-// ------------------------------------------------ recorder
-// Moves the rewind's start time on by a span of microseconds (a script pause ended).
-void EventTrackPlayerManager_ShiftStartTime(int64_t span);
-
 // ------------------------------------------------ collision, dynamics, grids
 
 // ------------------------------------------------ sound

@@ -4,6 +4,7 @@
 #include "ActionsFixture.h"
 #include "Libraries/AIinterp/Sources/Events/EVEstate.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJidentity.h"
+#include "fixtures/ScriptProbe.h"
 
 namespace acttest {
 namespace {
@@ -286,6 +287,52 @@ TEST_F(Recorder, AGeneratedObjectGoesWhenTheRewindPassesItsSpawn) {
     for (int i = 0; i < 40 && Mgr::IsRewinding(); ++i) Mgr::WorldStep(nullptr);
     EXPECT_EQ(Mgr::FindPlayer(spawned), nullptr);
     EXPECT_EQ(R().players.size(), 1u);
+}
+
+// During a rewind a script-only player's object runs its script once a step
+// and hears event 7 twice (as a script-only player and as a player); a
+// deactivated one runs nothing and hears nothing.
+TEST_F(Recorder, AScriptOnlyPlayerRunsItsScriptInEveryRewindStep) {
+    Tracked(0x100);
+    struct Case {
+        const char* name;
+        uint32_t status;
+        int runs, events;  // per step
+    };
+    const Case cases[] = {{"live", OBJ_C_StatusFlag_Live, 1, 2},
+                          {"deactivated", OBJ_C_StatusFlag_Live | OBJ_C_StatusFlag_Deactivated, 0, 0}};
+    std::vector<OBJ_tdst_GameObject*> scripted;
+    for (const Case& c : cases) {
+        OBJ_tdst_GameObject* o = Tracked(0x800, OBJ_C_IdentityFlag_AI);
+        scripttest::AttachProbe(o);
+        o->ul_StatusFlags |= c.status;
+        ASSERT_EQ(Mgr::FindPlayer(o)->ul_Flags, uint32_t{EVE_C_Player_ScriptOnly}) << c.name;
+        scripted.push_back(o);
+    }
+    Mgr::StartRecording();
+    Record(50, 20000);
+    int runs = 0;
+    scripttest::ClearProbes();
+    scripttest::g_OnTrack = [&](OBJ_tdst_GameObject*) { ++runs; };
+    // Not while recording.
+    Record(3, 20000);
+    EXPECT_EQ(runs, 0);
+    Mgr::StartRewind();
+    ASSERT_EQ(R().ul_State, 3u);
+    TIM_gull_FrameDelta = 20000;
+    constexpr int kSteps = 5;
+    for (int i = 0; i < kSteps; ++i) Mgr::WorldStep(nullptr);
+    ASSERT_TRUE(Mgr::IsRewinding());
+    // Only the live one's script ran.
+    EXPECT_EQ(runs, kSteps * (cases[0].runs + cases[1].runs));
+    for (size_t k = 0; k < scripted.size(); ++k) {
+        SCOPED_TRACE(cases[k].name);
+        int events = 0;
+        for (const auto& [o, e] : scripttest::Events()) events += o == scripted[k] && e == 7;
+        EXPECT_EQ(events, kSteps * cases[k].events);
+    }
+    scripttest::ClearProbes();
+    for (OBJ_tdst_GameObject* o : scripted) scripttest::DetachProbe(o);
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 // secondary action's masks and fade weights.
 #include "ActionsFixture.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJdynamics.h"
+#include "Libraries/ENGine/Sources/WORld/WORstruct.h"
+
+#include <memory>
 
 namespace acttest {
 namespace {
@@ -96,6 +99,104 @@ TEST_F(WorldPass, SecondaryMasksAndFades) {
     EXPECT_TRUE(s->uc_BlendFlags & ANI_C_LayerStopped);  // set while one was active: incremental fade
     ACT_EndSecondaryAction(o);
     EXPECT_FALSE(ANI_HasSecondaryAction(Data(o)));
+}
+
+// Skeletons with a bone table naming slot i as bone id i.
+class Skeletons : public ActionsTest {
+protected:
+    OBJ_tdst_GameObject* WithTable(ACT_tdst_ActionKit* kit, int bones, uint32_t extra = 0) {
+        OBJ_tdst_GameObject* o = Animated(kit, extra, bones);
+        tables_.push_back(std::make_unique<ANI_tdst_BoneTable>());
+        ANI_tdst_BoneTable* t = tables_.back().get();
+        std::memset(t->auc_Ids, 255, sizeof t->auc_Ids);
+        std::memset(t->auc_Geometries, 255, sizeof t->auc_Geometries);
+        for (int i = 0; i < bones; ++i) t->auc_Ids[i] = static_cast<uint8_t>(i);
+        Data(o)->pst_CurrentBoneTable = t;
+        return o;
+    }
+    void TearDown() override {
+        for (OBJ_tdst_GameObject* o : owned_) {
+            if (ANI_tdst_Data* d = OBJ_pst_GetAnimData(o)) d->pst_CurrentBoneTable = nullptr;
+        }
+        ActionsTest::TearDown();
+    }
+    static OBJ_tdst_GameObject* Bone(OBJ_tdst_GameObject* o, uint32_t i) { return GRP_GetObjectByIndex(Data(o)->pst_Group, i); }
+    static MATH_tdst_Matrix Translation(float x, float y, float z) {
+        MATH_tdst_Matrix m;
+        MATH_SetIdentityMatrix(&m);
+        m.T = {x, y, z};
+        m.ul_Type |= MATH_Ci_TypeTranslation;
+        return m;
+    }
+    std::vector<std::unique_ptr<ANI_tdst_BoneTable>> tables_;
+};
+
+// A transition that starts while a blend runs blends from a snapshot of the
+// bones: with code 5 (6 frames) at 60 frames a second the snapshot moves
+// toward the animated pose by 1/6, 1/5, 1/4, 1/3 and 1/2 of what is left, so
+// the bone goes a sixth of the way each frame, and the sixth frame ends the
+// blend on the animated pose.
+TEST_F(Skeletons, ASnapshotBlendOfCodeFiveWeighsASixthToAHalf) {
+    auto bone_at = [](float x) {
+        Tr t;
+        t.bone = 0;
+        t.events = {Key(600, 0x0001, {x, 0, 0})};
+        return Build({t});
+    };
+    KitBuilder k(3);
+    k.Add(0, {bone_at(0.0f)});
+    k.Add(1, {bone_at(0.0f)});
+    k.Add(2, {bone_at(6.0f)});
+    k.Transition(0, 0, 1, 1, 0, 5);
+    k.Transition(1, 0, 2, 2, 0, 5);
+    OBJ_tdst_GameObject* o = WithTable(k.kit, 1);
+    const MATH_tdst_Matrix& local = OBJ_pst_GetLink(Bone(o, 0))->st_LocalMatrix;
+    ACT_SetAction(o, 0, 0, nullptr);
+    ACT_SetAction(o, 1, 0, nullptr);
+    ASSERT_NE(Data(o)->uw_Flags & ANI_C_Flag_Blending, 0);
+    ASSERT_EQ(ANI_Layer(Data(o), 1)->uc_BlendFlags & ANI_C_LayerStopped, 0);  // played form
+    ACT_SetAction(o, 2, 0, nullptr);  // while that blend runs: snapshot form
+    ASSERT_NE(ANI_Layer(Data(o), 1)->uc_BlendFlags & ANI_C_LayerStopped, 0);
+    for (int frame = 1; frame <= 5; ++frame) {
+        SCOPED_TRACE(frame);
+        Frame(o, 1.0f / 60.0f);
+        EXPECT_NE(Data(o)->uw_Flags & ANI_C_Flag_Blending, 0);
+        EXPECT_NEAR(local.T.x, static_cast<float>(frame), 1e-3f);
+    }
+    Frame(o, 1.0f / 60.0f);
+    EXPECT_EQ(Data(o)->uw_Flags & ANI_C_Flag_Blending, 0);
+    EXPECT_NEAR(local.T.x, 6.0f, 1e-4f);
+}
+
+// The skeleton pass updates an animated object that hangs under a bone of
+// another after that bone's chain, even when the object comes first in the
+// world's table: its world matrix follows the whole chain of this frame.
+TEST_F(Skeletons, AChildOfABoneIsPlacedAfterItsChain) {
+    OBJ_tdst_GameObject* owner = WithTable(nullptr, 2);
+    OBJ_tdst_GameObject* b0 = Bone(owner, 0);
+    OBJ_tdst_GameObject* b1 = Bone(owner, 1);
+    OBJ_pst_GetLink(b0)->st_LocalMatrix = Translation(0, 2, 0);
+    OBJ_pst_GetLink(b1)->pst_Father = OBJ_pst_GetLink(b1)->pst_FatherInit = b0;
+    OBJ_pst_GetLink(b1)->st_LocalMatrix = Translation(0, 0, 3);
+    OBJ_tdst_GameObject* child = WithTable(nullptr, 1, OBJ_C_IdentityFlag_Hierarchy);
+    OBJ_pst_GetLink(child)->pst_Father = OBJ_pst_GetLink(child)->pst_FatherInit = b1;
+    OBJ_pst_GetLink(child)->st_LocalMatrix = Translation(1, 0, 0);
+    owner->pst_Matrices[0] = Translation(10, 0, 0);
+    WOR_tdst_World* w = FullWorld();
+    TAB_tdst_PFTable* table = &w->ast_FlagTables[WOR_Table_Anims];
+    for (OBJ_tdst_GameObject* o : {child, owner}) TAB_PushPair(table, o, 0);  // the child first
+    ANI_UpdateWorldSkeletons(w);
+    EXPECT_NEAR(b1->pst_Matrices[0].T.y, 2.0f, 1e-5f);
+    EXPECT_NEAR(b1->pst_Matrices[0].T.z, 3.0f, 1e-5f);
+    const MATH_tdst_Vector& at = child->pst_Matrices[0].T;
+    EXPECT_NEAR(at.x, 11.0f, 1e-5f);
+    EXPECT_NEAR(at.y, 2.0f, 1e-5f);
+    EXPECT_NEAR(at.z, 3.0f, 1e-5f);
+    // Both poses were computed once.
+    EXPECT_NE(Data(child)->uw_Flags & ANI_C_Flag_PoseComputed, 0);
+    EXPECT_NE(Data(owner)->uw_Flags & ANI_C_Flag_PoseComputed, 0);
+    table->p_NextElem = table->p_Table;  // the objects are the test's
+    WOR_World_Destroy(w);
 }
 
 }  // namespace

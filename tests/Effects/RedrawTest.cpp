@@ -1,4 +1,7 @@
 #include "EffectsFixture.h"
+#include "Libraries/ENGine/Sources/MoDiFier/ANIstruct.h"
+#include "Libraries/ENGine/Sources/MoDiFier/GRP.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJgameobject.h"
 #include "Libraries/GraphicDK/Sources/GFX/GFXredraw.h"
 #include "Libraries/GraphicDK/Sources/TEXT/TXO.h"
 #include "Libraries/Sdk/Sources/MATHs/MATHcolor.h"
@@ -84,20 +87,42 @@ TEST_F(ObjectRedraw, TheOwnerIsDrawnMovedAndPutBack) {
     }
 }
 
+// An animated owner is drawn through its bones, placed from their last pose
+// under it where the effect puts it.
 TEST_F(ObjectRedraw, AnAnimatedOwnerGoesThroughItsPose) {
     // Its base record holds animation data in place of a visual.
     OBJ_tdst_GameObject* o = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Anims);
     objects_.push_back(o);
-    ASSERT_NE(OBJ_pst_GetAnimData(o), nullptr);
+    ANI_tdst_Data* d = OBJ_pst_GetAnimData(o);
+    ASSERT_NE(d, nullptr);
+    OBJ_tdst_GameObject* bone = Drawable();
+    GRP_tdst_Group* skeleton = GRP_CreateGroup();
+    GRP_AddObject(skeleton, bone);
+    d->pst_Group = skeleton;
+    // The bone's last pose: one unit above its owner.
+    OBJ_SetRecordFlags(o, 1, 0);
+    auto* pose = static_cast<MATH_tdst_Matrix*>(o->pst_Base->pst_AddMatrix->p_Entries);
+    MATH_SetIdentityMatrix(&pose[0]);
+    pose[0].T = {0, 0, 1};
+    pose[0].ul_Type |= MATH_Ci_TypeTranslation;
+    o->pst_Matrices[0].T = {1, 2, 3};
     ASSERT_EQ(GFX_CreateWithId(&screen, 17, 3, o), 3);
+    GFX_SelectById(&screen, 3)->uw_Flags |= 0x0100;
+    MATH_tdst_Vector offset{0, 2, 0};
+    GFX_SetRefParam(&screen, 3, 17200, &offset);
     Interim_DrawnObjects().clear();
-    Interim_TraceLog().clear();
-    Interim_TraceEnable(true);
+    RecordingDriver::Clear();
     GFX_RenderAll(&screen, 1);
-    const std::vector<std::string> log = Interim_TraceLog();
-    Interim_TraceEnable(false);
-    EXPECT_NE(std::find(log.begin(), log.end(), "ANI_ResetAnimation"), log.end());
-    EXPECT_TRUE(Interim_DrawnObjects().empty());  // its bones draw, not its visual
+    // Its bone draws, not its own visual, at the moved owner's place.
+    ASSERT_EQ(Interim_DrawnObjects().size(), 1u);
+    EXPECT_EQ(Interim_DrawnObjects()[0].pst_Object, bone);
+    const std::vector<uint64_t> at = {Bits(1.0f), Bits(4.0f), Bits(4.0f)};
+    const auto placements = Placements();
+    EXPECT_NE(std::find(placements.begin(), placements.end(), at), placements.end());
+    EXPECT_EQ(o->pst_Matrices[0].T.y, 2.0f);  // the owner is back
+    GFX_Unlink(&screen, 3);
+    d->pst_Group = nullptr;
+    GRP_Free(skeleton);
 }
 
 class TextCaption : public EffectsTest {

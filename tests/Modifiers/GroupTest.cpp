@@ -228,6 +228,27 @@ TEST_F(Groups, AReleasedSkeletonLosesItsOwnedMembersAndIsForgotten) {
     RemoveMembers(4);
 }
 
+// A skeleton released while its bones' world is not the current one (that
+// world closing its objects) takes them out of their own world: the world
+// must not keep the freed bones in its table.
+TEST_F(Groups, AReleasedSkeletonTakesItsBonesOutOfTheirOwnWorld) {
+    AddGroup(1);
+    Open();
+    GRP_tdst_Group* g = LoadGroup(kGroup);
+    ASSERT_NE(g, nullptr);
+    WOR_tdst_World* w = FullWorld();
+    OBJ_tdst_GameObject* bone = Member(0);
+    bone->ul_IdentityFlags |= OBJ_C_IdentityFlag_Bone;
+    TAB_PushPair(&w->st_AllWorldObjects, bone, 0);
+    bone->pst_World = w;
+    WOR_gpst_CurrentWorld = nullptr;
+    GRP_AddUse(g);
+    GRP_ReleaseSkeleton(g, 0);
+    EXPECT_FALSE(Loaded(kMember));
+    EXPECT_LT(TAB_PFTableFindIndex(&w->st_AllWorldObjects, bone), 0);
+    WOR_World_Destroy(w);
+}
+
 TEST_F(Groups, ADuplicateHasCopiesWithTheirFathersMappedIntoTheCopy) {
     WOR_tdst_World* w = FullWorld();
     WOR_gpst_CurrentWorld = w;

@@ -1,6 +1,7 @@
 // Attaching and detaching, the bone-chain table, the two-bone solve and
 // dressing bones.
 
+#include "Libraries/ENGine/Sources/MoDiFier/ANIplay.h"
 #include "Libraries/ENGine/Sources/MoDiFier/ANIstruct.h"
 #include "Libraries/ENGine/Sources/MoDiFier/GRP.h"
 #include "Libraries/ENGine/Sources/WORld/WORstruct.h"
@@ -128,24 +129,37 @@ TEST_F(Hierarchy, UndressingABoneHidesItOnlyWithoutDefaultGeometry) {
     GRP_tdst_Group* skeleton = GRP_CreateGroup();
     GRP_AddObject(skeleton, bone);
     OBJ_pst_GetAnimData(owner)->pst_Group = skeleton;
-    // Slot 0 holds bone id 0.
+    // Slot 0 holds bone id 0; its default geometry is the table's.
     ANI_tdst_BoneTable table{};
     table.uw_Count = 1;
     OBJ_pst_GetAnimData(owner)->pst_CurrentBoneTable = &table;
-    for (const int32_t fallback : {2, -1}) {
-        SCOPED_TRACE(fallback);
-        Interim_gi_BoneDefaultGeometry = fallback;
-        Interim_TraceLog().clear();
+    struct Case {
+        uint8_t geometry;
+        bool visual, hidden;
+    };
+    // A member of the bone's group (it has none: left as it is), none, hidden.
+    for (const Case& c : {Case{2, true, false}, Case{255, false, false}, Case{253, true, true}}) {
+        SCOPED_TRACE(c.geometry);
+        table.auc_Geometries[0] = c.geometry;
+        bone->ul_IdentityFlags |= OBJ_C_IdentityFlag_Visual;
+        bone->ul_StatusFlags &= ~uint32_t{OBJ_C_StatusFlag_Hidden | OBJ_C_StatusFlag_HiddenAtLoad};
+        EXPECT_EQ(ANI_GetBoneDefaultGeometry(owner, 0), static_cast<int8_t>(c.geometry));
         Run(owner, "const int 0\nconst int 0\nfunc 15303\n");
-        EXPECT_EQ((bone->ul_IdentityFlags & OBJ_C_IdentityFlag_Visual) != 0, fallback != -1);
-        EXPECT_EQ(Traced("ANI_ResetSkeletonBones"), 1u);
+        EXPECT_EQ((bone->ul_IdentityFlags & OBJ_C_IdentityFlag_Visual) != 0, c.visual);
+        // The reset put the bone back to its default: hidden for 253.
+        EXPECT_EQ((bone->ul_StatusFlags & OBJ_C_StatusFlag_Hidden) != 0, c.hidden);
     }
+    // Past the table or without one: none.
+    EXPECT_EQ(ANI_GetBoneDefaultGeometry(owner, 64), -1);
+    EXPECT_EQ(ANI_GetBoneDefaultGeometry(owner, -1), -1);
     // A bone that does not exist: nothing at all.
-    Interim_TraceLog().clear();
+    table.auc_Geometries[0] = 253;
+    bone->ul_StatusFlags &= ~uint32_t{OBJ_C_StatusFlag_Hidden | OBJ_C_StatusFlag_HiddenAtLoad};
     AI_EvalFunc_OBJBoneObjectSet_C(owner, 7, nullptr);
-    EXPECT_EQ(Traced("ANI_ResetSkeletonBones"), 0u);
+    EXPECT_EQ(bone->ul_StatusFlags & OBJ_C_StatusFlag_Hidden, 0u);
     OBJ_pst_GetAnimData(owner)->pst_Group = nullptr;
     OBJ_pst_GetAnimData(owner)->pst_CurrentBoneTable = nullptr;
+    EXPECT_EQ(ANI_GetBoneDefaultGeometry(owner, 0), -1);
     bone->ul_IdentityFlags |= OBJ_C_IdentityFlag_Visual;
     GRP_Free(skeleton);
 }

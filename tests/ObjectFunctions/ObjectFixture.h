@@ -47,7 +47,6 @@ protected:
     void TearDown() override {
         ENG_gb_EventTracksRunning = 0;
         EVE_ClearTrackContext();
-        Interim_gi_BoneDefaultGeometry = -1;
         for (OBJ_tdst_GameObject* o : made_) {
             OBJ_RemoveFromWorld(world, o);
             OBJ_GameObject_Remove(o, 0);

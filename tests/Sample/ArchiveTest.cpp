@@ -18,6 +18,7 @@
 #include "Libraries/ENGine/Sources/COLlision/COLslope.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGinit.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
+#include "Libraries/ENGine/Sources/MoDiFier/ANIstruct.h"
 #include "Libraries/ENGine/Sources/MoDiFier/GRP.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFmodifier_GEN.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFwind.h"
@@ -517,6 +518,18 @@ TEST_F(SampleArchive, TheGroupsOfTheWorldsObjectsLoadWithTheirMembers) {
     ASSERT_FALSE(groups.empty());
     for (const Section* g : groups) {
         SCOPED_TRACE(g->header);
+        // A skeleton is the model of an animated object's bones (the object
+        // keeps its own copy of them): it is that object's model group.
+        bool skeleton = false;
+        for (const Section* s : OfKind(manifest_, "object")) {
+            if (!s->Find("skeleton") || NumberOf(*s, "skeleton") != KeyOf(*g)) continue;
+            auto* o = static_cast<OBJ_tdst_GameObject*>(OBJ_p_LoadedForKey(KeyOf(*s)));
+            ASSERT_NE(o, nullptr);
+            ASSERT_NE(OBJ_pst_GetAnimData(o), nullptr);
+            EXPECT_EQ(OBJ_pst_GetAnimData(o)->pst_ModelGroup, OBJ_p_LoadedForKey(KeyOf(*g)));
+            skeleton = true;
+        }
+        if (skeleton) continue;
         const GRP_tdst_Group* group = nullptr;
         uint32_t holders = 0;
         for (const Section* s : OfKind(manifest_, "object")) {

@@ -68,6 +68,16 @@ TEST(Makegame, ManifestMistakesNameTheirLineAndLeaveTheFolderAlone) {
         {"a model naming an unknown function", "file = 0x07A00014 .ofc", "file = 0x07A00094 .ofc",
          "[model 0x07A00011]"},
         {"a draw mode makegame does not write", "draw = special", "draw = later", "draw = later"},
+        {"an animated object with a visual", "identity = BaseObject Anims ExtendedObject",
+         "identity = BaseObject Anims Visual ExtendedObject", "[object 0x04000105]"},
+        {"a skeleton that is not a described group", "skeleton = 0x04000190", "skeleton = 0x04000199",
+         "[object 0x04000105]"},
+        {"a kit naming an animation as an action", "action = 0x04000182", "action = 0x04000184",
+         "[actionkit 0x04000180]"},
+        {"a transition to an action past the kit", "transition = 0 0 0 11", "transition = 0 2 0 11",
+         "[action 0x04000182]"},
+        {"transition keys that do not ascend", "transition = 0 1 0 5", "transition = 1 1 0 5\ntransition = 0 1 0 5",
+         "transition = 0 1 0 5"},
     };
     testsupport::TempDir dir;
     const std::string original = ReadText(ManifestDir() + "/Tarvo.txt");

@@ -4,6 +4,7 @@
 
 #include "Libraries/AIinterp/Sources/AIfactory.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
+#include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"
 #include "PCShell/PCprofiles.h"
 #include "PCShell/PCsaves.h"
 #include "ServicesFixture.h"
@@ -44,6 +45,30 @@ TEST_F(Clock, PausesNestAndStopScriptTimeUntilTheOutermostResume) {
     // The game time excludes the paused spans too.
     EXPECT_EQ(TIM_gll_GameTimeStart, 5500000);
     EXPECT_EQ(TIM_gll_PauseStart, -1);
+}
+
+// A pause that ends while the recorder rewinds moves the rewind's last ring
+// time on by the paused span; while it records, the recorder is left alone.
+TEST_F(Clock, APauseDuringARewindMovesTheRewindsRingTimeOn) {
+    using Mgr = EventTrackPlayerManager;
+    const bool existed = Mgr::Exists();
+    if (!existed) Mgr::Create();
+    Mgr& r = *EventTrackPlayerManager_gpst;
+    const uint32_t saved_state = r.ul_State;
+    const uint64_t saved_ring = r.ull_LastRingTime;
+    for (const auto& [state, moved] : {std::pair{3u, true}, std::pair{1u, false}}) {
+        SCOPED_TRACE(state);
+        r.ul_State = state;
+        r.ull_LastRingTime = 700000;
+        SetClockUs(1000000);
+        AI_EvalFunc_TIMEPause_C();
+        SetClockUs(3500000);
+        AI_EvalFunc_TIMEResume_C();
+        EXPECT_EQ(r.ull_LastRingTime, moved ? 3200000u : 700000u);
+    }
+    r.ul_State = saved_state;
+    r.ull_LastRingTime = saved_ring;
+    if (!existed) Mgr::Destroy();
 }
 
 TEST_F(Clock, ScriptTimeFunctions) {

@@ -17,6 +17,7 @@
 #include <set>
 #include <sstream>
 
+#include "ActionWriter.h"
 #include "DataPackWriter.h"
 #include "GroupWriter.h"
 #include "LightWriter.h"
@@ -327,7 +328,7 @@ constexpr uint32_t kTextureStreamEnd = 0x0FF7C0DE;
 // those it keeps in its extended part.
 constexpr uint32_t kBasePartFlags = 0x4000 | 0x400000 | 0x2 | 0x200000;
 constexpr uint32_t kExtendedPartFlags = 0x20 | 0x2000000 | 0x8000000 | 0x20000000 | 0x40000 | 0x10 | 0x40;
-constexpr uint32_t kBaseObject = 0x1000, kExtendedObject = 0x2000, kHierarchy = 0x400000,
+constexpr uint32_t kAnims = 0x2, kBaseObject = 0x1000, kExtendedObject = 0x2000, kHierarchy = 0x400000,
                    kDesignStruct = 0x40, kScripted = 0x20, kVisual = 0x4000, kGroup = 0x800000, kEvents = 0x2000000,
                    kWaypoints = 0x40000;
 // The visual flags a new visual starts with (drawn, textured, lit; not
@@ -548,6 +549,7 @@ public:
         writer.AddFile(universe_, universe_model_ ? scripttools::BuildInstance(universe_model_, universe_vars_) : Bytes{});
         for (const auto& [key, f] : scripts_) writer.AddFile(key, f.file);
         for (const auto& [key, t] : track_lists_) writer.AddFile(key, t.file);
+        for (const auto& [key, a] : animation_files_) writer.AddFile(key, a.file);
         // The universe's stream: its instance and the script files it brings.
         if (universe_model_) {
             archive::StreamWriter stream;
@@ -722,6 +724,8 @@ private:
             ReadParticles(s);
         } else if (s.kind == "networks" || s.kind == "network" || s.kind == "links") {
             ReadNetwork(s);
+        } else if (s.kind == "actionkit" || s.kind == "action" || s.kind == "bonetable") {
+            ReadAnimationFile(s);
         } else {
             s.Fail("unknown section [" + s.kind + "]");
         }
@@ -846,10 +850,114 @@ private:
         groups_[g.key] = std::move(g);
     }
 
+    // Animation files. "[actionkit KEY]": "action = KEY" per slot in order (0
+    // for an empty slot). "[action KEY]": "loop = ITEM" (the item that follows
+    // the last; none: the action ends and holds), then its items in order,
+    // each opened by "item = ANIMATION..." (the track lists of channels 0 to
+    // 7) and followed by its "frequency", "repeats", "mode", "flags" (script
+    // flags), "bones" (a bone table key) and "transition = KEY ACTION FLAGS
+    // BLEND" lines (keys ascending). "[bonetable KEY]": "bone = INDEX ID
+    // GEOMETRY" per bone (geometry 254 shows the bone, 253 hides it, 255
+    // leaves it).
+    void ReadAnimationFile(const Section& s) {
+        const uint32_t key = Key(s);
+        AnimationFile& a = animation_files_[key];
+        a.s = &s;
+        if (s.kind == "actionkit") {
+            s.OnlyFields({"action"});
+            std::vector<uint32_t> actions;
+            for (const Field* f : s.All("action")) {
+                const uint32_t k = ParseNumber(f->value, *f, s);
+                actions.push_back(k);
+                if (k && k != worldtools::kNoKey) a.refs.push_back(k);
+            }
+            if (actions.empty()) s.Fail("a kit names at least one action");
+            a.file = acttools::BuildActionKit(actions);
+            a.stream = acttools::BuildActionKit(actions, Form::Stream);
+            a.count = static_cast<uint32_t>(actions.size());
+        } else if (s.kind == "action") {
+            s.OnlyFields({"loop", "item", "frequency", "repeats", "mode", "flags", "bones", "transition"});
+            acttools::Action action;
+            auto byte = [&](const Field& f) {
+                const uint32_t v = ParseNumber(f.value, f, s);
+                if (v > 255) s.Fail("\"" + f.name + "\" is a byte", f.line);
+                return static_cast<uint8_t>(v);
+            };
+            for (const Field& f : s.fields) {
+                if (f.name == "loop") {
+                    action.loopItem = byte(f);
+                    continue;
+                }
+                if (f.name == "item") {
+                    const std::vector<std::string> w = Words(f.value);
+                    if (w.empty() || w.size() > 8) s.Fail("an item plays one to eight animations", f.line);
+                    acttools::Item it;
+                    it.animations.fill(worldtools::kNoKey);
+                    for (size_t i = 0; i < w.size(); ++i) it.animations[i] = ParseNumber(w[i], f, s);
+                    action.items.push_back(it);
+                    continue;
+                }
+                if (action.items.empty()) s.Fail("\"" + f.name + "\" follows an \"item\"", f.line);
+                acttools::Item& it = action.items.back();
+                if (f.name == "frequency") {
+                    it.frequency = ParseFloats(f, s, 1)[0];
+                } else if (f.name == "repeats") {
+                    it.repeats = byte(f);
+                } else if (f.name == "mode") {
+                    it.mode = byte(f);
+                } else if (f.name == "flags") {
+                    it.scriptFlags = byte(f);
+                } else if (f.name == "bones") {
+                    it.boneTable = ParseNumber(f.value, f, s);
+                } else {
+                    const std::vector<std::string> w = Words(f.value);
+                    if (w.size() != 4) s.Fail("\"transition\" is KEY ACTION FLAGS BLEND", f.line);
+                    acttools::Transition t;
+                    t.key = ParseNumber(w[0], f, s);
+                    t.action = static_cast<uint16_t>(ParseNumber(w[1], f, s));
+                    t.flags = static_cast<uint8_t>(ParseNumber(w[2], f, s));
+                    t.blendCode = static_cast<uint8_t>(ParseNumber(w[3], f, s));
+                    // The table is searched by halves: its keys must ascend.
+                    if (!it.transitions.empty() && it.transitions.back().key >= t.key)
+                        s.Fail("an item's transition keys ascend", f.line);
+                    it.transitions.push_back(t);
+                }
+            }
+            if (action.items.empty() || action.items.size() > 255) s.Fail("an action has 1 to 255 items");
+            // The loader queues each item's animations, then its bone table.
+            for (const acttools::Item& it : action.items) {
+                for (uint32_t k : it.animations) {
+                    if (k && k != worldtools::kNoKey) a.refs.push_back(k);
+                }
+                if (it.boneTable && it.boneTable != worldtools::kNoKey) a.refs.push_back(it.boneTable);
+                for (const acttools::Transition& t : it.transitions) a.targets.push_back(t.action);
+            }
+            a.file = acttools::BuildAction(action);
+            a.stream = acttools::BuildAction(action, Form::Stream);
+        } else {
+            s.OnlyFields({"bone"});
+            std::vector<acttools::BoneEntry> entries;
+            for (const Field* f : s.All("bone")) {
+                const std::vector<std::string> w = Words(f->value);
+                if (w.size() != 3) s.Fail("\"bone\" is INDEX ID GEOMETRY", f->line);
+                acttools::BoneEntry e;
+                const uint32_t bone = ParseNumber(w[0], *f, s), id = ParseNumber(w[1], *f, s),
+                               geometry = ParseNumber(w[2], *f, s);
+                if (bone > 63 || id > 255 || geometry > 255) s.Fail("bones run from 0 to 63; ids and geometries are bytes", f->line);
+                e.bone = static_cast<uint8_t>(bone);
+                e.current = static_cast<uint8_t>(id);
+                e.initial = static_cast<uint8_t>(geometry);
+                entries.push_back(e);
+            }
+            if (entries.empty()) s.Fail("a bone table has at least one bone");
+            a.file = a.stream = acttools::BuildBoneTable(entries);
+        }
+    }
+
     void ReadObject(const Section& s) {
         s.OnlyFields({"world", "name", "identity", "status", "position", "father", "local", "refers", "box", "script",
                       "graphic", "material", "look_at", "modifier", "group", "tracks", "cobs", "zones", "rewind",
-                      "links", "light", "wind", "draw"});
+                      "links", "light", "wind", "draw", "actions", "skeleton", "bones"});
         Object o;
         o.s = &s;
         o.key = Key(s);
@@ -962,6 +1070,19 @@ private:
             d.targetLinkData = {0, 0, 0, 0, static_cast<uint8_t>(key), static_cast<uint8_t>(key >> 8),
                                 static_cast<uint8_t>(key >> 16), static_cast<uint8_t>(key >> 24)};
         }
+        // An animated object: its action kit, and the skeleton it takes over
+        // as it comes into its world (a group of bone objects, and the bone
+        // table that names and shows them).
+        if (d.identity & kAnims) {
+            if (d.identity & kVisual) s.Fail("Anims and Visual share one word: an animated object shows its bones");
+            if (const Field* f = s.Find("actions")) d.actionKitKey = ParseNumber(f->value, *f, s);
+            if (const Field* f = s.Find("bones")) d.animWords[1] = ParseNumber(f->value, *f, s);
+            if (const Field* f = s.Find("skeleton")) d.animWords[2] = ParseNumber(f->value, *f, s);
+        } else {
+            for (const char* name : {"actions", "skeleton", "bones"}) {
+                if (const Field* f = s.Find(name)) s.Fail("\"" + std::string(name) + "\" needs Anims", f->line);
+            }
+        }
         if (const Field* f = s.Find("rewind")) {
             if (!(d.identity & kExtendedObject)) s.Fail("the rewind-track flags live in the extended part: add ExtendedObject", f->line);
             const uint32_t flags = ParseNumber(f->value, *f, s);
@@ -973,10 +1094,11 @@ private:
     }
 
     // "[tracklist KEY]": each "track" opens a track (its flags: running,
-    // loop, stop, scripts); "key = FRAMES x y z [x y z [x y z]]" adds a key
-    // of that many sixtieths placing the object (the point, then Bezier
-    // control points toward the next key), "key = FRAMES turn DEGREES" one
-    // turning it about the vertical axis; "wait = FRAMES" an empty event;
+    // loop, stop, scripts; "bone ID" for a track of a skeleton's bone); "key
+    // = FRAMES x y z [x y z [x y z]]" adds a key of that many sixtieths
+    // placing the object (the point, then Bezier control points toward the
+    // next key), "key = FRAMES turn DEGREES" one turning it about the
+    // vertical axis, "key = FRAMES tilt DEGREES" one about its x axis; "wait = FRAMES" an empty event;
     // "script = FRAMES" a one-shot script event whose "node" fields follow.
     void ReadTrackList(const Section& s) {
         s.OnlyFields({"track", "key", "wait", "script", "node"});
@@ -1000,12 +1122,23 @@ private:
             if (f.name == "track") {
                 tracktools::Track t;
                 t.flags = 0;
-                for (const std::string& w : Words(f.value)) {
+                const std::vector<std::string> words = Words(f.value);
+                for (size_t i = 0; i < words.size(); ++i) {
+                    const std::string& w = words[i];
+                    if (w == "bone") {
+                        // The track moves that bone of the object's skeleton
+                        // (by its id in the bone table), in its father's space.
+                        if (i + 1 == words.size()) s.Fail("\"bone\" takes the bone's id", f.line);
+                        const uint32_t id = ParseNumber(words[++i], f, s);
+                        if (id > 255) s.Fail("a bone id is a byte", f.line);
+                        t.bone = static_cast<uint16_t>(id);
+                        continue;
+                    }
                     if (w == "running") t.flags |= 0x0001;
                     else if (w == "loop") t.flags |= 0x0002;
                     else if (w == "stop") t.flags |= 0x0004;
                     else if (w == "scripts") t.flags |= 0x0008;
-                    else s.Fail("unknown track flag \"" + w + "\" (running, loop, stop, scripts)", f.line);
+                    else s.Fail("unknown track flag \"" + w + "\" (running, loop, stop, scripts, bone ID)", f.line);
                 }
                 list.tracks.push_back(std::move(t));
                 continue;
@@ -1027,10 +1160,15 @@ private:
             } else if (f.name == "script") {
                 if (w.size() != 1) s.Fail("\"script\" takes a duration; its nodes follow", f.line);
                 e.flags = 0x0040 | 0x0001;
-            } else if (w.size() == 3 && w[1] == "turn") {
+            } else if (w.size() == 3 && (w[1] == "turn" || w[1] == "tilt")) {
                 const float a = ParseFloats(Field{f.name, w[2], f.line}, s, 1)[0] * 3.14159265f / 180.0f;
                 worldtools::Matrix m;
-                m.f = {std::cos(a), std::sin(a), 0, 0, -std::sin(a), std::cos(a), 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+                if (w[1] == "turn") {
+                    m.f = {std::cos(a), std::sin(a), 0, 0, -std::sin(a), std::cos(a), 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+                } else {
+                    // About the x axis: the up axis leans toward -y for a positive angle.
+                    m.f = {1, 0, 0, 0, 0, std::cos(a), std::sin(a), 0, 0, -std::sin(a), std::cos(a), 0, 0, 0, 0, 1};
+                }
                 m.type = 0x04;
                 e.flags = 0x0080;
                 e.keyType = 0x0004;
@@ -1373,6 +1511,47 @@ private:
                 if (!objects_.count(m)) g.s->Fail("member " + Hex(m) + " is not described");
             }
         }
+        auto kind_of_file = [&](uint32_t key) -> std::string {
+            auto a = animation_files_.find(key);
+            if (a != animation_files_.end()) return a->second.s->kind;
+            return track_lists_.count(key) ? "tracklist" : "";
+        };
+        for (const auto& [key, a] : animation_files_) {
+            for (uint32_t ref : a.refs) {
+                const std::string kind = kind_of_file(ref);
+                if (a.s->kind == "actionkit" ? kind != "action" : kind != "tracklist" && kind != "bonetable") {
+                    a.s->Fail("key " + Hex(ref) + " is not a described " +
+                              (a.s->kind == "actionkit" ? "[action]" : "[tracklist] or [bonetable]"));
+                }
+            }
+            // Transitions lead to actions of every kit that holds the action.
+            if (a.s->kind != "actionkit") continue;
+            for (uint32_t ref : a.refs) {
+                for (uint16_t target : animation_files_.at(ref).targets) {
+                    if (target >= a.count) {
+                        animation_files_.at(ref).s->Fail("a transition leads to action " + std::to_string(target) +
+                                                          ", past the kit " + Hex(key));
+                    }
+                }
+            }
+        }
+        for (uint32_t key : object_order_) {
+            Object& o = objects_[key];
+            if (!(o.desc.identity & kAnims)) continue;
+            const uint32_t kit = o.desc.actionKitKey, table = o.desc.animWords[1], skeleton = o.desc.animWords[2];
+            if (kit != worldtools::kNoKey && kind_of_file(kit) != "actionkit")
+                o.s->Fail("\"actions\": " + Hex(kit) + " is not a described [actionkit]");
+            if (table != worldtools::kNoKey && kind_of_file(table) != "bonetable")
+                o.s->Fail("\"bones\": " + Hex(table) + " is not a described [bonetable]");
+            if (skeleton == worldtools::kNoKey) continue;
+            auto g = groups_.find(skeleton);
+            if (g == groups_.end()) o.s->Fail("\"skeleton\": group " + Hex(skeleton) + " is not described");
+            for (uint32_t m : g->second.members) {
+                if (objects_.at(m).world != o.world) {
+                    g->second.s->Fail("bone " + Hex(m) + " is not an object of the world of " + Hex(key));
+                }
+            }
+        }
         for (uint32_t key : object_order_) {
             Object& o = objects_[key];
             if (o.desc.groupKey) {
@@ -1521,6 +1700,11 @@ private:
             }
             if (auto t = track_lists_.find(key); t != track_lists_.end()) {
                 stream.AddFile(key, t->second.stream);
+                continue;
+            }
+            if (auto a = animation_files_.find(key); a != animation_files_.end()) {
+                stream.AddFile(key, a->second.stream);
+                queue.insert(queue.end(), a->second.refs.begin(), a->second.refs.end());
                 continue;
             }
             if (auto c = collision_.find(key); c != collision_.end()) {
@@ -2123,6 +2307,8 @@ private:
             for (uint32_t ref : {o.desc.visual.graphicKey, o.desc.visual.materialKey}) {
                 if (ref != worldtools::kNoKey) queued.push_back(ref);
             }
+            // The animation block's kit comes last in the base part.
+            if (o.desc.actionKitKey != worldtools::kNoKey) queued.push_back(o.desc.actionKitKey);
             if (o.desc.groupKey) queued.push_back(o.desc.groupKey);
             if (o.desc.instanceKey != worldtools::kNoKey) queued.push_back(o.desc.instanceKey);
             if (o.desc.eventTracksKey != worldtools::kNoKey) queued.push_back(o.desc.eventTracksKey);
@@ -2145,6 +2331,18 @@ private:
         std::set<uint32_t> read = UniverseScripts();
         std::vector<uint32_t> graphics;
         AddScripts(stream, queued, read, &graphics);
+        // Once the world is in, each animated object takes over its skeleton
+        // as it is activated: its bone table, then its skeleton group (whose
+        // members are objects of the world, loaded by then).
+        for (uint32_t key : w.objects) {
+            const Object& o = objects_.at(key);
+            if (!(o.desc.identity & kAnims)) continue;
+            std::vector<uint32_t> handed;
+            for (size_t i = 1; i < 3; ++i) {
+                if (o.desc.animWords[i] && o.desc.animWords[i] != worldtools::kNoKey) handed.push_back(o.desc.animWords[i]);
+            }
+            AddScripts(stream, handed, read, &graphics);
+        }
         AddTextures(stream, graphics);
         return stream.Finish();
     }
@@ -2317,6 +2515,17 @@ private:
         Bytes file, stream;
     };
     std::map<uint32_t, TrackListFile> track_lists_;
+    // Action kits, actions and bone tables: both forms and what loading each
+    // queues (a kit its actions; an action each item's animations and bone
+    // table).
+    struct AnimationFile {
+        const Section* s = nullptr;
+        Bytes file, stream;
+        std::vector<uint32_t> refs;
+        uint32_t count = 0;             // a kit's slots
+        std::vector<uint16_t> targets;  // an action's transition actions
+    };
+    std::map<uint32_t, AnimationFile> animation_files_;
     std::map<uint32_t, const Section*> claimed_;
     std::map<uint32_t, std::pair<const Section*, std::vector<universetools::ListEntry>>> lists_;
     std::map<uint32_t, World> worlds_;

@@ -1,7 +1,6 @@
 // The object hierarchy and bone functions: fathers, attaching and
 // detaching, the two-bone solve, the look-at and dressing bones.
 
-#include "Interim/AnimationHooks.h"
 #include "Libraries/ENGine/Sources/MoDiFier/ANIplay.h"
 #include "Libraries/AIinterp/Sources/Functions/AIargs.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"

@@ -243,7 +243,10 @@ int32_t AI_EvalFunc_TIMEResume_C() {
         g_paused_us += static_cast<uint64_t>(span);
         g_paused_seconds += TIM_gf_CurrentTime - g_pause_start_seconds;
         TIM_gll_GameTimeStart += span;
-        if (EventTrackPlayerManager::IsRewinding()) EventTrackPlayerManager_ShiftStartTime(span);
+        // A rewind running through the pause starts its next slot that much later.
+        if (EventTrackPlayerManager::IsRewinding()) {
+            EventTrackPlayerManager_gpst->ull_LastRingTime += static_cast<uint64_t>(span);
+        }
         TIM_gll_PauseStart = -1;
         g_pause_start_seconds = -1.0f;
     }

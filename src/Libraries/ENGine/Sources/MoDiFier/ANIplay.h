@@ -91,6 +91,16 @@ void ANI_ApplyBoneGeometrySet(OBJ_tdst_GameObject* o, ANI_tdst_BoneTable* table)
 void ANI_ApplyBoneGeometry(OBJ_tdst_GameObject* o);
 void ANI_UpdateBoneDisplayFlag(OBJ_tdst_GameObject* o);
 void ANI_SetBoneGeometry(OBJ_tdst_GameObject* o, uint32_t position, uint8_t geometry, int by_id);
+// The default geometry of skeleton slot `bone` (the initial bone table's, or
+// the current one's without it): -1 when there is none, -2 the bone's own,
+// -3 hidden, else the member of the bone's group it shows.
+int32_t ANI_GetBoneDefaultGeometry(OBJ_tdst_GameObject* o, int32_t bone);
+// Puts every bone of the skeleton back to its default geometry.
+void ANI_ResetSkeletonBones(OBJ_tdst_GameObject* o);
+// Places the bones where the object stands now, from their last pose
+// relative to it, before the object is drawn outside the world pass (an
+// effect that draws it elsewhere); nothing is evaluated again.
+void ANI_ResetAnimation(OBJ_tdst_GameObject* o);
 // The bone whose table id is `id` (first used slot), null when none.
 OBJ_tdst_GameObject* ANI_GetBoneObject(OBJ_tdst_GameObject* o, uint32_t id);
 uint8_t ANI_GetBoneIndex(OBJ_tdst_GameObject* o, uint32_t id);

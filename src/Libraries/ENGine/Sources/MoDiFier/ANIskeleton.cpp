@@ -15,6 +15,7 @@
 #include "Libraries/ENGine/Sources/OBJects/OBJBoundingvolume.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJgameobject.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJhierarchy.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJskeleton.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJidentity.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstatus.h"
@@ -323,6 +324,43 @@ void ANI_ApplyBoneGeometry(OBJ_tdst_GameObject* o) {
     if (n > ANI_C_MaxBones) n = ANI_C_MaxBones;
     for (uint32_t i = 0; i < n; ++i) ANI_SetBoneGeometry(o, i, d->pst_CurrentBoneTable->auc_Geometries[i], 0);
     ANI_UpdateBoneDisplayFlag(o);
+}
+
+int32_t ANI_GetBoneDefaultGeometry(OBJ_tdst_GameObject* o, int32_t bone) {
+    const ANI_tdst_Data* d = OBJ_pst_GetAnimData(o);
+    const ANI_tdst_BoneTable* t = d ? (d->pst_InitialBoneTable ? d->pst_InitialBoneTable : d->pst_CurrentBoneTable) : nullptr;
+    if (!t || bone < 0 || static_cast<uint32_t>(bone) >= ANI_C_MaxBones) return -1;
+    return static_cast<int8_t>(t->auc_Geometries[bone]);
+}
+
+void ANI_ResetSkeletonBones(OBJ_tdst_GameObject* o) {
+    ANI_tdst_Data* d = OBJ_pst_GetAnimData(o);
+    if (!d || !d->pst_Group) return;
+    uint32_t n = GRP_ul_GetNbEntries(d->pst_Group);
+    if (n > ANI_C_MaxBones) n = ANI_C_MaxBones;
+    // Read first: setting a geometry writes into the tables read here.
+    int32_t defaults[ANI_C_MaxBones];
+    for (uint32_t i = 0; i < n; ++i) defaults[i] = ANI_GetBoneDefaultGeometry(o, static_cast<int32_t>(i));
+    for (uint32_t i = 0; i < n; ++i) ANI_SetBoneGeometry(o, i, static_cast<uint8_t>(defaults[i]), 0);
+    ANI_UpdateBoneDisplayFlag(o);
+}
+
+void ANI_ResetAnimation(OBJ_tdst_GameObject* o) {
+    ANI_tdst_Data* d = OBJ_pst_GetAnimData(o);
+    const OBJ_tdst_AttachedMatrices* am = o && o->pst_Base ? o->pst_Base->pst_AddMatrix : nullptr;
+    // Only an owner whose attached matrices hold its bones' poses.
+    const uint32_t need = OBJ_C_IdentityFlag_AdditionalMatrix | OBJ_C_IdentityFlag_AddMatArePointer;
+    if (!d || !d->pst_Group || !am || !am->p_Entries ||
+        (o->ul_IdentityFlags & need) != OBJ_C_IdentityFlag_AdditionalMatrix) {
+        return;
+    }
+    const auto* poses = static_cast<const MATH_tdst_Matrix*>(am->p_Entries);
+    const uint32_t n = std::min({GRP_ul_GetNbEntries(d->pst_Group), am->ul_Count, ANI_C_MaxBones});
+    for (uint32_t i = 0; i < n; ++i) {
+        OBJ_tdst_GameObject* bone = GRP_GetObjectByIndex(d->pst_Group, i);
+        if (!bone || (bone->ul_StatusFlags & ANI_C_BoneStatus_Frozen)) continue;
+        MATH_MulMatrixMatrix(&bone->pst_Matrices[0], &poses[i], &o->pst_Matrices[0]);
+    }
 }
 
 OBJ_tdst_GameObject* ANI_GetBoneObject(OBJ_tdst_GameObject* o, uint32_t id) {

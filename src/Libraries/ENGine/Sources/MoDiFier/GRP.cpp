@@ -48,6 +48,10 @@ void RemoveOwnedMembers(GRP_tdst_Group* g, OBJ_tdst_GameObject* self, int yield,
         if (!m || m == self) continue;
         if (!(m->ul_IdentityFlags & kOwned)) break;
         OBJ_RemoveFromWorld(WOR_gpst_CurrentWorld, m);
+        // A member released while another world is current (a world closing
+        // its objects) leaves its own world too, which would else keep the
+        // freed object in its tables.
+        if (m->pst_World && m->pst_World != WOR_gpst_CurrentWorld) OBJ_RemoveFromWorld(m->pst_World, m);
         // The member leaves the group first, so that its removal does not
         // drop a reference of the group being freed.
         if (OBJ_tdst_Extended* ext = Extended(m); ext && ext->pst_Group == g) {

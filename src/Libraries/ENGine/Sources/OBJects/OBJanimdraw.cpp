@@ -1,6 +1,6 @@
 #include "Libraries/ENGine/Sources/OBJects/OBJanimdraw.h"
 
-#include "Interim/AnimationHooks.h"
+#include "Libraries/ENGine/Sources/MoDiFier/ANIplay.h"
 #include "Libraries/AIinterp/Sources/AIengine.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJskeleton.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"

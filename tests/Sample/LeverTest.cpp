@@ -1,0 +1,359 @@
+// The sample's animated lever: its arm, the one bone of its skeleton, rocks
+// by its action kit once the world list is in; the rewind recorder gives back
+// where the cart stood and what the lever played a second earlier.
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <stdexcept>
+
+#include <SDL.h>
+
+#include "Extern/Ruxa/engine/common/src/ToolArch/Managers/sndmanager.h"
+#include "Extern/Ruxa/engine/common/src/sndres.h"
+#include "Extern/Ruxa/engine/common/src/sndthrd.h"
+#include "Extern/Ruxa/engine/common/src/sound3d.h"
+#include "Libraries/AIinterp/Sources/Events/EVEplay.h"
+#include "Libraries/ENGine/Sources/Ruxa/ruxainterface.h"
+#include "Libraries/Sdk/Sources/INOut/INOjoystick.h"
+#include "PCShell/PCwindow.h"
+#include "Platform/Audio/AudioDevice.h"
+#include "Platform/Input/Input.h"
+#include "Sound/SoundTestSupport.h"
+#include "Libraries/ENGine/Sources/ENGine/ENGinit.h"
+#include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
+#include "Libraries/ENGine/Sources/MoDiFier/ACTaction.h"
+#include "Libraries/ENGine/Sources/MoDiFier/ANIplay.h"
+#include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"
+#include "Libraries/ENGine/Sources/MoDiFier/GRP.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJaccess.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJloa.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
+#include "Libraries/ENGine/Sources/Text/TEXTload.h"
+#include "Libraries/ENGine/Sources/WORld/WORuniverse.h"
+#include "Libraries/ENGine/Sources/WORld/WORupdate.h"
+#include "Libraries/GraphicDK/Sources/DISplay/DSPdisplay.h"
+#include "Libraries/Sdk/Sources/BIGfiles/BIGio.h"
+#include "Libraries/Sdk/Sources/BIGfiles/BIGopen.h"
+#include "Libraries/Sdk/Sources/BIGfiles/BIGread.h"
+#include "Libraries/Sdk/Sources/BIGfiles/LOAding/LOAdefs.h"
+#include "PCShell/PClog.h"
+#include "PCShell/PCtimer.h"
+#include "Platform/Kernel/Kernel.h"
+#include "SampleFolder.h"
+#include "fixtures/RecordingDriver.h"
+
+namespace sampletest {
+namespace {
+
+using samplegame::Section;
+using Mgr = EventTrackPlayerManager;
+
+struct LeverFatal {
+    std::string message;
+};
+
+void ThrowLeverFatal(const char*, int, const char*, const char* message, const char*) {
+    throw LeverFatal{message ? message : ""};
+}
+
+constexpr float kPi = 3.14159265f;
+
+// The harbour from the universe's start, with dynamic loading (from the
+// streams) and without (from the archive).
+class SampleLever : public testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(game_.Built()) << game_.output();
+        previous_ = plat::CurrentFolder();
+        ASSERT_TRUE(plat::SetCurrentFolder(game_.path()));
+        BIG_SetFailureHandler(ThrowLeverFatal);
+        PC_OpenLog();
+        LOA_gb_DynamicLoading = GetParam() ? 1 : 0;
+        ENG_InitModules();
+        LOA_SetRedirectIndex(4);
+        try {
+            BIG_Open("Tarvo.BF");
+        } catch (const LeverFatal& f) {
+            FAIL() << f.message;
+        }
+        opened_ = true;
+        saved_now_ = TIM_gull_CurrentTime;
+        saved_delta_ = TIM_gull_FrameDelta;
+    }
+    void TearDown() override {
+        ENG_gpst_MainDisplay = nullptr;
+        if (opened_) {
+            WOR_CloseUniverse();
+            ENG_CloseEngine();
+            BIG_Close();
+            LOA_InitKeyIndexTable(0);
+            ENG_gb_Quit = 1;
+            BIG_FreeGlobalBuffers();
+            ENG_gb_Quit = 0;
+        }
+        LOA_gb_DynamicLoading = 0;
+        WOR_gb_FirstList = 1;
+        TEXT_gi_Language = 0;
+        BIG_SetFailureHandler(nullptr);
+        TIM_gull_CurrentTime = saved_now_;
+        TIM_gull_FrameDelta = saved_delta_;
+        plat::SetCurrentFolder(previous_);
+    }
+
+    // The main loop from the universe's start for a few frames: its script
+    // loads the first world list.
+    void Start(testsupport::TestDisplay& display) {
+        testsupport::RecordingDriver::Install(display.get());
+        ENG_gpst_MainDisplay = display.get();
+        ENG_pfn_EngineUpdate = ENG_UpdateWorlds;
+        WOR_guc_PendingWorldChange = 254;
+        ENG_SetFrameLimit(2);
+        try {
+            ENG_MainLoop();
+        } catch (const LeverFatal& f) {
+            FAIL() << f.message;
+        }
+        ENG_SetFrameLimit(0);
+        ENG_pfn_EngineUpdate = nullptr;
+    }
+
+    OBJ_tdst_GameObject* Loaded(const char* name) const {
+        for (const Section* s : OfKind(manifest_, "object")) {
+            if (samplegame::Unquote(s->Get("name"), *s) == name) {
+                return static_cast<OBJ_tdst_GameObject*>(OBJ_p_LoadedForKey(KeyOf(*s)));
+            }
+        }
+        throw std::runtime_error(std::string("no object ") + name);
+    }
+
+    // One world frame of `us` microseconds, recorded while the recorder records.
+    static void Frame(uint64_t us) {
+        TIM_gull_CurrentTime += us;
+        TIM_gull_FrameDelta = us;
+        TIM_gf_FrameTime = static_cast<float>(us) * 1e-6f;
+        ENG_UpdateWorlds();
+        if (Mgr::IsRecording()) Mgr::Update();
+    }
+
+    // The arm's tilt about the lever's x axis, in degrees, from its matrix
+    // under the lever.
+    static float Tilt(const MATH_tdst_Matrix& m) { return std::atan2(m.Jz, m.Jy) * 180.0f / kPi; }
+
+    SampleFolder& game_ = SampleFolder::Shared();
+    std::string previous_;
+    bool opened_ = false;
+    uint64_t saved_now_ = 0, saved_delta_ = 0;
+    std::vector<Section> manifest_ = Manifest("Tarvo.txt");
+};
+
+// The rocking animation's keys: 0, 30, 0 and -30 degrees, 30 frames apart,
+// the last turning back to the first.
+float RockingTilt(float seconds) {
+    const float keys[] = {0.0f, 30.0f, 0.0f, -30.0f, 0.0f};
+    float frames = std::fmod(seconds * 60.0f, 120.0f);
+    const int k = static_cast<int>(frames / 30.0f);
+    const float t = (frames - 30.0f * static_cast<float>(k)) / 30.0f;
+    return keys[k] + (keys[k + 1] - keys[k]) * t;
+}
+
+TEST_P(SampleLever, TheArmRocksAndTheRecorderGivesTheCartAndTheLeverBack) {
+    testsupport::TestDisplay display;
+    ASSERT_NO_FATAL_FAILURE(Start(display));
+    OBJ_tdst_GameObject* lever = Loaded("GateLever");
+    OBJ_tdst_GameObject* cart = Loaded("Cart");
+    ASSERT_NE(lever, nullptr);
+    ASSERT_NE(cart, nullptr);
+
+    // The lever took over its skeleton: a copy of the arm as its one bone,
+    // named by the bone table and shown; the model stays hidden.
+    ANI_tdst_Data* d = OBJ_pst_GetAnimData(lever);
+    ASSERT_NE(d, nullptr);
+    ASSERT_NE(d->pst_ActionKit, nullptr);
+    EXPECT_EQ(d->pst_ActionKit->uw_NbActions, 2);
+    ASSERT_NE(d->pst_Group, nullptr);
+    ASSERT_EQ(GRP_ul_GetNbEntries(d->pst_Group), 1u);
+    OBJ_tdst_GameObject* model = Loaded("LeverArm");
+    OBJ_tdst_GameObject* arm = GRP_GetObjectByIndex(d->pst_Group, 0);
+    ASSERT_NE(arm, nullptr);
+    EXPECT_NE(arm, model);
+    EXPECT_EQ(ANI_GetBoneObject(lever, 0), arm);
+    EXPECT_NE(model->ul_StatusFlags & OBJ_C_StatusFlag_Hidden, 0u);
+    EXPECT_EQ(arm->ul_StatusFlags & OBJ_C_StatusFlag_Hidden, 0u);
+    const OBJ_tdst_HierarchyLink* link = OBJ_pst_GetLink(arm);
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->pst_Father, lever);
+    EXPECT_NEAR(link->st_LocalMatrix.T.z, 0.2f, 1e-5f);
+    // Its activation set action 0, the rocking.
+    EXPECT_EQ(d->uw_CurrentAction, 0);
+    EXPECT_NE(d->uw_Flags & ANI_C_Flag_LayerActive, 0);
+
+    // 150 frames of 1/60 s: 2.5 s of rocking on top of what the first frames
+    // played. The arm stands where the keys put it at the layer's time.
+    for (int i = 0; i < 150; ++i) Frame(16667);
+    ANI_tdst_Layer* l0 = ANI_Layer(d, 0);
+    ASSERT_NE(l0, nullptr);
+    float time = 0;
+    EVE_TrackListGetTime(ANI_ChannelList(&l0->dst_Channels[0]), 0, &time, nullptr);
+    EXPECT_NEAR(time, 0.5f, 2.0f / 60.0f);  // 2.5 s into a 2 s loop
+    EXPECT_NEAR(Tilt(link->st_LocalMatrix), RockingTilt(time), 0.05f);
+    EXPECT_GT(Tilt(link->st_LocalMatrix), 25.0f);
+    // Drawn with the lever: its world matrix is the lever's times its own.
+    // (The skeleton pass places the bones of what the display saw last: the
+    // lever is taken as seen, whatever earlier frames looked at.)
+    lever->ul_StatusFlags &= ~uint32_t{OBJ_C_StatusFlag_Looked};
+    ANI_UpdateWorldSkeletons(WOR_GetSuperWorld());
+    const MATH_tdst_Matrix& at = arm->pst_Matrices[0];
+    EXPECT_NEAR(at.T.x, lever->pst_Matrices[0].T.x, 1e-4f);
+    EXPECT_NEAR(at.T.z, lever->pst_Matrices[0].T.z + 0.2f, 1e-4f);
+    EXPECT_NEAR(Tilt(at), Tilt(link->st_LocalMatrix), 0.05f);
+
+    // Recording from here (as the scripts' rewind functions start it), 3 s
+    // in frames of 20 ms; the lever is pulled 2.5 s in.
+    ASSERT_NE(Mgr::FindPlayer(lever), nullptr);
+    ASSERT_NE(Mgr::FindPlayer(cart), nullptr);
+    EXPECT_EQ(Mgr::FindPlayer(lever)->ul_Flags,
+              uint32_t{EVE_C_Player_Action | EVE_C_Player_Position | EVE_C_Player_Rotation});
+    EXPECT_EQ(Mgr::FindPlayer(cart)->ul_Flags, uint32_t{EVE_C_Player_Position | EVE_C_Player_Rotation});
+    if (!Mgr::IsRecording()) Mgr::StartRecording();
+    Mgr::Restart();
+    ASSERT_TRUE(Mgr::IsRecording());
+    // The ring sample that new players ask for, taken at the start: the
+    // ring's half-second slots then end on whole seconds from here.
+    TIM_gull_FrameDelta = 0;
+    Mgr::Update();
+    std::map<uint64_t, MATH_tdst_Vector> cart_at;
+    ANI_tdst_Data rocking{};
+    for (int i = 0; i < 150; ++i) {
+        if (i == 125) {
+            rocking = *d;
+            ACT_SetAction(lever, static_cast<int>(0x80000000u), 0, nullptr);
+        }
+        Frame(20000);
+        cart_at[TIM_gull_CurrentTime] = cart->pst_Matrices[0].T;
+    }
+    // The pull, asked for as action 0 again, plays first: action 1 with
+    // action 0 to come.
+    EXPECT_EQ(d->uw_CurrentAction, 1);
+    EXPECT_EQ(d->uw_NextAction, 0);
+    const uint64_t end = TIM_gull_CurrentTime;
+
+    Mgr::StartRewind();
+    ASSERT_TRUE(Mgr::IsRewinding());
+    int steps = 0;
+    while (Mgr::IsRewinding() && steps < 200) {
+        Frame(20000);
+        if (++steps == 26) Mgr::AdvanceRewindPhase();  // stop at the next slot boundary
+    }
+    ASSERT_FALSE(Mgr::IsRewinding());
+    ASSERT_EQ(TIM_gull_CurrentTime, end - 1000000);
+    // Within what the recorder's millisecond durations keep.
+    const MATH_tdst_Vector& then = cart_at.at(TIM_gull_CurrentTime);
+    EXPECT_NEAR(cart->pst_Matrices[0].T.x, then.x, 1e-2f);
+    EXPECT_NEAR(cart->pst_Matrices[0].T.y, then.y, 1e-2f);
+    // Where it stood moved on in that second: the check can tell.
+    const MATH_tdst_Vector& last = cart_at.at(end);
+    EXPECT_GT(std::fabs(last.x - then.x) + std::fabs(last.y - then.y), 0.5f);
+    // The lever rocks again, in the action state it had before the pull.
+    EXPECT_EQ(d->uw_CurrentAction, 0);
+    EXPECT_EQ(d->uc_CurrentItem, rocking.uc_CurrentItem);
+    EXPECT_EQ(d->uw_NextAction, rocking.uw_NextAction);
+    EXPECT_EQ(d->ul_PendingTransition, rocking.ul_PendingTransition);
+    EXPECT_EQ(d->uw_Flags & ANI_C_Flag_Blending, 0);
+}
+
+// With sound on over the game's own packs (on the stepped audio clock), a
+// press of pad button 0 pulls the arm, asked for as action 0 again: the pull
+// plays, then the rocking comes back; and the bell rings on the sea gate.
+TEST_P(SampleLever, APressPullsTheArmAndRingsTheBellOnTheGate) {
+    soundtest::SoundFolder::Reset();
+    snd::ResetResourcesForTests();
+    snd::ResetManagerForTests();
+    ruxa::ResetForTests();
+    static uint64_t ticks;
+    ticks = 1000;
+    snd::SetTimerCounter([] { return ticks; }, 65536);
+    plat::audio::UseSteppedClock(true);
+    struct SoundOff {
+        ~SoundOff() {
+            RUXA_CloseSound();
+            ruxa::ResetForTests();
+            soundtest::SoundFolder::Reset();
+            snd::ResetLocksForTests();
+            plat::audio::UseSteppedClock(false);
+            snd::SetTimerCounter(nullptr, 0);
+            RUXA_gb_SoundOn = 0;
+        }
+    } sound_off;
+    RUXA_InitSound();
+    ASSERT_TRUE(RUXA_IsSoundOn());
+
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
+    PC_CreateMainWindow();
+    ASSERT_NE(PC_gh_MainWnd, nullptr);
+    INO_InitInput(PC_gh_MainWnd);
+    struct InputOff {
+        ~InputOff() {
+            INO_CloseInput();
+            PC_DestroyMainWindow();
+            SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+        }
+    } input_off;
+    auto key = [](bool down) {
+        SDL_Event e;
+        SDL_zero(e);
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.scancode = static_cast<SDL_Scancode>(plat::input::KeyCodeToScancode(57));  // Space
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    };
+    testsupport::TestDisplay display;
+    ASSERT_NO_FATAL_FAILURE(Start(display));
+    OBJ_tdst_GameObject* lever = Loaded("GateLever");
+    OBJ_tdst_GameObject* gate = Loaded("SeaGate");
+    ASSERT_NE(lever, nullptr);
+    ASSERT_NE(gate, nullptr);
+    ANI_tdst_Data* d = OBJ_pst_GetAnimData(lever);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->uw_CurrentAction, 0);
+    const SND_tdst_BinEvent* bell = RUXA_ResolveEvent(0x00A10003);
+    ASSERT_NE(bell, nullptr);
+    auto bell_on_gate = [&]() {
+        for (SND_tdst_Instance* i = SND_fn_pFirstInstance(); i; i = i->pNext) {
+            if (i->pEvent == bell && i->lObject == RUXA_SoundObject(gate) && SND_fn_bIsInstancePlaying(i->hHandle)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_FALSE(bell_on_gate());
+
+    ENG_pfn_EngineUpdate = ENG_UpdateWorlds;
+    key(true);
+    ENG_OneFrame();
+    key(false);
+    ENG_OneFrame();
+    ENG_pfn_EngineUpdate = nullptr;
+    EXPECT_EQ(d->uw_CurrentAction, 1);
+    EXPECT_EQ(d->uw_NextAction, 0);
+    EXPECT_TRUE(bell_on_gate());
+
+    // The pull lasts 61 sixtieths; then the rocking, blended in over 12.
+    int frames = 0;
+    while (d->uw_CurrentAction != 0 && frames < 120) {
+        Frame(16667);
+        ++frames;
+    }
+    EXPECT_LE(frames, 62);
+    EXPECT_EQ(d->uw_CurrentAction, 0);
+    EXPECT_EQ(d->uw_NextAction, ANI_C_NoAction);
+    EXPECT_NE(d->uw_Flags & ANI_C_Flag_Blending, 0);
+    for (int i = 0; i < 14; ++i) Frame(16667);
+    EXPECT_EQ(d->uw_Flags & ANI_C_Flag_Blending, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(DynamicLoading, SampleLever, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& p) { return p.param ? "Streams" : "Archive"; });
+
+}  // namespace
+}  // namespace sampletest
