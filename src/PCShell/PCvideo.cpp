@@ -5,12 +5,13 @@
 #include <cstring>
 #include <memory>
 
+#include "Extern/Ruxa/engine/common/src/ToolArch/sndxdtool.h"
 #include "Interim/Hooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_effects.h"
-#include "Interim/MovieSoundHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
 #include "Libraries/ENGine/Sources/DynamicLoading/cLoader.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
+#include "Libraries/ENGine/Sources/Ruxa/ruxainterface.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGio.h"
 #include "Libraries/Sdk/Sources/INOut/INOjoystick.h"
 #include "PCShell/PCgamesettings.h"
@@ -158,7 +159,6 @@ uint32_t VIDEO_TrackOfLanguage(int language) {
 }
 
 bool VIDEO_Load() {
-    plat::MovieSoundOutput* sound = SND_fn_pGetDirectSound();
     char path[80];
     std::snprintf(path, sizeof path, "%s%s", PC_gac_MoviePrefix, g_video.name);
     const PCLocalSettings* local = PC_GetLocalSettings();
@@ -172,7 +172,8 @@ bool VIDEO_Load() {
         g_video.movie->SetSoundTrack(g_video.track);
     }
     plat::Movie& m = *g_video.movie;
-    m.SetSoundOutput(sound);
+    // The movie's sound plays beside the game's on the sound renderer's device.
+    m.SetSoundDevice(SND_fn_pGetDirectSound());
     for (uint32_t t = 0; t < std::max(1u, m.SoundTracks()); ++t) m.SetVolume(t, g_video.volume);
 
     ReleaseAs(g_video.texture);
