@@ -60,6 +60,8 @@ struct VideoState {
     std::atomic<bool> skippable{false};
     std::atomic<bool> preopened{false};
     std::atomic<bool> redraw{false};
+    // A picture was decoded since the last present.
+    bool fresh = false;
 };
 
 VideoState g_video;
@@ -237,6 +239,7 @@ bool VIDEO_DecodeFrame() {
         }
     }
     m->NextFrame();
+    g_video.fresh = true;
     return true;
 }
 
@@ -312,6 +315,7 @@ void VIDEO_Present() {
     d->EndScene();
     d->Present();
     d->BeginScene();
+    g_video.fresh = false;
 }
 
 void VIDEO_Update() {
@@ -336,7 +340,10 @@ void VIDEO_Update() {
             ended = true;
             if (g_video.loop) RUXA_PlaySoundById(nullptr, 2, kLoopSound, 0);
         } else if (VIDEO_DecodeFrame()) {
-            VIDEO_Present();
+            // Only a new picture is presented: presents are not paced by the
+            // display everywhere (headless), and the same picture again only
+            // spins.
+            if (g_video.fresh || g_video.redraw) VIDEO_Present();
         } else if (!g_video.loop) {
             EndMovie(true);
             ended = true;
@@ -374,6 +381,7 @@ void VIDEO_Reset() {
     ReleaseAs(g_video.indices);
     g_video.load_request = g_video.stop_request = g_video.paused = false;
     g_video.loop = g_video.skippable = g_video.preopened = g_video.redraw = false;
+    g_video.fresh = false;
     g_video.name[0] = 0;
     VIDEO_gb_MoviePlaying = 0;
 }
