@@ -33,6 +33,10 @@ protected:
     testsupport::TempDir runtime_;
 };
 
+// The first loading screen's pictures come before the world's: the logo's
+// 50 and the 25 of "qar_out.int" (see Movies.txt).
+constexpr int kMoviePictures = 75;
+
 constexpr const char* kNoDefaultProfile = "Error while loading the default profile";
 
 TEST_F(SampleRun, RunsHeadlessKeepsItsProfileAndStopsWithoutTheEngineArchive) {
@@ -189,7 +193,7 @@ private:
     float focal_ = 1.0f;
 };
 
-// The device opens headless and the harness takes the 30th picture: the
+// The device opens headless and the harness takes the world's 30th picture: the
 // harbour seen from its camera object, the cart lit by the lantern somewhere
 // on its lap (brighter on the lantern's side), the quay's checkered stones in
 // front of it, the world's background colour above everything the world
@@ -198,7 +202,8 @@ TEST_F(SampleRun, TheThirtiethPictureShowsTheHarbourFromItsCamera) {
     ASSERT_TRUE(game_.Built()) << game_.output();
     ProcessResult r = testsupport::RunProcess(game_ / "TarvoOfOstrel", {}, game_.path(),
                                               {{"QAR_HEADLESS", "1"}, {"QAR_FRAMES", "40"},
-                                               {"QAR_SCREENSHOT_AT", "30"}, {"QAR_RUNTIME_DIR", runtime_.path()}});
+                                               {"QAR_SCREENSHOT_AT", std::to_string(kMoviePictures + 30)},
+                                               {"QAR_RUNTIME_DIR", runtime_.path()}});
     ASSERT_EQ(r.status, 0) << r.output;
     const std::string log = Read("QAR.LOG");
     EXPECT_NE(log.find("Device successfully created\r\n\r\n  Device information\r\n"), std::string::npos) << log;
@@ -344,14 +349,15 @@ TEST_F(SampleRun, TheThirtiethPictureShowsTheHarbourFromItsCamera) {
     EXPECT_EQ(warm_outside_halo, 0);
 }
 
-// The 120th picture: the brazier's sparks, soft white discs added over the
+// The world's 120th picture: the brazier's sparks, soft white discs added over the
 // quay, fly up and out from it; none of the quay's own squares is that
 // bright in every channel.
 TEST_F(SampleRun, TheHundredAndTwentiethPictureShowsTheBraziersSparks) {
     ASSERT_TRUE(game_.Built()) << game_.output();
     ProcessResult r = testsupport::RunProcess(game_ / "TarvoOfOstrel", {}, game_.path(),
                                               {{"QAR_HEADLESS", "1"}, {"QAR_FRAMES", "130"},
-                                               {"QAR_SCREENSHOT_AT", "120"}, {"QAR_RUNTIME_DIR", runtime_.path()}});
+                                               {"QAR_SCREENSHOT_AT", std::to_string(kMoviePictures + 120)},
+                                               {"QAR_RUNTIME_DIR", runtime_.path()}});
     ASSERT_EQ(r.status, 0) << r.output;
     ASSERT_TRUE(Exists("Screenshot0000.BMP"));
     Picture pic;
