@@ -18,7 +18,9 @@
 #include "Interim/SettingsHooks.h"
 #include "Interim/Trace.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_effects.h"
+#include "Libraries/ENGine/Sources/DynamicLoading/cLoader.h"
 #include "Libraries/ENGine/Sources/WORld/WORstruct.h"
+#include "Libraries/Sdk/Sources/BIGfiles/BIGio.h"
 #include "Libraries/GraphicDK/Sources/GFX/GFX.h"
 #include "Libraries/Sdk/Sources/INOut/INOjoystick.h"
 #include "PCShell/PCgamesettings.h"
@@ -478,6 +480,102 @@ TEST_F(MovieModule, LoadingScreenLoopsUntilStopped) {
     EXPECT_EQ(std::string(VIDEO_GetInfo().name), "loading.int");
     VIDEO_SetMovieHandle(next);
     EXPECT_EQ(VIDEO_GetMovieHandle(), next);
+}
+
+// ------------------------------------------------------------------ the loader's hand-offs
+
+// The loader thread as the player sees it: each turn it is given is counted
+// with the thread that gave it, and the load it has under way ends after
+// `turns_to_load` turns.
+class CountingLoaderThread : public LoaderThread {
+public:
+    CountingLoaderThread(cLoader& loader, int turns_to_load) : loader_(loader), turns_to_load_(turns_to_load) {}
+    void RunLoader() override {
+        ++turns;
+        if (std::this_thread::get_id() != main_) off_main = true;
+        if (turns >= turns_to_load_) loader_.b_Loaded = 1;
+    }
+    bool IsLoaderThread() const override { return false; }
+    int turns = 0;
+    bool off_main = false;
+
+private:
+    cLoader& loader_;
+    int turns_to_load_;
+    std::thread::id main_ = std::this_thread::get_id();
+};
+
+class LoaderHandOff : public MovieModule {
+protected:
+    void SetUp() override {
+        MovieModule::SetUp();
+        WriteMovieFile("qarlogo.int", Small(2, 100));
+        WriteMovieFile("qar_out.int", Small(2, 100));
+        WriteMovieFile("loading.int", Small(3, 100));
+        WriteMovieFile("Cine_004.int", Small(3, 100));
+        player_ = PCVideoPlayer::GetInstance();
+        player_->OpenLogos();
+        // The first loading screen is the logo sequence; the ones after it loop.
+        player_->StartLoadingScreen();
+        player_->Stop();
+        loader_.pst_Thread = thread_ = new CountingLoaderThread(loader_, 3);
+        WOR_gpst_Loader = &loader_;
+        LOA_gb_DynamicLoading = 1;
+    }
+    void TearDown() override {
+        WOR_gpst_Loader = nullptr;
+        LOA_gb_DynamicLoading = 0;
+        MovieModule::TearDown();
+    }
+    WOR_tdst_World super_{};
+    cLoader loader_{&super_};
+    CountingLoaderThread* thread_ = nullptr;  // owned by the loader
+    PCVideoPlayer* player_ = nullptr;
+};
+
+TEST_F(LoaderHandOff, WithACinematicNextThePlayerLoadsTheListInOneGoAndLoadingStaysOffUntilItEnds) {
+    player_->SetMovie(VIDEO_C_Cinematic, 4);
+    player_->StartLoadingScreen();
+    ASSERT_TRUE(player_->IsLoadingMode());
+    // A list load under way when the world change comes.
+    loader_.b_Loaded = 0;
+    plat::Movie* next = player_->TakeMovieHandle();
+    ASSERT_NE(next, nullptr);
+    player_->Stop();
+    // The player's thread switched loading off and gave the loader turns
+    // until its load was done.
+    EXPECT_EQ(thread_->turns, 3);
+    EXPECT_TRUE(thread_->off_main);
+    EXPECT_EQ(loader_.b_Loaded, 1u);
+    EXPECT_EQ(loader_.b_LoadingEnabled, 0u);  // the cinematic comes first
+    EXPECT_FALSE(player_->HasNextMovie());   // closing the loading screen forgot it
+    // The cinematic plays from the handle opened ahead; its end lets the loader on.
+    VIDEO_SetMovieHandle(next);
+    VIDEO_UsePreopenedHandle();
+    VIDEO_Play("Cine_004.int", 0, 0);
+    PlayOut(500);
+    EXPECT_EQ(VIDEO_gb_MoviePlaying.load(), 0u);
+    EXPECT_EQ(loader_.b_LoadingEnabled, 1u);
+}
+
+TEST_F(LoaderHandOff, WithoutANextMovieTheLoaderIsNotWaitedForAndLoadingGoesOn) {
+    player_->StartLoadingScreen();
+    loader_.b_Loaded = 0;
+    loader_.b_LoadingEnabled = 0;
+    player_->Stop();
+    EXPECT_EQ(thread_->turns, 0);
+    EXPECT_EQ(loader_.b_Loaded, 0u);
+    EXPECT_EQ(loader_.b_LoadingEnabled, 1u);
+    loader_.b_Loaded = 1;
+}
+
+TEST_F(LoaderHandOff, WithoutDynamicLoadingClosingAMovieLeavesTheLoaderAlone) {
+    LOA_gb_DynamicLoading = 0;
+    loader_.b_LoadingEnabled = 0;
+    VIDEO_Play("loading.int", 0, 0);
+    PlayOut(500);
+    EXPECT_EQ(VIDEO_gb_MoviePlaying.load(), 0u);
+    EXPECT_EQ(loader_.b_LoadingEnabled, 0u);
 }
 
 }  // namespace
