@@ -1226,7 +1226,7 @@ private:
             t.type = texturetools::kAnimated;
             t.format = texturetools::kFmt32;
             body = texturetools::BuildAnimated(0, frames);
-            for (const texturetools::Frame& fr : frames) animated_frames_[key].push_back(fr.key);
+            animated_frames_[key] = frames;
         } else {
             s.Fail("unknown texture type \"" + type + "\" (tga, bmp, raw, native, paletted, ripple, video, animated)");
         }
@@ -2157,8 +2157,8 @@ private:
                 add(palettes, p.palette);
             }
             if (auto a = animated_frames_.find(textures[i]); a != animated_frames_.end()) {
-                for (uint32_t frame : a->second) {
-                    if (textures_.count(frame)) add(textures, frame);
+                for (const texturetools::Frame& frame : a->second) {
+                    if (textures_.count(frame.key)) add(textures, frame.key);
                 }
             }
         }
@@ -2170,6 +2170,12 @@ private:
         };
         auto texture = [&](uint32_t key) {
             const auto& [trailer, body] = textures_.at(key);
+            // An animated texture's frame list is shorter in a stream.
+            if (auto a = animated_frames_.find(key); a != animated_frames_.end()) {
+                stream.AddFile(key, texturetools::BuildTextureStreamFile(key, trailer,
+                                                                         texturetools::BuildAnimated(0, a->second, true)));
+                return;
+            }
             stream.AddFile(key, texturetools::BuildTextureStreamFile(key, trailer, body));
         };
         for (uint32_t t : textures) texture(t);
@@ -2357,7 +2363,7 @@ private:
     std::set<uint32_t> palettes_, fontdescs_;
     std::map<uint32_t, texturetools::Bytes> texture_files_;
     std::vector<std::pair<const Section*, uint32_t>> video_refs_;
-    std::map<uint32_t, std::vector<uint32_t>> animated_frames_;  // an animated texture's frames, in order
+    std::map<uint32_t, std::vector<texturetools::Frame>> animated_frames_;  // an animated texture's frames, in order
     std::set<uint32_t> videos_;
 };
 
