@@ -20,6 +20,3 @@ struct OBJ_tdst_SoundParams;
 #include "Extern/Ruxa/engine/common/src/sound3d.h"
 
 #include "Libraries/ENGine/Sources/Ruxa/musicmanager.h"
-// The world code's audibility test of a world key (-1: no world): every world
-// is heard until the world's sound data is read.
-int32_t WOR_IsWorldKeyAudible(int32_t key);

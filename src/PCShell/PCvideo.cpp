@@ -5,12 +5,13 @@
 #include <cstring>
 #include <memory>
 
+#include "Extern/Ruxa/engine/common/src/ToolArch/sndxdtool.h"
 #include "Interim/Hooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_effects.h"
-#include "Interim/MovieSoundHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
 #include "Libraries/ENGine/Sources/DynamicLoading/cLoader.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
+#include "Libraries/ENGine/Sources/Ruxa/ruxainterface.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGio.h"
 #include "Libraries/Sdk/Sources/INOut/INOjoystick.h"
 #include "PCShell/PCgamesettings.h"
@@ -59,6 +60,8 @@ struct VideoState {
     std::atomic<bool> skippable{false};
     std::atomic<bool> preopened{false};
     std::atomic<bool> redraw{false};
+    // A picture was decoded since the last present.
+    bool fresh = false;
 };
 
 VideoState g_video;
@@ -158,7 +161,6 @@ uint32_t VIDEO_TrackOfLanguage(int language) {
 }
 
 bool VIDEO_Load() {
-    plat::MovieSoundOutput* sound = SND_fn_pGetDirectSound();
     char path[80];
     std::snprintf(path, sizeof path, "%s%s", PC_gac_MoviePrefix, g_video.name);
     const PCLocalSettings* local = PC_GetLocalSettings();
@@ -172,7 +174,8 @@ bool VIDEO_Load() {
         g_video.movie->SetSoundTrack(g_video.track);
     }
     plat::Movie& m = *g_video.movie;
-    m.SetSoundOutput(sound);
+    // The movie's sound plays beside the game's on the sound renderer's device.
+    m.SetSoundDevice(SND_fn_pGetDirectSound());
     for (uint32_t t = 0; t < std::max(1u, m.SoundTracks()); ++t) m.SetVolume(t, g_video.volume);
 
     ReleaseAs(g_video.texture);
@@ -236,6 +239,7 @@ bool VIDEO_DecodeFrame() {
         }
     }
     m->NextFrame();
+    g_video.fresh = true;
     return true;
 }
 
@@ -311,6 +315,7 @@ void VIDEO_Present() {
     d->EndScene();
     d->Present();
     d->BeginScene();
+    g_video.fresh = false;
 }
 
 void VIDEO_Update() {
@@ -335,7 +340,10 @@ void VIDEO_Update() {
             ended = true;
             if (g_video.loop) RUXA_PlaySoundById(nullptr, 2, kLoopSound, 0);
         } else if (VIDEO_DecodeFrame()) {
-            VIDEO_Present();
+            // Only a new picture is presented: presents are not paced by the
+            // display everywhere (headless), and the same picture again only
+            // spins.
+            if (g_video.fresh || g_video.redraw) VIDEO_Present();
         } else if (!g_video.loop) {
             EndMovie(true);
             ended = true;
@@ -373,6 +381,7 @@ void VIDEO_Reset() {
     ReleaseAs(g_video.indices);
     g_video.load_request = g_video.stop_request = g_video.paused = false;
     g_video.loop = g_video.skippable = g_video.preopened = g_video.redraw = false;
+    g_video.fresh = false;
     g_video.name[0] = 0;
     VIDEO_gb_MoviePlaying = 0;
 }

@@ -5,16 +5,22 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
-#include "Interim/MovieSoundHooks.h"
+#include "Extern/Ruxa/engine/common/src/ToolArch/Renderers/RDSound3D/RDSound3D.h"
+#include "Extern/Ruxa/engine/common/src/ToolArch/sndxdtool.h"
+#include "Extern/Ruxa/engine/common/src/sndthrd.h"
 #include "Interim/SettingsHooks.h"
 #include "Interim/Trace.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_effects.h"
+#include "Libraries/ENGine/Sources/DynamicLoading/cLoader.h"
 #include "Libraries/ENGine/Sources/WORld/WORstruct.h"
+#include "Libraries/Sdk/Sources/BIGfiles/BIGio.h"
 #include "Libraries/GraphicDK/Sources/GFX/GFX.h"
 #include "Libraries/Sdk/Sources/INOut/INOjoystick.h"
 #include "PCShell/PCgamesettings.h"
@@ -23,6 +29,7 @@
 #include "PCShell/PCtimer.h"
 #include "PCShell/PCvideo.h"
 #include "PCShell/PCvideoplayer.h"
+#include "Platform/Audio/AudioDevice.h"
 #include "Platform/Movie/Movie.h"
 #include "Source/PCGraphics/PCRender.h"
 #include "VideoWriter.h"
@@ -153,7 +160,6 @@ protected:
         ASSERT_EQ(g_PCRender.Create(nullptr, nullptr), 0);
         TIM_gf_CurrentTime = 0.0f;
         INO_gul_ButtonMask = 0;
-        Interim_MovieSoundClear();
         // The screen fade a movie leaves goes into the current world.
         WOR_gpst_CurrentWorld = &world_;
         Interim_TraceEnable(true);
@@ -312,23 +318,117 @@ TEST_F(MovieModule, NarrowMovieLeavesBands) {
     EXPECT_FLOAT_EQ(i.quad[2][1], 536.0f);
 }
 
-TEST_F(MovieModule, LanguageChoosesTheTrackAndMusicVolumeScales) {
+TEST_F(MovieModule, TrackOfEachLanguage) {
     EXPECT_EQ(VIDEO_TrackOfLanguage(1), 1u);  // French
     EXPECT_EQ(VIDEO_TrackOfLanguage(2), 4u);  // German
     EXPECT_EQ(VIDEO_TrackOfLanguage(3), 2u);  // Spanish
     EXPECT_EQ(VIDEO_TrackOfLanguage(4), 3u);  // Italian
     EXPECT_EQ(VIDEO_TrackOfLanguage(0), 0u);
-    MovieDesc s = Small(10, 100);
+}
+
+// The movie's sound through the sound renderer's device into the audio
+// capture: the sound renderer runs on the stepped audio clock, stepped with
+// the wall clock that paces the pictures.
+class MovieSound : public MovieModule {
+protected:
+    void SetUp() override {
+        MovieModule::SetUp();
+        SND_fn_vInitThreadSnd();
+        SND_fn_vQuitCriticalSectionThreadSnd();
+        QuitCriticalSectionTool();
+        PC_CreateLocalSettings();
+    }
+    void TearDown() override {
+        if (renderer_) RDSound3D_Destroy(&renderer_);
+        unsetenv("QAR_AUDIO_CAPTURE");
+        plat::audio::UseSteppedClock(false);
+        snd::ResetLocksForTests();
+        PC_DestroyLocalSettings();
+        MovieModule::TearDown();
+    }
+    struct Heard {
+        double hz = 0;  // from the median distance between rising zero crossings
+        int peak = 0;
+        size_t frames = 0;  // stereo frames that are not silent
+    };
+    // Plays the movie to its end with the renderer capturing, and measures
+    // the left channel of what was captured.
+    Heard PlayAndListen(const char* name, const char* language, float music_volume) {
+        const std::string wav = g_folder + "/capture.wav";
+        setenv("QAR_AUDIO_CAPTURE", wav.c_str(), 1);
+        plat::audio::UseSteppedClock(true);
+        static const SoundFormat kStereo{1, 16, 2, 44100};
+        EXPECT_EQ(RDSound3D_Create(&renderer_, &kStereo, nullptr), 0);
+        EXPECT_NE(SND_fn_pGetDirectSound(), nullptr);
+        PC_GetLocalSettings()->SetValue("General", "Language", language);
+        PC_GetGameSettings()->SetVolume(0, music_volume);
+        VIDEO_Play(name, 0, 0);
+        const auto start = std::chrono::steady_clock::now();
+        uint64_t stepped = 0;
+        auto step_to_now = [&] {
+            const auto us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                                                  start).count();
+            const uint64_t due = static_cast<uint64_t>(us) * 441 / 10000;
+            if (due > stepped) plat::audio::Step(static_cast<uint32_t>(due - stepped));
+            stepped = std::max(stepped, due);
+        };
+        for (int i = 0; i < 3000 && (i == 0 || VIDEO_gb_MoviePlaying); ++i) {
+            VIDEO_Update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            step_to_now();
+        }
+        EXPECT_EQ(VIDEO_gb_MoviePlaying.load(), 0u);
+        plat::audio::Step(44100 / 2);  // what was written last plays out
+        RDSound3D_Destroy(&renderer_);
+        unsetenv("QAR_AUDIO_CAPTURE");
+        std::ifstream in(wav, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        Heard h;
+        if (bytes.size() <= 44) return h;
+        std::vector<int16_t> s((bytes.size() - 44) / 2);
+        std::memcpy(s.data(), bytes.data() + 44, s.size() * 2);
+        std::vector<size_t> rising;
+        for (size_t i = 0; i + 1 < s.size() / 2; ++i) {
+            const int l = s[2 * i], next = s[2 * i + 2];
+            h.peak = std::max(h.peak, std::abs(l));
+            h.frames += l != 0;
+            if (l < 0 && next >= 0) rising.push_back(i);
+        }
+        std::vector<size_t> gaps;
+        for (size_t i = 1; i < rising.size(); ++i) gaps.push_back(rising[i] - rising[i - 1]);
+        if (gaps.empty()) return h;
+        std::nth_element(gaps.begin(), gaps.begin() + static_cast<long>(gaps.size() / 2), gaps.end());
+        h.hz = 44100.0 / static_cast<double>(gaps[gaps.size() / 2]);
+        return h;
+    }
+    RDSound3D* renderer_ = nullptr;
+};
+
+TEST_F(MovieSound, LanguageChoosesTheTrackAndMusicVolumeScalesIt) {
+    MovieDesc s = Small(25);  // one second
     s.tones = {300, 400, 500, 600, 700};
     WriteMovieFile("tracks.int", s);
-    PC_GetGameSettings()->SetVolume(0, 0.5f);
-    VIDEO_Play("tracks.int", 0, 0);
-    VIDEO_Update();
+    const Heard english = PlayAndListen("tracks.int", "English", 1.0f);
+    EXPECT_EQ(VIDEO_GetInfo().track, 0u);
+    EXPECT_EQ(VIDEO_GetInfo().volume, 32768);
+    // Most of the second is heard, in the first track's tone.
+    EXPECT_GT(english.frames, 44100u * 6 / 10);
+    EXPECT_NEAR(english.hz, 300.0, 6.0);
+    const Heard german = PlayAndListen("tracks.int", "German", 0.5f);
+    EXPECT_EQ(VIDEO_GetInfo().track, 4u);
+    EXPECT_EQ(VIDEO_GetInfo().volume, 16384);
+    EXPECT_NEAR(german.hz, 700.0, 14.0);
+    // Half the music volume: half the amplitude (-6 dB).
+    ASSERT_GT(english.peak, 1000);
+    EXPECT_NEAR(static_cast<double>(german.peak) / english.peak, 0.5, 0.05);
+}
+
+TEST_F(MovieSound, SilentWithoutASoundRenderer) {
+    EXPECT_EQ(SND_fn_pGetDirectSound(), nullptr);
+    WriteMovieFile("quiet.int", Small(3, 100));
+    VIDEO_Play("quiet.int", 0, 0);
     PlayOut(500);
-    const auto log = Interim_MovieSoundLog();
-    ASSERT_FALSE(log.empty());
-    EXPECT_EQ(log[0].volume, 16384);
-    EXPECT_GT(log[0].frames, 0u);
+    EXPECT_EQ(VIDEO_gb_MoviePlaying.load(), 0u);
 }
 
 // ------------------------------------------------------------------ the player's thread
@@ -380,6 +480,102 @@ TEST_F(MovieModule, LoadingScreenLoopsUntilStopped) {
     EXPECT_EQ(std::string(VIDEO_GetInfo().name), "loading.int");
     VIDEO_SetMovieHandle(next);
     EXPECT_EQ(VIDEO_GetMovieHandle(), next);
+}
+
+// ------------------------------------------------------------------ the loader's hand-offs
+
+// The loader thread as the player sees it: each turn it is given is counted
+// with the thread that gave it, and the load it has under way ends after
+// `turns_to_load` turns.
+class CountingLoaderThread : public LoaderThread {
+public:
+    CountingLoaderThread(cLoader& loader, int turns_to_load) : loader_(loader), turns_to_load_(turns_to_load) {}
+    void RunLoader() override {
+        ++turns;
+        if (std::this_thread::get_id() != main_) off_main = true;
+        if (turns >= turns_to_load_) loader_.b_Loaded = 1;
+    }
+    bool IsLoaderThread() const override { return false; }
+    int turns = 0;
+    bool off_main = false;
+
+private:
+    cLoader& loader_;
+    int turns_to_load_;
+    std::thread::id main_ = std::this_thread::get_id();
+};
+
+class LoaderHandOff : public MovieModule {
+protected:
+    void SetUp() override {
+        MovieModule::SetUp();
+        WriteMovieFile("qarlogo.int", Small(2, 100));
+        WriteMovieFile("qar_out.int", Small(2, 100));
+        WriteMovieFile("loading.int", Small(3, 100));
+        WriteMovieFile("Cine_004.int", Small(3, 100));
+        player_ = PCVideoPlayer::GetInstance();
+        player_->OpenLogos();
+        // The first loading screen is the logo sequence; the ones after it loop.
+        player_->StartLoadingScreen();
+        player_->Stop();
+        loader_.pst_Thread = thread_ = new CountingLoaderThread(loader_, 3);
+        WOR_gpst_Loader = &loader_;
+        LOA_gb_DynamicLoading = 1;
+    }
+    void TearDown() override {
+        WOR_gpst_Loader = nullptr;
+        LOA_gb_DynamicLoading = 0;
+        MovieModule::TearDown();
+    }
+    WOR_tdst_World super_{};
+    cLoader loader_{&super_};
+    CountingLoaderThread* thread_ = nullptr;  // owned by the loader
+    PCVideoPlayer* player_ = nullptr;
+};
+
+TEST_F(LoaderHandOff, WithACinematicNextThePlayerLoadsTheListInOneGoAndLoadingStaysOffUntilItEnds) {
+    player_->SetMovie(VIDEO_C_Cinematic, 4);
+    player_->StartLoadingScreen();
+    ASSERT_TRUE(player_->IsLoadingMode());
+    // A list load under way when the world change comes.
+    loader_.b_Loaded = 0;
+    plat::Movie* next = player_->TakeMovieHandle();
+    ASSERT_NE(next, nullptr);
+    player_->Stop();
+    // The player's thread switched loading off and gave the loader turns
+    // until its load was done.
+    EXPECT_EQ(thread_->turns, 3);
+    EXPECT_TRUE(thread_->off_main);
+    EXPECT_EQ(loader_.b_Loaded, 1u);
+    EXPECT_EQ(loader_.b_LoadingEnabled, 0u);  // the cinematic comes first
+    EXPECT_FALSE(player_->HasNextMovie());   // closing the loading screen forgot it
+    // The cinematic plays from the handle opened ahead; its end lets the loader on.
+    VIDEO_SetMovieHandle(next);
+    VIDEO_UsePreopenedHandle();
+    VIDEO_Play("Cine_004.int", 0, 0);
+    PlayOut(500);
+    EXPECT_EQ(VIDEO_gb_MoviePlaying.load(), 0u);
+    EXPECT_EQ(loader_.b_LoadingEnabled, 1u);
+}
+
+TEST_F(LoaderHandOff, WithoutANextMovieTheLoaderIsNotWaitedForAndLoadingGoesOn) {
+    player_->StartLoadingScreen();
+    loader_.b_Loaded = 0;
+    loader_.b_LoadingEnabled = 0;
+    player_->Stop();
+    EXPECT_EQ(thread_->turns, 0);
+    EXPECT_EQ(loader_.b_Loaded, 0u);
+    EXPECT_EQ(loader_.b_LoadingEnabled, 1u);
+    loader_.b_Loaded = 1;
+}
+
+TEST_F(LoaderHandOff, WithoutDynamicLoadingClosingAMovieLeavesTheLoaderAlone) {
+    LOA_gb_DynamicLoading = 0;
+    loader_.b_LoadingEnabled = 0;
+    VIDEO_Play("loading.int", 0, 0);
+    PlayOut(500);
+    EXPECT_EQ(VIDEO_gb_MoviePlaying.load(), 0u);
+    EXPECT_EQ(loader_.b_LoadingEnabled, 0u);
 }
 
 }  // namespace

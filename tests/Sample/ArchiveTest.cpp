@@ -75,6 +75,8 @@
 #include "Libraries/GraphicDK/Sources/TEXT/TXO.h"
 #include "Libraries/GraphicDK/Sources/TEXture/TEXfont.h"
 #include <set>
+#include "Libraries/GraphicDK/Sources/TEXture/TEXprocedural.h"
+#include "Libraries/GraphicDK/Sources/TEXture/TEXlist.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFwater.h"
 
 namespace sampletest {
@@ -567,7 +569,8 @@ TEST_F(SampleArchive, TheUniverseLoadsTheFirstListAndEveryFrameDrawsIt) {
     EXPECT_EQ(display->pst_AttachedWorld, WOR_gpst_DisplayWorld);
     EXPECT_EQ(WOR_gpst_DisplayWorld->ul_BackgroundColor, background);
     // Three frames, each: clear to the world's colour, the fog request, the
-    // camera, ..., the flip.
+    // camera, ..., the flip; after it only the changed procedural textures'
+    // requests (12) of the frame step.
     std::vector<std::vector<testsupport::DriverCall>> frames;
     for (const testsupport::DriverCall& c : testsupport::RecordingDriver::Calls()) {
         if (c.slot == 5 && c.args.at(0) == 3) frames.emplace_back();
@@ -581,7 +584,10 @@ TEST_F(SampleArchive, TheUniverseLoadsTheFirstListAndEveryFrameDrawsIt) {
         EXPECT_EQ(frame[0], (testsupport::DriverCall{5, {3, background}}));
         EXPECT_EQ(frame[1], (testsupport::DriverCall{11, {1, fog}}));
         EXPECT_EQ(frame[2], (testsupport::DriverCall{9, {camera}}));
-        EXPECT_EQ(frame.back(), (testsupport::DriverCall{7, {}}));
+        size_t flip = frame.size();
+        while (flip > 0 && frame[flip - 1].slot == 11 && frame[flip - 1].args.at(0) == 12) --flip;
+        ASSERT_GT(flip, 0u);
+        EXPECT_EQ(frame[flip - 1], (testsupport::DriverCall{7, {}}));
     }
     // The display pass placed the camera of view 0 between the brackets.
     EXPECT_GT(frames[0].size(), 4u);
@@ -636,9 +642,64 @@ TEST_F(SampleArchive, EveryVisualObjectOfTheHarbourIsDrawnWithItsMaterials) {
         }
         ++drawn_objects;
     }
-    // The cart, the two crates, the quay and the gull (the sea gate is hidden,
-    // the pool waits for the special pass).
-    EXPECT_EQ(drawn_objects, 5);
+    // The cart, the two crates, the quay, the gull and the notice board (the
+    // sea gate is hidden, the pool waits for the special pass).
+    EXPECT_EQ(drawn_objects, 6);
+}
+
+// The notice board's panels show the textures that change while the game
+// runs: the ripple and the video compute new pixels every frame, and the
+// sign shows its two pictures in turn.
+TEST_F(SampleArchive, TheNoticeBoardsRippleVideoAndSignChangeFromFrameToFrame) {
+    testsupport::TestDisplay display;
+    testsupport::RecordingDriver::Install(display.get());
+    display->l_Width = 800;
+    display->l_Height = 600;
+    ENG_gpst_MainDisplay = display.get();
+    ENG_pfn_EngineUpdate = ENG_UpdateWorlds;
+    WOR_guc_PendingWorldChange = 254;
+    ENG_SetFrameLimit(2);
+    try {
+        ENG_MainLoop();
+    } catch (const Fatal& f) {
+        FAIL() << f.message;
+    }
+    ENG_SetFrameLimit(0);
+    ENG_pfn_EngineUpdate = nullptr;
+    auto index_of = [](BIG_KEY key) {
+        const TextureListEntry* e = TEX_FindByKey(key);
+        return e ? e->w_Index : int16_t{-1};
+    };
+    for (BIG_KEY key : {0x06000010u, 0x06000011u}) {
+        SCOPED_TRACE(key);
+        ProceduralTexture* p = TEX_ProcFind(index_of(key));
+        ASSERT_NE(p, nullptr);
+        ASSERT_NE(p->pul_Pixels, nullptr);
+        const size_t n = size_t{p->uw_Width} * p->uw_Height;
+        ASSERT_GT(n, 0u);
+        const std::vector<uint32_t> before(p->pul_Pixels, p->pul_Pixels + n);
+        for (int i = 0; i < 3; ++i) TEX_ProcUpdateAll(display.get());
+        EXPECT_NE(std::vector<uint32_t>(p->pul_Pixels, p->pul_Pixels + n), before);
+    }
+    // The sign: 15 ticks (a quarter second) for each picture.
+    const int16_t sign = index_of(0x06000012);
+    const AnimatedTexture* a = TEX_AnimatedFind(sign);
+    ASSERT_NE(a, nullptr);
+    ASSERT_EQ(a->uc_FrameCount, 2);
+    // Two pictures of their own, each shown in turn for longer than a frame
+    // of 0.3 s is not.
+    ASSERT_NE(a->dst_Frames[0].w_Index, a->dst_Frames[1].w_Index);
+    const float saved = TIM_gf_FrameTime;
+    TIM_gf_FrameTime = 0.3f;
+    for (int step = 0; step < 3; ++step) {
+        const uint8_t before = a->uc_Current;
+        TEX_AnimatedUpdateAll();
+        EXPECT_EQ(a->uc_Current, (before + 1) % 2) << step;
+        const int16_t shown = TEX_GetTexture(sign)->w_Linked;
+        EXPECT_TRUE(shown == a->dst_Frames[0].w_Index || shown == a->dst_Frames[1].w_Index) << shown;
+    }
+    TIM_gf_FrameTime = saved;
+    ENG_gpst_MainDisplay = nullptr;
 }
 
 // Two frames of the harbour, then a frame from inside the sea mist: the

@@ -54,9 +54,12 @@ protected:
     testsupport::TempDir runtime_;
 };
 
-// Two pictures of the pool, well after the opening bars, and the run around them.
+// The run around two pictures of the pool (its frames 200 and 250), well
+// after the opening bars.
 constexpr const char* kPoolFrames = "260";
-constexpr const char* kPoolPictures = "200,250";
+// The first loading screen's pictures come before the world's: the logo's
+// 50 and the 25 of "qar_out.int" (see Movies.txt).
+constexpr int kMoviePictures = 75;
 
 constexpr const char* kNoDefaultProfile = "Error while loading the default profile";
 
@@ -274,14 +277,14 @@ TEST(SampleManifest, TheLanternLightsTheSidesOfTheCartTheCameraSeesAllRoundItsLa
     }
 }
 
-// The device opens headless and the harness takes the 30th picture: the
+// The device opens headless and the harness takes the world's 30th picture: the
 // harbour seen from its camera object, the cart lit by the lantern somewhere
 // on its lap (brighter on the lantern's side), the quay's checkered stones in
 // front of it, the world's background colour above everything the world
 // draws.
 TEST_F(SampleRun, TheThirtiethPictureShowsTheHarbourFromItsCamera) {
     ASSERT_TRUE(game_.Built()) << game_.output();
-    ProcessResult r = Launch("40", {{"QAR_SCREENSHOT_AT", "30"}});
+    ProcessResult r = Launch("40", {{"QAR_SCREENSHOT_AT", std::to_string(kMoviePictures + 30)}});
     ASSERT_EQ(r.status, 0) << r.output;
     const std::string log = Read("QAR.LOG");
     EXPECT_NE(log.find("Device successfully created\r\n\r\n  Device information\r\n"), std::string::npos) << log;
@@ -409,12 +412,12 @@ TEST_F(SampleRun, TheThirtiethPictureShowsTheHarbourFromItsCamera) {
     EXPECT_EQ(warm_outside_halo, 0);
 }
 
-// The 120th picture: the brazier's sparks, soft white discs added over the
+// The world's 120th picture: the brazier's sparks, soft white discs added over the
 // quay, fly up and out from it; none of the quay's own squares is that
 // bright in every channel.
 TEST_F(SampleRun, TheHundredAndTwentiethPictureShowsTheBraziersSparks) {
     ASSERT_TRUE(game_.Built()) << game_.output();
-    ProcessResult r = Launch("130", {{"QAR_SCREENSHOT_AT", "120"}});
+    ProcessResult r = Launch("130", {{"QAR_SCREENSHOT_AT", std::to_string(kMoviePictures + 120)}});
     ASSERT_EQ(r.status, 0) << r.output;
     ASSERT_TRUE(Exists("Screenshot0000.BMP"));
     Picture pic;
@@ -451,7 +454,7 @@ TEST_F(SampleRun, TheTitleStandsUnderTheTopBarThenFades) {
     // headless picture take well over the 3.3 s the title stays and fades.
     ProcessResult r = testsupport::RunProcess(game_ / "TarvoOfOstrel", {}, game_.path(),
                                               {{"QAR_HEADLESS", "1"}, {"QAR_FRAMES", "301"},
-                                               {"QAR_SCREENSHOT_AT", "20,300"}, {"QAR_RUNTIME_DIR", runtime_.path()}});
+                                               {"QAR_SCREENSHOT_AT", std::to_string(kMoviePictures + 20) + "," + std::to_string(kMoviePictures + 300)}, {"QAR_RUNTIME_DIR", runtime_.path()}});
     ASSERT_EQ(r.status, 0) << r.output;
     struct Seen {
         bool bars;
@@ -500,7 +503,7 @@ TEST_F(SampleRun, ThePoolsWaterChangesFromPictureToPicture) {
     ASSERT_TRUE(game_.Built()) << game_.output();
     ProcessResult r = testsupport::RunProcess(game_ / "TarvoOfOstrel", {}, game_.path(),
                                               {{"QAR_HEADLESS", "1"}, {"QAR_FRAMES", kPoolFrames},
-                                               {"QAR_SCREENSHOT_AT", kPoolPictures},
+                                               {"QAR_SCREENSHOT_AT", std::to_string(kMoviePictures + 200) + "," + std::to_string(kMoviePictures + 250)},
                                                {"QAR_RUNTIME_DIR", runtime_.path()}});
     ASSERT_EQ(r.status, 0) << r.output;
     Picture pics[2];

@@ -13,6 +13,8 @@
 #include "Libraries/ENGine/Sources/MoDiFier/MDFstruct.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
 #include "Libraries/ENGine/Sources/WORld/WORuniverse.h"
+#include "Libraries/ENGine/Sources/WORld/WORload.h"
+#include "Libraries/ENGine/Sources/COLlision/COLreport.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 #include "Libraries/ENGine/Sources/Ruxa/ruxainterface.h"
 #include "Libraries/ENGine/Sources/Text/TEXTload.h"
@@ -559,6 +561,57 @@ TEST_F(LayerParameters, EachIndexReadsItsSourceClamped) {
     o->pst_Extended->pst_Modifiers = nullptr;
     MDF_Delete(pose);
     OBJ_GameObject_Remove(o, 0);
+}
+
+// An effect is heard unless its world's key is in the key list of the world
+// the player stands on; the main actors are always heard.
+TEST_F(LayerParameters, AnEffectIsHeardUnlessTheGroundWorldListsItsWorld) {
+    Start();
+    const auto audible = SND_fn_pGetObjectType(RUXA_GetFamilyType(2))->stCallbacks.pfn_bAudible;
+    ASSERT_NE(audible, nullptr);
+    WOR_tdst_World ground{}, hidden{}, other{}, current{};
+    COL_tdst_Report report{};
+    hidden.h_Key = 0x30;
+    other.h_Key = 0x31;
+    ground.h_Key = 0x20;
+    ground.pst_KeyList = OBJ_New<WOR_tdst_KeyList>();
+    ground.pst_KeyList->ul_Count = 2;
+    ground.pst_KeyList->pul_Keys = OBJ_NewArray<uint32_t>(2);
+    ground.pst_KeyList->pul_Keys[0] = 0x10;
+    ground.pst_KeyList->pul_Keys[1] = 0x30;
+    OBJ_tdst_GameObject* actor = OBJ_GameObject_Create(0);
+    OBJ_tdst_GameObject* floor = OBJ_GameObject_Create(0);
+    OBJ_tdst_GameObject* a = OBJ_GameObject_Create(0);
+    OBJ_tdst_GameObject* b = OBJ_GameObject_Create(0);
+    OBJ_tdst_GameObject* nowhere = OBJ_GameObject_Create(0);
+    floor->pst_World = &ground;
+    a->pst_World = &hidden;
+    b->pst_World = &other;
+    actor->pst_World = &hidden;
+    nowhere->pst_World = nullptr;
+    report.pst_A = actor;
+    report.pst_B = floor;
+    report.ul_Flags = COL_C_Report_Ground;
+    current.pst_Reports = &report;
+    current.ul_NbReports = 1;
+    WOR_tdst_World* saved_world = WOR_gpst_CurrentWorld;
+    WOR_gpst_CurrentWorld = &current;
+    AI_gpst_MainActors[0] = actor;
+    PCTimer_SetGameTimeSeconds(500);
+    EXPECT_EQ(audible(RUXA_SoundObject(a), 0), 0);
+    EXPECT_EQ(audible(RUXA_SoundObject(b), 0), 1);
+    EXPECT_EQ(audible(RUXA_SoundObject(nowhere), 0), 1);
+    EXPECT_EQ(audible(RUXA_SoundObject(actor), 0), 1);  // a main actor, whatever its world
+    // Without a ground contact no list hides anything.
+    WOR_FreeKeyList(&ground.pst_KeyList);
+    EXPECT_EQ(audible(RUXA_SoundObject(a), 0), 1);
+    AI_gpst_MainActors[0] = nullptr;
+    WOR_gpst_CurrentWorld = saved_world;
+    PCTimer_SetGameTimeSeconds(0);
+    for (OBJ_tdst_GameObject* o : {actor, floor, a, b, nowhere}) {
+        o->pst_World = nullptr;
+        OBJ_GameObject_Remove(o, 0);
+    }
 }
 
 // ------------------------------------------------------------------ the sound-events modifier

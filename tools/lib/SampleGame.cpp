@@ -1388,6 +1388,7 @@ private:
             t.type = texturetools::kAnimated;
             t.format = texturetools::kFmt32;
             body = texturetools::BuildAnimated(0, frames);
+            animated_frames_[key] = frames;
         } else {
             s.Fail("unknown texture type \"" + type + "\" (tga, bmp, raw, native, paletted, ripple, video, animated)");
         }
@@ -2368,16 +2369,35 @@ private:
         std::sort(textures.begin(), textures.end());
         const size_t named = textures.size();
         std::map<uint32_t, uint32_t> raw_of;
-        for (size_t i = 0; i < named; ++i) {
+        // Preparing a texture adds what it shows through at the end of the
+        // pass's list, which the pass prepares in its turn.
+        for (size_t i = 0; i < textures.size(); ++i) {
             for (const Paletted& p : paletted_) {
                 if (p.key != textures[i]) continue;
                 raw_of[p.key] = p.raw;
                 add(textures, p.raw);
                 add(palettes, p.palette);
             }
+            if (auto a = animated_frames_.find(textures[i]); a != animated_frames_.end()) {
+                for (const texturetools::Frame& frame : a->second) {
+                    if (textures_.count(frame.key)) add(textures, frame.key);
+                }
+            }
         }
+        // Procedural textures compute their pixels and animated ones show
+        // their frames' textures: neither has pixels of its own to read.
+        auto has_pixels = [&](uint32_t key) {
+            const uint8_t type = textures_.at(key).first.type;
+            return type != texturetools::kProcedural && type != texturetools::kAnimated;
+        };
         auto texture = [&](uint32_t key) {
             const auto& [trailer, body] = textures_.at(key);
+            // An animated texture's frame list is shorter in a stream.
+            if (auto a = animated_frames_.find(key); a != animated_frames_.end()) {
+                stream.AddFile(key, texturetools::BuildTextureStreamFile(key, trailer,
+                                                                         texturetools::BuildAnimated(0, a->second, true)));
+                return;
+            }
             stream.AddFile(key, texturetools::BuildTextureStreamFile(key, trailer, body));
         };
         for (uint32_t t : textures) texture(t);
@@ -2389,6 +2409,7 @@ private:
             stream.AddFile(p, file.take());
         }
         for (size_t i = 0; i < named; ++i) {
+            if (!has_pixels(textures[i])) continue;
             const uint32_t pixels = raw_of.count(textures[i]) ? raw_of[textures[i]] : textures[i];
             texture(pixels);
             // A font's pixels bring its descriptor, which the pass reads next.
@@ -2405,6 +2426,12 @@ private:
         // the pass skips when it expanded them in the paletted ones' places.
         for (size_t i = 0; i < named; ++i) {
             if (raw_of.count(textures[i])) texture(raw_of[textures[i]]);
+        }
+        // Frames that no material names come last, as the pass added them.
+        for (size_t i = named; i < textures.size(); ++i) {
+            bool raw = false;
+            for (const auto& [paletted, r] : raw_of) raw |= r == textures[i];
+            if (!raw && has_pixels(textures[i])) texture(textures[i]);
         }
         worldtools::ByteWriter end;
         end.U32(kTextureStreamEnd);
@@ -2569,6 +2596,7 @@ private:
     std::set<uint32_t> palettes_, fontdescs_;
     std::map<uint32_t, texturetools::Bytes> texture_files_;
     std::vector<std::pair<const Section*, uint32_t>> video_refs_;
+    std::map<uint32_t, std::vector<texturetools::Frame>> animated_frames_;  // an animated texture's frames, in order
     std::set<uint32_t> videos_;
 };
 

@@ -14,6 +14,7 @@ extern "C" {
 
 #include "Platform/Kernel/Files.h"
 #include "Platform/Kernel/Kernel.h"
+#include "Platform/Movie/MovieSound.h"
 
 namespace plat {
 
@@ -82,6 +83,7 @@ struct Movie::Impl {
     uint32_t track = 0;
     int32_t volumes[kMaxTracks];
     MovieSoundOutput* output = nullptr;
+    std::unique_ptr<MovieSoundOutput> own_output;  // the device stream, when the movie made one
 
     Impl() { std::fill(std::begin(volumes), std::end(volumes), kMovieFullVolume); }
 
@@ -328,6 +330,15 @@ void Movie::SetVolume(uint32_t track, int32_t volume) {
     if (track < kMaxTracks) impl_->volumes[track] = volume;
 }
 
-void Movie::SetSoundOutput(MovieSoundOutput* output) { impl_->output = output; }
+void Movie::SetSoundOutput(MovieSoundOutput* output) {
+    impl_->output = output;
+    impl_->own_output.reset();
+}
+
+void Movie::SetSoundDevice(audio::SoundDevice* device) {
+    impl_->output = nullptr;
+    impl_->own_output = MakeDeviceSoundOutput(device);
+    impl_->output = impl_->own_output.get();
+}
 
 }  // namespace plat

@@ -13,6 +13,10 @@
 
 namespace plat {
 
+namespace audio {
+class SoundDevice;
+}
+
 // Open flag: read the whole file into memory first.
 constexpr uint32_t kMoviePreload = 0x2000;
 // Sides above this, and a side of 0, are refused.
@@ -68,6 +72,9 @@ public:
     void SetVolume(uint32_t track, int32_t volume);
     // Null: silent.
     void SetSoundOutput(MovieSoundOutput* output);
+    // The sound plays on a stream of the movie's own on the audio device,
+    // which the movie keeps until it closes or is given another (null: silent).
+    void SetSoundDevice(audio::SoundDevice* device);
 
     struct Impl;
 

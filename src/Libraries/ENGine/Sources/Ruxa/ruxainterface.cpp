@@ -28,6 +28,7 @@
 #include "Libraries/ENGine/Sources/Ruxa/musicmanager.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 #include "Libraries/ENGine/Sources/Text/TEXTload.h"
+#include "Libraries/ENGine/Sources/WORld/WORload.h"
 #include "Libraries/ENGine/Sources/WORld/WORstruct.h"
 #include "Libraries/ENGine/Sources/WORld/WORuniverse.h"
 #include "Libraries/Sdk/Sources/MATHs/MATHmatrix.h"
@@ -179,8 +180,8 @@ int32_t AlwaysAudible(int32_t, intptr_t) { return 1; }
 int32_t AudibleCallback(int32_t object, intptr_t) {
     OBJ_tdst_GameObject* o = Obj(object);
     if (o && (o == AI_gpst_MainActors[0] || o == AI_gpst_MainActors[1])) return 1;
-    // The world record keeps no key of its own yet: every object asks as one without a world.
-    return WOR_IsWorldKeyAudible(-1);
+    // Heard unless its world is one the ground under the player names as hidden.
+    return WOR_KeyNotInGroundWorld(o && o->pst_World ? o->pst_World->h_Key : BIG_C_InvalidKey);
 }
 
 void SubKeyPositionCallback(int32_t object, int32_t sub_key, float* out) {

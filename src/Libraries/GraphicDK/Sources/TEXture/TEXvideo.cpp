@@ -7,6 +7,7 @@
 #include "Libraries/GraphicDK/Sources/TEXture/TEXconvert.h"
 #include "Libraries/GraphicDK/Sources/TEXture/TEXprocedural.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGfat.h"
+#include "Libraries/Sdk/Sources/BIGfiles/BIGio.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGread.h"
 #include "PCShell/PClog.h"
 
@@ -15,6 +16,23 @@ VideoTextureState* TEX_gpst_CurrentVideo = nullptr;
 namespace {
 
 constexpr uint32_t kOptions = MPEG_C_BottomUp | MPEG_C_SwapRB;
+
+// The MPEG file is no part of any load stream: while a world's stream is
+// read (a video texture is made as the world's textures load), its length
+// and its bytes still come from the archive itself, or they would be taken
+// out of the stream and every file after them misread.
+class ArchiveReads {
+public:
+    ArchiveReads() : saved_(BIG_gi_SpeedModeState) {
+        if (saved_ == BIG_C_SpeedModeReading) BIG_gi_SpeedModeState = 0;
+    }
+    ~ArchiveReads() { BIG_gi_SpeedModeState = saved_; }
+    ArchiveReads(const ArchiveReads&) = delete;
+    ArchiveReads& operator=(const ArchiveReads&) = delete;
+
+private:
+    int32_t saved_;
+};
 
 uint32_t Load32(const uint8_t* p) {
     uint32_t v;
@@ -45,6 +63,7 @@ void* TEX_VideoCreate(const uint8_t* data, uint32_t length, uint16_t, uint16_t) 
     s->ul_VideoKey = Load32(data + 4);
     uint32_t position = 0;
     if (!BIG_b_FindKey(s->ul_VideoKey, &position)) return s;
+    ArchiveReads from_archive;
     s->l_Position = static_cast<int32_t>(position);
     s->ul_ReadPosition = position + 4;
     s->ul_EndPosition = s->ul_ReadPosition + BIG_ul_GetLengthFile(position);
@@ -57,6 +76,7 @@ uint32_t TEX_VideoRead(uint8_t* buffer) {
     VideoTextureState* s = TEX_gpst_CurrentVideo;
     if (!s || s->l_Position == -1 || s->ul_ReadPosition >= s->ul_EndPosition) return 0;
     const uint32_t n = std::min(s->ul_EndPosition - s->ul_ReadPosition, MPEG_C_BufferSize);
+    ArchiveReads from_archive;
     BIG_ReadAt(s->ul_ReadPosition, buffer, n);
     s->ul_ReadPosition += n;
     return n;

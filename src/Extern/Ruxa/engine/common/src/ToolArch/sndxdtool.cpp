@@ -102,6 +102,10 @@ void SND_fn_vSetSoundOption(int32_t flag) { RDSound3D_gl3DAudioOff = flag; }
 
 void SND_fn_vSet3DAlgorithm(int32_t index) { RDSound3D_vSet3DAlgorithm(index); }
 
+plat::audio::SoundDevice* SND_fn_pGetDirectSound() {
+    return RDSound3D_gpoInstance ? RDSound3D_gpoInstance->Device() : nullptr;
+}
+
 bool SND_fn_bSetProjectMode(uint32_t, const void*, const void*) { return true; }
 
 void SND_fn_vInitMttChannelStateTool(uint32_t* state) { state[0] = state[1] = 0; }

@@ -13,6 +13,9 @@
 #include "../sndres.h"
 
 class SoundManager;
+namespace plat::audio {
+class SoundDevice;
+}
 extern SoundManager* SND_gpoManager;
 
 // ---------------------------------------------------------------- start, stop
@@ -32,6 +35,9 @@ bool SND_fn_bSetEax(bool on);
 // hardware; and the 3D algorithm of new 3D buffers (0 full HRTF, 1 light HRTF,
 // 2 none; other values change nothing).
 void SND_fn_vSetSoundOption(int32_t flag);
+// The renderer's audio device, null without a renderer: the movie player
+// plays its sound there. Any thread.
+plat::audio::SoundDevice* SND_fn_pGetDirectSound();
 void SND_fn_vSet3DAlgorithm(int32_t index);
 // The renderer's part of a project (its mode and tables): accepted.
 bool SND_fn_bSetProjectMode(uint32_t mode, const void* table1, const void* table2);
