@@ -652,20 +652,9 @@ TEST_F(SampleArchive, EveryVisualObjectOfTheHarbourIsDrawnWithItsMaterials) {
 // sign shows its two pictures in turn.
 TEST_F(SampleArchive, TheNoticeBoardsRippleVideoAndSignChangeFromFrameToFrame) {
     testsupport::TestDisplay display;
-    testsupport::RecordingDriver::Install(display.get());
     display->l_Width = 800;
     display->l_Height = 600;
-    ENG_gpst_MainDisplay = display.get();
-    ENG_pfn_EngineUpdate = ENG_UpdateWorlds;
-    WOR_guc_PendingWorldChange = 254;
-    ENG_SetFrameLimit(2);
-    try {
-        ENG_MainLoop();
-    } catch (const Fatal& f) {
-        FAIL() << f.message;
-    }
-    ENG_SetFrameLimit(0);
-    ENG_pfn_EngineUpdate = nullptr;
+    ASSERT_NO_FATAL_FAILURE(RunMainLoop(display, 2));
     auto index_of = [](BIG_KEY key) {
         const TextureListEntry* e = TEX_FindByKey(key);
         return e ? e->w_Index : int16_t{-1};
