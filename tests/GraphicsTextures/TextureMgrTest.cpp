@@ -1,18 +1,22 @@
 // The renderer's texture manager on a headless device: list textures made
 // through the driver slots, palettes expanded at bind time, mip levels, the
-// shadow render textures, named textures and indices outside the tables.
+// shadow render textures, named textures, indices outside the tables and
+// animated textures showing their current frame.
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
+#include "Extern/Base/common/src/base/memory/allocator.h"
 #include "ImageFileWriter.h"
 #include "Interim/SettingsHooks.h"
 #include "Libraries/GraphicDK/Sources/DISplay/DSPdisplay.h"
 #include "Libraries/GraphicDK/Sources/TEXture/TEXlist.h"
+#include "Libraries/GraphicDK/Sources/TEXture/TEXprocedural.h"
 #include "Libraries/GraphicDK/Sources/TEXture/TEXstruct.h"
 #include "PCShell/PCgamesettings.h"
+#include "PCShell/PCtimer.h"
 #include "Source/PCGraphics/PCDraw.h"
 #include "Source/PCGraphics/PCRender.h"
 #include "Source/PCTextureMgr/PCTextureMgr.h"
@@ -504,6 +508,56 @@ TEST_F(TextureMgr, RequestThirtySevenReplacesTheTexelsWithItsColours) {
     for (const DSP_tdst_TextureColors* bad : {&none, &empty, &outside})
         Xbox_l_Request(DSP_C_RequestTextureColors, reinterpret_cast<uintptr_t>(bad));
     EXPECT_EQ(SysTexel(t, 0, 3, 3), 0xFFFF0000u);
+}
+
+// An animated texture is never uploaded; binding its number shows the frame
+// its list entry links to, and the next frame once the update moves on.
+TEST_F(TextureMgr, AnAnimatedTextureShowsItsCurrentFrame) {
+    TEX_InitList();
+    TEX_AnimatedResetClock();
+    auto entry = [](BIG_KEY key) {
+        const int16_t index = TEX_AddTexture(key, 0, 0);
+        TEX_AddRef(index);
+        return index;
+    };
+    const int16_t animated = entry(0x26000100u);
+    const int16_t red = entry(0x26000101u), green = entry(0x26000102u);
+    std::vector<uint8_t> red_px(16), green_px(16);
+    for (int i = 0; i < 4; ++i) {
+        std::memcpy(&red_px[i * 4], "\xFF\x00\x00\xFF", 4);
+        std::memcpy(&green_px[i * 4], "\x00\xFF\x00\xFF", 4);
+    }
+    TextureFileDesc dr = Desc(2, 2, 32, TEX_C_Fmt32, red_px), dg = Desc(2, 2, 32, TEX_C_Fmt32, green_px);
+    Xbox_l_TextureCreate(nullptr, nullptr, &dr, red);
+    Xbox_l_TextureCreate(nullptr, nullptr, &dg, green);
+    // A true-colour entry's linked field holds its height, not a frame: point
+    // it at the green texture to show it is not followed.
+    TEX_GetTexture(red)->w_Linked = green;
+    TEX_GetTexture(animated)->uw_Flags |= TEX_C_Animated;
+
+    auto* frames = static_cast<TEX_tdst_AnimFrame*>(
+        zun::Allocator::MallocOrThrow(GetMainGameAllocator(), 2 * sizeof(TEX_tdst_AnimFrame)));
+    frames[0] = {0x26000101u, 2, red};
+    frames[1] = {0x26000102u, 5, green};
+    TEX_AnimatedAdd(animated, 2, 0, frames);
+
+    DrawTexture(animated);
+    EXPECT_TRUE(Near(ReadBack().At(10, 10), {255, 0, 0, 255})) << "frame 0";
+    DrawTexture(red);
+    EXPECT_TRUE(Near(ReadBack().At(10, 10), {255, 0, 0, 255})) << "a frame texture drawn by itself";
+
+    TIM_gf_FrameTime = 0.0501f;  // three ticks: past frame 0's two
+    TEX_AnimatedUpdateAll();
+    DrawTexture(animated);
+    EXPECT_TRUE(Near(ReadBack().At(10, 10), {0, 255, 0, 255})) << "frame 1";
+
+    TEX_AnimatedUpdateAll();
+    TEX_AnimatedUpdateAll();  // frame 1's five ticks run out
+    DrawTexture(animated);
+    EXPECT_TRUE(Near(ReadBack().At(10, 10), {255, 0, 0, 255})) << "frame 0 again";
+
+    TEX_AnimatedRelease(animated);
+    TEX_CloseList();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "Libraries/GraphicDK/Sources/DISplay/DSPdisplay.h"
 #include "Libraries/GraphicDK/Sources/TEXture/TEXconvert.h"
+#include "Libraries/GraphicDK/Sources/TEXture/TEXlist.h"
 #include "Libraries/GraphicDK/Sources/TEXture/TEXstruct.h"
 #include "PCShell/PCgamesettings.h"
 #include "PCShell/PClog.h"
@@ -463,6 +464,10 @@ void PCTextureMgr::BindTexture(uint32_t stage, int32_t number) {
         mp_Device->SetTexture(stage, n < mast_Shadows.size() ? mast_Shadows[n].mp_Texture : nullptr);
         return;
     }
+    // An animated texture has no pixels of its own: its list entry's linked
+    // field names the frame to show, moved on by the animated texture update.
+    if (const TextureListEntry* e = TEX_GetTexture(number); e && (e->uw_Flags & TEX_C_Animated) && e->w_Linked >= 0)
+        n = static_cast<uint32_t>(e->w_Linked);
     if (n >= mast_Textures.size()) {
         PC_DebugPrintf("PCTextureMgr::BindTexture(): texture %d is outside the table of %u\n", number,
                        GetTextureCount());
