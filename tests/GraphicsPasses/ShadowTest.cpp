@@ -5,6 +5,7 @@
 #include "Libraries/ENGine/Sources/MoDiFier/MDFmodifier_GEN.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJBoundingvolume.h"
 #include "Libraries/GraphicDK/Sources/GEOmetric/GEOobject.h"
+#include "Libraries/GraphicDK/Sources/GEOmetric/GEOrender.h"
 #include "Libraries/GraphicDK/Sources/GOBject/GOBJtable.h"
 #include "Libraries/GraphicDK/Sources/MATerial/MATstruct.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
@@ -177,6 +178,63 @@ TEST_F(Shadows, ACasterDarkensTheReceiverUnderItAndNowhereElse) {
         dev_->Clear(0, nullptr, gfx::CLEAR_TARGET, 0xFFFFFFFFu, 1.0f, 0);
         ShadowMgr_RenderReceivers();
         EXPECT_EQ(At(32, 24).r < 200, flags == 0x80u) << flags;
+    }
+}
+
+// The mesh draw casts the shadow of the object it draws, or of the object
+// whose lights it shares (a bone draws into its owner's shadow), when that
+// object has a shadow state; a mesh of an object without one draws no map.
+TEST_F(Shadows, TheMeshDrawCastsTheShadowOfAnObjectWithAShadowState) {
+    ASSERT_EQ(g_TextureMgr.GetShadowSize(), 128u);
+    const auto shadow_centre = [&] {
+        passtest::Image img;
+        gfx::Surface* s = nullptr;
+        EXPECT_EQ(g_TextureMgr.GetShadow(0)->mp_Texture->GetSurfaceLevel(0, &s), gfx::S_OK);
+        EXPECT_EQ(gfx::seams::ReadPixels(dev_, s, img.bgra, img.width, img.height), gfx::S_OK);
+        s->Release();
+        return img.At(64, 64);
+    };
+    Square square(0.5f, 0.0f, 0);
+    Thing caster(1.0f, square.geometry(), &square.material->st_Header);
+    Thing plain(1.0f, square.geometry(), &square.material->st_Header);
+    Thing owner(1.0f, nullptr);
+    data_.ul_Param4 = 0xFF808080u;
+    ShadowMgr_CreateShadow(&caster.o, &data_);
+    ShadowMgr_CreateShadow(&owner.o, &data_);
+    display()->ul_CurrentDrawFlags |= 0x8;  // drawn
+    display()->ul_DisplayFlags |= 0x8;      // at once, not deferred
+
+    struct Case {
+        const char* what;
+        OBJ_tdst_GameObject* drawn;
+        OBJ_tdst_GameObject* lighting;
+        OBJ_tdst_GameObject* casting;  // whose state is drawn, none
+    } cases[] = {
+        {"without a state", &plain.o, nullptr, nullptr},
+        {"with a state", &caster.o, nullptr, &caster.o},
+        {"sharing the lights of an object with a state", &plain.o, &owner.o, &owner.o},
+        {"sharing the lights of an object without one", &caster.o, &plain.o, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ShadowMgr_MarkShadowDirty(&caster.o);
+        ShadowMgr_MarkShadowDirty(&owner.o);
+        display()->pst_LightingObject = c.lighting;
+        MESH_Render(c.drawn);
+        display()->pst_LightingObject = nullptr;
+        for (OBJ_tdst_GameObject* o : {&caster.o, &owner.o}) {
+            const ShadowState* s = g_ShadowMgr.FindState(o);
+            EXPECT_EQ(s->uc_Drawn, o == c.casting ? 1 : 0);
+            EXPECT_EQ(s->l_Texture, o == c.casting ? 0 : -1);
+        }
+        EXPECT_EQ(g_ShadowMgr.GetTexturesInUse(), c.casting ? 1 : 0);
+        // The square drawn from above fills the map's centre with the colour.
+        if (c.casting) {
+            // (a 16-bit map: a few steps off)
+            EXPECT_TRUE(Near(shadow_centre(), {0x80, 0x80, 0x80, 0xFF}, 6));
+        }
+        ShadowMgr_RenderReceivers();
+        EXPECT_EQ(g_ShadowMgr.GetTexturesInUse(), 0);
     }
 }
 

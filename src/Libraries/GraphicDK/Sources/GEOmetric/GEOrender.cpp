@@ -603,6 +603,10 @@ void MESH_Render(OBJ_tdst_GameObject* o) {
 
     g_RenderStateMgr.SetLighting(false);
     w->pul_Colors = w->aul_Colors;
+    // The shadow belongs to the object whose lights the mesh shares (a bone
+    // casts into its owner's shadow).
+    OBJ_tdst_GameObject* caster = d->pst_LightingObject ? d->pst_LightingObject : o;
+    if (g_ShadowMgr.FindState(caster)) ShadowMgr_RenderShadowMap(caster, &m->st_Header);
     // Meshes drawn near a ripple surface disturb it (costs nothing while no surface is listed).
     if (MDF_RippleTexture_Listed()) MDF_RippleTexture_Disturb(o, m);
     if (modifiers) MDF_UnapplyChain(o);
