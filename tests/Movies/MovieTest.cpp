@@ -442,8 +442,11 @@ TEST_F(MovieModule, LogoSequenceRunsOnThePlayersThread) {
     EXPECT_TRUE(PCVideoPlayer_IsThreadRunning());
     EXPECT_TRUE(player->IsLogoPlaying());
     EXPECT_FALSE(g_PCRender.GetDevice()->HoldsContext());  // the player's thread has it
-    // The logo plays out on the thread while this thread waits.
-    for (int i = 0; i < 2000 && VIDEO_gb_MoviePlaying; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // The logo plays out on the thread while this thread waits (a bound far
+    // above its length: a loaded machine or a sanitizer slows the thread).
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (VIDEO_gb_MoviePlaying && std::chrono::steady_clock::now() < give_up)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(VIDEO_gb_MoviePlaying.load(), 0u);
     EXPECT_TRUE(PCVideoPlayer_IsThreadRunning());
     // The first world change: "qar_out.int" follows, then the thread ends.
