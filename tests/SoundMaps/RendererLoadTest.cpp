@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Extern/Base/common/src/base/memory/allocator.h"
@@ -103,6 +104,12 @@ TEST_F(Banks, AnUnloadThatFreesDataGivesBackTheBlockReadFromTheFile) {
         EXPECT_EQ(sample.stSample.ulSoftware, software ? 1u : 0u);
         EXPECT_GT(LiveBlocks(), before) << software;
         EXPECT_EQ(r->UnloadResource(&sample, 1), software ? 1 : 0);
+        // Blocks of the read itself are given back by another of the sound
+        // layer's threads when it gets to them: wait for that, within a
+        // bound far above its pace.
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (LiveBlocks() != before && std::chrono::steady_clock::now() < give_up)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         EXPECT_EQ(LiveBlocks(), before) << software;
         EXPECT_EQ(sample.ulType, 0u);
     }
