@@ -85,6 +85,7 @@ void DSP_InitModules() {
 }
 
 void DSP_CloseModules() {
+    TEX_ProcFreeLeft();
     TXO_CloseModule();
     GFX_CloseModule();
     TEX_CloseList();

@@ -156,6 +156,20 @@ void TEX_ProcFreeForDisplay(DisplayRecord* display) {
     g_procedural_count = 0;
 }
 
+void TEX_ProcFreeLeft() {
+    // Records no display detached (a world loaded but never shown) still hold
+    // their kinds' states; pixels a driver lent stay the driver's.
+    for (uint32_t i = 0; i < g_procedural_count; ++i) {
+        ProceduralTexture& t = g_procedural[i];
+        if (t.pst_Kind->pfn_Destroy) t.pst_Kind->pfn_Destroy(&t);
+        if (t.pul_Pixels && !(t.uw_Flags & TEX_C_ProcDriverPixels)) FreeToOwner(t.pul_Pixels);
+        t.pul_Pixels = nullptr;
+    }
+    if (g_procedural) FreeToOwner(g_procedural);
+    g_procedural = nullptr;
+    g_procedural_count = 0;
+}
+
 ProceduralTexture* TEX_ProcFind(int16_t index) {
     for (uint32_t i = 0; i < g_procedural_count; ++i) {
         if (g_procedural[i].w_Index == index) return &g_procedural[i];

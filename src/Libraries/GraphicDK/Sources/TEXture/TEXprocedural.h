@@ -69,6 +69,7 @@ void TEX_ProcUpdateAll(DisplayRecord* display);
 // Destroys every record's state and pixels and empties the list (world or
 // window detach).
 void TEX_ProcFreeForDisplay(DisplayRecord* display);
+void TEX_ProcFreeLeft();
 ProceduralTexture* TEX_ProcFind(int16_t index);
 // Frees a ripple or diffusion state with its two buffers.
 void TEX_ProcFreeBuffers(ProceduralTexture* texture);
