@@ -89,6 +89,7 @@ TEST_F(MeshTest, RenderFlagsFromLayers) {
         const char* what;
         std::vector<uint32_t> layer_flags;
         uint32_t render;
+        uint32_t material_flags = 0;
     } cases[] = {
         {"no layer", {}, 0x10},
         {"opaque vertex colours", {0}, 0x11},
@@ -105,9 +106,16 @@ TEST_F(MeshTest, RenderFlagsFromLayers) {
         {"UV mode 4", {4u << 20}, 0x31},
         {"flag 0x8", {0x8}, 0x111},
         {"second layer blends: not transparent", {0, 2u << 16}, 0x11},
+        // A shadow receiver is marked 0x80 without 0x40; a transparent one
+        // keeps both, which the receivers pass leaves out.
+        {"receives shadows", {0}, 0x91, 0x80},
+        {"receives shadows, depth-biased", {0}, 0x691, 0xC0},
+        {"receives shadows but transparent", {2u << 16}, 0xC1, 0x80},
+        {"receives shadows without a layer", {}, 0x10, 0x80},
     };
     for (const Case& c : cases) {
         MaterialDesc d;
+        d.flags = c.material_flags;
         for (uint32_t f : c.layer_flags) d.layers.push_back({0, f, 0, 0, 0, 0xFFFFFFFF});
         SingleMaterial* s = Single(testsupport::LoadGraphicObjectFile(meshtools::BuildSingleMaterial(d)));
         ASSERT_NE(s, nullptr) << c.what;

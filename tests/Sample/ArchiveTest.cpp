@@ -608,7 +608,7 @@ TEST_F(SampleArchive, EveryVisualObjectOfTheHarbourIsDrawnWithItsMaterials) {
         if (const auto* status = s->Find("status"); status && status->value.find("HiddenAtLoad") != std::string::npos) continue;
         // The renderer's special pass draws it (the pool; its picture is
         // seen by the image test).
-        if (s->Find("draw")) continue;
+        if (const auto* draw = s->Find("draw"); draw && draw->value == "special") continue;
         // A level-of-detail selector draws one of its levels (seen below).
         if (!OfKind(manifest_, "lod").empty() && NumberOf(*s, "graphic") == KeyOf(*OfKind(manifest_, "lod").at(0))) continue;
         // Particles and screen texts draw through the effects' temporary mesh (seen below).
@@ -642,9 +642,29 @@ TEST_F(SampleArchive, EveryVisualObjectOfTheHarbourIsDrawnWithItsMaterials) {
         }
         ++drawn_objects;
     }
-    // The cart, the two crates, the quay, the gull and the notice board (the
-    // sea gate is hidden, the pool waits for the special pass).
-    EXPECT_EQ(drawn_objects, 6);
+    // The cart, the two crates, the quay, the gull, the notice board and the
+    // bench (the sea gate is hidden, the pool waits for the special pass).
+    EXPECT_EQ(drawn_objects, 7);
+}
+
+// The quay takes the shadows cast on it: its material is marked a receiver
+// (flag 0x80 without the transparency bit), so its visual is one (0x10000),
+// and it is drawn at once (0x10000000) rather than after the shadows are laid.
+TEST_F(SampleArchive, TheQuayTakesTheShadowsAndIsDrawnBeforeThem) {
+    ASSERT_NO_FATAL_FAILURE(LoadFirstList());
+    const auto* quay = Named(manifest_, "Quay");
+    ASSERT_NE(quay, nullptr);
+    const OBJ_tdst_Visual* v = quay->pst_Base->pst_Visual;
+    const auto* m = reinterpret_cast<const SingleMaterial*>(v->pst_Material);
+    ASSERT_EQ(GOBJ_GetTypeNumber(v->pst_Material), 5u);
+    EXPECT_EQ(m->ul_RenderFlags & 0xC0, 0x80u);
+    EXPECT_NE(v->ul_DrawMask & 0x10000u, 0u);
+    EXPECT_NE(v->ul_DrawMask & 0x10000000u, 0u);
+    // The bench that shades it casts, and is no receiver itself.
+    const auto* bench = Named(manifest_, "Bench");
+    ASSERT_NE(bench, nullptr);
+    EXPECT_NE(MDF_FindModifier(const_cast<OBJ_tdst_GameObject*>(bench), MDF_C_Type_Shadow, 0, 0), nullptr);
+    EXPECT_EQ(bench->pst_Base->pst_Visual->ul_DrawMask & 0x10000u, 0u);
 }
 
 // The notice board's panels show the textures that change while the game

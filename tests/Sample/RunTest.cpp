@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -334,6 +335,12 @@ TEST_F(SampleRun, TheThirtiethPictureShowsTheHarbourFromItsCamera) {
     const std::vector<float> l = Floats(*lamp, "position", 3);
     const std::array<float, 4> halo = view.Rect({l[0] - 2, l[1] - 2, l[2] - 2}, {l[0] + 2, l[1] + 2, l[2] + 2});
     const std::array<float, 2> lantern = view.Project({l[0], l[1], l[2]});
+    // The bench stands on the quay near the front, its shadow under it.
+    const samplegame::Section* bench = ObjectNamed(manifest, "Bench");
+    ASSERT_NE(bench, nullptr);
+    const std::vector<float> bp = Floats(*bench, "position", 3), bb = Floats(*bench, "box", 6);
+    const std::array<float, 4> bench_rect =
+        view.Rect({bp[0] + bb[0], bp[1] + bb[1], bp[2] + bb[2]}, {bp[0] + bb[3], bp[1] + bb[4], bp[2] + bb[5]});
     const std::array<float, 4> gull = view.Rect({-7.0f, 0.0f, 3.5f}, {7.0f, 7.0f, 5.0f});
     const float top = std::min({lap[1], quay[1], gull[1], warehouse[1], halo[1]});
     ASSERT_GT(top, 20.0f);
@@ -363,7 +370,9 @@ TEST_F(SampleRun, TheThirtiethPictureShowsTheHarbourFromItsCamera) {
             if (static_cast<float>(y) < top - 4.0f) {
                 ASSERT_TRUE(Near(p, background, 2)) << x << "," << y << ": " << p[0] << " " << p[1] << " " << p[2];
             }
-            const bool in_lap = x >= lap[0] && x <= lap[2] && y >= lap[1] && y <= lap[3];
+            const bool at_bench = x >= bench_rect[0] - 2 && x <= bench_rect[2] + 2 && y >= bench_rect[1] - 2 &&
+                                  y <= bench_rect[3] + 2;
+            const bool in_lap = !at_bench && x >= lap[0] && x <= lap[2] && y >= lap[1] && y <= lap[3];
             // The halo's warm light (red FF, green D0, blue 40 at an
             // intensity of 180 to 255 out of 255) around the lantern only.
             const bool warm = p[0] >= 170 && p[1] >= 135 && p[1] <= 215 && p[2] <= 70 && p[0] > p[1];
@@ -375,7 +384,7 @@ TEST_F(SampleRun, TheThirtiethPictureShowsTheHarbourFromItsCamera) {
             // The quay where nothing stands on it: its texture's light and
             // dark squares (palette entries 240 and 16 of a ramp from dark
             // red to pale sand) through the quay's grey.
-            if (!in_lap && view.Inside(quay_corners, x, y)) {
+            if (!in_lap && !at_bench && view.Inside(quay_corners, x, y)) {
                 ++quay_pixels;
                 if (!Near(p, background, 4)) ++quay_not_background;
                 if (p[0] > 150 && p[1] > 120) ++quay_light;
@@ -570,6 +579,82 @@ TEST_F(SampleRun, ThePoolsWaterChangesFromPictureToPicture) {
     ASSERT_GT(stone, 2000);
     EXPECT_GT(water_changed, water / 10) << water_changed << " of " << water << " water pixels changed";
     EXPECT_LT(stone_changed, stone / 100) << stone_changed << " of " << stone << " stone pixels changed";
+}
+
+// The bench casts its shadow: its top, held over the quay by its legs, darkens
+// the stones under it that the camera sees between its legs, by the colour
+// the manifest gives its shadow, and nowhere around it. The same picture with
+// shadows off (no 16-bit render target for the maps) is the reference.
+TEST_F(SampleRun, TheBenchShadesTheStonesUnderItsTop) {
+    ASSERT_TRUE(game_.Built()) << game_.output();
+    const std::string at = std::to_string(kMoviePictures + 200);
+    Picture pics[2];
+    for (int run = 0; run < 2; ++run) {
+        if (run == 1) {
+            std::string ini = Read("Hardware.INI");
+            int tables = 0;
+            for (size_t p; (p = ini.find(",D3DFMT_R5G6B5\r\n")) != std::string::npos; ++tables) {
+                const size_t line = ini.rfind('\n', p);
+                ASSERT_EQ(ini.compare(line + 1, 14, "RenderTargets="), 0);
+                ini.erase(p, 14);
+            }
+            ASSERT_EQ(tables, 2);
+            std::ofstream(game_ / "Hardware.INI", std::ios::binary | std::ios::trunc) << ini;
+        }
+        ProcessResult r = Launch("210", {{"QAR_SCREENSHOT_AT", at}});
+        ASSERT_EQ(r.status, 0) << r.output;
+        ASSERT_TRUE(pics[run].Load(Read("Screenshot0000.BMP")));
+        std::filesystem::remove(game_ / "Screenshot0000.BMP");
+    }
+    const std::vector<samplegame::Section> manifest = Manifest("Tarvo.txt");
+    const HarbourView view(manifest);
+    const samplegame::Section* bench = ObjectNamed(manifest, "Bench");
+    ASSERT_NE(bench, nullptr);
+    const std::vector<float> p = Floats(*bench, "position", 3), b = Floats(*bench, "box", 6);
+    uint32_t colour = 0;
+    for (const samplegame::Field* f : bench->All("modifier")) {
+        for (const std::string& w : samplegame::Words(f->value))
+            if (w.rfind("colour=", 0) == 0) colour = static_cast<uint32_t>(std::stoul(w.substr(7), nullptr, 0));
+    }
+    ASSERT_NE(colour, 0u);
+    auto quad = [&](float grow) {
+        return std::array<std::array<float, 3>, 4>{{{p[0] + b[0] - grow, p[1] + b[1] - grow, 0.0f},
+                                                    {p[0] + b[3] + grow, p[1] + b[1] - grow, 0.0f},
+                                                    {p[0] + b[3] + grow, p[1] + b[4] + grow, 0.0f},
+                                                    {p[0] + b[0] - grow, p[1] + b[4] + grow, 0.0f}}};
+    };
+    // The footprint, a little inside its edges; and a ring around it (a
+    // pixel or two off its edges, where the stones are seen at a slant),
+    // clear of the pool (whose water moves from run to run).
+    const auto footprint = quad(-0.1f), near = quad(0.25f), around = quad(0.75f);
+    // The receivers take the map's colour twice over (modulate 2x) and keep
+    // the rest of the stones' colour.
+    const float kept = std::max(0.0f, 1.0f - 2.0f * static_cast<float>(colour & 0xFF) / 255.0f);
+    int shaded = 0, darker_around = 0, around_pixels = 0;
+    double lit_sum = 0, shaded_sum = 0;
+    for (uint32_t y = 0; y < 600; ++y) {
+        for (uint32_t x = 0; x < 800; ++x) {
+            const std::array<int, 3> on = pics[0].At(x, y), off = pics[1].At(x, y);
+            const int a = on[0] + on[1] + on[2], c = off[0] + off[1] + off[2];
+            if (view.Inside(footprint, x, y)) {
+                if (c > 60 && a < c * 0.8f) {
+                    ++shaded;
+                    lit_sum += c;
+                    shaded_sum += a;
+                }
+            } else if (!view.Inside(near, x, y) && view.Inside(around, x, y)) {
+                ++around_pixels;
+                darker_around += a < c * 0.9f;
+            }
+        }
+    }
+    // The stones seen between the legs: a strip some 3 units long and a few
+    // tenths deep, 11 units from the camera.
+    EXPECT_GT(shaded, 400);
+    ASSERT_GT(lit_sum, 0.0);
+    EXPECT_NEAR(shaded_sum / lit_sum, kept, 0.08) << shaded << " shaded pixels";
+    ASSERT_GT(around_pixels, 3000);
+    EXPECT_EQ(darker_around, 0) << "of " << around_pixels;
 }
 
 // The strength of one frequency in a channel of interleaved stereo frames

@@ -1009,11 +1009,18 @@ private:
         }
         if (const Field* f = s.Find("draw")) {
             // "special": the visual's draw mode 1, deferred to the special
-            // pass that draws water surfaces over the scene.
+            // pass that draws water surfaces over the scene; "now": never
+            // deferred (a shadow receiver must be drawn before the shadows
+            // are laid on it).
             if (!(d.identity & kVisual)) s.Fail("\"draw\" sets a visual's draw mode: add Visual", f->line);
-            if (f->value != "special") s.Fail("\"draw\" takes \"special\"", f->line);
-            d.visual.byte16 = 1;
-            d.visual.flags |= 0x20000000;  // may be deferred
+            if (f->value == "special") {
+                d.visual.byte16 = 1;
+                d.visual.flags |= 0x20000000;  // may be deferred
+            } else if (f->value == "now") {
+                d.visual.flags |= 0x10000000;
+            } else {
+                s.Fail("\"draw\" takes \"special\" or \"now\"", f->line);
+            }
         }
         if (const Field* f = s.Find("look_at")) {
             std::vector<float> v = ParseFloats(*f, s, 3);

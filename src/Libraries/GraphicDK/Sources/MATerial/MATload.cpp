@@ -151,6 +151,7 @@ void MTL_ComputeRenderFlags(SingleMaterial* s) {
     }
     uint32_t f = (s->ul_Flags & MTL_C_Flag_DepthBiased) ? 0x600 : 0;
     if (((first->ul_Flags >> 16) & 0xF) || (first->ul_Flags & MTL_C_Layer_Transparent)) f |= 0xC0;
+    else if (s->ul_Flags & MTL_C_Flag_ReceivesShadows) f |= 0x80;
     for (MaterialLayer* l = first; l; l = l->pst_Next) {
         if ((l->ul_UVScaleOffsetU == 0x3F800000 && l->ul_UVScaleOffsetU == l->ul_UVScaleOffsetV) ||
             l->ul_UVScaleOffsetU == 0 || l->ul_UVScaleOffsetV == 0) {

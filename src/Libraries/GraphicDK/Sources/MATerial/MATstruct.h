@@ -31,6 +31,9 @@ enum : uint32_t {
 // Material flag bits (ul_Flags of a single material).
 enum : uint32_t {
     MTL_C_Flag_DepthBiased = 0x40,
+    // Takes the shadows cast on it: render flag 0x80 without the
+    // transparency bit 0x40, the mark the shadow receivers pass draws.
+    MTL_C_Flag_ReceivesShadows = 0x80,
     MTL_C_Flag_Duplicate = 0x100,
 };
 
