@@ -95,5 +95,11 @@ void ERR_AssertFailed(int caption_selector, const char*, int, const char*, const
                               : "Assertion failed (Press Shift + OK For A Breakpoint);";
     if (show) plat::MessageBox(text, caption, plat::MbButtons::Ok, plat::MbIcon::Error);
     std::free(buf);
-    std::exit(-1);
+    // Other threads run on (the loading-screen movie, the sound renderer, the
+    // file requests, the loader, the graphics driver's own): exit handlers
+    // would free the memory and the driver state they still use, and the
+    // process would die in them instead of ending with the status. The log
+    // is flushed line by line already; the other C streams are flushed here.
+    std::fflush(nullptr);
+    std::_Exit(-1);
 }
