@@ -7,6 +7,7 @@
 #include "Extern/Base/common/src/base/diskcache.h"
 #include "Extern/Base/common/src/base/filemanager.h"
 #include "Extern/Base/common/src/base/streamreader.h"
+#include "Extern/Ruxa/engine/common/src/sndpc.h"
 #include "FilesTestSupport.h"
 #include "Platform/Kernel/Kernel.h"
 #include "fixtures/TestSupport.h"
@@ -120,6 +121,33 @@ TEST(StreamReader, IsNotDoneWhileARequestIsInFlight) {
     ASSERT_TRUE(s->GetRequest(0)->Wait(0));
     EXPECT_TRUE(Reader()->IsDone(s.s));
     EXPECT_TRUE(s->HasData(kBlock / 2));
+    delete holder;
+}
+
+// A read stays in flight until its request is done, not merely counted; the
+// sound layer's wait for stream reads gives up at its bound meanwhile, and
+// returns once the bytes can be taken.
+TEST(StreamReader, AReadIsInFlightUntilItsRequestIsDone) {
+    TempDir dir;
+    dir.Write("F.bin", Pattern(kBlock / 2, 3));
+    OpenedFile f(Virtual(dir.path()) + "/f.bin", 0x041);
+    ASSERT_EQ(f->GetDevice(), Reader()->GetDevice());
+    Stream s(f.file, 3145728);
+    Reader()->RequestRead(s.s, 0, kBlock / 2);
+    EXPECT_FALSE(Reader()->HasReadsInFlight());  // listed, nothing asked yet
+    Gate gate;
+    FileRequest* holder = f->ReadAsyncWithCallback(0, 1, Gate::Hold, &gate);
+    ASSERT_TRUE(gate.entered.Wait(10000));
+    Reader()->Update();
+    ASSERT_EQ(s->GetRequestCount(), 1u);
+    EXPECT_TRUE(Reader()->HasReadsInFlight());
+    EXPECT_FALSE(snd::WaitForStreamReads(20));
+    gate.open.Set();
+    EXPECT_TRUE(snd::WaitForStreamReads(10000));
+    EXPECT_FALSE(Reader()->HasReadsInFlight());
+    std::vector<uint8_t> out(kBlock / 2);
+    EXPECT_EQ(Reader()->Read(s.s, kBlock / 2, out.data()), kBlock / 2);
+    EXPECT_EQ(out, Pattern(kBlock / 2, 3));
     delete holder;
 }
 

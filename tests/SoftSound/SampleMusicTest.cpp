@@ -7,6 +7,7 @@
 
 #include "Extern/Ruxa/engine/common/src/ToolArch/Renderers/RDSound3D/RDSound3D.h"
 #include "Extern/Ruxa/engine/common/src/ToolArch/ToolVoices.h"
+#include "Extern/Ruxa/engine/common/src/sndpc.h"
 #include "Platform/Audio/AudioDevice.h"
 #include "Platform/Audio/MmTimer.h"
 #include "Sample/SampleFolder.h"
@@ -80,10 +81,11 @@ TEST(SampleMusic, TheHarbourPhrasePlaysFromItsStreamWithoutGaps) {
     ToolVoice* voice = nullptr;
     ASSERT_EQ(SND_fn_bCreateToolVoice(&voice, &d, &out, &res, &p), 0);
     ASSERT_GT(mixer->Connect(voice->GetOutput()), 0);
-    // The stream is read on other threads: the clock goes on in small steps.
+    // The stream is read on the request thread: each step of the clock waits
+    // for the reads the steps before it asked for.
     for (int i = 0; i < 600 && !voice->IsEnded(); ++i) {
+        ASSERT_TRUE(snd::WaitForStreamReads(10000)) << "stream reads still in flight";
         audio::Step(441);
-        plat::SleepMs(1);
     }
     EXPECT_TRUE(voice->IsEnded());
     audio::Step(44100 / 2);

@@ -13,6 +13,7 @@
 #include "Extern/Ruxa/engine/common/src/ToolArch/Renderers/RDSound3D/RDSound3D.h"
 #include "Extern/Ruxa/engine/common/src/ToolArch/sndxdtool.h"
 #include "Extern/Ruxa/engine/common/src/sndldbnk.h"
+#include "Extern/Ruxa/engine/common/src/sndpc.h"
 #include "Extern/Ruxa/engine/common/src/sndres.h"
 #include "Platform/Audio/AudioDevice.h"
 #include "Platform/Audio/MmTimer.h"
@@ -27,6 +28,9 @@ using qartools::SoundBank;
 
 
 constexpr uint32_t kRate = 22050;
+// A bound for the pack-stream reads of one tick: generous, as only a
+// stalled request thread comes near it.
+constexpr uint32_t kStreamReadWaitMs = 10000;
 
 // A sound engine with its manager on the stepped clock and a "BANK" project
 // whose bank sets the test gives, over packs holding the given banks.
@@ -69,10 +73,13 @@ protected:
         snd::ResetBanksForTests();
         audio::UseSteppedClock(false);
     }
-    // Lets the renderer run for `ms` milliseconds of the stepped clock.
+    // Lets the renderer run for `ms` milliseconds of the stepped clock. Each
+    // tick finds the stream data that the ticks before it asked for: the clock
+    // waits for the request thread's reads, which a loaded machine runs late.
     static void Run(uint32_t ms) {
         for (uint32_t i = 0; i < ms / 10; ++i) {
             SND_fn_vSynchroTool();
+            ASSERT_TRUE(snd::WaitForStreamReads(kStreamReadWaitMs)) << "stream reads still in flight";
             audio::Step(441);
         }
     }

@@ -9,6 +9,7 @@
 #include "Extern/Ruxa/engine/common/src/ToolArch/sndxdtool.h"
 #include "Extern/Ruxa/engine/common/src/ToolArch/SoundSource.h"
 #include "Extern/Ruxa/engine/common/src/sndldbnk.h"
+#include "Extern/Ruxa/engine/common/src/sndpc.h"
 #include "Platform/Audio/AudioDevice.h"
 #include "Platform/Audio/MmTimer.h"
 #include "Platform/Kernel/VirtualMemory.h"
@@ -76,9 +77,11 @@ protected:
         plat::SetCurrentFolder(previous_);
     }
     SND_tdst_BinRes* Res(uint32_t i) { return &bank_->pResources[i]; }
+    // Each tick finds the stream data the ticks before it asked for.
     static void Run(uint32_t ms) {
         for (uint32_t i = 0; i < ms / 10; ++i) {
             SND_fn_vSynchroTool();
+            ASSERT_TRUE(snd::WaitForStreamReads(10000)) << "stream reads still in flight";
             audio::Step(441);
         }
     }
@@ -129,13 +132,10 @@ TEST_F(SampleBank, TheHarbourBankPlaysIntoTheCapture) {
     SND_fn_vStopVoice(v);
     v = SND_fn_hPlayResourceByType(Res(qartools::kHarbourMusic), 0, &flat, 0, nullptr);
     ASSERT_NE(v, SND_C_NO_VOICE);
-    // The music is streamed: its first read lands on the reader's thread, which
-    // a busy machine may run late. The clock waits for it, 10 ms at a time.
+    // The music is streamed: it counts as a stream until its whole part has
+    // been asked of the pack; the clock runs on 10 ms at a time till then.
     uint32_t waited = 0;
-    for (; snd::StreamCount() != 0 && waited < 500; ++waited) {
-        Run(10);
-        plat::SleepMs(10);
-    }
+    for (; snd::StreamCount() != 0 && waited < 500; ++waited) Run(10);
     ASSERT_EQ(snd::StreamCount(), 0u);
     Run(1000);
     SND_fn_vStopVoice(v);

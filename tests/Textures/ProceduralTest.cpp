@@ -4,6 +4,7 @@
 #include <fstream>
 #include <numeric>
 #include <sstream>
+#include <vector>
 
 #include "Libraries/GraphicDK/Sources/TEXture/TEXprocedural.h"
 #include "Libraries/Sdk/Sources/MATHs/MATHrand.h"
@@ -234,6 +235,52 @@ TEST_F(ProceduralTest, FreeForDisplayEmptiesTheList) {
     TEX_ProcFreeForDisplay(Display());
     EXPECT_EQ(TEX_ProcCount(), 0u);
     EXPECT_EQ(TEX_ProcFind(0), nullptr);
+}
+
+// The free serves a display's detach and, with no display, the engine's close
+// (records of a world loaded but never shown). Every state goes back; pixels
+// the driver lent stay the driver's: with a display when its alternative path
+// is on and the record says so, without one on the record's word alone. The
+// lent buffer here lies outside the engine's memory, where a free is fatal.
+TEST_F(ProceduralTest, FreeGivesBackEveryStateAndKeepsLentPixels) {
+    static uint32_t destroyed;
+    ProceduralKindTable[1].pfn_Destroy = [](ProceduralTexture* t) {
+        ++destroyed;
+        TEX_ProcFreeBuffers(t);
+    };
+    struct Case {
+        const char* name;
+        bool display, alt_path;
+        uint16_t flags;
+        bool lent;
+    } cases[] = {
+        {"display, alternative path, lent", true, true, TEX_C_ProcDriverPixels, true},
+        {"display, alternative path, own", true, true, 0, false},
+        {"display, plain path, flagged", true, false, TEX_C_ProcDriverPixels, false},
+        {"no display, lent", false, false, TEX_C_ProcDriverPixels, true},
+        {"no display, own", false, false, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        destroyed = 0;
+        std::vector<uint32_t> driver(16 * 16, 0xA5A5A5A5u);
+        for (uint32_t i = 0; i < 2; ++i) {
+            const int16_t index = Entry(0x25000200u + i, 16, 16);
+            TEX_ProcAdd(index, 1, c.flags, TEX_ProcKindCreate(1, nullptr, 0, 16, 16));
+        }
+        TEX_ProcCreateResources(nullptr);
+        if (c.lent) {
+            ProceduralTexture* t = TEX_ProcGet(1);
+            FreeToOwner(t->pul_Pixels);
+            t->pul_Pixels = driver.data();
+        }
+        if (c.alt_path) Display()->aul_UploadSettings[0] |= DSP_C_Upload_AltPath;
+        TEX_ProcFreeForDisplay(c.display ? Display() : nullptr);
+        Display()->aul_UploadSettings[0] &= ~DSP_C_Upload_AltPath;
+        EXPECT_EQ(destroyed, 2u);
+        EXPECT_EQ(TEX_ProcCount(), 0u);
+        EXPECT_EQ(driver[0], 0xA5A5A5A5u);
+    }
 }
 
 // ------------------------------------------------------------------ animated textures

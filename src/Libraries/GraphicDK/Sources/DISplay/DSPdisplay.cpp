@@ -85,7 +85,7 @@ void DSP_InitModules() {
 }
 
 void DSP_CloseModules() {
-    TEX_ProcFreeLeft();
+    TEX_ProcFreeForDisplay(nullptr);
     TXO_CloseModule();
     GFX_CloseModule();
     TEX_CloseList();

@@ -148,21 +148,10 @@ void TEX_ProcFreeForDisplay(DisplayRecord* display) {
     for (uint32_t i = 0; i < g_procedural_count; ++i) {
         ProceduralTexture& t = g_procedural[i];
         if (t.pst_Kind->pfn_Destroy) t.pst_Kind->pfn_Destroy(&t);
-        if (t.pul_Pixels && !(display && DriverOwnsPixels(display, t))) FreeToOwner(t.pul_Pixels);
-        t.pul_Pixels = nullptr;
-    }
-    if (g_procedural) FreeToOwner(g_procedural);
-    g_procedural = nullptr;
-    g_procedural_count = 0;
-}
-
-void TEX_ProcFreeLeft() {
-    // Records no display detached (a world loaded but never shown) still hold
-    // their kinds' states; pixels a driver lent stay the driver's.
-    for (uint32_t i = 0; i < g_procedural_count; ++i) {
-        ProceduralTexture& t = g_procedural[i];
-        if (t.pst_Kind->pfn_Destroy) t.pst_Kind->pfn_Destroy(&t);
-        if (t.pul_Pixels && !(t.uw_Flags & TEX_C_ProcDriverPixels)) FreeToOwner(t.pul_Pixels);
+        // Without a display to ask (engine close), the record's flag alone
+        // says the driver lent the pixels.
+        const bool lent = display ? DriverOwnsPixels(display, t) : (t.uw_Flags & TEX_C_ProcDriverPixels) != 0;
+        if (t.pul_Pixels && !lent) FreeToOwner(t.pul_Pixels);
         t.pul_Pixels = nullptr;
     }
     if (g_procedural) FreeToOwner(g_procedural);

@@ -66,10 +66,11 @@ void TEX_ProcCreateResources(DisplayRecord* display);
 // Steps and updates every record; a change is sent to the display with
 // request 12 unless the driver owns the pixels.
 void TEX_ProcUpdateAll(DisplayRecord* display);
-// Destroys every record's state and pixels and empties the list (world or
-// window detach).
+// Destroys every record's state and pixels and empties the list: on a world
+// or window detach with its display, and at engine close with none, for the
+// records no display detached (a world loaded but never shown). Pixels the
+// driver lent stay the driver's.
 void TEX_ProcFreeForDisplay(DisplayRecord* display);
-void TEX_ProcFreeLeft();
 ProceduralTexture* TEX_ProcFind(int16_t index);
 // Frees a ripple or diffusion state with its two buffers.
 void TEX_ProcFreeBuffers(ProceduralTexture* texture);

@@ -229,6 +229,19 @@ bool StreamReader::IsDone(ReadStream* stream) {
            stream->m_iRequested.load() <= 0;
 }
 
+bool StreamReader::HasReadsInFlight() {
+    plat::ScopedLock lock(m_Lock);
+    // A request counts its bytes before it is marked done, so its state, not
+    // the stream's counters, tells when Read can take them.
+    for (const ReadStream* s : m_Streams) {
+        for (const FileRequest* r = s->m_pFirstRequest; r; r = r->m_pNextInStream) {
+            const int32_t state = r->GetState();
+            if (state == FILE_REQUEST_PENDING || state == FILE_REQUEST_RUNNING) return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace zun
 
 // ---------------------------------------------------------------- the program's reader

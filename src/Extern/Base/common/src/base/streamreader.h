@@ -92,6 +92,9 @@ public:
     void CancelStream(ReadStream* stream);
     // The stream has requested its last block and nothing is in flight.
     bool IsDone(ReadStream* stream);
+    // A block read of some stream has not finished yet: its bytes are neither
+    // counted nor ready to be taken.
+    bool HasReadsInFlight();
 
     int32_t GetBudget() const { return m_iBudget; }
     float GetShareFactor() const { return m_fShareFactor; }

@@ -1,12 +1,15 @@
 #include "sndpc.h"
 
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 #include "Extern/Base/common/src/base/exception.h"
 #include "Extern/Base/common/src/base/memory/allocator.h"
+#include "Extern/Base/common/src/base/streamreader.h"
 #include "Libraries/Sdk/Sources/PackFiles/bigfile.h"
 #include "Platform/Audio/AudioDevice.h"
 #include "Platform/Debug/DebugOutput.h"
@@ -319,6 +322,17 @@ namespace snd {
 uint32_t StreamEntrySize(intptr_t stream) {
     if (!IsHandle(stream)) return 0;
     return reinterpret_cast<SND_tdst_AsyncStream*>(stream)->stream->GetEntrySize();
+}
+
+bool WaitForStreamReads(uint32_t timeout_ms) {
+    zun::StreamReader* reader = BIG_gpst_StreamReader;
+    if (!reader) return true;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (reader->HasReadsInFlight()) {
+        if (std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    return true;
 }
 }  // namespace snd
 

@@ -102,6 +102,11 @@ void ClosePacks();
 // The size of the entry a stream reads (0 for no stream): readers check the
 // sizes a file gives against it before they allocate.
 uint32_t StreamEntrySize(intptr_t stream);
+// Waits until no block read of the streams is in flight on the request
+// thread, at most `timeout_ms`; false when one still is. Tests that step the
+// audio clock call it between steps, so that a stream's data arrives before
+// the next tick asks for it however loaded the machine is. Thread safe.
+bool WaitForStreamReads(uint32_t timeout_ms);
 // The capability bit the wave-out test checks for a format.
 int32_t WaveOutFormatBit(uint16_t channels, uint32_t rate, uint16_t bits);
 }  // namespace snd
