@@ -88,7 +88,8 @@ void* PackedAllocator::Malloc(uint32_t size) {
         m_stStats.ChangePages(n);
     }
     uint32_t taken = static_cast<uint32_t>(length);
-    auto* header = static_cast<PackedBlockHeader*>(group->stFreeSpace.Take(taken));
+    uint32_t longest = group->uiLongest;
+    auto* header = static_cast<PackedBlockHeader*>(group->stFreeSpace.Take(taken, longest));
     zun_mem::Unpoison(header, taken);
     header->uiMagic = PackedBlockHeader::kMagic;
     header->uiDataSize = taken - sizeof(PackedBlockHeader);
@@ -98,7 +99,6 @@ void* PackedAllocator::Malloc(uint32_t size) {
     m_stStats.ChangeAllocations(1);
 
     // Re-file the group by its new longest free run (which can only shrink here).
-    uint32_t longest = group->stFreeSpace.GetLongest();
     bool available = group->uiPageCount <= kMaxPagesAvailable && longest > m_uiFullThreshold;
     if (fresh) {
         // A new group is filed once, in the place where filing it with its
@@ -146,11 +146,12 @@ void PackedAllocator::Free(void* block) {
     uint32_t n = group->uiPageCount;
     bool was_full = (n <= kMaxPagesAvailable || group->uiAllocCount == 0) ? group->uiLongest <= m_uiFullThreshold
                                                                           : true;
-    group->stFreeSpace.Insert(header, d + sizeof(PackedBlockHeader));
+    uint32_t merged = group->stFreeSpace.Insert(header, d + sizeof(PackedBlockHeader));
     group->uiAllocCount--;
     AvlTree& from = was_full ? m_stFull : m_stAvailable;
     if (group->uiAllocCount > 0) {
-        uint32_t longest = group->stFreeSpace.GetLongest();
+        // Giving a run back only lengthens the run that takes it.
+        uint32_t longest = merged > group->uiLongest ? merged : group->uiLongest;
         bool now_full = n <= kMaxPagesAvailable ? longest <= m_uiFullThreshold : true;
         if (longest == group->uiLongest) return;
         AvlNode* succ = Tree::Next(&group->stNode);

@@ -93,8 +93,8 @@ public:
     template <class F>
     void ForEachMetaPage(F f) {
         plat::ScopedLock guard(m_Lock);
-        m_MetaPages.m_WithFree.stBySerial.ForEach([&](MetaPage* m) { f(*m, false); });
-        m_MetaPages.m_Full.stBySerial.ForEach([&](MetaPage* m) { f(*m, true); });
+        m_MetaPages.m_stBySerial.ForEachOfHalf(false, [&](MetaPage* m) { f(*m, false); });
+        m_MetaPages.m_stBySerial.ForEachOfHalf(true, [&](MetaPage* m) { f(*m, true); });
     }
     // The metapage AllocPages would take `count` pages from, null when it
     // would reserve a new one. Thread safe.
