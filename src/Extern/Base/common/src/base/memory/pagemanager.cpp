@@ -154,7 +154,7 @@ MetaPage* PageManager::NewMetaPage(uint32_t count) {
 
 void* PageManager::AllocPages(zun::Allocator* owner, uint32_t count) {
     if (count == 0) return nullptr;
-    plat::ScopedLock guard(m_Lock);
+    zun_mem::AllocatorLockGuard guard(m_Lock);
     if (owner->m_uiPageOwnerId == 0) {
         for (uint32_t id = 1; id < kMaxOwners; ++id) {
             if (!m_apOwners[id].load(std::memory_order_relaxed)) {
@@ -189,7 +189,7 @@ void* PageManager::AllocPages(zun::Allocator* owner, uint32_t count) {
 }
 
 void PageManager::FreePages(zun::Allocator*, void* address, uint32_t count) {
-    plat::ScopedLock guard(m_Lock);
+    zun_mem::AllocatorLockGuard guard(m_Lock);
     auto* run = static_cast<uint8_t*>(address);
     uint64_t bytes = static_cast<uint64_t>(count) * kPageSize;
     MetaPage* m = nullptr;
@@ -221,7 +221,7 @@ void PageManager::FreePages(zun::Allocator*, void* address, uint32_t count) {
 }
 
 MetaPage* PageManager::FindMetaPageFor(uint32_t count) {
-    plat::ScopedLock guard(m_Lock);
+    zun_mem::AllocatorLockGuard guard(m_Lock);
     return m_MetaPages.m_stBySerial.FindOldestFitting(count);
 }
 
@@ -239,7 +239,7 @@ void PageManager::ReleaseMetaPage(MetaPage* m) {
 }
 
 void PageManager::ReleaseOwner(zun::Allocator* owner) {
-    plat::ScopedLock guard(m_Lock);
+    zun_mem::AllocatorLockGuard guard(m_Lock);
     uint32_t id = owner->m_uiPageOwnerId;
     if (id && id < kMaxOwners && m_apOwners[id].load() == owner) m_apOwners[id].store(nullptr);
     owner->m_uiPageOwnerId = 0;
