@@ -206,4 +206,38 @@ TEST(FreeSpaceMap, RandomHistoryMatchesAModelOfFreeBytes) {
     EXPECT_EQ(r.Runs(), expected);
 }
 
+TEST(FreeSpaceMap, LongestKeptByTheCallerFollowsTheMap) {
+    // A caller that keeps the longest run from Insert's answer and from Take
+    // must always agree with the map, equal lengths included: a random history
+    // of blocks whose lengths repeat often, so that the longest run is often
+    // one of several of its length.
+    ByteRange r;
+    const uint32_t size = 0x10000;
+    uint32_t longest = r.map.Insert(r.base, size);
+    ASSERT_EQ(longest, size);
+    std::map<uint8_t*, uint32_t> live;
+    std::mt19937 rng(23);
+    for (int step = 0; step < 4000; ++step) {
+        if (live.empty() || rng() % 2) {
+            uint32_t want = 48 * (1 + rng() % 4);
+            if (longest < want) continue;
+            uint8_t* p = static_cast<uint8_t*>(r.map.Take(want, longest));
+            ASSERT_NE(p, nullptr);
+            live[p] = want;
+        } else {
+            auto it = live.begin();
+            std::advance(it, rng() % live.size());
+            uint32_t merged = r.map.Insert(it->first, it->second);
+            // The answer is the run that now holds the block.
+            uint32_t holder = 0;
+            for (auto& [at, len] : r.Runs())
+                if (at <= it->first && it->first < at + len) holder = len;
+            ASSERT_EQ(merged, holder) << "step " << step;
+            longest = std::max(longest, merged);
+            live.erase(it);
+        }
+        ASSERT_EQ(longest, r.map.GetLongest()) << "step " << step;
+    }
+}
+
 }  // namespace

@@ -50,6 +50,51 @@ constexpr int kMadviseCollapse = MADV_COLLAPSE;
 constexpr int kMadviseCollapse = 25;  // the system's value; refused where unknown
 #endif
 
+// Allocator of the tree nodes below. Metapages are released and created again
+// all the time, and each round trip moves a few nodes between the range sets
+// and the run map: nodes given back are kept on a free list for the next ones
+// rather than returned to the C heap. Used only under g_lock.
+struct FreeNode {
+    FreeNode* next;
+};
+
+template <class T>
+struct NodePool {
+    using value_type = T;
+    NodePool() = default;
+    template <class U>
+    NodePool(const NodePool<U>&) {}  // NOLINT: rebinds like std::allocator
+
+    static inline FreeNode* s_free = nullptr;
+
+    T* allocate(size_t n) {
+        if (n == 1 && s_free) {
+            FreeNode* node = s_free;
+            s_free = node->next;
+            return reinterpret_cast<T*>(node);
+        }
+        return static_cast<T*>(::operator new(n * sizeof(T) < sizeof(FreeNode) ? sizeof(FreeNode) : n * sizeof(T)));
+    }
+    void deallocate(T* p, size_t n) {
+        if (n != 1) {
+            ::operator delete(p);
+            return;
+        }
+        auto* node = reinterpret_cast<FreeNode*>(p);
+        node->next = s_free;
+        s_free = node;
+    }
+    template <class U>
+    bool operator==(const NodePool<U>&) const {
+        return true;
+    }
+};
+
+template <class K, class V>
+using PooledMap = std::map<K, V, std::less<K>, NodePool<std::pair<const K, V>>>;
+template <class K>
+using PooledSet = std::set<K, std::less<K>, NodePool<K>>;
+
 // Address ranges of the arena (offsets), kept coalesced and searchable both
 // by address and by length.
 class RangeSet {
@@ -137,14 +182,14 @@ private:
         bytes_ += len;
     }
 
-    std::map<uint64_t, uint64_t>::iterator Erase(std::map<uint64_t, uint64_t>::iterator it) {
+    PooledMap<uint64_t, uint64_t>::iterator Erase(PooledMap<uint64_t, uint64_t>::iterator it) {
         by_len_.erase({it->second, it->first});
         bytes_ -= it->second;
         return by_off_.erase(it);
     }
 
-    std::map<uint64_t, uint64_t> by_off_;               // offset -> length
-    std::set<std::pair<uint64_t, uint64_t>> by_len_;    // (length, offset)
+    PooledMap<uint64_t, uint64_t> by_off_;               // offset -> length
+    PooledSet<std::pair<uint64_t, uint64_t>> by_len_;    // (length, offset)
     uint64_t bytes_ = 0;
 };
 
@@ -159,7 +204,7 @@ RangeSet* g_uncommitted = nullptr;
 // Ranges released by VmFree and still committed, holding what they held.
 RangeSet* g_kept = nullptr;
 // Committed runs (offset -> length), so that a release frees exactly a run.
-std::map<uint64_t, uint64_t>* g_runs = nullptr;
+PooledMap<uint64_t, uint64_t>* g_runs = nullptr;
 // Large-page spans whose page was split by dropping part of it: collapsed
 // back into a large page when a commit next lands in them.
 std::vector<bool>* g_split = nullptr;
@@ -209,7 +254,7 @@ bool ReserveLocked() {
     g_uncommitted = new RangeSet;
     g_uncommitted->Add(0, size);
     g_kept = new RangeSet;
-    g_runs = new std::map<uint64_t, uint64_t>;
+    g_runs = new PooledMap<uint64_t, uint64_t>;
     g_split = new std::vector<bool>(RoundUp(size, kLargePage) / kLargePage);
     detail::g_vmArenaSize = size;
     detail::g_vmArenaBase = reinterpret_cast<uint8_t*>(base);

@@ -14,7 +14,7 @@ void FreeSpaceMap::Init(uint32_t unit) {
     LengthAvl::Init(m_stByLength);
 }
 
-void FreeSpaceMap::Insert(void* address, uint32_t length) {
+uint32_t FreeSpaceMap::Insert(void* address, uint32_t length) {
     uint8_t* start = static_cast<uint8_t*>(address);
     uint64_t bytes = static_cast<uint64_t>(length) * m_uiUnit;
     // The whole run is free memory from now on.
@@ -40,7 +40,7 @@ void FreeSpaceMap::Insert(void* address, uint32_t length) {
         }
         LengthAvl::Remove(m_stByLength, &b->stByLength);
         LengthAvl::Insert(m_stByLength, &b->stByLength, total);
-        return;
+        return total;
     }
     auto* head = reinterpret_cast<FreeRunHead*>(start);
     AddressAvl::T(&head->stByAddress);
@@ -50,14 +50,21 @@ void FreeSpaceMap::Insert(void* address, uint32_t length) {
         AddressAvl::Replace(m_stByAddress, &a->stByAddress, &head->stByAddress, key);
         LengthAvl::Remove(m_stByLength, &a->stByLength);
         LengthAvl::Insert(m_stByLength, &head->stByLength, total);
-        return;
+        return total;
     }
     AddressAvl::Insert(m_stByAddress, &head->stByAddress, key);
     LengthAvl::Insert(m_stByLength, &head->stByLength, length);
+    return length;
 }
 
 void* FreeSpaceMap::Take(uint32_t& length) {
+    uint32_t longest = 0;
+    return Take(length, longest);
+}
+
+void* FreeSpaceMap::Take(uint32_t& length, uint32_t& longest) {
     uint8_t* start;
+    bool took_longest;
     uint32_t run_length;
     {
         PoisonScope scope;
@@ -65,6 +72,8 @@ void* FreeSpaceMap::Take(uint32_t& length) {
         if (!n) return nullptr;
         auto* head = reinterpret_cast<FreeRunHead*>(reinterpret_cast<uint8_t*>(n) - sizeof(AvlNode));
         AddressAvl::T(&head->stByAddress);
+        // Any other run taken leaves the longest (the last in length order) in place.
+        took_longest = m_stByLength.pRightmost.get() == n;
         run_length = n->uiKey;
         LengthAvl::Remove(m_stByLength, n);
         AddressAvl::Remove(m_stByAddress, &head->stByAddress);
@@ -79,6 +88,7 @@ void* FreeSpaceMap::Take(uint32_t& length) {
             LengthAvl::Insert(m_stByLength, &rest->stByLength, run_length - length);
         }
     }
+    if (took_longest) longest = GetLongest();
     return start;
 }
 

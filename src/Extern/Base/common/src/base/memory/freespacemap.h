@@ -17,13 +17,18 @@ public:
     uint32_t GetUnit() const { return m_uiUnit; }
 
     // Gives the run [address, address + length x unit) back, merging it with
-    // free neighbours.
-    void Insert(void* address, uint32_t length);
+    // free neighbours. Returns the length in units of the free run that now
+    // holds it: the longest run is then the larger of that and the longest
+    // before, without a look at the run that holds it.
+    uint32_t Insert(void* address, uint32_t length);
 
     // Takes the shortest run of at least `length` units (among equal lengths the
     // one inserted last). When the rest would be below 40 bytes, the whole run
     // is given and `length` grows to its length. Null when no run is long enough.
     void* Take(uint32_t& length);
+    // The same, keeping `longest` (the caller's record of the longest run) up
+    // to date: it is looked up again only when the longest run was taken.
+    void* Take(uint32_t& length, uint32_t& longest);
 
     // Length in units of the longest free run, 0 when there is none.
     uint32_t GetLongest() const;

@@ -9,9 +9,13 @@ namespace {
 int32_t Height(const MetaPage* n) { return n ? n->iHeight : 0; }
 uint32_t SubtreeLongest(const MetaPage* n) { return n ? n->uiSubtreeLongest : 0; }
 
+// Every node whose children change passes through here, so the children's
+// parent links are kept here too.
 void Update(MetaPage* n) {
     n->iHeight = 1 + std::max(Height(n->pLeft), Height(n->pRight));
     n->uiSubtreeLongest = std::max({n->uiLongest, SubtreeLongest(n->pLeft), SubtreeLongest(n->pRight)});
+    if (n->pLeft) n->pLeft->pParent = n;
+    if (n->pRight) n->pRight->pParent = n;
 }
 
 MetaPage* RotateRight(MetaPage* n) {
@@ -84,41 +88,34 @@ MetaPage* RemoveIn(MetaPage* n, const MetaPage* m) {
     return Balance(n);
 }
 
-// Recomputes the augmented values on the path from n down to m, from m up;
-// returns whether n's value changed. A subtree whose value stays leaves the
-// nodes above it as they are (heights do not change here).
-bool RefreshPath(MetaPage* n, const MetaPage* m) {
-    if (!n) return false;
-    if (m->uiSerial < n->uiSerial) {
-        if (!RefreshPath(n->pLeft, m)) return false;
-    } else if (n->uiSerial < m->uiSerial) {
-        if (!RefreshPath(n->pRight, m)) return false;
-    }
-    uint32_t before = n->uiSubtreeLongest;
-    n->uiSubtreeLongest = std::max({n->uiLongest, SubtreeLongest(n->pLeft), SubtreeLongest(n->pRight)});
-    return n->uiSubtreeLongest != before;
-}
-
 }  // namespace
 
 void MetaPageSerialTree::Insert(MetaPage* m) {
-    m->pLeft = m->pRight = nullptr;
+    m->pLeft = m->pRight = m->pParent = nullptr;
     m->iHeight = 1;
     m->uiSubtreeLongest = m->uiLongest;
     m_pRoot = InsertIn(m_pRoot, m);
+    m_pRoot->pParent = nullptr;
     ++m_uiCount;
 }
 
 void MetaPageSerialTree::Remove(MetaPage* m) {
     m_pRoot = RemoveIn(m_pRoot, m);
-    m->pLeft = m->pRight = nullptr;
+    if (m_pRoot) m_pRoot->pParent = nullptr;
+    m->pLeft = m->pRight = m->pParent = nullptr;
     --m_uiCount;
 }
 
 void MetaPageSerialTree::SetLongest(MetaPage* m, uint32_t longest) {
     if (m->uiLongest == longest) return;
     m->uiLongest = longest;
-    RefreshPath(m_pRoot, m);
+    // Upwards from the metapage, until a subtree's value stays as it was:
+    // the values above it then stay too (heights do not change here).
+    for (MetaPage* n = m; n; n = n->pParent) {
+        uint32_t value = std::max({n->uiLongest, SubtreeLongest(n->pLeft), SubtreeLongest(n->pRight)});
+        if (value == n->uiSubtreeLongest) break;
+        n->uiSubtreeLongest = value;
+    }
 }
 
 MetaPage* MetaPageSerialTree::Oldest() const {
@@ -128,6 +125,8 @@ MetaPage* MetaPageSerialTree::Oldest() const {
 }
 
 MetaPage* MetaPageSerialTree::FindOldestFitting(uint32_t pages) const {
+    // Only metapages with a free page count, full ones included in the tree.
+    if (pages == 0) pages = 1;
     MetaPage* n = m_pRoot;
     if (!n || n->uiSubtreeLongest < pages) return nullptr;
     // Invariant: the subtree of n holds a fitting metapage; the leftmost one is
@@ -145,26 +144,20 @@ MetaPage* MetaPageSerialTree::FindOldestFitting(uint32_t pages) const {
 void MetaPageManager::Add(MetaPage* m) {
     m->bFull = false;
     m->uiLongest = m->stFreeSpace.GetLongest();
-    m_WithFree.stBySerial.Insert(m);
+    m_stBySerial.Insert(m);
     File(m, m);
 }
 
 void MetaPageManager::Remove(MetaPage* m) {
-    (m->bFull ? m_Full : m_WithFree).stBySerial.Remove(m);
+    m_stBySerial.Remove(m);
     File(m, nullptr);
 }
 
-void MetaPageManager::Refresh(MetaPage* m) {
-    uint32_t longest = m->stFreeSpace.GetLongest();
-    bool full = m->uiPagesInUse == m->uiPageCount;
-    if (full == m->bFull) {
-        (full ? m_Full : m_WithFree).stBySerial.SetLongest(m, longest);
-        return;
-    }
-    (m->bFull ? m_Full : m_WithFree).stBySerial.Remove(m);
-    m->bFull = full;
-    m->uiLongest = longest;
-    (full ? m_Full : m_WithFree).stBySerial.Insert(m);
+void MetaPageManager::Refresh(MetaPage* m, uint32_t longest) {
+    // A full metapage has no free run: its longest run is 0 and the search
+    // passes it by, as if it were in the other half.
+    m->bFull = m->uiPagesInUse == m->uiPageCount;
+    m_stBySerial.SetLongest(m, longest);
 }
 
 void MetaPageManager::File(const MetaPage* m, MetaPage* value) {

@@ -5,9 +5,12 @@
 // pages / full), each ordered by serial number (oldest first), and finds the
 // metapage of a run through a table with one entry per arena granule.
 //
-// Each half's serial tree also knows, for every subtree, the longest free run
-// of any metapage in it, so that "the oldest metapage whose longest run holds
-// n pages" is found in logarithmic time rather than by walking every metapage.
+// Both halves share one serial tree, which knows for every subtree the longest
+// free run of any metapage in it: "the oldest metapage whose longest run holds
+// n pages" is found in logarithmic time rather than by walking every metapage,
+// and a full metapage (longest run 0) is never chosen. Moving between the
+// halves is then a flag and a refresh of the path above it, not a removal and
+// an insertion.
 
 #include <cstdint>
 #include <vector>
@@ -15,9 +18,10 @@
 #include "Extern/Base/common/src/base/memory/freespacemap.h"
 
 struct MetaPage {
-    // Node in the serial tree of the half it is in.
+    // Node in the serial tree.
     MetaPage* pLeft;
     MetaPage* pRight;
+    MetaPage* pParent;
     int32_t iHeight;
     uint32_t uiLongest;         // longest free run in pages, as last filed
     uint32_t uiSubtreeLongest;  // largest uiLongest of its subtree
@@ -59,6 +63,13 @@ public:
     void ForEach(F f) const {
         ForEachIn(m_pRoot, f);
     }
+    // Calls f(metapage) in serial order for the metapages of one half.
+    template <class F>
+    void ForEachOfHalf(bool full, F f) const {
+        ForEach([&](MetaPage* m) {
+            if (m->bFull == full) f(m);
+        });
+    }
 
 private:
     template <class F>
@@ -76,22 +87,21 @@ private:
 
 class MetaPageManager {
 public:
-    struct Half {
-        MetaPageSerialTree stBySerial;
-    };
 
     // A new metapage, filed with free pages.
     void Add(MetaPage* m);
     // Takes a metapage out of its half and out of the manager.
     void Remove(MetaPage* m);
-    // Refiles a metapage after its free space changed: its longest run, and
-    // its half (full when every page is in use).
-    void Refresh(MetaPage* m);
+    // Refiles a metapage after its free space changed: its longest run (in
+    // pages, as its map now has it), and its half (full when every page is in
+    // use).
+    void Refresh(MetaPage* m, uint32_t longest);
+    void Refresh(MetaPage* m) { Refresh(m, m->stFreeSpace.GetLongest()); }
     // The metapage whose pages hold the whole run, in either half, or null.
     MetaPage* Find(const uint8_t* run, uint64_t bytes) const;
 
-    Half m_WithFree;
-    Half m_Full;
+    // Every metapage, of both halves (MetaPage::bFull tells which).
+    MetaPageSerialTree m_stBySerial;
 
 private:
     // The metapage of each arena granule, null where none lies: metapages are

@@ -26,7 +26,7 @@ PackedAllocator::PackedAllocator(const char* name, uint32_t full_threshold) : m_
 
 PackedAllocator::~PackedAllocator() {
     {
-        plat::ScopedLock guard(m_Lock);
+        zun_mem::AllocatorLockGuard guard(m_Lock);
         if (zun::DebuggerStream* stream = GetDebuggerStream()) {
             DumpPages(STATS_ALLOCATIONS, stream);
             stream->Flush();
@@ -52,14 +52,14 @@ PackedAllocatorPage* PackedAllocator::GroupOf(const void* block) {
 }
 
 bool PackedAllocator::IsFiledFull(const PackedAllocatorPage* group) {
-    plat::ScopedLock guard(m_Lock);
+    zun_mem::AllocatorLockGuard guard(m_Lock);
     for (AvlNode* n = Tree::First(m_stFull); n; n = Tree::Next(n))
         if (PackedAllocatorPage::OfNode(n) == group) return true;
     return false;
 }
 
 void* PackedAllocator::Malloc(uint32_t size) {
-    plat::ScopedLock guard(m_Lock);
+    zun_mem::AllocatorLockGuard guard(m_Lock);
     uint64_t length = BlockLength(size);
     PackedAllocatorPage* group = nullptr;
     if (AvlNode* last = Tree::Last(m_stAvailable); last && last->uiKey >= length)
@@ -88,7 +88,8 @@ void* PackedAllocator::Malloc(uint32_t size) {
         m_stStats.ChangePages(n);
     }
     uint32_t taken = static_cast<uint32_t>(length);
-    auto* header = static_cast<PackedBlockHeader*>(group->stFreeSpace.Take(taken));
+    uint32_t longest = group->uiLongest;
+    auto* header = static_cast<PackedBlockHeader*>(group->stFreeSpace.Take(taken, longest));
     zun_mem::Unpoison(header, taken);
     header->uiMagic = PackedBlockHeader::kMagic;
     header->uiDataSize = taken - sizeof(PackedBlockHeader);
@@ -98,7 +99,6 @@ void* PackedAllocator::Malloc(uint32_t size) {
     m_stStats.ChangeAllocations(1);
 
     // Re-file the group by its new longest free run (which can only shrink here).
-    uint32_t longest = group->stFreeSpace.GetLongest();
     bool available = group->uiPageCount <= kMaxPagesAvailable && longest > m_uiFullThreshold;
     if (fresh) {
         // A new group is filed once, in the place where filing it with its
@@ -136,7 +136,7 @@ void* PackedAllocator::Malloc(uint32_t size) {
 
 void PackedAllocator::Free(void* block) {
     if (!block) return;
-    plat::ScopedLock guard(m_Lock);
+    zun_mem::AllocatorLockGuard guard(m_Lock);
     auto* header = static_cast<PackedBlockHeader*>(block) - 1;
     uint32_t d = header->uiDataSize;
     m_stStats.ChangeRequested(-static_cast<int64_t>(d));
@@ -146,11 +146,12 @@ void PackedAllocator::Free(void* block) {
     uint32_t n = group->uiPageCount;
     bool was_full = (n <= kMaxPagesAvailable || group->uiAllocCount == 0) ? group->uiLongest <= m_uiFullThreshold
                                                                           : true;
-    group->stFreeSpace.Insert(header, d + sizeof(PackedBlockHeader));
+    uint32_t merged = group->stFreeSpace.Insert(header, d + sizeof(PackedBlockHeader));
     group->uiAllocCount--;
     AvlTree& from = was_full ? m_stFull : m_stAvailable;
     if (group->uiAllocCount > 0) {
-        uint32_t longest = group->stFreeSpace.GetLongest();
+        // Giving a run back only lengthens the run that takes it.
+        uint32_t longest = merged > group->uiLongest ? merged : group->uiLongest;
         bool now_full = n <= kMaxPagesAvailable ? longest <= m_uiFullThreshold : true;
         if (longest == group->uiLongest) return;
         AvlNode* succ = Tree::Next(&group->stNode);
@@ -173,7 +174,7 @@ void PackedAllocator::Free(void* block) {
 
 void* PackedAllocator::Realloc(void* block, uint32_t size) {
     if (!block) return Malloc(size);
-    plat::ScopedLock guard(m_Lock);
+    zun_mem::AllocatorLockGuard guard(m_Lock);
     uint32_t d = (static_cast<PackedBlockHeader*>(block) - 1)->uiDataSize;
     uint64_t c = (static_cast<uint64_t>(size) + 15) & ~uint64_t{15};
     if (d < c || (c > 47 && c < d / 2)) {
@@ -185,7 +186,7 @@ void* PackedAllocator::Realloc(void* block, uint32_t size) {
 }
 
 void PackedAllocator::FreeAll() {
-    plat::ScopedLock guard(m_Lock);
+    zun_mem::AllocatorLockGuard guard(m_Lock);
     m_stStats.ClearCurrent();
     PageManager* pm = PageManager::GetInstance();
     for (AvlTree* tree : {&m_stAvailable, &m_stFull}) {
@@ -198,17 +199,17 @@ void PackedAllocator::FreeAll() {
 }
 
 void* PackedAllocator::MallocDebug(uint32_t size, uint32_t, const char*, uint32_t) {
-    plat::ScopedLock guard(m_Lock);
+    zun_mem::AllocatorLockGuard guard(m_Lock);
     return Malloc(size);
 }
 
 void* PackedAllocator::ReallocDebug(void* block, uint32_t size, uint32_t, const char*, uint32_t) {
-    plat::ScopedLock guard(m_Lock);
+    zun_mem::AllocatorLockGuard guard(m_Lock);
     return ReallocOrThrow(this, block, size);
 }
 
 void PackedAllocator::FreeDebug(void* block, const char*, uint32_t) {
-    plat::ScopedLock guard(m_Lock);
+    zun_mem::AllocatorLockGuard guard(m_Lock);
     Free(block);
 }
 
@@ -295,7 +296,7 @@ void PackedAllocator::DumpPages(uint32_t flags, zun::ByteStreamWriter* stream) {
 
 void PackedAllocator::DumpStatistics(uint32_t flags, const uint32_t*, const uint32_t*, zun::ByteStreamWriter* stream,
                                      const char* header) {
-    plat::ScopedLock guard(m_Lock);
+    zun_mem::AllocatorLockGuard guard(m_Lock);
     if (!stream) stream = GetDebuggerStream();
     if (!stream) return;
     uint32_t self = DumpAddress(this);

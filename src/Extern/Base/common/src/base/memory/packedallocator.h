@@ -10,6 +10,7 @@
 #include "Extern/Base/common/src/base/memory/allocatorstats.h"
 #include "Extern/Base/common/src/base/memory/avltree.h"
 #include "Extern/Base/common/src/base/memory/freespacemap.h"
+#include "Extern/Base/common/src/base/memory/allocatorlock.h"
 #include "Platform/Kernel/Kernel.h"
 
 // A page group: a 128-byte header, then blocks and free runs.
@@ -85,7 +86,7 @@ private:
 
     AllocatorStatistics m_stStats;
     int m_iCategory;
-    plat::CriticalSection m_Lock;
+    zun_mem::AllocatorLock m_Lock;
     AvlTree m_stAvailable;
     AvlTree m_stFull;
     uint32_t m_uiFullThreshold;

@@ -95,14 +95,12 @@ PageManager::PageManager() {
 
 PageManager::~PageManager() {
     PageManagerNative* native = m_pNative;
-    for (MetaPageManager::Half* half : {&m_MetaPages.m_WithFree, &m_MetaPages.m_Full}) {
-        while (MetaPage* m = half->stBySerial.Oldest()) {
-            m_MetaPages.Remove(m);
-            zun_mem::Poison(m->pBase, m->uiSize);
-            if (native) native->VirtualFree(m->pBase);
-            m->~MetaPage();
-            FreeToStaticAllocator(m);
-        }
+    while (MetaPage* m = m_MetaPages.m_stBySerial.Oldest()) {
+        m_MetaPages.Remove(m);
+        zun_mem::Poison(m->pBase, m->uiSize);
+        if (native) native->VirtualFree(m->pBase);
+        m->~MetaPage();
+        FreeToStaticAllocator(m);
     }
     if (native && m_pPageMap) native->VirtualFree(m_pPageMap);
 }
@@ -156,7 +154,7 @@ MetaPage* PageManager::NewMetaPage(uint32_t count) {
 
 void* PageManager::AllocPages(zun::Allocator* owner, uint32_t count) {
     if (count == 0) return nullptr;
-    plat::ScopedLock guard(m_Lock);
+    zun_mem::AllocatorLockGuard guard(m_Lock);
     if (owner->m_uiPageOwnerId == 0) {
         for (uint32_t id = 1; id < kMaxOwners; ++id) {
             if (!m_apOwners[id].load(std::memory_order_relaxed)) {
@@ -170,16 +168,17 @@ void* PageManager::AllocPages(zun::Allocator* owner, uint32_t count) {
     uint8_t* run = nullptr;
     uint32_t length = count;
     // The oldest metapage whose longest free run holds the request.
-    MetaPage* served = m_MetaPages.m_WithFree.stBySerial.FindOldestFitting(count);
+    MetaPage* served = m_MetaPages.m_stBySerial.FindOldestFitting(count);
     if (!served) served = NewMetaPage(count);
     if (!served) return nullptr;
-    run = static_cast<uint8_t*>(served->stFreeSpace.Take(length));
+    uint32_t longest = served->uiLongest;
+    run = static_cast<uint8_t*>(served->stFreeSpace.Take(length, longest));
     // A page-unit remainder is never below 40 bytes, so the run is exactly count pages.
     served->uiPagesInUse += length;
     served->uiRunsInUse += 1;
     served->uiPeakPagesInUse = std::max(served->uiPeakPagesInUse, served->uiPagesInUse);
     served->uiPeakRunsInUse = std::max(served->uiPeakRunsInUse, served->uiRunsInUse);
-    m_MetaPages.Refresh(served);
+    m_MetaPages.Refresh(served, longest);
     Mark(run, length, owner->m_uiPageOwnerId, PageIndex(run), PAGE_GIVEN);
     m_stStats.uiPagesGiven += length;
     m_stStats.uiRunsGiven += 1;
@@ -190,7 +189,7 @@ void* PageManager::AllocPages(zun::Allocator* owner, uint32_t count) {
 }
 
 void PageManager::FreePages(zun::Allocator*, void* address, uint32_t count) {
-    plat::ScopedLock guard(m_Lock);
+    zun_mem::AllocatorLockGuard guard(m_Lock);
     auto* run = static_cast<uint8_t*>(address);
     uint64_t bytes = static_cast<uint64_t>(count) * kPageSize;
     MetaPage* m = nullptr;
@@ -205,27 +204,25 @@ void PageManager::FreePages(zun::Allocator*, void* address, uint32_t count) {
                        shown, count);
     }
     Mark(run, count, 0, 0, PAGE_FREE);
-    m->stFreeSpace.Insert(run, count);
+    uint32_t merged = m->stFreeSpace.Insert(run, count);
     m->uiPagesInUse -= count;
     m->uiRunsInUse -= 1;
-    m_MetaPages.Refresh(m);
+    m_MetaPages.Refresh(m, std::max(m->uiLongest, merged));
     m_stStats.uiPagesGiven -= count;
     m_stStats.uiRunsGiven -= 1;
     if (m->uiPagesInUse == 0) {
         bool keep = false;
         if (m_uiInitialReservation != 0) {
-            uint32_t oldest = 0xFFFFFFFF;
-            for (MetaPageManager::Half* half : {&m_MetaPages.m_WithFree, &m_MetaPages.m_Full})
-                if (MetaPage* o = half->stBySerial.Oldest()) oldest = std::min(oldest, o->uiSerial);
-            keep = m->uiSerial == oldest;
+            // Both halves share one serial tree: its first is the oldest of all.
+            keep = m == m_MetaPages.m_stBySerial.Oldest();
         }
         if (!keep) ReleaseMetaPage(m);
     }
 }
 
 MetaPage* PageManager::FindMetaPageFor(uint32_t count) {
-    plat::ScopedLock guard(m_Lock);
-    return m_MetaPages.m_WithFree.stBySerial.FindOldestFitting(count);
+    zun_mem::AllocatorLockGuard guard(m_Lock);
+    return m_MetaPages.m_stBySerial.FindOldestFitting(count);
 }
 
 void PageManager::ReleaseMetaPage(MetaPage* m) {
@@ -242,7 +239,7 @@ void PageManager::ReleaseMetaPage(MetaPage* m) {
 }
 
 void PageManager::ReleaseOwner(zun::Allocator* owner) {
-    plat::ScopedLock guard(m_Lock);
+    zun_mem::AllocatorLockGuard guard(m_Lock);
     uint32_t id = owner->m_uiPageOwnerId;
     if (id && id < kMaxOwners && m_apOwners[id].load() == owner) m_apOwners[id].store(nullptr);
     owner->m_uiPageOwnerId = 0;

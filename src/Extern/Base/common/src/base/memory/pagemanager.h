@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "Extern/Base/common/src/base/memory/metapage.h"
+#include "Extern/Base/common/src/base/memory/allocatorlock.h"
 #include "Platform/Kernel/Kernel.h"
 #include "Platform/Kernel/VirtualMemory.h"
 
@@ -92,9 +93,9 @@ public:
     // Calls f(metapage, full) for every metapage, oldest first within a half.
     template <class F>
     void ForEachMetaPage(F f) {
-        plat::ScopedLock guard(m_Lock);
-        m_MetaPages.m_WithFree.stBySerial.ForEach([&](MetaPage* m) { f(*m, false); });
-        m_MetaPages.m_Full.stBySerial.ForEach([&](MetaPage* m) { f(*m, true); });
+        zun_mem::AllocatorLockGuard guard(m_Lock);
+        m_MetaPages.m_stBySerial.ForEachOfHalf(false, [&](MetaPage* m) { f(*m, false); });
+        m_MetaPages.m_stBySerial.ForEachOfHalf(true, [&](MetaPage* m) { f(*m, true); });
     }
     // The metapage AllocPages would take `count` pages from, null when it
     // would reserve a new one. Thread safe.
@@ -117,7 +118,7 @@ private:
     uint32_t m_uiHighest = 0;
     MetaPageManager m_MetaPages;
     Statistics m_stStats{};
-    plat::CriticalSection m_Lock;
+    zun_mem::AllocatorLock m_Lock;
     uint32_t m_uiNextSerial = 0;
     PageManagerNative* m_pNative = nullptr;
     std::atomic<zun::Allocator*> m_apOwners[kMaxOwners] = {};

@@ -53,7 +53,7 @@ void PoolAllocator::Unlink(PoolAllocatorPage*& head, PoolAllocatorPage*& tail, P
 }
 
 void* PoolAllocator::Malloc(uint32_t size) {
-    plat::ScopedLock guard(m_Lock);
+    zun_mem::AllocatorLockGuard guard(m_Lock);
     if (size > kMaxSize) return nullptr;  // outside this allocator's contract
     uint32_t k = ClassOf(size ? size : 1);
     SizeClass* c = &m_astClasses[k];
@@ -99,7 +99,7 @@ void* PoolAllocator::Malloc(uint32_t size) {
 
 void PoolAllocator::Free(void* block) {
     if (!block) return;
-    plat::ScopedLock guard(m_Lock);
+    zun_mem::AllocatorLockGuard guard(m_Lock);
     PoolAllocatorPage* page = PoolAllocatorPage::Of(block);
     uint32_t b = page->uiBlockSize;
     SizeClass* c = &m_astClasses[(b - 1) / 16];
@@ -125,7 +125,7 @@ void PoolAllocator::Free(void* block) {
 
 void* PoolAllocator::Realloc(void* block, uint32_t size) {
     if (!block) return Malloc(size);
-    plat::ScopedLock guard(m_Lock);
+    zun_mem::AllocatorLockGuard guard(m_Lock);
     uint32_t b = PoolAllocatorPage::Of(block)->uiBlockSize;
     uint64_t c = (static_cast<uint64_t>(size) + 15) & ~uint64_t{15};
     bool growing = c > b;
@@ -144,7 +144,7 @@ void* PoolAllocator::Realloc(void* block, uint32_t size) {
 }
 
 void PoolAllocator::FreeAll() {
-    plat::ScopedLock guard(m_Lock);
+    zun_mem::AllocatorLockGuard guard(m_Lock);
     PageManager* pm = PageManager::GetInstance();
     for (SizeClass& c : m_astClasses) {
         c.stStats.ClearCurrent();
@@ -160,17 +160,17 @@ void PoolAllocator::FreeAll() {
 }
 
 void* PoolAllocator::MallocDebug(uint32_t size, uint32_t, const char*, uint32_t) {
-    plat::ScopedLock guard(m_Lock);
+    zun_mem::AllocatorLockGuard guard(m_Lock);
     return Malloc(size);
 }
 
 void* PoolAllocator::ReallocDebug(void* block, uint32_t size, uint32_t, const char*, uint32_t) {
-    plat::ScopedLock guard(m_Lock);
+    zun_mem::AllocatorLockGuard guard(m_Lock);
     return Realloc(block, size);
 }
 
 void PoolAllocator::FreeDebug(void* block, const char*, uint32_t) {
-    plat::ScopedLock guard(m_Lock);
+    zun_mem::AllocatorLockGuard guard(m_Lock);
     Free(block);
 }
 
@@ -198,7 +198,7 @@ void* PoolAllocator::MoveToDebug(zun::Allocator* target, void* block, uint32_t s
 
 void PoolAllocator::DumpStatistics(uint32_t flags, const uint32_t*, const uint32_t*, zun::ByteStreamWriter* stream,
                                    const char* header) {
-    plat::ScopedLock guard(m_Lock);
+    zun_mem::AllocatorLockGuard guard(m_Lock);
     if (!stream) stream = GetDebuggerStream();
     if (!stream) return;
     // The tag bounds are carried for callers and filter nothing.

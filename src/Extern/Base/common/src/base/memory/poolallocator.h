@@ -7,6 +7,7 @@
 #include "Extern/Base/common/src/base/memory/allocator.h"
 #include "Extern/Base/common/src/base/memory/allocatorstats.h"
 #include "Extern/Base/common/src/base/memory/poolallocatorpage.h"
+#include "Extern/Base/common/src/base/memory/allocatorlock.h"
 #include "Platform/Kernel/Kernel.h"
 
 class PoolAllocator : public zun::Allocator {
@@ -56,5 +57,5 @@ private:
     SizeClass m_astClasses[kClassCount];
     AllocatorStatistics m_stTotals;
     int m_iCategory;
-    plat::CriticalSection m_Lock;
+    zun_mem::AllocatorLock m_Lock;
 };
