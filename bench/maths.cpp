@@ -163,6 +163,10 @@ void BM_EngineTransformVertexScaled(benchmark::State& state) {
 }
 BENCHMARK(BM_EngineTransformVertexScaled);
 
+// glm's own shape: a 16-byte point in and out (one load, one store, w carried
+// along), 64-byte matrices and no type word to test. The engine reads and
+// writes 12 bytes and tests the type word, so this line is the lower bound,
+// not the like-for-like comparison (that is the vec3 line below).
 void BM_GlmTransformPoint(benchmark::State& state) {
     const auto& m = In().glm;
     const auto& p = In().glmPoints;

@@ -309,13 +309,14 @@ inline void MATH_TransformVector(MATH_tdst_Vector* out, const MATH_tdst_Matrix* 
 // The same ignoring the scale factors. out may be v.
 inline void MATH_TransformVectorNoScale(MATH_tdst_Vector* out, const MATH_tdst_Matrix* M,
                                         const MATH_tdst_Vector* v) {
+    using namespace MATH_Rows;
     if (!(M->ul_Type & MATH_Ci_Type33Mask)) {
         *out = *v;
         return;
     }
-    const float x = v->x, y = v->y, z = v->z;
-    *out = {x * M->Ix + y * M->Jx + z * M->Kx, x * M->Iy + y * M->Jy + z * M->Ky,
-            x * M->Iz + y * M->Jz + z * M->Kz};
+    V4 x, y, z;
+    SplatVector(v, x, y, z);
+    Store3(out, Combine(x, y, z, Load(&M->Ix), Load(&M->Jx), Load(&M->Kx)));
 }
 inline void MATH_TransformVector33(MATH_tdst_Vector* out, const MATH_tdst_Matrix* M,
                                    const MATH_tdst_Vector* v) {
@@ -342,8 +343,14 @@ inline void MATH_TransformVertex(MATH_tdst_Vector* out, const MATH_tdst_Matrix* 
 }
 inline void MATH_TransformVertexNoScale(MATH_tdst_Vector* out, const MATH_tdst_Matrix* M,
                                         const MATH_tdst_Vector* p) {
-    MATH_TransformVectorNoScale(out, M, p);
-    MATH_AddEqualVector(out, &M->T);
+    using namespace MATH_Rows;
+    if (!(M->ul_Type & MATH_Ci_Type33Mask)) {
+        Store3(out, Load3(p) + Load(&M->T.x));
+        return;
+    }
+    V4 x, y, z;
+    SplatVector(p, x, y, z);
+    Store3(out, Combine(x, y, z, Load(&M->Ix), Load(&M->Jx), Load(&M->Kx)) + Load(&M->T.x));
 }
 // Through MATH_InvertMatrix of M: the direction ignores the inverse's scale.
 void MATH_InvTransformVector(MATH_tdst_Vector* out, const MATH_tdst_Matrix* M,
