@@ -137,6 +137,36 @@ void BM_EngineTransformVertex(benchmark::State& state) {
 }
 BENCHMARK(BM_EngineTransformVertex);
 
+// The engine's two other paths on the same points: a matrix that only
+// translates (the 3x3 part skipped), and a rotation with a scale factor per row.
+void EngineTransformVertexOfType(benchmark::State& state, uint32_t ul_Type) {
+    std::vector<MATH_tdst_Matrix> m = In().engine;
+    for (MATH_tdst_Matrix& M : m) {
+        M.ul_Type = ul_Type;
+        M.Sx = 1.5f, M.Sy = 0.5f, M.Sz = 2.0f;
+    }
+    const auto& p = In().points;
+    MATH_tdst_Vector out;
+    int i = 0;
+    for (auto _ : state) {
+        MATH_TransformVertex(&out, &m[i], &p[i]);
+        benchmark::DoNotOptimize(out);
+        i = (i + 1) & (kCount - 1);
+    }
+}
+void BM_EngineTransformVertexTranslation(benchmark::State& state) {
+    EngineTransformVertexOfType(state, MATH_Ci_TypeTranslation);
+}
+BENCHMARK(BM_EngineTransformVertexTranslation);
+void BM_EngineTransformVertexScaled(benchmark::State& state) {
+    EngineTransformVertexOfType(state, MATH_Ci_TypeTranslation | MATH_Ci_TypeRotation | MATH_Ci_TypeScale);
+}
+BENCHMARK(BM_EngineTransformVertexScaled);
+
+// glm's own shape: a 16-byte point in and out (one load, one store, w carried
+// along), 64-byte matrices and no type word to test. The engine reads and
+// writes 12 bytes and tests the type word, so this line is the lower bound,
+// not the like-for-like comparison (that is the vec3 line below).
 void BM_GlmTransformPoint(benchmark::State& state) {
     const auto& m = In().glm;
     const auto& p = In().glmPoints;

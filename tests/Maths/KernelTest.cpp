@@ -33,12 +33,21 @@ MATH_tdst_Vector RefTransformVector(const MATH_tdst_Matrix& M, MATH_tdst_Vector 
     return RefRowTimes(r, M);
 }
 
-MATH_tdst_Vector RefTransformVertex(const MATH_tdst_Matrix& M, MATH_tdst_Vector p) {
-    MATH_tdst_Vector out = RefTransformVector(M, p);
+MATH_tdst_Vector RefTransformVectorNoScale(const MATH_tdst_Matrix& M, MATH_tdst_Vector v) {
+    if (!(M.ul_Type & MATH_Ci_Type33Mask)) return v;
+    const float r[3] = {v.x, v.y, v.z};
+    return RefRowTimes(r, M);
+}
+
+MATH_tdst_Vector PlusT(const MATH_tdst_Matrix& M, MATH_tdst_Vector out) {
     out.x += M.T.x;
     out.y += M.T.y;
     out.z += M.T.z;
     return out;
+}
+
+MATH_tdst_Vector RefTransformVertex(const MATH_tdst_Matrix& M, MATH_tdst_Vector p) {
+    return PlusT(M, RefTransformVector(M, p));
 }
 
 // Rows multiplied by their factors when scaled; a copy otherwise.
@@ -229,6 +238,19 @@ TEST(MathKernels, TransformsMatchThePlainReferenceForEveryTypeWord) {
                 MATH_TransformVector(&out, &M, &out);
                 want = RefTransformVector(M, p);
                 ASSERT_TRUE(SameBits(&out, &want, sizeof out)) << "vector in place, type " << std::hex << type;
+                // The forms that ignore the scale factors, apart and in place.
+                want = RefTransformVectorNoScale(M, p);
+                MATH_TransformVectorNoScale(&out, &M, &p);
+                ASSERT_TRUE(SameBits(&out, &want, sizeof out)) << "vector no scale, type " << std::hex << type;
+                out = p;
+                MATH_TransformVectorNoScale(&out, &M, &out);
+                ASSERT_TRUE(SameBits(&out, &want, sizeof out)) << "vector no scale in place, type " << std::hex << type;
+                want = PlusT(M, want);
+                MATH_TransformVertexNoScale(&out, &M, &p);
+                ASSERT_TRUE(SameBits(&out, &want, sizeof out)) << "vertex no scale, type " << std::hex << type;
+                out = p;
+                MATH_TransformVertexNoScale(&out, &M, &out);
+                ASSERT_TRUE(SameBits(&out, &want, sizeof out)) << "vertex no scale in place, type " << std::hex << type;
             }
         }
     }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Extern/Base/common/src/base/debuggerstream.h"
 #include "Extern/Base/common/src/base/memory/allocatorstats.h"
@@ -116,6 +117,49 @@ TEST(Statistics, PoolPageWhoseRunsDoNotAddUpIsLeftOutSilently) {
     EXPECT_NE(out.find(Format("0x%08X", Addr(h.d))), std::string::npos);
     zun_mem::FreeWord<PoolFreeRun> run(h.b);
     run->uiCount = 1;
+}
+
+// The ten counters in record order: peaks of full pages, pages, allocations,
+// requested and used bytes, then the current values of the same.
+std::vector<uint32_t> Counters(const AllocatorStatistics& s) {
+    return {s.uiPeakFullPages, s.uiPeakPages, s.uiPeakAllocations, s.uiPeakRequested, s.uiPeakUsed,
+            s.uiFullPages,     s.uiPages,     s.uiAllocations,     s.uiRequested,     s.uiUsed};
+}
+
+TEST(Statistics, PoolCountersAfterAFixedHistory) {
+    PoolAllocator* pool = static_cast<PoolAllocator*>(CreatePoolAllocator());
+    // Sixteen 256-byte blocks: the first page (15 blocks) fills, a second is
+    // taken. Two 32-byte blocks beside them.
+    std::vector<void*> big;
+    for (int i = 0; i < 16; ++i) big.push_back(pool->Malloc(250));
+    void* x = pool->Malloc(20);
+    void* y = pool->Malloc(20);
+    // Three blocks of the full page back: it is partial again.
+    for (int i = 0; i < 3; ++i) pool->Free(big[i]);
+    // Shrinking in place takes (size - 32) off the requested bytes each time,
+    // so the two frees that follow take the class below zero: a fall, which
+    // must leave the peak alone. Its last page goes back.
+    EXPECT_EQ(pool->Realloc(x, 20), x);
+    EXPECT_EQ(pool->Realloc(x, 17), x);
+    pool->Free(x);
+    pool->Free(y);
+
+    const struct {
+        const char* name;
+        const AllocatorStatistics& stats;
+        std::vector<uint32_t> want;
+    } cases[] = {
+        {"256-byte class", pool->GetClass(15).stStats, {1, 2, 16, 4096, 4096, 0, 2, 13, 3328, 3328}},
+        {"32-byte class", pool->GetClass(1).stStats, {0, 1, 2, 64, 64, 0, 0, 0, 0u - 27u, 0}},
+        {"totals", pool->GetTotals(), {1, 3, 18, 4160, 4160, 0, 2, 13, 3301, 3328}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Counters(c.stats), c.want) << c.name;
+    for (uint32_t k = 0; k < 16; ++k) {
+        if (k == 1 || k == 15) continue;
+        EXPECT_EQ(Counters(pool->GetClass(k).stStats), std::vector<uint32_t>(10, 0u)) << k;
+    }
+    for (int i = 3; i < 16; ++i) pool->Free(big[i]);
+    delete pool;
 }
 
 TEST(Statistics, EmptyAllocatorsListNoBlocks) {

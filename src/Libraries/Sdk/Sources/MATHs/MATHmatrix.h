@@ -90,13 +90,40 @@ inline void SplatVector(const MATH_tdst_Vector* v, V4& x, V4& y, V4& z) {
 #endif
     z = Splat(v->z);
 }
+// The three floats of v in lanes 0 to 2, lane 3 zero: an 8-byte and a 4-byte
+// load, so nothing past the vector is read (it may end an array or a page).
+inline V4 Load3(const MATH_tdst_Vector* v) {
+#if defined(__SSE2__)
+    const __m128 xy = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&v->x));
+    return (V4)_mm_movelh_ps(xy, _mm_load_ss(&v->z));
+#else
+    return V4{v->x, v->y, v->z, 0.0f};
+#endif
+}
+// The same with each coordinate times its row's scale factor (lane 3 of the
+// rows I, J, K): one product for the three, each lane the scalar product.
+inline void SplatScaledVector(const MATH_tdst_Vector* v, V4 I, V4 J, V4 K, V4& x, V4& y, V4& z) {
+    const V4 IJ = __builtin_shufflevector(I, J, 2, 6, 3, 7);  // Iz Jz Sx Sy
+    const V4 S = __builtin_shufflevector(IJ, K, 2, 3, 7, 7);   // Sx Sy Sz Sz
+    const V4 scaled = Load3(v) * S;
+    x = Broadcast<0>(scaled);
+    y = Broadcast<1>(scaled);
+    z = Broadcast<2>(scaled);
+}
 // Lanes 0 to 2 into a vector: the low pair, then lane 2, straight from the
 // register.
 inline void Store3(MATH_tdst_Vector* out, V4 r) {
+#if defined(__SSE2__)
+    // Said outright: left to itself the compiler may route the pair through
+    // a general register.
+    _mm_storel_pi(reinterpret_cast<__m64*>(&out->x), (__m128)r);
+    _mm_store_ss(&out->z, _mm_movehl_ps((__m128)r, (__m128)r));
+#else
     typedef float V2 __attribute__((vector_size(8)));
     const V2 lo = __builtin_shufflevector(r, r, 0, 1);
     std::memcpy(&out->x, &lo, sizeof lo);
     out->z = r[2];
+#endif
 }
 // Whether lane 0, 1 or 2 holds anything but +0 or -0 (judged on the bits, as
 // MATH_IsNullVector does, so NaNs and denormals count).
@@ -271,26 +298,25 @@ inline void MATH_TransformVector(MATH_tdst_Vector* out, const MATH_tdst_Matrix* 
         *out = *v;
         return;
     }
+    const V4 I = Load(&M->Ix), J = Load(&M->Jx), K = Load(&M->Kx);
     V4 x, y, z;
-    if (ul_Type & MATH_Ci_TypeScale) [[unlikely]] {
-        x = Splat(v->x * M->Sx);
-        y = Splat(v->y * M->Sy);
-        z = Splat(v->z * M->Sz);
-    } else {
+    if (ul_Type & MATH_Ci_TypeScale) [[unlikely]]
+        SplatScaledVector(v, I, J, K, x, y, z);
+    else
         SplatVector(v, x, y, z);
-    }
-    Store3(out, Combine(x, y, z, Load(&M->Ix), Load(&M->Jx), Load(&M->Kx)));
+    Store3(out, Combine(x, y, z, I, J, K));
 }
 // The same ignoring the scale factors. out may be v.
 inline void MATH_TransformVectorNoScale(MATH_tdst_Vector* out, const MATH_tdst_Matrix* M,
                                         const MATH_tdst_Vector* v) {
+    using namespace MATH_Rows;
     if (!(M->ul_Type & MATH_Ci_Type33Mask)) {
         *out = *v;
         return;
     }
-    const float x = v->x, y = v->y, z = v->z;
-    *out = {x * M->Ix + y * M->Jx + z * M->Kx, x * M->Iy + y * M->Jy + z * M->Ky,
-            x * M->Iz + y * M->Jz + z * M->Kz};
+    V4 x, y, z;
+    SplatVector(v, x, y, z);
+    Store3(out, Combine(x, y, z, Load(&M->Ix), Load(&M->Jx), Load(&M->Kx)));
 }
 inline void MATH_TransformVector33(MATH_tdst_Vector* out, const MATH_tdst_Matrix* M,
                                    const MATH_tdst_Vector* v) {
@@ -302,24 +328,29 @@ inline void MATH_TransformVertex(MATH_tdst_Vector* out, const MATH_tdst_Matrix* 
     using namespace MATH_Rows;
     const uint32_t ul_Type = M->ul_Type;
     if (!(ul_Type & MATH_Ci_Type33Mask)) {
-        *out = *p;
-        MATH_AddEqualVector(out, &M->T);
+        // p + T lane by lane, in registers: out may be p. T is followed by w,
+        // so its four floats are read at once.
+        Store3(out, Load3(p) + Load(&M->T.x));
         return;
     }
+    const V4 I = Load(&M->Ix), J = Load(&M->Jx), K = Load(&M->Kx);
     V4 x, y, z;
-    if (ul_Type & MATH_Ci_TypeScale) [[unlikely]] {
-        x = Splat(p->x * M->Sx);
-        y = Splat(p->y * M->Sy);
-        z = Splat(p->z * M->Sz);
-    } else {
+    if (ul_Type & MATH_Ci_TypeScale) [[unlikely]]
+        SplatScaledVector(p, I, J, K, x, y, z);
+    else
         SplatVector(p, x, y, z);
-    }
-    Store3(out, Combine(x, y, z, Load(&M->Ix), Load(&M->Jx), Load(&M->Kx)) + Load(&M->T.x));
+    Store3(out, Combine(x, y, z, I, J, K) + Load(&M->T.x));
 }
 inline void MATH_TransformVertexNoScale(MATH_tdst_Vector* out, const MATH_tdst_Matrix* M,
                                         const MATH_tdst_Vector* p) {
-    MATH_TransformVectorNoScale(out, M, p);
-    MATH_AddEqualVector(out, &M->T);
+    using namespace MATH_Rows;
+    if (!(M->ul_Type & MATH_Ci_Type33Mask)) {
+        Store3(out, Load3(p) + Load(&M->T.x));
+        return;
+    }
+    V4 x, y, z;
+    SplatVector(p, x, y, z);
+    Store3(out, Combine(x, y, z, Load(&M->Ix), Load(&M->Jx), Load(&M->Kx)) + Load(&M->T.x));
 }
 // Through MATH_InvertMatrix of M: the direction ignores the inverse's scale.
 void MATH_InvTransformVector(MATH_tdst_Vector* out, const MATH_tdst_Matrix* M,

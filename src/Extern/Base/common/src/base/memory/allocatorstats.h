@@ -37,6 +37,19 @@ struct AllocatorStatistics {
     void ChangeAllocations(int64_t d) { Change(uiAllocations, uiPeakAllocations, d); }
     void ChangeRequested(int64_t d) { Change(uiRequested, uiPeakRequested, d); }
     void ChangeUsed(int64_t d) { Change(uiUsed, uiPeakUsed, d); }
+    // A block handed out or given back moves its bytes, requested and used,
+    // and the count together. Giving back only lowers current values, so it
+    // leaves the peaks alone.
+    void AddBlock(uint32_t bytes) {
+        ChangeRequested(bytes);
+        ChangeUsed(bytes);
+        ChangeAllocations(1);
+    }
+    void RemoveBlock(uint32_t bytes) {
+        uiRequested -= bytes;
+        uiUsed -= bytes;
+        --uiAllocations;
+    }
     void ClearCurrent() { uiFullPages = uiPages = uiAllocations = uiRequested = uiUsed = 0; }
 };
 static_assert(sizeof(AllocatorStatistics) == 40);

@@ -83,11 +83,8 @@ void* PoolAllocator::Malloc(uint32_t size) {
         }
     }
     void* block = page->TakeBlock();
-    for (AllocatorStatistics* s : {&c->stStats, &m_stTotals}) {
-        s->ChangeRequested(page->uiBlockSize);
-        s->ChangeUsed(page->uiBlockSize);
-        s->ChangeAllocations(1);
-    }
+    c->stStats.AddBlock(page->uiBlockSize);
+    m_stTotals.AddBlock(page->uiBlockSize);
     if (!page->pFreeRuns) {
         Unlink(c->pPartialHead, c->pPartialTail, page);
         Append(c->pFullHead, c->pFullTail, page);
@@ -103,11 +100,8 @@ void PoolAllocator::Free(void* block) {
     PoolAllocatorPage* page = PoolAllocatorPage::Of(block);
     uint32_t b = page->uiBlockSize;
     SizeClass* c = &m_astClasses[(b - 1) / 16];
-    for (AllocatorStatistics* s : {&c->stStats, &m_stTotals}) {
-        s->ChangeRequested(-static_cast<int64_t>(b));
-        s->ChangeUsed(-static_cast<int64_t>(b));
-        s->ChangeAllocations(-1);
-    }
+    c->stStats.RemoveBlock(b);
+    m_stTotals.RemoveBlock(b);
     bool was_full = !page->pFreeRuns;
     page->GiveBlock(block);
     if (was_full) {
