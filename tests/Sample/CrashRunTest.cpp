@@ -18,7 +18,8 @@ TEST(SampleCrash, SegvLeavesItsReportItsStatusAndTheMarker) {
     // The game itself, under the launcher's mutex, sent SIGSEGV once it has
     // made its crash marker (its crash reporter is in place by then; a fixed
     // delay could end a slow start before that); the shell hands on the
-    // game's own status.
+    // game's own status. A generous bound: under the thread sanitizer and a
+    // loaded machine the start alone can take minutes.
     {
         setenv("QAR_RUNTIME_DIR", runtime.path().c_str(), 1);
         bool existed = false;
@@ -28,7 +29,7 @@ TEST(SampleCrash, SegvLeavesItsReportItsStatusAndTheMarker) {
             "\"$0\" & p=$!; i=0; while [ ! -e TarvoSM ] && [ $i -lt 1200 ]; do sleep 0.1; i=$((i+1)); done; "
             "sleep 1; kill -SEGV $p; wait $p";
         testsupport::ProcessResult r =
-            testsupport::RunProcess("/bin/sh", {"-c", script, game / "QAR"}, game.path(), env, 180);
+            testsupport::RunProcess("/bin/sh", {"-c", script, game / "QAR"}, game.path(), env, 480);
         unsetenv("QAR_RUNTIME_DIR");
         EXPECT_EQ(r.status, 5) << r.output;
     }
