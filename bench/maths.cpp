@@ -124,8 +124,8 @@ void BM_GlmAffineInverse(benchmark::State& state) {
 }
 BENCHMARK(BM_GlmAffineInverse);
 
-void BM_EngineTransformVertex(benchmark::State& state) {
-    const auto& m = In().engine;
+// Each point through its own matrix, in turn.
+void TransformVertexLoop(benchmark::State& state, const std::vector<MATH_tdst_Matrix>& m) {
     const auto& p = In().points;
     MATH_tdst_Vector out;
     int i = 0;
@@ -135,6 +135,8 @@ void BM_EngineTransformVertex(benchmark::State& state) {
         i = (i + 1) & (kCount - 1);
     }
 }
+
+void BM_EngineTransformVertex(benchmark::State& state) { TransformVertexLoop(state, In().engine); }
 BENCHMARK(BM_EngineTransformVertex);
 
 // The engine's two other paths on the same points: a matrix that only
@@ -145,14 +147,7 @@ void EngineTransformVertexOfType(benchmark::State& state, uint32_t ul_Type) {
         M.ul_Type = ul_Type;
         M.Sx = 1.5f, M.Sy = 0.5f, M.Sz = 2.0f;
     }
-    const auto& p = In().points;
-    MATH_tdst_Vector out;
-    int i = 0;
-    for (auto _ : state) {
-        MATH_TransformVertex(&out, &m[i], &p[i]);
-        benchmark::DoNotOptimize(out);
-        i = (i + 1) & (kCount - 1);
-    }
+    TransformVertexLoop(state, m);
 }
 void BM_EngineTransformVertexTranslation(benchmark::State& state) {
     EngineTransformVertexOfType(state, MATH_Ci_TypeTranslation);
