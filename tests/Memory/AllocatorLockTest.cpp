@@ -1,10 +1,15 @@
 // The allocators' recursive lock: exclusion between threads, re-entry by the
-// holder, and the hand-over to a waiting thread only at the last leave.
+// holder, and the hand-over to a waiting thread only at the last leave, also
+// when the lock was taken while the process had one thread alone.
 
 #include <gtest/gtest.h>
 
+#include <sys/single_threaded.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 #include <vector>
 
@@ -54,6 +59,39 @@ TEST(AllocatorLock, AnotherThreadEntersOnlyAfterTheHoldersLastLeave) {
     // Free again for this thread too.
     lock.Enter();
     lock.Leave();
+}
+
+// Taken while the process is alone (plain stores), then a second thread is
+// started inside the held lock: it must wait for the leave and be woken by it.
+// Runs in a process of its own, where no thread has been started yet.
+void TakeAloneThenHandOver() {
+    if (!__libc_single_threaded) {
+        std::fprintf(stderr, "the process was not alone\n");
+        _exit(3);
+    }
+    static AllocatorLock lock;
+    static std::atomic<bool> entered{false};
+    lock.Enter();
+    std::thread other([] {
+        AllocatorLockGuard guard(lock);
+        entered = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (entered) _exit(4);  // entered a held lock
+    lock.Leave();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!entered) {
+        if (std::chrono::steady_clock::now() > until) _exit(5);  // never woken
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    other.join();
+    std::fprintf(stderr, "handed over\n");
+    _exit(0);
+}
+
+TEST(AllocatorLockDeathTest, AThreadStartedInsideALockTakenAloneWaitsAndIsWoken) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process, one thread
+    EXPECT_EXIT(TakeAloneThenHandOver(), testing::ExitedWithCode(0), "handed over");
 }
 
 }  // namespace

@@ -4,10 +4,21 @@
 // deep: the entering thread is told by a thread-local address compared with
 // the owner word, and the first level takes a lock word with one atomic
 // exchange. Only a contended lock waits in the system (a waiter marks the word
-// so that the holder wakes one on leaving). Thread safe.
+// so that the holder wakes one on leaving). While the process has one thread
+// alone, as the C library tells, the lock word is set and cleared with plain
+// stores, which do not wait for the processor's store buffer to drain: nobody
+// can contend for it, and a thread started later sees the word through its
+// start. Thread safe.
 
 #include <atomic>
 #include <cstdint>
+
+#if __has_include(<sys/single_threaded.h>)
+#include <sys/single_threaded.h>
+#define ZUN_MEM_ALONE() (__libc_single_threaded != 0)
+#else
+#define ZUN_MEM_ALONE() false
+#endif
 
 namespace zun_mem {
 
@@ -25,14 +36,24 @@ public:
             ++m_uiDepth;
             return;
         }
-        uint32_t expected = kFree;
-        if (!m_uiState.compare_exchange_strong(expected, kHeld, std::memory_order_acquire)) Wait();
+        if (ZUN_MEM_ALONE()) {
+            m_uiState.store(kHeld, std::memory_order_relaxed);
+        } else {
+            uint32_t expected = kFree;
+            if (!m_uiState.compare_exchange_strong(expected, kHeld, std::memory_order_acquire)) Wait();
+        }
         m_pOwner.store(me, std::memory_order_relaxed);
         m_uiDepth = 1;
     }
     void Leave() {
         if (--m_uiDepth != 0) return;
         m_pOwner.store(nullptr, std::memory_order_relaxed);
+        // Asked again, not remembered from the entry: a thread started while
+        // the lock was held may be waiting for it now.
+        if (ZUN_MEM_ALONE()) {
+            m_uiState.store(kFree, std::memory_order_relaxed);
+            return;
+        }
         if (m_uiState.exchange(kFree, std::memory_order_release) == kWaited) m_uiState.notify_one();
     }
 
