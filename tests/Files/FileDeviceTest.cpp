@@ -17,6 +17,7 @@
 #include "Platform/Kernel/Kernel.h"
 #include "fixtures/TestSupport.h"
 
+using filestest::Gate;
 using filestest::kBlock;
 using filestest::OpenedFile;
 using filestest::Pattern;
@@ -203,19 +204,6 @@ TEST(FileDevice, ReadOfThreeBlocksStopsAfterTheShortSecond) {
 }
 
 namespace {
-
-// A completion callback that holds the request thread until released, so
-// that requests queued behind stay pending.
-struct Gate {
-    plat::Event entered{true, false};
-    plat::Event open{true, false};
-    static int32_t Hold(void* self, FileRequest*) {
-        auto* g = static_cast<Gate*>(self);
-        g->entered.Set();
-        g->open.Wait();
-        return 0;
-    }
-};
 
 int32_t CountCall(void* counter, FileRequest*) {
     static_cast<std::atomic<int>*>(counter)->fetch_add(1);

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers of the file tests: virtual paths of temporary folders, patterned
-// file contents and a file opened through the file manager.
+// file contents, a file opened through the file manager and a gate that holds
+// a device's request thread.
 
 #include <cstdint>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "Extern/Base/common/src/base/filedevice.h"
 #include "Extern/Base/common/src/base/filemanager.h"
+#include "Platform/Kernel/Kernel.h"
 
 namespace filestest {
 
@@ -30,6 +32,19 @@ struct OpenedFile {
     OpenedFile& operator=(const OpenedFile&) = delete;
     DeviceFile* operator->() const { return file; }
     DeviceFile* file;
+};
+
+// A completion callback that holds the request thread until released, so
+// that requests queued behind stay pending.
+struct Gate {
+    plat::Event entered{true, false};
+    plat::Event open{true, false};
+    static int32_t Hold(void* self, FileRequest*) {
+        auto* g = static_cast<Gate*>(self);
+        g->entered.Set();
+        g->open.Wait();
+        return 0;
+    }
 };
 
 // Reads a whole file with plain platform calls.

@@ -14,9 +14,12 @@
 #include "Platform/Kernel/Kernel.h"
 #include "fixtures/TestSupport.h"
 
+using filestest::Gate;
 using filestest::kBlock;
+using filestest::OpenedFile;
 using filestest::Pattern;
 using filestest::PatternText;
+using filestest::Virtual;
 using testsupport::TempDir;
 
 namespace {
@@ -185,6 +188,51 @@ TEST_F(PackFileTest, SyncAnswersByItsTable) {
     l->Abort();
     l->Close();
     delete l;
+}
+
+// The request thread counts a block's bytes as ready a moment before it marks
+// the request done; an all-or-nothing read landing between the two must
+// answer "not ready" and copy nothing, not "partial" with fewer bytes.
+TEST_F(PackFileTest, AReadyTestedSyncWaitsForTheRequestNotItsCount) {
+    qartools::PackFileWriter w;
+    std::vector<uint8_t> bytes = Pattern(100, 8);
+    w.Add("entry", bytes);
+    ASSERT_TRUE(w.Write(Path("Sound/Sound")));
+    PackFile pack;
+    pack.Open("sound/sound");
+    OpenedFile other(Virtual(dir_.path()) + "/sound/sound.big", 0x041);
+    ASSERT_EQ(other->GetDevice(), BIG_gpst_StreamReader->GetDevice());
+
+    Gate gate;  // the entry's request stays queued behind this one
+    FileRequest* holder = other->ReadAsyncWithCallback(0, 1, Gate::Hold, &gate);
+    ASSERT_TRUE(gate.entered.Wait(10000));
+    PackStream* s = pack.OpenEntry("entry", 102400);
+    s->StartRead(0, 100);
+    uint8_t buf[100];
+    uint32_t count = 7;
+    EXPECT_EQ(s->Sync(100, buf, &count, true), PackStream::SYNC_NOT_READY);
+    zun::ReadStream* stream = s->GetStream();
+    ASSERT_EQ(stream->GetRequestCount(), 1u);
+    FileRequest* request = stream->GetRequest(0);
+    // The completion's count, without the done mark that follows it.
+    zun::StreamReader::OnBlockRead(BIG_gpst_StreamReader, request);
+    ASSERT_TRUE(stream->HasData(100));
+    count = 7;
+    EXPECT_EQ(s->Sync(100, buf, &count, true), PackStream::SYNC_NOT_READY);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(s->GetPosition(), 0u);
+
+    // Once done, the same read takes all of it.
+    s->StartRead(0, 100);
+    gate.open.Set();
+    int32_t r;
+    while ((r = s->Sync(100, buf, &count, true)) == PackStream::SYNC_NOT_READY) plat::SleepMs(1);
+    EXPECT_EQ(r, PackStream::SYNC_COMPLETE);
+    EXPECT_EQ(count, 100u);
+    EXPECT_EQ(std::vector<uint8_t>(buf, buf + 100), bytes);
+    s->Close();
+    delete s;
+    delete holder;
 }
 
 TEST_F(PackFileTest, DamagedIndexGivesAClearErrorAndNoPack) {

@@ -12,6 +12,7 @@
 #include "Platform/Kernel/Kernel.h"
 #include "fixtures/TestSupport.h"
 
+using filestest::Gate;
 using filestest::kBlock;
 using filestest::OpenedFile;
 using filestest::Pattern;
@@ -87,19 +88,6 @@ TEST(StreamReader, ReadsAcrossBlocksInSmallPiecesAndKeepsItsPlace) {
     // Every block went back to the budget.
     EXPECT_EQ(Reader()->GetBudget(), static_cast<int32_t>(zun::DiskCache::GetTotalSize()));
 }
-
-namespace {
-struct Gate {
-    plat::Event entered{true, false};
-    plat::Event open{true, false};
-    static int32_t Hold(void* self, FileRequest*) {
-        auto* g = static_cast<Gate*>(self);
-        g->entered.Set();
-        g->open.Wait();
-        return 0;
-    }
-};
-}  // namespace
 
 TEST(StreamReader, IsNotDoneWhileARequestIsInFlight) {
     TempDir dir;

@@ -206,12 +206,15 @@ int32_t PackStream::Sync(uint32_t n, void* destination, uint32_t* count, bool re
     *count = 0;
     if (n == 0) return m_uiPosition == m_uiLength ? SYNC_COMPLETE : SYNC_PARTIAL;
     if (!m_pStream) return SYNC_END_SHORT;
-    if (ready_test && !m_pStream->HasData(n)) {
+    uint32_t copied = 0;
+    // Counted bytes are not yet takeable bytes: the all-or-nothing read asks
+    // the reader whether every block it needs is done.
+    if (ready_test && (!m_pStream->HasData(n) || !m_pReader->ReadAllReady(m_pStream, n, destination, copied))) {
         m_pReader->Update();
         // A failed stream never gets ready: it answers as at its end.
         return HasFailed() ? SYNC_END_SHORT : SYNC_NOT_READY;
     }
-    uint32_t copied = m_pReader->Read(m_pStream, n, destination);
+    if (!ready_test) copied = m_pReader->Read(m_pStream, n, destination);
     m_pReader->Update();
     m_uiPosition += copied;
     *count = copied;

@@ -198,6 +198,32 @@ uint32_t StreamReader::Read(ReadStream* stream, uint32_t maximum, void* destinat
     return copied;
 }
 
+bool StreamReader::ReadAllReady(ReadStream* stream, uint32_t n, void* destination, uint32_t& copied) {
+    plat::ScopedLock lock(m_Lock);
+    copied = 0;
+    const uint64_t wanted = std::min(n, stream->m_uiRemaining);
+    // The bytes Read would take now, counted as it takes them.
+    uint64_t takeable = 0;
+    uint32_t cursor = stream->m_uiBlockCursor;
+    uint32_t skip = stream->m_uiSkip;
+    for (FileRequest* r = stream->m_pFirstRequest; r && takeable < wanted; r = r->m_pNextInStream) {
+        const int32_t state = r->GetState();
+        if (state == FILE_REQUEST_PENDING || state == FILE_REQUEST_RUNNING) return false;
+        if (state != FILE_REQUEST_DONE) break;  // a failed block: Read stops there
+        bool short_block = false;
+        for (uint32_t i = cursor; i < r->GetBlockCount() && !short_block; ++i) {
+            const CacheBlock* b = r->GetBlock(i);
+            takeable += b->m_uiSize > skip ? b->m_uiSize - skip : 0;
+            skip = 0;
+            short_block = b->m_uiSize < m_uiBlockSize;
+        }
+        if (short_block) break;  // the end of the file
+        cursor = 0;
+    }
+    copied = Read(stream, n, destination);
+    return true;
+}
+
 void StreamReader::CancelStream(ReadStream* stream) {
     plat::ScopedLock lock(m_Lock);
     CancelLocked(stream);

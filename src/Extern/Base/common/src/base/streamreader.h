@@ -88,6 +88,13 @@ public:
     // Copies up to maximum bytes that have arrived, in order, without
     // waiting; returns the count.
     uint32_t Read(ReadStream* stream, uint32_t maximum, void* destination);
+    // A read of exactly n bytes or none: copies them when every one can be
+    // taken now, and also when fewer lie before the end of the stream's data
+    // or a failed block (those are copied as Read does). Copies nothing and
+    // returns false while a block read they need has not finished: a block's
+    // bytes are counted as ready (HasData) a moment before its request is
+    // marked done and they can be taken.
+    bool ReadAllReady(ReadStream* stream, uint32_t n, void* destination, uint32_t& copied);
     // Stops the stream and takes it off the list.
     void CancelStream(ReadStream* stream);
     // The stream has requested its last block and nothing is in flight.
