@@ -200,13 +200,13 @@ TEST_F(PackFileTest, AReadyTestedSyncWaitsForTheRequestNotItsCount) {
     ASSERT_TRUE(w.Write(Path("Sound/Sound")));
     PackFile pack;
     pack.Open("sound/sound");
+    PackStream* s = pack.OpenEntry("entry", 102400);  // makes the reader if need be
     OpenedFile other(Virtual(dir_.path()) + "/sound/sound.big", 0x041);
     ASSERT_EQ(other->GetDevice(), BIG_gpst_StreamReader->GetDevice());
 
     Gate gate;  // the entry's request stays queued behind this one
     FileRequest* holder = other->ReadAsyncWithCallback(0, 1, Gate::Hold, &gate);
     ASSERT_TRUE(gate.entered.Wait(10000));
-    PackStream* s = pack.OpenEntry("entry", 102400);
     s->StartRead(0, 100);
     uint8_t buf[100];
     uint32_t count = 7;
