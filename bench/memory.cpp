@@ -4,7 +4,8 @@
 // random live block and allocates a new one, over and over (timed after one
 // untimed pass), then frees everything (not timed). Prints the cost per
 // operation of each at each size, engine : C library : mimalloc, and the
-// growth from 1x to 16x. On a busy machine, run it with
+// growth from 1x to 16x; then the same churn with small blocks only (up to
+// 256 bytes), which the pool serves, apart from the larger blocks' page runs. On a busy machine, run it with
 // --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true: the
 // figures printed are then the medians.
 //
@@ -46,29 +47,30 @@ constexpr uint32_t kBaseLive = 4096;
 constexpr int kChurnPairs = 100000;
 constexpr int kScales[] = {1, 4, 16};
 
-Op NewBlock(std::mt19937& rng, uint32_t slot) {
-    uint32_t size = rng() % 10 == 0 ? 1024 + rng() % (64 * 1024 - 1024) : 16 + rng() % 241;
+// One block in ten is large (1 to 64 KB) in the mixed churn, none in the small one.
+Op NewBlock(std::mt19937& rng, uint32_t slot, bool mixed) {
+    uint32_t size = mixed && rng() % 10 == 0 ? 1024 + rng() % (64 * 1024 - 1024) : 16 + rng() % 241;
     return {true, rng() % 8 == 0, slot, size};
 }
 
-Pattern MakePattern(int scale) {
+Pattern MakePattern(int scale, bool mixed) {
     Pattern p;
     p.slots = kBaseLive * static_cast<uint32_t>(scale);
     std::mt19937 rng(1234);
-    for (uint32_t slot = 0; slot < p.slots; ++slot) p.fill.push_back(NewBlock(rng, slot));
+    for (uint32_t slot = 0; slot < p.slots; ++slot) p.fill.push_back(NewBlock(rng, slot, mixed));
     for (int i = 0; i < kChurnPairs; ++i) {
         uint32_t slot = rng() % p.slots;  // out of order
         p.churn.push_back({false, false, slot, 0});
-        p.churn.push_back(NewBlock(rng, slot));
+        p.churn.push_back(NewBlock(rng, slot, mixed));
     }
     for (uint32_t slot = 0; slot < p.slots; ++slot) p.drain.push_back({false, false, slot, 0});
     return p;
 }
 
-const Pattern& PatternOf(int scale) {
-    static std::map<int, Pattern> patterns;
-    auto it = patterns.find(scale);
-    if (it == patterns.end()) it = patterns.emplace(scale, MakePattern(scale)).first;
+const Pattern& PatternOf(int scale, bool mixed) {
+    static std::map<std::pair<int, bool>, Pattern> patterns;
+    auto it = patterns.find({scale, mixed});
+    if (it == patterns.end()) it = patterns.emplace(std::make_pair(scale, mixed), MakePattern(scale, mixed)).first;
     return it->second;
 }
 
@@ -117,8 +119,8 @@ void Run(const std::vector<Op>& ops, const Heap& heap, std::vector<void*>& slots
     }
 }
 
-void Churn(benchmark::State& state, Heap heap, int scale) {
-    const Pattern& p = PatternOf(scale);
+void Churn(benchmark::State& state, Heap heap, int scale, bool mixed) {
+    const Pattern& p = PatternOf(scale, mixed);
     std::vector<void*> slots(p.slots);
     // Every churn step frees a live block and fills its slot again, so the
     // churn can run again and again on the same live set.
@@ -151,8 +153,8 @@ public:
         }
         ConsoleReporter::ReportRuns(runs);
     }
-    double Get(const std::string& heap, int scale) const {
-        std::string name = "churn/" + heap + "/" + std::to_string(scale) + "x";
+    double Get(const std::string& churn, const std::string& heap, int scale) const {
+        std::string name = churn + "/" + heap + "/" + std::to_string(scale) + "x";
         if (auto m = median_ns_per_op.find(name); m != median_ns_per_op.end()) return m->second;
         auto it = ns_per_op.find(name);
         return it == ns_per_op.end() ? 0.0 : it->second;
@@ -175,27 +177,32 @@ int main(int argc, char** argv) {
     };
     std::vector<Named> heaps = {{"engine", {EngineAlloc, FreeToOwner}}, {"glibc", {CLibraryAlloc, std::free}}};
     if (mimalloc) heaps.push_back({"mimalloc", {MimallocAlloc, [](void* p) { g_miFree(p); }}});
-    for (int scale : kScales)
-        for (const Named& h : heaps) {
-            std::string name = std::string("churn/") + h.name + "/" + std::to_string(scale) + "x";
-            benchmark::RegisterBenchmark(name.c_str(), Churn, h.heap, scale)->Unit(benchmark::kMillisecond);
-        }
+    const char* churns[] = {"churn", "churn-small"};
+    for (const char* churn : churns)
+        for (int scale : kScales)
+            for (const Named& h : heaps) {
+                std::string name = std::string(churn) + "/" + h.name + "/" + std::to_string(scale) + "x";
+                bool mixed = churn == churns[0];
+                benchmark::RegisterBenchmark(name.c_str(), Churn, h.heap, scale, mixed)->Unit(benchmark::kMillisecond);
+            }
 
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    std::printf("\nns per operation (engine : glibc : mimalloc, each over glibc):\n");
-    for (int scale : kScales) {
-        double e = reporter.Get("engine", scale), g = reporter.Get("glibc", scale),
-               m = reporter.Get("mimalloc", scale);
-        if (e <= 0 || g <= 0) continue;
-        std::printf("%2dx (%6u live): engine %7.1f  glibc %7.1f  mimalloc %7.1f   ratio %.2f : 1 : %.2f\n", scale,
-                    kBaseLive * scale, e, g, m, e / g, m / g);
-    }
-    for (const char* heap : {"engine", "glibc", "mimalloc"}) {
-        double one = reporter.Get(heap, 1), sixteen = reporter.Get(heap, 16);
-        if (one > 0 && sixteen > 0) std::printf("growth 16x / 1x, %-8s %.2f\n", heap, sixteen / one);
+    for (const char* churn : churns) {
+        std::printf("\n%s: ns per operation (engine : glibc : mimalloc, each over glibc):\n", churn);
+        for (int scale : kScales) {
+            double e = reporter.Get(churn, "engine", scale), g = reporter.Get(churn, "glibc", scale),
+                   m = reporter.Get(churn, "mimalloc", scale);
+            if (e <= 0 || g <= 0) continue;
+            std::printf("%2dx (%6u live): engine %7.1f  glibc %7.1f  mimalloc %7.1f   ratio %.2f : 1 : %.2f\n",
+                        scale, kBaseLive * scale, e, g, m, e / g, m / g);
+        }
+        for (const char* heap : {"engine", "glibc", "mimalloc"}) {
+            double one = reporter.Get(churn, heap, 1), sixteen = reporter.Get(churn, heap, 16);
+            if (one > 0 && sixteen > 0) std::printf("growth 16x / 1x, %-8s %.2f\n", heap, sixteen / one);
+        }
     }
     benchmark::Shutdown();
     return 0;
