@@ -144,6 +144,42 @@ TEST(MovieLayer, DamagedMiddleEndsTheMovie) {
     EXPECT_LT(m->LastFrame(), 30u);
 }
 
+// Counts the sound a movie hands out.
+class CountingOutput : public plat::MovieSoundOutput {
+public:
+    void Play(uint32_t, int32_t, const int16_t*, uint32_t frames) override { this->frames += frames; }
+    uint64_t frames = 0;
+};
+
+// A damaged sound frame can change the sound's channel layout from one frame
+// to the next: the conversion follows it instead of reading the planes of
+// the layout it was first made for.
+TEST(MovieLayer, SoundWhoseLayoutChangesIsConvertedAfresh) {
+    MovieDesc s = Small(25);  // one second
+    s.tones = {440};          // mono MP2 at 64 kbit/s
+    videotools::Bytes bytes = videotools::WriteMovie(s);
+    // The first sound frame's header says stereo (mode bits 00), the rest
+    // stay mono.
+    size_t patched = 0;
+    for (size_t i = 0; i + 3 < bytes.size(); ++i) {
+        if (bytes[i] == 0xFF && (bytes[i + 1] & 0xFE) == 0xFC && (bytes[i + 2] & 0xFC) == 0x40 &&
+            (bytes[i + 3] & 0xC0) == 0xC0) {
+            bytes[i + 3] &= 0x3F;
+            patched = i;
+            break;
+        }
+    }
+    ASSERT_NE(patched, 0u);
+    auto m = plat::Movie::OpenMemory(bytes);
+    ASSERT_NE(m, nullptr);
+    CountingOutput sound;
+    m->SetSoundOutput(&sound);
+    for (int i = 0; i < 30 && m->LastFrame() < m->FrameCount(); ++i) m->DoFrame();
+    EXPECT_EQ(m->LastFrame(), 25u);
+    // Most of the second is handed out, in the movie's sound rate.
+    EXPECT_GT(sound.frames, uint64_t{plat::kMovieSoundRate} * 6 / 10);
+}
+
 // ------------------------------------------------------------------ the movie module
 
 class MovieModule : public ::testing::Test {

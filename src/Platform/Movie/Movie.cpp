@@ -67,6 +67,11 @@ struct Movie::Impl {
     AVCodecContext* audio_decoder = nullptr;
     int audio_stream = -1;  // the stream the audio decoder serves
     SwrContext* resampler = nullptr;
+    // What the resampler was made for: a damaged stream can change the
+    // sound's layout, format or rate from one frame to the next.
+    AVChannelLayout resampler_layout{};
+    int resampler_format = -1;
+    int resampler_rate = 0;
     SwsContext* scaler = nullptr;
     AVFrame* frame = nullptr;     // the last decoded picture
     AVFrame* sound = nullptr;
@@ -90,6 +95,7 @@ struct Movie::Impl {
     ~Impl() {
         sws_freeContext(scaler);
         swr_free(&resampler);
+        av_channel_layout_uninit(&resampler_layout);
         av_frame_free(&frame);
         av_frame_free(&sound);
         av_packet_free(&packet);
@@ -195,6 +201,9 @@ struct Movie::Impl {
         if (audio_stream != stream) OpenAudio(stream);
         if (!audio_decoder || avcodec_send_packet(audio_decoder, p) < 0) return;
         while (avcodec_receive_frame(audio_decoder, sound) == 0) {
+            if (resampler && (sound->format != resampler_format || sound->sample_rate != resampler_rate ||
+                              av_channel_layout_compare(&sound->ch_layout, &resampler_layout) != 0))
+                swr_free(&resampler);
             if (!resampler) {
                 AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
                 if (swr_alloc_set_opts2(&resampler, &stereo, AV_SAMPLE_FMT_S16, kMovieSoundRate, &sound->ch_layout,
@@ -205,6 +214,14 @@ struct Movie::Impl {
                     av_frame_unref(sound);
                     return;
                 }
+                av_channel_layout_uninit(&resampler_layout);
+                if (av_channel_layout_copy(&resampler_layout, &sound->ch_layout) < 0) {
+                    swr_free(&resampler);
+                    av_frame_unref(sound);
+                    return;
+                }
+                resampler_format = sound->format;
+                resampler_rate = sound->sample_rate;
             }
             const int room = swr_get_out_samples(resampler, sound->nb_samples);
             if (room > 0) {
