@@ -57,6 +57,8 @@ TEST_F(Grids, GriFilesInBothFormsAndTheirChecks) {
         {"no window", [](coltools::GridDesc& g) { g.windowBlocksX = 0; }, false, 0},
         {"window beyond 16-bit cells", [](coltools::GridDesc& g) { g.blockSize = 127, g.windowBlocksY = 300; }, false, 0},
         {"offsets cut short", [](coltools::GridDesc& g) { g.offsetCountOverride = 5; }, false, 0},
+        // 25,400 cells square: 7.7 GB of search nodes, refused, not thrown.
+        {"window larger than the memory", [](coltools::GridDesc& g) { g.blockSize = 127, g.windowBlocksX = g.windowBlocksY = 200; }, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -111,16 +111,24 @@ GRID_tdst_Grid* GRID_LoadGridFromBuffer(const uint8_t* data, uint32_t length) {
         g->pul_BlockOffsets = OBJ_NewArray<uint32_t>(blocks);
         r.Bytes(g->pul_BlockOffsets, blocks * 4);
     }
+    if (!r.Failed()) {
+        // The window's size comes from the file: one the memory cannot hold
+        // is refused as damaged.
+        const uint64_t cells = uint64_t(GRID_WindowCellsX(g)) * uint64_t(GRID_WindowCellsY(g));
+        g->pst_SearchNodes =
+            static_cast<GRID_tdst_SearchNode*>(OBJ_p_TryAllocZero(cells * sizeof(GRID_tdst_SearchNode)));
+        if (g->pst_SearchNodes) g->puc_Window = static_cast<uint8_t*>(OBJ_p_TryAllocZero(cells));
+        if (!g->puc_Window || !g->pst_SearchNodes) r.Fail("window larger than the memory");
+    }
     if (r.Failed()) {
         Damaged("GRID_ul_CallbackLoadGrid", r, waiting);
         OBJ_Free(g->pul_BlockOffsets);
+        OBJ_Free(g->puc_Window);
+        OBJ_Free(g->pst_SearchNodes);
         OBJ_Free(g);
         return nullptr;
     }
     g->ppuc_StoredBlocks = OBJ_NewArray<uint8_t*>(blocks);
-    const uint32_t cells = static_cast<uint32_t>(GRID_WindowCellsX(g)) * static_cast<uint32_t>(GRID_WindowCellsY(g));
-    g->puc_Window = OBJ_NewArray<uint8_t>(cells);
-    g->pst_SearchNodes = OBJ_NewArray<GRID_tdst_SearchNode>(cells);
     LOA_MakeFileRef(blocks_key, reinterpret_cast<void**>(&g->puc_PackedData), GRID_ul_CallbackLoadGridBlocks,
                     LOA_C_MustExist);
     return g;

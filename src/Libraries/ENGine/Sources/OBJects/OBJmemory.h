@@ -12,8 +12,19 @@
 
 #include "Extern/Base/common/src/base/memory/allocator.h"
 
+// A size the allocator's 32-bit lengths cannot carry fails as no memory
+// would, rather than asking for its low bits.
 inline void* OBJ_p_Alloc(size_t size) {
+    if (size > 0xFFFFFFFFu) return zun::Allocator::MallocOrThrow(nullptr, 0);
     return zun::Allocator::MallocOrThrow(GetMainGameAllocator(), static_cast<uint32_t>(size));
+}
+
+// A zeroed block whose size a file gave, or null when there is no memory for
+// it, so that a loader can refuse the file instead of failing the program.
+inline void* OBJ_p_TryAllocZero(size_t size) {
+    void* p = size <= 0xFFFFFFFFu ? GetMainGameAllocator()->Malloc(static_cast<uint32_t>(size)) : nullptr;
+    if (p) std::memset(p, 0, size);
+    return p;
 }
 
 inline void* OBJ_p_AllocZero(size_t size) {
