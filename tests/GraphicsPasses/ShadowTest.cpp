@@ -10,6 +10,7 @@
 #include "Libraries/GraphicDK/Sources/MATerial/MATstruct.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 #include "PassFixture.h"
+#include "fixtures/TestSupport.h"
 #include "Source/PCGraphics/PCDraw.h"
 #include "Source/ShadowMgr/ShadowMgr.h"
 #include "Source/PCTextureMgr/PCTextureMgr.h"
@@ -353,7 +354,7 @@ TEST_F(ShadowsOff, StatesComeAndGoButNothingIsDrawnOrRecorded) {
 // manifest gives the cart, around it the quay stays white.
 TEST_F(Shadows, TheSampleCartsShadowDarkensTheQuayUnderItByItsColour) {
     const std::vector<samplegame::Section> manifest =
-        samplegame::LoadManifest(std::string(QAR_SOURCE_DIR) + "/data/sample/Tarvo.txt");
+        samplegame::LoadManifest(testsupport::SourceDir() + "/data/sample/Tarvo.txt");
     uint32_t colour = 0;
     float box[6] = {};
     for (const samplegame::Section& s : manifest) {

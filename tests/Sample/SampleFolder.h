@@ -12,7 +12,7 @@
 
 namespace sampletest {
 
-inline std::string ManifestDir() { return std::string(QAR_SOURCE_DIR) + "/data/sample"; }
+inline std::string ManifestDir() { return testsupport::SourceDir() + "/data/sample"; }
 
 inline std::vector<samplegame::Section> Manifest(const char* name) {
     return samplegame::LoadManifest(ManifestDir() + "/" + name);

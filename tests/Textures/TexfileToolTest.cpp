@@ -15,7 +15,7 @@ class Texfile : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         dir_ = new testsupport::TempDir;
-        const auto manifest = samplegame::LoadManifest(std::string(QAR_SOURCE_DIR) + "/data/sample/Tarvo.txt");
+        const auto manifest = samplegame::LoadManifest(testsupport::SourceDir() + "/data/sample/Tarvo.txt");
         dir_->Write("Tarvo.BF", samplegame::BuildEngineArchive(manifest));
     }
     static void TearDownTestSuite() {
