@@ -63,9 +63,10 @@ test-fuzz: fuzz
 # QAR_FRAMES only counts without a display (CI, QAR_HEADLESS, no DISPLAY or
 # WAYLAND_DISPLAY): there the game quits after 600 frames; in a window it runs
 # until the player closes it.
+# A relative QAR_INPUT_SCRIPT names a file from here, not from the game's folder.
 run: build
 	cmake --build $(BUILD) --target game
-	cd $(BUILD)/game && QAR_FRAMES=600 ./TarvoOfOstrel
+	cd $(BUILD)/game && QAR_FRAMES=600 $(if $(QAR_INPUT_SCRIPT),QAR_INPUT_SCRIPT=$(abspath $(QAR_INPUT_SCRIPT))) ./TarvoOfOstrel
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(RELEASE_BUILD)

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <utility>
 #include <new>
 
 #include "Extern/Base/common/src/base/exception.h"
@@ -24,6 +25,7 @@
 #include "PCShell/PCwindow.h"
 #include "PCShell/PCprofiles.h"
 #include "PCShell/PCwatchdog.h"
+#include "Platform/Input/InputScript.h"
 #include "Platform/Kernel/Files.h"
 #include "Platform/Kernel/Kernel.h"
 #include "Platform/Window/MessageBox.h"
@@ -109,6 +111,25 @@ bool ParseFrameLimit(const char* text, uint32_t& limit) {
     return true;
 }
 
+// The input script QAR_INPUT_SCRIPT names, read before the start changes
+// folder so that a relative name means what it meant to the caller.
+std::unique_ptr<plat::input::InputScript> g_input_script;
+
+void ReportDroppedInput(const plat::input::InputScript& script, const plat::input::ScriptNote& note) {
+    PC_LogPrintf("[Warning] Input script '%s' line %u: %s\n", script.name.c_str(), note.line, note.problem.c_str());
+}
+
+// Its lines left out go to the log; it plays from the first frame on.
+void StartInputScript() {
+    if (!g_input_script) return;
+    for (const plat::input::ScriptNote& note : g_input_script->notes) {
+        PC_LogPrintf("[Error] Input script '%s' line %u: %s\n", g_input_script->name.c_str(), note.line,
+                     note.problem.c_str());
+    }
+    plat::input::PlayInputScript(std::move(*g_input_script), ReportDroppedInput);
+    g_input_script.reset();
+}
+
 void CreateCrashMarker() {
     plat::File f;
     f.Open(kCrashMarker, plat::FileAccess::Write, plat::FileDisposition::CreateAlways);
@@ -168,6 +189,8 @@ void PC_Startup() {
         PC_OpenLog();
         WriteBanner();
     }
+    // Before the input manager looks for controllers: the script's pads are among them.
+    StartInputScript();
 
     PC_CheckDataFiles();
     if (PC_GetExitCode()) return;
@@ -257,12 +280,21 @@ void PC_Shutdown() {
     BIG_Close();
     LOA_InitKeyIndexTable(0);  // the stream size table its open read
     PC_DestroyMainWindow();
+    plat::input::StopInputScript();
     plat::DeleteFile(kCrashMarker);
     g_game_mutex.reset();
 }
 
 int PC_WinMain(int argc, char** argv) {
     plat::SetCommandLine(argc, argv);
+    if (const char* script = std::getenv("QAR_INPUT_SCRIPT"); script && *script) {
+        g_input_script = std::make_unique<plat::input::InputScript>();
+        if (!plat::input::LoadInputScript(script, *g_input_script)) {
+            std::fprintf(stderr, "QAR: QAR_INPUT_SCRIPT names '%s', which cannot be read\n", script);
+            g_input_script.reset();
+            return 1;
+        }
+    }
     std::string folder = plat::ProgramFolder();
     if (!folder.empty()) plat::SetCurrentFolder(folder);
 

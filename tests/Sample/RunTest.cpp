@@ -710,5 +710,67 @@ TEST_F(SampleRun, TheHerosScriptFiresTheAmbienceTriggersBell) {
     }
 }
 
+// A press of Space from an input script reaches the game as a player's
+// would: in the frame of the press, the lever's script reads pad button 0
+// (Space's binding) just pressed and shows the hidden sea gate, which the
+// picture before did not show. The script's bad line, its event of a frame
+// that went by during the logo movies and its event after the end of the run
+// change nothing else: the first two are named in the log by line, the run
+// ends as usual.
+TEST_F(SampleRun, AScriptedSpacePressShowsTheSeaGateInItsFrame) {
+    ASSERT_TRUE(game_.Built()) << game_.output();
+    const int press = kMoviePictures + 40;
+    runtime_.Write("press.script", "# the lever\n"
+                                   "3 key down Tab\n"
+                                   "20 key up Tab\n"
+                                   "90 key down Spacebar\n" +
+                                       std::to_string(press) + " key down Space\n" + std::to_string(press + 5) +
+                                       " key up Space\n"
+                                       "100000 key down Escape\n");
+    ProcessResult r = Launch("60", {{"QAR_INPUT_SCRIPT", runtime_ / "press.script"},
+                                    {"QAR_SCREENSHOT_AT", std::to_string(press - 1) + "," + std::to_string(press)}});
+    ASSERT_EQ(r.status, 0) << r.output;
+    const std::string log = Read("QAR.LOG");
+    const std::string name = "Input script '" + runtime_ / "press.script" + "' line ";
+    EXPECT_NE(log.find("[Error] " + name + "4: unknown key name 'Spacebar'"), std::string::npos) << log;
+    EXPECT_NE(log.find("[Warning] " + name + "2: frame 3 went by before the game read its input"), std::string::npos)
+        << log;
+    EXPECT_EQ(log.find(name + "7"), std::string::npos) << log;
+    ASSERT_TRUE(Exists("Screenshot0000.BMP"));
+    ASSERT_TRUE(Exists("Screenshot0001.BMP"));
+    Picture before, after;
+    ASSERT_TRUE(before.Load(Read("Screenshot0000.BMP")));
+    ASSERT_TRUE(after.Load(Read("Screenshot0001.BMP")));
+
+    const std::vector<samplegame::Section> manifest = Manifest("Tarvo.txt");
+    const HarbourView view(manifest);
+    const samplegame::Section* gate = ObjectNamed(manifest, "SeaGate");
+    ASSERT_NE(gate, nullptr);
+    const std::vector<float> at = Floats(*gate, "position", 3), box = Floats(*gate, "box", 6);
+    const std::array<float, 4> rect =
+        view.Rect({at[0] + box[0], at[1] + box[1], at[2] + box[2]}, {at[0] + box[3], at[1] + box[4], at[2] + box[5]});
+    int inside = 0, changed = 0;
+    for (uint32_t y = 0; y < 600; ++y) {
+        for (uint32_t x = 0; x < 800; ++x) {
+            if (x < rect[0] || x > rect[2] || y < rect[1] || y > rect[3]) continue;
+            ++inside;
+            const std::array<int, 3> a = before.At(x, y), b = after.At(x, y);
+            if (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 30) ++changed;
+        }
+    }
+    ASSERT_GT(inside, 1000);
+    EXPECT_GT(changed, inside / 3) << changed << " of " << inside;
+}
+
+// A script that cannot be read stops the start, naming the file.
+TEST_F(SampleRun, AnInputScriptThatCannotBeReadStopsTheStart) {
+    ASSERT_TRUE(game_.Built()) << game_.output();
+    const std::string missing = runtime_ / "missing.script";
+    ProcessResult r = Launch("5", {{"QAR_INPUT_SCRIPT", missing}});
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("QAR_INPUT_SCRIPT names '" + missing + "', which cannot be read"), std::string::npos)
+        << r.output;
+}
+
 }  // namespace
 }  // namespace sampletest

@@ -62,12 +62,6 @@ namespace {
 uint32_t g_mouse_buttons = 3;
 bool g_joystick_started = false;
 
-bool StartJoysticks() {
-    // Kept for the life of the process: ids given out stay valid.
-    if (!g_joystick_started) g_joystick_started = SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
-    return g_joystick_started;
-}
-
 // SDL numbers buttons 1 left, 2 middle, 3 right, 4 and 5 the side buttons.
 int MouseButtonIndex(uint8_t sdl_button) {
     switch (sdl_button) {
@@ -99,6 +93,12 @@ void SetMouseButtonCount(uint32_t count) {
 }
 
 namespace detail {
+
+bool StartJoysticks() {
+    // Kept for the life of the process: ids given out stay valid.
+    if (!g_joystick_started) g_joystick_started = SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
+    return g_joystick_started;
+}
 
 void OnSdlEvent(const SDL_Event& e) {
     switch (e.type) {
@@ -183,7 +183,7 @@ std::unique_ptr<Device> Device::CreateMouse(Result& result) {
 
 std::vector<uint32_t> Device::EnumerateJoysticks() {
     std::vector<uint32_t> ids;
-    if (!StartJoysticks()) return ids;
+    if (!detail::StartJoysticks()) return ids;
     SDL_JoystickUpdate();
     int n = SDL_NumJoysticks();
     for (int i = 0; i < n; ++i) {
@@ -195,7 +195,7 @@ std::vector<uint32_t> Device::EnumerateJoysticks() {
 
 std::unique_ptr<Device> Device::CreateJoystick(uint32_t instance, Result& result) {
     result = Result::NoDevice;
-    if (!StartJoysticks()) return nullptr;
+    if (!detail::StartJoysticks()) return nullptr;
     int n = SDL_NumJoysticks();
     for (int i = 0; i < n; ++i) {
         if (SDL_JoystickGetDeviceInstanceID(i) != static_cast<SDL_JoystickID>(instance)) continue;

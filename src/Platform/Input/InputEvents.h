@@ -17,5 +17,11 @@ void OnForegroundChanged(WindowHandle window, bool active);
 void OnWindowDestroyed(WindowHandle window);
 // Virtual-key code of a key event, 0 when the key has none.
 uint32_t VirtualKeyOf(const SDL_Keysym& key);
+// Starts SDL's controllers once for the life of the process; false when they
+// cannot be had.
+bool StartJoysticks();
+// Pushes the events of the input script's current frame, once per frame;
+// the window pump calls it before it takes SDL's events.
+void FeedScript();
 
 }  // namespace plat::input::detail

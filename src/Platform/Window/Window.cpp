@@ -177,6 +177,7 @@ namespace detail {
 
 void DrainEvents() {
     if (g_video_refs == 0) return;
+    input::detail::FeedScript();
     SDL_Event e;
     while (SDL_PollEvent(&e)) Translate(e);
 }

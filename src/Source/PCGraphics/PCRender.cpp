@@ -16,6 +16,7 @@
 #include "PCShell/PCinput.h"
 #include "PCShell/PClog.h"
 #include "PCShell/PCmain.h"
+#include "Platform/Input/InputScript.h"
 #include "Platform/Kernel/Files.h"
 #include "Platform/Window/Window.h"
 #include "Source/PCGraphics/PCBlendState.h"
@@ -121,6 +122,8 @@ void ReadScreenshotPlan() {
 void OnPresent(gfx::Device* device) {
     if (device != g_PCRender.GetDevice()) return;
     const uint64_t n = ++g_presents;
+    // Scripted input counts its frames in the same pictures.
+    plat::input::NotePicturePresented();
     if (g_screenshot_pending.exchange(false) || g_plan.at.count(n)) PCGraphics_TakeScreenshot();
 }
 
