@@ -66,7 +66,7 @@ test-fuzz: fuzz
 # A relative QAR_INPUT_SCRIPT names a file from here, not from the game's folder.
 run: build
 	cmake --build $(BUILD) --target game
-	cd $(BUILD)/game && QAR_FRAMES=600 $(if $(QAR_INPUT_SCRIPT),QAR_INPUT_SCRIPT=$(abspath $(QAR_INPUT_SCRIPT))) ./TarvoOfOstrel
+	cd $(BUILD)/game && QAR_FRAMES=600$(if $(QAR_INPUT_SCRIPT), QAR_INPUT_SCRIPT=$(abspath $(QAR_INPUT_SCRIPT))) ./TarvoOfOstrel
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(RELEASE_BUILD)

@@ -22,8 +22,9 @@
 // before that frame reads its input. A text line's characters run to the end
 // of the line, so a `#` there is typed; elsewhere a `#` after a blank ends
 // the line. Keys are pushed as SDL key events, typed characters as the key
-// presses (Shift for capitals and shifted signs) with their text-input
-// events between, the pointer as motion and button events; the pads are
+// presses of a US keyboard (Shift for capitals and shifted signs) with their
+// text-input events between, the pointer as motion and button events (its
+// first move counted from (0, 0)); the pads are
 // virtual game controllers attached for the script, which the input manager
 // finds like any other.
 //
