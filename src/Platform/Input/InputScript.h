@@ -24,9 +24,8 @@
 // the line. Keys are pushed as SDL key events, typed characters as the key
 // presses of a US keyboard (Shift for capitals and shifted signs) with their
 // text-input events between, the pointer as motion and button events (its
-// first move counted from (0, 0)); the pads are
-// virtual game controllers attached for the script, which the input manager
-// finds like any other.
+// first move counted from (0, 0)); the pads are virtual game controllers
+// attached for the script, which the input manager finds like any other.
 //
 // A line that does not parse, or whose frame comes before a frame already
 // given, is left out with a note; an event whose frame went by while nobody
