@@ -319,6 +319,7 @@ TEST_F(TexFile, DamagedFilesAreRefused) {
     };
     Bytes tga = tt::BuildTga(4, 4, 32, Bytes(64, 1), false);
     Bytes big_map = tga;
+    big_map[1] = 1;
     big_map[5] = 0xFF;  // colour map of 255 entries
     big_map[7] = 32;
     Bytes truncated_tga = tga;
@@ -347,7 +348,7 @@ TEST_F(TexFile, DamagedFilesAreRefused) {
         {"tga run-length input", Tr(tt::kTga, tt::kFmt32, 4, 4), rle, false},
         {"tga 4097 wide", Tr(tt::kTga, tt::kFmt32, 4, 4), wide_tga, true},
         {"tga depth 12", Tr(tt::kTga, tt::kFmt32, 4, 4), tt::BuildTga(4, 4, 12, Bytes(24, 0), false), true},
-        {"bmp pixels", Tr(tt::kBmp, tt::kFmt24, 4, 4), bmp, false},
+        {"bmp pixels", Tr(tt::kBmp, tt::kFmt24, 4, 4), bmp, true},  // the header gives the rows' place and size
         {"bmp height", Tr(tt::kBmp, tt::kFmt24, 4, 4), tall_bmp, true},
         {"raw pixels", Tr(tt::kRaw, tt::kFmt32, 4, 4), Bytes(63, 0), false},
         {"raw 4097 high", Tr(tt::kRaw, tt::kFmt8, 1, 4097), Bytes(4097, 0), false},

@@ -121,10 +121,21 @@ Bytes BuildTga(uint16_t width, uint16_t height, uint8_t depth, const Bytes& pixe
 }
 
 Bytes BuildBmp(uint16_t width, uint16_t height, uint8_t depth, const Bytes& pixels) {
+    // Rows are stored padded to whole 32-bit words.
+    const size_t row = size_t{width} * depth / 8;
+    const size_t stride = (size_t{width} * depth + 31) / 32 * 4;
+    Bytes rows;
+    for (size_t y = 0; y < height; ++y) {
+        const size_t at = y * row;
+        if (at < pixels.size())
+            rows.insert(rows.end(), pixels.begin() + static_cast<long>(at),
+                        pixels.begin() + static_cast<long>(std::min(pixels.size(), at + row)));
+        rows.resize((y + 1) * stride, 0);
+    }
     Bytes b;
     b.push_back('B');
     b.push_back('M');
-    Put32(b, static_cast<uint32_t>(54 + pixels.size()));
+    Put32(b, static_cast<uint32_t>(54 + rows.size()));
     Put32(b, 0);
     Put32(b, 54);
     Put32(b, 40);
@@ -133,12 +144,12 @@ Bytes BuildBmp(uint16_t width, uint16_t height, uint8_t depth, const Bytes& pixe
     Put16(b, 1);
     Put16(b, depth);
     Put32(b, 0);
-    Put32(b, static_cast<uint32_t>(pixels.size()));
+    Put32(b, static_cast<uint32_t>(rows.size()));
     Put32(b, 2835);
     Put32(b, 2835);
     Put32(b, 0);
     Put32(b, 0);
-    b.insert(b.end(), pixels.begin(), pixels.end());
+    b.insert(b.end(), rows.begin(), rows.end());
     return b;
 }
 

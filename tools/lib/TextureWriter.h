@@ -44,7 +44,8 @@ Bytes BuildTga(uint16_t width, uint16_t height, uint8_t depth, const Bytes& pixe
                const Bytes& color_map = {}, uint8_t map_entry_bits = 0);
 // TGA run-length packets of pixels at depth / 8 bytes each.
 Bytes EncodeTgaRle(const Bytes& pixels, uint32_t pixel_bytes);
-// BMP body: 54-byte header and the pixels as given, no padding.
+// BMP body: 54-byte header, then the pixels given (rows bottom first, without
+// padding) stored with each row padded to a whole 32-bit word.
 Bytes BuildBmp(uint16_t width, uint16_t height, uint8_t depth, const Bytes& pixels);
 
 struct Description {

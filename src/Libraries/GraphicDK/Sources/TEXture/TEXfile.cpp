@@ -1,7 +1,9 @@
 #include "Libraries/GraphicDK/Sources/TEXture/TEXfile.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
+#include <vector>
 
 #include "Extern/Base/common/src/base/memory/allocator.h"
 #include "Libraries/GraphicDK/Sources/TEXture/TEXfont.h"
@@ -80,6 +82,144 @@ uint64_t BufferBytes(const TextureFileDesc* r) {
 }
 
 bool DepthOk(uint8_t depth) { return depth == 8 || depth == 16 || depth == 24 || depth == 32; }
+
+// ------------------------------------------------------------------ TGA and BMP layouts
+
+// Where a TGA's parts lie and how its rows run, from its header, checked
+// against the body. Forms the texture pixels cannot hold (grey-scale images,
+// interleaved rows, colour-mapped pixels other than 8-bit indices) are
+// refused rather than read as something else.
+struct TgaLayout {
+    uint16_t width = 0, height = 0;
+    uint8_t depth = 0;
+    bool rle = false;
+    bool top_down = false;       // first stored row is the top one
+    bool right_to_left = false;  // first stored pixel of a row is its right end
+    uint64_t map_at = 0;         // colour map, after the image-ID field
+    uint64_t pixels_at = 0;      // pixels, after the colour map
+};
+
+bool ReadTgaLayout(const uint8_t* body, uint32_t length, TgaLayout* t) {
+    if (length < kTgaHeader) return false;
+    const uint8_t id_length = body[0], map_type = body[1], image_type = body[2];
+    const uint16_t map_length = Load16(body + 5);
+    const uint8_t map_entry = body[7];
+    const uint8_t descriptor = body[17];
+    t->width = Load16(body + 12);
+    t->height = Load16(body + 14);
+    t->depth = body[16];
+    t->rle = image_type > 8;
+    t->top_down = (descriptor & 0x20) != 0;
+    t->right_to_left = (descriptor & 0x10) != 0;
+    if (descriptor & 0xC0) return false;  // interleaved rows
+    // Map fields beside a map type of 0 leave the pixels' place in doubt.
+    if (map_type > 1 || (map_type == 0 && map_length != 0)) return false;
+    switch (image_type & ~8u) {
+        case 1:  // colour-mapped: 8-bit indices
+            if (image_type != 1 && image_type != 9) return false;
+            if (map_type != 1 || t->depth != 8) return false;
+            if (map_length != 0 && map_entry != 15 && map_entry != 16 && map_entry != 24 && map_entry != 32)
+                return false;
+            break;
+        case 2:  // true colour
+            if (image_type != 2 && image_type != 10) return false;
+            if (t->depth != 16 && t->depth != 24 && t->depth != 32) return false;
+            break;
+        default: return false;  // no image, grey scale, or a compression of another kind
+    }
+    if (!SideOk(t->width) || !SideOk(t->height)) return false;
+    const uint64_t map_bytes = uint64_t{map_length} * ((map_entry + 7u) / 8u);
+    t->map_at = kTgaHeader + uint64_t{id_length};
+    t->pixels_at = t->map_at + map_bytes;
+    return t->pixels_at <= length;
+}
+
+// Where a BMP's pixels lie and how its rows run. Only the forms whose pixels
+// are the texture's own layouts are taken: uncompressed rows of 8, 16
+// (1-5-5-5), 24 or 32 (8-8-8-8) bits, with any of the Windows information
+// headers; channel masks, where the file gives them, must be those layouts.
+struct BmpLayout {
+    uint32_t width = 0, height = 0;
+    uint8_t depth = 0;
+    bool top_down = false;
+    bool opaque = false;  // the masks say the alpha bits are unused
+    uint64_t pixels_at = 0;
+    uint64_t stride = 0;  // bytes a stored row takes, padding included
+};
+
+bool ReadBmpLayout(const uint8_t* body, uint32_t length, BmpLayout* b) {
+    constexpr uint32_t kFileHeader = 14;
+    if (length < kBmpPixels || body[0] != 'B' || body[1] != 'M') return false;
+    const uint32_t offset = Load32(body + 10);
+    const uint32_t header = Load32(body + 14);
+    // 40: the classic header; 52, 56: with masks; 108, 124: the V4 and V5
+    // headers. The core header (12) and the OS/2 one (64) lay their fields
+    // out otherwise.
+    if (header != 40 && header != 52 && header != 56 && header != 108 && header != 124) return false;
+    const auto width = static_cast<int32_t>(Load32(body + 18));
+    const auto height = static_cast<int32_t>(Load32(body + 22));
+    const uint16_t planes = Load16(body + 26);
+    const uint16_t depth = Load16(body + 28);
+    const uint32_t compression = Load32(body + 30);
+    if (planes != 1 || width <= 0 || height == 0 || height == INT32_MIN) return false;
+    if (depth != 8 && depth != 16 && depth != 24 && depth != 32) return false;
+    b->width = static_cast<uint32_t>(width);
+    b->height = static_cast<uint32_t>(height < 0 ? -height : height);
+    b->top_down = height < 0;
+    b->depth = static_cast<uint8_t>(depth);
+    if (!SideOk(b->width) || !SideOk(b->height)) return false;
+    uint64_t after_header = uint64_t{kFileHeader} + header;
+    b->opaque = false;
+    if (compression == 3 || compression == 6) {
+        // Channel masks: inside the longer headers, after the classic one.
+        if (depth != 16 && depth != 32) return false;
+        const bool alpha_given = compression == 6 || header >= 56;
+        const uint32_t masks_bytes = alpha_given ? 16 : 12;
+        if (header == 40) after_header += masks_bytes;
+        if (kFileHeader + 40 + uint64_t{masks_bytes} > length || after_header > length) return false;
+        const uint8_t* m = body + kFileHeader + 40;
+        const uint32_t red = Load32(m), green = Load32(m + 4), blue = Load32(m + 8);
+        const uint32_t alpha = alpha_given ? Load32(m + 12) : 0;
+        const bool wide = depth == 32;
+        if (red != (wide ? kMaskR32 : 0x7C00u) || green != (wide ? kMaskG32 : 0x03E0u) ||
+            blue != (wide ? kMaskB32 : 0x001Fu))
+            return false;
+        if (alpha != 0 && alpha != (wide ? kMaskA32 : 0x8000u)) return false;
+        b->opaque = alpha == 0;
+    } else if (compression != 0) {
+        return false;  // run-length, JPEG or PNG pixels
+    }
+    if (offset < after_header || offset > length) return false;
+    b->pixels_at = offset;
+    b->stride = (uint64_t{b->width} * depth + 31) / 32 * 4;
+    // The last row may go without its padding.
+    const uint64_t last_row = uint64_t{b->width} * depth / 8;
+    return b->pixels_at + b->stride * (b->height - 1) + last_row <= length;
+}
+
+// Puts rows stored top first into the order of the usual bottom-up files, so
+// that one picture gives the same pixels whichever way its file runs.
+void FlipRows(uint8_t* p, uint32_t width, uint32_t height, uint32_t depth) {
+    const size_t row = size_t{width} * depth / 8;
+    std::vector<uint8_t> hold(row);
+    for (uint32_t y = 0; y < height / 2; ++y) {
+        uint8_t* a = p + size_t{y} * row;
+        uint8_t* b = p + size_t{height - 1 - y} * row;
+        std::memcpy(hold.data(), a, row);
+        std::memcpy(a, b, row);
+        std::memcpy(b, hold.data(), row);
+    }
+}
+
+void MirrorRows(uint8_t* p, uint32_t width, uint32_t height, uint32_t depth) {
+    const uint32_t bytes = depth / 8;
+    const size_t row = size_t{width} * bytes;
+    for (uint32_t y = 0; y < height; ++y) {
+        uint8_t* r = p + size_t{y} * row;
+        for (uint32_t x = 0; x < width / 2; ++x)
+            std::swap_ranges(r + size_t{x} * bytes, r + size_t{x + 1} * bytes, r + size_t{width - 1 - x} * bytes);
+    }
+}
 
 // ------------------------------------------------------------------ description cache
 
@@ -313,68 +453,71 @@ int64_t TEX_DecodeTgaRle(uint8_t depth, uint8_t* dst, uint64_t output_bytes, con
 }
 
 int TEX_LoadTga(const uint8_t* body, uint32_t length, TextureFileDesc* r) {
-    if (length < kTgaHeader) return 0;
-    const uint8_t image_type = body[2];
-    const uint16_t map_length = Load16(body + 5);
-    const uint8_t map_entry = body[7];
-    const uint64_t map_bytes = uint64_t{map_length} * map_entry / 8;
+    TgaLayout t;
+    if (!ReadTgaLayout(body, length, &t)) return 0;
     if (r->uw_Options & TEX_C_OptInfo) {
-        const uint16_t w = Load16(body + 12), h = Load16(body + 14);
-        const uint8_t depth = body[16];
-        if (!DepthOk(depth) || !SideOk(w) || !SideOk(h)) return 0;
-        if (kTgaHeader + map_bytes > length) return 0;
-        r->uw_Width = w;
-        r->uw_Height = h;
-        r->uw_ColorMapLength = map_length;
-        r->uc_ColorMapEntrySize = map_entry;
-        r->uc_Depth = r->uc_TargetDepth = depth;
-        r->puc_PixelsInFile = body + kTgaHeader;
-        if (depth == 8) {
-            r->puc_ColorMapInFile = body + kTgaHeader;
-            r->puc_PixelsInFile = body + kTgaHeader + map_bytes;
-        }
-        SetMasksByDepth(r, depth);
+        r->uw_Width = t.width;
+        r->uw_Height = t.height;
+        r->uw_ColorMapLength = Load16(body + 5);
+        r->uc_ColorMapEntrySize = body[7];
+        r->uc_Depth = r->uc_TargetDepth = t.depth;
+        r->puc_PixelsInFile = body + t.pixels_at;
+        if (t.depth == 8) r->puc_ColorMapInFile = body + t.map_at;
+        SetMasksByDepth(r, t.depth);
         if (r->uw_Flags & TEX_C_FlagMipmaps) r->uw_LoaderFlags |= 0x10;
     }
     if (r->uw_Options & TEX_C_OptData) {
         if (uint64_t{r->uw_Width} * r->uw_Height == 0 || !DepthOk(r->uc_Depth)) return 0;
         if (!SideOk(r->uw_Width) || !SideOk(r->uw_Height) || r->uc_TargetDepth > 32) return 0;
-        const uint64_t start = kTgaHeader + map_bytes;
-        if (start > length) return 0;
-        const uint64_t bytes = ImageBytes(r->uw_Width, r->uw_Height, r->uc_Depth);
-        if (image_type > 8) {
-            uint8_t* p = NewPixels(r, BufferBytes(r));
-            if (TEX_DecodeTgaRle(r->uc_Depth, p, bytes, body + start, length - start) < 0) return 0;
+        // A record sized otherwise (by the trailer alone) would read the
+        // pixels as another picture.
+        if (r->uw_Width != t.width || r->uw_Height != t.height || r->uc_Depth != t.depth) return 0;
+        const uint64_t bytes = ImageBytes(t.width, t.height, t.depth);
+        uint8_t* p = nullptr;
+        if (t.rle) {
+            p = NewPixels(r, BufferBytes(r));
+            if (TEX_DecodeTgaRle(t.depth, p, bytes, body + t.pixels_at, length - t.pixels_at) < 0) return 0;
         } else {
-            if (start + bytes > length) return 0;
-            uint8_t* p = NewPixels(r, BufferBytes(r));
-            std::memcpy(p, body + start, static_cast<size_t>(bytes));
+            if (t.pixels_at + bytes > length) return 0;
+            p = NewPixels(r, BufferBytes(r));
+            std::memcpy(p, body + t.pixels_at, static_cast<size_t>(bytes));
         }
+        if (t.top_down) FlipRows(p, t.width, t.height, t.depth);
+        if (t.right_to_left) MirrorRows(p, t.width, t.height, t.depth);
     }
     return 1;
 }
 
 int TEX_LoadBmp(const uint8_t* body, uint32_t length, TextureFileDesc* r) {
+    BmpLayout b;
+    if (!ReadBmpLayout(body, length, &b)) return 0;
     if (r->uw_Options & TEX_C_OptInfo) {
-        if (length < 29) return 0;
-        const uint32_t w = Load32(body + 18) & 0xFFFF;
-        const uint32_t h = Load32(body + 22);
-        const uint8_t depth = body[28];
-        if (!DepthOk(depth) || !SideOk(w) || !SideOk(h)) return 0;
-        r->uw_Width = static_cast<uint16_t>(w);
-        r->uw_Height = static_cast<uint16_t>(h);
-        r->uc_Depth = r->uc_TargetDepth = depth;
-        SetMasksByDepth(r, depth);
-        r->puc_PixelsInFile = length >= kBmpPixels ? body + kBmpPixels : nullptr;
+        r->uw_Width = static_cast<uint16_t>(b.width);
+        r->uw_Height = static_cast<uint16_t>(b.height);
+        r->uc_Depth = r->uc_TargetDepth = b.depth;
+        SetMasksByDepth(r, b.depth);
+        r->puc_PixelsInFile = body + b.pixels_at;
         if (r->uw_Flags & TEX_C_FlagMipmaps) r->uw_LoaderFlags |= 0x10;
     }
     if (r->uw_Options & TEX_C_OptData) {
         if (uint64_t{r->uw_Width} * r->uw_Height == 0 || !DepthOk(r->uc_Depth)) return 0;
         if (!SideOk(r->uw_Width) || !SideOk(r->uw_Height) || r->uc_TargetDepth > 32) return 0;
-        const uint64_t bytes = ImageBytes(r->uw_Width, r->uw_Height, r->uc_Depth);
-        if (kBmpPixels + bytes > length) return 0;
+        if (r->uw_Width != b.width || r->uw_Height != b.height || r->uc_Depth != b.depth) return 0;
         uint8_t* p = NewPixels(r, BufferBytes(r));
-        std::memcpy(p, body + kBmpPixels, static_cast<size_t>(bytes));
+        // Rows without their padding, bottom row first as the usual files
+        // store them.
+        const size_t row = size_t{b.width} * b.depth / 8;
+        for (uint32_t y = 0; y < b.height; ++y) {
+            const uint32_t to = b.top_down ? b.height - 1 - y : y;
+            std::memcpy(p + size_t{to} * row, body + b.pixels_at + b.stride * y, row);
+        }
+        if (b.opaque) {
+            const uint64_t pixels = uint64_t{b.width} * b.height;
+            for (uint64_t i = 0; i < pixels; ++i) {
+                if (b.depth == 32) p[i * 4 + 3] = 0xFF;
+                else p[i * 2 + 1] |= 0x80;
+            }
+        }
     }
     return 1;
 }

@@ -36,6 +36,14 @@ void TEX_FreeFileBuffers(TextureFileDesc* record);
 // Readers by type over the body (the file less its trailer). Each fills the
 // header fields with the information option and reads pixels with the data
 // option; 0 on failure.
+// TGA: colour-mapped 8-bit and true-colour 16, 24 and 32-bit images, raw or
+// run-length, after any image-ID field and colour map; BMP: uncompressed 8,
+// 16 (1-5-5-5), 24 and 32-bit rows under any Windows information header,
+// padding dropped. Whichever way a file runs, the pixels come bottom row
+// first, left to right, as the usual files store them. Other forms (grey
+// scale, other channel masks, compressed BMP rows, the OS/2 headers), and a
+// data pass whose record disagrees with the header, fail rather than read
+// the pixels as another picture.
 int TEX_LoadTga(const uint8_t* body, uint32_t length, TextureFileDesc* record);
 int TEX_LoadBmp(const uint8_t* body, uint32_t length, TextureFileDesc* record);
 int TEX_LoadDescription(BIG_KEY key, const uint8_t* body, uint32_t length, TextureFileDesc* record);
@@ -46,8 +54,8 @@ int TEX_LoadPalettedRef(const uint8_t* body, uint32_t length, TextureFileDesc* r
 int TEX_LoadAnimated(const uint8_t* body, uint32_t length, TextureFileDesc* record, bool speed);
 int TEX_LoadNative(const uint8_t* body, uint32_t length, TextureFileDesc* record);
 
-// TGA run-length decoding of output_bytes bytes at depth 24 (3-byte pixels)
-// or any other depth (4-byte pixels). Returns the source bytes used, or -1
+// TGA run-length decoding of output_bytes bytes, a packet's pixel being as
+// wide as the depth gives (1, 2, 3 or 4 bytes). Returns the source bytes used, or -1
 // when the source ends before the image is full. A packet that would run past
 // the image is cut there.
 int64_t TEX_DecodeTgaRle(uint8_t depth, uint8_t* destination, uint64_t output_bytes, const uint8_t* source,
