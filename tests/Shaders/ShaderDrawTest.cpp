@@ -215,25 +215,24 @@ TEST_F(ShaderDrawTest, GeneratedVertexShadersOfATableOfKeysTranslateAndDraw) {
     }
 }
 
-TEST_F(ShaderDrawTest, AKeyTheDeviceRefusesIsReportedAndDrawingGoesOn) {
-    testsupport::TempDir dir;
-    const std::filesystem::path old = std::filesystem::current_path();
-    std::filesystem::current_path(dir.path());
-    PC_OpenLog();
-    const size_t banner = dir.Read("QAR.LOG").size();
-    // Skinning reads the normal, which this key does not declare.
-    const uint32_t key = kTransformed | 0x4000 | (1u << 20);
-    vs_.Set(key);
-    vs_.Set(key);
-    EXPECT_FALSE(vs_.HasShader(key));
+// Every key the manager forms translates (EveryKeyTest.cpp), so the device's
+// refusal is shown with a text of its own: the old skinning text that read
+// the normal without declaring it. The refusal gives its reason and no
+// shader, and drawing goes on without one. (The manager's report of a
+// refusal is ShaderMgrTest's.)
+TEST_F(ShaderDrawTest, ATextTheDeviceRefusesGivesNoShaderAndDrawingGoesOn) {
+    const std::string text =
+        "vs_1_1\n\ndcl_position v0\ndcl_blendweight v1\ndcl_blendindices v7\n"
+        "dp3 r9.x, v2, c[42]\nm4x4 oPos, v0, c[0]\n";
+    gfx::VertexShader* shader = nullptr;
+    gfx::ShaderError error;
+    EXPECT_TRUE(gfx::Failed(dev_->CreateVertexShader(text, &shader, &error)));
+    EXPECT_EQ(shader, nullptr);
+    EXPECT_EQ(error.message, "line 6: input v2 is not declared");
+    dev_->SetVertexShader(nullptr);
     dev_->SetVertexDeclaration(decl_);
     dev_->SetStreamSource(0, vb_, 0, sizeof(KeyVertex));
     EXPECT_EQ(dev_->DrawPrimitive(PT_TRIANGLELIST, 0, 2), S_OK);
-    PC_CloseLog();
-    const std::string line =
-        "[D3DError] VertexShaderMgr::Set() - Call to D3DXAssembleShader() failed [D3DERR_INVALIDCALL]\r\n";
-    EXPECT_EQ(dir.Read("QAR.LOG").substr(banner), line + line);
-    std::filesystem::current_path(old);
 }
 
 TEST_F(ShaderDrawTest, WaterShaderTranslatesAndDraws) {

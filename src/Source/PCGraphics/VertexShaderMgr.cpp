@@ -141,7 +141,12 @@ std::string VertexShaderMgr::BuildText(uint32_t key, uint32_t capabilities) {
     const uint32_t sets = (key >> VSK_TEXCOORD_SHIFT) & 7;
 
     Append(text, kDeclaration, "position", 0);
-    if (key & VSK_NORMAL) Append(text, kDeclaration, "normal", 2);
+    // The skinning fragment and the eye-space normal read v2 whatever bit 19
+    // says; an input read without its declaration does not assemble, so the
+    // normal is declared wherever a fragment reads it.
+    const bool eye_normal = (key & VSK_LIGHTING) && LightType(key, 0) != VSK_LIGHT_NONE && !skinning;
+    const bool skinned_position = (key & VSK_TRANSFORMED) && skinning;
+    if ((key & VSK_NORMAL) || eye_normal || skinned_position) Append(text, kDeclaration, "normal", 2);
     if (key & VSK_COLOR) Append(text, kDeclaration, "color0", 3);
     if (skinning) {
         Append(text, kDeclaration, "blendweight", 1);

@@ -66,6 +66,8 @@ public:
     void Release();
 
     // The text Set generates for a key, with the settings' capability word.
+    // It declares every input its fragments read (the normal included
+    // wherever skinning or the eye-space normal reads it).
     static std::string BuildText(uint32_t key, uint32_t capabilities);
     // The water shader's whole text.
     static std::string WaterText();
