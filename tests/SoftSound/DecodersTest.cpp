@@ -175,7 +175,7 @@ TEST(ImaDecoder, EncodedStreamsRoundTripAndTheBufferGrowsOnlyAsNeeded) {
         ASSERT_EQ(out.size(), s.size()) << ch;
         int err = softsound::MaxError(out, s);
         std::printf("IMA %u channel(s): largest error %d of a tone at 8000\n", ch, err);
-        EXPECT_LT(err, 800);
+        EXPECT_LT(err, 300);
         auto* ima = static_cast<TImaAdpcm*>(dec.decoder.get());
         EXPECT_LE(ima->InputBufferSize(), std::max<size_t>((1024u << ch) / 4, 28 + 333 * ch));
     }

@@ -134,8 +134,28 @@ std::vector<uint8_t> EncodeIma(const std::vector<int16_t>& samples, uint32_t cha
     const size_t frames = samples.size() / channels;
     const size_t raw = std::min<size_t>(frames, 10);
     ImaState st[2];
-    for (uint32_t c = 0; c < channels; ++c) st[c].predictor = raw ? samples[(raw - 1) * channels + c] : 0;
     size_t rest = frames - raw;
+    for (uint32_t c = 0; c < channels; ++c) {
+        st[c].predictor = raw ? samples[(raw - 1) * channels + c] : 0;
+        // As other encoders do, start from the step index that follows the
+        // first frames best: from the smallest step a loud start takes dozens
+        // of frames to catch up, far off the signal meanwhile.
+        const size_t probe = std::min<size_t>(rest, 64);
+        int64_t best_error = INT64_MAX;
+        int32_t best_index = 0;
+        for (int32_t index = 0; index <= 88; ++index) {
+            ImaState trial{st[c].predictor, index};
+            int64_t error = 0;
+            for (size_t i = 0; i < probe; ++i) {
+                const int32_t x = samples[(raw + i) * channels + c];
+                trial.Encode(x);
+                const int64_t e = trial.predictor - x;
+                error += e * e;
+            }
+            if (error < best_error) best_error = error, best_index = index;
+        }
+        st[c].index = best_index;
+    }
     bool trailing = channels == 1 && (rest & 1);
     if (trailing) --rest;
     std::vector<uint8_t> out;
@@ -145,10 +165,10 @@ std::vector<uint8_t> EncodeIma(const std::vector<int16_t>& samples, uint32_t cha
     out.push_back(channels == 2 ? 1 : 0);
     out.insert(out.end(), 3, 0);
     Put16(out, static_cast<int16_t>(st[0].predictor));
-    out.push_back(0);
+    out.push_back(static_cast<uint8_t>(st[0].index));
     out.push_back(0);
     Put16(out, static_cast<int16_t>(st[1].predictor));
-    out.push_back(0);
+    out.push_back(static_cast<uint8_t>(st[1].index));
     out.push_back(0);
     out.push_back(trailing ? 1 : 0);
     out.push_back(0);

@@ -30,8 +30,10 @@ std::vector<int16_t> HarbourPhrase();
 std::vector<std::vector<int16_t>> ThemeTracks();
 
 // The IMA-ADPCM stream: the 28-byte header, 10 raw frames, then the nibbles
-// (high nibble first). A mono stream with an odd number of nibble samples
-// keeps its last sample as the header's trailing sample.
+// (high nibble first). The header's predictor is the last raw frame and its
+// step index the one that encodes the next 64 frames best. A mono stream with
+// an odd number of nibble samples keeps its last sample as the header's
+// trailing sample.
 struct ImaOptions {
     uint32_t version = 5;
 };
