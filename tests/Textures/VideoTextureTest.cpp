@@ -1,6 +1,8 @@
 // Video textures on streams made by the MPEG writer of tools/lib, read from
 // an archive through the texture's own stream.
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <set>
 
 #include "Libraries/GraphicDK/Sources/MPEG/MPEGdecoder.h"
@@ -357,6 +359,39 @@ TEST_F(VideoTexture, UndecodableStreamsLeaveTheTextureWithoutOne) {
     EXPECT_EQ(State(t)->ul_VideoKey, BIG_C_InvalidKey);
     EXPECT_EQ(State(t)->l_Position, -1);
     EXPECT_EQ(TEX_VideoUpdate(t), 0);
+}
+
+// An MPEG-1 picture of red 253, 0, 0 that FFmpeg 5.1 encoded
+// (tests/data/video/red_mpeg1.m1v; FFmpeg decodes it flat at Y 81, Cb 90,
+// Cr 239). The colour table holds chroma at four levels a channel, from 80
+// to 176, so saturated colours come out far inside: every pixel is one of the
+// table's cells for that sample, and the dithered mean is 152, 52, 16.
+TEST_F(VideoTexture, AFullySaturatedPictureFromAnotherEncoderKeepsToTheColourTable) {
+    std::ifstream in(testsupport::SourceDir() + "/tests/data/video/red_mpeg1.m1v", std::ios::binary);
+    ASSERT_TRUE(in.good());
+    const Bytes stream{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ProceduralTexture* t = Texture(stream, 32, 32);
+    ASSERT_EQ(TEX_VideoUpdate(t), 1);
+    ASSERT_EQ(Input(t).ul_CodedWidth, 32u);
+    ASSERT_EQ(Input(t).ul_CodedHeight, 32u);
+    const uint32_t* frame = Input(t).pul_FramePixels;
+    ASSERT_NE(frame, nullptr);
+    uint32_t table[256];
+    MPEG_InitDither(table, 5, kOptions);
+    std::set<uint32_t> cells;
+    for (uint32_t row = 0; row < 4; ++row)
+        for (uint32_t column = 0; column < 4; ++column) cells.insert(table[MPEG_DitherIndex(81, 90, 239, row, column)]);
+    double sum[3] = {};
+    for (uint32_t i = 0; i < 32 * 32; ++i) {
+        ASSERT_TRUE(cells.count(frame[i])) << i << " " << std::hex << frame[i];
+        // Red and blue exchanged in store.
+        sum[0] += frame[i] & 0xFF;
+        sum[1] += (frame[i] >> 8) & 0xFF;
+        sum[2] += (frame[i] >> 16) & 0xFF;
+    }
+    EXPECT_NEAR(sum[0] / 1024, 152, 1);
+    EXPECT_NEAR(sum[1] / 1024, 52, 1);
+    EXPECT_NEAR(sum[2] / 1024, 16, 1);
 }
 
 }  // namespace
