@@ -61,11 +61,12 @@ test-fuzz: fuzz
 	  ctest --test-dir $(FUZZ_BUILD) --output-on-failure -j $(JOBS) --repeat until-pass:2
 
 # QAR_FRAMES only counts without a display (CI, QAR_HEADLESS, no DISPLAY or
-# WAYLAND_DISPLAY): there the game quits after 600 frames; in a window it runs
-# until the player closes it.
+# WAYLAND_DISPLAY): the game then quits after that many frames, and without it
+# runs until it is stopped (a window runs until the player closes it). `make
+# run` gives 600 only when the user set no QAR_FRAMES of his own.
 run: build
 	cmake --build $(BUILD) --target game
-	cd $(BUILD)/game && QAR_FRAMES=600 ./TarvoOfOstrel
+	cd $(BUILD)/game && QAR_FRAMES="$${QAR_FRAMES-600}" ./TarvoOfOstrel
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(RELEASE_BUILD)

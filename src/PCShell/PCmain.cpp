@@ -262,6 +262,9 @@ void PC_Shutdown() {
 }
 
 int PC_WinMain(int argc, char** argv) {
+    // Before the window layer starts, so that its library keeps its own
+    // handlers out: a termination signal closes the game as its window would.
+    plat::InstallTerminationRequest();
     plat::SetCommandLine(argc, argv);
     std::string folder = plat::ProgramFolder();
     if (!folder.empty()) plat::SetCurrentFolder(folder);

@@ -3,6 +3,7 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -86,6 +87,10 @@ void Thread::Join() {
     delete impl_;
     impl_ = nullptr;
     started_ = false;
+}
+
+bool Thread::IsCurrent() const {
+    return started_ && pthread_equal(impl_->handle, pthread_self()) != 0;
 }
 
 uint64_t CurrentThreadId() {
@@ -392,6 +397,37 @@ std::string SignalName(int signal) {
 
 int LastError() {
     return errno;
+}
+
+namespace {
+
+volatile sig_atomic_t g_termination_requested = 0;
+constexpr int kTerminationSignals[] = {SIGTERM, SIGINT};
+
+void OnTerminationSignal(int) {
+    g_termination_requested = 1;
+    // The next one takes the default action: a program stuck on its way out
+    // can still be ended.
+    struct sigaction dfl{};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    for (int sig : kTerminationSignals) sigaction(sig, &dfl, nullptr);
+}
+
+}  // namespace
+
+void InstallTerminationRequest() {
+    struct sigaction sa{};
+    sa.sa_handler = OnTerminationSignal;
+    sigemptyset(&sa.sa_mask);
+    for (int sig : kTerminationSignals) sigaddset(&sa.sa_mask, sig);
+    // Blocking calls resume: the request is read at the next pump.
+    sa.sa_flags = SA_RESTART;
+    for (int sig : kTerminationSignals) sigaction(sig, &sa, nullptr);
+}
+
+bool TerminationRequested() {
+    return g_termination_requested != 0;
 }
 
 }  // namespace plat
