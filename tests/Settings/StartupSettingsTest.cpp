@@ -122,3 +122,60 @@ TEST(StartupSettings, DataPackAndLocalSettingsFailures) {
         }
     }
 }
+
+namespace {
+
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += what.size()) ++n;
+    return n;
+}
+
+}  // namespace
+
+// The device information block goes to the log where the device is made and
+// again after each reset. A first run finds no default profile: the one it
+// writes from the settings in force has presentation without vertical sync
+// off, which the second profile load applies by resetting the device, so the
+// block comes twice. Later runs start with that setting: once. The mode is
+// named by the settings' full-screen flag, headless too.
+TEST(StartupSettings, TheDeviceInformationBlockFollowsEachCreationAndReset) {
+    GameFolder game;
+    game.AddDataFiles();
+    qartools::WriteHardwareIni(game.dir() / "Hardware.INI", qartools::HardwareDesc::Typical());
+    game.dir().Write("Profiles/keep");
+    const std::string block = "Device successfully created\r\n\r\n  Device information\r\n";
+    const std::string reset = "\r\nDevice reset succeeded\r\n";
+    const std::string mode = "  Current mode           : 800x600 [D3DFMT_A8R8G8B8] ";
+    struct Run {
+        const char* what;
+        size_t blocks, resets;
+        const char* mode_word;
+    } runs[] = {
+        {"first run", 2, 1, "(fullscreen)"},
+        {"second run", 1, 0, "(fullscreen)"},
+        {"windowed profile", 1, 0, "(windowed)"},
+    };
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.what);
+        if (std::string(r.mode_word) == "(windowed)") {
+            GameSettingsVideo v = qartools::DefaultVideo();
+            v.l_FullScreen = 0;
+            v.al_Option[GSM_OPT_IMMEDIATE] = 0;
+            game.dir().Write("Profiles/DefaultProfile.DAT",
+                             Text(qartools::ProfileFile{0x34524151, u"Default",
+                                                        {{2, qartools::VideoChunkBody(v)},
+                                                         {4, qartools::AudioChunkBody(qartools::DefaultAudio())}}}
+                                      .Build()));
+        }
+        auto p = game.RunLauncher({}, {{"QAR_FRAMES", "2"}});
+        ASSERT_EQ(p.status, 0) << p.output;
+        const std::string log = game.dir().Read("QAR.LOG");
+        EXPECT_EQ(Count(log, block), r.blocks) << log;
+        EXPECT_EQ(Count(log, reset), r.resets) << log;
+        EXPECT_EQ(Count(log, mode + r.mode_word + "\r\n"), r.blocks) << log;
+        if (r.resets) {
+            EXPECT_GT(log.find(reset), log.rfind(block)) << "the reset follows its block";
+        }
+    }
+}
