@@ -15,9 +15,9 @@ namespace {
 // limit it was given.
 std::string FrameLimitGiven(const std::map<std::string, std::string>& env) {
     testsupport::TempDir build;
-    auto plan = testsupport::RunProcess("/usr/bin/make", {"-s", "-n", "-o", "build", "-C", QAR_SOURCE_DIR, "run",
-                                                 "BUILD=" + build.path()},
-                                        build.path());
+    auto plan = testsupport::RunProcess(
+        "/usr/bin/make", {"-s", "-n", "-o", "build", "-C", testsupport::SourceDir(), "run", "BUILD=" + build.path()},
+        build.path());
     EXPECT_EQ(plan.status, 0) << plan.output;
     const size_t at = plan.output.find("cd " + build.path() + "/game && ");
     if (at == std::string::npos) {
