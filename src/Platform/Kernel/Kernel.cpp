@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -401,11 +402,13 @@ int LastError() {
 
 namespace {
 
-volatile sig_atomic_t g_termination_requested = 0;
+// Lock-free, so that the handler may set it and any thread read it.
+std::atomic<bool> g_termination_requested{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 constexpr int kTerminationSignals[] = {SIGTERM, SIGINT};
 
 void OnTerminationSignal(int) {
-    g_termination_requested = 1;
+    g_termination_requested.store(true);
     // The next one takes the default action: a program stuck on its way out
     // can still be ended.
     struct sigaction dfl{};
@@ -427,7 +430,7 @@ void InstallTerminationRequest() {
 }
 
 bool TerminationRequested() {
-    return g_termination_requested != 0;
+    return g_termination_requested.load();
 }
 
 }  // namespace plat

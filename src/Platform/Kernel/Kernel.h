@@ -189,6 +189,7 @@ std::string SignalName(int signal);
 // that the program leaves by its normal exit; the second ends it at once.
 void InstallTerminationRequest();
 bool TerminationRequested();
+
 // Last system error code of the calling thread.
 int LastError();
 
