@@ -61,12 +61,13 @@ test-fuzz: fuzz
 	  ctest --test-dir $(FUZZ_BUILD) --output-on-failure -j $(JOBS) --repeat until-pass:2
 
 # QAR_FRAMES only counts without a display (CI, QAR_HEADLESS, no DISPLAY or
-# WAYLAND_DISPLAY): there the game quits after 600 frames; in a window it runs
-# until the player closes it.
+# WAYLAND_DISPLAY): the game then quits after that many frames, and without it
+# runs until it is stopped (a window runs until the player closes it). `make
+# run` gives 600 only when the user set no QAR_FRAMES of his own.
 # A relative QAR_INPUT_SCRIPT names a file from here, not from the game's folder.
 run: build
 	cmake --build $(BUILD) --target game
-	cd $(BUILD)/game && QAR_FRAMES=600$(if $(QAR_INPUT_SCRIPT), QAR_INPUT_SCRIPT=$(abspath $(QAR_INPUT_SCRIPT))) ./TarvoOfOstrel
+	cd $(BUILD)/game && QAR_FRAMES="$${QAR_FRAMES-600}"$(if $(QAR_INPUT_SCRIPT), QAR_INPUT_SCRIPT=$(abspath $(QAR_INPUT_SCRIPT))) ./TarvoOfOstrel
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(RELEASE_BUILD)

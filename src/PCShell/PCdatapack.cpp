@@ -61,11 +61,11 @@ bool PCDataPack::NoCaseLess::operator()(const std::string& a, const std::string&
     return a.size() < b.size();
 }
 
-PCDataPack::PCDataPack(std::string_view base_name, bool single_file) : base_name_(base_name) {
+PCDataPack::PCDataPack(std::string_view base_name, bool single_file)
+    : base_name_(base_name), file_name_(base_name_ + (single_file ? ".BF" : ".BIG")) {
     ReadIndex(single_file);
-    std::string data_name = base_name_ + (single_file ? ".BF" : ".BIG");
-    if (!pack_.Open(data_name, plat::FileAccess::Read, plat::FileDisposition::OpenExisting)) {
-        Fail(PC_EXIT_NO_DATA_PACK, data_name, "Unable to open the file");
+    if (!pack_.Open(file_name_, plat::FileAccess::Read, plat::FileDisposition::OpenExisting)) {
+        Fail(PC_EXIT_NO_DATA_PACK, file_name_, "Unable to open the file");
     }
 }
 

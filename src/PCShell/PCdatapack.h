@@ -68,6 +68,8 @@ public:
 
     bool IsOpen() const { return pack_.IsOpen(); }
     size_t GetEntryCount() const { return entries_.size(); }
+    // The pack's file ("QARData.BF"), as log lines name it.
+    const std::string& GetFileName() const { return file_name_; }
 
 private:
     struct NoCaseLess {
@@ -77,6 +79,7 @@ private:
     void ReadIndex(bool single_file);
 
     std::string base_name_;
+    std::string file_name_;
     std::map<std::string, Entry, NoCaseLess> entries_;
     plat::File pack_;
     uint64_t data_base_ = 0;

@@ -142,11 +142,17 @@ void GameSettingsMgr::LoadHardwareIni() {
 }
 
 void GameSettingsMgr::LoadHardwareIniFrom(std::string_view path) {
+    s_HardwareIni = path;
     for (GameSettingsFormatTable& t : ast_Tables) t = GameSettingsFormatTable{};
     if (!plat::FileExists(path)) {
         std::string name(path);
-        PC_LogPrintf("[Warning] GameSettingsMgr::LoadHardwareIni() - Unable to find the file '%s'\n",
-                     name.c_str());
+        if (plat::EntryExists(path)) {
+            PC_LogPrintf("[Warning] GameSettingsMgr::LoadHardwareIni() - '%s' is not a regular file\n",
+                         name.c_str());
+        } else {
+            PC_LogPrintf("[Warning] GameSettingsMgr::LoadHardwareIni() - Unable to find the file '%s'\n",
+                         name.c_str());
+        }
     }
 
     // Resolutions: width,height,depth triples; only the accepted sizes count.
@@ -299,6 +305,8 @@ void GameSettingsMgr::FindAvailableDisplayMode(GameSettingsVideo& block) {
     }
     PC_SetExitCode(PC_EXIT_NO_DISPLAY_MODE);
     PC_LogPrintf("[Fatal] GameSettingsMgr::FindAvailableDisplayMode() - Unable to find a display mode\n");
+    PC_LogPrintf("[Fatal] GameSettingsMgr::FindAvailableDisplayMode() - None of the modes tried is listed in '%s'\n",
+                 s_HardwareIni.empty() ? "Hardware.INI" : s_HardwareIni.c_str());
 }
 
 void GameSettingsMgr::ValidateVideo(GameSettingsVideo& block) {

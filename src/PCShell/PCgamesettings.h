@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -171,6 +172,8 @@ public:
 
     Words m;
     GameSettingsFormatTable ast_Tables[2];
+    // The hardware description the modes came from, named when none fits.
+    std::string s_HardwareIni;
 };
 
 static_assert(offsetof(GameSettingsMgr::Words, st_VideoBackup) == 12 * 4);

@@ -57,7 +57,12 @@ bool PCLocalSettings::Load() {
 bool PCLocalSettings::LoadFrom(PCDataPack* pack) {
     if (pack) {
         std::unique_ptr<PCDataFile> file = pack->OpenFile(kFileName);
-        if (!file) return false;
+        if (!file) {
+            // Named beside the start-up's own line, which names no file.
+            PC_LogPrintf("[Error] PCLocalSettings::Load() - Unable to find '%s' in '%s'\n", kFileName,
+                         pack->GetFileName().c_str());
+            return false;
+        }
         ProcessText(std::string_view(reinterpret_cast<const char*>(file->GetData()), file->GetSize()));
     } else {
         std::vector<uint8_t> bytes;

@@ -67,10 +67,15 @@ bool CommandLineHasSafe() {
 
 // A data file must be a regular file: a folder of that name passes the file
 // manager's existence test but can never be opened as one, and a FIFO would
-// hold the game in its open. The missing file is named in the log.
+// hold the game in its open. The file is named in the log, and what stands in
+// its place when it is not a file.
 bool DataFileExists(const char* path) {
     if (PC_GetFileManager()->FileExists(path) && plat::FileExists(path)) return true;
-    PC_LogPrintf("[Error] PC_CheckDataFiles() - Unable to find the file '%s'\n", path);
+    if (plat::EntryExists(path)) {
+        PC_LogPrintf("[Error] PC_CheckDataFiles() - '%s' is not a regular file\n", path);
+    } else {
+        PC_LogPrintf("[Error] PC_CheckDataFiles() - Unable to find the file '%s'\n", path);
+    }
     return false;
 }
 
@@ -128,6 +133,23 @@ void StartInputScript() {
     }
     plat::input::PlayInputScript(std::move(*g_input_script), ReportDroppedInput);
     g_input_script.reset();
+}
+
+// A damaged engine archive at start-up ends the run as the other data files
+// do (logged, shown, its code in QARError.DAT, shut down) rather than
+// through the engine's assertion, which would skip the shutdown.
+[[noreturn]] void ThrowArchiveFailure(const char*, int, const char*, const char* message, const char* detail) {
+    char text[512];
+    ERR_FormatAssertText(text, sizeof text, message, detail);
+    throw zun::Exception(text);
+}
+
+void OpenEngineArchive() {
+    struct Handler {
+        Handler() { BIG_SetFailureHandler(ThrowArchiveFailure); }
+        ~Handler() { BIG_SetFailureHandler(nullptr); }
+    } handler;
+    BIG_Open("Tarvo.BF");
 }
 
 void CreateCrashMarker() {
@@ -247,7 +269,7 @@ void PC_Startup() {
         return;
     }
     LOA_SetRedirectIndex(4);
-    BIG_Open("Tarvo.BF");
+    OpenEngineArchive();
 
     PCHD_LoadDefaultProfile();
     if (PC_gb_SafeMode) PCHD_LoadSafeProfile();
@@ -286,6 +308,9 @@ void PC_Shutdown() {
 }
 
 int PC_WinMain(int argc, char** argv) {
+    // Before the window layer starts, so that its library keeps its own
+    // handlers out: a termination signal closes the game as its window would.
+    plat::InstallTerminationRequest();
     plat::SetCommandLine(argc, argv);
     if (const char* script = std::getenv("QAR_INPUT_SCRIPT"); script && *script) {
         g_input_script = std::make_unique<plat::input::InputScript>();

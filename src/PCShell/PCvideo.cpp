@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "Extern/Ruxa/engine/common/src/ToolArch/sndxdtool.h"
 #include "Interim/Hooks.h"
@@ -62,6 +63,8 @@ struct VideoState {
     std::atomic<bool> redraw{false};
     // A picture was decoded since the last present.
     bool fresh = false;
+    // The movie's damage is logged once.
+    bool damage_logged = false;
 };
 
 VideoState g_video;
@@ -167,9 +170,18 @@ bool VIDEO_Load() {
     const uint32_t language_track = VIDEO_TrackOfLanguage(local ? local->GetLanguage() : 0);
     const GameSettingsMgr* settings = PC_GetGameSettings();
     g_video.volume = static_cast<int32_t>((settings ? settings->GetVolume(0) : 1.0f) * plat::kMovieFullVolume);
+    g_video.damage_logged = false;
     if (!g_video.movie) {
-        g_video.movie = plat::Movie::Open(path, 0);
-        if (!g_video.movie) return false;
+        std::string problem;
+        g_video.movie = plat::Movie::Open(path, 0, &problem);
+        if (!g_video.movie) {
+            // A missing movie is not played, quietly; one that is there but
+            // cannot be played is named.
+            if (!problem.empty()) {
+                PC_LogPrintf("[Error] VIDEO_Load() - Skipped the movie '%s': %s\n", path, problem.c_str());
+            }
+            return false;
+        }
         g_video.track = g_video.movie->SoundTracks() > 1 ? language_track : 0;
         g_video.movie->SetSoundTrack(g_video.track);
     }
@@ -231,6 +243,11 @@ bool VIDEO_DecodeFrame() {
     if (!g_video.loop && m->LastFrame() >= m->FrameCount()) return false;
     if (m->Wait() || g_video.paused || ENG_gb_Paused) return true;
     m->DoFrame();
+    if (m->EndedEarly() && !g_video.damage_logged) {
+        g_video.damage_logged = true;
+        PC_LogPrintf("[Error] VIDEO_DecodeFrame() - The movie '%s' is damaged: it ended at frame %u\n", g_video.name,
+                     m->LastFrame());
+    }
     if (g_video.texture) {
         gfx::LockedRect lr;
         if (g_video.texture->LockRect(0, lr, nullptr, 0) == gfx::S_OK) {

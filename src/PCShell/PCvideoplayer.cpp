@@ -1,8 +1,10 @@
 #include "PCShell/PCvideoplayer.h"
 
 #include <cstdio>
+#include <string>
 
 #include "Libraries/ENGine/Sources/DynamicLoading/cLoader.h"
+#include "PCShell/PClog.h"
 #include "PCShell/PCmain.h"
 #include "PCShell/PCvideo.h"
 #include "Platform/Movie/Movie.h"
@@ -41,7 +43,14 @@ void PCVideoPlayer::Destroy() {
 std::unique_ptr<plat::Movie> PCVideoPlayer::OpenBink(const char* name, bool preload) {
     char path[96];
     std::snprintf(path, sizeof path, "%s%s", PC_gac_MoviePrefix, name);
-    return plat::Movie::Open(path, kOpenFlags | (preload ? plat::kMoviePreload : 0));
+    std::string problem;
+    auto movie = plat::Movie::Open(path, kOpenFlags | (preload ? plat::kMoviePreload : 0), &problem);
+    // A missing movie is not played, quietly; one that is there but cannot be
+    // played is named.
+    if (!movie && !problem.empty()) {
+        PC_LogPrintf("[Error] PCVideoPlayer::OpenBink() - Skipped the movie '%s': %s\n", path, problem.c_str());
+    }
+    return movie;
 }
 
 void PCVideoPlayer::OpenLogos() {

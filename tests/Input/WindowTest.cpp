@@ -3,11 +3,16 @@
 #include "Libraries/GraphicDK/Sources/DISplay/DSPstruct.h"
 #include "Input/InputFixture.h"
 
+#include <signal.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "Interim/Trace.h"
 #include "PCShell/PCvideo.h"
 #include "PCShell/PCwatchdog.h"
+#include "Platform/Kernel/Kernel.h"
 
 using namespace inputtest;
 
@@ -132,6 +137,36 @@ TEST_F(Window, CloseRequestsQuitOnlyWhileTheMainLoopRuns) {
     EXPECT_EQ(plat::SendMessage(PC_gh_MainWnd, {plat::Msg::Close}), 1);
     ENG_gb_InMainLoop = 0;
     EXPECT_EQ(plat::SendMessage(PC_gh_MainWnd, {plat::Msg::Close}), 0);
+}
+
+// The request stays until the main loop can take it; the handlers then give
+// way, so a second signal ends the process. Run in a process of its own: the
+// request cannot be taken back.
+TEST_F(Window, ATerminationSignalIsACloseRequestAndASecondOneEndsTheProcess) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto run = [this] {
+        auto fail = [](const char* what) {
+            std::fprintf(stderr, "%s\n", what);
+            std::_Exit(1);
+        };
+        plat::InstallTerminationRequest();
+        if (plat::TerminationRequested()) fail("requested before any signal");
+        ENG_gb_Quit = 0;
+        ENG_gb_InMainLoop = 0;
+        raise(SIGTERM);
+        if (!plat::TerminationRequested()) fail("the signal was not taken as a request");
+        ENG_PumpMessages();
+        if (ENG_gb_Quit != 0) fail("quit during start-up");
+        if (!PC_gh_MainWnd) fail("the window went");
+        // Typing a name holds the close button back, not a signal.
+        input.SetKeyboardTextEntry(true);
+        ENG_gb_InMainLoop = 1;
+        ENG_PumpMessages();
+        if (ENG_gb_Quit != 1) fail("the main loop was not asked to end");
+        raise(SIGINT);
+        fail("the second signal did not end the process");
+    };
+    EXPECT_EXIT(run(), testing::KilledBySignal(SIGINT), "");
 }
 
 TEST_F(Window, ClosingTheWindowEndsTheMainLoop) {

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <thread>
 
+#include <unistd.h>
+
 #include "Extern/Ruxa/engine/common/src/ToolArch/Renderers/RDSound3D/RDSound3D.h"
 #include "Extern/Ruxa/engine/common/src/ToolArch/sndxdtool.h"
 #include "Extern/Ruxa/engine/common/src/sndthrd.h"
@@ -24,6 +26,7 @@
 #include "Libraries/GraphicDK/Sources/GFX/GFX.h"
 #include "Libraries/Sdk/Sources/INOut/INOjoystick.h"
 #include "PCShell/PCgamesettings.h"
+#include "PCShell/PClog.h"
 #include "PCShell/PClocalsettings.h"
 #include "PCShell/PCmain.h"
 #include "PCShell/PCtimer.h"
@@ -107,9 +110,11 @@ TEST(MovieLayer, OpensAWriterMadeMovieAndPlaysItFrameByFrame) {
             EXPECT_GT(green, previous) << n;
             previous = green;
         }
+        EXPECT_FALSE(m->EndedEarly());
         // Played out; a looping caller goes on from the first frame.
         m->DoFrame();
         EXPECT_EQ(m->LastFrame(), 1u);
+        EXPECT_FALSE(m->EndedEarly());
     }
 }
 
@@ -123,12 +128,62 @@ TEST(MovieLayer, CountsFramesWhenTheContainerDoesNot) {
     EXPECT_EQ(m->FrameCount(), 7u);
 }
 
-TEST(MovieLayer, RefusesWhatItCannotPlay) {
+TEST(MovieLayer, RefusesWhatItCannotPlayAndSaysWhy) {
     WriteBytes(g_folder + "/Video/junk.int", std::vector<uint8_t>(3000, 0x5A));
-    EXPECT_EQ(plat::Movie::Open("Video\\missing.int", 0), nullptr);
-    EXPECT_EQ(plat::Movie::Open("Video\\junk.int", 0), nullptr);
-    EXPECT_EQ(plat::Movie::Open("Video\\junk.int", plat::kMoviePreload), nullptr);
+    fs::create_directories(g_folder + "/Video/folder.int");
+    // A movie file one byte beyond the limit, its bytes never written (sparse):
+    // refused before anything of it is read.
+    MovieDesc big_desc = Small(3);
+    WriteMovieFile("big.int", big_desc);
+    fs::resize_file(g_folder + "/Video/big.int", plat::kMovieMaxFileSize + 1);
+    MovieDesc wide = Small(1);
+    wide.width = 4112;
+    wide.height = 16;
+    WriteMovieFile("wide.int", wide);
+    struct Case {
+        const char* path;
+        const char* problem;  // empty: missing, said nothing
+    } cases[] = {
+        {"Video\\missing.int", ""},
+        {"Video\\junk.int", "not a movie the decoders read"},
+        {"Video\\folder.int", "not a regular file"},
+        {"Video\\big.int", "2147483648 bytes, beyond the 2147483647 a movie file may hold"},
+        {"Video\\wide.int", "pictures of 4112x16, beyond 4096x4096"},
+    };
+    for (const auto& c : cases) {
+        for (uint32_t flags : {0u, plat::kMoviePreload}) {
+            std::string problem = "left from before";
+            EXPECT_EQ(plat::Movie::Open(c.path, flags, &problem), nullptr) << c.path;
+            EXPECT_EQ(problem, c.problem) << c.path;
+        }
+    }
     EXPECT_EQ(plat::Movie::OpenMemory({}), nullptr);
+    fs::remove(g_folder + "/Video/big.int");
+}
+
+// Resident memory of the process, in bytes.
+uint64_t Resident() {
+    std::ifstream statm("/proc/self/statm");
+    uint64_t size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+}
+
+// A movie opened ahead of its playing is still read as a stream: a large file
+// behind its frames is never taken into memory.
+TEST(MovieLayer, AMovieOpenedAheadIsReadAsAStream) {
+    MovieDesc s = Small(3);
+    s.tones = {};
+    WriteMovieFile("long.int", s);
+    fs::resize_file(g_folder + "/Video/long.int", uint64_t{1} << 30);  // a sparse gigabyte behind it
+    const uint64_t before = Resident();
+    auto m = plat::Movie::Open("Video\\long.int", plat::kMoviePreload);
+    ASSERT_NE(m, nullptr);
+    m->DoFrame();
+    EXPECT_EQ(m->LastFrame(), 1u);
+    EXPECT_LT(Resident(), before + (uint64_t{64} << 20));
+    m.reset();
+    fs::remove(g_folder + "/Video/long.int");
 }
 
 TEST(MovieLayer, DamagedMiddleEndsTheMovie) {
@@ -139,9 +194,11 @@ TEST(MovieLayer, DamagedMiddleEndsTheMovie) {
     std::fill(bytes.begin() + static_cast<long>(bytes.size() / 2), bytes.end(), 0xFF);
     auto m = plat::Movie::OpenMemory(bytes);
     ASSERT_NE(m, nullptr);
+    EXPECT_FALSE(m->EndedEarly());
     for (int i = 0; i < 40 && m->LastFrame() < m->FrameCount(); ++i) m->DoFrame();
     EXPECT_EQ(m->LastFrame(), m->FrameCount());
     EXPECT_LT(m->LastFrame(), 30u);
+    EXPECT_TRUE(m->EndedEarly());
 }
 
 // Counts the sound a movie hands out.
@@ -254,6 +311,46 @@ TEST_F(MovieModule, MissingMovieDoesNotPlayAndSoundsResume) {
     VIDEO_Update();
     EXPECT_EQ(VIDEO_gb_MoviePlaying.load(), 0u);
     EXPECT_EQ(FadeCount(), 0);
+}
+
+// A movie that is there but cannot be played, or breaks off, is named in the
+// log; the game goes on.
+TEST_F(MovieModule, ADamagedMovieIsSkippedAndNamedInTheLog) {
+    WriteBytes(g_folder + "/Video/Cine_002.int", std::vector<uint8_t>(3000, 0x5A));
+    MovieDesc s = Small(30, 100);
+    s.tones = {};
+    videotools::Bytes broken = videotools::WriteMovie(s);
+    std::fill(broken.begin() + static_cast<long>(broken.size() / 2), broken.end(), 0xFF);
+    WriteBytes(g_folder + "/Video/Cine_003.int", broken);
+    WriteBytes(g_folder + "/Video/qarlogo.int", std::vector<uint8_t>(3000, 0x5A));
+    PC_OpenLog();
+    VIDEO_PlayByType(VIDEO_C_Cinematic, 2, 0, 0);
+    VIDEO_Update();
+    EXPECT_EQ(VIDEO_gb_MoviePlaying.load(), 0u);
+    VIDEO_PlayByType(VIDEO_C_Cinematic, 3, 0, 0);
+    VIDEO_Update();
+    EXPECT_EQ(VIDEO_gb_MoviePlaying.load(), 1u);
+    PlayOut(500);
+    EXPECT_EQ(VIDEO_gb_MoviePlaying.load(), 0u);
+    PCVideoPlayer::GetInstance()->OpenLogos();
+    VIDEO_Play("nowhere.int", 1, 0);  // missing: not played, and nothing said
+    VIDEO_Update();
+    PC_CloseLog();
+    std::ifstream in(g_folder + "/QAR.LOG", std::ios::binary);
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(log.find("[Error] VIDEO_Load() - Skipped the movie 'Video\\Cine_002.int': not a movie the decoders "
+                       "read\r\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("[Error] VIDEO_DecodeFrame() - The movie 'Cine_003.int' is damaged: it ended at frame "),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("[Error] PCVideoPlayer::OpenBink() - Skipped the movie 'Video\\qarlogo.int': not a movie "
+                       "the decoders read\r\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("nowhere"), std::string::npos) << log;
+    EXPECT_EQ(log.find("qar_out"), std::string::npos) << log;
 }
 
 TEST_F(MovieModule, NoScreenEffectAfterQarInOrAVision) {

@@ -43,10 +43,13 @@ TEST(Startup, DataFileChecksStopWithTheirExitCodesInOrder) {
     for (const auto& c : cases) {
         GameFolder game;
         for (const auto& f : c.files) game.dir().Write(f);
-        auto launcher = Hold(game, "QAR_Launcher");
-        auto r = game.RunGame();
+        auto r = game.RunLauncher();
+        // The status keeps the low 8 bits; the file and the launcher the whole code.
         EXPECT_EQ(r.status, c.code % 256) << r.output;
         EXPECT_EQ(game.ErrorFileCode(), c.code);
+        EXPECT_NE(r.output.find("the game stopped with error code " + std::to_string(c.code) + "\n"),
+                  std::string::npos)
+            << r.output;
         // Start-up stopped before the crash marker, and the log was opened.
         EXPECT_FALSE(game.dir().Exists("TarvoSM"));
         EXPECT_NE(game.dir().Read("QAR.LOG").find("- Tarvo Of Ostrel : The Kelmarin started on "),

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Extern/Ruxa/engine/common/src/sndobjtp.h"
 #include "Extern/Ruxa/engine/common/src/sndthrd.h"
+#include "Extern/Ruxa/engine/common/src/ToolArch/sndxdtool.h"
 #include "Libraries/ENGine/Sources/Ruxa/cvoicemanager.h"
 #include "Libraries/ENGine/Sources/Ruxa/musicmanager.h"
 #include "Libraries/ENGine/Sources/DYNamics/DYNmain.h"
@@ -113,6 +116,41 @@ TEST_F(SoundLayer, DisabledSoundAnswersNeutrally) {
     EXPECT_TRUE(RUXA_IsOutputMode1());
     EXPECT_EQ(RUXA_GetFamilyVolume(0), 0.0f);
     EXPECT_EQ(RUXA_GetLastEventOfFamily(2), -1);
+}
+
+// Without a sound device the start asks "Cannot initialize Sound Driver":
+// Retry tries the device again and asks again while it fails; Cancel gives up,
+// and the game goes on without sound (no sound engine's device for the movies
+// either).
+TEST_F(SoundLayer, NoSoundDeviceAsksRetryOrCancelAndCancelGoesOnWithoutSound) {
+    struct Case {
+        const char* answers;
+        size_t boxes;
+    } cases[] = {{"retry,retry,cancel", 3}, {"cancel", 1}, {"abort", 1}};  // the answers run on within a process
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answers);
+        plat::audio::SetOutputFailureForTests(true);
+        setenv("QAR_MSGBOX", c.answers, 1);
+        testing::internal::CaptureStderr();
+        RUXA_InitSound();
+        const std::string shown = testing::internal::GetCapturedStderr();
+        unsetenv("QAR_MSGBOX");
+        plat::audio::SetOutputFailureForTests(false);
+        size_t boxes = 0;
+        for (size_t at = 0; (at = shown.find("[MessageBox] Cannot initialize Sound Driver: ", at)) != std::string::npos;
+             ++at)
+            ++boxes;
+        EXPECT_EQ(boxes, c.boxes) << shown;
+        EXPECT_NE(shown.find("else you'll not be able to hear any sounds or musics. -> cancel"), std::string::npos)
+            << shown;
+        EXPECT_FALSE(RUXA_IsSoundOn());
+        EXPECT_EQ(SND_fn_pGetDirectSound(), nullptr);
+        EXPECT_EQ(RUXA_PlaySoundById(nullptr, 2, kLoopId, 1), -1);
+        RUXA_CloseSound();
+        ruxa::ResetForTests();
+    }
+    // A device that answers again: the next start has its sound.
+    Start();
 }
 
 TEST_F(SoundLayer, StartRegistersTheFamiliesTypesWithTheSpareBetween) {

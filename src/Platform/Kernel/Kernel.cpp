@@ -3,6 +3,7 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -86,6 +88,10 @@ void Thread::Join() {
     delete impl_;
     impl_ = nullptr;
     started_ = false;
+}
+
+bool Thread::IsCurrent() const {
+    return started_ && pthread_equal(impl_->handle, pthread_self()) != 0;
 }
 
 uint64_t CurrentThreadId() {
@@ -392,6 +398,39 @@ std::string SignalName(int signal) {
 
 int LastError() {
     return errno;
+}
+
+namespace {
+
+// Lock-free, so that the handler may set it and any thread read it.
+std::atomic<bool> g_termination_requested{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+constexpr int kTerminationSignals[] = {SIGTERM, SIGINT};
+
+void OnTerminationSignal(int) {
+    g_termination_requested.store(true);
+    // The next one takes the default action: a program stuck on its way out
+    // can still be ended.
+    struct sigaction dfl{};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    for (int sig : kTerminationSignals) sigaction(sig, &dfl, nullptr);
+}
+
+}  // namespace
+
+void InstallTerminationRequest() {
+    struct sigaction sa{};
+    sa.sa_handler = OnTerminationSignal;
+    sigemptyset(&sa.sa_mask);
+    for (int sig : kTerminationSignals) sigaddset(&sa.sa_mask, sig);
+    // Blocking calls resume: the request is read at the next pump.
+    sa.sa_flags = SA_RESTART;
+    for (int sig : kTerminationSignals) sigaction(sig, &sa, nullptr);
+}
+
+bool TerminationRequested() {
+    return g_termination_requested.load();
 }
 
 }  // namespace plat

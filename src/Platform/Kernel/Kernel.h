@@ -33,6 +33,8 @@ public:
                ThreadPriority priority = ThreadPriority::Normal);
     void Join();
     bool Running() const { return started_; }
+    // True on the thread this object started.
+    bool IsCurrent() const;
 
     struct Impl;
 
@@ -181,6 +183,13 @@ int RunProgramAndWait(const std::string& path, const std::vector<std::string>& a
                       int* signal = nullptr);
 // The system's name of a signal ("Segmentation fault").
 std::string SignalName(int signal);
+
+// A termination signal (SIGTERM, SIGINT) asks the program to quit: the first
+// one only sets a flag that the window pump turns into a close request, so
+// that the program leaves by its normal exit; the second ends it at once.
+void InstallTerminationRequest();
+bool TerminationRequested();
+
 // Last system error code of the calling thread.
 int LastError();
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -80,6 +82,7 @@ struct Movie::Impl {
     std::vector<int16_t> samples;
     bool has_picture = false;
     bool at_end_of_file = false;
+    bool ended_early = false;
     uint32_t width = 0, height = 0;
     uint32_t frame_count = 0;
     uint32_t last_frame = 0;
@@ -128,19 +131,24 @@ struct Movie::Impl {
         return avformat_find_stream_info(format, nullptr) >= 0;
     }
 
-    bool OpenVideo() {
+    // Why the movie cannot be played, or empty when it can.
+    std::string OpenVideo() {
         const AVCodec* codec = nullptr;
         video = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
-        if (video < 0 || !codec) return false;
+        if (video < 0 || !codec) return "no video stream the decoders read";
         AVStream* s = format->streams[video];
-        if (s->codecpar->width <= 0 || s->codecpar->height <= 0) return false;
+        if (s->codecpar->width <= 0 || s->codecpar->height <= 0) return "no picture size";
         width = static_cast<uint32_t>(s->codecpar->width);
         height = static_cast<uint32_t>(s->codecpar->height);
-        if (width > kMovieMaxSide || height > kMovieMaxSide) return false;
+        if (width > kMovieMaxSide || height > kMovieMaxSide) {
+            return "pictures of " + std::to_string(width) + "x" + std::to_string(height) + ", beyond " +
+                   std::to_string(kMovieMaxSide) + "x" + std::to_string(kMovieMaxSide);
+        }
         video_decoder = avcodec_alloc_context3(codec);
-        if (!video_decoder || avcodec_parameters_to_context(video_decoder, s->codecpar) < 0) return false;
+        constexpr const char* kUnopened = "a video stream the decoder cannot open";
+        if (!video_decoder || avcodec_parameters_to_context(video_decoder, s->codecpar) < 0) return kUnopened;
         video_decoder->thread_count = 1;
-        if (avcodec_open2(video_decoder, codec, nullptr) < 0) return false;
+        if (avcodec_open2(video_decoder, codec, nullptr) < 0) return kUnopened;
         for (unsigned i = 0; i < format->nb_streams && audio.size() < kMaxTracks; ++i) {
             if (format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) audio.push_back(static_cast<int>(i));
         }
@@ -150,10 +158,10 @@ struct Movie::Impl {
         frame = av_frame_alloc();
         sound = av_frame_alloc();
         packet = av_packet_alloc();
-        if (!frame || !sound || !packet) return false;
+        if (!frame || !sound || !packet) return "no memory for its frames";
         frame_count = s->nb_frames > 0 && s->nb_frames <= INT32_MAX ? static_cast<uint32_t>(s->nb_frames) : 0;
         if (frame_count == 0) frame_count = CountFrames();
-        return frame_count > 0;
+        return frame_count > 0 ? std::string() : "no frames";
     }
 
     // A scan of the packets for containers that do not record the count.
@@ -263,18 +271,26 @@ struct Movie::Impl {
 Movie::Movie(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Movie::~Movie() = default;
 
-std::unique_ptr<Movie> Movie::Open(const char* path, uint32_t flags) {
+std::unique_ptr<Movie> Movie::Open(const char* path, uint32_t, std::string* problem) {
+    if (problem) problem->clear();
     if (!path) return nullptr;
     const std::string resolved = ResolvePath(path);
-    if (!FileExists(resolved)) return nullptr;
-    if (flags & kMoviePreload) {
-        std::ifstream in(resolved, std::ios::binary);
-        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (!in.good() && !in.eof()) return nullptr;
-        return OpenMemory(std::move(bytes));
+    auto refuse = [&](std::string why) -> std::unique_ptr<Movie> {
+        if (problem) *problem = std::move(why);
+        return nullptr;
+    };
+    if (!FileExists(resolved)) return EntryExists(resolved) ? refuse("not a regular file") : nullptr;
+    std::error_code error;
+    const uintmax_t size = std::filesystem::file_size(resolved, error);
+    if (error) return refuse("its size cannot be read");
+    if (size > kMovieMaxFileSize) {
+        return refuse(std::to_string(size) + " bytes, beyond the " + std::to_string(kMovieMaxFileSize) +
+                      " a movie file may hold");
     }
+    // Opened ahead or not, the file is read as a stream.
     auto impl = std::make_unique<Impl>();
-    if (!impl->OpenFormat(&resolved) || !impl->OpenVideo()) return nullptr;
+    if (!impl->OpenFormat(&resolved)) return refuse("not a movie the decoders read");
+    if (std::string why = impl->OpenVideo(); !why.empty()) return refuse(why);
     return std::unique_ptr<Movie>(new Movie(std::move(impl)));
 }
 
@@ -282,7 +298,7 @@ std::unique_ptr<Movie> Movie::OpenMemory(std::vector<uint8_t> bytes) {
     if (bytes.empty()) return nullptr;
     auto impl = std::make_unique<Impl>();
     impl->memory.bytes = std::move(bytes);
-    if (!impl->OpenFormat(nullptr) || !impl->OpenVideo()) return nullptr;
+    if (!impl->OpenFormat(nullptr) || !impl->OpenVideo().empty()) return nullptr;
     return std::unique_ptr<Movie>(new Movie(std::move(impl)));
 }
 
@@ -291,6 +307,7 @@ uint32_t Movie::Height() const { return impl_->height; }
 uint32_t Movie::FrameCount() const { return impl_->frame_count; }
 uint32_t Movie::LastFrame() const { return impl_->last_frame; }
 uint32_t Movie::SoundTracks() const { return static_cast<uint32_t>(impl_->audio.size()); }
+bool Movie::EndedEarly() const { return impl_->ended_early; }
 
 bool Movie::Wait() const { return impl_->next_due != 0 && Now() < impl_->next_due; }
 
@@ -302,6 +319,7 @@ void Movie::DoFrame() {
         m.last_frame = 0;
     }
     if (!m.DecodePicture()) {
+        if (m.last_frame < m.frame_count) m.ended_early = true;
         m.End();
         return;
     }

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace plat {
@@ -17,10 +18,14 @@ namespace audio {
 class SoundDevice;
 }
 
-// Open flag: read the whole file into memory first.
+// Open flag: the movie is opened ahead of its playing. Movie files are always
+// read as streams, never whole: a large file costs only what is played.
 constexpr uint32_t kMoviePreload = 0x2000;
 // Sides above this, and a side of 0, are refused.
 constexpr uint32_t kMovieMaxSide = 4096;
+// Files above this size (positions in a movie file are signed 32-bit) are
+// refused before they are read.
+constexpr uint64_t kMovieMaxFileSize = 0x7FFFFFFFull;
 // Full volume of a track.
 constexpr int32_t kMovieFullVolume = 32768;
 
@@ -39,8 +44,9 @@ class Movie {
 public:
     // A native path ("Video\\x.int" reaches "Video/x.int", whatever its
     // case); null when the file cannot be opened, has no video stream the
-    // decoders take, or a refused size.
-    static std::unique_ptr<Movie> Open(const char* path, uint32_t flags);
+    // decoders take, or a refused size. When a file that exists is refused,
+    // `problem` (when given) says why; it stays empty for a missing file.
+    static std::unique_ptr<Movie> Open(const char* path, uint32_t flags, std::string* problem = nullptr);
     static std::unique_ptr<Movie> OpenMemory(std::vector<uint8_t> bytes);
     ~Movie();
     Movie(const Movie&) = delete;
@@ -53,6 +59,9 @@ public:
     // Number of the last decoded frame (1 for the first); 0 before any.
     uint32_t LastFrame() const;
     uint32_t SoundTracks() const;
+    // True once a frame before the last could not be decoded: the rest of
+    // the file is damaged, and the movie ended there.
+    bool EndedEarly() const;
 
     // True while the next frame is not yet due (the frame rate on the
     // monotonic clock).

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Platform/Input/InputEvents.h"
+#include "Platform/Kernel/Kernel.h"
 #include "Platform/Window/EventPump.h"
 #include "Platform/Window/MessageBox.h"
 
@@ -189,6 +190,8 @@ bool AcquireVideo() {
         if (IsHeadless()) SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
         // Closing the window is a request the game answers itself.
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+        // Termination signals are the kernel layer's (InstallTerminationRequest).
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         // Controllers follow the foreground rule of the input layer, not SDL's.
         SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) return false;
@@ -328,6 +331,11 @@ void KillTimer(WindowHandle window, uint32_t id) {
 
 void PumpMessages() {
     detail::DrainEvents();
+    // A termination signal is asked again at every pump: a window that is
+    // not ready to close yet (start-up) takes it at a later one.
+    if (TerminationRequested()) {
+        for (WindowHandle w : S().windows) Queue(w, Msg::Quit);
+    }
     // Messages that a procedure causes while this runs wait for the next pump.
     size_t n = S().queue.size();
     for (size_t i = 0; i < n && !S().queue.empty(); ++i) {

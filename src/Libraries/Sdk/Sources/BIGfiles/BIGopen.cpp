@@ -31,10 +31,10 @@ void BIG_SetFailureHandler(BIG_tdpfnv_Failure handler) {
 
 void BIG_Fail(const char* file, int line, const char* expression, const char* message,
               const char* detail) {
-    if (g_failure_handler) g_failure_handler(file, line, expression, message, detail);
     // The box shows only the message; the log also names the archive.
     PC_LogPrintf("[Fatal] BIG_Fail() - %s: %s%s%s%s\n", g_archive_name.c_str(), message ? message : "",
                  detail ? " (" : "", detail ? detail : "", detail ? ")" : "");
+    if (g_failure_handler) g_failure_handler(file, line, expression, message, detail);
     ERR_AssertFailed(0, file, line, expression, message, detail, 1);
 }
 

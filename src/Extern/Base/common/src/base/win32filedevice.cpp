@@ -56,6 +56,14 @@ Win32FileDevice::~Win32FileDevice() { Shutdown(); }
 
 void Win32FileDevice::Shutdown() {
     if (!m_pThread) return;
+    // A process that leaves from the request thread itself (an exit in a
+    // request's callback) cannot wait for it: the thread and its event are
+    // left to the process's end, since destroying an event a thread may
+    // still wait on never returns.
+    if (m_pThread->IsCurrent()) {
+        m_bQuit.store(true);
+        return;
+    }
     {
         // Under the lock, so that the thread's reset of the event (also under
         // it) cannot swallow this wake-up.
