@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "Extern/Ruxa/engine/common/src/ToolArch/sndxdtool.h"
-#include "Interim/Hooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_effects.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
 #include "Libraries/ENGine/Sources/DynamicLoading/cLoader.h"
