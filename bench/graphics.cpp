@@ -10,13 +10,14 @@
 
 #include <algorithm>
 
-#include "Interim/GraphicsHooks.h"
+#include "Libraries/GraphicDK/Sources/GOBject/GOBJtable.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJgameobject.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 #include "Libraries/GraphicDK/Sources/DISplay/DSPdisplay.h"
 #include "Libraries/GraphicDK/Sources/RLIst/RLIlist.h"
 #include "Libraries/GraphicDK/Sources/TEXture/TEXconvert.h"
 #include "fixtures/RecordingDriver.h"
+#include "fixtures/TestKinds.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ void BM_RenderListInsertAndFlush(benchmark::State& state) {
     testsupport::RecordingDriver::Install(display);
     CurrentDisplay = display;
     OBJ_tdst_GameObject* o = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Visual);
-    o->pst_Base->pst_Visual->pst_GO = GOBJ_CallAddRef(Interim_GOBJ_Create(GOBJ_C_Type_Geometry));
+    o->pst_Base->pst_Visual->pst_GO = GOBJ_CallAddRef(TestKind_Create(GOBJ_C_Type_Geometry));
     const std::vector<float> depths = Depths();
     RLIST_Reset();
     for (auto _ : state) {
@@ -113,7 +114,7 @@ void BM_RenderListInsertAndFlush(benchmark::State& state) {
         }
         RLIST_FlushAll();
         testsupport::RecordingDriver::Clear();
-        Interim_DrawnObjects().clear();
+        TestKind_DrawnObjects().clear();
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kDeferred);
     OBJ_GameObject_Remove(o, 0);

@@ -8,12 +8,6 @@
 
 #define HOOK(name) Interim_Trace(#name)
 
-// ------------------------------------------------ engine core
-float COL_gf_ScriptValue = 0.0f;
-
-
-// ------------------------------------------------ sound
-
 // ------------------------------------------------ menus
 static bool g_menu_root = false, g_pc_menu = false;
 void MNU_CMenuSystem_Create() {
@@ -55,5 +49,3 @@ int32_t PCMenu_OnLoadResult() {
 bool PCMenuManager_HasPendingTextures() { return false; }
 void PCMenuManager_ReleaseTextures() { HOOK(PCMenuManager_ReleaseTextures); }
 void ScriptMenuManager_Update() { HOOK(ScriptMenuManager_Update); }
-
-// ------------------------------------------------ shell

@@ -1,25 +1,8 @@
 #pragma once
-// Interim hooks, grouped by the subsystem that will replace them.
+// Interim stand-ins for the menu system, the front end's manager and the
+// script menu manager as the engine loop, the shell and the world code call
+// them; the menus' issue replaces them.
 
-#include <cstdint>
-
-struct WOR_tdst_World;
-struct OBJ_tdst_GameObject;
-struct OBJ_tdst_Visual;
-
-// ------------------------------------------------ engine core
-extern float COL_gf_ScriptValue;
-
-
-// ------------------------------------------------ sound
-// The engine's sound layer, its managers and the sound engine's frame steps.
-#include "Extern/Ruxa/engine/common/src/sndldbnk.h"
-#include "Extern/Ruxa/engine/common/src/sound3d.h"
-#include "Libraries/ENGine/Sources/Ruxa/ruxainterface.h"
-#include "Libraries/ENGine/Sources/Ruxa/musicmanager.h"
-#include "Libraries/ENGine/Sources/Ruxa/cvoicemanager.h"
-
-// ------------------------------------------------ menus
 void MNU_CMenuSystem_Create();
 void MNU_CMenuSystem_Destroy();
 bool MNU_CMenuSystem_Exists();
@@ -34,5 +17,3 @@ void PCMenuManager_ReleaseTextures();
 void ScriptMenuManager_Create();
 void ScriptMenuManager_Destroy();
 void ScriptMenuManager_Update();
-
-// ------------------------------------------------ shell: window, movies, input

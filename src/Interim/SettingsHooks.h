@@ -1,10 +1,9 @@
 #pragma once
-// Interim stand-ins for the neighbours that the game settings and the saved
-// games reach: the sound engine, the renderer, the front end's script
-// messages and pending flags, and the 2D texts' global strings. Each is named
+// Interim stand-ins for the front end's script messages and pending flags
+// that the game settings and the saved games reach. Each is named
 // after the operation it stands for; the issue that builds the neighbour
 // deletes it here. They record what they were given, so that tests can see
-// what the settings passed on; the Interim_gx_ inputs say what they answer.
+// what the settings passed on.
 
 #include <cstdint>
 #include <string>
@@ -18,13 +17,10 @@ struct Interim_SettingsCall {
     bool operator==(const Interim_SettingsCall&) const = default;
 };
 std::vector<Interim_SettingsCall>& Interim_SettingsCalls();
-// Clears the record and sets every input back to its start value.
+// Clears the record.
 void Interim_SettingsReset();
 
-// ------------------------------------------------ sound
-#include "Libraries/ENGine/Sources/Ruxa/ruxainterface.h"
-
-// ------------------------------------------------ menus and 2D texts
+// ------------------------------------------------ menus
 void PCMenu_SendInvertLook(int inverted);
 void PCMenu_SendInvertNav(int inverted);
 void PCMenu_SendFrequency(int value);

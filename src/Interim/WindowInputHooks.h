@@ -1,9 +1,9 @@
 #pragma once
 // Interim stand-ins for the neighbours that the main window and the input
-// layer reach: the menu page stack and the front-end manager's flags, the
-// movie player's pause. Each is named after the operation it
-// stands for; the issue that builds the neighbour deletes it here. The menu
-// stand-ins record what they are sent; Interim_gst_Menus says what they answer.
+// layer reach: the menu page stack and the front-end manager's flags. Each
+// is named after the operation it stands for; the issue that builds the
+// neighbour deletes it here. They record what they are sent;
+// Interim_gst_Menus says what they answer.
 
 #include <cstdint>
 #include <string>
@@ -58,5 +58,3 @@ bool PCMenuManager_IsMenuActive();
 bool PCMenuManager_IsMessageBoxOpen();
 const char* PCMenuManager_GetMessageBoxKey();
 bool PCMenuManager_IsInGameMenuOpen();
-
-// ------------------------------------------------ movies

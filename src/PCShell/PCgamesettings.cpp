@@ -6,7 +6,6 @@
 #include <memory>
 #include <string>
 
-#include "Interim/Hooks.h"
 #include "Interim/SettingsHooks.h"
 #include "Extern/Ruxa/engine/common/src/ToolArch/sndxdtool.h"
 #include "Source/PCGraphics/PCRender.h"
@@ -19,6 +18,7 @@
 #include "PCShell/PCmain.h"
 #include "Platform/Kernel/ProfileStrings.h"
 #include "Source/PCTextureMgr/PCTextureMgr.h"
+#include "Libraries/ENGine/Sources/Ruxa/ruxainterface.h"
 
 namespace {
 

@@ -5,7 +5,6 @@
 #include <memory>
 #include <vector>
 
-#include "Interim/SettingsHooks.h"
 #include "PCShell/PCdatapack.h"
 #include "PCShell/PCinput.h"
 #include "PCShell/PClog.h"

@@ -11,7 +11,6 @@
 #include "Extern/Base/common/src/base/exception.h"
 #include "Extern/Base/common/src/base/filemanager.h"
 #include "Extern/Base/common/src/base/memory/allocator.h"
-#include "Interim/Hooks.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGio.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGopen.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGread.h"

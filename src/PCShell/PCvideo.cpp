@@ -7,7 +7,6 @@
 #include <string>
 
 #include "Extern/Ruxa/engine/common/src/ToolArch/sndxdtool.h"
-#include "Interim/Hooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_effects.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
 #include "Libraries/ENGine/Sources/DynamicLoading/cLoader.h"

@@ -130,8 +130,48 @@ TEST_F(Paths, TheCompanionCrossesToAHigherGridThroughLinkCells) {
     for (int32_t i = 1; i < n; ++i) crossed |= pts[i - 1].z == 3 && pts[i].z == 0;
     EXPECT_TRUE(crossed);
     EXPECT_EQ(GRID_ShortWayTwoGrids(companion, a, b, &start, &end, pts, nullptr, 0, 1000, 100, 64), n);
-    // Anyone else searches the lower grid, then the higher grid alone.
-    EXPECT_GT(GRID_ShortWay(nullptr, a, b, &start, &end, pts, nullptr, 0, 1000, 100, 64), 0);
+    // Anyone else stays on the lower grid's window, whose cells must be free
+    // in both grids.
+    const int32_t other = GRID_ShortWay(nullptr, a, b, &start, &end, pts, nullptr, 0, 1000, 100, 64);
+    ASSERT_GT(other, 0);
+    for (int32_t i = 0; i < other; ++i) EXPECT_EQ(pts[i].z, 0.0f) << i;
+    OBJ_GameObject_Remove(companion, 0);
+}
+
+TEST_F(Paths, OnlyTheCompanionTriesTheDestinationGridAlone) {
+    // The start is walled in on the lower grid and free on the higher one,
+    // which lies over it; no link cells join the two.
+    GridSpec low = Walled({{1, 1}, {2, 1}, {3, 1}, {1, 2}, {3, 2}, {1, 3}, {2, 3}, {3, 3}});
+    GridSpec high = Walled({});
+    high.height = 3;
+    GRID_tdst_Grid* a = Grid(low);
+    GRID_tdst_Grid* b = Grid(high);
+    OBJ_tdst_GameObject* companion = OBJ_GameObject_Create(0);
+    AI_gpst_MainActors[1] = companion;
+    OBJ_tdst_GameObject* someone = OBJ_GameObject_Create(0);
+    const MATH_tdst_Vector start = At(a, 2, 2), end = At(a, 9, 2);
+    struct Case {
+        const char* what;
+        OBJ_tdst_GameObject* actor;
+        bool found;  // a way on the higher grid
+    } cases[] = {
+        {"the companion, whose join fails", companion, true},
+        {"another actor", someone, false},
+        {"no actor", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        MATH_tdst_Vector pts[64];
+        const int32_t n = GRID_ShortWay(c.actor, a, b, &start, &end, pts, nullptr, 0, 1000, 100, 64);
+        if (!c.found) {
+            EXPECT_EQ(n, 0) << c.what;
+            continue;
+        }
+        ASSERT_GT(n, 1) << c.what;
+        ExpectVec(pts[0], 9.5f, 2.5f, 3);
+        ExpectVec(pts[n - 1], 2.5f, 2.5f, 3);
+        EXPECT_TRUE(AllNodesClear(a) && AllNodesClear(b)) << c.what;
+    }
+    OBJ_GameObject_Remove(someone, 0);
     OBJ_GameObject_Remove(companion, 0);
 }
 

@@ -198,19 +198,21 @@ TEST_F(LineEvents, PlacingFollowsTheAxisThatPointsUp) {
         const char* name;
         V i, j, k;  // rows
         V start, end;
+        V orientation;  // the rest orientation (0, 1, 0) turned
     } cases[] = {
         // x up: a quarter turn about y (+pi/2) takes +z to +x.
-        {"x up", {0, 0, 1}, {0, 1, 0}, {-1, 0, 0}, {1, 0, 0}, {1, 0, -1}},
+        {"x up", {0, 0, 1}, {0, 1, 0}, {-1, 0, 0}, {1, 0, 0}, {1, 0, -1}, {0, 1, 0}},
         // upside down: a half turn about x.
-        {"upside down", {1, 0, 0}, {0, -1, 0}, {0, 0, -1}, {0, 0, -1}, {1, 0, -1}},
+        {"upside down", {1, 0, 0}, {0, -1, 0}, {0, 0, -1}, {0, 0, -1}, {1, 0, -1}, {0, -1, 0}},
         // x and z equally up: the z branch, upright: reset.
-        {"tie of x and z", {0.7071f, 0, 0.7071f}, {0, 1, 0}, {-0.7071f, 0, 0.7071f}, {0, 0, 1}, {1, 0, 1}},
+        {"tie of x and z", {0.7071f, 0, 0.7071f}, {0, 1, 0}, {-0.7071f, 0, 0.7071f}, {0, 0, 1}, {1, 0, 1}, {0, 1, 0}},
         // x and y equally up, above z: the y branch (-pi/2 about x takes +z to +y).
-        {"tie of x and y", {0.7071f, -0.5f, 0.5f}, {0, 0.7071f, 0.5f}, {0, 0, 0.1f}, {0, 1, 0}, {1, 1, 0}},
+        {"tie of x and y", {0.7071f, -0.5f, 0.5f}, {0, 0.7071f, 0.5f}, {0, 0, 0.1f}, {0, 1, 0}, {1, 1, 0}, {0, 0, -1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         mv->st_Start = {9, 9, 9};
+        mv->st_Normal = {9, 9, 9};
         MATH_tdst_Matrix m;
         MATH_SetIdentityMatrix(&m);
         MATH_SetRowI(&m, &c.i);
@@ -219,6 +221,7 @@ TEST_F(LineEvents, PlacingFollowsTheAxisThatPointsUp) {
         COL_PlaceLineEvents(o, &m, &centre);
         ExpectNear(mv->st_Start, c.start.x, c.start.y, c.start.z, 1e-5f);
         ExpectNear(mv->st_End, c.end.x, c.end.y, c.end.z, 1e-5f);
+        ExpectNear(*mv->GetOrientation(), c.orientation.x, c.orientation.y, c.orientation.z, 1e-5f);
         // A plain line event never moves.
         ExpectNear(e[1]->st_Start, 0, 0, 1);
     }

@@ -7,7 +7,8 @@
 
 #include <vector>
 
-#include "Interim/GraphicsHooks.h"
+#include "Libraries/GraphicDK/Sources/GOBject/GOBJtable.h"
+#include "Libraries/Sdk/Sources/MATHs/MATHmatrix.h"
 #include "Libraries/GraphicDK/Sources/GEOmetric/GEOrender.h"
 #include "Libraries/GraphicDK/Sources/MATerial/MATstruct.h"
 #include "Interim/Trace.h"
@@ -18,6 +19,7 @@
 #include "Libraries/GraphicDK/Sources/RLIst/RLIlist.h"
 #include "Libraries/Sdk/Sources/MATHs/MATHfast.h"
 #include "fixtures/RecordingDriver.h"
+#include "fixtures/TestKinds.h"
 
 namespace displaytest {
 
@@ -38,7 +40,7 @@ protected:
         RecordingDriver::Clear();
         display->l_Width = 800;
         display->l_Height = 600;
-        Interim_DrawnObjects().clear();
+        TestKind_DrawnObjects().clear();
         RLIST_Reset();
         RLIST_ClearDeferFlag();
         Interim_TraceLog().clear();
@@ -54,7 +56,7 @@ protected:
     // An object with a visual whose graphic object is an interim one of the type.
     OBJ_tdst_GameObject* Visual(uint32_t type, MATH_tdst_Vector at = {0, 0, 0}) {
         OBJ_tdst_GameObject* o = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Visual);
-        o->pst_Base->pst_Visual->pst_GO = GOBJ_CallAddRef(Interim_GOBJ_Create(type));
+        o->pst_Base->pst_Visual->pst_GO = GOBJ_CallAddRef(TestKind_Create(type));
         o->pst_Matrices[0].T = at;
         o->pst_Matrices[0].ul_Type |= MATH_Ci_TypeTranslation;
         objects_.push_back(o);
@@ -64,7 +66,7 @@ protected:
     // The objects the interim render slots drew, in order.
     std::vector<OBJ_tdst_GameObject*> Drawn() {
         std::vector<OBJ_tdst_GameObject*> out;
-        for (const Interim_tdst_Drawn& d : Interim_DrawnObjects()) out.push_back(d.pst_Object);
+        for (const TestKind_Drawn& d : TestKind_DrawnObjects()) out.push_back(d.pst_Object);
         return out;
     }
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "Display/DisplayFixture.h"
-#include "Interim/CollisionHooks.h"
+#include "Libraries/Sdk/Sources/MATHs/MATHmatrix.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJBoundingvolume.h"
 #include "Libraries/ENGine/Sources/WORld/WORdisplay.h"
@@ -18,6 +18,7 @@
 #include "Libraries/ENGine/Sources/WORld/WORworld.h"
 #include "Libraries/Sdk/Sources/TABles/TABlist.h"
 #include "PCShell/PCgamesettings.h"
+#include "fixtures/TestKinds.h"
 
 namespace displaytest {
 namespace {
@@ -259,7 +260,7 @@ TEST_F(DisplayPass, VisibleObjectsAreDrawnUnlessHiddenOrOutsideTheView) {
     EXPECT_NE(skipped->ul_StatusFlags & OBJ_C_StatusFlag_Looked, 0u);
     // Behind the camera, outside the view volume: level 0, not drawn.
     seen->pst_Matrices[0].T = {0, -20, 0};
-    Interim_DrawnObjects().clear();
+    TestKind_DrawnObjects().clear();
     Frame();
     EXPECT_TRUE(Drawn().empty());
     EXPECT_EQ(seen->uc_LOD, 0);
@@ -280,12 +281,12 @@ TEST_F(DisplayPass, ObjectBelowTheFadeThresholdDisappearsForOneFrame) {
 TEST_F(DisplayPass, DeferredObjectsAreDrawnAfterTheOthersByTheFlush) {
     PlaceCamera(0, -10, 0);
     OBJ_tdst_GameObject* glass = Shown({0, 0, 0}, 1.0f);
-    Interim_GOBJ_SetDeferred(GO(glass), true);
+    TestKind_SetDeferred(GO(glass), true);
     OBJ_tdst_GameObject* wall = Shown({0, 5, 0}, 1.0f);
     Frame();
     ASSERT_EQ(Drawn(), (std::vector<OBJ_tdst_GameObject*>{wall, glass}));
-    EXPECT_FALSE(Interim_DrawnObjects()[0].b_FromFlush);
-    EXPECT_TRUE(Interim_DrawnObjects()[1].b_FromFlush);
+    EXPECT_FALSE(TestKind_DrawnObjects()[0].b_FromFlush);
+    EXPECT_TRUE(TestKind_DrawnObjects()[1].b_FromFlush);
 }
 
 TEST_F(DisplayPass, SecondViewClearsDepthAndStencilOnly) {

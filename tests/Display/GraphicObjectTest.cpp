@@ -9,6 +9,7 @@
 #include "Libraries/ENGine/Sources/WORld/WORstruct.h"
 #include "Libraries/ENGine/Sources/WORld/WORworld.h"
 #include "Source/PCGraphics/PCBufferMgr.h"
+#include "fixtures/TestKinds.h"
 
 namespace displaytest {
 namespace {
@@ -83,7 +84,7 @@ TEST_F(GraphicObjects, ReleaseFreesAtOneAndAtZero) {
     } cases[] = {{2, false}, {1, true}, {0, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
-        GraphicObject* go = Interim_GOBJ_Create(GOBJ_C_Type_Geometry);
+        GraphicObject* go = TestKind_Create(GOBJ_C_Type_Geometry);
         go->l_RefCount = c.count;
         Interim_TraceLog().clear();
         GOBJ_CallRelease(go);
@@ -123,7 +124,7 @@ TEST_F(GraphicObjects, SurfaceSettingsLoadTheirRecordAndMarkWithoutMaterial) {
     WOR_InitObjectTables(world, 4, 0);
     OBJ_tdst_GameObject* a = Visual(GOBJ_C_Type_Geometry);
     const int16_t three = 3;
-    Interim_GOBJ_SetTextures(GO(a), &three, 1);
+    TestKind_SetTextures(GO(a), &three, 1);
     OBJ_tdst_GameObject* b = Visual(GOBJ_C_Type_Geometry);
     GOBJ_CallRelease(b->pst_Base->pst_Visual->pst_GO);
     b->pst_Base->pst_Visual->pst_GO = GOBJ_CallAddRef(surface);
@@ -146,6 +147,15 @@ TEST_F(GraphicObjects, SurfaceSettingsLoadTheirRecordAndMarkWithoutMaterial) {
     WOR_World_Destroy(world);
 }
 
+// A shared record that counts the releases it is asked for.
+struct CountedRecord final : GOBJ_SharedRecord {
+    int releases = 0;
+    void Release() override {
+        ++releases;
+        if (ul_UseCount) --ul_UseCount;
+    }
+};
+
 TEST_F(GraphicObjects, CopyVisualPartsTakesItsOwnReferences) {
     OBJ_tdst_GameObject* src = Visual(GOBJ_C_Type_Geometry);
     OBJ_tdst_GameObject* dst = Visual(GOBJ_C_Type_LOD);
@@ -157,24 +167,33 @@ TEST_F(GraphicObjects, CopyVisualPartsTakesItsOwnReferences) {
     s->pul_Words[0] = 2;
     s->pul_Words[1] = 10;
     s->pul_Words[2] = 20;
-    uint32_t shared[8] = {};
-    s->pst_SharedRecord = shared;
+    CountedRecord shared;
+    s->pst_SharedRecord = &shared;
     s->pst_VertexBuffer = g_BufferMgr.CreateVertexBuffer(1, 4, 0);
     s->aul_Words6_7[1] = 7;
     s->ul_DrawMask = 0xABC;
     GOBJ_CopyVisualParts(s, d);
-    EXPECT_EQ(Interim_GOBJ_RefCount(old), 1);
+    EXPECT_EQ(TestKind_RefCount(old), 1);
     EXPECT_EQ(d->pst_GO, s->pst_GO);
-    EXPECT_EQ(Interim_GOBJ_RefCount(s->pst_GO), 2);
+    EXPECT_EQ(TestKind_RefCount(s->pst_GO), 2);
     ASSERT_NE(d->pul_Words, nullptr);
     EXPECT_NE(d->pul_Words, s->pul_Words);
     EXPECT_EQ(d->pul_Words[2], 20u);
     EXPECT_EQ(d->pst_VertexBuffer, nullptr);
     EXPECT_EQ(d->aul_Words6_7[1], 0u);
     EXPECT_EQ(d->ul_DrawMask, 0xABCu);
-    EXPECT_EQ(shared[7], 1u);
-    // Neither visual may free the caller's shared record.
-    s->pst_SharedRecord = d->pst_SharedRecord = nullptr;
+    EXPECT_EQ(shared.ul_UseCount, 1u);
+    EXPECT_EQ(shared.releases, 0);
+    // Each visual lets go of the record through the record's own release.
+    GOBJ_FreeVisualParts(d);
+    EXPECT_EQ(d->pst_SharedRecord, nullptr);
+    EXPECT_EQ(shared.releases, 1);
+    EXPECT_EQ(shared.ul_UseCount, 0u);
+    GOBJ_FreeVisualParts(d);  // nothing left to release
+    EXPECT_EQ(shared.releases, 1);
+    GOBJ_FreeVisualParts(s);
+    EXPECT_EQ(s->pst_SharedRecord, nullptr);
+    EXPECT_EQ(shared.releases, 2);
     GOBJ_CallRelease(old);
 }
 

@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "Display/DisplayFixture.h"
+#include "fixtures/TestKinds.h"
 
 namespace displaytest {
 namespace {
@@ -44,11 +45,11 @@ TEST_F(RenderList, SameSlotIsDrawnNewestFirstAndSlotsFarToNear) {
     OBJ_tdst_GameObject* zero = Defer(0.0f);
     RLIST_FlushAll();
     EXPECT_EQ(Drawn(), (std::vector<OBJ_tdst_GameObject*>{zero, b, a, near}));
-    for (const Interim_tdst_Drawn& d : Interim_DrawnObjects()) EXPECT_TRUE(d.b_FromFlush);
+    for (const TestKind_Drawn& d : TestKind_DrawnObjects()) EXPECT_TRUE(d.b_FromFlush);
     // Each deferred object's matrix went to the world-matrix slot; the
     // lists are empty afterwards.
     EXPECT_EQ(RecordingDriver::Slots(), (std::vector<int>{8, 8, 8, 8}));
-    Interim_DrawnObjects().clear();
+    TestKind_DrawnObjects().clear();
     RLIST_FlushAll();
     EXPECT_TRUE(Drawn().empty());
 }
@@ -77,7 +78,7 @@ TEST_F(RenderList, TheFiveHundredThirteenthObjectIsRefused) {
         RLIST_AddObjectWithDepth(display.get(), o, 1.0f + static_cast<float>(i));
     }
     RLIST_FlushAll();
-    EXPECT_EQ(Interim_DrawnObjects().size(), 512u);
+    EXPECT_EQ(TestKind_DrawnObjects().size(), 512u);
 }
 
 TEST_F(RenderList, AnObjectDeferredTwiceWhileFlaggedIsFiledOnce) {

@@ -13,7 +13,8 @@
 #include <cstring>
 #include <vector>
 
-#include "Interim/GraphicsHooks.h"
+#include "Libraries/GraphicDK/Sources/GOBject/GOBJtable.h"
+#include "Libraries/Sdk/Sources/MATHs/MATHmatrix.h"
 #include "Interim/Trace.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJgameobject.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"

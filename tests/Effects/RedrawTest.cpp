@@ -5,6 +5,7 @@
 #include "Libraries/GraphicDK/Sources/GFX/GFXredraw.h"
 #include "Libraries/GraphicDK/Sources/TEXT/TXO.h"
 #include "Libraries/Sdk/Sources/MATHs/MATHcolor.h"
+#include "fixtures/TestKinds.h"
 
 namespace fxtest {
 namespace {
@@ -14,7 +15,7 @@ protected:
     // An object drawn by an interim kind: its draw sends its matrix to the driver.
     OBJ_tdst_GameObject* Drawable() {
         OBJ_tdst_GameObject* o = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Visual);
-        o->pst_Base->pst_Visual->pst_GO = GOBJ_CallAddRef(Interim_GOBJ_Create(GOBJ_C_Type_Geometry));
+        o->pst_Base->pst_Visual->pst_GO = GOBJ_CallAddRef(TestKind_Create(GOBJ_C_Type_Geometry));
         objects_.push_back(o);
         return o;
     }
@@ -67,11 +68,11 @@ TEST_F(ObjectRedraw, TheOwnerIsDrawnMovedAndPutBack) {
         ASSERT_EQ(GFX_CreateWithId(&screen, 17, 2, o), 2);
         GFX_SelectById(&screen, 2)->uw_Flags |= c.flags;
         GFX_SetRefParam(&screen, 2, 17200, &c.offset);
-        Interim_DrawnObjects().clear();
+        TestKind_DrawnObjects().clear();
         RecordingDriver::Clear();
         GFX_RenderAll(&screen, 1);
-        ASSERT_EQ(Interim_DrawnObjects().size(), 1u);
-        EXPECT_EQ(Interim_DrawnObjects()[0].pst_Object, o);
+        ASSERT_EQ(TestKind_DrawnObjects().size(), 1u);
+        EXPECT_EQ(TestKind_DrawnObjects()[0].pst_Object, o);
         const std::vector<uint64_t> at = {Bits(c.drawn_at.x), Bits(c.drawn_at.y), Bits(c.drawn_at.z)};
         const auto placements = Placements();
         EXPECT_NE(std::find(placements.begin(), placements.end(), at), placements.end());
@@ -110,12 +111,12 @@ TEST_F(ObjectRedraw, AnAnimatedOwnerGoesThroughItsPose) {
     GFX_SelectById(&screen, 3)->uw_Flags |= 0x0100;
     MATH_tdst_Vector offset{0, 2, 0};
     GFX_SetRefParam(&screen, 3, 17200, &offset);
-    Interim_DrawnObjects().clear();
+    TestKind_DrawnObjects().clear();
     RecordingDriver::Clear();
     GFX_RenderAll(&screen, 1);
     // Its bone draws, not its own visual, at the moved owner's place.
-    ASSERT_EQ(Interim_DrawnObjects().size(), 1u);
-    EXPECT_EQ(Interim_DrawnObjects()[0].pst_Object, bone);
+    ASSERT_EQ(TestKind_DrawnObjects().size(), 1u);
+    EXPECT_EQ(TestKind_DrawnObjects()[0].pst_Object, bone);
     const std::vector<uint64_t> at = {Bits(1.0f), Bits(4.0f), Bits(4.0f)};
     const auto placements = Placements();
     EXPECT_NE(std::find(placements.begin(), placements.end(), at), placements.end());

@@ -3,12 +3,12 @@
 #include <vector>
 
 #include "fixtures/RecordingDriver.h"
-#include "Interim/GraphicsHooks.h"
-#include "Interim/Hooks.h"
+#include "Libraries/GraphicDK/Sources/GOBject/GOBJtable.h"
 #include "Interim/Trace.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJsubrecords.h"
+#include "fixtures/TestKinds.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ struct Obj {
 // freeing the record releases (and traces) the graphic object once.
 OBJ_tdst_Visual* NewVisual(uintptr_t) {
     OBJ_tdst_Visual* v = OBJ_CreateVisualRecord(OBJ_C_VisualRefFlag_Default);
-    v->pst_GO = GOBJ_CallAddRef(Interim_GOBJ_Create(GOBJ_C_Type_Geometry));
+    v->pst_GO = GOBJ_CallAddRef(TestKind_Create(GOBJ_C_Type_Geometry));
     return v;
 }
 

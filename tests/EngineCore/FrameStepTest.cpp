@@ -35,6 +35,9 @@
 #include "PCShell/PCvideo.h"
 #include "Libraries/GraphicDK/Sources/GFX/GFX.h"
 #include "Libraries/GraphicDK/Sources/TEXT/TXO.h"
+#include "Extern/Ruxa/engine/common/src/sound3d.h"
+#include "Libraries/ENGine/Sources/Ruxa/ruxainterface.h"
+#include "Libraries/ENGine/Sources/COLlision/COLreport.h"
 
 using Names = std::vector<std::string>;
 

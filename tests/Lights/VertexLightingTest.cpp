@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "Interim/CollisionHooks.h"
+#include "Libraries/Sdk/Sources/MATHs/MATHmatrix.h"
 #include "Libraries/ENGine/Sources/COLlision/COLreport.h"
 #include "Libraries/ENGine/Sources/MoDiFier/ANIstruct.h"
 #include "Libraries/ENGine/Sources/WORld/WORstruct.h"

@@ -10,10 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "Interim/AnimationHooks.h"
-#include "Interim/GraphicsHooks.h"
+#include "Libraries/GraphicDK/Sources/GOBject/GOBJtable.h"
 #include "Interim/Trace.h"
-#include "Interim/UniverseHooks.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJgameobject.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"

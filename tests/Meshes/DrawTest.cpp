@@ -7,6 +7,7 @@
 #include "Libraries/ENGine/Sources/MoDiFier/MDFstruct.h"
 #include "PCShell/PCgamesettings.h"
 #include "Source/PCGraphics/PCSpecialPassMgr.h"
+#include "fixtures/TestKinds.h"
 
 namespace drawtest {
 namespace {
@@ -86,8 +87,8 @@ TEST_F(Drawing, PrepareZeroAndGlobalBitSevenSetOnlyTheMatrix) {
     EXPECT_EQ(RecordingDriver::Slots(), (std::vector<int>{8}));
     display->ul_GlobalFlags &= ~0x80u;
     // A kind whose prepare slot answers 0.
-    GraphicObject* other = Interim_GOBJ_Create(GOBJ_C_Type_Geometry);
-    Interim_GOBJ_SetPrepare(other, 0);
+    GraphicObject* other = TestKind_Create(GOBJ_C_Type_Geometry);
+    TestKind_SetPrepare(other, 0);
     OBJ_tdst_GameObject* p = Object(nullptr, nullptr);
     p->pst_Base->pst_Visual->pst_GO = GOBJ_CallAddRef(other);
     RecordingDriver::Clear();

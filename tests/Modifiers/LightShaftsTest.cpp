@@ -2,7 +2,7 @@
 #include <cmath>
 #include <vector>
 
-#include "Interim/AnimationHooks.h"
+#include "Libraries/ENGine/Sources/MoDiFier/MDFmodifier_GEN.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFshafts.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJgameobject.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"

@@ -11,6 +11,7 @@
 #include "Libraries/ENGine/Sources/MoDiFier/MDFstruct.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFwind.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJgameobject.h"
+#include "Libraries/ENGine/Sources/Ruxa/ruxainterface.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGio.h"
 #include "ModifierWriter.h"
 #include "Worlds/WorldsFixture.h"

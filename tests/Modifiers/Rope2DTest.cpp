@@ -3,7 +3,7 @@
 // hand-over after a rewind.
 #include <cmath>
 
-#include "Interim/SoundHooks.h"
+#include "Libraries/ENGine/Sources/Ruxa/ruxainterface.h"
 #include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"
 #include "Libraries/ENGine/Sources/MoDiFier/GRP.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFsimulation.h"

@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "Interim/CollisionHooks.h"
-#include "Interim/Hooks.h"
-#include "Interim/SoundHooks.h"
+#include "Libraries/Sdk/Sources/MATHs/MATHmatrix.h"
+#include "Libraries/ENGine/Sources/Ruxa/ruxainterface.h"
+#include "Libraries/ENGine/Sources/COLlision/COLreport.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJaccess.h"
 #include "Libraries/GraphicDK/Sources/DISplay/DSPstruct.h"

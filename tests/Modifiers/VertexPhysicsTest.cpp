@@ -1,10 +1,11 @@
 #include <cmath>
 
-#include "Interim/GraphicsHooks.h"
+#include "Libraries/GraphicDK/Sources/GOBject/GOBJtable.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
 #include "Libraries/GraphicDK/Sources/GEOmetric/GEOobject.h"
 #include "ModifiersFixture.h"
 #include "PCShell/PCtimer.h"
+#include "fixtures/TestKinds.h"
 
 namespace mdftest {
 namespace {
@@ -131,7 +132,7 @@ TEST_F(VertexPhysics, OwnersWithoutAMeshItCanSplitGetNoData) {
     MeshRecord* huge = MESH_Create(3, 0, 1, 0);
     huge->dst_Element[0].l_NbTriangles = 65536 / 3 + 1;  // 65,538 vertices once split
     MESH_InitElements(&huge->dst_Element[0]);
-    GraphicObject* light = GOBJ_CallAddRef(Interim_GOBJ_Create(GOBJ_C_Type_Light));
+    GraphicObject* light = GOBJ_CallAddRef(TestKind_Create(GOBJ_C_Type_Light));
     const Case cases[] = {{"light", light}, {"no graphic object", nullptr}, {"too many vertices", &huge->st_Header}};
     GraphicObject* own = Shown();
     for (const Case& c : cases) {

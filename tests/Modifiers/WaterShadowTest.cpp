@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "Interim/CollisionHooks.h"
+#include "Libraries/Sdk/Sources/MATHs/MATHmatrix.h"
 #include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFdraw.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFwater.h"

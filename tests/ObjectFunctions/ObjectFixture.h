@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "Interim/AnimationHooks.h"
 #include "Interim/Trace.h"
 #include "Libraries/AIinterp/Sources/Events/EVEplay.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"

@@ -1,8 +1,8 @@
 #include <algorithm>
 
-#include "Interim/Hooks.h"
 #include "Interim/Trace.h"
 #include "ParticleFixture.h"
+#include "Libraries/ENGine/Sources/COLlision/COLreport.h"
 
 namespace parttest {
 namespace {

@@ -7,11 +7,19 @@
 #include "Libraries/ENGine/Sources/MoDiFier/GRP.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFmodifier_GEN.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFsimulation.h"
+#include "Libraries/ENGine/Sources/MoDiFier/MDFsprites.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFstruct.h"
+#include "Libraries/ENGine/Sources/NETworks/NET.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
+#include "Libraries/GraphicDK/Sources/DISplay/DSPstruct.h"
+#include "Libraries/GraphicDK/Sources/GEOmetric/GEOobject.h"
+#include "Libraries/GraphicDK/Sources/MATerial/MATstruct.h"
 #include "PCShell/PCtimer.h"
 #include "ScriptLibrary/LibraryFixture.h"
+#include "fixtures/RecordingDriver.h"
 
 #include <cstring>
+#include <vector>
 
 namespace mdfscript {
 namespace {
@@ -265,6 +273,86 @@ TEST_F(Modifiers, FurShellsSetTheFirstSpriteModifierAndRefuseOtherEntries) {
     }
     EXPECT_EQ(std::memcmp(&before, d, sizeof before), 0);
     EXPECT_FLOAT_EQ(second->f_SizeScale, 0.01f);  // the second is never reached
+}
+
+// Sprites drawn by the display driver: their points.
+std::vector<MATH_tdst_Vector>& DrawnSprites() {
+    static std::vector<MATH_tdst_Vector> d;
+    return d;
+}
+
+TEST_F(Modifiers, TheGroupOwnerGivesEverySpriteModifierThePathItsSpritesFollow) {
+    // A path of two waypoints at height 5.
+    OBJ_tdst_GameObject* a = Make(kExt | OBJ_C_IdentityFlag_Waypoints, {0, 0, 5});
+    OBJ_tdst_GameObject* b = Make(kExt | OBJ_C_IdentityFlag_Waypoints, {10, 0, 5});
+    auto* network = OBJ_New<NET_tdst_Network>();
+    network->pst_Root = a;
+    NET_tdst_Link link{};
+    link.pst_Target = b;
+    NET_tdst_Entry entry{network, &link, 1};
+    NET_tdst_Links links{&entry, 1};
+    a->pst_Extended->pst_Links = &links;
+
+    OBJ_tdst_GameObject* o = Make(kBase | kExt | OBJ_C_IdentityFlag_Visual);
+    OBJ_tdst_GameObject* bystander = Make(kBase | kExt);
+    MDF_tdst_Modifier* first = nullptr;
+    MDF_tdst_SurfaceSprites* d = Give<MDF_tdst_SurfaceSprites>(o, MDF_C_Type_SurfaceSprites, &first);
+    MDF_tdst_PaletteFx* other = Give<MDF_tdst_PaletteFx>(o, MDF_C_Type_PaletteFx);
+    MDF_tdst_SurfaceSprites* second = Give<MDF_tdst_SurfaceSprites>(o, MDF_C_Type_SurfaceSprites);
+    MDF_tdst_SurfaceSprites* elsewhere = Give<MDF_tdst_SurfaceSprites>(bystander, MDF_C_Type_SurfaceSprites);
+    const MDF_tdst_PaletteFx other_before = *other;
+    const uint32_t word = plat::ToEngineAddress(network);
+    std::memcpy(instance->pc_VarsBuffer + 248, &word, 4);  // variable slot 14
+    // A variable read takes the target for itself: the object is named after it.
+    Run(o, "var data 248\n" + Dot(o) + "func 8482\n");
+    EXPECT_EQ(d->pst_Network, network);
+    EXPECT_EQ(second->pst_Network, network);
+    EXPECT_EQ(elsewhere->pst_Network, nullptr);
+    EXPECT_EQ(std::memcmp(&other_before, other, sizeof other_before), 0);
+
+    // Drawn in path mode, the sprites of a triangle at height 0 rise to the path.
+    testsupport::TestDisplay display;
+    CurrentDisplay = display.get();
+    testsupport::RecordingDriver::Install(display.get());
+    display->st_Driver.pfn_DrawSprites = [](void* sprites, MATH_tdst_Vector* points, uint32_t) {
+        const auto* list = static_cast<const MeshSpriteList*>(sprites);
+        for (int32_t i = 0; i < list->l_NbSprites; ++i) DrawnSprites().push_back(points[list->pst_Sprites[i] & 0xFFFF]);
+    };
+    display->ul_DisplayFlags |= 0x4;  // the sorted pass, where these sprites draw
+    // The object and the camera at the world's origin: the sprites' space is the world's.
+    MATH_tdst_Matrix current;
+    MATH_SetIdentityMatrix(&current);
+    display->st_MatrixStack.pst_Top = &current;
+    MATH_SetIdentityMatrix(&display->st_Camera.st_Matrix);
+    DrawnSprites().clear();
+    auto* material = reinterpret_cast<SingleMaterial*>(MTL_CreateSingle());
+    material->pst_FirstLayer = OBJ_New<MaterialLayer>();
+    material->pst_FirstLayer->w_Texture = -1;
+    o->pst_Base->pst_Visual->pst_Material = GOBJ_CallAddRef(&material->st_Header);
+    o->uc_LOD = 255;
+    MeshRecord* mesh = MESH_Create(3, 0, 1, 0);
+    const MATH_tdst_Vector at[3] = {{0, 0, 0}, {4, 0, 0}, {0, 4, 0}};
+    for (int i = 0; i < 3; ++i) mesh->dst_Point[i] = at[i];
+    MeshElement& e = mesh->dst_Element[0];
+    e.l_NbTriangles = 1;
+    MESH_InitElements(&e);
+    e.dst_Triangle[0] = {{0, 1, 2}, {0, 0, 0}, 0};
+    uint32_t lit[3] = {0xFF000000u, 0xFF000000u, 0xFF000000u};
+    display->pst_CurrentPoints = mesh->dst_Point;
+    display->pul_CurrentColors = lit;
+    d->ul_PathMode = 1;
+    d->l_MaxLevel = 2;
+    d->f_Jitter = 0.0f;
+    first->pst_Type->pfn_Unapply(first, &mesh->st_Header);
+    ASSERT_FALSE(DrawnSprites().empty());
+    for (const MATH_tdst_Vector& p : DrawnSprites()) EXPECT_FLOAT_EQ(p.z, 5.0f) << p.x << " " << p.y;
+    EXPECT_EQ(d->l_PathCount, 2);
+
+    GOBJ_CallRelease(&mesh->st_Header);
+    display->st_MatrixStack.pst_Top = nullptr;
+    CurrentDisplay = nullptr;
+    a->pst_Extended->pst_Links = nullptr;
+    OBJ_Free(network);
 }
 
 // ------------------------------------------------------------------ poses, springs, point dynamics

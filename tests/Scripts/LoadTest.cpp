@@ -1,7 +1,7 @@
 #include <cstring>
 
-#include "Interim/Hooks.h"
 #include "ScriptFixture.h"
+#include "Libraries/ENGine/Sources/Ruxa/ruxainterface.h"
 
 namespace scripttest {
 namespace {

@@ -14,7 +14,6 @@
 #include "Platform/Audio/AudioDevice.h"
 #include "Sound/SoundTestSupport.h"
 #include "SoundProjectWriter.h"
-#include "Interim/Hooks.h"
 #include "Interim/SettingsHooks.h"
 #include "PCShell/PCchunks.h"
 #include "PCShell/PCexit.h"
@@ -25,6 +24,7 @@
 #include "Source/PCGraphics/PCRender.h"
 #include "Source/PCGraphics/PCSpecialPassMgr.h"
 #include "SettingsFixture.h"
+#include "Libraries/ENGine/Sources/Ruxa/ruxainterface.h"
 
 using qartools::HardwareDesc;
 

@@ -4,7 +4,6 @@
 
 #include "DataPackWriter.h"
 #include "PCShell/PCinput.h"
-#include "Interim/SettingsHooks.h"
 #include "PCShell/PCchunks.h"
 #include "PCShell/PCdatapack.h"
 #include "PCShell/PClocalsettings.h"

@@ -7,7 +7,6 @@
 
 #include "HardwareIniWriter.h"
 #include "PCShell/PCinput.h"
-#include "Interim/SettingsHooks.h"
 #include "PCShell/PCchunks.h"
 #include "PCShell/PCgamesettings.h"
 #include "PCShell/PClog.h"

@@ -224,6 +224,38 @@ TEST(AdpcmRules, SixBitCodesByHand) {
     EXPECT_EQ(SND_fn_wAdpcmDecode6(a, 63), SND_fn_wAdpcmDecode6(b, 62));
 }
 
+TEST(AdpcmRules, ASixBitStateRecordKeepsItsWholeWords) {
+    // Code 31 adds no difference: the output is the loaded sum's low 16 bits.
+    struct Case {
+        const char* what;
+        int32_t s, dq;
+        int32_t sum;  // the running sum after the code
+    } cases[] = {
+        {"beyond 16 bits", 0x12345, 0, 0x12345},
+        {"back within 16 bits", -100000, 70000, -30000},
+        {"held at the largest word", INT32_MAX, INT32_MAX, INT32_MAX},
+        {"held at the smallest word", INT32_MIN, -5, INT32_MIN},
+    };
+    for (const Case& c : cases) {
+        uint8_t record[ADPCM_C_RECORD_SIZE] = {};
+        auto put = [&](uint32_t at, int32_t v) { std::memcpy(record + at, &v, sizeof v); };
+        put(4, 5);  // the fresh step scale
+        put(32, c.s);
+        put(40, c.dq);
+        AdpcmChannelState s;
+        s.Load(record);
+        EXPECT_EQ(s.s6, c.s) << c.what;
+        EXPECT_EQ(s.dq6, c.dq) << c.what;
+        EXPECT_EQ(SND_fn_wAdpcmDecode6(s, 31), static_cast<int16_t>(c.sum)) << c.what;
+        EXPECT_EQ(s.s6, c.sum) << c.what;
+        uint8_t again[ADPCM_C_RECORD_SIZE];
+        s.Store(again, 6);
+        int32_t stored;
+        std::memcpy(&stored, again + 32, sizeof stored);
+        EXPECT_EQ(stored, c.sum) << c.what;
+    }
+}
+
 TEST(AdpcmRules, CodesUnpackFromWordsMostSignificantFirst) {
     uint8_t bytes[16] = {0x78, 0x56, 0x34, 0x12, 0, 0, 0, 0x9A};
     uint32_t codes[8];

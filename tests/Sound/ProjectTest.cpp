@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "Interim/SoundHooks.h"
+#include "Extern/Ruxa/engine/common/src/sndldbin.h"
 #include "Interim/Trace.h"
 #include "Platform/Kernel/VirtualMemory.h"
 #include "SoundProjectWriter.h"

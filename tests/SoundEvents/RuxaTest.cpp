@@ -24,7 +24,7 @@
 #include "PCShell/PCtimer.h"
 #include "SoundEvents/SoundEventsSupport.h"
 #include "EventTracks/TrackBuilder.h"
-#include "Interim/SoundHooks.h"
+#include "Extern/Ruxa/engine/common/src/sound3d.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
 #include "fixtures/RecordingDriver.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"

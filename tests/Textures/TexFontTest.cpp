@@ -1,6 +1,9 @@
 // Font descriptors: FONTDESC files, the glyph rule, the table by texture key
 // and by material, and the alias queue.
-#include "Interim/GraphicsHooks.h"
+#include <cmath>
+
+#include "Libraries/GraphicDK/Sources/GOBject/GOBJtable.h"
+#include "Libraries/Sdk/Sources/MATHs/MATHmatrix.h"
 #include "Textures/TextureFixture.h"
 #include "fixtures/MeshFiles.h"
 
@@ -72,6 +75,7 @@ TEST_F(TexFont, DamagedFontDescFilesLeaveTheGlyphsAsReadSoFar) {
         Bytes file;
         bool whole;
         float glyph33, glyph34;
+        uint16_t width = 1, height = 1;  // the font texture's
     } cases[] = {
         {"whole", good, true, 1, 2},
         {"11 bytes", Bytes(good.begin(), good.begin() + 11), false, 0, 0},
@@ -82,6 +86,8 @@ TEST_F(TexFont, DamagedFontDescFilesLeaveTheGlyphsAsReadSoFar) {
         {"code 256", tt::BuildFontDesc({{256, {5, 5, 5, 5}}}), false, 0, 0},
         {"entry cut", cut, false, 1, 0},
         {"no entries", tt::BuildFontDesc({}), true, 0, 0},
+        {"a texture of width 0", good, false, 0, 0, 0, 1},
+        {"a texture of height 0", good, false, 0, 0, 1, 0},
     };
     uint32_t key = 0x800;
     for (const Case& c : cases) Add(key++, c.file);
@@ -89,8 +95,11 @@ TEST_F(TexFont, DamagedFontDescFilesLeaveTheGlyphsAsReadSoFar) {
     key = 0x800;
     for (const Case& c : cases) {
         FontDescriptor f{};
-        f.uw_Width = f.uw_Height = 1;
+        f.uw_Width = c.width;
+        f.uw_Height = c.height;
         EXPECT_EQ(TEX_LoadFontDesc(&f, key++), c.whole) << c.what;
+        for (const auto& g : f.af_Glyph)
+            for (float v : g) EXPECT_TRUE(std::isfinite(v)) << c.what;
         EXPECT_EQ(f.af_Glyph[1][1], c.glyph33) << c.what;
         EXPECT_EQ(f.af_Glyph[2][1], c.glyph34) << c.what;
     }
@@ -126,6 +135,28 @@ TEST_F(TexFont, MaterialsFindTheirFontByTextureOrGetTheirOwnRecord) {
     TEX_GetTexture(p)->uw_Flags |= TEX_C_Paletted;
     GraphicObject* paletted = &testsupport::LoadTestMaterial(0x10, 0x900)->st_Header;
     EXPECT_EQ(TEX_GetFontDesc(paletted, 0), &TEX_gdst_FontDesc[0]);
+    // Neither no material nor a multi-material without entries takes the
+    // font texture's record (which holds no material either), nor each other's.
+    GraphicObject* empty = &testsupport::NewTestMultiMaterial({})->st_Header;
+    struct Case {
+        const char* what;
+        GraphicObject* material;
+    } cases[] = {{"no material", nullptr}, {"a multi-material without entries", empty}};
+    for (const Case& c : cases) {
+        const int32_t before = TEX_gl_NumberOfFontDesc;
+        FontDescriptor* f = TEX_GetFontDesc(c.material, 0);
+        ASSERT_NE(f, nullptr) << c.what;
+        EXPECT_EQ(TEX_gl_NumberOfFontDesc, before + 1) << c.what;
+        EXPECT_NE(f, &TEX_gdst_FontDesc[0]) << c.what;
+        EXPECT_EQ(f->af_Glyph[10][3], 1.0f) << c.what;
+        EXPECT_EQ(f->pst_Material, c.material) << c.what;
+    }
+    const int32_t count_after = TEX_gl_NumberOfFontDesc;
+    // Records move when the table grows: they are compared by index.
+    EXPECT_EQ(TEX_GetFontDesc(nullptr, 0) - TEX_gdst_FontDesc, count_after - 2);
+    EXPECT_EQ(TEX_GetFontDesc(empty, 3) - TEX_gdst_FontDesc, count_after - 1);
+    EXPECT_EQ(TEX_gl_NumberOfFontDesc, count_after);
+    GOBJ_CallRelease(empty);
     GOBJ_CallRelease(multi);  // and the two it holds
     GOBJ_CallRelease(paletted);
 }

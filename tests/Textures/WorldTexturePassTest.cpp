@@ -2,7 +2,6 @@
 // the driver, with what, and what the list and the display keep of it.
 #include <gtest/gtest.h>
 
-#include "Interim/GraphicsHooks.h"
 #include "Libraries/GraphicDK/Sources/GEOmetric/GEOobject.h"
 #include "Libraries/GraphicDK/Sources/DISplay/DSPtextures.h"
 #include "TextureFixture.h"

@@ -1,6 +1,5 @@
 #include <cmath>
 
-#include "Interim/UniverseHooks.h"
 #include "Libraries/ENGine/Sources/INTersection/INT.h"
 #include "Libraries/ENGine/Sources/WORld/LineEvt.h"
 #include "UniverseWriter.h"
@@ -135,6 +134,57 @@ TEST(LineEvents, AMovableLineGoesBackToItsLoadedPlace) {
     m.T = {0, 3, 0};
     m.ul_Type = MATH_Ci_TypeTranslation;
     EXPECT_FLOAT_EQ(e->DistanceInMatrix(&p, &m), 0.0f);
+}
+
+TEST(LineEvents, RestValuesAreWhereTheLineWasLoadedAndOnlyTheEnds) {
+    LineEventDesc movable = Segment({1, 2, 3}, {4, 5, 6}, 2);
+    movable.normal = {0, 1, 0};
+    LineEventDesc plain = Segment({1, 2, 3}, {4, 5, 6}, 1);
+    plain.normal = {1, 0, 0};
+    Loaded l(universetools::BuildLineEventList({movable, plain}));
+    ASSERT_NE(l.list, nullptr);
+    const MATH_tdst_Vector a = {10, 10, 10}, b = {20, 20, 20};
+    for (uint32_t i = 0; i < 2; ++i) {
+        LineEvt* e = l.list->dpst_Events[i];
+        e->Translate(&a, &b);
+        *e->GetOrientation() = {0, 0, -1};
+    }
+    auto expect = [](const MATH_tdst_Vector* v, float x, float y, float z, const char* what) {
+        ASSERT_NE(v, nullptr) << what;
+        EXPECT_FLOAT_EQ(v->x, x) << what;
+        EXPECT_FLOAT_EQ(v->y, y) << what;
+        EXPECT_FLOAT_EQ(v->z, z) << what;
+    };
+    struct Case {
+        const char* what;
+        uint32_t event;
+        int n;  // the rest point asked for; -1: the rest orientation
+        bool exists;
+        MATH_tdst_Vector value;
+    } cases[] = {
+        {"movable start", 0, 0, true, {1, 2, 3}},        {"movable end", 0, 1, true, {4, 5, 6}},
+        {"movable orientation", 0, -1, true, {0, 1, 0}}, {"movable point 2", 0, 2, false, {}},
+        {"movable point -2", 0, -2, false, {}},         {"plain start, moved", 1, 0, true, {11, 12, 13}},
+        {"plain end, moved", 1, 1, true, {24, 25, 26}},  {"plain orientation", 1, -1, true, {0, 0, -1}},
+        {"plain point 2", 1, 2, false, {}},
+    };
+    for (const Case& c : cases) {
+        const LineEvt* e = l.list->dpst_Events[c.event];
+        const MATH_tdst_Vector* v = c.n == -1 ? e->GetRestOrientation() : e->GetRestPoint(c.n);
+        if (!c.exists) {
+            EXPECT_EQ(v, nullptr) << c.what;
+            continue;
+        }
+        expect(v, c.value.x, c.value.y, c.value.z, c.what);
+    }
+    // The current values moved; the movable one's reset brings them back to its rest.
+    LineEvt* e = l.list->dpst_Events[0];
+    expect(e->GetPoint(0), 11, 12, 13, "moved start");
+    expect(e->GetOrientation(), 0, 0, -1, "turned orientation");
+    EXPECT_EQ(e->GetOrientation(), e->GetPoint(2));
+    e->Restore();
+    expect(e->GetPoint(1), 4, 5, 6, "reset end");
+    expect(e->GetOrientation(), 0, 1, 0, "reset orientation");
 }
 
 }  // namespace

@@ -3,12 +3,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "Interim/AnimationHooks.h"
 #include "Libraries/ENGine/Sources/MoDiFier/ACTaction.h"
 #include "Libraries/ENGine/Sources/MoDiFier/ANIplay.h"
 #include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"
 #include "Interim/Trace.h"
-#include "Interim/UniverseHooks.h"
 #include "Libraries/ENGine/Sources/MoDiFier/GRP.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJaccess.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJgameobject.h"

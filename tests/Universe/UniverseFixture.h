@@ -13,9 +13,8 @@
 #include <vector>
 
 #include "Extern/Base/common/src/base/streamreader.h"
-#include "Interim/Hooks.h"
 #include "Interim/Trace.h"
-#include "Interim/UniverseHooks.h"
+#include "Libraries/Sdk/Sources/TABles/TABptr.h"
 #include "Libraries/ENGine/Sources/DynamicLoading/cLoader.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
 #include "Libraries/ENGine/Sources/NETworks/NET.h"

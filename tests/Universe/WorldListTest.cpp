@@ -4,6 +4,7 @@
 #include "Libraries/AIinterp/Sources/AIload.h"
 #include "ScriptWriter.h"
 #include "UniverseFixture.h"
+#include "Libraries/ENGine/Sources/Ruxa/ruxainterface.h"
 #include "Libraries/GraphicDK/Sources/DISplay/DSPdisplay.h"
 #include "Libraries/GraphicDK/Sources/TEXture/TEXlist.h"
 #include "fixtures/RecordingDriver.h"

@@ -2,7 +2,7 @@
 // and marks, global strings, the effect table, copies into a text bank and
 // the entry and range edits.
 
-#include "Interim/GraphicsHooks.h"
+#include "Libraries/GraphicDK/Sources/GOBject/GOBJtable.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
 #include "Libraries/ENGine/Sources/Text/TEXTload.h"
 #include "Libraries/GraphicDK/Sources/TEXT/TXO.h"

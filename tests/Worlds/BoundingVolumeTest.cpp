@@ -10,6 +10,7 @@
 #include "Libraries/GraphicDK/Sources/LIGht/LIGHTstruct.h"
 #include "Libraries/GraphicDK/Sources/LOD/LODobject.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
+#include "fixtures/TestKinds.h"
 
 namespace worldtest {
 namespace {
@@ -179,7 +180,7 @@ TEST_F(BoundingVolume, SourcesByWhatTheObjectHas) {
 
     // Graphic type 6: half a unit.
     OBJ_tdst_GameObject* six = OBJ_GameObject_Create(0x5000);
-    six->pst_Base->pst_Visual->pst_GO = GOBJ_CallAddRef(Interim_GOBJ_Create(6));
+    six->pst_Base->pst_Visual->pst_GO = GOBJ_CallAddRef(TestKind_Create(6));
     OBJ_UpdateBoundingVolume(six, 0, OBJ_C_BV_AABBox);
     ExpectBox(six->pst_BV, 0, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f});
     OBJ_GameObject_Remove(six, 0);

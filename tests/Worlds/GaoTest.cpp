@@ -6,7 +6,6 @@
 #include <bit>
 #include <string>
 
-#include "Interim/AnimationHooks.h"
 #include "Libraries/ENGine/Sources/MoDiFier/ACTaction.h"
 #include "Libraries/ENGine/Sources/MoDiFier/ANIplay.h"
 #include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"

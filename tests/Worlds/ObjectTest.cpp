@@ -2,7 +2,6 @@
 #include "fixtures/RecordingDriver.h"
 #include "WorldsFixture.h"
 
-#include "Interim/AnimationHooks.h"
 #include "Libraries/ENGine/Sources/MoDiFier/ACTaction.h"
 #include "Libraries/ENGine/Sources/MoDiFier/ANIplay.h"
 #include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"
@@ -12,6 +11,7 @@
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJsubrecords.h"
 #include "fixtures/MeshFiles.h"
+#include "fixtures/TestKinds.h"
 
 namespace worldtest {
 namespace {
@@ -242,7 +242,7 @@ TEST_F(ObjectLife, RemovalQueuesVisualsOfGeneratedAndNestedRemovals) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         OBJ_tdst_GameObject* o = OBJ_GameObject_Create(c.identity);
-        o->pst_Base->pst_Visual->pst_GO = GOBJ_CallAddRef(Interim_GOBJ_Create(GOBJ_C_Type_Geometry));
+        o->pst_Base->pst_Visual->pst_GO = GOBJ_CallAddRef(TestKind_Create(GOBJ_C_Type_Geometry));
         OBJ_gb_DeferredFreeOn = c.deferred_on;
         OBJ_gb_RemovalUnderWay = c.inside_removal;
         Interim_TraceLog().clear();

@@ -1,7 +1,6 @@
 #include "WorldsFixture.h"
 
 #include "Libraries/ENGine/Sources/MoDiFier/MDFmodifier_GEN.h"
-#include "Interim/AnimationHooks.h"
 #include "Libraries/ENGine/Sources/MoDiFier/ACTaction.h"
 #include "Libraries/ENGine/Sources/MoDiFier/ANIplay.h"
 #include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"
@@ -9,6 +8,7 @@
 #include "fixtures/MeshFiles.h"
 #include "Libraries/GraphicDK/Sources/LIGht/LIGHTstruct.h"
 #include "Libraries/GraphicDK/Sources/PARticles/PART.h"
+#include "fixtures/TestKinds.h"
 
 namespace worldtest {
 namespace {
@@ -96,7 +96,7 @@ TEST_F(ObjectSetUp, OtherIdentitiesAtSetUp) {
     // A light gets a reference on its light.
     OBJ_tdst_GameObject* light = LightObject(0);
     WOR_SetUpObject(w, light, 1);
-    EXPECT_EQ(Interim_GOBJ_RefCount(light->pst_Extended->pst_Light), 2);
+    EXPECT_EQ(TestKind_RefCount(light->pst_Extended->pst_Light), 2);
     GOBJ_CallRelease(light->pst_Extended->pst_Light);
     // A particle generator gets its instance; a visual without graphic object
     // loses its words.

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "Libraries/ENGine/Sources/MoDiFier/MDFmodifier_GEN.h"
-#include "Interim/AnimationHooks.h"
 #include "Libraries/ENGine/Sources/MoDiFier/ACTaction.h"
 #include "Libraries/ENGine/Sources/MoDiFier/ANIplay.h"
 #include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"

@@ -6,7 +6,7 @@
 #include "TextureWriter.h"
 #include "WorldsFixture.h"
 
-#include "Interim/CollisionHooks.h"
+#include "Libraries/Sdk/Sources/MATHs/MATHmatrix.h"
 #include "Libraries/ENGine/Sources/NETworks/NETload.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
 #include "Libraries/GraphicDK/Sources/GEOmetric/GEOobject.h"

@@ -12,8 +12,6 @@
 #include <vector>
 
 #include "Extern/Base/common/src/base/streamreader.h"
-#include "Interim/GraphicsHooks.h"
-#include "Interim/Hooks.h"
 #include "Interim/Trace.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFstruct.h"

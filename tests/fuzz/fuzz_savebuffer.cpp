@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "Interim/Hooks.h"
 #include "Libraries/AIinterp/Sources/AIengine.h"
 #include "Libraries/AIinterp/Sources/AIfactory.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
@@ -21,6 +20,8 @@
 #include "Libraries/Sdk/Sources/BIGfiles/BIGdefs.h"
 #include "Libraries/Sdk/Sources/BIGfiles/LOAding/LOAdefs.h"
 #include "Libraries/Sdk/Sources/TABles/TABreg.h"
+#include "Libraries/ENGine/Sources/Ruxa/ruxainterface.h"
+#include "Libraries/ENGine/Sources/COLlision/COLreport.h"
 
 namespace {
 

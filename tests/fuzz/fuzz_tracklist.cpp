@@ -20,7 +20,6 @@
 #include "Libraries/AIinterp/Sources/AIload.h"
 #include "Libraries/AIinterp/Sources/Events/EVEinit.h"
 #include "Libraries/AIinterp/Sources/Events/EVEplay.h"
-#include "Interim/AnimationHooks.h"
 #include "Libraries/ENGine/Sources/MoDiFier/ACTaction.h"
 #include "Libraries/ENGine/Sources/MoDiFier/ANIplay.h"
 #include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"

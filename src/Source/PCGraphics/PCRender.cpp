@@ -10,7 +10,6 @@
 #include <string>
 #include <string_view>
 
-#include "Interim/SettingsHooks.h"
 #include "Libraries/GraphicDK/Sources/DISplay/DSPstruct.h"
 #include "PCShell/PCgamesettings.h"
 #include "PCShell/PCinput.h"

@@ -11,8 +11,8 @@
 
 #include "Extern/Base/common/src/base/memory/allocator.h"
 #include "GameScripts/AIkeytable.h"
-#include "Interim/Hooks.h"
-#include "Interim/SoundHooks.h"
+#include "Libraries/ENGine/Sources/Ruxa/ruxainterface.h"
+#include "Extern/Ruxa/engine/common/src/sndldbin.h"
 #include "Libraries/ENGine/Sources/DynamicLoading/cLoader.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJloa.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJreader.h"

@@ -6,11 +6,10 @@
 #include <cstring>
 
 #include "Extern/Base/common/src/base/memory/allocator.h"
-#include "Interim/AnimationHooks.h"
+#include "Libraries/Sdk/Sources/TABles/TABptr.h"
 #include "Libraries/ENGine/Sources/MoDiFier/ACTaction.h"
 #include "Libraries/ENGine/Sources/MoDiFier/ANIplay.h"
 #include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"
-#include "Interim/UniverseHooks.h"
 #include "Libraries/AIinterp/Sources/AIengine.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJaccess.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJcollision.h"

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <limits>
 
-#include "Interim/CollisionHooks.h"
 #include "Libraries/ENGine/Sources/COLlision/COLvolume.h"
 #include "Libraries/AIinterp/Sources/Functions/AIargs.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJaccess.h"

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <list>
 
-#include "Interim/Hooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIargs.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJidentity.h"
@@ -13,6 +12,7 @@
 #include "Libraries/ENGine/Sources/WORld/WORstruct.h"
 #include "Libraries/ENGine/Sources/WORld/WORuniverse.h"
 #include "Libraries/Sdk/Sources/TABles/TABptr.h"
+#include "Libraries/ENGine/Sources/Ruxa/ruxainterface.h"
 
 #define AI_C_SrcMsg "AIfunctions_msg"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Interim/CollisionHooks.h"
+#include "Libraries/Sdk/Sources/MATHs/MATHmatrix.h"
 #include "Libraries/ENGine/Sources/COLlision/COLvolume.h"
 #include "Libraries/AIinterp/Sources/Functions/AIargs.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_arr.h"

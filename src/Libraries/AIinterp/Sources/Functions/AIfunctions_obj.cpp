@@ -10,7 +10,6 @@
 
 #include <cmath>
 
-#include "Interim/AnimationHooks.h"
 #include "Libraries/AIinterp/Sources/Events/EVEplay.h"
 #include "Libraries/AIinterp/Sources/Functions/AIargs.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJaccess.h"

@@ -5,9 +5,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "Interim/AnimationHooks.h"
-#include "Interim/CollisionHooks.h"
-#include "Interim/UniverseHooks.h"
+#include "Libraries/Sdk/Sources/TABles/TABptr.h"
+#include "Libraries/ENGine/Sources/MoDiFier/MDFmodifier_GEN.h"
 #include "Libraries/ENGine/Sources/COLlision/COLcontact.h"
 #include "Libraries/AIinterp/Sources/Functions/AIargs.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"

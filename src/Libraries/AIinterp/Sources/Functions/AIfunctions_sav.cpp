@@ -5,8 +5,7 @@
 
 #include <cstring>
 
-#include "Interim/Hooks.h"
-#include "Interim/UniverseHooks.h"
+#include "Libraries/ENGine/Sources/Ruxa/ruxainterface.h"
 #include "Libraries/AIinterp/Sources/AIfactory.h"
 #include "Libraries/AIinterp/Sources/AIload.h"
 #include "Libraries/AIinterp/Sources/Functions/AIargs.h"

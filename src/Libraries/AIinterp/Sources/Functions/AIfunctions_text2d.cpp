@@ -7,7 +7,6 @@
 #include <cstring>
 #include <vector>
 
-#include "Interim/GraphicsHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIargs.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_text.h"
 #include "Libraries/ENGine/Sources/Text/TEXTload.h"

@@ -5,14 +5,14 @@
 #include <cmath>
 #include <cstring>
 
-#include "Interim/AnimationHooks.h"
-#include "Interim/GraphicsHooks.h"
+#include "Libraries/Sdk/Sources/MATHs/MATHmatrix.h"
 #include "Libraries/AIinterp/Sources/Functions/AIargs.h"
 #include "Libraries/ENGine/Sources/MoDiFier/ANIplay.h"
 #include "Libraries/ENGine/Sources/MoDiFier/ANIstruct.h"
 #include "Libraries/ENGine/Sources/MoDiFier/GRP.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFmodifier_GEN.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFsoundevents.h"
+#include "Libraries/ENGine/Sources/MoDiFier/MDFsprites.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFstruct.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJaccess.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
@@ -686,11 +686,11 @@ void AI_EvalFunc_MDFFlagSet_C(OBJ_tdst_GameObject* o, uint32_t type, int32_t ind
     }
 }
 
-void AI_EvalFunc_OBJGroupOwnerSet_C(OBJ_tdst_GameObject* o, OBJ_tdst_GameObject* other) {
+void AI_EvalFunc_OBJGroupOwnerSet_C(OBJ_tdst_GameObject* o, NET_tdst_Network* network) {
     if (!o || !(o->ul_IdentityFlags & OBJ_C_IdentityFlag_ExtendedObject) || !o->pst_Extended) return;
     for (MDF_tdst_Modifier* m = o->pst_Extended->pst_Modifiers; m; m = m->pst_Next) {
         if (m->pst_Type && (m->pst_Type->ul_Type & 0xFFFFFF) == MDF_C_Type_SurfaceSprites) {
-            MDF_FurShells_SetParam(m, other);
+            MDF_SurfaceSprites_SetPath(m, network);
         }
     }
 }
@@ -704,7 +704,9 @@ AI_Node* AI_EvalFunc_MDFFlagSet(AI_Node* node) {
 }
 
 AI_Node* AI_EvalFunc_OBJGroupOwnerSet(AI_Node* node) {
-    OBJ_tdst_GameObject* other = TakeObject();
-    AI_EvalFunc_OBJGroupOwnerSet_C(TakeTarget(), other);
+    // The sprites' path network, passed as the scripts pass networks: its
+    // word as it stands.
+    auto* network = static_cast<NET_tdst_Network*>(plat::FromEngineAddress(TakeWord()));
+    AI_EvalFunc_OBJGroupOwnerSet_C(TakeTarget(), network);
     return node + 1;
 }

@@ -12,6 +12,7 @@
 
 struct OBJ_tdst_GameObject;
 struct ParticleGenerator;
+struct NET_tdst_Network;
 
 
 void AI_EvalFunc_OBJOverrideMaterialSet_C(OBJ_tdst_GameObject* o, OBJ_tdst_GameObject* model, int32_t index);
@@ -59,7 +60,9 @@ void AI_EvalFunc_OBJMorphBoneChannelReset_C(OBJ_tdst_GameObject* o, int32_t bone
 void AI_EvalFunc_OBJMorphCopy_C(OBJ_tdst_GameObject* o, OBJ_tdst_GameObject* source);
 
 void AI_EvalFunc_MDFFlagSet_C(OBJ_tdst_GameObject* o, uint32_t type, int32_t index, int32_t on);
-void AI_EvalFunc_OBJGroupOwnerSet_C(OBJ_tdst_GameObject* o, OBJ_tdst_GameObject* other);
+// Every surface-sprite modifier of the object takes the network as the path
+// its sprites follow.
+void AI_EvalFunc_OBJGroupOwnerSet_C(OBJ_tdst_GameObject* o, NET_tdst_Network* network);
 
 AI_Node* AI_EvalFunc_OBJOverrideMaterialSet(AI_Node* node);
 AI_Node* AI_EvalFunc_OBJVisualFlagsSetKeep(AI_Node* node);

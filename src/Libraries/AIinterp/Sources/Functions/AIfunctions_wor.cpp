@@ -5,7 +5,6 @@
 #include <cstring>
 #include <vector>
 
-#include "Interim/Hooks.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFstruct.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"

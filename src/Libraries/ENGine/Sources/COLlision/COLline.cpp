@@ -513,9 +513,8 @@ void COL_PlaceLineEvents(OBJ_tdst_GameObject* o, const MATH_tdst_Matrix* m, cons
     for (uint32_t i = 0; list && list->dpst_Events && i < list->ul_Count; ++i) {
         LineEvt* e = list->dpst_Events[i];
         if (!e || e->GetKind() != static_cast<int>(LineEvt_C_KindMovable)) continue;
-        auto* mv = static_cast<LineEvtMovable*>(e);
-        MATH_TransformVertex(&mv->st_Start, &r, &mv->st_SavedStart);
-        MATH_TransformVertex(&mv->st_End, &r, &mv->st_SavedEnd);
-        MATH_TransformVector(&mv->st_Normal, &r, &mv->st_SavedNormal);
+        MATH_TransformVertex(e->GetPoint(0), &r, e->GetRestPoint(0));
+        MATH_TransformVertex(e->GetPoint(1), &r, e->GetRestPoint(1));
+        MATH_TransformVector(e->GetOrientation(), &r, e->GetRestOrientation());
     }
 }

@@ -11,6 +11,7 @@
 
 COL_tdst_Context COL_gst_Context;
 uint32_t COL_gb_LastPass = 0;
+float COL_gf_ScriptValue = 0.0f;
 
 namespace {
 

@@ -120,6 +120,8 @@ struct COL_tdst_Context {
 extern COL_tdst_Context COL_gst_Context;
 // 1 during the sixth extra pass.
 extern uint32_t COL_gb_LastPass;
+// The collision value that scripts set (0.5 from engine start).
+extern float COL_gf_ScriptValue;
 
 // Puts the context back to its engine-start state (slope limit 0.5).
 void COL_InitContext();

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "Interim/CollisionHooks.h"
+#include "Libraries/Sdk/Sources/MATHs/MATHmatrix.h"
 #include "Libraries/ENGine/Sources/COLlision/COLquery.h"
 #include "Libraries/ENGine/Sources/COLlision/COLstruct.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJcollision.h"

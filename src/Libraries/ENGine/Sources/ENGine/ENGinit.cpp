@@ -30,6 +30,7 @@
 #include "PCShell/PCexit.h"
 #include "PCShell/PCtimer.h"
 #include "Libraries/ENGine/Sources/COLlision/COLreport.h"
+#include "Libraries/ENGine/Sources/Ruxa/ruxainterface.h"
 
 uint32_t COL_gb_RefreshBroadPhase = 0;
 int8_t ENG_gc_EngineMode = 0;

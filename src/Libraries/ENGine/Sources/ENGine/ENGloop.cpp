@@ -30,6 +30,11 @@
 #include "Libraries/GraphicDK/Sources/TEXture/TEXprocedural.h"
 #include "PCShell/PCvideo.h"
 #include "PCShell/PCvideoplayer.h"
+#include "Extern/Ruxa/engine/common/src/sndldbnk.h"
+#include "Extern/Ruxa/engine/common/src/sound3d.h"
+#include "Libraries/ENGine/Sources/Ruxa/ruxainterface.h"
+#include "Libraries/ENGine/Sources/Ruxa/musicmanager.h"
+#include "Libraries/ENGine/Sources/Ruxa/cvoicemanager.h"
 
 uint32_t ENG_gb_Quit = 0;
 uint32_t ENG_gb_Paused = 0;

@@ -202,17 +202,16 @@ int32_t GRID_ShortWay(OBJ_tdst_GameObject* actor, GRID_tdst_Grid* grid, GRID_tds
     if (!destination) destination = grid;
     int32_t sx, sy;
     if (!GRID_PositionToWindowCell(grid, start, &sx, &sy)) return 0;
+    // Only the companion crosses between grids; when the join fails it tries
+    // each grid alone. Anyone else searches the start grid's window for cells
+    // free in both grids.
     GRID_tdst_Grid* remembered = nullptr;
-    if (grid != destination) {
-        if (actor && actor == AI_gpst_MainActors[1]) {
-            const int32_t joined = GRID_ShortWayTwoGrids(actor, grid, destination, start, end, points, unused_object,
-                                                         unused_distance, max_distance, radius, max_points);
-            if (joined != -1) return joined;
-            remembered = destination;
-            destination = grid;
-        } else {
-            remembered = destination;
-        }
+    if (grid != destination && actor && actor == AI_gpst_MainActors[1]) {
+        const int32_t joined = GRID_ShortWayTwoGrids(actor, grid, destination, start, end, points, unused_object,
+                                                     unused_distance, max_distance, radius, max_points);
+        if (joined != -1) return joined;
+        remembered = destination;
+        destination = grid;
     }
     const int32_t first = Search(actor, grid, destination, start, end, points, max_distance, radius, max_points);
     if (!remembered) return first;

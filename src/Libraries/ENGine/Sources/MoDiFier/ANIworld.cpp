@@ -3,7 +3,7 @@
 // skeleton pass, and the secondary action.
 #include <cmath>
 
-#include "Interim/CollisionHooks.h"
+#include "Libraries/Sdk/Sources/MATHs/MATHmatrix.h"
 #include "Libraries/AIinterp/Sources/AIengine.h"
 #include "Libraries/AIinterp/Sources/Events/EVEplay.h"
 #include "Libraries/ENGine/Sources/MoDiFier/ACTaction.h"

@@ -4,10 +4,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Interim/CollisionHooks.h"
-#include "Interim/Hooks.h"
-#include "Interim/SoundHooks.h"
-#include "Interim/UniverseHooks.h"
+#include "Libraries/Sdk/Sources/MATHs/MATHmatrix.h"
+#include "Libraries/ENGine/Sources/Ruxa/cvoicemanager.h"
+#include "Libraries/ENGine/Sources/Ruxa/ruxainterface.h"
+#include "Libraries/ENGine/Sources/Ruxa/musicmanager.h"
+#include "Libraries/ENGine/Sources/COLlision/COLreport.h"
 #include "Libraries/ENGine/Sources/COLlision/COLzone.h"
 #include "Libraries/AIinterp/Sources/AIengine.h"
 #include "Libraries/AIinterp/Sources/Events/EVEplay.h"

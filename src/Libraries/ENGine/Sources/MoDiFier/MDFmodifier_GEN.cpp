@@ -4,11 +4,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "Interim/CollisionHooks.h"
+#include "Libraries/Sdk/Sources/MATHs/MATHmatrix.h"
+#include "Libraries/ENGine/Sources/Ruxa/cvoicemanager.h"
+#include "Libraries/ENGine/Sources/Ruxa/ruxainterface.h"
+#include "Extern/Ruxa/engine/common/src/sndldbin.h"
+#include "Libraries/ENGine/Sources/COLlision/COLreport.h"
 #include "Libraries/ENGine/Sources/COLlision/COLview.h"
-#include "Interim/GraphicsHooks.h"
-#include "Interim/Hooks.h"
-#include "Interim/SoundHooks.h"
 #include "Libraries/ENGine/Sources/MoDiFier/ANIplay.h"
 #include "Libraries/ENGine/Sources/MoDiFier/GRP.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFdraw.h"

@@ -6,11 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Interim/AnimationHooks.h"
+#include "Libraries/Sdk/Sources/MATHs/MATHmatrix.h"
 #include "Libraries/ENGine/Sources/MoDiFier/ACTaction.h"
 #include "Libraries/ENGine/Sources/MoDiFier/ANIplay.h"
 #include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"
-#include "Interim/GraphicsHooks.h"
 #include "Libraries/ENGine/Sources/MoDiFier/GRP.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFload.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFmodifier_GEN.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Interim/SoundHooks.h"
+#include "Libraries/ENGine/Sources/Ruxa/ruxainterface.h"
 #include "Libraries/ENGine/Sources/COLlision/COLstruct.h"
 #include "Libraries/ENGine/Sources/DYNamics/DYNmain.h"
 #include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Interim/AnimationHooks.h"
+#include "Libraries/ENGine/Sources/MoDiFier/MDFmodifier_GEN.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFdraw.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFload.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "Interim/SoundHooks.h"
+#include "Libraries/ENGine/Sources/Ruxa/ruxainterface.h"
 #include "Libraries/ENGine/Sources/COLlision/COLcob.h"
 #include "Libraries/ENGine/Sources/COLlision/COLreport.h"
 #include "Libraries/ENGine/Sources/COLlision/COLstruct.h"
@@ -261,15 +261,13 @@ void MDF_SpringSurface_Apply(MDF_tdst_Modifier* m, void* geometry) {
             for (uint32_t e = 0; events->dpst_Events && e < events->ul_Count; ++e) {
                 LineEvt* l = events->dpst_Events[e];
                 if (!l || l->GetKind() != LineEvt_C_KindMovable) continue;
-                auto* movable = static_cast<LineEvtMovable*>(l);
-                const V* initial[2] = {&movable->st_SavedStart, &movable->st_SavedEnd};
                 for (int end = 0; end < 2; ++end) {
                     MATH_tdst_Vector* point = l->GetPoint(end);
                     float t = 0.0f;
                     const uint32_t k = MDF_SpringSurface_Locate(d, point, &t);
                     if (k + 1 >= n) continue;
                     const V v = Blended(d, k, t);
-                    MATH_AddVector(point, initial[end], &v);
+                    MATH_AddVector(point, l->GetRestPoint(end), &v);
                 }
             }
         }

@@ -30,6 +30,9 @@ void MDF_SurfaceSprites_Unapply(MDF_tdst_Modifier* m, void* geometry);
 void MDF_SurfaceSprites_Draw(MDF_tdst_Modifier* m, MeshRecord* mesh, const MATH_tdst_Vector* points, float f,
                              const MATH_tdst_Vector* shift);
 void MDF_SurfaceSprites_MarkTextures(MDF_tdst_Modifier* m, uint8_t* used_textures);
+// The waypoint network (NET_tdst_Network) whose path the sprites follow in
+// path mode. The path is built from it at the first draw in path mode and
+// kept, so a network set after that is not followed.
 void MDF_SurfaceSprites_SetPath(MDF_tdst_Modifier* m, void* network);
 
 void MDF_FillSpriteTypeEntries(MDF_tdst_ModifierDesc* table);

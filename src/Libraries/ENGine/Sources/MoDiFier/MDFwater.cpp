@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "Interim/CollisionHooks.h"
 #include "Libraries/ENGine/Sources/COLlision/COLview.h"
 #include "Libraries/ENGine/Sources/MoDiFier/ANIstruct.h"
 #include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"

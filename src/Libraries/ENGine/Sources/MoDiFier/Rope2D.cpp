@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "Interim/SoundHooks.h"
+#include "Libraries/ENGine/Sources/Ruxa/ruxainterface.h"
 #include "Libraries/ENGine/Sources/COLlision/COLload.h"
 #include "Libraries/ENGine/Sources/COLlision/COLstruct.h"
 #include "Libraries/ENGine/Sources/INTersection/INT.h"

@@ -3,19 +3,18 @@
 
 #include <cstring>
 
-#include "Interim/AnimationHooks.h"
+#include "Libraries/Sdk/Sources/MATHs/MATHmatrix.h"
+#include "Libraries/ENGine/Sources/Ruxa/ruxainterface.h"
+#include "Libraries/GraphicDK/Sources/GOBject/GOBJtable.h"
 #include "Libraries/ENGine/Sources/MoDiFier/ACTaction.h"
 #include "Libraries/ENGine/Sources/MoDiFier/ANIplay.h"
 #include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"
-#include "Interim/CollisionHooks.h"
 #include "Libraries/ENGine/Sources/NETworks/NETload.h"
 #include "Libraries/AIinterp/Sources/AIload.h"
 #include "Libraries/ENGine/Sources/NETworks/NET.h"
-#include "Interim/GraphicsHooks.h"
 #include "Libraries/ENGine/Sources/MoDiFier/GRP.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
 #include "Libraries/AIinterp/Sources/Events/EVEinit.h"
-#include "Interim/SoundHooks.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJBoundingvolume.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJcollision.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJdynamics.h"

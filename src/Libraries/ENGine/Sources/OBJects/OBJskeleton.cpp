@@ -5,16 +5,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Interim/AnimationHooks.h"
+#include "Libraries/Sdk/Sources/MATHs/MATHmatrix.h"
 #include "Libraries/ENGine/Sources/MoDiFier/ACTaction.h"
 #include "Libraries/ENGine/Sources/MoDiFier/ANIplay.h"
 #include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"
-#include "Interim/GraphicsHooks.h"
 #include "Libraries/GraphicDK/Sources/GEOmetric/GEOobject.h"
 #include "Libraries/GraphicDK/Sources/GEOmetric/GEOrender.h"
 #include "Libraries/GraphicDK/Sources/MATerial/MATstruct.h"
 #include "Libraries/AIinterp/Sources/Events/EVEplay.h"
-#include "Interim/UniverseHooks.h"
 #include "Libraries/GraphicDK/Sources/LIGht/LIGHTvertex.h"
 #include "Libraries/ENGine/Sources/MoDiFier/GRP.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJaccess.h"

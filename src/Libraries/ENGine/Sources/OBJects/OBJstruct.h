@@ -10,6 +10,7 @@
 
 struct WOR_tdst_World;
 struct GraphicObject;
+class GOBJ_SharedRecord;
 struct ANI_tdst_Data;
 struct AI_Instance;
 struct GRP_tdst_Group;
@@ -108,7 +109,7 @@ struct OBJ_tdst_Visual {
     int8_t c_Byte19;
     void* pst_VertexBuffer;          // 5: the visual's own prebuilt vertex buffer
     uint32_t aul_Words6_7[2];        // 6-7
-    void* pst_SharedRecord;          // 8: use count in its eighth word
+    GOBJ_SharedRecord* pst_SharedRecord;  // 8: shared by the copies, counting its uses
     void* pst_SharedTexture;         // 9
     OBJ_tdst_GameObject* pst_RefObject1;  // 10
     OBJ_tdst_GameObject* pst_RefObject2;  // 11

@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "Interim/AnimationHooks.h"
+#include "Libraries/GraphicDK/Sources/GOBject/GOBJtable.h"
+#include "Libraries/Sdk/Sources/MATHs/MATHmatrix.h"
 #include "Libraries/ENGine/Sources/MoDiFier/ACTaction.h"
 #include "Libraries/ENGine/Sources/MoDiFier/ANIplay.h"
 #include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"
-#include "Interim/GraphicsHooks.h"
 #include "Libraries/AIinterp/Sources/Events/EVEinit.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
 #include "Libraries/GraphicDK/Sources/PARticles/PART.h"

@@ -16,7 +16,7 @@
 #include "Libraries/ENGine/Sources/COLlision/COLquery.h"
 #include "Libraries/ENGine/Sources/DYNamics/DYNmain.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJdynamics.h"
-#include "Interim/SoundHooks.h"
+#include "Libraries/ENGine/Sources/Ruxa/ruxainterface.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFsimulation.h"
 #include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFmodifier_GEN.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "Interim/UniverseHooks.h"
+#include "Libraries/ENGine/Sources/Ruxa/ruxainterface.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJloa.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGfat.h"

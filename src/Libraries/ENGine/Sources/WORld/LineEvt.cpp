@@ -3,7 +3,6 @@
 #include <cstring>
 #include <new>
 
-#include "Interim/UniverseHooks.h"
 #include "Libraries/ENGine/Sources/INTersection/INT.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
 #include "PCShell/PClog.h"
@@ -114,6 +113,20 @@ MATH_tdst_Vector* LineEvt::GetPoint(int n) {
         case 1: return &st_End;
         default: return &st_Normal;
     }
+}
+
+const MATH_tdst_Vector* LineEvt::GetRestPoint(int n) const {
+    if (n != 0 && n != 1) return nullptr;
+    if (GetKind() == static_cast<int>(LineEvt_C_KindMovable)) {
+        const auto* movable = static_cast<const LineEvtMovable*>(this);
+        return n == 0 ? &movable->st_SavedStart : &movable->st_SavedEnd;
+    }
+    return n == 0 ? &st_Start : &st_End;
+}
+
+const MATH_tdst_Vector* LineEvt::GetRestOrientation() const {
+    if (GetKind() == static_cast<int>(LineEvt_C_KindMovable)) return &static_cast<const LineEvtMovable*>(this)->st_SavedNormal;
+    return &st_Normal;
 }
 
 void LineEvt::ClosestPoint(const MATH_tdst_Vector* point, MATH_tdst_Vector* out) const {

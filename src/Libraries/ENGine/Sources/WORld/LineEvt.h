@@ -47,9 +47,14 @@ public:
     virtual uint32_t Load(const uint8_t* record);                                               // 11
     virtual void Translate(const MATH_tdst_Vector* a, const MATH_tdst_Vector* b);               // 12
 
-    // Point n: 0 start, 1 end, 2 normal.
+    // Point n: 0 start, 1 end, 2 (or any other) the orientation.
     MATH_tdst_Vector* GetPoint(int n);
-    MATH_tdst_Vector* GetNormal() { return &st_Normal; }
+    MATH_tdst_Vector* GetOrientation() { return &st_Normal; }
+    // Where the segment rests, in its owner's frame: a movable one's loaded
+    // ends (n 0 or 1) and orientation, which placing and resets start from;
+    // a plain one never moves, so it rests where it is. Null for another n.
+    const MATH_tdst_Vector* GetRestPoint(int n) const;
+    const MATH_tdst_Vector* GetRestOrientation() const;
     void ClosestPoint(const MATH_tdst_Vector* point, MATH_tdst_Vector* out) const;
     void ClosestPointInMatrix(const MATH_tdst_Vector* point, const MATH_tdst_Matrix* m, MATH_tdst_Vector* out) const;
 

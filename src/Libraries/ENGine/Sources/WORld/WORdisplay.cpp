@@ -4,12 +4,12 @@
 #include <cmath>
 
 #include "Libraries/AIinterp/Sources/AIengine.h"
-#include "Interim/AnimationHooks.h"
+#include "Libraries/Sdk/Sources/MATHs/MATHmatrix.h"
+#include "Libraries/Sdk/Sources/TABles/TABptr.h"
+#include "Libraries/ENGine/Sources/MoDiFier/MDFmodifier_GEN.h"
 #include "Libraries/ENGine/Sources/MoDiFier/ACTaction.h"
 #include "Libraries/ENGine/Sources/MoDiFier/ANIplay.h"
 #include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"
-#include "Interim/CollisionHooks.h"
-#include "Interim/GraphicsHooks.h"
 #include "Libraries/GraphicDK/Sources/GEOmetric/GEOobject.h"
 #include "Libraries/GraphicDK/Sources/GEOmetric/GEOrender.h"
 #include "Libraries/GraphicDK/Sources/LIGht/LIGHTstruct.h"
@@ -22,7 +22,6 @@
 #include "Source/PCGraphics/PCOverlayBatchMgr.h"
 #include "Source/ShadowMgr/ShadowMgr.h"
 #include "Source/PCGraphics/PCSpecialPassMgr.h"
-#include "Interim/UniverseHooks.h"
 #include "Libraries/ENGine/Sources/COLlision/COLview.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
 #include "Libraries/ENGine/Sources/INTersection/INT.h"

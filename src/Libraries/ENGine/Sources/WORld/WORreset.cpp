@@ -7,16 +7,17 @@
 #include <cstring>
 #include <vector>
 
-#include "Interim/AnimationHooks.h"
+#include "Libraries/Sdk/Sources/TABles/TABptr.h"
+#include "Libraries/ENGine/Sources/Ruxa/ruxainterface.h"
+#include "Libraries/ENGine/Sources/Ruxa/musicmanager.h"
+#include "Libraries/ENGine/Sources/Ruxa/cvoicemanager.h"
+#include "Interim/MenuHooks.h"
+#include "Libraries/GraphicDK/Sources/GOBject/GOBJtable.h"
 #include "Libraries/ENGine/Sources/MoDiFier/ACTaction.h"
 #include "Libraries/ENGine/Sources/MoDiFier/ANIplay.h"
 #include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"
-#include "Interim/CollisionHooks.h"
-#include "Interim/GraphicsHooks.h"
-#include "Interim/Hooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_region.h"
 #include "Libraries/AIinterp/Sources/Events/EVEplay.h"
-#include "Interim/UniverseHooks.h"
 #include "Libraries/AIinterp/Sources/AIfactory.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_grid.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_math.h"

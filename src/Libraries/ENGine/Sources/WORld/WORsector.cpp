@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "Interim/UniverseHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
 #include "Libraries/ENGine/Sources/DynamicLoading/cLoader.h"
 #include "Libraries/ENGine/Sources/INTersection/INT.h"

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 
-#include "Interim/CollisionHooks.h"
 #include "Libraries/ENGine/Sources/COLlision/COLline.h"
 #include "Libraries/ENGine/Sources/COLlision/COLreport.h"
 #include "Libraries/ENGine/Sources/COLlision/COLsap.h"

@@ -3,14 +3,11 @@
 
 #include <algorithm>
 
-#include "Interim/GraphicsHooks.h"
 #include "Libraries/GraphicDK/Sources/GEOmetric/GEOobject.h"
 #include "Libraries/GraphicDK/Sources/GEOmetric/GEOrender.h"
 #include "Libraries/GraphicDK/Sources/LIGht/LIGHTstruct.h"
 #include "Libraries/GraphicDK/Sources/MATerial/MATstruct.h"
 #include "Libraries/GraphicDK/Sources/DISplay/DSPtextures.h"
-#include "Interim/Hooks.h"
-#include "Interim/UniverseHooks.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
 #include "Libraries/ENGine/Sources/WORld/WORstruct.h"
 #include "Libraries/ENGine/Sources/WORld/WORworld.h"

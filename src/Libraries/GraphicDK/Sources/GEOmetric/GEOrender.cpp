@@ -5,10 +5,9 @@
 #include <cstddef>
 #include <cstring>
 
-#include "Interim/AnimationHooks.h"
-#include "Interim/GraphicsHooks.h"
+#include "Libraries/GraphicDK/Sources/GOBject/GOBJtable.h"
+#include "Libraries/Sdk/Sources/MATHs/MATHmatrix.h"
 #include "Source/PCGraphics/PCRenderStateMgr.h"
-#include "Interim/UniverseHooks.h"
 #include "Source/PCGraphics/PCBufferMgr.h"
 #include "Source/PCGraphics/PCDraw.h"
 #include "Source/PCGraphics/PCSpecialPassMgr.h"

@@ -2,11 +2,9 @@
 
 #include <cstring>
 
-#include "Interim/AnimationHooks.h"
 #include "Libraries/ENGine/Sources/MoDiFier/ACTaction.h"
 #include "Libraries/ENGine/Sources/MoDiFier/ANIplay.h"
 #include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"
-#include "Interim/GraphicsHooks.h"
 #include "Source/PCGraphics/PCBufferMgr.h"
 #include "Libraries/ENGine/Sources/MoDiFier/GRP.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFdraw.h"
@@ -146,8 +144,12 @@ uint32_t GOBJ_GetKindFirstWord(const GraphicObject* object) {
 
 // ------------------------------------------------------------------ visual parts
 
-void GOBJ_SharedRecordAddUse(void* record) {
-    if (record) ++static_cast<uint32_t*>(record)[7];
+void GOBJ_SharedRecordAddUse(GOBJ_SharedRecord* record) {
+    if (record) ++record->ul_UseCount;
+}
+
+void GOBJ_ReleaseSharedRecord(GOBJ_SharedRecord* record) {
+    if (record) record->Release();
 }
 
 void GOBJ_FreeVisualParts(OBJ_tdst_Visual* visual) {

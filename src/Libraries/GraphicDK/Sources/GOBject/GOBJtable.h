@@ -90,8 +90,21 @@ uint32_t GOBJ_GetKindFirstWord(const GraphicObject* object);
 void GOBJ_FreeVisualParts(OBJ_tdst_Visual* visual);
 // Makes the destination a copy of the source holding references of its own.
 void GOBJ_CopyVisualParts(const OBJ_tdst_Visual* source, OBJ_tdst_Visual* destination);
-// The shared record of a visual gains one use (its eighth word).
-void GOBJ_SharedRecordAddUse(void* record);
+// A record that the copies of a visual share (the visual's word 8): each copy
+// adds a use, and a visual lets go of it through the record's own release,
+// its first virtual operation, which decides when the record goes.
+class GOBJ_SharedRecord {
+public:
+    virtual void Release() = 0;
+    uint32_t ul_UseCount = 0;
+
+protected:
+    ~GOBJ_SharedRecord() = default;
+};
+// The shared record of a visual gains one use (null: nothing).
+void GOBJ_SharedRecordAddUse(GOBJ_SharedRecord* record);
+// A visual lets go of its shared record (null: nothing).
+void GOBJ_ReleaseSharedRecord(GOBJ_SharedRecord* record);
 constexpr uint32_t GOBJ_C_UsedTableSize = 65536;
 // A new byte table of `count` bytes (at least GOBJ_C_UsedTableSize, so that
 // any 16-bit index a mark slot writes lies inside) from the main game allocator, 1 for every

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Interim/CollisionHooks.h"
+#include "Libraries/Sdk/Sources/MATHs/MATHmatrix.h"
 #include "Source/PCGraphics/PCRenderStateMgr.h"
 #include "Libraries/ENGine/Sources/COLlision/COLquery.h"
 #include "Libraries/ENGine/Sources/INTersection/INT.h"

@@ -10,7 +10,6 @@
 
 #include "Source/PCGraphics/PCBlendState.h"
 #include "Source/PCGraphics/PCRenderStateMgr.h"
-#include "Interim/UniverseHooks.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 #include "Libraries/GraphicDK/Sources/DISplay/DSPstruct.h"
 #include "Libraries/GraphicDK/Sources/GEOmetric/GEOobject.h"

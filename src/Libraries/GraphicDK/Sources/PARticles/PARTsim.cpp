@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "Interim/Hooks.h"
 #include "Libraries/ENGine/Sources/Ruxa/ruxainterface.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 #include "Libraries/GraphicDK/Sources/GEOmetric/GEOobject.h"

@@ -3,7 +3,7 @@
 #include <bit>
 
 #include "Libraries/AIinterp/Sources/AIengine.h"
-#include "Interim/GraphicsHooks.h"
+#include "Libraries/Sdk/Sources/MATHs/MATHmatrix.h"
 #include "Source/PCGraphics/PCRenderStateMgr.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 #include "Libraries/GraphicDK/Sources/DISplay/DSPcamera.h"

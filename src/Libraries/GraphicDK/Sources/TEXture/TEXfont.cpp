@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "Extern/Base/common/src/base/memory/allocator.h"
-#include "Interim/GraphicsHooks.h"
+#include "Libraries/GraphicDK/Sources/GOBject/GOBJtable.h"
 #include "Libraries/GraphicDK/Sources/GEOmetric/GEOobject.h"
 #include "Libraries/GraphicDK/Sources/GEOmetric/GEOrender.h"
 #include "Libraries/GraphicDK/Sources/MATerial/MATstruct.h"
@@ -72,6 +72,9 @@ bool TEX_LoadFontDesc(FontDescriptor* font, BIG_KEY key) {
     const uint8_t* data = TEX_ReadFile(key, &length);
     if (!data || length < kFirstEntry || std::memcmp(data, "FONTDESC", 8) != 0) return false;
     if (length < kFirstEntry + 4 || Load32(data + length - 4) != kEndWord) return false;
+    // The glyph offsets divide by the texture's size: a font texture without
+    // one is as damaged as its file.
+    if (font->uw_Width == 0 || font->uw_Height == 0) return false;
     const uint32_t end = length - 4;
     uint32_t at = kFirstEntry;
     const float half_w = 0.5f / static_cast<float>(font->uw_Width);
@@ -96,7 +99,9 @@ bool TEX_LoadFontDesc(FontDescriptor* font, BIG_KEY key) {
 FontDescriptor* TEX_GetFontDesc(GraphicObject* material, int32_t sub_material) {
     if (material && GOBJ_GetTypeNumber(material) == GOBJ_C_Type_MultiMaterial) {
         GraphicObject* entry = sub_material >= 0 ? MTL_GetMultiEntry(material, static_cast<uint32_t>(sub_material)) : nullptr;
-        material = entry ? entry : MTL_GetMultiEntry(material, 0);
+        if (!entry) entry = MTL_GetMultiEntry(material, 0);
+        // A multi-material without entries keeps a record of its own.
+        if (entry) material = entry;
     }
     if (material && GOBJ_GetTypeNumber(material) == GOBJ_C_Type_SingleMaterial) {
         TextureListEntry* t = TEX_GetTexture(MTL_GetFirstLayerTexture(material));
@@ -108,11 +113,15 @@ FontDescriptor* TEX_GetFontDesc(GraphicObject* material, int32_t sub_material) {
             }
         }
     }
+    // Only a record made for a material answers for it: the records of font
+    // textures hold no material either.
     for (int32_t i = 0; i < TEX_gl_NumberOfFontDesc; ++i) {
-        if (TEX_gdst_FontDesc[i].pst_Material == material) return &TEX_gdst_FontDesc[i];
+        const FontDescriptor& f = TEX_gdst_FontDesc[i];
+        if (f.b_ForMaterial && f.pst_Material == material) return &TEX_gdst_FontDesc[i];
     }
     FontDescriptor* f = Append();
     f->pst_Material = material;
+    f->b_ForMaterial = true;
     for (auto& g : f->af_Glyph) g[3] = 1.0f;
     return f;
 }

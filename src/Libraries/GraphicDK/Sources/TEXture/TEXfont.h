@@ -20,6 +20,7 @@ struct FontDescriptor {
     // height, fourth.
     float af_Glyph[TEX_C_GlyphCount][4];
     uint16_t uw_Width, uw_Height;
+    bool b_ForMaterial;            // made for pst_Material (which may be null), not for a texture key
 };
 
 // The font table (grown one record at a time; records move when it grows).

@@ -7,7 +7,6 @@
 
 #include "Libraries/ENGine/Sources/DynamicLoading/cLoader.h"
 #include "Extern/Base/common/src/base/memory/allocator.h"
-#include "Interim/Hooks.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGdefs.h"
 
 uint32_t BIG_gb_StreamCompressed = 1;

@@ -5,13 +5,13 @@
 #include <cstring>
 
 #include "Extern/Base/common/src/base/streamreader.h"
-#include "Interim/Hooks.h"
 #include "Libraries/ENGine/Sources/DynamicLoading/cLoader.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGcomp.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGfat.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGopen.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGread.h"
 #include "Libraries/Sdk/Sources/BIGfiles/LOAding/LOAdefs.h"
+#include "Libraries/ENGine/Sources/Ruxa/ruxainterface.h"
 
 uint32_t LOA_gb_DynamicLoading = 0;
 int32_t BIG_gi_SpeedModeState = 0;

@@ -6,7 +6,6 @@
 #include "Extern/Base/common/src/base/filemanager.h"
 #include "Extern/Base/common/src/base/memory/allocator.h"
 #include "Extern/Base/common/src/base/streamreader.h"
-#include "Interim/Hooks.h"
 #include "Libraries/ENGine/Sources/WORld/WORuniverse.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGfat.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGio.h"

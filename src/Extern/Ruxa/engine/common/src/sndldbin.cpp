@@ -3,7 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Interim/SoundHooks.h"
+#include "Extern/Ruxa/engine/common/src/sndldbin.h"
+#include "Extern/Ruxa/engine/common/src/sndobjtp.h"
 #include "ToolArch/sndxdtool.h"
 #include "sndldbnk.h"
 #include "sndldmap.h"

@@ -4,7 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Interim/SoundHooks.h"
+#include "Extern/Ruxa/engine/common/src/sndldbin.h"
+#include "Extern/Ruxa/engine/common/src/sound3d.h"
 #include "Platform/Kernel/VirtualMemory.h"
 #include "snddata.h"
 #include "sndldbin.h"

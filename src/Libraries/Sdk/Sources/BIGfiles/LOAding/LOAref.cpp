@@ -3,7 +3,6 @@
 
 #include "Libraries/ENGine/Sources/DynamicLoading/cLoader.h"
 #include "Extern/Base/common/src/base/memory/allocator.h"
-#include "Interim/Hooks.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGfat.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGio.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGread.h"

@@ -73,8 +73,10 @@ void AdpcmChannelState::Load(const uint8_t* r) {
     dq[2] = lo(11);
     dq[3] = hi(11);
     dq[4] = lo(12);
-    s6 = std::clamp(static_cast<int32_t>(Word(r + 32)), -32768, 32767);
-    dq6 = std::clamp(static_cast<int32_t>(Word(r + 40)), -32768, 32767);
+    // The 6-bit codec keeps its previous output and difference as whole
+    // words: its decoding sums them in 64 bits, so no word can overflow it.
+    s6 = static_cast<int32_t>(Word(r + 32));
+    dq6 = static_cast<int32_t>(Word(r + 40));
 }
 
 void AdpcmChannelState::Store(uint8_t* r, uint32_t bits) const {

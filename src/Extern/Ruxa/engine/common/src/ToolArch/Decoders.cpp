@@ -6,7 +6,6 @@
 #include <new>
 
 #include "AdpcmDecoder.h"
-#include "Interim/SoundHooks.h"
 #include "Managers/sndmanager.h"
 #include "SoundSource.h"
 #include "../sndpc.h"

@@ -4,7 +4,8 @@
 #include <cstring>
 #include <new>
 
-#include "Interim/SoundHooks.h"
+#include "Extern/Ruxa/engine/common/src/sndldbin.h"
+#include "Extern/Ruxa/engine/common/src/sound3d.h"
 #include "Managers/sndmanager.h"
 #include "../snddata.h"
 #include "../sndldbin.h"

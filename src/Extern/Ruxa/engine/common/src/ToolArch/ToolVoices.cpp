@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <new>
 
-#include "Interim/SoundHooks.h"
 #include "Managers/sndmanager.h"
 #include "../sndldbin.h"
 #include "../sndmaths.h"

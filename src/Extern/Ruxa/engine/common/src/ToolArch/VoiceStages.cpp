@@ -4,7 +4,6 @@
 #include <cstring>
 #include <new>
 
-#include "Interim/SoundHooks.h"
 #include "Managers/sndmanager.h"
 #include "../sndmaths.h"
 #include "../sndpc.h"
