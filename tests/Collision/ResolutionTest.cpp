@@ -266,5 +266,48 @@ TEST_F(Resolution, ASharedDefinitionOutlivesEveryZoneSetNamingIt) {
     }
 }
 
+// A zone set counts its definition as soon as the loader hands it over,
+// resolved or not (objects loaded but never activated are never resolved):
+// the shared definition is freed once, after the last set holding it goes,
+// in either order, and a resolution counts nothing more.
+TEST_F(Resolution, EveryZoneSetHoldingADefinitionCountsItResolvedOrNot) {
+    Add(kDef, coltools::BuildZoneDefinition(TwoZones()));
+    Add(kZoneSetA, coltools::BuildZoneSet({.definitionKey = kDef, .slots = {0, 1}}));
+    Add(kZoneSetB, coltools::BuildZoneSet({.definitionKey = kDef, .shortForm = true}));
+    AddObject(kObjA, 0x200, coltools::kNoKey, kZoneSetA);
+    AddObject(kObjB, 0x400, coltools::kNoKey, kZoneSetB);
+    Open();
+    const struct {
+        const char* name;
+        bool resolve_a, resolve_b, a_first;
+    } cases[] = {
+        {"neither resolved, A removed first", false, false, true},
+        {"neither resolved, B removed first", false, false, false},
+        {"A resolved, A removed first", true, false, true},
+        {"A resolved, B removed first", true, false, false},
+        {"both resolved", true, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OBJ_tdst_GameObject* a = LoadObject(kObjA);
+        OBJ_tdst_GameObject* b = LoadObject(kObjB);
+        ASSERT_TRUE(a && b);
+        const COL_tdst_ZoneDefinition* def = Col(a)->pst_ZoneSet->pst_Definition;
+        ASSERT_NE(def, nullptr);
+        ASSERT_EQ(Col(b)->pst_ZoneSet->pst_Definition, def);
+        EXPECT_EQ(def->uw_NbRefs, 2);
+        if (c.resolve_a) COL_CreateObjectCobs(a);
+        if (c.resolve_b) COL_CreateObjectCobs(b);
+        EXPECT_EQ(def->uw_NbRefs, 2);
+        OBJ_GameObject_Remove(c.a_first ? a : b, 0);
+        EXPECT_EQ(def->uw_NbRefs, 1);
+        OBJ_tdst_GameObject* kept = c.a_first ? b : a;
+        EXPECT_EQ(Col(kept)->pst_ZoneSet->pst_Definition->uc_NbZones, 2);
+        OBJ_GameObject_Remove(kept, 0);
+        // Freed with the last set, and forgotten: the next load reads it again.
+        EXPECT_EQ(LOA_GetAddressFromKey(BIG_ul_SearchKeyToPos(kDef)), BIG_C_InvalidKey);
+    }
+}
+
 }  // namespace
 }  // namespace coltest

@@ -124,6 +124,7 @@ protected:
             s.definitionKey = kDefinitionKey;
             COL_tdst_ZoneSet* set = Load(coltools::BuildZoneSet(s), COL_LoadZoneSetFromBuffer);
             set->pst_Definition = def;
+            ++def->uw_NbRefs;  // a set counts the definition it holds
             col->pst_ZoneSet = set;
         }
         if (!c.cobs.empty()) {

@@ -160,6 +160,71 @@ TEST_F(Buffers, BufferReleasedInAFrameLastsUntilTheFlip) {
     mgr.Close();
 }
 
+// The stream remembers the buffers of its last mesh format, and Restore
+// selects them again. A buffer destroyed after its release (at the flip that
+// follows a world unload, or at the device loss of a reset) is forgotten by
+// every stream state that remembers it, the renderer's and saved copies
+// alike; releasing the stream before a reset forgets its buffers too. A
+// Restore then binds none of them.
+TEST_F(Buffers, StreamStatesForgetBuffersThatAreReleasedAndDestroyed) {
+    enum class Step { Flip, DeviceLost, StreamRelease };
+    const struct {
+        const char* name;
+        Step step;
+    } cases[] = {
+        {"destroyed at the flip", Step::Flip},
+        {"destroyed at a device loss", Step::DeviceLost},
+        {"the stream released for a reset", Step::StreamRelease},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_Stream.Init(dev_);
+        PCVertexBuffer* positions = g_BufferMgr.CreateVertexBuffer(4, 32, 0x112);
+        PCVertexBuffer* colours = g_BufferMgr.CreateVertexBuffer(4, 4, 0x040);
+        g_Stream.SetVertexFormat(PCSTREAM_LIT_COLOUR, positions, colours);
+        ASSERT_EQ(g_Stream.GetBuffer0(), positions);
+        ASSERT_EQ(g_Stream.GetBuffer1(), colours);
+        // A sprite draw after it remembers its format only: the mesh
+        // buffers stay remembered.
+        PCDynVertexBuffer* ring = g_BufferMgr.GetDynVertexBuffer(4, sizeof(PCSpriteVertex), 0x142);
+        ring->Lock(4);
+        g_Stream.SetVertexFormat(PCSTREAM_SPRITE, ring, nullptr);
+        ASSERT_EQ(g_Stream.GetBuffer0(), positions);
+        // A saved state, as the glow pass keeps one while it draws.
+        PCStream saved;
+        saved.CopyState(g_Stream);
+
+        positions->Release();
+        colours->Release();
+        switch (c.step) {
+        case Step::Flip:
+            g_BufferMgr.OnFlip();
+            break;
+        case Step::DeviceLost:
+            g_BufferMgr.OnDeviceLost();
+            g_BufferMgr.OnDeviceReset();
+            break;
+        case Step::StreamRelease:
+            g_Stream.Release();
+            g_Stream.Init(dev_);
+            g_BufferMgr.OnFlip();
+            break;
+        }
+        EXPECT_EQ(g_BufferMgr.GetReleasedVertexBufferCount(), 0u);
+        for (const PCStream* s : {&g_Stream, &saved}) {
+            EXPECT_EQ(s->GetBuffer0(), nullptr);
+            EXPECT_EQ(s->GetBuffer1(), nullptr);
+        }
+        // Selecting the remembered state again reads no freed buffer (the
+        // sanitizer build checks that) and draws from none.
+        g_Stream.Restore();
+        g_Stream.CopyState(saved);
+        g_Stream.Restore();
+        EXPECT_EQ(g_Stream.GetBuffer0(), nullptr);
+        ring->Release();
+    }
+}
+
 TEST_F(Buffers, BuffersMadeBeforeTheDeviceGetItsPartWhenItComes) {
     PCBufferMgr mgr;
     // Meshes loaded before the device: copies only, and no failure reported.

@@ -670,6 +670,20 @@ double Tone(const std::vector<int16_t>& s, size_t from, size_t to, int channel, 
     return to > from ? std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - c * s1 * s2)) / double(to - from) : 0;
 }
 
+// With the debug output in a file and the sound captured, the game still ends
+// cleanly: its allocators, destroyed at exit, report what is left in use to
+// the debug output, which is closed only after them.
+TEST_F(SampleRun, ExitsCleanlyWithTheDebugOutputInAFileAndTheSoundCaptured) {
+    ASSERT_TRUE(game_.Built()) << game_.output();
+    const std::string debug = "debug output of a headless run.txt";
+    ProcessResult r = Launch("20", {{"QAR_DEBUG_LOG", runtime_ / debug}, {"QAR_AUDIO_CAPTURE", runtime_ / "run.wav"}});
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_FALSE(Exists("QARError.DAT"));
+    const std::string text = runtime_.Read(debug);
+    const size_t report = text.find("End of page statistics for PackedAllocator");
+    ASSERT_NE(report, std::string::npos) << text.substr(text.size() > 2000 ? text.size() - 2000 : 0);
+}
+
 // The game starts its sound and the harbour's sound events play from the world
 // list's load on: the capture of the headless run holds the music (a phrase
 // whose third note is 440 Hz) and the ambience (110 Hz) in both channels, and

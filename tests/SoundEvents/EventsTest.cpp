@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
 #include "Extern/Ruxa/engine/common/src/sndmaths.h"
 #include "Extern/Ruxa/engine/common/src/sndreal.h"
+#include "Libraries/Sdk/Sources/MATHs/MATHrand.h"
 #include "SoundEvents/SoundEventsSupport.h"
 
 using evtest::Events;
@@ -37,6 +42,9 @@ enum : uint32_t {
     eSwitchNoDefault,
     eSwitchDynamic,
     eReverb,
+    ePitchNarrow,    // a random pitch range of 0.25
+    ePitchHighest,   // the largest range a word holds
+    ePitchLowest,    // the smallest (negative) one
     eCount
 };
 constexpr uint32_t Id(uint32_t event) { return 0x100 + event; }
@@ -91,6 +99,16 @@ SoundBank TestBank() {
     b.events[eSwitchDynamic] =
         qartools::SwitchEvent(b, Id(eSwitchDynamic), 1, ePlayShot, true, {{Id(ePlayLoop), 5}});
     b.events[eReverb] = qartools::SoundEvent(Id(eReverb), 8, {{8, 7}});
+    auto pitched = [](uint32_t event, int32_t range) {
+        qartools::PlayEventSpec e;
+        e.editor_id = Id(event);
+        e.resource = kSilence;
+        e.random_pitch = range;
+        return qartools::PlayEvent(e);
+    };
+    b.events[ePitchNarrow] = pitched(ePitchNarrow, 0x4000);
+    b.events[ePitchHighest] = pitched(ePitchHighest, INT32_MAX);
+    b.events[ePitchLowest] = pitched(ePitchLowest, INT32_MIN);
     return b;
 }
 
@@ -282,6 +300,36 @@ TEST_F(SoundEvents, TheSixtyFifthInstanceIsRefused) {
     EXPECT_TRUE(log_.Has(21, ""));
     // Events without an instance still pass.
     EXPECT_GT(Send(eStopLoop), 0);
+}
+
+// A play event's pitch is 1.0 plus a random value within its range either
+// way. The range comes from the data: one whose double leaves 32 bits is
+// taken as the widest that does not, so the pitches still spread to both
+// sides of 1.0 and none wraps around.
+TEST_F(SoundEvents, ARandomPitchStaysWithinItsRangeUpToTheLimitsOfAWord) {
+    const struct {
+        uint32_t event;
+        int64_t range;  // as taken
+    } cases[] = {{ePitchNarrow, 0x4000}, {ePitchHighest, 0x3FFFFFFF}, {ePitchLowest, 0x3FFFFFFF}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.event);
+        MATH_srand(1);
+        int64_t low = INT64_MAX, high = INT64_MIN;
+        for (int n = 0; n < 40; ++n) {
+            SND_tdst_Instance* i = SND_fn_pFindInstance(Send(c.event));
+            ASSERT_NE(i, nullptr);
+            ASSERT_EQ(i->ulKind, SND_C_INST_VOICE);
+            const int64_t pitch = i->stVoice.rPitch;
+            EXPECT_GE(pitch, SND_C_ONE - c.range);
+            EXPECT_LE(pitch, SND_C_ONE + c.range);
+            low = std::min(low, pitch);
+            high = std::max(high, pitch);
+        }
+        EXPECT_LT(low, SND_C_ONE - c.range / 2);
+        EXPECT_GT(high, SND_C_ONE + c.range / 2);
+        SND_fn_vStopAllInstancesNow();
+        SynchroSound();
+    }
 }
 
 TEST_F(SoundEvents, VersionAndQueries) {

@@ -6,9 +6,12 @@
 #include <sstream>
 #include <vector>
 
+#include "Extern/Base/common/src/base/memory/packedallocator.h"
+#include "Extern/Base/common/src/base/memory/poolallocator.h"
 #include "Libraries/GraphicDK/Sources/TEXture/TEXprocedural.h"
 #include "Libraries/Sdk/Sources/MATHs/MATHrand.h"
 #include "PCShell/PCtimer.h"
+#include "Platform/Kernel/VirtualMemory.h"
 #include "Source/PCGraphics/PCDraw.h"
 #include "TextureFixture.h"
 #include "fixtures/TestSupport.h"
@@ -214,18 +217,69 @@ TEST_F(ProceduralTest, ChangedTextureSendsRequest12AndThePcRendererWarns) {
               std::string::npos);
 }
 
-TEST_F(ProceduralTest, DriverOwnedPixelsAreAskedForAndNeverSent) {
-    Display()->aul_UploadSettings[0] |= DSP_C_Upload_AltPath;
-    const int16_t index = Entry(0x25000100, 16, 16);
-    TEX_ProcAdd(index, 1, TEX_C_ProcDriverPixels, TEX_ProcKindCreate(1, nullptr, 0, 16, 16));
-    TEX_ProcCreateResources(Display());
-    ASSERT_EQ(Requests(TEX_C_RequestProcPixels).size(), 1u);
-    EXPECT_EQ(Requests(TEX_C_RequestProcPixels)[0]->args.at(1), 0x25000100u);
-    // The recorder has none to give: a buffer of its own is made.
-    EXPECT_NE(TEX_ProcFind(index)->pul_Pixels, nullptr);
-    TEX_ProcUpdateAll(Display());
-    EXPECT_TRUE(Requests(TEX_C_RequestProcUpload).empty());
-    Display()->aul_UploadSettings[0] &= ~DSP_C_Upload_AltPath;
+// Blocks held in the main game allocator's two parts.
+uint32_t LiveBlocks() {
+    return static_cast<PoolAllocator*>(GetAllocatorByKind(0))->GetTotals().uiAllocations +
+           static_cast<PackedAllocator*>(GetAllocatorByKind(1))->GetStatistics().uiAllocations;
+}
+
+// The pixel buffer's owner decides what happens to it. Pixels the driver lends
+// (alternative path, flagged record, request 34 answered) are never sent and
+// never freed, whichever display detaches them. A record that makes its own
+// buffer (the driver has none, the display takes the plain path, or the record
+// is not flagged) sends every change with request 12 and gives its buffer back
+// when freed, with or without a display.
+TEST_F(ProceduralTest, TheBufferOwnerDecidesUploadAndFree) {
+    static uint32_t lend;
+    static int uploads;
+    struct Case {
+        const char* name;
+        bool alt_path;
+        uint16_t flags;
+        bool driver_has;  // the driver answers request 34 with a buffer
+        bool detach_display;
+        bool lent;
+    } cases[] = {
+        {"lent by the driver", true, TEX_C_ProcDriverPixels, true, true, true},
+        {"lent by the driver, freed at engine close", true, TEX_C_ProcDriverPixels, true, false, true},
+        {"flagged, the driver has none", true, TEX_C_ProcDriverPixels, false, true, false},
+        {"flagged, the driver has none, freed at engine close", true, TEX_C_ProcDriverPixels, false, false, false},
+        {"flagged, plain path", false, TEX_C_ProcDriverPixels, true, false, false},
+        {"not flagged", true, 0, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* driver = static_cast<uint32_t*>(zun::Allocator::MallocOrThrow(GetMainGameAllocator(), 16 * 16 * 4));
+        lend = c.driver_has ? plat::ToEngineAddress(driver) : 0;
+        uploads = 0;
+        Display()->st_Driver.pfn_Request = [](uint32_t request, uintptr_t) -> uint32_t {
+            if (request == TEX_C_RequestProcPixels) return lend;
+            if (request == TEX_C_RequestProcUpload) ++uploads;
+            return 0;
+        };
+        if (c.alt_path) Display()->aul_UploadSettings[0] |= DSP_C_Upload_AltPath;
+        const int16_t index = Entry(0x25000100u + static_cast<uint32_t>(&c - cases), 16, 16);
+        const uint32_t before = LiveBlocks();
+        TEX_ProcAdd(index, 1, c.flags, TEX_ProcKindCreate(1, nullptr, 0, 16, 16));
+        TEX_ProcCreateResources(Display());
+        ProceduralTexture* t = TEX_ProcFind(index);
+        ASSERT_NE(t, nullptr);
+        ASSERT_NE(t->pul_Pixels, nullptr);
+        EXPECT_EQ(t->pul_Pixels == driver, c.lent);
+        EXPECT_EQ((t->uw_Flags & TEX_C_ProcDriverPixels) != 0, c.lent) << "the flag names the owner";
+
+        // A ripple's first update always reports a change.
+        TEX_ProcUpdateAll(Display());
+        EXPECT_EQ(uploads, c.lent ? 0 : 1);
+
+        // What the record made (its list slot, its state and, unless lent,
+        // its pixels) all goes back; the driver's buffer stays in use.
+        TEX_ProcFreeForDisplay(c.detach_display ? Display() : nullptr);
+        EXPECT_EQ(LiveBlocks(), before);
+        Display()->aul_UploadSettings[0] &= ~DSP_C_Upload_AltPath;
+        testsupport::RecordingDriver::Install(Display());
+        FreeToOwner(driver);
+    }
 }
 
 TEST_F(ProceduralTest, FreeForDisplayEmptiesTheList) {
@@ -270,9 +324,11 @@ TEST_F(ProceduralTest, FreeGivesBackEveryStateAndKeepsLentPixels) {
         }
         TEX_ProcCreateResources(nullptr);
         if (c.lent) {
+            // Lent after the fact: the flag names the driver as the owner.
             ProceduralTexture* t = TEX_ProcGet(1);
             FreeToOwner(t->pul_Pixels);
             t->pul_Pixels = driver.data();
+            t->uw_Flags |= TEX_C_ProcDriverPixels;
         }
         if (c.alt_path) Display()->aul_UploadSettings[0] |= DSP_C_Upload_AltPath;
         TEX_ProcFreeForDisplay(c.display ? Display() : nullptr);

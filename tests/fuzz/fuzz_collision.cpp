@@ -301,6 +301,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             OBJ_tdst_GameObject* o = OBJ_GameObject_Create(0x2600);
             COL_CreateZoneSet(o);
             OBJ_pst_GetCollision(o)->pst_ZoneSet->pst_Definition = def;
+            ++def->uw_NbRefs;  // a set counts the definition it holds
             Exercise(o);
             break;
         }
@@ -309,7 +310,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             SpeedMode(false);
             LOA_Resolve();
             if (!set) break;
-            if (!set->pst_Definition) set->pst_Definition = ToolDefinition();
+            if (!set->pst_Definition) {
+                set->pst_Definition = ToolDefinition();
+                if (set->pst_Definition) ++set->pst_Definition->uw_NbRefs;  // a set counts what it holds
+            }
             OBJ_tdst_GameObject* o = OBJ_GameObject_Create(0x2600);
             OBJ_pst_GetCollision(o)->pst_ZoneSet = set;
             Exercise(o);

@@ -2,6 +2,7 @@
 // small, valid files made by the data writers.
 //   fuzzseeds <folder>
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -38,6 +39,25 @@ void Seed(const std::string& target, const std::string& name, const Bytes& bytes
     fs::path folder = g_root / target;
     fs::create_directories(folder);
     qartools::WriteFileBytes((folder / name).string(), bytes);
+}
+
+// Inputs a target once failed on are kept as seeds, written here in base64.
+Bytes FromBase64(const std::string& text) {
+    static const std::string digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    Bytes out;
+    uint32_t bits = 0;
+    int count = 0;
+    for (char c : text) {
+        const size_t v = digits.find(c);
+        if (v == std::string::npos) continue;  // padding
+        bits = (bits << 6) | static_cast<uint32_t>(v);
+        count += 6;
+        if (count >= 8) {
+            count -= 8;
+            out.push_back(static_cast<uint8_t>(bits >> count));
+        }
+    }
+    return out;
 }
 
 Bytes Tagged(uint8_t tag, const Bytes& rest) {
@@ -342,6 +362,14 @@ int main(int argc, char** argv) {
         qartools::SoundMaps maps;
         maps.maps = {fix, map};
         Seed("soundmaps", "harbour", qartools::BuildSoundMaps(maps));
+        // Random pitch ranges at both ends of a word.
+        play.resource = 0;
+        play.random_pitch = INT32_MAX;
+        maps.maps[1].events = {qartools::PlayEvent(play)};
+        play.editor_id = 0x102;
+        play.random_pitch = INT32_MIN;
+        maps.maps[1].events.push_back(qartools::PlayEvent(play));
+        Seed("soundmaps", "pitch-range-limits", qartools::BuildSoundMaps(maps));
     }
 
     // Sound decoders: the first byte chooses the target (IMA, ADPCM,
@@ -453,6 +481,12 @@ int main(int argc, char** argv) {
         data.insert(data.end(), packed.data.begin(), packed.data.end());
         Seed("grids", "blocks" + suffix, Tagged(4 + form, data));
     }
+
+    // Inputs a target once failed on. The first: a zone set of the tool-built
+    // world that names itself as its definition, beside a second set that
+    // shares the world's definition.
+    Seed("collision", "zoneset-names-itself",
+         FromBase64("CDEAAFMEAABTAgEBAAABAAMAAAAEAG8AbloAZQAAAAAAAAAAAAAAAAAAAIA/AAAAPf//AgAAAAAAAAAAAA=="));
 
     // Action kits (0 archive, 1 stream), actions (2, 3), bone tables (4) and
     // the action of a kit in a world (5).

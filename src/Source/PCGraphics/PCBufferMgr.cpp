@@ -5,6 +5,7 @@
 
 #include "PCShell/PCexit.h"
 #include "Source/PCGraphics/PCD3DError.h"
+#include "Source/PCGraphics/PCStream.h"
 
 PCBufferMgr g_BufferMgr;
 
@@ -44,7 +45,10 @@ PCVertexBufferBase::PCVertexBufferBase(PCBufferMgr* mgr, uint32_t count, uint32_
       mul_Format(format),
       mp_Mgr(mgr) {}
 
-PCVertexBufferBase::~PCVertexBufferBase() { ReleaseDevice(); }
+PCVertexBufferBase::~PCVertexBufferBase() {
+    PCStream::ForgetBuffer(this);
+    ReleaseDevice();
+}
 
 void PCVertexBufferBase::ReleaseDevice() {
     if (mp_Buffer) mp_Buffer->Release();

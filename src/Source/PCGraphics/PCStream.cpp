@@ -45,9 +45,31 @@ constexpr FormatInfo kFormats[PCSTREAM_FORMATS] = {
     {kElement, 1}, {kSprite, 1},     {kScreenFlat, 0}, {kScreen, 1},  {kPost, 4},      {kPoint, 0},
 };
 
+// The live stream states. A plain pointer, constant-initialised, so that
+// states made or destroyed during static construction or at exit find it.
+PCStream* g_streams = nullptr;
+
 }  // namespace
 
-PCStream::~PCStream() { Release(); }
+PCStream::PCStream() {
+    mp_Next = g_streams;
+    if (g_streams) g_streams->mp_Prev = this;
+    g_streams = this;
+}
+
+PCStream::~PCStream() {
+    Release();
+    (mp_Prev ? mp_Prev->mp_Next : g_streams) = mp_Next;
+    if (mp_Next) mp_Next->mp_Prev = mp_Prev;
+}
+
+void PCStream::ForgetBuffer(const PCVertexBufferBase* buffer) {
+    if (!buffer) return;
+    for (PCStream* s = g_streams; s; s = s->mp_Next) {
+        if (s->mp_Buffer0 == buffer) s->mp_Buffer0 = nullptr;
+        if (s->mp_Buffer1 == buffer) s->mp_Buffer1 = nullptr;
+    }
+}
 
 void PCStream::Init(gfx::Device* device) {
     Release();
@@ -74,6 +96,10 @@ void PCStream::Release() {
     }
     mp_Device = nullptr;
     mul_Format = PCSTREAM_NONE;
+    // The buffers may not outlive the reset or the close this release
+    // precedes: a later Restore must not bind them again.
+    mp_Buffer0 = nullptr;
+    mp_Buffer1 = nullptr;
 }
 
 void PCStream::BindStream(uint32_t stream, PCVertexBufferBase* b) {

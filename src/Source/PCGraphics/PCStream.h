@@ -62,7 +62,7 @@ static_assert(sizeof(PCPointVertex) == 20);
 
 class PCStream {
 public:
-    PCStream() = default;
+    PCStream();
     ~PCStream();
     PCStream(const PCStream&) = delete;
     PCStream& operator=(const PCStream&) = delete;
@@ -70,7 +70,8 @@ public:
     // Makes the 12 declarations on the device (not owned); a refused one is
     // reported and leaves its format without a declaration.
     void Init(gfx::Device* device);
-    // Releases the declarations (before a reset and at close).
+    // Releases the declarations (before a reset and at close) and forgets the
+    // remembered format and buffers.
     void Release();
     gfx::Device* GetDevice() const { return mp_Device; }
 
@@ -88,6 +89,13 @@ public:
 
     uint32_t GetFormat() const { return mul_Format; }
     bool HasDeclaration(uint32_t format) const { return format < PCSTREAM_FORMATS && mpa_Declarations[format]; }
+    // The remembered buffers that Restore selects again.
+    PCVertexBufferBase* GetBuffer0() const { return mp_Buffer0; }
+    PCVertexBufferBase* GetBuffer1() const { return mp_Buffer1; }
+
+    // A vertex buffer is being destroyed: every stream state that remembers
+    // it forgets it, so that no Restore binds freed memory.
+    static void ForgetBuffer(const PCVertexBufferBase* buffer);
 
 private:
     gfx::Device* mp_Device = nullptr;
@@ -95,6 +103,10 @@ private:
     uint32_t mul_Format = PCSTREAM_NONE;
     PCVertexBufferBase* mp_Buffer0 = nullptr;
     PCVertexBufferBase* mp_Buffer1 = nullptr;
+    // Every live stream state (the renderer's, the glow queue's copies,
+    // saved states), linked so that a buffer's destruction reaches them all.
+    PCStream* mp_Prev = nullptr;
+    PCStream* mp_Next = nullptr;
 };
 
 // The renderer's instance; the drawing entries draw on its device.

@@ -10,6 +10,7 @@
 #include "Libraries/ENGine/Sources/OBJects/OBJreader.h"
 #include "Libraries/ENGine/Sources/WORld/LineEvt.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGdefs.h"
+#include "Libraries/Sdk/Sources/BIGfiles/BIGfat.h"
 #include "Libraries/Sdk/Sources/BIGfiles/LOAding/LOAdefs.h"
 #include "PCShell/PClog.h"
 
@@ -31,8 +32,20 @@ public:
 
     OBJ_tdst_Reader r;
 
-    void Ref(uint32_t key, void** destination, LOA_tdpfnul_Callback callback, uint32_t flags = LOA_C_MustExist) {
-        if (!r.Failed()) LOA_MakeFileRef(key, destination, callback, flags);
+    // Queues a reference the file makes. A file that names itself (a zone set
+    // as its own definition, a cob set as one of its cobs) would receive its
+    // own record, of another kind, once that is registered: the reference is
+    // dropped as damage and its destination left null.
+    void Ref(uint32_t key, void** destination, LOA_tdpfnul_Callback callback, uint32_t flags = LOA_C_MustExist,
+             LOA_tdpfnv_Taken taken = nullptr) {
+        if (r.Failed()) return;
+        const BIG_KEY own = LOA_GetCurrentRefKey();
+        if (own && key != 0 && key != BIG_C_InvalidKey && BIG_ul_SearchKeyToPos(key) == BIG_ul_SearchKeyToPos(own)) {
+            PC_DebugPrintf("%s: file 0x%08X names itself (0x%08X)\n", caller_, own, key);
+            *destination = nullptr;
+            return;
+        }
+        LOA_MakeFileRef(key, destination, callback, flags, taken);
     }
     // Reports the damage and withdraws the file's references; the caller
     // frees what it built and returns null.
@@ -370,8 +383,11 @@ COL_tdst_ZoneSet* COL_LoadZoneSetFromBuffer(const uint8_t* data, uint32_t length
         COL_DestroyZoneSet(set);
         return nullptr;
     }
+    // The set counts its definition as soon as it holds it, resolved or not:
+    // every zone set drops a reference when destroyed.
     if (key != BIG_C_InvalidKey)
-        l.Ref(key, reinterpret_cast<void**>(&set->pst_Definition), COL_ul_CallbackLoadZoneDefinition);
+        l.Ref(key, reinterpret_cast<void**>(&set->pst_Definition), COL_ul_CallbackLoadZoneDefinition,
+              LOA_C_MustExist, [](void* def) { ++static_cast<COL_tdst_ZoneDefinition*>(def)->uw_NbRefs; });
     if (length == kShortForm) return set;
 
     const uint8_t slots = r.Char();
@@ -459,10 +475,8 @@ void ResolveZones(OBJ_tdst_GameObject* o, COL_tdst_CollisionData* col) {
         o->ul_IdentityFlags &= ~OBJ_C_IdentityFlag_Zones;
         return;
     }
-    // The set counts its definition before the slot check: a set whose slots
-    // fail keeps the definition and drops a reference of it when freed, so
-    // an uncounted one would free a definition other sets still use.
-    ++def->uw_NbRefs;
+    // The set counted its definition when it took it (a set whose slots fail
+    // below keeps it, and every set drops a reference when freed).
     if (set->pst_PreviousMatrix) *set->pst_PreviousMatrix = o->pst_Matrices[0];
     if (def->uc_NbZones != set->uc_NbZones) {
         // The definition alone: slot i names its zone i.

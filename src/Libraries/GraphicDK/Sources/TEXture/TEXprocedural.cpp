@@ -128,7 +128,14 @@ void TEX_ProcCreateResources(DisplayRecord* display) {
             t.pul_Pixels = static_cast<uint32_t*>(
                 plat::FromEngineAddress(display->st_Driver.pfn_Request(TEX_C_RequestProcPixels, key)));
         }
-        if (!t.pul_Pixels) t.pul_Pixels = static_cast<uint32_t*>(AllocZeroed(uint64_t{t.uw_Width} * t.uw_Height * 4));
+        if (!t.pul_Pixels) {
+            t.pul_Pixels = static_cast<uint32_t*>(AllocZeroed(uint64_t{t.uw_Width} * t.uw_Height * 4));
+            // The buffer is the record's own, whatever the file asked for (the
+            // driver had none to lend, or was not asked): the flag says so, so
+            // that the pixels are sent on every change and freed with the
+            // record.
+            t.uw_Flags &= static_cast<uint16_t>(~TEX_C_ProcDriverPixels);
+        }
     }
 }
 
@@ -144,13 +151,14 @@ void TEX_ProcUpdateAll(DisplayRecord* display) {
     }
 }
 
-void TEX_ProcFreeForDisplay(DisplayRecord* display) {
+void TEX_ProcFreeForDisplay(DisplayRecord*) {
     for (uint32_t i = 0; i < g_procedural_count; ++i) {
         ProceduralTexture& t = g_procedural[i];
         if (t.pst_Kind->pfn_Destroy) t.pst_Kind->pfn_Destroy(&t);
-        // Without a display to ask (engine close), the record's flag alone
-        // says the driver lent the pixels.
-        const bool lent = display ? DriverOwnsPixels(display, t) : (t.uw_Flags & TEX_C_ProcDriverPixels) != 0;
+        // Freed by its owner, which the flag names (the resources step keeps
+        // it so): what the driver lent stays the driver's, whichever display
+        // detaches, or none (engine close).
+        const bool lent = (t.uw_Flags & TEX_C_ProcDriverPixels) != 0;
         if (t.pul_Pixels && !lent) FreeToOwner(t.pul_Pixels);
         t.pul_Pixels = nullptr;
     }

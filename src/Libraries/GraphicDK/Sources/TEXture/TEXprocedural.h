@@ -37,7 +37,9 @@ uint32_t TEX_ProcKindCreate(uint16_t kind, const uint8_t* data, uint32_t length,
 // ------------------------------------------------------------------ records
 
 // ProceduralTexture::uw_Flags bit 0: on a display with the alternative
-// texture path the pixel buffer is the driver's and is never sent to it.
+// texture path the pixel buffer is the driver's and is never sent to it. Once
+// the resources are made the bit names the buffer's owner: a record that had
+// to make its own buffer has it cleared.
 constexpr uint16_t TEX_C_ProcDriverPixels = 0x1;
 
 struct ProceduralTexture {
@@ -69,7 +71,7 @@ void TEX_ProcUpdateAll(DisplayRecord* display);
 // Destroys every record's state and pixels and empties the list: on a world
 // or window detach with its display, and at engine close with none, for the
 // records no display detached (a world loaded but never shown). Pixels the
-// driver lent stay the driver's.
+// driver lent stay the driver's, whatever the display.
 void TEX_ProcFreeForDisplay(DisplayRecord* display);
 ProceduralTexture* TEX_ProcFind(int16_t index);
 // Frees a ripple or diffusion state with its two buffers.

@@ -31,7 +31,12 @@ void DestroyDebuggerStream() {
 
 DebuggerStream* DebuggerStream::GetInstance() {
     return zun_detail::SingletonGetInstance(
-        s_pInstance, g_initialised, "zun::DebuggerStream", [] { return new (g_storage.get()) DebuggerStream; },
+        s_pInstance, g_initialised, "zun::DebuggerStream",
+        [] {
+            // The output closes at exit after the stream's last flush.
+            plat::CloseDebugOutputAtExit();
+            return new (g_storage.get()) DebuggerStream;
+        },
         DestroyDebuggerStream);
 }
 

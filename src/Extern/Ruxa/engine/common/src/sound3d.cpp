@@ -1,5 +1,6 @@
 #include "sound3d.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -23,6 +24,9 @@ constexpr int32_t SND_ERR_INSTANCES = 21;
 // list); the queries that follow them stop at this depth so that a cycle in
 // the data cannot recurse without end.
 constexpr int kMaxEventDepth = 16;
+// The widest random pitch range (16.16, about 16384.0 either way, far past any
+// audible pitch) whose double is still a 16.16 value.
+constexpr SndReal kPitchRangeLimit = 0x3FFFFFFF;
 // The stored flags of an event reached through an entry that does not resolve.
 constexpr uint32_t kUnresolvedFlags = 0x4C4B400;
 
@@ -258,9 +262,13 @@ SND_tdst_Instance* CreateInstance(int32_t sub_key, int32_t object, int32_t type,
         i->ulKind = SND_C_INST_VOICE;
         i->stVoice.hVoice = SND_C_NO_VOICE;
         i->stVoice.lGroup = ChooseVoiceGroup(object, type, e);
-        SndReal range = kind == 1 ? R(e, 12) : kind == 9 ? 0 : R(e, 20);
+        // The range comes from the data: a wider one than kPitchRangeLimit is
+        // taken as that limit, and the offset (a value over twice the range,
+        // less the range) is added to 1.0 last, so no step leaves 32 bits.
+        const SndReal range = std::clamp(kind == 1 ? R(e, 12) : kind == 9 ? 0 : R(e, 20), -kPitchRangeLimit,
+                                         kPitchRangeLimit);
         i->stVoice.rPitch = SND_C_ONE;
-        if (range != 0) i->stVoice.rPitch = SND_C_ONE + SND_fn_rRandomReal(2 * range) - range;
+        if (range != 0) i->stVoice.rPitch = SND_C_ONE + (SND_fn_rRandomReal(2 * range) - range);
         i->stVoice.pResource = ResAt(e, 8);
     } else if (kind == 4) {
         i->ulKind = SND_C_INST_STOPNGO;

@@ -25,12 +25,16 @@ constexpr uint32_t LOA_C_NoLoad = 8;
 
 // Loads the file at a locator; the new record, or null when nothing was made.
 using LOA_tdpfnul_Callback = void* (*)(uint32_t locator);
+// Told of a record each time a destination receives it, so that a shared
+// record counts every holder, whether it was loaded or found registered.
+using LOA_tdpfnv_Taken = void (*)(void* address);
 
 struct LOA_tdst_Ref {
     BIG_KEY ul_Key;              // never 0, never BIG_C_InvalidKey
     void** pp_Destination;       // receives the address, or null
     LOA_tdpfnul_Callback pfn_Load;
     uint32_t ul_Flags;
+    LOA_tdpfnv_Taken pfn_Taken;  // null for none
 };
 
 // Room for LOA_C_RingSize - 1 waiting references at first; a full ring grows
@@ -57,9 +61,11 @@ void LOA_InitTables();
 // Frees the tables and empties the ring (engine close).
 void LOA_FreeTables();
 // Queues a reference; a key of 0 or BIG_C_InvalidKey queues nothing and
-// stores null through the destination. Thread safe.
+// stores null through the destination. `taken` is called with the record
+// once it is stored through the destination (never for null, nor for a
+// withdrawn reference). Thread safe.
 void LOA_MakeFileRef(BIG_KEY key, void** destination, LOA_tdpfnul_Callback callback,
-                     uint32_t flags);
+                     uint32_t flags, LOA_tdpfnv_Taken taken = nullptr);
 // The number of queued references not yet resolved. Thread safe.
 int32_t LOA_GetWaitingRefCount();
 // Withdraws the references queued after the count was `count`: they stay in

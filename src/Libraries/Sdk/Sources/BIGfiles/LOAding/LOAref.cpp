@@ -74,7 +74,7 @@ void LOA_FreeTables() {
 }
 
 void LOA_MakeFileRef(BIG_KEY key, void** destination, LOA_tdpfnul_Callback callback,
-                     uint32_t flags) {
+                     uint32_t flags, LOA_tdpfnv_Taken taken) {
     if (key == 0 || key == BIG_C_InvalidKey) {
         if (destination) *destination = nullptr;
         return;
@@ -82,7 +82,7 @@ void LOA_MakeFileRef(BIG_KEY key, void** destination, LOA_tdpfnul_Callback callb
     cLoader_LockHold hold(LOA_gst_Lock);
     RoomForOne();
     LOA_tdst_ReferenceRing& ring = LOA_gst_ReferenceRing;
-    ring.dst_Refs[ring.i_Write] = {key, destination, callback, flags};
+    ring.dst_Refs[ring.i_Write] = {key, destination, callback, flags, taken};
     ring.i_Write = (ring.i_Write + 1) % ring.i_Capacity;
 }
 
@@ -131,7 +131,10 @@ void LOA_Resolve() {
                 LOA_AddAddress(locator, plat::ToEngineAddress(address));
             }
         }
-        if (ref.pp_Destination) *ref.pp_Destination = address;
+        if (ref.pp_Destination) {
+            *ref.pp_Destination = address;
+            if (address && ref.pfn_Taken) ref.pfn_Taken(address);
+        }
         ring.i_Read = (ring.i_Read + 1) % ring.i_Capacity;
         if (LOA_gb_DynamicLoading) cLoader_Yield("LOA_Resolve", ref.ul_Key, 0);
     }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Extern/Base/common/src/base/debuggerstream.h"
 #include "Extern/Base/common/src/base/errormanager.h"
 #include "Extern/Base/common/src/base/exception.h"
 #include "Extern/Base/common/src/base/instancemanager.h"
@@ -160,6 +161,11 @@ zun::Allocator* GetAllocatorByKind(int32_t kind) {
         throw;
     }
     g_apAllocatorByKind[kind].store(a, std::memory_order_release);
+    // An allocator reports to the debugger stream when destroyed at exit: the
+    // stream (and the debug output beneath it) is made before the destroyer
+    // is registered, so that its own at-exit handlers run after every
+    // allocator's.
+    GetDebuggerStream();
     std::atexit(destroyer);
     return a;
 }
