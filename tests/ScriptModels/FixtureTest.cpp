@@ -11,7 +11,13 @@
 #include "Interim/FlowHooks.h"
 #include "Libraries/AIinterp/Sources/AIengine.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
+#include "Libraries/ENGine/Sources/COLlision/COLline.h"
+#include "Libraries/ENGine/Sources/COLlision/COLreport.h"
+#include "Libraries/ENGine/Sources/DYNamics/DYNmain.h"
 #include "Libraries/ENGine/Sources/MoDiFier/ACTaction.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJdynamics.h"
+#include "Libraries/ENGine/Sources/WORld/LineEvt.h"
+#include "Libraries/ENGine/Sources/WORld/WORstruct.h"
 #include "Libraries/ENGine/Sources/MoDiFier/ANIstruct.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 #include "Libraries/Sdk/Sources/INOut/INOjoystick.h"
@@ -215,6 +221,30 @@ TEST_F(Fixture, ThePadReachesCompiledCodeAndStandInsAnswerWhatTheTestSet) {
     EXPECT_EQ(CallsOf("VCR_Manager_fn_StartRewind").size(), 4u);
 }
 
+TEST_F(Fixture, RecordingTracksStandForTracksOfModelsNotBuiltYet) {
+    constexpr uint32_t kHang = 0x0B300002u, kLater = 0x0B300003u;
+    BindRecorder(kHang);
+    BindRecorder(kLater, 0);  // waits, as a track that set a delay would
+    ModelObject o;
+    o.name = "Recorded";
+    o.layout = "Probe";
+    o.tracks[1] = kHang;
+    o.tracks[3] = kLater;
+    Add(o);
+    ASSERT_NO_FATAL_FAILURE(Load());
+    OBJ_tdst_GameObject* recorded = Object("Recorded");
+    RunFrames(2);
+    const std::vector<TrackRun> hang = TrackRunsOf(kHang);
+    ASSERT_EQ(hang.size(), 2u);
+    EXPECT_EQ(hang[0].object, recorded);
+    EXPECT_EQ(hang[0].track, 1);
+    ASSERT_FALSE(TrackRunsOf(kLater).empty());
+    EXPECT_EQ(TrackRunsOf(kLater)[0].track, 3);
+    // The runs come in track order within a frame.
+    EXPECT_EQ(TrackRuns()[0].key, kHang);
+    EXPECT_EQ(InstanceOf(recorded)->aul_NodeWords[1], AI_C_NodeWord_Native);
+}
+
 TEST_F(Fixture, AnObjectGetsTheActionKitItAsksFor) {
     ModelObject o;
     o.name = "Actor";
@@ -230,6 +260,42 @@ TEST_F(Fixture, AnObjectGetsTheActionKitItAsksFor) {
     AI_EvalFunc_ACTActionSet_C(actor, 2);
     RunFrames(2);
     EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(actor), 2);
+}
+
+TEST_F(Fixture, ABodyFallsOntoTheGroundAndTheWallCarriesItsLineEvent) {
+    ModelObject o;
+    o.name = "Faller";
+    o.layout = "Probe";
+    o.body = true;
+    o.position = {0, 0, 2};
+    Add(o);
+    ASSERT_NO_FATAL_FAILURE(Load());
+    OBJ_tdst_GameObject* faller = Object("Faller");
+    DYN_tdst_Dynamics* dyna = OBJ_GetDynamics(faller);
+    ASSERT_NE(dyna, nullptr);
+    // Gravity, as a model's start-up gives it.
+    DYN_ChangeFlags(dyna, dyna->ul_DynFlags | DYN_C_Flag_Forces, dyna->ul_DynFlags);
+    ASSERT_NE(dyna->pst_Forces, nullptr);
+    dyna->pst_Forces->st_Gravity = {0.0f, 0.0f, -9.81f};
+    bool on_ground = false;
+    for (int frame = 0; frame < 90 && !on_ground; ++frame) {
+        RunFrames(1);
+        const WOR_tdst_World* w = WOR_gpst_CurrentWorld;
+        for (uint32_t i = 0; i < w->ul_NbReports; ++i) {
+            const COL_tdst_Report& r = w->pst_Reports[i];
+            on_ground |= r.pst_A == faller && r.pst_B == ground && (r.ul_Flags & COL_C_Report_Ground);
+        }
+    }
+    ASSERT_TRUE(on_ground) << "still at z = " << faller->pst_Matrices[0].T.z;
+    RunFrames(30);
+    // Its sphere (radius 0.5 around z + 0.5) rests on the ground's top.
+    EXPECT_NEAR(faller->pst_Matrices[0].T.z, 0.0f, 0.02f);
+
+    const LineEvt_tdst_List* lines = COL_GetCobLineEvents(wall);
+    ASSERT_NE(lines, nullptr);
+    ASSERT_EQ(lines->ul_Count, 1u);
+    EXPECT_FLOAT_EQ(lines->dpst_Events[0]->GetPoint(0)->x, scriptmodel::kWallX);
+    EXPECT_EQ(COL_GetCobLineEvents(ground), nullptr);
 }
 
 TEST(StandIns, CallsAreRecordedInOrderAndAnswersFallBackToNothingDone) {

@@ -17,6 +17,7 @@
 #include "Libraries/Sdk/Sources/BIGfiles/LOAding/LOAdefs.h"
 #include "Libraries/Sdk/Sources/TABles/TABreg.h"
 #include "ScriptRun/ScriptRunFixture.h"
+#include "SampleGame.h"
 #include "ScriptWriter.h"
 #include "archive/ArchiveWriter.h"
 #include "fixtures/TestSupport.h"
@@ -227,3 +228,38 @@ TEST(LayoutWriter, OverridesAndLayoutsThatCannotBeWrittenAreRefused) {
 }
 
 }  // namespace
+
+// The sample manifests write a compiled model's variable set from its
+// layout, and refuse what would give the game a set or a function it cannot
+// bind, naming the line.
+TEST(LayoutManifest, MistakesNameTheirLine) {
+    const AI_tdst_ModelLayout* const tables[] = {&kLayout, nullptr};
+    AI_gppst_TestModelLayouts = tables;
+    const std::string head = "[universe 0x0B400001]\n\n[varset 0x0B400002]\n";
+    const struct {
+        const char* what;
+        std::string body;  // after the head: line 4 on
+        int line;
+        const char* says;
+    } cases[] = {
+        {"an unknown layout", "layout = Nobody\n", 4, "no layout table is named \"Nobody\""},
+        {"a variable the layout lacks", "layout = Tester\nset = mi_Death 1\n", 5, "has no variable mi_Death"},
+        {"an element past the end", "layout = Tester\nset = mai_Table[3] 1\n", 3, "has no element 3"},
+        {"a value of the wrong size", "layout = Tester\nset = mv_Home 1 2\n", 3, "takes 3 words"},
+        {"set without a layout", "set = mi_Life 1\n", 3, "overrides the values of a layout"},
+        {"vars and a layout", "layout = Tester\nvar = int x 1\n", 3, "from a layout or from vars"},
+        {"a compiled function of no key", "\n[compiled 0x0B400003]\n", 5, "no compiled function has the key"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            samplegame::BuildEngineArchive(samplegame::ParseManifest(head + c.body, "m.txt"));
+            ADD_FAILURE() << "accepted";
+        } catch (const samplegame::ManifestError& e) {
+            const std::string m = e.what();
+            EXPECT_NE(m.find("m.txt:" + std::to_string(c.line) + ":"), std::string::npos) << m;
+            EXPECT_NE(m.find(c.says), std::string::npos) << m;
+        }
+    }
+    AI_gppst_TestModelLayouts = nullptr;
+}
