@@ -29,7 +29,9 @@ enum class AI_LayoutType : uint8_t {
 
 // Initial value of a variable (every element of an array starts with it).
 struct AI_tdst_LayoutInit {
-    int32_t i_Int = 0;  // Int, Object (0 none, 1 hero, 2 companion), keys of references
+    // Int, Object (0 none, 1 hero, 2 companion), keys of references (a text
+    // reference's file key; its index starts at 0)
+    int32_t i_Int = 0;
     float af_Float[3] = {0.0f, 0.0f, 0.0f};  // Float uses [0]; Vector all three
 };
 

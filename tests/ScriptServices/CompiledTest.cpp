@@ -282,6 +282,7 @@ TEST_F(Compiled, AKeptReferenceNamesAnObjectOnlyWhileAWorldHoldsIt) {
         {"in a world that is not loaded", plat::ToEngineAddress(elsewhere), nullptr},
         {"below every block", 0x8000, nullptr},
         {"the unresolved key's word", 0xFFFFFFFFu, nullptr},
+        {"a key no file answers, kept as it is", 0x0800146Eu, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
