@@ -2,6 +2,8 @@
 
 #include "Libraries/AIinterp/Sources/AIload.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
+#include "Libraries/ENGine/Sources/WORld/WORstruct.h"
+#include "Libraries/Sdk/Sources/TABles/TABptr.h"
 
 void AI_ResolveRefs(const AI_tdst_KeyRef* refs, uint32_t* values, int count) {
     for (int i = 0; i < count; ++i) values[i] = AI_ResolveKey(refs[i].i_Type, refs[i].ul_Key);
@@ -26,6 +28,27 @@ AI_Instance* AI_MainActorInstanceResolve(uint32_t reference) {
 
 OBJ_tdst_GameObject* AI_MainActorObject(uint32_t reference) {
     return static_cast<OBJ_tdst_GameObject*>(plat::FromEngineAddress(AI_MainActorResolve(reference)));
+}
+
+OBJ_tdst_GameObject* AI_pst_LiveObject(uint32_t reference) {
+    const uint32_t address = AI_MainActorResolve(reference);
+    // Below the arena no block lives (and 0 is none).
+    if (address < plat::kEngineAddressBase) return nullptr;
+    // Only the address is compared: the block may have been freed or reused.
+    void* wanted = plat::FromEngineAddress(address);
+    const TAB_tdst_PFTable& worlds = WOR_gst_WorldTable;
+    for (TAB_tdst_PFElem* e = worlds.p_Table; e && e < worlds.p_NextElem; ++e) {
+        if (TAB_IsFreeSlot(e->p_Pointer)) continue;
+        auto* w = static_cast<WOR_tdst_World*>(e->p_Pointer);
+        if (TAB_PFTableFind(&w->st_AllWorldObjects, wanted)) return static_cast<OBJ_tdst_GameObject*>(wanted);
+    }
+    return nullptr;
+}
+
+OBJ_tdst_GameObject* AI_pst_KeptObject(uint32_t* variable) {
+    OBJ_tdst_GameObject* o = AI_pst_LiveObject(*variable);
+    if (!o) *variable = 0;
+    return o;
 }
 
 AI_ProcedureContext::AI_ProcedureContext(OBJ_tdst_GameObject* o)

@@ -70,6 +70,17 @@ AI_Instance* AI_MainActorInstanceResolve(uint32_t reference);
 // The object an object reference names after resolution (null for none).
 OBJ_tdst_GameObject* AI_MainActorObject(uint32_t reference);
 
+// An object reference kept across frames (a held object, a target, a hit
+// list entry) may name an object that has gone since: destroyed, or its
+// world unloaded. The object it names when that object is still in the
+// object table of a loaded world, else null; 0 gives null, 1 and 2 the main
+// actors (when loaded). Nothing at the address is read before the answer,
+// so compiled code asks this before it touches a kept reference.
+OBJ_tdst_GameObject* AI_pst_LiveObject(uint32_t reference);
+// The same for a variable that keeps the reference: a reference whose
+// object has gone is cleared to 0 in the variable.
+OBJ_tdst_GameObject* AI_pst_KeptObject(uint32_t* variable);
+
 // Saves the four context globals, points them at the object and its
 // instance, and restores them when it goes out of scope.
 class AI_ProcedureContext {

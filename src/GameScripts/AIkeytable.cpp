@@ -1,5 +1,7 @@
 #include "GameScripts/AIkeytable.h"
 
+#include "GameScripts/AIdrainmessages.h"
+
 namespace {
 
 // The terminator's entry: a compiled function with nothing to do.
@@ -9,6 +11,9 @@ int32_t AI_NativeCodeEnd() { return 0; }
 
 // Each model's pairs go in at their entry numbers, in one list.
 const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
+    // Tarvo, entry 417: the shared body that drops its messages (a key of
+    // the project's choosing, AI_C_Key_HeroDropMessages).
+    {AI_C_Key_HeroDropMessages, AI_trk_DropMessages},
     {AI_C_NativeKeyEnd, AI_NativeCodeEnd},
 };
 

@@ -10,6 +10,9 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "Libraries/AIinterp/Sources/AIstruct.h"
 
@@ -20,13 +23,15 @@ enum class AI_LayoutType : uint8_t {
     Object,    // 32-bit object reference: 0, 1, 2 or an engine address
     Function,  // 32-bit function reference
     Model,     // 32-bit model reference
-    Text,      // 32-bit text reference
+    Text,      // text reference: text-file key, then entry index
     SoundEvent // 32-bit sound-event id
 };
 
 // Initial value of a variable (every element of an array starts with it).
 struct AI_tdst_LayoutInit {
-    int32_t i_Int = 0;  // Int, Object (0 none, 1 hero, 2 companion), keys of references
+    // Int, Object (0 none, 1 hero, 2 companion), keys of references (a text
+    // reference's file key; its index starts at 0)
+    int32_t i_Int = 0;
     float af_Float[3] = {0.0f, 0.0f, 0.0f};  // Float uses [0]; Vector all three
 };
 
@@ -48,7 +53,9 @@ struct AI_tdst_ModelLayout {
 };
 
 // Bytes a variable takes in the buffer, header included.
-inline uint32_t AI_ul_LayoutElemSize(AI_LayoutType t) { return t == AI_LayoutType::Vector ? 12u : 4u; }
+inline uint32_t AI_ul_LayoutElemSize(AI_LayoutType t) {
+    return t == AI_LayoutType::Vector ? 12u : t == AI_LayoutType::Text ? 8u : 4u;
+}
 inline uint32_t AI_ul_LayoutVarBytes(const AI_tdst_LayoutVar& v) {
     if (v.uw_Dim0 == 0) return AI_ul_LayoutElemSize(v.e_Type);
     const uint32_t dims = v.uw_Dim1 ? 2u : 1u;
@@ -58,3 +65,24 @@ inline uint32_t AI_ul_LayoutVarBytes(const AI_tdst_LayoutVar& v) {
 
 // The variable of a layout with that name; null when it has none.
 const AI_tdst_LayoutVar* AI_pst_LayoutFind(const AI_tdst_ModelLayout& layout, const char* name);
+
+// The type number a variable of that type has in a variable set (.ova).
+int16_t AI_w_LayoutTypeNumber(AI_LayoutType t);
+
+// What is wrong with a layout, one text per fault: two variables that
+// overlap, a variable that is not on a 4-byte boundary or does not end
+// within ul_BufferSize, a name used twice, empty or longer than a variable
+// set keeps (29 characters). Empty when the layout is sound. Every model's
+// table is checked with it by its tests.
+std::vector<std::string> AI_LayoutFaults(const AI_tdst_ModelLayout& layout);
+
+// ------------------------------------------------------------------ registry
+// The tables by model name, for the data tools (a variable set written from a
+// layout names it) and for tests. Each model's table is listed once in
+// AIlayouts.cpp.
+const AI_tdst_ModelLayout* AI_pst_FindModelLayout(std::string_view name);
+// Every listed table.
+std::span<const AI_tdst_ModelLayout* const> AI_ModelLayouts();
+// Further tables that only tests list, searched after the game's; null (the
+// default) for none, else ended by a null entry.
+extern const AI_tdst_ModelLayout* const* AI_gppst_TestModelLayouts;

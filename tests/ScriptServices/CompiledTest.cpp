@@ -2,7 +2,11 @@
 #include <limits>
 #include <vector>
 
+#include <cstddef>
+
 #include "GameScripts/AIcompiled.h"
+#include "GameScripts/AIdrainmessages.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 #include "GameScripts/AIkeytable.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "ServicesFixture.h"
@@ -214,6 +218,83 @@ TEST_F(Compiled, ResolversNameTheMainActorsAndPassTheGlobalInstance) {
     EXPECT_EQ(AI_MainActorInstanceResolve(plat::ToEngineAddress(global)), global);
     AI_gpst_GlobalInstance = nullptr;
     scriptrun::FreeInstance(global);
+}
+
+// Compiled message loops copy whole records and data carry them in
+// variables: the record keeps the 32-bit layout of the data.
+static_assert(sizeof(AI_Message) == 52);
+static_assert(offsetof(AI_Message, pst_Object2) == 4 && offsetof(AI_Message, st_Vector1) == 8 &&
+              offsetof(AI_Message, st_Vector2) == 20 && offsetof(AI_Message, f_Value1) == 32 &&
+              offsetof(AI_Message, i_Id) == 40 && offsetof(AI_Message, i_Param) == 44 &&
+              offsetof(AI_Message, i_Type) == 48);
+
+TEST_F(Compiled, TheSharedDropBodyEmptiesTheBoxOfTheObjectItRunsOn) {
+    OBJ_tdst_GameObject* boxed = Boxed();
+    OBJ_tdst_GameObject* neighbour = Boxed();
+    for (int32_t type = 1; type <= 5; ++type) AI_EvalFunc_MSGSendId_C(boxed, type, 0);
+    AI_EvalFunc_MSGSendId_C(neighbour, 7, 0);
+    // Bound by the game's own table, like the data binds it.
+    AI_Function* f = Bound(AI_C_Key_HeroDropMessages);
+    ASSERT_EQ(f->pfn_NativeCode, AI_trk_DropMessages);
+    Give(boxed, f);
+    Run(boxed);
+    EXPECT_EQ(AI_EvalFunc_MSGCount_C(boxed), 0);
+    EXPECT_EQ(AI_EvalFunc_MSGCount_C(neighbour), 1);
+    EXPECT_EQ(boxed->pst_Extended->pst_Ai->aul_NodeWords[0], AI_C_NodeWord_Native);
+    // Again on the empty box, and on an object that has no box at all.
+    SetCurrent(boxed);
+    EXPECT_EQ(AI_trk_DropMessages(), 1000);
+    SetCurrent(object);
+    EXPECT_EQ(AI_trk_DropMessages(), 1000);
+}
+
+TEST_F(Compiled, AKeptReferenceNamesAnObjectOnlyWhileAWorldHoldsIt) {
+    OBJ_tdst_GameObject* kept = Boxed();
+    const uint32_t kept_address = plat::ToEngineAddress(kept);
+    // A spawned enemy destroyed after its death: its world lets it go and
+    // its block is freed.
+    OBJ_tdst_GameObject* spawned = OBJ_GameObject_Create(OBJ_C_IdentityFlag_ExtendedObject |
+                                                         OBJ_C_IdentityFlag_Generated);
+    OBJ_AddToWorld(world, spawned, 0);
+    const uint32_t spawned_address = plat::ToEngineAddress(spawned);
+    ASSERT_EQ(AI_pst_LiveObject(spawned_address), spawned);
+    WOR_gpst_CurrentWorld = world;
+    AI_EvalFunc_OBJDestroy_C(spawned);
+    AI_DestroyedListReset();
+    // An object of a world that is not loaded (not in the world table).
+    WOR_tdst_World* unloaded = WOR_World_Create();
+    WOR_InitObjectTables(unloaded, 4, 1);
+    OBJ_tdst_GameObject* elsewhere = OBJ_GameObject_Create(OBJ_C_IdentityFlag_ExtendedObject);
+    OBJ_AddToWorld(unloaded, elsewhere, 0);
+
+    AI_gpst_MainActors[0] = kept;
+    AI_gpst_MainActors[1] = nullptr;
+    const struct {
+        const char* what;
+        uint32_t reference;
+        OBJ_tdst_GameObject* live;
+    } cases[] = {
+        {"none", 0, nullptr},
+        {"an object of a loaded world", kept_address, kept},
+        {"the player's code", 1, kept},
+        {"the companion's code, no companion", 2, nullptr},
+        {"destroyed and freed", spawned_address, nullptr},
+        {"in a world that is not loaded", plat::ToEngineAddress(elsewhere), nullptr},
+        {"below every block", 0x8000, nullptr},
+        {"the unresolved key's word", 0xFFFFFFFFu, nullptr},
+        {"a key no file answers, kept as it is", 0x0800146Eu, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(AI_pst_LiveObject(c.reference), c.live);
+        uint32_t variable = c.reference;
+        EXPECT_EQ(AI_pst_KeptObject(&variable), c.live);
+        EXPECT_EQ(variable, c.live ? c.reference : 0u);  // a gone object is forgotten
+    }
+    OBJ_RemoveFromWorld(unloaded, elsewhere);
+    OBJ_GameObject_Remove(elsewhere, 0);
+    WOR_World_Destroy(unloaded);
+    WOR_gpst_CurrentWorld = nullptr;
 }
 
 }  // namespace

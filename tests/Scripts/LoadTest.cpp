@@ -78,8 +78,9 @@ protected:
         AI_Model* m = i->pst_Model;
         ASSERT_NE(m, nullptr);
         EXPECT_EQ(m->uc_Resolved, 1);
-        // No compiled code: 1 from the start, one for the instance.
-        EXPECT_EQ(m->uw_NbRefs, 2);
+        // The game's key table holds compiled code: a model counts its
+        // instances only.
+        EXPECT_EQ(m->uw_NbRefs, 1);
         ASSERT_EQ(m->ul_NbFunctions, 2u);
         AI_Function* track = m->ppst_Functions[0];
         AI_Function* event = m->ppst_Functions[1];
@@ -208,12 +209,11 @@ TEST_F(ScriptLoading, CompiledEntriesBindByKeyAndNodesStayWhereNoneExists) {
         bool compiled;
         Form form;
         bool nodes;
-        uint16_t model_refs;
     } cases[] = {
-        {"archive, no entry", false, Form::File, true, 1},
-        {"archive, entry", true, Form::File, true, 0},
-        {"stream, no entry", false, Form::Stream, true, 1},
-        {"stream, entry", true, Form::Stream, false, 0},
+        {"archive, no entry", false, Form::File, true},
+        {"archive, entry", true, Form::File, true},
+        {"stream, no entry", false, Form::Stream, true},
+        {"stream, entry", true, Form::Stream, false},
     };
     static const AI_tdst_KeyToNativeCode table[] = {{kTrack, CompiledA}, {kModel2, CompiledB}, {AI_C_NativeKeyEnd, nullptr}};
     for (const Case& c : cases) {
@@ -233,7 +233,9 @@ TEST_F(ScriptLoading, CompiledEntriesBindByKeyAndNodesStayWhereNoneExists) {
             LOA_gb_DynamicLoading = 0;
         }
         ASSERT_NE(m, nullptr) << c.name;
-        EXPECT_EQ(m->uw_NbRefs, c.model_refs) << c.name;
+        // The game's key table holds compiled code whatever the test table
+        // holds: a model starts with no reference of its own.
+        EXPECT_EQ(m->uw_NbRefs, 0) << c.name;
         AI_Function* track = m->ppst_Functions[0];
         ASSERT_NE(track, nullptr) << c.name;
         EXPECT_EQ(track->pfn_NativeCode, c.compiled ? CompiledA : nullptr) << c.name;

@@ -51,8 +51,8 @@ TEST_F(UniverseTest, ScriptedObjectsLoadThroughTheLoaderThread) {
     ASSERT_NE(a->pst_Model, nullptr);
     EXPECT_EQ(a->pst_Model, b->pst_Model);
     EXPECT_EQ(a->pst_Model->uc_Resolved, 1);
-    // 1 from the start (no compiled code), one per instance.
-    EXPECT_EQ(a->pst_Model->uw_NbRefs, 3);
+    // One per instance (the game's key table holds compiled code).
+    EXPECT_EQ(a->pst_Model->uw_NbRefs, 2);
     ASSERT_NE(a->pc_VarsBufferInit, nullptr);
     ASSERT_NE(b->pc_VarsBufferInit, nullptr);
     int32_t life_a, life_b;

@@ -251,8 +251,8 @@ protected:
         EXPECT_EQ(a->pst_Owner, Loaded(kO1));
         EXPECT_EQ(b->pst_Owner, Loaded(kO2));
         ASSERT_EQ(a->pst_Model, b->pst_Model);
-        // 1 from the start (no compiled code), one per instance.
-        EXPECT_EQ(a->pst_Model->uw_NbRefs, 1 + holders);
+        // One per instance (the game's key table holds compiled code).
+        EXPECT_EQ(a->pst_Model->uw_NbRefs, holders);
         // Buffers of their own, each with the instance set's value.
         ASSERT_NE(a->pc_VarsBuffer, nullptr);
         ASSERT_NE(b->pc_VarsBuffer, nullptr);

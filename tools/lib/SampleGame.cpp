@@ -37,6 +37,8 @@
 #include "VideoWriter.h"
 #include "WorldWriter.h"
 #include "archive/ArchiveWriter.h"
+#include "GameScripts/AIkeytable.h"
+#include "GameScripts/AIlayout.h"
 
 namespace fs = std::filesystem;
 
@@ -666,6 +668,17 @@ private:
             file.file = scripttools::BuildFunction(d);
             file.stream = scripttools::BuildFunction(d, Form::Stream);
             scripts_[Key(s)] = std::move(file);
+        } else if (s.kind == "compiled") {
+            // A function of compiled code: its .ofc holds no nodes, and the
+            // key binds it to the compiled entry of that key.
+            s.OnlyFields({});
+            const uint32_t key = Key(s);
+            if (!AI_pfn_FindNativeCode(key)) s.Fail("no compiled function has the key " + Hex(key));
+            ScriptFile file;
+            file.s = &s;
+            file.file = scripttools::BuildCompiledFunction();
+            file.stream = scripttools::BuildCompiledFunction(Form::Stream);
+            scripts_[key] = std::move(file);
         } else if (s.kind == "worldlist") {
             s.OnlyFields({"world", "list"});
             auto& list = lists_[Key(s)];
@@ -731,10 +744,61 @@ private:
         }
     }
 
-    // "var = int|float NAME VALUE", "track0" to "track4 = KEY", "event = ID KEY".
+    // A compiled model's variables from its layout table: "layout = NAME"
+    // (a table of AI_pst_FindModelLayout) and "set = NAME VALUE..." or "set =
+    // NAME[i] VALUE..." per variable whose initial value (of every element,
+    // or of element i) differs from the table's; the values as its type
+    // takes them: a number, a float, three floats, a key, or a text's key
+    // and index.
+    scripttools::VarSetDesc VarSetFromLayout(const Section& s) {
+        const Field& name = s.Get("layout");
+        const AI_tdst_ModelLayout* layout = AI_pst_FindModelLayout(Unquote(name, s));
+        if (!layout) s.Fail("no layout table is named \"" + Unquote(name, s) + "\"", name.line);
+        std::vector<scripttools::LayoutOverride> overrides;
+        for (const Field* f : s.All("set")) {
+            std::vector<std::string> w = Words(f->value);
+            if (w.size() < 2) s.Fail("set = NAME VALUE... or set = NAME[i] VALUE...", f->line);
+            scripttools::LayoutOverride o;
+            o.name = w[0];
+            if (const size_t open = o.name.find('['); open != std::string::npos) {
+                if (o.name.back() != ']') s.Fail("set = NAME[i] VALUE...", f->line);
+                o.element = ParseNumber(o.name.substr(open + 1, o.name.size() - open - 2), *f, s);
+                o.name.resize(open);
+            }
+            const AI_tdst_LayoutVar* v = AI_pst_LayoutFind(*layout, o.name.c_str());
+            if (!v) s.Fail("layout " + std::string(layout->sz_Name) + " has no variable " + o.name, f->line);
+            const std::vector<std::string> values(w.begin() + 1, w.end());
+            const bool floats = v->e_Type == AI_LayoutType::Float || v->e_Type == AI_LayoutType::Vector;
+            for (const std::string& text : values) {
+                if (floats) {
+                    Field one{f->name, text, f->line};
+                    const float x = ParseFloats(one, s, 1)[0];
+                    uint32_t bits;
+                    std::memcpy(&bits, &x, 4);
+                    o.words.push_back(bits);
+                } else if (text.starts_with("-")) {
+                    o.words.push_back(0u - ParseNumber(std::string_view(text).substr(1), *f, s));
+                } else {
+                    o.words.push_back(ParseNumber(text, *f, s));
+                }
+            }
+            overrides.push_back(std::move(o));
+        }
+        try {
+            return scripttools::VarSetFromLayout(*layout, overrides);
+        } catch (const std::invalid_argument& e) {
+            s.Fail(e.what());
+        }
+    }
+
+    // "var = int|float NAME VALUE", "track0" to "track4 = KEY", "event = ID
+    // KEY"; or a layout table's variables (VarSetFromLayout) instead of vars.
     void ReadVarSet(const Section& s) {
-        s.OnlyFields({"var", "track0", "track1", "track2", "track3", "track4", "event"});
+        s.OnlyFields({"var", "layout", "set", "track0", "track1", "track2", "track3", "track4", "event"});
+        if (s.Find("layout") && s.Find("var")) s.Fail("a variable set takes its variables from a layout or from vars");
+        if (!s.Find("layout") && s.Find("set")) s.Fail("\"set\" overrides the values of a layout's variables");
         scripttools::VarSetDesc d;
+        if (s.Find("layout")) d = VarSetFromLayout(s);
         for (const Field* f : s.All("var")) {
             std::vector<std::string> w = Words(f->value);
             // "var = object NAME" (no object at first) and "var = array

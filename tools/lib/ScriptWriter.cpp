@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 
 #include "PCShell/PCchunks.h"
 
@@ -148,6 +149,93 @@ Bytes BuildVarSet(const VarSetDesc& desc, Form form) {
     }
     return w.take();
 }
+
+namespace {
+
+// The words of one element of a variable's initial value.
+std::vector<uint32_t> InitWords(const AI_tdst_LayoutVar& v) {
+    const AI_tdst_LayoutInit& i = v.st_Init;
+    switch (v.e_Type) {
+        case AI_LayoutType::Float:
+            return {Bits(i.af_Float[0])};
+        case AI_LayoutType::Vector:
+            return {Bits(i.af_Float[0]), Bits(i.af_Float[1]), Bits(i.af_Float[2])};
+        case AI_LayoutType::Text:
+            return {static_cast<uint32_t>(i.i_Int), 0};
+        default:
+            return {static_cast<uint32_t>(i.i_Int)};
+    }
+}
+
+// An integer array (or a single integer) that fills `bytes` bytes.
+Var Gap(int32_t offset, uint32_t bytes) {
+    const std::string name = "_gap" + std::to_string(offset);
+    if (bytes == 4) return IntVar(name, 0);
+    return ArrayVar(name, AI_C_Type_Int, std::vector<uint32_t>((bytes - 4) / 4, 0));
+}
+
+}  // namespace
+
+VarSetDesc VarSetFromLayout(const AI_tdst_ModelLayout& layout, const std::vector<LayoutOverride>& overrides) {
+    const std::vector<std::string> faults = AI_LayoutFaults(layout);
+    if (!faults.empty()) throw std::invalid_argument(faults.front());
+    std::vector<const AI_tdst_LayoutVar*> order;
+    for (const AI_tdst_LayoutVar& v : layout.vars) order.push_back(&v);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const AI_tdst_LayoutVar* a, const AI_tdst_LayoutVar* b) { return a->i_Offset < b->i_Offset; });
+
+    const std::string model = layout.sz_Name ? layout.sz_Name : "?";
+    // Each variable's elements as words, then the overrides on top.
+    std::vector<std::vector<uint32_t>> values;
+    for (const AI_tdst_LayoutVar* v : order) {
+        const uint32_t count = v->uw_Dim0 ? uint32_t{v->uw_Dim0} * (v->uw_Dim1 ? v->uw_Dim1 : 1u) : 1u;
+        std::vector<uint32_t> words;
+        const std::vector<uint32_t> one = InitWords(*v);
+        for (uint32_t e = 0; e < count; ++e) words.insert(words.end(), one.begin(), one.end());
+        values.push_back(std::move(words));
+    }
+    for (const LayoutOverride& o : overrides) {
+        auto it = std::find_if(order.begin(), order.end(), [&](const AI_tdst_LayoutVar* v) { return o.name == v->sz_Name; });
+        if (it == order.end()) throw std::invalid_argument(model + " has no variable " + o.name);
+        const size_t index = static_cast<size_t>(it - order.begin());
+        const size_t width = AI_ul_LayoutElemSize((*it)->e_Type) / 4;
+        std::vector<uint32_t>& words = values[index];
+        if (o.words.size() != width) {
+            throw std::invalid_argument(o.name + " takes " + std::to_string(width) + " words a value");
+        }
+        if (o.element && (*o.element + 1) * width > words.size()) {
+            throw std::invalid_argument(o.name + " has no element " + std::to_string(*o.element));
+        }
+        for (size_t at = o.element ? *o.element * width : 0; at < words.size(); at += width) {
+            std::copy(o.words.begin(), o.words.end(), words.begin() + static_cast<ptrdiff_t>(at));
+            if (o.element) break;
+        }
+    }
+
+    VarSetDesc d;
+    uint32_t at = 0;
+    for (size_t i = 0; i < order.size(); ++i) {
+        const AI_tdst_LayoutVar& v = *order[i];
+        const auto offset = static_cast<uint32_t>(v.i_Offset);
+        if (offset > at) d.vars.push_back(Gap(static_cast<int32_t>(at), offset - at));
+        Var var;
+        var.name = v.sz_Name;
+        var.type = AI_w_LayoutTypeNumber(v.e_Type);
+        var.flags = v.uw_Flags;
+        if (v.uw_Dim0) {
+            var.dims = {v.uw_Dim0};
+            if (v.uw_Dim1) var.dims.push_back(v.uw_Dim1);
+            var.elementCount = uint32_t{v.uw_Dim0} * (v.uw_Dim1 ? v.uw_Dim1 : 1u);
+        }
+        var.elements = Words(values[i]);
+        d.vars.push_back(std::move(var));
+        at = offset + AI_ul_LayoutVarBytes(v);
+    }
+    if (layout.ul_BufferSize > at) d.vars.push_back(Gap(static_cast<int32_t>(at), layout.ul_BufferSize - at));
+    return d;
+}
+
+Bytes BuildCompiledFunction(Form form) { return BuildFunction(FunctionDesc{}, form); }
 
 Bytes BuildFunction(const FunctionDesc& desc, Form form) {
     ByteWriter w(form);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "GameScripts/AIlayout.h"
 #include "WorldWriter.h"
 
 namespace scripttools {
@@ -73,6 +74,24 @@ std::vector<int32_t> PackedOffsets(const VarSetDesc& desc);
 // The hash of a variable name as loaders compute it.
 uint32_t NameHash(const std::string& name);
 
+// ------------------------------------------------------------------ variable sets of compiled models
+// A variable's initial value other than its layout table's, as the words
+// its type stores: one for the 32-bit types (a key for references), three
+// for a vector, two for a text reference (file key, index).
+struct LayoutOverride {
+    std::string name;
+    std::optional<uint32_t> element;  // flat index (i + j x first dimension); none: every element
+    std::vector<uint32_t> words;
+};
+
+// The variable set of a compiled model from its layout table: every variable
+// at its table offset with its initial value (overridden where asked), the
+// holes between them and up to the buffer size filled by unnamed integer
+// arrays ("_gapN"), since a variable set lays its values out back to back.
+// Throws std::invalid_argument for a layout with faults (AI_LayoutFaults),
+// an override of no variable or of the wrong size, an element out of range.
+VarSetDesc VarSetFromLayout(const AI_tdst_ModelLayout& layout, const std::vector<LayoutOverride>& overrides = {});
+
 // ------------------------------------------------------------------ functions
 struct Node {
     int32_t value = 0;
@@ -92,6 +111,9 @@ struct FunctionDesc {
     std::optional<uint32_t> n1, n2, l, m;
 };
 Bytes BuildFunction(const FunctionDesc& desc, Form form = Form::File);
+// The .ofc of a compiled function: no nodes, no data. The loader binds it to
+// the compiled entry of its key.
+Bytes BuildCompiledFunction(Form form = Form::File);
 
 // ------------------------------------------------------------------ translation tables
 struct TableRecord {

@@ -1,0 +1,30 @@
+// The layout tables of the compiled models, by name. A model's unit adds its
+// table here once it has one.
+#include "GameScripts/AIlayout.h"
+
+namespace {
+
+// Ended by null.
+const AI_tdst_ModelLayout* const kLayouts[] = {
+    nullptr,
+};
+
+}  // namespace
+
+const AI_tdst_ModelLayout* const* AI_gppst_TestModelLayouts = nullptr;
+
+std::span<const AI_tdst_ModelLayout* const> AI_ModelLayouts() {
+    std::span<const AI_tdst_ModelLayout* const> all(kLayouts);
+    return all.first(all.size() - 1);
+}
+
+const AI_tdst_ModelLayout* AI_pst_FindModelLayout(std::string_view name) {
+    auto named = [&](const AI_tdst_ModelLayout* l) { return l && l->sz_Name && name == l->sz_Name; };
+    for (const AI_tdst_ModelLayout* l : AI_ModelLayouts())
+        if (named(l)) return l;
+    if (const AI_tdst_ModelLayout* const* t = AI_gppst_TestModelLayouts) {
+        for (; *t; ++t)
+            if (named(*t)) return *t;
+    }
+    return nullptr;
+}

@@ -1,0 +1,2 @@
+#include "Interim/CompanionHooks.h"
+

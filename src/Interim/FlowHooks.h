@@ -1,0 +1,21 @@
+#pragma once
+// Interim stand-ins for the procedures of the game-flow models that compiled code
+// calls: Global, GameState, VCR_Manager, the sectors, the pad rumble, the
+// interface and the scripts' menus.
+// Each records its call (StandIns.h) and answers what a test set, or
+// "nothing done" (0). The issue that builds these procedures deletes them.
+
+#include <cstdint>
+
+#include "Interim/StandIns.h"
+
+struct OBJ_tdst_GameObject;
+
+// Global->fn_OpenInterfaceMenu: the global object has the interface object
+// open the in-game menu.
+void Global_fn_OpenInterfaceMenu(OBJ_tdst_GameObject* global);
+
+// VCR_Manager->fn_StartRewind: the rewind manager starts a rewind of at most
+// max_seconds (0: 10 s) with two mode values; *started 1 when it did.
+void VCR_Manager_fn_StartRewind(OBJ_tdst_GameObject* manager, int32_t* started, float max_seconds, int32_t value1,
+                                int32_t value2);

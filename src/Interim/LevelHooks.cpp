@@ -1,0 +1,2 @@
+#include "Interim/LevelHooks.h"
+
