@@ -60,10 +60,10 @@ std::string WithoutStartTime(const std::string& log) {
 }
 
 // Presents of the logo, of "qar_out.int", then of the harbour fading in
-// from black (its 35th picture) and faded in (its 70th); the frames run past
+// from black (its 37th picture) and faded in (its 56th); the frames run past
 // the last of them.
-const std::vector<int> kPresents = {10, 60, 110, 145};
-constexpr const char* kFrames = "72";
+const std::vector<int> kPresents = {10, 60, 112, 131};
+constexpr const char* kFrames = "58";
 
 class SteadyRun : public testing::Test {
 protected:
@@ -122,6 +122,12 @@ TEST_F(SteadyRun, ABusyMachineAndAnIdleOneGiveTheSamePicturesSoundAndLog) {
         const auto [a, b] = std::mismatch(busy.capture.begin(), busy.capture.end(), idle.capture.begin(),
                                           idle.capture.end());
         ADD_FAILURE() << "the captures differ from byte " << (a - busy.capture.begin());
+    }
+    // The log says when the run started, and nothing else that the machine's
+    // time or speed could change.
+    for (const RunRecord* run : {&busy, &idle}) {
+        EXPECT_NE(run->log.find("- Tarvo Of Ostrel : The Kelmarin started on "), std::string::npos) << run->log;
+        EXPECT_NE(run->log.find("Loading WOL: 0X2000010"), std::string::npos) << run->log;
     }
     EXPECT_EQ(WithoutStartTime(busy.log), WithoutStartTime(idle.log));
 }
