@@ -23,6 +23,7 @@
 #include "PCShell/PCexit.h"
 #include "PCShell/PCwindow.h"
 #include "PCShell/PCprofiles.h"
+#include "PCShell/PCtimer.h"
 #include "PCShell/PCwatchdog.h"
 #include "Platform/Input/InputScript.h"
 #include "Platform/Kernel/Files.h"
@@ -323,6 +324,9 @@ int PC_WinMain(int argc, char** argv) {
     if (!folder.empty()) plat::SetCurrentFolder(folder);
 
     if (plat::IsHeadless()) {
+        // Before anything keeps time: the sound's device and timers are made
+        // on the clock they start with.
+        PCTimer_UseFixedStep();
         if (const char* frames = std::getenv("QAR_FRAMES")) {
             uint32_t limit = 0;
             if (!ParseFrameLimit(frames, limit)) {

@@ -3,7 +3,12 @@
 #include <cmath>
 
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
+#include "Libraries/ENGine/Sources/DynamicLoading/cLoader.h"
 #include "Extern/Base/common/src/base/clock.h"
+#include "Extern/Ruxa/engine/common/src/sndthrd.h"
+#include "Platform/Audio/AudioDevice.h"
+#include "Platform/Kernel/FixedClock.h"
+#include "Platform/Kernel/Kernel.h"
 
 int64_t TIM_gll_FrameRemainder = 0;
 uint64_t TIM_gull_FrameDelta = 0;
@@ -27,6 +32,8 @@ constexpr int64_t kCarryStep = 1000;
 constexpr int64_t kSmallestDelta = 1000;
 constexpr int64_t kLargestMeasuredDelta = 100000;
 constexpr float kLargestFrameTime = 0.1f;
+// 1/60 s of the fixed clock.
+constexpr uint32_t kFixedStepFrames = plat::kFixedClockRate / 60;
 
 PCStopwatch g_timer_watch;
 uint64_t g_now = 0;
@@ -120,7 +127,22 @@ void PCTimer_UpdateWithMeasured(uint64_t now_us) {
     TIM_gf_CurrentTime = static_cast<float>(TIM_gull_CurrentTime) * 0.000001f;
 }
 
+void PCTimer_UseFixedStep() {
+    // The sound mixes each step's frames into its output as the step is
+    // taken, its renderer's ticks falling in between.
+    plat::audio::UseSteppedClock(true);
+    plat::StartFixedClock(plat::audio::Step);
+    PC_SetStopwatchClock(plat::FixedClockTicks);
+    snd::SetTimerCounter(plat::FixedClockTicks, plat::PerformanceFrequency());
+    LOA_gpfn_PerformanceCounter = LOA_CountedPerformanceCounter;
+}
+
+bool PCTimer_IsFixedStep() { return plat::FixedClockOn(); }
+
+void PCTimer_PassFixedStep() { plat::AdvanceFixedClock(kFixedStepFrames); }
+
 void PCTimer_Update() {
+    plat::AdvanceFixedClock(kFixedStepFrames);
     PCTimer_UpdateWithMeasured(g_timer_watch.GetElapsedTicks() / PCTimer_TicksPerMicrosecond());
 }
 

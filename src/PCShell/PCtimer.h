@@ -42,6 +42,17 @@ float PC_GetTimeSeconds();
 // with it); null restores the clock.
 void PC_SetTimeSource(float (*source)());
 void PCTimer_Init();
+// Headless runs: from now on every clock of the game follows the fixed clock
+// (Platform/Kernel/FixedClock.h), which each update moves by one frame's
+// fixed step of 1/60 s: the frame time (quantised and clamped as measured
+// time is), the stopwatches, the movies, the sound's timers and its mix into
+// the output, and the loader's turns. A window keeps the wall clock.
+void PCTimer_UseFixedStep();
+bool PCTimer_IsFixedStep();
+// One fixed step that is no frame: the main thread waits for a thread that
+// follows the fixed clock (the movie player's), and time must pass for it.
+// Nothing with the wall clock.
+void PCTimer_PassFixedStep();
 void PCTimer_Update();
 // Advances the clocks as if `measured_us` had passed since the last update;
 // PCTimer_Update measures that time itself. Exposed for tests.

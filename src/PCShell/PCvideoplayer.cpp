@@ -6,7 +6,9 @@
 #include "Libraries/ENGine/Sources/DynamicLoading/cLoader.h"
 #include "PCShell/PClog.h"
 #include "PCShell/PCmain.h"
+#include "PCShell/PCtimer.h"
 #include "PCShell/PCvideo.h"
+#include "Platform/Kernel/FixedClock.h"
 #include "Platform/Movie/Movie.h"
 #include "Source/PCGraphics/PCRender.h"
 
@@ -87,8 +89,15 @@ void PCVideoPlayer::StartLoadingScreen() {
         OpenNextMovie();
     }
     stop_request_ = false;
+    thread_done_ = false;
+    // Made here, not on the thread, so that its first turn is the next step
+    // whenever the thread happens to start.
+    clock_ = std::make_unique<plat::FixedClockFollower>();
+    follows_clock_ = clock_->Active();
     ReleaseContext();
     if (!thread_.Start(ThreadProc, this, kStackSize, plat::ThreadPriority::Normal)) {
+        clock_.reset();
+        follows_clock_ = false;
         AcquireContext();
         running_ = false;
     }
@@ -97,7 +106,10 @@ void PCVideoPlayer::StartLoadingScreen() {
 void PCVideoPlayer::Stop() {
     if (!running_) return;
     stop_request_ = true;
+    // The thread plays on only as time passes, and only this thread moves it.
+    while (follows_clock_ && !thread_done_) PCTimer_PassFixedStep();
     thread_.Join();
+    follows_clock_ = false;
     AcquireContext();
     if (loading_mode_) {
         VIDEO_Close();
@@ -109,15 +121,25 @@ void PCVideoPlayer::Stop() {
 }
 
 void PCVideoPlayer::ThreadProc(void* self) {
+    auto* player = static_cast<PCVideoPlayer*>(self);
     AcquireContext();
-    static_cast<PCVideoPlayer*>(self)->ThreadLoop();
+    player->ThreadLoop();
     ReleaseContext();
+    // Done before the follower leaves: the step that sees it leave sees this.
+    player->thread_done_ = true;
+    player->clock_.reset();
+}
+
+void PCVideoPlayer::Pace(uint32_t ms) {
+    if (clock_ && clock_->Idle()) return;
+    if (ms) plat::SleepMs(ms);
 }
 
 void PCVideoPlayer::ThreadLoop() {
+    if (clock_) clock_->Idle();  // the first turn
     while (!stop_request_) {
         if (running_) VIDEO_Update();
-        plat::SleepMs(loading_mode_ ? 20 : 1);
+        Pace(loading_mode_ ? 20 : 1);
     }
     if (next_movie_set_ && WOR_gpst_Loader) {
         // The world change waits for us: the next world loads in one go.
@@ -128,12 +150,16 @@ void PCVideoPlayer::ThreadLoop() {
     VIDEO_SetLoop(0);
     while (VIDEO_gb_MoviePlaying) {
         if (running_) VIDEO_Update();
+        Pace(0);
     }
     VIDEO_SetMovieHandle(out_.release());
     logo_playing_ = false;
     VIDEO_UsePreopenedHandle();
     VIDEO_Play("qar_out.int", 0, 0);
-    while (VIDEO_gb_MoviePlaying) VIDEO_Update();
+    while (VIDEO_gb_MoviePlaying) {
+        VIDEO_Update();
+        Pace(0);
+    }
     running_ = false;
 }
 

@@ -13,6 +13,7 @@
 #include "Platform/Kernel/Kernel.h"
 
 namespace plat {
+class FixedClockFollower;
 class Movie;
 }
 
@@ -57,6 +58,9 @@ private:
     PCVideoPlayer() = default;
     static void ThreadProc(void* self);
     void ThreadLoop();
+    // Between updates: the thread's next turn of the fixed clock, else a
+    // sleep of that many milliseconds (none for 0).
+    void Pace(uint32_t ms);
 
     plat::Thread thread_;
     std::atomic<bool> stop_request_{false};
@@ -67,6 +71,11 @@ private:
     std::atomic<bool> next_movie_set_{false};
     char next_name_[64] = {};
     std::unique_ptr<plat::Movie> logo_, out_, next_;
+    // With the fixed clock the thread plays only in its turns, and Stop moves
+    // the clock until the thread is done.
+    std::unique_ptr<plat::FixedClockFollower> clock_;
+    bool follows_clock_ = false;
+    std::atomic<bool> thread_done_{false};
 };
 
 // The frame step's question: the player's thread plays.

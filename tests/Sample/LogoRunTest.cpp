@@ -31,7 +31,7 @@ TEST(SampleLogo, TheLogoPlaysFirstThenTheHarbourShows) {
     testsupport::TempDir runtime;
     const testsupport::ProcessResult r =
         testsupport::RunProcess(game / "TarvoOfOstrel", {}, game.path(),
-                                {{"QAR_HEADLESS", "1"}, {"QAR_FRAMES", "40"}, {"QAR_SCREENSHOT_AT", "5,end"},
+                                {{"QAR_HEADLESS", "1"}, {"QAR_FRAMES", "70"}, {"QAR_SCREENSHOT_AT", "5,end"},
                                  {"QAR_RUNTIME_DIR", runtime.path()}});
     ASSERT_EQ(r.status, 0) << r.output;
     ASSERT_TRUE(std::filesystem::exists(game / "Screenshot0000.BMP"));
@@ -56,8 +56,8 @@ TEST(SampleLogo, TheLogoPlaysFirstThenTheHarbourShows) {
     EXPECT_FALSE(is_background(middle));
     EXPECT_EQ(PixelAt(logo, 60, 300), (std::array<int, 3>{0, 0, 0}));
     EXPECT_EQ(PixelAt(logo, 400, 60), (std::array<int, 3>{0, 0, 0}));
-    // Then the harbour: its background colour above the quay, between the
-    // opening's letterbox bars.
+    // Then the harbour, faded in a second after the movies (60 frames): its
+    // background colour above the quay, between the opening's letterbox bars.
     const std::array<int, 3> sky = PixelAt(last, 400, 150);
     EXPECT_TRUE(is_background(sky)) << sky[0] << " " << sky[1] << " " << sky[2];
     const std::string log = game.dir().Read("game/QAR.LOG");

@@ -55,12 +55,18 @@ protected:
     testsupport::TempDir runtime_;
 };
 
-// The run around two pictures of the pool (its frames 200 and 250), well
-// after the opening bars.
-constexpr const char* kPoolFrames = "260";
+// A headless frame counts 1/60 s (17 ms once quantised), the first after
+// the movies 0.1 s.
+// The run around two pictures of the pool a second apart (its frames 500
+// and 560), well after the opening bars, when the spring under the crate
+// (random strokes, the same in every run) keeps it well stirred.
+constexpr const char* kPoolFrames = "570";
 // The first loading screen's pictures come before the world's: the logo's
 // 50 and the 25 of "qar_out.int" (see Movies.txt).
 constexpr int kMoviePictures = 75;
+// The movies' end fades the screen in from black: half a second black, half
+// a second fading, through by the world's 60th picture.
+constexpr int kFadedIn = 60;
 
 constexpr const char* kNoDefaultProfile = "Error while loading the default profile";
 
@@ -278,14 +284,14 @@ TEST(SampleManifest, TheLanternLightsTheSidesOfTheCartTheCameraSeesAllRoundItsLa
     }
 }
 
-// The device opens headless and the harness takes the world's 30th picture: the
-// harbour seen from its camera object, the cart lit by the lantern somewhere
+// The device opens headless and the harness takes the world's first picture
+// after the opening fade: the harbour seen from its camera object, the cart lit by the lantern somewhere
 // on its lap (brighter on the lantern's side), the quay's checkered stones in
 // front of it, the world's background colour above everything the world
 // draws.
-TEST_F(SampleRun, TheThirtiethPictureShowsTheHarbourFromItsCamera) {
+TEST_F(SampleRun, TheFirstPictureAfterTheFadeShowsTheHarbourFromItsCamera) {
     ASSERT_TRUE(game_.Built()) << game_.output();
-    ProcessResult r = Launch("40", {{"QAR_SCREENSHOT_AT", std::to_string(kMoviePictures + 30)}});
+    ProcessResult r = Launch("70", {{"QAR_SCREENSHOT_AT", std::to_string(kMoviePictures + kFadedIn)}});
     ASSERT_EQ(r.status, 0) << r.output;
     const std::string log = Read("QAR.LOG");
     EXPECT_NE(log.find("Device successfully created\r\n\r\n  Device information\r\n"), std::string::npos) << log;
@@ -317,7 +323,7 @@ TEST_F(SampleRun, TheThirtiethPictureShowsTheHarbourFromItsCamera) {
 
     // The cart goes round a lap within x -5..5, y 0..6 (its curve keeps to
     // its control points), turning, with the crate hanging above it: where it
-    // is at picture 30 depends on the clock, so its colour is looked for over
+    // is at that picture depends on its track's timing, so its colour is looked for over
     // the lap's rectangle.
     const std::array<float, 4> lap = view.Rect({-6.0f, -1.0f, 0.0f}, {6.0f, 7.0f, 2.5f});
     // The quay, the cart and the crate are all below this row, and so is the
@@ -354,10 +360,11 @@ TEST_F(SampleRun, TheThirtiethPictureShowsTheHarbourFromItsCamera) {
     };
     std::vector<CartPixel> cart;
     // The global script's letterbox bars, a tenth of the picture high at top
-    // and bottom, stay for its first 3 s of script time, which picture 30 may
-    // or may not fall in: where they are, the rows are black from edge to
-    // edge, and the scene is checked between them.
+    // and bottom, stay for its first 3 s of script time, so this picture, a
+    // second in, has them: their rows are black from edge to edge, and the
+    // scene is checked between them.
     const bool bars = pic.At(0, 0) == std::array<int, 3>{0, 0, 0};
+    EXPECT_TRUE(bars);
     const uint32_t bar = bars ? 60 : 0;
     for (uint32_t y = 0; y < 600; ++y) {
         const bool in_bar = y < bar || y >= 600 - bar;
@@ -458,12 +465,12 @@ TEST_F(SampleRun, TheHundredAndTwentiethPictureShowsTheBraziersSparks) {
 // sky's fog), where the gull passing behind is bluish white.
 TEST_F(SampleRun, TheTitleStandsUnderTheTopBarThenFades) {
     ASSERT_TRUE(game_.Built()) << game_.output();
-    // Twenty frames are at most 2 s of script time (a frame counts 0.1 s at
-    // most), time enough for the world to come in; 300 frames of this
-    // headless picture take well over the 3.3 s the title stays and fades.
+    // Ninety frames are 1.6 s of script time: the world has faded in, and
+    // the bars stand; 300 frames take well over the 3.3 s the title stays
+    // and fades.
     ProcessResult r = testsupport::RunProcess(game_ / "TarvoOfOstrel", {}, game_.path(),
                                               {{"QAR_HEADLESS", "1"}, {"QAR_FRAMES", "301"},
-                                               {"QAR_SCREENSHOT_AT", std::to_string(kMoviePictures + 20) + "," + std::to_string(kMoviePictures + 300)}, {"QAR_RUNTIME_DIR", runtime_.path()}});
+                                               {"QAR_SCREENSHOT_AT", std::to_string(kMoviePictures + 90) + "," + std::to_string(kMoviePictures + 300)}, {"QAR_RUNTIME_DIR", runtime_.path()}});
     ASSERT_EQ(r.status, 0) << r.output;
     struct Seen {
         bool bars;
@@ -512,7 +519,7 @@ TEST_F(SampleRun, ThePoolsWaterChangesFromPictureToPicture) {
     ASSERT_TRUE(game_.Built()) << game_.output();
     ProcessResult r = testsupport::RunProcess(game_ / "TarvoOfOstrel", {}, game_.path(),
                                               {{"QAR_HEADLESS", "1"}, {"QAR_FRAMES", kPoolFrames},
-                                               {"QAR_SCREENSHOT_AT", std::to_string(kMoviePictures + 200) + "," + std::to_string(kMoviePictures + 250)},
+                                               {"QAR_SCREENSHOT_AT", std::to_string(kMoviePictures + 500) + "," + std::to_string(kMoviePictures + 560)},
                                                {"QAR_RUNTIME_DIR", runtime_.path()}});
     ASSERT_EQ(r.status, 0) << r.output;
     Picture pics[2];

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "Extern/Ruxa/engine/common/src/sndthrd.h"
+#include "Libraries/ENGine/Sources/DynamicLoading/cLoader.h"
 #include "PCShell/PCtimer.h"
+#include "Platform/Audio/AudioDevice.h"
+#include "Platform/Audio/MmTimer.h"
+#include "Platform/Kernel/FixedClock.h"
+#include "Platform/Kernel/Kernel.h"
 
 namespace {
 
@@ -95,4 +101,50 @@ TEST_F(TimerFixture, GameTimeFromARestore) {
     EXPECT_EQ(PCTimer_GetGameTimeSeconds(), 3600u);
     Step(99000);
     EXPECT_EQ(PCTimer_GetGameTimeSeconds(), 3601u);
+}
+
+namespace {
+
+// The fixed step of headless runs, undone afterwards: the other tests of the
+// program keep the machine's clocks.
+struct FixedStepFixture : testing::Test {
+    void SetUp() override {
+        PCTimer_UseFixedStep();
+        PCTimer_Init();
+        TIM_gf_TimeFactor = 1.0f;
+        TIM_gf_MusicClock = TIM_gf_MusicClockPrev = 0.0f;
+        TIM_gb_ReuseFrameDelta = 0;
+    }
+    void TearDown() override {
+        plat::StopFixedClock();
+        plat::audio::UseSteppedClock(false);
+        PC_SetStopwatchClock(nullptr);
+        snd::SetTimerCounter(nullptr, 0);
+        LOA_gpfn_PerformanceCounter = plat::PerformanceCounter;
+    }
+};
+
+}  // namespace
+
+// Every update is 1/60 s later than the last, quantised as measured time is
+// (17 ms, the remainder left unpaid); the stopwatches and the shell's clock
+// read the same time, and the sound has been mixed up to it.
+TEST_F(FixedStepFixture, EachUpdateIsOneSixtiethOfASecondForEveryClock) {
+    ASSERT_TRUE(PCTimer_IsFixedStep());
+    PCStopwatch watch;
+    watch.Reset();
+    for (int frame = 1; frame <= 60; ++frame) {
+        PCTimer_Update();
+        ASSERT_EQ(TIM_gull_FrameDelta, 17000u) << frame;
+        ASSERT_FLOAT_EQ(TIM_gf_FrameTime, 0.017f) << frame;
+    }
+    EXPECT_EQ(TIM_gull_CurrentTime, 60u * 17000u);
+    EXPECT_FLOAT_EQ(PC_GetTimeSeconds(), 1.0f);
+    EXPECT_EQ(watch.GetElapsedTicks(), plat::PerformanceFrequency());
+    EXPECT_EQ(plat::audio::detail::SteppedNow(), 44100u);
+    // Steps that pass while the main thread waits count as a long frame.
+    for (int i = 0; i < 30; ++i) PCTimer_PassFixedStep();
+    PCTimer_Update();
+    EXPECT_EQ(TIM_gull_FrameDelta, 100000u);
+    EXPECT_NEAR(PC_GetTimeSeconds(), 91.0 / 60.0, 1e-5);
 }

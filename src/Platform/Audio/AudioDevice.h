@@ -9,8 +9,9 @@
 //
 // Sinks: SDL2's audio output; the clock sink, a thread on the monotonic clock
 // that consumes the output at its rate (no display, QAR_HEADLESS or CI set);
-// and the stepped clock of tests, which advances the device and the timer
-// service together by a number of frames. QAR_AUDIO_CAPTURE=path also writes
+// and the stepped clock of headless runs and tests, which advances the device
+// and the timer service together by a number of frames (a headless game steps
+// it with its fixed clock). QAR_AUDIO_CAPTURE=path also writes
 // the mixed output to a WAV file whose header is brought up to date every
 // second and at close.
 //

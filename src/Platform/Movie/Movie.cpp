@@ -15,6 +15,7 @@ extern "C" {
 }
 
 #include "Platform/Kernel/Files.h"
+#include "Platform/Kernel/FixedClock.h"
 #include "Platform/Kernel/Kernel.h"
 #include "Platform/Movie/MovieSound.h"
 
@@ -55,7 +56,8 @@ int64_t SeekMemory(void* opaque, int64_t offset, int whence) {
     return to;
 }
 
-uint64_t Now() { return PerformanceCounter(); }
+// Headless runs pace pictures on the fixed clock, as the frames are.
+uint64_t Now() { return FixedClockOn() ? FixedClockTicks() : PerformanceCounter(); }
 
 }  // namespace
 

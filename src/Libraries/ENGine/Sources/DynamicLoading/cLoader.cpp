@@ -34,6 +34,11 @@ uint64_t LOA_gull_SliceTicks = 0;
 uint64_t LOA_gull_YieldDeadline = 0;
 uint64_t (*LOA_gpfn_PerformanceCounter)() = plat::PerformanceCounter;
 
+uint64_t LOA_CountedPerformanceCounter() {
+    static std::atomic<uint64_t> reads{0};
+    return reads.fetch_add(1) * (plat::PerformanceFrequency() / 1000000);
+}
+
 namespace {
 
 constexpr const char* kSource = "Libraries\\ENGine\\Sources\\DynamicLoading\\cLoader";
@@ -59,6 +64,7 @@ void NewDeadline() { LOA_gull_YieldDeadline = Now() + LOA_gull_SliceTicks; }
 bool ArchiveStreamHasData() {
     if (!LOA_IsSpeedModeReading() || !BIG_gst.p_Stream || !BIG_gpst_StreamReader) return true;
     const zun::ReadStream* stream = BIG_gst.p_Stream;
+    BIG_gpst_StreamReader->Settle();
     return stream->HasData(1) || stream->HasFailed() || stream->HasEnded() || stream->m_uiRemaining == 0;
 }
 

@@ -94,6 +94,10 @@ extern uint64_t LOA_gull_YieldDeadline;
 // The counter the slice is measured on (the platform's performance counter;
 // tests give a counter of their own so that turns are deterministic).
 extern uint64_t (*LOA_gpfn_PerformanceCounter)();
+// A counter that moves by a microsecond's ticks at each read. Headless runs
+// measure the slice on it, so that a turn lasts a fixed number of yield
+// points rather than a millisecond of whatever the machine manages in it.
+uint64_t LOA_CountedPerformanceCounter();
 
 // ------------------------------------------------------------------ the loader
 

@@ -207,6 +207,7 @@ int32_t PackStream::Sync(uint32_t n, void* destination, uint32_t* count, bool re
     if (n == 0) return m_uiPosition == m_uiLength ? SYNC_COMPLETE : SYNC_PARTIAL;
     if (!m_pStream) return SYNC_END_SHORT;
     uint32_t copied = 0;
+    m_pReader->Settle();
     // Counted bytes are not yet takeable bytes: the all-or-nothing read asks
     // the reader whether every block it needs is done.
     if (ready_test && (!m_pStream->HasData(n) || !m_pReader->ReadAllReady(m_pStream, n, destination, copied))) {

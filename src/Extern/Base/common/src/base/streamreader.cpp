@@ -1,12 +1,15 @@
 #include "Extern/Base/common/src/base/streamreader.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "Extern/Base/common/src/base/diskcache.h"
 #include "Extern/Base/common/src/base/filemanager.h"
 #include "Extern/Base/common/src/base/memory/allocator.h"
+#include "Platform/Kernel/FixedClock.h"
 
 namespace zun {
 
@@ -88,7 +91,13 @@ void StreamReader::RequestRead(ReadStream* stream, uint32_t offset, uint32_t len
     m_uiStreamCount = static_cast<uint32_t>(m_Streams.size());
 }
 
+void StreamReader::Settle() {
+    if (!plat::FixedClockOn()) return;
+    while (HasReadsInFlight()) std::this_thread::sleep_for(std::chrono::microseconds(100));
+}
+
 void StreamReader::Update() {
+    Settle();
     plat::ScopedLock lock(m_Lock);
     m_fShareFactor = std::min(static_cast<float>(m_uiStreamCount), 2.0f);
     for (ReadStream* s : m_Streams) {
@@ -139,7 +148,12 @@ int32_t StreamReader::OnBlockRead(void* argument, FileRequest* request) {
 }
 
 uint32_t StreamReader::Read(ReadStream* stream, uint32_t maximum, void* destination) {
+    Settle();
     plat::ScopedLock lock(m_Lock);
+    return ReadLocked(stream, maximum, destination);
+}
+
+uint32_t StreamReader::ReadLocked(ReadStream* stream, uint32_t maximum, void* destination) {
     auto* out = static_cast<uint8_t*>(destination);
     uint32_t copied = 0;
     DiskCache* cache = DiskCache::GetInstance();
@@ -199,6 +213,7 @@ uint32_t StreamReader::Read(ReadStream* stream, uint32_t maximum, void* destinat
 }
 
 bool StreamReader::ReadAllReady(ReadStream* stream, uint32_t n, void* destination, uint32_t& copied) {
+    Settle();
     plat::ScopedLock lock(m_Lock);
     copied = 0;
     const uint64_t wanted = std::min(n, stream->m_uiRemaining);
@@ -220,7 +235,7 @@ bool StreamReader::ReadAllReady(ReadStream* stream, uint32_t n, void* destinatio
         if (short_block) break;  // the end of the file
         cursor = 0;
     }
-    copied = Read(stream, n, destination);
+    copied = ReadLocked(stream, n, destination);
     return true;
 }
 
@@ -250,6 +265,7 @@ void StreamReader::CancelLocked(ReadStream* stream) {
 }
 
 bool StreamReader::IsDone(ReadStream* stream) {
+    Settle();
     plat::ScopedLock lock(m_Lock);
     return static_cast<uint64_t>(stream->m_uiNextBlock) * m_uiBlockSize >= stream->m_uiEnd &&
            stream->m_iRequested.load() <= 0;

@@ -102,6 +102,12 @@ public:
     // A block read of some stream has not finished yet: its bytes are neither
     // counted nor ready to be taken.
     bool HasReadsInFlight();
+    // With the fixed clock of a headless run, waits until no block read is in
+    // flight, so that what has arrived (and what Update asks for next)
+    // depends on the reads made, never on the disk's or the request
+    // thread's speed. Nothing otherwise. Every operation above settles
+    // first; callers that test HasData settle before they test.
+    void Settle();
 
     int32_t GetBudget() const { return m_iBudget; }
     float GetShareFactor() const { return m_fShareFactor; }
@@ -117,6 +123,7 @@ public:
 
 private:
     void CancelLocked(ReadStream* stream);
+    uint32_t ReadLocked(ReadStream* stream, uint32_t maximum, void* destination);
 
     std::vector<ReadStream*> m_Streams;
     uint32_t m_uiStreamCount = 0;

@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "Libraries/Sdk/Sources/MATHs/MATHrand.h"
+#include "Platform/Kernel/FixedClock.h"
 #include "sndpc.h"
 #include "sndreal.h"
 
@@ -349,7 +350,12 @@ int32_t SND_fn_lSoundAngleToDolbyAngle(int32_t previous, int32_t target) {
 
 // ---------------------------------------------------------------- random
 
-void SND_fn_vSeedRandom() { MATH_srand(static_cast<uint32_t>(std::time(nullptr))); }
+// The current time of a headless run is its fixed clock's, so that its
+// random choices are the same in every run.
+void SND_fn_vSeedRandom() {
+    MATH_srand(plat::FixedClockOn() ? static_cast<uint32_t>(plat::FixedClockFrames() / plat::kFixedClockRate)
+                                    : static_cast<uint32_t>(std::time(nullptr)));
+}
 
 SndReal SND_fn_rRandomReal(SndReal bound) {
     SndReal unit = SND_fn_rDivRealRealSnd(MATH_rand(), 32767);

@@ -647,12 +647,21 @@ int32_t RDSound3D::StartThread(const SoundFormat* format, void* window) {
     m_pStaging = static_cast<uint8_t*>(SND_fn_pvMallocSnd(m_ulToolBufferSize));
     std::memset(m_pStaging, 0, m_ulToolBufferSize);
     m_bExit = false;
+    m_bFirstArmDone = false;
     if (!m_Thread.Start(&RDSound3D::ThreadProc, this, kStackSize, plat::ThreadPriority::AboveNormal)) {
         StopToolBuffer();
         m_bMutexCreated = false;
         SND_fn_vFreeSnd(m_pStaging);
         m_pStaging = nullptr;
         return -1;
+    }
+    // The first tick is due a period after the thread arms it: waiting for
+    // the arm makes that time the start's, not the thread's, so that a
+    // clock stepped by the game (headless runs) ticks at the same times in
+    // every run.
+    {
+        std::unique_lock<std::mutex> lock(m_ExitLock);
+        m_ExitSignal.wait(lock, [this] { return m_bFirstArmDone; });
     }
     m_lEaxTimer = SND_fn_lCreateTimer();
     return 0;
@@ -669,13 +678,13 @@ void RDSound3D::ThreadProc(void* self) {
         std::lock_guard<std::mutex> g(g_ArmLock);
         g_bRunning = true;
         r->ArmTimer();
-        if (r->m_uiTimerId == 0) {
-            g_bRunning = false;
-            return;
-        }
+        if (r->m_uiTimerId == 0) g_bRunning = false;
     }
-    // Waits for the exit signal instead of a message queue.
     std::unique_lock<std::mutex> lock(r->m_ExitLock);
+    r->m_bFirstArmDone = true;
+    r->m_ExitSignal.notify_all();
+    if (!g_bRunning.load()) return;
+    // Waits for the exit signal instead of a message queue.
     r->m_ExitSignal.wait(lock, [r] { return r->m_bExit; });
     g_bRunning = false;
 }

@@ -289,6 +289,8 @@ private:
     std::mutex m_ExitLock;
     std::condition_variable m_ExitSignal;
     bool m_bExit = false;
+    // The thread has armed its first tick (or failed to): under m_ExitLock.
+    bool m_bFirstArmDone = false;
 };
 
 // Creates the renderer and starts its thread and timer chain; 0 with the
