@@ -34,13 +34,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     input.pfn_Rewind = Rewind;
     if (!MPEG_InitDecoder(&input)) return 0;
     volatile uint32_t sink = 0;
-    for (int i = 0; i < 12; ++i) {
+    // The output stage converts the whole coded picture at every request, as
+    // it must, and a stream of a few dozen bytes may declare pictures up to
+    // 4096 x 4096: twelve requests of those took seconds per input under the
+    // sanitizers (each pixel costs some 100 ns there). Requests stop before
+    // they would store more than four million pixels in all: small pictures
+    // still get all twelve, through the restart, and the largest ones are
+    // started (size checks, buffers) without storing a picture.
+    constexpr uint64_t kPixelBudget = uint64_t{1} << 22;
+    uint64_t stored = 0;
+    for (int i = 0; i < 12 && stored + uint64_t{input.ul_CodedWidth} * input.ul_CodedHeight <= kPixelBudget; ++i) {
         if (MPEG_DecodeNextPicture(&input) < 0) break;
         // The stored picture must hold the coded size.
         if (input.pul_FramePixels) {
             const uint32_t n = input.ul_CodedWidth * input.ul_CodedHeight;
             sink = sink + input.pul_FramePixels[0] + input.pul_FramePixels[n - 1];
         }
+        stored += uint64_t{input.ul_CodedWidth} * input.ul_CodedHeight;
     }
     MPEG_CloseDecoder(&input);
     return 0;

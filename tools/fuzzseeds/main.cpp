@@ -47,6 +47,80 @@ Bytes Tagged(uint8_t tag, const Bytes& rest) {
     return out;
 }
 
+// The kinds of resource the sample's harbour bank holds (a looping stereo
+// sample with an attack, a positioned loop, a one-shot, a streamed sample, a
+// random container of three cries and a theme of two software parts), with
+// samples of a few dozen frames: the sample's own bank is 380 kB of tones,
+// which made every mutation and every run of the bank target slow.
+qartools::SoundBank ShortHarbourBank() {
+    using namespace qartools;
+    constexpr uint32_t rate = 22050;
+    SoundBank b;
+    std::vector<uint8_t> hard, soft;
+    auto add = [](std::vector<uint8_t>& block, const std::vector<uint8_t>& bytes) {
+        const auto at = static_cast<uint32_t>(block.size());
+        block.insert(block.end(), bytes.begin(), bytes.end());
+        return at;
+    };
+    const std::vector<uint8_t> swell = ToneBytes(48, 2, 110, rate, 6000);
+    StoredSampleSpec a;
+    a.id = 0;
+    a.channels = 2;
+    a.offset = add(hard, swell);
+    a.attack_bytes = 64;
+    a.loop_bytes = static_cast<uint32_t>(swell.size()) - a.attack_bytes;
+    a.loop = true;
+    b.resources.push_back(StoredSample(a));
+    const std::vector<uint8_t> creak = ToneBytes(32, 1, 330, rate, 12000);
+    StoredSampleSpec c;
+    c.id = 1;
+    c.offset = add(hard, creak);
+    c.loop_bytes = static_cast<uint32_t>(creak.size());
+    c.loop = true;
+    c.is3d = true;
+    b.resources.push_back(StoredSample(c));
+    StoredSampleSpec m;
+    m.id = 2;
+    m.streamed = true;
+    m.software = true;
+    m.encoding = 2;
+    m.file = "harbour.str";
+    m.attack_bytes = 64;
+    m.attack_frames = 112;
+    m.bytes_per_second = 32768;
+    b.resources.push_back(StoredSample(m));
+    std::vector<uint32_t> cries;
+    for (uint32_t k = 0; k < 3; ++k) {
+        StoredSampleSpec g;
+        g.id = 4 + k;
+        g.offset = add(hard, ToneBytes(24, 1, 1200 + 300 * k, rate, 9000));
+        g.attack_bytes = 48;
+        cries.insert(cries.end(), {4 + k, 0x5000, 0});
+        b.resources.push_back(StoredSample(g));
+    }
+    b.resources.insert(b.resources.begin() + 3, StoredRandom(3, AppendWords(b.data, cries), 3, 0x1000, false));
+    for (uint32_t k = 0; k < 2; ++k) {
+        StoredSampleSpec p;
+        p.id = 7 + k;
+        p.software = true;
+        p.offset = add(soft, ToneBytes(32, 1, 440 + 220 * k, rate, 8000));
+        p.attack_bytes = 64;
+        b.resources.push_back(StoredSample(p));
+    }
+    b.resources.push_back(StoredTheme(9, AppendWords(b.data, {7, 0, 0, 0, 0, 8, 0, 0, 0, 0}), 2, 0, false,
+                                      0xFFFFFFFFu, 0));
+    b.sub_blocks.push_back({0, hard});
+    b.sub_blocks.push_back({1, soft});
+    for (uint32_t id : {0u, 1u, 2u, 3u, 9u}) {
+        PlayEventSpec e;
+        e.editor_id = 0x100 + id;
+        e.resource = id;
+        e.is3d = id == 1 || id == 3;
+        b.events.push_back(PlayEvent(e));
+    }
+    return b;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -300,7 +374,7 @@ int main(int argc, char** argv) {
     project.load_kind = "MAP ";
     project.localised = 1;
     Seed("soundproject", "map", qartools::BuildSoundProject(project));
-    Seed("soundbank", "harbour", qartools::BuildSoundBank(qartools::HarbourBank()));
+    Seed("soundbank", "harbour-short", qartools::BuildSoundBank(ShortHarbourBank()));
     {
         qartools::SoundBank small;
         small.resources.push_back(qartools::StoredSilence(0, 0x8000));
