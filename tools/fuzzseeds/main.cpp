@@ -528,6 +528,27 @@ int main(int argc, char** argv) {
         Seed("grids", "blocks" + suffix, Tagged(4 + form, data));
     }
 
+    // Screen texts: [entry, start, length, operation, flags] then the text
+    // (see fuzz_text): every operation, on texts with each escape the layout
+    // reads (line breaks, hanging marks, fonts, colours, codes, positions,
+    // sizes, global strings, buttons and the underline).
+    {
+        auto text = [](uint8_t entry, int8_t start, int8_t length, uint8_t op, uint8_t flags,
+                       const std::string& body) {
+            Bytes out = {entry, static_cast<uint8_t>(start), static_cast<uint8_t>(length), op, flags};
+            out.insert(out.end(), body.begin(), body.end());
+            return out;
+        };
+        Seed("text", "set", text(0, 0, 0, 0, 0, "Harbour gate\\nOpen at dawn"));
+        Seed("text", "insert", text(3, 2, 0, 1, 1, "ab\\-cd\\m3\\ef"));
+        Seed("text", "delete", text(5, 1, 4, 2, 0, "one two three\\nfour five"));
+        Seed("text", "ranges", text(7, 0, 12, 4 + 3, 0x41, "\\P1\\Big \\cFF8020\\red\\P0\\ small\\a65\\"));
+        Seed("text", "layout", text(9, -1, -1, 8 + 3, 0x10, "\\x12.5\\\\y3\\\\w0.5\\\\h2\\wide\\ntall"));
+        Seed("text", "globals", text(11, 0, 20, 3, 1, "Press \\d2 then \\d0x and \\p01A to go; \\u3ab\\u0c"));
+        Seed("text", "lines", text(63, 0, 3, 3, 0, "a\\nb\\nc\\nd\\ne\\nf\\ng\\nh\\ni\\nj\\nk\\nl\\nm\\nn\\no\\np"));
+        Seed("text", "controls", text(2, 4, 8, 0, 1, std::string("tab\\tcr\\rlf\\n\\xff\\") + "\r\n\200\377"));
+    }
+
     // Action kits (0 archive, 1 stream), actions (2, 3), bone tables (4) and
     // the action of a kit in a world (5).
     Seed("actions", "kit-archive", Tagged(0, acttools::BuildActionKit({0x53000001, 0, 0x53000002})));
