@@ -16,6 +16,7 @@
 #include "MeshWriter.h"
 #include "ModifierWriter.h"
 #include "Platform/Kernel/ProfileStrings.h"
+#include "PackFileWriter.h"
 #include "ProfileWriter.h"
 #include "WorldWriter.h"
 #include "TextureWriter.h"
@@ -526,6 +527,24 @@ int main(int argc, char** argv) {
             for (int b = 0; b < 4; ++b) data.push_back(static_cast<uint8_t>(o >> (8 * b)));
         data.insert(data.end(), packed.data.begin(), packed.data.end());
         Seed("grids", "blocks" + suffix, Tagged(4 + form, data));
+    }
+
+    // Sound packs: [flags, index length (u16)], the index, the data (see
+    // fuzz_soundpack): as the sound pack, as the localised pack, with
+    // partial streams.
+    {
+        qartools::PackFileWriter pack;
+        pack.Add("a", Bytes(3000, 0x5A));
+        pack.Add("sound/gamesnd.sp0", Bytes(40, 1));
+        pack.Add("sound/harbour.sb0", Bytes(700, 2));
+        pack.Add("empty", Bytes());
+        const Bytes index = pack.BuildIndex(), data = pack.BuildData();
+        for (uint8_t flags : {0, 1, 2}) {
+            Bytes seed = {flags, static_cast<uint8_t>(index.size()), static_cast<uint8_t>(index.size() >> 8)};
+            seed.insert(seed.end(), index.begin(), index.end());
+            seed.insert(seed.end(), data.begin(), data.end());
+            Seed("soundpack", "pack" + std::to_string(flags), seed);
+        }
     }
 
     // Screen texts: [entry, start, length, operation, flags] then the text
