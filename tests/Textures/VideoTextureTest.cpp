@@ -205,6 +205,42 @@ TEST_F(VideoTexture, EndRestartsOnceWithoutAPictureThenDecodesTheFirstAgain) {
     EXPECT_LT(MeanGreen(Input(t).pul_FramePixels, 64 * 48), last - 100);
 }
 
+// The restart at the end starts the same decoder again: each loop gives the
+// same pictures, byte for byte, in the output buffers of the first loop (a
+// looping video does not free and clear them at every loop).
+TEST_F(VideoTexture, EveryLoopGivesTheSamePicturesInTheSameBuffers) {
+    VideoDesc interlaced = Steps(3);
+    interlaced.mpeg = 2;
+    interlaced.interlaced = true;
+    VideoDesc program = Steps(3);
+    program.program = true;
+    Streams({videotools::WriteVideo(Steps(3)), videotools::WriteVideo(interlaced), videotools::WriteVideo(program)});
+    for (uint32_t s : {0u, 1u, 2u}) {
+        ProceduralTexture* t = TextureOn(KindData(8, kVideoKey + s), 64, 64);
+        MpegDecoderInput& in = Input(t);
+        ASSERT_NE(in.pst_Decoder, nullptr) << s;
+        const size_t n = size_t{in.ul_CodedWidth} * in.ul_CodedHeight;
+        std::vector<std::vector<uint32_t>> loops[2];
+        std::vector<const uint32_t*> buffers[2];
+        for (int l = 0; l < 2; ++l) {
+            for (int step = 0; step < 12; ++step) {
+                const int32_t r = MPEG_DecodeNextPicture(&in);
+                ASSERT_GE(r, 0) << s;
+                if (r == 1) break;  // the restart: the loop is over
+                ASSERT_NE(in.pul_FramePixels, nullptr) << s;
+                loops[l].emplace_back(in.pul_FramePixels, in.pul_FramePixels + n);
+                buffers[l].push_back(in.pul_FramePixels);
+            }
+        }
+        ASSERT_EQ(loops[0].size(), s == 1 ? 6u : 3u) << s;  // two fields per interlaced frame
+        ASSERT_EQ(loops[1].size(), loops[0].size()) << s;
+        for (size_t i = 0; i < loops[0].size(); ++i) {
+            EXPECT_EQ(loops[1][i], loops[0][i]) << s << " picture " << i;
+            EXPECT_EQ(buffers[1][i], buffers[0][i]) << s << " picture " << i;
+        }
+    }
+}
+
 TEST_F(VideoTexture, InterlacedFramesShowTheirFieldsInDisplayOrder) {
     // Top field white, bottom field black.
     std::vector<Bytes> streams;

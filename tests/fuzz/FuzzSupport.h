@@ -14,13 +14,29 @@
 
 namespace fuzzsupport {
 
-// Makes a fresh folder under the temporary folder and enters it; once per
-// process, before the first input. The folder goes when the process exits.
+// Where the work folders go: the shared-memory file system when the machine
+// has one, else the temporary folder. Targets write a file or two per input;
+// on a disk file system each rewrite of a file waits for the old blocks to be
+// written back, which made those targets a few times slower.
+inline std::filesystem::path WorkRoot() {
+    std::error_code ec;
+    const std::filesystem::path shm = "/dev/shm";
+    if (!std::getenv("TMPDIR") && std::filesystem::is_directory(shm, ec)) {
+        auto probe = shm / ("qar-fuzz-probe-" + std::to_string(std::random_device{}()));
+        if (std::filesystem::create_directory(probe, ec)) {
+            std::filesystem::remove(probe, ec);
+            return shm;
+        }
+    }
+    return std::filesystem::temp_directory_path();
+}
+
+// Makes a fresh folder under WorkRoot() and enters it; once per process,
+// before the first input. The folder goes when the process exits.
 inline const std::filesystem::path& EnterWorkFolder() {
     static const std::filesystem::path folder = [] {
         std::random_device rd;
-        auto p = std::filesystem::temp_directory_path() /
-                 ("qar-fuzz-" + std::to_string(rd()) + "-" + std::to_string(rd()));
+        auto p = WorkRoot() / ("qar-fuzz-" + std::to_string(rd()) + "-" + std::to_string(rd()));
         std::filesystem::create_directories(p);
         std::filesystem::current_path(p);
         return p;

@@ -105,6 +105,31 @@ void Texture(uint8_t target) {
     FreeRecord(&copy, false);
 }
 
+struct Files {
+    std::vector<uint8_t> raw, palette, font, fontDesc;
+};
+
+Files BuildFixedFiles() {
+    Files f;
+    tt::Trailer raw = {};
+    raw.type = tt::kRaw;
+    raw.format = tt::kFmt8;
+    raw.width = raw.height = 16;
+    f.raw = tt::BuildTextureFile(raw, tt::Checker(16, 16, 8, 3, 250, 2));
+    std::vector<uint32_t> colors(256);
+    for (uint32_t i = 0; i < 256; ++i) colors[i] = 0xFF000000u | i * 0x010101u;
+    f.palette = tt::BuildPalette(colors, 1024);
+    tt::Trailer font = {};
+    font.type = tt::kTga;
+    font.format = tt::kFmt32;
+    font.flags = tt::kFlagFont;
+    font.width = font.height = 8;
+    font.word4 = kFontDesc;
+    f.font = tt::BuildTextureFile(font, tt::BuildTga(8, 8, 32, tt::Bytes(256, 1), false));
+    f.fontDesc = tt::BuildFontDesc(tt::GridGlyphs(32, 224, 16, 14));
+    return f;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -118,23 +143,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
     const int which = data[0] % 3;
     const std::vector<uint8_t> input(data + 2, data + size);
+    // The files around the input are the same for every input: built once.
+    static const Files fixed = BuildFixedFiles();
     archive::ArchiveWriter writer;
-    tt::Trailer raw = {};
-    raw.type = tt::kRaw;
-    raw.format = tt::kFmt8;
-    raw.width = raw.height = 16;
-    writer.AddFile(kRaw, tt::BuildTextureFile(raw, tt::Checker(16, 16, 8, 3, 250, 2)));
-    std::vector<uint32_t> colors(256);
-    for (uint32_t i = 0; i < 256; ++i) colors[i] = 0xFF000000u | i * 0x010101u;
-    writer.AddFile(kPalette, which == 1 ? input : tt::BuildPalette(colors, 1024));
-    tt::Trailer font = {};
-    font.type = tt::kTga;
-    font.format = tt::kFmt32;
-    font.flags = tt::kFlagFont;
-    font.width = font.height = 8;
-    font.word4 = kFontDesc;
-    writer.AddFile(kTexture, which == 0 ? input : tt::BuildTextureFile(font, tt::BuildTga(8, 8, 32, tt::Bytes(256, 1), false)));
-    writer.AddFile(kFontDesc, which == 2 ? input : tt::BuildFontDesc(tt::GridGlyphs(32, 224, 16, 14)));
+    writer.AddFile(kRaw, fixed.raw);
+    writer.AddFile(kPalette, which == 1 ? input : fixed.palette);
+    writer.AddFile(kTexture, which == 0 ? input : fixed.font);
+    writer.AddFile(kFontDesc, which == 2 ? input : fixed.fontDesc);
     const std::string path = (fuzzsupport::EnterWorkFolder() / "textures.bf").string();
     const archive::Bytes bytes = writer.Build();
     fuzzsupport::WriteFile(path, bytes.data(), bytes.size());

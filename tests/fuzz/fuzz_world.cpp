@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -78,12 +79,16 @@ void LoadWorld(int which, const std::vector<uint8_t>& input) {
         if (clear) base = candidate;
     }
     if (!base) return;
-    worldtools::SampleWorld sw = worldtools::BuildSampleWorld(base);
+    // A few bases serve every input: each sample world is built once.
+    static std::map<uint32_t, worldtools::SampleWorld> worlds;
+    auto built = worlds.find(base);
+    if (built == worlds.end()) built = worlds.emplace(base, worldtools::BuildSampleWorld(base)).first;
+    const worldtools::SampleWorld& sw = built->second;
     const uint32_t replaced[] = {sw.world, sw.objectList, sw.keyList, sw.objects[2]};
     archive::ArchiveWriter writer;
-    for (auto& [key, bytes] : sw.files) {
-        if (key == replaced[which - 1]) bytes = which == 4 ? ClampGaoVersion(input) : input;
-        writer.AddFile(key, bytes);
+    for (const auto& [key, bytes] : sw.files) {
+        if (key == replaced[which - 1]) writer.AddFile(key, which == 4 ? ClampGaoVersion(input) : input);
+        else writer.AddFile(key, bytes);
     }
     const std::string path = (fuzzsupport::EnterWorkFolder() / "world.bf").string();
     const archive::Bytes archive_bytes = writer.Build();

@@ -17,6 +17,7 @@
 #include "MeshWriter.h"
 #include "ModifierWriter.h"
 #include "Platform/Kernel/ProfileStrings.h"
+#include "PackFileWriter.h"
 #include "ProfileWriter.h"
 #include "WorldWriter.h"
 #include "TextureWriter.h"
@@ -65,6 +66,80 @@ Bytes Tagged(uint8_t tag, const Bytes& rest) {
     out[0] = tag;
     std::copy(rest.begin(), rest.end(), out.begin() + 1);
     return out;
+}
+
+// The kinds of resource the sample's harbour bank holds (a looping stereo
+// sample with an attack, a positioned loop, a one-shot, a streamed sample, a
+// random container of three cries and a theme of two software parts), with
+// samples of a few dozen frames: the sample's own bank is 380 kB of tones,
+// which made every mutation and every run of the bank target slow.
+qartools::SoundBank ShortHarbourBank() {
+    using namespace qartools;
+    constexpr uint32_t rate = 22050;
+    SoundBank b;
+    std::vector<uint8_t> hard, soft;
+    auto add = [](std::vector<uint8_t>& block, const std::vector<uint8_t>& bytes) {
+        const auto at = static_cast<uint32_t>(block.size());
+        block.insert(block.end(), bytes.begin(), bytes.end());
+        return at;
+    };
+    const std::vector<uint8_t> swell = ToneBytes(48, 2, 110, rate, 6000);
+    StoredSampleSpec a;
+    a.id = 0;
+    a.channels = 2;
+    a.offset = add(hard, swell);
+    a.attack_bytes = 64;
+    a.loop_bytes = static_cast<uint32_t>(swell.size()) - a.attack_bytes;
+    a.loop = true;
+    b.resources.push_back(StoredSample(a));
+    const std::vector<uint8_t> creak = ToneBytes(32, 1, 330, rate, 12000);
+    StoredSampleSpec c;
+    c.id = 1;
+    c.offset = add(hard, creak);
+    c.loop_bytes = static_cast<uint32_t>(creak.size());
+    c.loop = true;
+    c.is3d = true;
+    b.resources.push_back(StoredSample(c));
+    StoredSampleSpec m;
+    m.id = 2;
+    m.streamed = true;
+    m.software = true;
+    m.encoding = 2;
+    m.file = "harbour.str";
+    m.attack_bytes = 64;
+    m.attack_frames = 112;
+    m.bytes_per_second = 32768;
+    b.resources.push_back(StoredSample(m));
+    std::vector<uint32_t> cries;
+    for (uint32_t k = 0; k < 3; ++k) {
+        StoredSampleSpec g;
+        g.id = 4 + k;
+        g.offset = add(hard, ToneBytes(24, 1, 1200 + 300 * k, rate, 9000));
+        g.attack_bytes = 48;
+        cries.insert(cries.end(), {4 + k, 0x5000, 0});
+        b.resources.push_back(StoredSample(g));
+    }
+    b.resources.insert(b.resources.begin() + 3, StoredRandom(3, AppendWords(b.data, cries), 3, 0x1000, false));
+    for (uint32_t k = 0; k < 2; ++k) {
+        StoredSampleSpec p;
+        p.id = 7 + k;
+        p.software = true;
+        p.offset = add(soft, ToneBytes(32, 1, 440 + 220 * k, rate, 8000));
+        p.attack_bytes = 64;
+        b.resources.push_back(StoredSample(p));
+    }
+    b.resources.push_back(StoredTheme(9, AppendWords(b.data, {7, 0, 0, 0, 0, 8, 0, 0, 0, 0}), 2, 0, false,
+                                      0xFFFFFFFFu, 0));
+    b.sub_blocks.push_back({0, hard});
+    b.sub_blocks.push_back({1, soft});
+    for (uint32_t id : {0u, 1u, 2u, 3u, 9u}) {
+        PlayEventSpec e;
+        e.editor_id = 0x100 + id;
+        e.resource = id;
+        e.is3d = id == 1 || id == 3;
+        b.events.push_back(PlayEvent(e));
+    }
+    return b;
 }
 
 }  // namespace
@@ -320,7 +395,7 @@ int main(int argc, char** argv) {
     project.load_kind = "MAP ";
     project.localised = 1;
     Seed("soundproject", "map", qartools::BuildSoundProject(project));
-    Seed("soundbank", "harbour", qartools::BuildSoundBank(qartools::HarbourBank()));
+    Seed("soundbank", "harbour-short", qartools::BuildSoundBank(ShortHarbourBank()));
     {
         qartools::SoundBank small;
         small.resources.push_back(qartools::StoredSilence(0, 0x8000));
@@ -487,6 +562,45 @@ int main(int argc, char** argv) {
     // shares the world's definition.
     Seed("collision", "zoneset-names-itself",
          FromBase64("CDEAAFMEAABTAgEBAAABAAMAAAAEAG8AbloAZQAAAAAAAAAAAAAAAAAAAIA/AAAAPf//AgAAAAAAAAAAAA=="));
+
+    // Sound packs: [flags, index length (u16)], the index, the data (see
+    // fuzz_soundpack): as the sound pack, as the localised pack, with
+    // partial streams.
+    {
+        qartools::PackFileWriter pack;
+        pack.Add("a", Bytes(3000, 0x5A));
+        pack.Add("sound/gamesnd.sp0", Bytes(40, 1));
+        pack.Add("sound/harbour.sb0", Bytes(700, 2));
+        pack.Add("empty", Bytes());
+        const Bytes index = pack.BuildIndex(), data = pack.BuildData();
+        for (uint8_t flags : {0, 1, 2}) {
+            Bytes seed = {flags, static_cast<uint8_t>(index.size()), static_cast<uint8_t>(index.size() >> 8)};
+            seed.insert(seed.end(), index.begin(), index.end());
+            seed.insert(seed.end(), data.begin(), data.end());
+            Seed("soundpack", "pack" + std::to_string(flags), seed);
+        }
+    }
+
+    // Screen texts: [entry, start, length, operation, flags] then the text
+    // (see fuzz_text): every operation, on texts with each escape the layout
+    // reads (line breaks, hanging marks, fonts, colours, codes, positions,
+    // sizes, global strings, buttons and the underline).
+    {
+        auto text = [](uint8_t entry, int8_t start, int8_t length, uint8_t op, uint8_t flags,
+                       const std::string& body) {
+            Bytes out = {entry, static_cast<uint8_t>(start), static_cast<uint8_t>(length), op, flags};
+            out.insert(out.end(), body.begin(), body.end());
+            return out;
+        };
+        Seed("text", "set", text(0, 0, 0, 0, 0, "Harbour gate\\nOpen at dawn"));
+        Seed("text", "insert", text(3, 2, 0, 1, 1, "ab\\-cd\\m3\\ef"));
+        Seed("text", "delete", text(5, 1, 4, 2, 0, "one two three\\nfour five"));
+        Seed("text", "ranges", text(7, 0, 12, 4 + 3, 0x41, "\\P1\\Big \\cFF8020\\red\\P0\\ small\\a65\\"));
+        Seed("text", "layout", text(9, -1, -1, 8 + 3, 0x10, "\\x12.5\\\\y3\\\\w0.5\\\\h2\\wide\\ntall"));
+        Seed("text", "globals", text(11, 0, 20, 3, 1, "Press \\d2 then \\d0x and \\p01A to go; \\u3ab\\u0c"));
+        Seed("text", "lines", text(63, 0, 3, 3, 0, "a\\nb\\nc\\nd\\ne\\nf\\ng\\nh\\ni\\nj\\nk\\nl\\nm\\nn\\no\\np"));
+        Seed("text", "controls", text(2, 4, 8, 0, 1, std::string("tab\\tcr\\rlf\\n\\xff\\") + "\r\n\200\377"));
+    }
 
     // Action kits (0 archive, 1 stream), actions (2, 3), bone tables (4) and
     // the action of a kit in a world (5).

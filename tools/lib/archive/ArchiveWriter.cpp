@@ -24,12 +24,16 @@ Bytes Compress(std::span<const uint8_t> in, Compression compression) {
     if (!initialised) throw std::runtime_error("LZO cannot be initialised");
     Bytes out(in.size() + in.size() / 16 + 64 + 3);
     lzo_uint length = out.size();
+    // The compressors' work memory needs no clearing: one buffer per thread,
+    // kept, instead of a fresh zeroed one per block (the fuzz targets that
+    // build a stream for every input spent much of their time clearing it).
+    static thread_local Bytes work;
     int result;
     if (compression == Compression::Best) {
-        Bytes work(LZO1X_999_MEM_COMPRESS);
+        if (work.size() < LZO1X_999_MEM_COMPRESS) work.resize(LZO1X_999_MEM_COMPRESS);
         result = lzo1x_999_compress(in.data(), in.size(), out.data(), &length, work.data());
     } else {
-        Bytes work(LZO1X_1_MEM_COMPRESS);
+        if (work.size() < LZO1X_1_MEM_COMPRESS) work.resize(LZO1X_1_MEM_COMPRESS);
         result = lzo1x_1_compress(in.data(), in.size(), out.data(), &length, work.data());
     }
     if (result != LZO_E_OK) throw std::runtime_error("LZO compression failed");

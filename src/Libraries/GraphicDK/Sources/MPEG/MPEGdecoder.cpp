@@ -70,16 +70,36 @@ struct MpegDecoder {
     uint32_t width = 0, height = 0;
     uint32_t* out[2] = {nullptr, nullptr};
     uint32_t colors[256];
-    // The dither by (row mod 4, column mod 4) and sample: the cell's luma
-    // part (L x 16) and its chroma parts (U x 4, V), looked up per pixel.
-    uint8_t luma_cell[16][256];
-    uint8_t cb_cell[16][256];
-    uint8_t cr_cell[16][256];
     // The chroma column of every picture column.
     std::vector<uint32_t> chroma_column;
 };
 
 namespace {
+
+// The dither by (row mod 4, column mod 4) and sample: the cell's luma part
+// (L x 16) and its chroma parts (U x 4, V), looked up per pixel. They depend
+// on nothing a stream gives, so they are made once, not at every sequence
+// start (and so at every restart of a looping video).
+struct DitherCells {
+    uint8_t luma[16][256];
+    uint8_t cb[16][256];
+    uint8_t cr[16][256];
+};
+
+const DitherCells& Cells() {
+    static const DitherCells cells = [] {
+        DitherCells c{};
+        for (uint32_t k = 0; k < 16; ++k) {
+            for (uint32_t sample = 0; sample < 256; ++sample) {
+                c.luma[k][sample] = static_cast<uint8_t>(MPEG_DitherIndex(sample, 128, 128, k / 4, k % 4) & 0xF0);
+                c.cb[k][sample] = static_cast<uint8_t>(MPEG_DitherIndex(128, sample, 0, k / 4, k % 4) & 0x0C);
+                c.cr[k][sample] = static_cast<uint8_t>(MPEG_DitherIndex(128, 0, sample, k / 4, k % 4) & 0x03);
+            }
+        }
+        return c;
+    }();
+    return cells;
+}
 
 uint32_t* NewBuffer(uint32_t pixels) {
     auto* p = static_cast<uint32_t*>(zun::Allocator::MallocOrThrow(GetMainGameAllocator(), pixels * 4));
@@ -268,11 +288,12 @@ void StoreRow(MpegDecoder* d, const mpeg2_sequence_t* seq, const mpeg2_fbuf_t* f
     uint32_t* dst = out + size_t{out_row} * w;
     const uint32_t* cols = d->chroma_column.data();
     const uint32_t r4 = (row & 3) * 4;
+    const DitherCells& cells = Cells();
     for (uint32_t x = 0; x < w; ++x) {
         const uint32_t y = (uint32_t{ya[x]} + yb[x]) >> 1;
         const uint32_t cx = cols[x];
         const uint32_t k = r4 + (x & 3);
-        dst[x] = d->colors[d->luma_cell[k][y] + d->cb_cell[k][u[cx]] + d->cr_cell[k][v[cx]]];
+        dst[x] = d->colors[cells.luma[k][y] + cells.cb[k][u[cx]] + cells.cr[k][v[cx]]];
     }
 }
 
@@ -351,14 +372,6 @@ bool SetupSequence(MpegDecoder* d, const mpeg2_sequence_t* seq) {
     d->chroma_column.resize(d->width);
     for (uint32_t x = 0; x < d->width; ++x)
         d->chroma_column[x] = static_cast<uint32_t>(uint64_t{x} * seq->chroma_width / d->width);
-    for (uint32_t k = 0; k < 16; ++k) {
-        for (uint32_t sample = 0; sample < 256; ++sample) {
-            // The cell index splits into its three parts: L x 16, U x 4, V.
-            d->luma_cell[k][sample] = static_cast<uint8_t>(MPEG_DitherIndex(sample, 128, 128, k / 4, k % 4) & 0xF0);
-            d->cb_cell[k][sample] = static_cast<uint8_t>(MPEG_DitherIndex(128, sample, 0, k / 4, k % 4) & 0x0C);
-            d->cr_cell[k][sample] = static_cast<uint8_t>(MPEG_DitherIndex(128, 0, sample, k / 4, k % 4) & 0x03);
-        }
-    }
     d->input->ul_CodedWidth = d->width;
     d->input->ul_CodedHeight = d->height;
     return true;
@@ -372,8 +385,12 @@ void ResetStream(MpegDecoder* d) {
     d->stream_ended = d->system_error = false;
     d->feeds_after_end = 0;
     d->end_pending = d->second_field = false;
-    if (d->dec) mpeg2_close(d->dec);
-    d->dec = mpeg2_init();
+    d->pictures_begun = 0;
+    // A decoder that starts again keeps its libmpeg2 instance (a full reset
+    // forgets the sequence and its frames) rather than freeing and making
+    // its megabyte of buffers anew at every loop of the video.
+    if (d->dec) mpeg2_reset(d->dec, 1);
+    else d->dec = mpeg2_init();
 }
 
 // Parses until the first sequence header; false when the stream has none,
@@ -420,25 +437,35 @@ uint32_t MPEG_FillBuffer(MpegDecoderInput* input, uint8_t* buffer) {
     return n;
 }
 
-bool MPEG_InitDecoder(MpegDecoderInput* input) {
-    MPEG_CloseDecoder(input);
+namespace {
+
+// The start on a stream. `reuse`, when given, is the input's decoder, started
+// again on its rewound input: it keeps its libmpeg2 instance, and its output
+// buffers while the picture size stays.
+bool Start(MpegDecoderInput* input, MpegDecoder* reuse) {
+    if (!reuse) MPEG_CloseDecoder(input);
+    // A stream that no longer starts leaves no decoder behind.
+    const auto refuse = [&] {
+        if (reuse) MPEG_CloseDecoder(input);
+        return false;
+    };
     input->pfn_Rewind();
     uint8_t first[MPEG_C_BufferSize];
     const uint32_t n = MPEG_FillBuffer(input, first);
-    if (n == 0 || first[0] == 0x47) return false;  // nothing, or a transport stream
+    if (n == 0 || first[0] == 0x47) return refuse();  // nothing, or a transport stream
     uint32_t code = 0xFFFFFFFFu;
     uint32_t i = 0;
     for (; i < n; ++i) {
         code = (code << 8) | first[i];
         if ((code >> 8) == 1) break;
     }
-    if (i == n) return false;
+    if (i == n) return refuse();
     bool program;
     if (code == 0x1B3) program = false;
     else if (code == 0x1BA || code == 0x1E0) program = true;
-    else return false;
+    else return refuse();
 
-    auto* d = new MpegDecoder;
+    MpegDecoder* d = reuse ? reuse : new MpegDecoder;
     d->input = input;
     d->program = program;
     input->pst_Decoder = d;
@@ -451,13 +478,17 @@ bool MPEG_InitDecoder(MpegDecoderInput* input) {
     return true;
 }
 
+}  // namespace
+
+bool MPEG_InitDecoder(MpegDecoderInput* input) { return Start(input, nullptr); }
+
 namespace {
 
-// Closes the decoder and starts it again on the same input; 1, or -1 when
-// the stream no longer starts.
+// Starts the decoder again on the same input, as a new start would; 1, or
+// -1 when the stream no longer starts (the decoder is closed then).
 int32_t Restart(MpegDecoderInput* input) {
     const uint32_t options = input->ul_Options;
-    if (!MPEG_InitDecoder(input)) return -1;
+    if (!Start(input, input->pst_Decoder)) return -1;
     input->ul_Options = options;
     return 1;
 }
