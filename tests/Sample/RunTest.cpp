@@ -687,7 +687,10 @@ TEST_F(SampleRun, ExitsCleanlyWithTheDebugOutputInAFileAndTheSoundCaptured) {
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_FALSE(Exists("QARError.DAT"));
     const std::string text = runtime_.Read(debug);
-    const size_t report = text.find("End of page statistics for PackedAllocator");
+    // Which allocator still holds blocks at exit varies as the engine frees
+    // more; one of their reports must be there.
+    const size_t report = std::min(text.find("End of page statistics for PackedAllocator"),
+                                   text.find("End of allocations for PoolAllocator"));
     ASSERT_NE(report, std::string::npos) << text.substr(text.size() > 2000 ? text.size() - 2000 : 0);
 }
 
