@@ -91,7 +91,14 @@ bool DownOrUp(std::string_view word, bool& down) {
     return false;
 }
 
-std::string Quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+std::string Quoted(std::string_view s) {
+    std::string out;
+    out.reserve(s.size() + 2);
+    out += '\'';
+    out += s;
+    out += '\'';
+    return out;
+}
 
 // The key that types a character on a US keyboard, and whether Shift is
 // held for it.
