@@ -73,7 +73,10 @@ protected:
         std::filesystem::remove_all(game_ / "Profiles");
         for (size_t i = 0; i < kPresents.size(); ++i) std::filesystem::remove(game_ / Picture(i));
         std::string at;
-        for (int n : kPresents) at += (at.empty() ? "" : ",") + std::to_string(n);
+        for (int n : kPresents) {
+            if (!at.empty()) at += ',';
+            at += std::to_string(n);
+        }
         const testsupport::ProcessResult r = testsupport::RunProcess(
             game_ / "TarvoOfOstrel", {}, game_.path(),
             {{"QAR_HEADLESS", "1"}, {"QAR_FRAMES", kFrames}, {"QAR_SCREENSHOT_AT", at},

@@ -574,7 +574,11 @@ int main(int argc, char** argv) {
         pack.Add("empty", Bytes());
         const Bytes index = pack.BuildIndex(), data = pack.BuildData();
         for (uint8_t flags : {0, 1, 2}) {
-            Bytes seed = {flags, static_cast<uint8_t>(index.size()), static_cast<uint8_t>(index.size() >> 8)};
+            Bytes seed;
+            seed.reserve(3 + index.size() + data.size());
+            seed.push_back(flags);
+            seed.push_back(static_cast<uint8_t>(index.size()));
+            seed.push_back(static_cast<uint8_t>(index.size() >> 8));
             seed.insert(seed.end(), index.begin(), index.end());
             seed.insert(seed.end(), data.begin(), data.end());
             Seed("soundpack", "pack" + std::to_string(flags), seed);
