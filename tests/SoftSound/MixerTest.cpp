@@ -255,6 +255,9 @@ TEST(GainStage, MonoToStereoUnityCopiesAndGains) {
              // the fifth sample keeps them: (s x g) >> 14.
              Case{kMono, half, SND_C_ONE, 0, {101, 101, 101, 101, 101}, {48, 100, 48, 100, 48, 100, 48, 100, 50, 101}},
              Case{kStereo, half, half, 0, {1001, -1001}, {500, -504}},
+             // A gain far above unity clips at the sample range instead of wrapping.
+             Case{kStereo, 25 * SND_C_ONE, 25 * SND_C_ONE, 0, {1492, -1492, 100, -100}, {32767, -32768, 2500, -2500}},
+             Case{kMono, 25 * SND_C_ONE, SND_C_ONE, 0, {1492, 1492, 1492, 1492, -1492}, {32767, 1492, 32767, 1492, 32767, 1492, 32767, 1492, -32768, -1492}},
          }) {
         GainStage g;
         g.SetFormat(&kStereo);

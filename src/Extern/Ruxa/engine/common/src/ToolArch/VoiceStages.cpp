@@ -1,6 +1,7 @@
 #include "VoiceStages.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -217,8 +218,13 @@ int32_t GainStage::GetData(AudioRequest* request, uint32_t* delivered, AudioStag
     const bool unity = gl == 0x4000 && gr == 0x4000;
     // Groups of four mono samples (and all stereo samples) drop the low bits
     // before the last two; the mono tail keeps them.
-    auto scaled = [](int32_t v, int32_t g) { return static_cast<int16_t>(((v * g) >> 16) * 4); };
-    auto tail = [](int32_t v, int32_t g) { return static_cast<int16_t>((v * g) >> 14); };
+    // A bank may ask for gains far above unity: the products are taken in 64
+    // bits and clipped to the sample range rather than wrapping.
+    auto clip = [](int64_t v) {
+        return static_cast<int16_t>(v > INT16_MAX ? INT16_MAX : v < INT16_MIN ? INT16_MIN : v);
+    };
+    auto scaled = [clip](int32_t v, int32_t g) { return clip(((int64_t{v} * g) >> 16) * 4); };
+    auto tail = [clip](int32_t v, int32_t g) { return clip((int64_t{v} * g) >> 14); };
     if (m_stFormat.uwChannels == 2) {
         if (in_ch == 1) {
             const uint32_t grouped = got / 4 * 4;
