@@ -55,7 +55,7 @@ struct Controller : InputTest {
 TEST_F(Controller, StickInsideTheDeadZoneReadsZeroAndFullDeflectionIsClamped) {
     UseGamepads((std::vector<PCGamepadDesc>{MovePad(kVendor, kProduct, 1.5f)}));
     VirtualPad pad(kVendor, kProduct);
-    ASSERT_NE(pad.handle, nullptr) << SDL_GetError();
+    ASSERT_NE(pad.Handle(), nullptr) << SDL_GetError();
     Start();
     ASSERT_EQ(input->GetJoystickCount(), 1u);
     EXPECT_FLOAT_EQ(input->GetJoystick(0)->GetScale(), 1.5f);

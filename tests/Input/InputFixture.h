@@ -24,6 +24,7 @@
 #include "PCShell/PCtimer.h"
 #include "PCShell/PCwindow.h"
 #include "Platform/Input/Input.h"
+#include "Platform/Input/VirtualPad.h"
 #include "fixtures/TestSupport.h"
 
 namespace inputtest {
@@ -46,35 +47,15 @@ inline PCGamepadDesc MakePad(uint16_t vendor, uint16_t product, float scale) {
 inline void SetByte(PCGamepadDesc& r, uint32_t offset, uint8_t control) { r.auc_Controls[offset - 8] = control; }
 
 // A virtual controller: 6 axes, 16 buttons, 1 hat.
-struct VirtualPad {
-    int index = -1;
-    SDL_Joystick* handle = nullptr;
-    VirtualPad(uint16_t vendor, uint16_t product) {
-        SDL_VirtualJoystickDesc desc;
-        SDL_zero(desc);
-        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-        desc.naxes = 6;
-        desc.nbuttons = 16;
-        desc.nhats = 1;
-        desc.vendor_id = vendor;
-        desc.product_id = product;
-        desc.name = "Test pad";
-        index = SDL_JoystickAttachVirtualEx(&desc);
-        if (index >= 0) handle = SDL_JoystickOpen(index);
+struct VirtualPad : plat::input::VirtualPad {
+    VirtualPad(uint16_t vendor, uint16_t product) : plat::input::VirtualPad(Desc(vendor, product)) {}
+    static plat::input::VirtualPadDesc Desc(uint16_t vendor, uint16_t product) {
+        plat::input::VirtualPadDesc d;
+        d.vendor = vendor;
+        d.product = product;
+        d.name = "Test pad";
+        return d;
     }
-    ~VirtualPad() {
-        if (handle) {
-            SDL_JoystickID id = SDL_JoystickInstanceID(handle);
-            SDL_JoystickClose(handle);
-            for (int i = 0; i < SDL_NumJoysticks(); ++i) {
-                if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
-            }
-        }
-    }
-    void Axis(int axis, int16_t value) { SDL_JoystickSetVirtualAxis(handle, axis, value); }
-    void Button(int button, bool down) { SDL_JoystickSetVirtualButton(handle, button, down ? 1 : 0); }
-    void Hat(uint8_t value) { SDL_JoystickSetVirtualHat(handle, 0, value); }
 };
 
 // The input chunk body a manager writes, and a load of one.

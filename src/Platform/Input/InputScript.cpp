@@ -7,8 +7,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 #include "Platform/Input/InputEvents.h"
+#include "Platform/Input/VirtualPad.h"
 #include "Platform/Kernel/Files.h"
 
 namespace plat::input {
@@ -241,43 +243,13 @@ struct Player {
     ScriptReport report = nullptr;
     size_t next = 0;
     uint64_t fed = 0;  // the last frame whose events went out
-    SDL_Joystick* pads[kScriptPads] = {};
+    std::unique_ptr<VirtualPad> pads[kScriptPads];
     int32_t mouse_x = 0, mouse_y = 0;
     uint32_t mouse_buttons = 0;  // SDL's button mask
 };
 
 Player* g_player = nullptr;
 std::atomic<uint64_t> g_pictures{0};
-
-SDL_Joystick* AttachPad() {
-    if (!detail::StartJoysticks()) return nullptr;
-    SDL_VirtualJoystickDesc desc;
-    SDL_zero(desc);
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = static_cast<Uint16>(2 * kScriptPadSticks);
-    desc.nbuttons = static_cast<Uint16>(kScriptPadButtons);
-    desc.nhats = 1;
-    desc.vendor_id = kScriptPadVendor;
-    desc.product_id = kScriptPadProduct;
-    desc.name = "Scripted pad";
-    int index = SDL_JoystickAttachVirtualEx(&desc);
-    if (index < 0) return nullptr;
-    SDL_Joystick* pad = SDL_JoystickOpen(index);
-    if (!pad) SDL_JoystickDetachVirtual(index);
-    return pad;
-}
-
-void DetachPad(SDL_Joystick* pad) {
-    SDL_JoystickID id = SDL_JoystickInstanceID(pad);
-    SDL_JoystickClose(pad);
-    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
-        if (SDL_JoystickGetDeviceInstanceID(i) == id) {
-            SDL_JoystickDetachVirtual(i);
-            return;
-        }
-    }
-}
 
 void Push(SDL_Event& e) {
     SDL_PushEvent(&e);
@@ -333,14 +305,12 @@ void Deliver(Player& p, const ScriptEvent& e) {
             }
             return;
         case ScriptEvent::Kind::PadButton:
-            if (SDL_Joystick* pad = p.pads[e.pad]) {
-                SDL_JoystickSetVirtualButton(pad, static_cast<int>(e.index), e.down ? SDL_PRESSED : SDL_RELEASED);
-            }
+            if (VirtualPad* pad = p.pads[e.pad].get()) pad->Button(static_cast<int>(e.index), e.down);
             return;
         case ScriptEvent::Kind::PadStick:
-            if (SDL_Joystick* pad = p.pads[e.pad]) {
-                SDL_JoystickSetVirtualAxis(pad, static_cast<int>(2 * e.index), AxisValue(e.x));
-                SDL_JoystickSetVirtualAxis(pad, static_cast<int>(2 * e.index + 1), AxisValue(e.y));
+            if (VirtualPad* pad = p.pads[e.pad].get()) {
+                pad->Axis(static_cast<int>(2 * e.index), AxisValue(e.x));
+                pad->Axis(static_cast<int>(2 * e.index + 1), AxisValue(e.y));
             }
             return;
         case ScriptEvent::Kind::MouseMove: {
@@ -460,7 +430,16 @@ void PlayInputScript(InputScript script, ScriptReport report) {
         }
     }
     // Pads are numbered as the script's own: pad 1 alone still makes pad 0.
-    for (uint32_t n = 0; n < pads; ++n) p->pads[n] = AttachPad();
+    for (uint32_t n = 0; n < pads; ++n) {
+        VirtualPadDesc desc;
+        desc.vendor = kScriptPadVendor;
+        desc.product = kScriptPadProduct;
+        desc.axes = static_cast<uint16_t>(2 * kScriptPadSticks);
+        desc.buttons = static_cast<uint16_t>(kScriptPadButtons);
+        desc.name = "Scripted pad";
+        p->pads[n] = std::make_unique<VirtualPad>(desc);
+        if (!p->pads[n]->Handle()) p->pads[n].reset();
+    }
     g_pictures = 0;
     g_player = p;
 }
@@ -469,9 +448,6 @@ void StopInputScript() {
     Player* p = g_player;
     if (!p) return;
     g_player = nullptr;
-    for (SDL_Joystick* pad : p->pads) {
-        if (pad) DetachPad(pad);
-    }
     delete p;
 }
 
