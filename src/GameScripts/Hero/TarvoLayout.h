@@ -8,7 +8,8 @@
 // model's data gives it, which for some arrays is their dimension words and
 // for others their first element: index every array from its _Data constant,
 // the offset of element 0. Element [i][j] of a two-dimension array of D0 x D1
-// lies at _Data + (i x D1 + j) x the element's size (dimensions in the table).
+// lies at _Data + (i + j x D0) x the element's size: the first index varies
+// fastest, as in every script array (dimensions in the table).
 // Aliases: the other names under which the hero's code and the other models
 // know a variable; each is the same place.
 
