@@ -1,11 +1,27 @@
 // The layout tables of the compiled models, by name. A model's unit adds its
 // table here once it has one.
 #include "GameScripts/AIlayout.h"
+#include "GameScripts/Camera/CameraLayout.h"
+#include "GameScripts/GameFlow/GameInterfaceManagerLayout.h"
+#include "GameScripts/GameFlow/GameStateLayout.h"
+#include "GameScripts/GameFlow/GlobalLayout.h"
+#include "GameScripts/GameFlow/PadRumbleManagerLayout.h"
+#include "GameScripts/Hero/TarvoLayout.h"
+#include "GameScripts/LevelContent/HeldInteractiveLayout.h"
+#include "GameScripts/LevelContent/SwingPoleLayout.h"
 
 namespace {
 
 // Ended by null.
 const AI_tdst_ModelLayout* const kLayouts[] = {
+    &Tarvo_gst_Layout,
+    &GameState_gst_Layout,
+    &Global_gst_Layout,
+    &PadRumbleManager_gst_Layout,
+    &GameInterfaceManager_gst_Layout,
+    &Camera_gst_Layout,
+    &SwingPole_gst_Layout,
+    &HeldInteractive_gst_Layout,
     nullptr,
 };
 

@@ -1,0 +1,17 @@
+#include "GameScripts/GameFlow/GameStateLayout.h"
+
+namespace {
+
+using T = AI_LayoutType;
+
+const AI_tdst_LayoutVar kVars[] = {
+    {"mi_EquipmentWord", GameState_mi_EquipmentWord, T::Int},
+    {"mb_DebugKeys", GameState_mb_DebugKeys, T::Int},
+    {"mk_CheckpointMap", GameState_mk_CheckpointMap, T::Int, 0, 0, {-1, {0.0f, 0.0f, 0.0f}}},
+    {"mk_CurrentMap", GameState_mk_CurrentMap, T::Int},
+    {"mb_DirectorBusy", GameState_mb_DirectorBusy, T::Int},
+};
+
+}  // namespace
+
+const AI_tdst_ModelLayout GameState_gst_Layout = {"GameState", 0, GameState_mb_DirectorBusy + 4, kVars};

@@ -1,0 +1,24 @@
+#pragma once
+// The words of the game-state block (the global script instance, key
+// 0xCC00008E) that the hero reads at fixed places. The game flow's own code
+// adds the rest of the block.
+
+#include <cstdint>
+
+#include "GameScripts/AIlayout.h"
+
+// The equipment word: bit 0 the secondary weapon carried (time powers allowed),
+// bit 1 the sword carried.
+constexpr int32_t GameState_mi_EquipmentWord = 172;
+// Debug switch: enables the debug keys and chords.
+constexpr int32_t GameState_mb_DebugKeys = 216;
+// Map key of the latest checkpoint, the restart target; -1 none.
+constexpr int32_t GameState_mk_CheckpointMap = 272;
+// Key of the current map; 0 before the first map.
+constexpr int32_t GameState_mk_CurrentMap = 296;
+// Set while the actor director's lists are in use.
+constexpr int32_t GameState_mb_DirectorBusy = 304;
+
+constexpr uint32_t GameState_C_ObjectKey = 0xCC00008Eu;
+
+extern const AI_tdst_ModelLayout GameState_gst_Layout;

@@ -1,0 +1,16 @@
+#include "GameScripts/GameFlow/GlobalLayout.h"
+
+namespace {
+
+using T = AI_LayoutType;
+
+const AI_tdst_LayoutVar kVars[] = {
+    {"maf_ButtonPressTimes", Global_maf_ButtonPressTimes, T::Float, Global_C_ButtonCount, Global_C_PadCount},
+    {"mi_FrameFlag", Global_mi_FrameFlag, T::Int},
+    {"maf_StickMagnitude", Global_maf_StickMagnitude, T::Float, Global_C_PadCount},
+};
+
+}  // namespace
+
+const AI_tdst_ModelLayout Global_gst_Layout = {"Global", 0, Global_maf_StickMagnitude_Data + 4 * Global_C_PadCount,
+                                               kVars};
