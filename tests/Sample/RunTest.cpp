@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -57,9 +58,11 @@ protected:
 
 // A headless frame counts 1/60 s (17 ms once quantised), the first after
 // the movies 0.1 s.
-// The run around two pictures of the pool a second apart (its frames 500
-// and 560), well after the opening bars, when the spring under the crate
-// (random strokes, the same in every run) keeps it well stirred.
+// The run around two pictures of the pool a second apart (its frames 465
+// and 525), well after the opening bars, when the spring under the crate
+// (random strokes, the same in every run) keeps it well stirred. The strokes
+// come from the one random sequence every draw of the game takes from (the
+// gull's cries draw from it too): a new draw before these frames moves them.
 constexpr const char* kPoolFrames = "570";
 // The first loading screen's pictures come before the world's: the logo's
 // 50 and the 25 of "qar_out.int" (see Movies.txt).
@@ -519,7 +522,7 @@ TEST_F(SampleRun, ThePoolsWaterChangesFromPictureToPicture) {
     ASSERT_TRUE(game_.Built()) << game_.output();
     ProcessResult r = testsupport::RunProcess(game_ / "TarvoOfOstrel", {}, game_.path(),
                                               {{"QAR_HEADLESS", "1"}, {"QAR_FRAMES", kPoolFrames},
-                                               {"QAR_SCREENSHOT_AT", std::to_string(kMoviePictures + 500) + "," + std::to_string(kMoviePictures + 560)},
+                                               {"QAR_SCREENSHOT_AT", std::to_string(kMoviePictures + 465) + "," + std::to_string(kMoviePictures + 525)},
                                                {"QAR_RUNTIME_DIR", runtime_.path()}});
     ASSERT_EQ(r.status, 0) << r.output;
     Picture pics[2];
@@ -713,6 +716,50 @@ TEST_F(SampleRun, TheHarbourIsHeardFromItsWorldList) {
     const double right = Tone(s, first + 5 * second, frames, 1, 330.0);
     EXPECT_GT(left, 100.0);
     EXPECT_GT(left, 3 * right) << left << " " << right;
+}
+
+// The gull cries each time its round brings it back to its first post, above
+// the quay's left side: one of its bank's three cries (1200, 1500 or 1800 Hz,
+// a quarter second each, now and then the container's silence instead), on
+// its own side of the picture. Windows of a tenth of a second hold a whole
+// number of periods of every tone the harbour plays, so that a cry stands
+// out from the tones beside it.
+TEST_F(SampleRun, TheGullCriesAsItComesRoundToItsFirstPost) {
+    Capture c;
+    ASSERT_NO_FATAL_FAILURE(CaptureRun(&c));
+    const std::vector<int16_t>& s = c.samples;
+    const size_t window = 4410;
+    struct Cry {
+        size_t at;
+        double hz, left, right;
+    };
+    std::vector<Cry> cries;
+    for (size_t at = c.first; at + window <= c.frames; at += window) {
+        for (double hz : {1200.0, 1500.0, 1800.0}) {
+            const double left = Tone(s, at, at + window, 0, hz), right = Tone(s, at, at + window, 1, hz);
+            double beside = 0;
+            for (double other : {hz - 150.0, hz + 150.0})
+                for (int channel : {0, 1}) beside = std::max(beside, Tone(s, at, at + window, channel, other));
+            if (std::max(left, right) > 200.0 && std::max(left, right) > 5 * beside) cries.push_back({at, hz, left, right});
+        }
+    }
+    ASSERT_FALSE(cries.empty()) << "no cry in " << (c.frames - c.first) / 44100.0 << " s";
+    // Windows more than a second apart belong to different cries.
+    std::vector<Cry> distinct{cries.front()};
+    std::set<double> pitches;
+    for (const Cry& cry : cries) {
+        if (cry.at > distinct.back().at + 44100) distinct.push_back(cry);
+        pitches.insert(cry.hz);
+        EXPECT_GT(cry.left, 1.3 * cry.right) << "at " << cry.at / 44100.0 << " s, " << cry.hz << " Hz";
+    }
+    EXPECT_GE(distinct.size(), 3u);
+    EXPECT_GE(pitches.size(), 2u);
+    // A round of the posts takes a little over two seconds.
+    for (size_t i = 1; i < distinct.size(); ++i) {
+        const double gap = double(distinct[i].at - distinct[i - 1].at) / 44100.0;
+        EXPECT_GT(gap, 1.8) << i;
+        EXPECT_LT(gap, 5.0) << i;
+    }
 }
 
 // Five seconds into the run the hero's script silences the ambience trigger

@@ -216,10 +216,12 @@ SoundBank HarbourBank() {
     m.attack_frames = static_cast<uint32_t>(phrase.size());
     m.bytes_per_second = 32768;
     b.resources.push_back(StoredSample(m));
-    // Three gull cries in a random container with silence.
+    // Three gull cries in a random container with silence. They are near
+    // full scale: the gull flies some twenty metres from the listener, where
+    // the roll-off takes about 30 dB off.
     std::vector<uint32_t> cries;
     for (uint32_t k = 0; k < 3; ++k) {
-        std::vector<uint8_t> cry = ToneBytes(rate / 4, 1, 1200 + 300 * k, rate, 9000);
+        std::vector<uint8_t> cry = ToneBytes(rate / 4, 1, 1200 + 300 * k, rate, 30000);
         StoredSampleSpec g;
         g.id = 5 + k;
         g.offset = add_hard(cry);
