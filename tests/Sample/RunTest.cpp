@@ -429,6 +429,25 @@ TEST_F(SampleRun, TheFirstPictureAfterTheFadeShowsTheHarbourFromItsCamera) {
     // The halo, 0.75 across some 15 units away, covers a few hundred pixels.
     EXPECT_GT(halo_pixels, 300);
     EXPECT_EQ(warm_outside_halo, 0);
+    // It glows: its warm colour at its middle fades into what lies behind it
+    // well inside its sprite (half a size of 0.75 either side), where a flat
+    // sprite would still show the full colour.
+    float lift = 0.0f;  // the halo's height above the lantern
+    for (const std::string& w : samplegame::Words(lamp->Get("modifier").value)) {
+        if (w.rfind("z=", 0) == 0) lift = std::stof(w.substr(2));
+    }
+    const std::array<float, 2> middle = view.Project({l[0], l[1], l[2] + lift});
+    const float across = view.Project({l[0] + 0.75f, l[1], l[2] + lift})[0] - middle[0];
+    ASSERT_GT(across, 10.0f);
+    const std::array<int, 3> centre = pic.At(static_cast<uint32_t>(middle[0]), static_cast<uint32_t>(middle[1]));
+    EXPECT_TRUE(centre[0] >= 200 && centre[1] >= 150 && centre[2] <= 90 && centre[0] > centre[1])
+        << centre[0] << " " << centre[1] << " " << centre[2];
+    for (float side : {-0.6f, 0.6f}) {
+        const std::array<int, 3> p =
+            pic.At(static_cast<uint32_t>(middle[0] + side * across), static_cast<uint32_t>(middle[1]));
+        const int change = std::abs(p[0] - centre[0]) + std::abs(p[1] - centre[1]) + std::abs(p[2] - centre[2]);
+        EXPECT_GT(change, 60) << side << ": " << p[0] << " " << p[1] << " " << p[2];
+    }
 }
 
 // The world's 120th picture: the brazier's sparks, soft white discs added over the
