@@ -1381,7 +1381,7 @@ TEST_P(SampleScripts, APressOfButtonZeroTurnsTheLeverAndShowsTheSeaGate) {
 
 // The loose crate, lifted two units and given gravity as the dynamics script
 // functions will give it, falls onto the quay's stones and comes to rest on
-// them; the crate hanging under the cart is not disturbed.
+// them; the crate on the cart's rod is not disturbed.
 TEST_P(SampleScripts, TheDriftCrateFallsAndRestsOnTheQuay) {
     testsupport::TestDisplay display;
     ASSERT_NO_FATAL_FAILURE(RunMainLoop(display, 2));

@@ -325,7 +325,7 @@ TEST_F(SampleRun, TheFirstPictureAfterTheFadeShowsTheHarbourFromItsCamera) {
     };
 
     // The cart goes round a lap within x -5..5, y 0..6 (its curve keeps to
-    // its control points), turning, with the crate hanging above it: where it
+    // its control points), turning, with the crate swinging beside it: where it
     // is at that picture depends on its track's timing, so its colour is looked for over
     // the lap's rectangle.
     const std::array<float, 4> lap = view.Rect({-6.0f, -1.0f, 0.0f}, {6.0f, 7.0f, 2.5f});
