@@ -152,6 +152,14 @@ const Pinned kPinned[] = {
     {"mk_InteractionObject", Tarvo_mk_InteractionObject, 860},
     {"mf_MoveSpeed", Tarvo_mf_MoveSpeed, 1196},
     {"mk_Sword", Tarvo_mk_Sword, 4536},
+    {"mi_CinematicValue", Tarvo_mi_CinematicValue, 4540},
+    {"mi_CinematicEndValue", Tarvo_mi_CinematicEndValue, 4424},
+    {"mi_CinematicEndValue2", Tarvo_mi_CinematicEndValue2, 2288},
+    // Names of the hero's own code for places the data gives.
+    {"mi_KeepHeld", Tarvo_mi_KeepHeld, 748},
+    {"mi_Active", Tarvo_mi_Active, 2420},
+    {"mi_VaultVariant", Tarvo_mi_VaultVariant, 1672},
+    {"mv_VaultStart", Tarvo_mv_VaultStart, 1724},
     // Places level scripts read by number.
     {"+0x4b8", Tarvo_mi_BehaviourState, 0x4b8},
     {"+0x4b4", Tarvo_mi_MoveId, 0x4b4},
@@ -249,7 +257,7 @@ TEST(HeroLayout, VariablesOnlyTheHerosCodeNamesLieAboveTheDataBlock) {
     for (int32_t place : {Tarvo_mi_StateOption, Tarvo_mi_CombatView, Tarvo_mi_AttachedItemLevel,
                           Tarvo_mi_HasCarriedItemA, Tarvo_mk_CarriedItemA, Tarvo_mi_HasCarriedItemB,
                           Tarvo_mk_CarriedItemB, Tarvo_mi_ActHangDrop, Tarvo_mv_WallNormal, Tarvo_mi_FreeToAct,
-                          Tarvo_mf_PrevStickSmoothMagnitude, Tarvo_mv_VaultStart, Tarvo_mv_WindPush}) {
+                          Tarvo_mf_PrevStickSmoothMagnitude, Tarvo_mf_VaultTurn, Tarvo_mv_WindPush}) {
         EXPECT_GE(place, Tarvo_mb_DebugDisplay + 4) << place;
     }
     int32_t highest_given = 0;

@@ -339,7 +339,6 @@ const AI_tdst_LayoutVar kVars[] = {
     {"mk_CarriedItemA", Tarvo_mk_CarriedItemA, T::Object},
     {"mi_HasCarriedItemB", Tarvo_mi_HasCarriedItemB, T::Int},
     {"mk_CarriedItemB", Tarvo_mk_CarriedItemB, T::Object},
-    {"mi_CinematicEndValue2", Tarvo_mi_CinematicEndValue2, T::Int},
     {"mf_LastContactTime", Tarvo_mf_LastContactTime, T::Float},
     {"mv_WindPush", Tarvo_mv_WindPush, T::Vector},
     {"mi_WindPushFlag", Tarvo_mi_WindPushFlag, T::Int},
@@ -394,8 +393,6 @@ const AI_tdst_LayoutVar kVars[] = {
     {"mf_NotFallingTime", Tarvo_mf_NotFallingTime, T::Float},
     {"mf_StrikeTime", Tarvo_mf_StrikeTime, T::Float},
     {"mf_VaultTurn", Tarvo_mf_VaultTurn, T::Float},
-    {"mi_VaultVariant", Tarvo_mi_VaultVariant, T::Int},
-    {"mv_VaultStart", Tarvo_mv_VaultStart, T::Vector},
 };
 // clang-format on
 

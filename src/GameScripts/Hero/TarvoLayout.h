@@ -341,7 +341,6 @@ constexpr int32_t Tarvo_mi_HasCarriedItemA = 4832;
 constexpr int32_t Tarvo_mk_CarriedItemA = 4836;
 constexpr int32_t Tarvo_mi_HasCarriedItemB = 4840;
 constexpr int32_t Tarvo_mk_CarriedItemB = 4844;
-constexpr int32_t Tarvo_mi_CinematicEndValue2 = 4848;
 constexpr int32_t Tarvo_mf_LastContactTime = 4852;
 constexpr int32_t Tarvo_mv_WindPush = 4856;
 constexpr int32_t Tarvo_mi_WindPushFlag = 4868;
@@ -396,8 +395,6 @@ constexpr int32_t Tarvo_mf_LeaveTime = 5116;
 constexpr int32_t Tarvo_mf_NotFallingTime = 5120;
 constexpr int32_t Tarvo_mf_StrikeTime = 5124;
 constexpr int32_t Tarvo_mf_VaultTurn = 5128;
-constexpr int32_t Tarvo_mi_VaultVariant = 5132;
-constexpr int32_t Tarvo_mv_VaultStart = 5136;
 
 // -------------------------------------------------- arrays: their element 0
 constexpr int32_t Tarvo_af_StickQuarterTimes_Data = Tarvo_af_StickQuarterTimes + 4;
@@ -433,7 +430,6 @@ constexpr int32_t Tarvo_ai_WallingAttackActions_Data = Tarvo_ai_WallingAttackAct
 constexpr int32_t Tarvo_ai_RecoilActions_Data = Tarvo_ai_RecoilActions;
 constexpr int32_t Tarvo_ao_WeaponZoneObjects_Data = Tarvo_ao_WeaponZoneObjects;
 constexpr int32_t Tarvo_af_WatchedButtons_Data = Tarvo_af_WatchedButtons + 4;
-
 constexpr int32_t Tarvo_mav_AnchorPositions_Data = Tarvo_mav_AnchorPositions;  // one element
 
 // ------------------------------------------------------------------ aliases
@@ -516,10 +512,13 @@ constexpr int32_t Tarvo_mf_MoveSpeed = Tarvo_mf_GroundSpeed;
 constexpr int32_t Tarvo_mk_Sword = Tarvo_mo_Sword;
 constexpr int32_t Tarvo_mi_CinematicValue = Tarvo_mi_CinematicStartFlags;
 constexpr int32_t Tarvo_mi_CinematicEndValue = Tarvo_mi_CinematicEndFlags;
+constexpr int32_t Tarvo_mi_VaultVariant = Tarvo_mi_WallingQuarterIndex;
+constexpr int32_t Tarvo_mv_VaultStart = Tarvo_mv_WallingStartPos;
+constexpr int32_t Tarvo_mi_CinematicEndValue2 = Tarvo_mi_RestoreMove;
 // clang-format on
 
 // Bytes of the hero's variable buffer.
-constexpr uint32_t Tarvo_C_VarBufferSize = 5152;
+constexpr uint32_t Tarvo_C_VarBufferSize = 5136;
 
 // The hero model's variable layout (name, place, type, initial value).
 extern const AI_tdst_ModelLayout Tarvo_gst_Layout;
