@@ -17,7 +17,10 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_effects.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_vcr.h"
+#include "Libraries/ENGine/Sources/MoDiFier/ACTaction.h"
+#include "Libraries/ENGine/Sources/MoDiFier/ANIstruct.h"
 #include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 #include "Libraries/ENGine/Sources/Ruxa/ruxainterface.h"
 #include "Libraries/ENGine/Sources/WORld/WORstruct.h"
 #include "Libraries/GraphicDK/Sources/GFX/GFX.h"
@@ -440,6 +443,24 @@ TEST_F(InputTrack, AfterARewindTheDerivedStateIsAppliedAgain) {
               (std::vector<std::vector<double>>{{h, 0, 0}, {h, 1, 1}, {h, 2, 0}}));
     EXPECT_EQ(CallsOf("Tarvo_fn_SetWeaponTrailActivation"),
               (std::vector<std::vector<double>>{{h, 0, 0}, {h, 1, 1}, {h, 2, 0}}));
+}
+
+TEST_F(InputTrack, AnItemToComeWithFlag0x800AsksTheTouchedObjects) {
+    ASSERT_NO_FATAL_FAILURE(LoadHero());
+    ACT_tdst_ActionKit* kit = OBJ_pst_GetAnimData(hero)->pst_ActionKit;
+    ASSERT_NE(kit, nullptr);
+    kit->dpst_Actions[5]->dst_Items[0].uw_Value = 0x800;  // loops on itself
+    AI_EvalFunc_ACTActionSet_C(hero, 4);
+    Answer("Tarvo_fn_bNotifyTouchedObjects", {1});
+    V<int32_t>(Tarvo_mb_SkipLanding) = 1;
+    RunFrames(1);
+    EXPECT_EQ(V<int32_t>(Tarvo_mb_SkipLanding), 0);
+    EXPECT_TRUE(CallsOf("Tarvo_fn_bNotifyTouchedObjects").empty());
+    AI_EvalFunc_ACTActionSet_C(hero, 5);
+    RunFrames(1);
+    EXPECT_EQ(V<int32_t>(Tarvo_mb_SkipLanding), 1);
+    EXPECT_EQ(CallsOf("Tarvo_fn_bNotifyTouchedObjects"),
+              (std::vector<std::vector<double>>{{double(plat::ToEngineAddress(hero)), 192, 0}}));
 }
 
 }  // namespace

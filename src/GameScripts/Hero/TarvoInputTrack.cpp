@@ -417,7 +417,7 @@ int32_t Tarvo_trk_InputAndTimePowers() {
 
     int32_t& skip_landing = Var<int32_t>(Tarvo_mb_SkipLanding);
     skip_landing = 0;
-    if (AI_EvalFunc_ACTItemValueTest_C(o, 0x800)) Tarvo_fn_bNotifyTouchedObjects(o, &skip_landing, 192, 0);
+    if (AI_EvalFunc_ACTNextItemFlagsTest_C(o, 0x800)) Tarvo_fn_bNotifyTouchedObjects(o, &skip_landing, 192, 0);
 
     ReadStick(o);
 
