@@ -325,11 +325,16 @@ TEST_F(Debug, NothingWhileButton5Or7IsHeldOrWithoutTheDebugFlag) {
 TEST_F(Debug, Button15CyclesTheWeaponKind) {
     V<int32_t>(Tarvo_mi_WeaponIndex) = 2;
     V<int32_t>(Tarvo_mb_WeaponDrawn) = 1;
+    for (int k = 0; k < 4; ++k) E<uint32_t>(Tarvo_ao_SwordTable_Data, k) = 0x100u + k;  // stands for the swords
     Press(15);
     EXPECT_EQ(V<int32_t>(Tarvo_mi_WeaponIndex), 3);
+    EXPECT_EQ(V<uint32_t>(Tarvo_mo_Sword), 0x103u);
+    EXPECT_EQ(E<uint32_t>(Tarvo_ao_WeaponZoneObjects_Data, 0), 0x103u);
+    EXPECT_EQ(E<uint32_t>(Tarvo_ao_WeaponTrailObjects_Data, 0), 0x103u);
     EXPECT_EQ(CallsOf("Tarvo_fn_SnapSword"), (std::vector<std::vector<double>>{{Address(hero), 1, 3}}));
     Press(15);
     EXPECT_EQ(V<int32_t>(Tarvo_mi_WeaponIndex), 0);
+    EXPECT_EQ(V<uint32_t>(Tarvo_mo_Sword), 0x100u);
     V<int32_t>(Tarvo_mi_WeaponIndex) = 9;  // outside the tables
     Press(15);
     EXPECT_EQ(V<int32_t>(Tarvo_mi_WeaponIndex), 0);

@@ -511,10 +511,13 @@ void Tarvo_fn_DebugCycleWeapon(OBJ_tdst_GameObject* o) {
     // A kind outside the four-column tables starts again at 0.
     kind = (kind < 0 || kind >= 3) ? 0 : kind + 1;
     const uint32_t weapon = Elem<uint32_t>(Tarvo_ao_SwordTable_Data, kind);
+    // The weapon and its two copies: the first weapon-zone and trail slots.
     Var<uint32_t>(Tarvo_mo_Sword) = weapon;
+    Elem<uint32_t>(Tarvo_ao_WeaponZoneObjects_Data, 0) = weapon;
+    Elem<uint32_t>(Tarvo_ao_WeaponTrailObjects_Data, 0) = weapon;
     Tarvo_fn_SetWeaponActivation(o, -1, 0);
     if (OBJ_tdst_GameObject* now = AI_pst_LiveObject(weapon)) AI_EvalFunc_OBJStatusFlagsSet_C(now, 0u, 0x600000u);
-    Tarvo_fn_SnapSword(o, Var<int32_t>(Tarvo_mb_WeaponDrawn), 3);
+    Tarvo_fn_SnapSword(o, Var<int32_t>(Tarvo_mb_WeaponDrawn) ? 1 : 0, 3);
     if (OBJ_tdst_GameObject* holder = AI_pst_LiveObject(g_cycle_cache.aul_Values[0]))
         AI_EvalFunc_ACTActionSet_C(holder, kind);
 }
