@@ -31,6 +31,36 @@ TEST_F(Pad, MovementClassIsTheLastThresholdTheRatioReaches) {
     }
 }
 
+TEST_F(Pad, TheStickConeAndWorldDirection) {
+    ASSERT_NO_FATAL_FAILURE(LoadHero(false));
+    V<float>(Tarvo_mf_StickMagnitude) = 0.5f;
+    V<float>(Tarvo_mf_StickAngle) = -0.4f;
+    V<float>(Tarvo_mf_StickMagnitudeSmooth) = 0.2f;
+    V<float>(Tarvo_mf_StickAngleSmooth) = 0.1f;
+    const struct {
+        float max_angle, min_magnitude;
+        int32_t which, inside;
+    } cases[] = {
+        {0.5f, 0.25f, 0, 1}, {0.4f, 0.25f, 0, 0}, {0.5f, 0.5f, 0, 0},
+        {0.5f, 0.1f, 1, 1},  {0.1f, 0.1f, 1, 0},  {0.5f, 0.25f, 1, 0},
+    };
+    for (const auto& c : cases) {
+        int32_t out = -1;
+        Tarvo_fn_bIsStickInCone(hero, &out, c.max_angle, c.min_magnitude, c.which);
+        EXPECT_EQ(out, c.inside) << c.max_angle << " " << c.min_magnitude << " stick " << c.which;
+    }
+    int32_t within = -1;
+    Tarvo_fn_bIsStickWithin(hero, &within, 0.5f, 0.25f);
+    EXPECT_EQ(within, 1);
+    // Without a camera the world axes: the stick flattened and made unit.
+    V<MATH_tdst_Vector>(Tarvo_mv_StickRaw) = {0.3f, -0.4f, 0.5f};
+    MATH_tdst_Vector world{};
+    Tarvo_fn_vGetStickWorldDirection(hero, &world);
+    EXPECT_NEAR(world.x, 0.6f, 1e-5f);
+    EXPECT_NEAR(world.y, -0.8f, 1e-5f);
+    EXPECT_EQ(world.z, 0.0f);
+}
+
 TEST_F(Pad, ButtonsReadThroughThePadSwitch) {
     ASSERT_NO_FATAL_FAILURE(LoadHero());
     auto read = [&](int32_t button) {
