@@ -400,7 +400,7 @@ constexpr int32_t Tarvo_mi_VaultVariant = 5132;
 constexpr int32_t Tarvo_mv_VaultStart = 5136;
 
 // heropad54: places of the pad, state and stick-and-powers units' own
-// variables that no other piece names.
+// variables that no other code names.
 constexpr int32_t Tarvo_mv_StickLatchDir = 6400;       // stick kept while the camera moved under it
 constexpr int32_t Tarvo_mf_LastStickAngle = 6412;      // the angle fn_fGetStickAngle last returned
 constexpr int32_t Tarvo_mf_MoveResetTime = 6416;       // stamped by fn_ResetMovementState
