@@ -1,6 +1,8 @@
 #include "GameScripts/AIkeytable.h"
 
 #include "GameScripts/AIdrainmessages.h"
+#include "GameScripts/Hero/TarvoInputTrack.h"
+#include "GameScripts/Hero/TarvoKeys.h"
 
 namespace {
 
@@ -11,6 +13,10 @@ int32_t AI_NativeCodeEnd() { return 0; }
 
 // Each model's pairs go in at their entry numbers, in one list.
 const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
+    // Tarvo, entry 376: the stick-and-powers track (track 0).
+    {Tarvo_C_Key_trk_InputAndTimePowers, Tarvo_trk_InputAndTimePowers},
+    // Tarvo, entry 415: the state re-applied after a rewind.
+    {Tarvo_C_Key_trk_RestoreAfterRewind, Tarvo_trk_RestoreAfterRewind},
     // Tarvo, entry 417: the shared body that drops its messages (a key of
     // the project's choosing, AI_C_Key_HeroDropMessages).
     {AI_C_Key_HeroDropMessages, AI_trk_DropMessages},

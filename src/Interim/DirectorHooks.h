@@ -14,3 +14,13 @@ struct OBJ_tdst_GameObject;
 // director; *added 1 on success.
 void ActorDirector_fn_bAddActor(OBJ_tdst_GameObject* director, int32_t* added, int32_t type,
                                 OBJ_tdst_GameObject* actor);
+
+// ---- heropad54: the hero's time powers, button codes and power state
+// ActorDirector->fn_fGetTimeEffect: *level of the running time effect (0 none).
+void ActorDirector_fn_fGetTimeEffect(OBJ_tdst_GameObject* director, float* level);
+// ActorDirector->fn_SetTimeEffect: stores the owner and level of the running time effect.
+void ActorDirector_fn_SetTimeEffect(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* owner, int32_t level);
+// ActorDirector->fn_SetFastForwardTurnOff: 0 wakes the actors of its lists.
+void ActorDirector_fn_SetFastForwardTurnOff(OBJ_tdst_GameObject* director, int32_t value);
+// ActorDirector->fn_bIsActionBlocked: *blocked 1 while actions are blocked.
+void ActorDirector_fn_bIsActionBlocked(OBJ_tdst_GameObject* director, int32_t* blocked);

@@ -19,3 +19,17 @@ void Global_fn_OpenInterfaceMenu(OBJ_tdst_GameObject* global);
 // max_seconds (0: 10 s) with two mode values; *started 1 when it did.
 void VCR_Manager_fn_StartRewind(OBJ_tdst_GameObject* manager, int32_t* started, float max_seconds, int32_t value1,
                                 int32_t value2);
+
+// ---- heropad54: the hero's stick-and-powers track, button codes and state procedures
+// Global->fn_bIsCinematicRunning: *running 1 while a cinematic runs.
+void Global_fn_bIsCinematicRunning(OBJ_tdst_GameObject* global, int32_t* running);
+// VCR_Manager->fn_RaiseRewindLock: no rewind for at least the seconds.
+void VCR_Manager_fn_RaiseRewindLock(OBJ_tdst_GameObject* manager, float seconds);
+// GameInterfaceManager->fn_ShowElements: shows the gauge elements of a type.
+void GameInterfaceManager_fn_ShowElements(OBJ_tdst_GameObject* manager, int32_t type);
+// GameInterfaceManager->fn_SetEffectMode: the interface's time-effect mode.
+void GameInterfaceManager_fn_SetEffectMode(OBJ_tdst_GameObject* manager, int32_t mode);
+// GameInterfaceManager->fn_ResetDisplay: resets the interface display.
+void GameInterfaceManager_fn_ResetDisplay(OBJ_tdst_GameObject* manager, int32_t value);
+// Menus->fn_OpenInGameMenu: the menu object opens the in-game menu.
+void Menus_fn_OpenInGameMenu(OBJ_tdst_GameObject* menu);

@@ -11,3 +11,29 @@
 
 struct OBJ_tdst_GameObject;
 
+
+// ---- heropad54: hero procedures of other hero helpers and later issues that the
+// pad, state and stick-and-powers units call
+struct MATH_tdst_Vector;
+void Tarvo_fn_ResetMovementState(OBJ_tdst_GameObject* o);
+void Tarvo_fn_ResetZdeCentres(OBJ_tdst_GameObject* o);
+void Tarvo_fn_TransitionToMovement(OBJ_tdst_GameObject* o, int32_t move_class, int32_t transition_action,
+                                   int32_t flags, int32_t blend);
+void Tarvo_fn_StopAuraEffect(OBJ_tdst_GameObject* o);
+void Tarvo_fn_SetGlowLevel(OBJ_tdst_GameObject* o, float level);
+void Tarvo_fn_StopNoiseEffect(OBJ_tdst_GameObject* o);
+void Tarvo_fn_EnterFight(OBJ_tdst_GameObject* o, int32_t action);
+void Tarvo_fn_PlayAccessoryActionA(OBJ_tdst_GameObject* o, int32_t column, int32_t play, float value);
+void Tarvo_fn_bRefill(OBJ_tdst_GameObject* o, int32_t* refilled, int32_t type);
+void Tarvo_fn_SetWeaponActivation(OBJ_tdst_GameObject* o, int32_t slot, int32_t on);
+void Tarvo_fn_SetWeaponTrailActivation(OBJ_tdst_GameObject* o, int32_t slot, int32_t on);
+void Tarvo_fn_SnapSword(OBJ_tdst_GameObject* o, int32_t position, int32_t flags);
+void Tarvo_fn_SetLookOffset(OBJ_tdst_GameObject* o, const MATH_tdst_Vector* offset);
+void Tarvo_SetupZde(OBJ_tdst_GameObject* o, int32_t mode);
+void Tarvo_fn_SetFootIKMode(OBJ_tdst_GameObject* o, int32_t mode, float rate, float delay);
+void Tarvo_fn_SetHandTargetMode(OBJ_tdst_GameObject* o, int32_t mode, float rate);
+void Tarvo_fn_ApplyZdeBlend(OBJ_tdst_GameObject* o);
+void Tarvo_fn_SetClimbSubtype(OBJ_tdst_GameObject* o, int32_t subtype);
+void Tarvo_fn_SetHangType(OBJ_tdst_GameObject* o, int32_t type);
+void Tarvo_fn_ResetOverlay(OBJ_tdst_GameObject* o);
+void Tarvo_fn_bNotifyTouchedObjects(OBJ_tdst_GameObject* o, int32_t* sent, int32_t selector, int32_t single);

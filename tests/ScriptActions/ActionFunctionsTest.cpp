@@ -175,6 +175,34 @@ TEST_F(ActionFunctions, ItemFlagsAndValues) {
     EXPECT_EQ(Int(idle, "func 13202\n"), 0);
 }
 
+TEST_F(ActionFunctions, TheNextItemsValueBits) {
+    KitBuilder k = ThreeActions();
+    ACT_tdst_Action* two = k.kit->dpst_Actions[2];
+    two->dst_Items[0].uw_Value = 0x0800;
+    two->dst_Items[1].uw_Value = 0x1400;
+    OBJ_tdst_GameObject* o = Animated(k.kit);
+    AI_EvalFunc_ACTActionSet_C(o, 2);
+    const struct {
+        uint8_t current, loop;
+        int32_t mask, bits;
+    } cases[] = {
+        {0, 0, 0x0400, 0x0400},   // item 1 comes next
+        {0, 0, 0x0800, 0},        // the current item's own bits do not count
+        {1, 0, 0x0800, 0x0800},   // after the last, the loop item
+        {1, 1, 0x1000, 0x1000},
+        {1, 255, 0xFFFF, 0},      // it holds its last item
+        {7, 0, 0xFFFF, 0},        // no such current item
+    };
+    for (const auto& c : cases) {
+        D(o)->uc_CurrentItem = c.current;
+        two->uc_LoopItem = c.loop;
+        EXPECT_EQ(AI_EvalFunc_ACTNextItemFlagsTest_C(o, c.mask), c.bits)
+            << "item " << int(c.current) << " loop " << int(c.loop);
+    }
+    EXPECT_EQ(AI_EvalFunc_ACTNextItemFlagsTest_C(Animated(k.kit), 0xFFFF), 0) << "no action plays";
+    EXPECT_EQ(AI_EvalFunc_ACTNextItemFlagsTest_C(nullptr, 0xFFFF), 0);
+}
+
 TEST_F(ActionFunctions, KitCopiesAndRestore) {
     KitBuilder mine = ThreeActions();
     KitBuilder theirs(3);

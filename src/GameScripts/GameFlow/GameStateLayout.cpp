@@ -6,6 +6,7 @@ using T = AI_LayoutType;
 
 const AI_tdst_LayoutVar kVars[] = {
     {"mi_EquipmentWord", GameState_mi_EquipmentWord, T::Int},
+    {"mi_UpgradeFlags", GameState_mi_UpgradeFlags, T::Int},
     {"mb_DebugKeys", GameState_mb_DebugKeys, T::Int},
     {"mk_CheckpointMap", GameState_mk_CheckpointMap, T::Int, 0, 0, {-1, {0.0f, 0.0f, 0.0f}}},
     {"mk_CurrentMap", GameState_mk_CurrentMap, T::Int},

@@ -7,6 +7,9 @@
 
 #include "GameScripts/AIlayout.h"
 
+// Upgrade flags (bits 1, 2, 4) the hero's fn_MarkGameStateFlag sets
+// (heropad54).
+constexpr int32_t GameState_mi_UpgradeFlags = 184;
 // The equipment word: bit 0 the secondary weapon carried (time powers allowed),
 // bit 1 the sword carried.
 constexpr int32_t GameState_mi_EquipmentWord = 172;

@@ -393,6 +393,16 @@ const AI_tdst_LayoutVar kVars[] = {
     {"mf_NotFallingTime", Tarvo_mf_NotFallingTime, T::Float},
     {"mf_StrikeTime", Tarvo_mf_StrikeTime, T::Float},
     {"mf_VaultTurn", Tarvo_mf_VaultTurn, T::Float},
+    // heropad54
+    {"mv_StickLatchDir", Tarvo_mv_StickLatchDir, T::Vector},
+    {"mf_LastStickAngle", Tarvo_mf_LastStickAngle, T::Float},
+    {"mf_MoveResetTime", Tarvo_mf_MoveResetTime, T::Float, 0, 0, Flt(-15.0f)},
+    {"mb_AltStance", Tarvo_mb_AltStance, T::Int},
+    {"mai_InteractionActions", Tarvo_mai_InteractionActions, T::Int, 3, 0, Int(-1)},
+    {"mf_AccessoryStartTime", Tarvo_mf_AccessoryStartTime, T::Float},
+    {"mi_AccessoryColumnA", Tarvo_mi_AccessoryColumnA, T::Int},
+    {"ai_ButtonCodeProgress", Tarvo_ai_ButtonCodeProgress, T::Int, 5, 0},
+    {"mf_ButtonCodeTime", Tarvo_mf_ButtonCodeTime, T::Float},
 };
 // clang-format on
 

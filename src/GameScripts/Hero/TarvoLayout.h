@@ -396,6 +396,18 @@ constexpr int32_t Tarvo_mf_NotFallingTime = 5120;
 constexpr int32_t Tarvo_mf_StrikeTime = 5124;
 constexpr int32_t Tarvo_mf_VaultTurn = 5128;
 
+// heropad54: places of the pad, state and stick-and-powers units' own
+// variables that no other code names.
+constexpr int32_t Tarvo_mv_StickLatchDir = 6400;       // stick kept while the camera moved under it
+constexpr int32_t Tarvo_mf_LastStickAngle = 6412;      // the angle fn_fGetStickAngle last returned
+constexpr int32_t Tarvo_mf_MoveResetTime = 6416;       // stamped by fn_ResetMovementState
+constexpr int32_t Tarvo_mb_AltStance = 6420;           // the alternative-stance flag
+constexpr int32_t Tarvo_mai_InteractionActions = 6424; // int[3]: actions of the current object interaction
+constexpr int32_t Tarvo_mf_AccessoryStartTime = 6440;  // start of the accessory action's times
+constexpr int32_t Tarvo_mi_AccessoryColumnA = 6444;    // the accessory action A replayed
+constexpr int32_t Tarvo_ai_ButtonCodeProgress = 6448;  // int[5]: steps matched of each button code
+constexpr int32_t Tarvo_mf_ButtonCodeTime = 6472;      // time of the last matched code press
+
 // -------------------------------------------------- arrays: their element 0
 constexpr int32_t Tarvo_af_StickQuarterTimes_Data = Tarvo_af_StickQuarterTimes + 4;
 constexpr int32_t Tarvo_mav_OrientTargetBanking_Data = Tarvo_mav_OrientTargetBanking + 4;
@@ -430,6 +442,9 @@ constexpr int32_t Tarvo_ai_WallingAttackActions_Data = Tarvo_ai_WallingAttackAct
 constexpr int32_t Tarvo_ai_RecoilActions_Data = Tarvo_ai_RecoilActions;
 constexpr int32_t Tarvo_ao_WeaponZoneObjects_Data = Tarvo_ao_WeaponZoneObjects;
 constexpr int32_t Tarvo_af_WatchedButtons_Data = Tarvo_af_WatchedButtons + 4;
+constexpr int32_t Tarvo_mai_InteractionActions_Data = Tarvo_mai_InteractionActions + 4;
+constexpr int32_t Tarvo_ai_ButtonCodeProgress_Data = Tarvo_ai_ButtonCodeProgress + 4;
+
 constexpr int32_t Tarvo_mav_AnchorPositions_Data = Tarvo_mav_AnchorPositions;  // one element
 
 // ------------------------------------------------------------------ aliases
@@ -518,7 +533,7 @@ constexpr int32_t Tarvo_mi_CinematicEndValue2 = Tarvo_mi_RestoreMove;
 // clang-format on
 
 // Bytes of the hero's variable buffer.
-constexpr uint32_t Tarvo_C_VarBufferSize = 5136;
+constexpr uint32_t Tarvo_C_VarBufferSize = 6476;
 
 // The hero model's variable layout (name, place, type, initial value).
 extern const AI_tdst_ModelLayout Tarvo_gst_Layout;

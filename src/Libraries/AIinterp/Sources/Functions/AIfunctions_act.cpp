@@ -155,6 +155,15 @@ int32_t AI_EvalFunc_ACTItemValueTest_C(OBJ_tdst_GameObject* o, int32_t mask) {
     return AI_EvalFunc_ACTItemValueGet_C(o) & mask;
 }
 
+int32_t AI_EvalFunc_ACTNextItemFlagsTest_C(OBJ_tdst_GameObject* o, int32_t mask) {
+    const ANI_tdst_Data* d = Anim(o);
+    const ACT_tdst_Action* a = d ? d->pst_CurrentAction : nullptr;
+    if (!a || !a->dst_Items || d->uc_CurrentItem >= a->uc_NbItems) return 0;
+    uint32_t next = d->uc_CurrentItem + 1u;
+    if (next >= a->uc_NbItems) next = a->uc_LoopItem;  // 255: it holds its last item
+    return next < a->uc_NbItems ? a->dst_Items[next].uw_Value & mask : 0;
+}
+
 int32_t AI_EvalFunc_ACTHasKit_C(OBJ_tdst_GameObject* o) {
     return o && (o->ul_IdentityFlags & OBJ_C_IdentityFlag_Anims) && o->pst_Base && Kit(o) ? 1 : 0;
 }

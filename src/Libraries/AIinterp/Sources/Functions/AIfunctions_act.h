@@ -28,6 +28,10 @@ void AI_EvalFunc_ACTActionForce_C(OBJ_tdst_GameObject* o, int32_t action, int32_
 void AI_EvalFunc_ACTActionSetWithFrequency_C(OBJ_tdst_GameObject* o, int32_t action, float frequency);
 int32_t AI_EvalFunc_ACTItemValueGet_C(OBJ_tdst_GameObject* o);
 int32_t AI_EvalFunc_ACTItemValueTest_C(OBJ_tdst_GameObject* o, int32_t mask);
+// The bits of the mask in the value word of the item that plays after the
+// current one: the next item, or the action's loop item after its last; 0
+// when the action holds its last item or none plays.
+int32_t AI_EvalFunc_ACTNextItemFlagsTest_C(OBJ_tdst_GameObject* o, int32_t mask);
 int32_t AI_EvalFunc_ACTHasKit_C(OBJ_tdst_GameObject* o);
 float AI_EvalFunc_ACTActionDurationGet_C(OBJ_tdst_GameObject* o, int32_t action);
 float AI_EvalFunc_ACTItemDurationGet_C(OBJ_tdst_GameObject* o, int32_t action, int32_t item);
