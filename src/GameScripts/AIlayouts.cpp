@@ -1,7 +1,9 @@
 // The layout tables of the compiled models, by name. A model's unit adds its
 // table here once it has one.
 #include "GameScripts/AIlayout.h"
-#include "GameScripts/Camera/CameraLayout.h"
+#include "GameScripts/Camera/CAMcameraLayout.h"
+#include "GameScripts/Camera/CAMmanagerLayout.h"
+#include "GameScripts/Camera/CAMzoneLayout.h"
 #include "GameScripts/GameFlow/GameInterfaceManagerLayout.h"
 #include "GameScripts/GameFlow/GameStateLayout.h"
 #include "GameScripts/GameFlow/GlobalLayout.h"
@@ -20,6 +22,8 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &PadRumbleManager_gst_Layout,
     &GameInterfaceManager_gst_Layout,
     &Camera_gst_Layout,
+    &CAM_Manager_gst_Layout,
+    &CameraZone_gst_Layout,
     &SwingPole_gst_Layout,
     &HeldInteractive_gst_Layout,
     nullptr,

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "GameScripts/AIlayout.h"
-#include "GameScripts/Camera/CameraLayout.h"
+#include "GameScripts/Camera/CAMcameraLayout.h"
 #include "GameScripts/GameFlow/GameInterfaceManagerLayout.h"
 #include "GameScripts/GameFlow/GameStateLayout.h"
 #include "GameScripts/GameFlow/GlobalLayout.h"
@@ -311,8 +311,8 @@ TEST(HeroLayout, OtherModelsBlocksHaveTheHerosPlaces) {
         {&PadRumbleManager_gst_Layout, "maf_PulseDiscount", 52, T::Float, 10, 0},
         {&PadRumbleManager_gst_Layout, "maf_PulseTime", 120, T::Float, 10, 0},
         {&GameInterfaceManager_gst_Layout, "mi_EffectMode", 12, T::Int, 0, 0},
-        {&Camera_gst_Layout, "mi_RequestFlag0", 492, T::Int, 0, 0},
-        {&Camera_gst_Layout, "mi_RequestFlag1", 756, T::Int, 0, 0},
+        {&Camera_gst_Layout, "mi_PlayerRequestA", 492, T::Int, 0, 0},
+        {&Camera_gst_Layout, "mi_PlayerRequestB", 756, T::Int, 0, 0},
         {&SwingPole_gst_Layout, "mv_Axis", 24, T::Vector, 0, 0},
         {&HeldInteractive_gst_Layout, "mi_InteractFlag", 4, T::Int, 0, 0},
     };
