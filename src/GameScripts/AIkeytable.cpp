@@ -1,6 +1,7 @@
 #include "GameScripts/AIkeytable.h"
 
 #include "GameScripts/AIdrainmessages.h"
+#include "GameScripts/Camera/CAMzone.h"
 #include "GameScripts/Hero/TarvoInputTrack.h"
 #include "GameScripts/Hero/TarvoKeys.h"
 
@@ -20,6 +21,14 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     // Tarvo, entry 417: the shared body that drops its messages (a key of
     // the project's choosing, AI_C_Key_HeroDropMessages).
     {AI_C_Key_HeroDropMessages, AI_trk_DropMessages},
+    // CameraZone, entries 751-757.
+    {CameraZone_C_Key_Start, CameraZone_trk_Start},
+    {CameraZone_C_Key_Messages, CameraZone_trk_Messages},
+    {CameraZone_C_Key_InitBox, CameraZone_trk_InitBox},
+    {CameraZone_C_Key_SwitchedOn, CameraZone_trk_SwitchedOn},
+    {CameraZone_C_Key_SwitchedOff, CameraZone_trk_SwitchedOff},
+    {CameraZone_C_Key_Unregister, CameraZone_trk_Unregister},
+    {CameraZone_C_Key_ClearTrack2, CameraZone_trk_ClearTrack2},
     {AI_C_NativeKeyEnd, AI_NativeCodeEnd},
 };
 

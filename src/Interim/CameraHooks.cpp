@@ -69,3 +69,32 @@ void Camera_StartFollowingCameraObject(WOR_tdst_World* world) {
         return;
     }
 }
+
+// ------------------------------------------------------------------ cammodel56
+
+void Camera_fn_GetTargetPoint(OBJ_tdst_GameObject* camera, MATH_tdst_Vector* point) {
+    Interim_StandInRecord("Camera_fn_GetTargetPoint", {Interim_StandInObject(camera)});
+    *point = {Interim_StandInAnswerFloat("Camera_fn_GetTargetPoint", 0),
+              Interim_StandInAnswerFloat("Camera_fn_GetTargetPoint", 1),
+              Interim_StandInAnswerFloat("Camera_fn_GetTargetPoint", 2)};
+}
+
+int32_t Cinematic_mi_CameraExitMode(OBJ_tdst_GameObject* cinematic) {
+    Interim_StandInRecord("Cinematic_mi_CameraExitMode", {Interim_StandInObject(cinematic)});
+    return Interim_StandInAnswerInt("Cinematic_mi_CameraExitMode", 0);
+}
+
+int32_t Cinematic_mi_Skipped(OBJ_tdst_GameObject* cinematic) {
+    Interim_StandInRecord("Cinematic_mi_Skipped", {Interim_StandInObject(cinematic)});
+    return Interim_StandInAnswerInt("Cinematic_mi_Skipped", 0);
+}
+
+int32_t CameraTrigger_mi_SnapFlags(OBJ_tdst_GameObject* trigger) {
+    Interim_StandInRecord("CameraTrigger_mi_SnapFlags", {Interim_StandInObject(trigger)});
+    return Interim_StandInAnswerInt("CameraTrigger_mi_SnapFlags", 0);
+}
+
+int32_t CameraTrigger_mi_SnapEffect(OBJ_tdst_GameObject* trigger) {
+    Interim_StandInRecord("CameraTrigger_mi_SnapEffect", {Interim_StandInObject(trigger)});
+    return Interim_StandInAnswerInt("CameraTrigger_mi_SnapEffect", 0);
+}

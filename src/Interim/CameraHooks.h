@@ -3,6 +3,12 @@
 // the camera of a world's view 0, which then looks from the origin along the
 // identity axes. The camera scripts' issue deletes this file.
 
+#include <cstdint>
+
+#include "Interim/StandIns.h"
+#include "Libraries/Sdk/Sources/MATHs/MATHvector.h"
+
+struct OBJ_tdst_GameObject;
 struct WOR_tdst_World;
 
 // The name of the object whose place the camera takes.
@@ -15,3 +21,18 @@ inline constexpr const char* Camera_C_ObjectName = "HarbourCamera";
 // grows, or after a world load or reinit). Main thread, once a frame after
 // the world is attached.
 void Camera_StartFollowingCameraObject(WOR_tdst_World* world);
+
+// ------------------------------------------------------------------ cammodel56
+// Stand-ins for what the camera model's zone and mode code reads before its
+// neighbours exist. Each records its call and answers what a test set, or 0.
+
+// Camera->fn_GetTargetPoint: the player's point the camera aims at.
+void Camera_fn_GetTargetPoint(OBJ_tdst_GameObject* camera, MATH_tdst_Vector* point);
+// The cinematic's mi_CameraExitMode and mi_Skipped, read until the Cinematic
+// model's layout exists.
+int32_t Cinematic_mi_CameraExitMode(OBJ_tdst_GameObject* cinematic);
+int32_t Cinematic_mi_Skipped(OBJ_tdst_GameObject* cinematic);
+// The camera trigger's mi_SnapFlags and mi_SnapEffect, read until the
+// CameraTrigger model's layout exists.
+int32_t CameraTrigger_mi_SnapFlags(OBJ_tdst_GameObject* trigger);
+int32_t CameraTrigger_mi_SnapEffect(OBJ_tdst_GameObject* trigger);

@@ -36,3 +36,10 @@ void GameInterfaceManager_fn_ResetDisplay(OBJ_tdst_GameObject* manager, int32_t 
 void Menus_fn_OpenInGameMenu(OBJ_tdst_GameObject* menu) {
     Interim_StandInRecord("Menus_fn_OpenInGameMenu", {Interim_StandInObject(menu)});
 }
+
+// ------------------------------------------------------------------ cammodel56
+
+int32_t GameState_mi_CamManagerPresent(OBJ_tdst_GameObject* game_state) {
+    Interim_StandInRecord("GameState_mi_CamManagerPresent", {Interim_StandInObject(game_state)});
+    return Interim_StandInAnswerInt("GameState_mi_CamManagerPresent", 0);
+}

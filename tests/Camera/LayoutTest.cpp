@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "GameScripts/AIlayout.h"
 #include "GameScripts/Camera/CAMcameraLayout.h"
+#include "GameScripts/Camera/CAMcameraVars.h"
 #include "GameScripts/Camera/CAMmanagerLayout.h"
 #include "GameScripts/Camera/CAMzoneLayout.h"
 
@@ -59,6 +62,21 @@ TEST(CameraLayouts, WordsOtherModelsReachByNumber) {
     EXPECT_EQ(Camera_mi_TimeEffectCause + 4, static_cast<int32_t>(Camera_C_BufferSize));
     EXPECT_EQ(CAM_Manager_mk_Camera + 4, static_cast<int32_t>(CAM_Manager_C_BufferSize));
     EXPECT_EQ(CameraZone_mf_ZShiftSoftness + 4, static_cast<int32_t>(CameraZone_C_BufferSize));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CameraLayouts, FloatSwitchesReadRoundedToNearest) {
+    const struct {
+        float stored;
+        int32_t read;
+    } cases[] = {
+        {0.0f, 0},   {0.4f, 0},          {0.5f, 1},  {1.49f, 1},  {2.5f, 3},          {-0.5f, -1},
+        {-1.6f, -2}, {std::nanf(""), 0}, {1e20f, 0}, {-1e20f, 0}, {2147483520.0f, 0}, {2000000000.0f, 2000000000},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CAM_i_FloatSwitch(c.stored), c.read) << c.stored;
 }
 
 }  // namespace
