@@ -73,8 +73,19 @@ TEST(CameraLayouts, FloatSwitchesReadRoundedToNearest) {
         float stored;
         int32_t read;
     } cases[] = {
-        {0.0f, 0},   {0.4f, 0},          {0.5f, 1},  {1.49f, 1},  {2.5f, 3},          {-0.5f, -1},
-        {-1.6f, -2}, {std::nanf(""), 0}, {1e20f, 0}, {-1e20f, 0}, {2147483520.0f, 0}, {2000000000.0f, 2000000000},
+        {0.0f, 0},
+        {0.4f, 0},
+        {0.5f, 1},
+        {1.49f, 1},
+        {2.5f, 3},
+        {-0.5f, -1},
+        {-1.6f, -2},
+        {std::nanf(""), 0},
+        {1e20f, 0},
+        {-1e20f, 0},
+        {2147483520.0f, 2147483520},
+        {2147483648.0f, 0},
+        {-2147483520.0f, -2147483520},
     };
     for (const auto& c : cases) EXPECT_EQ(CAM_i_FloatSwitch(c.stored), c.read) << c.stored;
 }

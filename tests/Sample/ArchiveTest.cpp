@@ -78,6 +78,12 @@
 #include "Libraries/GraphicDK/Sources/TEXture/TEXprocedural.h"
 #include "Libraries/GraphicDK/Sources/TEXture/TEXlist.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFwater.h"
+#include "GameScripts/AIkeytable.h"
+#include "GameScripts/Camera/CAMcameraLayout.h"
+#include "GameScripts/Camera/CAMmanagerLayout.h"
+#include "GameScripts/Camera/CAMzone.h"
+#include "GameScripts/Camera/CAMzoneLayout.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 
 namespace sampletest {
 namespace {
@@ -556,6 +562,80 @@ TEST_F(SampleArchive, TheGroupsOfTheWorldsObjectsLoadWithTheirMembers) {
                       OBJ_p_LoadedForKey(samplegame::ParseNumber(members[i]->value, *members[i], *g)));
         }
     }
+}
+
+// The camera's models: the zone model's functions bind to compiled code by
+// key (every key of the camera's entries that has compiled code, and only
+// those), the camera and its manager carry their variables, and after the
+// first frames each zone's box is its bounding volume placed where it stands.
+TEST_F(SampleArchive, TheCameraModelsAreBoundAndTheZonesKnowTheirBoxes) {
+    testsupport::TestDisplay display;
+    ASSERT_NO_FATAL_FAILURE(RunWindowLoop(display, 3));
+    std::set<uint32_t> compiled;
+    for (const Section* s : OfKind(manifest_, "compiled")) compiled.insert(KeyOf(*s));
+    // Entries 751-757: the zone model's tracks.
+    const uint32_t zone_keys[] = {CameraZone_C_Key_Start,      CameraZone_C_Key_Messages,  CameraZone_C_Key_InitBox,
+                                  CameraZone_C_Key_SwitchedOn, CameraZone_C_Key_SwitchedOff, CameraZone_C_Key_Unregister,
+                                  CameraZone_C_Key_ClearTrack2};
+    for (uint32_t key : zone_keys) {
+        SCOPED_TRACE(key);
+        EXPECT_TRUE(compiled.count(key));
+        const auto* f = static_cast<const AI_Function*>(OBJ_p_LoadedForKey(key));
+        ASSERT_NE(f, nullptr);
+        EXPECT_NE(f->pfn_NativeCode, nullptr);
+        EXPECT_EQ(f->pfn_NativeCode, AI_pfn_FindNativeCode(key));
+    }
+    const auto* camera = static_cast<const OBJ_tdst_GameObject*>(OBJ_p_LoadedForKey(0xcc000403u));
+    const auto* manager = static_cast<const OBJ_tdst_GameObject*>(OBJ_p_LoadedForKey(0xb60024edu));
+    ASSERT_TRUE(camera && manager);
+    ASSERT_EQ(camera, Named(manifest_, "HarbourCamera"));
+    AI_Instance* camera_vars = AI_pst_GetInstance(camera);
+    AI_Instance* manager_vars = AI_pst_GetInstance(manager);
+    ASSERT_TRUE(camera_vars && manager_vars && camera_vars->pc_VarsBuffer && manager_vars->pc_VarsBuffer);
+    EXPECT_EQ(camera_vars->pst_Model->pst_VarSet->ul_SizeBufferInit, Camera_C_BufferSize);
+    float interval = 0;
+    std::memcpy(&interval, camera_vars->pc_VarsBuffer + Camera_mf_RayInterval + 4 + 19 * 4, 4);
+    EXPECT_FLOAT_EQ(interval, 0.1f);
+    uint32_t managed = 0;
+    std::memcpy(&managed, manager_vars->pc_VarsBuffer + CAM_Manager_mk_Camera, 4);
+    EXPECT_EQ(managed, plat::ToEngineAddress(camera));
+
+    int zones = 0;
+    for (const Section* s : OfKind(manifest_, "object")) {
+        const auto* o = static_cast<const OBJ_tdst_GameObject*>(OBJ_p_LoadedForKey(KeyOf(*s)));
+        AI_Instance* i = o ? AI_pst_GetInstance(o) : nullptr;
+        if (!i || !i->pst_Model || i->pst_Model != OBJ_p_LoadedForKey(CameraZone_C_ModelKey)) continue;
+        SCOPED_TRACE(s->header);
+        ++zones;
+        const std::vector<float> at = samplegame::ParseFloats(s->Get("position"), *s, 3);
+        const std::vector<float> box = samplegame::ParseFloats(s->Get("box"), *s, 6);
+        MATH_tdst_Vector lo, hi;
+        std::memcpy(&lo, i->pc_VarsBuffer + CameraZone_mv_BoxMin, 12);
+        std::memcpy(&hi, i->pc_VarsBuffer + CameraZone_mv_BoxMax, 12);
+        EXPECT_FLOAT_EQ(lo.x, at[0] + box[0]);
+        EXPECT_FLOAT_EQ(lo.y, at[1] + box[1]);
+        EXPECT_FLOAT_EQ(lo.z, at[2] + box[2]);
+        EXPECT_FLOAT_EQ(hi.x, at[0] + box[3]);
+        EXPECT_FLOAT_EQ(hi.y, at[1] + box[4]);
+        EXPECT_FLOAT_EQ(hi.z, at[2] + box[5]);
+        // Start-up ran once: the message track on track 0, track 2 empty.
+        EXPECT_EQ(i->apst_Tracks[0], OBJ_p_LoadedForKey(CameraZone_C_Key_Messages));
+        EXPECT_EQ(i->apst_Tracks[2], nullptr);
+    }
+    EXPECT_EQ(zones, 2);
+    // The sea gate's zone took its waypoint's sight.
+    const auto* gate = Named(manifest_, "SeaGateZone");
+    const auto* view = Named(manifest_, "SeaGateView");
+    ASSERT_TRUE(gate && view);
+    MATH_tdst_Vector sight, expected;
+    std::memcpy(&sight, AI_pst_GetInstance(gate)->pc_VarsBuffer + CameraZone_mv_WaypointSight, 12);
+    AI_EvalFunc_OBJSightGet_C(const_cast<OBJ_tdst_GameObject*>(view), &expected);
+    EXPECT_FLOAT_EQ(sight.x, expected.x);
+    EXPECT_FLOAT_EQ(sight.y, expected.y);
+    EXPECT_FLOAT_EQ(sight.z, expected.z);
+    // From (-8, -4, 4) towards (-8, 2, 1).
+    EXPECT_NEAR(sight.y, 6.0f / std::sqrt(45.0f), 1e-5f);
+    EXPECT_NEAR(sight.z, -3.0f / std::sqrt(45.0f), 1e-5f);
 }
 
 TEST_F(SampleArchive, TheUniverseLoadsTheFirstListAndEveryFrameDrawsIt) {

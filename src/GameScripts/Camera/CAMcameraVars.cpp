@@ -34,6 +34,6 @@ AI_Function* CAM_pst_FunctionRef(uint32_t value, uint32_t key) {
 OBJ_tdst_GameObject* CAM_pst_ObjectRef(uint32_t value) { return AI_pst_LiveObject(value); }
 
 int32_t CAM_i_FloatSwitch(float value) {
-    if (!(std::fabs(value) < 2147483520.0f)) return 0;
+    if (!(std::fabs(value) <= 2147483520.0f)) return 0;
     return static_cast<int32_t>(std::lround(value));
 }
