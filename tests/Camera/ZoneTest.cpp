@@ -176,6 +176,9 @@ TEST_F(CameraTest, ZoneRelations) {
     SetInt(zone[0], "mi_Relations", 1, 0);
     SetInt(zone[0], "mk_RelatedZones", 1, 2);  // main actor 1, unresolved
     SetInt(zone[0], "mi_Relations", 2, 2);
+    AI_EvalFunc_AIMainActorSet_C(manager_object, 1);
+    SetInt(zone[0], "mk_RelatedZones", 2, 3);  // main actor 2, unresolved
+    SetInt(zone[0], "mi_Relations", 0, 3);
     SetObject(zone[0], "mk_RelatedZones", other, 5);
     SetInt(zone[0], "mi_Relations", 7, 5);
     const struct {
@@ -187,6 +190,8 @@ TEST_F(CameraTest, ZoneRelations) {
         {"not listed", Ref(zone[2]), 3},
         {"main actor 1 by its address", Ref(actor), 2},
         {"main actor 1 as 1", 1, 2},
+        {"main actor 2 by its address", Ref(manager_object), 0},
+        {"main actor 2 as 2", 2, 0},
         {"above 3 given all the same", Ref(other), 7},
         {"none is not an empty entry", 0, 3},
     };
