@@ -36,5 +36,5 @@ void Menus_fn_OpenInGameMenu(OBJ_tdst_GameObject* menu);
 
 // ------------------------------------------------------------------ cammodel56
 // GameState's mi_CamManagerPresent (1 while the camera manager exists), read
-// until the GameState layout exists.
+// until the GameState layout holds it.
 int32_t GameState_mi_CamManagerPresent(OBJ_tdst_GameObject* game_state);
