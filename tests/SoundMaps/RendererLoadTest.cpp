@@ -2,6 +2,7 @@
 // from data in memory.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -83,6 +84,21 @@ uint32_t LiveBlocks() {
            static_cast<PackedAllocator*>(GetAllocatorByKind(1))->GetStatistics().uiAllocations;
 }
 
+// The count once the file device's thread has deleted the reads given back
+// to it (the project's loads cancel their read-ahead), which it does when it
+// next wakes: late on a loaded machine. Steady for 100 polls, within a bound.
+uint32_t SettledBlocks() {
+    uint32_t count = LiveBlocks();
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (int steady = 0; steady < 100 && std::chrono::steady_clock::now() < give_up;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const uint32_t now = LiveBlocks();
+        steady = now == count ? steady + 1 : 0;
+        count = now;
+    }
+    return count;
+}
+
 // A sample read from its file owns the block it was read into: an unload that
 // frees the data gives that block back, whether the sample plays in hardware
 // or in software.
@@ -99,7 +115,7 @@ TEST_F(Banks, AnUnloadThatFreesDataGivesBackTheBlockReadFromTheFile) {
         s.software = software;
         const qartools::StoredRecord stored = qartools::StoredSample(s);
         SND_tdst_BinRes sample{};
-        const uint32_t before = LiveBlocks();
+        const uint32_t before = SettledBlocks();
         ASSERT_EQ(r->LoadResource(stored.data(), &sample), 1) << software;
         EXPECT_EQ(sample.stSample.ulSoftware, software ? 1u : 0u);
         EXPECT_GT(LiveBlocks(), before) << software;
