@@ -4,6 +4,7 @@
 #include "GameScripts/Camera/CAMzone.h"
 #include "GameScripts/Hero/TarvoInputTrack.h"
 #include "GameScripts/Hero/TarvoKeys.h"
+#include "GameScripts/Hero/TarvoOrient.h"
 
 namespace {
 
@@ -14,8 +15,12 @@ int32_t AI_NativeCodeEnd() { return 0; }
 
 // Each model's pairs go in at their entry numbers, in one list.
 const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
+    // Tarvo, entry 361: the orient-to-object track.
+    {Tarvo_C_Key_trk_OrientToObject, Tarvo_trk_OrientToObject},
     // Tarvo, entry 376: the stick-and-powers track (track 0).
     {Tarvo_C_Key_trk_InputAndTimePowers, Tarvo_trk_InputAndTimePowers},
+    // Tarvo, entry 414: the end of a walk to an object.
+    {Tarvo_C_Key_trk_WalkToEnd, Tarvo_trk_WalkToEnd},
     // Tarvo, entry 415: the state re-applied after a rewind.
     {Tarvo_C_Key_trk_RestoreAfterRewind, Tarvo_trk_RestoreAfterRewind},
     // Tarvo, entry 417: the shared body that drops its messages (a key of

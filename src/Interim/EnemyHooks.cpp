@@ -1,6 +1,20 @@
 #include "Interim/EnemyHooks.h"
 
+#include "Libraries/Sdk/Sources/MATHs/MATHvector.h"
+
 void Actor_Manager_fn_AddActor(OBJ_tdst_GameObject* manager, int32_t group, OBJ_tdst_GameObject* actor) {
     Interim_StandInRecord("Actor_Manager_fn_AddActor",
                           {Interim_StandInObject(manager), double(group), Interim_StandInObject(actor)});
+}
+
+// ---------------------------------------------------------------- herotrans54
+void Actor_Manager_fno_GetBestActorForMultiTarget(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject** out,
+                                                  int32_t group, OBJ_tdst_GameObject* searcher,
+                                                  OBJ_tdst_GameObject* excluded, const MATH_tdst_Vector* direction,
+                                                  float angle, float range, int32_t mode) {
+    Interim_StandInRecord("Actor_Manager_fno_GetBestActorForMultiTarget",
+                          {Interim_StandInObject(manager), double(group), Interim_StandInObject(searcher),
+                           Interim_StandInObject(excluded), direction->x, direction->y, direction->z, angle, range,
+                           double(mode)});
+    *out = Interim_StandInAnswerObject("Actor_Manager_fno_GetBestActorForMultiTarget", 0);
 }

@@ -13,3 +13,13 @@ struct OBJ_tdst_GameObject;
 // Actor_Manager->fn_AddActor: adds the actor to the active list of group
 // 0 to 2.
 void Actor_Manager_fn_AddActor(OBJ_tdst_GameObject* manager, int32_t group, OBJ_tdst_GameObject* actor);
+
+// ---------------------------------------------------------------- herotrans54
+struct MATH_tdst_Vector;
+// Actor_Manager->fno_GetBestActorForMultiTarget: the best actor of a group
+// within the cone about the direction and the range, filtered by the mode;
+// none (null) when there is none (answer: the actor).
+void Actor_Manager_fno_GetBestActorForMultiTarget(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject** out,
+                                                  int32_t group, OBJ_tdst_GameObject* searcher,
+                                                  OBJ_tdst_GameObject* excluded, const MATH_tdst_Vector* direction,
+                                                  float angle, float range, int32_t mode);

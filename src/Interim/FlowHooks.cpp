@@ -1,5 +1,7 @@
 #include "Interim/FlowHooks.h"
 
+#include "Libraries/Sdk/Sources/MATHs/MATHvector.h"
+
 void Global_fn_OpenInterfaceMenu(OBJ_tdst_GameObject* global) {
     Interim_StandInRecord("Global_fn_OpenInterfaceMenu", {Interim_StandInObject(global)});
 }
@@ -35,6 +37,14 @@ void GameInterfaceManager_fn_ResetDisplay(OBJ_tdst_GameObject* manager, int32_t 
 
 void Menus_fn_OpenInGameMenu(OBJ_tdst_GameObject* menu) {
     Interim_StandInRecord("Menus_fn_OpenInGameMenu", {Interim_StandInObject(menu)});
+}
+
+// ---------------------------------------------------------------- herotrans54
+void Global_fn_GenerateFootStepParticles(OBJ_tdst_GameObject* global, int32_t kind, int32_t material,
+                                         const MATH_tdst_Vector* position, const MATH_tdst_Vector* direction) {
+    Interim_StandInRecord("Global_fn_GenerateFootStepParticles",
+                          {Interim_StandInObject(global), double(kind), double(material), position->x, position->y,
+                           position->z, direction->x, direction->y, direction->z});
 }
 
 // ------------------------------------------------------------------ cammodel56

@@ -38,3 +38,10 @@ void Menus_fn_OpenInGameMenu(OBJ_tdst_GameObject* menu);
 // GameState's mi_CamManagerPresent (1 while the camera manager exists), read
 // until the GameState layout holds it.
 int32_t GameState_mi_CamManagerPresent(OBJ_tdst_GameObject* game_state);
+
+// ---------------------------------------------------------------- herotrans54
+struct MATH_tdst_Vector;
+// Global->fn_GenerateFootStepParticles: footstep and environment particles
+// of a kind and a material at a position, along a direction.
+void Global_fn_GenerateFootStepParticles(OBJ_tdst_GameObject* global, int32_t kind, int32_t material,
+                                         const MATH_tdst_Vector* position, const MATH_tdst_Vector* direction);

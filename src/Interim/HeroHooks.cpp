@@ -3,16 +3,8 @@
 // ---- heropad54
 #include "Libraries/Sdk/Sources/MATHs/MATHvector.h"
 
-void Tarvo_fn_ResetMovementState(OBJ_tdst_GameObject* o) {
-    Interim_StandInRecord("Tarvo_fn_ResetMovementState", {Interim_StandInObject(o)});
-}
-
 void Tarvo_fn_ResetZdeCentres(OBJ_tdst_GameObject* o) {
     Interim_StandInRecord("Tarvo_fn_ResetZdeCentres", {Interim_StandInObject(o)});
-}
-
-void Tarvo_fn_TransitionToMovement(OBJ_tdst_GameObject* o, int32_t move_class, int32_t transition_action, int32_t flags, int32_t blend) {
-    Interim_StandInRecord("Tarvo_fn_TransitionToMovement", {Interim_StandInObject(o), double(move_class), double(transition_action), double(flags), double(blend)});
 }
 
 void Tarvo_fn_StopAuraEffect(OBJ_tdst_GameObject* o) {
@@ -25,14 +17,6 @@ void Tarvo_fn_SetGlowLevel(OBJ_tdst_GameObject* o, float level) {
 
 void Tarvo_fn_StopNoiseEffect(OBJ_tdst_GameObject* o) {
     Interim_StandInRecord("Tarvo_fn_StopNoiseEffect", {Interim_StandInObject(o)});
-}
-
-void Tarvo_fn_EnterFight(OBJ_tdst_GameObject* o, int32_t action) {
-    Interim_StandInRecord("Tarvo_fn_EnterFight", {Interim_StandInObject(o), double(action)});
-}
-
-void Tarvo_fn_PlayAccessoryActionA(OBJ_tdst_GameObject* o, int32_t column, int32_t play, float value) {
-    Interim_StandInRecord("Tarvo_fn_PlayAccessoryActionA", {Interim_StandInObject(o), double(column), double(play), value});
 }
 
 void Tarvo_fn_bRefill(OBJ_tdst_GameObject* o, int32_t* refilled, int32_t type) {
@@ -72,14 +56,6 @@ void Tarvo_fn_ApplyZdeBlend(OBJ_tdst_GameObject* o) {
     Interim_StandInRecord("Tarvo_fn_ApplyZdeBlend", {Interim_StandInObject(o)});
 }
 
-void Tarvo_fn_SetClimbSubtype(OBJ_tdst_GameObject* o, int32_t subtype) {
-    Interim_StandInRecord("Tarvo_fn_SetClimbSubtype", {Interim_StandInObject(o), double(subtype)});
-}
-
-void Tarvo_fn_SetHangType(OBJ_tdst_GameObject* o, int32_t type) {
-    Interim_StandInRecord("Tarvo_fn_SetHangType", {Interim_StandInObject(o), double(type)});
-}
-
 void Tarvo_fn_ResetOverlay(OBJ_tdst_GameObject* o) {
     Interim_StandInRecord("Tarvo_fn_ResetOverlay", {Interim_StandInObject(o)});
 }
@@ -87,4 +63,24 @@ void Tarvo_fn_ResetOverlay(OBJ_tdst_GameObject* o) {
 void Tarvo_fn_bNotifyTouchedObjects(OBJ_tdst_GameObject* o, int32_t* sent, int32_t selector, int32_t single) {
     Interim_StandInRecord("Tarvo_fn_bNotifyTouchedObjects", {Interim_StandInObject(o), double(selector), double(single)});
     *sent = Interim_StandInAnswerInt("Tarvo_fn_bNotifyTouchedObjects", 0);
+}
+
+// ---------------------------------------------------------------- herotrans54
+void Tarvo_fn_vScanForNearbyAutoOrientObject(OBJ_tdst_GameObject* hero, MATH_tdst_Vector* out,
+                                             const MATH_tdst_Vector* direction, float width, float range,
+                                             float angle, int32_t mask) {
+    Interim_StandInRecord("Tarvo_fn_vScanForNearbyAutoOrientObject",
+                          {Interim_StandInObject(hero), direction->x, direction->y, direction->z, width, range,
+                           angle, double(mask)});
+    *out = {Interim_StandInAnswerFloat("Tarvo_fn_vScanForNearbyAutoOrientObject", 0),
+            Interim_StandInAnswerFloat("Tarvo_fn_vScanForNearbyAutoOrientObject", 1),
+            Interim_StandInAnswerFloat("Tarvo_fn_vScanForNearbyAutoOrientObject", 2)};
+}
+
+void Tarvo_fn_ResetAttackChain(OBJ_tdst_GameObject* hero) {
+    Interim_StandInRecord("Tarvo_fn_ResetAttackChain", {Interim_StandInObject(hero)});
+}
+
+void Tarvo_fn_ClearHitList(OBJ_tdst_GameObject* hero) {
+    Interim_StandInRecord("Tarvo_fn_ClearHitList", {Interim_StandInObject(hero)});
 }

@@ -15,15 +15,10 @@ struct OBJ_tdst_GameObject;
 // ---- heropad54: hero procedures of other hero helpers and later issues that the
 // pad, state and stick-and-powers units call
 struct MATH_tdst_Vector;
-void Tarvo_fn_ResetMovementState(OBJ_tdst_GameObject* o);
 void Tarvo_fn_ResetZdeCentres(OBJ_tdst_GameObject* o);
-void Tarvo_fn_TransitionToMovement(OBJ_tdst_GameObject* o, int32_t move_class, int32_t transition_action,
-                                   int32_t flags, int32_t blend);
 void Tarvo_fn_StopAuraEffect(OBJ_tdst_GameObject* o);
 void Tarvo_fn_SetGlowLevel(OBJ_tdst_GameObject* o, float level);
 void Tarvo_fn_StopNoiseEffect(OBJ_tdst_GameObject* o);
-void Tarvo_fn_EnterFight(OBJ_tdst_GameObject* o, int32_t action);
-void Tarvo_fn_PlayAccessoryActionA(OBJ_tdst_GameObject* o, int32_t column, int32_t play, float value);
 void Tarvo_fn_bRefill(OBJ_tdst_GameObject* o, int32_t* refilled, int32_t type);
 void Tarvo_fn_SetWeaponActivation(OBJ_tdst_GameObject* o, int32_t slot, int32_t on);
 void Tarvo_fn_SetWeaponTrailActivation(OBJ_tdst_GameObject* o, int32_t slot, int32_t on);
@@ -33,7 +28,18 @@ void Tarvo_SetupZde(OBJ_tdst_GameObject* o, int32_t mode);
 void Tarvo_fn_SetFootIKMode(OBJ_tdst_GameObject* o, int32_t mode, float rate, float delay);
 void Tarvo_fn_SetHandTargetMode(OBJ_tdst_GameObject* o, int32_t mode, float rate);
 void Tarvo_fn_ApplyZdeBlend(OBJ_tdst_GameObject* o);
-void Tarvo_fn_SetClimbSubtype(OBJ_tdst_GameObject* o, int32_t subtype);
-void Tarvo_fn_SetHangType(OBJ_tdst_GameObject* o, int32_t type);
 void Tarvo_fn_ResetOverlay(OBJ_tdst_GameObject* o);
 void Tarvo_fn_bNotifyTouchedObjects(OBJ_tdst_GameObject* o, int32_t* sent, int32_t selector, int32_t single);
+
+// ---------------------------------------------------------------- herotrans54
+// Hero procedures of later issues that the transitions, orienting and idle
+// code calls.
+// Tarvo->fn_vScanForNearbyAutoOrientObject: the direction to turn to for a
+// jump, or the null vector (answers: x, y, z).
+void Tarvo_fn_vScanForNearbyAutoOrientObject(OBJ_tdst_GameObject* hero, MATH_tdst_Vector* out,
+                                             const MATH_tdst_Vector* direction, float width, float range,
+                                             float angle, int32_t mask);
+// Tarvo->fn_ResetAttackChain and Tarvo->fn_ClearHitList: the attack chain
+// and the list of actors hit.
+void Tarvo_fn_ResetAttackChain(OBJ_tdst_GameObject* hero);
+void Tarvo_fn_ClearHitList(OBJ_tdst_GameObject* hero);

@@ -430,8 +430,11 @@ TEST_F(InputTrack, AfterARewindTheDerivedStateIsAppliedAgain) {
     EXPECT_EQ(Tarvo_trk_RestoreAfterRewind(), AI_C_CodeCompiledEnd);
     const double h = double(plat::ToEngineAddress(hero));
     EXPECT_EQ(CallsOf("Tarvo_SetupZde"), (std::vector<std::vector<double>>{{h, 4}}));
-    EXPECT_EQ(CallsOf("Tarvo_fn_SetClimbSubtype"), (std::vector<std::vector<double>>{{h, 64}}));
-    EXPECT_EQ(CallsOf("Tarvo_fn_SetHangType"), (std::vector<std::vector<double>>{{h, 2}}));
+    // The kits of the kept climb subtype and hang type are set again.
+    EXPECT_EQ(V<int32_t>(Tarvo_mi_ActSlideDown), 256);
+    EXPECT_EQ(V<int32_t>(Tarvo_mi_HangIdleAction), 152);
+    EXPECT_EQ(V<int32_t>(Tarvo_mi_ClimbSubtype), 64);
+    EXPECT_EQ(V<int32_t>(Tarvo_mi_GrabKind), 2);
     EXPECT_EQ(CallsOf("Tarvo_fn_ApplyZdeBlend").size(), 1u);
     EXPECT_EQ(CallsOf("Tarvo_fn_ResetOverlay").size(), 1u);
     EXPECT_TRUE(CallsOf("Tarvo_fn_SetWeaponActivation").empty()) << "only in rewind state 5";

@@ -4,6 +4,7 @@
 // keys.
 
 #include "GameScripts/AIcompiled.h"
+#include "GameScripts/Hero/TarvoIdle.h"
 #include "GameScripts/Hero/TarvoKeys.h"
 #include "GameScripts/Hero/TarvoState.h"
 #include "Hero/PadFixture.h"
@@ -20,12 +21,15 @@ class State : public HeroTest {};
 
 TEST_F(State, SwitchingPadInputOnResetsTheMovementState) {
     ASSERT_NO_FATAL_FAILURE(LoadHero(false));
+    V<float>(Tarvo_mf_StickMagnitude) = 0.5f;
+    V<float>(Tarvo_mf_TurnRamp) = 0.0f;
     Tarvo_fn_SetPadInputEnabled(hero, 0);
     EXPECT_EQ(V<int32_t>(Tarvo_mb_PadInputEnabled), 0);
-    EXPECT_TRUE(CallsOf("Tarvo_fn_ResetMovementState").empty());
+    EXPECT_EQ(V<float>(Tarvo_mf_StickMagnitude), 0.5f);
     Tarvo_fn_SetPadInputEnabled(hero, 1);
     EXPECT_EQ(V<int32_t>(Tarvo_mb_PadInputEnabled), 1);
-    EXPECT_EQ(CallsOf("Tarvo_fn_ResetMovementState"), (std::vector<std::vector<double>>{{Address(hero)}}));
+    EXPECT_EQ(V<float>(Tarvo_mf_StickMagnitude), 0.0f) << "the movement state was reset";
+    EXPECT_EQ(V<float>(Tarvo_mf_TurnRamp), 1.0f);
 }
 
 TEST_F(State, PlaceAtKeepsWhatIsGivenAsZero) {
@@ -58,8 +62,9 @@ TEST_F(State, PlaceAtKeepsWhatIsGivenAsZero) {
     EXPECT_NEAR(V<MATH_tdst_Vector>(Tarvo_mv_DesiredDir).y, 1.0f, 1e-5f);
     EXPECT_NEAR(V<MATH_tdst_Vector>(Tarvo_mv_FaceDir).y, 1.0f, 1e-5f);
     // Each placing ends in movement with class 0, zones back standing.
-    EXPECT_EQ(CallsOf("Tarvo_fn_TransitionToMovement").size(), 3u);
-    EXPECT_EQ(CallsOf("Tarvo_fn_TransitionToMovement")[0][1], 0.0);
+    EXPECT_EQ(V<int32_t>(Tarvo_mi_BehaviourState), 3);
+    EXPECT_EQ(V<int32_t>(Tarvo_mi_MoveId), 1031);
+    EXPECT_EQ(V<int32_t>(Tarvo_mi_MoveClass), 0);
     EXPECT_EQ(CallsOf("Tarvo_fn_ResetZdeCentres").size(), 3u);
 }
 
@@ -86,6 +91,7 @@ TEST_F(State, TheResetAfterDeathFreesHimAndEndsTheTimeEffect) {
     V<int32_t>(Tarvo_mi_FreeToAct) = 0;
     V<int32_t>(Tarvo_mi_KeepHeld) = 1;
     V<uint32_t>(Tarvo_mo_HeldObject) = plat::ToEngineAddress(Object(marker));
+    V<int32_t>(Tarvo_mi_MoveId) = 2101;
     Tarvo_fn_ResetAfterDeath(hero);
     EXPECT_EQ(V<int32_t>(Tarvo_mi_FreeToAct), 1);
     EXPECT_EQ(V<int32_t>(Tarvo_mi_KeepHeld), 0);
@@ -94,7 +100,7 @@ TEST_F(State, TheResetAfterDeathFreesHimAndEndsTheTimeEffect) {
     EXPECT_EQ(AI_EvalFunc_GFXIntParamGet_C(hero, effect, 26100), 2);
     EXPECT_EQ(CallsOf("Tarvo_fn_StopAuraEffect").size(), 1u);
     EXPECT_EQ(CallsOf("Tarvo_fn_SetGlowLevel"), (std::vector<std::vector<double>>{{Address(hero), 0.0}}));
-    EXPECT_EQ(CallsOf("Tarvo_fn_TransitionToMovement").size(), 1u);
+    EXPECT_EQ(V<int32_t>(Tarvo_mi_MoveId), 1031) << "back to movement";
     // Without a running effect nothing is touched.
     Tarvo_fn_ResetAfterDeath(hero);
     EXPECT_EQ(V<int32_t>(Tarvo_mi_SlowMotionEffectId), -1);
@@ -116,9 +122,9 @@ TEST_F(State, ThePowerStateEndsOnlyInState23) {
     EXPECT_EQ(AI_EvalFunc_GFXIntParamGet_C(hero, effect, 26100), 2);
     EXPECT_EQ(V<float>(Tarvo_mf_TimeFxNoise), 0.0f);
     EXPECT_EQ(CallsOf("Tarvo_fn_StopNoiseEffect").size(), 1u);
-    EXPECT_TRUE(CallsOf("Tarvo_fn_EnterFight").empty());
+    EXPECT_EQ(V<int32_t>(Tarvo_mi_BehaviourState), 23) << "no fight without the flag";
     Tarvo_fn_EndState23(hero, 1);
-    EXPECT_EQ(CallsOf("Tarvo_fn_EnterFight"), (std::vector<std::vector<double>>{{Address(hero), 527}}));
+    EXPECT_EQ(V<int32_t>(Tarvo_mi_BehaviourState), 10) << "the fight stance";
 }
 
 TEST_F(State, GameStateFlagsByType) {
@@ -166,21 +172,24 @@ TEST_F(State, TheAccessoryActionIsReplayedWhenItsTimeHasPassed) {
     V<float>(Tarvo_mf_AccessoryTimeB) = 0.5f;
     V<float>(Tarvo_mf_AccessoryTimeA) = 2.0f;
     V<int32_t>(Tarvo_mi_AccessoryColumnA) = 3;
+    Tarvo_fn_InitWaitActionTables(hero);
+    // A row is drawn only when the action is played.
+    V<int32_t>(Tarvo_mi_AccessoryRowA) = -5;
     RunFrames(20);
     Tarvo_fn_UpdateAccessoryAction(hero);
-    EXPECT_TRUE(CallsOf("Tarvo_fn_PlayAccessoryActionA").empty());
+    EXPECT_EQ(V<int32_t>(Tarvo_mi_AccessoryRowA), -5);
     RunFrames(20);
     Tarvo_fn_UpdateAccessoryAction(hero);
-    ASSERT_EQ(CallsOf("Tarvo_fn_PlayAccessoryActionA").size(), 1u);
-    const std::vector<double> call = CallsOf("Tarvo_fn_PlayAccessoryActionA")[0];
-    EXPECT_EQ(call[1], 3);
-    EXPECT_EQ(call[2], 1);
-    EXPECT_GE(call[3], 1.0);
-    EXPECT_LE(call[3], 5.0);
+    EXPECT_GE(V<int32_t>(Tarvo_mi_AccessoryRowA), 0) << "column 3 played";
+    EXPECT_LE(V<int32_t>(Tarvo_mi_AccessoryRowA), 2);
+    EXPECT_EQ(V<int32_t>(Tarvo_mi_AccessoryColumnA), 3);
+    EXPECT_GE(V<float>(Tarvo_mf_AccessoryTimeA), 1.0f);
+    EXPECT_LE(V<float>(Tarvo_mf_AccessoryTimeA), 5.0f);
     EXPECT_EQ(V<float>(Tarvo_mf_AccessoryTimeB), 0.0f);
-    // The A time (2 s since the same start) has not passed yet.
+    // The A time counts again from the replay: not passed yet.
+    V<int32_t>(Tarvo_mi_AccessoryRowA) = -5;
     Tarvo_fn_UpdateAccessoryAction(hero);
-    EXPECT_EQ(CallsOf("Tarvo_fn_PlayAccessoryActionA").size(), 1u);
+    EXPECT_EQ(V<int32_t>(Tarvo_mi_AccessoryRowA), -5);
 }
 
 class Codes : public HeroTest {

@@ -9,6 +9,7 @@
 #include "GameScripts/Hero/TarvoLayout.h"
 #include "GameScripts/Hero/TarvoPad.h"
 #include "GameScripts/Hero/TarvoState.h"
+#include "GameScripts/Hero/TarvoTransitions.h"
 #include "GameScripts/Hero/TarvoVarAccess.h"
 #include "Interim/DirectorHooks.h"
 #include "Interim/FlowHooks.h"

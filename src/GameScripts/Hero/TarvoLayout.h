@@ -532,8 +532,45 @@ constexpr int32_t Tarvo_mv_VaultStart = Tarvo_mv_WallingStartPos;
 constexpr int32_t Tarvo_mi_CinematicEndValue2 = Tarvo_mi_RestoreMove;
 // clang-format on
 
+// herotrans54: places of the transition, orient and idle units' own
+// variables that no other piece names.
+constexpr int32_t Tarvo_mai_OrientFitFlags = 7000;     // int[2]: the step's action fits its duration
+constexpr int32_t Tarvo_mi_MoveCounterA = 7012;        // three counters cleared on entering movement
+constexpr int32_t Tarvo_mi_MoveCounterB = 7016;
+constexpr int32_t Tarvo_mi_MoveCounterC = 7020;
+constexpr int32_t Tarvo_mi_AirborneParam = 7024;       // non-zero: the air track computes a jump
+constexpr int32_t Tarvo_mi_FightIndex = 7028;
+constexpr int32_t Tarvo_mf_FightValue = 7032;
+constexpr int32_t Tarvo_mb_CloseTarget = 7036;         // a target stood within 4 at the fight's start
+constexpr int32_t Tarvo_mi_FightWord = 7040;
+constexpr int32_t Tarvo_mb_FightStart = 7044;
+constexpr int32_t Tarvo_mb_FightFlag2 = 7048;
+constexpr int32_t Tarvo_mf_WeaponTakeTime = 7052;
+constexpr int32_t Tarvo_mb_AttackFlag = 7056;
+constexpr int32_t Tarvo_mi_AttackStep = 7060;
+constexpr int32_t Tarvo_mf_ScriptedStartTime = 7064;   // start of the scripted sequence
+constexpr int32_t Tarvo_mi_ActClimbSlot6 = 7068;       // climb kit slots 6, 10, 11 and 12
+constexpr int32_t Tarvo_mi_ActClimbSlot10 = 7072;
+constexpr int32_t Tarvo_mi_ActClimbSlot11 = 7076;
+constexpr int32_t Tarvo_mi_ActClimbSlot12 = 7080;
+constexpr int32_t Tarvo_mi_AccessoryRowA = 7084;
+constexpr int32_t Tarvo_mi_AccessoryRowB = 7088;
+constexpr int32_t Tarvo_mi_AccessoryColumnB = 7092;
+constexpr int32_t Tarvo_mai_IdleLoopBack = 7096;       // int[11]: step each idle sequence loops back to
+constexpr int32_t Tarvo_mai_IdleActions = 7144;        // int[13][11]: action by step and sequence (-1 loops)
+constexpr int32_t Tarvo_mai_IdleLoopCounts = 7724;     // int[13][11]: loops of each step
+constexpr int32_t Tarvo_mai_AccessoryTableA = 8304;    // int[4][9]: accessory actions by row and column
+constexpr int32_t Tarvo_mai_AccessoryTableB = 8456;    // int[3][5]
+constexpr int32_t Tarvo_C_HerotransEnd = 8524;
+constexpr int32_t Tarvo_mai_OrientFitFlags_Data = Tarvo_mai_OrientFitFlags + 4;
+constexpr int32_t Tarvo_mai_IdleLoopBack_Data = Tarvo_mai_IdleLoopBack + 4;
+constexpr int32_t Tarvo_mai_IdleActions_Data = Tarvo_mai_IdleActions + 8;
+constexpr int32_t Tarvo_mai_IdleLoopCounts_Data = Tarvo_mai_IdleLoopCounts + 8;
+constexpr int32_t Tarvo_mai_AccessoryTableA_Data = Tarvo_mai_AccessoryTableA + 8;
+constexpr int32_t Tarvo_mai_AccessoryTableB_Data = Tarvo_mai_AccessoryTableB + 8;
+
 // Bytes of the hero's variable buffer.
-constexpr uint32_t Tarvo_C_VarBufferSize = 6476;
+constexpr uint32_t Tarvo_C_VarBufferSize = Tarvo_C_HerotransEnd;
 
 // The hero model's variable layout (name, place, type, initial value).
 extern const AI_tdst_ModelLayout Tarvo_gst_Layout;
