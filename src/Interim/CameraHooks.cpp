@@ -72,13 +72,6 @@ void Camera_StartFollowingCameraObject(WOR_tdst_World* world) {
 
 // ------------------------------------------------------------------ cammodel56
 
-void Camera_fn_GetTargetPoint(OBJ_tdst_GameObject* camera, MATH_tdst_Vector* point) {
-    Interim_StandInRecord("Camera_fn_GetTargetPoint", {Interim_StandInObject(camera)});
-    *point = {Interim_StandInAnswerFloat("Camera_fn_GetTargetPoint", 0),
-              Interim_StandInAnswerFloat("Camera_fn_GetTargetPoint", 1),
-              Interim_StandInAnswerFloat("Camera_fn_GetTargetPoint", 2)};
-}
-
 int32_t Cinematic_mi_CameraExitMode(OBJ_tdst_GameObject* cinematic) {
     Interim_StandInRecord("Cinematic_mi_CameraExitMode", {Interim_StandInObject(cinematic)});
     return Interim_StandInAnswerInt("Cinematic_mi_CameraExitMode", 0);
@@ -97,4 +90,16 @@ int32_t CameraTrigger_mi_SnapFlags(OBJ_tdst_GameObject* trigger) {
 int32_t CameraTrigger_mi_SnapEffect(OBJ_tdst_GameObject* trigger) {
     Interim_StandInRecord("CameraTrigger_mi_SnapEffect", {Interim_StandInObject(trigger)});
     return Interim_StandInAnswerInt("CameraTrigger_mi_SnapEffect", 0);
+}
+
+// ------------------------------------------------------------------ camplace56
+
+void Camera_fn_bCanStartSequence(OBJ_tdst_GameObject* camera, int32_t* result) {
+    Interim_StandInRecord("Camera_fn_bCanStartSequence", {Interim_StandInObject(camera)});
+    *result = Interim_StandInAnswerInt("Camera_fn_bCanStartSequence", 0);
+}
+
+void Cinematic_fn_fGetCameraFov(OBJ_tdst_GameObject* cinematic, float* fov) {
+    Interim_StandInRecord("Cinematic_fn_fGetCameraFov", {Interim_StandInObject(cinematic)});
+    *fov = Interim_StandInAnswerFloat("Cinematic_fn_fGetCameraFov", 0);
 }

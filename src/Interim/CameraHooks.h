@@ -26,8 +26,6 @@ void Camera_StartFollowingCameraObject(WOR_tdst_World* world);
 // Stand-ins for what the camera model's zone and mode code reads before its
 // neighbours exist. Each records its call and answers what a test set, or 0.
 
-// Camera->fn_GetTargetPoint: the player's point the camera aims at.
-void Camera_fn_GetTargetPoint(OBJ_tdst_GameObject* camera, MATH_tdst_Vector* point);
 // The cinematic's mi_CameraExitMode and mi_Skipped, read until the Cinematic
 // model's layout exists.
 int32_t Cinematic_mi_CameraExitMode(OBJ_tdst_GameObject* cinematic);
@@ -36,3 +34,13 @@ int32_t Cinematic_mi_Skipped(OBJ_tdst_GameObject* cinematic);
 // CameraTrigger model's layout exists.
 int32_t CameraTrigger_mi_SnapFlags(OBJ_tdst_GameObject* trigger);
 int32_t CameraTrigger_mi_SnapEffect(OBJ_tdst_GameObject* trigger);
+
+// ------------------------------------------------------------------ camplace56
+// The camera's sequence test and the cinematic's field of view, which the
+// camera's shared procedures call before their models exist. Each records
+// its call and answers what a test set, or 0.
+
+// Camera->fn_bCanStartSequence: whether the camera may start an attack sequence.
+void Camera_fn_bCanStartSequence(OBJ_tdst_GameObject* camera, int32_t* result);
+// Cinematic->fn_fGetCameraFov: the field of view the camera takes at the cinematic.
+void Cinematic_fn_fGetCameraFov(OBJ_tdst_GameObject* cinematic, float* fov);

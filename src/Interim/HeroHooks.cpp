@@ -84,3 +84,23 @@ void Tarvo_fn_ResetAttackChain(OBJ_tdst_GameObject* hero) {
 void Tarvo_fn_ClearHitList(OBJ_tdst_GameObject* hero) {
     Interim_StandInRecord("Tarvo_fn_ClearHitList", {Interim_StandInObject(hero)});
 }
+
+// ------------------------------------------------------------------ camplace56
+
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
+
+void Tarvo_fn_GetCameraPoint(OBJ_tdst_GameObject* o, MATH_tdst_Vector* out) {
+    Interim_StandInRecord("Tarvo_fn_GetCameraPoint", {Interim_StandInObject(o)});
+    const char* name = "Tarvo_fn_GetCameraPoint";
+    *out = {Interim_StandInAnswerFloat(name, 0), Interim_StandInAnswerFloat(name, 1),
+            Interim_StandInAnswerFloat(name, 2)};
+}
+
+void Tarvo_fn_SetVisible(OBJ_tdst_GameObject* o, int32_t show) {
+    Interim_StandInRecord("Tarvo_fn_SetVisible", {Interim_StandInObject(o), double(show)});
+}
+
+void Tarvo_fn_CancelTimeEffects(OBJ_tdst_GameObject* o, int32_t keep_volume) {
+    Interim_StandInRecord("Tarvo_fn_CancelTimeEffects", {Interim_StandInObject(o), double(keep_volume)});
+    AI_EvalFunc_TIMEScaleSet_C(1.0f);
+}

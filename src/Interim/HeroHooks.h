@@ -43,3 +43,15 @@ void Tarvo_fn_vScanForNearbyAutoOrientObject(OBJ_tdst_GameObject* hero, MATH_tds
 // and the list of actors hit.
 void Tarvo_fn_ResetAttackChain(OBJ_tdst_GameObject* hero);
 void Tarvo_fn_ClearHitList(OBJ_tdst_GameObject* hero);
+
+// ------------------------------------------------------------------ camplace56
+// The hero's procedures the camera's shared procedures call.
+#include "Libraries/Sdk/Sources/MATHs/MATHvector.h"
+// Tarvo->fn_GetCameraPoint: the point the hero's script keeps for the
+// camera; answers the three components a test set, else (0, 0, 0).
+void Tarvo_fn_GetCameraPoint(OBJ_tdst_GameObject* o, MATH_tdst_Vector* out);
+// Tarvo->fn_SetVisible: the hero's own show (1) or hide (0).
+void Tarvo_fn_SetVisible(OBJ_tdst_GameObject* o, int32_t show);
+// Tarvo->fn_CancelTimeEffects: ends the hero's time effect; like the real
+// procedure it puts the script time scale back to 1.0.
+void Tarvo_fn_CancelTimeEffects(OBJ_tdst_GameObject* o, int32_t keep_volume);

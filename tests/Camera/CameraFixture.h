@@ -59,6 +59,8 @@ protected:
         }
         AddPlain("Actor", {1.0f, -3.0f, 0.0f});
         AddPlain("Other", {-6.0f, 2.0f, 1.0f});
+        // The player: the camera's target point is his place.
+        AddPlain("Player", {3.0f, 2.0f, 9.0f}, 0xCC000431u);
         ASSERT_NO_FATAL_FAILURE(Load());
         camera = Object(kCameraKey);
         manager_object = Object(kManagerKey);

@@ -317,12 +317,11 @@ TEST_F(CameraTest, ZoneHeightForDistance) {
         {"no range: near", 4, 2.0f, 2.2f, 6.0f, 0, 1.0f},
         {"an inverted range: near", 4, 6.0f, 2.0f, 6.0f, 0, 1.0f},
         {"not a Freecam zone", 2, 2.0f, 10.2f, 6.0f, 0, 0.0f},
-        // Measured: the target point (3, 2, 9) lies 12 from the goal and 5
-        // from the object, less 8.
+        // Measured: the target point, the player's place (3, 2, 9), lies 12
+        // from the goal and 5 from the object, less 8.
         {"measured from the goal", 4, 0.0f, 8.2f, -1.0f, 0, 3.0f},
         {"measured from the object", 4, -5.0f, 3.2f, -1.0f, 1, 2.0f},
     };
-    Answer("Camera_fn_GetTargetPoint", {3, 2, 9});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         SetInt(zone[0], "mi_ZoneType", c.type);

@@ -204,6 +204,9 @@ int32_t AI_EvalFunc_OBJCustomBitsSet_C(OBJ_tdst_GameObject* o, uint32_t set, uin
 int32_t AI_EvalFunc_OBJCustomBitsGet_C(OBJ_tdst_GameObject* o);
 int32_t AI_EvalFunc_OBJIdentityFlagsTest_C(OBJ_tdst_GameObject* o, uint32_t mask);
 int32_t AI_EvalFunc_OBJStatusFlag200000Set_C(OBJ_tdst_GameObject* o, int32_t on);
+// 1 while an action of the object's kit plays on its first layer (animation
+// flag 0x100); 0 for an object without animation data.
+int32_t AI_EvalFunc_OBJActionStateGet_C(const OBJ_tdst_GameObject* o);
 void AI_EvalFunc_OBJStatusFlag400000Set_C(OBJ_tdst_GameObject* o, int32_t on);
 int32_t AI_EvalFunc_WORObjectIsInWorld_C(OBJ_tdst_GameObject* o);
 void AI_EvalFunc_OBJIdentityFlagsSet_C(OBJ_tdst_GameObject* o, uint32_t set, uint32_t clear);

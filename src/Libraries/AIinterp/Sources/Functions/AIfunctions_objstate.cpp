@@ -11,6 +11,7 @@
 #include "Libraries/AIinterp/Sources/Functions/AIargs.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGinit.h"
+#include "Libraries/ENGine/Sources/MoDiFier/ANIstruct.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFwind.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJBoundingvolume.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJcollision.h"
@@ -179,6 +180,11 @@ int32_t AI_EvalFunc_OBJStatusFlag200000Set_C(OBJ_tdst_GameObject* o, int32_t on)
     if (on && !hidden) OBJ_SetStatusFlags(o, o->ul_StatusFlags | OBJ_C_StatusFlag_Hidden);
     if (!on && hidden) OBJ_SetStatusFlags(o, o->ul_StatusFlags & ~OBJ_C_StatusFlag_Hidden);
     return static_cast<int32_t>(o->ul_StatusFlags & kStatusMask);
+}
+
+int32_t AI_EvalFunc_OBJActionStateGet_C(const OBJ_tdst_GameObject* o) {
+    const ANI_tdst_Data* data = o ? OBJ_pst_GetAnimData(o) : nullptr;
+    return data && (data->uw_Flags & ANI_C_Flag_LayerActive) ? 1 : 0;
 }
 
 void AI_EvalFunc_OBJStatusFlag400000Set_C(OBJ_tdst_GameObject* o, int32_t on) {
