@@ -144,7 +144,7 @@ MATH_tdst_Vector CameraProcedures::PositionOf(OBJ_tdst_GameObject* o) const {
     return p;
 }
 
-void CameraProcedures::Place(OBJ_tdst_GameObject* o, MATH_tdst_Vector position) {
+void CameraProcedures::PutAt(OBJ_tdst_GameObject* o, MATH_tdst_Vector position) {
     AI_EvalFunc_OBJPosSet_C(o, &position);
 }
 

@@ -57,7 +57,7 @@ protected:
     void SetFrameTime(float seconds);
     void SetClock(float seconds);
     MATH_tdst_Vector PositionOf(OBJ_tdst_GameObject* o) const;
-    void Place(OBJ_tdst_GameObject* o, MATH_tdst_Vector position);
+    void PutAt(OBJ_tdst_GameObject* o, MATH_tdst_Vector position);
     bool Hidden(OBJ_tdst_GameObject* o) const;
 
     OBJ_tdst_GameObject* camera = nullptr;
