@@ -90,7 +90,8 @@ void CameraProcedures::AddPlayer(MATH_tdst_Vector position, std::vector<std::str
     Add(o);
 }
 
-uint32_t CameraProcedures::AddZone(const std::string& name, MATH_tdst_Vector position, std::vector<std::string> values) {
+uint32_t CameraProcedures::AddZone(const std::string& name, MATH_tdst_Vector position,
+                                   std::vector<std::string> values) {
     scriptmodel::ModelObject o;
     o.name = name;
     o.layout = "CameraZone";

@@ -41,8 +41,8 @@ protected:
         for (int k = 0; k < 8; ++k) {
             const MATH_tdst_Vector d = CandidateDirection(k);
             const MATH_tdst_Vector c{kFocus.x + 3 * d.x, kFocus.y + 3 * d.y, 0};
-            ring_keys[k] = AddBlocker("Ring" + std::to_string(k), {c.x - 0.4f, c.y - 0.4f, 0}, {c.x + 0.4f, c.y + 0.4f, 3},
-                                      kWordPlain);
+            ring_keys[k] = AddBlocker("Ring" + std::to_string(k), {c.x - 0.4f, c.y - 0.4f, 0},
+                                      {c.x + 0.4f, c.y + 0.4f, 3}, kWordPlain);
         }
         // Beyond the ring behind the player, 11.6 from the focus.
         far_key = AddBlocker("Far", {kFocus.x - 1, 11.6f, 0}, {kFocus.x + 1, 12.0f, 3}, kWordPlain);
@@ -145,7 +145,9 @@ TEST_F(Place, TheFirstFreeCandidateInTheirOrderTakesTheCamera) {
     const struct {
         std::vector<int> open;
         int chosen;
-    } cases[] = {{{0}, 0}, {{1}, 1}, {{2}, 2}, {{3}, 3}, {{4}, 4}, {{5}, 5}, {{6}, 6}, {{7}, 7}, {{7, 2}, 2}, {{5, 6}, 5}};
+    } cases[] = {
+        {{0}, 0}, {{1}, 1}, {{2}, 2}, {{3}, 3}, {{4}, 4}, {{5}, 5}, {{6}, 6}, {{7}, 7}, {{7, 2}, 2}, {{5, 6}, 5},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "chosen " << c.chosen);
         for (int k = 0; k < 8; ++k) Open(ring[k], false);
@@ -378,6 +380,50 @@ TEST_F(Place, TheZonePresetStandsOnTheZonesYawOrTheCamerasBearing) {
         EXPECT_NEAR(GetFloat(camera, "mf_Distance"), 8 + c.offset, 1e-3f);
         EXPECT_EQ(GetFloat(camera, "mf_DestFov"), 55.0f);
         EXPECT_EQ(GetInt(camera, "mi_PlacementIndex"), 77) << "a free view keeps the index";
+    }
+}
+
+TEST_F(Place, InAFreecamZoneTheStepFollowsTheChosenCandidateAndAimsAtTheAnchor) {
+    ASSERT_NO_FATAL_FAILURE(LoadPlace());
+    Open(ring[0], true);
+    Open(far, true);
+    SetInt(zone, "mi_ZoneType", 4);
+    SetInt(camera, "mi_PlacementIndex", 0);
+    SetVector(camera, "mv_TransitionStartSight", {1, 0, 0});
+    Answer("CameraZone_fn_GetOffsetForDistance", {0, 0, 1.5f});
+    Answer("CameraZone_fn_fGetHeightForDistance", {0.5f});
+    const MATH_tdst_Vector from{kFocus.x, 20, 5};
+    const struct {
+        int32_t type;
+        int32_t ignore_move;
+        float move_speed;
+        bool follows;       // the destination is the candidate's place
+        bool sight_is_dir;  // else the start sight (progress 0)
+    } cases[] = {
+        {3, 1, 0, true, false},
+        {16, 0, 2, true, false},
+        {3, 0, 0, false, false},  // a still player in a zone that minds him
+        {14, 1, 0, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        SetInt(zone, "mi_IgnorePlayerMove", c.ignore_move);
+        SetFloat(player, "mf_MoveSpeed", c.move_speed);
+        Transition(c.type, from, {0, 0, 2});
+        Step(0.0f);
+        const MATH_tdst_Vector dest = GetVector(camera, "mv_DestPosition");
+        EXPECT_NEAR(dest.y, c.follows ? 10.0f : 0.0f, 1e-4f);
+        EXPECT_NEAR(dest.x, c.follows ? kFocus.x : 0.0f, 1e-4f);
+        // Towards the anchor lifted by the zone's offset and height.
+        const float n = std::sqrt(20.0f * 20.0f + 3.0f * 3.0f);
+        const MATH_tdst_Vector want = GetVector(camera, "mv_DestSight");
+        if (c.type != 16) {
+            EXPECT_NEAR(want.y, -20 / n, 1e-5f);
+            EXPECT_NEAR(want.z, -3 / n, 1e-5f);
+        }
+        const MATH_tdst_Vector sight = GetVector(camera, "mv_Sight");
+        EXPECT_NEAR(sight.x, c.sight_is_dir ? 0.0f : 1.0f, 1e-5f);
+        EXPECT_NEAR(sight.y, c.sight_is_dir ? -20 / n : 0.0f, 1e-5f);
     }
 }
 
