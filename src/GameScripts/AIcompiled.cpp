@@ -74,6 +74,10 @@ bool AI_TakeNewestMessage(OBJ_tdst_GameObject* o, AI_Message* out) {
     return true;
 }
 
-void AI_DiagError(const char*) {}
+void (*AI_gpfn_DiagErrorWatch)(const char* text) = nullptr;
+
+void AI_DiagError(const char* text) {
+    if (AI_gpfn_DiagErrorWatch) AI_gpfn_DiagErrorWatch(text);
+}
 void AI_DiagTrace(int32_t, const char*) {}
 void AI_DiagDrawLine(const OBJ_tdst_GameObject*, const MATH_tdst_Vector*, const MATH_tdst_Vector*, uint32_t, float) {}

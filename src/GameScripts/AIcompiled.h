@@ -104,6 +104,9 @@ bool AI_TakeNewestMessage(OBJ_tdst_GameObject* o, AI_Message* out);
 // Diagnostic hooks: compiled code reports errors, trace markers and debug
 // drawings through them; they do nothing.
 void AI_DiagError(const char* text);
+// Tests may watch the error reports: while set, AI_DiagError hands each text
+// to it. Null (the default) for none; the game never sets it.
+extern void (*AI_gpfn_DiagErrorWatch)(const char* text);
 void AI_DiagTrace(int32_t code, const char* text);
 void AI_DiagDrawLine(const OBJ_tdst_GameObject* o, const MATH_tdst_Vector* start, const MATH_tdst_Vector* vector,
                      uint32_t colour, float size);

@@ -2,6 +2,8 @@
 // camera aims at.
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "GameScripts/Camera/CAMcameraAim.h"
 #include "Libraries/AIinterp/Sources/AIengine.h"
@@ -44,29 +46,38 @@ protected:
 
 TEST_F(Aim, TheCamerasOwnCurve) {
     ASSERT_NO_FATAL_FAILURE(LoadAim());
+    constexpr const char* kFirst = "ComputeZShift,fnf_ComputeZShift() Division by 0, first part of exponent";
+    constexpr const char* kSecond = "ComputeZShift,fnf_ComputeZShift() Division by 0, second part of exponent";
+    const float nan = std::nanf("");
     const struct {
         float lo, hi, s, e, d, shift;
+        const char* report;
     } cases[] = {
-        {2, 10, 0.5f, 1, 6, 1.6046f},  // 3 x 4/8 + (1/4.5 - 1/8.5)
-        {2, 10, 0.5f, 1, 2, 0},        // at either end of the range
-        {2, 10, 0.5f, 1, 10, 0},
-        {2, 10, 0.5f, 1, 1, 0},        // outside it
-        {2, 10, 0.5f, 2, 9, 3 * 7.0f / 8 + (1 / 2.25f - 1 / 72.25f)},
-        {10, 2, 0.5f, 1, 6, 0},        // the top below the foot: 0 everywhere
-        {10, 2, 0.5f, 1, 1, 0},
-        // A negative softness that would divide by zero or less gives 0
-        // (unguarded these give 0.67 and 0.52).
-        {2, 10, -1, 1, 9.5f, 0},
-        {2, 10, -9, 1, 2.5f, 0},
+        {2, 10, 0.5f, 1, 6, 1.6046f, nullptr},  // 3 x 4/8 + (1/4.5 - 1/8.5)
+        {2, 10, 0.5f, 1, 2, 0, nullptr},        // at either end of the range
+        {2, 10, 0.5f, 1, 10, 0, nullptr},
+        {2, 10, 0.5f, 1, 1, 0, nullptr},        // outside it
+        {2, 10, 0.5f, 2, 9, 3 * 7.0f / 8 + (1 / 2.25f - 1 / 72.25f), nullptr},
+        {10, 2, 0.5f, 1, 6, 0, nullptr},        // the top below the foot: 0 everywhere, quietly
+        {10, 2, 0.5f, 1, 1, 0, nullptr},
+        // A negative softness that would divide by zero or less is reported
+        // and gives 0 (unguarded these give 0.67 and 0.52). Inside the range
+        // the first part always fails first; only a distance that is no
+        // number reaches the second.
+        {2, 10, -1, 1, 9.5f, 0, kFirst},
+        {2, 10, -9, 1, 2.5f, 0, kFirst},
+        {2, 10, -9, 1, nan, 0, kSecond},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.lo << ".." << c.hi << " s " << c.s << " e " << c.e << " d " << c.d);
+        Reports().clear();
         SetFloat(camera, "mf_MinDistanceOffset", c.lo);
         SetFloat(camera, "mf_MaxDistanceOffset", c.hi);
         SetFloat(camera, "mf_ZShiftSoftness", c.s);
         SetFloat(camera, "mf_ZShiftExponent", c.e);
         SetFloat(camera, "mf_DistanceOffset", c.d);
         EXPECT_NEAR(Shift(1), c.shift, 1e-4f);
+        EXPECT_EQ(Reports(), c.report ? std::vector<std::string>{c.report} : std::vector<std::string>{});
     }
 }
 
@@ -79,11 +90,16 @@ TEST_F(Aim, TheZonesCurveNeedsAZoneAndAnUnknownCurveGivesNothing) {
     SetFloat(camera, "mf_ZShiftSoftness", 1);
     SetFloat(camera, "mf_ZShiftExponent", 1);
     EXPECT_EQ(Shift(0), 0.0f) << "no current zone";
+    EXPECT_EQ(Reports(), (std::vector<std::string>{
+                             "Cam Warning:fnf_ComputeZShift() No active zones, can't evaluate ZShift"}));
     SetObject(camera, "mk_CurrentZone", zone);
     // lo 1, hi 5, s 1, e 2, d 3: a = 3, b = 5.
     EXPECT_NEAR(Shift(0), 3 * 2.0f / 4 + (1 / 9.0f - 1 / 25.0f), 1e-5f);
+    Reports().clear();
     EXPECT_EQ(Shift(2), 0.0f);
     EXPECT_EQ(Shift(-1), 0.0f);
+    EXPECT_EQ(Reports(), (std::vector<std::string>(
+                             2, "Cam Error:fnf_ComputeZShift() Unknown ZShift type, trying to recuperate")));
     // A zone reference that names no loaded zone counts as none.
     SetObject(camera, "mk_CurrentZone", crate);
     EXPECT_EQ(Shift(0), 0.0f);

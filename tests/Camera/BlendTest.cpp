@@ -22,11 +22,18 @@ protected:
                            {"mf_BlendAcceleration 5", "mf_Fov 60", "mf_FovSpeed 20", "mv_FarOffset 0 0 1"});
         other_key = AddZone("Other", {5, 5, 3});
         AddPlain("Shot", {-4, 2, 6});
+        AddPlain("Mark", {5, 9, 3});
         ASSERT_NO_FATAL_FAILURE(LoadWorld());
         zone = Object(zone_key);
         other = Object(other_key);
         // Objects of one model start with the first one's values.
         SetFloat(other, "mf_Fov", 70);
+        // A target zone looking at the mark, and an alternative field of
+        // view for the combat orbit (what the stand-ins answer too).
+        SetInt(other, "mi_ZoneType", 3);
+        SetObject(other, "mk_TargetObject", Object("Mark"));
+        SetInt(zone, "mi_UseAltFov", 1);
+        SetFloat(zone, "mf_AltFov", 40);
         shot = Object("Shot");
     }
     AI_Function* Function(uint32_t key) const {

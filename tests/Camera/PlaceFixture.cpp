@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "GameScripts/AIcompiled.h"
 #include "GameScripts/Hero/TarvoLayout.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
@@ -56,7 +57,14 @@ int MaterialOf(int32_t word) {
 
 }  // namespace
 
+std::vector<std::string>& CameraProcedures::Reports() {
+    static std::vector<std::string> reports;
+    return reports;
+}
+
 void CameraProcedures::SetUp() {
+    Reports().clear();
+    AI_gpfn_DiagErrorWatch = [](const char* text) { Reports().push_back(text); };
     AI_gppst_TestModelLayouts = kTestLayouts;
     ScriptModelTest::SetUp();
     for (uint32_t key : {kZoneCameraKey, kCombatOrbitKey, kTransitionKey, kExternalTrackKey}) BindRecorder(key);
@@ -66,6 +74,7 @@ void CameraProcedures::SetUp() {
 void CameraProcedures::TearDown() {
     ScriptModelTest::TearDown();
     AI_gppst_TestModelLayouts = nullptr;
+    AI_gpfn_DiagErrorWatch = nullptr;
 }
 
 void CameraProcedures::AddCamera(MATH_tdst_Vector position, std::vector<std::string> values, bool zones) {

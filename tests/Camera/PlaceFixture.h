@@ -59,6 +59,8 @@ protected:
     MATH_tdst_Vector PositionOf(OBJ_tdst_GameObject* o) const;
     void PutAt(OBJ_tdst_GameObject* o, MATH_tdst_Vector position);
     bool Hidden(OBJ_tdst_GameObject* o) const;
+    // The error reports made since the test began (or the last clear).
+    static std::vector<std::string>& Reports();
 
     OBJ_tdst_GameObject* camera = nullptr;
     OBJ_tdst_GameObject* player = nullptr;

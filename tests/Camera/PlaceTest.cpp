@@ -390,6 +390,11 @@ TEST_F(Place, InAFreecamZoneTheStepFollowsTheChosenCandidateAndAimsAtTheAnchor) 
     SetInt(zone, "mi_ZoneType", 4);
     SetInt(camera, "mi_PlacementIndex", 0);
     SetVector(camera, "mv_TransitionStartSight", {1, 0, 0});
+    // The zone's aim offset 1.5 up and its height 0.5 at every distance.
+    SetVector(zone, "mv_NearOffset", {0, 0, 1.5f});
+    SetVector(zone, "mv_FarOffset", {0, 0, 1.5f});
+    SetFloat(zone, "mf_NearHeight", 0.5f);
+    SetFloat(zone, "mf_FarHeight", 0.5f);
     Answer("CameraZone_fn_GetOffsetForDistance", {0, 0, 1.5f});
     Answer("CameraZone_fn_fGetHeightForDistance", {0.5f});
     const MATH_tdst_Vector from{kFocus.x, 20, 5};
