@@ -29,7 +29,7 @@ protected:
         // Objects of one model start with the first one's values.
         SetFloat(other, "mf_Fov", 70);
         // A target zone looking at the mark, and an alternative field of
-        // view for the combat orbit (what the stand-ins answer too).
+        // view for the combat orbit.
         SetInt(other, "mi_ZoneType", 3);
         SetObject(other, "mk_TargetObject", Object("Mark"));
         SetInt(zone, "mi_UseAltFov", 1);
@@ -133,7 +133,6 @@ TEST_F(Blend, TheFieldOfViewEasesToTheZones) {
         EXPECT_EQ(AI_EvalFunc_VIEWFovGet_C(0), c.after_second);
     }
     // In the combat orbit the zone's active field of view is the goal.
-    Answer("CameraZone_fn_fGetActiveFov", {40});
     InstanceOf(camera)->apst_Tracks[2] = Function(kCombatOrbitKey);
     for (int i = 0; i < 20; ++i) Camera_fn_UpdateFov(camera);
     EXPECT_EQ(AI_EvalFunc_VIEWFovGet_C(0), 40.0f);
@@ -148,7 +147,6 @@ TEST_F(Blend, ATransitionTowardsAZoneKeepsItAndOneTowardsAShotForgetsIt) {
     ASSERT_NO_FATAL_FAILURE(LoadBlend());
     SetObject(camera, "mk_CurrentZone", zone);
     SetVector(camera, "mv_DestUp", {1, 2, 3});
-    Answer("CameraZone_fn_GetTargetPoint", {5, 9, 3});
     Camera_fn_StartTransitionToObject(camera, plat::ToEngineAddress(other), 1.5f, 1, 1);
     EXPECT_EQ(GetObject(camera, "mk_PreviousCameraZone"), other);
     MATH_tdst_Vector v = GetVector(camera, "mv_DestPosition");

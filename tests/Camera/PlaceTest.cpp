@@ -395,8 +395,6 @@ TEST_F(Place, InAFreecamZoneTheStepFollowsTheChosenCandidateAndAimsAtTheAnchor) 
     SetVector(zone, "mv_FarOffset", {0, 0, 1.5f});
     SetFloat(zone, "mf_NearHeight", 0.5f);
     SetFloat(zone, "mf_FarHeight", 0.5f);
-    Answer("CameraZone_fn_GetOffsetForDistance", {0, 0, 1.5f});
-    Answer("CameraZone_fn_fGetHeightForDistance", {0.5f});
     const MATH_tdst_Vector from{kFocus.x, 20, 5};
     const struct {
         int32_t type;
