@@ -103,3 +103,9 @@ void Cinematic_fn_fGetCameraFov(OBJ_tdst_GameObject* cinematic, float* fov) {
     Interim_StandInRecord("Cinematic_fn_fGetCameraFov", {Interim_StandInObject(cinematic)});
     *fov = Interim_StandInAnswerFloat("Cinematic_fn_fGetCameraFov", 0);
 }
+
+// ------------------------------------------------------------------ herozones54
+
+void Camera_fn_SetLookOffsetFlag(OBJ_tdst_GameObject* camera, int32_t flag) {
+    Interim_StandInRecord("Camera_fn_SetLookOffsetFlag", {Interim_StandInObject(camera), double(flag)});
+}

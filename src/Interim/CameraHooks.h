@@ -44,3 +44,8 @@ int32_t CameraTrigger_mi_SnapEffect(OBJ_tdst_GameObject* trigger);
 void Camera_fn_bCanStartSequence(OBJ_tdst_GameObject* camera, int32_t* result);
 // Cinematic->fn_fGetCameraFov: the field of view the camera takes at the cinematic.
 void Cinematic_fn_fGetCameraFov(OBJ_tdst_GameObject* cinematic, float* fov);
+
+// ------------------------------------------------------------------ herozones54
+// Camera->fn_SetLookOffsetFlag: whether the hero has a look offset; a change
+// restarts the camera's follow blend.
+void Camera_fn_SetLookOffsetFlag(OBJ_tdst_GameObject* camera, int32_t flag);

@@ -15,21 +15,9 @@ struct OBJ_tdst_GameObject;
 // ---- heropad54: hero procedures of other hero helpers and later issues that the
 // pad, state and stick-and-powers units call
 struct MATH_tdst_Vector;
-void Tarvo_fn_ResetZdeCentres(OBJ_tdst_GameObject* o);
-void Tarvo_fn_StopAuraEffect(OBJ_tdst_GameObject* o);
-void Tarvo_fn_SetGlowLevel(OBJ_tdst_GameObject* o, float level);
-void Tarvo_fn_StopNoiseEffect(OBJ_tdst_GameObject* o);
-void Tarvo_fn_bRefill(OBJ_tdst_GameObject* o, int32_t* refilled, int32_t type);
 void Tarvo_fn_SetWeaponActivation(OBJ_tdst_GameObject* o, int32_t slot, int32_t on);
 void Tarvo_fn_SetWeaponTrailActivation(OBJ_tdst_GameObject* o, int32_t slot, int32_t on);
-void Tarvo_fn_SnapSword(OBJ_tdst_GameObject* o, int32_t position, int32_t flags);
-void Tarvo_fn_SetLookOffset(OBJ_tdst_GameObject* o, const MATH_tdst_Vector* offset);
-void Tarvo_SetupZde(OBJ_tdst_GameObject* o, int32_t mode);
-void Tarvo_fn_SetFootIKMode(OBJ_tdst_GameObject* o, int32_t mode, float rate, float delay);
-void Tarvo_fn_SetHandTargetMode(OBJ_tdst_GameObject* o, int32_t mode, float rate);
-void Tarvo_fn_ApplyZdeBlend(OBJ_tdst_GameObject* o);
 void Tarvo_fn_ResetOverlay(OBJ_tdst_GameObject* o);
-void Tarvo_fn_bNotifyTouchedObjects(OBJ_tdst_GameObject* o, int32_t* sent, int32_t selector, int32_t single);
 
 // ---------------------------------------------------------------- herotrans54
 // Hero procedures of later issues that the transitions, orienting and idle
@@ -52,6 +40,8 @@ void Tarvo_fn_ClearHitList(OBJ_tdst_GameObject* hero);
 void Tarvo_fn_GetCameraPoint(OBJ_tdst_GameObject* o, MATH_tdst_Vector* out);
 // Tarvo->fn_SetVisible: the hero's own show (1) or hide (0).
 void Tarvo_fn_SetVisible(OBJ_tdst_GameObject* o, int32_t show);
-// Tarvo->fn_CancelTimeEffects: ends the hero's time effect; like the real
-// procedure it puts the script time scale back to 1.0.
-void Tarvo_fn_CancelTimeEffects(OBJ_tdst_GameObject* o, int32_t keep_volume);
+
+// ------------------------------------------------------------------ herozones54
+// Tarvo->fn_bStartHealInteraction: starts drinking at a heal source under
+// the hero; *started non-zero when it did.
+void Tarvo_fn_bStartHealInteraction(OBJ_tdst_GameObject* hero, int32_t* started);

@@ -18,3 +18,34 @@ void LevelObject_fn_fGetObjectState(OBJ_tdst_GameObject* object, float* state) {
     Interim_StandInRecord("LevelObject_fn_fGetObjectState", {Interim_StandInObject(object)});
     *state = Interim_StandInAnswerFloat("LevelObject_fn_fGetObjectState", 0);
 }
+
+// ------------------------------------------------------------------ herozones54
+void IO_Box_fn_StartPushed(OBJ_tdst_GameObject* box, const MATH_tdst_Vector* direction) {
+    Interim_StandInRecord("IO_Box_fn_StartPushed",
+                          {Interim_StandInObject(box), direction->x, direction->y, direction->z});
+}
+
+void IO_Box_fn_iGetGrabSoundEvent(OBJ_tdst_GameObject* box, int32_t* event) {
+    Interim_StandInRecord("IO_Box_fn_iGetGrabSoundEvent", {Interim_StandInObject(box)});
+    *event = Interim_StandInAnswerInt("IO_Box_fn_iGetGrabSoundEvent", 0);
+}
+
+void IO_Box_fn_iGetLoopSoundEvent(OBJ_tdst_GameObject* box, int32_t* event) {
+    Interim_StandInRecord("IO_Box_fn_iGetLoopSoundEvent", {Interim_StandInObject(box)});
+    *event = Interim_StandInAnswerInt("IO_Box_fn_iGetLoopSoundEvent", 0);
+}
+
+void IO_Box_fn_iGetStartSoundEvent(OBJ_tdst_GameObject* box, int32_t* event) {
+    Interim_StandInRecord("IO_Box_fn_iGetStartSoundEvent", {Interim_StandInObject(box)});
+    *event = Interim_StandInAnswerInt("IO_Box_fn_iGetStartSoundEvent", 0);
+}
+
+void LevelObject_fn_fTakeReserve(OBJ_tdst_GameObject* source, float* taken, float amount) {
+    Interim_StandInRecord("LevelObject_fn_fTakeReserve", {Interim_StandInObject(source), amount});
+    *taken = Interim_StandInAnswerFloat("LevelObject_fn_fTakeReserve", 0);
+}
+
+void LevelObject_fn_fGetReserve(OBJ_tdst_GameObject* source, float* reserve) {
+    Interim_StandInRecord("LevelObject_fn_fGetReserve", {Interim_StandInObject(source)});
+    *reserve = Interim_StandInAnswerFloat("LevelObject_fn_fGetReserve", 0);
+}

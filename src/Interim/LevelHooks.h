@@ -21,3 +21,18 @@ void ObjectRegistry_fn_oFindBest(OBJ_tdst_GameObject* registry, OBJ_tdst_GameObj
                                  float distance, float cosine, float height_min, float height_max);
 // fn_fGetObjectState of a level object: *state its float state value.
 void LevelObject_fn_fGetObjectState(OBJ_tdst_GameObject* object, float* state);
+
+// ------------------------------------------------------------------ herozones54
+// IO_Box->fn_StartPushed: unless the box already moves, it starts sliding
+// along the direction.
+void IO_Box_fn_StartPushed(OBJ_tdst_GameObject* box, const MATH_tdst_Vector* direction);
+// IO_Box->fn_iGetGrabSoundEvent, fn_iGetLoopSoundEvent,
+// fn_iGetStartSoundEvent: the held box's three sound events (0 none).
+void IO_Box_fn_iGetGrabSoundEvent(OBJ_tdst_GameObject* box, int32_t* event);
+void IO_Box_fn_iGetLoopSoundEvent(OBJ_tdst_GameObject* box, int32_t* event);
+void IO_Box_fn_iGetStartSoundEvent(OBJ_tdst_GameObject* box, int32_t* event);
+// The drinking source's reserve (a level object whose line events carry
+// 0x200000): fn_fTakeReserve lowers it by at most the amount and answers
+// what it gave; fn_fGetReserve answers what is left (0 when used up).
+void LevelObject_fn_fTakeReserve(OBJ_tdst_GameObject* source, float* taken, float amount);
+void LevelObject_fn_fGetReserve(OBJ_tdst_GameObject* source, float* reserve);

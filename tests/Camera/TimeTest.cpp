@@ -40,24 +40,23 @@ TEST_F(Time, SlowMotionGoesThroughTheDirectorOnceAndBackThroughThePlayer) {
     ASSERT_EQ(DirectorCalls().size(), 1u);
     EXPECT_EQ(DirectorCalls()[0], (std::vector<double>{dir, cam, 1}));
     // Back to 1 from below: the director hears the end, and the player's
-    // cancel procedure restores the scale.
+    // cancel procedure (which tells the director too) restores the scale.
     Camera_fn_SetTimeScale(camera, 1.0f, 1);
-    ASSERT_EQ(DirectorCalls().size(), 2u);
+    const double pl = plat::ToEngineAddress(player);
+    ASSERT_EQ(DirectorCalls().size(), 3u);
     EXPECT_EQ(DirectorCalls()[1], (std::vector<double>{dir, cam, 0}));
-    ASSERT_EQ(CallsOf("Tarvo_fn_CancelTimeEffects").size(), 1u);
-    EXPECT_EQ(CallsOf("Tarvo_fn_CancelTimeEffects")[0][1], 1.0);
+    EXPECT_EQ(DirectorCalls()[2], (std::vector<double>{dir, pl, 0}));
     EXPECT_EQ(AI_EvalFunc_TIMEScaleGet_C(), 1.0f);
     // From a fast clock the scale is set directly.
     Camera_fn_SetTimeScale(camera, 2.0f, 0);
     EXPECT_EQ(AI_EvalFunc_TIMEScaleGet_C(), 2.0f);
     Camera_fn_SetTimeScale(camera, 1.0f, 0);
     EXPECT_EQ(AI_EvalFunc_TIMEScaleGet_C(), 1.0f);
-    EXPECT_EQ(CallsOf("Tarvo_fn_CancelTimeEffects").size(), 1u);
-    EXPECT_EQ(DirectorCalls().size(), 2u);
+    EXPECT_EQ(DirectorCalls().size(), 3u) << "no cancel from a fast clock";
     // A slower scale below 1 reports again and is stored.
     Camera_fn_SetTimeScale(camera, 0.8f, 0);
     Camera_fn_SetTimeScale(camera, 0.25f, 0);
-    EXPECT_EQ(DirectorCalls().size(), 4u);
+    EXPECT_EQ(DirectorCalls().size(), 5u);
     EXPECT_EQ(AI_EvalFunc_TIMEScaleGet_C(), 0.25f);
 }
 
@@ -74,8 +73,10 @@ TEST_F(Time, EndingTheTimeEffectFreesTheCamera) {
     EXPECT_EQ(held, 0);
     EXPECT_EQ(GetInt(camera, "mi_TimeEffectCause"), 0);
     EXPECT_EQ(AI_EvalFunc_TIMEScaleGet_C(), 1.0f);
-    ASSERT_EQ(CallsOf("Tarvo_fn_CancelTimeEffects").size(), 1u);
-    EXPECT_EQ(CallsOf("Tarvo_fn_CancelTimeEffects")[0][1], 0.0);
+    // The player's cancel procedure ran: it told the director.
+    ASSERT_FALSE(DirectorCalls().empty());
+    EXPECT_EQ(DirectorCalls().back(),
+              (std::vector<double>{double(plat::ToEngineAddress(director)), double(plat::ToEngineAddress(player)), 0}));
 }
 
 TEST_F(Time, RealFrameTime) {

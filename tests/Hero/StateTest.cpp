@@ -61,11 +61,10 @@ TEST_F(State, PlaceAtKeepsWhatIsGivenAsZero) {
     }
     EXPECT_NEAR(V<MATH_tdst_Vector>(Tarvo_mv_DesiredDir).y, 1.0f, 1e-5f);
     EXPECT_NEAR(V<MATH_tdst_Vector>(Tarvo_mv_FaceDir).y, 1.0f, 1e-5f);
-    // Each placing ends in movement with class 0, zones back standing.
+    // Each placing ends in movement with class 0.
     EXPECT_EQ(V<int32_t>(Tarvo_mi_BehaviourState), 3);
     EXPECT_EQ(V<int32_t>(Tarvo_mi_MoveId), 1031);
     EXPECT_EQ(V<int32_t>(Tarvo_mi_MoveClass), 0);
-    EXPECT_EQ(CallsOf("Tarvo_fn_ResetZdeCentres").size(), 3u);
 }
 
 TEST_F(State, PlacingOffARopeForgetsTheRope) {
@@ -92,14 +91,21 @@ TEST_F(State, TheResetAfterDeathFreesHimAndEndsTheTimeEffect) {
     V<int32_t>(Tarvo_mi_KeepHeld) = 1;
     V<uint32_t>(Tarvo_mo_HeldObject) = plat::ToEngineAddress(Object(marker));
     V<int32_t>(Tarvo_mi_MoveId) = 2101;
+    V<int32_t>(Tarvo_mi_AuraState) = 2;
+    V<float>(Tarvo_mf_AuraLevel) = 120.0f;
+    V<float>(Tarvo_mf_GlowLevel) = 0.4f;
+    V<float>(Tarvo_mf_GlowTarget) = 0.6f;
     Tarvo_fn_ResetAfterDeath(hero);
     EXPECT_EQ(V<int32_t>(Tarvo_mi_FreeToAct), 1);
     EXPECT_EQ(V<int32_t>(Tarvo_mi_KeepHeld), 0);
     EXPECT_EQ(V<uint32_t>(Tarvo_mo_HeldObject), 0u);
     EXPECT_EQ(V<int32_t>(Tarvo_mi_SlowMotionEffectId), -1);
     EXPECT_EQ(AI_EvalFunc_GFXIntParamGet_C(hero, effect, 26100), 2);
-    EXPECT_EQ(CallsOf("Tarvo_fn_StopAuraEffect").size(), 1u);
-    EXPECT_EQ(CallsOf("Tarvo_fn_SetGlowLevel"), (std::vector<std::vector<double>>{{Address(hero), 0.0}}));
+    // The aura stopped and the glow out.
+    EXPECT_EQ(V<int32_t>(Tarvo_mi_AuraState), 0);
+    EXPECT_EQ(V<float>(Tarvo_mf_AuraLevel), 0.0f);
+    EXPECT_EQ(V<float>(Tarvo_mf_GlowLevel), 0.0f);
+    EXPECT_EQ(V<float>(Tarvo_mf_GlowTarget), 0.0f);
     EXPECT_EQ(V<int32_t>(Tarvo_mi_MoveId), 1031) << "back to movement";
     // Without a running effect nothing is touched.
     Tarvo_fn_ResetAfterDeath(hero);
@@ -121,7 +127,6 @@ TEST_F(State, ThePowerStateEndsOnlyInState23) {
               (std::vector<std::vector<double>>{{Address(director), 0}}));
     EXPECT_EQ(AI_EvalFunc_GFXIntParamGet_C(hero, effect, 26100), 2);
     EXPECT_EQ(V<float>(Tarvo_mf_TimeFxNoise), 0.0f);
-    EXPECT_EQ(CallsOf("Tarvo_fn_StopNoiseEffect").size(), 1u);
     EXPECT_EQ(V<int32_t>(Tarvo_mi_BehaviourState), 23) << "no fight without the flag";
     Tarvo_fn_EndState23(hero, 1);
     EXPECT_EQ(V<int32_t>(Tarvo_mi_BehaviourState), 10) << "the fight stance";
@@ -205,7 +210,10 @@ protected:
             for (int s = 0; s < 8; ++s)
                 tarvo::Elem2<int32_t>(InstanceOf(hero), Tarvo_ai_ButtonSequences_Data, 5, i, s) =
                     s == 0 || codes[i][s - 1] != -1 ? codes[i][s] : -1;
-        Answer("Tarvo_fn_bRefill", {1});
+        // Marks each refill leaves: life full (0), charges full (1), life
+        // and its maximum 250 (2).
+        Unmark();
+        V<int32_t>(Tarvo_mb_SwordDrawAllowed) = 1;
         // Button 11 held, then 0.6 s for the codes its own press broke.
         HoldButton(11, true);
         RunFrames(36);
@@ -216,11 +224,24 @@ protected:
         HoldButton(button, false);
         RunFrames(frames_after);
     }
-    std::vector<double> Refills() {
-        std::vector<double> types;
-        for (const auto& c : CallsOf("Tarvo_fn_bRefill")) types.push_back(c[1]);
-        return types;
+    void Unmark() {
+        V<int32_t>(Tarvo_mi_Life) = 1;
+        V<int32_t>(Tarvo_mi_LifeMax) = 100;
+        V<int32_t>(Tarvo_mi_TimeCharges) = 0;
+        V<int32_t>(Tarvo_mi_MaxTimeCharges) = 3;
     }
+    // The refills since the last look, read from their marks.
+    std::vector<double> Refills() {
+        if (V<int32_t>(Tarvo_mi_LifeMax) == 250) {
+            refills_.push_back(2);
+        } else if (V<int32_t>(Tarvo_mi_Life) == 100) {
+            refills_.push_back(0);
+        }
+        if (V<int32_t>(Tarvo_mi_TimeCharges) == 3) refills_.push_back(1);
+        Unmark();
+        return refills_;
+    }
+    std::vector<double> refills_;
 };
 
 TEST_F(Codes, ACompletedCodeRefills) {
@@ -340,7 +361,11 @@ TEST_F(Debug, Button15CyclesTheWeaponKind) {
     EXPECT_EQ(V<uint32_t>(Tarvo_mo_Sword), 0x103u);
     EXPECT_EQ(E<uint32_t>(Tarvo_ao_WeaponZoneObjects_Data, 0), 0x103u);
     EXPECT_EQ(E<uint32_t>(Tarvo_ao_WeaponTrailObjects_Data, 0), 0x103u);
-    EXPECT_EQ(CallsOf("Tarvo_fn_SnapSword"), (std::vector<std::vector<double>>{{Address(hero), 1, 3}}));
+    // The trails off before and after the swap, then once more as the sword
+    // is put in his hand.
+    EXPECT_EQ(CallsOf("Tarvo_fn_SetWeaponActivation"),
+              (std::vector<std::vector<double>>(3, {Address(hero), -1, 0})));
+    EXPECT_EQ(V<int32_t>(Tarvo_mb_WeaponDrawn), 1);
     Press(15);
     EXPECT_EQ(V<int32_t>(Tarvo_mi_WeaponIndex), 0);
     EXPECT_EQ(V<uint32_t>(Tarvo_mo_Sword), 0x100u);

@@ -746,16 +746,19 @@ TEST_F(HeroOrient, TheWalkToAnObjectEnds) {
     ASSERT_NO_FATAL_FAILURE(LoadHero(true, {"mi_WalkToFlags 18", "mb_WalkToObject 1"}));
     SetTrack(1, kWalkToEnd);
     SetObject(hero, "mo_HeldObject", accessory);
+    SetInt(hero, "mb_WeaponDrawn", 1);
     RunFrames(1);
     EXPECT_EQ(GetInt(hero, "mb_WalkToObject"), 0);
     EXPECT_EQ(GetInt(hero, "mb_WalkToDone"), 1);
     EXPECT_EQ(GetInt(hero, "mo_HeldObject"), 0);
     EXPECT_EQ(TrackOf(1), nullptr);
     EXPECT_EQ(Action(hero), 1);
-    const auto snapped = CallsOf("Tarvo_fn_SnapSword");
-    ASSERT_EQ(snapped.size(), 1u);
-    EXPECT_EQ(snapped[0][1], 0.0);
-    EXPECT_EQ(snapped[0][2], 3.0);
+    // Flag 0x10 put the sword away, its trails off first.
+    EXPECT_EQ(GetInt(hero, "mb_WeaponDrawn"), 0);
+    const auto trails = CallsOf("Tarvo_fn_SetWeaponActivation");
+    ASSERT_EQ(trails.size(), 1u);
+    EXPECT_EQ(trails[0][1], -1.0);
+    EXPECT_EQ(trails[0][2], 0.0);
 }
 
 }  // namespace

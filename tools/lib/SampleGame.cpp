@@ -1877,12 +1877,38 @@ private:
     // KEY" and "material = ID" (its faces' or its shape's game material).
     // "[cobset KEY]": "cob = KEY" in order. "[zonedef KEY]": "zone = sphere
     // x y z r | box min max [collide]", ZDE numbers in zone order.
-    // "[zoneset KEY]": "definition = KEY" (it takes the definition's zones).
+    // "[zoneset KEY]": "definition = KEY" (it takes the definition's zones);
+    // "zone" lines as a definition's make the set's own copies of them, one
+    // per zone of the definition, which scripts may then move and resize.
     // "[grid KEY]": the world's grid list; its grid and block data take the
     // next two keys: "origin = x y", "height", "blocks = x y", "block_size",
     // "window = x y" (blocks), and painted rectangles of cells (grid
     // coordinates, corners included) "cost = x0 y0 x1 y1 COST", "wall = x0
     // y0 x1 y1", "lock = x0 y0 x1 y1" (kept by cost edits).
+    // The "zone" lines of a section: "sphere x y z r" or "box min max",
+    // then "collide" for a zone that collides.
+    std::vector<coltools::ZoneDesc> ReadZones(const Section& s) {
+        std::vector<coltools::ZoneDesc> zones;
+        for (const Field* f : s.All("zone")) {
+            std::vector<std::string> w = Words(f->value);
+            coltools::ZoneDesc z;
+            z.name = "ZDE" + std::to_string(zones.size());
+            const bool collide = !w.empty() && w.back() == "collide";
+            if (collide) w.pop_back();
+            z.flags = collide ? 0x01 : 0;
+            const size_t n = w.empty() ? 0 : w[0] == "sphere" ? 4 : w[0] == "box" ? 6 : 0;
+            if (!n || w.size() != n + 1) s.Fail("\"zone\" is sphere x y z r | box min max [collide]", f->line);
+            z.shape = w[0] == "sphere" ? 2 : 1;
+            for (size_t i = 1; i <= n; ++i) z.data.push_back(std::stof(w[i]));
+            if (z.shape == 1) {  // stored max corner first
+                std::rotate(z.data.begin(), z.data.begin() + 3, z.data.end());
+            }
+            if (zones.size() >= 16) s.Fail("a definition names at most 16 zones", f->line);
+            zones.push_back(z);
+        }
+        return zones;
+    }
+
     void ReadCollision(const Section& s) {
         const uint32_t key = Key(s);
         CollisionFile& c = collision_[key];
@@ -1919,30 +1945,23 @@ private:
         } else if (s.kind == "zonedef") {
             s.OnlyFields({"zone"});
             coltools::ZoneDefinitionDesc d;
-            for (const Field* f : s.All("zone")) {
-                std::vector<std::string> w = Words(f->value);
-                coltools::ZoneDesc z;
-                z.name = "ZDE" + std::to_string(d.zones.size());
-                const bool collide = !w.empty() && w.back() == "collide";
-                if (collide) w.pop_back();
-                z.flags = collide ? 0x01 : 0;
-                const size_t n = w.empty() ? 0 : w[0] == "sphere" ? 4 : w[0] == "box" ? 6 : 0;
-                if (!n || w.size() != n + 1) s.Fail("\"zone\" is sphere x y z r | box min max [collide]", f->line);
-                z.shape = w[0] == "sphere" ? 2 : 1;
-                for (size_t i = 1; i <= n; ++i) z.data.push_back(std::stof(w[i]));
-                if (z.shape == 1) {  // stored max corner first
-                    std::rotate(z.data.begin(), z.data.begin() + 3, z.data.end());
-                }
-                if (d.zones.size() >= 16) s.Fail("a definition names at most 16 zones", f->line);
-                d.zdeToZone[d.zones.size()] = static_cast<uint8_t>(d.zones.size());
-                d.zones.push_back(z);
-            }
+            d.zones = ReadZones(s);
+            for (size_t i = 0; i < d.zones.size(); ++i) d.zdeToZone[i] = static_cast<uint8_t>(i);
             both([&](Form form) { return coltools::BuildZoneDefinition(d, form); });
         } else if (s.kind == "zoneset") {
-            s.OnlyFields({"definition"});
+            s.OnlyFields({"definition", "zone"});
             const Field& f = s.Get("definition");
             const uint32_t def = ParseNumber(f.value, f, s);
-            c.file = c.stream = coltools::BuildZoneSet({.definitionKey = def, .shortForm = true});
+            coltools::ZoneSetDesc d{.definitionKey = def, .shortForm = true};
+            d.ownZones = ReadZones(s);
+            if (!d.ownZones.empty()) {
+                d.shortForm = false;
+                for (size_t i = 0; i < d.ownZones.size(); ++i) {
+                    d.slots.push_back(static_cast<uint8_t>(i));
+                    d.ownMask |= static_cast<uint16_t>(1u << i);
+                }
+            }
+            c.file = c.stream = coltools::BuildZoneSet(d);
             c.refs = {def};
         } else {
             ReadGrid(s, key);

@@ -6,6 +6,7 @@
 #include "GameScripts/Camera/CAMcameraAccess.h"
 #include "GameScripts/Camera/CAMcameraBlend.h"
 #include "GameScripts/Hero/TarvoLayout.h"
+#include "GameScripts/Hero/TarvoWeapons.h"
 #include "Interim/CameraHooks.h"
 #include "Interim/DirectorHooks.h"
 #include "Interim/HeroHooks.h"

@@ -11,8 +11,9 @@ const AI_tdst_LayoutVar kVars[] = {
     {"mk_CheckpointMap", GameState_mk_CheckpointMap, T::Int, 0, 0, {-1, {0.0f, 0.0f, 0.0f}}},
     {"mk_CurrentMap", GameState_mk_CurrentMap, T::Int},
     {"mb_DirectorBusy", GameState_mb_DirectorBusy, T::Int},
+    {"mb_LifeRegeneration", GameState_mb_LifeRegeneration, T::Int},
 };
 
 }  // namespace
 
-const AI_tdst_ModelLayout GameState_gst_Layout = {"GameState", 0, GameState_mb_DirectorBusy + 4, kVars};
+const AI_tdst_ModelLayout GameState_gst_Layout = {"GameState", 0, GameState_mb_LifeRegeneration + 4, kVars};

@@ -22,6 +22,10 @@ constexpr int32_t GameState_mk_CurrentMap = 296;
 // Set while the actor director's lists are in use.
 constexpr int32_t GameState_mb_DirectorBusy = 304;
 
+// herozones54: the life-regeneration switch: while set the hero regains a
+// point of life a second.
+constexpr int32_t GameState_mb_LifeRegeneration = 320;
+
 constexpr uint32_t GameState_C_ObjectKey = 0xCC00008Eu;
 
 extern const AI_tdst_ModelLayout GameState_gst_Layout;

@@ -11,6 +11,8 @@
 #include "GameScripts/Hero/TarvoState.h"
 #include "GameScripts/Hero/TarvoTransitions.h"
 #include "GameScripts/Hero/TarvoVarAccess.h"
+#include "GameScripts/Hero/TarvoWeapons.h"
+#include "GameScripts/Hero/TarvoZones.h"
 #include "Interim/DirectorHooks.h"
 #include "Interim/FlowHooks.h"
 #include "Interim/HeroHooks.h"

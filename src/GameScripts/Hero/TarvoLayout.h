@@ -408,6 +408,62 @@ constexpr int32_t Tarvo_mi_AccessoryColumnA = 6444;    // the accessory action A
 constexpr int32_t Tarvo_ai_ButtonCodeProgress = 6448;  // int[5]: steps matched of each button code
 constexpr int32_t Tarvo_mf_ButtonCodeTime = 6472;      // time of the last matched code press
 
+// ------------------------------------------------------------------ herozones54
+// Zones, limb targets, weapons and body effects: what their procedures keep
+// and the data block does not place.
+// Zone blend: 1 when done.
+constexpr int32_t Tarvo_mf_ZdeBlendFactor = 5600;
+constexpr int32_t Tarvo_mf_ZdeBlendStart = 5604;
+constexpr int32_t Tarvo_mf_ZdeBlendDuration = 5608;
+// Foot targets: enable flag.
+constexpr int32_t Tarvo_mb_FootIKEnabled = 5612;
+constexpr int32_t Tarvo_mf_FootIKDelay = 5616;
+constexpr int32_t Tarvo_mf_FootIKStartTime = 5620;
+constexpr int32_t Tarvo_mf_FootIKBlend = 5624;
+constexpr int32_t Tarvo_mf_FootIKRate = 5628;
+// Last pelvis and foot places about the hero, and their copies when a mode starts.
+constexpr int32_t Tarvo_mv_PelvisLast = 5632;
+constexpr int32_t Tarvo_mv_Foot1Last = 5644;
+constexpr int32_t Tarvo_mv_Foot2Last = 5656;
+constexpr int32_t Tarvo_mv_PelvisSaved = 5668;
+constexpr int32_t Tarvo_mv_Foot1Saved = 5680;
+constexpr int32_t Tarvo_mv_Foot2Saved = 5692;
+// Hand targets.
+constexpr int32_t Tarvo_mb_HandTargetEnabled = 5704;
+constexpr int32_t Tarvo_mf_HandTargetBlend = 5708;
+constexpr int32_t Tarvo_mf_HandTargetRate = 5712;
+constexpr int32_t Tarvo_mv_Hand1Last = 5716;
+constexpr int32_t Tarvo_mv_Hand2Last = 5728;
+constexpr int32_t Tarvo_mv_Hand1Saved = 5740;
+constexpr int32_t Tarvo_mv_Hand2Saved = 5752;
+// Times of the last material probes.
+constexpr int32_t Tarvo_mf_ProbedMaterialTime = 5764;
+constexpr int32_t Tarvo_mf_GroundMaterialTime = 5768;
+// Bit 0 the weapon in hand, bit 1 the second object.
+constexpr int32_t Tarvo_mi_WeaponAttachFlags = 5772;
+constexpr int32_t Tarvo_mi_EquipmentState = 5776;
+constexpr int32_t Tarvo_mf_RegenTime = 5780;
+// Glow.
+constexpr int32_t Tarvo_mb_GlowEnabled = 5784;
+constexpr int32_t Tarvo_mf_GlowLevel = 5788;
+constexpr int32_t Tarvo_mf_GlowTarget = 5792;
+// Flash.
+constexpr int32_t Tarvo_mo_FlashObject = 5796;
+constexpr int32_t Tarvo_mi_FlashState = 5800;
+constexpr int32_t Tarvo_mf_FlashLevel = 5804;
+constexpr int32_t Tarvo_mf_FlashHoldStart = 5808;
+// Fade value and its target, 0..255.
+constexpr int32_t Tarvo_mf_FadeValue = 5812;
+constexpr int32_t Tarvo_mf_FadeTarget = 5816;
+// Sparks.
+constexpr int32_t Tarvo_mf_PowerMoveStart = 5820;
+constexpr int32_t Tarvo_mf_PowerSparkTime = 5824;
+constexpr int32_t Tarvo_mf_FootSparkTime = 5828;
+// The camera's look offset.
+constexpr int32_t Tarvo_mv_LookOffset = 5832;
+// Sound id of the held object's loop, -1 none.
+constexpr int32_t Tarvo_mi_HeldLoopSound = 5844;
+
 // -------------------------------------------------- arrays: their element 0
 constexpr int32_t Tarvo_af_StickQuarterTimes_Data = Tarvo_af_StickQuarterTimes + 4;
 constexpr int32_t Tarvo_mav_OrientTargetBanking_Data = Tarvo_mav_OrientTargetBanking + 4;
