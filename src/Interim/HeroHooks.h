@@ -11,7 +11,6 @@
 
 struct OBJ_tdst_GameObject;
 
-
 // ---- heropad54: hero procedures of other hero helpers and later issues that the
 // pad, state and stick-and-powers units call
 struct MATH_tdst_Vector;
@@ -55,3 +54,35 @@ void Tarvo_fn_SetVisible(OBJ_tdst_GameObject* o, int32_t show);
 // Tarvo->fn_CancelTimeEffects: ends the hero's time effect; like the real
 // procedure it puts the script time scale back to 1.0.
 void Tarvo_fn_CancelTimeEffects(OBJ_tdst_GameObject* o, int32_t keep_volume);
+
+// ------------------------------------------------------------------ heromove54
+// The hero's procedures that the movement, set-up and upkeep tracks call and
+// that other units build.
+struct AI_Function;
+
+void Tarvo_fn_bPushTouchedObjects(OBJ_tdst_GameObject* o, int32_t* out, int32_t mask);
+
+void Tarvo_fn_ChangeMarkLevels(OBJ_tdst_GameObject* o, int32_t raise);
+void Tarvo_fn_LowerMarkLevel(OBJ_tdst_GameObject* o, int32_t index, float amount);
+void Tarvo_fn_ClearMarkLevels(OBJ_tdst_GameObject* o);
+
+void Tarvo_fn_SetWeapon(OBJ_tdst_GameObject* o, OBJ_tdst_GameObject* weapon, int32_t kind);
+
+void Tarvo_fn_UpdateFlash(OBJ_tdst_GameObject* o);
+void Tarvo_fn_UpdateFadeValue(OBJ_tdst_GameObject* o);
+void Tarvo_fn_RegenerateLife(OBJ_tdst_GameObject* o);
+void Tarvo_fn_UpdateZdeBlend(OBJ_tdst_GameObject* o);
+
+void Tarvo_fn_SetAccessoryLevel(OBJ_tdst_GameObject* o, int32_t level);
+void Tarvo_fn_ProcessWeaponStrikes(OBJ_tdst_GameObject* o);
+void Tarvo_fn_bCheckFeetEdge(OBJ_tdst_GameObject* o, int32_t* out, int32_t drop);
+void Tarvo_fn_bClimbWallEdge(OBJ_tdst_GameObject* o, int32_t* out, int32_t mask);
+void Tarvo_fn_bGrabNearbyColumn(OBJ_tdst_GameObject* o, int32_t* out, int32_t mode);
+void Tarvo_fn_bGrabColumnOrPole(OBJ_tdst_GameObject* o, int32_t* out, int32_t mode);
+void Tarvo_fn_GotoWallingEntry(OBJ_tdst_GameObject* o, int32_t* out);
+void Tarvo_fn_bUseObjectUnderfoot(OBJ_tdst_GameObject* o, int32_t* out);
+void Tarvo_fn_bUseSpecialObject(OBJ_tdst_GameObject* o, int32_t* out);
+void Tarvo_fn_bTryWallAttack(OBJ_tdst_GameObject* o, int32_t* out);
+// Answers the far point (100000, 100000, 100000): no grab point.
+void Tarvo_fn_vFindJumpGrabPoint(OBJ_tdst_GameObject* o, MATH_tdst_Vector* out, float nearest, float farthest,
+                                 float lowest, float highest);

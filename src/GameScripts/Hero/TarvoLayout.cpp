@@ -431,6 +431,10 @@ const AI_tdst_LayoutVar kVars[] = {
     {"mai_IdleLoopCounts", Tarvo_mai_IdleLoopCounts, T::Int, 13, 11},
     {"mai_AccessoryTableA", Tarvo_mai_AccessoryTableA, T::Int, 4, 9, Int(-2)},
     {"mai_AccessoryTableB", Tarvo_mai_AccessoryTableB, T::Int, 3, 5, Int(-2)},
+    // heromove54
+    {"mb_NearnessWatch", Tarvo_mb_NearnessWatch, T::Int},
+    {"mf_NearnessLevel", Tarvo_mf_NearnessLevel, T::Float},
+    {"mv_CameraPoint", Tarvo_mv_CameraPoint, T::Vector},
 };
 // clang-format on
 
