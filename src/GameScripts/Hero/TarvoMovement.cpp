@@ -764,7 +764,7 @@ void Tarvo_fn_bCheckGroundLoss(OBJ_tdst_GameObject* o, int32_t* fell, int32_t fl
     const float length = Length(speed);
     if (length > 5.0f) speed = Scale(speed, 5.0f / length);
     if (speed.z > 1.0f) speed.z = 1.0f;
-    if (Int(Tarvo_mi_MoveClass) == 2 || AI_EvalFunc_ACTItemValueTest_C(o, 0x1000)) {
+    if (Int(Tarvo_mi_MoveClass) == 2 || AI_EvalFunc_ACTNextItemFlagsTest_C(o, 0x1000)) {
         speed = Scale(speed, 0.7f);
         AI_EvalFunc_DYNFlagsSet_C(o, 0, 0x40000000);
         const MATH_tdst_Vector friction{3.0f, 3.0f, 0.0f};
