@@ -4,7 +4,10 @@
 #include "GameScripts/Camera/CAMzone.h"
 #include "GameScripts/Hero/TarvoInputTrack.h"
 #include "GameScripts/Hero/TarvoKeys.h"
+#include "GameScripts/Hero/TarvoMovement.h"
 #include "GameScripts/Hero/TarvoOrient.h"
+#include "GameScripts/Hero/TarvoSetup.h"
+#include "GameScripts/Hero/TarvoUpkeep.h"
 
 namespace {
 
@@ -15,10 +18,17 @@ int32_t AI_NativeCodeEnd() { return 0; }
 
 // Each model's pairs go in at their entry numbers, in one list.
 const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
+    // Tarvo, entries 359 and 360: the start and the ground movement.
+    {Tarvo_C_Key_trk_Start, Tarvo_trk_Start},
+    {Tarvo_C_Key_trk_Movement, Tarvo_trk_Movement},
     // Tarvo, entry 361: the orient-to-object track.
     {Tarvo_C_Key_trk_OrientToObject, Tarvo_trk_OrientToObject},
     // Tarvo, entry 376: the stick-and-powers track (track 0).
     {Tarvo_C_Key_trk_InputAndTimePowers, Tarvo_trk_InputAndTimePowers},
+    // Tarvo, entry 377: the per-frame upkeep (track 3).
+    {Tarvo_C_Key_trk_Upkeep, Tarvo_trk_Upkeep},
+    // Tarvo, entry 393: the set-up.
+    {Tarvo_C_Key_trk_ModelSetup, Tarvo_trk_ModelSetup},
     // Tarvo, entry 414: the end of a walk to an object.
     {Tarvo_C_Key_trk_WalkToEnd, Tarvo_trk_WalkToEnd},
     // Tarvo, entry 415: the state re-applied after a rewind.

@@ -26,3 +26,9 @@ void ActorDirector_fn_bIsActionBlocked(OBJ_tdst_GameObject* director, int32_t* b
     Interim_StandInRecord("ActorDirector_fn_bIsActionBlocked", {Interim_StandInObject(director)});
     *blocked = Interim_StandInAnswerInt("ActorDirector_fn_bIsActionBlocked", 0);
 }
+
+// ------------------------------------------------------------------ heromove54
+void ActorDirector_fn_iGetCombatEnemyCount(OBJ_tdst_GameObject* director, int32_t* count) {
+    Interim_StandInRecord("ActorDirector_fn_iGetCombatEnemyCount", {Interim_StandInObject(director)});
+    *count = Interim_StandInAnswerInt("ActorDirector_fn_iGetCombatEnemyCount", 0);
+}

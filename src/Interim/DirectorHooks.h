@@ -24,3 +24,7 @@ void ActorDirector_fn_SetTimeEffect(OBJ_tdst_GameObject* director, OBJ_tdst_Game
 void ActorDirector_fn_SetFastForwardTurnOff(OBJ_tdst_GameObject* director, int32_t value);
 // ActorDirector->fn_bIsActionBlocked: *blocked 1 while actions are blocked.
 void ActorDirector_fn_bIsActionBlocked(OBJ_tdst_GameObject* director, int32_t* blocked);
+
+// ------------------------------------------------------------------ heromove54
+// ActorDirector->fn_iGetCombatEnemyCount: how many enemies fight now.
+void ActorDirector_fn_iGetCombatEnemyCount(OBJ_tdst_GameObject* director, int32_t* count);

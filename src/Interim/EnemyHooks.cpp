@@ -18,3 +18,11 @@ void Actor_Manager_fno_GetBestActorForMultiTarget(OBJ_tdst_GameObject* manager, 
                            double(mode)});
     *out = Interim_StandInAnswerObject("Actor_Manager_fno_GetBestActorForMultiTarget", 0);
 }
+
+// ------------------------------------------------------------------ heromove54
+void Actor_Manager_fn_oGetNearestActor(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject** out, int32_t group,
+                                       OBJ_tdst_GameObject* actor, float range) {
+    Interim_StandInRecord("Actor_Manager_fn_oGetNearestActor",
+                          {Interim_StandInObject(manager), double(group), Interim_StandInObject(actor), range});
+    *out = Interim_StandInAnswerObject("Actor_Manager_fn_oGetNearestActor", 0);
+}

@@ -45,3 +45,7 @@ struct MATH_tdst_Vector;
 // of a kind and a material at a position, along a direction.
 void Global_fn_GenerateFootStepParticles(OBJ_tdst_GameObject* global, int32_t kind, int32_t material,
                                          const MATH_tdst_Vector* position, const MATH_tdst_Vector* direction);
+
+// ------------------------------------------------------------------ heromove54
+// Sector_Manager->fn_AddObject: registers the object with the sectors.
+void Sector_Manager_fn_AddObject(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* object);

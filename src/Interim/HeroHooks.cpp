@@ -56,3 +56,60 @@ void Tarvo_fn_bStartHealInteraction(OBJ_tdst_GameObject* hero, int32_t* started)
     Interim_StandInRecord("Tarvo_fn_bStartHealInteraction", {Interim_StandInObject(hero)});
     *started = Interim_StandInAnswerInt("Tarvo_fn_bStartHealInteraction", 0);
 }
+
+// ------------------------------------------------------------------ heromove54
+#include "Platform/Kernel/VirtualMemory.h"
+
+void Tarvo_fn_SetAccessoryLevel(OBJ_tdst_GameObject* o, int32_t level) {
+    Interim_StandInRecord("Tarvo_fn_SetAccessoryLevel", {Interim_StandInObject(o), double(level)});
+}
+
+void Tarvo_fn_ProcessWeaponStrikes(OBJ_tdst_GameObject* o) {
+    Interim_StandInRecord("Tarvo_fn_ProcessWeaponStrikes", {Interim_StandInObject(o)});
+}
+
+void Tarvo_fn_bCheckFeetEdge(OBJ_tdst_GameObject* o, int32_t* out, int32_t drop) {
+    Interim_StandInRecord("Tarvo_fn_bCheckFeetEdge", {Interim_StandInObject(o), double(drop)});
+    *out = Interim_StandInAnswerInt("Tarvo_fn_bCheckFeetEdge", 0);
+}
+
+void Tarvo_fn_bClimbWallEdge(OBJ_tdst_GameObject* o, int32_t* out, int32_t mask) {
+    Interim_StandInRecord("Tarvo_fn_bClimbWallEdge", {Interim_StandInObject(o), double(mask)});
+    *out = Interim_StandInAnswerInt("Tarvo_fn_bClimbWallEdge", 0);
+}
+
+void Tarvo_fn_bGrabNearbyColumn(OBJ_tdst_GameObject* o, int32_t* out, int32_t mode) {
+    Interim_StandInRecord("Tarvo_fn_bGrabNearbyColumn", {Interim_StandInObject(o), double(mode)});
+    *out = Interim_StandInAnswerInt("Tarvo_fn_bGrabNearbyColumn", 0);
+}
+
+void Tarvo_fn_bGrabColumnOrPole(OBJ_tdst_GameObject* o, int32_t* out, int32_t mode) {
+    Interim_StandInRecord("Tarvo_fn_bGrabColumnOrPole", {Interim_StandInObject(o), double(mode)});
+    *out = Interim_StandInAnswerInt("Tarvo_fn_bGrabColumnOrPole", 0);
+}
+
+void Tarvo_fn_GotoWallingEntry(OBJ_tdst_GameObject* o, int32_t* out) {
+    Interim_StandInRecord("Tarvo_fn_GotoWallingEntry", {Interim_StandInObject(o)});
+    *out = Interim_StandInAnswerInt("Tarvo_fn_GotoWallingEntry", 0);
+}
+
+void Tarvo_fn_bUseObjectUnderfoot(OBJ_tdst_GameObject* o, int32_t* out) {
+    Interim_StandInRecord("Tarvo_fn_bUseObjectUnderfoot", {Interim_StandInObject(o)});
+    *out = Interim_StandInAnswerInt("Tarvo_fn_bUseObjectUnderfoot", 0);
+}
+
+void Tarvo_fn_bUseSpecialObject(OBJ_tdst_GameObject* o, int32_t* out) {
+    Interim_StandInRecord("Tarvo_fn_bUseSpecialObject", {Interim_StandInObject(o)});
+    *out = Interim_StandInAnswerInt("Tarvo_fn_bUseSpecialObject", 0);
+}
+
+void Tarvo_fn_bTryWallAttack(OBJ_tdst_GameObject* o, int32_t* out) {
+    Interim_StandInRecord("Tarvo_fn_bTryWallAttack", {Interim_StandInObject(o)});
+    *out = Interim_StandInAnswerInt("Tarvo_fn_bTryWallAttack", 0);
+}
+
+void Tarvo_fn_vFindJumpGrabPoint(OBJ_tdst_GameObject* o, MATH_tdst_Vector* out, float nearest, float farthest, float lowest, float highest) {
+    Interim_StandInRecord("Tarvo_fn_vFindJumpGrabPoint", {Interim_StandInObject(o), double(nearest), double(farthest), double(lowest), double(highest)});
+    *out = {Interim_StandInAnswerFloat("Tarvo_fn_vFindJumpGrabPoint", 0, 100000.0f), Interim_StandInAnswerFloat("Tarvo_fn_vFindJumpGrabPoint", 1, 100000.0f),
+            Interim_StandInAnswerFloat("Tarvo_fn_vFindJumpGrabPoint", 2, 100000.0f)};
+}

@@ -11,7 +11,6 @@
 
 struct OBJ_tdst_GameObject;
 
-
 // ---- heropad54: hero procedures of other hero helpers and later issues that the
 // pad, state and stick-and-powers units call
 struct MATH_tdst_Vector;
@@ -45,3 +44,22 @@ void Tarvo_fn_SetVisible(OBJ_tdst_GameObject* o, int32_t show);
 // Tarvo->fn_bStartHealInteraction: starts drinking at a heal source under
 // the hero; *started non-zero when it did.
 void Tarvo_fn_bStartHealInteraction(OBJ_tdst_GameObject* hero, int32_t* started);
+
+// ------------------------------------------------------------------ heromove54
+// The hero's procedures that the movement, set-up and upkeep tracks call and
+// that other units build.
+struct AI_Function;
+
+void Tarvo_fn_SetAccessoryLevel(OBJ_tdst_GameObject* o, int32_t level);
+void Tarvo_fn_ProcessWeaponStrikes(OBJ_tdst_GameObject* o);
+void Tarvo_fn_bCheckFeetEdge(OBJ_tdst_GameObject* o, int32_t* out, int32_t drop);
+void Tarvo_fn_bClimbWallEdge(OBJ_tdst_GameObject* o, int32_t* out, int32_t mask);
+void Tarvo_fn_bGrabNearbyColumn(OBJ_tdst_GameObject* o, int32_t* out, int32_t mode);
+void Tarvo_fn_bGrabColumnOrPole(OBJ_tdst_GameObject* o, int32_t* out, int32_t mode);
+void Tarvo_fn_GotoWallingEntry(OBJ_tdst_GameObject* o, int32_t* out);
+void Tarvo_fn_bUseObjectUnderfoot(OBJ_tdst_GameObject* o, int32_t* out);
+void Tarvo_fn_bUseSpecialObject(OBJ_tdst_GameObject* o, int32_t* out);
+void Tarvo_fn_bTryWallAttack(OBJ_tdst_GameObject* o, int32_t* out);
+// Answers the far point (100000, 100000, 100000): no grab point.
+void Tarvo_fn_vFindJumpGrabPoint(OBJ_tdst_GameObject* o, MATH_tdst_Vector* out, float nearest, float farthest,
+                                 float lowest, float highest);

@@ -274,4 +274,6 @@ constexpr uint32_t Tarvo_C_Obj_GrabModelA = 0x080015ABu;  // model the grab sear
 constexpr uint32_t Tarvo_C_Obj_GrabModelB = 0x32002572u;  // model the grab search treats specially
 constexpr uint32_t Tarvo_C_Obj_SwingPoleModel = 0x33000F88u;  // swing-pole model
 constexpr uint32_t Tarvo_C_Obj_Model320000DC = 0x320000DCu;  // model whose variable +4 the hero reads
+// heromove54: the sector manager the hero registers with.
+constexpr uint32_t Tarvo_C_Obj_SectorManager = 0x080003E2u;
 // clang-format on

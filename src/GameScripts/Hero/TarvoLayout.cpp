@@ -472,6 +472,10 @@ const AI_tdst_LayoutVar kVars[] = {
     {"mf_FootSparkTime", Tarvo_mf_FootSparkTime, T::Float},
     {"mv_LookOffset", Tarvo_mv_LookOffset, T::Vector},
     {"mi_HeldLoopSound", Tarvo_mi_HeldLoopSound, T::Int, 0, 0, Int(-1)},
+    // heromove54
+    {"mb_NearnessWatch", Tarvo_mb_NearnessWatch, T::Int},
+    {"mf_NearnessLevel", Tarvo_mf_NearnessLevel, T::Float},
+    {"mv_CameraPoint", Tarvo_mv_CameraPoint, T::Vector},
 };
 // clang-format on
 

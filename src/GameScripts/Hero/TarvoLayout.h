@@ -625,8 +625,15 @@ constexpr int32_t Tarvo_mai_IdleLoopCounts_Data = Tarvo_mai_IdleLoopCounts + 8;
 constexpr int32_t Tarvo_mai_AccessoryTableA_Data = Tarvo_mai_AccessoryTableA + 8;
 constexpr int32_t Tarvo_mai_AccessoryTableB_Data = Tarvo_mai_AccessoryTableB + 8;
 
+// ------------------------------------------------------------------ heromove54
+// The hero's nearness watch and level (raised by the spawners and flyers
+// near him) and the point his script keeps for the camera.
+constexpr int32_t Tarvo_mb_NearnessWatch = Tarvo_C_HerotransEnd;
+constexpr int32_t Tarvo_mf_NearnessLevel = Tarvo_C_HerotransEnd + 4;
+constexpr int32_t Tarvo_mv_CameraPoint = Tarvo_C_HerotransEnd + 8;
+
 // Bytes of the hero's variable buffer.
-constexpr uint32_t Tarvo_C_VarBufferSize = Tarvo_C_HerotransEnd;
+constexpr uint32_t Tarvo_C_VarBufferSize = Tarvo_mv_CameraPoint + 12;
 
 // The hero model's variable layout (name, place, type, initial value).
 extern const AI_tdst_ModelLayout Tarvo_gst_Layout;
