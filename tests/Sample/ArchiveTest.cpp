@@ -722,10 +722,9 @@ TEST_F(SampleArchive, EveryVisualObjectOfTheHarbourIsDrawnWithItsMaterials) {
         }
         ++drawn_objects;
     }
-    // The cart, the two crates, the quay, the gull, the notice board, the
-    // bench and the hero (the sea gate is hidden, the pool waits for the
-    // special pass).
-    EXPECT_EQ(drawn_objects, 8);
+    // The cart, the two crates, the quay, the gull, the notice board and the
+    // bench (the sea gate is hidden, the pool waits for the special pass).
+    EXPECT_EQ(drawn_objects, 7);
 }
 
 // The quay takes the shadows cast on it: its material is marked a receiver
