@@ -1066,12 +1066,12 @@ TEST_F(SampleArchive, TheBraziersSparksRiseAndTheSignShowsTheHarboursName) {
     g_brazier_key = 0;
 }
 
-// The hero's script raises sun rays over the far end of the harbour: the
+// The harbour sun's script raises sun rays over the far end of the harbour: the
 // effect is in the scene list with the script's position and colour. With
 // the occlusion test on and no scene depth written they stay dark while
 // every frame asks the driver for the depth of their nine samples; a scene
 // depth beyond them lets them show.
-TEST_F(SampleArchive, TheHerosScriptRaisesSunRaysThatShowOnlyInFrontOfTheSceneDepth) {
+TEST_F(SampleArchive, TheSunsScriptRaisesSunRaysThatShowOnlyInFrontOfTheSceneDepth) {
     testsupport::TestDisplay display;
     ASSERT_NO_FATAL_FAILURE(RunWindowLoop(display, 3));
     WOR_tdst_World* world = WOR_gpst_DisplayWorld;
@@ -1082,10 +1082,10 @@ TEST_F(SampleArchive, TheHerosScriptRaisesSunRaysThatShowOnlyInFrontOfTheSceneDe
         if (e->uc_Type == 18) rays = e;
     }
     ASSERT_NE(rays, nullptr);
-    auto* hero = const_cast<OBJ_tdst_GameObject*>(Named(manifest_, "Hero"));
-    ASSERT_NE(hero, nullptr);
-    EXPECT_EQ(rays->pst_Owner, hero);
-    const AI_Instance* instance = AI_pst_GetInstance(hero);
+    auto* sun = const_cast<OBJ_tdst_GameObject*>(Named(manifest_, "HarbourSun"));
+    ASSERT_NE(sun, nullptr);
+    EXPECT_EQ(rays->pst_Owner, sun);
+    const AI_Instance* instance = AI_pst_GetInstance(sun);
     ASSERT_TRUE(instance && instance->pc_VarsBuffer);
     int32_t id;
     std::memcpy(&id, instance->pc_VarsBuffer, 4);

@@ -781,10 +781,10 @@ TEST_F(SampleRun, TheGullCriesAsItComesRoundToItsFirstPost) {
     }
 }
 
-// Five seconds into the run the hero's script silences the ambience trigger
+// Five seconds into the run the harbour sun's script silences the ambience trigger
 // (script function 8173), which first fires the exit list the listener never
 // leaves for: the bell (880 Hz, half a second) rings then and not before.
-TEST_F(SampleRun, TheHerosScriptFiresTheAmbienceTriggersBell) {
+TEST_F(SampleRun, TheSunsScriptFiresTheAmbienceTriggersBell) {
     Capture c;
     ASSERT_NO_FATAL_FAILURE(CaptureRun(&c));
     const std::vector<int16_t>& s = c.samples;

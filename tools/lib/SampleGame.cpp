@@ -915,7 +915,9 @@ private:
     }
 
     // Animation files. "[actionkit KEY]": "action = KEY" per slot in order (0
-    // for an empty slot). "[action KEY]": "loop = ITEM" (the item that follows
+    // for an empty slot), or "slot = INDEX KEY" for the action of that slot
+    // (a kit of a few high-numbered actions; the slots between stay empty).
+    // "[action KEY]": "loop = ITEM" (the item that follows
     // the last; none: the action ends and holds), then its items in order,
     // each opened by "item = ANIMATION..." (the track lists of channels 0 to
     // 7) and followed by its "frequency", "repeats", "mode", "flags" (script
@@ -928,11 +930,24 @@ private:
         AnimationFile& a = animation_files_[key];
         a.s = &s;
         if (s.kind == "actionkit") {
-            s.OnlyFields({"action"});
+            s.OnlyFields({"action", "slot"});
             std::vector<uint32_t> actions;
-            for (const Field* f : s.All("action")) {
-                const uint32_t k = ParseNumber(f->value, *f, s);
-                actions.push_back(k);
+            for (const Field& f : s.fields) {
+                uint32_t k;
+                if (f.name == "action") {
+                    k = ParseNumber(f.value, f, s);
+                    actions.push_back(k);
+                } else {
+                    const std::vector<std::string> w = Words(f.value);
+                    if (w.size() != 2) s.Fail("\"slot\" is INDEX KEY", f.line);
+                    const uint32_t index = ParseNumber(w[0], f, s);
+                    // Action numbers are 16-bit; past them no kit slot is asked for.
+                    if (index > 0xFFFF) s.Fail("a kit has slots 0 to 65535", f.line);
+                    if (index < actions.size() && actions[index]) s.Fail("slot " + std::to_string(index) + " is named twice", f.line);
+                    if (index >= actions.size()) actions.resize(index + 1, 0);
+                    k = ParseNumber(w[1], f, s);
+                    actions[index] = k;
+                }
                 if (k && k != worldtools::kNoKey) a.refs.push_back(k);
             }
             if (actions.empty()) s.Fail("a kit names at least one action");
