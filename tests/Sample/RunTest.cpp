@@ -533,29 +533,32 @@ TEST_F(SampleRun, TheTitleStandsUnderTheTopBarThenFades) {
     EXPECT_EQ(late.letters, 0);
 }
 
-// The pool's water moves: between two pictures a second apart, many of the
-// pixels inside the pool's surface (around the crate standing in it, and in
+// The pool's water moves: over pictures a quarter of a second apart for two
+// seconds, many of the pixels inside the pool's surface (around the crate standing in it, and in
 // front of the cart's lap) change, while the quay's stones in front of the
 // pool stay as they were.
 TEST_F(SampleRun, ThePoolsWaterChangesFromPictureToPicture) {
     ASSERT_TRUE(game_.Built()) << game_.output();
+    // The disturber's strength is drawn at random, and anything else that
+    // draws (the hero's idle accessory) shifts its draws: one pair of
+    // pictures can catch the pool between swells.
+    constexpr int kPictures = 9;
+    std::string at;
+    for (int i = 0; i < kPictures; ++i) {
+        if (i) at += ',';
+        at += std::to_string(kMoviePictures + 405 + 15 * i);
+    }
     ProcessResult r = testsupport::RunProcess(game_ / "TarvoOfOstrel", {}, game_.path(),
                                               {{"QAR_HEADLESS", "1"}, {"QAR_FRAMES", kPoolFrames},
-                                               {"QAR_SCREENSHOT_AT", std::to_string(kMoviePictures + 465) + "," + std::to_string(kMoviePictures + 525)},
+                                               {"QAR_SCREENSHOT_AT", at},
                                                {"QAR_RUNTIME_DIR", runtime_.path()}});
     ASSERT_EQ(r.status, 0) << r.output;
-    Picture pics[2];
-    for (int i = 0; i < 2; ++i) {
-        const std::string name = i ? "Screenshot0001.BMP" : "Screenshot0000.BMP";
+    Picture pics[kPictures];
+    for (int i = 0; i < kPictures; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "Screenshot%04d.BMP", i);
         ASSERT_TRUE(Exists(name));
-        Picture& pic = pics[i];
-        pic.bmp = Read(name);
-        ASSERT_GE(pic.bmp.size(), 54u);
-        pic.width = pic.U32(18);
-        pic.height = pic.U32(22);
-        pic.offset = pic.U32(10);
-        pic.row = 800 * 3;
-        ASSERT_EQ(pic.bmp.size(), pic.offset + pic.row * 600);
+        ASSERT_TRUE(pics[i].Load(Read(name))) << name;
     }
 
     const std::vector<samplegame::Section> manifest = Manifest("Tarvo.txt");
@@ -587,8 +590,11 @@ TEST_F(SampleRun, ThePoolsWaterChangesFromPictureToPicture) {
     const std::array<float, 4> box = view.Rect({crate[0] + crate_box[0], crate[1] + crate_box[1], crate[2] + crate_box[2]},
                                                {crate[0] + crate_box[3], crate[1] + crate_box[4], crate[2] + crate_box[5]});
     auto differs = [&](uint32_t x, uint32_t y) {
-        const std::array<int, 3> a = pics[0].At(x, y), b = pics[1].At(x, y);
-        return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 12;
+        for (int i = 1; i < kPictures; ++i) {
+            const std::array<int, 3> a = pics[i - 1].At(x, y), b = pics[i].At(x, y);
+            if (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 12) return true;
+        }
+        return false;
     };
     int water = 0, water_changed = 0, stone = 0, stone_changed = 0;
     for (uint32_t y = 0; y < 600; ++y) {
