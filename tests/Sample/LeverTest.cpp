@@ -40,6 +40,7 @@
 #include "PCShell/PClog.h"
 #include "PCShell/PCtimer.h"
 #include "Platform/Kernel/Kernel.h"
+#include "HarbourInProcess.h"
 #include "SampleFolder.h"
 #include "fixtures/RecordingDriver.h"
 
@@ -49,102 +50,18 @@ namespace {
 using samplegame::Section;
 using Mgr = EventTrackPlayerManager;
 
-struct LeverFatal {
-    std::string message;
-};
-
-void ThrowLeverFatal(const char*, int, const char*, const char* message, const char*) {
-    throw LeverFatal{message ? message : ""};
-}
-
 constexpr float kPi = 3.14159265f;
 
 // The harbour from the universe's start, with dynamic loading (from the
 // streams) and without (from the archive).
-class SampleLever : public testing::TestWithParam<bool> {
+class SampleLever : public testing::TestWithParam<bool>, protected HarbourInProcess {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(game_.Built()) << game_.output();
-        previous_ = plat::CurrentFolder();
-        ASSERT_TRUE(plat::SetCurrentFolder(game_.path()));
-        BIG_SetFailureHandler(ThrowLeverFatal);
-        PC_OpenLog();
-        LOA_gb_DynamicLoading = GetParam() ? 1 : 0;
-        ENG_InitModules();
-        LOA_SetRedirectIndex(4);
-        try {
-            BIG_Open("Tarvo.BF");
-        } catch (const LeverFatal& f) {
-            FAIL() << f.message;
-        }
-        opened_ = true;
-        saved_now_ = TIM_gull_CurrentTime;
-        saved_delta_ = TIM_gull_FrameDelta;
-    }
-    void TearDown() override {
-        ENG_gpst_MainDisplay = nullptr;
-        if (opened_) {
-            WOR_CloseUniverse();
-            ENG_CloseEngine();
-            BIG_Close();
-            LOA_InitKeyIndexTable(0);
-            ENG_gb_Quit = 1;
-            BIG_FreeGlobalBuffers();
-            ENG_gb_Quit = 0;
-        }
-        LOA_gb_DynamicLoading = 0;
-        WOR_gb_FirstList = 1;
-        TEXT_gi_Language = 0;
-        BIG_SetFailureHandler(nullptr);
-        TIM_gull_CurrentTime = saved_now_;
-        TIM_gull_FrameDelta = saved_delta_;
-        plat::SetCurrentFolder(previous_);
-    }
-
-    // The main loop from the universe's start for a few frames: its script
-    // loads the first world list.
-    void Start(testsupport::TestDisplay& display) {
-        testsupport::RecordingDriver::Install(display.get());
-        ENG_gpst_MainDisplay = display.get();
-        ENG_pfn_EngineUpdate = ENG_UpdateWorlds;
-        WOR_guc_PendingWorldChange = 254;
-        ENG_SetFrameLimit(2);
-        try {
-            ENG_MainLoop();
-        } catch (const LeverFatal& f) {
-            FAIL() << f.message;
-        }
-        ENG_SetFrameLimit(0);
-        ENG_pfn_EngineUpdate = nullptr;
-    }
-
-    OBJ_tdst_GameObject* Loaded(const char* name) const {
-        for (const Section* s : OfKind(manifest_, "object")) {
-            if (samplegame::Unquote(s->Get("name"), *s) == name) {
-                return static_cast<OBJ_tdst_GameObject*>(OBJ_p_LoadedForKey(KeyOf(*s)));
-            }
-        }
-        throw std::runtime_error(std::string("no object ") + name);
-    }
-
-    // One world frame of `us` microseconds, recorded while the recorder records.
-    static void Frame(uint64_t us) {
-        TIM_gull_CurrentTime += us;
-        TIM_gull_FrameDelta = us;
-        TIM_gf_FrameTime = static_cast<float>(us) * 1e-6f;
-        ENG_UpdateWorlds();
-        if (Mgr::IsRecording()) Mgr::Update();
-    }
+    void SetUp() override { OpenHarbour(GetParam()); }
+    void TearDown() override { CloseHarbour(); }
 
     // The arm's tilt about the lever's x axis, in degrees, from its matrix
     // under the lever.
     static float Tilt(const MATH_tdst_Matrix& m) { return std::atan2(m.Jz, m.Jy) * 180.0f / kPi; }
-
-    SampleFolder& game_ = SampleFolder::Shared();
-    std::string previous_;
-    bool opened_ = false;
-    uint64_t saved_now_ = 0, saved_delta_ = 0;
-    std::vector<Section> manifest_ = Manifest("Tarvo.txt");
 };
 
 // The rocking animation's keys: 0, 30, 0 and -30 degrees, 30 frames apart,

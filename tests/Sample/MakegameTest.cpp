@@ -74,7 +74,7 @@ TEST(Makegame, ManifestMistakesNameTheirLineAndLeaveTheFolderAlone) {
          "[object 0x04000105]"},
         {"a kit naming an animation as an action", "action = 0x04000182", "action = 0x04000184",
          "[actionkit 0x04000180]"},
-        {"a kit slot named twice", "slot = 1 0x04000424\n", "slot = 1 0x04000424\nslot = 1 0x04000425\n",
+        {"a kit slot named twice", "slot = 1 0x0400042C\n", "slot = 1 0x0400042C\nslot = 1 0x04000425\n",
          "slot = 1 0x04000425"},
         {"a kit slot naming an animation", "slot = 440 0x04000426", "slot = 440 0x04000429", "[actionkit 0x04000423]"},
         {"a kit slot past the action numbers", "slot = 440 0x04000426", "slot = 65536 0x04000426",

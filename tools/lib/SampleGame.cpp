@@ -933,10 +933,8 @@ private:
             s.OnlyFields({"action", "slot"});
             std::vector<uint32_t> actions;
             for (const Field& f : s.fields) {
-                uint32_t k;
                 if (f.name == "action") {
-                    k = ParseNumber(f.value, f, s);
-                    actions.push_back(k);
+                    actions.push_back(ParseNumber(f.value, f, s));
                 } else {
                     const std::vector<std::string> w = Words(f.value);
                     if (w.size() != 2) s.Fail("\"slot\" is INDEX KEY", f.line);
@@ -945,9 +943,12 @@ private:
                     if (index > 0xFFFF) s.Fail("a kit has slots 0 to 65535", f.line);
                     if (index < actions.size() && actions[index]) s.Fail("slot " + std::to_string(index) + " is named twice", f.line);
                     if (index >= actions.size()) actions.resize(index + 1, 0);
-                    k = ParseNumber(w[1], f, s);
-                    actions[index] = k;
+                    actions[index] = ParseNumber(w[1], f, s);
                 }
+            }
+            // The loader asks for the kit's actions in slot order, whatever
+            // order the lines name them in: the stream holds them so.
+            for (uint32_t k : actions) {
                 if (k && k != worldtools::kNoKey) a.refs.push_back(k);
             }
             if (actions.empty()) s.Fail("a kit names at least one action");

@@ -1,0 +1,127 @@
+#pragma once
+// The sample harbour run inside the test program: its archive opened, the
+// universe's start played for a few frames, then world frames of chosen
+// lengths, with the objects found by their manifest names.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Libraries/AIinterp/Sources/Events/EVEplay.h"
+#include "Libraries/ENGine/Sources/ENGine/ENGinit.h"
+#include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
+#include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJloa.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
+#include "Libraries/ENGine/Sources/Text/TEXTload.h"
+#include "Libraries/ENGine/Sources/WORld/WORuniverse.h"
+#include "Libraries/ENGine/Sources/WORld/WORupdate.h"
+#include "Libraries/GraphicDK/Sources/DISplay/DSPdisplay.h"
+#include "Libraries/Sdk/Sources/BIGfiles/BIGio.h"
+#include "Libraries/Sdk/Sources/BIGfiles/BIGopen.h"
+#include "Libraries/Sdk/Sources/BIGfiles/BIGread.h"
+#include "Libraries/Sdk/Sources/BIGfiles/LOAding/LOAdefs.h"
+#include "PCShell/PClog.h"
+#include "PCShell/PCtimer.h"
+#include "Platform/Kernel/Kernel.h"
+#include "SampleFolder.h"
+#include "fixtures/RecordingDriver.h"
+
+namespace sampletest {
+
+struct HarbourFatal {
+    std::string message;
+};
+
+inline void ThrowHarbourFatal(const char*, int, const char*, const char* message, const char*) {
+    throw HarbourFatal{message ? message : ""};
+}
+
+class HarbourInProcess {
+protected:
+    // Opens the game's archive from its folder; `dynamic` loads the worlds
+    // from the streams rather than from the archive.
+    void OpenHarbour(bool dynamic) {
+        ASSERT_TRUE(game_.Built()) << game_.output();
+        previous_ = plat::CurrentFolder();
+        ASSERT_TRUE(plat::SetCurrentFolder(game_.path()));
+        BIG_SetFailureHandler(ThrowHarbourFatal);
+        PC_OpenLog();
+        LOA_gb_DynamicLoading = dynamic ? 1 : 0;
+        ENG_InitModules();
+        LOA_SetRedirectIndex(4);
+        try {
+            BIG_Open("Tarvo.BF");
+        } catch (const HarbourFatal& f) {
+            FAIL() << f.message;
+        }
+        opened_ = true;
+        saved_now_ = TIM_gull_CurrentTime;
+        saved_delta_ = TIM_gull_FrameDelta;
+    }
+    void CloseHarbour() {
+        ENG_gpst_MainDisplay = nullptr;
+        if (opened_) {
+            WOR_CloseUniverse();
+            ENG_CloseEngine();
+            BIG_Close();
+            LOA_InitKeyIndexTable(0);
+            ENG_gb_Quit = 1;
+            BIG_FreeGlobalBuffers();
+            ENG_gb_Quit = 0;
+        }
+        LOA_gb_DynamicLoading = 0;
+        WOR_gb_FirstList = 1;
+        TEXT_gi_Language = 0;
+        BIG_SetFailureHandler(nullptr);
+        TIM_gull_CurrentTime = saved_now_;
+        TIM_gull_FrameDelta = saved_delta_;
+        if (!previous_.empty()) plat::SetCurrentFolder(previous_);
+    }
+
+    // The main loop from the universe's start for a few frames: its script
+    // loads the first world list.
+    void Start(testsupport::TestDisplay& display) {
+        testsupport::RecordingDriver::Install(display.get());
+        ENG_gpst_MainDisplay = display.get();
+        ENG_pfn_EngineUpdate = ENG_UpdateWorlds;
+        WOR_guc_PendingWorldChange = 254;
+        ENG_SetFrameLimit(2);
+        try {
+            ENG_MainLoop();
+        } catch (const HarbourFatal& f) {
+            FAIL() << f.message;
+        }
+        ENG_SetFrameLimit(0);
+        ENG_pfn_EngineUpdate = nullptr;
+    }
+
+    OBJ_tdst_GameObject* Loaded(const char* name) const {
+        for (const samplegame::Section* s : OfKind(manifest_, "object")) {
+            if (samplegame::Unquote(s->Get("name"), *s) == name) {
+                return static_cast<OBJ_tdst_GameObject*>(OBJ_p_LoadedForKey(KeyOf(*s)));
+            }
+        }
+        throw std::runtime_error(std::string("no object ") + name);
+    }
+
+    // One world frame of `us` microseconds, recorded while the recorder records.
+    static void Frame(uint64_t us) {
+        TIM_gull_CurrentTime += us;
+        TIM_gull_FrameDelta = us;
+        TIM_gf_FrameTime = static_cast<float>(us) * 1e-6f;
+        ENG_UpdateWorlds();
+        if (EventTrackPlayerManager::IsRecording()) EventTrackPlayerManager::Update();
+    }
+
+    SampleFolder& game_ = SampleFolder::Shared();
+    std::string previous_;
+    bool opened_ = false;
+    uint64_t saved_now_ = 0, saved_delta_ = 0;
+    std::vector<samplegame::Section> manifest_ = Manifest("Tarvo.txt");
+};
+
+}  // namespace sampletest
