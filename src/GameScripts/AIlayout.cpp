@@ -19,6 +19,7 @@ int16_t AI_w_LayoutTypeNumber(AI_LayoutType t) {
         case AI_LayoutType::Model: return AI_C_Type_Model;
         case AI_LayoutType::Text: return AI_C_Type_Text;
         case AI_LayoutType::SoundEvent: return AI_C_Type_SoundEvent;
+        case AI_LayoutType::Message: return AI_C_Type_Message;
     }
     return AI_C_Type_Int;
 }

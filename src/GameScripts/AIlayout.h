@@ -24,7 +24,8 @@ enum class AI_LayoutType : uint8_t {
     Function,  // 32-bit function reference
     Model,     // 32-bit model reference
     Text,      // text reference: text-file key, then entry index
-    SoundEvent // 32-bit sound-event id
+    SoundEvent, // 32-bit sound-event id
+    Message     // a 52-byte script message, as stored (starts cleared)
 };
 
 // Initial value of a variable (every element of an array starts with it).
@@ -54,6 +55,7 @@ struct AI_tdst_ModelLayout {
 
 // Bytes a variable takes in the buffer, header included.
 inline uint32_t AI_ul_LayoutElemSize(AI_LayoutType t) {
+    if (t == AI_LayoutType::Message) return 52u;
     return t == AI_LayoutType::Vector ? 12u : t == AI_LayoutType::Text ? 8u : 4u;
 }
 inline uint32_t AI_ul_LayoutVarBytes(const AI_tdst_LayoutVar& v) {

@@ -4,6 +4,8 @@
 #include "GameScripts/Camera/CAMcameraLayout.h"
 #include "GameScripts/Camera/CAMmanagerLayout.h"
 #include "GameScripts/Camera/CAMzoneLayout.h"
+#include "GameScripts/Enemies/ActorManagerLayout.h"
+#include "GameScripts/Enemies/EnemyBrainLayout.h"
 #include "GameScripts/GameFlow/GameInterfaceManagerLayout.h"
 #include "GameScripts/GameFlow/GameStateLayout.h"
 #include "GameScripts/GameFlow/GlobalLayout.h"
@@ -26,6 +28,9 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &CameraZone_gst_Layout,
     &SwingPole_gst_Layout,
     &HeldInteractive_gst_Layout,
+    &EnemyBrain_gst_Layout,
+    &Actor_Manager_gst_Layout,
+    &Spawner_gst_Layout,
     nullptr,
 };
 

@@ -68,6 +68,7 @@ TEST(Layout, EachKindOfFaultIsNamed) {
         {"overlap by one word", FaultsOf({{"a", 0, T::Vector}, {"b", 8, T::Int}}), "b at +8 overlaps a at +0"},
         {"an array over the next", FaultsOf({{"arr", 0, T::Int, 4}, {"x", 16, T::Int}}), "x at +16 overlaps arr"},
         {"a wide one over two later", FaultsOf({{"w", 0, T::Int, 8}, {"p", 8, T::Int}, {"q", 32, T::Int}}), "q at +32 overlaps w"},
+        {"a message's last word", FaultsOf({{"m", 0, T::Message}, {"x", 48, T::Int}}), "x at +48 overlaps m"},
         {"the same offset", FaultsOf({{"a", 4, T::Int}, {"b", 4, T::Float}}), "overlaps"},
         {"past the buffer", FaultsOf({{"end", 60, T::Vector}}), "end at +60 does not lie"},
         {"negative", FaultsOf({{"neg", -4, T::Int}}), "neg at +-4"},

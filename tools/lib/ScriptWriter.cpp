@@ -162,6 +162,8 @@ std::vector<uint32_t> InitWords(const AI_tdst_LayoutVar& v) {
             return {Bits(i.af_Float[0]), Bits(i.af_Float[1]), Bits(i.af_Float[2])};
         case AI_LayoutType::Text:
             return {static_cast<uint32_t>(i.i_Int), 0};
+        case AI_LayoutType::Message:
+            return std::vector<uint32_t>(AI_ul_LayoutElemSize(v.e_Type) / 4, 0u);
         default:
             return {static_cast<uint32_t>(i.i_Int)};
     }

@@ -19,6 +19,8 @@ constexpr int32_t GameState_mb_DebugKeys = 216;
 constexpr int32_t GameState_mk_CheckpointMap = 272;
 // Key of the current map; 0 before the first map.
 constexpr int32_t GameState_mk_CurrentMap = 296;
+// Set while the actor registry (Actor_Manager) is in play.
+constexpr int32_t GameState_mi_ActorManagerPresent = 292;
 // Set while the actor director's lists are in use.
 constexpr int32_t GameState_mb_DirectorBusy = 304;
 
