@@ -2,6 +2,7 @@
 
 #include "GameScripts/AIdrainmessages.h"
 #include "GameScripts/Camera/CAMzone.h"
+#include "GameScripts/Enemies/ActorManager.h"
 #include "GameScripts/Hero/TarvoInputTrack.h"
 #include "GameScripts/Hero/TarvoKeys.h"
 #include "GameScripts/Hero/TarvoMovement.h"
@@ -36,6 +37,12 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     // Tarvo, entry 417: the shared body that drops its messages (a key of
     // the project's choosing, AI_C_Key_HeroDropMessages).
     {AI_C_Key_HeroDropMessages, AI_trk_DropMessages},
+    // Actor_Manager, entries 570 and 573-575: the message track, the set-up,
+    // the start and the removal callback.
+    {Actor_Manager_C_Key_trk_Messages, Actor_Manager_trk_Messages},
+    {Actor_Manager_C_Key_trk_Init, Actor_Manager_trk_Init},
+    {Actor_Manager_C_Key_trk_Start, Actor_Manager_trk_Start},
+    {Actor_Manager_C_Key_trk_OnRemoved, Actor_Manager_trk_OnRemoved},
     // CameraZone, entries 751-757.
     {CameraZone_C_Key_Start, CameraZone_trk_Start},
     {CameraZone_C_Key_Messages, CameraZone_trk_Messages},

@@ -2,11 +2,6 @@
 
 #include "Libraries/Sdk/Sources/MATHs/MATHvector.h"
 
-void Actor_Manager_fn_AddActor(OBJ_tdst_GameObject* manager, int32_t group, OBJ_tdst_GameObject* actor) {
-    Interim_StandInRecord("Actor_Manager_fn_AddActor",
-                          {Interim_StandInObject(manager), double(group), Interim_StandInObject(actor)});
-}
-
 // ---------------------------------------------------------------- herotrans54
 void Actor_Manager_fno_GetBestActorForMultiTarget(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject** out,
                                                   int32_t group, OBJ_tdst_GameObject* searcher,
@@ -25,4 +20,11 @@ void Actor_Manager_fn_oGetNearestActor(OBJ_tdst_GameObject* manager, OBJ_tdst_Ga
     Interim_StandInRecord("Actor_Manager_fn_oGetNearestActor",
                           {Interim_StandInObject(manager), double(group), Interim_StandInObject(actor), range});
     *out = Interim_StandInAnswerObject("Actor_Manager_fn_oGetNearestActor", 0);
+}
+
+// ------------------------------------------------------------------ enemy59a
+void EnemyBrain_fn_StartPush(OBJ_tdst_GameObject* enemy, const MATH_tdst_Vector* direction, float duration,
+                             float speed) {
+    Interim_StandInRecord("EnemyBrain_fn_StartPush", {Interim_StandInObject(enemy), direction->x, direction->y,
+                                                      direction->z, duration, speed});
 }

@@ -10,10 +10,6 @@
 
 struct OBJ_tdst_GameObject;
 
-// Actor_Manager->fn_AddActor: adds the actor to the active list of group
-// 0 to 2.
-void Actor_Manager_fn_AddActor(OBJ_tdst_GameObject* manager, int32_t group, OBJ_tdst_GameObject* actor);
-
 // ---------------------------------------------------------------- herotrans54
 struct MATH_tdst_Vector;
 // Actor_Manager->fno_GetBestActorForMultiTarget: the best actor of a group
@@ -29,3 +25,10 @@ void Actor_Manager_fno_GetBestActorForMultiTarget(OBJ_tdst_GameObject* manager, 
 // 2 within the range that the actor can reach; none by default.
 void Actor_Manager_fn_oGetNearestActor(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject** out, int32_t group,
                                        OBJ_tdst_GameObject* actor, float range);
+
+// ------------------------------------------------------------------ enemy59a
+// EnemyBrain->fn_StartPush: starts the enemy's push-away along the direction
+// for the duration at the speed (ignored while a push or a hit reaction
+// runs).
+void EnemyBrain_fn_StartPush(OBJ_tdst_GameObject* enemy, const MATH_tdst_Vector* direction, float duration,
+                             float speed);

@@ -49,3 +49,13 @@ void LevelObject_fn_fGetReserve(OBJ_tdst_GameObject* source, float* reserve) {
     Interim_StandInRecord("LevelObject_fn_fGetReserve", {Interim_StandInObject(source)});
     *reserve = Interim_StandInAnswerFloat("LevelObject_fn_fGetReserve", 0);
 }
+
+// ------------------------------------------------------------------ enemy59a
+#include "Libraries/AIinterp/Sources/AIstruct.h"
+
+void fn_GetVolumeHitMessage(OBJ_tdst_GameObject* trap, AI_Message* out, OBJ_tdst_GameObject* actor) {
+    Interim_StandInRecord("fn_GetVolumeHitMessage", {Interim_StandInObject(trap), Interim_StandInObject(actor)});
+    *out = AI_Message{};
+    out->i_Type = 1;
+    out->i_Id = Interim_StandInAnswerInt("fn_GetVolumeHitMessage", 0);
+}

@@ -36,3 +36,8 @@ void IO_Box_fn_iGetStartSoundEvent(OBJ_tdst_GameObject* box, int32_t* event);
 // what it gave; fn_fGetReserve answers what is left (0 when used up).
 void LevelObject_fn_fTakeReserve(OBJ_tdst_GameObject* source, float* taken, float amount);
 void LevelObject_fn_fGetReserve(OBJ_tdst_GameObject* source, float* reserve);
+
+// ------------------------------------------------------------------ enemy59a
+struct AI_Message;
+// fn_GetVolumeHitMessage: the trap's hurt message (type 1) for the actor.
+void fn_GetVolumeHitMessage(OBJ_tdst_GameObject* trap, AI_Message* out, OBJ_tdst_GameObject* actor);

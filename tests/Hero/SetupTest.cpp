@@ -26,9 +26,13 @@ protected:
         for (uint32_t key : {Tarvo_C_Obj_SwordA, Tarvo_C_Obj_SwordB, Tarvo_C_Obj_SwordC, Tarvo_C_Obj_SwordD,
                              Tarvo_C_Obj_SecondWeapon, Tarvo_C_Obj_WeaponZoneC, Tarvo_C_Obj_SecondWeaponPart})
             AddPlain("Weapon" + std::to_string(key & 0xFFFF), {0.0f, 0.0f, 0.0f}, key);
-        for (uint32_t key : {Tarvo_C_Obj_ActorManager, Tarvo_C_Obj_ActorDirector, Tarvo_C_Obj_VcrManager,
-                             Tarvo_C_Obj_SectorManager})
+        for (uint32_t key : {Tarvo_C_Obj_ActorDirector, Tarvo_C_Obj_VcrManager, Tarvo_C_Obj_SectorManager})
             AddPlain("Manager" + std::to_string(key & 0xFFFF), {0.0f, 0.0f, 0.0f}, key);
+        scriptmodel::ModelObject actors;
+        actors.name = "Actors";
+        actors.layout = "Actor_Manager";
+        actors.key = Tarvo_C_Obj_ActorManager;
+        Add(actors);
         if (equipment >= 0) {
             scriptmodel::ModelObject state;
             state.name = "GameState";
@@ -43,6 +47,14 @@ protected:
         return static_cast<AI_Function*>(plat::FromEngineAddress(AI_ResolveKey(AI_REF_Function, key)));
     }
     bool Hidden(uint32_t key) const { return Object(key)->ul_StatusFlags & OBJ_C_StatusFlag_Hidden; }
+    // The actors the registry lists in a group, as stored.
+    std::vector<uint32_t> Registered(int group) {
+        OBJ_tdst_GameObject* manager = Object(Tarvo_C_Obj_ActorManager);
+        std::vector<uint32_t> listed;
+        for (int i = 0; i < GetInt(manager, "mi_ActiveCount", group); ++i)
+            listed.push_back(GetReference(manager, "mk_ActiveActors", i + 50 * group));
+        return listed;
+    }
 };
 
 TEST_F(HeroSetup, StartsWithItsValuesTablesAndRunningTracks) {
@@ -83,8 +95,8 @@ TEST_F(HeroSetup, StartsWithItsValuesTablesAndRunningTracks) {
     // Registered with the director (list 2), the actors (group 0), the sectors.
     ASSERT_EQ(CallsOf("ActorDirector_fn_bAddActor").size(), 1u);
     EXPECT_EQ(CallsOf("ActorDirector_fn_bAddActor")[0][1], 2.0);
-    ASSERT_EQ(CallsOf("Actor_Manager_fn_AddActor").size(), 1u);
-    EXPECT_EQ(CallsOf("Actor_Manager_fn_AddActor")[0][1], 0.0);
+    EXPECT_EQ(Registered(0), std::vector<uint32_t>{plat::ToEngineAddress(hero)});
+    EXPECT_TRUE(Registered(1).empty());
     EXPECT_EQ(CallsOf("Sector_Manager_fn_AddObject").size(), 1u);
     ASSERT_EQ(CallsOf("VCR_Manager_fn_RaiseRewindLock").size(), 1u);
     EXPECT_FLOAT_EQ(CallsOf("VCR_Manager_fn_RaiseRewindLock")[0][1], 0.25);
@@ -99,8 +111,8 @@ TEST_F(HeroSetup, WithoutActionButtonsHeIsOnlyRegisteredAndStill) {
     RunFrames(1);
     AI_Instance* instance = InstanceOf(hero);
     for (int t = 0; t < 5; ++t) EXPECT_EQ(instance->apst_Tracks[t], nullptr) << t;
-    ASSERT_EQ(CallsOf("Actor_Manager_fn_AddActor").size(), 1u);
-    EXPECT_EQ(CallsOf("Actor_Manager_fn_AddActor")[0][1], 1.0);
+    EXPECT_EQ(Registered(1), std::vector<uint32_t>{plat::ToEngineAddress(hero)});
+    EXPECT_TRUE(Registered(0).empty());
     EXPECT_TRUE(CallsOf("ActorDirector_fn_bAddActor").empty());
 }
 

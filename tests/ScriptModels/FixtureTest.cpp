@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "GameScripts/AIcompiled.h"
+#include "Interim/DirectorHooks.h"
 #include "Interim/EnemyHooks.h"
 #include "Interim/FlowHooks.h"
 #include "Libraries/AIinterp/Sources/AIengine.h"
@@ -306,14 +307,16 @@ TEST(StandIns, CallsAreRecordedInOrderAndAnswersFallBackToNothingDone) {
     Interim_StandInSetAnswer("VCR_Manager_fn_StartRewind", {1});
     VCR_Manager_fn_StartRewind(nullptr, &started, 0.0f, 2, 3);
     EXPECT_EQ(started, 1);
-    Actor_Manager_fn_AddActor(nullptr, 1, nullptr);
+    int32_t added = 5;
+    ActorDirector_fn_bAddActor(nullptr, &added, 1, nullptr);
+    EXPECT_EQ(added, 0);
     Global_fn_OpenInterfaceMenu(nullptr);
     const std::vector<Interim_tdst_StandInCall>& calls = Interim_StandInCalls();
     ASSERT_EQ(calls.size(), 4u);
     EXPECT_EQ(calls[0].name, "VCR_Manager_fn_StartRewind");
     EXPECT_EQ(calls[0].args, (std::vector<double>{0, 0.5, 1, 0}));
     EXPECT_EQ(calls[1].args, (std::vector<double>{0, 0, 2, 3}));
-    EXPECT_EQ(calls[2].name, "Actor_Manager_fn_AddActor");
+    EXPECT_EQ(calls[2].name, "ActorDirector_fn_bAddActor");
     EXPECT_EQ(calls[2].args, (std::vector<double>{0, 1, 0}));
     EXPECT_EQ(Interim_StandInCallsOf("Global_fn_OpenInterfaceMenu").size(), 1u);
     // Answers by index, with the caller's fallback past what was set.

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "GameScripts/AIcompiled.h"
+#include "GameScripts/Enemies/ActorManager.h"
 #include "GameScripts/GameFlow/GameStateLayout.h"
 #include "GameScripts/Hero/TarvoKeys.h"
 #include "GameScripts/Hero/TarvoBody.h"
@@ -381,7 +382,7 @@ int32_t Tarvo_trk_Start() {
     // 6. A hero that does not play: registered, then still.
     OBJ_tdst_GameObject* manager = Loaded(refs[kActorManager]);
     if (!Int(Tarvo_mb_ActionButtonsEnabled)) {
-        if (manager) Actor_Manager_fn_AddActor(manager, 1, me);
+        if (manager) Actor_Manager_fn_AddActor(manager, 1, plat::ToEngineAddress(me));
         for (int32_t track = 0; track < 5; ++track) AI_EvalFunc_AITrackClear_C(track);
         *AI_gpul_CurrentNodeHolder = AI_C_NodeWord_Native;
         return AI_C_CodeCompiledEnd;
@@ -394,7 +395,7 @@ int32_t Tarvo_trk_Start() {
         ActorDirector_fn_bAddActor(director, &added, 2, me);
         if (!added) AI_DiagError("Tarvo->trk_Start : the actor director refused the player");
     }
-    if (manager) Actor_Manager_fn_AddActor(manager, 0, me);
+    if (manager) Actor_Manager_fn_AddActor(manager, 0, plat::ToEngineAddress(me));
     if (OBJ_tdst_GameObject* sectors = Loaded(refs[kSectorManager])) Sector_Manager_fn_AddObject(sectors, me);
     if (me == AI_MainActorObject(refs[kPlayer])) AI_EvalFunc_AIMainActorSet_C(me, 0);
 

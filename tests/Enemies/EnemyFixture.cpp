@@ -1,0 +1,88 @@
+#include "EnemyFixture.h"
+
+#include <algorithm>
+
+#include "GameScripts/AIcompiled.h"
+#include "GameScripts/Enemies/ActorManager.h"
+#include "GameScripts/Enemies/ActorManagerLayout.h"
+#include "GameScripts/GameFlow/GameStateLayout.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_fact.h"
+
+namespace enemytest {
+
+namespace {
+
+const AI_tdst_LayoutVar kOtherVars[] = {
+    {"mi_Unused", 0, AI_LayoutType::Int},
+};
+const AI_tdst_ModelLayout* const kTestLayouts[] = {&gst_OtherBrainLayout, nullptr};
+
+}  // namespace
+
+const AI_tdst_ModelLayout gst_OtherBrainLayout = {"OtherBrain", kOtherBrainLayoutKey, 4, kOtherVars};
+
+std::vector<std::string>& EnemyTest::Reports() {
+    static std::vector<std::string> reports;
+    return reports;
+}
+
+int EnemyTest::ReportsOf(const std::string& text) {
+    return static_cast<int>(std::count(Reports().begin(), Reports().end(), text));
+}
+
+void EnemyTest::SetUp() {
+    Reports().clear();
+    AI_gpfn_DiagErrorWatch = [](const char* text) { Reports().push_back(text); };
+    AI_gppst_TestModelLayouts = kTestLayouts;
+    ScriptModelTest::SetUp();
+    // Factory entries outlive worlds: each test starts without any.
+    AI_EvalFunc_FACTClearAll_C();
+}
+
+void EnemyTest::TearDown() {
+    ScriptModelTest::TearDown();
+    AI_EvalFunc_FACTClearAll_C();
+    AI_gppst_TestModelLayouts = nullptr;
+    AI_gpfn_DiagErrorWatch = nullptr;
+}
+
+uint32_t EnemyTest::AddRegistry(std::array<uint32_t, 5> tracks, std::vector<std::string> values) {
+    scriptmodel::ModelObject o;
+    o.name = "Actors";
+    o.layout = "Actor_Manager";
+    o.key = Actor_Manager_C_ObjectKey;
+    o.tracks = tracks;
+    // The tracks the start installs are functions of the model.
+    o.functions = {Actor_Manager_C_Key_trk_Messages, Actor_Manager_C_Key_trk_OnRemoved};
+    o.values = std::move(values);
+    return Add(o);
+}
+
+uint32_t EnemyTest::AddGameState() {
+    scriptmodel::ModelObject o;
+    o.name = "GameState";
+    o.layout = "GameState";
+    o.key = GameState_C_ObjectKey;
+    return Add(o);
+}
+
+uint32_t EnemyTest::AddBrain(const std::string& name, MATH_tdst_Vector position, std::array<uint32_t, 5> tracks,
+                             std::vector<std::string> values) {
+    scriptmodel::ModelObject o;
+    o.name = name;
+    o.layout = "EnemyBrain";
+    o.position = position;
+    o.tracks = tracks;
+    o.values = std::move(values);
+    return Add(o);
+}
+
+uint32_t EnemyTest::AddOtherBrain(const std::string& name, MATH_tdst_Vector position) {
+    scriptmodel::ModelObject o;
+    o.name = name;
+    o.layout = "OtherBrain";
+    o.position = position;
+    return Add(o);
+}
+
+}  // namespace enemytest
