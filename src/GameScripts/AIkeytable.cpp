@@ -3,6 +3,8 @@
 #include "GameScripts/AIdrainmessages.h"
 #include "GameScripts/Camera/CAMzone.h"
 #include "GameScripts/Enemies/ActorManager.h"
+#include "GameScripts/Enemies/EnemyBrainKeys.h"
+#include "GameScripts/Enemies/EnemyBrainTracks.h"
 #include "GameScripts/Hero/TarvoInputTrack.h"
 #include "GameScripts/Hero/TarvoKeys.h"
 #include "GameScripts/Hero/TarvoMovement.h"
@@ -43,6 +45,10 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {Actor_Manager_C_Key_trk_Init, Actor_Manager_trk_Init},
     {Actor_Manager_C_Key_trk_Start, Actor_Manager_trk_Start},
     {Actor_Manager_C_Key_trk_OnRemoved, Actor_Manager_trk_OnRemoved},
+    // EnemyBrain, entry 576: the message track (track 1).
+    {EnemyBrain_C_Key_trk_Messages, EnemyBrain_trk_Messages},
+    // EnemyBrain, entry 589: the start-up (track 1, once).
+    {EnemyBrain_C_Key_trk_Init, EnemyBrain_trk_Init},
     // CameraZone, entries 751-757.
     {CameraZone_C_Key_Start, CameraZone_trk_Start},
     {CameraZone_C_Key_Messages, CameraZone_trk_Messages},

@@ -109,3 +109,16 @@ void Cinematic_fn_fGetCameraFov(OBJ_tdst_GameObject* cinematic, float* fov) {
 void Camera_fn_SetLookOffsetFlag(OBJ_tdst_GameObject* camera, int32_t flag) {
     Interim_StandInRecord("Camera_fn_SetLookOffsetFlag", {Interim_StandInObject(camera), double(flag)});
 }
+
+// ------------------------------------------------------------------ enemy59a
+void Cinematic_fn_bHasActor(OBJ_tdst_GameObject* cinematic, int32_t* out, OBJ_tdst_GameObject* actor) {
+    Interim_StandInRecord("Cinematic_fn_bHasActor", {Interim_StandInObject(cinematic), Interim_StandInObject(actor)});
+    *out = Interim_StandInAnswerInt("Cinematic_fn_bHasActor", 0, 0);
+}
+
+void CAM_Manager_fn_RegisterCombatTarget(OBJ_tdst_GameObject* camera, float duration, float roll, float jitter,
+                                         int32_t force, float ramp_in, float ramp_out) {
+    Interim_StandInRecord("CAM_Manager_fn_RegisterCombatTarget",
+                          {Interim_StandInObject(camera), double(duration), double(roll), double(jitter), double(force),
+                           double(ramp_in), double(ramp_out)});
+}

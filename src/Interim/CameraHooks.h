@@ -49,3 +49,10 @@ void Cinematic_fn_fGetCameraFov(OBJ_tdst_GameObject* cinematic, float* fov);
 // Camera->fn_SetLookOffsetFlag: whether the hero has a look offset; a change
 // restarts the camera's follow blend.
 void Camera_fn_SetLookOffsetFlag(OBJ_tdst_GameObject* camera, int32_t flag);
+
+// ------------------------------------------------------------------ enemy59a
+// Cinematic->fn_bHasActor: *out 1 when the actor is one of the cinematic's actors.
+void Cinematic_fn_bHasActor(OBJ_tdst_GameObject* cinematic, int32_t* out, OBJ_tdst_GameObject* actor);
+// CAM_Manager->fn_RegisterCombatTarget: a camera shake (duration, roll, jitter, force, ramp-in, ramp-out).
+void CAM_Manager_fn_RegisterCombatTarget(OBJ_tdst_GameObject* camera, float duration, float roll, float jitter,
+                                         int32_t force, float ramp_in, float ramp_out);

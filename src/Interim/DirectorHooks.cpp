@@ -32,3 +32,78 @@ void ActorDirector_fn_iGetCombatEnemyCount(OBJ_tdst_GameObject* director, int32_
     Interim_StandInRecord("ActorDirector_fn_iGetCombatEnemyCount", {Interim_StandInObject(director)});
     *count = Interim_StandInAnswerInt("ActorDirector_fn_iGetCombatEnemyCount", 0);
 }
+
+// ------------------------------------------------------------------ enemy59a
+#include "Libraries/AIinterp/Sources/AIstruct.h"
+#include "Platform/Kernel/VirtualMemory.h"
+
+void ActorDirector_fn_RemoveAttackerOf(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* target,
+                                       OBJ_tdst_GameObject* actor) {
+    Interim_StandInRecord(
+        "ActorDirector_fn_RemoveAttackerOf",
+        {Interim_StandInObject(director), Interim_StandInObject(target), Interim_StandInObject(actor)});
+}
+
+void ActorDirector_fn_iGetStateValue(OBJ_tdst_GameObject* director, int32_t* out) {
+    Interim_StandInRecord("ActorDirector_fn_iGetStateValue", {Interim_StandInObject(director)});
+    *out = Interim_StandInAnswerInt("ActorDirector_fn_iGetStateValue", 0, 0);
+}
+
+void ActorDirector_fn_GiveOrder(OBJ_tdst_GameObject* director, AI_Message* out, OBJ_tdst_GameObject* actor,
+                                OBJ_tdst_GameObject* node, int32_t team, int32_t kind, float range) {
+    Interim_StandInRecord("ActorDirector_fn_GiveOrder",
+                          {Interim_StandInObject(director), Interim_StandInObject(actor), Interim_StandInObject(node),
+                           double(team), double(kind), double(range)});
+    *out = AI_Message{};
+    out->i_Type = Interim_StandInAnswerInt("ActorDirector_fn_GiveOrder", 0, 2048);
+    out->i_Id = Interim_StandInAnswerInt("ActorDirector_fn_GiveOrder", 1, kind);
+    out->pst_Object2 = plat::EnginePtr<OBJ_tdst_GameObject>::FromAddress(actor ? plat::ToEngineAddress(actor) : 0u);
+}
+
+void fn_MakeOrderMessage2(OBJ_tdst_GameObject* director, AI_Message* out, OBJ_tdst_GameObject* target) {
+    Interim_StandInRecord("fn_MakeOrderMessage2", {Interim_StandInObject(director), Interim_StandInObject(target)});
+    *out = AI_Message{};
+    out->i_Type = 2048;
+    out->i_Id = 2;
+    out->pst_Object2 = plat::EnginePtr<OBJ_tdst_GameObject>::FromAddress(target ? plat::ToEngineAddress(target) : 0u);
+}
+
+void fn_MakeOrderMessage3(OBJ_tdst_GameObject* director, AI_Message* out, OBJ_tdst_GameObject* target) {
+    Interim_StandInRecord("fn_MakeOrderMessage3", {Interim_StandInObject(director), Interim_StandInObject(target)});
+    *out = AI_Message{};
+    out->i_Type = 2048;
+    out->i_Id = 3;
+    out->pst_Object2 = plat::EnginePtr<OBJ_tdst_GameObject>::FromAddress(target ? plat::ToEngineAddress(target) : 0u);
+}
+
+void ActorDirector_fn_SendOrderMessage(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* actor,
+                                       const AI_Message* message) {
+    Interim_StandInRecord("ActorDirector_fn_SendOrderMessage",
+                          {Interim_StandInObject(director), Interim_StandInObject(actor), double(message->i_Type),
+                           double(message->i_Id), double(message->i_Param)});
+}
+
+void Spawner_fn_ForgetChild(OBJ_tdst_GameObject* spawner, uint32_t actor) {
+    Interim_StandInRecord("Spawner_fn_ForgetChild", {Interim_StandInObject(spawner), double(actor)});
+}
+
+void fn_bHoldsActor(OBJ_tdst_GameObject* spawner, int32_t* out) {
+    Interim_StandInRecord("fn_bHoldsActor", {Interim_StandInObject(spawner)});
+    *out = Interim_StandInAnswerInt("fn_bHoldsActor", 0, 0);
+}
+
+void fn_bIsPathFree(OBJ_tdst_GameObject* spawner, int32_t* out) {
+    Interim_StandInRecord("fn_bIsPathFree", {Interim_StandInObject(spawner)});
+    *out = Interim_StandInAnswerInt("fn_bIsPathFree", 0, 1);
+}
+
+void fn_oGetNextNavigationNode(NET_tdst_Network* network, OBJ_tdst_GameObject** out, OBJ_tdst_GameObject* node) {
+    Interim_StandInRecord("fn_oGetNextNavigationNode",
+                          {double(reinterpret_cast<uintptr_t>(network) != 0), Interim_StandInObject(node)});
+    *out = Interim_StandInAnswerObject("fn_oGetNextNavigationNode", 0);
+}
+
+void ActorDirector_fn_iGetMode(OBJ_tdst_GameObject* object, int32_t* out) {
+    Interim_StandInRecord("ActorDirector_fn_iGetMode", {Interim_StandInObject(object)});
+    *out = Interim_StandInAnswerInt("ActorDirector_fn_iGetMode", 0, 0);
+}

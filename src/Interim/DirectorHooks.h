@@ -28,3 +28,32 @@ void ActorDirector_fn_bIsActionBlocked(OBJ_tdst_GameObject* director, int32_t* b
 // ------------------------------------------------------------------ heromove54
 // ActorDirector->fn_iGetCombatEnemyCount: how many enemies fight now.
 void ActorDirector_fn_iGetCombatEnemyCount(OBJ_tdst_GameObject* director, int32_t* count);
+
+// ------------------------------------------------------------------ enemy59a
+struct AI_Message;
+struct NET_tdst_Network;
+// ActorDirector->fn_RemoveAttackerOf: clears the actor from the target's attacker slots.
+void ActorDirector_fn_RemoveAttackerOf(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* target,
+                                       OBJ_tdst_GameObject* actor);
+// ActorDirector->fn_iGetStateValue: *out the director's state value.
+void ActorDirector_fn_iGetStateValue(OBJ_tdst_GameObject* director, int32_t* out);
+// ActorDirector->fn_GiveOrder: builds an order for the actor (answers: type, id; by default type 2048 and id = kind).
+void ActorDirector_fn_GiveOrder(OBJ_tdst_GameObject* director, AI_Message* out, OBJ_tdst_GameObject* actor,
+                                OBJ_tdst_GameObject* node, int32_t team, int32_t kind, float range);
+// fn_MakeOrderMessage2: an attack order (type 2048, id 2) for the target.
+void fn_MakeOrderMessage2(OBJ_tdst_GameObject* director, AI_Message* out, OBJ_tdst_GameObject* target);
+// fn_MakeOrderMessage3: an engage order (type 2048, id 3) for the target.
+void fn_MakeOrderMessage3(OBJ_tdst_GameObject* director, AI_Message* out, OBJ_tdst_GameObject* target);
+// ActorDirector->fn_SendOrderMessage: sends the order to the actor.
+void ActorDirector_fn_SendOrderMessage(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* actor,
+                                       const AI_Message* message);
+// Spawner->fn_ForgetChild: the spawner clears the child slot of the actor.
+void Spawner_fn_ForgetChild(OBJ_tdst_GameObject* spawner, uint32_t actor);
+// fn_bHoldsActor: *out 1 when the spawning object holds an actor.
+void fn_bHoldsActor(OBJ_tdst_GameObject* spawner, int32_t* out);
+// fn_bIsPathFree: *out 1 unless the spawning object holds an actor on a busy path.
+void fn_bIsPathFree(OBJ_tdst_GameObject* spawner, int32_t* out);
+// fn_oGetNextNavigationNode: *out the next node toward the network root.
+void fn_oGetNextNavigationNode(NET_tdst_Network* network, OBJ_tdst_GameObject** out, OBJ_tdst_GameObject* node);
+// ActorDirector->fn_iGetMode: *out the object's engagement mode.
+void ActorDirector_fn_iGetMode(OBJ_tdst_GameObject* object, int32_t* out);

@@ -86,3 +86,52 @@ uint32_t EnemyTest::AddOtherBrain(const std::string& name, MATH_tdst_Vector posi
 }
 
 }  // namespace enemytest
+
+#include "GameScripts/Enemies/EnemyBrainKeys.h"
+#include "GameScripts/Enemies/EnemyBrainTracks.h"
+#include "Libraries/AIinterp/Sources/AIload.h"
+#include "Platform/Kernel/VirtualMemory.h"
+
+namespace enemytest {
+
+const std::vector<uint32_t>& BrainTest::RecordedTracks() {
+    static const std::vector<uint32_t> keys = {EnemyBrain_C_Key_trk_Combat,      EnemyBrain_C_Key_trk_Wait,
+                                               EnemyBrain_C_Key_trk_Approach,    EnemyBrain_C_Key_trk_EnterCombat,
+                                               EnemyBrain_C_Key_trk_FollowNavOrder, EnemyBrain_C_Key_trk_ReEngage,
+                                               EnemyBrain_C_Key_trk_Corpse};
+    return keys;
+}
+
+void BrainTest::SetUp() {
+    EnemyTest::SetUp();
+    for (uint32_t key : RecordedTracks()) BindRecorder(key);
+}
+
+void BrainTest::AddGuard(MATH_tdst_Vector position, std::vector<std::string> values, std::array<uint32_t, 5> tracks,
+                         int actions, bool body) {
+    scriptmodel::ModelObject o;
+    o.name = "Guard";
+    o.layout = "EnemyBrain";
+    o.position = position;
+    o.tracks = tracks;
+    o.values = std::move(values);
+    o.actions = actions;
+    o.body = body;
+    o.functions = RecordedTracks();
+    o.functions.push_back(EnemyBrain_C_Key_trk_Messages);
+    o.functions.push_back(EnemyBrain_C_Key_trk_Init);
+    Add(o);
+}
+
+void BrainTest::LoadWorld() {
+    Load();
+    guard = Object("Guard");
+}
+
+AI_Function* BrainTest::Function(uint32_t key) {
+    return static_cast<AI_Function*>(plat::FromEngineAddress(AI_ResolveKey(AI_REF_Function, key)));
+}
+
+AI_Function* BrainTest::Track(int track) const { return InstanceOf(guard)->apst_Tracks[track]; }
+
+}  // namespace enemytest

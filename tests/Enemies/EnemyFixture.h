@@ -39,3 +39,27 @@ protected:
 };
 
 }  // namespace enemytest
+
+namespace enemytest {
+
+// One enemy brain "Guard" (and the objects a test adds) whose model knows
+// the track functions the brain's code switches to; those tracks only
+// record their runs here.
+class BrainTest : public EnemyTest {
+protected:
+    void SetUp() override;
+    // Describes the guard at a position with tracks and values.
+    void AddGuard(MATH_tdst_Vector position = {0.0f, 0.0f, 0.0f}, std::vector<std::string> values = {},
+                  std::array<uint32_t, 5> tracks = {}, int actions = 0, bool body = false);
+    // Loads the world; `guard` names the guard then.
+    void LoadWorld();
+    // The function bound to a key, as tracks hold it.
+    static AI_Function* Function(uint32_t key);
+    AI_Function* Track(int track) const;
+
+    OBJ_tdst_GameObject* guard = nullptr;
+    // Track functions other code builds, recorded here.
+    static const std::vector<uint32_t>& RecordedTracks();
+};
+
+}  // namespace enemytest
