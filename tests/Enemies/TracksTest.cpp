@@ -1,0 +1,322 @@
+// The enemy brain's start-up and its message track: the values start-up
+// gives, the attack reach, the message track taking over track 1; windows,
+// life, turn time, trails, orders, cinematics, camera shakes and the dead.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "EnemyFixture.h"
+#include "GameScripts/AIcompiled.h"
+#include "GameScripts/Enemies/EnemyBrainKeys.h"
+#include "GameScripts/Enemies/EnemyBrainLayout.h"
+#include "Interim/StandIns.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_dyn.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
+#include "Platform/Kernel/VirtualMemory.h"
+
+namespace {
+
+using enemytest::BrainTest;
+
+uint32_t Word(const OBJ_tdst_GameObject* o) { return plat::ToEngineAddress(o); }
+
+class BrainStart : public BrainTest {};
+
+TEST_F(BrainStart, StartUpGivesItsValuesAndLeavesTheMessageTrack) {
+    AddGuard({1.0f, 2.0f, 0.0f},
+             {"mi_KnockLife 30", "mi_KnockHitsInit 2", "mf_Armour 1.5", "mi_LoopActionInit 4",
+              "mf_AttackRollBase 3", "mf_BlockRollBase -2", "mai_AttackActions[0] 20", "maf_AttackReach[0] 1.5",
+              "mai_AttackActions[3] 23", "maf_AttackReach[3] 2.25", "maf_AttackReach[5] 9", "mi_ActionRequest 6",
+              "mi_SelectFlags 1"},
+             {0, EnemyBrain_C_Key_trk_Init, 0, 0, 0});
+    // Objects of one layout share the tracks; these differ in their attacks.
+    const struct {
+        const char* name;
+        std::vector<int> actions;  // of attacks 0-3
+        std::vector<float> ranges;
+        float reach;
+    } reaches[] = {
+        {"ShortReach", {0, 21, 22, 0}, {1.5f, 0.4f, 0.4f, 2.25f}, 0.0f},
+        {"NoAttack", {0, 0, 0, 0}, {1.5f, 5.0f, 0.0f, 2.25f}, 0.0f},
+    };
+    for (const auto& r : reaches) {
+        scriptmodel::ModelObject o;
+        o.name = r.name;
+        o.layout = "EnemyBrain";
+        Add(o);
+    }
+    ASSERT_NO_FATAL_FAILURE(LoadWorld());
+    for (const auto& r : reaches) {
+        for (int i = 0; i < 4; ++i) {
+            SetInt(Object(r.name), "mai_AttackActions", r.actions[i], i);
+            SetFloat(Object(r.name), "maf_AttackReach", r.ranges[i], i);
+        }
+    }
+    const float before = AI_EvalFunc_TIMEGet_C();
+    RunFrames(1);
+    EXPECT_EQ(Track(1), Function(EnemyBrain_C_Key_trk_Messages));
+    EXPECT_EQ(GetObject(guard, "mo_Me"), guard);
+    EXPECT_EQ(GetInt(guard, "mi_Life"), 30);
+    EXPECT_EQ(GetInt(guard, "mi_KnockHits"), 2);
+    EXPECT_EQ(GetFloat(guard, "mf_AltBodyEffectsLeft"), 1.5f);
+    EXPECT_EQ(GetInt(guard, "mi_LoopAction"), 4);
+    EXPECT_EQ(GetInt(guard, "mi_ActionRequest"), -1);
+    EXPECT_EQ(GetInt(guard, "mi_SelectFlags"), 4363);
+    EXPECT_EQ(GetInt(guard, "mi_Mode"), 2);
+    EXPECT_EQ(GetInt(guard, "mi_PathIndex"), -1);
+    EXPECT_EQ(GetInt(guard, "mi_MoveFlags"), 3);
+    EXPECT_FLOAT_EQ(GetFloat(guard, "mf_TargetRange"), 0.001f);
+    EXPECT_EQ(GetFloat(guard, "mf_SideDamageFactor"), 1.0f);
+    EXPECT_EQ(GetFloat(guard, "mf_TimeFactor"), 1.0f);
+    EXPECT_EQ(GetFloat(guard, "mf_LieDuration"), 7.0f);
+    EXPECT_EQ(GetInt(guard, "mi_LandingPending"), 1);
+    // The reach of the enabled attacks less 0.5; the steps of the rolls.
+    EXPECT_FLOAT_EQ(GetFloat(guard, "mf_AttackReach"), 1.75f);
+    EXPECT_EQ(GetFloat(guard, "mf_AttackRollStep"), 3.0f);
+    EXPECT_EQ(GetFloat(guard, "mf_BlockRollStep"), 0.0f);
+    const float roll = GetFloat(guard, "mf_AttackRoll");
+    EXPECT_TRUE(roll >= 0.0f && roll <= 100.0f) << roll;
+    const float wait = GetFloat(guard, "mf_WaitUntil");
+    EXPECT_TRUE(wait >= before && wait <= AI_EvalFunc_TIMEGet_C() + 1.0f) << wait;
+    // No grid in this world: no cell is held.
+    EXPECT_EQ(GetInt(guard, "mi_GridMarking"), 0);
+    EXPECT_EQ(GetInt(guard, "mi_HoldsGridCell"), 0);
+    for (const auto& r : reaches) EXPECT_FLOAT_EQ(GetFloat(Object(r.name), "mf_AttackReach"), r.reach) << r.name;
+    EXPECT_EQ(ReportsOf("EnemyBrain->trk_Init : no attack reach"), 1);
+    // A body without a skeleton: both bones reported, start-up went on.
+    EXPECT_EQ(ReportsOf("EnemyBrain->trk_Init : no head bone"), 3);
+    for (const char* procedure : {"EnemyBrain_fn_UpdateSelf", "EnemyBrain_fn_MarkGridCell",
+                                  "EnemyBrain_fn_RegisterActions"})
+        EXPECT_EQ(CallsOf(procedure).size(), 3u) << procedure;
+    EXPECT_EQ(CallsOf("EnemyBrain_fn_UpdateTargetData")[0][1], 0.0);
+    // Once only: the next frame runs the message track.
+    RunFrames(1);
+    EXPECT_EQ(CallsOf("EnemyBrain_fn_RegisterActions").size(), 3u);
+}
+
+class BrainMessages : public BrainTest {
+protected:
+    void Build(std::vector<std::string> values = {}) {
+        AddGuard({0.0f, 0.0f, 0.0f}, std::move(values), {0, EnemyBrain_C_Key_trk_Messages, 0, 0, 0}, 0, true);
+        AddPlain("Camera", {0.0f, 0.0f, 0.0f}, EnemyBrain_C_Obj_CombatCamera);
+        AddPlain("Cinematic", {0.0f, 0.0f, 0.0f});
+        AddPlain("Director", {0.0f, 0.0f, 0.0f}, EnemyBrain_C_Obj_ActorDirector);
+        LoadWorld();
+        RunFrames(1);
+        SetObject(guard, "mo_Me", guard);
+        Interim_StandInReset();
+    }
+    void Send(int32_t type, int32_t id, float f1 = 0.0f, int32_t param = 0) {
+        AI_Message m{};
+        m.i_Type = type;
+        m.i_Id = id;
+        m.f_Value1 = f1;
+        m.i_Param = param;
+        Send(m);
+    }
+    void Send(AI_Message m) { AI_EvalFunc_MSGSend_C(guard, &m); }
+    // The window calls in order: 'o' open, 'c' close.
+    static std::string Windows() {
+        std::string s;
+        for (const Interim_tdst_StandInCall& c : Interim_StandInCalls()) {
+            if (c.name == "EnemyBrain_fn_OpenWeaponWindows") s += 'o';
+            if (c.name == "EnemyBrain_fn_CloseWeaponWindows") s += 'c';
+        }
+        return s;
+    }
+};
+
+TEST_F(BrainMessages, WindowClosingsWaitForTheirOpening) {
+    ASSERT_NO_FATAL_FAILURE(Build());
+    const struct {
+        const char* what;
+        std::vector<int> ids;  // sent in this order: the last is the newest
+        std::string first, second;  // the window calls of each frame
+    } cases[] = {
+        {"an opening, then its closing", {213, 214}, "o", "c"},
+        {"a closing, then an opening", {214, 213}, "oc", "c"},
+        {"a lone closing", {214}, "c", ""},
+        // Any 2-message whose id shares a bit with 213 holds a closing back,
+        // another closing too.
+        {"two closings", {214, 214}, "c", "c"},
+        {"an opening and three closings", {213, 214, 214, 214}, "o", "c"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AI_EvalFunc_MSGBoxEmpty_C(guard);
+        Interim_StandInReset();
+        Reports().clear();
+        for (int id : c.ids) Send(2, id);
+        RunFrames(1);
+        EXPECT_EQ(Windows(), c.first);
+        Interim_StandInReset();
+        RunFrames(1);
+        EXPECT_EQ(Windows(), c.second);
+    }
+    // The box holds five messages, the kept list four: it is never full.
+    EXPECT_EQ(ReportsOf("EnemyBrain->trk_Messages : the kept list is full"), 0);
+}
+
+TEST_F(BrainMessages, EventsSetLifeTurnTimeTrailsAndTheDirector) {
+    ASSERT_NO_FATAL_FAILURE(Build({"mf_AnimSpeed 0.5", "mi_KnockLife 20", "mi_Life 20"}));
+    const struct {
+        const char* what;
+        int id;
+        float f1;
+        int param;
+        double slot;  // the slot answer for trails
+        const char* called;  // a stand-in called with `value`, or null
+        double value;
+        int life;  // afterwards
+        int reports;
+    } cases[] = {
+        {"a turn time", 552, 2.0f, 0, 0, "EnemyBrain_fn_SetTurnTime", 4.0, 20, 0},
+        {"a turn time of 0", 552, 0.0f, 0, 0, nullptr, 0, 20, 1},
+        {"a negative turn time", 552, -1.0f, 0, 0, nullptr, 0, 20, 1},
+        {"a life", 556, 37.6f, 0, 0, nullptr, 0, 38, 0},
+        {"a life that rounds to 0", 556, 0.4f, 0, 0, nullptr, 0, 38, 1},
+        {"a trail on", 224, 0.0f, 5, 2, "EnemyBrain_fn_SetTrailMode", 2, 38, 0},
+        {"a trail of no slot", 225, 0.0f, 5, -1, nullptr, 0, 38, 0},
+        {"a hold by another actor", 527, 0.0f, 9, 0, "EnemyBrain_fn_HoldByActor", 9, 38, 0},
+        {"a release", 528, 0.0f, 9, 0, "EnemyBrain_fn_ReleaseByActor", 9, 38, 0},
+        {"a trail check", 558, 0.0f, 0, 0, "EnemyBrain_fn_CheckTrailMessages", 558, 38, 0},
+        {"an unknown id", 999, 5.0f, 0, 0, nullptr, 0, 38, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Interim_StandInReset();
+        Reports().clear();
+        Answer("EnemyBrain_fn_iGetWeaponSlot", {c.slot});
+        Send(2, c.id, c.f1, c.param);
+        RunFrames(1);
+        std::vector<std::string> handlers;
+        for (const Interim_tdst_StandInCall& call : Interim_StandInCalls())
+            if (call.name != "EnemyBrain_fn_iGetWeaponSlot") handlers.push_back(call.name);
+        if (c.called) {
+            ASSERT_EQ(handlers, std::vector<std::string>{c.called});
+            EXPECT_FLOAT_EQ(Interim_StandInCallsOf(c.called)[0][1], c.value);
+        } else {
+            EXPECT_TRUE(handlers.empty());
+        }
+        EXPECT_EQ(GetInt(guard, "mi_Life"), c.life);
+        EXPECT_EQ(GetInt(guard, "mi_KnockLife"), c.life);
+        EXPECT_EQ(int(Reports().size()), c.reports);
+    }
+    // The director named by message 236 or 551.
+    AI_Message m{};
+    m.i_Type = 2;
+    m.i_Id = 551;
+    m.pst_Object2 = plat::EnginePtr<OBJ_tdst_GameObject>::FromAddress(Word(Object("Director")));
+    Send(m);
+    RunFrames(1);
+    EXPECT_EQ(GetObject(guard, "mo_Spawner"), Object("Director"));
+}
+
+TEST_F(BrainMessages, ACameraShakeIsSkippedOnceForEachHitKind70) {
+    ASSERT_NO_FATAL_FAILURE(Build({"mi_HitKinds[2] 70", "mi_HitKinds[4] 70"}));
+    AI_Message shake{};
+    shake.i_Type = 115;
+    shake.st_Vector1 = {0.5f, 0.1f, 0.2f};
+    shake.st_Vector2 = {3.9f, 0.05f, 0.25f};
+    Send(shake);
+    RunFrames(1);
+    EXPECT_TRUE(CallsOf("CAM_Manager_fn_RegisterCombatTarget").empty());
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(GetInt(guard, "mi_HitKinds", i), 0) << i;
+    Send(shake);
+    RunFrames(1);
+    const auto shaken = CallsOf("CAM_Manager_fn_RegisterCombatTarget");
+    ASSERT_EQ(shaken.size(), 1u);
+    const std::vector<double> expected = {Interim_StandInObject(Object("Camera")), 0.5f, 0.1f, 0.2f, 3.0, 0.05f, 0.25f};
+    EXPECT_EQ(shaken[0], expected);
+}
+
+TEST_F(BrainMessages, AnOrderWithoutACurrentOneLeavesTheWaitTrack) {
+    ASSERT_NO_FATAL_FAILURE(Build());
+    Send(2048, 3);
+    RunFrames(1);
+    EXPECT_EQ(GetInt(guard, "mi_OrderCount"), 0);
+    EXPECT_EQ(Track(2), Function(EnemyBrain_C_Key_trk_Wait));
+    // A hurt goes to the hurt procedure; a side-step request is stored.
+    Send(1, 4);
+    AI_Message side{};
+    side.i_Type = 9345;
+    side.i_Id = 6235;
+    side.st_Vector1 = {4.0f, 0.0f, 0.0f};
+    Send(side);
+    RunFrames(1);
+    ASSERT_EQ(CallsOf("EnemyBrain_fn_iProcessHurtMessage").size(), 1u);
+    EXPECT_EQ(CallsOf("EnemyBrain_fn_iProcessHurtMessage")[0][2], 4.0);
+    EXPECT_EQ(GetInt(guard, "mi_SightMode"), 1);
+}
+
+TEST_F(BrainMessages, CinematicsTakeHoldAndReleaseTheEnemy) {
+    ASSERT_NO_FATAL_FAILURE(Build());
+    OBJ_tdst_GameObject* cinematic = Object("Cinematic");
+    auto control = [&](int id) {
+        AI_Message m{};
+        m.i_Type = 7;
+        m.i_Id = id;
+        m.pst_Sender = plat::EnginePtr<OBJ_tdst_GameObject>::FromAddress(Word(cinematic));
+        Send(m);
+        RunFrames(1);
+    };
+    // An actor of the cinematic is held (timed); the physics stop.
+    Answer("Cinematic_fn_bHasActor", {1});
+    control(2);
+    EXPECT_EQ(CallsOf("Cinematic_fn_bHasActor")[0][0], Interim_StandInObject(cinematic));
+    EXPECT_EQ(CallsOf("Cinematic_fn_bHasActor")[0][1], Interim_StandInObject(guard));
+    EXPECT_EQ(GetInt(guard, "mb_InTimedCinematic"), 1);
+    EXPECT_EQ(AI_EvalFunc_DYNFlagsGet_C(guard) & 0x40000004, 0);
+    // A release while the held action waits is deferred one frame.
+    SetInt(guard, "mi_CinematicCode", 5);
+    control(3);
+    EXPECT_EQ(GetInt(guard, "mi_ReleaseRequested"), 1);
+    EXPECT_EQ(GetInt(guard, "mb_InTimedCinematic"), 1);
+    EXPECT_EQ(AI_EvalFunc_DYNFlagsGet_C(guard) & 0x40000004, 0x40000004);
+    RunFrames(1);
+    EXPECT_EQ(GetInt(guard, "mi_ReleaseRequested"), 0);
+    // Without a held action the release is at once.
+    SetInt(guard, "mi_CinematicCode", -1);
+    control(3);
+    EXPECT_EQ(GetInt(guard, "mb_InTimedCinematic"), 0);
+    // Not one of its actors: an idle without hold.
+    Answer("Cinematic_fn_bHasActor", {0});
+    control(2);
+    EXPECT_EQ(GetInt(guard, "mb_InTimedCinematic"), 0);
+    EXPECT_EQ(GetInt(guard, "mi_Mode"), 2);
+    // A start without parameters is reported; with them it holds.
+    Reports().clear();
+    control(10);
+    EXPECT_EQ(ReportsOf("EnemyBrain->trk_Messages : a cinematic start without its parameters"), 1);
+    EXPECT_EQ(GetInt(guard, "mb_InTimedCinematic"), 0);
+    control(9);
+    EXPECT_EQ(GetInt(guard, "mb_CinematicRequested"), 1);
+    control(10);
+    EXPECT_EQ(GetInt(guard, "mb_InTimedCinematic"), 1);
+}
+
+TEST_F(BrainMessages, TheDeadDropTheirWholeBoxAndTheTracksAreWatched) {
+    ASSERT_NO_FATAL_FAILURE(Build());
+    // A behaviour on track 2 without its action track is reported.
+    SetInt(guard, "mb_DecisionAllowed", 0);
+    InstanceOf(guard)->apst_Tracks[2] = Function(EnemyBrain_C_Key_trk_Combat);
+    RunFrames(1);
+    EXPECT_EQ(ReportsOf("EnemyBrain->trk_Messages : a behaviour without its action track"), 1);
+    InstanceOf(guard)->apst_Tracks[2] = Function(EnemyBrain_C_Key_trk_Corpse);
+    RunFrames(1);
+    EXPECT_EQ(ReportsOf("EnemyBrain->trk_Messages : a behaviour without its action track"), 1);
+    // Dead: nothing is handled, the box is emptied.
+    SetInt(guard, "mb_Dead", 1);
+    Send(2, 556, 50.0f);
+    Send(1, 4);
+    Send(2, 214);
+    RunFrames(1);
+    EXPECT_EQ(AI_EvalFunc_MSGCount_C(guard), 0);
+    EXPECT_TRUE(Interim_StandInCalls().empty());
+    EXPECT_NE(GetInt(guard, "mi_Life"), 50);
+}
+
+}  // namespace
