@@ -12,7 +12,9 @@
 #include "GameScripts/Enemies/EnemyBrainKeys.h"
 #include "GameScripts/Enemies/EnemyBrainLayout.h"
 #include "Interim/StandIns.h"
+#include "GameScripts/Enemies/EnemyBrainState.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_dyn.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_grid.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
 #include "Platform/Kernel/VirtualMemory.h"
@@ -95,6 +97,40 @@ TEST_F(BrainStart, StartUpGivesItsValuesAndLeavesTheMessageTrack) {
     // Once only: the next frame runs the message track.
     RunFrames(1);
     EXPECT_EQ(CallsOf("EnemyBrain_fn_RegisterActions").size(), 3u);
+}
+
+TEST_F(BrainStart, OnAGridStartUpHoldsItsCellUnlessItIsMarkedAlready) {
+    SetWorldGrid("origin = -8 -8\nheight = 0\nblocks = 2 2\nblock_size = 8\nwindow = 2 2\nwall = 12 12 12 12");
+    AddGuard({0.5f, 0.5f, 0.0f}, {}, {0, EnemyBrain_C_Key_trk_Init, 0, 0, 0});
+    scriptmodel::ModelObject walled;
+    walled.name = "Walled";
+    walled.layout = "EnemyBrain";
+    walled.position = {4.5f, 4.5f, 0.0f};
+    Add(walled);
+    AddPlain("Target", {3.3f, -2.7f, 0.0f});
+    ASSERT_NO_FATAL_FAILURE(LoadWorld());
+    // The own position is what start-up reads; the upkeep keeps it later.
+    SetVector(guard, "mv_Position", {0.5f, 0.5f, 0.0f});
+    SetVector(Object("Walled"), "mv_Position", {4.5f, 4.5f, 0.0f});
+    RunFrames(1);
+    const MATH_tdst_Vector free_cell{0.5f, 0.5f, 0.0f};
+    const MATH_tdst_Vector wall_cell{4.5f, 4.5f, 0.0f};
+    EXPECT_EQ(GetInt(guard, "mi_GridMarking"), 1);
+    EXPECT_EQ(GetInt(guard, "mi_CellHere"), 0);
+    EXPECT_EQ(GetInt(guard, "mi_HoldsGridCell"), 1);
+    EXPECT_EQ(AI_EvalFunc_GRIDCellGet_C(&free_cell), 32);
+    EXPECT_FLOAT_EQ(GetVector(guard, "mv_HeldCell").x, 0.5f);
+    EXPECT_FLOAT_EQ(GetVector(guard, "mv_StartCell").y, 0.5f);
+    OBJ_tdst_GameObject* other = Object("Walled");
+    EXPECT_EQ(GetInt(other, "mi_CellHere"), 32);
+    EXPECT_EQ(GetInt(other, "mi_SavedCell"), 32);
+    EXPECT_EQ(GetInt(other, "mi_HoldsGridCell"), 0);
+    EXPECT_EQ(AI_EvalFunc_GRIDCellGet_C(&wall_cell), 32);
+    // The target's cell is the centre of the cell it stands on.
+    EnemyBrain_fn_SetTarget(guard, plat::ToEngineAddress(Object("Target")));
+    const MATH_tdst_Vector cell = GetVector(guard, "mv_TargetCell");
+    EXPECT_FLOAT_EQ(cell.x, 3.5f);
+    EXPECT_FLOAT_EQ(cell.y, -2.5f);
 }
 
 class BrainMessages : public BrainTest {
