@@ -17,6 +17,7 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_dyn.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
@@ -440,6 +441,107 @@ TEST_F(BrainState, HistoriesAreFilledWithTheGivenVector) {
     ExpectVec(mean, 3.0f, 0.0f, 4.0f);
     ExpectVec(GetVector(guard, "mv_MeanTargetOffset"), 3.0f, 0.0f, 4.0f);
     EXPECT_FLOAT_EQ(GetFloat(guard, "mf_MeanTargetDistance"), 5.0f);
+}
+
+TEST_F(BrainState, TheSlowedStateTriggersItsPaletteOnce) {
+    ASSERT_NO_FATAL_FAILURE(Build({"mb_SlowedFx 1"}));
+    SetObject(guard, "mo_Body", Object("Near"));
+    EnemyBrain_fn_EnterSlowedState(guard);
+    EnemyBrain_fn_EnterSlowedState(guard);
+    const auto pushed = CallsOf("EnemyBrain_fn_PushTimeSegment");
+    ASSERT_EQ(pushed.size(), 4u);
+    EXPECT_FLOAT_EQ(pushed[0][1], 1e8f);
+    EXPECT_FLOAT_EQ(pushed[0][2], 0.1f);
+    EXPECT_FLOAT_EQ(pushed[1][1], 0.1f);
+    EXPECT_FLOAT_EQ(pushed[1][2], 0.1f);
+    EXPECT_EQ(CallsOf("EnemyBrain_fn_ResetTimeSegments").size(), 2u);
+    EXPECT_EQ(CallsOf("EnemyBrain_fn_ClearHitHistory").size(), 2u);
+    const auto palette = CallsOf("EnemyBrain_fn_SetSlowFxParams");
+    ASSERT_EQ(palette.size(), 1u);
+    EXPECT_EQ(palette[0][1], Interim_StandInObject(Object("Near")));
+    EXPECT_EQ(GetInt(guard, "mb_TimeSlowed"), 1);
+    EnemyBrain_fn_LeaveSlowedState(guard);
+    EXPECT_EQ(GetInt(guard, "mb_TimeSlowed"), 0);
+    EXPECT_EQ(CallsOf("EnemyBrain_fn_ClearSlowFxParams").size(), 1u);
+    EXPECT_EQ(CallsOf("EnemyBrain_fn_ResetTimeSegments").size(), 3u);
+}
+
+TEST_F(BrainState, TheSpawnerIsBusyWhileItHoldsAnActorOnABusyPath) {
+    ASSERT_NO_FATAL_FAILURE(Build());
+    const struct {
+        bool spawner;
+        int holds, path_free;
+        int busy;
+    } cases[] = {
+        {false, 1, 0, 0},
+        {true, 0, 0, 0},
+        {true, 1, 1, 0},
+        {true, 1, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.spawner) + std::to_string(c.holds) + std::to_string(c.path_free));
+        Interim_StandInReset();
+        SetObject(guard, "mo_Spawner", c.spawner ? Object("South") : nullptr);
+        Answer("fn_bHoldsActor", {double(c.holds)});
+        Answer("fn_bIsPathFree", {double(c.path_free)});
+        int32_t busy = -1;
+        EnemyBrain_fn_bIsSpawnerBusy(guard, &busy);
+        EXPECT_EQ(busy, c.busy);
+    }
+    // Leaving tells the spawner to forget the enemy as registered.
+    EnemyBrain_fn_LeaveSpawner(guard);
+    const auto forgot = CallsOf("Spawner_fn_ForgetChild");
+    ASSERT_EQ(forgot.size(), 1u);
+    EXPECT_EQ(forgot[0][1], double(Word(guard)));
+    EnemyBrain_fn_ClearSpawner(guard);
+    EXPECT_EQ(GetReference(guard, "mo_Spawner"), 0u);
+}
+
+TEST_F(BrainState, AttackChecksReportAnAttackWithoutTarget) {
+    ASSERT_NO_FATAL_FAILURE(Build({"mai_AttackActions[4] 25"}));
+    const struct {
+        int32_t code;
+        bool target;
+        int with_target_check;  // reports of the check that wants a target
+        int not_attack_check;
+    } cases[] = {
+        {25, false, 1, 1},
+        {0x2020019, false, 1, 1},  // 25 with class and status bytes
+        {25, true, 0, 1},
+        {26, false, 0, 0},
+        {0, false, 0, 0},  // 0 marks no attack in the table
+        {-1, false, 0, 0},
+    };
+    const std::string text = "AI Error: Attack Wanted in a BAD behavior. See an engineer";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        SetObject(guard, "mo_Target", c.target ? Object("East") : nullptr);
+        Reports().clear();
+        EnemyBrain_fn_CheckAttackHasTarget(guard, c.code);
+        EXPECT_EQ(ReportsOf(text), c.with_target_check);
+        Reports().clear();
+        EnemyBrain_fn_CheckNotAttack(guard, c.code);
+        EXPECT_EQ(ReportsOf(text), c.not_attack_check);
+    }
+}
+
+TEST_F(BrainState, TheRumbleMessageGoesToThePadRumbleManager) {
+    scriptmodel::ModelObject rumble;
+    rumble.name = "Rumble";
+    rumble.layout = "PadRumbleManager";
+    rumble.key = EnemyBrain_C_Obj_PadRumbleManager;
+    Add(rumble);
+    ASSERT_NO_FATAL_FAILURE(Build());
+    OBJ_tdst_GameObject* manager = Object(EnemyBrain_C_Obj_PadRumbleManager);
+    AI_EvalFunc_MSGBoxEnable_C(manager);
+    EnemyBrain_fn_SendRumbleMessage(guard);
+    ASSERT_EQ(AI_EvalFunc_MSGCount_C(manager), 1);
+    const AI_Message* m = AI_EvalFunc_MSGGet_C(manager, 0);
+    EXPECT_EQ(m->i_Type, 8);
+    EXPECT_EQ(m->i_Id, 22);
+    EXPECT_EQ(m->pst_Object2.address(), Word(guard));
+    ExpectVec(m->st_Vector1, 0.0f, 0.0f, 0.4f);
+    EXPECT_EQ(m->f_Value1, 2.0f);
 }
 
 }  // namespace
