@@ -1,6 +1,10 @@
 #include "GameScripts/AIkeytable.h"
 
 #include "GameScripts/AIdrainmessages.h"
+#include "GameScripts/Camera/CAMcameraModes.h"
+#include "GameScripts/Camera/CAMmanager.h"
+#include "GameScripts/Camera/CAMmanagerTracks.h"
+#include "GameScripts/Camera/CAMstart.h"
 #include "GameScripts/Camera/CAMzone.h"
 #include "GameScripts/Enemies/ActorManager.h"
 #include "GameScripts/Enemies/EnemyBrainKeys.h"
@@ -49,6 +53,29 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {EnemyBrain_C_Key_trk_Messages, EnemyBrain_trk_Messages},
     // EnemyBrain, entry 589: the start-up (track 1, once).
     {EnemyBrain_C_Key_trk_Init, EnemyBrain_trk_Init},
+    // CAM_Manager, entries 719-727: the message, hold and state tracks, the
+    // start-up pair and the removal callback.
+    {CAM_Manager_C_Key_Messages, CAM_Manager_trk_Messages},
+    {CAM_Manager_C_Key_Hold, CAM_Manager_trk_Hold},
+    {CAM_Manager_C_Key_ZoneState, CAM_Manager_trk_ZoneState},
+    {CAM_Manager_C_Key_IdleState, CAM_Manager_trk_IdleState},
+    {CAM_Manager_C_Key_CinematicState, CAM_Manager_trk_CinematicState},
+    {CAM_Manager_C_Key_Init, CAM_Manager_trk_Init},
+    {CAM_Manager_C_Key_Start, CAM_Manager_trk_Start},
+    {CAM_Manager_C_Key_OnRemoved, CAM_Manager_trk_OnRemoved},
+    {CAM_Manager_C_Key_AfterCinematic, CAM_Manager_trk_AfterCinematic},
+    // Camera, entries 728-730 and 733-736: the frustum check, the message
+    // track, clearing the mode tracks, the frustum display, the rewind view,
+    // taking the view and the start-up.
+    {Camera_C_Key_FrustumCheck, Camera_trk_FrustumCheck},
+    {Camera_C_Key_Messages, Camera_trk_Messages},
+    {Camera_C_Key_ClearModeTracks, Camera_trk_ClearModeTracks},
+    {Camera_C_Key_FrustumDebug, Camera_trk_FrustumDebug},
+    {Camera_C_Key_RewindView, Camera_trk_RewindView},
+    {Camera_C_Key_TakeView, Camera_trk_TakeView},
+    {Camera_C_Key_Start, Camera_trk_Start},
+    // Camera, entry 742: the hold mode (mode 4).
+    {Camera_C_Key_Hold, Camera_trk_Hold},
     // CameraZone, entries 751-757.
     {CameraZone_C_Key_Start, CameraZone_trk_Start},
     {CameraZone_C_Key_Messages, CameraZone_trk_Messages},

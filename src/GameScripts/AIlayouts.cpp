@@ -11,6 +11,7 @@
 #include "GameScripts/GameFlow/GlobalLayout.h"
 #include "GameScripts/GameFlow/PadRumbleManagerLayout.h"
 #include "GameScripts/Hero/TarvoLayout.h"
+#include "GameScripts/LevelContent/CinematicLayout.h"
 #include "GameScripts/LevelContent/HeldInteractiveLayout.h"
 #include "GameScripts/LevelContent/SwingPoleLayout.h"
 
@@ -31,6 +32,7 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &EnemyBrain_gst_Layout,
     &Actor_Manager_gst_Layout,
     &Spawner_gst_Layout,
+    &Cinematic_gst_Layout,
     nullptr,
 };
 

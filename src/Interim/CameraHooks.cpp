@@ -72,16 +72,6 @@ void Camera_StartFollowingCameraObject(WOR_tdst_World* world) {
 
 // ------------------------------------------------------------------ cammodel56
 
-int32_t Cinematic_mi_CameraExitMode(OBJ_tdst_GameObject* cinematic) {
-    Interim_StandInRecord("Cinematic_mi_CameraExitMode", {Interim_StandInObject(cinematic)});
-    return Interim_StandInAnswerInt("Cinematic_mi_CameraExitMode", 0);
-}
-
-int32_t Cinematic_mi_Skipped(OBJ_tdst_GameObject* cinematic) {
-    Interim_StandInRecord("Cinematic_mi_Skipped", {Interim_StandInObject(cinematic)});
-    return Interim_StandInAnswerInt("Cinematic_mi_Skipped", 0);
-}
-
 int32_t CameraTrigger_mi_SnapFlags(OBJ_tdst_GameObject* trigger) {
     Interim_StandInRecord("CameraTrigger_mi_SnapFlags", {Interim_StandInObject(trigger)});
     return Interim_StandInAnswerInt("CameraTrigger_mi_SnapFlags", 0);
@@ -93,11 +83,6 @@ int32_t CameraTrigger_mi_SnapEffect(OBJ_tdst_GameObject* trigger) {
 }
 
 // ------------------------------------------------------------------ camplace56
-
-void Camera_fn_bCanStartSequence(OBJ_tdst_GameObject* camera, int32_t* result) {
-    Interim_StandInRecord("Camera_fn_bCanStartSequence", {Interim_StandInObject(camera)});
-    *result = Interim_StandInAnswerInt("Camera_fn_bCanStartSequence", 0);
-}
 
 void Cinematic_fn_fGetCameraFov(OBJ_tdst_GameObject* cinematic, float* fov) {
     Interim_StandInRecord("Cinematic_fn_fGetCameraFov", {Interim_StandInObject(cinematic)});
@@ -121,4 +106,19 @@ void CAM_Manager_fn_RegisterCombatTarget(OBJ_tdst_GameObject* camera, float dura
     Interim_StandInRecord("CAM_Manager_fn_RegisterCombatTarget",
                           {Interim_StandInObject(camera), double(duration), double(roll), double(jitter), double(force),
                            double(ramp_in), double(ramp_out)});
+// ------------------------------------------------------------------ cam57mgr
+
+void Cinematic_fn_bHasStarted(OBJ_tdst_GameObject* cinematic, int32_t* started) {
+    Interim_StandInRecord("Cinematic_fn_bHasStarted", {Interim_StandInObject(cinematic)});
+    *started = Interim_StandInAnswerInt("Cinematic_fn_bHasStarted", 0);
+}
+
+int32_t CameraTrigger_mi_State(OBJ_tdst_GameObject* trigger) {
+    Interim_StandInRecord("CameraTrigger_mi_State", {Interim_StandInObject(trigger)});
+    return Interim_StandInAnswerInt("CameraTrigger_mi_State", 0);
+}
+
+float CameraTrigger_mf_ShotTime(OBJ_tdst_GameObject* trigger) {
+    Interim_StandInRecord("CameraTrigger_mf_ShotTime", {Interim_StandInObject(trigger)});
+    return Interim_StandInAnswerFloat("CameraTrigger_mf_ShotTime", 0);
 }

@@ -26,22 +26,16 @@ void Camera_StartFollowingCameraObject(WOR_tdst_World* world);
 // Stand-ins for what the camera model's zone and mode code reads before its
 // neighbours exist. Each records its call and answers what a test set, or 0.
 
-// The cinematic's mi_CameraExitMode and mi_Skipped, read until the Cinematic
-// model's layout exists.
-int32_t Cinematic_mi_CameraExitMode(OBJ_tdst_GameObject* cinematic);
-int32_t Cinematic_mi_Skipped(OBJ_tdst_GameObject* cinematic);
 // The camera trigger's mi_SnapFlags and mi_SnapEffect, read until the
 // CameraTrigger model's layout exists.
 int32_t CameraTrigger_mi_SnapFlags(OBJ_tdst_GameObject* trigger);
 int32_t CameraTrigger_mi_SnapEffect(OBJ_tdst_GameObject* trigger);
 
 // ------------------------------------------------------------------ camplace56
-// The camera's sequence test and the cinematic's field of view, which the
-// camera's shared procedures call before their models exist. Each records
+// The cinematic's field of view, which the camera's shared procedures call
+// before its model exists. Each records
 // its call and answers what a test set, or 0.
 
-// Camera->fn_bCanStartSequence: whether the camera may start an attack sequence.
-void Camera_fn_bCanStartSequence(OBJ_tdst_GameObject* camera, int32_t* result);
 // Cinematic->fn_fGetCameraFov: the field of view the camera takes at the cinematic.
 void Cinematic_fn_fGetCameraFov(OBJ_tdst_GameObject* cinematic, float* fov);
 
@@ -56,3 +50,13 @@ void Cinematic_fn_bHasActor(OBJ_tdst_GameObject* cinematic, int32_t* out, OBJ_td
 // CAM_Manager->fn_RegisterCombatTarget: a camera shake (duration, roll, jitter, force, ramp-in, ramp-out).
 void CAM_Manager_fn_RegisterCombatTarget(OBJ_tdst_GameObject* camera, float duration, float roll, float jitter,
                                          int32_t force, float ramp_in, float ramp_out);
+// ------------------------------------------------------------------ cam57mgr
+// What the camera manager's cinematic state asks of the cinematic and of
+// the camera trigger that started it, before their models exist.
+
+// Cinematic->fn_bHasStarted: 1 while the cinematic plays.
+void Cinematic_fn_bHasStarted(OBJ_tdst_GameObject* cinematic, int32_t* started);
+// The camera trigger's mi_State and mf_ShotTime, read until the
+// CameraTrigger model's layout exists.
+int32_t CameraTrigger_mi_State(OBJ_tdst_GameObject* trigger);
+float CameraTrigger_mf_ShotTime(OBJ_tdst_GameObject* trigger);

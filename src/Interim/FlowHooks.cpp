@@ -47,13 +47,6 @@ void Global_fn_GenerateFootStepParticles(OBJ_tdst_GameObject* global, int32_t ki
                            position->z, direction->x, direction->y, direction->z});
 }
 
-// ------------------------------------------------------------------ cammodel56
-
-int32_t GameState_mi_CamManagerPresent(OBJ_tdst_GameObject* game_state) {
-    Interim_StandInRecord("GameState_mi_CamManagerPresent", {Interim_StandInObject(game_state)});
-    return Interim_StandInAnswerInt("GameState_mi_CamManagerPresent", 0);
-}
-
 // ------------------------------------------------------------------ heromove54
 void Sector_Manager_fn_AddObject(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* object) {
     Interim_StandInRecord("Sector_Manager_fn_AddObject", {Interim_StandInObject(manager), Interim_StandInObject(object)});

@@ -34,11 +34,6 @@ void GameInterfaceManager_fn_ResetDisplay(OBJ_tdst_GameObject* manager, int32_t 
 // Menus->fn_OpenInGameMenu: the menu object opens the in-game menu.
 void Menus_fn_OpenInGameMenu(OBJ_tdst_GameObject* menu);
 
-// ------------------------------------------------------------------ cammodel56
-// GameState's mi_CamManagerPresent (1 while the camera manager exists), read
-// until the GameState layout holds it.
-int32_t GameState_mi_CamManagerPresent(OBJ_tdst_GameObject* game_state);
-
 // ---------------------------------------------------------------- herotrans54
 struct MATH_tdst_Vector;
 // Global->fn_GenerateFootStepParticles: footstep and environment particles

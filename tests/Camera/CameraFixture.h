@@ -1,6 +1,7 @@
 #pragma once
 // A loaded world with the camera object, the camera manager and a row of
-// camera zones, laid out by the camera models' tables. The tracks the camera
+// camera zones, laid out by the camera models' tables, with a cinematic and
+// the GameState block. The tracks the camera
 // code puts on tracks (modes, the manager's state tracks, the zone switcher)
 // are recorders; the zones run their own message and box tracks.
 
@@ -21,6 +22,7 @@ namespace camtest {
 
 constexpr uint32_t kCameraKey = 0xcc000403u;
 constexpr uint32_t kManagerKey = 0xb60024edu;
+constexpr uint32_t kGameStateKey = 0xcc00008eu;
 
 inline uint32_t Ref(const OBJ_tdst_GameObject* o) { return plat::ToEngineAddress(o); }
 
@@ -57,6 +59,17 @@ protected:
             z.values = {"mi_ZoneType 2"};
             Add(z);
         }
+        // A cinematic, read through its layout, and the GameState block.
+        scriptmodel::ModelObject cin;
+        cin.name = "Cinematic";
+        cin.layout = "Cinematic";
+        cin.position = {-4.0f, -6.0f, 0.0f};
+        Add(cin);
+        scriptmodel::ModelObject state;
+        state.name = "GameState";
+        state.layout = "GameState";
+        state.key = kGameStateKey;
+        Add(state);
         AddPlain("Actor", {1.0f, -3.0f, 0.0f});
         AddPlain("Other", {-6.0f, 2.0f, 1.0f});
         // The player: the camera's target point is his place.
@@ -67,6 +80,8 @@ protected:
         for (int k = 0; k < zones; ++k) zone.push_back(Object("Zone" + std::to_string(k)));
         actor = Object("Actor");
         other = Object("Other");
+        cinematic = Object("Cinematic");
+        game_state = Object(kGameStateKey);
     }
 
     // The function record loaded for a key; null when none was.
@@ -107,6 +122,8 @@ protected:
     std::vector<OBJ_tdst_GameObject*> zone;
     OBJ_tdst_GameObject* actor = nullptr;
     OBJ_tdst_GameObject* other = nullptr;
+    OBJ_tdst_GameObject* cinematic = nullptr;
+    OBJ_tdst_GameObject* game_state = nullptr;
 };
 
 }  // namespace camtest

@@ -14,7 +14,6 @@ constexpr uint32_t kZone = Camera_C_Key_ZoneCamera, kFree = Camera_C_Key_Freecam
 
 TEST_F(CameraTest, DispatcherStartsTheRequestedMode) {
     ASSERT_NO_FATAL_FAILURE(LoadWorld(2));
-    OBJ_tdst_GameObject* cinematic = other;
     const struct {
         const char* what;
         int requested, current;
@@ -50,8 +49,8 @@ TEST_F(CameraTest, DispatcherStartsTheRequestedMode) {
         SetInt(zone[0], "mi_ZoneType", c.zone_type);
         SetObject(camera, "mk_CurrentZone", c.zone_type ? zone[0] : nullptr);
         SetObject(manager_object, "mk_Cinematic", cinematic);
-        Answer("Cinematic_mi_CameraExitMode", {double(c.exit_mode)});
-        Answer("Cinematic_mi_Skipped", {double(c.skipped)});
+        SetInt(cinematic, "mi_CameraExitMode", c.exit_mode);
+        SetInt(cinematic, "mi_Skipped", c.skipped);
         GiveTrack(camera, 2, c.track2);
         GiveTrack(camera, 3, kSwitcher);
         // The restart flag starts raised only where the case clears it.

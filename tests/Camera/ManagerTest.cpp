@@ -261,13 +261,15 @@ TEST_F(CameraTest, ManagerQueries) {
     int32_t exit_mode = -1;
     CAM_Manager_fn_iGetCinematicExitMode(manager_object, &exit_mode);
     EXPECT_EQ(exit_mode, 0);
-    EXPECT_TRUE(CallsOf("Cinematic_mi_CameraExitMode").empty());
-    CAM_Manager_fn_StartCinematic(manager_object, Ref(other));
+    SetInt(cinematic, "mi_CameraExitMode", 1);
+    CAM_Manager_fn_StartCinematic(manager_object, Ref(cinematic));
     EXPECT_EQ(GetInt(manager_object, "mi_RequestedState"), 4);
-    Answer("Cinematic_mi_CameraExitMode", {1});
     CAM_Manager_fn_iGetCinematicExitMode(manager_object, &exit_mode);
     EXPECT_EQ(exit_mode, 1);
-    EXPECT_EQ(CallsOf("Cinematic_mi_CameraExitMode"), (std::vector<std::vector<double>>{{double(Ref(other))}}));
+    // An object that is no cinematic has no exit mode to give.
+    CAM_Manager_fn_StartCinematic(manager_object, Ref(other));
+    CAM_Manager_fn_iGetCinematicExitMode(manager_object, &exit_mode);
+    EXPECT_EQ(exit_mode, 0);
 }
 
 }  // namespace

@@ -84,7 +84,7 @@ void CameraProcedures::AddCamera(MATH_tdst_Vector position, std::vector<std::str
     o.key = kCameraKey;
     o.position = position;
     o.values = std::move(values);
-    o.functions = {kZoneCameraKey, kCombatOrbitKey, kTransitionKey, kExternalTrackKey};
+    o.functions = {kZoneCameraKey, kCombatOrbitKey, kTransitionKey, kExternalTrackKey, kHoldKey};
     o.body = zones;
     Add(o);
 }

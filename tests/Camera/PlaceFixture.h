@@ -26,6 +26,7 @@ constexpr uint32_t kZoneCameraKey = 0xb6002512u;
 constexpr uint32_t kCombatOrbitKey = 0x5500003eu;
 constexpr uint32_t kTransitionKey = 0x55000040u;
 constexpr uint32_t kExternalTrackKey = 0x5500011bu;
+constexpr uint32_t kHoldKey = 0x32000451u;
 
 // Element words of the blockers' materials.
 enum : int32_t {

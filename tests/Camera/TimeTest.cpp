@@ -2,6 +2,8 @@
 // player, and the requests other models make of the camera.
 
 #include "GameScripts/Camera/CAMcameraTime.h"
+#include "Libraries/AIinterp/Sources/AIload.h"
+#include "Platform/Kernel/VirtualMemory.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
 #include "PlaceFixture.h"
 
@@ -26,6 +28,12 @@ protected:
         ASSERT_NO_FATAL_FAILURE(LoadWorld());
         director = Object(kDirectorKey);
         ASSERT_NE(director, nullptr);
+    }
+    // The hold mode's function as loaded with the camera.
+    static AI_Function* HoldTrack() {
+        const uint32_t address = AI_ResolveKey(AI_C_Type_Function, kHoldKey);
+        if (address == kHoldKey || address == 0xFFFFFFFFu) return nullptr;
+        return static_cast<AI_Function*>(plat::FromEngineAddress(address));
     }
     std::vector<std::vector<double>> DirectorCalls() const { return CallsOf("ActorDirector_fn_SetTimeEffect"); }
     OBJ_tdst_GameObject* director = nullptr;
@@ -134,24 +142,25 @@ TEST_F(Time, UsingThePlayersPointStartsABlendOnAChangeOnly) {
 
 TEST_F(Time, Requests) {
     ASSERT_NO_FATAL_FAILURE(LoadTime());
+    // The hold mode on track 2 refuses a sequence.
     const struct {
-        int32_t kind, can;
+        int32_t kind;
+        bool hold;
         int32_t request;
-        size_t asked;
-    } sequences[] = {{10, 1, 1, 1}, {10, 0, 0, 1}, {8, 1, 0, 0}};
+    } sequences[] = {{10, false, 1}, {10, true, 0}, {8, false, 0}};
     for (const auto& c : sequences) {
-        SCOPED_TRACE(testing::Message() << c.kind << " " << c.can);
-        Interim_StandInReset();
+        SCOPED_TRACE(testing::Message() << c.kind << " " << c.hold);
         SetInt(camera, "mi_SequenceRequest", 0);
         SetInt(camera, "mi_SequenceKind", 0);
-        Answer("Camera_fn_bCanStartSequence", {static_cast<double>(c.can)});
+        AI_Instance* cam = InstanceOf(camera);
+        ASSERT_NE(HoldTrack(), nullptr);
+        cam->apst_Tracks[2] = c.hold ? HoldTrack() : nullptr;
         Camera_fn_RequestSequence(camera, c.kind);
         EXPECT_EQ(GetInt(camera, "mi_SequenceRequest"), c.request);
         EXPECT_EQ(GetInt(camera, "mi_SequenceKind"), c.request ? 10 : 0);
-        EXPECT_EQ(CallsOf("Camera_fn_bCanStartSequence").size(), c.asked);
     }
+    InstanceOf(camera)->apst_Tracks[2] = nullptr;
     SetInt(camera, "mi_SequenceRequest", 0);
-    Answer("Camera_fn_bCanStartSequence", {1});
     Camera_fn_RequestTrapSequence(camera);
     EXPECT_EQ(GetInt(camera, "mi_SequenceKind"), 10);
 

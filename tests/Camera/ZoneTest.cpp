@@ -112,7 +112,7 @@ TEST_F(CameraTest, ZoneMessagesAndRegistration) {
         {"not auto: off and on", 0, 0, {{110, 0}, {7, 5}, {7, 6}}, true, 0, 6},
         {"other ids and types", 1, 0, {{7, 1}, {7, 9}, {3, 5}}, false, 1, 0},
     };
-    Answer("GameState_mi_CamManagerPresent", {1});
+    SetInt(game_state, "mi_CamManagerPresent", 1);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Register({});
@@ -134,7 +134,7 @@ TEST_F(CameraTest, ZoneSwitchedOffOnlyWhileTheManagerIsThere) {
     ASSERT_NO_FATAL_FAILURE(LoadWorld(1));
     for (int present : {0, 1}) {
         SCOPED_TRACE(present);
-        Answer("GameState_mi_CamManagerPresent", {double(present)});
+        SetInt(game_state, "mi_CamManagerPresent", present);
         Register({zone[0]});
         SetInt(zone[0], "mi_AutoRegister", 1);
         AI_EvalFunc_MSGSendId_C(zone[0], 7, 5);

@@ -7,7 +7,7 @@
 #include "GameScripts/Camera/CAMmanagerLayout.h"
 #include "GameScripts/Camera/CAMzone.h"
 #include "GameScripts/Camera/CAMzoneLayout.h"
-#include "Interim/CameraHooks.h"
+#include "GameScripts/LevelContent/CinematicLayout.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 
 namespace {
@@ -67,9 +67,9 @@ void Camera_fn_UpdateMode(OBJ_tdst_GameObject* camera, int32_t track) {
             }
             if (Track2Runs(kHold)) {
                 AI_Instance* held = manager ? AI_pst_GetInstance(manager) : nullptr;
-                OBJ_tdst_GameObject* cinematic =
-                    held ? AI_pst_LiveObject(CAM_Ref(held, CAM_Manager_mk_Cinematic)) : nullptr;
-                if (exit_mode == 0 || (cinematic && Cinematic_mi_Skipped(cinematic))) {
+                AI_Instance* cinematic =
+                    held ? CAM_pst_VarsOf(CAM_Ref(held, CAM_Manager_mk_Cinematic), Cinematic_C_BufferSize) : nullptr;
+                if (exit_mode == 0 || (cinematic && CAM_Int(cinematic, Cinematic_mi_Skipped) != 0)) {
                     CAM_Int(self, Camera_mi_ModeRestart) = 1;
                 } else if (exit_mode == 1) {
                     CAM_Int(self, Camera_mi_Replace) = 1;

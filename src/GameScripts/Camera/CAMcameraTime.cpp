@@ -5,6 +5,7 @@
 #include "GameScripts/AIcompiled.h"
 #include "GameScripts/Camera/CAMcameraAccess.h"
 #include "GameScripts/Camera/CAMcameraBlend.h"
+#include "GameScripts/Camera/CAMstart.h"
 #include "GameScripts/Hero/TarvoLayout.h"
 #include "GameScripts/Hero/TarvoWeapons.h"
 #include "Interim/CameraHooks.h"

@@ -10,7 +10,7 @@
 #include "GameScripts/Camera/CAMmanagerLayout.h"
 #include "GameScripts/Camera/CAMzone.h"
 #include "GameScripts/Camera/CAMzoneLayout.h"
-#include "Interim/CameraHooks.h"
+#include "GameScripts/LevelContent/CinematicLayout.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
 #include "Platform/Kernel/VirtualMemory.h"
@@ -264,7 +264,7 @@ void CAM_Manager_fn_iGetCinematicExitMode(OBJ_tdst_GameObject* manager, int32_t*
     *mode = 0;
     AI_Instance* self = Enter(manager);
     if (!self) return;
-    if (OBJ_tdst_GameObject* cinematic = AI_pst_LiveObject(CAM_Ref(self, CAM_Manager_mk_Cinematic))) {
-        *mode = Cinematic_mi_CameraExitMode(cinematic);
+    if (AI_Instance* cinematic = CAM_pst_VarsOf(CAM_Ref(self, CAM_Manager_mk_Cinematic), Cinematic_C_BufferSize)) {
+        *mode = CAM_Int(cinematic, Cinematic_mi_CameraExitMode);
     }
 }

@@ -7,7 +7,9 @@
 #include "GameScripts/Camera/CAMcameraLayout.h"
 #include "GameScripts/Camera/CAMcameraVars.h"
 #include "GameScripts/Camera/CAMmanager.h"
+#include "GameScripts/Camera/CAMmanagerTracks.h"
 #include "GameScripts/Camera/CAMzoneLayout.h"
+#include "GameScripts/GameFlow/GameStateLayout.h"
 #include "Interim/CameraHooks.h"
 #include "Interim/FlowHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
@@ -196,8 +198,8 @@ int32_t CameraZone_trk_SwitchedOff() {
     AI_Instance* self = Self(me);
     if (!self) return AI_C_CodeCompiledEnd;
     // Once the manager itself has gone there is nothing to leave.
-    OBJ_tdst_GameObject* game_state = CAM_pst_ObjectRef(g_switched_off.aul_Values[kRefGameState]);
-    if (GameState_mi_CamManagerPresent(game_state) != 0 && CAM_Int(self, CameraZone_mi_AutoRegister)) {
+    const int32_t* present = CAM_pi_GameStateWord(g_switched_off.aul_Values[kRefGameState], GameState_mi_CamManagerPresent);
+    if (present && *present != 0 && CAM_Int(self, CameraZone_mi_AutoRegister)) {
         if (OBJ_tdst_GameObject* manager = Manager(g_switched_off)) CAM_Manager_fn_RemoveZone(manager, Address(me));
     }
     return AI_C_CodeCompiledEnd;

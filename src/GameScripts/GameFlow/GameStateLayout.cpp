@@ -13,8 +13,19 @@ const AI_tdst_LayoutVar kVars[] = {
     {"mi_ActorManagerPresent", GameState_mi_ActorManagerPresent, T::Int},
     {"mb_DirectorBusy", GameState_mb_DirectorBusy, T::Int},
     {"mb_LifeRegeneration", GameState_mb_LifeRegeneration, T::Int},
+    // cam57mgr
+    {"mi_CameraLevel", GameState_mi_CameraLevel, T::Int},
+    {"mi_CamManagerPresent", GameState_mi_CamManagerPresent, T::Int},
+    {"mi_DebugCamera", GameState_mi_DebugCamera, T::Int},
+    {"mi_InvertCameraX", GameState_mi_InvertCameraX, T::Int},
+    {"mi_InvertCameraY", GameState_mi_InvertCameraY, T::Int},
+    {"mi_ForceActionShotA", GameState_mi_ForceActionShotA, T::Int},
+    {"mi_ForceActionShotB", GameState_mi_ForceActionShotB, T::Int},
+    {"mi_SlowMotionRequest", GameState_mi_SlowMotionRequest, T::Int},
+    {"mi_SlowMotionRequestB", GameState_mi_SlowMotionRequestB, T::Int},
+    {"mi_SlowMotionRequestC", GameState_mi_SlowMotionRequestC, T::Int},
 };
 
 }  // namespace
 
-const AI_tdst_ModelLayout GameState_gst_Layout = {"GameState", 0, GameState_mb_LifeRegeneration + 4, kVars};
+const AI_tdst_ModelLayout GameState_gst_Layout = {"GameState", 0, GameState_mi_SlowMotionRequestC + 4, kVars};

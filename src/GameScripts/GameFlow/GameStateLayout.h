@@ -28,6 +28,23 @@ constexpr int32_t GameState_mb_DirectorBusy = 304;
 // point of life a second.
 constexpr int32_t GameState_mb_LifeRegeneration = 320;
 
+// cam57mgr: the camera's words. The camera level (0-3) kept across worlds.
+constexpr int32_t GameState_mi_CameraLevel = 284;
+// 1 while the camera manager exists.
+constexpr int32_t GameState_mi_CamManagerPresent = 324;
+// Debug switch of the camera (it refuses the recentre button while set).
+constexpr int32_t GameState_mi_DebugCamera = 328;
+// Camera stick axis inversions.
+constexpr int32_t GameState_mi_InvertCameraX = 332;
+constexpr int32_t GameState_mi_InvertCameraY = 336;
+// Force the next action shot of the combat orbit camera; the camera clears them.
+constexpr int32_t GameState_mi_ForceActionShotA = 340;
+constexpr int32_t GameState_mi_ForceActionShotB = 344;
+// Requests of a camera slow motion (10 s, 5 s, 5 s); the camera clears them.
+constexpr int32_t GameState_mi_SlowMotionRequest = 348;
+constexpr int32_t GameState_mi_SlowMotionRequestB = 352;
+constexpr int32_t GameState_mi_SlowMotionRequestC = 356;
+
 constexpr uint32_t GameState_C_ObjectKey = 0xCC00008Eu;
 
 extern const AI_tdst_ModelLayout GameState_gst_Layout;

@@ -127,14 +127,18 @@ int32_t AI_EvalFunc_VIEWIsObjectVisible_C(OBJ_tdst_GameObject* o, int32_t index)
     return COL_ObjectOutsideView(o) ? 0 : 1;
 }
 
+OBJ_tdst_GameObject* AI_EvalFunc_VIEWCameraSet_C(int32_t index, OBJ_tdst_GameObject* o) {
+    WOR_tdst_View* v = AI_ViewOfIndex(index);
+    OBJ_tdst_GameObject* previous = v ? v->pst_Father : nullptr;
+    if (v) v->pst_Father = o;
+    return previous;
+}
+
 // ------------------------------------------------------------------ table handlers
 AI_Node* AI_EvalFunc_VIEWCameraSet(AI_Node* node) {
     const int32_t index = AI_TakeInt();
     OBJ_tdst_GameObject* o = aiargs::TakeTarget();
-    WOR_tdst_View* v = AI_ViewOfIndex(index);
-    OBJ_tdst_GameObject* previous = v ? v->pst_Father : nullptr;
-    if (v) v->pst_Father = o;
-    aiargs::PushObject(previous);
+    aiargs::PushObject(AI_EvalFunc_VIEWCameraSet_C(index, o));
     return node + 1;
 }
 

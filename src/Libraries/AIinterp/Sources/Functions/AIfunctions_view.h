@@ -18,6 +18,8 @@ WOR_tdst_View* AI_ViewOfIndex(int32_t index);
 
 // ------------------------------------------------------------------ direct bodies
 OBJ_tdst_GameObject* AI_EvalFunc_VIEWCameraGet_C(int32_t index);
+// Makes the object the camera of the view; the view's previous camera.
+OBJ_tdst_GameObject* AI_EvalFunc_VIEWCameraSet_C(int32_t index, OBJ_tdst_GameObject* o);
 void AI_EvalFunc_VIEWFovSet_C(int32_t index, float fov);
 void AI_EvalFunc_VIEWFovBlendSet_C(int32_t index, float a, float b);
 float AI_EvalFunc_VIEWFovGet_C(int32_t index);
