@@ -15,6 +15,7 @@
 #include "GameScripts/Hero/TarvoOrient.h"
 #include "GameScripts/Hero/TarvoSetup.h"
 #include "GameScripts/Hero/TarvoUpkeep.h"
+#include "Interim/FlowHooks.h"
 
 namespace {
 
@@ -84,6 +85,9 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {CameraZone_C_Key_SwitchedOff, CameraZone_trk_SwitchedOff},
     {CameraZone_C_Key_Unregister, CameraZone_trk_Unregister},
     {CameraZone_C_Key_ClearTrack2, CameraZone_trk_ClearTrack2},
+    // Global, entry 955: the interim per-frame track that gives the camera
+    // its sticks (src/Interim/FlowHooks).
+    {Global_C_Key_trk_Main, Global_trk_Main},
     {AI_C_NativeKeyEnd, AI_NativeCodeEnd},
 };
 

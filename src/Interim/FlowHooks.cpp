@@ -1,5 +1,10 @@
 #include "Interim/FlowHooks.h"
 
+#include <cmath>
+
+#include "GameScripts/GameFlow/GlobalLayout.h"
+#include "Libraries/AIinterp/Sources/AIengine.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_ino.h"
 #include "Libraries/Sdk/Sources/MATHs/MATHvector.h"
 
 void Global_fn_OpenInterfaceMenu(OBJ_tdst_GameObject* global) {
@@ -50,4 +55,27 @@ void Global_fn_GenerateFootStepParticles(OBJ_tdst_GameObject* global, int32_t ki
 // ------------------------------------------------------------------ heromove54
 void Sector_Manager_fn_AddObject(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* object) {
     Interim_StandInRecord("Sector_Manager_fn_AddObject", {Interim_StandInObject(manager), Interim_StandInObject(object)});
+}
+
+// ------------------------------------------------------------------ cam57mgr
+int32_t Global_trk_Main() {
+    AI_Instance* self = AI_pst_GetInstance(AI_gpst_CurrentGameObject);
+    if (!self || !self->pc_VarsBuffer || !self->pst_Model || !self->pst_Model->pst_VarSet ||
+        self->pst_Model->pst_VarSet->ul_SizeBufferInit < Global_gst_Layout.ul_BufferSize) {
+        return AI_C_CodeCompiledEnd;
+    }
+    auto element = [&](int32_t array, int32_t pad) {
+        return reinterpret_cast<MATH_tdst_Vector*>(self->pc_VarsBuffer + array + 4 + 12 * pad);
+    };
+    for (int32_t pad = 0; pad < Global_C_PadCount; ++pad) {
+        MATH_tdst_Vector move{}, cam{};
+        AI_EvalFunc_INOStickGet_C(pad, &move);
+        move = {-move.x, -move.y, -move.z};
+        const float length = std::sqrt(move.x * move.x + move.y * move.y + move.z * move.z);
+        if (length > 1.0f) move = {move.x / length, move.y / length, move.z / length};
+        *element(Global_mv_MoveStick, pad) = move;
+        AI_EvalFunc_INOCameraStickGet_C(pad, &cam);
+        *element(Global_mv_CamStick, pad) = {-cam.x, -cam.y, -cam.z};
+    }
+    return AI_C_CodeCompiledEnd;
 }

@@ -44,3 +44,12 @@ void Global_fn_GenerateFootStepParticles(OBJ_tdst_GameObject* global, int32_t ki
 // ------------------------------------------------------------------ heromove54
 // Sector_Manager->fn_AddObject: registers the object with the sectors.
 void Sector_Manager_fn_AddObject(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* object);
+
+// ------------------------------------------------------------------ cam57mgr
+// Interim Global->trk_Main (key 0xbb000039), bound in the key table until the
+// game flow's own per-frame track comes: each frame it writes Global's two
+// stick arrays from the pads, every component negated, the movement stick's
+// length limited to 1, so that the camera answers the stick. Runs on the
+// Global object; an object whose variables are too short is left alone.
+constexpr uint32_t Global_C_Key_trk_Main = 0xbb000039u;
+int32_t Global_trk_Main();

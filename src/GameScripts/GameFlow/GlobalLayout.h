@@ -25,8 +25,8 @@ constexpr int32_t Global_maf_StickMagnitude_Data = Global_maf_StickMagnitude + 4
 // cam57mgr: per pad, the camera stick and the movement stick as the
 // per-frame track stores them: each component negated, the movement stick's
 // length limited to 1 (z unused). One dimension word, then 2 vectors.
-constexpr int32_t Global_mv_CamStick = 668;
-constexpr int32_t Global_mv_MoveStick = 696;
+constexpr int32_t Global_mv_MoveStick = 484;
+constexpr int32_t Global_mv_CamStick = 600;
 
 constexpr uint32_t Global_C_ObjectKey = 0x4E000254u;
 
