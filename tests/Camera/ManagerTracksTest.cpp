@@ -520,4 +520,54 @@ TEST_F(ManagerTracks, StartUpAndRemovalKeepGameStateInformed) {
     EXPECT_EQ(GetInt(game_state_, "mi_CamManagerPresent"), 0);
 }
 
+TEST_F(ManagerTracks, ZoneDebugColoursByRelation) {
+    ASSERT_NO_FATAL_FAILURE(LoadManager());
+    // Red in the low byte, then green, blue and alpha.
+    const struct {
+        int relation;
+        uint32_t colour;
+    } cases[] = {{1, 0x00FF00FFu}, {2, 0x00004040u}, {3, 0x0040FF00u}, {0, 0x00FFFFFFu}, {4, 0x00FFFFFFu}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.relation);
+        int32_t colour = 0;
+        CameraZone_fn_iDebugColour(zone_[0], &colour, c.relation);
+        EXPECT_EQ(static_cast<uint32_t>(colour), c.colour);
+    }
+}
+
+TEST_F(ManagerTracks, ZoneIfZoneModeAndTheCinematicsQuestions) {
+    ASSERT_NO_FATAL_FAILURE(LoadManager());
+    SetObject(camera_, "mk_CurrentZone", zone_[2]);
+    for (int mode : {0, 1, 2, 4}) {
+        SCOPED_TRACE(mode);
+        SetInt(camera_, "mi_CurrentMode", mode);
+        uint32_t z = 7;
+        Camera_fn_oGetZoneIfZoneMode(camera_, &z);
+        EXPECT_EQ(z, mode == 1 ? Ref(zone_[2]) : 0u);
+    }
+    const struct {
+        int disabled, finished, active;
+        int state, startable;
+    } cases[] = {
+        {0, 0, 1, 0, 1}, {1, 0, 1, 0, 0}, {0, 1, 1, 1, 0}, {0, 0, 0, 0, 0}, {0, 2, 1, 2, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.disabled << c.finished << c.active);
+        SetInt(cinematic_, "mi_Disabled", c.disabled);
+        SetInt(cinematic_, "mi_Finished", c.finished);
+        SetInt(cinematic_, "mi_Active", c.active);
+        int32_t state = -1, startable = -1;
+        Cinematic_fn_iGetState(cinematic_, &state);
+        Cinematic_fn_bIsStartable(cinematic_, &startable);
+        EXPECT_EQ(state, c.state);
+        EXPECT_EQ(startable, c.startable);
+    }
+    // An object that is no cinematic is neither played nor startable.
+    int32_t state = -1, startable = -1;
+    Cinematic_fn_iGetState(stranger_, &state);
+    Cinematic_fn_bIsStartable(stranger_, &startable);
+    EXPECT_EQ(state, 0);
+    EXPECT_EQ(startable, 0);
+}
+
 }  // namespace
