@@ -1,26 +1,13 @@
 #pragma once
-// Interim stand-in for the camera scripts: until they exist nothing places
-// the camera of a world's view 0, which then looks from the origin along the
-// identity axes. The camera scripts' issue deletes this file.
+// Interim stand-ins for camera-family procedures and variables that later
+// camera issues build; each records its call and answers what a test set,
+// or 0. The camera issue that builds the last of them deletes this file.
 
 #include <cstdint>
 
 #include "Interim/StandIns.h"
-#include "Libraries/Sdk/Sources/MATHs/MATHvector.h"
 
 struct OBJ_tdst_GameObject;
-struct WOR_tdst_World;
-
-// The name of the object whose place the camera takes.
-inline constexpr const char* Camera_C_ObjectName = "HarbourCamera";
-
-// What the camera model's start-up does to world view 0: makes the world's
-// object named Camera_C_ObjectName the object view 0 follows. Does nothing
-// while view 0 follows an object, while the loader thread is busy, or when
-// the world holds no such object (looked for again when its object table
-// grows, or after a world load or reinit). Main thread, once a frame after
-// the world is attached.
-void Camera_StartFollowingCameraObject(WOR_tdst_World* world);
 
 // ------------------------------------------------------------------ cammodel56
 // Stand-ins for what the camera model's zone and mode code reads before its
@@ -33,8 +20,8 @@ int32_t CameraTrigger_mi_SnapEffect(OBJ_tdst_GameObject* trigger);
 
 // ------------------------------------------------------------------ camplace56
 // The cinematic's field of view, which the camera's shared procedures call
-// before its model exists. Each records
-// its call and answers what a test set, or 0.
+// before its model exists. It records its call and answers what a test set,
+// or 0.
 
 // Cinematic->fn_fGetCameraFov: the field of view the camera takes at the cinematic.
 void Cinematic_fn_fGetCameraFov(OBJ_tdst_GameObject* cinematic, float* fov);

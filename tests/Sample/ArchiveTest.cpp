@@ -81,6 +81,10 @@
 #include "GameScripts/AIkeytable.h"
 #include "GameScripts/Camera/CAMcameraLayout.h"
 #include "GameScripts/Camera/CAMmanagerLayout.h"
+#include "GameScripts/Camera/CAMmanager.h"
+#include "GameScripts/Camera/CAMmanagerTracks.h"
+#include "GameScripts/Camera/CAMstart.h"
+#include "GameScripts/GameFlow/GameStateLayout.h"
 #include "GameScripts/Camera/CAMzone.h"
 #include "GameScripts/Camera/CAMzoneLayout.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
@@ -599,6 +603,19 @@ TEST_F(SampleArchive, TheCameraModelsAreBoundAndTheZonesKnowTheirBoxes) {
     uint32_t managed = 0;
     std::memcpy(&managed, manager_vars->pc_VarsBuffer + CAM_Manager_mk_Camera, 4);
     EXPECT_EQ(managed, plat::ToEngineAddress(camera));
+    // The camera started and took view 0; the manager started, told
+    // GameState it is there, and carries out the zone state.
+    EXPECT_EQ(camera_vars->apst_Tracks[0], OBJ_p_LoadedForKey(Camera_C_Key_Messages));
+    ASSERT_NE(WOR_gpst_DisplayWorld, nullptr);
+    ASSERT_GT(WOR_gpst_DisplayWorld->ul_NbViews, 0u);
+    EXPECT_EQ(WOR_gpst_DisplayWorld->pst_View[0].pst_Father, camera);
+    EXPECT_EQ(manager_vars->apst_Tracks[0], OBJ_p_LoadedForKey(CAM_Manager_C_Key_Messages));
+    EXPECT_EQ(manager_vars->apst_Tracks[2], OBJ_p_LoadedForKey(CAM_Manager_C_Key_ZoneState));
+    int32_t present = 0, state = 0;
+    std::memcpy(&present, AI_gpst_GlobalInstance->pc_VarsBuffer + GameState_mi_CamManagerPresent, 4);
+    std::memcpy(&state, manager_vars->pc_VarsBuffer + CAM_Manager_mi_State, 4);
+    EXPECT_EQ(present, 1);
+    EXPECT_EQ(state, 1);
 
     int zones = 0;
     for (const Section* s : OfKind(manifest_, "object")) {

@@ -725,7 +725,9 @@ TEST_F(SampleRun, ExitsCleanlyWithTheDebugOutputInAFileAndTheSoundCaptured) {
 // The game starts its sound and the harbour's sound events play from the world
 // list's load on: the capture of the headless run holds the music (a phrase
 // whose third note is 440 Hz) and the ambience (110 Hz) in both channels, and
-// the lever's creak (330 Hz) on the left.
+// the lever's creak (330 Hz) leaning left: the listener is the camera, which
+// takes the microphone with view 0, and the lever stands 4 m left of its line
+// of sight, 18 m ahead.
 TEST_F(SampleRun, TheHarbourIsHeardFromItsWorldList) {
     Capture c;
     ASSERT_NO_FATAL_FAILURE(CaptureRun(&c));
@@ -740,13 +742,13 @@ TEST_F(SampleRun, TheHarbourIsHeardFromItsWorldList) {
     const double left = Tone(s, first + 5 * second, frames, 0, 330.0);
     const double right = Tone(s, first + 5 * second, frames, 1, 330.0);
     EXPECT_GT(left, 100.0);
-    EXPECT_GT(left, 3 * right) << left << " " << right;
+    EXPECT_GT(left, right) << left << " " << right;
 }
 
 // The gull cries each time its round brings it back to its first post, above
 // the quay's left side: one of its bank's three cries (1200, 1500 or 1800 Hz,
-// a quarter second each, now and then the container's silence instead), on
-// its own side of the picture. Windows of a tenth of a second hold a whole
+// a quarter second each, now and then the container's silence instead),
+// heard in both ears from the camera, 20 m off. Windows of a tenth of a second hold a whole
 // number of periods of every tone the harbour plays, so that a cry stands
 // out from the tones beside it.
 TEST_F(SampleRun, TheGullCriesAsItComesRoundToItsFirstPost) {
@@ -775,7 +777,7 @@ TEST_F(SampleRun, TheGullCriesAsItComesRoundToItsFirstPost) {
     for (const Cry& cry : cries) {
         if (cry.at > distinct.back().at + 44100) distinct.push_back(cry);
         pitches.insert(cry.hz);
-        EXPECT_GT(cry.left, 1.3 * cry.right) << "at " << cry.at / 44100.0 << " s, " << cry.hz << " Hz";
+        EXPECT_GT(std::min(cry.left, cry.right), 100.0) << "at " << cry.at / 44100.0 << " s, " << cry.hz << " Hz";
     }
     EXPECT_GE(distinct.size(), 3u);
     EXPECT_GE(pitches.size(), 2u);

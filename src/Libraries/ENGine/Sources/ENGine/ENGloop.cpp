@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Interim/CameraHooks.h"
 #include "Interim/Hooks.h"
 #include "Libraries/AIinterp/Sources/AIfactory.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
@@ -92,7 +91,6 @@ void ENG_AttachWorldToDisplay(DisplayRecord* display) {
 
 void ENG_DisplayCallback(void*, DisplayRecord* display) {
     ENG_AttachWorldToDisplay(display);
-    Camera_StartFollowingCameraObject(WOR_gpst_DisplayWorld);
     DSP_BeginFrame(display);
     display->pst_AttachedWorld = WOR_gpst_DisplayWorld;
     if (WOR_gpst_DisplayWorld) {
