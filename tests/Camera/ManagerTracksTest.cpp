@@ -32,6 +32,12 @@ constexpr uint32_t kZoneSet = 0x0B1B0002u;  // and the three after it
 
 uint32_t Ref(const OBJ_tdst_GameObject* o) { return plat::ToEngineAddress(o); }
 
+std::string ZoneName(int k) {
+    std::string name = "Zone";
+    name += std::to_string(k);
+    return name;
+}
+
 std::string Hex(uint32_t v) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%08X", v);
@@ -72,23 +78,40 @@ protected:
             "zone = sphere 0 0 1 0.3\n"
             "zone = sphere 0 0 1 0.3\n"
             "zone = sphere 0 0 1 0.3\n";
-        // One zone set per object (the walker's is the last).
-        std::string sets = "[zonedef " + Hex(kZoneDef) + "]\n" + spheres + "\n";
-        for (uint32_t k = 0; k < 4; ++k)
-            sets += "[zoneset " + Hex(kZoneSet + k) + "]\ndefinition = " + Hex(kZoneDef) + "\n" + spheres + "\n";
+        // One zone set per object (the walker's is the last). The texts are
+        // built in place: the optimised build warns on a literal plus a string.
+        std::string sets;
+        sets += "[zonedef ";
+        sets += Hex(kZoneDef);
+        sets += "]\n";
+        sets += spheres;
+        for (uint32_t k = 0; k < 4; ++k) {
+            sets += "\n[zoneset ";
+            sets += Hex(kZoneSet + k);
+            sets += "]\ndefinition = ";
+            sets += Hex(kZoneDef);
+            sets += "\n";
+            sets += spheres;
+        }
         AddManifest(sets);
         for (int k = 0; k < 3; ++k) {
             scriptmodel::ModelObject z;
-            z.name = "Zone" + std::to_string(k);
+            z.name = ZoneName(k);
             z.layout = "CameraZone";
             z.position = {float(k) * 6.0f - 6.0f, 6.0f, 0.0f};
-            z.fields = "identity+ = ZDM\nzones = " + Hex(kZoneSet + uint32_t(k)) + "\nbox = -2 -2 0 2 2 2";
+            z.fields += "identity+ = ZDM\nzones = ";
+            z.fields += Hex(kZoneSet + uint32_t(k));
+            z.fields += "\nbox = -2 -2 0 2 2 2";
             Add(z);
         }
-        AddManifest("[object " + Hex(kWalkerKey) +
-                    "]\nworld = 0x0B100003\nname = \"Walker\"\nidentity = BaseObject ExtendedObject ZDM\n"
-                    "position = 0 -12 0\nzones = " +
-                    Hex(kZoneSet + 3) + "\nbox = -0.5 -0.5 0 0.5 0.5 1.8\n");
+        std::string walker;
+        walker += "[object ";
+        walker += Hex(kWalkerKey);
+        walker += "]\nworld = 0x0B100003\nname = \"Walker\"\nidentity = BaseObject ExtendedObject ZDM\n";
+        walker += "position = 0 -12 0\nzones = ";
+        walker += Hex(kZoneSet + 3);
+        walker += "\nbox = -0.5 -0.5 0 0.5 0.5 1.8\n";
+        AddManifest(walker);
         scriptmodel::ModelObject cin;
         cin.name = "Cinematic";
         cin.layout = "Cinematic";
@@ -110,7 +133,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(Load());
         manager_ = Object(kManagerKey);
         camera_ = Object(kCameraKey);
-        for (int k = 0; k < 3; ++k) zone_[k] = Object("Zone" + std::to_string(k));
+        for (int k = 0; k < 3; ++k) zone_[k] = Object(ZoneName(k));
         walker_ = Object(kWalkerKey);
         cinematic_ = Object("Cinematic");
         trigger_ = Object("Trigger");

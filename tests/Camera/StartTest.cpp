@@ -61,7 +61,8 @@ protected:
         Add(manager);
         for (int k = 0; k < 2; ++k) {
             scriptmodel::ModelObject z;
-            z.name = "Zone" + std::to_string(k);
+            z.name = "Zone";
+            z.name += std::to_string(k);
             z.layout = "CameraZone";
             z.position = {float(k) * 4.0f, 8.0f, 0.0f};
             Add(z);
