@@ -31,11 +31,7 @@ void Cinematic_fn_bHasActor(OBJ_tdst_GameObject* cinematic, int32_t* out, OBJ_td
     *out = Interim_StandInAnswerInt("Cinematic_fn_bHasActor", 0, 0);
 }
 
-void CAM_Manager_fn_RegisterCombatTarget(OBJ_tdst_GameObject* camera, float duration, float roll, float jitter,
-                                         int32_t force, float ramp_in, float ramp_out) {
-    Interim_StandInRecord("CAM_Manager_fn_RegisterCombatTarget",
-                          {Interim_StandInObject(camera), double(duration), double(roll), double(jitter), double(force),
-                           double(ramp_in), double(ramp_out)});
+
 // ------------------------------------------------------------------ cam57mgr
 
 void Cinematic_fn_bHasStarted(OBJ_tdst_GameObject* cinematic, int32_t* started) {

@@ -34,9 +34,7 @@ void Camera_fn_SetLookOffsetFlag(OBJ_tdst_GameObject* camera, int32_t flag);
 // ------------------------------------------------------------------ enemy59a
 // Cinematic->fn_bHasActor: *out 1 when the actor is one of the cinematic's actors.
 void Cinematic_fn_bHasActor(OBJ_tdst_GameObject* cinematic, int32_t* out, OBJ_tdst_GameObject* actor);
-// CAM_Manager->fn_RegisterCombatTarget: a camera shake (duration, roll, jitter, force, ramp-in, ramp-out).
-void CAM_Manager_fn_RegisterCombatTarget(OBJ_tdst_GameObject* camera, float duration, float roll, float jitter,
-                                         int32_t force, float ramp_in, float ramp_out);
+
 // ------------------------------------------------------------------ cam57mgr
 // What the camera manager's cinematic state asks of the cinematic and of
 // the camera trigger that started it, before their models exist.

@@ -106,6 +106,8 @@ void fn_oGetNextNavigationNode(NET_tdst_Network* network, OBJ_tdst_GameObject** 
 void ActorDirector_fn_iGetMode(OBJ_tdst_GameObject* object, int32_t* out) {
     Interim_StandInRecord("ActorDirector_fn_iGetMode", {Interim_StandInObject(object)});
     *out = Interim_StandInAnswerInt("ActorDirector_fn_iGetMode", 0, 0);
+}
+
 // ------------------------------------------------------------------ cam57mgr
 void ActorDirector_fn_bIsPlayerHanging(OBJ_tdst_GameObject* player, int32_t* hanging) {
     Interim_StandInRecord("ActorDirector_fn_bIsPlayerHanging", {Interim_StandInObject(player)});

@@ -57,6 +57,7 @@ void fn_bIsPathFree(OBJ_tdst_GameObject* spawner, int32_t* out);
 void fn_oGetNextNavigationNode(NET_tdst_Network* network, OBJ_tdst_GameObject** out, OBJ_tdst_GameObject* node);
 // ActorDirector->fn_iGetMode: *out the object's engagement mode.
 void ActorDirector_fn_iGetMode(OBJ_tdst_GameObject* object, int32_t* out);
+
 // ------------------------------------------------------------------ cam57mgr
 // ActorDirector->fn_bIsPlayerHanging: *hanging 1 while the player hangs
 // from a ledge.

@@ -137,7 +137,18 @@ class BrainMessages : public BrainTest {
 protected:
     void Build(std::vector<std::string> values = {}) {
         AddGuard({0.0f, 0.0f, 0.0f}, std::move(values), {0, EnemyBrain_C_Key_trk_Messages, 0, 0, 0}, 0, true);
-        AddPlain("Camera", {0.0f, 0.0f, 0.0f}, EnemyBrain_C_Obj_CombatCamera);
+        // The camera and its manager in the zone state, which takes shakes.
+        scriptmodel::ModelObject camera;
+        camera.name = "Camera";
+        camera.layout = "Camera";
+        camera.key = EnemyBrain_C_Obj_CombatCamera;
+        Add(camera);
+        scriptmodel::ModelObject manager;
+        manager.name = "CameraManager";
+        manager.layout = "CAM_Manager";
+        manager.key = 0xB60024EDu;
+        manager.values = {"mi_RequestedState 1"};
+        Add(manager);
         AddPlain("Cinematic", {0.0f, 0.0f, 0.0f});
         AddPlain("Director", {0.0f, 0.0f, 0.0f}, EnemyBrain_C_Obj_ActorDirector);
         LoadWorld();
@@ -257,16 +268,22 @@ TEST_F(BrainMessages, ACameraShakeIsSkippedOnceForEachHitKind70) {
     shake.i_Type = 115;
     shake.st_Vector1 = {0.5f, 0.1f, 0.2f};
     shake.st_Vector2 = {3.9f, 0.05f, 0.25f};
+    OBJ_tdst_GameObject* camera = Object("Camera");
     Send(shake);
     RunFrames(1);
-    EXPECT_TRUE(CallsOf("CAM_Manager_fn_RegisterCombatTarget").empty());
+    EXPECT_EQ(GetInt(camera, "mi_ShakeActive"), 0);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(GetInt(guard, "mi_HitKinds", i), 0) << i;
+    // A shake runs already: the force word (3.9 read as 3) replaces it.
+    SetInt(camera, "mi_ShakeActive", 1);
+    SetFloat(camera, "mf_ShakeDuration", 9.0f);
     Send(shake);
     RunFrames(1);
-    const auto shaken = CallsOf("CAM_Manager_fn_RegisterCombatTarget");
-    ASSERT_EQ(shaken.size(), 1u);
-    const std::vector<double> expected = {Interim_StandInObject(Object("Camera")), 0.5f, 0.1f, 0.2f, 3.0, 0.05f, 0.25f};
-    EXPECT_EQ(shaken[0], expected);
+    EXPECT_EQ(GetInt(camera, "mi_ShakeActive"), 1);
+    EXPECT_FLOAT_EQ(GetFloat(camera, "mf_ShakeDuration"), 0.5f);
+    EXPECT_FLOAT_EQ(GetFloat(camera, "mf_ShakeRoll"), 0.1f);
+    EXPECT_FLOAT_EQ(GetFloat(camera, "mf_ShakeJitter"), 0.2f);
+    EXPECT_FLOAT_EQ(GetFloat(camera, "mf_ShakeRampIn"), 0.05f);
+    EXPECT_FLOAT_EQ(GetFloat(camera, "mf_ShakeRampOut"), 0.25f);
 }
 
 TEST_F(BrainMessages, AnOrderWithoutACurrentOneLeavesTheWaitTrack) {

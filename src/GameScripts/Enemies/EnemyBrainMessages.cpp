@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "GameScripts/AIcompiled.h"
+#include "GameScripts/Camera/CAMstart.h"
 #include "GameScripts/Enemies/EnemyBrainAccess.h"
 #include "GameScripts/Enemies/EnemyBrainKeys.h"
 #include "GameScripts/Enemies/EnemyBrainLayout.h"
