@@ -5,6 +5,13 @@
 #include "GameScripts/Camera/CAMmanager.h"
 #include "GameScripts/Camera/CAMmanagerTracks.h"
 #include "GameScripts/Camera/CAMstart.h"
+#include "GameScripts/Camera/CAMfly.h"
+#include "GameScripts/Camera/CAMmanager.h"
+#include "GameScripts/Camera/CAMmanagerTracks.h"
+#include "GameScripts/Camera/CAMorbit.h"
+#include "GameScripts/Camera/CAMstart.h"
+#include "GameScripts/Camera/CAMsupervisor.h"
+#include "GameScripts/Camera/CAMtransition.h"
 #include "GameScripts/Camera/CAMzone.h"
 #include "GameScripts/Enemies/ActorManager.h"
 #include "GameScripts/Enemies/EnemyBrainKeys.h"
@@ -54,6 +61,9 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {EnemyBrain_C_Key_trk_Messages, EnemyBrain_trk_Messages},
     // EnemyBrain, entry 589: the start-up (track 1, once).
     {EnemyBrain_C_Key_trk_Init, EnemyBrain_trk_Init},
+    // DebugFlyCamera, entries 717 and 718.
+    {DebugFlyCamera_C_Key_trk_Fly, DebugFlyCamera_trk_Fly},
+    {DebugFlyCamera_C_Key_trk_Start, DebugFlyCamera_trk_Start},
     // CAM_Manager, entries 719-727: the message, hold and state tracks, the
     // start-up pair and the removal callback.
     {CAM_Manager_C_Key_Messages, CAM_Manager_trk_Messages},
@@ -77,6 +87,16 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {Camera_C_Key_Start, Camera_trk_Start},
     // Camera, entry 742: the hold mode (mode 4).
     {Camera_C_Key_Hold, Camera_trk_Hold},
+    // Camera, entry 731: the orbit camera of mode 2.
+    {Camera_C_Key_trk_OrbitCamera, Camera_trk_OrbitCamera},
+    // Camera, entry 737: the fly camera of mode 3.
+    {Camera_C_Key_trk_DebugFlyCamera, Camera_trk_DebugFlyCamera},
+    // Camera, entry 740: the supervisor (track 1).
+    {Camera_C_Key_trk_Supervisor, Camera_trk_Supervisor},
+    // Camera, entry 742: the hold mode (mode 4).
+    {Camera_C_Key_Hold, Camera_trk_Hold},
+    // Camera, entry 748: the transition camera.
+    {Camera_C_Key_trk_Transition, Camera_trk_Transition},
     // CameraZone, entries 751-757.
     {CameraZone_C_Key_Start, CameraZone_trk_Start},
     {CameraZone_C_Key_Messages, CameraZone_trk_Messages},

@@ -2,6 +2,7 @@
 // table here once it has one.
 #include "GameScripts/AIlayout.h"
 #include "GameScripts/Camera/CAMcameraLayout.h"
+#include "GameScripts/Camera/CAMflyLayout.h"
 #include "GameScripts/Camera/CAMmanagerLayout.h"
 #include "GameScripts/Camera/CAMzoneLayout.h"
 #include "GameScripts/Enemies/ActorManagerLayout.h"
@@ -27,6 +28,7 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &Camera_gst_Layout,
     &CAM_Manager_gst_Layout,
     &CameraZone_gst_Layout,
+    &DebugFlyCamera_gst_Layout,
     &SwingPole_gst_Layout,
     &HeldInteractive_gst_Layout,
     &EnemyBrain_gst_Layout,

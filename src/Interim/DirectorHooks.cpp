@@ -113,3 +113,9 @@ void ActorDirector_fn_bIsPlayerHanging(OBJ_tdst_GameObject* player, int32_t* han
     Interim_StandInRecord("ActorDirector_fn_bIsPlayerHanging", {Interim_StandInObject(player)});
     *hanging = Interim_StandInAnswerInt("ActorDirector_fn_bIsPlayerHanging", 0);
 }
+
+// ------------------------------------------------------------------ cam57modes
+OBJ_tdst_GameObject* ActorDirector_fn_oGetTimeEffectSource(OBJ_tdst_GameObject* director) {
+    Interim_StandInRecord("ActorDirector_fn_oGetTimeEffectSource", {Interim_StandInObject(director)});
+    return Interim_StandInAnswerObject("ActorDirector_fn_oGetTimeEffectSource", 0);
+}

@@ -62,3 +62,8 @@ void ActorDirector_fn_iGetMode(OBJ_tdst_GameObject* object, int32_t* out);
 // ActorDirector->fn_bIsPlayerHanging: *hanging 1 while the player hangs
 // from a ledge.
 void ActorDirector_fn_bIsPlayerHanging(OBJ_tdst_GameObject* player, int32_t* hanging);
+
+// ------------------------------------------------------------------ cam57modes
+// ActorDirector->fn_oGetTimeEffectSource: the object that started the
+// running time effect (answer: the object).
+OBJ_tdst_GameObject* ActorDirector_fn_oGetTimeEffectSource(OBJ_tdst_GameObject* director);

@@ -6,6 +6,7 @@
 
 #include "GameScripts/Camera/CAMcameraLayout.h"
 #include "GameScripts/Camera/CAMcameraPlace.h"
+#include "GameScripts/Camera/CAMtransitionPlacement.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_view.h"
@@ -438,6 +439,63 @@ TEST_F(Place, PlaceAtMovesTheCameraAndMakesEverySlotDue) {
     EXPECT_EQ(Distance(PositionOf(camera), to), 0.0f);
     EXPECT_EQ(GetVector(camera, "mv_PlacedPosition").z, 3.0f);
     EXPECT_EQ(GetFloat(camera, "mf_RayFramesSince", 13), 9999.0f);
+}
+
+// ------------------------------------------------------------ the transition's placement search
+
+TEST_F(Place, SearchTakesTheValidCandidateNearestTheCameraHorizontally) {
+    ASSERT_NO_FATAL_FAILURE(LoadPlace());
+    const struct {
+        std::vector<int> open;
+        int near;       // the camera stands 6 out towards this candidate (-1: at the focus)
+        float height;   // above the focus; it does not count
+        int chosen;
+    } cases[] = {
+        {{0, 1}, 1, 40.0f, 1},  {{0, 1}, 0, -40.0f, 0}, {{1, 0}, -1, 30.0f, 0},  // equally far: the lower index
+        {{3, 5, 7}, 5, 5.0f, 5}, {{3, 5, 7}, 3, -5.0f, 3}, {{4}, 0, 5.0f, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "chosen " << c.chosen);
+        for (int k = 0; k < 8; ++k) Open(ring[k], false);
+        for (int k : c.open) Open(ring[k], true);
+        const MATH_tdst_Vector towards = c.near < 0 ? MATH_tdst_Vector{0, 0, 0} : CandidateDirection(c.near);
+        PutAt(camera, {kFocus.x + 6 * towards.x, kFocus.y + 6 * towards.y, kFocus.z + c.height});
+        SetFloat(camera, "mf_DistanceOffset", 0);
+        int32_t index = -1;
+        Camera_fn_iChooseZonePlacement(camera, &index);
+        EXPECT_EQ(index, c.chosen);
+        // The chosen candidate is the one applied: 8 + the zone's minimum out.
+        const MATH_tdst_Vector d = CandidateDirection(c.chosen);
+        const MATH_tdst_Vector p = GetVector(camera, "mv_Position");
+        EXPECT_NEAR(p.x, kFocus.x + 10 * d.x, 1e-4f);
+        EXPECT_NEAR(p.y, kFocus.y + 10 * d.y, 1e-4f);
+        EXPECT_EQ(GetFloat(camera, "mf_DistanceOffset"), 2.0f);
+    }
+}
+
+TEST_F(Place, SearchWithEveryCandidateBlockedForcesTheFirstBeforeItsBlocker) {
+    ASSERT_NO_FATAL_FAILURE(LoadPlace());
+    SetFloat(camera, "mf_DistanceOffset", 0);
+    int32_t index = -1;
+    Camera_fn_iChooseZonePlacement(camera, &index);
+    EXPECT_EQ(index, 0);
+    // The ring's block stands 3 - 0.4 from the focus: less the radius 0.5
+    // and the base distance 8, far below the zone's minimum and below zero.
+    const float offset = 2.6f - 0.5f - 8.0f;
+    EXPECT_NEAR(GetFloat(camera, "mf_DistanceOffset"), offset, 1e-4f);
+    const MATH_tdst_Vector d = CandidateDirection(0);
+    const MATH_tdst_Vector p = GetVector(camera, "mv_Position");
+    EXPECT_NEAR(p.x, kFocus.x + (8 + offset) * d.x, 1e-4f);
+    EXPECT_NEAR(p.y, kFocus.y + (8 + offset) * d.y, 1e-4f);
+    // Forced without storing, it changes nothing and still reports ok.
+    SetFloat(camera, "mf_DistanceOffset", 3.0f);
+    int32_t ok = 0;
+    Camera_fn_ForcePlacementCandidate(camera, 2, 0, 0, &ok);
+    EXPECT_EQ(ok, 1);
+    EXPECT_EQ(GetFloat(camera, "mf_DistanceOffset"), 3.0f);
+    // The plain try of the same candidate fails.
+    Camera_fn_bTryPlacement(camera, 2, 0, 0, &ok);
+    EXPECT_EQ(ok, 0);
 }
 
 }  // namespace

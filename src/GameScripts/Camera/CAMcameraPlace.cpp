@@ -302,6 +302,11 @@ void Camera_fn_bStepTransition(OBJ_tdst_GameObject* camera, float rate, int32_t*
 
 void Camera_fn_bTryPlacement(OBJ_tdst_GameObject* camera, int32_t candidate, int32_t own_curve, int32_t store,
                              int32_t* usable) {
+    Camera_TryPlacementCandidate(camera, candidate, own_curve, store, false, usable);
+}
+
+void Camera_TryPlacementCandidate(OBJ_tdst_GameObject* camera, int32_t candidate, int32_t own_curve, int32_t store,
+                                  bool force, int32_t* usable) {
     static const AI_tdst_KeyRef kRefs[] = {{AI_REF_GameObject, kPlayerKey}};
     static AI_tdst_RefCache<1> cache{kRefs, {}};
     static uint32_t stamp = 0xFFFFFFFFu;
@@ -313,7 +318,12 @@ void Camera_fn_bTryPlacement(OBJ_tdst_GameObject* camera, int32_t candidate, int
     // one chosen earlier, which may be -1 or 8): only 0-7 name a place.
     if (!cam || candidate < 0 || candidate >= Camera_C_PlacementCandidates) return;
     AI_Instance* zone = CurrentZone(cam);
-    if (!own_curve && !zone) return;
+    if (!own_curve && !zone) {
+        // A forced candidate never fails, though without a zone it has no
+        // place to give.
+        if (force) *usable = 1;
+        return;
+    }
     const Player player = ThePlayer(cache.aul_Values[0]);
     float& offset = Float(cam, Camera_mf_DistanceOffset);
 
@@ -360,11 +370,12 @@ void Camera_fn_bTryPlacement(OBJ_tdst_GameObject* camera, int32_t candidate, int
     AI_EvalFunc_COLRayHitPointGet_C(camera, &h);
     const float reach = DistanceXY(p, h);
     const float radius = Float(cam, Camera_mf_Radius);
-    if (reach <= kBaseDistance + least + radius) {
+    if (!force && reach <= kBaseDistance + least + radius) {
         if (store) offset = remembered;
         return;
     }
-    // In front of the blocker.
+    // In front of the blocker; a forced candidate goes there however near
+    // it stands.
     const float moved = reach - radius - kBaseDistance;
     if (store) {
         offset = moved;

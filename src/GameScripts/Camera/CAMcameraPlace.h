@@ -29,6 +29,11 @@ void Camera_fn_bStepTransition(OBJ_tdst_GameObject* camera, float rate, int32_t*
 // free.
 void Camera_fn_bTryPlacement(OBJ_tdst_GameObject* camera, int32_t candidate, int32_t own_curve, int32_t store,
                              int32_t* usable);
+// fn_bTryPlacement, and with `force` the candidate that never fails: when
+// its ray hits, it is pulled in front of the blocker however near that
+// stands (*usable 1 in every case).
+void Camera_TryPlacementCandidate(OBJ_tdst_GameObject* camera, int32_t candidate, int32_t own_curve, int32_t store,
+                                  bool force, int32_t* usable);
 // Places the camera at once at the first free candidate of the current
 // zone; leaves it where it is (candidate index -1) when none is free.
 void Camera_fn_PlaceInZone(OBJ_tdst_GameObject* camera);
