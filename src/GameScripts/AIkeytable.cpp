@@ -20,6 +20,7 @@
 #include "GameScripts/Hero/TarvoKeys.h"
 #include "GameScripts/Hero/TarvoMovement.h"
 #include "GameScripts/Hero/TarvoOrient.h"
+#include "GameScripts/Hero/TarvoScans.h"
 #include "GameScripts/Hero/TarvoSetup.h"
 #include "GameScripts/Hero/TarvoUpkeep.h"
 #include "Interim/FlowHooks.h"
@@ -42,8 +43,11 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {Tarvo_C_Key_trk_InputAndTimePowers, Tarvo_trk_InputAndTimePowers},
     // Tarvo, entry 377: the per-frame upkeep (track 3).
     {Tarvo_C_Key_trk_Upkeep, Tarvo_trk_Upkeep},
+    // Tarvo, entries 385 and 409: the jump target scans.
+    {Tarvo_C_Key_trk_JumpTargetScan, Tarvo_trk_JumpTargetScan},
     // Tarvo, entry 393: the set-up.
     {Tarvo_C_Key_trk_ModelSetup, Tarvo_trk_ModelSetup},
+    {Tarvo_C_Key_trk_JumpTargetScanDown, Tarvo_trk_JumpTargetScanDown},
     // Tarvo, entry 414: the end of a walk to an object.
     {Tarvo_C_Key_trk_WalkToEnd, Tarvo_trk_WalkToEnd},
     // Tarvo, entry 415: the state re-applied after a rewind.

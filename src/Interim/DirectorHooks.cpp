@@ -119,3 +119,20 @@ OBJ_tdst_GameObject* ActorDirector_fn_oGetTimeEffectSource(OBJ_tdst_GameObject* 
     Interim_StandInRecord("ActorDirector_fn_oGetTimeEffectSource", {Interim_StandInObject(director)});
     return Interim_StandInAnswerObject("ActorDirector_fn_oGetTimeEffectSource", 0);
 }
+
+// ------------------------------------------------------------------ hero55air
+void ActorDirector_fn_NotePlayerDeath(OBJ_tdst_GameObject* director) {
+    Interim_StandInRecord("ActorDirector_fn_NotePlayerDeath", {Interim_StandInObject(director)});
+}
+
+void ActorDirector_fn_iGetActorStatus(OBJ_tdst_GameObject* director, int32_t* status, OBJ_tdst_GameObject* actor) {
+    Interim_StandInRecord("ActorDirector_fn_iGetActorStatus", {Interim_StandInObject(director), Interim_StandInObject(actor)});
+    *status = Interim_StandInAnswerInt("ActorDirector_fn_iGetActorStatus", 0);
+}
+
+void ActorDirector_fn_iActorInteraction(OBJ_tdst_GameObject* director, int32_t* result, OBJ_tdst_GameObject* a,
+                                        OBJ_tdst_GameObject* b, int32_t kind) {
+    Interim_StandInRecord("ActorDirector_fn_iActorInteraction",
+                          {Interim_StandInObject(director), Interim_StandInObject(a), Interim_StandInObject(b), double(kind)});
+    *result = Interim_StandInAnswerInt("ActorDirector_fn_iActorInteraction", 0);
+}

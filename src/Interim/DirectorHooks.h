@@ -67,3 +67,13 @@ void ActorDirector_fn_bIsPlayerHanging(OBJ_tdst_GameObject* player, int32_t* han
 // ActorDirector->fn_oGetTimeEffectSource: the object that started the
 // running time effect (answer: the object).
 OBJ_tdst_GameObject* ActorDirector_fn_oGetTimeEffectSource(OBJ_tdst_GameObject* director);
+
+// ------------------------------------------------------------------ hero55air
+// ActorDirector->fn_NotePlayerDeath: the player died.
+void ActorDirector_fn_NotePlayerDeath(OBJ_tdst_GameObject* director);
+// ActorDirector->fn_iGetActorStatus: *status of the actor (0 by default).
+void ActorDirector_fn_iGetActorStatus(OBJ_tdst_GameObject* director, int32_t* status, OBJ_tdst_GameObject* actor);
+// ActorDirector->fn_iActorInteraction: starts the interaction of the kind
+// between two actors; *result non-zero when it did.
+void ActorDirector_fn_iActorInteraction(OBJ_tdst_GameObject* director, int32_t* result, OBJ_tdst_GameObject* a,
+                                        OBJ_tdst_GameObject* b, int32_t kind);

@@ -79,3 +79,10 @@ int32_t Global_trk_Main() {
     }
     return AI_C_CodeCompiledEnd;
 }
+
+// ------------------------------------------------------------------ hero55air
+void PadRumbleManager_fn_AddPulse(OBJ_tdst_GameObject* manager, int32_t mode, float seconds, int32_t left,
+                                  int32_t right) {
+    Interim_StandInRecord("PadRumbleManager_fn_AddPulse",
+                          {Interim_StandInObject(manager), double(mode), seconds, double(left), double(right)});
+}

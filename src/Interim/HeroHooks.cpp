@@ -16,17 +16,6 @@ void Tarvo_fn_ResetOverlay(OBJ_tdst_GameObject* o) {
 }
 
 // ---------------------------------------------------------------- herotrans54
-void Tarvo_fn_vScanForNearbyAutoOrientObject(OBJ_tdst_GameObject* hero, MATH_tdst_Vector* out,
-                                             const MATH_tdst_Vector* direction, float width, float range,
-                                             float angle, int32_t mask) {
-    Interim_StandInRecord("Tarvo_fn_vScanForNearbyAutoOrientObject",
-                          {Interim_StandInObject(hero), direction->x, direction->y, direction->z, width, range,
-                           angle, double(mask)});
-    *out = {Interim_StandInAnswerFloat("Tarvo_fn_vScanForNearbyAutoOrientObject", 0),
-            Interim_StandInAnswerFloat("Tarvo_fn_vScanForNearbyAutoOrientObject", 1),
-            Interim_StandInAnswerFloat("Tarvo_fn_vScanForNearbyAutoOrientObject", 2)};
-}
-
 void Tarvo_fn_ResetAttackChain(OBJ_tdst_GameObject* hero) {
     Interim_StandInRecord("Tarvo_fn_ResetAttackChain", {Interim_StandInObject(hero)});
 }
@@ -108,8 +97,18 @@ void Tarvo_fn_bTryWallAttack(OBJ_tdst_GameObject* o, int32_t* out) {
     *out = Interim_StandInAnswerInt("Tarvo_fn_bTryWallAttack", 0);
 }
 
-void Tarvo_fn_vFindJumpGrabPoint(OBJ_tdst_GameObject* o, MATH_tdst_Vector* out, float nearest, float farthest, float lowest, float highest) {
-    Interim_StandInRecord("Tarvo_fn_vFindJumpGrabPoint", {Interim_StandInObject(o), double(nearest), double(farthest), double(lowest), double(highest)});
-    *out = {Interim_StandInAnswerFloat("Tarvo_fn_vFindJumpGrabPoint", 0, 100000.0f), Interim_StandInAnswerFloat("Tarvo_fn_vFindJumpGrabPoint", 1, 100000.0f),
-            Interim_StandInAnswerFloat("Tarvo_fn_vFindJumpGrabPoint", 2, 100000.0f)};
+
+// ------------------------------------------------------------------ hero55air
+void Tarvo_fn_DropFromHang(OBJ_tdst_GameObject* o, int32_t action) {
+    Interim_StandInRecord("Tarvo_fn_DropFromHang", {Interim_StandInObject(o), double(action)});
+}
+
+void Tarvo_fn_bTouchSpecialObject(OBJ_tdst_GameObject* o, int32_t* out, int32_t mask) {
+    Interim_StandInRecord("Tarvo_fn_bTouchSpecialObject", {Interim_StandInObject(o), double(mask)});
+    *out = Interim_StandInAnswerInt("Tarvo_fn_bTouchSpecialObject", 0);
+}
+
+void Tarvo_fn_bGrabColumnInFront(OBJ_tdst_GameObject* o, int32_t* out) {
+    Interim_StandInRecord("Tarvo_fn_bGrabColumnInFront", {Interim_StandInObject(o)});
+    *out = Interim_StandInAnswerInt("Tarvo_fn_bGrabColumnInFront", 0);
 }

@@ -21,11 +21,6 @@ void Tarvo_fn_ResetOverlay(OBJ_tdst_GameObject* o);
 // ---------------------------------------------------------------- herotrans54
 // Hero procedures of later issues that the transitions, orienting and idle
 // code calls.
-// Tarvo->fn_vScanForNearbyAutoOrientObject: the direction to turn to for a
-// jump, or the null vector (answers: x, y, z).
-void Tarvo_fn_vScanForNearbyAutoOrientObject(OBJ_tdst_GameObject* hero, MATH_tdst_Vector* out,
-                                             const MATH_tdst_Vector* direction, float width, float range,
-                                             float angle, int32_t mask);
 // Tarvo->fn_ResetAttackChain and Tarvo->fn_ClearHitList: the attack chain
 // and the list of actors hit.
 void Tarvo_fn_ResetAttackChain(OBJ_tdst_GameObject* hero);
@@ -60,6 +55,14 @@ void Tarvo_fn_GotoWallingEntry(OBJ_tdst_GameObject* o, int32_t* out);
 void Tarvo_fn_bUseObjectUnderfoot(OBJ_tdst_GameObject* o, int32_t* out);
 void Tarvo_fn_bUseSpecialObject(OBJ_tdst_GameObject* o, int32_t* out);
 void Tarvo_fn_bTryWallAttack(OBJ_tdst_GameObject* o, int32_t* out);
-// Answers the far point (100000, 100000, 100000): no grab point.
-void Tarvo_fn_vFindJumpGrabPoint(OBJ_tdst_GameObject* o, MATH_tdst_Vector* out, float nearest, float farthest,
-                                 float lowest, float highest);
+
+// ------------------------------------------------------------------ hero55air
+// Hero procedures of the locomotion split and of later issues that the
+// edge, hang and air code calls.
+// Tarvo->fn_DropFromHang: lets go of the hang with the action (-2 chosen).
+void Tarvo_fn_DropFromHang(OBJ_tdst_GameObject* o, int32_t action);
+// Tarvo->fn_bTouchSpecialObject: contact with the special objects of the
+// report mask; *out 1 when one took over.
+void Tarvo_fn_bTouchSpecialObject(OBJ_tdst_GameObject* o, int32_t* out, int32_t mask);
+// Tarvo->fn_bGrabColumnInFront: grabs a column ahead while hanging.
+void Tarvo_fn_bGrabColumnInFront(OBJ_tdst_GameObject* o, int32_t* out);

@@ -59,3 +59,12 @@ void fn_GetVolumeHitMessage(OBJ_tdst_GameObject* trap, AI_Message* out, OBJ_tdst
     out->i_Type = 1;
     out->i_Id = Interim_StandInAnswerInt("fn_GetVolumeHitMessage", 0);
 }
+
+// ------------------------------------------------------------------ hero55air
+void SwingPole_fn_SetGrabType(OBJ_tdst_GameObject* pole, int32_t type) {
+    Interim_StandInRecord("SwingPole_fn_SetGrabType", {Interim_StandInObject(pole), double(type)});
+}
+
+void SwingPole_fn_UpdateSwing(OBJ_tdst_GameObject* pole, const MATH_tdst_Vector* point) {
+    Interim_StandInRecord("SwingPole_fn_UpdateSwing", {Interim_StandInObject(pole), point->x, point->y, point->z});
+}

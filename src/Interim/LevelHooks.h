@@ -41,3 +41,10 @@ void LevelObject_fn_fGetReserve(OBJ_tdst_GameObject* source, float* reserve);
 struct AI_Message;
 // fn_GetVolumeHitMessage: the trap's hurt message (type 1) for the actor.
 void fn_GetVolumeHitMessage(OBJ_tdst_GameObject* trap, AI_Message* out, OBJ_tdst_GameObject* actor);
+
+// ------------------------------------------------------------------ hero55air
+// SwingPole->fn_SetGrabType: how the hero holds the pole (0 grab jump, 1
+// wall-climb entry, 2 hang).
+void SwingPole_fn_SetGrabType(OBJ_tdst_GameObject* pole, int32_t type);
+// SwingPole->fn_UpdateSwing: the pole follows the hero's hand point.
+void SwingPole_fn_UpdateSwing(OBJ_tdst_GameObject* pole, const MATH_tdst_Vector* point);

@@ -434,21 +434,27 @@ TEST_F(HeroMovement, TheDropActionFollowsThePelvisLean) {
 struct JumpCase {
     const char* what;
     int32_t move_class;
-    std::vector<double> grab;  // the grab-point search's answer
-    std::vector<double> scan;  // the direction scan's answer
+    const char* line;  // a line event near him ("x y z x y z value dx dy dz"), or none
     int32_t action;
 };
+
+// A thin block far below the floor whose cob carries the case's line event.
+std::string LineBlock(const char* line) {
+    return std::string("[cob 0x0B1E0040]\nbox = -0.1 -0.1 -9 0.1 0.1 -8.9\nmaterials = 0x0B100018\nmaterial = 1\n") +
+           "line = " + line + "\n\n[cobset 0x0B1E0041]\ncob = 0x0B1E0040\n\n[object 0x0B1E0042]\n"
+           "world = 0x0B100003\nname = \"Lines\"\nidentity = BaseObject ExtendedObject ColMap\nstatus = HasCobs\n"
+           "position = 0 0 0\nbox = -6 -6 -9 6 6 4\ncobs = 0x0B1E0041\n";
+}
 
 class HeroJump : public HeroMovement, public testing::WithParamInterface<JumpCase> {};
 
 TEST_P(HeroJump, AJumpPressChoosesTheJump) {
     const JumpCase& c = GetParam();
+    if (c.line) AddManifest(LineBlock(c.line));
     ASSERT_NO_FATAL_FAILURE(Start());
     SetInt(hero, "mi_MoveClass", c.move_class);
     SetInt(hero, "mi_PrevMoveClass", c.move_class);
     Stick(c.move_class == 2 ? 1.0f : 0.0f, 0.0f);
-    if (!c.grab.empty()) Answer("Tarvo_fn_vFindJumpGrabPoint", c.grab);
-    if (!c.scan.empty()) Answer("Tarvo_fn_vScanForNearbyAutoOrientObject", c.scan);
     const MATH_tdst_Vector at = GetVector(hero, "mv_PrevPosition");
     Press(0);
     EXPECT_EQ(GetInt(hero, "mi_BehaviourState"), 4);
@@ -457,18 +463,21 @@ TEST_P(HeroJump, AJumpPressChoosesTheJump) {
         EXPECT_EQ(Action(), c.action);
     }
     if (c.action == 54) {
-        EXPECT_NEAR(GetVector(hero, "mv_JumpTarget").y - at.y, 6.0f, 0.1f);
+        // Turned to the pole 17.5 degrees to his left, the target 6 along it.
+        const MATH_tdst_Vector t = GetVector(hero, "mv_JumpTarget");
+        EXPECT_NEAR(t.x - at.x, 6.0f * 3.0f / std::sqrt(9.64f), 0.1f);
+        EXPECT_NEAR(t.y - at.y, 6.0f * 0.8f / std::sqrt(9.64f), 0.1f);
     }
     if (c.action == 150) {
         EXPECT_EQ(GetInt(hero, "mb_JumpToGrab"), 1);
-        EXPECT_NEAR(GetVector(hero, "mv_JumpTarget").z, 1.1f, 0.001f);
+        EXPECT_NEAR(GetVector(hero, "mv_JumpTarget").z, 1.15f, 0.001f);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HeroJump,
-                         testing::Values(JumpCase{"standing", 0, {}, {}, 48},
-                                         JumpCase{"running toward a line event", 2, {}, {0.0, 1.0, 0.0}, 54},
-                                         JumpCase{"a ledge above", 0, {1.0, 0.0, 2.5}, {}, 150}));
+                         testing::Values(JumpCase{"standing", 0, nullptr, 48},
+                                         JumpCase{"running toward a pole", 2, "3 0.8 0.5 3 0.8 1.5 0x20", 54},
+                                         JumpCase{"a ledge above", 0, "1 -2 2.55 1 2 2.55 0x1000A -1 0 0", 150}));
 
 // The ground test probes from the ray list's partners: the list object here
 // is a body on the fixture's ground.

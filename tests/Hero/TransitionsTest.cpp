@@ -209,7 +209,6 @@ TEST_F(HeroTransitions, TakeOffAndFall) {
     SetTrack(2, kMovement);
     // Jumping from movement turns to the stick, or to what the scan finds.
     SetFloat(hero, "mf_StickAngle", 1.5707964f);
-    Answer("Tarvo_fn_vScanForNearbyAutoOrientObject", {0.0, 0.0, 0.0});
     const MATH_tdst_Vector sight = Sight(hero);
     Tarvo_fn_TransitionToAir(hero, 48, 1, 0, -2, 0, 0, 2);
     EXPECT_EQ(GetInt(hero, "mi_BehaviourState"), 4);
@@ -221,7 +220,6 @@ TEST_F(HeroTransitions, TakeOffAndFall) {
     // Minus the angle about the vertical: a quarter turn clockwise.
     EXPECT_NEAR(pending.x, sight.y, 1e-5f);
     EXPECT_NEAR(pending.y, -sight.x, 1e-5f);
-    ASSERT_EQ(CallsOf("Tarvo_fn_vScanForNearbyAutoOrientObject").size(), 1u);
 
     // A fall off another track: no turn, the airborne track, no wall flag.
     SetVector(hero, "mv_DesiredDir", {0.5f, 0.5f, 0.0f});

@@ -2066,14 +2066,19 @@ private:
                 d.materialId = ParseNumber(f->value, *f, s);
                 for (auto& e : d.elements) e.materialId = d.materialId;
             }
-            // "line = start end [flags]": a plain line event (a ledge) in the cob's frame.
+            // "line = start end [flags [direction [data]]]": a plain line event (a
+            // ledge) in the cob's frame; the direction points away from the wall
+            // (default straight up), the data word is the surface's sound value.
             for (const Field* f : s.All("line")) {
                 const std::vector<std::string> w = Words(f->value);
-                if (w.size() != 6 && w.size() != 7) s.Fail("\"line\" is x y z x y z [flags]", f->line);
+                if (w.size() != 6 && w.size() != 7 && w.size() != 10 && w.size() != 11)
+                    s.Fail("\"line\" is x y z x y z [flags [dx dy dz [data]]]", f->line);
                 universetools::LineEventDesc e;
                 e.start = {std::stof(w[0]), std::stof(w[1]), std::stof(w[2])};
                 e.end = {std::stof(w[3]), std::stof(w[4]), std::stof(w[5])};
-                if (w.size() == 7) e.flags = ParseNumber(w[6], *f, s);
+                if (w.size() >= 7) e.flags = ParseNumber(w[6], *f, s);
+                if (w.size() >= 10) e.normal = {std::stof(w[7]), std::stof(w[8]), std::stof(w[9])};
+                if (w.size() == 11) e.extra = ParseNumber(w[10], *f, s);
                 d.lineEvents.push_back(e);
             }
             c.file = coltools::BuildCob(d);

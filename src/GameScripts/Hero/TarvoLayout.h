@@ -632,8 +632,11 @@ constexpr int32_t Tarvo_mb_NearnessWatch = Tarvo_C_HerotransEnd;
 constexpr int32_t Tarvo_mf_NearnessLevel = Tarvo_C_HerotransEnd + 4;
 constexpr int32_t Tarvo_mv_CameraPoint = Tarvo_C_HerotransEnd + 8;
 
+// ------------------------------------------------------------------ hero55air
+// (offsets 8544 to 9043: none used yet)
+
 // Bytes of the hero's variable buffer.
-constexpr uint32_t Tarvo_C_VarBufferSize = Tarvo_mv_CameraPoint + 12;
+constexpr uint32_t Tarvo_C_VarBufferSize = 9544;
 
 // The hero model's variable layout (name, place, type, initial value).
 extern const AI_tdst_ModelLayout Tarvo_gst_Layout;

@@ -7,6 +7,7 @@
 #include "GameScripts/Hero/TarvoKeys.h"
 #include "GameScripts/Hero/TarvoLayout.h"
 #include "GameScripts/Hero/TarvoPad.h"
+#include "GameScripts/Hero/TarvoScans.h"
 #include "Interim/EnemyHooks.h"
 #include "Interim/FlowHooks.h"
 #include "GameScripts/Hero/TarvoBody.h"
