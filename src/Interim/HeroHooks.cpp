@@ -57,11 +57,6 @@ void Tarvo_fn_ProcessWeaponStrikes(OBJ_tdst_GameObject* o) {
     Interim_StandInRecord("Tarvo_fn_ProcessWeaponStrikes", {Interim_StandInObject(o)});
 }
 
-void Tarvo_fn_bCheckFeetEdge(OBJ_tdst_GameObject* o, int32_t* out, int32_t drop) {
-    Interim_StandInRecord("Tarvo_fn_bCheckFeetEdge", {Interim_StandInObject(o), double(drop)});
-    *out = Interim_StandInAnswerInt("Tarvo_fn_bCheckFeetEdge", 0);
-}
-
 void Tarvo_fn_bClimbWallEdge(OBJ_tdst_GameObject* o, int32_t* out, int32_t mask) {
     Interim_StandInRecord("Tarvo_fn_bClimbWallEdge", {Interim_StandInObject(o), double(mask)});
     *out = Interim_StandInAnswerInt("Tarvo_fn_bClimbWallEdge", 0);

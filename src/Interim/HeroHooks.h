@@ -47,7 +47,6 @@ struct AI_Function;
 
 void Tarvo_fn_SetAccessoryLevel(OBJ_tdst_GameObject* o, int32_t level);
 void Tarvo_fn_ProcessWeaponStrikes(OBJ_tdst_GameObject* o);
-void Tarvo_fn_bCheckFeetEdge(OBJ_tdst_GameObject* o, int32_t* out, int32_t drop);
 void Tarvo_fn_bClimbWallEdge(OBJ_tdst_GameObject* o, int32_t* out, int32_t mask);
 void Tarvo_fn_bGrabNearbyColumn(OBJ_tdst_GameObject* o, int32_t* out, int32_t mode);
 void Tarvo_fn_bGrabColumnOrPole(OBJ_tdst_GameObject* o, int32_t* out, int32_t mode);

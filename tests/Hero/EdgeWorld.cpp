@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
 
@@ -57,6 +59,7 @@ void EdgeWorldTest::LoadEdgeHero(scriptmodel::ModelObject hero, MATH_tdst_Vector
         key += 3;
     }
     for (uint32_t m : kMarkers) AddPlain("Marker" + Hex(m), {0, 0, -10}, m);
+    const uint32_t companion_key = AddPlain("Companion", {-15, -15, 0});
     // The ray list's own cob lies far below; its box over the floor takes
     // the blocks into its partner list.
     AddManifest("[cob " + Hex(key + 1) + "]\nbox = -0.1 -0.1 -50 0.1 0.1 -49.9\nmaterials = 0x0B100018\nmaterial = 1\n\n" +
@@ -68,6 +71,10 @@ void EdgeWorldTest::LoadEdgeHero(scriptmodel::ModelObject hero, MATH_tdst_Vector
     ASSERT_NO_FATAL_FAILURE(LoadHero(hero));
     ledge = Object(kFirstKey);
     ASSERT_NE(ledge, nullptr);
+    companion = Object(companion_key);
+    ASSERT_NE(companion, nullptr);
+    AI_EvalFunc_MSGBoxEnable_C(companion);
+    AI_EvalFunc_AIMainActorSet_C(companion, 1);
     ASSERT_NO_FATAL_FAILURE(Gravity());
     Place(at, sight);
     RunFrames(1);
@@ -79,6 +86,18 @@ void EdgeWorldTest::Place(MATH_tdst_Vector at, MATH_tdst_Vector sight) {
     AI_EvalFunc_OBJBankingSightSet_C(hero, &up, &sight);
     const MATH_tdst_Vector zero{0, 0, 0};
     AI_EvalFunc_DYNSpeedSet_C(hero, &zero);
+}
+
+std::vector<int32_t> EdgeWorldTest::CompanionMessages() const {
+    std::vector<int32_t> ids;
+    const int32_t n = AI_EvalFunc_MSGCount_C(companion);
+    for (int32_t i = 0; i < n; ++i) ids.push_back(AI_EvalFunc_MSGGet_C(companion, i)->i_Id);
+    return ids;
+}
+
+void EdgeWorldTest::TearDown() {
+    AI_EvalFunc_AIMainActorClear_C(1);
+    HeroTest::TearDown();
 }
 
 float EdgeWorldTest::Now() const { return AI_EvalFunc_TIMEGet_C(); }

@@ -51,7 +51,12 @@ protected:
     MATH_tdst_Vector Where() const;
     // The script clock.
     float Now() const;
+    // The ids of the messages the companion (main actor 1) holds.
+    std::vector<int32_t> CompanionMessages() const;
+    void TearDown() override;
+
     OBJ_tdst_GameObject* ledge = nullptr;
+    OBJ_tdst_GameObject* companion = nullptr;
 
 private:
     void AddBlock(const Block& b, uint32_t key);

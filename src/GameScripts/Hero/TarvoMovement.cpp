@@ -16,6 +16,7 @@
 #include "GameScripts/Hero/TarvoOrient.h"
 #include "GameScripts/Hero/TarvoServices.h"
 #include "GameScripts/Hero/TarvoTransitions.h"
+#include "GameScripts/Hero/TarvoFeetEdge.h"
 #include "GameScripts/Hero/TarvoScans.h"
 #include "Interim/DirectorHooks.h"
 #include "Interim/EnemyHooks.h"
