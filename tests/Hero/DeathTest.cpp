@@ -1,0 +1,63 @@
+// The hero's entry into death.
+
+#include <algorithm>
+
+#include "GameScripts/Hero/TarvoDeath.h"
+#include "Hero/EdgeWorld.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
+
+namespace {
+
+using edgeworld::EdgeWorldTest;
+
+struct DieCase {
+    const char* what;
+    int32_t state, force, transition;
+    bool acts;
+    int32_t action;  // the current action afterwards
+};
+class HeroDie : public EdgeWorldTest, public testing::WithParamInterface<DieCase> {};
+
+TEST_P(HeroDie, EntersStateTwentyOneOnTheDeathTrack) {
+    const DieCase& c = GetParam();
+    AddPlain("Director", {-15, 14, 0}, Tarvo_C_Obj_ActorDirector);
+    BindRecorder(Tarvo_C_Key_trk_Dying);
+    scriptmodel::ModelObject h = Hero({}, 440);
+    h.functions = {Tarvo_C_Key_trk_Dying};
+    ASSERT_NO_FATAL_FAILURE(LoadEdgeHero(h, {0, 0, 0}));
+    SetInt(hero, "mi_BehaviourState", c.state);
+    SetInt(hero, "mi_MoveId", 1031);
+    SetInt(hero, "mi_Life", 40);
+    SetInt(hero, "mb_Invulnerable", 1);
+    AI_EvalFunc_ACTActionSet_C(hero, 1);
+    Tarvo_fn_Die(hero, 426, c.transition, 16, 2, 3.0f, c.force);
+    EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(hero), c.action);
+    const std::vector<int32_t> told = CompanionMessages();
+    if (!c.acts) {
+        EXPECT_EQ(GetInt(hero, "mi_Life"), 40);
+        EXPECT_EQ(GetInt(hero, "mi_MoveId"), 1031);
+        EXPECT_TRUE(told.empty());
+        EXPECT_TRUE(CallsOf("ActorDirector_fn_NotePlayerDeath").empty());
+        return;
+    }
+    EXPECT_EQ(GetInt(hero, "mi_BehaviourState"), 21);
+    EXPECT_EQ(GetInt(hero, "mi_MoveId"), 2102);
+    EXPECT_EQ(GetInt(hero, "mi_Life"), 0);
+    EXPECT_EQ(GetInt(hero, "mb_Invulnerable"), 0);
+    EXPECT_FLOAT_EQ(GetFloat(hero, "mf_DeathDelay"), 3.0f);
+    EXPECT_NEAR(GetFloat(hero, "mf_DeathTime"), Now(), 1e-4f);
+    EXPECT_EQ(std::count(told.begin(), told.end(), 331), 1);
+    EXPECT_EQ(CallsOf("ActorDirector_fn_NotePlayerDeath").size(), 1u);
+    RunFrames(1);
+    ASSERT_FALSE(TrackRunsOf(Tarvo_C_Key_trk_Dying).empty());
+    EXPECT_EQ(TrackRunsOf(Tarvo_C_Key_trk_Dying)[0].track, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HeroDie,
+    testing::Values(DieCase{"alive, plain action", 3, 0, -2, true, 426},
+                    DieCase{"alive, through a transition", 4, 0, 400, true, 400},
+                    DieCase{"already dead", 21, 0, -2, false, 1},
+                    DieCase{"already dead, forced", 21, 1, -2, true, 426}));
+
+}  // namespace
