@@ -17,6 +17,7 @@
 #include "GameScripts/Enemies/EnemyBrainKeys.h"
 #include "GameScripts/Enemies/EnemyBrainTracks.h"
 #include "GameScripts/Hero/TarvoAirUpdate.h"
+#include "GameScripts/Hero/TarvoHang.h"
 #include "GameScripts/Hero/TarvoInputTrack.h"
 #include "GameScripts/Hero/TarvoKeys.h"
 #include "GameScripts/Hero/TarvoMovement.h"
@@ -40,6 +41,8 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {Tarvo_C_Key_trk_Movement, Tarvo_trk_Movement},
     // Tarvo, entry 361: the orient-to-object track.
     {Tarvo_C_Key_trk_OrientToObject, Tarvo_trk_OrientToObject},
+    // Tarvo, entry 365: the edge hang.
+    {Tarvo_C_Key_trk_Hang, Tarvo_trk_Hang},
     // Tarvo, entry 376: the stick-and-powers track (track 0).
     {Tarvo_C_Key_trk_InputAndTimePowers, Tarvo_trk_InputAndTimePowers},
     // Tarvo, entry 377: the per-frame upkeep (track 3).

@@ -164,7 +164,7 @@ TEST_F(HeroAir, TheRumbleTableTakesTenPulses) {
     EXPECT_EQ(Pulses(), 11);
 }
 
-// Pushed against the low wall's face (x = -5) with his feet 1.4 above the
+// Pushed against the ledge block's face (x = 3) with his feet 1.0 above the
 // floor, so that the wall meets his body below 1.0 above his feet: rising,
 // nothing happens (the column test of every air frame runs once a frame);
 // falling, the wall also asks for a column or pole.
@@ -173,7 +173,7 @@ class HeroAirWall : public HeroAir, public testing::WithParamInterface<bool> {};
 TEST_P(HeroAirWall, AWallMetLowWhileRisingDoesNothing) {
     const bool rising = GetParam();
     ASSERT_NO_FATAL_FAILURE(Load({-10, 0, 0}));
-    Place({-5.48f, 0, 1.4f}, {1, 0, 0});
+    Place({2.45f, 0, 1.0f}, {1, 0, 0});
     SetInt(hero, "mi_MoveId", 1042);
     SetInt(hero, "mi_BehaviourState", 4);
     SetInt(hero, "mb_HitTaken", 1);
@@ -182,7 +182,12 @@ TEST_P(HeroAirWall, AWallMetLowWhileRisingDoesNothing) {
     AI_EvalFunc_ACTActionSet_C(hero, 48);
     int frames = 0, walls = 0;
     for (; frames < 4; ++frames) {
-        const MATH_tdst_Vector v{1.0f, 0.0f, rising ? 2.0f : -0.5f};
+        // Walked into the wall a little each frame; the contact pushes him
+        // back out and reports the wall.
+        MATH_tdst_Vector p = Where();
+        p.x += 0.1f;
+        AI_EvalFunc_OBJPosSet_C(hero, &p);
+        const MATH_tdst_Vector v{0.0f, 0.0f, rising ? 2.0f : -0.5f};
         AI_EvalFunc_DYNSpeedSet_C(hero, &v);
         SetInt(hero, "mb_JumpJustStarted", 1);
         RunFrames(1);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_colbv.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
@@ -82,6 +83,8 @@ void EdgeWorldTest::LoadEdgeHero(scriptmodel::ModelObject hero, MATH_tdst_Vector
 
 void EdgeWorldTest::Place(MATH_tdst_Vector at, MATH_tdst_Vector sight) {
     AI_EvalFunc_OBJPosSet_C(hero, &at);
+    // Not swept from where he was: the collision pass starts here.
+    AI_EvalFunc_COLPrevMatrixPosSet_C(hero, &at);
     const MATH_tdst_Vector up{0, 0, 1};
     AI_EvalFunc_OBJBankingSightSet_C(hero, &up, &sight);
     const MATH_tdst_Vector zero{0, 0, 0};
