@@ -18,6 +18,7 @@
 #include "GameScripts/Enemies/EnemyBrainTracks.h"
 #include "GameScripts/Hero/TarvoAirUpdate.h"
 #include "GameScripts/Hero/TarvoHang.h"
+#include "GameScripts/Hero/TarvoHangChain.h"
 #include "GameScripts/Hero/TarvoInputTrack.h"
 #include "GameScripts/Hero/TarvoKeys.h"
 #include "GameScripts/Hero/TarvoMovement.h"
@@ -43,16 +44,23 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {Tarvo_C_Key_trk_OrientToObject, Tarvo_trk_OrientToObject},
     // Tarvo, entry 365: the edge hang.
     {Tarvo_C_Key_trk_Hang, Tarvo_trk_Hang},
+    // Tarvo, entries 373 and 375: the hang action chain and the side landing
+    // probe.
+    {Tarvo_C_Key_trk_HangActionChain, Tarvo_trk_HangActionChain},
+    {Tarvo_C_Key_trk_ProbeSideLanding, Tarvo_trk_ProbeSideLanding},
     // Tarvo, entry 376: the stick-and-powers track (track 0).
     {Tarvo_C_Key_trk_InputAndTimePowers, Tarvo_trk_InputAndTimePowers},
     // Tarvo, entry 377: the per-frame upkeep (track 3).
     {Tarvo_C_Key_trk_Upkeep, Tarvo_trk_Upkeep},
     // Tarvo, entry 382: the air update.
     {Tarvo_C_Key_trk_AirUpdate, Tarvo_trk_AirUpdate},
-    // Tarvo, entries 385 and 409: the jump target scans.
+    // Tarvo, entry 385: the jump target scan.
     {Tarvo_C_Key_trk_JumpTargetScan, Tarvo_trk_JumpTargetScan},
     // Tarvo, entry 393: the set-up.
     {Tarvo_C_Key_trk_ModelSetup, Tarvo_trk_ModelSetup},
+    // Tarvo, entry 400: the landing on a ledge.
+    {Tarvo_C_Key_trk_LedgeLanding, Tarvo_trk_LedgeLanding},
+    // Tarvo, entry 409: the downward jump target scan.
     {Tarvo_C_Key_trk_JumpTargetScanDown, Tarvo_trk_JumpTargetScanDown},
     // Tarvo, entry 414: the end of a walk to an object.
     {Tarvo_C_Key_trk_WalkToEnd, Tarvo_trk_WalkToEnd},
