@@ -1,6 +1,8 @@
 // The hang action chain, the ledge landing, the side landing probe, the grab
 // point below the hero and the bumps against a nearby edge.
 
+#include <cmath>
+
 #include "GameScripts/GameFlow/GlobalLayout.h"
 #include "GameScripts/Hero/TarvoHang.h"
 #include "GameScripts/Hero/TarvoHangChain.h"
@@ -10,6 +12,7 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 #include "Libraries/ENGine/Sources/MoDiFier/ACTaction.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
+#include "Libraries/ENGine/Sources/MoDiFier/ANIstruct.h"
 
 namespace {
 
@@ -233,5 +236,89 @@ INSTANTIATE_TEST_SUITE_P(Cases, HeroChainTable,
                          testing::Values(ChainCase{351, false, 352, 0}, ChainCase{351, true, 350, 1},
                                          ChainCase{348, false, 351, 0}, ChainCase{348, true, 348, 0},
                                          ChainCase{352, true, 349, 1}, ChainCase{350, true, 348, 0}));
+
+}  // namespace
+
+namespace {
+
+class HeroLedgeTracks : public edgeworld::EdgeWorldTest {
+protected:
+    void Load(uint32_t track, MATH_tdst_Vector at, MATH_tdst_Vector sight) {
+        scriptmodel::ModelObject h = Hero({0, 0, track, 0, 0}, 420);
+        h.functions = {Tarvo_C_Key_trk_LedgeShimmy};
+        BindRecorder(Tarvo_C_Key_trk_LedgeShimmy);
+        ASSERT_NO_FATAL_FAILURE(LoadEdgeHero(h, at, sight));
+    }
+    void EndLayer() {
+        ANI_tdst_Layer* l0 = ANI_Layer(OBJ_pst_GetAnimData(hero), 0);
+        ASSERT_NE(l0, nullptr);
+        l0->uw_Flags |= ANI_C_LayerEnded;
+    }
+    int32_t Action() const { return AI_EvalFunc_ACTCurrentActionGet_C(hero); }
+};
+
+// At the end of its animation the ledge landing plays 207 after 206 (208
+// after event 700), and hands any other landing to the ledge track.
+struct LedgeLandingCase {
+    int32_t action;
+    int32_t event700;
+    int32_t next;
+    bool to_ledge;
+};
+class HeroLedgeLanding : public HeroLedgeTracks, public testing::WithParamInterface<LedgeLandingCase> {};
+
+TEST_P(HeroLedgeLanding, AtTheEndOfTheAnimation) {
+    const LedgeLandingCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Load(Tarvo_C_Key_trk_LedgeLanding, {-10, 0, 0}, {1, 0, 0}));
+    AI_EvalFunc_ACTActionSet_C(hero, c.action);
+    SetInt(hero, "mb_Event700", c.event700);
+    RunFrames(1);
+    EXPECT_EQ(Action(), c.action) << "nothing before the end";
+    EndLayer();
+    RunFrames(1);
+    EXPECT_EQ(Action(), c.next);
+    EXPECT_EQ(GetInt(hero, "mb_Event700"), c.to_ledge ? c.event700 : 0);
+    RunFrames(1);
+    EXPECT_EQ(!TrackRunsOf(Tarvo_C_Key_trk_LedgeShimmy).empty(), c.to_ledge);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HeroLedgeLanding,
+                         testing::Values(LedgeLandingCase{206, 0, 207, false}, LedgeLandingCase{206, 1, 208, false},
+                                         LedgeLandingCase{207, 0, 197, true}));
+
+// The side probe: 1 to the side of the stick, 0.5 along his local -y (his
+// sight), then 1.5 down from a unit above his feet: onto the ledge block's
+// top, or over the drop.
+struct SideCase {
+    const char* what;
+    MATH_tdst_Vector sight;
+    float stick_x;
+    bool found;
+};
+class HeroSideProbe : public HeroLedgeTracks, public testing::WithParamInterface<SideCase> {};
+
+TEST_P(HeroSideProbe, FindsTheLandingPoint) {
+    const SideCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Load(Tarvo_C_Key_trk_ProbeSideLanding, {3.2f, 0, 2.3f}, c.sight));
+    Place({3.2f, 0, 2.3f}, c.sight);
+    SetVector(hero, "mv_SideLandingPoint", {9, 9, 9});
+    SetVector(hero, "mv_StickRaw", {c.stick_x, 0, 0});
+    RunFrames(1);
+    const MATH_tdst_Vector p = GetVector(hero, "mv_SideLandingPoint");
+    if (c.found) {
+        EXPECT_NEAR(p.z, 2.3f, 1e-3f);
+        EXPECT_NEAR(p.x, 3.7f, 1e-3f);
+        EXPECT_NEAR(std::fabs(p.y), 1.0f, 1e-3f);
+    } else {
+        EXPECT_EQ(p.x, 0.0f);
+        EXPECT_EQ(p.z, 0.0f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HeroSideProbe,
+                         testing::Values(SideCase{"onto the top", {1, 0, 0}, 1.0f, true},
+                                         SideCase{"the other side", {1, 0, 0}, -1.0f, true},
+                                         SideCase{"over the drop", {-1, 0, 0}, 1.0f, false},
+                                         SideCase{"the stick at rest", {1, 0, 0}, 0.0f, false}));
 
 }  // namespace
