@@ -159,3 +159,41 @@ TEST_P(HeroSteepLanding, ASteepLandingCountsAsATenUnitDrop) {
 INSTANTIATE_TEST_SUITE_P(Below, HeroSteepLanding, testing::Bool());
 
 }  // namespace
+
+namespace {
+
+// Landed next to a ledge of kind 0x1000A he steps onto it and walks it; an
+// edge of another kind, or one further than 0.3, is left.
+struct StepCase {
+    const char* what;
+    float x;
+    const char* value;
+    int32_t result;
+};
+class HeroStepOnto : public EdgeWorldTest, public testing::WithParamInterface<StepCase> {};
+
+TEST_P(HeroStepOnto, OnlyALedgeWithinReach) {
+    const StepCase& c = GetParam();
+    char line[96];
+    std::snprintf(line, sizeof line, "-12 2 1 -12 -2 1 %s 1 0 0", c.value);
+    extra.push_back(Block{"Step", {-14, -2, 0}, {-12, 2, 1}, {line}});
+    BindRecorder(Tarvo_C_Key_trk_LedgeShimmy);
+    scriptmodel::ModelObject h = Hero({}, 240);
+    h.functions = {Tarvo_C_Key_trk_LedgeShimmy};
+    ASSERT_NO_FATAL_FAILURE(LoadEdgeHero(h, {-13.0f, 0.0f, 1.0f}, {0, 1, 0}));
+    Place({c.x, 0.5f, 1.0f}, {0, 1, 0});
+    int32_t r = -1;
+    Tarvo_fn_bStepOntoEdge(hero, &r);
+    EXPECT_EQ(r, c.result);
+    EXPECT_EQ(GetInt(hero, "mi_BehaviourState"), c.result ? 8 : 3);
+    if (c.result) {
+        EXPECT_EQ(GetInt(hero, "mi_MoveId"), 1081);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HeroStepOnto,
+                         testing::Values(StepCase{"a ledge at 0.2", -12.2f, "0x1000A", 1},
+                                         StepCase{"a ledge at 0.4", -12.4f, "0x1000A", 0},
+                                         StepCase{"a beam at 0.2", -12.2f, "0x80400", 0}));
+
+}  // namespace
