@@ -119,3 +119,18 @@ OBJ_tdst_GameObject* ActorDirector_fn_oGetTimeEffectSource(OBJ_tdst_GameObject* 
     Interim_StandInRecord("ActorDirector_fn_oGetTimeEffectSource", {Interim_StandInObject(director)});
     return Interim_StandInAnswerObject("ActorDirector_fn_oGetTimeEffectSource", 0);
 }
+
+// ------------------------------------------------------------------ hero55loco
+void ActorDirector_fn_iGetActorStatus(OBJ_tdst_GameObject* director, int32_t* status, OBJ_tdst_GameObject* actor) {
+    Interim_StandInRecord("ActorDirector_fn_iGetActorStatus",
+                          {Interim_StandInObject(director), Interim_StandInObject(actor)});
+    *status = Interim_StandInAnswerInt("ActorDirector_fn_iGetActorStatus", 0);
+}
+
+void ActorDirector_fn_iActorInteraction(OBJ_tdst_GameObject* director, int32_t* accepted, OBJ_tdst_GameObject* actor,
+                                        OBJ_tdst_GameObject* other, int32_t type) {
+    Interim_StandInRecord("ActorDirector_fn_iActorInteraction",
+                          {Interim_StandInObject(director), Interim_StandInObject(actor), Interim_StandInObject(other),
+                           double(type)});
+    *accepted = Interim_StandInAnswerInt("ActorDirector_fn_iActorInteraction", 0);
+}

@@ -67,3 +67,11 @@ void ActorDirector_fn_bIsPlayerHanging(OBJ_tdst_GameObject* player, int32_t* han
 // ActorDirector->fn_oGetTimeEffectSource: the object that started the
 // running time effect (answer: the object).
 OBJ_tdst_GameObject* ActorDirector_fn_oGetTimeEffectSource(OBJ_tdst_GameObject* director);
+
+// ------------------------------------------------------------------ hero55loco
+// ActorDirector->fn_iGetActorStatus: *status the actor's status bits.
+void ActorDirector_fn_iGetActorStatus(OBJ_tdst_GameObject* director, int32_t* status, OBJ_tdst_GameObject* actor);
+// ActorDirector->fn_iActorInteraction: asks for an interaction of a type
+// between two actors; *accepted non-zero when granted.
+void ActorDirector_fn_iActorInteraction(OBJ_tdst_GameObject* director, int32_t* accepted, OBJ_tdst_GameObject* actor,
+                                        OBJ_tdst_GameObject* other, int32_t type);

@@ -79,3 +79,10 @@ int32_t Global_trk_Main() {
     }
     return AI_C_CodeCompiledEnd;
 }
+
+// ------------------------------------------------------------------ hero55loco
+void PadRumbleManager_fn_AddPulse(OBJ_tdst_GameObject* manager, int32_t kind, float seconds, float motor1,
+                                  float motor2) {
+    Interim_StandInRecord("PadRumbleManager_fn_AddPulse",
+                          {Interim_StandInObject(manager), double(kind), seconds, motor1, motor2});
+}

@@ -53,3 +53,9 @@ void Sector_Manager_fn_AddObject(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObje
 // Global object; an object whose variables are too short is left alone.
 constexpr uint32_t Global_C_Key_trk_Main = 0xbb000039u;
 int32_t Global_trk_Main();
+
+// ------------------------------------------------------------------ hero55loco
+// PadRumbleManager->fn_AddPulse: a rumble pulse of a kind, lasting the
+// seconds, with the strengths of the two motors.
+void PadRumbleManager_fn_AddPulse(OBJ_tdst_GameObject* manager, int32_t kind, float seconds, float motor1,
+                                  float motor2);

@@ -88,21 +88,6 @@ void Tarvo_fn_bGrabColumnOrPole(OBJ_tdst_GameObject* o, int32_t* out, int32_t mo
     *out = Interim_StandInAnswerInt("Tarvo_fn_bGrabColumnOrPole", 0);
 }
 
-void Tarvo_fn_GotoWallingEntry(OBJ_tdst_GameObject* o, int32_t* out) {
-    Interim_StandInRecord("Tarvo_fn_GotoWallingEntry", {Interim_StandInObject(o)});
-    *out = Interim_StandInAnswerInt("Tarvo_fn_GotoWallingEntry", 0);
-}
-
-void Tarvo_fn_bUseObjectUnderfoot(OBJ_tdst_GameObject* o, int32_t* out) {
-    Interim_StandInRecord("Tarvo_fn_bUseObjectUnderfoot", {Interim_StandInObject(o)});
-    *out = Interim_StandInAnswerInt("Tarvo_fn_bUseObjectUnderfoot", 0);
-}
-
-void Tarvo_fn_bUseSpecialObject(OBJ_tdst_GameObject* o, int32_t* out) {
-    Interim_StandInRecord("Tarvo_fn_bUseSpecialObject", {Interim_StandInObject(o)});
-    *out = Interim_StandInAnswerInt("Tarvo_fn_bUseSpecialObject", 0);
-}
-
 void Tarvo_fn_bTryWallAttack(OBJ_tdst_GameObject* o, int32_t* out) {
     Interim_StandInRecord("Tarvo_fn_bTryWallAttack", {Interim_StandInObject(o)});
     *out = Interim_StandInAnswerInt("Tarvo_fn_bTryWallAttack", 0);
@@ -112,4 +97,55 @@ void Tarvo_fn_vFindJumpGrabPoint(OBJ_tdst_GameObject* o, MATH_tdst_Vector* out, 
     Interim_StandInRecord("Tarvo_fn_vFindJumpGrabPoint", {Interim_StandInObject(o), double(nearest), double(farthest), double(lowest), double(highest)});
     *out = {Interim_StandInAnswerFloat("Tarvo_fn_vFindJumpGrabPoint", 0, 100000.0f), Interim_StandInAnswerFloat("Tarvo_fn_vFindJumpGrabPoint", 1, 100000.0f),
             Interim_StandInAnswerFloat("Tarvo_fn_vFindJumpGrabPoint", 2, 100000.0f)};
+}
+
+// ------------------------------------------------------------------ hero55loco
+void Tarvo_fn_bTryGrabEdge(OBJ_tdst_GameObject* o, int32_t* result) {
+    Interim_StandInRecord("Tarvo_fn_bTryGrabEdge", {Interim_StandInObject(o)});
+    *result = Interim_StandInAnswerInt("Tarvo_fn_bTryGrabEdge", 0);
+}
+
+void Tarvo_fn_Die(OBJ_tdst_GameObject* o, int32_t action, int32_t transition, int32_t blend, int32_t flags,
+                  float delay, int32_t force) {
+    Interim_StandInRecord("Tarvo_fn_Die", {Interim_StandInObject(o), double(action), double(transition),
+                                           double(blend), double(flags), double(delay), double(force)});
+}
+
+void Tarvo_fn_bBumpNearEdge(OBJ_tdst_GameObject* o, int32_t* bumped) {
+    Interim_StandInRecord("Tarvo_fn_bBumpNearEdge", {Interim_StandInObject(o)});
+    *bumped = Interim_StandInAnswerInt("Tarvo_fn_bBumpNearEdge", 0);
+}
+
+void Tarvo_fn_iFindGrabPointBelow(OBJ_tdst_GameObject* o, int32_t* value) {
+    Interim_StandInRecord("Tarvo_fn_iFindGrabPointBelow", {Interim_StandInObject(o)});
+    *value = Interim_StandInAnswerInt("Tarvo_fn_iFindGrabPointBelow", 0);
+}
+
+void Tarvo_fn_QueueAttackInput(OBJ_tdst_GameObject* o) {
+    Interim_StandInRecord("Tarvo_fn_QueueAttackInput", {Interim_StandInObject(o)});
+}
+
+void Tarvo_fn_oFindPoleToGrab(OBJ_tdst_GameObject* o, OBJ_tdst_GameObject** pole) {
+    Interim_StandInRecord("Tarvo_fn_oFindPoleToGrab", {Interim_StandInObject(o)});
+    *pole = Interim_StandInAnswerObject("Tarvo_fn_oFindPoleToGrab", 0);
+}
+
+void Tarvo_fn_bBounceOffSurface(OBJ_tdst_GameObject* o, int32_t* acted) {
+    Interim_StandInRecord("Tarvo_fn_bBounceOffSurface", {Interim_StandInObject(o)});
+    *acted = Interim_StandInAnswerInt("Tarvo_fn_bBounceOffSurface", 0);
+}
+
+void Tarvo_fn_bSlipOffOnLanding(OBJ_tdst_GameObject* o, int32_t* acted) {
+    Interim_StandInRecord("Tarvo_fn_bSlipOffOnLanding", {Interim_StandInObject(o)});
+    *acted = Interim_StandInAnswerInt("Tarvo_fn_bSlipOffOnLanding", 0);
+}
+
+void Tarvo_fn_bFallOffUnstableSupport(OBJ_tdst_GameObject* o, int32_t* acted, int32_t mode) {
+    Interim_StandInRecord("Tarvo_fn_bFallOffUnstableSupport", {Interim_StandInObject(o), double(mode)});
+    *acted = Interim_StandInAnswerInt("Tarvo_fn_bFallOffUnstableSupport", 0);
+}
+
+void Tarvo_fn_bIsOnSlideSurface(OBJ_tdst_GameObject* o, int32_t* acted) {
+    Interim_StandInRecord("Tarvo_fn_bIsOnSlideSurface", {Interim_StandInObject(o)});
+    *acted = Interim_StandInAnswerInt("Tarvo_fn_bIsOnSlideSurface", 0);
 }

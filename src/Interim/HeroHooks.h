@@ -56,10 +56,34 @@ void Tarvo_fn_bCheckFeetEdge(OBJ_tdst_GameObject* o, int32_t* out, int32_t drop)
 void Tarvo_fn_bClimbWallEdge(OBJ_tdst_GameObject* o, int32_t* out, int32_t mask);
 void Tarvo_fn_bGrabNearbyColumn(OBJ_tdst_GameObject* o, int32_t* out, int32_t mode);
 void Tarvo_fn_bGrabColumnOrPole(OBJ_tdst_GameObject* o, int32_t* out, int32_t mode);
-void Tarvo_fn_GotoWallingEntry(OBJ_tdst_GameObject* o, int32_t* out);
-void Tarvo_fn_bUseObjectUnderfoot(OBJ_tdst_GameObject* o, int32_t* out);
-void Tarvo_fn_bUseSpecialObject(OBJ_tdst_GameObject* o, int32_t* out);
 void Tarvo_fn_bTryWallAttack(OBJ_tdst_GameObject* o, int32_t* out);
 // Answers the far point (100000, 100000, 100000): no grab point.
 void Tarvo_fn_vFindJumpGrabPoint(OBJ_tdst_GameObject* o, MATH_tdst_Vector* out, float nearest, float farthest,
                                  float lowest, float highest);
+
+// ------------------------------------------------------------------ hero55loco
+// Hero procedures of the other helper and of later issues that the air,
+// dying and locomotion units call.
+// Tarvo->fn_bTryGrabEdge: catches an edge in the air; *result 1 when a grab,
+// a beam landing or a missed grab started.
+void Tarvo_fn_bTryGrabEdge(OBJ_tdst_GameObject* o, int32_t* result);
+// Tarvo->fn_Die: the death state (action, transition or -2, blend, flags,
+// death delay, force).
+void Tarvo_fn_Die(OBJ_tdst_GameObject* o, int32_t action, int32_t transition, int32_t blend, int32_t flags,
+                  float delay, int32_t force);
+// Tarvo->fn_bBumpNearEdge: the dying hero's bump off a nearby edge; *bumped 1
+// when it bumped him.
+void Tarvo_fn_bBumpNearEdge(OBJ_tdst_GameObject* o, int32_t* bumped);
+// Tarvo->fn_iFindGrabPointBelow: *value the line-event value of the edge
+// found below the hanging hero (0 none).
+void Tarvo_fn_iFindGrabPointBelow(OBJ_tdst_GameObject* o, int32_t* value);
+// Tarvo->fn_QueueAttackInput: queues presses of the attack buttons.
+void Tarvo_fn_QueueAttackInput(OBJ_tdst_GameObject* o);
+// Tarvo->fn_oFindPoleToGrab: *pole the pole the falling hero can catch (null
+// none).
+void Tarvo_fn_oFindPoleToGrab(OBJ_tdst_GameObject* o, OBJ_tdst_GameObject** pole);
+// Landing tests; each *acted 1 when it took the hero over.
+void Tarvo_fn_bBounceOffSurface(OBJ_tdst_GameObject* o, int32_t* acted);
+void Tarvo_fn_bSlipOffOnLanding(OBJ_tdst_GameObject* o, int32_t* acted);
+void Tarvo_fn_bFallOffUnstableSupport(OBJ_tdst_GameObject* o, int32_t* acted, int32_t mode);
+void Tarvo_fn_bIsOnSlideSurface(OBJ_tdst_GameObject* o, int32_t* acted);
