@@ -17,9 +17,14 @@
 #include "GameScripts/Enemies/EnemyBrainKeys.h"
 #include "GameScripts/Enemies/EnemyBrainTracks.h"
 #include "GameScripts/Hero/TarvoAirUpdate.h"
+#include "GameScripts/Hero/TarvoAirborne.h"
+#include "GameScripts/Hero/TarvoBarSwing.h"
+#include "GameScripts/Hero/TarvoDying.h"
+#include "GameScripts/Hero/TarvoFreeFlight.h"
 #include "GameScripts/Hero/TarvoHang.h"
 #include "GameScripts/Hero/TarvoHangChain.h"
 #include "GameScripts/Hero/TarvoInputTrack.h"
+#include "GameScripts/Hero/TarvoJump.h"
 #include "GameScripts/Hero/TarvoKeys.h"
 #include "GameScripts/Hero/TarvoMovement.h"
 #include "GameScripts/Hero/TarvoOrient.h"
@@ -42,12 +47,20 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {Tarvo_C_Key_trk_Movement, Tarvo_trk_Movement},
     // Tarvo, entry 361: the orient-to-object track.
     {Tarvo_C_Key_trk_OrientToObject, Tarvo_trk_OrientToObject},
+    // Tarvo, entries 363 and 364: the air and the dying.
+    {Tarvo_C_Key_trk_Airborne, Tarvo_trk_Airborne},
+    {Tarvo_C_Key_trk_Dying, Tarvo_trk_Dying},
     // Tarvo, entry 365: the edge hang.
     {Tarvo_C_Key_trk_Hang, Tarvo_trk_Hang},
+    // Tarvo, entries 369 and 371: free flight and the debug rays.
+    {Tarvo_C_Key_trk_FreeFlight, Tarvo_trk_FreeFlight},
+    {Tarvo_C_Key_trk_DebugRays, Tarvo_trk_DebugRays},
     // Tarvo, entries 373 and 375: the hang action chain and the side landing
     // probe.
     {Tarvo_C_Key_trk_HangActionChain, Tarvo_trk_HangActionChain},
     {Tarvo_C_Key_trk_ProbeSideLanding, Tarvo_trk_ProbeSideLanding},
+    // Tarvo, entry 374: the jump take-off.
+    {Tarvo_C_Key_trk_JumpTakeOff, Tarvo_trk_JumpTakeOff},
     // Tarvo, entry 376: the stick-and-powers track (track 0).
     {Tarvo_C_Key_trk_InputAndTimePowers, Tarvo_trk_InputAndTimePowers},
     // Tarvo, entry 377: the per-frame upkeep (track 3).
@@ -56,6 +69,8 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {Tarvo_C_Key_trk_AirUpdate, Tarvo_trk_AirUpdate},
     // Tarvo, entry 385: the jump target scan.
     {Tarvo_C_Key_trk_JumpTargetScan, Tarvo_trk_JumpTargetScan},
+    // Tarvo, entry 386: the bar swing.
+    {Tarvo_C_Key_trk_BarSwing, Tarvo_trk_BarSwing},
     // Tarvo, entry 393: the set-up.
     {Tarvo_C_Key_trk_ModelSetup, Tarvo_trk_ModelSetup},
     // Tarvo, entry 400: the landing on a ledge.

@@ -120,7 +120,7 @@ OBJ_tdst_GameObject* ActorDirector_fn_oGetTimeEffectSource(OBJ_tdst_GameObject* 
     return Interim_StandInAnswerObject("ActorDirector_fn_oGetTimeEffectSource", 0);
 }
 
-// ------------------------------------------------------------------ hero55air
+// ------------------------------------------------------------------ hero55air, hero55loco
 void ActorDirector_fn_NotePlayerDeath(OBJ_tdst_GameObject* director) {
     Interim_StandInRecord("ActorDirector_fn_NotePlayerDeath", {Interim_StandInObject(director)});
 }

@@ -68,7 +68,7 @@ void ActorDirector_fn_bIsPlayerHanging(OBJ_tdst_GameObject* player, int32_t* han
 // running time effect (answer: the object).
 OBJ_tdst_GameObject* ActorDirector_fn_oGetTimeEffectSource(OBJ_tdst_GameObject* director);
 
-// ------------------------------------------------------------------ hero55air
+// ------------------------------------------------------------------ hero55air, hero55loco
 // ActorDirector->fn_NotePlayerDeath: the player died.
 void ActorDirector_fn_NotePlayerDeath(OBJ_tdst_GameObject* director);
 // ActorDirector->fn_iGetActorStatus: *status of the actor (0 by default).

@@ -80,9 +80,9 @@ int32_t Global_trk_Main() {
     return AI_C_CodeCompiledEnd;
 }
 
-// ------------------------------------------------------------------ hero55air
-void PadRumbleManager_fn_AddPulse(OBJ_tdst_GameObject* manager, int32_t mode, float seconds, int32_t left,
-                                  int32_t right) {
+// ------------------------------------------------------------------ hero55air, hero55loco
+void PadRumbleManager_fn_AddPulse(OBJ_tdst_GameObject* manager, int32_t kind, float seconds, float motor1,
+                                  float motor2) {
     Interim_StandInRecord("PadRumbleManager_fn_AddPulse",
-                          {Interim_StandInObject(manager), double(mode), seconds, double(left), double(right)});
+                          {Interim_StandInObject(manager), double(kind), seconds, motor1, motor2});
 }

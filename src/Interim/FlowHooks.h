@@ -54,8 +54,8 @@ void Sector_Manager_fn_AddObject(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObje
 constexpr uint32_t Global_C_Key_trk_Main = 0xbb000039u;
 int32_t Global_trk_Main();
 
-// ------------------------------------------------------------------ hero55air
-// PadRumbleManager->fn_AddPulse: queues a rumble pulse (mode, seconds, left
-// and right strengths).
-void PadRumbleManager_fn_AddPulse(OBJ_tdst_GameObject* manager, int32_t mode, float seconds, int32_t left,
-                                  int32_t right);
+// ------------------------------------------------------------------ hero55air, hero55loco
+// PadRumbleManager->fn_AddPulse: a rumble pulse of a kind, lasting the
+// seconds, with the strengths of the two motors.
+void PadRumbleManager_fn_AddPulse(OBJ_tdst_GameObject* manager, int32_t kind, float seconds, float motor1,
+                                  float motor2);

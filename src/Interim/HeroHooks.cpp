@@ -72,21 +72,6 @@ void Tarvo_fn_bGrabColumnOrPole(OBJ_tdst_GameObject* o, int32_t* out, int32_t mo
     *out = Interim_StandInAnswerInt("Tarvo_fn_bGrabColumnOrPole", 0);
 }
 
-void Tarvo_fn_GotoWallingEntry(OBJ_tdst_GameObject* o, int32_t* out) {
-    Interim_StandInRecord("Tarvo_fn_GotoWallingEntry", {Interim_StandInObject(o)});
-    *out = Interim_StandInAnswerInt("Tarvo_fn_GotoWallingEntry", 0);
-}
-
-void Tarvo_fn_bUseObjectUnderfoot(OBJ_tdst_GameObject* o, int32_t* out) {
-    Interim_StandInRecord("Tarvo_fn_bUseObjectUnderfoot", {Interim_StandInObject(o)});
-    *out = Interim_StandInAnswerInt("Tarvo_fn_bUseObjectUnderfoot", 0);
-}
-
-void Tarvo_fn_bUseSpecialObject(OBJ_tdst_GameObject* o, int32_t* out) {
-    Interim_StandInRecord("Tarvo_fn_bUseSpecialObject", {Interim_StandInObject(o)});
-    *out = Interim_StandInAnswerInt("Tarvo_fn_bUseSpecialObject", 0);
-}
-
 void Tarvo_fn_bTryWallAttack(OBJ_tdst_GameObject* o, int32_t* out) {
     Interim_StandInRecord("Tarvo_fn_bTryWallAttack", {Interim_StandInObject(o)});
     *out = Interim_StandInAnswerInt("Tarvo_fn_bTryWallAttack", 0);
@@ -94,16 +79,37 @@ void Tarvo_fn_bTryWallAttack(OBJ_tdst_GameObject* o, int32_t* out) {
 
 
 // ------------------------------------------------------------------ hero55air
-void Tarvo_fn_DropFromHang(OBJ_tdst_GameObject* o, int32_t action) {
-    Interim_StandInRecord("Tarvo_fn_DropFromHang", {Interim_StandInObject(o), double(action)});
-}
-
-void Tarvo_fn_bTouchSpecialObject(OBJ_tdst_GameObject* o, int32_t* out, int32_t mask) {
-    Interim_StandInRecord("Tarvo_fn_bTouchSpecialObject", {Interim_StandInObject(o), double(mask)});
-    *out = Interim_StandInAnswerInt("Tarvo_fn_bTouchSpecialObject", 0);
-}
-
 void Tarvo_fn_bGrabColumnInFront(OBJ_tdst_GameObject* o, int32_t* out) {
     Interim_StandInRecord("Tarvo_fn_bGrabColumnInFront", {Interim_StandInObject(o)});
     *out = Interim_StandInAnswerInt("Tarvo_fn_bGrabColumnInFront", 0);
+}
+
+// ------------------------------------------------------------------ hero55loco
+void Tarvo_fn_QueueAttackInput(OBJ_tdst_GameObject* o) {
+    Interim_StandInRecord("Tarvo_fn_QueueAttackInput", {Interim_StandInObject(o)});
+}
+
+void Tarvo_fn_oFindPoleToGrab(OBJ_tdst_GameObject* o, OBJ_tdst_GameObject** pole) {
+    Interim_StandInRecord("Tarvo_fn_oFindPoleToGrab", {Interim_StandInObject(o)});
+    *pole = Interim_StandInAnswerObject("Tarvo_fn_oFindPoleToGrab", 0);
+}
+
+void Tarvo_fn_bBounceOffSurface(OBJ_tdst_GameObject* o, int32_t* acted) {
+    Interim_StandInRecord("Tarvo_fn_bBounceOffSurface", {Interim_StandInObject(o)});
+    *acted = Interim_StandInAnswerInt("Tarvo_fn_bBounceOffSurface", 0);
+}
+
+void Tarvo_fn_bSlipOffOnLanding(OBJ_tdst_GameObject* o, int32_t* acted) {
+    Interim_StandInRecord("Tarvo_fn_bSlipOffOnLanding", {Interim_StandInObject(o)});
+    *acted = Interim_StandInAnswerInt("Tarvo_fn_bSlipOffOnLanding", 0);
+}
+
+void Tarvo_fn_bFallOffUnstableSupport(OBJ_tdst_GameObject* o, int32_t* acted, int32_t mode) {
+    Interim_StandInRecord("Tarvo_fn_bFallOffUnstableSupport", {Interim_StandInObject(o), double(mode)});
+    *acted = Interim_StandInAnswerInt("Tarvo_fn_bFallOffUnstableSupport", 0);
+}
+
+void Tarvo_fn_bIsOnSlideSurface(OBJ_tdst_GameObject* o, int32_t* acted) {
+    Interim_StandInRecord("Tarvo_fn_bIsOnSlideSurface", {Interim_StandInObject(o)});
+    *acted = Interim_StandInAnswerInt("Tarvo_fn_bIsOnSlideSurface", 0);
 }

@@ -50,18 +50,22 @@ void Tarvo_fn_ProcessWeaponStrikes(OBJ_tdst_GameObject* o);
 void Tarvo_fn_bClimbWallEdge(OBJ_tdst_GameObject* o, int32_t* out, int32_t mask);
 void Tarvo_fn_bGrabNearbyColumn(OBJ_tdst_GameObject* o, int32_t* out, int32_t mode);
 void Tarvo_fn_bGrabColumnOrPole(OBJ_tdst_GameObject* o, int32_t* out, int32_t mode);
-void Tarvo_fn_GotoWallingEntry(OBJ_tdst_GameObject* o, int32_t* out);
-void Tarvo_fn_bUseObjectUnderfoot(OBJ_tdst_GameObject* o, int32_t* out);
-void Tarvo_fn_bUseSpecialObject(OBJ_tdst_GameObject* o, int32_t* out);
 void Tarvo_fn_bTryWallAttack(OBJ_tdst_GameObject* o, int32_t* out);
 
 // ------------------------------------------------------------------ hero55air
-// Hero procedures of the locomotion split and of later issues that the
-// edge, hang and air code calls.
-// Tarvo->fn_DropFromHang: lets go of the hang with the action (-2 chosen).
-void Tarvo_fn_DropFromHang(OBJ_tdst_GameObject* o, int32_t action);
-// Tarvo->fn_bTouchSpecialObject: contact with the special objects of the
-// report mask; *out 1 when one took over.
-void Tarvo_fn_bTouchSpecialObject(OBJ_tdst_GameObject* o, int32_t* out, int32_t mask);
+// Hero procedures of later issues that the hang code calls.
 // Tarvo->fn_bGrabColumnInFront: grabs a column ahead while hanging.
 void Tarvo_fn_bGrabColumnInFront(OBJ_tdst_GameObject* o, int32_t* out);
+
+// ------------------------------------------------------------------ hero55loco
+// Hero procedures of later issues that the air unit calls.
+// Tarvo->fn_QueueAttackInput: queues presses of the attack buttons.
+void Tarvo_fn_QueueAttackInput(OBJ_tdst_GameObject* o);
+// Tarvo->fn_oFindPoleToGrab: *pole the pole the falling hero can catch (null
+// none).
+void Tarvo_fn_oFindPoleToGrab(OBJ_tdst_GameObject* o, OBJ_tdst_GameObject** pole);
+// Landing tests; each *acted 1 when it took the hero over.
+void Tarvo_fn_bBounceOffSurface(OBJ_tdst_GameObject* o, int32_t* acted);
+void Tarvo_fn_bSlipOffOnLanding(OBJ_tdst_GameObject* o, int32_t* acted);
+void Tarvo_fn_bFallOffUnstableSupport(OBJ_tdst_GameObject* o, int32_t* acted, int32_t mode);
+void Tarvo_fn_bIsOnSlideSurface(OBJ_tdst_GameObject* o, int32_t* acted);

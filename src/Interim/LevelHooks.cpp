@@ -60,11 +60,69 @@ void fn_GetVolumeHitMessage(OBJ_tdst_GameObject* trap, AI_Message* out, OBJ_tdst
     out->i_Id = Interim_StandInAnswerInt("fn_GetVolumeHitMessage", 0);
 }
 
-// ------------------------------------------------------------------ hero55air
+// ------------------------------------------------------------------ hero55air, hero55loco
 void SwingPole_fn_SetGrabType(OBJ_tdst_GameObject* pole, int32_t type) {
     Interim_StandInRecord("SwingPole_fn_SetGrabType", {Interim_StandInObject(pole), double(type)});
 }
 
 void SwingPole_fn_UpdateSwing(OBJ_tdst_GameObject* pole, const MATH_tdst_Vector* point) {
     Interim_StandInRecord("SwingPole_fn_UpdateSwing", {Interim_StandInObject(pole), point->x, point->y, point->z});
+}
+
+void SwingPole_fn_StartSwing(OBJ_tdst_GameObject* pole) {
+    Interim_StandInRecord("SwingPole_fn_StartSwing", {Interim_StandInObject(pole)});
+}
+
+void IO_RotatingLever_fn_Release(OBJ_tdst_GameObject* lever, OBJ_tdst_GameObject* actor) {
+    Interim_StandInRecord("IO_RotatingLever_fn_Release", {Interim_StandInObject(lever), Interim_StandInObject(actor)});
+}
+
+void IO_Box_fn_OnReleased(OBJ_tdst_GameObject* box) {
+    Interim_StandInRecord("IO_Box_fn_OnReleased", {Interim_StandInObject(box)});
+}
+
+void ObjectRegistry_fn_oFindTouching(OBJ_tdst_GameObject* registry, OBJ_tdst_GameObject** found,
+                                     OBJ_tdst_GameObject* actor, float distance) {
+    Interim_StandInRecord("ObjectRegistry_fn_oFindTouching",
+                          {Interim_StandInObject(registry), Interim_StandInObject(actor), distance});
+    *found = Interim_StandInAnswerObject("ObjectRegistry_fn_oFindTouching", 0);
+}
+
+void ObjectRegistry_fn_iGetIdOfObject(OBJ_tdst_GameObject* registry, int32_t* kind, OBJ_tdst_GameObject* object) {
+    Interim_StandInRecord("ObjectRegistry_fn_iGetIdOfObject",
+                          {Interim_StandInObject(registry), Interim_StandInObject(object)});
+    *kind = Interim_StandInAnswerInt("ObjectRegistry_fn_iGetIdOfObject", 0);
+}
+
+void ObjectRegistry_fn_vGetGrabPoint(OBJ_tdst_GameObject* registry, MATH_tdst_Vector* point) {
+    Interim_StandInRecord("ObjectRegistry_fn_vGetGrabPoint", {Interim_StandInObject(registry)});
+    const char* name = "ObjectRegistry_fn_vGetGrabPoint";
+    *point = {Interim_StandInAnswerFloat(name, 0), Interim_StandInAnswerFloat(name, 1),
+              Interim_StandInAnswerFloat(name, 2)};
+}
+
+void ObjectRegistry_fn_vGetGrabDirection(OBJ_tdst_GameObject* registry, MATH_tdst_Vector* direction) {
+    Interim_StandInRecord("ObjectRegistry_fn_vGetGrabDirection", {Interim_StandInObject(registry)});
+    const char* name = "ObjectRegistry_fn_vGetGrabDirection";
+    *direction = {Interim_StandInAnswerFloat(name, 0), Interim_StandInAnswerFloat(name, 1, 1.0f),
+                  Interim_StandInAnswerFloat(name, 2)};
+}
+
+void EventObject_fn_CheckLength(OBJ_tdst_GameObject* object, float* length) {
+    Interim_StandInRecord("EventObject_fn_CheckLength", {Interim_StandInObject(object)});
+    *length = Interim_StandInAnswerFloat("EventObject_fn_CheckLength", 0);
+}
+
+void IO_Lever_fn_fGetSpeedFactor(OBJ_tdst_GameObject* lever, float* factor) {
+    Interim_StandInRecord("IO_Lever_fn_fGetSpeedFactor", {Interim_StandInObject(lever)});
+    *factor = Interim_StandInAnswerFloat("IO_Lever_fn_fGetSpeedFactor", 0);
+}
+
+void IO_RotatingLever_fn_bGrab(OBJ_tdst_GameObject* lever, int32_t* grabbed) {
+    Interim_StandInRecord("IO_RotatingLever_fn_bGrab", {Interim_StandInObject(lever)});
+    *grabbed = Interim_StandInAnswerInt("IO_RotatingLever_fn_bGrab", 0);
+}
+
+void LevelObject_fn_Wake(OBJ_tdst_GameObject* object) {
+    Interim_StandInRecord("LevelObject_fn_Wake", {Interim_StandInObject(object)});
 }

@@ -42,9 +42,33 @@ struct AI_Message;
 // fn_GetVolumeHitMessage: the trap's hurt message (type 1) for the actor.
 void fn_GetVolumeHitMessage(OBJ_tdst_GameObject* trap, AI_Message* out, OBJ_tdst_GameObject* actor);
 
-// ------------------------------------------------------------------ hero55air
+// ------------------------------------------------------------------ hero55air, hero55loco
 // SwingPole->fn_SetGrabType: how the hero holds the pole (0 grab jump, 1
 // wall-climb entry, 2 hang).
 void SwingPole_fn_SetGrabType(OBJ_tdst_GameObject* pole, int32_t type);
 // SwingPole->fn_UpdateSwing: the pole follows the hero's hand point.
 void SwingPole_fn_UpdateSwing(OBJ_tdst_GameObject* pole, const MATH_tdst_Vector* point);
+// SwingPole->fn_StartSwing: the pole the hero let go of swings.
+void SwingPole_fn_StartSwing(OBJ_tdst_GameObject* pole);
+// IO_RotatingLever->fn_Release: the lever lets the actor go.
+void IO_RotatingLever_fn_Release(OBJ_tdst_GameObject* lever, OBJ_tdst_GameObject* actor);
+// IO_Box->fn_OnReleased: the box the hero held is let go.
+void IO_Box_fn_OnReleased(OBJ_tdst_GameObject* box);
+// ObjectRegistry->fn_oFindTouching: *found the registered object touching the
+// actor within the distance (null none).
+void ObjectRegistry_fn_oFindTouching(OBJ_tdst_GameObject* registry, OBJ_tdst_GameObject** found,
+                                     OBJ_tdst_GameObject* actor, float distance);
+// ObjectRegistry->fn_iGetIdOfObject: *kind the registry kind of the object.
+void ObjectRegistry_fn_iGetIdOfObject(OBJ_tdst_GameObject* registry, int32_t* kind, OBJ_tdst_GameObject* object);
+// The registry's grab point and grab direction of the object it last found.
+void ObjectRegistry_fn_vGetGrabPoint(OBJ_tdst_GameObject* registry, MATH_tdst_Vector* point);
+void ObjectRegistry_fn_vGetGrabDirection(OBJ_tdst_GameObject* registry, MATH_tdst_Vector* direction);
+// EventObject->fn_CheckLength: *length the event object's length check.
+void EventObject_fn_CheckLength(OBJ_tdst_GameObject* object, float* length);
+// IO_Lever->fn_fGetSpeedFactor: *factor the distance factor of the grab point.
+void IO_Lever_fn_fGetSpeedFactor(OBJ_tdst_GameObject* lever, float* factor);
+// IO_RotatingLever->fn_bGrab: *grabbed 1 when the lever lets itself be held.
+void IO_RotatingLever_fn_bGrab(OBJ_tdst_GameObject* lever, int32_t* grabbed);
+// The wake procedure of registered objects: wakes the object when it
+// reports itself idle.
+void LevelObject_fn_Wake(OBJ_tdst_GameObject* object);

@@ -7,15 +7,11 @@
 
 #include "GameScripts/AIcompiled.h"
 #include "GameScripts/Hero/TarvoMovement.h"
-#include "GameScripts/Hero/TarvoTransitions.h"
 #include "HeroMoveFixture.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"
-#include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_dyn.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
-#include "Libraries/ENGine/Sources/MoDiFier/ANIstruct.h"
-#include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 #include "Platform/Kernel/VirtualMemory.h"
 
 namespace {
@@ -27,12 +23,10 @@ float Length(const MATH_tdst_Vector& v) { return std::sqrt(v.x * v.x + v.y * v.y
 class HeroMovement : public heromove::HeroTest {
 protected:
     // The hero set up and started at `at`, facing +x, on the ground track.
-    // `actions`: the size of his kit (the sword's secondary actions are
-    // numbered above 436).
-    void Start(MATH_tdst_Vector at = {0.0f, 0.0f, 0.0f}, int actions = 60) {
-        scriptmodel::ModelObject h = Hero({Tarvo_C_Key_trk_ModelSetup, 0, Tarvo_C_Key_trk_Start, 0, 0}, actions);
-        h.functions = {Tarvo_C_Key_trk_Movement, Tarvo_C_Key_trk_Upkeep};
-        h.fields = "identity+ = SecondaryAction";  // drawing the sword plays on it
+    void Start(MATH_tdst_Vector at = {0.0f, 0.0f, 0.0f}) {
+        scriptmodel::ModelObject h = Hero({Tarvo_C_Key_trk_ModelSetup, 0, Tarvo_C_Key_trk_Start, 0, 0});
+        h.functions = {Tarvo_C_Key_trk_Movement, Tarvo_C_Key_trk_Upkeep, Tarvo_C_Key_trk_JumpTakeOff,
+                       Tarvo_C_Key_trk_Airborne};
         h.position = at;
         target = AddPlain("Target", {at.x + 0.39f, at.y, at.z});
         ASSERT_NO_FATAL_FAILURE(LoadHero(h));
@@ -196,240 +190,6 @@ TEST_F(HeroMovement, TheRunFrequencyClimbsFrom12To16) {
     EXPECT_NEAR(GetFloat(hero, "mf_RunFrequency"), 16.0f, 0.01f);
 }
 
-// The hero walked into the fixture's wall (x = 5) a little each frame, as
-// his walk would carry him; the engine's contacts stop his body and report
-// the wall to the track.
-class HeroAtTheWall : public HeroMovement {
-protected:
-    void Walk(int frames) {
-        for (int i = 0; i < frames; ++i) {
-            MATH_tdst_Vector p{};
-            AI_EvalFunc_OBJPosGet_C(hero, &p);
-            p.x += 0.05f;
-            AI_EvalFunc_OBJPosSet_C(hero, &p);
-            RunFrames(1);
-        }
-    }
-    // Walks until the first frame that reports the wall; false when none did.
-    bool WalkToTheWall() {
-        for (int i = 0; i < 40; ++i) {
-            Walk(1);
-            if (AI_EvalFunc_COLReportTest_C(hero, kWallReport)) return true;
-        }
-        return false;
-    }
-    static constexpr int32_t kWallReport = 0x80;
-};
-
-TEST_F(HeroAtTheWall, TheBodyStopsAtTheWallAndTheWallIsReported) {
-    ASSERT_NO_FATAL_FAILURE(Start({scriptmodel::kWallX - 1.0f, 0.0f, 0.0f}));
-    Stick(1.0f, 0.0f);
-    ASSERT_TRUE(WalkToTheWall());
-    Walk(20);
-    EXPECT_TRUE(AI_EvalFunc_COLReportTest_C(hero, kWallReport));
-    MATH_tdst_Vector p{};
-    AI_EvalFunc_OBJPosGet_C(hero, &p);
-    // His zone's radius of 0.5 keeps him off the wall's face.
-    EXPECT_NEAR(p.x, scriptmodel::kWallX - 0.5f, 0.02f);
-    MATH_tdst_Vector n{};
-    AI_EvalFunc_COLReportNormalGet_C(hero, kWallReport, &n);
-    EXPECT_NEAR(n.x, -1.0f, 1e-3f);
-}
-
-TEST_F(HeroAtTheWall, RunningStraightIntoItDropsToAWalkAfterASecondAndToWaitingAfterTwo) {
-    ASSERT_NO_FATAL_FAILURE(Start({scriptmodel::kWallX - 1.0f, 0.0f, 0.0f}));
-    Stick(1.0f, 0.0f);
-    Walk(1);
-    ASSERT_EQ(GetInt(hero, "mi_MoveClass"), 2);
-    ASSERT_TRUE(WalkToTheWall());
-    // The track reads the contacts of the frame before.
-    EXPECT_EQ(GetInt(hero, "mb_PushingWall"), 0);
-    Walk(1);
-    EXPECT_EQ(GetInt(hero, "mb_PushingWall"), 1);
-    const double pushed_at = GetFloat(hero, "mf_WallPushTime");
-    EXPECT_NEAR(pushed_at, Seconds(), 0.001);
-    struct Step {
-        double after;  // seconds since the push began
-        int32_t move_class;
-    };
-    const Step steps[] = {{0.9, 2}, {1.05, 1}, {1.9, 1}, {2.05, 0}, {3.0, 0}};
-    for (const Step& s : steps) {
-        while (Seconds() - pushed_at < s.after) Walk(1);
-        EXPECT_EQ(GetInt(hero, "mi_MoveClass"), s.move_class) << s.after;
-        EXPECT_EQ(GetInt(hero, "mb_PushingWall"), 1) << s.after;
-        // The class's action from the table: run 4, walk 3; waiting comes
-        // through the walk's blend into action 1 (transition 17), the
-        // walk's blend being full.
-        const int32_t action = s.move_class == 2 ? 4 : s.move_class == 1 ? 3 : 17;
-        EXPECT_EQ(Action(), action) << s.after;
-    }
-}
-
-struct WallAngle {
-    float degrees;  // his facing, turned from straight at the wall
-    bool pushing;
-    float slide_y;  // the desired direction's y when sliding
-};
-
-class HeroAtAnAngle : public HeroAtTheWall, public testing::WithParamInterface<WallAngle> {};
-
-TEST_P(HeroAtAnAngle, BelowFortyFiveDegreesHePushesElseHeSlidesAlongTheWall) {
-    const WallAngle& c = GetParam();
-    ASSERT_NO_FATAL_FAILURE(Start({scriptmodel::kWallX - 1.0f, 0.0f, 0.0f}));
-    const float a = c.degrees * kPi / 180.0f;
-    Face({std::cos(a), std::sin(a), 0.0f});
-    Stick(1.0f, 0.0f);
-    ASSERT_TRUE(WalkToTheWall());
-    Walk(1);
-    EXPECT_EQ(GetInt(hero, "mb_PushingWall"), c.pushing ? 1 : 0);
-    const MATH_tdst_Vector d = GetVector(hero, "mv_DesiredDir");
-    if (c.pushing) {
-        EXPECT_NEAR(std::atan2(d.y, d.x), a, 0.01f);
-    } else {
-        EXPECT_NEAR(d.x, 0.0f, 1e-3f);
-        EXPECT_NEAR(d.y, c.slide_y, 1e-3f);
-    }
-    // Sliding he keeps his run; pushing he ends up waiting.
-    Walk(150);
-    EXPECT_EQ(GetInt(hero, "mi_MoveClass"), c.pushing ? 0 : 2);
-}
-
-INSTANTIATE_TEST_SUITE_P(Angles, HeroAtAnAngle,
-                         testing::Values(WallAngle{30.0f, true, 0.0f}, WallAngle{60.0f, false, 1.0f},
-                                         WallAngle{-60.0f, false, -1.0f}));
-
-TEST_F(HeroMovement, EDrawsTheSwordAndCPutsItAwayNotTwiceWithinAFifthOfASecond) {
-    ASSERT_NO_FATAL_FAILURE(Start({0.0f, 0.0f, 0.0f}, 441));
-    SetInt(hero, "mb_SwordDrawAllowed", 1);
-    SetInt(hero, "mb_SwordButtonAllowed", 0);
-    RunFrames(15);  // the clock past the first 0.2 s
-    struct Step {
-        const char* what;
-        int frames_before;  // frames run before the press
-        int button;
-        int32_t drawn;
-        int32_t secondary;  // -1: whatever was there
-    };
-    const Step steps[] = {
-        {"E draws", 0, 3, 1, 440},
-        {"C 0.1 s later is refused", 5, 1, 1, 440},
-        {"C 0.25 s after the draw puts it away", 8, 1, 0, 437},
-        {"E 0.1 s later is refused", 5, 3, 0, 437},
-        {"E 0.25 s after putting away draws", 8, 3, 1, 440},
-        {"C the next frame is refused", 1, 1, 1, 440},
-    };
-    float last_toggle = GetFloat(hero, "mf_WeaponToggleTime");
-    int32_t drawn = 0;
-    for (const Step& s : steps) {
-        SCOPED_TRACE(s.what);
-        RunFrames(s.frames_before);
-        Press(s.button);
-        EXPECT_EQ(GetInt(hero, "mb_WeaponDrawn"), s.drawn);
-        EXPECT_EQ(AI_EvalFunc_ACTSecondaryActionGet_C(hero), s.secondary);
-        const float toggle = GetFloat(hero, "mf_WeaponToggleTime");
-        if (s.drawn != drawn) {
-            EXPECT_NEAR(toggle, Seconds(), 0.001);
-        } else {
-            EXPECT_EQ(toggle, last_toggle);
-        }
-        last_toggle = toggle;
-        drawn = s.drawn;
-    }
-}
-
-// With pad input off the wait only plays action 1 again when it has played
-// out; it starts no idle variation.
-TEST_F(HeroMovement, WithPadInputOffAnEndedWaitIsRestarted) {
-    ASSERT_NO_FATAL_FAILURE(Start());
-    struct Case {
-        const char* what;
-        int32_t pad_input;
-        int32_t action;  // current before the layer ends
-        bool restarted;
-    };
-    const Case cases[] = {
-        {"pad input off, waiting", 0, 1, true},
-        {"pad input off, another action", 0, 5, false},
-    };
-    Stick(0.0f, 0.0f);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        SetInt(hero, "mb_PadInputEnabled", c.pad_input);
-        AI_EvalFunc_ACTActionSet_C(hero, c.action);
-        RunFrames(2);  // the per-frame track samples the action
-        ASSERT_EQ(GetInt(hero, "mi_CurrentAction"), c.action);
-        ASSERT_EQ(GetInt(hero, "mi_MoveClass"), 0);
-        ANI_tdst_Layer* l0 = ANI_Layer(OBJ_pst_GetAnimData(hero), 0);
-        ASSERT_NE(l0, nullptr);
-        // Layer 0 has played out, as the animation pass marks it.
-        l0->uw_Flags |= ANI_C_LayerEnded;
-        RunFrames(1);
-        EXPECT_EQ(Action(), c.action);
-        EXPECT_EQ(AI_EvalFunc_ANILayerEndFlagGet_C(hero), c.restarted ? 0 : 1);
-    }
-    // Ten seconds of waiting without pad input start no idle variation.
-    SetInt(hero, "mb_PadInputEnabled", 0);
-    AI_EvalFunc_ACTActionSet_C(hero, 1);
-    RunFrames(11 * 60);
-    EXPECT_EQ(Action(), 1);
-}
-
-// The drop off a hang leans as the pelvis does: its reversed X axis against
-// straight down, about the hero's X axis.
-TEST_F(HeroMovement, TheDropActionFollowsThePelvisLean) {
-    ASSERT_NO_FATAL_FAILURE(Start());
-    OBJ_tdst_GameObject* pelvis = Object(target);
-    MATH_tdst_Vector x{};
-    AI_EvalFunc_OBJAxisXGet_C(hero, &x);
-    ASSERT_NEAR(Length(x), 1.0f, 1e-4f);
-    struct Case {
-        float degrees;  // the turn from the pelvis's reversed X axis to straight down
-        int32_t action;
-    };
-    const Case cases[] = {{0.0f, 362}, {29.0f, 362}, {31.0f, 363}, {80.0f, 363},
-                          {-29.0f, 362}, {-31.0f, 364}, {-80.0f, 364}};
-    int32_t action = -1;
-    // No pelvis: the straight drop.
-    SetObject(hero, "mo_EffectAnchor", nullptr);
-    Tarvo_fn_iGetLeanAction(hero, &action);
-    EXPECT_EQ(action, 362);
-    SetObject(hero, "mo_EffectAnchor", pelvis);
-    for (const Case& c : cases) {
-        // The pelvis's X axis is down turned back by the angle about the
-        // hero's X axis, reversed.
-        const float a = -c.degrees * kPi / 180.0f;
-        const MATH_tdst_Vector down{0.0f, 0.0f, -1.0f};
-        // Rodrigues' turn of `down` about x (x is perpendicular to down).
-        const MATH_tdst_Vector cross{x.y * down.z - x.z * down.y, x.z * down.x - x.x * down.z,
-                                     x.x * down.y - x.y * down.x};
-        const MATH_tdst_Vector back{down.x * std::cos(a) + cross.x * std::sin(a),
-                                    down.y * std::cos(a) + cross.y * std::sin(a),
-                                    down.z * std::cos(a) + cross.z * std::sin(a)};
-        const MATH_tdst_Vector pelvis_x{-back.x, -back.y, -back.z};
-        // Its sight along the hero's X axis, its up chosen so that its own X
-        // axis comes out as wanted.
-        const MATH_tdst_Vector up{pelvis_x.y * x.z - pelvis_x.z * x.y, pelvis_x.z * x.x - pelvis_x.x * x.z,
-                                  pelvis_x.x * x.y - pelvis_x.y * x.x};
-        AI_EvalFunc_OBJBankingSightSet_C(pelvis, &up, &x);
-        MATH_tdst_Vector got{};
-        AI_EvalFunc_OBJAxisXGet_C(pelvis, &got);
-        if (got.x * pelvis_x.x + got.y * pelvis_x.y + got.z * pelvis_x.z < 0.0f) {
-            const MATH_tdst_Vector flipped{-up.x, -up.y, -up.z};
-            AI_EvalFunc_OBJBankingSightSet_C(pelvis, &flipped, &x);
-            AI_EvalFunc_OBJAxisXGet_C(pelvis, &got);
-        }
-        ASSERT_NEAR(got.x, pelvis_x.x, 1e-3f) << c.degrees;
-        ASSERT_NEAR(got.y, pelvis_x.y, 1e-3f) << c.degrees;
-        ASSERT_NEAR(got.z, pelvis_x.z, 1e-3f) << c.degrees;
-        action = -1;
-        Tarvo_fn_iGetLeanAction(hero, &action);
-        EXPECT_EQ(action, c.action) << c.degrees;
-        int32_t alias = -1;
-        Tarvo_fn_iGetClimbDropAction(hero, &alias);
-        EXPECT_EQ(alias, action) << c.degrees;
-    }
-}
-
 // A jump leaves the ground track: each case loads its own world.
 struct JumpCase {
     const char* what;
@@ -478,6 +238,34 @@ INSTANTIATE_TEST_SUITE_P(Cases, HeroJump,
                          testing::Values(JumpCase{"standing", 0, nullptr, 48},
                                          JumpCase{"running toward a pole", 2, "3 0.8 0.5 3 0.8 1.5 0x20", 54},
                                          JumpCase{"a ledge above", 0, "1 -2 2.55 1 2 2.55 0x1000A -1 0 0", 150}));
+
+TEST_F(HeroMovement, AStandingJumpTakesOffThroughTheTakeOffTrackAndLands) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    SetInt(hero, "mi_MoveClass", 0);
+    SetInt(hero, "mi_PrevMoveClass", 0);
+    Stick(0.0f, 0.0f);
+    Press(0);
+    ASSERT_EQ(GetInt(hero, "mi_MoveId"), 1041);
+    EXPECT_EQ(Action(), 48);
+    // The take-off hands over to the air once the jump's transition is over.
+    for (int frame = 0; frame < 60 && GetInt(hero, "mi_MoveId") == 1041; ++frame) RunFrames(1);
+    ASSERT_EQ(GetInt(hero, "mi_MoveId"), 1042);
+    EXPECT_EQ(GetInt(hero, "mi_BehaviourState"), 4);
+    // The kit's jump has no motion of its own: the leap's height is given
+    // here, high enough that he comes down after the first half second.
+    const MATH_tdst_Vector apex{0.0f, 0.0f, 4.0f};
+    AI_EvalFunc_OBJPosSet_C(hero, &apex);
+    int frames = 0;
+    while (GetInt(hero, "mi_MoveId") != 1031 && frames < 120) {
+        RunFrames(1);
+        ++frames;
+    }
+    EXPECT_EQ(GetInt(hero, "mi_MoveId"), 1031) << "landed";
+    EXPECT_EQ(GetInt(hero, "mi_BehaviourState"), 3);
+    EXPECT_GT(frames, 25) << "not before half a second in the air";
+    EXPECT_TRUE(CallsOf("Tarvo_fn_Die").empty());
+    EXPECT_EQ(GetInt(hero, "mi_Life"), 100);
+}
 
 // The ground test probes from the ray list's partners: the list object here
 // is a body on the fixture's ground.
@@ -561,4 +349,3 @@ TEST_F(HeroGroundLoss, TheFallSpeedIsCappedAndAFallInTheAirStartsNoOther) {
 }
 
 }  // namespace
-

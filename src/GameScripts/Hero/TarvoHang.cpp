@@ -10,6 +10,7 @@
 #include "GameScripts/Hero/TarvoIdle.h"
 #include "GameScripts/Hero/TarvoKeys.h"
 #include "GameScripts/Hero/TarvoLayout.h"
+#include "GameScripts/Hero/TarvoLocomotion.h"
 #include "GameScripts/Hero/TarvoOrient.h"
 #include "GameScripts/Hero/TarvoPad.h"
 #include "GameScripts/Hero/TarvoTransitions.h"

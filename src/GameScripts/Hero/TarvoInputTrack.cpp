@@ -368,6 +368,8 @@ bool DebugReset(OBJ_tdst_GameObject* o) {
     }
     AI_EvalFunc_ACTActionSet_C(o, 21);
     if (AI_Function* reset = FunctionRef(kDebugResetTrack, Tarvo_C_Key_trk_FreeFlight)) {
+        // The press of button 10 that started the flight must not end it.
+        Var<int32_t>(Tarvo_mb_FreeFlightGuard) = 1;
         AI_EvalFunc_AITrackSet_C(2, reset);
     }
     return true;

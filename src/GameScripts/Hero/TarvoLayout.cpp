@@ -476,6 +476,19 @@ const AI_tdst_LayoutVar kVars[] = {
     {"mb_NearnessWatch", Tarvo_mb_NearnessWatch, T::Int},
     {"mf_NearnessLevel", Tarvo_mf_NearnessLevel, T::Float},
     {"mv_CameraPoint", Tarvo_mv_CameraPoint, T::Vector},
+    // hero55loco
+    {"mi_JumpCount", Tarvo_mi_JumpCount, T::Int},
+    {"mf_LastJumpTime", Tarvo_mf_LastJumpTime, T::Float, 0, 0, Flt(-100.0f)},
+    {"mf_JumpHeight", Tarvo_mf_JumpHeight, T::Float, 0, 0, Flt(1.0f)},
+    {"mb_FreeFlightGuard", Tarvo_mb_FreeFlightGuard, T::Int},
+    {"mb_BarPump", Tarvo_mb_BarPump, T::Int},
+    {"mi_BarPending", Tarvo_mi_BarPending, T::Int},
+    {"mv_BarPelvisLast", Tarvo_mv_BarPelvisLast, T::Vector},
+    {"mb_Landed", Tarvo_mb_Landed, T::Int},
+    {"mf_HitTime", Tarvo_mf_HitTime, T::Float},
+    {"mb_KnockedOff", Tarvo_mb_KnockedOff, T::Int},
+    {"mf_BeamTime", Tarvo_mf_BeamTime, T::Float},
+    {"mf_WallEntryTime", Tarvo_mf_WallEntryTime, T::Float},
 };
 // clang-format on
 

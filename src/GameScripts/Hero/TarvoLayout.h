@@ -635,6 +635,22 @@ constexpr int32_t Tarvo_mv_CameraPoint = Tarvo_C_HerotransEnd + 8;
 // ------------------------------------------------------------------ hero55air
 // (offsets 8544 to 9043: none used yet)
 
+// ------------------------------------------------------------------ hero55loco
+// The take-off, air, dying, free-flight, bar-swing and locomotion units'
+// own variables (places 9044 to 9543).
+constexpr int32_t Tarvo_mi_JumpCount = 9044;          // quick jumps in a row
+constexpr int32_t Tarvo_mf_LastJumpTime = 9048;       // time of the last take-off
+constexpr int32_t Tarvo_mf_JumpHeight = 9052;         // height of a computed jump
+constexpr int32_t Tarvo_mb_FreeFlightGuard = 9056;    // the press that started free flight
+constexpr int32_t Tarvo_mb_BarPump = 9060;            // button 3 asked the bar swing to pump
+constexpr int32_t Tarvo_mi_BarPending = 9064;         // jump-off waiting for its item: 0, 1 or 2
+constexpr int32_t Tarvo_mv_BarPelvisLast = 9068;      // pelvis position of the last bar-swing frame
+constexpr int32_t Tarvo_mb_Landed = 9080;             // set by the last landing
+constexpr int32_t Tarvo_mf_HitTime = 9084;            // time of the last knock off a hang
+constexpr int32_t Tarvo_mb_KnockedOff = 9088;         // knocked off a hang
+constexpr int32_t Tarvo_mf_BeamTime = 9092;           // time of the last beam landing
+constexpr int32_t Tarvo_mf_WallEntryTime = 9096;      // time the wall-run entry was decided
+
 // Bytes of the hero's variable buffer.
 constexpr uint32_t Tarvo_C_VarBufferSize = 9544;
 

@@ -6,6 +6,7 @@
 #include "GameScripts/GameFlow/GameStateLayout.h"
 #include "GameScripts/GameFlow/GlobalLayout.h"
 #include "GameScripts/Hero/TarvoKeys.h"
+#include "GameScripts/Hero/TarvoLocomotion.h"
 #include "GameScripts/Hero/TarvoBody.h"
 #include "GameScripts/Hero/TarvoLayout.h"
 #include "GameScripts/Hero/TarvoWeapons.h"

@@ -1,0 +1,320 @@
+// The hero in the air: the landing by fall height, the first half second,
+// the scream, the wall kick, and the take-off's count of quick jumps.
+
+#include <cmath>
+
+#include "GameScripts/Hero/TarvoAirborne.h"
+#include "Hero/AirFixture.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_dyn.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
+#include "Libraries/ENGine/Sources/MoDiFier/ACTaction.h"
+#include "Libraries/ENGine/Sources/MoDiFier/ANIstruct.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
+
+namespace {
+
+constexpr uint32_t kAirborne = Tarvo_C_Key_trk_Airborne;
+constexpr uint32_t kMovement = Tarvo_C_Key_trk_Movement;
+constexpr uint32_t kTakeOff = Tarvo_C_Key_trk_JumpTakeOff;
+
+class HeroAir : public heroair::HeroTest {
+protected:
+    void Start() {
+        ASSERT_NO_FATAL_FAILURE(LoadHero(0));
+        ASSERT_NO_FATAL_FAILURE(Gravity());
+        RunFrames(3);
+        // Where a drop meets the ground (the contact leaves him a hair above
+        // it): a first drop, short and soon over.
+        landing_z = DropFrom(1.0f, 1.0f);
+        ASSERT_NEAR(landing_z, 0.0f, 0.001f);
+    }
+    float landing_z = 0.0f;
+    // The hero dropped from just above the ground, as the air track sees a
+    // fall from `fall` above it that left the ground `since` seconds ago;
+    // runs until he has landed (or half a second). The height at which he
+    // met the ground.
+    float Drop(float fall, float since = 1.0f) {
+        return DropFrom(ApexFor(fall, landing_z), since);
+    }
+    float DropFrom(float apex, float since) {
+        Interim_StandInReset();
+        const MATH_tdst_Vector above{0.0f, 0.0f, 0.6f}, still{0.0f, 0.0f, 0.0f};
+        AI_EvalFunc_OBJPosSet_C(hero, &above);
+        AI_EvalFunc_DYNSpeedSet_C(hero, &still);
+        InAir(apex, since);
+        AI_EvalFunc_ACTActionSet_C(hero, 59);  // the fall
+        SetTrack(2, kAirborne);
+        for (int frame = 0; frame < 30; ++frame) {
+            RunFrames(1);
+            if (AI_EvalFunc_COLReportTest_C(hero, 64)) {
+                // The track reads the report in the next frame.
+                const float z = Position().z;
+                RunFrames(1);
+                return z;
+            }
+        }
+        ADD_FAILURE() << "he never met the ground";
+        return 0.0f;
+    }
+    // The apex from which the fall to a landing at z measures exactly
+    // `fall`, as the track computes it.
+    static float ApexFor(float fall, float z) {
+        float apex = fall + z;
+        for (int step = 0; step < 8 && apex - z != fall; ++step)
+            apex = std::nextafter(apex, apex - z < fall ? 1000.0f : -1000.0f);
+        return apex;
+    }
+    void InAir(float apex, float since) {
+        V<int32_t>(Tarvo_mi_BhvState) = 4;
+        V<int32_t>(Tarvo_mi_ActionId) = 1042;
+        V<int32_t>(Tarvo_mi_ApexPassed) = 1;
+        V<float>(Tarvo_mf_FallStartHeight) = apex;
+        V<float>(Tarvo_mf_AirStartTime) = Now() - since;
+    }
+    MATH_tdst_Vector Position() const {
+        MATH_tdst_Vector p{};
+        AI_EvalFunc_OBJPosGet_C(hero, &p);
+        return p;
+    }
+    MATH_tdst_Vector Sight() const {
+        MATH_tdst_Vector s{};
+        AI_EvalFunc_OBJSightGet_C(hero, &s);
+        return s;
+    }
+};
+
+TEST_F(HeroAir, TheLandingFollowsTheFallHeight) {
+    const struct {
+        const char* what;
+        float fall;
+        float stick;  // magnitude; forward (within 60 degrees) when not 0
+        int32_t life;
+        bool dies;
+        int32_t life_after;
+        int32_t action;  // the landing action (-1: not checked)
+        int told;        // messages 340 to the companion
+    } cases[] = {
+        {"a short drop walks on", 3.0f, 0.0f, 100, false, 100, -1, 0},
+        {"a hard landing costs 10", 7.0f, 0.0f, 100, false, 90, 61, 1},
+        {"the stick forward rolls", 7.0f, 1.0f, 100, false, 100, 60, 0},
+        {"at 10 life a hard landing kills", 7.0f, 0.0f, 10, true, 0, -1, 0},
+        {"8.75 is still a hard landing", 8.75f, 0.0f, 100, false, 90, 61, 1},
+        {"8.76 is a death fall", 8.76f, 0.0f, 100, true, 100, -1, 0},
+        {"no roll out of a death fall", 8.76f, 1.0f, 100, true, 100, -1, 0},
+    };
+    ASSERT_NO_FATAL_FAILURE(Start());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        V<int32_t>(Tarvo_mi_Life) = c.life;
+        V<float>(Tarvo_mf_StickMagnitude) = c.stick;
+        V<float>(Tarvo_mf_StickAngle) = c.stick > 0.0f ? 0.5f : 0.0f;
+        const int told_before = MessagesToCompanion(2, 340);
+        ASSERT_EQ(Drop(c.fall), landing_z);
+        const auto deaths = CallsOf("Tarvo_fn_Die");
+        EXPECT_EQ(V<int32_t>(Tarvo_mi_Life), c.life_after);
+        EXPECT_EQ(MessagesToCompanion(2, 340) - told_before, c.told);
+        if (c.dies) {
+            ASSERT_EQ(deaths.size(), 1u);
+            // Start action 62, no transition, a death delay of 3 s.
+            EXPECT_EQ(deaths[0][1], 62.0);
+            EXPECT_EQ(deaths[0][2], -2.0);
+            EXPECT_FLOAT_EQ(float(deaths[0][5]), 3.0f);
+            EXPECT_EQ(V<int32_t>(Tarvo_mi_DeathLandAction), 64);
+            EXPECT_EQ(V<int32_t>(Tarvo_mi_DeathEndAction), 65);
+            EXPECT_EQ(V<int32_t>(Tarvo_mi_DeathFall), 1);
+            V<int32_t>(Tarvo_mi_DeathFall) = 0;
+        } else {
+            EXPECT_TRUE(deaths.empty());
+            EXPECT_EQ(V<int32_t>(Tarvo_mi_ActionId), 1031);
+            EXPECT_EQ(TrackOf(2), Function(kMovement));
+            if (c.action >= 0) {
+                // The landing action plays first, then movement: the run out
+                // of a roll with the stick held, else the wait.
+                EXPECT_EQ(Action(), c.action);
+                EXPECT_EQ(OBJ_pst_GetAnimData(hero)->uw_NextAction, c.stick > 0.0f ? 4 : 1);
+            }
+        }
+    }
+}
+
+TEST_F(HeroAir, NoLandingInTheFirstHalfSecond) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    // He meets the ground a few frames after the drop starts.
+    Drop(3.0f, 0.0f);
+    RunFrames(2);
+    EXPECT_EQ(V<int32_t>(Tarvo_mi_ActionId), 1042);
+    EXPECT_EQ(TrackOf(2), Function(kAirborne));
+    Drop(3.0f, 0.5f);
+    EXPECT_EQ(V<int32_t>(Tarvo_mi_ActionId), 1031);
+    EXPECT_EQ(TrackOf(2), Function(kMovement));
+}
+
+TEST_F(HeroAir, TheScreamNeedsALongFallAndTimeInTheAir) {
+    const struct {
+        float fall, since;
+        int32_t screams;
+    } cases[] = {{9.5f, 0.35f, 1}, {9.5f, 0.25f, 0}, {8.9f, 1.0f, 0}};
+    // High above the ground, held in place: no landing.
+    ASSERT_NO_FATAL_FAILURE(LoadHero(0, {0.0f, 0.0f, 30.0f}));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fall);
+        SCOPED_TRACE(c.since);
+        V<int32_t>(Tarvo_mi_ScreamPlayed) = 0;
+        InAir(30.0f + c.fall, c.since);
+        SetTrack(2, kAirborne);
+        RunFrames(1);
+        EXPECT_EQ(V<int32_t>(Tarvo_mi_ScreamPlayed), c.screams);
+    }
+}
+
+TEST_F(HeroAir, WallKicksAlternateTheirSide) {
+    ASSERT_NO_FATAL_FAILURE(LoadHero(0, {0.0f, 0.0f, 30.0f}));
+    InAir(30.0f, 1.0f);
+    SetTrack(2, kAirborne);
+    for (const int32_t expected : {215, 216, 215}) {
+        SCOPED_TRACE(expected);
+        V<int32_t>(Tarvo_mi_ActionId) = 1043;
+        ACT_tdst_ActionItem* item = CurrentItem();
+        ASSERT_NE(item, nullptr);
+        item->uc_ScriptFlags = 64;  // the moment a kick may start
+        PressedAgo(0, 0.1f);
+        const MATH_tdst_Vector before = Sight();
+        RunFrames(1);
+        EXPECT_EQ(Action(), expected);
+        EXPECT_EQ(V<int32_t>(Tarvo_mi_ActionId), 1042);
+        EXPECT_EQ(V<int32_t>(Tarvo_mi_WallSide), expected == 215 ? 1 : 0);
+        // He turns his back to the wall.
+        const MATH_tdst_Vector after = Sight();
+        EXPECT_LT(before.x * after.x + before.y * after.y, -0.99f);
+    }
+}
+
+TEST_F(HeroAir, AWallKickWaitsForItsMomentAndAPress) {
+    const struct {
+        const char* what;
+        uint8_t flags;
+        float pressed_ago;
+        int32_t id_after;  // 1043 he stays at the wall, 1042 he lets go of it
+    } cases[] = {
+        {"a press out of the kick's moment waits", 0, 0.1f, 1043},
+        {"the kick's moment without a press waits", 64, 0.6f, 1043},
+        {"neither lets go of the wall", 0, 0.6f, 1042},
+    };
+    ASSERT_NO_FATAL_FAILURE(LoadHero(0, {0.0f, 0.0f, 30.0f}));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        InAir(30.0f, 1.0f);
+        SetTrack(2, kAirborne);
+        V<int32_t>(Tarvo_mi_ActionId) = 1043;
+        ASSERT_NE(CurrentItem(), nullptr);
+        CurrentItem()->uc_ScriptFlags = c.flags;
+        PressedAgo(0, c.pressed_ago);
+        const int32_t before = Action();
+        RunFrames(1);
+        EXPECT_NE(Action(), 215);
+        EXPECT_NE(Action(), 216);
+        EXPECT_EQ(V<int32_t>(Tarvo_mi_WallSide), 0);
+        EXPECT_EQ(V<int32_t>(Tarvo_mi_ActionId), c.id_after) << "action was " << before;
+    }
+}
+
+TEST_F(HeroAir, WhatHeCatchesOnTheWayDownEndsTheFall) {
+    const struct {
+        const char* what;
+        bool edge, column;
+        float fall;   // below the apex
+        bool caught;  // the air track let him go
+    } cases[] = {
+        {"an edge", true, false, 2.0f, true},
+        {"a column", false, true, 2.0f, true},
+        {"no column after a fall of 7", false, true, 7.5f, false},
+        {"nothing", false, false, 2.0f, false},
+    };
+    // High above the ground, held in place.
+    ASSERT_NO_FATAL_FAILURE(LoadHero(0, {0.0f, 0.0f, 30.0f}));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Interim_StandInReset();
+        Answer("Tarvo_fn_bTryGrabEdge", {c.edge ? 1.0 : 0.0});
+        Answer("Tarvo_fn_bGrabColumnOrPole", {c.column ? 1.0 : 0.0});
+        V<int32_t>(Tarvo_mi_PoleGrabArmed) = 0;
+        V<int32_t>(Tarvo_mi_PoleGrabPending) = 1;
+        V<int32_t>(Tarvo_mi_PoleGrabLock) = 1;
+        InAir(30.0f + c.fall, 1.0f);
+        AI_EvalFunc_ACTActionSet_C(hero, 59);
+        SetTrack(2, kAirborne);
+        RunFrames(1);
+        EXPECT_EQ(CallsOf("Tarvo_fn_bGrabColumnOrPole").size(), c.fall > 7.0f ? 0u : 1u);
+        // The edge is tried only when no column was caught.
+        EXPECT_EQ(CallsOf("Tarvo_fn_bTryGrabEdge").size(), c.column && c.caught ? 0u : 1u);
+        if (c.edge) {
+            // The pole bookkeeping of the jump is over.
+            EXPECT_EQ(V<int32_t>(Tarvo_mi_PoleGrabPending), 0);
+            EXPECT_EQ(V<int32_t>(Tarvo_mi_PoleGrabLock), 0);
+        } else {
+            EXPECT_EQ(V<int32_t>(Tarvo_mi_PoleGrabPending), 1);
+        }
+    }
+}
+
+TEST_F(HeroAir, ThePoleHisJumpAimedAtIsCaughtOnTheWayDown) {
+    BindRecorder(Tarvo_C_Key_trk_Hang);
+    AddPlain("Pole", {2.0f, 0.0f, 30.0f}, 0x0B3F0001u);
+    ASSERT_NO_FATAL_FAILURE(LoadHero(0, {0.0f, 0.0f, 30.0f}, {Tarvo_C_Key_trk_Hang}));
+    OBJ_tdst_GameObject* pole = Object(0x0B3F0001u);
+    Answer("Tarvo_fn_oFindPoleToGrab", {Interim_StandInObject(pole)});
+    ASSERT_NO_FATAL_FAILURE(Gravity());
+    InAir(30.0f, 1.0f);
+    V<int32_t>(Tarvo_mi_ApexPassed) = 0;
+    V<int32_t>(Tarvo_mi_PoleGrabArmed) = 1;
+    V<MATH_tdst_Vector>(Tarvo_mv_PoleGrabPoint) = {1.5f, 0.0f, 29.0f};
+    AI_EvalFunc_ACTActionSet_C(hero, 191);
+    SetTrack(2, kAirborne);
+    // Rising: not yet.
+    const MATH_tdst_Vector rising{0.0f, 0.0f, 3.0f};
+    AI_EvalFunc_DYNSpeedSet_C(hero, &rising);
+    RunFrames(1);
+    EXPECT_TRUE(CallsOf("Tarvo_fn_oFindPoleToGrab").empty());
+    for (int frame = 0; frame < 30 && CallsOf("Tarvo_fn_oFindPoleToGrab").empty(); ++frame) RunFrames(1);
+    ASSERT_EQ(CallsOf("Tarvo_fn_oFindPoleToGrab").size(), 1u);
+    EXPECT_EQ(TrackOf(2), Function(Tarvo_C_Key_trk_Hang));
+    EXPECT_EQ(V<int32_t>(Tarvo_mi_BhvState), 7);
+    EXPECT_EQ(V<int32_t>(Tarvo_mi_ActionId), 1071);
+    EXPECT_EQ(V<int32_t>(Tarvo_mi_PoleGrabArmed), 0);
+    EXPECT_EQ(Action(), 192);
+}
+
+class HeroTakeOff : public heroair::HeroTest {};
+
+TEST_F(HeroTakeOff, TheFifthQuickJumpIsToldToTheCompanion) {
+    BindRecorder(kAirborne);
+    ASSERT_NO_FATAL_FAILURE(LoadHero(0, {0.0f, 0.0f, 0.0f}, {kTakeOff}));
+    // The first jump starts the count; each next one within 2 s is quick.
+    for (int jump = 0; jump <= 5; ++jump) {
+        SCOPED_TRACE(jump);
+        SetTrack(2, kTakeOff);
+        RunFrames(1);
+        EXPECT_EQ(TrackOf(2), Function(kAirborne));
+        EXPECT_EQ(V<int32_t>(Tarvo_mi_ActionId), 1042);
+        EXPECT_EQ(V<int32_t>(Tarvo_mi_BhvState), 4);
+        EXPECT_EQ(MessagesToCompanion(2, 333), jump == 5 ? 1 : 0);
+        RunFrames(100);  // 1.67 s
+    }
+}
+
+TEST_F(HeroTakeOff, APauseOfTwoSecondsStartsTheCountAgain) {
+    BindRecorder(kAirborne);
+    ASSERT_NO_FATAL_FAILURE(LoadHero(0, {0.0f, 0.0f, 0.0f}, {kTakeOff}));
+    for (int jump = 0; jump < 6; ++jump) {
+        SetTrack(2, kTakeOff);
+        RunFrames(1);
+        // The fourth quick jump is followed by a pause.
+        RunFrames(jump == 4 ? 121 : 30);
+    }
+    EXPECT_EQ(MessagesToCompanion(2, 333), 0);
+    EXPECT_EQ(V<int32_t>(Tarvo_mi_JumpCount), 0);
+}
+
+}  // namespace

@@ -1,0 +1,193 @@
+// The dying hero: a rewind out of death with a power charge and a recent
+// press of button 4, the recorded time that runs down meanwhile, and the
+// final death with the interface menu after its delay.
+
+#include <cstdint>
+#include <vector>
+
+#include "GameScripts/Enemies/ActorManager.h"
+#include "Platform/Kernel/VirtualMemory.h"
+
+#include "Hero/AirFixture.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_vcr.h"
+#include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"
+
+namespace {
+
+constexpr uint32_t kDying = Tarvo_C_Key_trk_Dying;
+constexpr int32_t kLying = 2103, kDead = 2104;
+constexpr int64_t kSecond = 1000000;
+
+class HeroDying : public heroair::HeroTest {
+protected:
+    void TearDown() override {
+        if (EventTrackPlayerManager::Exists()) EventTrackPlayerManager::Destroy();
+        HeroTest::TearDown();
+    }
+    // The hero lying dead-to-be (state 2103, the lying action playing), with
+    // powers, `charges` charges and `recorded` microseconds of recording.
+    void Lying(int32_t charges, int64_t recorded) {
+        ASSERT_NO_FATAL_FAILURE(LoadHero(0, {0.0f, 0.0f, 0.0f}, {kDying}));
+        if (!EventTrackPlayerManager::Exists()) EventTrackPlayerManager::Create();
+        EventTrackPlayerManager_gpst->ll_StoredTime = recorded;
+        ASSERT_FALSE(AI_EvalFunc_VCRIsRecording_C());
+        V<int32_t>(Tarvo_mi_PowerEnabled) = 1;
+        V<int32_t>(Tarvo_mi_PowerCharges) = charges;
+        V<int32_t>(Tarvo_mi_BhvState) = 21;
+        V<int32_t>(Tarvo_mi_ActionId) = kLying;
+        V<int32_t>(Tarvo_mi_DeathActionB) = 65;
+        AI_EvalFunc_ACTActionSet_C(hero, 64);
+        SetTrack(2, kDying);
+    }
+    int64_t Recorded() const { return EventTrackPlayerManager_gpst->ll_StoredTime; }
+};
+
+TEST_F(HeroDying, ARecentPressOfButtonFourRewindsOutOfDeathForACharge) {
+    const struct {
+        float ago;
+        bool rewinds;
+    } cases[] = {{0.3f, true}, {0.4f, false}};
+    ASSERT_NO_FATAL_FAILURE(Lying(1, 3 * kSecond));
+    Answer("VCR_Manager_fn_StartRewind", {1});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ago);
+        Interim_StandInReset();
+        Answer("VCR_Manager_fn_StartRewind", {1});
+        V<int32_t>(Tarvo_mi_PowerCharges) = 1;
+        PressedAgo(4, c.ago);
+        RunFrames(1);
+        const auto calls = CallsOf("VCR_Manager_fn_StartRewind");
+        if (c.rewinds) {
+            ASSERT_EQ(calls.size(), 1u);
+            // At most the manager's own 10 s (0), then the values 1 and 0.
+            EXPECT_EQ(calls[0][1], 0.0);
+            EXPECT_EQ(calls[0][2], 1.0);
+            EXPECT_EQ(calls[0][3], 0.0);
+            EXPECT_EQ(V<int32_t>(Tarvo_mi_PowerCharges), 0);
+        } else {
+            EXPECT_TRUE(calls.empty());
+            EXPECT_EQ(V<int32_t>(Tarvo_mi_PowerCharges), 1);
+        }
+        EXPECT_EQ(V<int32_t>(Tarvo_mi_ActionId), kLying);
+    }
+}
+
+TEST_F(HeroDying, ARefusedRewindSpendsNoCharge) {
+    ASSERT_NO_FATAL_FAILURE(Lying(1, 3 * kSecond));
+    PressedAgo(4, 0.1f);
+    RunFrames(1);
+    EXPECT_EQ(CallsOf("VCR_Manager_fn_StartRewind").size(), 1u);
+    EXPECT_EQ(V<int32_t>(Tarvo_mi_PowerCharges), 1);
+}
+
+TEST_F(HeroDying, TheRecordedTimeRunsDownTenTimesFasterWithoutAChargeOrWithButtonOne) {
+    const struct {
+        const char* what;
+        int32_t charges;
+        bool hold_one;
+        int64_t per_frame;
+    } cases[] = {
+        {"with a charge", 1, false, scriptmodel::kFrameMicroseconds},
+        {"without a charge", 0, false, 10 * scriptmodel::kFrameMicroseconds},
+        {"button 1 held", 1, true, 10 * scriptmodel::kFrameMicroseconds},
+    };
+    ASSERT_NO_FATAL_FAILURE(Lying(1, 8 * kSecond));
+    RunFrames(1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        V<int32_t>(Tarvo_mi_PowerCharges) = c.charges;
+        HoldButton(1, c.hold_one);
+        RunFrames(1);
+        const int64_t before = Recorded();
+        RunFrames(3);
+        EXPECT_NEAR(double(before - Recorded()), 3.0 * double(c.per_frame), 3.0 * 2.0);
+    }
+}
+
+TEST_F(HeroDying, ARecorderNearlyEmptyRefusesTheRewindAndTheDeathBecomesFinal) {
+    // 0.005 of the recorder's capacity: too little to rewind.
+    ASSERT_NO_FATAL_FAILURE(Lying(1, EventTrackPlayerManager::kStoredCap / 200));
+    Actor_Manager_fn_AddActor(actor_manager, 0, plat::ToEngineAddress(hero));
+    Actor_Manager_fn_AddActor(actor_manager, 1, plat::ToEngineAddress(hero));
+    ASSERT_EQ(Registered(0).size(), 1u);
+    ASSERT_NEAR(AI_EvalFunc_VCRRecordedRatioGet_C(), 0.005f, 1e-6f);
+    PressedAgo(4, 0.1f);
+    RunFrames(1);
+    EXPECT_TRUE(CallsOf("VCR_Manager_fn_StartRewind").empty());
+    EXPECT_EQ(V<int32_t>(Tarvo_mi_PowerCharges), 1);
+    // It runs down at one frame per frame, then the death is final.
+    int frames = 1;
+    while (V<int32_t>(Tarvo_mi_ActionId) != kDead && frames < 10) {
+        RunFrames(1);
+        ++frames;
+    }
+    ASSERT_EQ(V<int32_t>(Tarvo_mi_ActionId), kDead);
+    EXPECT_EQ(frames, 4);
+    EXPECT_EQ(Action(), 65);
+    EXPECT_FLOAT_EQ(V<float>(Tarvo_mf_DeathDelay), 2.0f);
+    // Out of the main actors' group, the other groups kept.
+    EXPECT_TRUE(Registered(0).empty());
+    EXPECT_EQ(Registered(1), std::vector<uint32_t>{plat::ToEngineAddress(hero)});
+    // The interface menu once the delay has passed, and the track ends.
+    RunFrames(110);
+    EXPECT_TRUE(CallsOf("Global_fn_OpenInterfaceMenu").empty());
+    EXPECT_EQ(TrackOf(2), Function(kDying));
+    RunFrames(15);
+    EXPECT_EQ(CallsOf("Global_fn_OpenInterfaceMenu").size(), 1u);
+    EXPECT_EQ(TrackOf(2), nullptr);
+}
+
+TEST_F(HeroDying, AFallingDeathLandsWithADelayFromTheRecorder) {
+    const struct {
+        int64_t recorded;
+        bool clamped;
+    } cases[] = {
+        {EventTrackPlayerManager::kStoredCap / 2, false},
+        // A recorder reading beyond its capacity waits no more than 10 s.
+        {2 * EventTrackPlayerManager::kStoredCap, true},
+    };
+    ASSERT_NO_FATAL_FAILURE(LoadHero(0, {0.0f, 0.0f, 0.6f}, {kDying}));
+    ASSERT_NO_FATAL_FAILURE(Gravity());
+    if (!EventTrackPlayerManager::Exists()) EventTrackPlayerManager::Create();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.recorded);
+        const MATH_tdst_Vector above{0.0f, 0.0f, 0.6f};
+        AI_EvalFunc_OBJPosSet_C(hero, &above);
+        EventTrackPlayerManager_gpst->ll_StoredTime = c.recorded;
+        V<int32_t>(Tarvo_mi_BhvState) = 21;
+        V<int32_t>(Tarvo_mi_ActionId) = 2101;
+        AI_EvalFunc_ACTActionSet_C(hero, 59);  // falling
+        SetTrack(2, kDying);
+        for (int frame = 0; frame < 40 && V<int32_t>(Tarvo_mi_ActionId) == 2101; ++frame) RunFrames(1);
+        ASSERT_EQ(V<int32_t>(Tarvo_mi_ActionId), 2102);
+        EXPECT_EQ(CallsOf("Tarvo_fn_bBumpNearEdge").size(), 1u);
+        // Ten times the recorder's share (the landing frame spends none).
+        const float ratio = AI_EvalFunc_VCRRecordedRatioGet_C();
+        EXPECT_FLOAT_EQ(V<float>(Tarvo_mf_DeathDelay), c.clamped ? 10.0f : ratio * 10.0f);
+        EXPECT_EQ(c.clamped, ratio > 1.0f);
+        EXPECT_EQ(V<int32_t>(Tarvo_mi_DeathLandAction), 64);
+        EXPECT_EQ(V<int32_t>(Tarvo_mi_DeathEndAction), 65);
+        EXPECT_EQ(Action(), 62);
+        Interim_StandInReset();
+    }
+}
+
+TEST_F(HeroDying, ABumpOffAnEdgeKeepsHimFalling) {
+    ASSERT_NO_FATAL_FAILURE(LoadHero(0, {0.0f, 0.0f, 0.6f}, {kDying}));
+    ASSERT_NO_FATAL_FAILURE(Gravity());
+    if (!EventTrackPlayerManager::Exists()) EventTrackPlayerManager::Create();
+    EventTrackPlayerManager_gpst->ll_StoredTime = 8 * kSecond;
+    Answer("Tarvo_fn_bBumpNearEdge", {1});
+    V<int32_t>(Tarvo_mi_BhvState) = 21;
+    V<int32_t>(Tarvo_mi_ActionId) = 2101;
+    AI_EvalFunc_ACTActionSet_C(hero, 59);
+    SetTrack(2, kDying);
+    for (int frame = 0; frame < 40 && CallsOf("Tarvo_fn_bBumpNearEdge").empty(); ++frame) RunFrames(1);
+    ASSERT_FALSE(CallsOf("Tarvo_fn_bBumpNearEdge").empty());
+    EXPECT_EQ(V<int32_t>(Tarvo_mi_ActionId), 2101);
+    EXPECT_EQ(Action(), 59);
+}
+
+}  // namespace

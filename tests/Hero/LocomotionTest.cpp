@@ -1,0 +1,398 @@
+// The hero's locomotion procedures: letting go of a column and of a hang,
+// being knocked off a hang, the wall-run entry against walls of two heights,
+// and how two beam segments join.
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "GameScripts/AIcompiled.h"
+#include "GameScripts/Hero/TarvoLocomotion.h"
+#include "Hero/AirFixture.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_colq.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_dyn.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
+
+namespace {
+
+std::vector<std::string> g_errors;
+void KeepError(const char* text) { g_errors.emplace_back(text); }
+
+class HeroLocomotion : public heroair::HeroTest {
+protected:
+    void SetUp() override {
+        HeroTest::SetUp();
+        g_errors.clear();
+        AI_gpfn_DiagErrorWatch = KeepError;
+    }
+    void TearDown() override {
+        AI_gpfn_DiagErrorWatch = nullptr;
+        HeroTest::TearDown();
+    }
+};
+
+TEST_F(HeroLocomotion, LettingGoOfAColumnChoosesItsActionByTheMove) {
+    const struct {
+        const char* what;
+        int32_t move, action;
+        bool lets_go;
+        int32_t plays;  // the action that plays after
+    } cases[] = {
+        {"a column", 1091, -2, true, 237},
+        {"a pipe", 1093, -2, true, 312},
+        {"an action given", 1031, 70, true, 70},
+        {"nothing held", 1031, -2, false, 5},
+        {"in the air", 1042, -2, false, 5},
+    };
+    ASSERT_NO_FATAL_FAILURE(LoadHero(0));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_errors.clear();
+        Interim_StandInReset();
+        V<int32_t>(Tarvo_mi_BhvState) = 9;
+        V<int32_t>(Tarvo_mi_ActionId) = c.move;
+        AI_EvalFunc_ACTActionSet_C(hero, 5);
+        Tarvo_fn_ReleaseFromColumn(hero, c.action);
+        EXPECT_EQ(Action(), c.plays);
+        if (c.lets_go) {
+            EXPECT_EQ(V<int32_t>(Tarvo_mi_BhvState), 4);
+            EXPECT_EQ(V<int32_t>(Tarvo_mi_ActionId), 1042);
+            EXPECT_TRUE(g_errors.empty());
+            EXPECT_FALSE(CallsOf("Tarvo_fn_SetWeaponActivation").empty());
+        } else {
+            EXPECT_EQ(V<int32_t>(Tarvo_mi_BhvState), 9);
+            EXPECT_EQ(V<int32_t>(Tarvo_mi_ActionId), c.move);
+            ASSERT_EQ(g_errors.size(), 1u);
+            EXPECT_EQ(g_errors[0], "Tarvo : Can't call fn_ReleaseFromColumn() in this context");
+            EXPECT_TRUE(CallsOf("Tarvo_fn_SetWeaponActivation").empty());
+        }
+    }
+}
+
+TEST_F(HeroLocomotion, LettingGoOfAHangChoosesItsDropByWhatLiesBelow) {
+    const struct {
+        const char* what;
+        int32_t hang_kind, ledge_hang, below;
+        int32_t plays;
+    } cases[] = {
+        {"a plain drop", 1, 152, 0, 159},
+        {"a ledge below", 1, 152, 0x1, 160},
+        {"a beam below", 1, 152, 0x2, 161},
+        {"a ledge and a beam below", 1, 152, 0x8005 | 0x1000A, 160},
+        {"the low hang lands on the beam", 1, 123, 0x1, 161},
+    };
+    ASSERT_NO_FATAL_FAILURE(LoadHero(0, {0.0f, 0.0f, 3.0f}));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        V<int32_t>(Tarvo_mi_HangKind) = c.hang_kind;
+        V<int32_t>(Tarvo_mi_ActLedgeHang) = c.ledge_hang;
+        V<int32_t>(Tarvo_mi_ActHangDrop) = 159;
+        V<int32_t>(Tarvo_mi_ActBeamLand) = 161;
+        V<int32_t>(Tarvo_mi_BhvState) = 7;
+        V<int32_t>(Tarvo_mi_ActionId) = 1073;
+        V<MATH_tdst_Vector>(Tarvo_mv_HangHandOffset) = {0.0f, 0.2f, 1.8f};
+        Answer("Tarvo_fn_iFindGrabPointBelow", {double(c.below)});
+        AI_EvalFunc_ACTActionSet_C(hero, 152);
+        MATH_tdst_Vector at{};
+        AI_EvalFunc_OBJPosGet_C(hero, &at);
+        Tarvo_fn_DropFromHang(hero, -2);
+        EXPECT_EQ(Action(), c.plays);
+        EXPECT_EQ(V<int32_t>(Tarvo_mi_ActionId), 1042);
+        // The fall counts from the hands.
+        EXPECT_EQ(V<int32_t>(Tarvo_mi_ApexPassed), 1);
+        EXPECT_NEAR(V<float>(Tarvo_mf_FallStartHeight), at.z + 1.8f, 1e-5f);
+    }
+}
+
+TEST_F(HeroLocomotion, AHitOffAHangKillsWhenItTakesTheLastLife) {
+    const struct {
+        const char* what;
+        int32_t life;
+        float damage;
+        int32_t invulnerable;
+        bool dies;
+        int32_t life_after;
+    } cases[] = {
+        {"damage equal to life", 30, 30.0f, 0, true, 0},
+        {"more than life", 30, 45.5f, 0, true, 0},
+        {"less than life", 30, 29.4f, 0, false, 1},
+        {"invulnerable", 30, 30.0f, 1, false, 30},
+    };
+    ASSERT_NO_FATAL_FAILURE(LoadHero(0, {0.0f, 0.0f, 3.0f}));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Interim_StandInReset();
+        V<int32_t>(Tarvo_mi_Life) = c.life;
+        V<int32_t>(Tarvo_mi_Invulnerable) = c.invulnerable;
+        V<int32_t>(Tarvo_mi_BhvState) = 7;
+        V<int32_t>(Tarvo_mi_ActionId) = 1073;
+        AI_EvalFunc_ACTActionSet_C(hero, 152);
+        Tarvo_fn_DropOnHit(hero, c.damage);
+        EXPECT_EQ(V<int32_t>(Tarvo_mi_Life), c.life_after);
+        const auto deaths = CallsOf("Tarvo_fn_Die");
+        if (c.dies) {
+            ASSERT_EQ(deaths.size(), 1u);
+            // Start action 59 after the knock 396, flags 16, blend 2, 4 s.
+            EXPECT_EQ(deaths[0][1], 59.0);
+            EXPECT_EQ(deaths[0][2], 396.0);
+            EXPECT_EQ(deaths[0][3], 2.0);
+            EXPECT_EQ(deaths[0][4], 16.0);
+            EXPECT_FLOAT_EQ(float(deaths[0][5]), 4.0f);
+            EXPECT_EQ(V<int32_t>(Tarvo_mi_ActionId), 2101);
+            EXPECT_EQ(V<int32_t>(Tarvo_mi_DeathLandAction), 64);
+            EXPECT_EQ(V<int32_t>(Tarvo_mi_DeathEndAction), 65);
+        } else {
+            EXPECT_TRUE(deaths.empty());
+            EXPECT_EQ(V<int32_t>(Tarvo_mi_ActionId), 1042);
+            EXPECT_EQ(Action(), 396);
+        }
+        const auto pulses = CallsOf("PadRumbleManager_fn_AddPulse");
+        ASSERT_EQ(pulses.size(), 1u);
+        EXPECT_EQ(pulses[0][1], 2.0);
+    }
+}
+
+// Two walls ahead of the hero's two places, whose ledges (line events of
+// value 1024 along their tops) lie 2.5 and 2.49 above the ground.
+constexpr const char* kLedgeWalls = R"(
+[cob 0x0B3C0011]
+box = -3 1.5 0 3 2.5 2.5
+materials = 0x0B100018
+material = 1
+line = -3 1.5 2.5 3 1.5 2.5 0x400
+
+[cobset 0x0B3C0012]
+cob = 0x0B3C0011
+
+[object 0x0B3C0013]
+world = 0x0B100003
+name = "HighEnoughWall"
+identity = BaseObject ExtendedObject ColMap
+status = HasCobs
+cobs = 0x0B3C0012
+position = 0 0 0
+box = -3 1.5 0 3 2.5 2.5
+
+[cob 0x0B3C0021]
+box = 10 1.5 0 16 2.5 2.49
+materials = 0x0B100018
+material = 1
+line = 10 1.5 2.49 16 1.5 2.49 0x400
+
+[cobset 0x0B3C0022]
+cob = 0x0B3C0021
+
+[object 0x0B3C0023]
+world = 0x0B100003
+name = "TooLowWall"
+identity = BaseObject ExtendedObject ColMap
+status = HasCobs
+cobs = 0x0B3C0022
+position = 0 0 0
+box = 10 1.5 0 16 2.5 2.49
+)";
+
+TEST_F(HeroLocomotion, AWallRunNeedsAFullStickAndAWallTopAtLeastTwoAndAHalfUp) {
+    const struct {
+        const char* what;
+        float x, stick;
+        bool runs;
+    } cases[] = {
+        {"top 2.5 above", 0.0f, 0.9f, true},
+        {"stick 0.89", 0.0f, 0.89f, false},
+        {"top 2.49 above", 13.0f, 1.0f, false},
+    };
+    AddManifest(kLedgeWalls);
+    BindRecorder(Tarvo_C_Key_trk_WallRun);
+    ASSERT_NO_FATAL_FAILURE(LoadHero(0, {0.0f, 0.0f, 0.0f}, {Tarvo_C_Key_trk_WallRun}));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const MATH_tdst_Vector at{c.x, 0.0f, 0.0f}, ahead{0.0f, 1.0f, 0.0f}, up{0.0f, 0.0f, 1.0f};
+        AI_EvalFunc_OBJPosSet_C(hero, &at);
+        AI_EvalFunc_OBJSightBankingSet_C(hero, &ahead, &up);
+        V<int32_t>(Tarvo_mi_BhvState) = 3;
+        V<int32_t>(Tarvo_mi_ActionId) = 1031;
+        V<float>(Tarvo_mf_StickMagnitude) = c.stick;
+        int32_t started = -1;
+        Tarvo_fn_GotoWallingEntry(hero, &started);
+        EXPECT_EQ(started, c.runs ? 1 : 0);
+        EXPECT_EQ(V<int32_t>(Tarvo_mi_ActionId), c.runs ? 1051 : 1031);
+        EXPECT_EQ(V<int32_t>(Tarvo_mi_BhvState), c.runs ? 5 : 3);
+        if (c.runs) {
+            // Straight at the wall: a vertical run, from the wall's foot.
+            EXPECT_EQ(V<int32_t>(Tarvo_mi_WallNormalFromSight), 1);
+            EXPECT_TRUE(AI_EvalFunc_DYNFlagsGet_C(hero) & 0x40000000);
+        }
+    }
+}
+
+TEST_F(HeroLocomotion, TheLedgeTopIsFoundOnlyWithinReach) {
+    AddManifest(kLedgeWalls);
+    ASSERT_NO_FATAL_FAILURE(LoadHero(0));
+    const MATH_tdst_Vector from{0.0f, 1.0f, 1.0f}, along{0.0f, 1.0f, 0.0f};
+    const struct {
+        float reach;
+        bool found;
+    } cases[] = {{2.0f, true}, {1.4f, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reach);
+        MATH_tdst_Vector top{};
+        Tarvo_fn_vFindLedgeTop(hero, &top, &from, &along, c.reach);
+        if (c.found) {
+            EXPECT_NEAR(top.x, 0.0f, 1e-4f);
+            EXPECT_NEAR(top.y, 1.5f, 1e-4f);
+            EXPECT_NEAR(top.z, 2.5f, 1e-4f);
+        } else {
+            EXPECT_EQ(top.x, 100000.0f);
+            EXPECT_EQ(top.z, 100000.0f);
+        }
+    }
+}
+
+// Beam joints, each two segments meeting at a point: segment i along +x,
+// segment j leaving the joint at an angle.
+struct Joint {
+    const char* what;
+    float dx, dy, dz;  // segment j from the joint
+    int32_t type;
+};
+constexpr Joint kJoints[] = {
+    {"straight on", 1.0f, 0.0f, 0.0f, 3},
+    {"below 45 degrees", 1.0f, 0.99f, 0.0f, 3},
+    {"45 degrees", 1.0f, 1.0f, 0.0f, 2},
+    {"a right angle", 0.0f, 1.0f, 0.0f, 2},
+    {"90.57 degrees", -0.00994f, 1.0f, 0.0f, 2},
+    {"beyond 90.57 degrees", -0.0101f, 1.0f, 0.0f, 1},
+    {"a steep climb", 1.0f, 0.0f, 0.6f, 1},
+    {"a gentle climb", 1.0f, 0.0f, 0.5f, 3},
+    {"a vertical segment", 0.0f, 0.0f, 1.0f, 0},
+};
+
+std::string JointManifest() {
+    std::string text;
+    int k = 0;
+    for (const Joint& j : kJoints) {
+        const float x = -16.0f + 4.0f * float(k), y = -12.0f;
+        char line[640];
+        std::snprintf(line, sizeof line,
+                      "[cob 0x0B3D%02X01]\nbox = %g %g 0 %g %g 0.1\nmaterials = 0x0B100018\nmaterial = 1\n"
+                      "line = %g %g 1 %g %g 1 0xA\nline = %g %g 1 %.7g %.7g %.7g 0xA\n\n"
+                      "[cobset 0x0B3D%02X02]\ncob = 0x0B3D%02X01\n\n"
+                      "[object 0x0B3D%02X03]\nworld = 0x0B100003\nname = \"Joint%d\"\n"
+                      "identity = BaseObject ExtendedObject ColMap\nstatus = HasCobs\ncobs = 0x0B3D%02X02\n"
+                      "position = 0 0 0\nbox = %g %g 0 %g %g 2.5\n\n",
+                      k, x - 1.5f, y - 1.5f, x + 1.5f, y + 1.5f, x - 1.0f, y, x, y, x, y, x + j.dx, y + j.dy,
+                      1.0f + j.dz, k, k, k, k, k, x - 1.5f, y - 1.5f, x + 1.5f, y + 1.5f);
+        text += line;
+        ++k;
+    }
+    return text;
+}
+
+TEST_F(HeroLocomotion, BeamJointsAreClassifiedByTheirTurnAndClimb) {
+    AddManifest(JointManifest());
+    ASSERT_NO_FATAL_FAILURE(LoadHero(0));
+    int k = 0;
+    for (const Joint& j : kJoints) {
+        SCOPED_TRACE(j.what);
+        g_errors.clear();
+        const MATH_tdst_Vector centre{-16.0f + 4.0f * float(k++), -12.0f, 1.0f};
+        AI_EvalFunc_COLQuerySphere_C(hero, 0, &centre, 0.3f);
+        ASSERT_EQ(AI_EvalFunc_COLQueryCountGet_C(0), 2);
+        // i is the segment that arrives along +x.
+        int32_t i = -1, other = -1;
+        for (int32_t h = 0; h < 2; ++h) {
+            MATH_tdst_Vector a{};
+            AI_EvalFunc_COLQueryEndPointGet_C(0, h, 0, &a);
+            (a.x < centre.x - 0.5f ? i : other) = h;
+        }
+        ASSERT_GE(i, 0);
+        ASSERT_GE(other, 0);
+        int32_t type = -1;
+        Tarvo_fn_iClassifyLedgeJoint(hero, &type, 0, i, other);
+        EXPECT_EQ(type, j.type);
+        const bool vertical = j.dx == 0.0f && j.dy == 0.0f;
+        EXPECT_EQ(g_errors.size(), vertical ? 1u : 0u);
+        // Without a joined segment there is no joint.
+        Tarvo_fn_iClassifyLedgeJoint(hero, &type, 0, i, -1);
+        EXPECT_EQ(type, 0);
+    }
+}
+
+TEST_F(HeroLocomotion, TheUseButtonGrabsWhatTheRegistryFindsUnderfoot) {
+    const struct {
+        const char* what;
+        bool found;
+        int32_t kind, grabbed;
+        int32_t used, move;
+        bool error;
+    } cases[] = {
+        {"nothing there", false, 2, 1, 0, 1031, false},
+        {"a rotating lever", true, 2, 1, 1, 2503, false},
+        {"a lever that will not be held", true, 2, 0, 0, 1031, false},
+        {"an unknown push-pull kind", true, 14, 1, 0, 1031, true},
+        {"an unregistered kind", true, 5, 1, 0, 1031, false},
+    };
+    AddPlain("ObjectRegistry", {0.0f, 10.0f, -5.0f}, Tarvo_C_Obj_ObjectRegistry);
+    AddPlain("Lever", {0.0f, 3.0f, 0.0f}, 0x0B3E0001u);
+    BindRecorder(Tarvo_C_Key_trk_HoldRotatingLever);
+    ASSERT_NO_FATAL_FAILURE(LoadHero(0, {0.0f, 0.0f, 0.0f}, {Tarvo_C_Key_trk_HoldRotatingLever}));
+    OBJ_tdst_GameObject* lever = Object(0x0B3E0001u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_errors.clear();
+        Interim_StandInReset();
+        V<int32_t>(Tarvo_mi_BhvState) = 3;
+        V<int32_t>(Tarvo_mi_ActionId) = 1031;
+        Answer("ObjectRegistry_fn_oFindTouching", {c.found ? Interim_StandInObject(lever) : 0.0});
+        Answer("ObjectRegistry_fn_iGetIdOfObject", {double(c.kind)});
+        Answer("ObjectRegistry_fn_vGetGrabDirection", {0.0, -1.0, 0.0});
+        Answer("IO_RotatingLever_fn_bGrab", {double(c.grabbed)});
+        int32_t used = -1;
+        {
+            // As the movement track asks, with track 2 its own.
+            SetTrack(2, Tarvo_C_Key_trk_Movement);
+            Tarvo_fn_bUseObjectUnderfoot(hero, &used);
+        }
+        EXPECT_EQ(used, c.used);
+        EXPECT_EQ(V<int32_t>(Tarvo_mi_ActionId), c.move);
+        EXPECT_EQ(V<uint32_t>(Tarvo_mo_HeldObject) != 0, c.used == 1);
+        EXPECT_EQ(g_errors.size(), c.error ? 1u : 0u);
+        if (c.error) {
+            EXPECT_EQ(g_errors[0], "Unknown Pushpull type.");
+        }
+    }
+}
+
+TEST_F(HeroLocomotion, OnlyAnActiveObjectIsWalkedToAndUsed) {
+    AddPlain("ObjectRegistry", {0.0f, 10.0f, -5.0f}, Tarvo_C_Obj_ObjectRegistry);
+    AddPlain("Shrine", {0.0f, 2.0f, 0.0f}, 0x0B3E0002u);
+    ASSERT_NO_FATAL_FAILURE(LoadHero(0));
+    OBJ_tdst_GameObject* shrine = Object(0x0B3E0002u);
+    for (const float state : {1.0f, 2.0f}) {
+        SCOPED_TRACE(state);
+        Interim_StandInReset();
+        V<int32_t>(Tarvo_mi_BhvState) = 3;
+        V<int32_t>(Tarvo_mi_ActionId) = 1031;
+        Answer("ObjectRegistry_fn_oFindBest", {Interim_StandInObject(shrine)});
+        Answer("LevelObject_fn_fGetObjectState", {state});
+        int32_t used = -1;
+        Tarvo_fn_bUseSpecialObject(hero, &used);
+        const bool active = state == 2.0f;
+        EXPECT_EQ(used, active ? 1 : 0);
+        EXPECT_EQ(V<uint32_t>(Tarvo_mo_HeldObject) != 0, active);
+        EXPECT_EQ(CallsOf("LevelObject_fn_Wake").size(), active ? 1u : 0u);
+        const auto locks = CallsOf("VCR_Manager_fn_RaiseRewindLock");
+        ASSERT_EQ(locks.size(), active ? 1u : 0u);
+        if (active) {
+            EXPECT_FLOAT_EQ(float(locks[0][1]), 4.0f);
+            // He walks to 0.8 short of it.
+            const MATH_tdst_Vector target = tarvo::Elem<MATH_tdst_Vector>(InstanceOf(hero), Tarvo_mav_OrientTargetPos_Data, 0);
+            EXPECT_NEAR(target.y, 1.2f, 1e-5f);
+            EXPECT_NEAR(target.x, 0.0f, 1e-5f);
+        }
+    }
+}
+
+}  // namespace
