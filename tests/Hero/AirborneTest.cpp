@@ -19,7 +19,7 @@ constexpr uint32_t kAirborne = Tarvo_C_Key_trk_Airborne;
 constexpr uint32_t kMovement = Tarvo_C_Key_trk_Movement;
 constexpr uint32_t kTakeOff = Tarvo_C_Key_trk_JumpTakeOff;
 
-class HeroAir : public heroair::HeroTest {
+class HeroAirborne : public heroair::HeroTest {
 protected:
     void Start() {
         ASSERT_NO_FATAL_FAILURE(LoadHero(0));
@@ -85,7 +85,7 @@ protected:
     }
 };
 
-TEST_F(HeroAir, TheLandingFollowsTheFallHeight) {
+TEST_F(HeroAirborne, TheLandingFollowsTheFallHeight) {
     const struct {
         const char* what;
         float fall;
@@ -139,7 +139,7 @@ TEST_F(HeroAir, TheLandingFollowsTheFallHeight) {
     }
 }
 
-TEST_F(HeroAir, NoLandingInTheFirstHalfSecond) {
+TEST_F(HeroAirborne, NoLandingInTheFirstHalfSecond) {
     ASSERT_NO_FATAL_FAILURE(Start());
     // He meets the ground a few frames after the drop starts.
     Drop(3.0f, 0.0f);
@@ -151,7 +151,7 @@ TEST_F(HeroAir, NoLandingInTheFirstHalfSecond) {
     EXPECT_EQ(TrackOf(2), Function(kMovement));
 }
 
-TEST_F(HeroAir, TheScreamNeedsALongFallAndTimeInTheAir) {
+TEST_F(HeroAirborne, TheScreamNeedsALongFallAndTimeInTheAir) {
     const struct {
         float fall, since;
         int32_t screams;
@@ -169,7 +169,7 @@ TEST_F(HeroAir, TheScreamNeedsALongFallAndTimeInTheAir) {
     }
 }
 
-TEST_F(HeroAir, WallKicksAlternateTheirSide) {
+TEST_F(HeroAirborne, WallKicksAlternateTheirSide) {
     ASSERT_NO_FATAL_FAILURE(LoadHero(0, {0.0f, 0.0f, 30.0f}));
     InAir(30.0f, 1.0f);
     SetTrack(2, kAirborne);
@@ -191,7 +191,7 @@ TEST_F(HeroAir, WallKicksAlternateTheirSide) {
     }
 }
 
-TEST_F(HeroAir, AWallKickWaitsForItsMomentAndAPress) {
+TEST_F(HeroAirborne, AWallKickWaitsForItsMomentAndAPress) {
     const struct {
         const char* what;
         uint8_t flags;
@@ -220,7 +220,7 @@ TEST_F(HeroAir, AWallKickWaitsForItsMomentAndAPress) {
     }
 }
 
-TEST_F(HeroAir, WhatHeCatchesOnTheWayDownEndsTheFall) {
+TEST_F(HeroAirborne, WhatHeCatchesOnTheWayDownEndsTheFall) {
     const struct {
         const char* what;
         bool edge, column;
@@ -259,7 +259,7 @@ TEST_F(HeroAir, WhatHeCatchesOnTheWayDownEndsTheFall) {
     }
 }
 
-TEST_F(HeroAir, ThePoleHisJumpAimedAtIsCaughtOnTheWayDown) {
+TEST_F(HeroAirborne, ThePoleHisJumpAimedAtIsCaughtOnTheWayDown) {
     BindRecorder(Tarvo_C_Key_trk_Hang);
     AddPlain("Pole", {2.0f, 0.0f, 30.0f}, 0x0B3F0001u);
     ASSERT_NO_FATAL_FAILURE(LoadHero(0, {0.0f, 0.0f, 30.0f}, {Tarvo_C_Key_trk_Hang}));

@@ -4,7 +4,9 @@
 
 #include "GameScripts/Hero/TarvoDeath.h"
 #include "Hero/EdgeWorld.h"
+#include "Libraries/AIinterp/Sources/AIload.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
+#include "Platform/Kernel/VirtualMemory.h"
 
 namespace {
 
@@ -16,17 +18,26 @@ struct DieCase {
     bool acts;
     int32_t action;  // the current action afterwards
 };
-class HeroDie : public EdgeWorldTest, public testing::WithParamInterface<DieCase> {};
+class HeroDie : public EdgeWorldTest, public testing::WithParamInterface<DieCase> {
+protected:
+    // The function the hero's track runs, and the dying track's record.
+    AI_Function* TrackOf(int track) const { return InstanceOf(hero)->apst_Tracks[track]; }
+    static AI_Function* Dying() {
+        const uint32_t a = AI_ResolveKey(AI_C_Type_Function, Tarvo_C_Key_trk_Dying);
+        return a == Tarvo_C_Key_trk_Dying ? nullptr : static_cast<AI_Function*>(plat::FromEngineAddress(a));
+    }
+};
 
 TEST_P(HeroDie, EntersStateTwentyOneOnTheDeathTrack) {
     const DieCase& c = GetParam();
     AddPlain("Director", {-15, 14, 0}, Tarvo_C_Obj_ActorDirector);
-    BindRecorder(Tarvo_C_Key_trk_Dying);
     scriptmodel::ModelObject h = Hero({}, 440);
     h.functions = {Tarvo_C_Key_trk_Dying};
     ASSERT_NO_FATAL_FAILURE(LoadEdgeHero(h, {0, 0, 0}));
     SetInt(hero, "mi_BehaviourState", c.state);
     SetInt(hero, "mi_MoveId", 1031);
+    ASSERT_NE(Dying(), nullptr);
+    ASSERT_NE(TrackOf(2), Dying());
     SetInt(hero, "mi_Life", 40);
     SetInt(hero, "mb_Invulnerable", 1);
     AI_EvalFunc_ACTActionSet_C(hero, 1);
@@ -38,6 +49,7 @@ TEST_P(HeroDie, EntersStateTwentyOneOnTheDeathTrack) {
         EXPECT_EQ(GetInt(hero, "mi_MoveId"), 1031);
         EXPECT_TRUE(told.empty());
         EXPECT_TRUE(CallsOf("ActorDirector_fn_NotePlayerDeath").empty());
+        EXPECT_NE(TrackOf(2), Dying());
         return;
     }
     EXPECT_EQ(GetInt(hero, "mi_BehaviourState"), 21);
@@ -48,9 +60,7 @@ TEST_P(HeroDie, EntersStateTwentyOneOnTheDeathTrack) {
     EXPECT_NEAR(GetFloat(hero, "mf_DeathTime"), Now(), 1e-4f);
     EXPECT_EQ(std::count(told.begin(), told.end(), 331), 1);
     EXPECT_EQ(CallsOf("ActorDirector_fn_NotePlayerDeath").size(), 1u);
-    RunFrames(1);
-    ASSERT_FALSE(TrackRunsOf(Tarvo_C_Key_trk_Dying).empty());
-    EXPECT_EQ(TrackRunsOf(Tarvo_C_Key_trk_Dying)[0].track, 2);
+    EXPECT_EQ(TrackOf(2), Dying());
 }
 
 INSTANTIATE_TEST_SUITE_P(

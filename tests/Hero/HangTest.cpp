@@ -24,7 +24,7 @@ protected:
     void Hang(float y, float top = 2.3f) {
         scriptmodel::ModelObject h = Hero({0, 0, Tarvo_C_Key_trk_Hang, 0, 0}, 420);
         h.values = {"mb_PadInputEnabled 1", "mf_HangStickWorldAngle -1000", "mf_FallEdgeTime -100",
-                    "mf_HangFromFloorTime -100"};
+                    "mf_HangFromFloorTime -100", "mf_DropTime -100"};
         ASSERT_NO_FATAL_FAILURE(LoadEdgeHero(h, {-10, 0, 0}, {1, 0, 0}));
         RunFrames(3);  // at rest: his landing's ground report is gone
         const MATH_tdst_Vector none{0, 0, 0};
@@ -44,7 +44,9 @@ protected:
         SetFloat(hero, "mf_StickWorldAngle", world);
     }
     int32_t Action() const { return AI_EvalFunc_ACTCurrentActionGet_C(hero); }
-    size_t Drops() const { return CallsOf("Tarvo_fn_DropFromHang").size(); }
+    // He let go of the hang: the drop stamps its time and puts him in the
+    // air state.
+    bool Dropped() const { return GetFloat(hero, "mf_DropTime") > -50.0f; }
 };
 
 // The shimmy starts only with the stick strictly between 0.5 and 2.6 rad to
@@ -62,7 +64,7 @@ TEST_P(HeroShimmyStart, TheStickAngleDecides) {
     RunFrames(1);
     EXPECT_EQ(GetInt(hero, "mi_ShimmyDirection"), c.direction);
     EXPECT_EQ(Action(), c.action);
-    EXPECT_EQ(Drops(), 0u);
+    EXPECT_FALSE(Dropped());
 }
 
 INSTANTIATE_TEST_SUITE_P(Angles, HeroShimmyStart,
@@ -151,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(Room, HeroClimbUp, testing::Bool());
 struct LetGoCase {
     const char* what;
     float y;
-    size_t drops;
+    bool drops;
 };
 class HeroLetGo : public HeroHang, public testing::WithParamInterface<LetGoCase> {};
 
@@ -166,11 +168,17 @@ TEST_P(HeroLetGo, ButtonOneHeld) {
     SetInt(hero, "mb_PadInputEnabled", 1);
     RunFrames(1);
     HoldButton(1, false);
-    EXPECT_EQ(Drops(), c.drops);
+    EXPECT_EQ(Dropped(), c.drops);
+    if (c.drops) {
+        EXPECT_NEAR(GetFloat(hero, "mf_DropTime"), Now(), 1e-3f);
+        EXPECT_EQ(GetInt(hero, "mi_BehaviourState"), 4);
+    } else {
+        EXPECT_EQ(GetInt(hero, "mi_BehaviourState"), 7);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Edges, HeroLetGo,
-                         testing::Values(LetGoCase{"the ledge", 0.0f, 1u}, LetGoCase{"kind 0x1000", 12.0f, 0u}));
+                         testing::Values(LetGoCase{"the ledge", 0.0f, true}, LetGoCase{"kind 0x1000", 12.0f, false}));
 
 // The ground under a hang taken from a fall lets him go only 0.5 s after.
 class HeroHangGround : public HeroHang, public testing::WithParamInterface<float> {};
@@ -189,7 +197,7 @@ TEST_P(HeroHangGround, GroundContactAfterAFallToTheEdge) {
         grounded += AI_EvalFunc_COLReportTest_C(hero, 0x40) != 0;
     }
     ASSERT_GT(grounded, 0) << "his feet met the floor";
-    EXPECT_EQ(Drops() > 0, since > 0.5f);
+    EXPECT_EQ(Dropped(), since > 0.5f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seconds, HeroHangGround, testing::Values(0.49f, 0.51f));
@@ -198,7 +206,8 @@ TEST_F(HeroHang, AHangWithoutAnEdgeLetsGo) {
     ASSERT_NO_FATAL_FAILURE(Hang(0.0f));
     Place({-10.0f, 0, 1.0f}, {1, 0, 0});
     RunFrames(1);
-    EXPECT_EQ(Drops(), 1u);
+    EXPECT_TRUE(Dropped());
+    EXPECT_EQ(GetInt(hero, "mi_BehaviourState"), 4);
 }
 
 }  // namespace
