@@ -5,6 +5,10 @@
 
 #include "GameScripts/Hero/TarvoAirborne.h"
 #include "Hero/AirFixture.h"
+#include "Hero/EdgeWorld.h"
+#include "Libraries/AIinterp/Sources/AIload.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
+#include "Platform/Kernel/VirtualMemory.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_dyn.h"
@@ -18,11 +22,12 @@ namespace {
 constexpr uint32_t kAirborne = Tarvo_C_Key_trk_Airborne;
 constexpr uint32_t kMovement = Tarvo_C_Key_trk_Movement;
 constexpr uint32_t kTakeOff = Tarvo_C_Key_trk_JumpTakeOff;
+constexpr uint32_t kDying = Tarvo_C_Key_trk_Dying;
 
 class HeroAirborne : public heroair::HeroTest {
 protected:
     void Start() {
-        ASSERT_NO_FATAL_FAILURE(LoadHero(0));
+        ASSERT_NO_FATAL_FAILURE(LoadHero(0, {0.0f, 0.0f, 0.0f}, {kDying}));
         ASSERT_NO_FATAL_FAILURE(Gravity());
         RunFrames(3);
         // Where a drop meets the ground (the contact leaves him a hair above
@@ -101,8 +106,8 @@ TEST_F(HeroAirborne, TheLandingFollowsTheFallHeight) {
         {"the stick forward rolls", 7.0f, 1.0f, 100, false, 100, 60, 0},
         {"at 10 life a hard landing kills", 7.0f, 0.0f, 10, true, 0, -1, 0},
         {"8.75 is still a hard landing", 8.75f, 0.0f, 100, false, 90, 61, 1},
-        {"8.76 is a death fall", 8.76f, 0.0f, 100, true, 100, -1, 0},
-        {"no roll out of a death fall", 8.76f, 1.0f, 100, true, 100, -1, 0},
+        {"8.76 is a death fall", 8.76f, 0.0f, 100, true, 0, -1, 0},
+        {"no roll out of a death fall", 8.76f, 1.0f, 100, true, 0, -1, 0},
     };
     ASSERT_NO_FATAL_FAILURE(Start());
     for (const auto& c : cases) {
@@ -112,21 +117,22 @@ TEST_F(HeroAirborne, TheLandingFollowsTheFallHeight) {
         V<float>(Tarvo_mf_StickAngle) = c.stick > 0.0f ? 0.5f : 0.0f;
         const int told_before = MessagesToCompanion(2, 340);
         ASSERT_EQ(Drop(c.fall), landing_z);
-        const auto deaths = CallsOf("Tarvo_fn_Die");
         EXPECT_EQ(V<int32_t>(Tarvo_mi_Life), c.life_after);
         EXPECT_EQ(MessagesToCompanion(2, 340) - told_before, c.told);
         if (c.dies) {
-            ASSERT_EQ(deaths.size(), 1u);
-            // Start action 62, no transition, a death delay of 3 s.
-            EXPECT_EQ(deaths[0][1], 62.0);
-            EXPECT_EQ(deaths[0][2], -2.0);
-            EXPECT_FLOAT_EQ(float(deaths[0][5]), 3.0f);
+            // Dead: the death state on the dying track, start action 62
+            // with no transition, a death delay of 3 s.
+            EXPECT_EQ(V<int32_t>(Tarvo_mi_BehaviourState), 21);
+            EXPECT_EQ(V<int32_t>(Tarvo_mi_MoveId), 2102);
+            EXPECT_EQ(TrackOf(2), Function(kDying));
+            EXPECT_EQ(Action(), 62);
+            EXPECT_FLOAT_EQ(V<float>(Tarvo_mf_DeathDelay), 3.0f);
             EXPECT_EQ(V<int32_t>(Tarvo_mi_DeathLandAction), 64);
             EXPECT_EQ(V<int32_t>(Tarvo_mi_DeathEndAction), 65);
             EXPECT_EQ(V<int32_t>(Tarvo_mi_DeathFall), 1);
             V<int32_t>(Tarvo_mi_DeathFall) = 0;
         } else {
-            EXPECT_TRUE(deaths.empty());
+            EXPECT_NE(V<int32_t>(Tarvo_mi_BehaviourState), 21);
             EXPECT_EQ(V<int32_t>(Tarvo_mi_ActionId), 1031);
             EXPECT_EQ(TrackOf(2), Function(kMovement));
             if (c.action >= 0) {
@@ -221,23 +227,22 @@ TEST_F(HeroAirborne, AWallKickWaitsForItsMomentAndAPress) {
 }
 
 TEST_F(HeroAirborne, WhatHeCatchesOnTheWayDownEndsTheFall) {
+    // No edge in this world (an edge in reach: HeroAirborneEdge below).
     const struct {
         const char* what;
-        bool edge, column;
+        bool column;
         float fall;   // below the apex
         bool caught;  // the air track let him go
     } cases[] = {
-        {"an edge", true, false, 2.0f, true},
-        {"a column", false, true, 2.0f, true},
-        {"no column after a fall of 7", false, true, 7.5f, false},
-        {"nothing", false, false, 2.0f, false},
+        {"a column", true, 2.0f, true},
+        {"no column after a fall of 7", true, 7.5f, false},
+        {"nothing", false, 2.0f, false},
     };
     // High above the ground, held in place.
     ASSERT_NO_FATAL_FAILURE(LoadHero(0, {0.0f, 0.0f, 30.0f}));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Interim_StandInReset();
-        Answer("Tarvo_fn_bTryGrabEdge", {c.edge ? 1.0 : 0.0});
         Answer("Tarvo_fn_bGrabColumnOrPole", {c.column ? 1.0 : 0.0});
         V<int32_t>(Tarvo_mi_PoleGrabArmed) = 0;
         V<int32_t>(Tarvo_mi_PoleGrabPending) = 1;
@@ -247,17 +252,66 @@ TEST_F(HeroAirborne, WhatHeCatchesOnTheWayDownEndsTheFall) {
         SetTrack(2, kAirborne);
         RunFrames(1);
         EXPECT_EQ(CallsOf("Tarvo_fn_bGrabColumnOrPole").size(), c.fall > 7.0f ? 0u : 1u);
-        // The edge is tried only when no column was caught.
-        EXPECT_EQ(CallsOf("Tarvo_fn_bTryGrabEdge").size(), c.column && c.caught ? 0u : 1u);
-        if (c.edge) {
-            // The pole bookkeeping of the jump is over.
-            EXPECT_EQ(V<int32_t>(Tarvo_mi_PoleGrabPending), 0);
-            EXPECT_EQ(V<int32_t>(Tarvo_mi_PoleGrabLock), 0);
-        } else {
-            EXPECT_EQ(V<int32_t>(Tarvo_mi_PoleGrabPending), 1);
-        }
+        // Nothing to hang from: no grab, and the pole bookkeeping stays.
+        EXPECT_NE(V<int32_t>(Tarvo_mi_BehaviourState), 7);
+        EXPECT_EQ(V<int32_t>(Tarvo_mi_PoleGrabPending), 1);
     }
 }
+
+// Falling 1.5 below the edge world's ledge, facing it: the air track catches
+// the edge, unless a column was caught first.
+class HeroAirborneEdge : public edgeworld::EdgeWorldTest, public testing::WithParamInterface<bool> {
+protected:
+    AI_Function* Function(uint32_t key) const {
+        const uint32_t a = AI_ResolveKey(AI_C_Type_Function, key);
+        return a == key ? nullptr : static_cast<AI_Function*>(plat::FromEngineAddress(a));
+    }
+    AI_Function* TrackOf(int track) const { return InstanceOf(hero)->apst_Tracks[track]; }
+    int32_t& Int(int32_t offset) { return tarvo::Var<int32_t>(InstanceOf(hero), offset); }
+};
+
+TEST_P(HeroAirborneEdge, AnEdgeInReachEndsTheFall) {
+    const bool column = GetParam();
+    scriptmodel::ModelObject h = Hero({}, 600);
+    h.functions = {kMovement, kAirborne, Tarvo_C_Key_trk_Hang, Tarvo_C_Key_trk_OrientToObject};
+    ASSERT_NO_FATAL_FAILURE(LoadEdgeHero(h, {0, 0, 0}, {1, 0, 0}));
+    const MATH_tdst_Vector none{0, 0, 0};
+    AI_EvalFunc_DYNGravitySet_C(hero, &none);
+    Place({2.6f, 0, 0.8f}, {1, 0, 0});
+    SetFloat(hero, "mf_ReleaseTime", -100.0f);
+    SetFloat(hero, "mf_DropTime", -100.0f);
+    SetFloat(hero, "mf_FallStartTime", -100.0f);
+    Answer("Tarvo_fn_bGrabColumnOrPole", {column ? 1.0 : 0.0});
+    Int(Tarvo_mi_PoleGrabArmed) = 0;
+    Int(Tarvo_mi_PoleGrabPending) = 1;
+    Int(Tarvo_mi_PoleGrabLock) = 1;
+    SetInt(hero, "mi_BehaviourState", 4);
+    SetInt(hero, "mi_MoveId", 1042);
+    Int(Tarvo_mi_ApexPassed) = 1;
+    tarvo::Var<float>(InstanceOf(hero), Tarvo_mf_FallStartHeight) = 2.8f;
+    SetFloat(hero, "mf_AirStartTime", Now() - 1.0f);
+    AI_EvalFunc_ACTActionSet_C(hero, 59);
+    {
+        AI_ProcedureContext context(hero);
+        AI_EvalFunc_AITrackSet_C(2, Function(kAirborne));
+    }
+    ASSERT_EQ(TrackOf(2), Function(kAirborne));
+    RunFrames(1);
+    if (column) {
+        EXPECT_NE(GetInt(hero, "mi_BehaviourState"), 7) << "the column came first";
+        EXPECT_EQ(Int(Tarvo_mi_PoleGrabPending), 1);
+        return;
+    }
+    // Hanging from the ledge, 1.5 below it: the low row.
+    EXPECT_EQ(GetInt(hero, "mi_BehaviourState"), 7);
+    EXPECT_EQ(GetInt(hero, "mi_MoveId"), 1073);
+    EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(hero), 179);
+    // The pole bookkeeping of the jump is over.
+    EXPECT_EQ(Int(Tarvo_mi_PoleGrabPending), 0);
+    EXPECT_EQ(Int(Tarvo_mi_PoleGrabLock), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Column, HeroAirborneEdge, testing::Bool());
 
 TEST_F(HeroAirborne, ThePoleHisJumpAimedAtIsCaughtOnTheWayDown) {
     BindRecorder(Tarvo_C_Key_trk_Hang);
