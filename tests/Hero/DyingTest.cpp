@@ -9,6 +9,9 @@
 #include "Platform/Kernel/VirtualMemory.h"
 
 #include "Hero/AirFixture.h"
+#include "Hero/EdgeWorld.h"
+#include "Libraries/AIinterp/Sources/AIload.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_vcr.h"
@@ -158,11 +161,12 @@ TEST_F(HeroDying, AFallingDeathLandsWithADelayFromTheRecorder) {
         EventTrackPlayerManager_gpst->ll_StoredTime = c.recorded;
         V<int32_t>(Tarvo_mi_BhvState) = 21;
         V<int32_t>(Tarvo_mi_ActionId) = 2101;
+        V<float>(Tarvo_mf_WallBumpTime) = -100.0f;
         AI_EvalFunc_ACTActionSet_C(hero, 59);  // falling
         SetTrack(2, kDying);
         for (int frame = 0; frame < 40 && V<int32_t>(Tarvo_mi_ActionId) == 2101; ++frame) RunFrames(1);
         ASSERT_EQ(V<int32_t>(Tarvo_mi_ActionId), 2102);
-        EXPECT_EQ(CallsOf("Tarvo_fn_bBumpNearEdge").size(), 1u);
+        EXPECT_EQ(V<float>(Tarvo_mf_WallBumpTime), -100.0f) << "no edge to bump off here";
         // Ten times the recorder's share (the landing frame spends none).
         const float ratio = AI_EvalFunc_VCRRecordedRatioGet_C();
         EXPECT_FLOAT_EQ(V<float>(Tarvo_mf_DeathDelay), c.clamped ? 10.0f : ratio * 10.0f);
@@ -174,20 +178,42 @@ TEST_F(HeroDying, AFallingDeathLandsWithADelayFromTheRecorder) {
     }
 }
 
-TEST_F(HeroDying, ABumpOffAnEdgeKeepsHimFalling) {
-    ASSERT_NO_FATAL_FAILURE(LoadHero(0, {0.0f, 0.0f, 0.6f}, {kDying}));
-    ASSERT_NO_FATAL_FAILURE(Gravity());
+// Dying, he lands on the edge world's ledge next to its edge: the bump off
+// the edge keeps him falling.
+class HeroDyingBump : public edgeworld::EdgeWorldTest {
+protected:
+    void TearDown() override {
+        if (EventTrackPlayerManager::Exists()) EventTrackPlayerManager::Destroy();
+        EdgeWorldTest::TearDown();
+    }
+    AI_Function* Function(uint32_t key) const {
+        const uint32_t a = AI_ResolveKey(AI_C_Type_Function, key);
+        return a == key ? nullptr : static_cast<AI_Function*>(plat::FromEngineAddress(a));
+    }
+};
+
+TEST_F(HeroDyingBump, ABumpOffAnEdgeKeepsHimFalling) {
+    scriptmodel::ModelObject h = Hero({}, 600);
+    h.functions = {kDying};
+    ASSERT_NO_FATAL_FAILURE(LoadEdgeHero(h, {0, 0, 0}, {1, 0, 0}));
     if (!EventTrackPlayerManager::Exists()) EventTrackPlayerManager::Create();
     EventTrackPlayerManager_gpst->ll_StoredTime = 8 * kSecond;
-    Answer("Tarvo_fn_bBumpNearEdge", {1});
-    V<int32_t>(Tarvo_mi_BhvState) = 21;
-    V<int32_t>(Tarvo_mi_ActionId) = 2101;
+    // Just above the ledge's top, 0.2 behind its edge, facing along it.
+    Place({3.2f, 0, 2.6f}, {0, 1, 0});
+    SetFloat(hero, "mf_WallBumpTime", -100.0f);
+    SetInt(hero, "mi_BehaviourState", 21);
+    SetInt(hero, "mi_MoveId", 2101);
     AI_EvalFunc_ACTActionSet_C(hero, 59);
-    SetTrack(2, kDying);
-    for (int frame = 0; frame < 40 && CallsOf("Tarvo_fn_bBumpNearEdge").empty(); ++frame) RunFrames(1);
-    ASSERT_FALSE(CallsOf("Tarvo_fn_bBumpNearEdge").empty());
-    EXPECT_EQ(V<int32_t>(Tarvo_mi_ActionId), 2101);
-    EXPECT_EQ(Action(), 59);
+    {
+        AI_ProcedureContext context(hero);
+        AI_EvalFunc_AITrackSet_C(2, Function(kDying));
+    }
+    for (int frame = 0; frame < 40 && GetFloat(hero, "mf_WallBumpTime") < 0.0f && GetInt(hero, "mi_MoveId") == 2101;
+         ++frame)
+        RunFrames(1);
+    ASSERT_GE(GetFloat(hero, "mf_WallBumpTime"), 0.0f) << "he bumped off the edge";
+    EXPECT_EQ(GetInt(hero, "mi_MoveId"), 2101);
+    EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(hero), 73) << "the transition into 399";
 }
 
 }  // namespace
