@@ -3,12 +3,16 @@
 // and how two beam segments join.
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "GameScripts/AIcompiled.h"
 #include "GameScripts/Hero/TarvoLocomotion.h"
 #include "Hero/AirFixture.h"
+#include "Hero/EdgeWorld.h"
+#include "Libraries/AIinterp/Sources/AIload.h"
+#include "Platform/Kernel/VirtualMemory.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_colq.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_dyn.h"
@@ -70,40 +74,59 @@ TEST_F(HeroLocomotion, LettingGoOfAColumnChoosesItsActionByTheMove) {
     }
 }
 
-TEST_F(HeroLocomotion, LettingGoOfAHangChoosesItsDropByWhatLiesBelow) {
-    const struct {
-        const char* what;
-        int32_t hang_kind, ledge_hang, below;
-        int32_t plays;
-    } cases[] = {
-        {"a plain drop", 1, 152, 0, 159},
-        {"a ledge below", 1, 152, 0x1, 160},
-        {"a beam below", 1, 152, 0x2, 161},
-        {"a ledge and a beam below", 1, 152, 0x8005 | 0x1000A, 160},
-        {"the low hang lands on the beam", 1, 123, 0x1, 161},
-    };
-    ASSERT_NO_FATAL_FAILURE(LoadHero(0, {0.0f, 0.0f, 3.0f}));
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        V<int32_t>(Tarvo_mi_HangKind) = c.hang_kind;
-        V<int32_t>(Tarvo_mi_ActLedgeHang) = c.ledge_hang;
-        V<int32_t>(Tarvo_mi_ActHangDrop) = 159;
-        V<int32_t>(Tarvo_mi_ActBeamLand) = 161;
-        V<int32_t>(Tarvo_mi_BhvState) = 7;
-        V<int32_t>(Tarvo_mi_ActionId) = 1073;
-        V<MATH_tdst_Vector>(Tarvo_mv_HangHandOffset) = {0.0f, 0.2f, 1.8f};
-        Answer("Tarvo_fn_iFindGrabPointBelow", {double(c.below)});
-        AI_EvalFunc_ACTActionSet_C(hero, 152);
-        MATH_tdst_Vector at{};
-        AI_EvalFunc_OBJPosGet_C(hero, &at);
-        Tarvo_fn_DropFromHang(hero, -2);
-        EXPECT_EQ(Action(), c.plays);
-        EXPECT_EQ(V<int32_t>(Tarvo_mi_ActionId), 1042);
-        // The fall counts from the hands.
-        EXPECT_EQ(V<int32_t>(Tarvo_mi_ApexPassed), 1);
-        EXPECT_NEAR(V<float>(Tarvo_mf_FallStartHeight), at.z + 1.8f, 1e-5f);
+// Hanging from the top of a tower whose face (x = -12) faces +x, his back
+// to the drop: the edge below him is the tower's top edge, of the value of
+// the case (none: no edge).
+struct HangDropCase {
+    const char* what;
+    int32_t hang_kind, ledge_hang;
+    uint32_t below;  // the value of the edge below (0: none)
+    int32_t plays;
+};
+class HeroHangDrop : public edgeworld::EdgeWorldTest, public testing::WithParamInterface<HangDropCase> {
+protected:
+    template <typename X>
+    X& V(int32_t offset) {
+        return tarvo::Var<X>(InstanceOf(hero), offset);
     }
+    int32_t Action() const { return AI_EvalFunc_ACTCurrentActionGet_C(hero); }
+};
+
+TEST_P(HeroHangDrop, LettingGoOfAHangChoosesItsDropByWhatLiesBelow) {
+    const HangDropCase& c = GetParam();
+    edgeworld::Block tower{"Tower", {-14, -2, 0}, {-12, 2, 4.0f}, {}};
+    if (c.below) {
+        char line[96];
+        std::snprintf(line, sizeof line, "-12 2 4 -12 -2 4 0x%X 1 0 0", c.below);
+        tower.lines.push_back(line);
+    }
+    extra.push_back(tower);
+    ASSERT_NO_FATAL_FAILURE(LoadEdgeHero(Hero({}, 420), {-10, 0, 0}, {1, 0, 0}));
+    Place({-11.9f, 0, 4.0f}, {-1, 0, 0});
+    V<int32_t>(Tarvo_mi_HangKind) = c.hang_kind;
+    V<int32_t>(Tarvo_mi_ActLedgeHang) = c.ledge_hang;
+    V<int32_t>(Tarvo_mi_ActHangDrop) = 159;
+    V<int32_t>(Tarvo_mi_ActBeamLand) = 161;
+    V<int32_t>(Tarvo_mi_BhvState) = 7;
+    V<int32_t>(Tarvo_mi_ActionId) = 1073;
+    V<MATH_tdst_Vector>(Tarvo_mv_HangHandOffset) = {0.0f, 0.2f, 1.8f};
+    AI_EvalFunc_ACTActionSet_C(hero, 152);
+    MATH_tdst_Vector at{};
+    AI_EvalFunc_OBJPosGet_C(hero, &at);
+    Tarvo_fn_DropFromHang(hero, -2);
+    EXPECT_EQ(Action(), c.plays);
+    EXPECT_EQ(V<int32_t>(Tarvo_mi_ActionId), 1042);
+    // The fall counts from the hands.
+    EXPECT_EQ(V<int32_t>(Tarvo_mi_ApexPassed), 1);
+    EXPECT_NEAR(V<float>(Tarvo_mf_FallStartHeight), at.z + 1.8f, 1e-5f);
 }
+
+INSTANTIATE_TEST_SUITE_P(Below, HeroHangDrop,
+                         testing::Values(HangDropCase{"a plain drop", 1, 152, 0, 159},
+                                         HangDropCase{"a ledge below", 1, 152, 0x1, 160},
+                                         HangDropCase{"a beam below", 1, 152, 0x2, 161},
+                                         HangDropCase{"a ledge and a beam below", 1, 152, 0x8005 | 0x1000A, 160},
+                                         HangDropCase{"the low hang lands on the beam", 1, 123, 0x1, 161}));
 
 TEST_F(HeroLocomotion, AHitOffAHangKillsWhenItTakesTheLastLife) {
     const struct {
@@ -119,7 +142,7 @@ TEST_F(HeroLocomotion, AHitOffAHangKillsWhenItTakesTheLastLife) {
         {"less than life", 30, 29.4f, 0, false, 1},
         {"invulnerable", 30, 30.0f, 1, false, 30},
     };
-    ASSERT_NO_FATAL_FAILURE(LoadHero(0, {0.0f, 0.0f, 3.0f}));
+    ASSERT_NO_FATAL_FAILURE(LoadHero(0, {0.0f, 0.0f, 3.0f}, {Tarvo_C_Key_trk_Dying}));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Interim_StandInReset();
@@ -130,20 +153,18 @@ TEST_F(HeroLocomotion, AHitOffAHangKillsWhenItTakesTheLastLife) {
         AI_EvalFunc_ACTActionSet_C(hero, 152);
         Tarvo_fn_DropOnHit(hero, c.damage);
         EXPECT_EQ(V<int32_t>(Tarvo_mi_Life), c.life_after);
-        const auto deaths = CallsOf("Tarvo_fn_Die");
         if (c.dies) {
-            ASSERT_EQ(deaths.size(), 1u);
-            // Start action 59 after the knock 396, flags 16, blend 2, 4 s.
-            EXPECT_EQ(deaths[0][1], 59.0);
-            EXPECT_EQ(deaths[0][2], 396.0);
-            EXPECT_EQ(deaths[0][3], 2.0);
-            EXPECT_EQ(deaths[0][4], 16.0);
-            EXPECT_FLOAT_EQ(float(deaths[0][5]), 4.0f);
+            // Dead on the dying track, through the knock 396, 4 s to wait.
+            EXPECT_EQ(V<int32_t>(Tarvo_mi_BhvState), 21);
+            EXPECT_EQ(TrackOf(2), Function(Tarvo_C_Key_trk_Dying));
+            EXPECT_EQ(Action(), 396);
+            EXPECT_FLOAT_EQ(V<float>(Tarvo_mf_DeathDelay), 4.0f);
             EXPECT_EQ(V<int32_t>(Tarvo_mi_ActionId), 2101);
             EXPECT_EQ(V<int32_t>(Tarvo_mi_DeathLandAction), 64);
             EXPECT_EQ(V<int32_t>(Tarvo_mi_DeathEndAction), 65);
         } else {
-            EXPECT_TRUE(deaths.empty());
+            EXPECT_NE(V<int32_t>(Tarvo_mi_BhvState), 21);
+            EXPECT_NE(TrackOf(2), Function(Tarvo_C_Key_trk_Dying));
             EXPECT_EQ(V<int32_t>(Tarvo_mi_ActionId), 1042);
             EXPECT_EQ(Action(), 396);
         }
