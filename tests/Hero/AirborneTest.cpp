@@ -314,7 +314,6 @@ TEST_P(HeroAirborneEdge, AnEdgeInReachEndsTheFall) {
 INSTANTIATE_TEST_SUITE_P(Column, HeroAirborneEdge, testing::Bool());
 
 TEST_F(HeroAirborne, ThePoleHisJumpAimedAtIsCaughtOnTheWayDown) {
-    BindRecorder(Tarvo_C_Key_trk_Hang);
     AddPlain("Pole", {2.0f, 0.0f, 30.0f}, 0x0B3F0001u);
     ASSERT_NO_FATAL_FAILURE(LoadHero(0, {0.0f, 0.0f, 30.0f}, {Tarvo_C_Key_trk_Hang}));
     OBJ_tdst_GameObject* pole = Object(0x0B3F0001u);

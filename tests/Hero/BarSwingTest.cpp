@@ -16,7 +16,6 @@ constexpr uint32_t kBarSwing = Tarvo_C_Key_trk_BarSwing;
 class HeroBarSwing : public heroair::HeroTest {
 protected:
     void Swing() {
-        BindRecorder(Tarvo_C_Key_trk_Hang);
         ASSERT_NO_FATAL_FAILURE(LoadHero(0, {0.0f, 0.0f, 3.0f}, {kBarSwing, Tarvo_C_Key_trk_Hang}));
         V<int32_t>(Tarvo_mi_BhvState) = 7;
         V<int32_t>(Tarvo_mi_ActionId) = 1073;

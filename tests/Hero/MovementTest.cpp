@@ -263,7 +263,7 @@ TEST_F(HeroMovement, AStandingJumpTakesOffThroughTheTakeOffTrackAndLands) {
     EXPECT_EQ(GetInt(hero, "mi_MoveId"), 1031) << "landed";
     EXPECT_EQ(GetInt(hero, "mi_BehaviourState"), 3);
     EXPECT_GT(frames, 25) << "not before half a second in the air";
-    EXPECT_TRUE(CallsOf("Tarvo_fn_Die").empty());
+    EXPECT_NE(GetInt(hero, "mi_BehaviourState"), 21) << "not dead";
     EXPECT_EQ(GetInt(hero, "mi_Life"), 100);
 }
 
