@@ -59,3 +59,9 @@ int32_t Global_trk_Main();
 // and right strengths).
 void PadRumbleManager_fn_AddPulse(OBJ_tdst_GameObject* manager, int32_t mode, float seconds, int32_t left,
                                   int32_t right);
+
+// ------------------------------------------------------------------ enemy59b
+// Global->fn_bTestGameFlags: 1 when a bit of the mask is set in the game flags (answer).
+void Global_fn_bTestGameFlags(OBJ_tdst_GameObject* global, int32_t* out, int32_t mask);
+// VCR_Manager->fn_bIsRewindLocked: 1 while the rewind is locked (answer).
+void VCR_Manager_fn_bIsRewindLocked(OBJ_tdst_GameObject* manager, int32_t* out);
