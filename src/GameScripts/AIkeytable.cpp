@@ -14,6 +14,9 @@
 #include "GameScripts/Camera/CAMtransition.h"
 #include "GameScripts/Camera/CAMzone.h"
 #include "GameScripts/Enemies/ActorManager.h"
+#include "GameScripts/Enemies/EnemyBrainActionTracks.h"
+#include "GameScripts/Enemies/EnemyBrainDecision.h"
+#include "GameScripts/Enemies/EnemyBrainEngage.h"
 #include "GameScripts/Enemies/EnemyBrainKeys.h"
 #include "GameScripts/Enemies/EnemyBrainTracks.h"
 #include "GameScripts/Hero/TarvoAirUpdate.h"
@@ -130,6 +133,30 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {Camera_C_Key_Hold, Camera_trk_Hold},
     // Camera, entry 748: the transition camera.
     {Camera_C_Key_trk_Transition, Camera_trk_Transition},
+    // EnemyBrain, entries 577-616: the decision loops, the engagement track
+    // and the action tracks, and entry 589, the start-up (track 1, once).
+    {EnemyBrain_C_Key_trk_AttackPlay, EnemyBrain_trk_AttackPlay},              // 577
+    {EnemyBrain_C_Key_trk_BlockStance, EnemyBrain_trk_BlockStance},            // 578
+    {EnemyBrain_C_Key_trk_Combat, EnemyBrain_trk_Combat},                      // 579
+    {EnemyBrain_C_Key_trk_StaggerPlay, EnemyBrain_trk_StaggerPlay},            // 580
+    {EnemyBrain_C_Key_trk_StepPlay, EnemyBrain_trk_StepPlay},                  // 581
+    {EnemyBrain_C_Key_trk_ParryWatch, EnemyBrain_trk_ParryWatch},              // 582
+    {EnemyBrain_C_Key_trk_RestPlay, EnemyBrain_trk_RestPlay},                  // 584
+    {EnemyBrain_C_Key_trk_PlayThenRestart, EnemyBrain_trk_PlayThenRestart},    // 585
+    {EnemyBrain_C_Key_trk_AllowDecisions, EnemyBrain_trk_AllowDecisions},      // 587
+    {EnemyBrain_C_Key_trk_Init, EnemyBrain_trk_Init},                          // 589
+    {EnemyBrain_C_Key_trk_Engage, EnemyBrain_trk_Engage},                      // 591
+    {EnemyBrain_C_Key_trk_RestWait, EnemyBrain_trk_RestWait},                  // 595
+    {EnemyBrain_C_Key_trk_Approach, EnemyBrain_trk_Approach},                  // 597
+    {EnemyBrain_C_Key_trk_PlayOnce, EnemyBrain_trk_PlayOnce},                  // 602
+    {EnemyBrain_C_Key_trk_EngagedSway, EnemyBrain_trk_EngagedSway},            // 603
+    {EnemyBrain_C_Key_trk_OnRemoved, EnemyBrain_trk_OnRemoved},                // 604
+    {EnemyBrain_C_Key_trk_DownEnd, EnemyBrain_trk_DownEnd},                    // 607
+    {EnemyBrain_C_Key_trk_DeathPlay, EnemyBrain_trk_DeathPlay},                // 608
+    {EnemyBrain_C_Key_trk_AllowDecisions2, EnemyBrain_trk_AllowDecisions},     // 609
+    {EnemyBrain_C_Key_trk_PlayThenAction88, EnemyBrain_trk_PlayThenAction88},  // 610
+    {EnemyBrain_C_Key_trk_Corpse, EnemyBrain_trk_Corpse},                      // 612
+    {EnemyBrain_C_Key_trk_SyncBodyState, EnemyBrain_trk_SyncBodyState},        // 616
     // CameraZone, entries 751-757.
     {CameraZone_C_Key_Start, CameraZone_trk_Start},
     {CameraZone_C_Key_Messages, CameraZone_trk_Messages},

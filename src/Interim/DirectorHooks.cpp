@@ -136,3 +136,137 @@ void ActorDirector_fn_iActorInteraction(OBJ_tdst_GameObject* director, int32_t* 
                           {Interim_StandInObject(director), Interim_StandInObject(a), Interim_StandInObject(b), double(kind)});
     *result = Interim_StandInAnswerInt("ActorDirector_fn_iActorInteraction", 0);
 }
+
+// ------------------------------------------------------------------ enemy59b
+void ActorDirector_fn_SetAttackerFlag(OBJ_tdst_GameObject* director,
+                                      OBJ_tdst_GameObject* attacker,
+                                      OBJ_tdst_GameObject* target,
+                                      int32_t flag) {
+    Interim_StandInRecord("ActorDirector_fn_SetAttackerFlag",
+                          {Interim_StandInObject(director), Interim_StandInObject(attacker),
+                           Interim_StandInObject(target), double(flag)});
+}
+
+void ActorDirector_fn_MarkAttackerTime(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* target) {
+    Interim_StandInRecord("ActorDirector_fn_MarkAttackerTime",
+                          {Interim_StandInObject(director), Interim_StandInObject(target)});
+}
+
+void ActorDirector_fn_MarkAttackTime(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* target) {
+    Interim_StandInRecord("ActorDirector_fn_MarkAttackTime",
+                          {Interim_StandInObject(director), Interim_StandInObject(target)});
+}
+
+void ActorDirector_fn_CountAttackNear(OBJ_tdst_GameObject* director,
+                                      OBJ_tdst_GameObject* target,
+                                      const MATH_tdst_Vector* point) {
+    Interim_StandInRecord("ActorDirector_fn_CountAttackNear",
+                          {Interim_StandInObject(director), Interim_StandInObject(target), point->x, point->y,
+                           point->z});
+}
+
+void ActorDirector_fn_SetActorData(OBJ_tdst_GameObject* director, int32_t type, float value) {
+    Interim_StandInRecord("ActorDirector_fn_SetActorData", {Interim_StandInObject(director), double(type), value});
+}
+
+void ActorDirector_fn_StartAttack(OBJ_tdst_GameObject* director,
+                                  OBJ_tdst_GameObject* attacker,
+                                  OBJ_tdst_GameObject* target) {
+    Interim_StandInRecord("ActorDirector_fn_StartAttack",
+                          {Interim_StandInObject(director), Interim_StandInObject(attacker),
+                           Interim_StandInObject(target)});
+}
+
+void ActorDirector_fn_EndAttack(OBJ_tdst_GameObject* director,
+                                OBJ_tdst_GameObject* attacker,
+                                OBJ_tdst_GameObject* target) {
+    Interim_StandInRecord("ActorDirector_fn_EndAttack",
+                          {Interim_StandInObject(director), Interim_StandInObject(attacker),
+                           Interim_StandInObject(target)});
+}
+
+void ActorDirector_fn_ClearAttackerSlots(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* actor) {
+    Interim_StandInRecord("ActorDirector_fn_ClearAttackerSlots",
+                          {Interim_StandInObject(director), Interim_StandInObject(actor)});
+}
+
+void ActorDirector_fn_CountAttack(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* actor) {
+    Interim_StandInRecord("ActorDirector_fn_CountAttack",
+                          {Interim_StandInObject(director), Interim_StandInObject(actor)});
+}
+
+void MatrixLayout_SetSlotTimes(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* actor, float x) {
+    Interim_StandInRecord("MatrixLayout_SetSlotTimes",
+                          {Interim_StandInObject(director), Interim_StandInObject(actor), x});
+}
+
+void ActorDirector_fn_bIsIdle(OBJ_tdst_GameObject* director, int32_t* out) {
+    Interim_StandInRecord("ActorDirector_fn_bIsIdle", {Interim_StandInObject(director)});
+    *out = Interim_StandInAnswerInt("ActorDirector_fn_bIsIdle", 0);
+}
+
+void ActorDirector_fn_iGetActorAttackValue(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* actor) {
+    Interim_StandInRecord("ActorDirector_fn_iGetActorAttackValue",
+                          {Interim_StandInObject(director), Interim_StandInObject(actor)});
+    *out = Interim_StandInAnswerInt("ActorDirector_fn_iGetActorAttackValue", 0);
+}
+
+void ActorDirector_fn_iGetActorLife(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* actor) {
+    Interim_StandInRecord("ActorDirector_fn_iGetActorLife",
+                          {Interim_StandInObject(director), Interim_StandInObject(actor)});
+    *out = Interim_StandInAnswerInt("ActorDirector_fn_iGetActorLife", 0);
+}
+
+void ActorDirector_fn_bIsTargetReserved(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* actor) {
+    Interim_StandInRecord("ActorDirector_fn_bIsTargetReserved",
+                          {Interim_StandInObject(director), Interim_StandInObject(actor)});
+    *out = Interim_StandInAnswerInt("ActorDirector_fn_bIsTargetReserved", 0);
+}
+
+void fn_oSelectAttackTarget(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject** out, int32_t team,
+                            OBJ_tdst_GameObject* actor, const MATH_tdst_Vector* position,
+                            const MATH_tdst_Vector* move, float angle, float low, float high, int32_t flags) {
+    Interim_StandInRecord("fn_oSelectAttackTarget",
+                          {Interim_StandInObject(director), double(team), Interim_StandInObject(actor), position->x,
+                           position->y, position->z, move->x, move->y, move->z, angle, low, high, double(flags)});
+    *out = Interim_StandInAnswerObject("fn_oSelectAttackTarget", 0);
+}
+
+void ActorDirector_fn_bIsActorUnavailable(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* actor) {
+    Interim_StandInRecord("ActorDirector_fn_bIsActorUnavailable",
+                          {Interim_StandInObject(director), Interim_StandInObject(actor)});
+    *out = Interim_StandInAnswerInt("ActorDirector_fn_bIsActorUnavailable", 0);
+}
+
+void ActorDirector_fn_iCountFreeAttackerSlots(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* target,
+                                              OBJ_tdst_GameObject* actor) {
+    Interim_StandInRecord("ActorDirector_fn_iCountFreeAttackerSlots",
+                          {Interim_StandInObject(director), Interim_StandInObject(target),
+                           Interim_StandInObject(actor)});
+    *out = Interim_StandInAnswerInt("ActorDirector_fn_iCountFreeAttackerSlots", 0);
+}
+
+void ActorDirector_fn_bAttackCooldownOver(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* target) {
+    Interim_StandInRecord("ActorDirector_fn_bAttackCooldownOver",
+                          {Interim_StandInObject(director), Interim_StandInObject(target)});
+    *out = Interim_StandInAnswerInt("ActorDirector_fn_bAttackCooldownOver", 0);
+}
+
+void MatrixLayout_FindActor(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* target,
+                            OBJ_tdst_GameObject* actor) {
+    Interim_StandInRecord("MatrixLayout_FindActor",
+                          {Interim_StandInObject(director), Interim_StandInObject(target),
+                           Interim_StandInObject(actor)});
+    *out = Interim_StandInAnswerInt("MatrixLayout_FindActor", 0);
+}
+
+void MatrixLayout_ComputeLayout(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* target, OBJ_tdst_GameObject* actor,
+                                int32_t mode) {
+    Interim_StandInRecord("MatrixLayout_ComputeLayout", {Interim_StandInObject(director), Interim_StandInObject(target),
+                                                         Interim_StandInObject(actor), double(mode)});
+}
+
+void ActorDirector_fn_iGetLayoutCount(OBJ_tdst_GameObject* director, int32_t* out) {
+    Interim_StandInRecord("ActorDirector_fn_iGetLayoutCount", {Interim_StandInObject(director)});
+    *out = Interim_StandInAnswerInt("ActorDirector_fn_iGetLayoutCount", 0);
+}

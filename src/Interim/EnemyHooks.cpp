@@ -30,25 +30,6 @@ void EnemyBrain_fn_StartPush(OBJ_tdst_GameObject* enemy, const MATH_tdst_Vector*
                                                       direction->z, duration, speed});
 }
 
-void EnemyBrain_fn_DispatchBehavior(OBJ_tdst_GameObject* enemy, int32_t* out, int32_t code) {
-    Interim_StandInRecord("EnemyBrain_fn_DispatchBehavior", {Interim_StandInObject(enemy), double(code)});
-    *out = Interim_StandInAnswerInt("EnemyBrain_fn_DispatchBehavior", 0, code);
-}
-
-void EnemyBrain_fn_SetAction(OBJ_tdst_GameObject* enemy, int32_t action) {
-    Interim_StandInRecord("EnemyBrain_fn_SetAction", {Interim_StandInObject(enemy), double(action)});
-}
-
-void EnemyBrain_fn_iGetActionCode(OBJ_tdst_GameObject* enemy, int32_t* out, int32_t action) {
-    Interim_StandInRecord("EnemyBrain_fn_iGetActionCode", {Interim_StandInObject(enemy), double(action)});
-    *out = Interim_StandInAnswerInt("EnemyBrain_fn_iGetActionCode", 0, -1);
-}
-
-void EnemyBrain_fn_StartAction(OBJ_tdst_GameObject* enemy, int32_t action, int32_t restart, int32_t lookup) {
-    Interim_StandInRecord("EnemyBrain_fn_StartAction",
-                          {Interim_StandInObject(enemy), double(action), double(restart), double(lookup)});
-}
-
 void EnemyBrain_fn_ClassifyFacing(OBJ_tdst_GameObject* enemy, int32_t* out, const MATH_tdst_Vector* target_sight,
                                   const MATH_tdst_Vector* away) {
     Interim_StandInRecord(
@@ -196,4 +177,257 @@ void EnemyBrain_fn_CheckTrailMessages(OBJ_tdst_GameObject* enemy, int32_t id) {
 
 void EnemyBrain_fn_RestoreNormalBody(OBJ_tdst_GameObject* enemy) {
     Interim_StandInRecord("EnemyBrain_fn_RestoreNormalBody", {Interim_StandInObject(enemy)});
+}
+
+// ------------------------------------------------------------------ enemy59b
+void EnemyBrain_fn_ShortenTimeSegment(OBJ_tdst_GameObject* o, int32_t index, float seconds) {
+    Interim_StandInRecord("EnemyBrain_fn_ShortenTimeSegment", {Interim_StandInObject(o), double(index), seconds});
+}
+
+void EnemyBrain_fn_SetTimeSegment(OBJ_tdst_GameObject* o, int32_t index, float duration, float factor) {
+    Interim_StandInRecord("EnemyBrain_fn_SetTimeSegment", {Interim_StandInObject(o), double(index), duration, factor});
+}
+
+void EnemyBrain_fn_RestartReevaluation(OBJ_tdst_GameObject* o) {
+    Interim_StandInRecord("EnemyBrain_fn_RestartReevaluation", {Interim_StandInObject(o)});
+}
+
+void EnemyBrain_fn_ClearContactTimes(OBJ_tdst_GameObject* o) {
+    Interim_StandInRecord("EnemyBrain_fn_ClearContactTimes", {Interim_StandInObject(o)});
+}
+
+void EnemyBrain_fn_SetTurnRates(OBJ_tdst_GameObject* o, int32_t flag) {
+    Interim_StandInRecord("EnemyBrain_fn_SetTurnRates", {Interim_StandInObject(o), double(flag)});
+}
+
+void EnemyBrain_fn_ResetAnimFrequency(OBJ_tdst_GameObject* o) {
+    Interim_StandInRecord("EnemyBrain_fn_ResetAnimFrequency", {Interim_StandInObject(o)});
+}
+
+void EnemyBrain_fn_SetWeaponSlotMode(OBJ_tdst_GameObject* o, int32_t slot, int32_t mode) {
+    Interim_StandInRecord("EnemyBrain_fn_SetWeaponSlotMode", {Interim_StandInObject(o), double(slot), double(mode)});
+}
+
+void EnemyBrain_fn_BeginDown(OBJ_tdst_GameObject* o, int32_t skip_item_flags) {
+    Interim_StandInRecord("EnemyBrain_fn_BeginDown", {Interim_StandInObject(o), double(skip_item_flags)});
+}
+
+void EnemyBrain_fn_SetHurtItemFlags(OBJ_tdst_GameObject* o, int32_t direction) {
+    Interim_StandInRecord("EnemyBrain_fn_SetHurtItemFlags", {Interim_StandInObject(o), double(direction)});
+}
+
+void EnemyBrain_fn_ExpireSpecialTimer(OBJ_tdst_GameObject* o) {
+    Interim_StandInRecord("EnemyBrain_fn_ExpireSpecialTimer", {Interim_StandInObject(o)});
+}
+
+void EnemyBrain_fn_ClearSideTracks(OBJ_tdst_GameObject* o) {
+    Interim_StandInRecord("EnemyBrain_fn_ClearSideTracks", {Interim_StandInObject(o)});
+}
+
+void EnemyBrain_fn_bAtPathPoint(OBJ_tdst_GameObject* o, int32_t* out) {
+    Interim_StandInRecord("EnemyBrain_fn_bAtPathPoint", {Interim_StandInObject(o)});
+    *out = Interim_StandInAnswerInt("EnemyBrain_fn_bAtPathPoint", 0);
+}
+
+void EnemyBrain_fn_bWantsFall(OBJ_tdst_GameObject* o, int32_t* out, float roll) {
+    Interim_StandInRecord("EnemyBrain_fn_bWantsFall", {Interim_StandInObject(o), roll});
+    *out = Interim_StandInAnswerInt("EnemyBrain_fn_bWantsFall", 0);
+}
+
+void EnemyBrain_fn_bWantsAction4(OBJ_tdst_GameObject* o, int32_t* out, float roll) {
+    Interim_StandInRecord("EnemyBrain_fn_bWantsAction4", {Interim_StandInObject(o), roll});
+    *out = Interim_StandInAnswerInt("EnemyBrain_fn_bWantsAction4", 0);
+}
+
+void EnemyBrain_fn_bWantsGesture(OBJ_tdst_GameObject* o, int32_t* out, float roll) {
+    Interim_StandInRecord("EnemyBrain_fn_bWantsGesture", {Interim_StandInObject(o), roll});
+    *out = Interim_StandInAnswerInt("EnemyBrain_fn_bWantsGesture", 0);
+}
+
+void EnemyBrain_fn_bWantsTeleport(OBJ_tdst_GameObject* o, int32_t* out, const MATH_tdst_Vector* point, float roll) {
+    Interim_StandInRecord("EnemyBrain_fn_bWantsTeleport",
+                          {Interim_StandInObject(o), point->x, point->y, point->z, roll});
+    *out = Interim_StandInAnswerInt("EnemyBrain_fn_bWantsTeleport", 0);
+}
+
+void EnemyBrain_fn_bShouldReposition(OBJ_tdst_GameObject* o, int32_t* out, float distance, float roll) {
+    Interim_StandInRecord("EnemyBrain_fn_bShouldReposition", {Interim_StandInObject(o), distance, roll});
+    *out = Interim_StandInAnswerInt("EnemyBrain_fn_bShouldReposition", 0);
+}
+
+void EnemyBrain_fn_bCanAttack(OBJ_tdst_GameObject* o, int32_t* out, float distance, float height, float roll) {
+    Interim_StandInRecord("EnemyBrain_fn_bCanAttack", {Interim_StandInObject(o), distance, height, roll});
+    *out = Interim_StandInAnswerInt("EnemyBrain_fn_bCanAttack", 0);
+}
+
+void EnemyBrain_fn_bCanSpecialAttack(OBJ_tdst_GameObject* o, int32_t* out, float distance, float height, float roll) {
+    Interim_StandInRecord("EnemyBrain_fn_bCanSpecialAttack", {Interim_StandInObject(o), distance, height, roll});
+    *out = Interim_StandInAnswerInt("EnemyBrain_fn_bCanSpecialAttack", 0);
+}
+
+void EnemyBrain_fn_bFacingEachOther(OBJ_tdst_GameObject* o, int32_t* out, float distance) {
+    Interim_StandInRecord("EnemyBrain_fn_bFacingEachOther", {Interim_StandInObject(o), distance});
+    *out = Interim_StandInAnswerInt("EnemyBrain_fn_bFacingEachOther", 0);
+}
+
+void EnemyBrain_fn_bRecentCharContact(OBJ_tdst_GameObject* o, int32_t* out) {
+    Interim_StandInRecord("EnemyBrain_fn_bRecentCharContact", {Interim_StandInObject(o)});
+    *out = Interim_StandInAnswerInt("EnemyBrain_fn_bRecentCharContact", 0);
+}
+
+void EnemyBrain_fn_bCanMoveToPathPoint(OBJ_tdst_GameObject* o, int32_t* out) {
+    Interim_StandInRecord("EnemyBrain_fn_bCanMoveToPathPoint", {Interim_StandInObject(o)});
+    *out = Interim_StandInAnswerInt("EnemyBrain_fn_bCanMoveToPathPoint", 0);
+}
+
+void EnemyBrain_fn_bIsInAttackRange(OBJ_tdst_GameObject* o, int32_t* out, int32_t margin) {
+    Interim_StandInRecord("EnemyBrain_fn_bIsInAttackRange", {Interim_StandInObject(o), double(margin)});
+    *out = Interim_StandInAnswerInt("EnemyBrain_fn_bIsInAttackRange", margin ? 1 : 0,
+                                    Interim_StandInAnswerInt("EnemyBrain_fn_bIsInAttackRange", 0));
+}
+
+void EnemyBrain_fn_bIsNearAttackRange(OBJ_tdst_GameObject* o, int32_t* out) {
+    Interim_StandInRecord("EnemyBrain_fn_bIsNearAttackRange", {Interim_StandInObject(o)});
+    *out = Interim_StandInAnswerInt("EnemyBrain_fn_bIsNearAttackRange", 0);
+}
+
+void EnemyBrain_fn_ClosePendingContact(OBJ_tdst_GameObject* o) {
+    Interim_StandInRecord("EnemyBrain_fn_ClosePendingContact", {Interim_StandInObject(o)});
+}
+
+void EnemyBrain_fn_SetDefenseReady(OBJ_tdst_GameObject* o) {
+    Interim_StandInRecord("EnemyBrain_fn_SetDefenseReady", {Interim_StandInObject(o)});
+}
+
+void EnemyBrain_fn_CheckTimeEffect(OBJ_tdst_GameObject* o) {
+    Interim_StandInRecord("EnemyBrain_fn_CheckTimeEffect", {Interim_StandInObject(o)});
+}
+
+void EnemyBrain_fn_EngagedSwayStep(OBJ_tdst_GameObject* o) {
+    Interim_StandInRecord("EnemyBrain_fn_EngagedSwayStep", {Interim_StandInObject(o)});
+}
+
+void EnemyBrain_fn_SpecialEndStep(OBJ_tdst_GameObject* o) {
+    Interim_StandInRecord("EnemyBrain_fn_SpecialEndStep", {Interim_StandInObject(o)});
+}
+
+void EnemyBrain_fn_StopPelvisPulse(OBJ_tdst_GameObject* o) {
+    Interim_StandInRecord("EnemyBrain_fn_StopPelvisPulse", {Interim_StandInObject(o)});
+}
+
+void EnemyBrain_fn_StopDistortion(OBJ_tdst_GameObject* o) {
+    Interim_StandInRecord("EnemyBrain_fn_StopDistortion", {Interim_StandInObject(o)});
+}
+
+void EnemyBrain_fn_StopRiseEffect(OBJ_tdst_GameObject* o) {
+    Interim_StandInRecord("EnemyBrain_fn_StopRiseEffect", {Interim_StandInObject(o)});
+}
+
+void EnemyBrain_fn_StopSliceBeam(OBJ_tdst_GameObject* o) {
+    Interim_StandInRecord("EnemyBrain_fn_StopSliceBeam", {Interim_StandInObject(o)});
+}
+
+void EnemyBrain_fn_StopNoiseSlots(OBJ_tdst_GameObject* o) {
+    Interim_StandInRecord("EnemyBrain_fn_StopNoiseSlots", {Interim_StandInObject(o)});
+}
+
+void EnemyBrain_fn_ClearFlag(OBJ_tdst_GameObject* o) {
+    Interim_StandInRecord("EnemyBrain_fn_ClearFlag", {Interim_StandInObject(o)});
+}
+
+void EnemyBrain_fn_FollowPath(OBJ_tdst_GameObject* o) {
+    Interim_StandInRecord("EnemyBrain_fn_FollowPath", {Interim_StandInObject(o)});
+}
+
+void EnemyBrain_fn_CombatUpkeep(OBJ_tdst_GameObject* o) {
+    Interim_StandInRecord("EnemyBrain_fn_CombatUpkeep", {Interim_StandInObject(o)});
+}
+
+void EnemyBrain_fn_StartDeathAction(OBJ_tdst_GameObject* o, int32_t code) {
+    Interim_StandInRecord("EnemyBrain_fn_StartDeathAction", {Interim_StandInObject(o), double(code)});
+}
+
+void EnemyBrain_fn_PutAwayWeapons(OBJ_tdst_GameObject* o, int32_t destroy) {
+    Interim_StandInRecord("EnemyBrain_fn_PutAwayWeapons", {Interim_StandInObject(o), double(destroy)});
+}
+
+void EnemyBrain_fn_PlanPathTo(OBJ_tdst_GameObject* o, const MATH_tdst_Vector* p) {
+    Interim_StandInRecord("EnemyBrain_fn_PlanPathTo", {Interim_StandInObject(o), p->x, p->y, p->z});
+}
+
+void EnemyBrain_fn_bIsFlag24Set(OBJ_tdst_GameObject* o, int32_t* out) {
+    Interim_StandInRecord("EnemyBrain_fn_bIsFlag24Set", {Interim_StandInObject(o)});
+    *out = Interim_StandInAnswerInt("EnemyBrain_fn_bIsFlag24Set", 0);
+}
+
+void EnemyBrain_fn_bShouldCounterBlock(OBJ_tdst_GameObject* o, int32_t* out) {
+    Interim_StandInRecord("EnemyBrain_fn_bShouldCounterBlock", {Interim_StandInObject(o)});
+    *out = Interim_StandInAnswerInt("EnemyBrain_fn_bShouldCounterBlock", 0);
+}
+
+void EnemyBrain_fn_bIsTargetAlive(OBJ_tdst_GameObject* o, int32_t* out) {
+    Interim_StandInRecord("EnemyBrain_fn_bIsTargetAlive", {Interim_StandInObject(o)});
+    *out = Interim_StandInAnswerInt("EnemyBrain_fn_bIsTargetAlive", 0);
+}
+
+void EnemyBrain_fn_bHasPath(OBJ_tdst_GameObject* o, int32_t* out) {
+    Interim_StandInRecord("EnemyBrain_fn_bHasPath", {Interim_StandInObject(o)});
+    *out = Interim_StandInAnswerInt("EnemyBrain_fn_bHasPath", 0);
+}
+
+void EnemyBrain_fn_bCanCharge(OBJ_tdst_GameObject* o, int32_t* out) {
+    Interim_StandInRecord("EnemyBrain_fn_bCanCharge", {Interim_StandInObject(o)});
+    *out = Interim_StandInAnswerInt("EnemyBrain_fn_bCanCharge", 0);
+}
+
+void EnemyBrain_fn_bJoinFight(OBJ_tdst_GameObject* o, int32_t* out, OBJ_tdst_GameObject* actor) {
+    Interim_StandInRecord("EnemyBrain_fn_bJoinFight", {Interim_StandInObject(o), Interim_StandInObject(actor)});
+    *out = Interim_StandInAnswerInt("EnemyBrain_fn_bJoinFight", 0);
+}
+
+void EnemyBrain_fn_vGetMoveVector(OBJ_tdst_GameObject* o, MATH_tdst_Vector* out) {
+    Interim_StandInRecord("EnemyBrain_fn_vGetMoveVector", {Interim_StandInObject(o)});
+    *out = {Interim_StandInAnswerFloat("EnemyBrain_fn_vGetMoveVector", 0),
+            Interim_StandInAnswerFloat("EnemyBrain_fn_vGetMoveVector", 1),
+            Interim_StandInAnswerFloat("EnemyBrain_fn_vGetMoveVector", 2)};
+}
+
+void EnemyBrain_fn_bIsTeleportBusy(OBJ_tdst_GameObject* o, int32_t* out) {
+    Interim_StandInRecord("EnemyBrain_fn_bIsTeleportBusy", {Interim_StandInObject(o)});
+    *out = Interim_StandInAnswerInt("EnemyBrain_fn_bIsTeleportBusy", 0);
+}
+
+void EnemyBrain_fn_bReachedDestination(OBJ_tdst_GameObject* o, int32_t* out) {
+    Interim_StandInRecord("EnemyBrain_fn_bReachedDestination", {Interim_StandInObject(o)});
+    *out = Interim_StandInAnswerInt("EnemyBrain_fn_bReachedDestination", 0);
+}
+
+void EnemyBrain_fn_bHasUsablePath(OBJ_tdst_GameObject* o, int32_t* out) {
+    Interim_StandInRecord("EnemyBrain_fn_bHasUsablePath", {Interim_StandInObject(o)});
+    *out = Interim_StandInAnswerInt("EnemyBrain_fn_bHasUsablePath", 0);
+}
+
+void EnemyBrain_fn_PlanPath(OBJ_tdst_GameObject* o, const MATH_tdst_Vector* destination) {
+    Interim_StandInRecord("EnemyBrain_fn_PlanPath",
+                          {Interim_StandInObject(o), destination->x, destination->y, destination->z});
+}
+
+void EnemyBrain_fn_bDirectorHolds(OBJ_tdst_GameObject* o, int32_t* out) {
+    Interim_StandInRecord("EnemyBrain_fn_bDirectorHolds", {Interim_StandInObject(o)});
+    *out = Interim_StandInAnswerInt("EnemyBrain_fn_bDirectorHolds", 0);
+}
+
+void EnemyBrain_fn_iFindAction(OBJ_tdst_GameObject* o, int32_t* out, int32_t kind) {
+    Interim_StandInRecord("EnemyBrain_fn_iFindAction", {Interim_StandInObject(o), double(kind)});
+    *out = Interim_StandInAnswerInt("EnemyBrain_fn_iFindAction", 0, -1);
+}
+
+void EnemyBrain_fn_iChooseNextAction(OBJ_tdst_GameObject* o, int32_t* out, int32_t current, int32_t mode) {
+    Interim_StandInRecord("EnemyBrain_fn_iChooseNextAction", {Interim_StandInObject(o), double(current), double(mode)});
+    *out = Interim_StandInAnswerInt("EnemyBrain_fn_iChooseNextAction", 0, -1);
+}
+
+void EnemyBrain_fn_iGetActionCategory(OBJ_tdst_GameObject* o, int32_t* out, int32_t code) {
+    Interim_StandInRecord("EnemyBrain_fn_iGetActionCategory", {Interim_StandInObject(o), double(code)});
+    *out = Interim_StandInAnswerInt("EnemyBrain_fn_iGetActionCategory", 0);
 }

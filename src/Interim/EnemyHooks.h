@@ -33,14 +33,6 @@ void Actor_Manager_fn_oGetNearestActor(OBJ_tdst_GameObject* manager, OBJ_tdst_Ga
 void EnemyBrain_fn_StartPush(OBJ_tdst_GameObject* enemy, const MATH_tdst_Vector* direction, float duration,
                              float speed);
 struct AI_Message;
-// EnemyBrain->fn_DispatchBehavior: dispatches a code; *out the code now current (the given code unless answered).
-void EnemyBrain_fn_DispatchBehavior(OBJ_tdst_GameObject* enemy, int32_t* out, int32_t code);
-// EnemyBrain->fn_SetAction: sets the kit action (bit 31 restarts it).
-void EnemyBrain_fn_SetAction(OBJ_tdst_GameObject* enemy, int32_t action);
-// EnemyBrain->fn_iGetActionCode: *out the registered code of the action number, -1 none.
-void EnemyBrain_fn_iGetActionCode(OBJ_tdst_GameObject* enemy, int32_t* out, int32_t action);
-// EnemyBrain->fn_StartAction: dispatches and sets an action (restart 0/1, look-up 0/1).
-void EnemyBrain_fn_StartAction(OBJ_tdst_GameObject* enemy, int32_t action, int32_t restart, int32_t lookup);
 // EnemyBrain->fn_ClassifyFacing: *out the facing class of the enemy about its target.
 void EnemyBrain_fn_ClassifyFacing(OBJ_tdst_GameObject* enemy, int32_t* out, const MATH_tdst_Vector* target_sight,
                                   const MATH_tdst_Vector* away);
@@ -109,3 +101,117 @@ void EnemyBrain_fn_SetTurnTime(OBJ_tdst_GameObject* enemy, float seconds);
 void EnemyBrain_fn_CheckTrailMessages(OBJ_tdst_GameObject* enemy, int32_t id);
 // EnemyBrain->fn_RestoreNormalBody: the normal body state (2) unless dead.
 void EnemyBrain_fn_RestoreNormalBody(OBJ_tdst_GameObject* enemy);
+
+// ------------------------------------------------------------------ enemy59b
+// EnemyBrain->fn_ShortenTimeSegment: shortens a time-factor segment.
+void EnemyBrain_fn_ShortenTimeSegment(OBJ_tdst_GameObject* o, int32_t index, float seconds);
+// EnemyBrain->fn_SetTimeSegment: sets a time-factor segment starting now.
+void EnemyBrain_fn_SetTimeSegment(OBJ_tdst_GameObject* o, int32_t index, float duration, float factor);
+// EnemyBrain->fn_RestartReevaluation: restarts the re-evaluation.
+void EnemyBrain_fn_RestartReevaluation(OBJ_tdst_GameObject* o);
+// EnemyBrain->fn_ClearContactTimes: clears the two contact times.
+void EnemyBrain_fn_ClearContactTimes(OBJ_tdst_GameObject* o);
+// EnemyBrain->fn_SetTurnRates: turn rates by the item flag.
+void EnemyBrain_fn_SetTurnRates(OBJ_tdst_GameObject* o, int32_t flag);
+// EnemyBrain->fn_ResetAnimFrequency: resets the animation frequency.
+void EnemyBrain_fn_ResetAnimFrequency(OBJ_tdst_GameObject* o);
+// EnemyBrain->fn_SetWeaponSlotMode: weapon slot on (1) or off (2).
+void EnemyBrain_fn_SetWeaponSlotMode(OBJ_tdst_GameObject* o, int32_t slot, int32_t mode);
+// EnemyBrain->fn_BeginDown: special state 2 with its time stamps.
+void EnemyBrain_fn_BeginDown(OBJ_tdst_GameObject* o, int32_t skip_item_flags);
+// EnemyBrain->fn_SetHurtItemFlags: body item flags for a hit direction.
+void EnemyBrain_fn_SetHurtItemFlags(OBJ_tdst_GameObject* o, int32_t direction);
+// EnemyBrain->fn_ExpireSpecialTimer: the special-action timer counts as elapsed.
+void EnemyBrain_fn_ExpireSpecialTimer(OBJ_tdst_GameObject* o);
+// EnemyBrain->fn_ClearSideTracks: clears tracks 1, 2 and 4.
+void EnemyBrain_fn_ClearSideTracks(OBJ_tdst_GameObject* o);
+// EnemyBrain->fn_bAtPathPoint: 1 without a path or at the first path point (answer).
+void EnemyBrain_fn_bAtPathPoint(OBJ_tdst_GameObject* o, int32_t* out);
+// enemy59b: the action choice's predicates
+// EnemyBrain->fn_bWantsFall: 1 when falling is allowed and asked (answer).
+void EnemyBrain_fn_bWantsFall(OBJ_tdst_GameObject* o, int32_t* out, float roll);
+// EnemyBrain->fn_bWantsAction4: 1 when action 4 is allowed and asked (answer).
+void EnemyBrain_fn_bWantsAction4(OBJ_tdst_GameObject* o, int32_t* out, float roll);
+// EnemyBrain->fn_bWantsGesture: 1 when a gesture is due (answer).
+void EnemyBrain_fn_bWantsGesture(OBJ_tdst_GameObject* o, int32_t* out, float roll);
+// EnemyBrain->fn_bWantsTeleport: 1 when a teleport toward the point is wanted (answer).
+void EnemyBrain_fn_bWantsTeleport(OBJ_tdst_GameObject* o, int32_t* out, const MATH_tdst_Vector* point, float roll);
+// EnemyBrain->fn_bShouldReposition: 1 when the enemy should move about its layout place (answer).
+void EnemyBrain_fn_bShouldReposition(OBJ_tdst_GameObject* o, int32_t* out, float distance, float roll);
+// EnemyBrain->fn_bCanAttack: 1 when an attack may start (answer).
+void EnemyBrain_fn_bCanAttack(OBJ_tdst_GameObject* o, int32_t* out, float distance, float height, float roll);
+// EnemyBrain->fn_bCanSpecialAttack: 1 when a special attack may start (answer).
+void EnemyBrain_fn_bCanSpecialAttack(OBJ_tdst_GameObject* o, int32_t* out, float distance, float height, float roll);
+// EnemyBrain->fn_bFacingEachOther: 1 when act-ready and facing the target (answer).
+void EnemyBrain_fn_bFacingEachOther(OBJ_tdst_GameObject* o, int32_t* out, float distance);
+// EnemyBrain->fn_bRecentCharContact: 1 within 1 s of a contact with a character (answer).
+void EnemyBrain_fn_bRecentCharContact(OBJ_tdst_GameObject* o, int32_t* out);
+// EnemyBrain->fn_bCanMoveToPathPoint: 1 when the enemy may walk toward its path point (answer).
+void EnemyBrain_fn_bCanMoveToPathPoint(OBJ_tdst_GameObject* o, int32_t* out);
+// EnemyBrain->fn_bIsInAttackRange: 1 within attack range (answer; with margin 1 the second answer when one is set).
+void EnemyBrain_fn_bIsInAttackRange(OBJ_tdst_GameObject* o, int32_t* out, int32_t margin);
+// EnemyBrain->fn_bIsNearAttackRange: 1 near attack range (answer).
+void EnemyBrain_fn_bIsNearAttackRange(OBJ_tdst_GameObject* o, int32_t* out);
+// enemy59b: the decision loops' and action tracks' procedures of other Parts
+// EnemyBrain->fn_ClosePendingContact: closes the pending contact.
+void EnemyBrain_fn_ClosePendingContact(OBJ_tdst_GameObject* o);
+// EnemyBrain->fn_SetDefenseReady: defence help may be given again.
+void EnemyBrain_fn_SetDefenseReady(OBJ_tdst_GameObject* o);
+// EnemyBrain->fn_CheckTimeEffect: enters or leaves the slowed state by the director's area test.
+void EnemyBrain_fn_CheckTimeEffect(OBJ_tdst_GameObject* o);
+// EnemyBrain->fn_EngagedSwayStep: the engaged sway of bone object 64.
+void EnemyBrain_fn_EngagedSwayStep(OBJ_tdst_GameObject* o);
+// EnemyBrain->fn_SpecialEndStep: clears bits 0x40000 and 0x8000 of the state flags.
+void EnemyBrain_fn_SpecialEndStep(OBJ_tdst_GameObject* o);
+// EnemyBrain->fn_StopPelvisPulse: stops the pelvis pulse.
+void EnemyBrain_fn_StopPelvisPulse(OBJ_tdst_GameObject* o);
+// EnemyBrain->fn_StopDistortion: stops the distortion.
+void EnemyBrain_fn_StopDistortion(OBJ_tdst_GameObject* o);
+// EnemyBrain->fn_StopRiseEffect: stops the rising effect.
+void EnemyBrain_fn_StopRiseEffect(OBJ_tdst_GameObject* o);
+// EnemyBrain->fn_StopSliceBeam: stops the slice beam.
+void EnemyBrain_fn_StopSliceBeam(OBJ_tdst_GameObject* o);
+// EnemyBrain->fn_StopNoiseSlots: stops the noise slots.
+void EnemyBrain_fn_StopNoiseSlots(OBJ_tdst_GameObject* o);
+// EnemyBrain->fn_ClearFlag: clears the effect flag.
+void EnemyBrain_fn_ClearFlag(OBJ_tdst_GameObject* o);
+// EnemyBrain->fn_FollowPath: advances along the path points.
+void EnemyBrain_fn_FollowPath(OBJ_tdst_GameObject* o);
+// EnemyBrain->fn_CombatUpkeep: per-pass upkeep of the decision loops.
+void EnemyBrain_fn_CombatUpkeep(OBJ_tdst_GameObject* o);
+// EnemyBrain->fn_StartDeathAction: dispatches the death code and sets its action.
+void EnemyBrain_fn_StartDeathAction(OBJ_tdst_GameObject* o, int32_t code);
+// EnemyBrain->fn_PutAwayWeapons: puts the weapons away (destroys them with 1).
+void EnemyBrain_fn_PutAwayWeapons(OBJ_tdst_GameObject* o, int32_t destroy);
+// EnemyBrain->fn_PlanPathTo: plans the path points to the destination.
+void EnemyBrain_fn_PlanPathTo(OBJ_tdst_GameObject* o, const MATH_tdst_Vector* p);
+// EnemyBrain->fn_bIsFlag24Set: 1 when a contact is pending (answer).
+void EnemyBrain_fn_bIsFlag24Set(OBJ_tdst_GameObject* o, int32_t* out);
+// EnemyBrain->fn_bShouldCounterBlock: 1 when the enemy may parry (answer).
+void EnemyBrain_fn_bShouldCounterBlock(OBJ_tdst_GameObject* o, int32_t* out);
+// EnemyBrain->fn_bIsTargetAlive: 1 when the target exists and lives (answer).
+void EnemyBrain_fn_bIsTargetAlive(OBJ_tdst_GameObject* o, int32_t* out);
+// EnemyBrain->fn_bHasPath: 0 when a path is needed and none exists (answer).
+void EnemyBrain_fn_bHasPath(OBJ_tdst_GameObject* o, int32_t* out);
+// EnemyBrain->fn_bCanCharge: 1 when a charge at the target is allowed (answer).
+void EnemyBrain_fn_bCanCharge(OBJ_tdst_GameObject* o, int32_t* out);
+// EnemyBrain->fn_bJoinFight: registers against the actor (answer).
+void EnemyBrain_fn_bJoinFight(OBJ_tdst_GameObject* o, int32_t* out, OBJ_tdst_GameObject* actor);
+// EnemyBrain->fn_vGetMoveVector: the move vector of the target selection (answer: x, y, z).
+void EnemyBrain_fn_vGetMoveVector(OBJ_tdst_GameObject* o, MATH_tdst_Vector* out);
+// EnemyBrain->fn_bIsTeleportBusy: 1 while a teleport is requested or under way (answer).
+void EnemyBrain_fn_bIsTeleportBusy(OBJ_tdst_GameObject* o, int32_t* out);
+// EnemyBrain->fn_bReachedDestination: 1 at the destination or without a path (answer).
+void EnemyBrain_fn_bReachedDestination(OBJ_tdst_GameObject* o, int32_t* out);
+// EnemyBrain->fn_bHasUsablePath: 1 while the planned path can be followed (answer).
+void EnemyBrain_fn_bHasUsablePath(OBJ_tdst_GameObject* o, int32_t* out);
+// EnemyBrain->fn_PlanPath: plans the path to the destination.
+void EnemyBrain_fn_PlanPath(OBJ_tdst_GameObject* o, const MATH_tdst_Vector* destination);
+// EnemyBrain->fn_bDirectorHolds: 1 while the director holds the enemy back (answer).
+void EnemyBrain_fn_bDirectorHolds(OBJ_tdst_GameObject* o, int32_t* out);
+// EnemyBrain->fn_iFindAction: the code of an action of the kind, -1 for none (answer).
+void EnemyBrain_fn_iFindAction(OBJ_tdst_GameObject* o, int32_t* out, int32_t kind);
+// EnemyBrain->fn_iChooseNextAction: the next action for the current one (answer; -1 none by default).
+void EnemyBrain_fn_iChooseNextAction(OBJ_tdst_GameObject* o, int32_t* out, int32_t current, int32_t mode);
+// EnemyBrain->fn_iGetActionCategory: the decision category of a code (answer).
+void EnemyBrain_fn_iGetActionCategory(OBJ_tdst_GameObject* o, int32_t* out, int32_t code);

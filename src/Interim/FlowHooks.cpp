@@ -86,3 +86,14 @@ void PadRumbleManager_fn_AddPulse(OBJ_tdst_GameObject* manager, int32_t kind, fl
     Interim_StandInRecord("PadRumbleManager_fn_AddPulse",
                           {Interim_StandInObject(manager), double(kind), seconds, motor1, motor2});
 }
+
+// ------------------------------------------------------------------ enemy59b
+void Global_fn_bTestGameFlags(OBJ_tdst_GameObject* global, int32_t* out, int32_t mask) {
+    Interim_StandInRecord("Global_fn_bTestGameFlags", {Interim_StandInObject(global), double(mask)});
+    *out = Interim_StandInAnswerInt("Global_fn_bTestGameFlags", 0);
+}
+
+void VCR_Manager_fn_bIsRewindLocked(OBJ_tdst_GameObject* manager, int32_t* out) {
+    Interim_StandInRecord("VCR_Manager_fn_bIsRewindLocked", {Interim_StandInObject(manager)});
+    *out = Interim_StandInAnswerInt("VCR_Manager_fn_bIsRewindLocked", 0);
+}

@@ -59,3 +59,9 @@ int32_t Global_trk_Main();
 // seconds, with the strengths of the two motors.
 void PadRumbleManager_fn_AddPulse(OBJ_tdst_GameObject* manager, int32_t kind, float seconds, float motor1,
                                   float motor2);
+
+// ------------------------------------------------------------------ enemy59b
+// Global->fn_bTestGameFlags: 1 when a bit of the mask is set in the game flags (answer).
+void Global_fn_bTestGameFlags(OBJ_tdst_GameObject* global, int32_t* out, int32_t mask);
+// VCR_Manager->fn_bIsRewindLocked: 1 while the rewind is locked (answer).
+void VCR_Manager_fn_bIsRewindLocked(OBJ_tdst_GameObject* manager, int32_t* out);

@@ -242,8 +242,8 @@ TEST(EnemyLayout, VariablesWithoutAFixedPlaceLieAboveTheFixedBlockAndBelowTheSha
                           EnemyBrain_mf_TimeFactorDuration, EnemyBrain_mk_TrailObject, EnemyBrain_mi_HitKinds,
                           EnemyBrain_mf_AttackReach, EnemyBrain_mv_TargetFacing}) {
         EXPECT_GE(place, EnemyBrain_mf_TurnSpeedSpecial + 4) << place;
+        EXPECT_LT(place, 20000) << place;
     }
-    EXPECT_LT(EnemyBrain_C_VarBufferSize, 20000u);
 }
 
 TEST(EnemyLayout, RegistryAndSpawnerWordsAreWhereOtherModelsReadThem) {

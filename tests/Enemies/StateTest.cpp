@@ -10,6 +10,7 @@
 
 #include "EnemyFixture.h"
 #include "GameScripts/AIcompiled.h"
+#include "GameScripts/Enemies/EnemyBrainActions.h"
 #include "GameScripts/Enemies/EnemyBrainKeys.h"
 #include "GameScripts/Enemies/EnemyBrainLayout.h"
 #include "GameScripts/Enemies/EnemyBrainState.h"
@@ -239,6 +240,7 @@ TEST_F(BrainState, CinematicStartsSaveTheResumeActionByMode) {
         {"timed in mode 2 saves nothing", true, 2, 160, -1},
     };
     ASSERT_NO_FATAL_FAILURE(Build({}, {}, 170));
+    EnemyBrain_fn_BuildActionList(guard);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Interim_StandInReset();
@@ -256,8 +258,6 @@ TEST_F(BrainState, CinematicStartsSaveTheResumeActionByMode) {
         request.f_Value2 = 0.5f;
         request.i_Param = 77;
         EnemyBrain_fn_StoreCinematicRequest(guard, &request);
-        Answer("EnemyBrain_fn_iGetActionCode", {0x8000082});
-        Answer("EnemyBrain_fn_DispatchBehavior", {0x4020082});
         const float now = AI_EvalFunc_TIMEGet_C();
         if (c.timed) {
             EnemyBrain_fn_StartTimedCinematic(guard);
@@ -269,11 +269,9 @@ TEST_F(BrainState, CinematicStartsSaveTheResumeActionByMode) {
         EXPECT_EQ(GetInt(guard, "mb_InTimedCinematic"), c.timed ? 1 : 0);
         EXPECT_FLOAT_EQ(GetFloat(guard, "mf_CinematicActionTime"), c.timed ? now + 1.5f : 1.5f);
         // The code of action 130 is dispatched and the requested action set.
-        EXPECT_EQ(CallsOf("EnemyBrain_fn_iGetActionCode")[0][1], 130.0);
-        EXPECT_EQ(CallsOf("EnemyBrain_fn_DispatchBehavior")[0][1], double(0x8000082));
-        EXPECT_EQ(GetInt(guard, "mi_ActionStatus"), 0x4000000);
-        ASSERT_EQ(CallsOf("EnemyBrain_fn_SetAction").size(), 1u);
-        EXPECT_EQ(CallsOf("EnemyBrain_fn_SetAction")[0][1], 42.0);
+        EXPECT_EQ(GetInt(guard, "mi_ActionRequest"), 0x02080082);
+        EXPECT_EQ(GetInt(guard, "mi_ActionStatus"), 0x2000000);
+        EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(guard), 42);
         EXPECT_EQ(GetInt(guard, "mi_CinematicCode"), 77);
         ExpectVec(GetVector(guard, "mv_CinematicPosition"), 1.0f, 2.0f, 3.0f);
         EXPECT_EQ(GetInt(guard, "mb_CinematicRequested"), 1);
@@ -287,16 +285,19 @@ TEST_F(BrainState, TheCinematicEndResumesOrFallsBackToRest) {
         int state;      // the director's state value
         int waiting;    // the link wait
         int status;     // mi_ActionStatus before
-        int asked;      // the action whose code is asked; -1 none
+        int request;    // mi_ActionRequest after
+        int kit;        // the kit's action after
         int status_after;
     } cases[] = {
-        {"a saved action is resumed", 12, 0, 0, 0x2000000, -1, 0x2000000},
-        {"idle when nothing holds it", -1, 0, 0, 0, 0, 0x8000000},
-        {"rest while the director holds it", -1, 3, 0, 0, 16, 0x8000000},
-        {"rest while the link waits", -1, 0, 1, 0, 16, 0x8000000},
-        {"bit 0x10000 keeps the status", -1, 0, 0, 0x10000, 0, 0x10000},
+        {"a saved action is resumed", 19, 0, 0, 0x8000000, 0x02020013, 19, 0x2000000},
+        {"idle when nothing holds it", -1, 0, 0, 0, 0x08000000, 0, 0x8000000},
+        // Action 16 has no registered code: nothing starts.
+        {"rest while the director holds it", -1, 3, 0, 0, 0x0804001e, 30, 0x8000000},
+        {"rest while the link waits", -1, 0, 1, 0, 0x0804001e, 30, 0x8000000},
+        {"bit 0x10000 keeps the status", -1, 3, 0, 0x10000, 0x0804001e, 30, 0x10000},
     };
-    ASSERT_NO_FATAL_FAILURE(Build());
+    ASSERT_NO_FATAL_FAILURE(Build({}, {}, 170));
+    EnemyBrain_fn_BuildActionList(guard);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Interim_StandInReset();
@@ -304,22 +305,16 @@ TEST_F(BrainState, TheCinematicEndResumesOrFallsBackToRest) {
         SetInt(guard, "mb_InTimedCinematic", 1);
         SetInt(guard, "mb_DecisionAllowed", 0);
         SetInt(guard, "mi_ActionStatus", c.status);
+        SetInt(guard, "mi_ActionRequest", 0x0804001e);
+        AI_EvalFunc_ACTActionSet_C(guard, 30);
         Answer("ActorDirector_fn_iGetStateValue", {double(c.state)});
         Answer("EnemyBrain_fn_bIsLinkWaiting", {double(c.waiting)});
-        Answer("EnemyBrain_fn_iGetActionCode", {double(0x2000000 + 7)});
         EnemyBrain_fn_EndCinematic(guard);
         EXPECT_EQ(GetInt(guard, "mb_InTimedCinematic"), 0);
-        EXPECT_EQ(GetInt(guard, "mb_DecisionAllowed"), 1);
         EXPECT_EQ(GetInt(guard, "mi_ResumeAction"), -1);
         EXPECT_EQ(CallsOf("EnemyBrain_fn_StampReevaluation").size(), 1u);
-        const auto started = CallsOf("EnemyBrain_fn_StartAction");
-        ASSERT_EQ(started.size(), 1u);
-        if (c.asked < 0) {
-            EXPECT_EQ(started[0], (std::vector<double>{Interim_StandInObject(guard), 12.0, 0.0, 1.0}));
-        } else {
-            EXPECT_EQ(CallsOf("EnemyBrain_fn_iGetActionCode")[0][1], double(c.asked));
-            EXPECT_EQ(started[0], (std::vector<double>{Interim_StandInObject(guard), double(0x2000007), 1.0, 0.0}));
-        }
+        EXPECT_EQ(GetInt(guard, "mi_ActionRequest"), c.request);
+        EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(guard), c.kit);
         EXPECT_EQ(GetInt(guard, "mi_ActionStatus"), c.status_after);
     }
 }

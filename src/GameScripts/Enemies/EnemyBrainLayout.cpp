@@ -421,6 +421,13 @@ const AI_tdst_LayoutVar kVars[] = {
     {"mv_TargetAim", EnemyBrain_mv_TargetAim, T::Vector},
     {"mv_TargetAimPrevious", EnemyBrain_mv_TargetAimPrevious, T::Vector},
     {"mv_TargetFacing", EnemyBrain_mv_TargetFacing, T::Vector},
+    // enemy59b
+    {"mb_Action51Started", EnemyBrain_mb_Action51Started, T::Int},
+    {"mb_Profile", EnemyBrain_mb_Profile, T::Int},
+    {"mf_VictoryChance", EnemyBrain_mf_VictoryChance, T::Float},
+    {"mf_GuardTime", EnemyBrain_mf_GuardTime, T::Float},
+    {"mf_KnockStartTime", EnemyBrain_mf_KnockStartTime, T::Float},
+    {"mf_KnockTime", EnemyBrain_mf_KnockTime, T::Float},
 };
 // clang-format on
 

@@ -553,8 +553,18 @@ constexpr int32_t EnemyBrain_mi_SightFlags = EnemyBrain_mi_LinkFlags;
 constexpr int32_t EnemyBrain_mv_FromTargetDir = EnemyBrain_mv_AwayFromTargetDir;
 constexpr int32_t EnemyBrain_mf_AirDuration = EnemyBrain_mf_AirTime;
 
+// ------------------------------------------------------------------ enemy59b
+// The decision core's variables the table lacked: two at the places the
+// model's data gives them, the others right after the table.
+constexpr int32_t EnemyBrain_mb_Action51Started = 628;
+constexpr int32_t EnemyBrain_mb_Profile = 1992;
+constexpr int32_t EnemyBrain_mf_VictoryChance = 6988;
+constexpr int32_t EnemyBrain_mf_GuardTime = 6992;
+constexpr int32_t EnemyBrain_mf_KnockStartTime = 6996;
+constexpr int32_t EnemyBrain_mf_KnockTime = 7000;
+
 // Bytes of the enemy brain's variable buffer.
-constexpr uint32_t EnemyBrain_C_VarBufferSize = 6988;
+constexpr uint32_t EnemyBrain_C_VarBufferSize = 7004;
 // clang-format on
 
 // Keys the enemy brain is known by: the model's key, and the other key under

@@ -9,6 +9,8 @@
 #include "GameScripts/Enemies/EnemyBrainLayout.h"
 #include "GameScripts/GameFlow/GameStateLayout.h"
 #include "Interim/DirectorHooks.h"
+#include "GameScripts/Enemies/EnemyBrainActions.h"
+#include "GameScripts/Enemies/EnemyBrainDispatch.h"
 #include "Interim/EnemyHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"

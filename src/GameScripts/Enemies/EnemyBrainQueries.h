@@ -1,0 +1,46 @@
+#pragma once
+// Small questions about an enemy (can it see, may it attack from where it
+// stands, is its target within reach, should it approach or engage) and the
+// two helpers of the attack target selection: the sight vector and the
+// selection flags. Compiled-procedure form: answers through pointers (0 or
+// 1 unless told otherwise).
+
+#include <cstdint>
+
+#include "Libraries/Sdk/Sources/MATHs/MATHvector.h"
+
+struct OBJ_tdst_GameObject;
+
+void EnemyBrain_fn_GetSightVector(OBJ_tdst_GameObject* o, MATH_tdst_Vector* out);
+void EnemyBrain_fn_GetSelectFlags(OBJ_tdst_GameObject* o, int32_t* out);
+
+void EnemyBrain_fn_bCanSee(OBJ_tdst_GameObject* o, int32_t* out);
+void EnemyBrain_fn_bWantsNewTarget(OBJ_tdst_GameObject* o, int32_t* out, float chance);
+void EnemyBrain_fn_bTargetInReach(OBJ_tdst_GameObject* o, int32_t* out, int32_t loose);
+void EnemyBrain_fn_bShouldApproach(OBJ_tdst_GameObject* o, int32_t* out);
+void EnemyBrain_fn_bCanEngage(OBJ_tdst_GameObject* o, int32_t* out, OBJ_tdst_GameObject* actor, int32_t count);
+void EnemyBrain_fn_bLayoutBeyondTarget(OBJ_tdst_GameObject* o, int32_t* out);
+void EnemyBrain_fn_bShouldAttack(OBJ_tdst_GameObject* o, int32_t* out, const MATH_tdst_Vector* point, float limit);
+void EnemyBrain_fn_bCanAttackFromHere(OBJ_tdst_GameObject* o, int32_t* out);
+void EnemyBrain_fn_bAttackInRange(OBJ_tdst_GameObject* o, int32_t* out, float distance, float height, float chance);
+void EnemyBrain_fn_bCanAttackWithBits(OBJ_tdst_GameObject* o, int32_t* out, float distance, float height,
+                                      float chance);
+void EnemyBrain_fn_bCanMove(OBJ_tdst_GameObject* o, int32_t* out);
+void EnemyBrain_fn_bFreeAheadWhileFalling(OBJ_tdst_GameObject* o, int32_t* out);
+void EnemyBrain_fn_bIsRecovering(OBJ_tdst_GameObject* o, int32_t* out);
+void EnemyBrain_fn_bPeriodicCheck(OBJ_tdst_GameObject* o, int32_t* out, float x);
+void EnemyBrain_fn_bRecentlyChecked(OBJ_tdst_GameObject* o, int32_t* out);
+void EnemyBrain_fn_bValueAbove(OBJ_tdst_GameObject* o, int32_t* out, float x);
+void EnemyBrain_fn_bIsDefeated(OBJ_tdst_GameObject* o, int32_t* out, float x);
+void EnemyBrain_fn_bBlockFacesTarget(OBJ_tdst_GameObject* o, int32_t* out);
+void EnemyBrain_fn_bInAction51(OBJ_tdst_GameObject* o, int32_t* out);
+void EnemyBrain_fn_bIsLifeless(OBJ_tdst_GameObject* o, int32_t* out);
+
+// The names under which the other piece's callers know some of these.
+inline void EnemyBrain_fn_iGetSelectFlags(OBJ_tdst_GameObject* o, int32_t* out) {
+    EnemyBrain_fn_GetSelectFlags(o, out);
+}
+inline void EnemyBrain_fn_bIsFatalHit(OBJ_tdst_GameObject* o, int32_t* out, float x) {
+    EnemyBrain_fn_bIsDefeated(o, out, x);
+}
+inline void EnemyBrain_fn_bIsLifeZero(OBJ_tdst_GameObject* o, int32_t* out) { EnemyBrain_fn_bIsLifeless(o, out); }

@@ -1,0 +1,233 @@
+// Action choice: the attack pick, the category, the wait and move choices,
+// the direction classes and the first steps of the best combat action.
+
+#include <set>
+
+#include "Enemies/DecisionFixture.h"
+#include "GameScripts/Enemies/EnemyBrainChoice.h"
+#include "Libraries/Sdk/Sources/MATHs/MATHrand.h"
+
+namespace {
+
+using enemydecide::DecisionTest;
+
+class Choice : public DecisionTest {
+protected:
+    // The attack actions the pick gives over many random draws.
+    std::set<int32_t> Picks(int32_t mask) {
+        std::set<int32_t> picks;
+        MATH_srand(11);
+        for (int draw = 0; draw < 60; ++draw) {
+            int32_t code = 0;
+            EnemyBrain_fn_iChooseAttackAction(enemy, &code, I(EnemyBrain_mi_ActionRequest), 0, mask);
+            picks.insert(code == -1 ? -1 : code & 0xffff);
+        }
+        return picks;
+    }
+};
+
+TEST_F(Choice, AttackPickTakesOneOfTheThreeBestAndNeverTheLastTwice) {
+    ASSERT_NO_FATAL_FAILURE(LoadEnemy());
+    // Reaches 0.2, 1.5, 1.6, 1.7 with the target 0.2 away: the distance
+    // counts as 1.5, so the three best are 101, 102, 103.
+    SetActions({}, {100, 101, 102, 103}, {0.2f, 1.5f, 1.6f, 1.7f}, {2, 2, 2, 2});
+    TargetFoe();
+    Vc(EnemyBrain_mv_Position) = {0.0f, 0.0f, 0.0f};
+    Vc(EnemyBrain_mv_TargetPosition) = {0.2f, 0.0f, 0.0f};
+    I(EnemyBrain_mi_LastAttack) = -1;
+    EXPECT_EQ(Picks(2), (std::set<int32_t>{101, 102, 103}));
+    I(EnemyBrain_mi_LastAttack) = 102;
+    EXPECT_EQ(Picks(2), (std::set<int32_t>{100, 101, 103}));
+    // An attack that needs game flag 1 waits for it.
+    E<int32_t>(EnemyBrain_mai_AttackFlags_Data, 3) = 0x22;
+    EXPECT_EQ(Picks(2), (std::set<int32_t>{100, 101}));
+    Answer("Global_fn_bTestGameFlags", {1});
+    EXPECT_EQ(Picks(2), (std::set<int32_t>{100, 101, 103}));
+    // No attack carries the mask: none is registered for it.
+    Reports().clear();
+    EXPECT_EQ(Picks(16), (std::set<int32_t>{-1}));
+    EXPECT_FALSE(Reports().empty());
+}
+
+TEST_F(Choice, AttackPickFallsBackOnTheLastAttackWithOneRow) {
+    ASSERT_NO_FATAL_FAILURE(LoadEnemy());
+    SetActions({}, {100}, {1.0f}, {2});
+    TargetFoe();
+    I(EnemyBrain_mi_LastAttack) = 100;
+    EXPECT_EQ(Picks(2), (std::set<int32_t>{100}));
+    I(EnemyBrain_mi_LastAttack) = -1;
+    E<int32_t>(EnemyBrain_mai_AttackFlags_Data, 0) = 0;
+    EXPECT_EQ(Picks(2), (std::set<int32_t>{100})) << "the first attack when none was made";
+}
+
+TEST_F(Choice, CategoryByTheTargetsAttackValue) {
+    ASSERT_NO_FATAL_FAILURE(LoadEnemy());
+    SetActions({}, {100});
+    const struct {
+        int32_t value;
+        int32_t reposition, attack, special, facing;
+        int32_t category;
+    } cases[] = {
+        {50, 0, 1, 0, 0, 50},  {50, 0, 1, 0, 1, 70},  {50, 1, 1, 0, 1, 90},  {50, 0, 0, 0, 0, 210},
+        {70, 0, 1, 0, 0, 50},  {70, 1, 1, 0, 0, 90},  {0, 0, 0, 0, 0, 210},  {110, 0, 1, 0, 1, 50},
+        {190, 0, 1, 1, 1, 210}, {190, 1, 0, 0, 0, 90}, {220, 0, 1, 1, 0, 51}, {230, 0, 1, 0, 0, 210},
+        {220, 1, 0, 1, 0, 90}, {999, 1, 1, 1, 1, 0},
+    };
+    TargetFoe();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "value " << c.value << " R" << c.reposition << " A" << c.attack << " S"
+                                        << c.special << " F" << c.facing);
+        Interim_StandInReset();
+        Answer("ActorDirector_fn_iGetActorAttackValue", {double(c.value)});
+        Answer("EnemyBrain_fn_bShouldReposition", {double(c.reposition)});
+        Answer("EnemyBrain_fn_bCanAttack", {double(c.attack)});
+        Answer("EnemyBrain_fn_bCanSpecialAttack", {double(c.special)});
+        Answer("EnemyBrain_fn_bFacingEachOther", {double(c.facing)});
+        int32_t category = -1;
+        EnemyBrain_fn_iChooseCategory(enemy, &category, 0, 10.0f);
+        EXPECT_EQ(category, c.category);
+        EXPECT_EQ(I(EnemyBrain_mi_TargetAttackValue), c.value);
+    }
+    // Facing a target whose action has value 50, with a next item that
+    // allows it, the enemy blocks before it would reposition.
+    Interim_StandInReset();
+    Answer("ActorDirector_fn_iGetActorAttackValue", {50});
+    Answer("EnemyBrain_fn_bShouldReposition", {1});
+    Answer("EnemyBrain_fn_bFacingEachOther", {1});
+    ASSERT_NO_FATAL_FAILURE(SetItemValues(0x8000));
+    int32_t blocked = -1;
+    EnemyBrain_fn_iChooseCategory(enemy, &blocked, 0, 10.0f);
+    EXPECT_EQ(blocked, 70);
+    ASSERT_NO_FATAL_FAILURE(SetItemValues(0));
+
+    I(EnemyBrain_mo_Target) = 0;
+    int32_t category = -1;
+    EnemyBrain_fn_iChooseCategory(enemy, &category, 0, 10.0f);
+    EXPECT_EQ(category, 210) << "without a target";
+}
+
+TEST_F(Choice, WaitVariantsChangeOnlyAfterFifteenSeconds) {
+    ASSERT_NO_FATAL_FAILURE(LoadEnemy());
+    SetActions({61, 62, 63}, {100});
+    MATH_srand(7);
+    // While the director's state value is 0 and no link wait runs: idle.
+    int32_t code = 0;
+    EnemyBrain_fn_iChooseWaitAction(enemy, &code);
+    EXPECT_EQ(code, 0x08000000);
+
+    Answer("ActorDirector_fn_iGetStateValue", {1});
+    I(EnemyBrain_mi_ActionRequest) = 0x0800003d;
+    F(EnemyBrain_mf_NextWaitVariantTime) = Now();
+    for (int second = 0; second < 14; ++second) {
+        RunFrames(60);
+        EnemyBrain_fn_iChooseWaitAction(enemy, &code);
+        ASSERT_EQ(code, 0x0800003d) << "after " << second + 1 << " s";
+    }
+    std::set<int32_t> seen;
+    for (int tries = 0; tries < 30; ++tries) {
+        F(EnemyBrain_mf_NextWaitVariantTime) = Now() - 15.5f;
+        EnemyBrain_fn_iChooseWaitAction(enemy, &code);
+        seen.insert(code);
+        const float next = F(EnemyBrain_mf_NextWaitVariantTime);
+        EXPECT_GE(next, Now());
+        EXPECT_LE(next, Now() + 15.0f);
+    }
+    EXPECT_TRUE(seen.count(0x0800003e) || seen.count(0x0800003f));
+    for (int32_t c : seen) EXPECT_TRUE(c == 0x0800003d || c == 0x0800003e || c == 0x0800003f) << std::hex << c;
+
+    // From an action that is no wait, a wait variant with its next time
+    // within 10 s.
+    I(EnemyBrain_mi_ActionRequest) = 0x02020013;
+    EnemyBrain_fn_iChooseWaitAction(enemy, &code);
+    EXPECT_TRUE(code == 0x0800003d || code == 0x0800003e || code == 0x0800003f) << std::hex << code;
+    EXPECT_LE(F(EnemyBrain_mf_NextWaitVariantTime), Now() + 10.0f);
+}
+
+TEST_F(Choice, MoveChoiceByDistanceToThePathPoint) {
+    ASSERT_NO_FATAL_FAILURE(LoadEnemy());
+    SetActions({61}, {100});
+    Answer("EnemyBrain_fn_bCanMoveToPathPoint", {1});
+    Answer("ActorDirector_fn_iGetStateValue", {1});
+    Vc(EnemyBrain_mv_Position) = {0.0f, 0.0f, 0.0f};
+    const struct {
+        bool target;
+        float distance;
+        int32_t at_point;
+        int32_t code;
+    } cases[] = {
+        {true, 2.0f, 0, int32_t(0x82020013u)},  // a step 19 with the restart bit
+        {true, 3.0f, 0, 0x08020003},            // run
+        {false, 2.0f, 0, 0x08020001},           // walk without a target
+        {true, 2.0f, 1, 0x0800003d},            // at the point: the wait choice
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.distance);
+        I(EnemyBrain_mo_Target) = c.target ? int32_t(Ref(foe)) : 0;
+        Vc(EnemyBrain_mv_TargetPosition) = {9.0f, 9.0f, 0.0f};
+        E<MATH_tdst_Vector>(EnemyBrain_mav_PathPoints_Data, 0) = {c.distance, 0.0f, 4.0f};
+        I(EnemyBrain_mi_ActionRequest) = 0x0800003d;
+        Answer("EnemyBrain_fn_bAtPathPoint", {double(c.at_point)});
+        int32_t code = 0;
+        EnemyBrain_fn_iChooseMoveAction(enemy, &code);
+        EXPECT_EQ(code, c.code) << std::hex << code;
+    }
+    Answer("EnemyBrain_fn_bAtPathPoint", {0});
+    Answer("EnemyBrain_fn_bWantsTeleport", {1});
+    int32_t code = 0;
+    EnemyBrain_fn_iChooseMoveAction(enemy, &code);
+    EXPECT_EQ(code, 0x0408005e);
+}
+
+TEST_F(Choice, DirectionClasses) {
+    ASSERT_NO_FATAL_FAILURE(LoadEnemy());
+    const MATH_tdst_Vector ahead{0.0f, 1.0f, 0.0f};
+    const struct {
+        MATH_tdst_Vector direction;
+        int32_t q;
+    } cases[] = {
+        {{0.0f, 5.0f, 3.0f}, 3}, {{1.0f, 0.0f, 0.0f}, 1}, {{-1.0f, 0.0f, 0.0f}, 2},
+        {{0.0f, -1.0f, 0.0f}, 2}, {{1.0f, 1.2f, 0.0f}, 3}, {{1.0f, 0.9f, 0.0f}, 1},
+    };
+    for (const auto& c : cases) {
+        int32_t q = 0;
+        EnemyBrain_fn_iClassifyDirection(enemy, &q, &ahead, &c.direction, 1);
+        EXPECT_EQ(q, c.q) << c.direction.x << " " << c.direction.y;
+    }
+}
+
+TEST_F(Choice, BestCombatActionFirstSteps) {
+    ASSERT_NO_FATAL_FAILURE(LoadEnemy());
+    SetActions({61}, {100});
+    TargetFoe();
+    const struct {
+        const char* name;
+        int32_t current;
+        bool ended;
+        int32_t flags, pending, preferred, right;
+        int32_t fall;
+        int32_t code;
+    } cases[] = {
+        {"hurt playing keeps", 0x02080017, false, 0, 1, 0, 0, 0, 0x02080017},
+        {"hurt ended goes on", 0x02080017, true, 0, 1, 0, 0, 0, 0x02020013},
+        {"evade", 0x08000000, true, 0x2000, 1, 0, 0, 0, 0x04080027},
+        {"fall", 0x08000000, true, 0, 1, 0, 0, 1, 0x08040007},
+        {"step left", 0x08000000, true, 0, 1, 1, 1, 0, 0x02020014},
+        {"step right", 0x08000000, true, 0, 1, 0, 1, 0, 0x02020015},
+        {"step forward", 0x08000000, true, 0, 1, 0, 0, 0, 0x02020013},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Answer("EnemyBrain_fn_bWantsFall", {double(c.fall)});
+        I(EnemyBrain_mi_ActionRequest) = c.current;
+        I(EnemyBrain_mi_StateFlags) = c.flags;
+        I(EnemyBrain_mb_RequestPending) = c.pending;
+        I(EnemyBrain_mb_StepPreferred) = c.preferred;
+        I(EnemyBrain_mb_StepRight) = c.right;
+        ASSERT_NO_FATAL_FAILURE(SetLayerEnded(c.ended));
+        int32_t code = 0;
+        EnemyBrain_fn_iGetBestCombatAction(enemy, &code);
+        EXPECT_EQ(code, c.code) << std::hex << code;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,128 @@
+#include "Enemies/DecisionFixture.h"
+
+#include "GameScripts/Enemies/EnemyBrainActions.h"
+#include "Libraries/AIinterp/Sources/AIload.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
+#include "Libraries/ENGine/Sources/MoDiFier/ACTaction.h"
+#include "Libraries/ENGine/Sources/MoDiFier/ANIstruct.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
+#include "Platform/Kernel/VirtualMemory.h"
+
+namespace enemydecide {
+
+const uint32_t kRecordedTrackKeys[] = {
+    EnemyBrain_C_Key_Track583, EnemyBrain_C_Key_Track586, EnemyBrain_C_Key_trk_Fall, EnemyBrain_C_Key_Track593,
+    EnemyBrain_C_Key_Track594, EnemyBrain_C_Key_Track596, EnemyBrain_C_Key_trk_EnterCombat, EnemyBrain_C_Key_Track605,
+    EnemyBrain_C_Key_Track606, EnemyBrain_C_Key_Track611, EnemyBrain_C_Key_trk_TeleportAttack,
+    EnemyBrain_C_Key_Track615, EnemyBrain_C_Key_trk_FollowNavOrder, EnemyBrain_C_Key_trk_ReEngage,
+    EnemyBrain_C_Key_trk_Wait,
+};
+const size_t kRecordedTrackKeyCount = sizeof kRecordedTrackKeys / sizeof kRecordedTrackKeys[0];
+
+namespace {
+
+// Every function the enemy's code names, compiled or recorded.
+const uint32_t kModelKeys[] = {
+    EnemyBrain_C_Key_trk_AttackPlay, EnemyBrain_C_Key_trk_BlockStance, EnemyBrain_C_Key_trk_Combat,
+    EnemyBrain_C_Key_trk_StaggerPlay, EnemyBrain_C_Key_trk_StepPlay, EnemyBrain_C_Key_trk_ParryWatch,
+    EnemyBrain_C_Key_trk_RestPlay, EnemyBrain_C_Key_trk_PlayThenRestart, EnemyBrain_C_Key_trk_AllowDecisions,
+    EnemyBrain_C_Key_trk_Engage, EnemyBrain_C_Key_trk_RestWait, EnemyBrain_C_Key_trk_Approach,
+    EnemyBrain_C_Key_trk_PlayOnce, EnemyBrain_C_Key_trk_EngagedSway, EnemyBrain_C_Key_trk_OnRemoved,
+    EnemyBrain_C_Key_trk_DownEnd, EnemyBrain_C_Key_trk_DeathPlay, EnemyBrain_C_Key_trk_AllowDecisions2,
+    EnemyBrain_C_Key_trk_PlayThenAction88, EnemyBrain_C_Key_trk_Corpse, EnemyBrain_C_Key_trk_SyncBodyState,
+};
+
+}  // namespace
+
+std::vector<std::string>& DecisionTest::Reports() {
+    static std::vector<std::string> reports;
+    return reports;
+}
+
+void DecisionTest::SetUp() {
+    Reports().clear();
+    AI_gpfn_DiagErrorWatch = [](const char* text) { Reports().push_back(text); };
+    ScriptModelTest::SetUp();
+    for (size_t i = 0; i < kRecordedTrackKeyCount; ++i) BindRecorder(kRecordedTrackKeys[i]);
+}
+
+void DecisionTest::TearDown() {
+    ScriptModelTest::TearDown();
+    AI_gpfn_DiagErrorWatch = nullptr;
+}
+
+void DecisionTest::LoadEnemy(const Setup& setup) {
+    AddPlain("Director", {0.0f, 10.0f, 0.0f}, EnemyBrain_C_Obj_ActorDirector);
+    AddPlain("Global", {0.0f, 11.0f, 0.0f}, EnemyBrain_C_Obj_Global);
+    AddPlain("Rewind", {0.0f, 12.0f, 0.0f}, EnemyBrain_C_Obj_VcrManager);
+    AddPlain("Foe", {3.0f, 0.0f, 0.0f});
+    scriptmodel::ModelObject e;
+    e.name = "Enemy";
+    e.layout = "EnemyBrain";
+    e.tracks = setup.tracks;
+    e.values = setup.values;
+    e.actions = setup.actions;
+    for (uint32_t k : kModelKeys) e.functions.push_back(k);
+    for (size_t i = 0; i < kRecordedTrackKeyCount; ++i) e.functions.push_back(kRecordedTrackKeys[i]);
+    Add(e);
+    ASSERT_NO_FATAL_FAILURE(Load());
+    enemy = Object("Enemy");
+    foe = Object("Foe");
+    director = Object(EnemyBrain_C_Obj_ActorDirector);
+    global = Object(EnemyBrain_C_Obj_Global);
+    ASSERT_NE(enemy, nullptr);
+    ASSERT_NE(foe, nullptr);
+    ASSERT_NE(InstanceOf(enemy)->pc_VarsBuffer, nullptr);
+    I(EnemyBrain_mo_Me) = int32_t(Ref(enemy));
+}
+
+void DecisionTest::SetActions(std::vector<int32_t> waits, std::vector<int32_t> attacks, std::vector<float> reach,
+                              std::vector<int32_t> flags) {
+    for (int i = 0; i < 3; ++i) E<int32_t>(EnemyBrain_mai_WaitActions_Data, i) = i < int(waits.size()) ? waits[i] : -1;
+    for (int i = 0; i < 10; ++i) {
+        E<int32_t>(EnemyBrain_mai_AttackActions_Data, i) = i < int(attacks.size()) ? attacks[i] : 0;
+        E<float>(EnemyBrain_maf_AttackReach_Data, i) = i < int(reach.size()) ? reach[i] : 0.0f;
+        E<int32_t>(EnemyBrain_mai_AttackFlags_Data, i) = i < int(flags.size()) ? flags[i] : 0;
+    }
+    I(EnemyBrain_mi_ActionCount) = 0;
+    I(EnemyBrain_mi_AttackHistoryCount) = 0;
+    EnemyBrain_fn_BuildActionList(enemy);
+}
+
+uint32_t DecisionTest::Ref(const OBJ_tdst_GameObject* o) { return o ? plat::ToEngineAddress(o) : 0u; }
+
+void DecisionTest::TargetFoe() {
+    I(EnemyBrain_mo_Target) = int32_t(Ref(foe));
+    MATH_tdst_Vector p{};
+    AI_EvalFunc_OBJPosGet_C(foe, &p);
+    Vc(EnemyBrain_mv_TargetPosition) = p;
+}
+
+AI_Function* DecisionTest::FunctionOf(uint32_t key) {
+    return static_cast<AI_Function*>(plat::FromEngineAddress(AI_ResolveKey(39, key)));
+}
+
+void DecisionTest::SetLayerEnded(bool ended) {
+    ANI_tdst_Layer* layer = ANI_Layer(OBJ_pst_GetAnimData(enemy), 0);
+    ASSERT_NE(layer, nullptr);
+    if (ended)
+        layer->uw_Flags |= ANI_C_LayerEnded;
+    else
+        layer->uw_Flags &= uint16_t(~ANI_C_LayerEnded);
+}
+
+void DecisionTest::SetItemValues(uint16_t value) {
+    ANI_tdst_Data* d = OBJ_pst_GetAnimData(enemy);
+    ASSERT_NE(d, nullptr);
+    ACT_tdst_Action* a = d->pst_CurrentAction;
+    ASSERT_NE(a, nullptr);
+    for (uint32_t i = 0; i < a->uc_NbItems; ++i) a->dst_Items[i].uw_Value = value;
+}
+
+int32_t DecisionTest::KitAction() const { return AI_EvalFunc_ACTCurrentActionGet_C(enemy); }
+
+float DecisionTest::Now() const { return AI_EvalFunc_TIMEGet_C(); }
+
+}  // namespace enemydecide

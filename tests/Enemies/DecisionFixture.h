@@ -1,0 +1,86 @@
+#pragma once
+// An enemy brain on the script-model fixture for the decision tests: its
+// object with an action kit, the director, global and rewind-manager
+// objects it names by key, a foe to target, and the tracks a test asks
+// for. Functions the model only switches to are recorders.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "GameScripts/Enemies/EnemyBrainDecisionSupport.h"
+#include "GameScripts/Enemies/EnemyBrainKeys.h"
+#include "Libraries/AIinterp/Sources/AIengine.h"
+#include "Libraries/AIinterp/Sources/AIstruct.h"
+#include "fixtures/ScriptModelFixture.h"
+
+namespace enemydecide {
+
+class DecisionTest : public scriptmodel::ScriptModelTest {
+public:
+    using ScriptModelTest::Answer;
+    using ScriptModelTest::CallsOf;
+    using ScriptModelTest::RunFrames;
+
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+public:
+
+    struct Setup {
+        std::array<uint32_t, 5> tracks{};
+        std::vector<std::string> values;
+        int actions = 170;
+    };
+    // Adds the enemy (at the origin), its foe at (3, 0, 0) and the objects
+    // named by key, and loads.
+    void LoadEnemy(const Setup& setup);
+    void LoadEnemy() { LoadEnemy(Setup{}); }
+
+    // The enemy's variable at a layout offset (arrays from their _Data).
+    template <typename T>
+    T& V(int32_t offset) {
+        return *reinterpret_cast<T*>(InstanceOf(enemy)->pc_VarsBuffer + offset);
+    }
+    template <typename T>
+    T& E(int32_t data, int32_t i) {
+        return *reinterpret_cast<T*>(InstanceOf(enemy)->pc_VarsBuffer + data + i * int32_t(sizeof(T)));
+    }
+    int32_t& I(int32_t offset) { return V<int32_t>(offset); }
+    float& F(int32_t offset) { return V<float>(offset); }
+    MATH_tdst_Vector& Vc(int32_t offset) { return V<MATH_tdst_Vector>(offset); }
+
+    // Wait actions, attack actions (with reach and flag words), then the
+    // action list built from them.
+    void SetActions(std::vector<int32_t> waits, std::vector<int32_t> attacks, std::vector<float> reach = {},
+                    std::vector<int32_t> flags = {});
+    // The engine address of an object, as references are stored.
+    static uint32_t Ref(const OBJ_tdst_GameObject* o);
+    void TargetFoe();
+    // The function a key names in the loaded data.
+    static AI_Function* FunctionOf(uint32_t key);
+    AI_Function* Track(int n) const { return InstanceOf(enemy)->apst_Tracks[n]; }
+    // The end flag of the kit's first animation layer.
+    void SetLayerEnded(bool ended);
+    // The value word of every item of the kit's current action (so of the
+    // item that follows the current one).
+    void SetItemValues(uint16_t value);
+    int32_t KitAction() const;
+    float Now() const;
+
+    // What the diagnostic hook was told since the last clear.
+    static std::vector<std::string>& Reports();
+
+    OBJ_tdst_GameObject* enemy = nullptr;
+    OBJ_tdst_GameObject* foe = nullptr;
+    OBJ_tdst_GameObject* director = nullptr;
+    OBJ_tdst_GameObject* global = nullptr;
+};
+
+// Keys of the model's functions that are not compiled here: recorders.
+extern const uint32_t kRecordedTrackKeys[];
+extern const size_t kRecordedTrackKeyCount;
+
+}  // namespace enemydecide

@@ -1,0 +1,156 @@
+// The combat and approach loops on track 2.
+
+#include "Enemies/DecisionFixture.h"
+#include "GameScripts/Enemies/EnemyBrainDecision.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
+
+namespace {
+
+using enemydecide::DecisionTest;
+
+class Loop : public DecisionTest {
+public:
+    // A fighting enemy with a living foe in range, running the loop of
+    // `key` on track 2; nothing on track 3.
+    void Fight(uint32_t key) {
+        Setup s;
+        s.tracks = {0, 0, key, 0, 0};
+        ASSERT_NO_FATAL_FAILURE(LoadEnemy(s));
+        SetActions({61}, {100});
+        TargetFoe();
+        I(EnemyBrain_mi_Life) = 10;
+        I(EnemyBrain_mi_Mode) = 2;
+        I(EnemyBrain_mb_LinkWait) = 0;
+        I(EnemyBrain_mb_InZone) = 0;
+        I(EnemyBrain_mi_ActionRequest) = 0x08000000;
+        I(EnemyBrain_mi_ActionStatus) = 0;
+        I(EnemyBrain_mb_DecisionAllowed) = 1;
+        F(EnemyBrain_mf_LastGroundTime) = 1.0e9f;
+        Answer("ActorDirector_fn_iGetActorLife", {10});
+        Answer("EnemyBrain_fn_bIsInAttackRange", {1});
+        Answer("ActorDirector_fn_iGetStateValue", {1});
+        InstanceOf(enemy)->apst_Tracks[3] = nullptr;
+    }
+};
+
+TEST_F(Loop, StatusZeroLetsTheCandidateThroughAtOnce) {
+    ASSERT_NO_FATAL_FAILURE(Fight(EnemyBrain_C_Key_trk_Combat));
+    I(EnemyBrain_mb_RequestPending) = 1;  // the candidate is step 19
+    RunFrames(1);
+    EXPECT_EQ(I(EnemyBrain_mi_ActionRequest), 0x02020013);
+    EXPECT_EQ(I(EnemyBrain_mi_ActionStatus), 0x02000000);
+    EXPECT_EQ(KitAction(), 19);
+    EXPECT_EQ(Track(3), FunctionOf(EnemyBrain_C_Key_trk_StepPlay));
+}
+
+TEST_F(Loop, HoldStatusKeepsTheCodeWhileTheRuleSaysKeep) {
+    ASSERT_NO_FATAL_FAILURE(Fight(EnemyBrain_C_Key_trk_Combat));
+    I(EnemyBrain_mb_RequestPending) = 1;
+    I(EnemyBrain_mi_ActionRequest) = 0x02020014;  // step 20, same priority as 19
+    I(EnemyBrain_mi_ActionStatus) = 0x08000000;
+    I(EnemyBrain_mb_DecisionAllowed) = 0;
+    RunFrames(1);
+    EXPECT_EQ(I(EnemyBrain_mi_ActionRequest), 0x02020014) << "level 20 with decisions closed keeps the code";
+    EXPECT_EQ(I(EnemyBrain_mb_DecisionAllowed), 0);
+}
+
+// The candidate is the code being played (step 19, attack status).
+void SameCode(Loop& t, bool ended, uint16_t item_value = 0) {
+    ASSERT_NO_FATAL_FAILURE(t.Fight(EnemyBrain_C_Key_trk_Combat));
+    t.I(EnemyBrain_mb_RequestPending) = 1;
+    t.I(EnemyBrain_mi_ActionRequest) = 0x02020013;
+    t.I(EnemyBrain_mi_PrevActionRequest) = 0x08000000;
+    t.I(EnemyBrain_mi_ActionStatus) = 0x02000000;
+    AI_EvalFunc_ACTActionSet_C(t.enemy, 19);
+    ASSERT_NO_FATAL_FAILURE(t.SetItemValues(item_value));
+    ASSERT_NO_FATAL_FAILURE(t.SetLayerEnded(ended));
+    t.RunFrames(1);
+    EXPECT_EQ(t.I(EnemyBrain_mi_ActionRequest), 0x02020013);
+    EXPECT_EQ(t.I(EnemyBrain_mi_PrevActionRequest), ended ? 0x02020013 : 0x08000000);
+    // The same action is set again with the restart bit only when the next
+    // item's value has bit 0; only a restart resets the frequency.
+    EXPECT_EQ(t.CallsOf("EnemyBrain_fn_ResetAnimFrequency").size(), ended && (item_value & 1) ? 1u : 0u);
+}
+
+TEST_F(Loop, TheSameCodeWaitsWhileItsActionPlays) { SameCode(*this, false); }
+
+TEST_F(Loop, TheSameCodeIsDispatchedAgainOnceItsActionEnded) { SameCode(*this, true); }
+
+TEST_F(Loop, TheSameCodeRestartsWhenTheNextItemAsksIt) { SameCode(*this, true, 1); }
+
+TEST_F(Loop, LinkWaitFollowsThePathButNeverChooses) {
+    ASSERT_NO_FATAL_FAILURE(Fight(EnemyBrain_C_Key_trk_Combat));
+    I(EnemyBrain_mb_LinkWait) = 1;
+    I(EnemyBrain_mb_RequestPending) = 1;
+    RunFrames(1);
+    EXPECT_FALSE(CallsOf("EnemyBrain_fn_FollowPath").empty());
+    EXPECT_EQ(I(EnemyBrain_mi_ActionRequest), 0x08000000);
+    EXPECT_TRUE(CallsOf("EnemyBrain_fn_CombatUpkeep").empty());
+}
+
+TEST_F(Loop, CinematicOrOtherModeStopsEverything) {
+    ASSERT_NO_FATAL_FAILURE(Fight(EnemyBrain_C_Key_trk_Combat));
+    Answer("Global_fn_bIsCinematicRunning", {1});
+    RunFrames(1);
+    EXPECT_TRUE(CallsOf("EnemyBrain_fn_FollowPath").empty());
+    Answer("Global_fn_bIsCinematicRunning", {0});
+    I(EnemyBrain_mi_Mode) = 1;
+    RunFrames(1);
+    EXPECT_TRUE(CallsOf("EnemyBrain_fn_FollowPath").empty());
+}
+
+void DeadTarget(Loop& t, int idle) {
+    t.Answer("ActorDirector_fn_iGetActorLife", {0});
+    t.Answer("ActorDirector_fn_bIsIdle", {double(idle)});
+    t.F(EnemyBrain_mf_VictoryChance) = 0.0f;  // the victory draw fails
+    t.I(EnemyBrain_mb_OrderKind1) = 1;
+    t.I(EnemyBrain_mb_RequestPending) = 1;
+    t.RunFrames(1);
+    EXPECT_EQ(t.I(EnemyBrain_mo_Target), 0) << "the dead target is let go";
+    EXPECT_EQ(t.CallsOf("fn_oSelectAttackTarget").size(), 1u);
+    // The default order (kind 1) is built, queued, taken and applied: its
+    // track goes on track 4 in place of the decision loop.
+    const auto orders = t.CallsOf("ActorDirector_fn_GiveOrder");
+    ASSERT_EQ(orders.size(), size_t(idle));
+    if (idle) {
+        EXPECT_EQ(orders[0][4], 1.0) << "kind 1";
+        EXPECT_EQ(t.Track(4), t.FunctionOf(EnemyBrain_C_Key_trk_FollowNavOrder));
+        EXPECT_EQ(t.Track(2), nullptr);
+        EXPECT_TRUE(t.CallsOf("EnemyBrain_fn_CombatUpkeep").empty());
+    } else {
+        EXPECT_EQ(t.Track(2), t.FunctionOf(EnemyBrain_C_Key_trk_Combat));
+        EXPECT_FALSE(t.CallsOf("EnemyBrain_fn_CombatUpkeep").empty()) << "it decides normally";
+    }
+}
+
+TEST_F(Loop, ADeadTargetSendsTheDefaultOrderWhileTheDirectorIsIdle) {
+    ASSERT_NO_FATAL_FAILURE(Fight(EnemyBrain_C_Key_trk_Combat));
+    DeadTarget(*this, 1);
+}
+
+TEST_F(Loop, ADeadTargetWithABusyDirectorDecidesNormally) {
+    ASSERT_NO_FATAL_FAILURE(Fight(EnemyBrain_C_Key_trk_Combat));
+    DeadTarget(*this, 0);
+}
+
+TEST_F(Loop, ANewAttackTargetStartsTheTargetTrack) {
+    ASSERT_NO_FATAL_FAILURE(Fight(EnemyBrain_C_Key_trk_Combat));
+    Answer("ActorDirector_fn_iGetActorLife", {0});
+    Answer("fn_oSelectAttackTarget", {double(Ref(foe))});
+    RunFrames(1);
+    EXPECT_EQ(uint32_t(I(EnemyBrain_mo_NextTarget)), Ref(foe));
+    EXPECT_EQ(InstanceOf(enemy)->apst_Tracks[4], FunctionOf(EnemyBrain_C_Key_trk_EnterCombat));
+}
+
+TEST_F(Loop, ApproachDispatchesItsFirstChoiceWithoutRestart) {
+    ASSERT_NO_FATAL_FAILURE(Fight(EnemyBrain_C_Key_trk_Approach));
+    Answer("EnemyBrain_fn_bCanMoveToPathPoint", {1});
+    Answer("EnemyBrain_fn_bHasPath", {1});
+    E<MATH_tdst_Vector>(EnemyBrain_mav_PathPoints_Data, 0) = {5.0f, 0.0f, 0.0f};
+    RunFrames(1);
+    EXPECT_EQ(I(EnemyBrain_mi_ActionRequest), 0x08020003) << "the run toward a far path point";
+    EXPECT_EQ(KitAction(), 3);
+    EXPECT_EQ(Track(3), FunctionOf(EnemyBrain_C_Key_Track594));
+}
+
+}  // namespace

@@ -1,0 +1,136 @@
+// The engagement track on track 2.
+
+#include "Enemies/DecisionFixture.h"
+#include "GameScripts/Enemies/EnemyBrainEngage.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
+
+namespace {
+
+using enemydecide::DecisionTest;
+
+class Engage : public DecisionTest {
+protected:
+    void Start() {
+        Setup s;
+        s.tracks = {0, 0, EnemyBrain_C_Key_trk_Engage, 0, 0};
+        ASSERT_NO_FATAL_FAILURE(LoadEnemy(s));
+        SetActions({61}, {100});
+        I(EnemyBrain_mi_Life) = 10;
+        I(EnemyBrain_mi_Mode) = 2;
+        I(EnemyBrain_mo_Target) = 0;
+        I(EnemyBrain_mo_NextTarget) = 0;
+        I(EnemyBrain_mb_LinkWait) = 0;
+        I(EnemyBrain_mi_HeldByActor) = 0;
+        I(EnemyBrain_mi_AbilityFlags) = 0;
+        I(EnemyBrain_mi_BehaviorState) = 10;
+        I(EnemyBrain_mi_ActionRequest) = 0x08000000;
+        I(EnemyBrain_mi_ActionStatus) = 0x08000000;
+        I(EnemyBrain_mi_PathIndex) = -1;
+        I(EnemyBrain_mo_NavNode) = int32_t(Ref(foe));
+        F(EnemyBrain_mf_NodeBandLow) = -1.0f;
+        F(EnemyBrain_mf_NodeBandHigh) = 1.0f;
+        F(EnemyBrain_mf_OrderRange) = 8.0f;
+        Vc(EnemyBrain_mv_Sight) = {0.0f, 1.0f, 0.0f};
+        InstanceOf(enemy)->apst_Tracks[3] = nullptr;
+    }
+};
+
+TEST_F(Engage, ACinematicStopsEvenThePath) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Answer("Global_fn_bIsCinematicRunning", {1});
+    RunFrames(1);
+    EXPECT_TRUE(CallsOf("EnemyBrain_fn_FollowPath").empty());
+    EXPECT_TRUE(CallsOf("fn_oSelectAttackTarget").empty());
+}
+
+TEST_F(Engage, WithATargetItNeverSearchesButStillApproaches) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    TargetFoe();
+    I(EnemyBrain_mi_StateFlags) = 0x1000;
+    I(EnemyBrain_mi_LayoutSlot) = 0;
+    Vc(EnemyBrain_mv_Position) = {0.0f, 0.0f, 0.0f};
+    Answer("ActorDirector_fn_bIsIdle", {1});
+    RunFrames(1);
+    EXPECT_TRUE(CallsOf("fn_oSelectAttackTarget").empty());
+    EXPECT_EQ(I(EnemyBrain_mi_Engaged), 1);
+    ASSERT_EQ(CallsOf("fn_MakeOrderMessage3").size(), 1u);
+    EXPECT_EQ(CallsOf("fn_MakeOrderMessage3")[0][1], double(Ref(foe)));
+    // The order (id 3) is queued, taken and applied: the track that enters
+    // the fight goes on track 4 and this track ends.
+    EXPECT_EQ(Track(4), FunctionOf(EnemyBrain_C_Key_trk_EnterCombat));
+    EXPECT_EQ(Track(2), nullptr);
+}
+
+TEST_F(Engage, AnAirborneEnemyWithoutSightBitsFindsNoTarget) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    // On a link, a spawner in a mode other than 0 and neither sight bit:
+    // the sight cone has no length.
+    I(EnemyBrain_mb_LinkWait) = 1;
+    I(EnemyBrain_mi_LinkFlags) = 0x400;
+    I(EnemyBrain_mo_Spawner) = int32_t(Ref(director));
+    Answer("ActorDirector_fn_iGetMode", {1});
+    RunFrames(1);
+    EXPECT_TRUE(CallsOf("fn_oSelectAttackTarget").empty()) << "it cannot see";
+    I(EnemyBrain_mi_LinkFlags) = 0x40;
+    RunFrames(1);
+    ASSERT_EQ(CallsOf("fn_oSelectAttackTarget").size(), 1u);
+    const auto call = CallsOf("fn_oSelectAttackTarget")[0];
+    EXPECT_EQ(call[7], 4.0) << "half the sight distance along the sight";
+    EXPECT_EQ(call[9], 0.785398f);
+}
+
+TEST_F(Engage, PlayStatusTakesTheNextActionOnlyWhenTheAnimationEnded) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    I(EnemyBrain_mi_ActionStatus) = 0x04000000;
+    I(EnemyBrain_mb_DecisionAllowed) = 1;
+    Answer("EnemyBrain_fn_iChooseNextAction", {double(0x02020013)});
+    Answer("EnemyBrain_fn_iGetActionCategory", {20});
+    ASSERT_NO_FATAL_FAILURE(SetLayerEnded(false));
+    RunFrames(1);
+    EXPECT_TRUE(CallsOf("EnemyBrain_fn_iChooseNextAction").empty());
+    EXPECT_EQ(I(EnemyBrain_mi_ActionRequest), 0x08000000);
+    I(EnemyBrain_mi_ActionStatus) = 0x04000000;
+    ASSERT_NO_FATAL_FAILURE(SetLayerEnded(true));
+    RunFrames(1);
+    EXPECT_FALSE(CallsOf("EnemyBrain_fn_iChooseNextAction").empty());
+    EXPECT_EQ(I(EnemyBrain_mi_ActionRequest), 0x02020013);
+}
+
+TEST_F(Engage, ANewActorInTheConeAsksForALayoutPlaceAndAnOrder) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Answer("fn_oSelectAttackTarget", {double(Ref(foe))});
+    Answer("ActorDirector_fn_bIsIdle", {1});
+    Answer("ActorDirector_fn_iGetLayoutCount", {0});
+    F(EnemyBrain_mf_NewTargetChance) = 0.0f;  // no attack at once
+    F(EnemyBrain_mf_LeashDistance) = 50.0f;
+    Vc(EnemyBrain_mv_Position) = {0.0f, 0.0f, 0.0f};
+    RunFrames(1);
+    EXPECT_EQ(uint32_t(I(EnemyBrain_mo_NextTarget)), Ref(foe));
+    EXPECT_EQ(I(EnemyBrain_mi_Engaged), 1);
+    ASSERT_EQ(CallsOf("MatrixLayout_ComputeLayout").size(), 1u);
+    EXPECT_EQ(CallsOf("MatrixLayout_ComputeLayout")[0][1], double(Ref(foe)));
+    EXPECT_EQ(CallsOf("MatrixLayout_ComputeLayout")[0][3], 63.0);
+    ASSERT_EQ(CallsOf("fn_MakeOrderMessage2").size(), 1u);
+    // The order (id 2) is queued, taken and applied: the re-engagement track
+    // goes on track 4.
+    EXPECT_EQ(Track(4), FunctionOf(EnemyBrain_C_Key_trk_ReEngage));
+    EXPECT_EQ(Track(2), nullptr);
+}
+
+TEST_F(Engage, WithoutATargetANewActorIsNotAttackedAtOnce) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Answer("fn_oSelectAttackTarget", {double(Ref(foe))});
+    Answer("EnemyBrain_fn_iFindAction", {double(0x02040033)});
+    F(EnemyBrain_mf_NewTargetChance) = 100.0f;
+    TargetFoe();
+    I(EnemyBrain_mo_Target) = 0;  // the selection needs no target
+    Vc(EnemyBrain_mv_AwayFromTarget) = {20.0f, 0.0f, 0.0f};
+    RunFrames(1);
+    // The search runs only without a target, and a new target is wanted
+    // only while one is held: the layout step follows instead.
+    EXPECT_TRUE(CallsOf("EnemyBrain_fn_iFindAction").empty());
+    EXPECT_EQ(I(EnemyBrain_mi_ActionRequest), 0x08000000);
+    EXPECT_FALSE(CallsOf("MatrixLayout_ComputeLayout").empty());
+}
+
+}  // namespace

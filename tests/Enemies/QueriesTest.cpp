@@ -1,0 +1,298 @@
+// Decision tests, the sight vector and selection flags, the life getter,
+// the status getters of other models and the mode word.
+
+#include "Enemies/DecisionFixture.h"
+#include "GameScripts/AIlayout.h"
+#include "GameScripts/Enemies/EnemyBrainQueries.h"
+#include "GameScripts/Enemies/EnemyBrainStatus.h"
+
+namespace {
+
+using enemydecide::DecisionTest;
+
+// A model of the test's own whose words sit where the other models keep
+// their status, state, flags and mode.
+const AI_tdst_LayoutVar kProbeVars[] = {
+    {"mi_Word24", 24, AI_LayoutType::Int},
+    {"mi_Word80", 80, AI_LayoutType::Int},
+    {"mi_Word88", 88, AI_LayoutType::Int},
+    {"mi_Word176", 176, AI_LayoutType::Int},
+};
+const AI_tdst_ModelLayout kProbeLayout{"StatusProbe", 0, 180, kProbeVars};
+const AI_tdst_ModelLayout* const kTestLayouts[] = {&kProbeLayout, nullptr};
+
+class Queries : public DecisionTest {
+protected:
+    void SetUp() override {
+        AI_gppst_TestModelLayouts = kTestLayouts;
+        DecisionTest::SetUp();
+    }
+    void TearDown() override {
+        DecisionTest::TearDown();
+        AI_gppst_TestModelLayouts = nullptr;
+    }
+};
+
+TEST_F(Queries, WantsANewTargetOnlyTenOrMoreAway) {
+    ASSERT_NO_FATAL_FAILURE(LoadEnemy());
+    TargetFoe();
+    F(EnemyBrain_mf_NewTargetChance) = 100.0f;
+    I(EnemyBrain_mi_BehaviorState) = 0;
+    I(EnemyBrain_mi_HeldByActor) = 0;
+    const struct {
+        MATH_tdst_Vector from;
+        float r;
+        int32_t wants;
+    } cases[] = {
+        {{10.0f, 0.0f, 0.0f}, 100.0f, 1}, {{6.0f, 8.0f, 0.0f}, 1.0f, 1},   {{9.9f, 0.0f, 0.0f}, 1.0f, 0},
+        {{0.0f, 0.0f, 0.0f}, 50.0f, 0},   {{30.0f, 0.0f, 0.0f}, 100.5f, 0},
+    };
+    for (const auto& c : cases) {
+        Vc(EnemyBrain_mv_AwayFromTarget) = c.from;
+        int32_t wants = -1;
+        EnemyBrain_fn_bWantsNewTarget(enemy, &wants, c.r);
+        EXPECT_EQ(wants, c.wants) << c.from.x << "," << c.from.y << " r " << c.r;
+    }
+    Vc(EnemyBrain_mv_AwayFromTarget) = {20.0f, 0.0f, 0.0f};
+    I(EnemyBrain_mi_TargetLockEnabled) = 1;
+    I(EnemyBrain_mi_TargetLocked) = 1;
+    int32_t wants = -1;
+    EnemyBrain_fn_bWantsNewTarget(enemy, &wants, 1.0f);
+    EXPECT_EQ(wants, 0) << "a locked target stays";
+}
+
+TEST_F(Queries, ShouldAttackAtExactlyEightAndAHalfTakesTheFarBranch) {
+    ASSERT_NO_FATAL_FAILURE(LoadEnemy());
+    TargetFoe();
+    I(EnemyBrain_mi_Active) = 1;
+    I(EnemyBrain_mi_AbilityFlags) = 0;
+    I(EnemyBrain_mi_ActionRequest) = 0x08000000;
+    I(EnemyBrain_mi_BehaviorState) = 10;
+    I(EnemyBrain_mi_LayoutSlot) = 0;
+    F(EnemyBrain_mf_DirectAttackRange) = 0.0f;
+    Vc(EnemyBrain_mv_Position) = {0.0f, 0.0f, 0.0f};
+    Vc(EnemyBrain_mv_LayoutDestination) = {1.0f, 0.0f, 0.0f};
+    Answer("ActorDirector_fn_iCountFreeAttackerSlots", {1});
+    Answer("ActorDirector_fn_bAttackCooldownOver", {1});
+    const struct {
+        float distance;
+        float layout_height;
+        int32_t expected;
+    } cases[] = {{8.5f, 0.0f, 1}, {8.49f, 0.0f, 0}, {8.49f, 1.6f, 1}, {20.0f, 0.0f, 1}};
+    for (const auto& c : cases) {
+        Vc(EnemyBrain_mv_LayoutDestination).z = c.layout_height;
+        const MATH_tdst_Vector p{0.0f, c.distance, 0.0f};
+        int32_t out = -1;
+        EnemyBrain_fn_bShouldAttack(enemy, &out, &p, 100.0f);
+        EXPECT_EQ(out, c.expected) << c.distance << " " << c.layout_height;
+    }
+    Answer("ActorDirector_fn_iCountFreeAttackerSlots", {0});
+    const MATH_tdst_Vector p{0.0f, 9.0f, 0.0f};
+    int32_t out = -1;
+    EnemyBrain_fn_bShouldAttack(enemy, &out, &p, 100.0f);
+    EXPECT_EQ(out, 0) << "no free attacker slot";
+}
+
+TEST_F(Queries, RecoveringWaitsTheSumOfTheLinkBitsTimes) {
+    ASSERT_NO_FATAL_FAILURE(LoadEnemy());
+    I(EnemyBrain_mb_LinkWait) = 1;
+    I(EnemyBrain_mi_LinkFlags) = 0x400 | 0x2000;
+    F(EnemyBrain_mf_LinkTime) = Now();
+    int32_t out = -1;
+    RunFrames(60 * 12 + 50);
+    EnemyBrain_fn_bIsRecovering(enemy, &out);
+    EXPECT_EQ(out, 1) << "within 13 s";
+    RunFrames(20);
+    EnemyBrain_fn_bIsRecovering(enemy, &out);
+    EXPECT_EQ(out, 0) << "after 13 s";
+    I(EnemyBrain_mb_LinkWait) = 0;
+    F(EnemyBrain_mf_LinkTime) = Now();
+    EnemyBrain_fn_bIsRecovering(enemy, &out);
+    EXPECT_EQ(out, 0) << "not on a link";
+}
+
+TEST_F(Queries, SightVectorBySpawnerModeAndLinkState) {
+    ASSERT_NO_FATAL_FAILURE(LoadEnemy());
+    Vc(EnemyBrain_mv_Sight) = {0.0f, 1.0f, 0.0f};
+    F(EnemyBrain_mf_OrderRange) = 8.0f;
+    I(EnemyBrain_mo_Spawner) = int32_t(Ref(director));
+    const struct {
+        int32_t ability, mode, link_wait, link_flags;
+        float length;
+    } cases[] = {
+        {0, 0, 0, 0, 8.0f},      {0, 0, 1, 0, 4.0f},      {2, 1, 0, 0, 8.0f},  {0, 1, 0, 0, 100.0f},
+        {0, 1, 1, 0x80, 100.0f}, {0, 1, 1, 0x40, 4.0f},   {0, 1, 1, 0, 0.0f},
+    };
+    for (const auto& c : cases) {
+        I(EnemyBrain_mi_AbilityFlags) = c.ability;
+        Answer("ActorDirector_fn_iGetMode", {double(c.mode)});
+        I(EnemyBrain_mb_LinkWait) = c.link_wait;
+        I(EnemyBrain_mi_LinkFlags) = c.link_flags;
+        MATH_tdst_Vector v{9, 9, 9};
+        EnemyBrain_fn_GetSightVector(enemy, &v);
+        EXPECT_EQ(v.x, 0.0f);
+        EXPECT_EQ(v.y, c.length) << c.ability << " " << c.mode << " " << c.link_wait << " " << c.link_flags;
+        EXPECT_EQ(v.z, 0.0f);
+    }
+}
+
+TEST_F(Queries, SelectFlagsBySpawnerModeArmourAndAbility) {
+    ASSERT_NO_FATAL_FAILURE(LoadEnemy());
+    I(EnemyBrain_mo_Spawner) = int32_t(Ref(director));
+    const struct {
+        int32_t select, mode, ability;
+        float armour;
+        int32_t flags;
+    } cases[] = {
+        {0x3, 0, 0, 0.0f, 0x807}, {0x3, 1, 0, 0.0f, 0x802}, {0x3, 1, 2, 0.0f, 0x803},
+        {0x3, 1, 2, 1.0f, 0x801}, {0x1000, 1, 0, 1.0f, 0x1800},
+    };
+    for (const auto& c : cases) {
+        I(EnemyBrain_mi_SelectFlags) = c.select;
+        Answer("ActorDirector_fn_iGetMode", {double(c.mode)});
+        I(EnemyBrain_mi_AbilityFlags) = c.ability;
+        F(EnemyBrain_mf_Armour) = c.armour;
+        int32_t flags = 0;
+        EnemyBrain_fn_GetSelectFlags(enemy, &flags);
+        EXPECT_EQ(flags, c.flags) << std::hex << c.select << " mode " << c.mode;
+    }
+    I(EnemyBrain_mo_Spawner) = 0;
+    I(EnemyBrain_mi_SelectFlags) = 0;
+    int32_t flags = 0;
+    EnemyBrain_fn_GetSelectFlags(enemy, &flags);
+    EXPECT_EQ(flags, 0x804) << "without a spawner";
+}
+
+TEST_F(Queries, LayoutBeyondTargetNeverNormalisesANullDirection) {
+    ASSERT_NO_FATAL_FAILURE(LoadEnemy());
+    TargetFoe();
+    I(EnemyBrain_mi_LayoutSlot) = 0;
+    I(EnemyBrain_mi_EventPending) = 0;
+    F(EnemyBrain_mf_TargetDot) = 0.9f;
+    F(EnemyBrain_mf_AttackReach) = 5.0f;
+    F(EnemyBrain_mf_TargetRange) = 1.0f;
+    I(EnemyBrain_mo_NavNode) = int32_t(Ref(foe));
+    F(EnemyBrain_mf_NodeBandLow) = -1.0f;
+    F(EnemyBrain_mf_NodeBandHigh) = 1.0f;
+    Vc(EnemyBrain_mv_TargetPosition) = {3.0f, 0.0f, 0.0f};
+    const struct {
+        MATH_tdst_Vector layout, position;
+        int32_t expected;
+    } cases[] = {
+        {{5.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, 1},   // opposite sides
+        {{1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, 0},   // same side
+        {{3.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, 0},   // the place on the target
+        {{5.0f, 0.0f, 0.0f}, {3.0f, 0.0f, 0.0f}, 0},   // the enemy on the target
+        {{0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, 0},   // no place
+    };
+    for (const auto& c : cases) {
+        Vc(EnemyBrain_mv_LayoutDestination) = c.layout;
+        Vc(EnemyBrain_mv_Position) = c.position;
+        int32_t out = -1;
+        EnemyBrain_fn_bLayoutBeyondTarget(enemy, &out);
+        EXPECT_EQ(out, c.expected) << c.layout.x << " " << c.position.x;
+    }
+}
+
+TEST_F(Queries, CanEngageOnlyWithoutALayoutCount) {
+    ASSERT_NO_FATAL_FAILURE(LoadEnemy());
+    I(EnemyBrain_mb_Dead) = 0;
+    I(EnemyBrain_mb_LinkWait) = 0;
+    I(EnemyBrain_mi_HeldByActor) = 0;
+    I(EnemyBrain_mo_Target) = 0;
+    I(EnemyBrain_mo_NavNode) = int32_t(Ref(foe));
+    F(EnemyBrain_mf_NodeBandLow) = -1.0f;
+    F(EnemyBrain_mf_NodeBandHigh) = 1.0f;
+    F(EnemyBrain_mf_LeashDistance) = 50.0f;
+    Vc(EnemyBrain_mv_Position) = {0.0f, 0.0f, 0.0f};
+    int32_t out = -1;
+    EnemyBrain_fn_bCanEngage(enemy, &out, foe, 0);
+    EXPECT_EQ(out, 1);
+    EnemyBrain_fn_bCanEngage(enemy, &out, foe, 2);
+    EXPECT_EQ(out, 0);
+    EnemyBrain_fn_bCanEngage(enemy, &out, nullptr, 0);
+    EXPECT_EQ(out, 0);
+    Vc(EnemyBrain_mv_Position) = {0.0f, 0.0f, 1.5f};
+    EnemyBrain_fn_bCanEngage(enemy, &out, foe, 0);
+    EXPECT_EQ(out, 0) << "outside the height band";
+    Vc(EnemyBrain_mv_Position) = {0.0f, 0.0f, 0.0f};
+    Answer("ActorDirector_fn_bIsActorUnavailable", {1});
+    EnemyBrain_fn_bCanEngage(enemy, &out, foe, 0);
+    EXPECT_EQ(out, 0) << "an unavailable actor";
+}
+
+TEST_F(Queries, LifeAndStatusGettersAndTheModeWord) {
+    scriptmodel::ModelObject probe;
+    probe.name = "Probe";
+    probe.layout = "StatusProbe";
+    Add(probe);
+    scriptmodel::ModelObject spawner;
+    spawner.name = "Spawner";
+    spawner.layout = "Spawner";
+    Add(spawner);
+    ASSERT_NO_FATAL_FAILURE(LoadEnemy());
+    OBJ_tdst_GameObject* p = Object("Probe");
+    ASSERT_NE(p, nullptr);
+    I(EnemyBrain_mi_Life) = 7;
+    I(EnemyBrain_mi_KnockHits) = 3;
+    int32_t life = 0;
+    EnemyBrain_fn_iGetLife(enemy, &life);
+    EXPECT_EQ(life, 10);
+
+    SetInt(p, "mi_Word88", 12);
+    SetInt(p, "mi_Word176", 0x40);
+    int32_t status = -1;
+    Oskarn_Boss_fn_iGetStatus(p, &status);
+    EXPECT_EQ(status, 12);
+    DrellBird_fn_iGetStatus(p, &status);
+    EXPECT_EQ(status, 0x40);
+    const struct {
+        int32_t state, flags, status;
+    } komodo[] = {{7, 8, 128}, {7, 0, 2}, {8, 0, 4}, {9, 8, 64}, {3, 8, 0}};
+    for (const auto& k : komodo) {
+        SetInt(p, "mi_Word24", k.state);
+        SetInt(p, "mi_Word80", k.flags);
+        DrellKomodo_fn_iGetStatus(p, &status);
+        EXPECT_EQ(status, k.status) << k.state << " " << k.flags;
+    }
+    OBJ_tdst_GameObject* s = Object("Spawner");
+    ASSERT_NE(s, nullptr);
+    ActorDirector_fn_SetMode(s, 1);
+    EXPECT_EQ(GetInt(s, "mi_Activity"), 1);
+    ActorDirector_fn_SetMode(s, 0);
+    EXPECT_EQ(GetInt(s, "mi_Activity"), 0);
+    // A plain object has no mode word: nothing is written.
+    ActorDirector_fn_SetMode(foe, 1);
+    DrellBird_fn_iGetStatus(foe, &status);
+    EXPECT_EQ(status, 0);
+}
+
+TEST_F(Queries, SmallStateTests) {
+    ASSERT_NO_FATAL_FAILURE(LoadEnemy());
+    int32_t out = -1;
+    I(EnemyBrain_mb_LifeCounts) = 1;
+    I(EnemyBrain_mi_Life) = 0;
+    I(EnemyBrain_mi_KnockHits) = 2;
+    EnemyBrain_fn_bIsDefeated(enemy, &out, 1000.0f);
+    EXPECT_EQ(out, 0) << "the reserve still counts";
+    I(EnemyBrain_mi_KnockHits) = 0;
+    EnemyBrain_fn_bIsDefeated(enemy, &out, 0.0f);
+    EXPECT_EQ(out, 1);
+    I(EnemyBrain_mb_LifeCounts) = 0;
+    I(EnemyBrain_mb_ActReady) = 0;
+    EnemyBrain_fn_bIsDefeated(enemy, &out, 1000.0f);
+    EXPECT_EQ(out, 1);
+    EnemyBrain_fn_bIsDefeated(enemy, &out, 999.0f);
+    EXPECT_EQ(out, 0);
+    EnemyBrain_fn_bIsLifeless(enemy, &out);
+    EXPECT_EQ(out, 1);
+    I(EnemyBrain_mb_LinkWait) = 1;
+    I(EnemyBrain_mi_LinkFlags) = 0;
+    EnemyBrain_fn_bCanSee(enemy, &out);
+    EXPECT_EQ(out, 0) << "on a link without sight bits";
+    I(EnemyBrain_mi_LinkFlags) = 0x40;
+    EnemyBrain_fn_bCanSee(enemy, &out);
+    EXPECT_EQ(out, 1);
+}
+
+}  // namespace
