@@ -24,6 +24,8 @@ const AI_tdst_LayoutVar kVars[] = {
     {"mi_SlowMotionRequest", GameState_mi_SlowMotionRequest, T::Int},
     {"mi_SlowMotionRequestB", GameState_mi_SlowMotionRequestB, T::Int},
     {"mi_SlowMotionRequestC", GameState_mi_SlowMotionRequestC, T::Int},
+    // level63
+    {"mi_RegistryAlive", GameState_mi_RegistryAlive, T::Int},
 };
 
 }  // namespace

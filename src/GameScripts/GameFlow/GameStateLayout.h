@@ -45,6 +45,10 @@ constexpr int32_t GameState_mi_SlowMotionRequest = 348;
 constexpr int32_t GameState_mi_SlowMotionRequestB = 352;
 constexpr int32_t GameState_mi_SlowMotionRequestC = 356;
 
+// level63: 1 while the object registry exists; level objects register and
+// unregister only while it is set.
+constexpr int32_t GameState_mi_RegistryAlive = 280;
+
 constexpr uint32_t GameState_C_ObjectKey = 0xCC00008Eu;
 
 extern const AI_tdst_ModelLayout GameState_gst_Layout;
