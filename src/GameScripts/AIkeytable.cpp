@@ -12,6 +12,8 @@
 #include "GameScripts/Camera/CAMstart.h"
 #include "GameScripts/Camera/CAMsupervisor.h"
 #include "GameScripts/Camera/CAMtransition.h"
+#include "GameScripts/Camera/CAMzoneCamera.h"
+#include "GameScripts/Camera/CAMzoneSwitch.h"
 #include "GameScripts/Camera/CAMzone.h"
 #include "GameScripts/Enemies/ActorManager.h"
 #include "GameScripts/Enemies/EnemyBrainActionTracks.h"
@@ -131,6 +133,11 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {Camera_C_Key_trk_Supervisor, Camera_trk_Supervisor},
     // Camera, entry 742: the hold mode (mode 4).
     {Camera_C_Key_Hold, Camera_trk_Hold},
+    // Camera, entries 732, 738 and 739: the zone camera, the cut into a zone
+    // and the zone switcher.
+    {Camera_C_Key_trk_ZoneCamera, Camera_trk_ZoneCamera},
+    {Camera_C_Key_trk_ZoneChange, Camera_trk_ZoneChange},
+    {Camera_C_Key_trk_ZoneSwitcher, Camera_trk_ZoneSwitcher},
     // Camera, entry 748: the transition camera.
     {Camera_C_Key_trk_Transition, Camera_trk_Transition},
     // EnemyBrain, entries 577-616: the decision loops, the engagement track
