@@ -94,6 +94,27 @@ MATH_tdst_Vector Camera_TurnSightTowards(const MATH_tdst_Vector& from, const MAT
     return Add(Scale(from, a), Scale(to, b));
 }
 
+MATH_tdst_Vector Camera_BlendedFocus(OBJ_tdst_GameObject* camera, const MATH_tdst_Vector& focus, bool restart) {
+    AI_Instance* cam = Camera(camera);
+    if (!cam) return focus;
+    MATH_tdst_Vector& last_focus = Vec(cam, Camera_mv_LastFocus);
+    float& focus_time = Float(cam, Camera_mf_FocusChangeTime);
+    float b = 1.0f;
+    if (!restart) {
+        float blend_time = 0.0f;
+        CameraZone_fn_fGetFocusBlendTime(CurrentZoneObject(cam), &blend_time, Float(cam, Camera_mf_DefaultFocusBlend));
+        // A blend time of 0 (or less) has the new focus at once.
+        b = blend_time > 0.0f ? std::clamp((Now() - focus_time) / blend_time, 0.0f, 1.0f) : 1.0f;
+    }
+    MATH_tdst_Vector g{};
+    AI_EvalFunc_MATHVecBlend_C(&last_focus, &focus, b, &g);
+    if (!AI_VecEqual(&focus, &last_focus) && b == 1.0f) {
+        last_focus = focus;
+        focus_time = 0.0f;
+    }
+    return g;
+}
+
 // ------------------------------------------------------------------ zone getters
 
 void CameraZone_fn_vGetQuickFollow(OBJ_tdst_GameObject* zone, MATH_tdst_Vector* follow) {
@@ -382,19 +403,7 @@ int32_t Camera_trk_ZoneCamera() {
     const MATH_tdst_Vector at = PositionOf(camera);
     if (Int(zone, CameraZone_mi_LookAtFocus)) {
         // 12. Towards the actor's focus, blended from the last focus.
-        float b = 1.0f;
-        if (!restart) {
-            float blend_time = 0.0f;
-            CameraZone_fn_fGetFocusBlendTime(zone_object, &blend_time, Float(cam, Camera_mf_DefaultFocusBlend));
-            // A blend time of 0 (or less) has the new focus at once.
-            b = blend_time > 0.0f ? std::clamp((now - focus_time) / blend_time, 0.0f, 1.0f) : 1.0f;
-        }
-        MATH_tdst_Vector g{};
-        AI_EvalFunc_MATHVecBlend_C(&last_focus, &focus, b, &g);
-        if (!AI_VecEqual(&focus, &last_focus) && b == 1.0f) {
-            last_focus = focus;
-            focus_time = 0.0f;
-        }
+        const MATH_tdst_Vector g = Camera_BlendedFocus(camera, focus, restart);
         const MATH_tdst_Vector point = Add(Add(g, anchor), look);
         if (!AI_VecEqual(&point, &at)) {
             const MATH_tdst_Vector d = ScaledTo(Sub(point, at), 1.0f);

@@ -60,3 +60,8 @@ void CameraZone_fn_vLockAxes(OBJ_tdst_GameObject* zone, MATH_tdst_Vector* out, u
 // The sight `from` turned towards `to` along the great circle by the
 // fraction (0..1); both unit vectors.
 MATH_tdst_Vector Camera_TurnSightTowards(const MATH_tdst_Vector& from, const MATH_tdst_Vector& to, float fraction);
+// The focus offset the zone cameras look by: the last frame's focus
+// blended towards `focus` over the zone's focus blend time since the
+// change began (at once on a restart); the blend's end makes `focus` the
+// last focus.
+MATH_tdst_Vector Camera_BlendedFocus(OBJ_tdst_GameObject* camera, const MATH_tdst_Vector& focus, bool restart);
