@@ -11,6 +11,7 @@
 #include "GameScripts/Camera/CAMorbit.h"
 #include "GameScripts/Camera/CAMstart.h"
 #include "GameScripts/Camera/CAMsupervisor.h"
+#include "GameScripts/Camera/CAMservices.h"
 #include "GameScripts/Camera/CAMtransition.h"
 #include "GameScripts/Camera/CAMwaypoint.h"
 #include "GameScripts/Camera/CAMzoneCamera.h"
@@ -141,6 +142,8 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {Camera_C_Key_trk_ZoneSwitcher, Camera_trk_ZoneSwitcher},
     // Camera, entry 741: the waypoint camera of type-3 zones.
     {Camera_C_Key_trk_WaypointCamera, Camera_trk_WaypointCamera},
+    // Camera, entry 744: the services track next to the mode.
+    {Camera_C_Key_trk_Services, Camera_trk_Services},
     // Camera, entry 748: the transition camera.
     {Camera_C_Key_trk_Transition, Camera_trk_Transition},
     // EnemyBrain, entries 577-616: the decision loops, the engagement track
