@@ -11,7 +11,11 @@
 #include "GameScripts/Camera/CAMorbit.h"
 #include "GameScripts/Camera/CAMstart.h"
 #include "GameScripts/Camera/CAMsupervisor.h"
+#include "GameScripts/Camera/CAMservices.h"
 #include "GameScripts/Camera/CAMtransition.h"
+#include "GameScripts/Camera/CAMwaypoint.h"
+#include "GameScripts/Camera/CAMzoneCamera.h"
+#include "GameScripts/Camera/CAMzoneSwitch.h"
 #include "GameScripts/Camera/CAMzone.h"
 #include "GameScripts/Enemies/ActorManager.h"
 #include "GameScripts/Enemies/EnemyBrainActionTracks.h"
@@ -131,6 +135,15 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {Camera_C_Key_trk_Supervisor, Camera_trk_Supervisor},
     // Camera, entry 742: the hold mode (mode 4).
     {Camera_C_Key_Hold, Camera_trk_Hold},
+    // Camera, entries 732, 738 and 739: the zone camera, the cut into a zone
+    // and the zone switcher.
+    {Camera_C_Key_trk_ZoneCamera, Camera_trk_ZoneCamera},
+    {Camera_C_Key_trk_ZoneChange, Camera_trk_ZoneChange},
+    {Camera_C_Key_trk_ZoneSwitcher, Camera_trk_ZoneSwitcher},
+    // Camera, entry 741: the waypoint camera of type-3 zones.
+    {Camera_C_Key_trk_WaypointCamera, Camera_trk_WaypointCamera},
+    // Camera, entry 744: the services track next to the mode.
+    {Camera_C_Key_trk_Services, Camera_trk_Services},
     // Camera, entry 748: the transition camera.
     {Camera_C_Key_trk_Transition, Camera_trk_Transition},
     // EnemyBrain, entries 577-616: the decision loops, the engagement track

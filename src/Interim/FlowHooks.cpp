@@ -97,3 +97,9 @@ void VCR_Manager_fn_bIsRewindLocked(OBJ_tdst_GameObject* manager, int32_t* out) 
     Interim_StandInRecord("VCR_Manager_fn_bIsRewindLocked", {Interim_StandInObject(manager)});
     *out = Interim_StandInAnswerInt("VCR_Manager_fn_bIsRewindLocked", 0);
 }
+
+// ------------------------------------------------------------------ cam58
+int32_t Menus_mi_MenuActive(OBJ_tdst_GameObject* menu) {
+    Interim_StandInRecord("Menus_mi_MenuActive", {Interim_StandInObject(menu)});
+    return Interim_StandInAnswerInt("Menus_mi_MenuActive", 0);
+}

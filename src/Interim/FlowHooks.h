@@ -65,3 +65,9 @@ void PadRumbleManager_fn_AddPulse(OBJ_tdst_GameObject* manager, int32_t kind, fl
 void Global_fn_bTestGameFlags(OBJ_tdst_GameObject* global, int32_t* out, int32_t mask);
 // VCR_Manager->fn_bIsRewindLocked: 1 while the rewind is locked (answer).
 void VCR_Manager_fn_bIsRewindLocked(OBJ_tdst_GameObject* manager, int32_t* out);
+
+// ------------------------------------------------------------------ cam58
+// The in-game menu object's mi_MenuActive (+0x2fc of the interface object
+// 0x0e0001f6), read until the menus' layout exists: 1 while the in-game
+// menu is open.
+int32_t Menus_mi_MenuActive(OBJ_tdst_GameObject* menu);

@@ -35,6 +35,7 @@ constexpr uint32_t kPlayerKey = 0xcc000431u;
 constexpr uint32_t kActorKey = 0x0b300001u;
 constexpr uint32_t kAttackSequenceKey = 0x9000114bu;
 constexpr uint32_t kExternalTrackKey = 0x5500011bu;
+constexpr uint32_t kWaypointCameraKey = 0x080009c9u;
 
 class CameraModes : public camplace::CameraProcedures {
 protected:
@@ -182,7 +183,7 @@ protected:
     static constexpr uint32_t kRecorded[] = {
         Camera_C_Key_ZoneCamera, Camera_C_Key_FreecamZone, Camera_C_Key_Hold,      Camera_C_Key_CombatOrbit,
         Camera_C_Key_ZoneChange, Camera_C_Key_ZoneSwitcher, Camera_C_Key_CloseView, Camera_C_Key_AimView,
-        kAttackSequenceKey,      kExternalTrackKey,
+        kAttackSequenceKey,      kExternalTrackKey,       kWaypointCameraKey,
     };
     // This branch's tracks.
     static constexpr uint32_t kOwn[] = {Camera_C_Key_OrbitCamera, Camera_C_Key_DebugFlyCamera,

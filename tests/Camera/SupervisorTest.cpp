@@ -419,13 +419,14 @@ TEST_F(Supervisor, AfterARewindTheZonesAreFoundAfreshUntilTheSwitcherTakesOver) 
     ASSERT_NO_FATAL_FAILURE(Load());
     Settle();
     SetInt(camera, "mi_SubMode", 1);
-    SetInt(camera, "mi_RewindView", 1);
     SetObject(camera, "mk_ActiveZones", fixed, 3);
-    const size_t before = TrackRunsOf(Camera_C_Key_ZoneSwitcher).size();
     for (int n = 1; n <= 3; ++n) {
         SCOPED_TRACE(n);
-        // Whatever made a zone current meanwhile is forgotten again.
+        // Whatever made a zone current meanwhile is forgotten again, every
+        // frame the flag is up.
+        SetInt(camera, "mi_RewindView", 1);
         SetObject(camera, "mk_CurrentZone", free_zone);
+        Reports().clear();
         RunFrames(1);
         EXPECT_EQ(GetReference(camera, "mk_CurrentZone"), 0u);
         EXPECT_EQ(GetReference(camera, "mk_ActiveZones", 3), 0u);
@@ -433,10 +434,13 @@ TEST_F(Supervisor, AfterARewindTheZonesAreFoundAfreshUntilTheSwitcherTakesOver) 
         // The close view hid him; from the normal view he is shown again.
         EXPECT_EQ(GetInt(camera, "mi_PlayerHiddenClose"), n == 1 ? 1 : 0);
         EXPECT_EQ(TrackKey(2), Camera_C_Key_ZoneSwitcher);
-        EXPECT_EQ(TrackRunsOf(Camera_C_Key_ZoneSwitcher).size(), before + size_t(n));
+        // The switcher ran in the same frame: he touches no zone, none is
+        // registered and none was followed, so it reports that it has no
+        // zone to return to and lowers the flag.
+        EXPECT_EQ(GetInt(camera, "mi_RewindView"), 0);
+        EXPECT_EQ(Reports().size(), 1u);
     }
-    // The switcher clears the flag; the supervisor goes on (no zone now).
-    SetInt(camera, "mi_RewindView", 0);
+    // The supervisor goes on (no zone now).
     RunFrames(1);
     EXPECT_EQ(GetInt(camera, "mi_SubMode"), 3);
     EXPECT_EQ(TrackKey(2), Camera_C_Key_OrbitCamera);

@@ -117,9 +117,11 @@ void SetPadInput(const Cache& cache, int32_t enabled) {
     if (OBJ_tdst_GameObject* player = Object(cache, kRefPlayer)) Tarvo_fn_SetPadInputEnabled(player, enabled);
 }
 
-// The zone's detection kind: 0 its volume touches the actor's, 1 its
-// collision element 2 touches the actor's element 2; other kinds never touch.
-bool Touches(OBJ_tdst_GameObject* actor, OBJ_tdst_GameObject* zone) {
+bool Touches(OBJ_tdst_GameObject* actor, OBJ_tdst_GameObject* zone) { return CAM_b_ZoneTouches(actor, zone); }
+
+}  // namespace
+
+bool CAM_b_ZoneTouches(OBJ_tdst_GameObject* actor, OBJ_tdst_GameObject* zone) {
     switch (CAM_Int(AI_pst_GetInstance(zone), CameraZone_mi_TagDetectionZone)) {
         case 0:
             return AI_EvalFunc_COLObjectsTouch_C(actor, zone) != 0;
@@ -129,8 +131,6 @@ bool Touches(OBJ_tdst_GameObject* actor, OBJ_tdst_GameObject* zone) {
             return false;
     }
 }
-
-}  // namespace
 
 // ------------------------------------------------------------------ tracks
 

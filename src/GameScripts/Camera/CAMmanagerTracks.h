@@ -41,6 +41,10 @@ int32_t CAM_Manager_trk_OnRemoved();
 // (the universe's global instance or an object); null when it is not
 // loaded or its block is too short.
 int32_t* CAM_pi_GameStateWord(uint32_t cached, int32_t offset);
+// The zone's detection kind: 0 its volume touches the actor's, 1 its
+// collision element 2 touches the actor's element 2; other kinds never
+// touch. The zone carries the zone's variables.
+bool CAM_b_ZoneTouches(OBJ_tdst_GameObject* actor, OBJ_tdst_GameObject* zone);
 // Tests the registered zones against the followed actor, from index 0 up,
 // and hands the touched ones to the camera as active zones; the first one
 // touched becomes the selected zone when none is.

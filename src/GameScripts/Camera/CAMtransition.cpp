@@ -13,6 +13,7 @@
 #include "GameScripts/Camera/CAMcameraVars.h"
 #include "GameScripts/Camera/CAMmanagerLayout.h"
 #include "GameScripts/Camera/CAMtransitionPlacement.h"
+#include "GameScripts/Camera/CAMzoneCamera.h"
 #include "GameScripts/Camera/CAMzone.h"
 #include "GameScripts/Hero/TarvoLayout.h"
 #include "GameScripts/Hero/TarvoState.h"
