@@ -45,6 +45,10 @@ constexpr int32_t GameState_mi_SlowMotionRequest = 348;
 constexpr int32_t GameState_mi_SlowMotionRequestB = 352;
 constexpr int32_t GameState_mi_SlowMotionRequestC = 356;
 
+// enemy60: the story step the event channels write (the companion holds
+// back from a lone enemy at step 7).
+constexpr int32_t GameState_mi_StoryStep = 360;
+
 constexpr uint32_t GameState_C_ObjectKey = 0xCC00008Eu;
 
 extern const AI_tdst_ModelLayout GameState_gst_Layout;
