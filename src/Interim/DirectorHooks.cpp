@@ -282,3 +282,7 @@ void ActorDirector_fn_iGetEnemyLife(OBJ_tdst_GameObject* director, int32_t* out,
     Interim_StandInRecord("ActorDirector_fn_iGetEnemyLife", {Interim_StandInObject(director), Interim_StandInObject(actor)});
     *out = Interim_StandInAnswerIntFor("ActorDirector_fn_iGetEnemyLife", actor, 0);
 }
+
+void ActorDirector_fn_SetBusy(OBJ_tdst_GameObject* director) {
+    Interim_StandInRecord("ActorDirector_fn_SetBusy", {Interim_StandInObject(director)});
+}

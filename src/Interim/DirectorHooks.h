@@ -143,3 +143,6 @@ void ActorDirector_fn_iGetActorEngagement(OBJ_tdst_GameObject* director, int32_t
 // ActorDirector->fn_iGetEnemyLife: *out the actor's life by its model
 // (answer per actor, 0 by default).
 void ActorDirector_fn_iGetEnemyLife(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* actor);
+// ActorDirector->fn_SetBusy: a path search runs; the other enemies wait
+// until the director is idle again.
+void ActorDirector_fn_SetBusy(OBJ_tdst_GameObject* director);

@@ -98,10 +98,6 @@ void EnemyBrain_fn_UpdateTargetData(OBJ_tdst_GameObject* enemy, uint32_t target)
     Interim_StandInRecord("EnemyBrain_fn_UpdateTargetData", {Interim_StandInObject(enemy), double(target)});
 }
 
-void EnemyBrain_fn_MarkGridCell(OBJ_tdst_GameObject* enemy) {
-    Interim_StandInRecord("EnemyBrain_fn_MarkGridCell", {Interim_StandInObject(enemy)});
-}
-
 void EnemyBrain_fn_RegisterActions(OBJ_tdst_GameObject* enemy) {
     Interim_StandInRecord("EnemyBrain_fn_RegisterActions", {Interim_StandInObject(enemy)});
 }
@@ -315,10 +311,6 @@ void EnemyBrain_fn_ClearFlag(OBJ_tdst_GameObject* o) {
     Interim_StandInRecord("EnemyBrain_fn_ClearFlag", {Interim_StandInObject(o)});
 }
 
-void EnemyBrain_fn_FollowPath(OBJ_tdst_GameObject* o) {
-    Interim_StandInRecord("EnemyBrain_fn_FollowPath", {Interim_StandInObject(o)});
-}
-
 void EnemyBrain_fn_CombatUpkeep(OBJ_tdst_GameObject* o) {
     Interim_StandInRecord("EnemyBrain_fn_CombatUpkeep", {Interim_StandInObject(o)});
 }
@@ -329,10 +321,6 @@ void EnemyBrain_fn_StartDeathAction(OBJ_tdst_GameObject* o, int32_t code) {
 
 void EnemyBrain_fn_PutAwayWeapons(OBJ_tdst_GameObject* o, int32_t destroy) {
     Interim_StandInRecord("EnemyBrain_fn_PutAwayWeapons", {Interim_StandInObject(o), double(destroy)});
-}
-
-void EnemyBrain_fn_PlanPathTo(OBJ_tdst_GameObject* o, const MATH_tdst_Vector* p) {
-    Interim_StandInRecord("EnemyBrain_fn_PlanPathTo", {Interim_StandInObject(o), p->x, p->y, p->z});
 }
 
 void EnemyBrain_fn_bIsFlag24Set(OBJ_tdst_GameObject* o, int32_t* out) {
@@ -370,26 +358,6 @@ void EnemyBrain_fn_vGetMoveVector(OBJ_tdst_GameObject* o, MATH_tdst_Vector* out)
     *out = {Interim_StandInAnswerFloat("EnemyBrain_fn_vGetMoveVector", 0),
             Interim_StandInAnswerFloat("EnemyBrain_fn_vGetMoveVector", 1),
             Interim_StandInAnswerFloat("EnemyBrain_fn_vGetMoveVector", 2)};
-}
-
-void EnemyBrain_fn_bIsTeleportBusy(OBJ_tdst_GameObject* o, int32_t* out) {
-    Interim_StandInRecord("EnemyBrain_fn_bIsTeleportBusy", {Interim_StandInObject(o)});
-    *out = Interim_StandInAnswerInt("EnemyBrain_fn_bIsTeleportBusy", 0);
-}
-
-void EnemyBrain_fn_bReachedDestination(OBJ_tdst_GameObject* o, int32_t* out) {
-    Interim_StandInRecord("EnemyBrain_fn_bReachedDestination", {Interim_StandInObject(o)});
-    *out = Interim_StandInAnswerInt("EnemyBrain_fn_bReachedDestination", 0);
-}
-
-void EnemyBrain_fn_bHasUsablePath(OBJ_tdst_GameObject* o, int32_t* out) {
-    Interim_StandInRecord("EnemyBrain_fn_bHasUsablePath", {Interim_StandInObject(o)});
-    *out = Interim_StandInAnswerInt("EnemyBrain_fn_bHasUsablePath", 0);
-}
-
-void EnemyBrain_fn_PlanPath(OBJ_tdst_GameObject* o, const MATH_tdst_Vector* destination) {
-    Interim_StandInRecord("EnemyBrain_fn_PlanPath",
-                          {Interim_StandInObject(o), destination->x, destination->y, destination->z});
 }
 
 void EnemyBrain_fn_bDirectorHolds(OBJ_tdst_GameObject* o, int32_t* out) {
