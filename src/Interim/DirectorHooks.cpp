@@ -127,7 +127,7 @@ void ActorDirector_fn_NotePlayerDeath(OBJ_tdst_GameObject* director) {
 
 void ActorDirector_fn_iGetActorStatus(OBJ_tdst_GameObject* director, int32_t* status, OBJ_tdst_GameObject* actor) {
     Interim_StandInRecord("ActorDirector_fn_iGetActorStatus", {Interim_StandInObject(director), Interim_StandInObject(actor)});
-    *status = Interim_StandInAnswerInt("ActorDirector_fn_iGetActorStatus", 0);
+    *status = Interim_StandInAnswerIntFor("ActorDirector_fn_iGetActorStatus", actor, 0);
 }
 
 void ActorDirector_fn_iActorInteraction(OBJ_tdst_GameObject* director, int32_t* result, OBJ_tdst_GameObject* a,
@@ -269,4 +269,20 @@ void MatrixLayout_ComputeLayout(OBJ_tdst_GameObject* director, OBJ_tdst_GameObje
 void ActorDirector_fn_iGetLayoutCount(OBJ_tdst_GameObject* director, int32_t* out) {
     Interim_StandInRecord("ActorDirector_fn_iGetLayoutCount", {Interim_StandInObject(director)});
     *out = Interim_StandInAnswerInt("ActorDirector_fn_iGetLayoutCount", 0);
+}
+
+// ------------------------------------------------------------------ enemy60
+void ActorDirector_fn_iGetActorEngagement(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* actor) {
+    Interim_StandInRecord("ActorDirector_fn_iGetActorEngagement",
+                          {Interim_StandInObject(director), Interim_StandInObject(actor)});
+    *out = Interim_StandInAnswerIntFor("ActorDirector_fn_iGetActorEngagement", actor, 0);
+}
+
+void ActorDirector_fn_iGetEnemyLife(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* actor) {
+    Interim_StandInRecord("ActorDirector_fn_iGetEnemyLife", {Interim_StandInObject(director), Interim_StandInObject(actor)});
+    *out = Interim_StandInAnswerIntFor("ActorDirector_fn_iGetEnemyLife", actor, 0);
+}
+
+void ActorDirector_fn_SetBusy(OBJ_tdst_GameObject* director) {
+    Interim_StandInRecord("ActorDirector_fn_SetBusy", {Interim_StandInObject(director)});
 }

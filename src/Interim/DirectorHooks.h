@@ -71,7 +71,8 @@ OBJ_tdst_GameObject* ActorDirector_fn_oGetTimeEffectSource(OBJ_tdst_GameObject* 
 // ------------------------------------------------------------------ hero55air, hero55loco
 // ActorDirector->fn_NotePlayerDeath: the player died.
 void ActorDirector_fn_NotePlayerDeath(OBJ_tdst_GameObject* director);
-// ActorDirector->fn_iGetActorStatus: *status of the actor (0 by default).
+// ActorDirector->fn_iGetActorStatus: *status of the actor (0 by default;
+// an answer may be set per actor).
 void ActorDirector_fn_iGetActorStatus(OBJ_tdst_GameObject* director, int32_t* status, OBJ_tdst_GameObject* actor);
 // ActorDirector->fn_iActorInteraction: starts the interaction of the kind
 // between two actors; *result non-zero when it did.
@@ -134,3 +135,14 @@ void MatrixLayout_ComputeLayout(OBJ_tdst_GameObject* director, OBJ_tdst_GameObje
                                 int32_t mode);
 // ActorDirector->fn_iGetLayoutCount: the count the last layout gave (answer).
 void ActorDirector_fn_iGetLayoutCount(OBJ_tdst_GameObject* director, int32_t* out);
+
+// ------------------------------------------------------------------ enemy60
+// ActorDirector->fn_iGetActorEngagement: *out the actor's engagement value
+// (2 and 3: engaged elsewhere; answer per actor, 0 by default).
+void ActorDirector_fn_iGetActorEngagement(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* actor);
+// ActorDirector->fn_iGetEnemyLife: *out the actor's life by its model
+// (answer per actor, 0 by default).
+void ActorDirector_fn_iGetEnemyLife(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* actor);
+// ActorDirector->fn_SetBusy: a path search runs; the other enemies wait
+// until the director is idle again.
+void ActorDirector_fn_SetBusy(OBJ_tdst_GameObject* director);

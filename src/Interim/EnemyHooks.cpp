@@ -3,26 +3,6 @@
 #include "Libraries/AIinterp/Sources/AIstruct.h"
 #include "Libraries/Sdk/Sources/MATHs/MATHvector.h"
 
-// ---------------------------------------------------------------- herotrans54
-void Actor_Manager_fno_GetBestActorForMultiTarget(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject** out,
-                                                  int32_t group, OBJ_tdst_GameObject* searcher,
-                                                  OBJ_tdst_GameObject* excluded, const MATH_tdst_Vector* direction,
-                                                  float angle, float range, int32_t mode) {
-    Interim_StandInRecord("Actor_Manager_fno_GetBestActorForMultiTarget",
-                          {Interim_StandInObject(manager), double(group), Interim_StandInObject(searcher),
-                           Interim_StandInObject(excluded), direction->x, direction->y, direction->z, angle, range,
-                           double(mode)});
-    *out = Interim_StandInAnswerObject("Actor_Manager_fno_GetBestActorForMultiTarget", 0);
-}
-
-// ------------------------------------------------------------------ heromove54
-void Actor_Manager_fn_oGetNearestActor(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject** out, int32_t group,
-                                       OBJ_tdst_GameObject* actor, float range) {
-    Interim_StandInRecord("Actor_Manager_fn_oGetNearestActor",
-                          {Interim_StandInObject(manager), double(group), Interim_StandInObject(actor), range});
-    *out = Interim_StandInAnswerObject("Actor_Manager_fn_oGetNearestActor", 0);
-}
-
 // ------------------------------------------------------------------ enemy59a
 void EnemyBrain_fn_StartPush(OBJ_tdst_GameObject* enemy, const MATH_tdst_Vector* direction, float duration,
                              float speed) {
@@ -116,10 +96,6 @@ void EnemyBrain_fn_UpdateSelf(OBJ_tdst_GameObject* enemy) {
 
 void EnemyBrain_fn_UpdateTargetData(OBJ_tdst_GameObject* enemy, uint32_t target) {
     Interim_StandInRecord("EnemyBrain_fn_UpdateTargetData", {Interim_StandInObject(enemy), double(target)});
-}
-
-void EnemyBrain_fn_MarkGridCell(OBJ_tdst_GameObject* enemy) {
-    Interim_StandInRecord("EnemyBrain_fn_MarkGridCell", {Interim_StandInObject(enemy)});
 }
 
 void EnemyBrain_fn_RegisterActions(OBJ_tdst_GameObject* enemy) {
@@ -335,10 +311,6 @@ void EnemyBrain_fn_ClearFlag(OBJ_tdst_GameObject* o) {
     Interim_StandInRecord("EnemyBrain_fn_ClearFlag", {Interim_StandInObject(o)});
 }
 
-void EnemyBrain_fn_FollowPath(OBJ_tdst_GameObject* o) {
-    Interim_StandInRecord("EnemyBrain_fn_FollowPath", {Interim_StandInObject(o)});
-}
-
 void EnemyBrain_fn_CombatUpkeep(OBJ_tdst_GameObject* o) {
     Interim_StandInRecord("EnemyBrain_fn_CombatUpkeep", {Interim_StandInObject(o)});
 }
@@ -349,10 +321,6 @@ void EnemyBrain_fn_StartDeathAction(OBJ_tdst_GameObject* o, int32_t code) {
 
 void EnemyBrain_fn_PutAwayWeapons(OBJ_tdst_GameObject* o, int32_t destroy) {
     Interim_StandInRecord("EnemyBrain_fn_PutAwayWeapons", {Interim_StandInObject(o), double(destroy)});
-}
-
-void EnemyBrain_fn_PlanPathTo(OBJ_tdst_GameObject* o, const MATH_tdst_Vector* p) {
-    Interim_StandInRecord("EnemyBrain_fn_PlanPathTo", {Interim_StandInObject(o), p->x, p->y, p->z});
 }
 
 void EnemyBrain_fn_bIsFlag24Set(OBJ_tdst_GameObject* o, int32_t* out) {
@@ -390,26 +358,6 @@ void EnemyBrain_fn_vGetMoveVector(OBJ_tdst_GameObject* o, MATH_tdst_Vector* out)
     *out = {Interim_StandInAnswerFloat("EnemyBrain_fn_vGetMoveVector", 0),
             Interim_StandInAnswerFloat("EnemyBrain_fn_vGetMoveVector", 1),
             Interim_StandInAnswerFloat("EnemyBrain_fn_vGetMoveVector", 2)};
-}
-
-void EnemyBrain_fn_bIsTeleportBusy(OBJ_tdst_GameObject* o, int32_t* out) {
-    Interim_StandInRecord("EnemyBrain_fn_bIsTeleportBusy", {Interim_StandInObject(o)});
-    *out = Interim_StandInAnswerInt("EnemyBrain_fn_bIsTeleportBusy", 0);
-}
-
-void EnemyBrain_fn_bReachedDestination(OBJ_tdst_GameObject* o, int32_t* out) {
-    Interim_StandInRecord("EnemyBrain_fn_bReachedDestination", {Interim_StandInObject(o)});
-    *out = Interim_StandInAnswerInt("EnemyBrain_fn_bReachedDestination", 0);
-}
-
-void EnemyBrain_fn_bHasUsablePath(OBJ_tdst_GameObject* o, int32_t* out) {
-    Interim_StandInRecord("EnemyBrain_fn_bHasUsablePath", {Interim_StandInObject(o)});
-    *out = Interim_StandInAnswerInt("EnemyBrain_fn_bHasUsablePath", 0);
-}
-
-void EnemyBrain_fn_PlanPath(OBJ_tdst_GameObject* o, const MATH_tdst_Vector* destination) {
-    Interim_StandInRecord("EnemyBrain_fn_PlanPath",
-                          {Interim_StandInObject(o), destination->x, destination->y, destination->z});
 }
 
 void EnemyBrain_fn_bDirectorHolds(OBJ_tdst_GameObject* o, int32_t* out) {

@@ -10,21 +10,7 @@
 
 struct OBJ_tdst_GameObject;
 
-// ---------------------------------------------------------------- herotrans54
 struct MATH_tdst_Vector;
-// Actor_Manager->fno_GetBestActorForMultiTarget: the best actor of a group
-// within the cone about the direction and the range, filtered by the mode;
-// none (null) when there is none (answer: the actor).
-void Actor_Manager_fno_GetBestActorForMultiTarget(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject** out,
-                                                  int32_t group, OBJ_tdst_GameObject* searcher,
-                                                  OBJ_tdst_GameObject* excluded, const MATH_tdst_Vector* direction,
-                                                  float angle, float range, int32_t mode);
-
-// ------------------------------------------------------------------ heromove54
-// Actor_Manager->fn_oGetNearestActor: the nearest other actor of group 0 to
-// 2 within the range that the actor can reach; none by default.
-void Actor_Manager_fn_oGetNearestActor(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject** out, int32_t group,
-                                       OBJ_tdst_GameObject* actor, float range);
 
 // ------------------------------------------------------------------ enemy59a
 // EnemyBrain->fn_StartPush: starts the enemy's push-away along the direction
@@ -72,8 +58,6 @@ void EnemyBrain_fn_PrepareHiddenSpawn(OBJ_tdst_GameObject* enemy);
 void EnemyBrain_fn_UpdateSelf(OBJ_tdst_GameObject* enemy);
 // EnemyBrain->fn_UpdateTargetData: refreshes the target data for the target (0 none).
 void EnemyBrain_fn_UpdateTargetData(OBJ_tdst_GameObject* enemy, uint32_t target);
-// EnemyBrain->fn_MarkGridCell: marks the held grid cell.
-void EnemyBrain_fn_MarkGridCell(OBJ_tdst_GameObject* enemy);
 // EnemyBrain->fn_RegisterActions: registers the enemy's actions with the action table.
 void EnemyBrain_fn_RegisterActions(OBJ_tdst_GameObject* enemy);
 // EnemyBrain->fn_ApplyShapeChannels: copies the pelvis visual onto the shape channels.
@@ -175,16 +159,12 @@ void EnemyBrain_fn_StopSliceBeam(OBJ_tdst_GameObject* o);
 void EnemyBrain_fn_StopNoiseSlots(OBJ_tdst_GameObject* o);
 // EnemyBrain->fn_ClearFlag: clears the effect flag.
 void EnemyBrain_fn_ClearFlag(OBJ_tdst_GameObject* o);
-// EnemyBrain->fn_FollowPath: advances along the path points.
-void EnemyBrain_fn_FollowPath(OBJ_tdst_GameObject* o);
 // EnemyBrain->fn_CombatUpkeep: per-pass upkeep of the decision loops.
 void EnemyBrain_fn_CombatUpkeep(OBJ_tdst_GameObject* o);
 // EnemyBrain->fn_StartDeathAction: dispatches the death code and sets its action.
 void EnemyBrain_fn_StartDeathAction(OBJ_tdst_GameObject* o, int32_t code);
 // EnemyBrain->fn_PutAwayWeapons: puts the weapons away (destroys them with 1).
 void EnemyBrain_fn_PutAwayWeapons(OBJ_tdst_GameObject* o, int32_t destroy);
-// EnemyBrain->fn_PlanPathTo: plans the path points to the destination.
-void EnemyBrain_fn_PlanPathTo(OBJ_tdst_GameObject* o, const MATH_tdst_Vector* p);
 // EnemyBrain->fn_bIsFlag24Set: 1 when a contact is pending (answer).
 void EnemyBrain_fn_bIsFlag24Set(OBJ_tdst_GameObject* o, int32_t* out);
 // EnemyBrain->fn_bShouldCounterBlock: 1 when the enemy may parry (answer).
@@ -199,14 +179,6 @@ void EnemyBrain_fn_bCanCharge(OBJ_tdst_GameObject* o, int32_t* out);
 void EnemyBrain_fn_bJoinFight(OBJ_tdst_GameObject* o, int32_t* out, OBJ_tdst_GameObject* actor);
 // EnemyBrain->fn_vGetMoveVector: the move vector of the target selection (answer: x, y, z).
 void EnemyBrain_fn_vGetMoveVector(OBJ_tdst_GameObject* o, MATH_tdst_Vector* out);
-// EnemyBrain->fn_bIsTeleportBusy: 1 while a teleport is requested or under way (answer).
-void EnemyBrain_fn_bIsTeleportBusy(OBJ_tdst_GameObject* o, int32_t* out);
-// EnemyBrain->fn_bReachedDestination: 1 at the destination or without a path (answer).
-void EnemyBrain_fn_bReachedDestination(OBJ_tdst_GameObject* o, int32_t* out);
-// EnemyBrain->fn_bHasUsablePath: 1 while the planned path can be followed (answer).
-void EnemyBrain_fn_bHasUsablePath(OBJ_tdst_GameObject* o, int32_t* out);
-// EnemyBrain->fn_PlanPath: plans the path to the destination.
-void EnemyBrain_fn_PlanPath(OBJ_tdst_GameObject* o, const MATH_tdst_Vector* destination);
 // EnemyBrain->fn_bDirectorHolds: 1 while the director holds the enemy back (answer).
 void EnemyBrain_fn_bDirectorHolds(OBJ_tdst_GameObject* o, int32_t* out);
 // EnemyBrain->fn_iFindAction: the code of an action of the kind, -1 for none (answer).

@@ -58,6 +58,28 @@ OBJ_tdst_GameObject* Interim_StandInAnswerObject(std::string_view name, size_t i
     return static_cast<OBJ_tdst_GameObject*>(plat::FromEngineAddress(address));
 }
 
+namespace {
+
+std::string AnswerKeyFor(std::string_view name, const OBJ_tdst_GameObject* o) {
+    std::string key(name);
+    key += '@';
+    key += std::to_string(plat::ToEngineAddress(o));
+    return key;
+}
+
+}  // namespace
+
+void Interim_StandInSetAnswerFor(std::string_view name, const OBJ_tdst_GameObject* o, std::vector<double> values) {
+    Answers().insert_or_assign(AnswerKeyFor(name, o), std::move(values));
+}
+
+int32_t Interim_StandInAnswerIntFor(std::string_view name, const OBJ_tdst_GameObject* o, size_t index,
+                                    int32_t fallback) {
+    const auto it = Answers().find(AnswerKeyFor(name, o));
+    if (it != Answers().end() && index < it->second.size()) return static_cast<int32_t>(it->second[index]);
+    return Interim_StandInAnswerInt(name, index, fallback);
+}
+
 void Interim_StandInReset() {
     Calls().clear();
     Answers().clear();

@@ -31,6 +31,14 @@ public:
         Answer("ActorDirector_fn_iGetStateValue", {1});
         InstanceOf(enemy)->apst_Tracks[3] = nullptr;
     }
+    // A two-point path whose next point (index 1) lies where the enemy
+    // stands: a walk step passes it and goes on to index 0.
+    void WalkablePath() {
+        Vc(EnemyBrain_mv_Position) = {0.0f, 0.0f, 0.0f};
+        Vc(EnemyBrain_mav_PathPoints_Data) = {10.0f, 0.0f, 0.0f};
+        Vc(EnemyBrain_mav_PathPoints_Data + 12) = {0.1f, 0.0f, 0.0f};
+        I(EnemyBrain_mi_PathIndex) = 1;
+    }
 };
 
 TEST_F(Loop, StatusZeroLetsTheCandidateThroughAtOnce) {
@@ -82,21 +90,23 @@ TEST_F(Loop, LinkWaitFollowsThePathButNeverChooses) {
     ASSERT_NO_FATAL_FAILURE(Fight(EnemyBrain_C_Key_trk_Combat));
     I(EnemyBrain_mb_LinkWait) = 1;
     I(EnemyBrain_mb_RequestPending) = 1;
+    WalkablePath();
     RunFrames(1);
-    EXPECT_FALSE(CallsOf("EnemyBrain_fn_FollowPath").empty());
+    EXPECT_EQ(I(EnemyBrain_mi_PathIndex), 0) << "the point it stood on was passed";
     EXPECT_EQ(I(EnemyBrain_mi_ActionRequest), 0x08000000);
     EXPECT_TRUE(CallsOf("EnemyBrain_fn_CombatUpkeep").empty());
 }
 
 TEST_F(Loop, CinematicOrOtherModeStopsEverything) {
     ASSERT_NO_FATAL_FAILURE(Fight(EnemyBrain_C_Key_trk_Combat));
+    WalkablePath();
     Answer("Global_fn_bIsCinematicRunning", {1});
     RunFrames(1);
-    EXPECT_TRUE(CallsOf("EnemyBrain_fn_FollowPath").empty());
+    EXPECT_EQ(I(EnemyBrain_mi_PathIndex), 1) << "the path was not walked";
     Answer("Global_fn_bIsCinematicRunning", {0});
     I(EnemyBrain_mi_Mode) = 1;
     RunFrames(1);
-    EXPECT_TRUE(CallsOf("EnemyBrain_fn_FollowPath").empty());
+    EXPECT_EQ(I(EnemyBrain_mi_PathIndex), 1) << "the path was not walked";
 }
 
 void DeadTarget(Loop& t, int idle) {

@@ -25,7 +25,10 @@ protected:
         I(EnemyBrain_mi_BehaviorState) = 10;
         I(EnemyBrain_mi_ActionRequest) = 0x08000000;
         I(EnemyBrain_mi_ActionStatus) = 0x08000000;
-        I(EnemyBrain_mi_PathIndex) = -1;
+        // A one-point path far ahead: the enemy walks and has not arrived.
+        I(EnemyBrain_mi_PathIndex) = 0;
+        Vc(EnemyBrain_mav_PathPoints_Data) = {10.0f, 0.0f, 0.0f};
+        Vc(EnemyBrain_mv_Position) = {0.0f, 0.0f, 0.0f};
         I(EnemyBrain_mo_NavNode) = int32_t(Ref(foe));
         F(EnemyBrain_mf_NodeBandLow) = -1.0f;
         F(EnemyBrain_mf_NodeBandHigh) = 1.0f;
@@ -37,10 +40,15 @@ protected:
 
 TEST_F(Engage, ACinematicStopsEvenThePath) {
     ASSERT_NO_FATAL_FAILURE(Start());
+    // The path point is where it stands: walking would count it reached.
+    Vc(EnemyBrain_mav_PathPoints_Data) = {0.1f, 0.0f, 0.0f};
     Answer("Global_fn_bIsCinematicRunning", {1});
     RunFrames(1);
-    EXPECT_TRUE(CallsOf("EnemyBrain_fn_FollowPath").empty());
+    EXPECT_EQ(I(EnemyBrain_mi_PathIndex), 0) << "the path was not walked";
     EXPECT_TRUE(CallsOf("fn_oSelectAttackTarget").empty());
+    Answer("Global_fn_bIsCinematicRunning", {0});
+    RunFrames(1);
+    EXPECT_EQ(I(EnemyBrain_mi_PathIndex), -1) << "after the cinematic the point is reached";
 }
 
 TEST_F(Engage, WithATargetItNeverSearchesButStillApproaches) {

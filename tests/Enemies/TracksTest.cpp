@@ -90,8 +90,8 @@ TEST_F(BrainStart, StartUpGivesItsValuesAndLeavesTheMessageTrack) {
     EXPECT_EQ(ReportsOf("EnemyBrain->trk_Init : no attack reach"), 1);
     // A body without a skeleton: both bones reported, start-up went on.
     EXPECT_EQ(ReportsOf("EnemyBrain->trk_Init : no head bone"), 3);
-    for (const char* procedure : {"EnemyBrain_fn_UpdateSelf", "EnemyBrain_fn_MarkGridCell",
-                                  "EnemyBrain_fn_RegisterActions"})
+    // (The held cell's marking is watched on a grid below.)
+    for (const char* procedure : {"EnemyBrain_fn_UpdateSelf", "EnemyBrain_fn_RegisterActions"})
         EXPECT_EQ(CallsOf(procedure).size(), 3u) << procedure;
     EXPECT_EQ(CallsOf("EnemyBrain_fn_UpdateTargetData")[0][1], 0.0);
     // Once only: the next frame runs the message track.

@@ -8,6 +8,7 @@
 
 #include "GameScripts/AIcompiled.h"
 #include "GameScripts/AIkeytable.h"
+#include "GameScripts/Enemies/ActorManager.h"
 #include "GameScripts/Hero/TarvoIdle.h"
 #include "GameScripts/Hero/TarvoKeys.h"
 #include "GameScripts/Hero/TarvoOrient.h"
@@ -86,8 +87,14 @@ protected:
         tracks_ = h.tracks;
         extra_values_ = values;
         Add(h);
+        // The actor registry, with empty lists.
+        ModelObject registry;
+        registry.name = "Actor_Manager";
+        registry.layout = "Actor_Manager";
+        registry.key = Tarvo_C_Obj_ActorManager;
+        registry.position = {0, -10, 0};
+        Add(registry);
         // Objects of other models, named by key, that have none yet.
-        AddPlain("Actor_Manager", {0, -10, 0}, Tarvo_C_Obj_ActorManager);
         AddPlain("Global", {0, -11, 0}, Tarvo_C_Obj_Global);
         ModelObject a;
         a.name = "Accessory";
@@ -98,6 +105,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(Load());
         hero = Object(kHeroKey);
         accessory = Object(kAccessoryKey);
+        actor_manager = Object(Tarvo_C_Obj_ActorManager);
         Tarvo_fn_InitWaitActionTables(hero);
         Tarvo_fn_InitIdleSequences(hero);
     }
@@ -118,9 +126,28 @@ protected:
     }
     AI_Function* TrackOf(int track) const { return InstanceOf(hero)->apst_Tracks[track]; }
     int32_t Action(OBJ_tdst_GameObject* o) const { return AI_EvalFunc_ACTCurrentActionGet_C(o); }
+    // Before LoadHero: an enemy post (a body rays meet) at a place, not yet
+    // listed in the registry.
+    void AddEnemyPost(MATH_tdst_Vector at) {
+        std::string m =
+            "[cob 0x0B1E0E01]\nbox = -0.4 -0.4 0 0.4 0.4 2\nmaterials = 0x0B100018\nmaterial = 1\n\n"
+            "[cobset 0x0B1E0E02]\ncob = 0x0B1E0E01\n\n[object 0x0B1E0E03]\nworld = 0x0B100003\nname = \"Enemy\"\n"
+            "identity = BaseObject ExtendedObject ColMap\nstatus = HasCobs\ncobs = 0x0B1E0E02\n"
+            "box = -0.4 -0.4 0 0.4 0.4 2\nposition = ";
+        m += std::to_string(at.x) + " " + std::to_string(at.y) + " " + std::to_string(at.z) + "\n";
+        AddManifest(m);
+    }
+    OBJ_tdst_GameObject* EnemyPost() const { return Object(0x0B1E0E03u); }
+    // Lists the enemy post in a group of the registry, or in none (-1).
+    void ListEnemy(int group) {
+        Actor_Manager_fn_RemoveActor(actor_manager, 0, plat::ToEngineAddress(EnemyPost()));
+        Actor_Manager_fn_RemoveActor(actor_manager, 1, plat::ToEngineAddress(EnemyPost()));
+        if (group >= 0) Actor_Manager_fn_AddActor(actor_manager, group, plat::ToEngineAddress(EnemyPost()));
+    }
 
     OBJ_tdst_GameObject* hero = nullptr;
     OBJ_tdst_GameObject* accessory = nullptr;
+    OBJ_tdst_GameObject* actor_manager = nullptr;
     std::array<uint32_t, 5> tracks_{};
     std::vector<std::string> extra_values_;
 };
@@ -235,26 +262,36 @@ TEST_F(HeroTransitions, TakeOffAndFall) {
 
 // ------------------------------------------------------------------ fight
 TEST_F(HeroTransitions, EnteringTheFightByTargetAndSpeed) {
+    // The registry's choice for a fight entered without a target: an enemy
+    // of group 1 in his sight's half-turn within 6.
     struct Case {
         const char* what;
-        bool target;
+        int group;  // the enemy's registry group, -1 unlisted
+        float at;   // the enemy's distance along x
         float speed;
         int32_t action, move_id, close;
+        bool target;
     };
     const Case cases[] = {
-        {"no target near", false, 4.0f, 450, 1106, 0},
-        {"a target 3 away at speed 4", true, 4.0f, 455, 1101, 1},
-        {"a target 3 away at speed 2", true, 2.0f, 454, 1101, 1},
+        {"no enemy listed", -1, 3.0f, 4.0f, 450, 1106, 0, false},
+        {"an enemy 3 away at speed 4", 1, 3.0f, 4.0f, 455, 1101, 1, true},
+        {"an enemy 3 away at speed 2", 1, 3.0f, 2.0f, 454, 1101, 1, true},
+        {"an enemy 5 away: a target, not a close one", 1, 5.0f, 4.0f, 450, 1106, 0, true},
+        {"an enemy 7 away is out of reach", 1, 7.0f, 4.0f, 450, 1106, 0, false},
+        {"a main actor is not an enemy", 0, 3.0f, 4.0f, 450, 1106, 0, false},
     };
-    const uint32_t enemy_key = AddPlain("Enemy", {3.0f, 0.0f, 0.0f});
+    AddEnemyPost({3.0f, 0.0f, 0.0f});
     ASSERT_NO_FATAL_FAILURE(LoadHero(true));
-    OBJ_tdst_GameObject* enemy = Object(enemy_key);
+    OBJ_tdst_GameObject* enemy = EnemyPost();
+    ASSERT_NE(enemy, nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Interim_StandInReset();
+        ListEnemy(c.group);
         SetInt(hero, "mb_WeaponDrawn", 0);
         SetInt(hero, "mo_TargetActor", 0);
-        Answer("Actor_Manager_fno_GetBestActorForMultiTarget", {c.target ? Interim_StandInObject(enemy) : 0.0});
+        const MATH_tdst_Vector e{c.at, 0.0f, 0.0f};
+        AI_EvalFunc_OBJPosSet_C(enemy, &e);
         MATH_tdst_Vector p{0, 0, Position(hero).z};
         AI_EvalFunc_OBJPosSet_C(hero, &p);
         const MATH_tdst_Vector v{c.speed, 0.0f, 0.0f};
@@ -268,28 +305,27 @@ TEST_F(HeroTransitions, EnteringTheFightByTargetAndSpeed) {
         EXPECT_EQ(TrackOf(2), Function(kFight));
         EXPECT_EQ(CallsOf("Tarvo_fn_ClearHitList").size(), c.close ? 1u : 0u);
         EXPECT_EQ(CallsOf("Tarvo_fn_ResetAttackChain").size(), 1u);
-        const auto asked = CallsOf("Actor_Manager_fno_GetBestActorForMultiTarget");
-        ASSERT_EQ(asked.size(), 1u);
-        EXPECT_EQ(asked[0][1], 1.0);  // group
-        EXPECT_NEAR(asked[0][7], 3.141593, 1e-6);
-        EXPECT_EQ(asked[0][8], 6.0);
         EXPECT_EQ(GetObject(hero, "mo_TargetActor"), c.target ? enemy : nullptr);
     }
 }
 
 TEST_F(HeroTransitions, AKeptTargetThatIsGoneIsForgottenBeforeTheFight) {
+    AddEnemyPost({3.0f, 0.0f, 0.0f});
     ASSERT_NO_FATAL_FAILURE(LoadHero(true));
+    ListEnemy(1);
     // An address that names no loaded object (an enemy removed since).
     SetInt(hero, "mo_TargetActor", 0x00123450);
     Tarvo_fn_EnterFight(hero, 450);
-    EXPECT_EQ(GetInt(hero, "mo_TargetActor"), 0);
-    EXPECT_EQ(CallsOf("Actor_Manager_fno_GetBestActorForMultiTarget").size(), 1u);
-    EXPECT_EQ(GetInt(hero, "mi_MoveId"), 1106);
+    // The gone target is dropped and the registry chooses again.
+    EXPECT_EQ(GetObject(hero, "mo_TargetActor"), EnemyPost());
+    EXPECT_EQ(GetInt(hero, "mi_MoveId"), 1101);
 }
 
 TEST_F(HeroTransitions, TakingUpAWeaponRaisesItsDust) {
     const uint32_t sword_key = AddPlain("Sword", {1.0f, 2.0f, 3.0f});
+    AddEnemyPost({3.0f, 0.0f, 0.0f});
     ASSERT_NO_FATAL_FAILURE(LoadHero(true));
+    ListEnemy(1);
     SetObject(hero, "mo_Sword", Object(sword_key));
     SetInt(hero, "mb_WeaponDrawn", 1);
     Tarvo_fn_EnterFight(hero, 593);
@@ -299,7 +335,7 @@ TEST_F(HeroTransitions, TakingUpAWeaponRaisesItsDust) {
     ASSERT_EQ(dust.size(), 1u);
     const std::vector<double> expected{1, 64, 1.0, 2.0, 3.5};
     for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(dust[0][i + 1], expected[i], 1e-5) << i;
-    EXPECT_TRUE(CallsOf("Actor_Manager_fno_GetBestActorForMultiTarget").empty()) << "the sword was drawn";
+    EXPECT_EQ(GetInt(hero, "mo_TargetActor"), 0) << "the sword was drawn: no enemy is chosen";
     // Without a second weapon object there is no dust, and no fault.
     Interim_StandInReset();
     SetInt(hero, "mo_SecondWeapon", 0);

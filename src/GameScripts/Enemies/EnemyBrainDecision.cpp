@@ -1,4 +1,5 @@
 #include "GameScripts/Enemies/EnemyBrainDecision.h"
+#include "GameScripts/Enemies/EnemyBrainPaths.h"
 
 #include <cmath>
 
@@ -90,7 +91,7 @@ int32_t Level(OBJ_tdst_GameObject* o, int32_t c) {
 void PlanTo(OBJ_tdst_GameObject* o, OBJ_tdst_GameObject* near) {
     MATH_tdst_Vector best{};
     EnemyBrain_fn_vGetBestPosition(o, &best, near);
-    EnemyBrain_fn_PlanPathTo(o, &best);
+    EnemyBrain_fn_PlanPath(o, &best);
 }
 
 bool Fighting(OBJ_tdst_GameObject* o) {

@@ -1,4 +1,5 @@
 #include "GameScripts/Enemies/EnemyBrainEngage.h"
+#include "GameScripts/Enemies/EnemyBrainPaths.h"
 
 #include "GameScripts/Enemies/EnemyBrainActions.h"
 #include "GameScripts/Enemies/EnemyBrainDecisionSupport.h"

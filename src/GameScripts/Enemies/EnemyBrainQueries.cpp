@@ -1,4 +1,5 @@
 #include "GameScripts/Enemies/EnemyBrainQueries.h"
+#include "GameScripts/Enemies/EnemyBrainPaths.h"
 
 #include <cmath>
 

@@ -26,8 +26,10 @@ const AI_tdst_LayoutVar kVars[] = {
     {"mi_SlowMotionRequestC", GameState_mi_SlowMotionRequestC, T::Int},
     // level63
     {"mi_RegistryAlive", GameState_mi_RegistryAlive, T::Int},
+    // enemy60
+    {"mi_StoryStep", GameState_mi_StoryStep, T::Int},
 };
 
 }  // namespace
 
-const AI_tdst_ModelLayout GameState_gst_Layout = {"GameState", 0, GameState_mi_SlowMotionRequestC + 4, kVars};
+const AI_tdst_ModelLayout GameState_gst_Layout = {"GameState", 0, GameState_mi_StoryStep + 4, kVars};

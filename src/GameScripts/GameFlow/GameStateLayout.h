@@ -48,6 +48,9 @@ constexpr int32_t GameState_mi_SlowMotionRequestC = 356;
 // level63: 1 while the object registry exists; level objects register and
 // unregister only while it is set.
 constexpr int32_t GameState_mi_RegistryAlive = 280;
+// enemy60: the story step the event channels write (the companion holds
+// back from a lone enemy at step 7).
+constexpr int32_t GameState_mi_StoryStep = 360;
 
 constexpr uint32_t GameState_C_ObjectKey = 0xCC00008Eu;
 

@@ -20,6 +20,7 @@
 #include "GameScripts/Hero/TarvoFeetEdge.h"
 #include "GameScripts/Hero/TarvoScans.h"
 #include "Interim/DirectorHooks.h"
+#include "GameScripts/Enemies/ActorManagerTargets.h"
 #include "Interim/EnemyHooks.h"
 #include "Interim/HeroHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
@@ -464,7 +465,7 @@ int32_t UpdateMovement(const Frame& f) {
         OBJ_tdst_GameObject* manager = Loaded(g_move.aul_Values[kRefActorManager]);
         if (director) ActorDirector_fn_iGetCombatEnemyCount(director, &enemies);
         OBJ_tdst_GameObject* nearest = nullptr;
-        if (enemies > 0 && manager) Actor_Manager_fn_oGetNearestActor(manager, &nearest, 1, me, 15.0f);
+        if (enemies > 0 && manager) Actor_Manager_fno_GetNearestVisibleActor(manager, &nearest, 1, me, 15.0f);
         if (nearest) {
             AI_EvalFunc_ACTActionSet_C(me, kActWait);
             ClearIdleCounters();
@@ -548,7 +549,7 @@ int32_t SwordButtons(const Frame& f) {
         if (AI_EvalFunc_AIFrameSlot5_C(me)) {
             OBJ_tdst_GameObject* nearest = nullptr;
             if (OBJ_tdst_GameObject* manager = Loaded(g_move.aul_Values[kRefActorManager]))
-                Actor_Manager_fn_oGetNearestActor(manager, &nearest, 1, me, 6.0f);
+                Actor_Manager_fno_GetNearestVisibleActor(manager, &nearest, 1, me, 6.0f);
             nearest = AI_pst_LiveObject(plat::ToEngineAddress(nearest));
             Ref(Tarvo_mo_TargetActor) = plat::ToEngineAddress(nearest);
             if (nearest) {

@@ -8,6 +8,7 @@
 #include "GameScripts/Hero/TarvoLayout.h"
 #include "GameScripts/Hero/TarvoPad.h"
 #include "GameScripts/Hero/TarvoScans.h"
+#include "GameScripts/Enemies/ActorManagerTargets.h"
 #include "Interim/EnemyHooks.h"
 #include "Interim/FlowHooks.h"
 #include "GameScripts/Hero/TarvoBody.h"
