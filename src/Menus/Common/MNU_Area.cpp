@@ -22,8 +22,12 @@ void MNU_CArea::Draw() {
 
 void MNU_CArea::SetTime(float t, bool run_actions) {
     m_fTime = t;
-    // Index loop: an action may not add elements, but keep it plain.
-    for (size_t i = 0; i < m_Elements.size(); ++i) m_Elements[i]->SetTime(t, m_FrameMs, run_actions);
+    for (size_t i = 0; i < m_Elements.size(); ++i) {
+        m_Elements[i]->SetTime(t, m_FrameMs, run_actions);
+        // A frame action moved this tag: the jump posed every element at its
+        // new time already; posing the rest at the old one would undo it.
+        if (m_fTime != t) break;
+    }
 }
 
 void MNU_CArea::GetBounds(MNU_SRect& rect) const {

@@ -12,9 +12,11 @@ constexpr size_t kPathSize = 1024;
 
 std::u16string Localised(const char* section, const std::string& key) {
     PCLocalSettings* settings = PC_GetLocalSettings();
-    if (!settings) return u" ";
-    const char16_t* text = settings->GetWideString(section, key);
-    return text ? std::u16string(text) : std::u16string(u" ");
+    const char16_t* text = settings ? settings->GetWideString(section, key) : nullptr;
+    // The settings read a missing (or empty) key as " ": an untranslated
+    // text shows a blank. Their wide form gives it empty.
+    if (!text || !*text) return u" ";
+    return text;
 }
 }  // namespace
 
