@@ -9,16 +9,7 @@
 #define HOOK(name) Interim_Trace(#name)
 
 // ------------------------------------------------ menus
-static bool g_menu_root = false, g_pc_menu = false;
-void MNU_CMenuSystem_Create() {
-    HOOK(MNU_CMenuSystem_Create);
-    g_menu_root = true;
-}
-void MNU_CMenuSystem_Destroy() {
-    HOOK(MNU_CMenuSystem_Destroy);
-    g_menu_root = false;
-}
-bool MNU_CMenuSystem_Exists() { return g_menu_root; }
+static bool g_pc_menu = false;
 void MNU_CPageStack_Update(float) { HOOK(MNU_CPageStack_Update); }
 void MNU_CPageStack_Draw() { HOOK(MNU_CPageStack_Draw); }
 void PCMenuManager_Create() {

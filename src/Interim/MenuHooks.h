@@ -164,3 +164,10 @@ bool ScriptMenuManager_Exists();
 void ScriptMenuManager_PurgeOwner(uint32_t owner);
 // Back to a fresh manager: tables, stack, box state and the call log.
 void Interim_ScriptMenuReset();
+
+// ------------------------------------------------ menu67: page handlers
+// The front end's handler attachment, until the front end exists: records the
+// name of every page the engine load visitor finishes, in order.
+class MNU_CPage;
+void PCMenuManager_AttachPageHandlers(MNU_CPage* page);
+std::vector<std::string>& Interim_AttachedPages();

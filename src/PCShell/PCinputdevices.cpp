@@ -7,6 +7,7 @@
 
 #include "Interim/Hooks.h"
 #include "Interim/WindowInputHooks.h"
+#include "Menus/Engine/MNU_MenuSystem.h"
 #include "PCShell/PCinput.h"
 #include "PCShell/PClocalsettings.h"
 #include "PCShell/PClog.h"
@@ -217,7 +218,7 @@ uint32_t PCDeviceMouse::GetButtonCount() const {
 }
 
 void PCDeviceMouse::RecenterMenuPointer() {
-    if (MNU_CMenuSystem_Exists()) MNU_CPageStack_SetPointerPos(kMenuWidth / 2, kMenuHeight / 2);
+    if (g_pMenuSystem) MNU_CPageStack_SetPointerPos(kMenuWidth / 2, kMenuHeight / 2);
 }
 
 void PCDeviceMouse::MovePointer(int32_t dx, int32_t dy) {

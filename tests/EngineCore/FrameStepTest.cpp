@@ -38,6 +38,7 @@
 #include "Extern/Ruxa/engine/common/src/sound3d.h"
 #include "Libraries/ENGine/Sources/Ruxa/ruxainterface.h"
 #include "Libraries/ENGine/Sources/COLlision/COLreport.h"
+#include "Menus/Engine/MNU_MenuSystem.h"
 
 using Names = std::vector<std::string>;
 
@@ -238,7 +239,8 @@ TEST_F(FrameStep, ModulesStartAndCloseInOrder) {
     PC_CreateMainWindow();  // the input devices need the window
     ENG_InitEngine();
     // The window's display opens the device and attaches the window.
-    EXPECT_EQ(Take(), (Names{"MNU_CMenuSystem_Create", "PCMenuManager_Create", "PCMenuManager_Init"}));
+    EXPECT_EQ(Take(), (Names{"PCMenuManager_Create", "PCMenuManager_Init"}));
+    EXPECT_NE(g_pMenuSystem, nullptr) << "the menu root is created before the front end";
     // The sound engine started, but without a sound project sound stays off.
     EXPECT_FALSE(RUXA_IsSoundOn());
     EXPECT_TRUE(PC_gst_InputManager.IsInitialised());
@@ -258,7 +260,8 @@ TEST_F(FrameStep, ModulesStartAndCloseInOrder) {
     EXPECT_EQ(LOA_gst_AddressToKey.p_Pairs, nullptr);
     EXPECT_EQ(TAB_gst_Registry.b_Initialised, 0u);
     ENG_CloseInterface();
-    EXPECT_EQ(Take(), (Names{"PCMenuManager_Destroy", "MNU_CMenuSystem_Destroy"}));
+    EXPECT_EQ(Take(), (Names{"PCMenuManager_Destroy"}));
+    EXPECT_EQ(g_pMenuSystem, nullptr);
     EXPECT_FALSE(PC_gst_InputManager.IsInitialised());
     // Closing again skips what no longer exists.
     ENG_CloseInterface();

@@ -6,6 +6,7 @@
 #include "Input/InputFixture.h"
 #include "PCShell/PCmain.h"
 #include "Source/PCGraphics/PCRender.h"
+#include "Menus/Engine/MNU_MenuSystem.h"
 
 using namespace inputtest;
 
@@ -201,10 +202,11 @@ TEST_F(MenuFeed, KeyNamesArePublishedInBothSections) {
 }
 
 TEST_F(MenuFeed, RecentringPutsThePointerInTheMiddle) {
-    MNU_CMenuSystem_Create();
+    g_pMenuSystem = new MNU_CMenuSystem;
     input.RecenterMenuPointer();
     EXPECT_EQ(Take(), (std::vector<Interim_MenuEvent>{Ev("SetPointerPos", 0, 320, 240)}));
-    MNU_CMenuSystem_Destroy();
+    delete g_pMenuSystem;
+    g_pMenuSystem = nullptr;
     input.RecenterMenuPointer();
     EXPECT_TRUE(Take().empty()) << "nothing without the menu root";
 }

@@ -30,6 +30,7 @@
 #include "PCShell/PCexit.h"
 #include "PCShell/PCtimer.h"
 #include "Libraries/ENGine/Sources/COLlision/COLreport.h"
+#include "Menus/Engine/MNU_MenuSystem.h"
 #include "Libraries/ENGine/Sources/Ruxa/ruxainterface.h"
 
 uint32_t COL_gb_RefreshBroadPhase = 0;
@@ -78,7 +79,7 @@ void ENG_InitEngine() {
     ENG_pfn_EngineUpdate = ENG_UpdateWorlds;
     COL_gb_RefreshBroadPhase = 1;
     RUXA_InitSound();
-    MNU_CMenuSystem_Create();
+    g_pMenuSystem = new MNU_CMenuSystem;
     PCMenuManager_Create();
     PCMenuManager_Init();
     ENG_InitClockGlobals();
@@ -105,7 +106,8 @@ void ENG_CloseEngine() {
 
 void ENG_CloseInterface() {
     if (PCMenuManager_Exists()) PCMenuManager_Destroy();
-    if (MNU_CMenuSystem_Exists()) MNU_CMenuSystem_Destroy();
+    delete g_pMenuSystem;
+    g_pMenuSystem = nullptr;
     INO_CloseInput();
 }
 

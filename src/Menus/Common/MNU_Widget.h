@@ -1,0 +1,203 @@
+#pragma once
+// Widgets: what an element draws and what answers its input. The widgets
+// that need the renderer (images, texts) draw nothing here; the engine side
+// supplies the drawing ones through the widget factory.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "Menus/Common/MNU_ElementData.h"
+#include "Menus/Common/MNU_Util.h"
+
+class MNU_CArea;
+class MNU_CElement;
+class MNU_CPackage;
+class FNT_CFont;
+
+// The names a link is written with, until the link solver resolves them.
+struct MNU_CLink {
+    std::string m_AreaName;
+    std::string m_PackageName;
+};
+
+// A reference to a tag, possibly of another package.
+class MNU_CAreaLink {
+public:
+    MNU_CAreaLink() : m_pLinkTags(std::make_unique<MNU_CLink>()) {}
+    MNU_CLink* GetLinkTags() const { return m_pLinkTags.get(); }
+    void ReleaseLinkTags() { m_pLinkTags.reset(); }
+
+    MNU_CArea* m_pTarget = nullptr;
+    MNU_CPackage* m_pPackage = nullptr;
+
+private:
+    std::unique_ptr<MNU_CLink> m_pLinkTags;
+};
+
+// A texture with its blend operation and region. The engine's material
+// loads and draws the texture; this one only keeps what the package says.
+class MNU_CMaterial : public MNU_CObject {
+public:
+    void Accept(MNU_CVisitor* pVisitor) override { pVisitor->VisitMaterial(this); }
+    void SetName(const char* name) { MNU_CopyName(m_szName, sizeof m_szName, name); }
+    const char* GetName() const { return m_szName; }
+    // Loads the texture of a path (root path followed by the file name).
+    virtual bool LoadTexture(const std::string& path) {
+        m_TexturePath = path;
+        return true;
+    }
+
+    uint8_t m_BlendOp = 0;
+    std::string m_TexturePath;
+    bool m_bHasRegion = false;
+    int32_t m_Region[4] = {0, 0, 0, 0};  // left, right, top, bottom in texels
+
+private:
+    char m_szName[32] = {};
+};
+
+class MNU_CWidget : public MNU_CObject {
+public:
+    explicit MNU_CWidget(MNU_CElementData* pData) : m_pData(pData) {}
+    void Accept(MNU_CVisitor*) override {}
+    virtual void Draw() = 0;
+    virtual int GetType() const = 0;
+    // Rectangle widget types give their data's rectangle; others leave `rect`.
+    virtual void GetRect(MNU_SRect& rect) const;
+    virtual void Update(float) {}
+    virtual void OnStateChanged(MNU_CElement*) {}
+    virtual bool CapturesPointer() const { return false; }
+    // Where the pointer goes when keyboard navigation focuses the widget.
+    virtual void GetHotPoint(int16_t& x, int16_t& y) const;
+
+    MNU_CElementData* GetData() const { return m_pData.get(); }
+
+protected:
+    std::unique_ptr<MNU_CElementData> m_pData;
+};
+
+class MNU_CImage : public MNU_CWidget {
+public:
+    MNU_CImage() : MNU_CWidget(new MNU_CImageData) {}
+    void Accept(MNU_CVisitor* pVisitor) override { pVisitor->VisitImage(this); }
+    void Draw() override {}
+    int GetType() const override { return MNU_WT_IMAGE; }
+    MNU_CImageData* GetImageData() const { return static_cast<MNU_CImageData*>(m_pData.get()); }
+
+    MNU_CMaterial* m_pMaterial = nullptr;
+};
+
+class MNU_CPlaceholder : public MNU_CWidget {
+public:
+    MNU_CPlaceholder() : MNU_CWidget(new MNU_CRectData) {}
+    void Accept(MNU_CVisitor* pVisitor) override { pVisitor->VisitPlaceholder(this); }
+    void Draw() override {}
+    int GetType() const override { return MNU_WT_PLACEHOLDER; }
+};
+
+// The text widget's settings as the package gives them; laying out and
+// drawing come with the fonts.
+class MNU_CText : public MNU_CWidget {
+public:
+    MNU_CText() : MNU_CWidget(new MNU_CTextData) {}
+    void Accept(MNU_CVisitor* pVisitor) override { pVisitor->VisitText(this); }
+    void Draw() override {}
+    int GetType() const override { return MNU_WT_TEXT; }
+    MNU_CTextData* GetTextData() const { return static_cast<MNU_CTextData*>(m_pData.get()); }
+    void SetString(const std::u16string& s) { m_String = s; }
+    const std::u16string& GetString() const { return m_String; }
+
+    FNT_CFont* m_pFont = nullptr;
+    int32_t m_eAlignment = 0;
+    bool m_bBold = false, m_bItalics = false, m_bUnderlined = false;
+    bool m_bWrapping = false, m_bClipping = false, m_bEllipsis = false, m_bAutosized = false;
+
+private:
+    std::u16string m_String;
+};
+
+class MNU_CAreaInstance : public MNU_CWidget {
+public:
+    MNU_CAreaInstance() : MNU_CWidget(new MNU_CPositionData) {}
+    void Accept(MNU_CVisitor* pVisitor) override { pVisitor->VisitAreaInstance(this); }
+    void Draw() override;
+    int GetType() const override { return MNU_WT_AREAINST; }
+    void GetRect(MNU_SRect& rect) const override;
+    void Update(float t) override;
+
+    bool m_bSynchronized = false;
+    MNU_CAreaLink m_Link;
+};
+
+class MNU_CButtonInstance : public MNU_CAreaInstance {
+public:
+    void Accept(MNU_CVisitor* pVisitor) override { pVisitor->VisitButtonInstance(this); }
+    int GetType() const override { return MNU_WT_BUTTONINST; }
+    void SetLabel(const std::u16string& s) { m_Label = s; }
+    const std::u16string& GetLabel() const { return m_Label; }
+
+    float m_fTime = 0.0f;
+    MNU_CMaterial* m_pMaterial = nullptr;
+    bool m_bHandlesInput = true;
+
+private:
+    std::u16string m_Label;
+};
+
+class MNU_CCheckBoxInstance : public MNU_CButtonInstance {
+public:
+    void Accept(MNU_CVisitor* pVisitor) override { pVisitor->VisitCheckBoxInstance(this); }
+    int GetType() const override { return MNU_WT_CHECKBOXINST; }
+};
+
+class MNU_CRadioButtonInstance : public MNU_CCheckBoxInstance {
+public:
+    void Accept(MNU_CVisitor* pVisitor) override { pVisitor->VisitRadioButtonInstance(this); }
+    int GetType() const override { return MNU_WT_RADIOBUTTONINST; }
+};
+
+// The composite widgets' package settings and links; their behaviour comes
+// with the focus and input widgets.
+class MNU_CEditBox : public MNU_CWidget {
+public:
+    MNU_CEditBox() : MNU_CWidget(new MNU_CPositionData) {}
+    void Accept(MNU_CVisitor* pVisitor) override { pVisitor->VisitEditBox(this); }
+    void Draw() override {}
+    int GetType() const override { return MNU_WT_EDITBOX; }
+
+    int16_t m_Limit = 0;
+    MNU_CAreaLink m_FieldLink, m_CursorLink;
+};
+
+class MNU_CList : public MNU_CWidget {
+public:
+    MNU_CList(bool interactive, bool show_current, bool show_unfocused, bool centred)
+        : MNU_CWidget(new MNU_CPositionData),
+          m_bInteractive(interactive),
+          m_bShowCurrent(show_current),
+          m_bShowUnfocused(show_unfocused),
+          m_bCentred(centred) {}
+    void Accept(MNU_CVisitor* pVisitor) override { pVisitor->VisitList(this); }
+    void Draw() override {}
+    int GetType() const override { return MNU_WT_LIST; }
+
+    bool m_bInteractive, m_bShowCurrent, m_bShowUnfocused, m_bCentred;
+    int32_t m_ButtonCount = 0;
+    int32_t m_eHeaderFooterPos = 0;
+    MNU_CAreaLink m_ItemLink, m_HeaderLink, m_FooterLink;
+};
+
+class MNU_CSlider : public MNU_CWidget {
+public:
+    MNU_CSlider() : MNU_CWidget(new MNU_CPositionData) {}
+    void Accept(MNU_CVisitor* pVisitor) override { pVisitor->VisitSlider(this); }
+    void Draw() override {}
+    int GetType() const override { return MNU_WT_SLIDER; }
+    void SetRange(int32_t lo, int32_t hi) { m_RangeMin = lo, m_RangeMax = hi; }
+
+    int32_t m_RangeMin = 0, m_RangeMax = 0;
+    int32_t m_Margin = 0;
+    int32_t m_eOrientation = 0;
+    MNU_CAreaLink m_HeaderLink, m_FooterLink, m_HandleLink, m_SurfaceLink;
+};
