@@ -1,0 +1,155 @@
+// Rows of the decision code that need the world's collision reports or a
+// special state to show: the interrupt rule on this frame's reports, and
+// the end of a knock-down (its slot timers, its body switched off and the
+// action it hands over to).
+
+#include "Enemies/DecisionFixture.h"
+#include "GameScripts/Enemies/EnemyBrainActionTracks.h"
+#include "GameScripts/Enemies/EnemyBrainDispatch.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
+#include "Libraries/ENGine/Sources/COLlision/COLreport.h"
+#include "Libraries/ENGine/Sources/WORld/WORstruct.h"
+
+namespace {
+
+using enemydecide::DecisionTest;
+
+constexpr uint32_t kWallReport = 0x80, kGroundReport = 0x40;
+
+class ReportRows : public DecisionTest {
+protected:
+    // One report of this frame between the enemy and the foe, or none.
+    void SetReport(uint32_t flags) {
+        WOR_tdst_World* world = WOR_gpst_CurrentWorld;
+        ASSERT_NE(world, nullptr);
+        ASSERT_NE(world->pst_Reports, nullptr);
+        world->ul_NbReports = 0;
+        if (!flags) return;
+        COL_tdst_Report& r = world->pst_Reports[world->ul_NbReports++];
+        r = {};
+        r.pst_A = enemy;
+        r.pst_B = foe;
+        r.st_Normal = {0.0f, 0.0f, 1.0f};
+        r.ul_Flags = flags;
+    }
+};
+
+// Bit 0 of the report flags lets a wall report switch at the normal
+// points, bit 1 a ground report; neither acts without its bit, nor on a
+// report of another kind, nor lowers a level the rule set lower.
+TEST_F(ReportRows, ThisFramesReportsLetTheCandidateThrough) {
+    ASSERT_NO_FATAL_FAILURE(LoadEnemy());
+    SetActions({61}, {100});
+    constexpr int32_t kStep19 = 0x02020013, kStep20 = 0x02020014;
+    const struct {
+        const char* name;
+        int32_t report_bits;
+        uint32_t report;
+        float ground_age;  // a level of 2 from the air, with hit bits
+        int32_t level;
+    } cases[] = {
+        {"no report", 3, 0, 0.0f, 20},
+        {"wall report, bit 0", 1, kWallReport, 0.0f, 5},
+        {"wall report without bit 0", 2, kWallReport, 0.0f, 20},
+        {"ground report, bit 1", 2, kGroundReport, 0.0f, 5},
+        {"ground report without bit 1", 1, kGroundReport, 0.0f, 20},
+        {"both reports and bits", 3, kWallReport | kGroundReport, 0.0f, 5},
+        {"a report and the air: the air wins", 1, kWallReport, 1.0f, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Interim_StandInReset();
+        Answer("ActorDirector_fn_bIsIdle", {1});
+        ASSERT_NO_FATAL_FAILURE(SetReport(c.report));
+        I(EnemyBrain_mi_ActionRequest) = kStep19;
+        I(EnemyBrain_mi_ActionStatus) = 0x08000000;
+        I(EnemyBrain_mi_StateFlags) = c.ground_age > 0.0f ? 0x100 : 0;
+        I(EnemyBrain_mi_BehaviorState) = 90;
+        I(EnemyBrain_mi_CellFront) = 0;
+        I(EnemyBrain_mi_ApproachFlags) = 0;
+        I(EnemyBrain_mi_ReportInterruptFlags) = c.report_bits;
+        F(EnemyBrain_mf_LastGroundTime) = Now() - c.ground_age;
+        ASSERT_NO_FATAL_FAILURE(SetLayerEnded(false));
+        int32_t level = -1;
+        EnemyBrain_fn_iGetInterruptLevel(enemy, &level, kStep20);
+        EXPECT_EQ(level, c.level);
+    }
+    ASSERT_NO_FATAL_FAILURE(SetReport(0));
+}
+
+class DownEnd : public DecisionTest {
+protected:
+    void SetUp() override {
+        DecisionTest::SetUp();
+        AddPlain("Player", {0.0f, -6.0f, 0.0f}, EnemyBrain_C_Obj_Player);
+    }
+    // The down-end track back on track 3 (an action it starts may replace
+    // it) for one more frame.
+    void RunDownEnd() {
+        AI_Instance* ai = InstanceOf(enemy);
+        ai->apst_Tracks[3] = FunctionOf(EnemyBrain_C_Key_trk_DownEnd);
+        ai->aul_NodeWords[3] = AI_C_NodeWord_Native;
+        RunFrames(1);
+    }
+};
+
+// While bit 0x40000 holds it down, the first 25 s keep the player's layout
+// slots waiting; after them the special end runs. Once nothing holds it and
+// the layer has ended (or without 0x40000 at once) the body is switched off
+// and state 8 stands up with action 90 unless bits 0x30000 are to be cleared
+// first, while state 11 plays 97.
+TEST_F(DownEnd, TheDownEndWaitsSwitchesTheBodyOffAndHandsOver) {
+    Setup s;
+    s.tracks = {0, 0, 0, EnemyBrain_C_Key_trk_DownEnd, 0};
+    ASSERT_NO_FATAL_FAILURE(LoadEnemy(s));
+    SetActions({61}, {100});
+    OBJ_tdst_GameObject* player = Object(EnemyBrain_C_Obj_Player);
+    ASSERT_NE(player, nullptr);
+    const struct {
+        const char* name;
+        int32_t flags;
+        float special_age;
+        bool ended;
+        int32_t special_state;
+        size_t slot_times, special_ends;
+        int32_t removed, allowed, flags_after, action_after;  // -1: the kit's action stays 41
+    } cases[] = {
+        {"held, before 25 s", 0x40000, 10.0f, true, 8, 1, 0, 0, 0, 0x40000, -1},
+        {"held, after 25 s, playing", 0x40000, 30.0f, false, 8, 0, 1, 0, 0, 0x40000, -1},
+        {"held, after 25 s, ended", 0x40000, 30.0f, true, 8, 0, 1, 1, 1, 0x40000, 90},
+        {"free, state 8 stands up", 0, 0.0f, false, 8, 0, 0, 1, 1, 0, 90},
+        {"free, state 8 with bits to clear", 0x10000 | 0x100, 0.0f, false, 8, 0, 0, 1, 0, 0x100, -1},
+        {"free, state 11", 0x80000 | 0x100, 0.0f, false, 11, 0, 0, 1, 0, 0x100, 97},
+        {"free, another state", 0x100, 0.0f, false, 3, 0, 0, 1, 0, 0x100, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Interim_StandInReset();
+        AI_EvalFunc_ACTActionSet_C(enemy, 41);
+        ASSERT_NO_FATAL_FAILURE(SetLayerEnded(c.ended));
+        I(EnemyBrain_mi_StateFlags) = c.flags;
+        F(EnemyBrain_mf_SpecialTime) = Now() - c.special_age;
+        I(EnemyBrain_mi_SpecialState) = c.special_state;
+        I(EnemyBrain_mb_Removed) = 0;
+        I(EnemyBrain_mb_DecisionAllowed) = 1;
+        RunDownEnd();
+        const auto slots = CallsOf("MatrixLayout_SetSlotTimes");
+        ASSERT_EQ(slots.size(), c.slot_times);
+        if (!slots.empty()) {
+            EXPECT_EQ(slots[0][1], double(Ref(player)));
+            EXPECT_EQ(slots[0][2], 2.5);
+        }
+        EXPECT_EQ(CallsOf("EnemyBrain_fn_SpecialEndStep").size(), c.special_ends);
+        EXPECT_EQ(I(EnemyBrain_mb_Removed), c.removed);
+        const auto locks = CallsOf("VCR_Manager_fn_RaiseRewindLock");
+        ASSERT_EQ(locks.size(), size_t(c.removed));
+        if (!locks.empty()) {
+            EXPECT_EQ(locks[0][1], 2.0);
+        }
+        EXPECT_EQ(I(EnemyBrain_mb_DecisionAllowed), c.allowed);
+        EXPECT_EQ(I(EnemyBrain_mi_StateFlags), c.flags_after);
+        EXPECT_EQ(KitAction(), c.action_after == -1 ? 41 : c.action_after);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+// The harbour guard: an enemy brain on the quay before the warehouse, set up
+// by its own start-up, listed by the actor registry, started by its post's
+// messages, and the hero walked up to it by pad input from the sample's own
+// input script.
+
+#include <cmath>
+#include <cstring>
+
+#include <SDL.h>
+
+#include "GameScripts/Enemies/ActorManagerLayout.h"
+#include "GameScripts/Enemies/EnemyBrainDecision.h"
+#include "GameScripts/Enemies/EnemyBrainEngage.h"
+#include "GameScripts/Enemies/EnemyBrainLayout.h"
+#include "GameScripts/Enemies/EnemyBrainTracks.h"
+#include "GameScripts/GameFlow/GameStateLayout.h"
+#include "HarbourInProcess.h"
+#include "Interim/StandIns.h"
+#include "Libraries/AIinterp/Sources/AIstruct.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
+#include "Libraries/Sdk/Sources/INOut/INOjoystick.h"
+#include "PCShell/PCdatapack.h"
+#include "PCShell/PCwindow.h"
+#include "Platform/Input/InputScript.h"
+#include "Platform/Kernel/VirtualMemory.h"
+
+namespace sampletest {
+namespace {
+
+class SampleGuard : public testing::Test, protected HarbourInProcess {
+protected:
+    void SetUp() override {
+        Interim_StandInReset();
+        OpenHarbour(false);
+    }
+    void TearDown() override {
+        plat::input::StopInputScript();
+        CloseHarbour();
+        Interim_StandInReset();
+    }
+
+    // A frame as the main loop takes it, input included.
+    void Step() {
+        ENG_PumpMessages();
+        clock_ += 16667;
+        PCTimer_UpdateWithMeasured(clock_);
+        ENG_CallInputManager();
+        ENG_UpdateWorlds();
+        plat::input::NotePicturePresented();
+        ++frame_;
+    }
+    void StepTo(int frame) {
+        while (frame_ < frame) Step();
+    }
+
+    template <typename T>
+    static T Var(OBJ_tdst_GameObject* o, int32_t offset) {
+        T v{};
+        const AI_Instance* ai = AI_pst_GetInstance(o);
+        if (ai && ai->pc_VarsBuffer) std::memcpy(&v, ai->pc_VarsBuffer + offset, sizeof v);
+        return v;
+    }
+    static AI_tdpfi_NativeCode Track(OBJ_tdst_GameObject* o, int track) {
+        const AI_Instance* ai = AI_pst_GetInstance(o);
+        const AI_Function* f = ai ? ai->apst_Tracks[track] : nullptr;
+        return f ? f->pfn_NativeCode : nullptr;
+    }
+    static uint32_t Address(OBJ_tdst_GameObject* o) { return plat::ToEngineAddress(o); }
+
+    uint64_t clock_ = 1000000000;
+    int frame_ = 0;
+};
+
+TEST_F(SampleGuard, TheGuardStartsRegistersTakesItsOrdersAndWatchesForTheHero) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
+    PC_CreateMainWindow();
+    ASSERT_NE(PC_gh_MainWnd, nullptr);
+    // The game's pad list names the script's pad and binds its stick; the
+    // pad is plugged in before the input manager looks for pads.
+    PC_CreateDataPack("QARData");
+    ASSERT_TRUE(PC_GetDataPack()->IsOpen());
+    plat::input::InputScript script;
+    ASSERT_TRUE(plat::input::LoadInputScript(ManifestDir() + "/guard-approach.input", script));
+    ASSERT_TRUE(script.notes.empty());
+    plat::input::PlayInputScript(std::move(script));
+    PCTimer_UpdateWithMeasured(clock_);
+    INO_InitInput(PC_gh_MainWnd);
+    struct InputOff {
+        ~InputOff() {
+            INO_CloseInput();
+            PC_DestroyDataPack();
+            PC_DestroyMainWindow();
+            SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+        }
+    } input_off;
+    testsupport::TestDisplay display;
+    ASSERT_NO_FATAL_FAILURE(Start(display));
+    OBJ_tdst_GameObject* guard = Loaded("HarbourGuard");
+    OBJ_tdst_GameObject* post = Loaded("GuardPost");
+    OBJ_tdst_GameObject* registry = Loaded("ActorManager");
+    OBJ_tdst_GameObject* hero = Loaded("Hero");
+    ASSERT_NE(AI_pst_GetInstance(guard), nullptr);
+    ASSERT_NE(AI_pst_GetInstance(registry), nullptr);
+
+
+    // Its start-up has run on track 1 and left the message track there; the
+    // engagement track runs on track 2; it stands (action 0) in its normal
+    // body with its full life.
+    StepTo(5);
+    EXPECT_EQ(Track(guard, 1), &EnemyBrain_trk_Messages);
+    EXPECT_EQ(Track(guard, 2), &EnemyBrain_trk_Engage);
+    EXPECT_EQ(Var<uint32_t>(guard, EnemyBrain_mo_Me), Address(guard));
+    EXPECT_EQ(Var<int32_t>(guard, EnemyBrain_mi_Mode), 2);
+    EXPECT_EQ(Var<int32_t>(guard, EnemyBrain_mi_Life), 30);
+    EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(guard), 0);
+
+    // After its post's messages: listed alone in group 1 of the registry,
+    // which the game state knows is there; the post is its spawner and its
+    // node; the order it asked the director for is its own, kind 1; the
+    // post's first order waits as its next one.
+    StepTo(30);
+    EXPECT_EQ(Var<int32_t>(registry, Actor_Manager_mi_ActiveCount_Data + 4 * 1), 1);
+    EXPECT_EQ(Var<uint32_t>(registry, Actor_Manager_SlotOffset(Actor_Manager_mk_ActiveActors_Data, 1, 0)),
+              Address(guard));
+    ASSERT_NE(AI_gpst_GlobalInstance, nullptr);
+    int32_t present = 0;
+    std::memcpy(&present, AI_gpst_GlobalInstance->pc_VarsBuffer + GameState_mi_ActorManagerPresent, sizeof present);
+    EXPECT_EQ(present, 1);
+    EXPECT_EQ(Var<uint32_t>(guard, EnemyBrain_mo_Spawner), Address(post));
+    EXPECT_EQ(Var<uint32_t>(guard, EnemyBrain_mo_NavNode), Address(post));
+    const auto asked = Interim_StandInCallsOf("ActorDirector_fn_GiveOrder");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0][1], double(Address(guard)));
+    EXPECT_EQ(asked[0][4], 1.0);
+    const AI_Message pending = Var<AI_Message>(guard, EnemyBrain_mm_PendingOrder);
+    EXPECT_EQ(pending.i_Type, 2048);
+    EXPECT_EQ(pending.i_Id, 1);
+    EXPECT_EQ(pending.pst_Sender.address(), Address(post));
+    EXPECT_EQ(Var<int32_t>(guard, EnemyBrain_mi_OrderCount), 0);
+
+    // The pad walks the hero right along the quay, then up it into the
+    // guard's sight cone: within its sight distance and 45 degrees of its
+    // sight. Meanwhile the guard keeps standing on its engagement track and
+    // looks for a target in that cone every frame.
+    const size_t searches_before = Interim_StandInCallsOf("fn_oSelectAttackTarget").size();
+    StepTo(600);
+    const MATH_tdst_Vector& h = hero->pst_Matrices[0].T;
+    const MATH_tdst_Vector& g = guard->pst_Matrices[0].T;
+    const MATH_tdst_Vector to_hero{h.x - g.x, h.y - g.y, 0.0f};
+    MATH_tdst_Vector sight{};
+    AI_EvalFunc_OBJSightGet_C(guard, &sight);
+    const float distance = std::sqrt(to_hero.x * to_hero.x + to_hero.y * to_hero.y);
+    EXPECT_LT(distance, 8.0f);
+    EXPECT_GT((to_hero.x * sight.x + to_hero.y * sight.y) / distance, std::cos(0.785398f));
+    EXPECT_EQ(Track(guard, 2), &EnemyBrain_trk_Engage);
+    EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(guard), 0);
+    const auto searches = Interim_StandInCallsOf("fn_oSelectAttackTarget");
+    ASSERT_GT(searches.size(), searches_before);
+    EXPECT_EQ(searches.back()[2], double(Address(guard)));
+    EXPECT_FLOAT_EQ(float(searches.back()[9]), 0.785398f);
+}
+
+}  // namespace
+}  // namespace sampletest
