@@ -64,6 +64,7 @@ void DecisionTest::LoadEnemy(const Setup& setup) {
     e.tracks = setup.tracks;
     e.values = setup.values;
     e.actions = setup.actions;
+    e.fields = setup.fields;
     for (uint32_t k : kModelKeys) e.functions.push_back(k);
     for (size_t i = 0; i < kRecordedTrackKeyCount; ++i) e.functions.push_back(kRecordedTrackKeys[i]);
     Add(e);

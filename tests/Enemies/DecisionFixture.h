@@ -33,6 +33,8 @@ public:
         std::array<uint32_t, 5> tracks{};
         std::vector<std::string> values;
         int actions = 170;
+        // Further lines of the enemy's object section (its bounds...).
+        std::string fields;
     };
     // Adds the enemy (at the origin), its foe at (3, 0, 0) and the objects
     // named by key, and loads.

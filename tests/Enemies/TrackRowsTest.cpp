@@ -1,13 +1,15 @@
-// Rows of the decision code that need the world's collision reports or a
-// special state to show: the interrupt rule on this frame's reports, and
-// the end of a knock-down (its slot timers, its body switched off and the
-// action it hands over to).
+// Rows of the decision code that need the world's collision reports, a
+// special state or a striker's weapon to show: the interrupt rule on this
+// frame's reports, the end of a knock-down (its slot timers, its body
+// switched off and the action it hands over to), and the parry watch.
 
 #include "Enemies/DecisionFixture.h"
 #include "GameScripts/Enemies/EnemyBrainActionTracks.h"
 #include "GameScripts/Enemies/EnemyBrainDispatch.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"
 #include "Libraries/ENGine/Sources/COLlision/COLreport.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 #include "Libraries/ENGine/Sources/WORld/WORstruct.h"
 
 namespace {
@@ -150,6 +152,118 @@ TEST_F(DownEnd, TheDownEndWaitsSwitchesTheBodyOffAndHandsOver) {
         EXPECT_EQ(I(EnemyBrain_mi_StateFlags), c.flags_after);
         EXPECT_EQ(KitAction(), c.action_after == -1 ? 41 : c.action_after);
     }
+}
+
+}  // namespace
+
+namespace {
+
+constexpr uint32_t kStrikerKey = 0x0B1E5700u;
+
+class ParryWatch : public DecisionTest {
+protected:
+    void SetUp() override {
+        DecisionTest::SetUp();
+        // A striker of the hero's model: its weapon objects lie at +4612.
+        scriptmodel::ModelObject striker;
+        striker.name = "Striker";
+        striker.layout = "Tarvo";
+        striker.position = {1.0f, 0.0f, 0.0f};
+        striker.key = kStrikerKey;
+        Add(striker);
+        AddPlain("WeaponNear", {0.0f, 0.0f, 0.5f});
+        AddPlain("WeaponFar", {0.0f, 9.0f, 0.5f});
+    }
+};
+
+// While the parry watch plays it forbids decisions; past 35 % of its layer
+// it reads the target's attack value, and only a value of 50, an enemy that
+// may counter and the target's weapon inside the enemy's volume start the
+// block for the hit's side at once. A fall it wants ends the watch first;
+// the layer's end clears the block and hit counts.
+TEST_F(ParryWatch, TheWatchBlocksOnlyAStrikeItCanMeet) {
+    Setup s;
+    s.tracks = {0, 0, 0, EnemyBrain_C_Key_trk_ParryWatch, 0};
+    s.fields = "box = -0.5 -0.5 0 0.5 0.5 1.8\n";  // its volume: the near weapon lies in it
+    ASSERT_NO_FATAL_FAILURE(LoadEnemy(s));
+    SetActions({61}, {100});
+    OBJ_tdst_GameObject* striker = Object("Striker");
+    OBJ_tdst_GameObject* near = Object("WeaponNear");
+    OBJ_tdst_GameObject* far = Object("WeaponFar");
+    ASSERT_NE(striker, nullptr);
+    ASSERT_NE(near, nullptr);
+    ASSERT_NE(far, nullptr);
+    ASSERT_NE(InstanceOf(striker)->pc_VarsBuffer, nullptr);
+    F(EnemyBrain_mf_ActMeterBase) = 1.0f;
+    const struct {
+        const char* name;
+        bool target, late, ended;
+        int32_t wants_fall, attack_value, counter;
+        bool weapon_near;
+        int32_t hit_direction;
+        size_t value_asks;
+        int32_t allowed, action_after;  // -1: the watch's action stays
+    } cases[] = {
+        {"early in the layer", true, false, false, 0, 50, 1, true, 1, 0, 0, -1},
+        {"no target", false, true, false, 0, 50, 1, true, 1, 0, 0, -1},
+        {"a fall wanted", true, true, false, 1, 50, 1, true, 1, 0, 1, -1},
+        {"another attack value", true, true, false, 0, 70, 1, true, 1, 1, 0, -1},
+        {"may not counter", true, true, false, 0, 50, 0, true, 1, 1, 0, -1},
+        {"the weapon out of reach", true, true, false, 0, 50, 1, false, 1, 1, 0, -1},
+        {"a strike it meets, from side 1", true, true, false, 0, 50, 1, true, 1, 1, 0, 59},
+        {"a strike it meets, from side 2", true, true, false, 0, 50, 1, true, 2, 1, 0, 58},
+        {"a strike it meets, from ahead", true, true, false, 0, 50, 1, true, 0, 1, 0, 60},
+    };
+    constexpr int32_t kWatch = 122;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AI_Instance* ai = InstanceOf(enemy);
+        ai->apst_Tracks[3] = FunctionOf(EnemyBrain_C_Key_trk_ParryWatch);
+        ai->aul_NodeWords[3] = AI_C_NodeWord_Native;
+        AI_EvalFunc_ACTActionSet_C(enemy, kWatch | int32_t(0x80000000u));
+        ASSERT_NO_FATAL_FAILURE(SetLayerEnded(false));
+        // Its one-second item at a sixth, or at half, of its 60 frames.
+        AI_EvalFunc_ANIFrameSet_C(enemy, 0, c.late ? 30.0f : 10.0f, 0);
+        ASSERT_EQ(AI_EvalFunc_ANIFrameCountGet_C(enemy, 0), 60);
+        Interim_StandInReset();
+        Answer("EnemyBrain_fn_bWantsFall", {double(c.wants_fall)});
+        Answer("ActorDirector_fn_iGetActorAttackValue", {double(c.attack_value)});
+        Answer("EnemyBrain_fn_bShouldCounterBlock", {double(c.counter)});
+        I(EnemyBrain_mo_Target) = c.target ? int32_t(Ref(striker)) : 0;
+        *reinterpret_cast<uint32_t*>(InstanceOf(striker)->pc_VarsBuffer + 4612) = Ref(c.weapon_near ? near : far);
+        I(EnemyBrain_mi_HitDirection) = c.hit_direction;
+        I(EnemyBrain_mi_TargetAttackValue) = -1;
+        I(EnemyBrain_mb_DecisionAllowed) = 1;
+        RunFrames(1);
+        EXPECT_EQ(CallsOf("ActorDirector_fn_iGetActorAttackValue").size(), c.value_asks);
+        if (c.value_asks) {
+            EXPECT_EQ(I(EnemyBrain_mi_TargetAttackValue), c.attack_value);
+        }
+        EXPECT_EQ(I(EnemyBrain_mb_DecisionAllowed), c.allowed);
+        EXPECT_EQ(KitAction(), c.action_after == -1 ? kWatch : c.action_after);
+        if (c.action_after != -1) {
+            EXPECT_EQ(I(EnemyBrain_mi_BehaviorState), 70) << "the block behaviour";
+            EXPECT_EQ(Track(3), FunctionOf(EnemyBrain_C_Key_trk_BlockStance));
+        }
+    }
+
+    // The end of the watch's layer.
+    AI_Instance* ai = InstanceOf(enemy);
+    ai->apst_Tracks[3] = FunctionOf(EnemyBrain_C_Key_trk_ParryWatch);
+    ai->aul_NodeWords[3] = AI_C_NodeWord_Native;
+    AI_EvalFunc_ACTActionSet_C(enemy, kWatch);
+    ASSERT_NO_FATAL_FAILURE(SetLayerEnded(true));
+    Interim_StandInReset();
+    I(EnemyBrain_mi_BlockCount) = 2;
+    I(EnemyBrain_mi_UnansweredHits) = 3;
+    I(EnemyBrain_mi_StateFlags) = 0x2000 | 0x100;
+    I(EnemyBrain_mb_DecisionAllowed) = 0;
+    RunFrames(1);
+    EXPECT_EQ(I(EnemyBrain_mi_BlockCount), 0);
+    EXPECT_EQ(I(EnemyBrain_mi_UnansweredHits), 0);
+    EXPECT_EQ(I(EnemyBrain_mi_StateFlags), 0x100);
+    EXPECT_EQ(I(EnemyBrain_mb_DecisionAllowed), 1);
+    EXPECT_EQ(CallsOf("EnemyBrain_fn_StampReevaluation").size(), 1u);
 }
 
 }  // namespace
