@@ -1,13 +1,15 @@
 // Rows of the decision code that need the world's collision reports, a
 // special state or a striker's weapon to show: the interrupt rule on this
 // frame's reports, the end of a knock-down (its slot timers, its body
-// switched off and the action it hands over to), and the parry watch.
+// switched off and the action it hands over to), the parry watch, and the
+// forward step's two blend channels.
 
 #include "Enemies/DecisionFixture.h"
 #include "GameScripts/Enemies/EnemyBrainActionTracks.h"
 #include "GameScripts/Enemies/EnemyBrainDispatch.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
 #include "Libraries/ENGine/Sources/COLlision/COLreport.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 #include "Libraries/ENGine/Sources/WORld/WORstruct.h"
@@ -264,6 +266,86 @@ TEST_F(ParryWatch, TheWatchBlocksOnlyAStrikeItCanMeet) {
     EXPECT_EQ(I(EnemyBrain_mi_StateFlags), 0x100);
     EXPECT_EQ(I(EnemyBrain_mb_DecisionAllowed), 1);
     EXPECT_EQ(CallsOf("EnemyBrain_fn_StampReevaluation").size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// An action kit of the test's own: action 19, the forward step, blends
+// three channels in its one looping item.
+constexpr uint32_t kStepKit = 0x0B1E5801u, kStepAction = 0x0B1E5802u;
+constexpr uint32_t kStepChannels[3] = {0x0B1E5803u, 0x0B1E5804u, 0x0B1E5805u};
+
+class StepPlay : public DecisionTest {
+protected:
+    void SetUp() override {
+        DecisionTest::SetUp();
+        std::string m = "[actionkit " + Hex(kStepKit) + "]\nslot = 19 " + Hex(kStepAction) + "\nslot = 20 " +
+                        Hex(kStepAction) + "\n\n[action " + Hex(kStepAction) + "]\nloop = 0\nitem =";
+        for (uint32_t channel : kStepChannels) m += " " + Hex(channel);
+        m += "\n";
+        for (uint32_t channel : kStepChannels) m += "\n[tracklist " + Hex(channel) + "]\ntrack = running loop\nwait = 60\n";
+        AddManifest(m);
+    }
+    static std::string Hex(uint32_t v) {
+        char text[16];
+        std::snprintf(text, sizeof text, "0x%08X", v);
+        return text;
+    }
+    float Weight(int channel) const { return AI_EvalFunc_ANIBlendWeightGet_C(enemy, channel); }
+};
+
+// While the forward step (19) plays with its turn blending on, channel 1
+// goes toward the share of the turn still to make (of 45 degrees) by at
+// most a frame's time, channel 2 fades by a frame's time, and channel 1
+// gives way so that the two never pass 1.
+TEST_F(StepPlay, TwoChannelsFollowTheTurnStillToMake) {
+    Setup s;
+    s.tracks = {0, 0, 0, EnemyBrain_C_Key_trk_StepPlay, 0};
+    s.actions = 0;
+    s.fields = "identity+ = Anims BlendedAnims\nactions = " + Hex(kStepKit) + "\n";
+    ASSERT_NO_FATAL_FAILURE(LoadEnemy(s));
+    SetActions({61}, {100});
+    const float dt = 1.0f / 60.0f;
+    const struct {
+        const char* name;
+        int32_t action, blend;
+        float turn_left, w1, w2;
+        float w1_after, w2_after;
+    } cases[] = {
+        {"a full turn ahead", 19, 1, 1.2f, 0.5f, 0.0f, 0.5f + dt, 0.0f},
+        {"half the share, reached", 19, 1, 0.3535535f, 0.5f, 0.0f, 0.5f, 0.0f},
+        {"no turn left", 19, 1, 0.0f, 0.01f, 0.0f, 0.0f, 0.0f},
+        {"a short way down", 19, 1, 0.0f, 0.5f, 0.0f, 0.5f - dt, 0.0f},
+        {"channel 2 fades, channel 1 gives way", 19, 1, 1.2f, 0.6f, 0.5f, 0.5f + dt, 0.5f - dt},
+        {"channel 2 stops at 0", 19, 1, 1.2f, 0.2f, 0.01f, 0.2f + dt, 0.0f},
+        {"blending off", 19, 0, 1.2f, 0.5f, 0.3f, 0.5f, 0.3f},
+        {"another step", 20, 1, 1.2f, 0.5f, 0.3f, 0.5f, 0.3f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AI_EvalFunc_ACTActionSet_C(enemy, c.action);
+        ASSERT_NO_FATAL_FAILURE(SetLayerEnded(false));
+        I(EnemyBrain_mb_StepTurnBlend) = c.blend;
+        F(EnemyBrain_mf_TurnAngleLeft) = c.turn_left;
+        AI_EvalFunc_ANIBlendWeightSet_C(enemy, 1, c.w1);
+        AI_EvalFunc_ANIBlendWeightSet_C(enemy, 2, c.w2);
+        ASSERT_FLOAT_EQ(Weight(1), c.w1) << "the item blends three channels";
+        RunFrames(1);
+        ASSERT_NEAR(AI_EvalFunc_TIMEFrameGet_C(), dt, 1e-6f);
+        EXPECT_NEAR(Weight(1), c.w1_after, 1e-5f);
+        EXPECT_NEAR(Weight(2), c.w2_after, 1e-5f);
+        EXPECT_EQ(I(EnemyBrain_mb_DecisionAllowed), 0);
+    }
+
+    // Its end: decisions open, the side-step request goes with a sight
+    // mode, and track 3 is cleared.
+    I(EnemyBrain_mi_SightMode) = 1;
+    ASSERT_NO_FATAL_FAILURE(SetLayerEnded(true));
+    RunFrames(1);
+    EXPECT_EQ(I(EnemyBrain_mb_DecisionAllowed), 1);
+    EXPECT_EQ(Track(3), nullptr);
 }
 
 }  // namespace
