@@ -23,7 +23,11 @@ double Interim_StandInObject(const OBJ_tdst_GameObject* o) { return plat::ToEngi
 
 void Interim_StandInRecord(const char* name, std::initializer_list<double> args) {
     Interim_Trace(name);
-    Calls().push_back({name, args});
+    // The running game calls stand-ins every frame and never resets them:
+    // keep the newest calls only, so a long session does not grow the record.
+    std::vector<Interim_tdst_StandInCall>& calls = Calls();
+    if (calls.size() >= Interim_C_StandInCallsKept) calls.erase(calls.begin(), calls.begin() + calls.size() / 2);
+    calls.push_back({name, args});
 }
 
 const std::vector<Interim_tdst_StandInCall>& Interim_StandInCalls() { return Calls(); }

@@ -28,6 +28,9 @@ struct Interim_tdst_StandInCall {
 double Interim_StandInObject(const OBJ_tdst_GameObject* o);
 void Interim_StandInRecord(const char* name, std::initializer_list<double> args);
 
+// Every call since the last reset, in order; past this many the older half is
+// forgotten (tests reset long before).
+constexpr size_t Interim_C_StandInCallsKept = 65536;
 // Every call since the last reset, in order.
 const std::vector<Interim_tdst_StandInCall>& Interim_StandInCalls();
 // The argument lists of the calls of one stand-in, in order.

@@ -332,4 +332,17 @@ TEST(StandIns, CallsAreRecordedInOrderAndAnswersFallBackToNothingDone) {
     Interim_StandInReset();
 }
 
+TEST(StandIns, AGameThatNeverResetsKeepsOnlyTheNewestCalls) {
+    Interim_StandInReset();
+    const size_t kept = Interim_C_StandInCallsKept;
+    int32_t started = 0;
+    for (size_t i = 0; i < kept * 3; ++i) VCR_Manager_fn_StartRewind(nullptr, &started, float(i), 1, 0);
+    const std::vector<Interim_tdst_StandInCall>& calls = Interim_StandInCalls();
+    ASSERT_LE(calls.size(), kept);
+    ASSERT_GE(calls.size(), kept / 2);
+    EXPECT_EQ(calls.back().args[1], double(kept * 3 - 1)) << "the newest call is kept";
+    for (size_t i = 1; i < calls.size(); ++i) ASSERT_EQ(calls[i].args[1], calls[i - 1].args[1] + 1) << "in order";
+    Interim_StandInReset();
+}
+
 }  // namespace
