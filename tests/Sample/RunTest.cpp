@@ -24,6 +24,9 @@ using testsupport::ProcessResult;
 
 class SampleRun : public testing::Test {
 protected:
+    SampleRun() = default;
+    explicit SampleRun(bool (*edit)(std::string&)) : game_(edit) {}
+
     // The launcher run headless for that many frames, with more harness
     // settings where given.
     ProcessResult Launch(const char* frames = "300", std::map<std::string, std::string> settings = {}) {
@@ -54,6 +57,13 @@ protected:
 
     SampleFolder game_;
     testsupport::TempDir runtime_;
+};
+
+// The pictures of what the harbour's fixed view shows: the camera stands
+// where the manifest places it instead of circling the hero.
+class SampleStill : public SampleRun {
+protected:
+    SampleStill() : SampleRun(StillCamera) {}
 };
 
 // A headless frame counts 1/60 s (17 ms once quantised), the first after
@@ -292,7 +302,7 @@ TEST(SampleManifest, TheLanternLightsTheSidesOfTheCartTheCameraSeesAllRoundItsLa
 // on its lap (brighter on the lantern's side), the quay's checkered stones in
 // front of it, the world's background colour above everything the world
 // draws.
-TEST_F(SampleRun, TheFirstPictureAfterTheFadeShowsTheHarbourFromItsCamera) {
+TEST_F(SampleStill, TheFirstPictureAfterTheFadeShowsTheHarbourFromItsCamera) {
     ASSERT_TRUE(game_.Built()) << game_.output();
     ProcessResult r = Launch("70", {{"QAR_SCREENSHOT_AT", std::to_string(kMoviePictures + kFadedIn)}});
     ASSERT_EQ(r.status, 0) << r.output;
@@ -453,7 +463,7 @@ TEST_F(SampleRun, TheFirstPictureAfterTheFadeShowsTheHarbourFromItsCamera) {
 // The world's 120th picture: the brazier's sparks, soft white discs added over the
 // quay, fly up and out from it; none of the quay's own squares is that
 // bright in every channel.
-TEST_F(SampleRun, TheHundredAndTwentiethPictureShowsTheBraziersSparks) {
+TEST_F(SampleStill, TheHundredAndTwentiethPictureShowsTheBraziersSparks) {
     ASSERT_TRUE(game_.Built()) << game_.output();
     ProcessResult r = Launch("130", {{"QAR_SCREENSHOT_AT", std::to_string(kMoviePictures + 120)}});
     ASSERT_EQ(r.status, 0) << r.output;
@@ -537,7 +547,7 @@ TEST_F(SampleRun, TheTitleStandsUnderTheTopBarThenFades) {
 // seconds, many of the pixels inside the pool's surface (around the crate standing in it, and in
 // front of the cart's lap) change, while the quay's stones in front of the
 // pool stay as they were.
-TEST_F(SampleRun, ThePoolsWaterChangesFromPictureToPicture) {
+TEST_F(SampleStill, ThePoolsWaterChangesFromPictureToPicture) {
     ASSERT_TRUE(game_.Built()) << game_.output();
     // The disturber's strength is drawn at random, and anything else that
     // draws (the hero's idle accessory) shifts its draws: one pair of
@@ -620,7 +630,7 @@ TEST_F(SampleRun, ThePoolsWaterChangesFromPictureToPicture) {
 // the stones under it that the camera sees between its legs, by the colour
 // the manifest gives its shadow, and nowhere around it. The same picture with
 // shadows off (no 16-bit render target for the maps) is the reference.
-TEST_F(SampleRun, TheBenchShadesTheStonesUnderItsTop) {
+TEST_F(SampleStill, TheBenchShadesTheStonesUnderItsTop) {
     ASSERT_TRUE(game_.Built()) << game_.output();
     const std::string at = std::to_string(kMoviePictures + 200);
     Picture pics[2];
@@ -815,7 +825,7 @@ TEST_F(SampleRun, TheSunsScriptFiresTheAmbienceTriggersBell) {
 // that went by during the logo movies and its event after the end of the run
 // change nothing else: the first two are named in the log by line, the run
 // ends as usual.
-TEST_F(SampleRun, AScriptedSpacePressShowsTheSeaGateInItsFrame) {
+TEST_F(SampleStill, AScriptedSpacePressShowsTheSeaGateInItsFrame) {
     ASSERT_TRUE(game_.Built()) << game_.output();
     const int press = kMoviePictures + 40;
     runtime_.Write("press.script", "# the lever\n"
