@@ -871,6 +871,29 @@ TEST_F(SampleStill, AScriptedSpacePressShowsTheSeaGateInItsFrame) {
 }
 
 // A script that cannot be read stops the start, naming the file.
+// The camera's input script played by the game itself: a picture before the
+// camera stick turns the orbit camera round the hero and one after. The
+// view has turned: most of the picture has changed, far more than the cart,
+// the gull and the water change in that time.
+TEST_F(SampleRun, TheCameraStickTurnsTheViewBetweenTwoPictures) {
+    ASSERT_TRUE(game_.Built()) << game_.output();
+    // The script pushes the stick at its picture 150 and lets it go at 180.
+    ProcessResult r = Launch("200", {{"QAR_INPUT_SCRIPT", ManifestDir() + "/camera-orbit.input"},
+                                     {"QAR_SCREENSHOT_AT", "149,190"}});
+    ASSERT_EQ(r.status, 0) << r.output;
+    Picture before, after;
+    ASSERT_TRUE(before.Load(Read("Screenshot0000.BMP")));
+    ASSERT_TRUE(after.Load(Read("Screenshot0001.BMP")));
+    int changed = 0;
+    for (uint32_t y = 0; y < 600; ++y) {
+        for (uint32_t x = 0; x < 800; ++x) {
+            const std::array<int, 3> a = before.At(x, y), b = after.At(x, y);
+            changed += std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 24;
+        }
+    }
+    EXPECT_GT(changed, 800 * 600 / 4);
+}
+
 TEST_F(SampleRun, AnInputScriptThatCannotBeReadStopsTheStart) {
     ASSERT_TRUE(game_.Built()) << game_.output();
     const std::string missing = runtime_ / "missing.script";
