@@ -412,6 +412,24 @@ TEST_F(SampleStill, TheFirstPictureAfterTheFadeShowsTheHarbourFromItsCamera) {
             }
         }
     }
+    // Not mirrored: the bench stands east of the camera's sight, and its blue
+    // checks show in its rectangle on the right of the picture, not in the
+    // same rectangle mirrored about the picture's middle (the brazier's
+    // sparks and the quay there have no blue).
+    auto blue_in = [&](float x0, float x1) {
+        int blue = 0;
+        for (uint32_t y = static_cast<uint32_t>(std::max(bench_rect[1], 0.0f)); y < std::min(bench_rect[3], 600.0f); ++y)
+            for (uint32_t x = static_cast<uint32_t>(std::max(x0, 0.0f)); x < std::min(x1, 800.0f); ++x) {
+                const std::array<int, 3> p = pic.At(x, y);
+                blue += p[2] > p[0] + 40;
+            }
+        return blue;
+    };
+    const int bench_blue = blue_in(bench_rect[0], bench_rect[2]);
+    const int mirrored_blue = blue_in(800.0f - bench_rect[2], 800.0f - bench_rect[0]);
+    ASSERT_GT(bench_rect[0], 400.0f);
+    EXPECT_GT(bench_blue, 3000);
+    EXPECT_LT(mirrored_blue, bench_blue / 20) << bench_blue << " blue pixels on the bench";
     // A cart of 2 x 1.2 x 0.9 some 20 units away covers a few thousand pixels.
     ASSERT_GT(cart.size(), 200u);
     // Split through its middle across the way to the lantern (on the
