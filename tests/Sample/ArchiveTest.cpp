@@ -151,6 +151,38 @@ void LiftAndDrop(OBJ_tdst_GameObject* crate) {
     dyna->pst_Forces->st_Gravity = {0.0f, 0.0f, -9.81f};
 }
 
+// The harbour's camera held where the manifest places it, for the tests of
+// what that fixed view draws (what lies outside the view is not drawn):
+// after each world update its supervisor and mode tracks are taken off and
+// it is put back at its place, looking where the manifest has it look.
+struct StillCamera {
+    static inline uint32_t key = 0;
+    static inline MATH_tdst_Matrix pose{};
+
+    static void Place(const std::vector<Section>& manifest) {
+        const Section* camera = ObjectNamed(manifest, "HarbourCamera");
+        ASSERT_NE(camera, nullptr);
+        const std::vector<float> at = Floats(*camera, "position", 3), to = Floats(*camera, "look_at", 3);
+        key = KeyOf(*camera);
+        MATH_SetIdentityMatrix(&pose);
+        const MATH_tdst_Vector sight{to[0] - at[0], to[1] - at[1], to[2] - at[2]}, up{0.0f, 0.0f, 1.0f};
+        MATH_MakeOrientationFromSight(&pose, &sight, &up);
+        pose.T = {at[0], at[1], at[2]};
+    }
+    static void UpdateWorlds() {
+        ENG_UpdateWorlds();
+        auto* camera = static_cast<OBJ_tdst_GameObject*>(OBJ_p_LoadedForKey(key));
+        if (!camera) return;
+        if (AI_Instance* ai = AI_pst_GetInstance(camera)) {
+            ai->apst_Tracks[1] = nullptr;
+            ai->apst_Tracks[2] = nullptr;
+        }
+        const uint32_t type = camera->pst_Matrices[0].ul_Type;
+        camera->pst_Matrices[0] = pose;
+        camera->pst_Matrices[0].ul_Type = type | pose.ul_Type;
+    }
+};
+
 // Works inside the game folder, as the game does.
 class SampleData : public testing::Test {
 protected:
@@ -248,7 +280,7 @@ protected:
         testsupport::RecordingDriver::Install(display.get());
         testsupport::RecordingDriver::Clear();
         ENG_gpst_MainDisplay = display.get();
-        ENG_pfn_EngineUpdate = ENG_UpdateWorlds;
+        ENG_pfn_EngineUpdate = still_camera_ ? StillCamera::UpdateWorlds : ENG_UpdateWorlds;
         WOR_guc_PendingWorldChange = 254;
         ENG_SetFrameLimit(frames);
         try {
@@ -266,7 +298,14 @@ protected:
         RunMainLoop(display, frames);
     }
 
+    // Holds the camera where the manifest places it (StillCamera).
+    void HoldCameraStill() {
+        ASSERT_NO_FATAL_FAILURE(StillCamera::Place(manifest_));
+        still_camera_ = true;
+    }
+
     bool opened_ = false;
+    bool still_camera_ = false;
     uint32_t dynamic_loading_ = 1;
     std::vector<Section> manifest_ = Manifest("Tarvo.txt");
 };
@@ -1002,6 +1041,7 @@ TEST_F(SampleArchive, TheBraziersSparksRiseAndTheSignShowsTheHarboursName) {
     const Section* brazier = ObjectNamed(manifest_, "Brazier");
     ASSERT_NE(brazier, nullptr);
     g_brazier_key = KeyOf(*brazier);
+    ASSERT_NO_FATAL_FAILURE(HoldCameraStill());
     ASSERT_NO_FATAL_FAILURE(RunMainLoop(display, 120));
     ASSERT_NE(g_brazier, nullptr);
 
@@ -1909,6 +1949,7 @@ TEST_F(SampleArchive, ARibbonTrailFollowsTheFallingDriftCrate) {
 // water near it moves, and the waves are still there once it rests.
 TEST_F(SampleArchive, TheDriftCrateFallingIntoThePoolStirsItsWater) {
     testsupport::TestDisplay display;
+    ASSERT_NO_FATAL_FAILURE(HoldCameraStill());
     ASSERT_NO_FATAL_FAILURE(RunWindowLoop(display, 2));
     WOR_tdst_World* world = WOR_gpst_DisplayWorld;
     ASSERT_NE(world, nullptr);

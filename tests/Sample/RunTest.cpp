@@ -24,6 +24,9 @@ using testsupport::ProcessResult;
 
 class SampleRun : public testing::Test {
 protected:
+    SampleRun() = default;
+    explicit SampleRun(bool (*edit)(std::string&)) : game_(edit) {}
+
     // The launcher run headless for that many frames, with more harness
     // settings where given.
     ProcessResult Launch(const char* frames = "300", std::map<std::string, std::string> settings = {}) {
@@ -54,6 +57,13 @@ protected:
 
     SampleFolder game_;
     testsupport::TempDir runtime_;
+};
+
+// The pictures of what the harbour's fixed view shows: the camera stands
+// where the manifest places it instead of circling the hero.
+class SampleStill : public SampleRun {
+protected:
+    SampleStill() : SampleRun(StillCamera) {}
 };
 
 // A headless frame counts 1/60 s (17 ms once quantised), the first after
@@ -292,7 +302,7 @@ TEST(SampleManifest, TheLanternLightsTheSidesOfTheCartTheCameraSeesAllRoundItsLa
 // on its lap (brighter on the lantern's side), the quay's checkered stones in
 // front of it, the world's background colour above everything the world
 // draws.
-TEST_F(SampleRun, TheFirstPictureAfterTheFadeShowsTheHarbourFromItsCamera) {
+TEST_F(SampleStill, TheFirstPictureAfterTheFadeShowsTheHarbourFromItsCamera) {
     ASSERT_TRUE(game_.Built()) << game_.output();
     ProcessResult r = Launch("70", {{"QAR_SCREENSHOT_AT", std::to_string(kMoviePictures + kFadedIn)}});
     ASSERT_EQ(r.status, 0) << r.output;
@@ -402,6 +412,24 @@ TEST_F(SampleRun, TheFirstPictureAfterTheFadeShowsTheHarbourFromItsCamera) {
             }
         }
     }
+    // Not mirrored: the bench stands east of the camera's sight, and its blue
+    // checks show in its rectangle on the right of the picture, not in the
+    // same rectangle mirrored about the picture's middle (the brazier's
+    // sparks and the quay there have no blue).
+    auto blue_in = [&](float x0, float x1) {
+        int blue = 0;
+        for (uint32_t y = static_cast<uint32_t>(std::max(bench_rect[1], 0.0f)); y < std::min(bench_rect[3], 600.0f); ++y)
+            for (uint32_t x = static_cast<uint32_t>(std::max(x0, 0.0f)); x < std::min(x1, 800.0f); ++x) {
+                const std::array<int, 3> p = pic.At(x, y);
+                blue += p[2] > p[0] + 40;
+            }
+        return blue;
+    };
+    const int bench_blue = blue_in(bench_rect[0], bench_rect[2]);
+    const int mirrored_blue = blue_in(800.0f - bench_rect[2], 800.0f - bench_rect[0]);
+    ASSERT_GT(bench_rect[0], 400.0f);
+    EXPECT_GT(bench_blue, 3000);
+    EXPECT_LT(mirrored_blue, bench_blue / 20) << bench_blue << " blue pixels on the bench";
     // A cart of 2 x 1.2 x 0.9 some 20 units away covers a few thousand pixels.
     ASSERT_GT(cart.size(), 200u);
     // Split through its middle across the way to the lantern (on the
@@ -453,7 +481,7 @@ TEST_F(SampleRun, TheFirstPictureAfterTheFadeShowsTheHarbourFromItsCamera) {
 // The world's 120th picture: the brazier's sparks, soft white discs added over the
 // quay, fly up and out from it; none of the quay's own squares is that
 // bright in every channel.
-TEST_F(SampleRun, TheHundredAndTwentiethPictureShowsTheBraziersSparks) {
+TEST_F(SampleStill, TheHundredAndTwentiethPictureShowsTheBraziersSparks) {
     ASSERT_TRUE(game_.Built()) << game_.output();
     ProcessResult r = Launch("130", {{"QAR_SCREENSHOT_AT", std::to_string(kMoviePictures + 120)}});
     ASSERT_EQ(r.status, 0) << r.output;
@@ -537,7 +565,7 @@ TEST_F(SampleRun, TheTitleStandsUnderTheTopBarThenFades) {
 // seconds, many of the pixels inside the pool's surface (around the crate standing in it, and in
 // front of the cart's lap) change, while the quay's stones in front of the
 // pool stay as they were.
-TEST_F(SampleRun, ThePoolsWaterChangesFromPictureToPicture) {
+TEST_F(SampleStill, ThePoolsWaterChangesFromPictureToPicture) {
     ASSERT_TRUE(game_.Built()) << game_.output();
     // The disturber's strength is drawn at random, and anything else that
     // draws (the hero's idle accessory) shifts its draws: one pair of
@@ -620,7 +648,7 @@ TEST_F(SampleRun, ThePoolsWaterChangesFromPictureToPicture) {
 // the stones under it that the camera sees between its legs, by the colour
 // the manifest gives its shadow, and nowhere around it. The same picture with
 // shadows off (no 16-bit render target for the maps) is the reference.
-TEST_F(SampleRun, TheBenchShadesTheStonesUnderItsTop) {
+TEST_F(SampleStill, TheBenchShadesTheStonesUnderItsTop) {
     ASSERT_TRUE(game_.Built()) << game_.output();
     const std::string at = std::to_string(kMoviePictures + 200);
     Picture pics[2];
@@ -815,7 +843,7 @@ TEST_F(SampleRun, TheSunsScriptFiresTheAmbienceTriggersBell) {
 // that went by during the logo movies and its event after the end of the run
 // change nothing else: the first two are named in the log by line, the run
 // ends as usual.
-TEST_F(SampleRun, AScriptedSpacePressShowsTheSeaGateInItsFrame) {
+TEST_F(SampleStill, AScriptedSpacePressShowsTheSeaGateInItsFrame) {
     ASSERT_TRUE(game_.Built()) << game_.output();
     const int press = kMoviePictures + 40;
     runtime_.Write("press.script", "# the lever\n"
@@ -861,6 +889,29 @@ TEST_F(SampleRun, AScriptedSpacePressShowsTheSeaGateInItsFrame) {
 }
 
 // A script that cannot be read stops the start, naming the file.
+// The camera's input script played by the game itself: a picture before the
+// camera stick turns the orbit camera round the hero and one after. The
+// view has turned: most of the picture has changed, far more than the cart,
+// the gull and the water change in that time.
+TEST_F(SampleRun, TheCameraStickTurnsTheViewBetweenTwoPictures) {
+    ASSERT_TRUE(game_.Built()) << game_.output();
+    // The script pushes the stick at its picture 150 and lets it go at 180.
+    ProcessResult r = Launch("200", {{"QAR_INPUT_SCRIPT", ManifestDir() + "/camera-orbit.input"},
+                                     {"QAR_SCREENSHOT_AT", "149,190"}});
+    ASSERT_EQ(r.status, 0) << r.output;
+    Picture before, after;
+    ASSERT_TRUE(before.Load(Read("Screenshot0000.BMP")));
+    ASSERT_TRUE(after.Load(Read("Screenshot0001.BMP")));
+    int changed = 0;
+    for (uint32_t y = 0; y < 600; ++y) {
+        for (uint32_t x = 0; x < 800; ++x) {
+            const std::array<int, 3> a = before.At(x, y), b = after.At(x, y);
+            changed += std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 24;
+        }
+    }
+    EXPECT_GT(changed, 800 * 600 / 4);
+}
+
 TEST_F(SampleRun, AnInputScriptThatCannotBeReadStopsTheStart) {
     ASSERT_TRUE(game_.Built()) << game_.output();
     const std::string missing = runtime_ / "missing.script";

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -50,16 +51,38 @@ inline uint32_t NumberOf(const samplegame::Section& s, const char* field) {
     return samplegame::ParseNumber(f.value, f, s);
 }
 
+// The harbour's camera left standing where the manifest places it: its
+// supervisor, which hands it to the orbit camera round the hero, is taken
+// off its track 1. Pictures of what that fixed view shows are taken there.
+inline bool StillCamera(std::string& tarvo) {
+    const std::string supervisor = "track1 = 0x32000EB1";
+    const size_t set = tarvo.find("[varset 0x07A00C02]");
+    const size_t at = set == std::string::npos ? set : tarvo.find(supervisor, set);
+    if (at == std::string::npos || tarvo.compare(tarvo.find_last_of('[', at), 19, "[varset 0x07A00C02]") != 0)
+        return false;
+    tarvo.erase(at, supervisor.size());
+    return true;
+}
+
 // A game folder made by makegame under a temporary folder.
 class SampleFolder {
 public:
     // makegame encodes the sample's movies: under the address checker on a
     // busy machine that takes minutes, not seconds.
-    SampleFolder() : game_(dir_ / "game") {
-        testsupport::ProcessResult r = testsupport::RunProcess(testsupport::BinDir() + "/makegame",
-                                                               {ManifestDir(), game_}, dir_.path(), {}, 600);
-        status_ = r.status;
-        output_ = r.output;
+    SampleFolder() : game_(dir_ / "game") { Make(ManifestDir()); }
+    // A variant: the sample's manifests copied, Tarvo.txt changed by `edit`
+    // (which returns false when it finds nothing to change: the folder then
+    // counts as not built).
+    explicit SampleFolder(bool (*edit)(std::string& tarvo)) : game_(dir_ / "game") {
+        const std::filesystem::path copy = dir_ / "manifests";
+        std::filesystem::copy(ManifestDir(), copy, std::filesystem::copy_options::recursive);
+        std::string tarvo = dir_.Read("manifests/Tarvo.txt");
+        if (!edit(tarvo)) {
+            output_ = "the variant's change found nothing to change in Tarvo.txt";
+            return;
+        }
+        dir_.Write("manifests/Tarvo.txt", tarvo);
+        Make(copy.string());
     }
     bool Built() const { return status_ == 0; }
     const std::string& output() const { return output_; }
@@ -76,6 +99,13 @@ public:
     }
 
 private:
+    void Make(const std::string& manifests) {
+        testsupport::ProcessResult r = testsupport::RunProcess(testsupport::BinDir() + "/makegame",
+                                                               {manifests, game_}, dir_.path(), {}, 600);
+        status_ = r.status;
+        output_ = r.output;
+    }
+
     testsupport::TempDir dir_;
     std::string game_;
     int status_ = -1;
