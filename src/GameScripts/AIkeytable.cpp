@@ -133,8 +133,6 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {Camera_C_Key_trk_DebugFlyCamera, Camera_trk_DebugFlyCamera},
     // Camera, entry 740: the supervisor (track 1).
     {Camera_C_Key_trk_Supervisor, Camera_trk_Supervisor},
-    // Camera, entry 742: the hold mode (mode 4).
-    {Camera_C_Key_Hold, Camera_trk_Hold},
     // Camera, entries 732, 738 and 739: the zone camera, the cut into a zone
     // and the zone switcher.
     {Camera_C_Key_trk_ZoneCamera, Camera_trk_ZoneCamera},
@@ -157,7 +155,6 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {EnemyBrain_C_Key_trk_RestPlay, EnemyBrain_trk_RestPlay},                  // 584
     {EnemyBrain_C_Key_trk_PlayThenRestart, EnemyBrain_trk_PlayThenRestart},    // 585
     {EnemyBrain_C_Key_trk_AllowDecisions, EnemyBrain_trk_AllowDecisions},      // 587
-    {EnemyBrain_C_Key_trk_Init, EnemyBrain_trk_Init},                          // 589
     {EnemyBrain_C_Key_trk_Engage, EnemyBrain_trk_Engage},                      // 591
     {EnemyBrain_C_Key_trk_RestWait, EnemyBrain_trk_RestWait},                  // 595
     {EnemyBrain_C_Key_trk_Approach, EnemyBrain_trk_Approach},                  // 597

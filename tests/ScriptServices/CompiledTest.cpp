@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -295,6 +296,29 @@ TEST_F(Compiled, AKeptReferenceNamesAnObjectOnlyWhileAWorldHoldsIt) {
     OBJ_GameObject_Remove(elsewhere, 0);
     WOR_World_Destroy(unloaded);
     WOR_gpst_CurrentWorld = nullptr;
+}
+
+}  // namespace
+}  // namespace services
+
+namespace services {
+namespace {
+
+// The loader takes the first pair of a key: a second pair for the same key,
+// added by another model's entries, would never be bound.
+TEST(KeyTable, EveryKeyIsBoundOnceAndTheTableEndsWithTheTerminator) {
+    const int n = AI_GetNativeKeyCount();
+    ASSERT_GT(n, 1);
+    EXPECT_EQ(AI_gast_KeyToNativeCode[n - 1].ul_Key, AI_C_NativeKeyEnd);
+    std::vector<uint32_t> keys;
+    for (int i = 0; i + 1 < n; ++i) {
+        EXPECT_NE(AI_gast_KeyToNativeCode[i].ul_Key, AI_C_NativeKeyEnd) << "terminator at pair " << i;
+        EXPECT_NE(AI_gast_KeyToNativeCode[i].pfn_NativeCode, nullptr) << "pair " << i;
+        keys.push_back(AI_gast_KeyToNativeCode[i].ul_Key);
+    }
+    std::sort(keys.begin(), keys.end());
+    const auto dup = std::adjacent_find(keys.begin(), keys.end());
+    EXPECT_EQ(dup, keys.end()) << "key 0x" << std::hex << (dup == keys.end() ? 0u : *dup) << " is bound twice";
 }
 
 }  // namespace
