@@ -240,6 +240,21 @@ TEST_F(Placement, CyclicGotoFramesStop) {
     k.tag->SetTime(0.4f, true);
     EXPECT_GT(runs, 1);
     EXPECT_LE(runs, MNU_CGotoFrameAction::MAX_NESTED_JUMPS + 1);
+    // Several jumps on each key: the chain's total is bounded too.
+    KeyedTag wide(E_NONE);
+    int wide_runs = 0;
+    wide.element->m_Keyframes[0]->m_Actions.emplace_back(new CountingAction(&wide_runs));
+    for (int key = 0; key < 2; ++key) {
+        for (int i = 0; i < 4; ++i) {
+            auto* jump = new MNU_CGotoFrameAction;
+            jump->m_Link.m_pTarget = wide.tag.get();
+            jump->m_FrameIdx = key == 0 ? 20 : 10;
+            wide.element->m_Keyframes[size_t(key)]->m_Actions.emplace_back(jump);
+        }
+    }
+    wide.tag->SetTime(0.4f, true);
+    EXPECT_GT(wide_runs, 1);
+    EXPECT_LE(wide_runs, MNU_CGotoFrameAction::MAX_CHAIN_JUMPS + 1);
     // The chain is over: a later jump works again.
     KeyedTag fresh(E_NONE);
     auto* jump = new MNU_CGotoFrameAction;

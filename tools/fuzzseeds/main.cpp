@@ -5,6 +5,8 @@
 #include <climits>
 #include <cstdio>
 #include <filesystem>
+#include <vector>
+#include <fstream>
 #include <string>
 
 #include "ActionWriter.h"
@@ -210,6 +212,43 @@ int main(int argc, char** argv) {
     text.Section("KeysLong").Key("IOD_0_1", "Escape key of the keyboard").Comment(" a comment");
     Seed("localsettings", "default", qartools::ToBytes(text.Text()));
     Seed("localsettings", "lf", qartools::ToBytes(text.Text("\n")));
+
+    // menu67: the sample's menu packages (the seeds are written from the
+    // project's root folder), alone and as pairs that link across packages,
+    // and a small package of every keyword group.
+    const fs::path menus = "data/sample/menu";
+    if (fs::is_directory(menus)) {
+        std::vector<std::pair<std::string, Bytes>> packages;
+        for (const auto& entry : fs::directory_iterator(menus)) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            packages.emplace_back(entry.path().filename().string(),
+                                  Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+        }
+        std::sort(packages.begin(), packages.end());
+        for (const auto& [name, bytes] : packages) {
+            Seed("menupackage", name, bytes);
+            if (name == "QAR4Common.ZLK") continue;
+            Bytes pair = packages.front().second;  // QAR4Common.ZLK sorts first
+            pair.push_back(0);
+            pair.insert(pair.end(), bytes.begin(), bytes.end());
+            Seed("menupackage", "Common+" + name, pair);
+        }
+    }
+    Seed("menupackage", "keywords", qartools::ToBytes(R"(<PACKAGE><NAME>K</NAME><VERSION>4.5</VERSION>
+<PAGESIZE>800 600</PAGESIZE><MATERIALS><M><NAME>m</NAME><STAGE><BLENDOP>1</BLENDOP><FILE>\t.tga</FILE>
+<REGION>0 0 8 8</REGION></STAGE></M></MATERIALS><FONTSUBST><External><NAME>S</NAME><SIZE>9</SIZE>
+<OFFSETY>1</OFFSETY><REPLACES>F</REPLACES></External></FONTSUBST><FONTS><Pixmap><NAME>F</NAME></Pixmap></FONTS>
+<CHILDREN><AREA><NAME>A</NAME><FRAMERATE>10</FRAMERATE><CURRENTFRAME>0</CURRENTFRAME><CHILDREN>
+<IMAGE><NAME>I</NAME><KEYFRAMES><K><IDX>0</IDX><INTERPOLATION>None</INTERPOLATION><COLOR1>-1</COLOR1>
+<LEFT>0</LEFT><RIGHT>9</RIGHT><TOP>0</TOP><BOTTOM>9</BOTTOM><ACTIONS><GotoFrame><AREALINK><PACKAGE>K</PACKAGE>
+<AREA>A</AREA></AREALINK><FRAMEIDX>5</FRAMEIDX></GotoFrame></ACTIONS></K><K><IDX>5</IDX>
+<INTERPOLATION>Sin</INTERPOLATION><LEFT>5</LEFT><RIGHT>9</RIGHT><TOP>0</TOP><BOTTOM>9</BOTTOM><ACTIONS>
+<GotoFrame><AREALINK><PACKAGE>K</PACKAGE><AREA>a</AREA></AREALINK><FRAMEIDX>0</FRAMEIDX></GotoFrame>
+</ACTIONS></K></KEYFRAMES><MATERIAL>m</MATERIAL></IMAGE><TEXT><NAME>T</NAME><KEYFRAMES/><FONT>F</FONT>
+<STRING>&lt;x&gt;</STRING></TEXT><LIST><NAME>L</NAME><KEYFRAMES/><ITEMLINK><PACKAGE>K</PACKAGE><AREA>A</AREA>
+</ITEMLINK><NEIGHBORS><UP>T</UP></NEIGHBORS></LIST></CHILDREN></AREA><CURSOR><NAME>C</NAME>
+<FRAMERATE>0</FRAMERATE><CURRENTFRAME>0</CURRENTFRAME><CHILDREN/><HOTSPOT>3 4</HOTSPOT></CURSOR></CHILDREN>
+</PACKAGE>)"));
 
     fs::path ini = g_root / "hardwareini" / "typical";
     fs::create_directories(ini.parent_path());

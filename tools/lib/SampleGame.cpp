@@ -2717,7 +2717,27 @@ Bytes BuildEngineArchive(const std::vector<Section>& manifest) { return ArchiveB
 
 // ---------------------------------------------------------------- data pack
 
-Bytes BuildDataPack(const std::vector<Section>& local_settings, const std::vector<Section>& gamepads) {
+// menu67: the menu packages of the sample, taken as they are written.
+namespace {
+void AddMenuPackages(qartools::DataPackWriter& pack, const std::string& menu_dir) {
+    if (menu_dir.empty() || !fs::is_directory(menu_dir)) return;
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(menu_dir)) {
+        if (entry.is_regular_file()) files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    for (const fs::path& file : files) {
+        std::ifstream in(file, std::ios::binary);
+        Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string name = "menu/";
+        for (char c : file.filename().string()) name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        pack.Add(name, std::move(bytes));
+    }
+}
+}  // namespace
+
+Bytes BuildDataPack(const std::vector<Section>& local_settings, const std::vector<Section>& gamepads,
+                    const std::string& menu_dir) {
     qartools::LocalSettingsText text;
     for (const Section& s : local_settings) {
         text.Section(s.header);
@@ -2750,6 +2770,7 @@ Bytes BuildDataPack(const std::vector<Section>& local_settings, const std::vecto
     qartools::DataPackWriter pack;
     pack.Add("qar4pclocal.dat", text.Text());
     pack.Add("gamepads.dat", qartools::BuildGamepads(pads));
+    AddMenuPackages(pack, menu_dir);
     return pack.BuildSingle();
 }
 
@@ -2911,7 +2932,7 @@ void BuildGameFolder(const std::string& manifest_dir, const std::string& game_di
     // Everything is built before anything is written: a manifest error leaves
     // the folder as it was.
     const Bytes engine = BuildEngineArchive(manifest("Tarvo.txt"));
-    const Bytes pack = BuildDataPack(manifest("qar4pclocal.txt"), manifest("gamepads.txt"));
+    const Bytes pack = BuildDataPack(manifest("qar4pclocal.txt"), manifest("gamepads.txt"), manifest_dir + "/menu");
     const std::vector<Section> sound = manifest("Sound.txt"), hardware = manifest("Hardware.txt"),
                                ruxa = manifest("RUXA.txt");
     // The movies are optional: a folder without them plays none.

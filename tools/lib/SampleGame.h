@@ -80,9 +80,11 @@ constexpr int kLanguageCount = 5;
 Bytes BuildEngineArchive(const std::vector<Section>& manifest);
 
 // QARData.BF (single-file form): qar4pclocal.dat from the local settings
-// manifest (its sections and keys as they are) and gamepads.dat from the
-// gamepad manifest.
-Bytes BuildDataPack(const std::vector<Section>& local_settings, const std::vector<Section>& gamepads);
+// manifest (its sections and keys as they are), gamepads.dat from the
+// gamepad manifest, and every file of `menu_dir` (when given) as
+// menu/<lower-case name>.
+Bytes BuildDataPack(const std::vector<Section>& local_settings, const std::vector<Section>& gamepads,
+                    const std::string& menu_dir = {});
 
 // The pack files of a "[pack base]" manifest, written under the folder.
 void WriteSoundPacks(const std::vector<Section>& manifest, const std::string& folder);

@@ -8,11 +8,18 @@
 namespace {
 constexpr const char* kFile = ".\\Common\\MNU_Element.cpp";
 int g_jump_depth = 0;
+int g_jumps_left = 0;
+int g_action_depth = 0;  // action lists running, nested
 }  // namespace
 
 void MNU_CGotoFrameAction::Execute() {
     MNU_CArea* target = m_Link.m_pTarget;
-    if (!target || g_jump_depth >= MAX_NESTED_JUMPS) return;
+    if (!target) return;
+    // A chain of jumps started by one pose is bounded in depth and, since a
+    // key may hold several jumps, in its total count too.
+    if (g_jump_depth == 0 && g_action_depth == 0) g_jumps_left = MAX_CHAIN_JUMPS;
+    if (g_jump_depth >= MAX_NESTED_JUMPS || g_jumps_left <= 0) return;
+    --g_jumps_left;
     ++g_jump_depth;
     target->SetTime(static_cast<float>(target->m_FrameMs * static_cast<double>(m_FrameIdx) * 0.001), true);
     --g_jump_depth;
@@ -66,12 +73,15 @@ void MNU_CElement::SetTime(float t, int32_t frame_ms, bool run_actions) {
     if (m_iCurrentFrame != previous && run_actions) {
         // An action may move this element's own tag: the key is read again
         // after each one and the next action taken at the following place.
+        if (g_action_depth == 0) g_jumps_left = MNU_CGotoFrameAction::MAX_CHAIN_JUMPS;
+        ++g_action_depth;
         for (size_t i = 0;; ++i) {
             if (m_iCurrentFrame < 0 || static_cast<size_t>(m_iCurrentFrame) >= m_Keyframes.size()) break;
             auto& actions = m_Keyframes[static_cast<size_t>(m_iCurrentFrame)]->m_Actions;
             if (i >= actions.size()) break;
             actions[i]->Execute();
         }
+        --g_action_depth;
     }
     if (m_pWidget) m_pWidget->Update(t);
 }

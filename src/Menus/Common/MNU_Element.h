@@ -31,6 +31,7 @@ public:
     // Jumps landing on keys whose actions jump again nest; a chain deeper
     // than this (a cycle in the data) stops.
     static constexpr int MAX_NESTED_JUMPS = 64;
+    static constexpr int MAX_CHAIN_JUMPS = 1024;
     void Accept(MNU_CVisitor* pVisitor) override { pVisitor->VisitGotoFrame(this); }
     void Execute() override;
     int GetType() const override { return MNU_FA_GOTOFRAME; }
