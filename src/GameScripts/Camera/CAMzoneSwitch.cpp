@@ -310,7 +310,10 @@ int32_t Camera_trk_ZoneChange() {
         AI_EvalFunc_VIEWFovSet_C(0, fov);
     }
     // 7.
-    if (OBJ_tdst_GameObject* player = Object(g_change, kPlayer)) Tarvo_fn_ResetMovementState(player);
+    // Only an object that carries the hero's whole set has his movement to
+    // reset: the procedure writes at the hero's offsets.
+    OBJ_tdst_GameObject* player = Object(g_change, kPlayer);
+    if (player && VarsOfObject(player, Tarvo_C_VarBufferSize)) Tarvo_fn_ResetMovementState(player);
     Int(cam, Camera_mi_ModeRestart) = 1;
     // 8.
     AI_Function* next = nullptr;
