@@ -7,6 +7,9 @@
 #include "FreecamFixture.h"
 #include "GameScripts/Camera/CAMcameraPlace.h"
 #include "GameScripts/Camera/CAMcameraRays.h"
+#include "Libraries/ENGine/Sources/COLlision/COLreport.h"
+#include "Libraries/ENGine/Sources/WORld/WORstruct.h"
+#include "Libraries/ENGine/Sources/WORld/WORuniverse.h"
 
 namespace {
 
@@ -304,6 +307,78 @@ TEST_F(Freecam, SomeActionsRestartTheBlendEveryFrame) {
         if (!action) {
             // Without them the blend started once goes on from its start.
             EXPECT_LT(Distance(from.front(), from.back()), 1e-5f);
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace camfree;
+
+// A wall report of the camera, put into the world's reports as the
+// collision step would: the wall's face looks along `normal`, its material
+// carries `word`.
+class FreecamWall : public Freecam {
+protected:
+    void TearDown() override {
+        if (world_) world_->ul_NbReports = saved_count_;
+        Freecam::TearDown();
+    }
+    void Touch(MATH_tdst_Vector normal, uint32_t word) {
+        world_ = WOR_gpst_CurrentWorld;
+        ASSERT_NE(world_, nullptr);
+        ASSERT_NE(world_->pst_Reports, nullptr);
+        saved_count_ = world_->ul_NbReports;
+        material_.ul_Flags = word;
+        COL_tdst_Report& r = world_->pst_Reports[0];
+        r = COL_tdst_Report{};
+        r.pst_A = camera;
+        r.st_Normal = normal;
+        r.pst_Material = &material_;
+        r.ul_Flags = COL_C_Report_Wall;
+        world_->ul_NbReports = 1;
+    }
+
+    WOR_tdst_World* world_ = nullptr;
+    uint32_t saved_count_ = 0;
+    COL_tdst_GameMaterial material_{};
+};
+
+TEST_F(FreecamWall, SlidingAlongAWallForFiftyMillisecondsMarksTheContact) {
+    ASSERT_NO_FATAL_FAILURE(Load());
+    Frame();
+    const struct {
+        const char* row;
+        MATH_tdst_Vector normal;
+        uint32_t word;
+        float turn;  // the camera's turn each frame (0: no slide)
+    } cases[] = {
+        // The sight looks along -y: a wall facing +x lies at a negative angle.
+        {"a wall facing +x", {1.0f, 0.0f, 0.0f}, 0xe, 1.0f},
+        {"a wall facing -x", {-1.0f, 0.0f, 0.0f}, 0x200, -1.0f},
+        {"a plain wall", {1.0f, 0.0f, 0.0f}, 0x1, 0.0f},
+    };
+    for (const auto& c : cases) {
+        for (int invert : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << c.row << (invert ? ", inverted" : ""));
+            SetInt(game_state, "mi_InvertCameraX", invert);
+            PutNorth(8.0f);
+            SetInt(camera, "mi_WallContact", 0);
+            SetFloat(camera, "mf_WallSlideTime", 0.0f);
+            ASSERT_NO_FATAL_FAILURE(Touch(c.normal, c.word));
+            // Against a wall the turn is its sign, halved.
+            const float step = 1.0f / 60.0f;
+            Frame(step);
+            EXPECT_NEAR(GetFloat(camera, "mf_YawStep"), c.turn * step, 1e-6f);
+            EXPECT_EQ(GetFloat(camera, "mf_WallSlideTime") != 0.0f, c.turn != 0.0f);
+            Frame(step);
+            Frame(step);
+            EXPECT_EQ(GetInt(camera, "mi_WallContact"), 0) << "0.033 s";
+            Frame(step);
+            Frame(step);
+            EXPECT_EQ(GetInt(camera, "mi_WallContact"), c.turn != 0.0f ? 1 : 0) << "0.067 s";
         }
     }
 }
