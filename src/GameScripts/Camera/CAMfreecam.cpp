@@ -19,6 +19,7 @@
 #include "GameScripts/Camera/CAMsupervisorInput.h"
 #include "GameScripts/Camera/CAMtransition.h"
 #include "GameScripts/Camera/CAMzone.h"
+#include "GameScripts/Camera/CAMzoneSwitch.h"
 #include "GameScripts/GameFlow/GameStateLayout.h"
 #include "GameScripts/Hero/TarvoLayout.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions.h"
@@ -70,10 +71,9 @@ const AI_tdst_KeyRef kRefs[] = {
     {AI_REF_GameObject, kManagerKey},
     {AI_REF_GameObject, kPlayerKey},
     {AI_REF_GameObject, kGameStateKey},
-    {AI_REF_Function, Camera_C_Key_ZoneSwitcher},
     {AI_REF_Function, Camera_C_Key_trk_Transition},
 };
-enum { kManager, kPlayer, kGameState, kSwitcher, kTransition, kRefCount };
+enum { kManager, kPlayer, kGameState, kTransition, kRefCount };
 AI_tdst_RefCache<kRefCount> g_track{kRefs, {}};
 
 bool Pushed(float v) { return std::fabs(v) >= 0.3f; }
@@ -145,12 +145,7 @@ int32_t Camera_trk_FreecamZone() {
     if (!cam) return AI_C_CodeCompiledEnd;
 
     // 2.
-    int32_t active = 0;
-    Camera_fn_bHasActiveZone(camera, &active);
-    if (active) {
-        if (AI_Function* s = FunctionRef(g_track.aul_Values[kSwitcher], Camera_C_Key_ZoneSwitcher))
-            AI_EvalFunc_AITrackSet_C(3, s);
-    }
+    Camera_WatchActiveZones(camera);
 
     // 3.
     AI_Instance* zone = CurrentZone(cam);
