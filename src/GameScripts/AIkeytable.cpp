@@ -11,6 +11,7 @@
 #include "GameScripts/Camera/CAMorbit.h"
 #include "GameScripts/Camera/CAMstart.h"
 #include "GameScripts/Camera/CAMsupervisor.h"
+#include "GameScripts/Camera/CAMfreecam.h"
 #include "GameScripts/Camera/CAMservices.h"
 #include "GameScripts/Camera/CAMtransition.h"
 #include "GameScripts/Camera/CAMwaypoint.h"
@@ -140,6 +141,8 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {Camera_C_Key_trk_ZoneSwitcher, Camera_trk_ZoneSwitcher},
     // Camera, entry 741: the waypoint camera of type-3 zones.
     {Camera_C_Key_trk_WaypointCamera, Camera_trk_WaypointCamera},
+    // Camera, entry 743: the Freecam-zone camera of type-4 zones.
+    {Camera_C_Key_trk_FreecamZone, Camera_trk_FreecamZone},
     // Camera, entry 744: the services track next to the mode.
     {Camera_C_Key_trk_Services, Camera_trk_Services},
     // Camera, entry 748: the transition camera.

@@ -11,6 +11,7 @@
 #include "GameScripts/Camera/CAMcameraTime.h"
 #include "GameScripts/Camera/CAMcameraZones.h"
 #include "GameScripts/Camera/CAMzone.h"
+#include "GameScripts/Camera/CAMzoneSwitch.h"
 #include "GameScripts/Camera/CAMzoneCamera.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_math.h"
@@ -27,9 +28,6 @@ constexpr float kBeyondActor = 0.5f;
 // A look point this close to the camera gives no direction.
 constexpr float kNoSightDistance = 0.01f;
 constexpr MATH_tdst_Vector kBanking{0.0f, 0.0f, 2.0f};
-
-const AI_tdst_KeyRef kRefs[] = {{AI_REF_Function, Camera_C_Key_ZoneSwitcher}};
-AI_tdst_RefCache<1> g_track{kRefs, {}};
 
 float Component(const MATH_tdst_Vector& v, int k) { return k == 0 ? v.x : k == 1 ? v.y : v.z; }
 float& Component(MATH_tdst_Vector& v, int k) { return k == 0 ? v.x : k == 1 ? v.y : v.z; }
@@ -56,19 +54,13 @@ float AxisSpeed(int axis, float r, float s, float a, float limit) {
 }  // namespace
 
 int32_t Camera_trk_WaypointCamera() {
-    AI_TrackRefresh(g_track);
     OBJ_tdst_GameObject* camera = AI_gpst_CurrentGameObject;
     AI_Instance* cam = Camera(camera);
     if (!cam) return AI_C_CodeCompiledEnd;
 
     // 1.
     Camera_fn_UpdateMode(camera, 2);
-    int32_t active = 0;
-    Camera_fn_bHasActiveZone(camera, &active);
-    if (active) {
-        if (AI_Function* f = FunctionRef(g_track.aul_Values[0], Camera_C_Key_ZoneSwitcher))
-            AI_EvalFunc_AITrackSet_C(3, f);
-    }
+    Camera_WatchActiveZones(camera);
 
     // 2. A zone without its waypoint has no line to keep to either.
     AI_Instance* zone = CurrentZone(cam);

@@ -15,6 +15,7 @@
 #include "GameScripts/Camera/CAMmanagerLayout.h"
 #include "GameScripts/Camera/CAMsupervisorInput.h"
 #include "GameScripts/Camera/CAMzone.h"
+#include "GameScripts/Camera/CAMzoneSwitch.h"
 #include "GameScripts/Hero/TarvoLayout.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
@@ -42,11 +43,10 @@ constexpr float kDegrees = 0.017453f;
 const char* const kNoReference = "No reference associated with the zone";
 
 const AI_tdst_KeyRef kRefs[] = {
-    {AI_REF_Function, Camera_C_Key_ZoneSwitcher},
     {AI_REF_GameObject, kManagerKey},
     {AI_REF_GameObject, kPlayerKey},
 };
-enum { kSwitcher, kManager, kPlayer, kRefCount };
+enum { kManager, kPlayer, kRefCount };
 AI_tdst_RefCache<kRefCount> g_track{kRefs, {}};
 
 AI_Instance* Zone(OBJ_tdst_GameObject* zone) { return VarsOfObject(zone, CameraZone_C_BufferSize); }
@@ -282,12 +282,7 @@ int32_t Camera_trk_ZoneCamera() {
     if (!cam) return AI_C_CodeCompiledEnd;
 
     // 1. The switcher watches the active zones.
-    int32_t active = 0;
-    Camera_fn_bHasActiveZone(camera, &active);
-    if (active) {
-        if (AI_Function* f = FunctionRef(g_track.aul_Values[kSwitcher], Camera_C_Key_ZoneSwitcher))
-            AI_EvalFunc_AITrackSet_C(3, f);
-    }
+    Camera_WatchActiveZones(camera);
 
     // 2.
     AI_Instance* zone = CurrentZone(cam);

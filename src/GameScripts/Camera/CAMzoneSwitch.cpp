@@ -127,6 +127,24 @@ void CameraZone_fn_fGetMinStayTime(OBJ_tdst_GameObject* zone, float* seconds) {
 
 // ------------------------------------------------------------------ procedures
 
+void Camera_WatchActiveZones(OBJ_tdst_GameObject* camera) {
+    int32_t active = 0;
+    Camera_fn_bHasActiveZone(camera, &active);
+    if (active) AI_EvalFunc_AITrackSet_C(3, Fn(Proc(), kSwitcher));
+}
+
+namespace {
+// No active zone left: the switcher's work is done.
+void StopWhenNoActiveZone(OBJ_tdst_GameObject* camera, AI_Instance* cam) {
+    int32_t count = 0;
+    Camera_fn_iCountActiveZones(camera, &count);
+    if (count == 0) {
+        Int(cam, Camera_mi_NewActiveZone) = 0;
+        ClearTrack(AI_gi_CurrentTrack);
+    }
+}
+}  // namespace
+
 void Camera_fn_oGetZoneTrack(OBJ_tdst_GameObject* camera, AI_Function** function) {
     AI_ProcedureContext context(camera);
     const Cache& c = Proc();
@@ -310,7 +328,10 @@ int32_t Camera_trk_ZoneChange() {
         AI_EvalFunc_VIEWFovSet_C(0, fov);
     }
     // 7.
-    if (OBJ_tdst_GameObject* player = Object(g_change, kPlayer)) Tarvo_fn_ResetMovementState(player);
+    // Only an object that carries the hero's whole set has his movement to
+    // reset: the procedure writes at the hero's offsets.
+    OBJ_tdst_GameObject* player = Object(g_change, kPlayer);
+    if (player && VarsOfObject(player, Tarvo_C_VarBufferSize)) Tarvo_fn_ResetMovementState(player);
     Int(cam, Camera_mi_ModeRestart) = 1;
     // 8.
     AI_Function* next = nullptr;
@@ -379,12 +400,7 @@ int32_t Camera_trk_ZoneSwitcher() {
         if (CAM_b_SameObject(m, alternative) && !rewind) {
             if (!Touches(actor, m)) {
                 Camera_fn_RemoveZoneReferences(camera, z, 0);
-                int32_t count = 0;
-                Camera_fn_iCountActiveZones(camera, &count);
-                if (count == 0) {
-                    Int(cam, Camera_mi_NewActiveZone) = 0;
-                    ClearTrack(AI_gi_CurrentTrack);
-                }
+                StopWhenNoActiveZone(camera, cam);
                 return AI_C_CodeCompiledEnd;
             }
             if (left && !AI_EvalFunc_TIMEElapsed_C(Float(cam, Camera_mf_LastSwitchTime),
@@ -416,12 +432,7 @@ int32_t Camera_trk_ZoneSwitcher() {
             Float(cam, Camera_mf_ZoneSwitchTime) = now;
             Float(cam, Camera_mf_FocusChangeTime) = 0.0f;
             Camera_fn_RemoveZoneReferences(camera, m, 0);
-            int32_t count = 0;
-            Camera_fn_iCountActiveZones(camera, &count);
-            if (count == 0) {
-                Int(cam, Camera_mi_NewActiveZone) = 0;
-                ClearTrack(AI_gi_CurrentTrack);
-            }
+            StopWhenNoActiveZone(camera, cam);
             Camera_fn_DropUntouchedZones(camera);
         }
     }

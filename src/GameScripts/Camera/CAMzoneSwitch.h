@@ -44,5 +44,9 @@ void Camera_fn_DropUntouchedZones(OBJ_tdst_GameObject* camera);
 // shift, set-up switches and view yaw), so that no blend is needed.
 void Camera_fn_bSameZoneSettings(OBJ_tdst_GameObject* camera, int32_t* same);
 
+// Within a camera track: the zone switcher goes on track 3 while the
+// camera has an active zone.
+void Camera_WatchActiveZones(OBJ_tdst_GameObject* camera);
+
 void CameraZone_fn_iGetPriority(OBJ_tdst_GameObject* zone, int32_t* priority);
 void CameraZone_fn_fGetMinStayTime(OBJ_tdst_GameObject* zone, float* seconds);
