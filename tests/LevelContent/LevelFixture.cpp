@@ -30,6 +30,7 @@ void LevelTest::SetUp() {
 void LevelTest::TearDown() {
     ScriptModelTest::TearDown();
     AI_EvalFunc_FACTClearAll_C();
+    AI_gppst_TestModelLayouts = nullptr;
     AI_gpfn_DiagErrorWatch = nullptr;
 }
 

@@ -202,8 +202,19 @@ TEST_F(Registry, ListenersHearEveryPlayEventTheRegistryReceives) {
     EXPECT_EQ(AI_EvalFunc_MSGCount_C(objects.at("B")), 1);
 }
 
+// A listener of one of the event-channel models (a test model under its key).
+const AI_tdst_LayoutVar kChannelVars[] = {{"mi_Unused", 0, AI_LayoutType::Int}};
+const AI_tdst_ModelLayout kChannelLayout = {"ChannelProbe", 0x640014DAu, 4, kChannelVars};
+const AI_tdst_ModelLayout* const kChannelLayouts[] = {&kChannelLayout, nullptr};
+
 TEST_F(Registry, BusyAsksOnlyListenersOfChannelModels) {
+    AI_gppst_TestModelLayouts = kChannelLayouts;
+    scriptmodel::ModelObject channel;
+    channel.name = "Channel";
+    channel.layout = "ChannelProbe";
+    const uint32_t channel_key = Add(channel);
     ASSERT_NO_FATAL_FAILURE(Build());
+    OBJ_tdst_GameObject* chan = Object(channel_key);
     ObjectRegistry_fn_AddListener(registry, objects.at("A"));
     Answer("EventChannel_fn_bIsBusy", {1});
     int32_t busy = -1;
@@ -211,6 +222,16 @@ TEST_F(Registry, BusyAsksOnlyListenersOfChannelModels) {
     // A plain listener is no channel: it is not asked.
     EXPECT_EQ(busy, 0);
     EXPECT_TRUE(CallsOf("EventChannel_fn_bIsBusy").empty());
+    ObjectRegistry_fn_AddListener(registry, chan);
+    ObjectRegistry_fn_bAnyListenerBusy(registry, &busy);
+    EXPECT_EQ(busy, 1);
+    const auto calls = CallsOf("EventChannel_fn_bIsBusy");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0][0], Interim_StandInObject(chan));
+    EXPECT_EQ(calls[0][1], double(0x640014DAu));
+    Answer("EventChannel_fn_bIsBusy", {0});
+    ObjectRegistry_fn_bAnyListenerBusy(registry, &busy);
+    EXPECT_EQ(busy, 0);
 }
 
 TEST_F(Registry, RemovalClearsTheAliveFlag) {
