@@ -39,6 +39,11 @@
 #include "GameScripts/Hero/TarvoScans.h"
 #include "GameScripts/Hero/TarvoSetup.h"
 #include "GameScripts/Hero/TarvoUpkeep.h"
+#include "GameScripts/LevelContent/IO_Box.h"
+#include "GameScripts/LevelContent/IO_Breakable.h"
+#include "GameScripts/LevelContent/IO_PullLever.h"
+#include "GameScripts/LevelContent/IO_RotatingLever.h"
+#include "GameScripts/LevelContent/ObjectRegistry.h"
 #include "Interim/FlowHooks.h"
 
 namespace {
@@ -178,6 +183,41 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {CameraZone_C_Key_SwitchedOff, CameraZone_trk_SwitchedOff},
     {CameraZone_C_Key_Unregister, CameraZone_trk_Unregister},
     {CameraZone_C_Key_ClearTrack2, CameraZone_trk_ClearTrack2},
+    // IO_Box, entries 836-844.
+    {IO_Box_C_Key_trk_Init, IO_Box_trk_Init},
+    {IO_Box_C_Key_trk_Messages, IO_Box_trk_Messages},
+    {IO_Box_C_Key_trk_Land, IO_Box_trk_Land},
+    {IO_Box_C_Key_trk_Hold, IO_Box_trk_Hold},
+    {IO_Box_C_Key_trk_Remove, IO_Box_trk_Remove},
+    {IO_Box_C_Key_trk_Fall, IO_Box_trk_Fall},
+    {IO_Box_C_Key_trk_PlaceLineEvents, IO_Box_trk_PlaceLineEvents},
+    {IO_Box_C_Key_trk_DelayedDrop, IO_Box_trk_DelayedDrop},
+    {IO_Box_C_Key_trk_Save, IO_Box_trk_Save},
+    // IO_Breakable, entries 848-853.
+    {IO_Breakable_C_Key_trk_Messages, IO_Breakable_trk_Messages},
+    {IO_Breakable_C_Key_trk_Init, IO_Breakable_trk_Init},
+    {IO_Breakable_C_Key_trk_Sync, IO_Breakable_trk_Sync},
+    {IO_Breakable_C_Key_trk_Vanish, IO_Breakable_trk_Vanish},
+    {IO_Breakable_C_Key_trk_Remove, IO_Breakable_trk_Remove},
+    {IO_Breakable_C_Key_trk_Save, IO_Breakable_trk_Save},
+    // ObjectRegistry, entries 884-886.
+    {ObjectRegistry_C_Key_trk_Relay, ObjectRegistry_trk_Relay},
+    {ObjectRegistry_C_Key_trk_OnRemoved, ObjectRegistry_trk_OnRemoved},
+    {ObjectRegistry_C_Key_trk_Init, ObjectRegistry_trk_Init},
+    // IO_RotatingLever, entries 887-892.
+    {IO_RotatingLever_C_Key_trk_Init, IO_RotatingLever_trk_Init},
+    {IO_RotatingLever_C_Key_trk_Messages, IO_RotatingLever_trk_Messages},
+    {IO_RotatingLever_C_Key_trk_Register, IO_RotatingLever_trk_Register},
+    {IO_RotatingLever_C_Key_trk_Remove, IO_RotatingLever_trk_Remove},
+    {IO_RotatingLever_C_Key_trk_TurnEnd, IO_RotatingLever_trk_TurnEnd},
+    {IO_RotatingLever_C_Key_trk_GrabDelay, IO_RotatingLever_trk_GrabDelay},
+    // IO_PullLever: the message and motion tracks, the removal function and
+    // the two set-up functions.
+    {IO_PullLever_C_Key_trk_Messages, IO_PullLever_trk_Messages},
+    {IO_PullLever_C_Key_trk_Motion, IO_PullLever_trk_Motion},
+    {IO_PullLever_C_Key_trk_Remove, IO_PullLever_trk_Remove},
+    {IO_PullLever_C_Key_trk_InitVars, IO_PullLever_trk_InitVars},
+    {IO_PullLever_C_Key_trk_Init, IO_PullLever_trk_Init},
     // Global, entry 955: the interim per-frame track that gives the camera
     // its sticks (src/Interim/FlowHooks).
     {Global_C_Key_trk_Main, Global_trk_Main},

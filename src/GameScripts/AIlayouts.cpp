@@ -14,6 +14,11 @@
 #include "GameScripts/Hero/TarvoLayout.h"
 #include "GameScripts/LevelContent/CinematicLayout.h"
 #include "GameScripts/LevelContent/HeldInteractiveLayout.h"
+#include "GameScripts/LevelContent/IO_Box.h"
+#include "GameScripts/LevelContent/IO_Breakable.h"
+#include "GameScripts/LevelContent/IO_PullLever.h"
+#include "GameScripts/LevelContent/IO_RotatingLever.h"
+#include "GameScripts/LevelContent/ObjectRegistry.h"
 #include "GameScripts/LevelContent/SwingPoleLayout.h"
 
 namespace {
@@ -35,6 +40,12 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &Actor_Manager_gst_Layout,
     &Spawner_gst_Layout,
     &Cinematic_gst_Layout,
+    // level63
+    &ObjectRegistry_gst_Layout,
+    &IO_Box_gst_Layout,
+    &IO_Breakable_gst_Layout,
+    &IO_PullLever_gst_Layout,
+    &IO_RotatingLever_gst_Layout,
     nullptr,
 };
 

@@ -1,18 +1,7 @@
 #include "Interim/LevelHooks.h"
 
-
 // ---- heropad54
 #include "Libraries/Sdk/Sources/MATHs/MATHvector.h"
-
-void ObjectRegistry_fn_oFindBest(OBJ_tdst_GameObject* registry, OBJ_tdst_GameObject** best, int32_t filters,
-                                 int32_t kind, const MATH_tdst_Vector* position, const MATH_tdst_Vector* direction,
-                                 float distance, float cosine, float height_min, float height_max) {
-    Interim_StandInRecord("ObjectRegistry_fn_oFindBest",
-                          {Interim_StandInObject(registry), double(filters), double(kind), position->x, position->y,
-                           position->z, direction->x, direction->y, direction->z, distance, cosine, height_min,
-                           height_max});
-    *best = Interim_StandInAnswerObject("ObjectRegistry_fn_oFindBest", 0);
-}
 
 void LevelObject_fn_fGetObjectState(OBJ_tdst_GameObject* object, float* state) {
     Interim_StandInRecord("LevelObject_fn_fGetObjectState", {Interim_StandInObject(object)});
@@ -77,10 +66,6 @@ void IO_RotatingLever_fn_Release(OBJ_tdst_GameObject* lever, OBJ_tdst_GameObject
     Interim_StandInRecord("IO_RotatingLever_fn_Release", {Interim_StandInObject(lever), Interim_StandInObject(actor)});
 }
 
-void IO_Box_fn_OnReleased(OBJ_tdst_GameObject* box) {
-    Interim_StandInRecord("IO_Box_fn_OnReleased", {Interim_StandInObject(box)});
-}
-
 void ObjectRegistry_fn_oFindTouching(OBJ_tdst_GameObject* registry, OBJ_tdst_GameObject** found,
                                      OBJ_tdst_GameObject* actor, float distance) {
     Interim_StandInRecord("ObjectRegistry_fn_oFindTouching",
@@ -113,16 +98,11 @@ void EventObject_fn_CheckLength(OBJ_tdst_GameObject* object, float* length) {
     *length = Interim_StandInAnswerFloat("EventObject_fn_CheckLength", 0);
 }
 
-void IO_Lever_fn_fGetSpeedFactor(OBJ_tdst_GameObject* lever, float* factor) {
-    Interim_StandInRecord("IO_Lever_fn_fGetSpeedFactor", {Interim_StandInObject(lever)});
-    *factor = Interim_StandInAnswerFloat("IO_Lever_fn_fGetSpeedFactor", 0);
-}
-
-void IO_RotatingLever_fn_bGrab(OBJ_tdst_GameObject* lever, int32_t* grabbed) {
-    Interim_StandInRecord("IO_RotatingLever_fn_bGrab", {Interim_StandInObject(lever)});
-    *grabbed = Interim_StandInAnswerInt("IO_RotatingLever_fn_bGrab", 0);
-}
-
 void LevelObject_fn_Wake(OBJ_tdst_GameObject* object) {
     Interim_StandInRecord("LevelObject_fn_Wake", {Interim_StandInObject(object)});
+}
+
+// ------------------------------------------------------------------ level63
+void GP13_MoonRods_fn_OnLeverAtLimit(OBJ_tdst_GameObject* puzzle, OBJ_tdst_GameObject* lever) {
+    Interim_StandInRecord("GP13_MoonRods_fn_OnLeverAtLimit", {Interim_StandInObject(puzzle), Interim_StandInObject(lever)});
 }

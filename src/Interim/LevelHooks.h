@@ -7,18 +7,15 @@
 
 #include <cstdint>
 
+#include "GameScripts/LevelContent/IO_Box.h"
+#include "GameScripts/LevelContent/IO_RotatingLever.h"
+#include "GameScripts/LevelContent/ObjectRegistry.h"
 #include "Interim/StandIns.h"
 
 struct OBJ_tdst_GameObject;
 struct MATH_tdst_Vector;
 
-
 // ---- heropad54: the hero's near-active-object query
-// ObjectRegistry->fn_oFindBest: *best the best registered object of the kind
-// that passes the filters (null for none).
-void ObjectRegistry_fn_oFindBest(OBJ_tdst_GameObject* registry, OBJ_tdst_GameObject** best, int32_t filters,
-                                 int32_t kind, const MATH_tdst_Vector* position, const MATH_tdst_Vector* direction,
-                                 float distance, float cosine, float height_min, float height_max);
 // fn_fGetObjectState of a level object: *state its float state value.
 void LevelObject_fn_fGetObjectState(OBJ_tdst_GameObject* object, float* state);
 
@@ -52,8 +49,6 @@ void SwingPole_fn_UpdateSwing(OBJ_tdst_GameObject* pole, const MATH_tdst_Vector*
 void SwingPole_fn_StartSwing(OBJ_tdst_GameObject* pole);
 // IO_RotatingLever->fn_Release: the lever lets the actor go.
 void IO_RotatingLever_fn_Release(OBJ_tdst_GameObject* lever, OBJ_tdst_GameObject* actor);
-// IO_Box->fn_OnReleased: the box the hero held is let go.
-void IO_Box_fn_OnReleased(OBJ_tdst_GameObject* box);
 // ObjectRegistry->fn_oFindTouching: *found the registered object touching the
 // actor within the distance (null none).
 void ObjectRegistry_fn_oFindTouching(OBJ_tdst_GameObject* registry, OBJ_tdst_GameObject** found,
@@ -65,10 +60,11 @@ void ObjectRegistry_fn_vGetGrabPoint(OBJ_tdst_GameObject* registry, MATH_tdst_Ve
 void ObjectRegistry_fn_vGetGrabDirection(OBJ_tdst_GameObject* registry, MATH_tdst_Vector* direction);
 // EventObject->fn_CheckLength: *length the event object's length check.
 void EventObject_fn_CheckLength(OBJ_tdst_GameObject* object, float* length);
-// IO_Lever->fn_fGetSpeedFactor: *factor the distance factor of the grab point.
-void IO_Lever_fn_fGetSpeedFactor(OBJ_tdst_GameObject* lever, float* factor);
-// IO_RotatingLever->fn_bGrab: *grabbed 1 when the lever lets itself be held.
-void IO_RotatingLever_fn_bGrab(OBJ_tdst_GameObject* lever, int32_t* grabbed);
 // The wake procedure of registered objects: wakes the object when it
 // reports itself idle.
 void LevelObject_fn_Wake(OBJ_tdst_GameObject* object);
+
+// ------------------------------------------------------------------ level63
+// GP13_MoonRods->fn_OnLeverAtLimit: the moon-rod puzzle object hears that
+// the rotating lever reached a limit or stopped.
+void GP13_MoonRods_fn_OnLeverAtLimit(OBJ_tdst_GameObject* puzzle, OBJ_tdst_GameObject* lever);

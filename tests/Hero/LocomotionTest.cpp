@@ -9,6 +9,8 @@
 
 #include "GameScripts/AIcompiled.h"
 #include "GameScripts/Hero/TarvoLocomotion.h"
+#include "GameScripts/LevelContent/IO_RotatingLever.h"
+#include "GameScripts/LevelContent/ObjectRegistry.h"
 #include "Hero/AirFixture.h"
 #include "Hero/EdgeWorld.h"
 #include "Libraries/AIinterp/Sources/AIload.h"
@@ -356,7 +358,12 @@ TEST_F(HeroLocomotion, TheUseButtonGrabsWhatTheRegistryFindsUnderfoot) {
         {"an unregistered kind", true, 5, 1, 0, 1031, false},
     };
     AddPlain("ObjectRegistry", {0.0f, 10.0f, -5.0f}, Tarvo_C_Obj_ObjectRegistry);
-    AddPlain("Lever", {0.0f, 3.0f, 0.0f}, 0x0B3E0001u);
+    scriptmodel::ModelObject lever_object;
+    lever_object.name = "Lever";
+    lever_object.layout = "IO_RotatingLever";
+    lever_object.position = {0.0f, 3.0f, 0.0f};
+    lever_object.key = 0x0B3E0001u;
+    Add(lever_object);
     BindRecorder(Tarvo_C_Key_trk_HoldRotatingLever);
     ASSERT_NO_FATAL_FAILURE(LoadHero(0, {0.0f, 0.0f, 0.0f}, {Tarvo_C_Key_trk_HoldRotatingLever}));
     OBJ_tdst_GameObject* lever = Object(0x0B3E0001u);
@@ -369,7 +376,8 @@ TEST_F(HeroLocomotion, TheUseButtonGrabsWhatTheRegistryFindsUnderfoot) {
         Answer("ObjectRegistry_fn_oFindTouching", {c.found ? Interim_StandInObject(lever) : 0.0});
         Answer("ObjectRegistry_fn_iGetIdOfObject", {double(c.kind)});
         Answer("ObjectRegistry_fn_vGetGrabDirection", {0.0, -1.0, 0.0});
-        Answer("IO_RotatingLever_fn_bGrab", {double(c.grabbed)});
+        // A lever already held refuses a second grab.
+        SetInt(lever, "mi_Flags", c.grabbed ? 0 : IO_RotatingLever_C_Held);
         int32_t used = -1;
         {
             // As the movement track asks, with track 2 its own.
@@ -387,16 +395,22 @@ TEST_F(HeroLocomotion, TheUseButtonGrabsWhatTheRegistryFindsUnderfoot) {
 }
 
 TEST_F(HeroLocomotion, OnlyAnActiveObjectIsWalkedToAndUsed) {
-    AddPlain("ObjectRegistry", {0.0f, 10.0f, -5.0f}, Tarvo_C_Obj_ObjectRegistry);
+    scriptmodel::ModelObject registry_object;
+    registry_object.name = "ObjectRegistry";
+    registry_object.layout = "ObjectRegistry";
+    registry_object.position = {0.0f, 10.0f, -5.0f};
+    registry_object.key = Tarvo_C_Obj_ObjectRegistry;
+    Add(registry_object);
     AddPlain("Shrine", {0.0f, 2.0f, 0.0f}, 0x0B3E0002u);
     ASSERT_NO_FATAL_FAILURE(LoadHero(0));
     OBJ_tdst_GameObject* shrine = Object(0x0B3E0002u);
+    // Registered as an active object (type 12), 2 ahead of the hero.
+    ObjectRegistry_fn_AddTyped(Object(Tarvo_C_Obj_ObjectRegistry), 12, shrine);
     for (const float state : {1.0f, 2.0f}) {
         SCOPED_TRACE(state);
         Interim_StandInReset();
         V<int32_t>(Tarvo_mi_BhvState) = 3;
         V<int32_t>(Tarvo_mi_ActionId) = 1031;
-        Answer("ObjectRegistry_fn_oFindBest", {Interim_StandInObject(shrine)});
         Answer("LevelObject_fn_fGetObjectState", {state});
         int32_t used = -1;
         Tarvo_fn_bUseSpecialObject(hero, &used);

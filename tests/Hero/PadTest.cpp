@@ -8,6 +8,7 @@
 #include "GameScripts/Hero/TarvoKeys.h"
 #include "GameScripts/Hero/TarvoPad.h"
 #include "GameScripts/Hero/TarvoState.h"
+#include "GameScripts/LevelContent/ObjectRegistry.h"
 #include "Hero/PadFixture.h"
 #include "Interim/LevelHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
@@ -296,22 +297,29 @@ TEST_F(Pad, WhetherHeMayStartAnAction) {
 }
 
 TEST_F(Pad, NearAnActiveObjectAsksTheRegistry) {
-    const uint32_t registry_key = AddPlain("Registry", {0, 0, 0}, Tarvo_C_Obj_ObjectRegistry);
+    scriptmodel::ModelObject registry_object;
+    registry_object.name = "Registry";
+    registry_object.layout = "ObjectRegistry";
+    registry_object.key = Tarvo_C_Obj_ObjectRegistry;
+    const uint32_t registry_key = Add(registry_object);
     const uint32_t lamp_key = AddPlain("Lamp", {0, -2, 0});
+    const uint32_t far_key = AddPlain("FarLamp", {0, -3.5f, 0});
     ASSERT_NO_FATAL_FAILURE(LoadHero(false));
+    OBJ_tdst_GameObject* registry = Object(registry_key);
     OBJ_tdst_GameObject* lamp = Object(lamp_key);
     int32_t out = -1;
     Tarvo_fn_bIsNearActiveObject(hero, &out);
-    EXPECT_EQ(out, 0) << "nothing found";
-    ASSERT_EQ(CallsOf("ObjectRegistry_fn_oFindBest").size(), 1u);
-    const std::vector<double> call = CallsOf("ObjectRegistry_fn_oFindBest")[0];
-    EXPECT_EQ(call[0], double(plat::ToEngineAddress(Object(registry_key))));
-    EXPECT_EQ(call[1], 38);
-    EXPECT_EQ(call[2], 12);
-    EXPECT_EQ(call[9], 3.0);
-    EXPECT_NEAR(call[11], call[5] - 0.5, 1e-5);
-    EXPECT_NEAR(call[12], call[5] + 2.0, 1e-5);
-    Answer("ObjectRegistry_fn_oFindBest", {double(plat::ToEngineAddress(lamp))});
+    EXPECT_EQ(out, 0) << "nothing registered";
+    EXPECT_TRUE(CallsOf("LevelObject_fn_fGetObjectState").empty());
+    // Only an active object (type 12) within 3 of him counts.
+    ObjectRegistry_fn_AddTyped(registry, 11, lamp);
+    ObjectRegistry_fn_AddTyped(registry, 12, Object(far_key));
+    Answer("LevelObject_fn_fGetObjectState", {1.0});
+    Tarvo_fn_bIsNearActiveObject(hero, &out);
+    EXPECT_EQ(out, 0) << "another type, or too far";
+    EXPECT_TRUE(CallsOf("LevelObject_fn_fGetObjectState").empty());
+    ObjectRegistry_fn_RemoveTyped(registry, 11, lamp);
+    ObjectRegistry_fn_AddTyped(registry, 12, lamp);
     const struct {
         float state;
         int32_t near;
@@ -321,8 +329,11 @@ TEST_F(Pad, NearAnActiveObjectAsksTheRegistry) {
         Tarvo_fn_bIsNearActiveObject(hero, &out);
         EXPECT_EQ(out, s.near) << "state " << s.state;
     }
+    ASSERT_FALSE(CallsOf("LevelObject_fn_fGetObjectState").empty());
+    EXPECT_EQ(CallsOf("LevelObject_fn_fGetObjectState").back()[0], double(plat::ToEngineAddress(lamp)));
     V<int32_t>(Tarvo_mb_AltStance) = 1;
-    Answer("ObjectRegistry_fn_oFindBest", {});
+    ObjectRegistry_fn_RemoveTyped(registry, 12, lamp);
+    ObjectRegistry_fn_RemoveTyped(registry, 12, Object(far_key));
     Tarvo_fn_bIsNearActiveObject(hero, &out);
     EXPECT_EQ(out, 1) << "the alternative stance is always near";
 }

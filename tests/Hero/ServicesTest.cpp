@@ -5,6 +5,7 @@
 
 #include "GameScripts/Hero/TarvoServices.h"
 #include "GameScripts/LevelContent/HeldInteractiveLayout.h"
+#include "GameScripts/LevelContent/ObjectRegistry.h"
 #include "HeroMoveFixture.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
@@ -21,10 +22,16 @@ protected:
         carried.layout = "HeldInteractive";
         carried.position = {0.0f, 1.0f, 0.0f};
         Add(carried);
-        registry = AddPlain("Registry", {0.0f, 0.0f, 0.0f}, Tarvo_C_Obj_ObjectRegistry);
+        scriptmodel::ModelObject registry_object;
+        registry_object.name = "Registry";
+        registry_object.layout = "ObjectRegistry";
+        registry_object.key = Tarvo_C_Obj_ObjectRegistry;
+        registry = Add(registry_object);
+        bare = AddPlain("Bare", {0.0f, 0.0f, 0.0f});
         ASSERT_NO_FATAL_FAILURE(LoadHero(Hero()));
     }
     uint32_t registry = 0;
+    uint32_t bare = 0;  // an object without a script
 };
 
 // One row: the hero's variables before, the query, its answer.
@@ -98,7 +105,7 @@ TEST_F(HeroServices, AnswersFollowHisStateAndAction) {
 }
 
 TEST_F(HeroServices, ObjectsWithoutTheHerosInstanceGetNothing) {
-    OBJ_tdst_GameObject* registry_object = Object(registry);
+    OBJ_tdst_GameObject* registry_object = Object(bare);
     ASSERT_NE(registry_object, nullptr);
     EXPECT_EQ(SavePoint(registry_object), 0);
     EXPECT_EQ(Plate(registry_object), 0);
@@ -142,19 +149,21 @@ TEST_F(HeroServices, NearnessRisesOnlyWhileWatchedAndNeverFalls) {
 
 TEST_F(HeroServices, InteractionTakesACarriedObjectTheRegistryFinds) {
     OBJ_tdst_GameObject* carried = Object("Carried");
+    OBJ_tdst_GameObject* directory = Object(registry);
+    // The interaction asks the registry for objects of kind -1.
+    constexpr int32_t kAsked = -1;
     int32_t took = -1;
     // Nothing found.
     Tarvo_fn_bTryObjectInteraction(hero, &took);
     EXPECT_EQ(took, 0);
-    ASSERT_EQ(CallsOf("ObjectRegistry_fn_oFindBest").size(), 1u);
-    EXPECT_EQ(CallsOf("ObjectRegistry_fn_oFindBest")[0][0], double(plat::ToEngineAddress(Object(registry))));
     // An object of another model is not taken.
-    Answer("ObjectRegistry_fn_oFindBest", {double(plat::ToEngineAddress(Object(registry)))});
+    ObjectRegistry_fn_AddTyped(directory, kAsked, directory);
     Tarvo_fn_bTryObjectInteraction(hero, &took);
     EXPECT_EQ(took, 0);
     EXPECT_EQ(GetReference(hero, "mo_HeldObject"), 0u);
     // The carried object is taken and told so.
-    Answer("ObjectRegistry_fn_oFindBest", {double(plat::ToEngineAddress(carried))});
+    ObjectRegistry_fn_RemoveTyped(directory, kAsked, directory);
+    ObjectRegistry_fn_AddTyped(directory, kAsked, carried);
     Tarvo_fn_bTryObjectInteraction(hero, &took);
     EXPECT_EQ(took, 1);
     EXPECT_EQ(GetObject(hero, "mo_HeldObject"), carried);

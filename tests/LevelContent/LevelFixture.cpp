@@ -1,9 +1,11 @@
 #include "LevelFixture.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "GameScripts/AIcompiled.h"
 #include "GameScripts/GameFlow/GameStateLayout.h"
+#include "GameScripts/LevelContent/ObjectRegistry.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_fact.h"
 
 namespace leveltest {
@@ -28,6 +30,7 @@ void LevelTest::SetUp() {
 void LevelTest::TearDown() {
     ScriptModelTest::TearDown();
     AI_EvalFunc_FACTClearAll_C();
+    AI_gppst_TestModelLayouts = nullptr;
     AI_gpfn_DiagErrorWatch = nullptr;
 }
 
@@ -37,6 +40,68 @@ uint32_t LevelTest::AddGameState() {
     o.layout = "GameState";
     o.key = GameState_C_ObjectKey;
     return Add(o);
+}
+
+uint32_t LevelTest::AddRegistry(bool init) {
+    scriptmodel::ModelObject o;
+    o.name = "Registry";
+    o.layout = "ObjectRegistry";
+    o.key = ObjectRegistry_C_ObjectKey;
+    if (init) o.tracks[0] = ObjectRegistry_C_Key_trk_Init;
+    o.functions = {ObjectRegistry_C_Key_trk_Relay, ObjectRegistry_C_Key_trk_OnRemoved, ObjectRegistry_C_Key_trk_Init};
+    return Add(o);
+}
+
+int32_t LevelTest::RunAs(OBJ_tdst_GameObject* o, int32_t (*function)(), int track) {
+    AI_ProcedureContext context(o);
+    const int32_t previous = AI_gi_CurrentTrack;
+    AI_gi_CurrentTrack = track;
+    const int32_t code = function();
+    AI_gi_CurrentTrack = previous;
+    return code;
+}
+
+std::string Hex(uint32_t v) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", v);
+    return text;
+}
+
+std::string Num(float v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.7g", v);
+    return text;
+}
+
+namespace {
+
+std::string Box(const MATH_tdst_Vector& a, const MATH_tdst_Vector& b) {
+    return Num(a.x) + " " + Num(a.y) + " " + Num(a.z) + " " + Num(b.x) + " " + Num(b.y) + " " + Num(b.z);
+}
+
+}  // namespace
+
+std::string LevelTest::AddCob(uint32_t key, MATH_tdst_Vector min, MATH_tdst_Vector max,
+                              const std::vector<std::string>& lines) {
+    const uint32_t set = key + 1;
+    std::string text = "[cob " + Hex(key) + "]\nbox = " + Box(min, max) + "\nmaterials = 0x0B100018\nmaterial = 1\n";
+    for (const std::string& l : lines) text += "line = " + l + "\n";
+    text += "\n[cobset " + Hex(set) + "]\ncob = " + Hex(key) + "\n";
+    AddManifest(text);
+    return "identity+ = ColMap\nstatus = HasCobs\nbox = " + Box(min, max) + "\ncobs = " + Hex(set) + "\n";
+}
+
+uint32_t LevelTest::AddCobObject(const std::string& name, MATH_tdst_Vector min, MATH_tdst_Vector max,
+                                 const std::vector<std::string>& lines) {
+    const uint32_t cob = next_cob_key;
+    const uint32_t key = next_cob_key + 2;
+    next_cob_key += 3;
+    AddCob(cob, min, max, lines);
+    std::string text = "[object " + Hex(key) + "]\nworld = 0x0B100003\nname = \"" + name +
+                       "\"\nidentity = BaseObject ExtendedObject ColMap\nstatus = HasCobs\nposition = 0 0 0\nbox = " +
+                       Box(min, max) + "\ncobs = " + Hex(cob + 1) + "\n";
+    AddManifest(text);
+    return key;
 }
 
 }  // namespace leveltest

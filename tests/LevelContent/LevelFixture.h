@@ -4,6 +4,8 @@
 // factory entries that start empty in every test.
 
 #include <string>
+
+#include "Libraries/Sdk/Sources/MATHs/MATHvector.h"
 #include <vector>
 
 #include "fixtures/ScriptModelFixture.h"
@@ -17,9 +19,31 @@ protected:
 
     // Describes the game-state object (its key, its layout).
     uint32_t AddGameState();
+    // Describes the object registry at its key; with `init` its set-up runs
+    // on track 0 in the first frame (which sets the registry-alive flag and
+    // puts the relay on track 0).
+    uint32_t AddRegistry(bool init = true);
+    // Collision for an object: a cob with a box from `min` to `max` (the
+    // object's own coordinates) and line events "x y z x y z value dx dy dz"
+    // is added to the world; the answer is the lines a model object's
+    // `fields` take to carry it.
+    std::string AddCob(uint32_t key, MATH_tdst_Vector min, MATH_tdst_Vector max, const std::vector<std::string>& lines);
+    // A plain object at the origin that carries such a cob; its key.
+    uint32_t AddCobObject(const std::string& name, MATH_tdst_Vector min, MATH_tdst_Vector max,
+                          const std::vector<std::string>& lines);
+
+    // Runs a track function as the object would run it on the track (the
+    // start-up functions that the data runs once); its result.
+    static int32_t RunAs(OBJ_tdst_GameObject* o, int32_t (*function)(), int track = 4);
+
+    // Keys the helpers give out for cobs and their objects.
+    uint32_t next_cob_key = 0x0B1D0001u;
     // The reports since the test started, and how many equal the text.
     static std::vector<std::string>& Reports();
     static int ReportsOf(const std::string& text);
 };
+
+std::string Hex(uint32_t v);
+std::string Num(float v);
 
 }  // namespace leveltest

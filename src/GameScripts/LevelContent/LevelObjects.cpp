@@ -4,6 +4,7 @@
 #include "GameScripts/GameFlow/GameStateLayout.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_fact.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
+#include "Libraries/ENGine/Sources/GRId/GRI.h"
 #include "Platform/Kernel/VirtualMemory.h"
 
 const char* const LevelObj_sz_NoOwnerTrapeze = "The owner key is not set for this object [IO_TrapezeTrigger]";
@@ -50,6 +51,37 @@ void LevelObj_StorePosition(const MATH_tdst_Vector& value) { AI_EvalFunc_FACTPos
 
 namespace {
 
+bool Holds(const AI_Instance* instance, uint32_t bytes) {
+    if (!instance || !instance->pc_VarsBuffer) return false;
+    const AI_Model* model = instance->pst_Model;
+    return model && model->pst_VarSet && model->pst_VarSet->ul_SizeBufferInit >= bytes;
+}
+
+}  // namespace
+
+AI_Instance* LevelObj_pst_Vars(uint32_t bytes) {
+    return Holds(AI_gpst_CurrentInstance, bytes) ? AI_gpst_CurrentInstance : nullptr;
+}
+
+AI_Instance* LevelObj_pst_VarsOf(OBJ_tdst_GameObject* o, uint32_t bytes) {
+    AI_Instance* instance = o ? AI_pst_GetInstance(o) : nullptr;
+    return Holds(instance, bytes) ? instance : nullptr;
+}
+
+bool LevelObj_bOnGrid(const MATH_tdst_Vector& position) {
+    const GRID_tdst_Grid* grid = GRID_FindGridAtPosition(&position);
+    int32_t x = 0, y = 0;
+    return grid && GRID_PositionToWindowCell(grid, &position, &x, &y);
+}
+
+bool LevelObj_bModelIs(const OBJ_tdst_GameObject* o, uint32_t cached_model) {
+    const AI_Instance* instance = o ? AI_pst_GetInstance(o) : nullptr;
+    if (!instance || !instance->pst_Model || cached_model == 0) return false;
+    return plat::ToEngineAddress(instance->pst_Model) == cached_model;
+}
+
+namespace {
+
 // The game-state block's instance when it is big enough to hold the flag.
 AI_Instance* GameStateBlock(uint32_t game_state) {
     if (game_state == 0) return nullptr;
@@ -61,12 +93,7 @@ AI_Instance* GameStateBlock(uint32_t game_state) {
         if (!o) return nullptr;
         instance = AI_MainActorInstanceResolve(game_state);
     }
-    if (!instance || !instance->pc_VarsBuffer) return nullptr;
-    const AI_Model* model = instance->pst_Model;
-    if (!model || !model->pst_VarSet ||
-        model->pst_VarSet->ul_SizeBufferInit < uint32_t(GameState_mi_RegistryAlive) + 4u)
-        return nullptr;
-    return instance;
+    return Holds(instance, uint32_t(GameState_mi_RegistryAlive) + 4u) ? instance : nullptr;
 }
 
 }  // namespace

@@ -50,6 +50,19 @@ void LevelObj_StorePosition(const MATH_tdst_Vector& value);
 int32_t LevelObj_iRegistryAlive(uint32_t game_state);
 void LevelObj_SetRegistryAlive(uint32_t game_state, int32_t value);
 
+// The running instance's variable block when it holds at least `bytes`
+// (a level object's code works only on a block of its own model's size).
+AI_Instance* LevelObj_pst_Vars(uint32_t bytes);
+// The same for another object's instance (null object: null).
+AI_Instance* LevelObj_pst_VarsOf(OBJ_tdst_GameObject* o, uint32_t bytes);
+
+// The object's script model is the one a cached model reference names.
+bool LevelObj_bModelIs(const OBJ_tdst_GameObject* o, uint32_t cached_model);
+
+// The position lies in a cell of a grid of the loaded world (the grid
+// script functions stop the program for a position on no grid).
+bool LevelObj_bOnGrid(const MATH_tdst_Vector& position);
+
 // A cleared message of the type and id from the sender.
 AI_Message LevelObj_Message(int32_t type, int32_t id, const OBJ_tdst_GameObject* sender);
 // Sends a message to the target a reference names (0, 1, 2 or an engine

@@ -1,0 +1,16 @@
+#pragma once
+// Interim stand-ins for the procedures of the event-channel models that
+// compiled code calls. Each records its call (StandIns.h) and answers what a
+// test set, or "nothing done" (0). The issue that builds these procedures
+// deletes them.
+
+#include <cstdint>
+
+#include "Interim/StandIns.h"
+
+struct OBJ_tdst_GameObject;
+
+// ------------------------------------------------------------------ level63
+// EventChannel->fn_bIsBusy of the channel model `model` (its key): *busy 1
+// while the channel plays something.
+void EventChannel_fn_bIsBusy(OBJ_tdst_GameObject* channel, int32_t* busy, uint32_t model);

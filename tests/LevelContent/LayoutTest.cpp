@@ -1,0 +1,81 @@
+// The level objects' layout tables: sound, listed for the data tools, and
+// where the code reaches each variable.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "GameScripts/AIlayout.h"
+#include "GameScripts/GameFlow/GameStateLayout.h"
+#include "GameScripts/LevelContent/IO_Box.h"
+#include "GameScripts/LevelContent/IO_Breakable.h"
+#include "GameScripts/LevelContent/IO_PullLever.h"
+#include "GameScripts/LevelContent/IO_RotatingLever.h"
+#include "GameScripts/LevelContent/ObjectRegistry.h"
+
+namespace {
+
+TEST(LevelLayouts, EachTableIsSoundAndListed) {
+    for (const AI_tdst_ModelLayout* l : {&ObjectRegistry_gst_Layout, &IO_Box_gst_Layout, &IO_Breakable_gst_Layout,
+                                         &IO_PullLever_gst_Layout, &IO_RotatingLever_gst_Layout}) {
+        SCOPED_TRACE(l->sz_Name);
+        EXPECT_EQ(AI_LayoutFaults(*l), std::vector<std::string>{});
+        EXPECT_EQ(AI_pst_FindModelLayout(l->sz_Name), l);
+    }
+}
+
+TEST(LevelLayouts, OffsetsTheCodeUsesMatchTheTables) {
+    struct Row {
+        const AI_tdst_ModelLayout* layout;
+        const char* name;
+        int32_t offset;  // the variable's place (an array's dimension word)
+    };
+    const Row rows[] = {
+        {&GameState_gst_Layout, "mi_RegistryAlive", 0x118},
+        {&ObjectRegistry_gst_Layout, "mi_Types", 0x000},
+        {&ObjectRegistry_gst_Layout, "mi_Ids", 0x194},
+        {&ObjectRegistry_gst_Layout, "mi_Count", 0x328},
+        {&ObjectRegistry_gst_Layout, "mo_IdObjects", 0x32C},
+        {&ObjectRegistry_gst_Layout, "mo_Listeners", 0x4C0},
+        {&ObjectRegistry_gst_Layout, "mo_TypeObjects", 0x4D0},
+        {&ObjectRegistry_gst_Layout, "mv_GrabPoint", 0x668},
+        {&ObjectRegistry_gst_Layout, "mf_EdgeLength", 0x674},
+        {&ObjectRegistry_gst_Layout, "mv_GrabNormal", 0x678},
+        {&IO_RotatingLever_gst_Layout, "mi_Flags", 0x010},
+        {&IO_RotatingLever_gst_Layout, "mf_Angle", 0x014},
+        {&IO_RotatingLever_gst_Layout, "mf_TargetDelays", 0x018},
+        {&IO_RotatingLever_gst_Layout, "mi_ChoiceFirst_0", 0x080},
+        {&IO_RotatingLever_gst_Layout, "mi_ChoiceFirst_9", 0x0A4},
+        {&IO_RotatingLever_gst_Layout, "mi_ChoiceStop_0", 0x0C0},
+        {&IO_RotatingLever_gst_Layout, "mk_owner", 0x0E8},
+        {&IO_RotatingLever_gst_Layout, "mo_Driven_0", 0x0F0},
+        {&IO_RotatingLever_gst_Layout, "mo_Targets_9", 0x148},
+        {&IO_RotatingLever_gst_Layout, "mi_ChoiceSecond_0", 0x168},
+        {&IO_RotatingLever_gst_Layout, "mi_StopEvent", 0x198},
+        {&IO_PullLever_gst_Layout, "mi_State", 0x30},
+        {&IO_PullLever_gst_Layout, "mo_Targets0_0", 0x80},
+        {&IO_PullLever_gst_Layout, "mo_Targets4_4", 0xE0},
+        {&IO_PullLever_gst_Layout, "mk_owner", 0x12C},
+        {&IO_PullLever_gst_Layout, "mo_Driven_4", 0x160},
+        {&IO_PullLever_gst_Layout, "mv_Home", 0x184},
+        {&IO_PullLever_gst_Layout, "ms_FullSound_4", 0x1DC},
+        {&IO_Box_gst_Layout, "mi_State", 0x20},
+        {&IO_Box_gst_Layout, "mo_ContactMinusZ", 0x4C},
+        {&IO_Box_gst_Layout, "mf_EventObject_Length_A", 0x78},
+        {&IO_Box_gst_Layout, "mf_EventObject_Length_B", 0x88},
+        {&IO_Box_gst_Layout, "mk_owner", 0x134},
+        {&IO_Box_gst_Layout, "mi_GridValue", 0x178},
+        {&IO_Breakable_gst_Layout, "mf_BreakTime", 0x00},
+        {&IO_Breakable_gst_Layout, "mi_Class", 0x14},
+        {&IO_Breakable_gst_Layout, "mk_owner", 0x2C},
+        {&IO_Breakable_gst_Layout, "ms_BreakSound", 0x3C},
+    };
+    for (const Row& r : rows) {
+        const AI_tdst_LayoutVar* v = AI_pst_LayoutFind(*r.layout, r.name);
+        ASSERT_NE(v, nullptr) << r.layout->sz_Name << " " << r.name;
+        EXPECT_EQ(v->i_Offset, r.offset) << r.layout->sz_Name << " " << r.name;
+    }
+}
+
+}  // namespace
