@@ -3,13 +3,7 @@
 // ---- heropad54
 #include "Libraries/Sdk/Sources/MATHs/MATHvector.h"
 
-void Tarvo_fn_SetWeaponActivation(OBJ_tdst_GameObject* o, int32_t slot, int32_t on) {
-    Interim_StandInRecord("Tarvo_fn_SetWeaponActivation", {Interim_StandInObject(o), double(slot), double(on)});
-}
 
-void Tarvo_fn_SetWeaponTrailActivation(OBJ_tdst_GameObject* o, int32_t slot, int32_t on) {
-    Interim_StandInRecord("Tarvo_fn_SetWeaponTrailActivation", {Interim_StandInObject(o), double(slot), double(on)});
-}
 
 void Tarvo_fn_ResetOverlay(OBJ_tdst_GameObject* o) {
     Interim_StandInRecord("Tarvo_fn_ResetOverlay", {Interim_StandInObject(o)});
@@ -20,9 +14,6 @@ void Tarvo_fn_ResetAttackChain(OBJ_tdst_GameObject* hero) {
     Interim_StandInRecord("Tarvo_fn_ResetAttackChain", {Interim_StandInObject(hero)});
 }
 
-void Tarvo_fn_ClearHitList(OBJ_tdst_GameObject* hero) {
-    Interim_StandInRecord("Tarvo_fn_ClearHitList", {Interim_StandInObject(hero)});
-}
 
 // ------------------------------------------------------------------ camplace56
 
@@ -72,10 +63,6 @@ void Tarvo_fn_bGrabColumnOrPole(OBJ_tdst_GameObject* o, int32_t* out, int32_t mo
     *out = Interim_StandInAnswerInt("Tarvo_fn_bGrabColumnOrPole", 0);
 }
 
-void Tarvo_fn_bTryWallAttack(OBJ_tdst_GameObject* o, int32_t* out) {
-    Interim_StandInRecord("Tarvo_fn_bTryWallAttack", {Interim_StandInObject(o)});
-    *out = Interim_StandInAnswerInt("Tarvo_fn_bTryWallAttack", 0);
-}
 
 
 // ------------------------------------------------------------------ hero55air

@@ -14,17 +14,13 @@ struct OBJ_tdst_GameObject;
 // ---- heropad54: hero procedures of other hero helpers and later issues that the
 // pad, state and stick-and-powers units call
 struct MATH_tdst_Vector;
-void Tarvo_fn_SetWeaponActivation(OBJ_tdst_GameObject* o, int32_t slot, int32_t on);
-void Tarvo_fn_SetWeaponTrailActivation(OBJ_tdst_GameObject* o, int32_t slot, int32_t on);
 void Tarvo_fn_ResetOverlay(OBJ_tdst_GameObject* o);
 
 // ---------------------------------------------------------------- herotrans54
 // Hero procedures of later issues that the transitions, orienting and idle
 // code calls.
-// Tarvo->fn_ResetAttackChain and Tarvo->fn_ClearHitList: the attack chain
-// and the list of actors hit.
+// Tarvo->fn_ResetAttackChain: the attack chain.
 void Tarvo_fn_ResetAttackChain(OBJ_tdst_GameObject* hero);
-void Tarvo_fn_ClearHitList(OBJ_tdst_GameObject* hero);
 
 // ------------------------------------------------------------------ camplace56
 // The hero's procedures the camera's shared procedures call.
@@ -50,7 +46,6 @@ void Tarvo_fn_ProcessWeaponStrikes(OBJ_tdst_GameObject* o);
 void Tarvo_fn_bClimbWallEdge(OBJ_tdst_GameObject* o, int32_t* out, int32_t mask);
 void Tarvo_fn_bGrabNearbyColumn(OBJ_tdst_GameObject* o, int32_t* out, int32_t mode);
 void Tarvo_fn_bGrabColumnOrPole(OBJ_tdst_GameObject* o, int32_t* out, int32_t mode);
-void Tarvo_fn_bTryWallAttack(OBJ_tdst_GameObject* o, int32_t* out);
 
 // ------------------------------------------------------------------ hero55air
 // Hero procedures of later issues that the hang code calls.
