@@ -38,6 +38,7 @@
 #include "GameScripts/Hero/TarvoScans.h"
 #include "GameScripts/Hero/TarvoSetup.h"
 #include "GameScripts/Hero/TarvoUpkeep.h"
+#include "GameScripts/Hero/TarvoWallAttack.h"
 #include "Interim/FlowHooks.h"
 
 namespace {
@@ -84,6 +85,8 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {Tarvo_C_Key_trk_LedgeLanding, Tarvo_trk_LedgeLanding},
     // Tarvo, entry 409: the downward jump target scan.
     {Tarvo_C_Key_trk_JumpTargetScanDown, Tarvo_trk_JumpTargetScanDown},
+    // Tarvo, entry 412: the wall attack (hero61).
+    {Tarvo_C_Key_trk_WallAttack, Tarvo_trk_WallAttack},
     // Tarvo, entry 414: the end of a walk to an object.
     {Tarvo_C_Key_trk_WalkToEnd, Tarvo_trk_WalkToEnd},
     // Tarvo, entry 415: the state re-applied after a rewind.

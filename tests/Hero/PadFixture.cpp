@@ -53,7 +53,7 @@ void HeroTest::LoadHero(bool with_track) {
     h.layout = Tarvo_gst_Layout.sz_Name;
     h.key = kHeroKey;
     h.body = true;
-    h.actions = 30;
+    h.actions = hero_actions;
     if (with_track) h.tracks[0] = Tarvo_C_Key_trk_InputAndTimePowers;
     h.functions = hero_functions;
     Add(h);

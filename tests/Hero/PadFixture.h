@@ -29,6 +29,8 @@ protected:
     // Further functions of the hero's model, loaded so that his code finds
     // them by key (set before LoadHero).
     std::vector<uint32_t> hero_functions;
+    // The size of his action kit (set before LoadHero).
+    int hero_actions = 30;
 
     template <typename X>
     X& V(int32_t offset) {

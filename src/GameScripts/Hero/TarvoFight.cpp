@@ -8,7 +8,6 @@
 #include "GameScripts/Hero/TarvoLayout.h"
 #include "GameScripts/Hero/TarvoMoveSupport.h"
 #include "GameScripts/Hero/TarvoPad.h"
-#include "GameScripts/Hero/TarvoProcedureSupport.h"
 #include "GameScripts/Hero/TarvoZones.h"
 #include "Interim/DirectorHooks.h"
 #include "Interim/EnemyHooks.h"
@@ -32,9 +31,8 @@ const MATH_tdst_Vector kUp{0.0f, 0.0f, 1.0f};
 
 // The keys every procedure of this unit may name; one cache, one stamp per
 // procedure.
-enum : int { kRefGameState, kRefManager, kRefDirector, kRefWalling, kRefWallAttack, kRefCount };
+enum : int { kRefManager, kRefDirector, kRefWalling, kRefWallAttack, kRefCount };
 const AI_tdst_KeyRef kRefs[kRefCount] = {
-    {AI_REF_GameObject, Tarvo_C_Obj_GameState},
     {AI_REF_GameObject, Tarvo_C_Obj_ActorManager},
     {AI_REF_GameObject, Tarvo_C_Obj_ActorDirector},
     {AI_REF_Function, Tarvo_C_Key_trk_WallingAttack},
@@ -198,7 +196,8 @@ void Tarvo_fn_bTryWallAttack(OBJ_tdst_GameObject* hero, int32_t* started) {
     if (!hero || !started) return;
     Refresh(stamp);
 
-    if (AI_Instance* gs = tarvo::GameStateInstance(g_refs.aul_Values[kRefGameState])) {
+    // The game state is the global script's instance.
+    if (AI_Instance* gs = AI_gpst_GlobalInstance) {
         if (gs->pc_VarsBuffer && Var<uint32_t>(gs, GameState_mk_CurrentMap) == 0x0E00016Cu) return;
     }
     const int32_t quarter = Int(Tarvo_mi_StickQuarter);
