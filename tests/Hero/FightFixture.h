@@ -35,6 +35,8 @@ protected:
         actor_a = Object(actor_a_key);
         actor_b = Object(actor_b_key);
         Face({0.0f, 1.0f, 0.0f});
+        // Past the press window of the buttons' first (zero) press times.
+        RunFrames(40);
     }
     static AI_Function* Function(uint32_t key) {
         const uint32_t a = AI_ResolveKey(AI_C_Type_Function, key);

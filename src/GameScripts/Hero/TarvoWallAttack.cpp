@@ -119,7 +119,7 @@ int32_t OnTheWall(OBJ_tdst_GameObject* me) {
         const MATH_tdst_Vector to = Position(target);
         const MATH_tdst_Vector v = Horizontal(Sub(to, pos));
         Float(Tarvo_mf_WallAttackRise) = to.z - pos.z + 0.5f;
-        blend = (Clamp(Length(v) - 0.5f, 1.27f, 4.67f) - 1.27f) / 3.4f;
+        blend = Tarvo_WallAttackVaultBlend(Length(v));
         FaceHorizontally(me, v);
         if (director) {
             int32_t accepted = 0;
@@ -172,6 +172,8 @@ int32_t JumpOff(OBJ_tdst_GameObject* me) {
 }
 
 }  // namespace
+
+float Tarvo_WallAttackVaultBlend(float distance) { return (Clamp(distance - 0.5f, 1.27f, 4.67f) - 1.27f) / 3.4f; }
 
 int32_t Tarvo_trk_WallAttack() {
     OBJ_tdst_GameObject* me = AI_gpst_CurrentGameObject;

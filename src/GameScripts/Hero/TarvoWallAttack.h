@@ -6,3 +6,7 @@
 #include <cstdint>
 
 int32_t Tarvo_trk_WallAttack();
+
+// The weight of blend channel 1 of the vault at a target `distance` away
+// horizontally: 0 up to 1.77, 1 from 5.17, linear between.
+float Tarvo_WallAttackVaultBlend(float distance);
