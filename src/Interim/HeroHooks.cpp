@@ -44,9 +44,6 @@ void Tarvo_fn_SetAccessoryLevel(OBJ_tdst_GameObject* o, int32_t level) {
     Interim_StandInRecord("Tarvo_fn_SetAccessoryLevel", {Interim_StandInObject(o), double(level)});
 }
 
-void Tarvo_fn_ProcessWeaponStrikes(OBJ_tdst_GameObject* o) {
-    Interim_StandInRecord("Tarvo_fn_ProcessWeaponStrikes", {Interim_StandInObject(o)});
-}
 
 void Tarvo_fn_bClimbWallEdge(OBJ_tdst_GameObject* o, int32_t* out, int32_t mask) {
     Interim_StandInRecord("Tarvo_fn_bClimbWallEdge", {Interim_StandInObject(o), double(mask)});

@@ -42,7 +42,6 @@ void Tarvo_fn_bStartHealInteraction(OBJ_tdst_GameObject* hero, int32_t* started)
 struct AI_Function;
 
 void Tarvo_fn_SetAccessoryLevel(OBJ_tdst_GameObject* o, int32_t level);
-void Tarvo_fn_ProcessWeaponStrikes(OBJ_tdst_GameObject* o);
 void Tarvo_fn_bClimbWallEdge(OBJ_tdst_GameObject* o, int32_t* out, int32_t mask);
 void Tarvo_fn_bGrabNearbyColumn(OBJ_tdst_GameObject* o, int32_t* out, int32_t mode);
 void Tarvo_fn_bGrabColumnOrPole(OBJ_tdst_GameObject* o, int32_t* out, int32_t mode);

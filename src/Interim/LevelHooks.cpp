@@ -126,3 +126,9 @@ void IO_RotatingLever_fn_bGrab(OBJ_tdst_GameObject* lever, int32_t* grabbed) {
 void LevelObject_fn_Wake(OBJ_tdst_GameObject* object) {
     Interim_StandInRecord("LevelObject_fn_Wake", {Interim_StandInObject(object)});
 }
+
+// ------------------------------------------------------------------ hero61
+void IO_Destructible_fn_iGetMinWeapon(OBJ_tdst_GameObject* object, int32_t* out) {
+    Interim_StandInRecord("IO_Destructible_fn_iGetMinWeapon", {Interim_StandInObject(object)});
+    *out = Interim_StandInAnswerInt("IO_Destructible_fn_iGetMinWeapon", 0);
+}

@@ -72,3 +72,8 @@ void IO_RotatingLever_fn_bGrab(OBJ_tdst_GameObject* lever, int32_t* grabbed);
 // The wake procedure of registered objects: wakes the object when it
 // reports itself idle.
 void LevelObject_fn_Wake(OBJ_tdst_GameObject* object);
+
+// ------------------------------------------------------------------ hero61
+// IO_Destructible->fn_iGetMinWeapon: *out the index of the weakest sword
+// that cuts the destructible object (answer).
+void IO_Destructible_fn_iGetMinWeapon(OBJ_tdst_GameObject* object, int32_t* out);

@@ -54,6 +54,7 @@ void HeroTest::LoadHero(bool with_track) {
     h.key = kHeroKey;
     h.body = true;
     h.actions = hero_actions;
+    h.fields = hero_fields;
     if (with_track) h.tracks[0] = Tarvo_C_Key_trk_InputAndTimePowers;
     h.functions = hero_functions;
     Add(h);

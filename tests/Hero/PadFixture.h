@@ -6,6 +6,7 @@
 // instance) whose words a test sets.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "GameScripts/GameFlow/GameStateLayout.h"
@@ -31,6 +32,8 @@ protected:
     std::vector<uint32_t> hero_functions;
     // The size of his action kit (set before LoadHero).
     int hero_actions = 30;
+    // Further lines of his object's section (set before LoadHero).
+    std::string hero_fields;
 
     template <typename X>
     X& V(int32_t offset) {
