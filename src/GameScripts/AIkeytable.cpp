@@ -32,6 +32,7 @@
 #include "GameScripts/Hero/TarvoHangChain.h"
 #include "GameScripts/Hero/TarvoInputTrack.h"
 #include "GameScripts/Hero/TarvoJump.h"
+#include "GameScripts/Hero/TarvoMessages.h"
 #include "GameScripts/Hero/TarvoKeys.h"
 #include "GameScripts/Hero/TarvoMovement.h"
 #include "GameScripts/Hero/TarvoOrient.h"
@@ -60,6 +61,8 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {Tarvo_C_Key_trk_Dying, Tarvo_trk_Dying},
     // Tarvo, entry 365: the edge hang.
     {Tarvo_C_Key_trk_Hang, Tarvo_trk_Hang},
+    // Tarvo, entry 368: the message track (hero61).
+    {Tarvo_C_Key_trk_Messages, Tarvo_trk_Messages},
     // Tarvo, entries 369 and 371: free flight and the debug rays.
     {Tarvo_C_Key_trk_FreeFlight, Tarvo_trk_FreeFlight},
     {Tarvo_C_Key_trk_DebugRays, Tarvo_trk_DebugRays},

@@ -13,6 +13,7 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_dyn.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 #include "Hero/PadFixture.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_effects.h"
@@ -310,22 +311,24 @@ TEST_F(InputTrack, InSlowMotionAHeldPressRewindsAndEndsIt) {
     EXPECT_EQ(AI_EvalFunc_GFXIntParamGet_C(hero, effect, 26100), 2);
 }
 
-TEST_F(InputTrack, TheMessageTrackRunsFirstAndItsCodeEndsTheFrame) {
-    BindRecorder(Tarvo_C_Key_trk_Messages);
+TEST_F(InputTrack, TheMessageTrackRunsInsideTrack0) {
     hero_functions = {Tarvo_C_Key_trk_Messages};
     ASSERT_NO_FATAL_FAILURE(LoadHero());
     SetStick(0, 0.0f, 1.0f);
     RunFrames(2);
-    const std::vector<TrackRun> runs = TrackRunsOf(Tarvo_C_Key_trk_Messages);
-    ASSERT_EQ(runs.size(), 2u);
-    EXPECT_EQ(runs[0].object, hero);
-    EXPECT_EQ(runs[0].track, 0) << "run inside the hero's track 0";
     EXPECT_NEAR(V<float>(Tarvo_mf_StickMagnitude), 1.0f, 2e-3f);
-    // A message track that asks for a reload: the stick is not read.
-    BindRecorder(Tarvo_C_Key_trk_Messages, 3);
-    SetStick(0, 0.0f, 0.0f);
+    // A cinematic start in his box: the hero's only track (0) empties the
+    // box and freezes him in the same frame.
+    AI_Message start{};
+    start.pst_Sender = hero;
+    start.i_Type = 7;
+    start.i_Id = 2;
+    AI_EvalFunc_MSGSend_C(hero, &start);
     RunFrames(1);
-    EXPECT_NEAR(V<float>(Tarvo_mf_StickMagnitude), 1.0f, 2e-3f);
+    EXPECT_EQ(AI_EvalFunc_MSGCount_C(hero), 0);
+    EXPECT_EQ(V<int32_t>(Tarvo_mi_BehaviourState), 17);
+    EXPECT_EQ(V<int32_t>(Tarvo_mi_MoveId), 1700);
+    EXPECT_EQ(V<int32_t>(Tarvo_mb_PadInputEnabled), 0);
 }
 
 TEST_F(InputTrack, ACameraMovedUnderAHeldStickKeepsTheAngle) {
