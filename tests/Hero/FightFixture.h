@@ -29,6 +29,7 @@ protected:
         hero_actions = 700;
         hero_functions = std::move(functions);
         AddPlain("Actor_Manager", {0.0f, -10.0f, 0.0f}, Tarvo_C_Obj_ActorManager);
+        AddPlain("PadRumbleManager", {0.0f, -14.0f, 0.0f}, Tarvo_C_Obj_PadRumbleManager);
         actor_a_key = AddPlain("Actor A", {0.0f, 2.0f, 0.0f});
         actor_b_key = AddPlain("Actor B", {4.0f, 0.0f, 0.0f});
         ASSERT_NO_FATAL_FAILURE(LoadHero());
