@@ -38,6 +38,7 @@
 #include "GameScripts/Hero/TarvoOrient.h"
 #include "GameScripts/Hero/TarvoScans.h"
 #include "GameScripts/Hero/TarvoSetup.h"
+#include "GameScripts/Hero/TarvoSmallTracks.h"
 #include "GameScripts/Hero/TarvoUpkeep.h"
 #include "GameScripts/Hero/TarvoWallAttack.h"
 #include "Interim/FlowHooks.h"
@@ -82,10 +83,16 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {Tarvo_C_Key_trk_JumpTargetScan, Tarvo_trk_JumpTargetScan},
     // Tarvo, entry 386: the bar swing.
     {Tarvo_C_Key_trk_BarSwing, Tarvo_trk_BarSwing},
+    // Tarvo, entry 388: the timed turn (hero61).
+    {Tarvo_C_Key_trk_TimedTurn, Tarvo_trk_TimedTurn},
     // Tarvo, entry 393: the set-up.
     {Tarvo_C_Key_trk_ModelSetup, Tarvo_trk_ModelSetup},
+    // Tarvo, entry 397: the column mount (hero61).
+    {Tarvo_C_Key_trk_ColumnMount, Tarvo_trk_ColumnMount},
     // Tarvo, entry 400: the landing on a ledge.
     {Tarvo_C_Key_trk_LedgeLanding, Tarvo_trk_LedgeLanding},
+    // Tarvo, entry 401: the recovery from a hurt (hero61).
+    {Tarvo_C_Key_trk_HurtRecover, Tarvo_trk_HurtRecover},
     // Tarvo, entry 409: the downward jump target scan.
     {Tarvo_C_Key_trk_JumpTargetScanDown, Tarvo_trk_JumpTargetScanDown},
     // Tarvo, entry 412: the wall attack (hero61).
@@ -97,6 +104,8 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     // Tarvo, entry 417: the shared body that drops its messages (a key of
     // the project's choosing, AI_C_Key_HeroDropMessages).
     {AI_C_Key_HeroDropMessages, AI_trk_DropMessages},
+    // WalkToTrigger, entry 418: the notice once the hero is free (hero61).
+    {Tarvo_C_Key_WalkToTrigger_trk_NotifyWhenFree, WalkToTrigger_trk_NotifyWhenFree},
     // Actor_Manager, entries 570 and 573-575: the message track, the set-up,
     // the start and the removal callback.
     {Actor_Manager_C_Key_trk_Messages, Actor_Manager_trk_Messages},

@@ -15,7 +15,9 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
+#include "Libraries/ENGine/Sources/DYNamics/DYNmain.h"
 #include "Libraries/ENGine/Sources/MoDiFier/ANIstruct.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJdynamics.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 #include "Platform/Kernel/VirtualMemory.h"
 
@@ -67,6 +69,15 @@ protected:
         ANI_tdst_Layer* l0 = ANI_Layer(OBJ_pst_GetAnimData(hero), 0);
         ASSERT_NE(l0, nullptr);
         l0->uw_Flags |= ANI_C_LayerEnded;
+    }
+    // The pull his set-up gives him, so that he stands on the ground and
+    // meets it.
+    void Gravity() {
+        DYN_tdst_Dynamics* dyna = OBJ_GetDynamics(hero);
+        ASSERT_NE(dyna, nullptr);
+        DYN_ChangeFlags(dyna, dyna->ul_DynFlags | 0x40021004u, dyna->ul_DynFlags);
+        ASSERT_NE(dyna->pst_Forces, nullptr);
+        dyna->pst_Forces->st_Gravity = {0.0f, 0.0f, -25.0f};
     }
     int32_t Action() const { return AI_EvalFunc_ACTCurrentActionGet_C(hero); }
     void Place(OBJ_tdst_GameObject* o, MATH_tdst_Vector p) { AI_EvalFunc_OBJPosSet_C(o, &p); }

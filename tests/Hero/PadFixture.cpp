@@ -55,6 +55,7 @@ void HeroTest::LoadHero(bool with_track) {
     h.body = true;
     h.actions = hero_actions;
     h.fields = hero_fields;
+    h.action_items = hero_action_items;
     if (with_track) h.tracks[0] = Tarvo_C_Key_trk_InputAndTimePowers;
     h.functions = hero_functions;
     Add(h);

@@ -6,6 +6,7 @@
 // instance) whose words a test sets.
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,8 @@ protected:
     int hero_actions = 30;
     // Further lines of his object's section (set before LoadHero).
     std::string hero_fields;
+    // Actions of his kit made of several items (set before LoadHero).
+    std::map<int, std::vector<int>> hero_action_items;
 
     template <typename X>
     X& V(int32_t offset) {
