@@ -223,4 +223,24 @@ TEST_F(Fight, AWallAttackNeedsAWallInReachFacedWithin45Degrees) {
     }
 }
 
+TEST_F(Fight, AForgottenActorIsDroppedAsTargetExceptInAWallingAttack) {
+    ASSERT_NO_FATAL_FAILURE(Load());
+    struct Case {
+        int32_t state;
+        bool forget_target;  // else another actor is forgotten
+        bool kept;
+    } const cases[] = {
+        {16, true, true},  // the walling attack keeps its target
+        {10, false, true},
+        {10, true, false},
+        {3, true, false},
+    };
+    for (const Case& c : cases) {
+        V<int32_t>(Tarvo_mi_BehaviourState) = c.state;
+        V<uint32_t>(Tarvo_mo_TargetActor) = plat::ToEngineAddress(actor_a);
+        Tarvo_fn_ForgetActor(hero, c.forget_target ? actor_a : actor_b);
+        EXPECT_EQ(V<uint32_t>(Tarvo_mo_TargetActor), c.kept ? plat::ToEngineAddress(actor_a) : 0u) << c.state;
+    }
+}
+
 }  // namespace

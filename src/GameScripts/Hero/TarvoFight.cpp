@@ -311,3 +311,12 @@ void Tarvo_fn_BufferAttackPresses(OBJ_tdst_GameObject* hero) {
         return;
     }
 }
+
+void Tarvo_fn_ForgetActor(OBJ_tdst_GameObject* hero, OBJ_tdst_GameObject* actor) {
+    AI_ProcedureContext context(hero);
+    if (!hero || !AI_gpst_CurrentInstance || !AI_gpst_CurrentInstance->pc_VarsBuffer) return;
+    if (Int(Tarvo_mi_BehaviourState) == 16) return;
+    // Only the address is compared: the actor may be on its way out.
+    const uint32_t target = AI_MainActorResolve(Ref(Tarvo_mo_TargetActor));
+    if (actor && target == plat::ToEngineAddress(actor)) Ref(Tarvo_mo_TargetActor) = 0;
+}

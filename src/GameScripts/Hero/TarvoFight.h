@@ -30,3 +30,6 @@ void Tarvo_fn_bTryBlockAttack(OBJ_tdst_GameObject* hero, int32_t* started);
 void Tarvo_fn_bIsTargetInFront(OBJ_tdst_GameObject* hero, int32_t* result);
 // Keeps up to two presses of the attack buttons (2, 3) with their times.
 void Tarvo_fn_BufferAttackPresses(OBJ_tdst_GameObject* hero);
+// A removed actor is forgotten as the target, except during a walling
+// attack, which keeps its target.
+void Tarvo_fn_ForgetActor(OBJ_tdst_GameObject* hero, OBJ_tdst_GameObject* actor);
