@@ -51,17 +51,6 @@ float CameraTrigger_mf_ShotTime(OBJ_tdst_GameObject* trigger) {
     return Interim_StandInAnswerFloat("CameraTrigger_mf_ShotTime", 0);
 }
 
-// ------------------------------------------------------------------ cam57modes
-void CameraZone_fn_vConstrainToWaypoint(OBJ_tdst_GameObject* zone, MATH_tdst_Vector* out,
-                                        const MATH_tdst_Vector* point) {
-    Interim_StandInRecord("CameraZone_fn_vConstrainToWaypoint",
-                          {Interim_StandInObject(zone), point->x, point->y, point->z});
-    *out = *point;
-    out->x = Interim_StandInAnswerFloat("CameraZone_fn_vConstrainToWaypoint", 0, point->x);
-    out->y = Interim_StandInAnswerFloat("CameraZone_fn_vConstrainToWaypoint", 1, point->y);
-    out->z = Interim_StandInAnswerFloat("CameraZone_fn_vConstrainToWaypoint", 2, point->z);
-}
-
 // ------------------------------------------------------------------ hero61
 void Camera_fn_SetRequestFlag(OBJ_tdst_GameObject* camera, int32_t flag) {
     Interim_StandInRecord("Camera_fn_SetRequestFlag", {Interim_StandInObject(camera), double(flag)});

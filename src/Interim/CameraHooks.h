@@ -46,14 +46,6 @@ void Cinematic_fn_bHasStarted(OBJ_tdst_GameObject* cinematic, int32_t* started);
 int32_t CameraTrigger_mi_State(OBJ_tdst_GameObject* trigger);
 float CameraTrigger_mf_ShotTime(OBJ_tdst_GameObject* trigger);
 
-// ------------------------------------------------------------------ cam57modes
-// CameraZone->fn_vConstrainToWaypoint: the point with the axes the zone's
-// mi_AxisLock names taken from its waypoint (answers: x, y, z; the point
-// unchanged when nothing was set).
-struct MATH_tdst_Vector;
-void CameraZone_fn_vConstrainToWaypoint(OBJ_tdst_GameObject* zone, MATH_tdst_Vector* out,
-                                        const MATH_tdst_Vector* point);
-
 // ------------------------------------------------------------------ hero61
 // Camera->fn_SetRequestFlag: the camera's request flag (0 or 1).
 void Camera_fn_SetRequestFlag(OBJ_tdst_GameObject* camera, int32_t flag);

@@ -6,9 +6,13 @@
 // function and to run it.
 
 #include <cstdint>
+#include <cstdio>
+#include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "GameScripts/AIcompiled.h"
+#include "GameScripts/Enemies/ActorManager.h"
 #include "GameScripts/Hero/TarvoKeys.h"
 #include "Hero/PadFixture.h"
 #include "Libraries/AIinterp/Sources/AIload.h"
@@ -26,20 +30,46 @@ namespace herofight {
 class FightTest : public heropad::HeroTest {
 protected:
     // The hero facing +y at the origin, actor A 2 ahead and actor B 4 to
-    // his side; `functions` are loaded as his model's so his code finds them.
+    // his left (-x); `functions` are loaded as his model's so his code finds them.
     void LoadFight(std::vector<uint32_t> functions = {}) {
         hero_actions = 700;
         hero_functions = std::move(functions);
-        AddPlain("Actor_Manager", {0.0f, -10.0f, 0.0f}, Tarvo_C_Obj_ActorManager);
+        // The actor registry, with empty lists.
+        scriptmodel::ModelObject registry;
+        registry.name = "Actor_Manager";
+        registry.layout = "Actor_Manager";
+        registry.key = Tarvo_C_Obj_ActorManager;
+        registry.position = {0.0f, -10.0f, 0.0f};
+        Add(registry);
         AddPlain("PadRumbleManager", {0.0f, -14.0f, 0.0f}, Tarvo_C_Obj_PadRumbleManager);
-        actor_a_key = AddPlain("Actor A", {0.0f, 2.0f, 0.0f});
-        actor_b_key = AddPlain("Actor B", {4.0f, 0.0f, 0.0f});
+        actor_a_key = AddActor(0x0B1E0F00u, "Actor A", {0.0f, 2.0f, 0.0f});
+        actor_b_key = AddActor(0x0B1E0F10u, "Actor B", {-4.0f, 0.0f, 0.0f});
         ASSERT_NO_FATAL_FAILURE(LoadHero());
+        actor_manager = Object(Tarvo_C_Obj_ActorManager);
         actor_a = Object(actor_a_key);
         actor_b = Object(actor_b_key);
         Face({0.0f, 1.0f, 0.0f});
         // Past the press window of the buttons' first (zero) press times.
         RunFrames(40);
+    }
+    // Only these actors listed in the registry's group 1 (the player's foes).
+    void ListActors(std::initializer_list<OBJ_tdst_GameObject*> listed) {
+        for (OBJ_tdst_GameObject* o : {actor_a, actor_b})
+            Actor_Manager_fn_RemoveActor(actor_manager, 1, plat::ToEngineAddress(o));
+        for (OBJ_tdst_GameObject* o : listed) Actor_Manager_fn_AddActor(actor_manager, 1, plat::ToEngineAddress(o));
+    }
+    // An actor with a collision box (what the registry's sight rays meet),
+    // its keys from `base`.
+    uint32_t AddActor(uint32_t base, const std::string& name, MATH_tdst_Vector at) {
+        char text[640];
+        std::snprintf(text, sizeof text,
+                      "[cob 0x%08X]\nbox = -0.4 -0.4 0 0.4 0.4 2\nmaterials = 0x0B100018\nmaterial = 1\n\n"
+                      "[cobset 0x%08X]\ncob = 0x%08X\n\n[object 0x%08X]\nworld = 0x0B100003\nname = \"%s\"\n"
+                      "identity = BaseObject ExtendedObject ColMap\nstatus = HasCobs\ncobs = 0x%08X\n"
+                      "box = -0.4 -0.4 0 0.4 0.4 2\nposition = %g %g %g\n",
+                      base + 1, base + 2, base + 1, base + 3, name.c_str(), base + 2, at.x, at.y, at.z);
+        AddManifest(text);
+        return base + 3;
     }
     static AI_Function* Function(uint32_t key) {
         const uint32_t a = AI_ResolveKey(AI_C_Type_Function, key);
@@ -104,6 +134,7 @@ protected:
     }
 
     uint32_t actor_a_key = 0, actor_b_key = 0;
+    OBJ_tdst_GameObject* actor_manager = nullptr;
     OBJ_tdst_GameObject* actor_a = nullptr;
     OBJ_tdst_GameObject* actor_b = nullptr;
 };

@@ -74,9 +74,10 @@ TEST_F(SmallTracks, TheRecoveryStartsAtTheHurtsBlendPointOfItem1) {
 }
 
 TEST_F(SmallTracks, AColumnMountEndsOnAHalfUnitStep) {
+    const uint32_t column_key = AddPlain("Column", {4.0f, 0.0f, 0.0f});
     ASSERT_NO_FATAL_FAILURE(Load());
-    // Actor B stands for the column, upright at (4, 0, 0).
-    V<uint32_t>(Tarvo_mo_HeldObject) = plat::ToEngineAddress(actor_b);
+    // An upright column at (4, 0, 0).
+    V<uint32_t>(Tarvo_mo_HeldObject) = plat::ToEngineAddress(Object(column_key));
     for (float height : {1.12f, 2.4f, 0.3f}) {
         SCOPED_TRACE(height);
         Place(hero, {4.0f, -0.55f, height});

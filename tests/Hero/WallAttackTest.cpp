@@ -36,9 +36,13 @@ protected:
         AI_EvalFunc_ACTActionSet_C(hero, 516);
         EndLayer();
     }
-    // The registry's best actor for the searches of the track.
+    // The only actor the registry lists, the best one for the track's searches.
     void Best(OBJ_tdst_GameObject* actor) {
-        Answer("Actor_Manager_fno_GetBestActorForMultiTarget", {actor ? Address(actor) : 0.0});
+        if (actor) {
+            ListActors({actor});
+        } else {
+            ListActors({});
+        }
     }
 };
 

@@ -10,7 +10,7 @@
 #include "GameScripts/Hero/TarvoPad.h"
 #include "GameScripts/Hero/TarvoZones.h"
 #include "Interim/DirectorHooks.h"
-#include "Interim/EnemyHooks.h"
+#include "GameScripts/Enemies/ActorManagerTargets.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"
