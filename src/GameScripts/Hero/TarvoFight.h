@@ -33,3 +33,13 @@ void Tarvo_fn_BufferAttackPresses(OBJ_tdst_GameObject* hero);
 // A removed actor is forgotten as the target, except during a walling
 // attack, which keeps its target.
 void Tarvo_fn_ForgetActor(OBJ_tdst_GameObject* hero, OBJ_tdst_GameObject* actor);
+
+// Tried by the fight stance every frame, in a fixed order: a directional
+// attack on a new actor, a jump into a walling or wall attack, a dodge and
+// its follow-up, a secondary-weapon attack, the sword combo. *started 1 when
+// an attack, a leap or a track change began. The stick magnitude is not
+// used; abs_angle is the absolute stick angle.
+void Tarvo_fn_bSelectAttack(OBJ_tdst_GameObject* hero, int32_t* started, float stick_magnitude, float abs_angle);
+// *started 1 when an attack on an actor other than the target, found in the
+// stick's direction, began.
+void Tarvo_fn_bTryDirectionalAttack(OBJ_tdst_GameObject* hero, int32_t* started);
