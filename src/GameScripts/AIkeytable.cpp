@@ -33,17 +33,20 @@
 #include "GameScripts/Hero/TarvoHangChain.h"
 #include "GameScripts/Hero/TarvoInputTrack.h"
 #include "GameScripts/Hero/TarvoJump.h"
+#include "GameScripts/Hero/TarvoMessages.h"
 #include "GameScripts/Hero/TarvoKeys.h"
 #include "GameScripts/Hero/TarvoMovement.h"
 #include "GameScripts/Hero/TarvoOrient.h"
 #include "GameScripts/Hero/TarvoScans.h"
 #include "GameScripts/Hero/TarvoSetup.h"
+#include "GameScripts/Hero/TarvoSmallTracks.h"
 #include "GameScripts/Hero/TarvoUpkeep.h"
 #include "GameScripts/LevelContent/IO_Box.h"
 #include "GameScripts/LevelContent/IO_Breakable.h"
 #include "GameScripts/LevelContent/IO_PullLever.h"
 #include "GameScripts/LevelContent/IO_RotatingLever.h"
 #include "GameScripts/LevelContent/ObjectRegistry.h"
+#include "GameScripts/Hero/TarvoWallAttack.h"
 #include "Interim/FlowHooks.h"
 
 namespace {
@@ -65,6 +68,8 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {Tarvo_C_Key_trk_Dying, Tarvo_trk_Dying},
     // Tarvo, entry 365: the edge hang.
     {Tarvo_C_Key_trk_Hang, Tarvo_trk_Hang},
+    // Tarvo, entry 368: the message track (hero61).
+    {Tarvo_C_Key_trk_Messages, Tarvo_trk_Messages},
     // Tarvo, entries 369 and 371: free flight and the debug rays.
     {Tarvo_C_Key_trk_FreeFlight, Tarvo_trk_FreeFlight},
     {Tarvo_C_Key_trk_DebugRays, Tarvo_trk_DebugRays},
@@ -84,12 +89,20 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {Tarvo_C_Key_trk_JumpTargetScan, Tarvo_trk_JumpTargetScan},
     // Tarvo, entry 386: the bar swing.
     {Tarvo_C_Key_trk_BarSwing, Tarvo_trk_BarSwing},
+    // Tarvo, entry 388: the timed turn (hero61).
+    {Tarvo_C_Key_trk_TimedTurn, Tarvo_trk_TimedTurn},
     // Tarvo, entry 393: the set-up.
     {Tarvo_C_Key_trk_ModelSetup, Tarvo_trk_ModelSetup},
+    // Tarvo, entry 397: the column mount (hero61).
+    {Tarvo_C_Key_trk_ColumnMount, Tarvo_trk_ColumnMount},
     // Tarvo, entry 400: the landing on a ledge.
     {Tarvo_C_Key_trk_LedgeLanding, Tarvo_trk_LedgeLanding},
+    // Tarvo, entry 401: the recovery from a hurt (hero61).
+    {Tarvo_C_Key_trk_HurtRecover, Tarvo_trk_HurtRecover},
     // Tarvo, entry 409: the downward jump target scan.
     {Tarvo_C_Key_trk_JumpTargetScanDown, Tarvo_trk_JumpTargetScanDown},
+    // Tarvo, entry 412: the wall attack (hero61).
+    {Tarvo_C_Key_trk_WallAttack, Tarvo_trk_WallAttack},
     // Tarvo, entry 414: the end of a walk to an object.
     {Tarvo_C_Key_trk_WalkToEnd, Tarvo_trk_WalkToEnd},
     // Tarvo, entry 415: the state re-applied after a rewind.
@@ -97,6 +110,8 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     // Tarvo, entry 417: the shared body that drops its messages (a key of
     // the project's choosing, AI_C_Key_HeroDropMessages).
     {AI_C_Key_HeroDropMessages, AI_trk_DropMessages},
+    // WalkToTrigger, entry 418: the notice once the hero is free (hero61).
+    {Tarvo_C_Key_WalkToTrigger_trk_NotifyWhenFree, WalkToTrigger_trk_NotifyWhenFree},
     // Actor_Manager, entries 570 and 573-575: the message track, the set-up,
     // the start and the removal callback.
     {Actor_Manager_C_Key_trk_Messages, Actor_Manager_trk_Messages},

@@ -50,3 +50,8 @@ float CameraTrigger_mf_ShotTime(OBJ_tdst_GameObject* trigger) {
     Interim_StandInRecord("CameraTrigger_mf_ShotTime", {Interim_StandInObject(trigger)});
     return Interim_StandInAnswerFloat("CameraTrigger_mf_ShotTime", 0);
 }
+
+// ------------------------------------------------------------------ hero61
+void Camera_fn_SetRequestFlag(OBJ_tdst_GameObject* camera, int32_t flag) {
+    Interim_StandInRecord("Camera_fn_SetRequestFlag", {Interim_StandInObject(camera), double(flag)});
+}

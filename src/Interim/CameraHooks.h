@@ -45,3 +45,7 @@ void Cinematic_fn_bHasStarted(OBJ_tdst_GameObject* cinematic, int32_t* started);
 // CameraTrigger model's layout exists.
 int32_t CameraTrigger_mi_State(OBJ_tdst_GameObject* trigger);
 float CameraTrigger_mf_ShotTime(OBJ_tdst_GameObject* trigger);
+
+// ------------------------------------------------------------------ hero61
+// Camera->fn_SetRequestFlag: the camera's request flag (0 or 1).
+void Camera_fn_SetRequestFlag(OBJ_tdst_GameObject* camera, int32_t flag);

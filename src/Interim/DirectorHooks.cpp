@@ -286,3 +286,13 @@ void ActorDirector_fn_iGetEnemyLife(OBJ_tdst_GameObject* director, int32_t* out,
 void ActorDirector_fn_SetBusy(OBJ_tdst_GameObject* director) {
     Interim_StandInRecord("ActorDirector_fn_SetBusy", {Interim_StandInObject(director)});
 }
+
+// ------------------------------------------------------------------ hero61
+void ActorDirector_fn_iDeliverAttack(OBJ_tdst_GameObject* director, int32_t* answer, OBJ_tdst_GameObject* actor,
+                                     const AI_Message* message) {
+    Interim_StandInRecord("ActorDirector_fn_iDeliverAttack",
+                          {Interim_StandInObject(director), Interim_StandInObject(actor),
+                           Interim_StandInObject(message->pst_Sender), double(message->i_Id),
+                           double(message->i_Param), double(message->f_Value1), double(message->i_Type)});
+    *answer = Interim_StandInAnswerInt("ActorDirector_fn_iDeliverAttack", 0, 1);
+}

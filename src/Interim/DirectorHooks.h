@@ -146,3 +146,10 @@ void ActorDirector_fn_iGetEnemyLife(OBJ_tdst_GameObject* director, int32_t* out,
 // ActorDirector->fn_SetBusy: a path search runs; the other enemies wait
 // until the director is idle again.
 void ActorDirector_fn_SetBusy(OBJ_tdst_GameObject* director);
+
+// ------------------------------------------------------------------ hero61
+// ActorDirector->fn_iDeliverAttack: hands the attack message to the actor;
+// *answer its answer (1 taken; 2, 3, 4 defended). Records the actor, the
+// sender, the id, the parameter, the damage word as a float and the type.
+void ActorDirector_fn_iDeliverAttack(OBJ_tdst_GameObject* director, int32_t* answer, OBJ_tdst_GameObject* actor,
+                                     const AI_Message* message);

@@ -3,13 +3,7 @@
 // ---- heropad54
 #include "Libraries/Sdk/Sources/MATHs/MATHvector.h"
 
-void Tarvo_fn_SetWeaponActivation(OBJ_tdst_GameObject* o, int32_t slot, int32_t on) {
-    Interim_StandInRecord("Tarvo_fn_SetWeaponActivation", {Interim_StandInObject(o), double(slot), double(on)});
-}
 
-void Tarvo_fn_SetWeaponTrailActivation(OBJ_tdst_GameObject* o, int32_t slot, int32_t on) {
-    Interim_StandInRecord("Tarvo_fn_SetWeaponTrailActivation", {Interim_StandInObject(o), double(slot), double(on)});
-}
 
 void Tarvo_fn_ResetOverlay(OBJ_tdst_GameObject* o) {
     Interim_StandInRecord("Tarvo_fn_ResetOverlay", {Interim_StandInObject(o)});
@@ -20,9 +14,6 @@ void Tarvo_fn_ResetAttackChain(OBJ_tdst_GameObject* hero) {
     Interim_StandInRecord("Tarvo_fn_ResetAttackChain", {Interim_StandInObject(hero)});
 }
 
-void Tarvo_fn_ClearHitList(OBJ_tdst_GameObject* hero) {
-    Interim_StandInRecord("Tarvo_fn_ClearHitList", {Interim_StandInObject(hero)});
-}
 
 // ------------------------------------------------------------------ camplace56
 
@@ -53,9 +44,6 @@ void Tarvo_fn_SetAccessoryLevel(OBJ_tdst_GameObject* o, int32_t level) {
     Interim_StandInRecord("Tarvo_fn_SetAccessoryLevel", {Interim_StandInObject(o), double(level)});
 }
 
-void Tarvo_fn_ProcessWeaponStrikes(OBJ_tdst_GameObject* o) {
-    Interim_StandInRecord("Tarvo_fn_ProcessWeaponStrikes", {Interim_StandInObject(o)});
-}
 
 void Tarvo_fn_bClimbWallEdge(OBJ_tdst_GameObject* o, int32_t* out, int32_t mask) {
     Interim_StandInRecord("Tarvo_fn_bClimbWallEdge", {Interim_StandInObject(o), double(mask)});
@@ -72,10 +60,6 @@ void Tarvo_fn_bGrabColumnOrPole(OBJ_tdst_GameObject* o, int32_t* out, int32_t mo
     *out = Interim_StandInAnswerInt("Tarvo_fn_bGrabColumnOrPole", 0);
 }
 
-void Tarvo_fn_bTryWallAttack(OBJ_tdst_GameObject* o, int32_t* out) {
-    Interim_StandInRecord("Tarvo_fn_bTryWallAttack", {Interim_StandInObject(o)});
-    *out = Interim_StandInAnswerInt("Tarvo_fn_bTryWallAttack", 0);
-}
 
 
 // ------------------------------------------------------------------ hero55air
@@ -112,4 +96,18 @@ void Tarvo_fn_bFallOffUnstableSupport(OBJ_tdst_GameObject* o, int32_t* acted, in
 void Tarvo_fn_bIsOnSlideSurface(OBJ_tdst_GameObject* o, int32_t* acted) {
     Interim_StandInRecord("Tarvo_fn_bIsOnSlideSurface", {Interim_StandInObject(o)});
     *acted = Interim_StandInAnswerInt("Tarvo_fn_bIsOnSlideSurface", 0);
+}
+
+// ------------------------------------------------------------------ hero61
+#include "Libraries/AIinterp/Sources/AIstruct.h"
+
+void Tarvo_fn_bProcessTrapMessages(OBJ_tdst_GameObject* hero, int32_t* took, const AI_Message* message) {
+    Interim_StandInRecord("Tarvo_fn_bProcessTrapMessages", {Interim_StandInObject(hero), double(message->i_Id)});
+    *took = Interim_StandInAnswerInt("Tarvo_fn_bProcessTrapMessages", 0);
+}
+
+void Tarvo_ProcessEventMessages(OBJ_tdst_GameObject* hero, int32_t* handled, const AI_Message* message) {
+    Interim_StandInRecord("Tarvo_ProcessEventMessages",
+                          {Interim_StandInObject(hero), double(message->i_Id), double(message->i_Param)});
+    *handled = Interim_StandInAnswerInt("Tarvo_ProcessEventMessages", 0);
 }

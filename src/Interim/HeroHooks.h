@@ -14,17 +14,13 @@ struct OBJ_tdst_GameObject;
 // ---- heropad54: hero procedures of other hero helpers and later issues that the
 // pad, state and stick-and-powers units call
 struct MATH_tdst_Vector;
-void Tarvo_fn_SetWeaponActivation(OBJ_tdst_GameObject* o, int32_t slot, int32_t on);
-void Tarvo_fn_SetWeaponTrailActivation(OBJ_tdst_GameObject* o, int32_t slot, int32_t on);
 void Tarvo_fn_ResetOverlay(OBJ_tdst_GameObject* o);
 
 // ---------------------------------------------------------------- herotrans54
 // Hero procedures of later issues that the transitions, orienting and idle
 // code calls.
-// Tarvo->fn_ResetAttackChain and Tarvo->fn_ClearHitList: the attack chain
-// and the list of actors hit.
+// Tarvo->fn_ResetAttackChain: the attack chain.
 void Tarvo_fn_ResetAttackChain(OBJ_tdst_GameObject* hero);
-void Tarvo_fn_ClearHitList(OBJ_tdst_GameObject* hero);
 
 // ------------------------------------------------------------------ camplace56
 // The hero's procedures the camera's shared procedures call.
@@ -46,11 +42,9 @@ void Tarvo_fn_bStartHealInteraction(OBJ_tdst_GameObject* hero, int32_t* started)
 struct AI_Function;
 
 void Tarvo_fn_SetAccessoryLevel(OBJ_tdst_GameObject* o, int32_t level);
-void Tarvo_fn_ProcessWeaponStrikes(OBJ_tdst_GameObject* o);
 void Tarvo_fn_bClimbWallEdge(OBJ_tdst_GameObject* o, int32_t* out, int32_t mask);
 void Tarvo_fn_bGrabNearbyColumn(OBJ_tdst_GameObject* o, int32_t* out, int32_t mode);
 void Tarvo_fn_bGrabColumnOrPole(OBJ_tdst_GameObject* o, int32_t* out, int32_t mode);
-void Tarvo_fn_bTryWallAttack(OBJ_tdst_GameObject* o, int32_t* out);
 
 // ------------------------------------------------------------------ hero55air
 // Hero procedures of later issues that the hang code calls.
@@ -69,3 +63,12 @@ void Tarvo_fn_bBounceOffSurface(OBJ_tdst_GameObject* o, int32_t* acted);
 void Tarvo_fn_bSlipOffOnLanding(OBJ_tdst_GameObject* o, int32_t* acted);
 void Tarvo_fn_bFallOffUnstableSupport(OBJ_tdst_GameObject* o, int32_t* acted, int32_t mode);
 void Tarvo_fn_bIsOnSlideSurface(OBJ_tdst_GameObject* o, int32_t* acted);
+
+// ------------------------------------------------------------------ hero61
+// Hero procedures the message track calls that are not built yet.
+struct AI_Message;
+// Tarvo->fn_bProcessTrapMessages: a trap hurt; *took 1 when taken (answer).
+void Tarvo_fn_bProcessTrapMessages(OBJ_tdst_GameObject* hero, int32_t* took, const AI_Message* message);
+// Tarvo->ProcessEventMessages: one event message (type 2); *handled
+// (answer). Records the id and the parameter.
+void Tarvo_ProcessEventMessages(OBJ_tdst_GameObject* hero, int32_t* handled, const AI_Message* message);

@@ -106,3 +106,9 @@ void LevelObject_fn_Wake(OBJ_tdst_GameObject* object) {
 void GP13_MoonRods_fn_OnLeverAtLimit(OBJ_tdst_GameObject* puzzle, OBJ_tdst_GameObject* lever) {
     Interim_StandInRecord("GP13_MoonRods_fn_OnLeverAtLimit", {Interim_StandInObject(puzzle), Interim_StandInObject(lever)});
 }
+
+// ------------------------------------------------------------------ hero61
+void IO_Destructible_fn_iGetMinWeapon(OBJ_tdst_GameObject* object, int32_t* out) {
+    Interim_StandInRecord("IO_Destructible_fn_iGetMinWeapon", {Interim_StandInObject(object)});
+    *out = Interim_StandInAnswerInt("IO_Destructible_fn_iGetMinWeapon", 0);
+}

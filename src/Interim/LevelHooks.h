@@ -68,3 +68,8 @@ void LevelObject_fn_Wake(OBJ_tdst_GameObject* object);
 // GP13_MoonRods->fn_OnLeverAtLimit: the moon-rod puzzle object hears that
 // the rotating lever reached a limit or stopped.
 void GP13_MoonRods_fn_OnLeverAtLimit(OBJ_tdst_GameObject* puzzle, OBJ_tdst_GameObject* lever);
+
+// ------------------------------------------------------------------ hero61
+// IO_Destructible->fn_iGetMinWeapon: *out the index of the weakest sword
+// that cuts the destructible object (answer).
+void IO_Destructible_fn_iGetMinWeapon(OBJ_tdst_GameObject* object, int32_t* out);

@@ -11,7 +11,9 @@
 #include "GameScripts/Hero/TarvoKeys.h"
 #include "GameScripts/Hero/TarvoState.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_dyn.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 #include "Hero/PadFixture.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_effects.h"
@@ -24,6 +26,7 @@
 #include "Libraries/ENGine/Sources/Ruxa/ruxainterface.h"
 #include "Libraries/ENGine/Sources/WORld/WORstruct.h"
 #include "Libraries/GraphicDK/Sources/GFX/GFX.h"
+#include "WeaponSlots.h"
 
 namespace {
 
@@ -308,22 +311,24 @@ TEST_F(InputTrack, InSlowMotionAHeldPressRewindsAndEndsIt) {
     EXPECT_EQ(AI_EvalFunc_GFXIntParamGet_C(hero, effect, 26100), 2);
 }
 
-TEST_F(InputTrack, TheMessageTrackRunsFirstAndItsCodeEndsTheFrame) {
-    BindRecorder(Tarvo_C_Key_trk_Messages);
+TEST_F(InputTrack, TheMessageTrackRunsInsideTrack0) {
     hero_functions = {Tarvo_C_Key_trk_Messages};
     ASSERT_NO_FATAL_FAILURE(LoadHero());
     SetStick(0, 0.0f, 1.0f);
     RunFrames(2);
-    const std::vector<TrackRun> runs = TrackRunsOf(Tarvo_C_Key_trk_Messages);
-    ASSERT_EQ(runs.size(), 2u);
-    EXPECT_EQ(runs[0].object, hero);
-    EXPECT_EQ(runs[0].track, 0) << "run inside the hero's track 0";
     EXPECT_NEAR(V<float>(Tarvo_mf_StickMagnitude), 1.0f, 2e-3f);
-    // A message track that asks for a reload: the stick is not read.
-    BindRecorder(Tarvo_C_Key_trk_Messages, 3);
-    SetStick(0, 0.0f, 0.0f);
+    // A cinematic start in his box: the hero's only track (0) empties the
+    // box and freezes him in the same frame.
+    AI_Message start{};
+    start.pst_Sender = hero;
+    start.i_Type = 7;
+    start.i_Id = 2;
+    AI_EvalFunc_MSGSend_C(hero, &start);
     RunFrames(1);
-    EXPECT_NEAR(V<float>(Tarvo_mf_StickMagnitude), 1.0f, 2e-3f);
+    EXPECT_EQ(AI_EvalFunc_MSGCount_C(hero), 0);
+    EXPECT_EQ(V<int32_t>(Tarvo_mi_BehaviourState), 17);
+    EXPECT_EQ(V<int32_t>(Tarvo_mi_MoveId), 1700);
+    EXPECT_EQ(V<int32_t>(Tarvo_mb_PadInputEnabled), 0);
 }
 
 TEST_F(InputTrack, ACameraMovedUnderAHeldStickKeepsTheAngle) {
@@ -398,6 +403,7 @@ TEST_F(InputTrack, DeveloperKeysOpenTheMenuAndResetTheHero) {
     V<int32_t>(Tarvo_mi_Life) = 20;
     V<float>(Tarvo_mf_TimeScaleSaved) = 0.5f;
     V<int32_t>(Tarvo_mb_WeaponDrawn) = 1;
+    heroslots::ArmWeaponSlots(hero);
     HoldButton(1, true);
     HoldButton(10, true);
     RunFrames(1);
@@ -414,17 +420,17 @@ TEST_F(InputTrack, DeveloperKeysOpenTheMenuAndResetTheHero) {
     // The sword went away: both weapon switches off, then the sword's own
     // trail switch before it is put away.
     EXPECT_EQ(V<int32_t>(Tarvo_mb_WeaponDrawn), 0);
-    const double h = double(plat::ToEngineAddress(hero));
-    EXPECT_EQ(CallsOf("Tarvo_fn_SetWeaponActivation"), (std::vector<std::vector<double>>{{h, -1, 0}, {h, -1, 0}}));
+    EXPECT_EQ(heroslots::WeaponSlotsOn(hero), 0);
     EXPECT_EQ(CallsOf("GameInterfaceManager_fn_ResetDisplay").size(), 1u);
     // Once in state 1 the key does nothing more.
     V<int32_t>(Tarvo_mb_WeaponDrawn) = 1;
+    heroslots::ArmWeaponSlots(hero);
     HoldButton(10, false);
     RunFrames(1);
     HoldButton(10, true);
     RunFrames(1);
     EXPECT_EQ(V<int32_t>(Tarvo_mb_WeaponDrawn), 1);
-    EXPECT_EQ(CallsOf("Tarvo_fn_SetWeaponActivation").size(), 2u);
+    EXPECT_EQ(heroslots::WeaponSlotsOn(hero), 3);
 }
 
 TEST_F(InputTrack, AfterARewindTheDerivedStateIsAppliedAgain) {
@@ -433,9 +439,11 @@ TEST_F(InputTrack, AfterARewindTheDerivedStateIsAppliedAgain) {
     V<int32_t>(Tarvo_mi_ClimbSubtype) = 64;
     V<int32_t>(Tarvo_mi_GrabKind) = 2;
     for (int i = 0; i < 3; ++i) E<int32_t>(Tarvo_ab_WeaponActive_Data, i) = i == 1;
+    // Slot 1's hit zone is on the hero's own zones here; the others have none.
+    for (int i = 0; i < 3; ++i) E<uint32_t>(Tarvo_ao_WeaponZoneObjects_Data, i) = i == 1 ? plat::ToEngineAddress(hero) : 0u;
+    AI_EvalFunc_COLZDEActiveSet_C(hero, 0, 1 << 8);
     AI_ProcedureContext context(hero);
     EXPECT_EQ(Tarvo_trk_RestoreAfterRewind(), AI_C_CodeCompiledEnd);
-    const double h = double(plat::ToEngineAddress(hero));
     EXPECT_EQ(V<int32_t>(Tarvo_mi_ZdeMode), 4) << "the zone mode applied again";
     // The kits of the kept climb subtype and hang type are set again.
     EXPECT_EQ(V<int32_t>(Tarvo_mi_ActSlideDown), 256);
@@ -443,15 +451,14 @@ TEST_F(InputTrack, AfterARewindTheDerivedStateIsAppliedAgain) {
     EXPECT_EQ(V<int32_t>(Tarvo_mi_ClimbSubtype), 64);
     EXPECT_EQ(V<int32_t>(Tarvo_mi_GrabKind), 2);
     EXPECT_EQ(CallsOf("Tarvo_fn_ResetOverlay").size(), 1u);
-    EXPECT_TRUE(CallsOf("Tarvo_fn_SetWeaponActivation").empty()) << "only in rewind state 5";
+    EXPECT_EQ(AI_EvalFunc_COLZDEActiveGet_C(hero) & (1 << 8), 0) << "only in rewind state 5";
     EventTrackPlayerManager::Create();
     EventTrackPlayerManager_gpst->ul_State = 5;
     Tarvo_trk_RestoreAfterRewind();
     EventTrackPlayerManager_gpst->ul_State = 0;
-    EXPECT_EQ(CallsOf("Tarvo_fn_SetWeaponActivation"),
-              (std::vector<std::vector<double>>{{h, 0, 0}, {h, 1, 1}, {h, 2, 0}}));
-    EXPECT_EQ(CallsOf("Tarvo_fn_SetWeaponTrailActivation"),
-              (std::vector<std::vector<double>>{{h, 0, 0}, {h, 1, 1}, {h, 2, 0}}));
+    // The switches are applied again as kept: slot 1's zone on, the others off.
+    EXPECT_EQ(AI_EvalFunc_COLZDEActiveGet_C(hero) & (1 << 8), 1 << 8);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(E<int32_t>(Tarvo_ab_WeaponActive_Data, i), i == 1 ? 1 : 0) << i;
 }
 
 TEST_F(InputTrack, AnItemToComeWithFlag0x800AsksTheTouchedObjects) {

@@ -19,6 +19,7 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_colq.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_dyn.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
+#include "WeaponSlots.h"
 
 namespace {
 
@@ -59,19 +60,20 @@ TEST_F(HeroLocomotion, LettingGoOfAColumnChoosesItsActionByTheMove) {
         V<int32_t>(Tarvo_mi_BhvState) = 9;
         V<int32_t>(Tarvo_mi_ActionId) = c.move;
         AI_EvalFunc_ACTActionSet_C(hero, 5);
+        heroslots::ArmWeaponSlots(hero);
         Tarvo_fn_ReleaseFromColumn(hero, c.action);
         EXPECT_EQ(Action(), c.plays);
         if (c.lets_go) {
             EXPECT_EQ(V<int32_t>(Tarvo_mi_BhvState), 4);
             EXPECT_EQ(V<int32_t>(Tarvo_mi_ActionId), 1042);
             EXPECT_TRUE(g_errors.empty());
-            EXPECT_FALSE(CallsOf("Tarvo_fn_SetWeaponActivation").empty());
+            EXPECT_EQ(heroslots::WeaponSlotsOn(hero), 0) << "weapons off as he lets go";
         } else {
             EXPECT_EQ(V<int32_t>(Tarvo_mi_BhvState), 9);
             EXPECT_EQ(V<int32_t>(Tarvo_mi_ActionId), c.move);
             ASSERT_EQ(g_errors.size(), 1u);
             EXPECT_EQ(g_errors[0], "Tarvo : Can't call fn_ReleaseFromColumn() in this context");
-            EXPECT_TRUE(CallsOf("Tarvo_fn_SetWeaponActivation").empty());
+            EXPECT_EQ(heroslots::WeaponSlotsOn(hero), 3);
         }
     }
 }

@@ -13,6 +13,7 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_dyn.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 #include "Platform/Kernel/VirtualMemory.h"
+#include "WeaponSlots.h"
 
 namespace {
 
@@ -321,16 +322,17 @@ TEST_F(HeroGroundLoss, GroundWithinAFifthBelowKeepsHimElseHeFalls) {
     };
     for (const Case& c : cases) {
         SetInt(hero, "mi_BehaviourState", 3);
+        heroslots::ArmWeaponSlots(hero);
         EXPECT_EQ(Check(c.height, c.flag), c.fell) << c.height << " " << c.flag;
         if (!c.fell) {
             EXPECT_EQ(GetInt(hero, "mi_BehaviourState"), 3) << c.height;
-            EXPECT_TRUE(CallsOf("Tarvo_fn_SetWeaponActivation").empty()) << c.height;
+            EXPECT_EQ(heroslots::WeaponSlotsOn(hero), 3) << c.height;
             continue;
         }
         EXPECT_EQ(GetInt(hero, "mi_BehaviourState"), 4) << c.height;
         EXPECT_EQ(GetInt(hero, "mi_MoveId"), 1042) << c.height;  // a fall, not a jump
         EXPECT_EQ(Action(), int32_t(c.action)) << c.height << " " << c.flag;
-        EXPECT_EQ(CallsOf("Tarvo_fn_SetWeaponActivation").size(), 1u);
+        EXPECT_EQ(heroslots::WeaponSlotsOn(hero), 0) << c.height;
     }
 }
 
@@ -343,9 +345,10 @@ TEST_F(HeroGroundLoss, TheFallSpeedIsCappedAndAFallInTheAirStartsNoOther) {
     // Already in the air: still reported, weapons off, no new fall.
     SetInt(hero, "mi_BehaviourState", 4);
     SetInt(hero, "mi_MoveId", 1099);
+    heroslots::ArmWeaponSlots(hero);
     EXPECT_EQ(Check(5.0f, 1), 1);
     EXPECT_EQ(GetInt(hero, "mi_MoveId"), 1099);
-    EXPECT_EQ(CallsOf("Tarvo_fn_SetWeaponActivation").size(), 1u);
+    EXPECT_EQ(heroslots::WeaponSlotsOn(hero), 0);
 }
 
 }  // namespace

@@ -53,7 +53,9 @@ void HeroTest::LoadHero(bool with_track) {
     h.layout = Tarvo_gst_Layout.sz_Name;
     h.key = kHeroKey;
     h.body = true;
-    h.actions = 30;
+    h.actions = hero_actions;
+    h.fields = hero_fields;
+    h.action_items = hero_action_items;
     if (with_track) h.tracks[0] = Tarvo_C_Key_trk_InputAndTimePowers;
     h.functions = hero_functions;
     Add(h);

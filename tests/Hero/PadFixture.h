@@ -6,6 +6,8 @@
 // instance) whose words a test sets.
 
 #include <cstdint>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "GameScripts/GameFlow/GameStateLayout.h"
@@ -29,6 +31,12 @@ protected:
     // Further functions of the hero's model, loaded so that his code finds
     // them by key (set before LoadHero).
     std::vector<uint32_t> hero_functions;
+    // The size of his action kit (set before LoadHero).
+    int hero_actions = 30;
+    // Further lines of his object's section (set before LoadHero).
+    std::string hero_fields;
+    // Actions of his kit made of several items (set before LoadHero).
+    std::map<int, std::vector<int>> hero_action_items;
 
     template <typename X>
     X& V(int32_t offset) {

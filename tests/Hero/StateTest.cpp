@@ -10,6 +10,7 @@
 #include "Hero/PadFixture.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_effects.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
+#include "WeaponSlots.h"
 
 namespace {
 
@@ -356,15 +357,14 @@ TEST_F(Debug, Button15CyclesTheWeaponKind) {
     V<int32_t>(Tarvo_mi_WeaponIndex) = 2;
     V<int32_t>(Tarvo_mb_WeaponDrawn) = 1;
     for (int k = 0; k < 4; ++k) E<uint32_t>(Tarvo_ao_SwordTable_Data, k) = 0x100u + k;  // stands for the swords
+    heroslots::ArmWeaponSlots(hero);
     Press(15);
     EXPECT_EQ(V<int32_t>(Tarvo_mi_WeaponIndex), 3);
     EXPECT_EQ(V<uint32_t>(Tarvo_mo_Sword), 0x103u);
     EXPECT_EQ(E<uint32_t>(Tarvo_ao_WeaponZoneObjects_Data, 0), 0x103u);
     EXPECT_EQ(E<uint32_t>(Tarvo_ao_WeaponTrailObjects_Data, 0), 0x103u);
-    // The trails off before and after the swap, then once more as the sword
-    // is put in his hand.
-    EXPECT_EQ(CallsOf("Tarvo_fn_SetWeaponActivation"),
-              (std::vector<std::vector<double>>(3, {Address(hero), -1, 0})));
+    // The weapon zones off around the swap.
+    EXPECT_EQ(heroslots::WeaponSlotsOn(hero), 0);
     EXPECT_EQ(V<int32_t>(Tarvo_mb_WeaponDrawn), 1);
     Press(15);
     EXPECT_EQ(V<int32_t>(Tarvo_mi_WeaponIndex), 0);

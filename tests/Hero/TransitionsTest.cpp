@@ -24,6 +24,7 @@
 #include "Libraries/ENGine/Sources/MoDiFier/ANIstruct.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 #include "fixtures/ScriptModelFixture.h"
+#include "WeaponSlots.h"
 
 namespace {
 
@@ -292,6 +293,8 @@ TEST_F(HeroTransitions, EnteringTheFightByTargetAndSpeed) {
         SetInt(hero, "mo_TargetActor", 0);
         const MATH_tdst_Vector e{c.at, 0.0f, 0.0f};
         AI_EvalFunc_OBJPosSet_C(enemy, &e);
+        SetInt(hero, "mi_HitCount", 4);
+        SetInt(hero, "ao_HitObjects", 77, 3);
         MATH_tdst_Vector p{0, 0, Position(hero).z};
         AI_EvalFunc_OBJPosSet_C(hero, &p);
         const MATH_tdst_Vector v{c.speed, 0.0f, 0.0f};
@@ -303,7 +306,9 @@ TEST_F(HeroTransitions, EnteringTheFightByTargetAndSpeed) {
         EXPECT_EQ(GetInt(hero, "mi_BehaviourState"), 10);
         EXPECT_EQ(GetInt(hero, "mb_WeaponDrawn"), 1);
         EXPECT_EQ(TrackOf(2), Function(kFight));
-        EXPECT_EQ(CallsOf("Tarvo_fn_ClearHitList").size(), c.close ? 1u : 0u);
+        // A close target starts a swing: the list of objects hit is emptied.
+        EXPECT_EQ(GetInt(hero, "mi_HitCount"), c.close ? 0 : 4);
+        EXPECT_EQ(GetInt(hero, "ao_HitObjects", 3), c.close ? 0 : 77);
         EXPECT_EQ(CallsOf("Tarvo_fn_ResetAttackChain").size(), 1u);
         EXPECT_EQ(GetObject(hero, "mo_TargetActor"), c.target ? enemy : nullptr);
     }
@@ -781,6 +786,7 @@ TEST_F(HeroOrient, TheWalkToAnObjectEnds) {
     SetTrack(1, kWalkToEnd);
     SetObject(hero, "mo_HeldObject", accessory);
     SetInt(hero, "mb_WeaponDrawn", 1);
+    heroslots::ArmWeaponSlots(hero);
     RunFrames(1);
     EXPECT_EQ(GetInt(hero, "mb_WalkToObject"), 0);
     EXPECT_EQ(GetInt(hero, "mb_WalkToDone"), 1);
@@ -789,10 +795,7 @@ TEST_F(HeroOrient, TheWalkToAnObjectEnds) {
     EXPECT_EQ(Action(hero), 1);
     // Flag 0x10 put the sword away, its trails off first.
     EXPECT_EQ(GetInt(hero, "mb_WeaponDrawn"), 0);
-    const auto trails = CallsOf("Tarvo_fn_SetWeaponActivation");
-    ASSERT_EQ(trails.size(), 1u);
-    EXPECT_EQ(trails[0][1], -1.0);
-    EXPECT_EQ(trails[0][2], 0.0);
+    EXPECT_EQ(heroslots::WeaponSlotsOn(hero), 0);
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 #include <cmath>
 
 #include "GameScripts/AIcompiled.h"
+#include "GameScripts/AIlayout.h"
 #include "HeroMoveFixture.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_dyn.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_visual.h"
@@ -64,6 +66,10 @@ constexpr uint32_t kHiddenVisual = 0x40000;
 
 class HeroUpkeep : public heromove::HeroTest {
 protected:
+    void TearDown() override {
+        HeroTest::TearDown();
+        AI_gppst_TestModelLayouts = nullptr;
+    }
     // The upkeep on track 3, the movement on track 2 when asked (pushes
     // apply only under one of the moving tracks). Without a kit the body
     // moves by its speed alone.
@@ -119,9 +125,48 @@ TEST_F(HeroUpkeep, AFallThatNeverLandsOpensTheInterfaceMenuOnce) {
     }
 }
 
+// A blade (slot 0's hit zone) and an object with a body zone (ZDE 2) in its
+// reach, ahead of the hero: each upkeep frame with the slot on strikes it.
+constexpr const char* kStruckZones = R"(
+[zonedef 0x0B1E0040]
+zone = sphere 0 0 0.5 0.2
+zone = sphere 0 0 0.5 0.2
+zone = sphere 0 0 0.5 0.5 tested
+
+[zoneset 0x0B1E0041]
+definition = 0x0B1E0040
+
+[zoneset 0x0B1E0042]
+definition = 0x0B1E0040
+)";
+const AI_tdst_LayoutVar kStruckVars[] = {{"mi_Unused", 0, AI_LayoutType::Int}};
+const AI_tdst_ModelLayout kStruckLayout = {"TestUpkeepStruck", 0, 4, kStruckVars};
+const AI_tdst_ModelLayout* const kStruckLayouts[] = {&kStruckLayout, nullptr};
+
 TEST_F(HeroUpkeep, NoAccessoryActionsInState17) {
+    AI_gppst_TestModelLayouts = kStruckLayouts;
+    AddManifest(kStruckZones);
+    uint32_t keys[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        scriptmodel::ModelObject o;
+        o.name = i ? "Struck" : "Blade";
+        o.layout = "TestUpkeepStruck";
+        o.body = true;
+        o.zones = 0x0B1E0041u + i;
+        o.fields = "identity+ = ZDE\n";
+        o.position = {0.0f, i ? 6.3f : 6.0f, 0.0f};
+        keys[i] = Add(o);
+    }
+    AddPlain("ActorDirector", {0.0f, -12.0f, 0.0f}, Tarvo_C_Obj_ActorDirector);
     ASSERT_NO_FATAL_FAILURE(Start());
     RunFrames(2);
+    OBJ_tdst_GameObject* struck = Object(keys[1]);
+    ASSERT_NE(struck, nullptr);
+    AI_EvalFunc_COLZDEValueSet_C(struck, 2, 1);
+    SetObject(hero, "ao_WeaponZoneObjects", Object(keys[0]), 0);
+    // He faces the blade, so that what it meets lies ahead of him.
+    const MATH_tdst_Vector ahead{0.0f, 1.0f, 0.0f}, up{0.0f, 0.0f, 1.0f};
+    AI_EvalFunc_OBJSightBankingSet_C(hero, &ahead, &up);
     // An accessory action due now: replayed, unless in state 17.
     struct Case {
         int32_t state;
@@ -131,10 +176,14 @@ TEST_F(HeroUpkeep, NoAccessoryActionsInState17) {
         SetInt(hero, "mi_BehaviourState", c.state);
         SetFloat(hero, "mf_AccessoryStartTime", 0.0f);
         SetFloat(hero, "mf_AccessoryTimeB", 0.01f);
+        SetInt(hero, "ab_WeaponActive", 1, 0);
+        SetInt(hero, "mi_HitCount", 0);
         Interim_StandInReset();
         RunFrames(1);
         EXPECT_EQ(GetFloat(hero, "mf_AccessoryTimeB"), c.replayed ? 0.0f : 0.01f) << c.state;
-        EXPECT_EQ(CallsOf("Tarvo_fn_ProcessWeaponStrikes").size(), 1u) << c.state;
+        // The strikes ran: the object in the blade's reach was struck once.
+        EXPECT_EQ(CallsOf("ActorDirector_fn_iDeliverAttack").size(), 1u) << c.state;
+        EXPECT_EQ(GetInt(hero, "mi_HitCount"), 1) << c.state;
     }
 }
 

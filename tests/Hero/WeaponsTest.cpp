@@ -13,6 +13,7 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJhierarchy.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
+#include "WeaponSlots.h"
 
 namespace {
 
@@ -79,14 +80,14 @@ TEST_F(Weapons, SnapSwordPutsTheWeaponsInHisHandsOrAwayAndRefusesOtherPositions)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Interim_StandInReset();
+        heroslots::ArmWeaponSlots(hero);
         Tarvo_fn_SnapSword(hero, c.position, c.flags);
         EXPECT_EQ(Father(sword), c.sword_father);
         EXPECT_EQ(Father(second), c.second_father);
         EXPECT_EQ(GetInt(hero, "mb_WeaponDrawn"), c.drawn);
         EXPECT_EQ(GetInt(hero, "mi_WeaponAttachFlags"), c.attached);
         // Every trail goes off first, whatever the position.
-        EXPECT_EQ(CallsOf("Tarvo_fn_SetWeaponActivation"),
-                  (std::vector<std::vector<double>>{{Interim_StandInObject(hero), -1, 0}}));
+        EXPECT_EQ(heroslots::WeaponSlotsOn(hero), 0);
     }
     // Put away, the weapon sits on the holder's bone at its origin.
     const MATH_tdst_Matrix* local = OBJ_GetLocalMatrix(sword);
@@ -99,12 +100,13 @@ TEST_F(Weapons, SetWeaponSwapsTheSwordAndRefusesAKindOutsideItsTables) {
     ASSERT_NO_FATAL_FAILURE(LoadArmed({"mb_WeaponDrawn 1", "mi_WeaponIndex 1"}));
     OBJ_tdst_GameObject* other = Object(kOtherSword);
     // No weapon, or a kind past the four columns: nothing changes.
+    heroslots::ArmWeaponSlots(hero);
     Tarvo_fn_SetWeapon(hero, nullptr, 2);
     Tarvo_fn_SetWeapon(hero, other, 4);
     Tarvo_fn_SetWeapon(hero, other, -1);
     EXPECT_EQ(GetInt(hero, "mi_WeaponIndex"), 1);
     EXPECT_EQ(GetObject(hero, "mo_Sword"), sword);
-    EXPECT_TRUE(CallsOf("Tarvo_fn_SetWeaponActivation").empty());
+    EXPECT_EQ(heroslots::WeaponSlotsOn(hero), 3);
 
     Tarvo_fn_SetWeapon(hero, other, 2);
     EXPECT_EQ(GetInt(hero, "mi_WeaponIndex"), 2);

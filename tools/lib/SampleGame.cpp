@@ -1902,7 +1902,8 @@ private:
     // coordinates, corners included) "cost = x0 y0 x1 y1 COST", "wall = x0
     // y0 x1 y1", "lock = x0 y0 x1 y1" (kept by cost edits).
     // The "zone" lines of a section: "sphere x y z r" or "box min max",
-    // then "collide" for a zone that collides.
+    // then "collide" for a zone that collides, or "tested" for one that the
+    // zone and segment queries test.
     std::vector<coltools::ZoneDesc> ReadZones(const Section& s) {
         std::vector<coltools::ZoneDesc> zones;
         for (const Field* f : s.All("zone")) {
@@ -1910,10 +1911,13 @@ private:
             coltools::ZoneDesc z;
             z.name = "ZDE" + std::to_string(zones.size());
             const bool collide = !w.empty() && w.back() == "collide";
-            if (collide) w.pop_back();
-            z.flags = collide ? 0x01 : 0;
+            const bool tested = !w.empty() && w.back() == "tested";
+            if (collide || tested) w.pop_back();
+            z.flags = collide ? 0x01 : tested ? 0x04 : 0;
             const size_t n = w.empty() ? 0 : w[0] == "sphere" ? 4 : w[0] == "box" ? 6 : 0;
-            if (!n || w.size() != n + 1) s.Fail("\"zone\" is sphere x y z r | box min max [collide]", f->line);
+            if (!n || w.size() != n + 1) {
+                s.Fail("\"zone\" is sphere x y z r | box min max [collide | tested]", f->line);
+            }
             z.shape = w[0] == "sphere" ? 2 : 1;
             for (size_t i = 1; i <= n; ++i) z.data.push_back(std::stof(w[i]));
             if (z.shape == 1) {  // stored max corner first

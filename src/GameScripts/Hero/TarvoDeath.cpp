@@ -2,6 +2,7 @@
 
 #include "GameScripts/AIcompiled.h"
 #include "GameScripts/Hero/TarvoEdgeSupport.h"
+#include "GameScripts/Hero/TarvoFight.h"
 #include "GameScripts/Hero/TarvoIdle.h"
 #include "GameScripts/Hero/TarvoKeys.h"
 #include "GameScripts/Hero/TarvoLayout.h"

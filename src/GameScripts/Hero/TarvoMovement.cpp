@@ -5,6 +5,7 @@
 #include "GameScripts/AIcompiled.h"
 #include "GameScripts/GameFlow/GameStateLayout.h"
 #include "GameScripts/GameFlow/GlobalLayout.h"
+#include "GameScripts/Hero/TarvoFight.h"
 #include "GameScripts/Hero/TarvoKeys.h"
 #include "GameScripts/Hero/TarvoLocomotion.h"
 #include "GameScripts/Hero/TarvoBody.h"

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "GameScripts/GameFlow/GameStateLayout.h"
+#include "GameScripts/Hero/TarvoFight.h"
 #include "GameScripts/Hero/TarvoKeys.h"
 #include "GameScripts/Hero/TarvoLayout.h"
 #include "GameScripts/Hero/TarvoProcedureSupport.h"

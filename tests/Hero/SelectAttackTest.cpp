@@ -1,0 +1,172 @@
+// The fight stance's choice of attack: the sword combo, the strike object in
+// front, the secondary weapon, the directional attacks on a new actor and
+// the jump presses, on the fight fixture with the real actor registry.
+
+#include <cmath>
+
+#include "GameScripts/Hero/TarvoFight.h"
+#include "Hero/FightFixture.h"
+#include "Interim/StandIns.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_math.h"
+
+namespace {
+
+struct DirectionalCase;
+constexpr float kPi = 3.14159265f;
+
+class SelectAttack : public herofight::FightTest {
+protected:
+    // The stick angle whose search direction (the sight, +y, turned about
+    // the vertical by minus it) points at `at`: of the two turns by `guess`
+    // and -guess, the one the engine's turn brings onto it.
+    static float StickToward(MATH_tdst_Vector at, float guess) {
+        MATH_tdst_Vector sight{0.0f, 1.0f, 0.0f}, up{0.0f, 0.0f, 1.0f};
+        MATH_tdst_Vector turned{};
+        AI_EvalFunc_MATHVecRotateAround_C(&sight, &up, -guess, &turned);
+        return turned.x * at.x + turned.y * at.y > 0.0f ? guess : -guess;
+    }
+    void SetUp() override {
+        FightTest::SetUp();
+        for (uint32_t k : {Tarvo_C_Key_trk_FinishingStrike, Tarvo_C_Key_trk_WallingAttack}) BindRecorder(k);
+    }
+    void Load() {
+        AddPlain("ObjectRegistry", {0.0f, -18.0f, 0.0f}, Tarvo_C_Obj_ObjectRegistry);
+        ASSERT_NO_FATAL_FAILURE(LoadFight({Tarvo_C_Key_trk_FinishingStrike, Tarvo_C_Key_trk_WallingAttack,
+                                           Tarvo_C_Key_trk_Airborne, Tarvo_C_Key_trk_JumpTakeOff}));
+        for (int i = 0; i < 6; ++i) E<int32_t>(Tarvo_ai_ComboActions_Data, i) = 598 + i;
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c) E<int32_t>(Tarvo_ai_WallingAttackActions_Data, r + 4 * c) = 484 + 4 * r + c;
+        V<int32_t>(Tarvo_mi_ComboIndex) = -1;
+        V<float>(Tarvo_mf_AttackPressWindow) = 0.3f;
+        V<int32_t>(Tarvo_mb_SwordDrawAllowed) = 1;
+        V<int32_t>(Tarvo_mi_BehaviourState) = 10;
+        ListActors({});
+    }
+    // A press of the button, then the choice with the stick at `angle`
+    // (magnitude 0 for a stick at rest).
+    int32_t Press(int button, float magnitude = 0.0f, float angle = 0.0f) {
+        Tap(button);
+        RunFrames(1);
+        Place(hero, {0.0f, 0.0f, 0.0f});
+        Face({0.0f, 1.0f, 0.0f});
+        V<float>(Tarvo_mf_StickMagnitude) = magnitude;
+        V<float>(Tarvo_mf_StickAngle) = angle;
+        V<int32_t>(Tarvo_mi_StickQuarter) = magnitude > 0.25f ? 1 : 0;
+        int32_t started = -1;
+        AsTrack2([&] { Tarvo_fn_bSelectAttack(hero, &started, magnitude, std::fabs(angle)); });
+        return started;
+    }
+    void Directional(const struct DirectionalCase& c);
+};
+
+TEST_F(SelectAttack, TheComboStepsThroughItsSixActionsAndWraps) {
+    ASSERT_NO_FATAL_FAILURE(Load());
+    for (int32_t expected : {598, 599, 600, 601, 602, 603, 598}) {
+        AI_EvalFunc_ACTActionSet_C(hero, 1);
+        EXPECT_EQ(Press(2), 1);
+        EXPECT_EQ(Action(), expected);
+        EXPECT_EQ(V<int32_t>(Tarvo_mi_MoveId), 1101);
+    }
+}
+
+TEST_F(SelectAttack, AStrikeObjectInFrontTurnsTheComboTo603Or600) {
+    ASSERT_NO_FATAL_FAILURE(Load());
+    Answer("ObjectRegistry_fn_oFindBest", {Address(actor_b)});
+    struct Case {
+        int32_t index_before;
+        int32_t action;
+    } const cases[] = {{2, 603}, {0, 600}, {4, 600}};
+    for (const Case& c : cases) {
+        V<int32_t>(Tarvo_mi_ComboIndex) = c.index_before;
+        EXPECT_EQ(Press(2), 1);
+        EXPECT_EQ(Action(), c.action) << c.index_before;
+    }
+}
+
+TEST_F(SelectAttack, ASecondaryPressAtAFarTargetStartsNoAction) {
+    ASSERT_NO_FATAL_FAILURE(Load());
+    Place(actor_a, {0.0f, 6.0f, 0.0f});
+    V<uint32_t>(Tarvo_mo_TargetActor) = plat::ToEngineAddress(actor_a);
+    AI_EvalFunc_ACTActionSet_C(hero, 1);
+    EXPECT_EQ(Press(3), 1);
+    EXPECT_EQ(V<int32_t>(Tarvo_mi_MoveId), 1101);
+    EXPECT_EQ(Action(), 1);
+}
+
+// The directional attacks, one row a test (each on a world of its own: the
+// press windows of one row must not reach into the next).
+struct DirectionalCase {
+    const char* what;
+    int button;
+    int32_t move;
+    MATH_tdst_Vector at;
+    float stick;  // the stick's angle toward the actor (see StickToward)
+    int32_t status;
+    int32_t interaction;  // the kind it accepts, 0 none
+    int32_t action, move_after;
+    float turn;
+    bool interaction_track;
+};
+const DirectionalCase kDirectional[] = {
+    {"kind 1, status 1, front at 2", 2, 1101, {0.0f, 2.0f, 0.0f}, 0.0f, 1, 0, 546, 1136, 0.0f, false},
+    {"kind 1, status 1, positive side at 5", 2, 1101, {-5.0f, 0.0f, 0.0f}, -kPi / 2, 1, 0, 549, 1136, -kPi / 2, false},
+    {"kind 1, back at 3", 2, 1101, {0.0f, -3.0f, 0.0f}, kPi, 0, 0, 539, 1136, kPi, false},
+    {"kind 3, interaction 4, negative side at 3", 3, 1101, {3.0f, 0.0f, 0.0f}, kPi / 2, 2, 4, 614, 1143, 0.0f, true},
+    {"kind 5 (crouching), front", 2, 1804, {0.0f, 2.0f, 0.0f}, 0.0f, 0, 0, 551, 1136, kPi, false},
+};
+
+void SelectAttack::Directional(const DirectionalCase& c) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(Load());
+    Place(actor_a, c.at);
+    Place(actor_b, {-4.0f, -15.0f, 0.0f});  // out of the sight rays
+    ListActors({actor_a});
+    V<int32_t>(Tarvo_mi_MoveId) = c.move;
+    V<float>(Tarvo_mf_AttackTurnAngle) = 7.0f;
+    Answer("ActorDirector_fn_iGetActorStatus", {double(c.status)});
+    Answer("ActorDirector_fn_iActorInteraction", {c.interaction == 4 ? 1.0 : 0.0});
+    AI_EvalFunc_ACTActionSet_C(hero, 1);
+    EXPECT_EQ(Press(c.button, 1.0f, StickToward(c.at, c.stick)), 1);
+    EXPECT_EQ(Action(), c.action);
+    EXPECT_EQ(V<int32_t>(Tarvo_mi_MoveId), c.move_after);
+    EXPECT_EQ(V<uint32_t>(Tarvo_mo_TargetActor), plat::ToEngineAddress(actor_a));
+    if (c.interaction_track) {
+        EXPECT_EQ(TrackOf(2), Function(Tarvo_C_Key_trk_FinishingStrike));
+        EXPECT_EQ(V<float>(Tarvo_mf_AttackTurnAngle), 7.0f) << "kept";
+    } else {
+        EXPECT_NEAR(V<float>(Tarvo_mf_AttackTurnAngle), c.turn, 1e-5);
+    }
+}
+
+TEST_F(SelectAttack, DirectionalKind1Status1Front) { Directional(kDirectional[0]); }
+TEST_F(SelectAttack, DirectionalKind1Status1PositiveSide) { Directional(kDirectional[1]); }
+TEST_F(SelectAttack, DirectionalKind1Back) { Directional(kDirectional[2]); }
+TEST_F(SelectAttack, DirectionalKind3InteractionNegativeSide) { Directional(kDirectional[3]); }
+TEST_F(SelectAttack, DirectionalKind5Front) { Directional(kDirectional[4]); }
+
+TEST_F(SelectAttack, TheCurrentTargetIsNeverTheDirectionalAttacksChoice) {
+    ASSERT_NO_FATAL_FAILURE(Load());
+    Place(actor_a, {0.0f, 2.0f, 0.0f});
+    ListActors({actor_a});
+    V<uint32_t>(Tarvo_mo_TargetActor) = plat::ToEngineAddress(actor_a);
+    Answer("ActorDirector_fn_iGetActorStatus", {1.0});
+    V<int32_t>(Tarvo_mi_MoveId) = 1101;
+    EXPECT_EQ(Press(2, 1.0f, 0.0f), 1);
+    // The combo against the target instead: status 1 at 2 gives 604.
+    EXPECT_EQ(Action(), 604);
+    EXPECT_EQ(V<int32_t>(Tarvo_mi_MoveId), 1101);
+}
+
+TEST_F(SelectAttack, InTheCrouchAJumpPressStartsNothing) {
+    ASSERT_NO_FATAL_FAILURE(Load());
+    Place(actor_a, {0.0f, 2.0f, 0.0f});
+    ListActors({actor_a});
+    V<int32_t>(Tarvo_mi_MoveId) = 1804;
+    V<float>(Tarvo_mf_WeaponToggleTime) = Now();  // the jump's own leap waits 0.5 s
+    AI_EvalFunc_ACTActionSet_C(hero, 1);
+    EXPECT_EQ(Press(0, 1.0f, 0.0f), 0);
+    EXPECT_EQ(Action(), 1);
+    EXPECT_EQ(V<int32_t>(Tarvo_mi_MoveId), 1804);
+}
+
+}  // namespace
