@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "GameScripts/Hero/TarvoFight.h"
+#include "GameScripts/LevelContent/ObjectRegistry.h"
 #include "Hero/FightFixture.h"
 #include "Interim/StandIns.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_math.h"
@@ -30,7 +31,12 @@ protected:
         for (uint32_t k : {Tarvo_C_Key_trk_FinishingStrike, Tarvo_C_Key_trk_WallingAttack}) BindRecorder(k);
     }
     void Load() {
-        AddPlain("ObjectRegistry", {0.0f, -18.0f, 0.0f}, Tarvo_C_Obj_ObjectRegistry);
+        scriptmodel::ModelObject registry;
+        registry.name = "ObjectRegistry";
+        registry.layout = "ObjectRegistry";
+        registry.key = Tarvo_C_Obj_ObjectRegistry;
+        registry.position = {0.0f, -18.0f, 0.0f};
+        Add(registry);
         ASSERT_NO_FATAL_FAILURE(LoadFight({Tarvo_C_Key_trk_FinishingStrike, Tarvo_C_Key_trk_WallingAttack,
                                            Tarvo_C_Key_trk_Airborne, Tarvo_C_Key_trk_JumpTakeOff}));
         for (int i = 0; i < 6; ++i) E<int32_t>(Tarvo_ai_ComboActions_Data, i) = 598 + i;
@@ -71,7 +77,9 @@ TEST_F(SelectAttack, TheComboStepsThroughItsSixActionsAndWraps) {
 
 TEST_F(SelectAttack, AStrikeObjectInFrontTurnsTheComboTo603Or600) {
     ASSERT_NO_FATAL_FAILURE(Load());
-    Answer("ObjectRegistry_fn_oFindBest", {Address(actor_b)});
+    // Actor B, level with the hero and not behind him, listed as a strike
+    // object (kind 38) in the object registry.
+    ObjectRegistry_fn_AddTyped(Object(Tarvo_C_Obj_ObjectRegistry), 38, actor_b);
     struct Case {
         int32_t index_before;
         int32_t action;
