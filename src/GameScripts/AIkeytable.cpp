@@ -38,6 +38,7 @@
 #include "GameScripts/Hero/TarvoScans.h"
 #include "GameScripts/Hero/TarvoSetup.h"
 #include "GameScripts/Hero/TarvoUpkeep.h"
+#include "GameScripts/GameFlow/VCR_Manager.h"
 #include "Interim/FlowHooks.h"
 
 namespace {
@@ -175,6 +176,8 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {CameraZone_C_Key_SwitchedOff, CameraZone_trk_SwitchedOff},
     {CameraZone_C_Key_Unregister, CameraZone_trk_Unregister},
     {CameraZone_C_Key_ClearTrack2, CameraZone_trk_ClearTrack2},
+    // VCR_Manager, entry 949: the per-frame rewind lock (track 4).
+    {VCR_Manager_C_Key_trk_UpdateLock, VCR_Manager_trk_UpdateLock},
     // Global, entry 955: the interim per-frame track that gives the camera
     // its sticks (src/Interim/FlowHooks).
     {Global_C_Key_trk_Main, Global_trk_Main},

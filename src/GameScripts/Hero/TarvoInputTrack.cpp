@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "GameScripts/AIcompiled.h"
+#include "GameScripts/GameFlow/VCR_Manager.h"
 #include "GameScripts/Hero/TarvoKeys.h"
 #include "GameScripts/GameFlow/GameStateLayout.h"
 #include "GameScripts/GameFlow/GlobalLayout.h"
