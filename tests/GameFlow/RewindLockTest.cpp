@@ -7,6 +7,7 @@
 #include "GameScripts/AIcompiled.h"
 #include "GameScripts/GameFlow/VCR_Manager.h"
 #include "GameScripts/GameFlow/VCR_ManagerLayout.h"
+#include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"
 #include "fixtures/ScriptModelFixture.h"
 
 namespace {
@@ -31,11 +32,16 @@ protected:
         AddPlain("Director", {0.0f, 10.0f, 0.0f}, kDirectorKey);
         Load();
         me = Object(VCR_Manager_C_ObjectKey);
+        if (!EventTrackPlayerManager::Exists()) {
+            EventTrackPlayerManager::Create();
+            created_recorder_ = true;
+        }
         g_errors.clear();
         AI_gpfn_DiagErrorWatch = Watch;
     }
     void TearDown() override {
         AI_gpfn_DiagErrorWatch = nullptr;
+        if (created_recorder_) EventTrackPlayerManager::Destroy();
         ScriptModelTest::TearDown();
     }
     int32_t Locked() {
@@ -43,8 +49,13 @@ protected:
         VCR_Manager_fn_bIsRewindLocked(me, &locked);
         return locked;
     }
+    // The recorder's stored time, in microseconds.
+    static int64_t& Stored() { return EventTrackPlayerManager_gpst->ll_StoredTime; }
     OBJ_tdst_GameObject* me = nullptr;
+    bool created_recorder_ = false;
 };
+
+constexpr int64_t kFiveSeconds = 5000000;
 
 TEST_F(RewindLock, TheAnswerIsLockedOnlyAboveAFifthOfASecondElseTheDirectors) {
     Build(false);
@@ -96,15 +107,18 @@ TEST_F(RewindLock, RaisingKeepsTheLongerLockAndIgnoresZero) {
     Build(false);
     struct Case {
         float before, raise, after;
+        bool emptied;
     };
     const Case cases[] = {
-        {20.0f, 5.0f, 20.0f}, {5.0f, 20.0f, 20.0f}, {5.0f, 0.0f, 5.0f},
-        {5.0f, 5.0f, 5.0f},   {-1.0f, 3.0f, 3.0f},  {0.0f, -2.0f, 0.0f},
+        {20.0f, 5.0f, 20.0f, false}, {5.0f, 20.0f, 20.0f, true}, {5.0f, 0.0f, 5.0f, false},
+        {5.0f, 5.0f, 5.0f, false},   {-1.0f, 3.0f, 3.0f, true},  {0.0f, -2.0f, 0.0f, false},
     };
     for (const Case& c : cases) {
         SetFloat(me, "mf_RewindLock", c.before);
+        Stored() = kFiveSeconds;
         VCR_Manager_fn_RaiseRewindLock(me, c.raise);
         EXPECT_FLOAT_EQ(GetFloat(me, "mf_RewindLock"), c.after) << c.before << " raised by " << c.raise;
+        EXPECT_EQ(Stored(), c.emptied ? 0 : kFiveSeconds) << c.before << " raised by " << c.raise;
     }
 }
 
@@ -112,12 +126,19 @@ TEST_F(RewindLock, TheTrackCountsTheLockDownByTheFrameTimeAndStopsAtZero) {
     Build(true);
     RunFrames(2);
     VCR_Manager_fn_SetRewindLock(me, 0.15f);
-    RunFrames(3);
+    EXPECT_EQ(GetFloat(me, "mf_RewindLock"), 0.15f);
+    RunFrames(2);
+    Stored() = kFiveSeconds;
+    RunFrames(1);
+    EXPECT_LT(Stored(), kFiveSeconds / 50) << "emptied while the lock runs";
     EXPECT_NEAR(GetFloat(me, "mf_RewindLock"), 0.15f - 3.0f / 60.0f, 1e-4);
     Answer("ActorDirector_fn_bIsActionBlocked", {0});
     EXPECT_EQ(Locked(), 0) << "the last fifth of a second already allows a rewind";
     RunFrames(10);
     EXPECT_EQ(GetFloat(me, "mf_RewindLock"), 0.0f) << "never below 0";
+    Stored() = kFiveSeconds;
+    RunFrames(1);
+    EXPECT_GE(Stored(), kFiveSeconds) << "no lock: the record is kept";
     // A negative lock is left as it is.
     SetFloat(me, "mf_RewindLock", -1.0f);
     RunFrames(2);
