@@ -176,8 +176,11 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {CameraZone_C_Key_SwitchedOff, CameraZone_trk_SwitchedOff},
     {CameraZone_C_Key_Unregister, CameraZone_trk_Unregister},
     {CameraZone_C_Key_ClearTrack2, CameraZone_trk_ClearTrack2},
-    // VCR_Manager, entry 949: the per-frame rewind lock (track 4).
+    // VCR_Manager, entries 949, 951 and 953: the per-frame rewind lock
+    // (track 4), the start-up and the message track (track 0).
     {VCR_Manager_C_Key_trk_UpdateLock, VCR_Manager_trk_UpdateLock},
+    {VCR_Manager_C_Key_trk_Init, VCR_Manager_trk_Init},
+    {VCR_Manager_C_Key_trk_Messages, VCR_Manager_trk_Messages},
     // Global, entry 955: the interim per-frame track that gives the camera
     // its sticks (src/Interim/FlowHooks).
     {Global_C_Key_trk_Main, Global_trk_Main},

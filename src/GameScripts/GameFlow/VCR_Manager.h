@@ -10,11 +10,22 @@
 
 struct OBJ_tdst_GameObject;
 
-// Key of the per-frame lock track (track 4).
+// Keys of the track functions.
 constexpr uint32_t VCR_Manager_C_Key_trk_UpdateLock = 0x3200582Fu;
+constexpr uint32_t VCR_Manager_C_Key_trk_Init = 0x0A000410u;
+constexpr uint32_t VCR_Manager_C_Key_trk_Messages = 0x24020A2Au;
 
 // Track 4: counts the lock down every frame.
 int32_t VCR_Manager_trk_UpdateLock();
+// Start-up: enables the message box, marks the game state, and gives track 4
+// the lock count-down and track 0 the message track.
+int32_t VCR_Manager_trk_Init();
+// Track 0: messages 150 create the rewind screen effect; 151 and 3 end it.
+int32_t VCR_Manager_trk_Messages();
+
+// Creates the rewind screen effect (type 26, running) at the current speed;
+// its id goes into mi_EffectId.
+void VCR_Manager_fn_SetupRewindEffect(OBJ_tdst_GameObject* manager);
 
 // *locked 1 while more than 0.2 s of lock remain; otherwise the actor
 // director's answer whether an action blocks the rewind.
