@@ -47,6 +47,7 @@
 #include "GameScripts/LevelContent/IO_RotatingLever.h"
 #include "GameScripts/LevelContent/ObjectRegistry.h"
 #include "GameScripts/Hero/TarvoWallAttack.h"
+#include "GameScripts/GameFlow/VCR_Manager.h"
 #include "Interim/FlowHooks.h"
 
 namespace {
@@ -233,6 +234,11 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {IO_PullLever_C_Key_trk_Remove, IO_PullLever_trk_Remove},
     {IO_PullLever_C_Key_trk_InitVars, IO_PullLever_trk_InitVars},
     {IO_PullLever_C_Key_trk_Init, IO_PullLever_trk_Init},
+    // VCR_Manager, entries 949, 951 and 953: the per-frame rewind lock
+    // (track 4), the start-up and the message track (track 0).
+    {VCR_Manager_C_Key_trk_UpdateLock, VCR_Manager_trk_UpdateLock},
+    {VCR_Manager_C_Key_trk_Init, VCR_Manager_trk_Init},
+    {VCR_Manager_C_Key_trk_Messages, VCR_Manager_trk_Messages},
     // Global, entry 955: the interim per-frame track that gives the camera
     // its sticks (src/Interim/FlowHooks).
     {Global_C_Key_trk_Main, Global_trk_Main},

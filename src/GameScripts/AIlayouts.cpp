@@ -11,6 +11,7 @@
 #include "GameScripts/GameFlow/GameStateLayout.h"
 #include "GameScripts/GameFlow/GlobalLayout.h"
 #include "GameScripts/GameFlow/PadRumbleManagerLayout.h"
+#include "GameScripts/GameFlow/VCR_ManagerLayout.h"
 #include "GameScripts/Hero/TarvoLayout.h"
 #include "GameScripts/LevelContent/CinematicLayout.h"
 #include "GameScripts/LevelContent/HeldInteractiveLayout.h"
@@ -46,6 +47,8 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &IO_Breakable_gst_Layout,
     &IO_PullLever_gst_Layout,
     &IO_RotatingLever_gst_Layout,
+    // flow64
+    &VCR_Manager_gst_Layout,
     nullptr,
 };
 

@@ -24,10 +24,6 @@ void Global_fn_bIsCinematicRunning(OBJ_tdst_GameObject* global, int32_t* running
     *running = Interim_StandInAnswerInt("Global_fn_bIsCinematicRunning", 0);
 }
 
-void VCR_Manager_fn_RaiseRewindLock(OBJ_tdst_GameObject* manager, float seconds) {
-    Interim_StandInRecord("VCR_Manager_fn_RaiseRewindLock", {Interim_StandInObject(manager), seconds});
-}
-
 void GameInterfaceManager_fn_ShowElements(OBJ_tdst_GameObject* manager, int32_t type) {
     Interim_StandInRecord("GameInterfaceManager_fn_ShowElements", {Interim_StandInObject(manager), double(type)});
 }
@@ -91,11 +87,6 @@ void PadRumbleManager_fn_AddPulse(OBJ_tdst_GameObject* manager, int32_t kind, fl
 void Global_fn_bTestGameFlags(OBJ_tdst_GameObject* global, int32_t* out, int32_t mask) {
     Interim_StandInRecord("Global_fn_bTestGameFlags", {Interim_StandInObject(global), double(mask)});
     *out = Interim_StandInAnswerInt("Global_fn_bTestGameFlags", 0);
-}
-
-void VCR_Manager_fn_bIsRewindLocked(OBJ_tdst_GameObject* manager, int32_t* out) {
-    Interim_StandInRecord("VCR_Manager_fn_bIsRewindLocked", {Interim_StandInObject(manager)});
-    *out = Interim_StandInAnswerInt("VCR_Manager_fn_bIsRewindLocked", 0);
 }
 
 // ------------------------------------------------------------------ cam58

@@ -23,8 +23,6 @@ void VCR_Manager_fn_StartRewind(OBJ_tdst_GameObject* manager, int32_t* started, 
 // ---- heropad54: the hero's stick-and-powers track, button codes and state procedures
 // Global->fn_bIsCinematicRunning: *running 1 while a cinematic runs.
 void Global_fn_bIsCinematicRunning(OBJ_tdst_GameObject* global, int32_t* running);
-// VCR_Manager->fn_RaiseRewindLock: no rewind for at least the seconds.
-void VCR_Manager_fn_RaiseRewindLock(OBJ_tdst_GameObject* manager, float seconds);
 // GameInterfaceManager->fn_ShowElements: shows the gauge elements of a type.
 void GameInterfaceManager_fn_ShowElements(OBJ_tdst_GameObject* manager, int32_t type);
 // GameInterfaceManager->fn_SetEffectMode: the interface's time-effect mode.
@@ -63,8 +61,6 @@ void PadRumbleManager_fn_AddPulse(OBJ_tdst_GameObject* manager, int32_t kind, fl
 // ------------------------------------------------------------------ enemy59b
 // Global->fn_bTestGameFlags: 1 when a bit of the mask is set in the game flags (answer).
 void Global_fn_bTestGameFlags(OBJ_tdst_GameObject* global, int32_t* out, int32_t mask);
-// VCR_Manager->fn_bIsRewindLocked: 1 while the rewind is locked (answer).
-void VCR_Manager_fn_bIsRewindLocked(OBJ_tdst_GameObject* manager, int32_t* out);
 
 // ------------------------------------------------------------------ cam58
 // The in-game menu object's mi_MenuActive (+0x2fc of the interface object

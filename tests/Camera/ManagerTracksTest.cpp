@@ -127,7 +127,14 @@ protected:
         hero.key = kPlayerKey;
         hero.position = {0.0f, -12.0f, 0.0f};
         Add(hero);
-        AddPlain("VCR", {0.0f, 0.0f, 0.0f}, kVcrKey);
+        {
+            scriptmodel::ModelObject v;
+            v.name = "VCR";
+            v.layout = "VCR_Manager";
+            v.position = {0.0f, 0.0f, 0.0f};
+            v.key = kVcrKey;
+            Add(v);
+        }
         AddPlain("Trigger", {2.0f, 2.0f, 0.0f});
         AddPlain("Stranger", {3.0f, 3.0f, 0.0f});
         ASSERT_NO_FATAL_FAILURE(Load());
@@ -402,7 +409,7 @@ TEST_F(ManagerTracks, ACinematicThatCannotStartStillTakesThePad) {
         }
         // Still waiting for the cinematic.
         EXPECT_EQ(GetObject(manager_, "mk_Cinematic"), cinematic_);
-        EXPECT_TRUE(CallsOf("VCR_Manager_fn_RaiseRewindLock").empty());
+        EXPECT_EQ(GetFloat(Object(kVcrKey), "mf_RewindLock"), 0.0f);
     }
     // Started but not finished: the manager waits without a word.
     Answer("Cinematic_fn_bHasStarted", {1});
@@ -416,7 +423,7 @@ TEST_F(ManagerTracks, ACinematicThatCannotStartStillTakesThePad) {
 
 TEST_F(ManagerTracks, AfterACinematicTheRewindIsLockedForASecond) {
     ASSERT_NO_FATAL_FAILURE(LoadManager());
-    const double vcr = Ref(Object(kVcrKey));
+    OBJ_tdst_GameObject* vcr = Object(kVcrKey);
     const struct {
         const char* what;
         int hold_camera, skipped;
@@ -433,6 +440,7 @@ TEST_F(ManagerTracks, AfterACinematicTheRewindIsLockedForASecond) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Interim_StandInReset();
+        SetFloat(vcr, "mf_RewindLock", 0.0f);
         SetInt(manager_, "mi_State", 4);
         SetInt(manager_, "mi_RequestedState", 4);
         SetInt(manager_, "mi_CinematicFovDone", 0);
@@ -448,7 +456,7 @@ TEST_F(ManagerTracks, AfterACinematicTheRewindIsLockedForASecond) {
         EXPECT_EQ(GetInt(manager_, "mi_RequestedState"), c.expect_requested);
         EXPECT_EQ(GetInt(player_, "mb_PadInputEnabled"), c.expect_pad);
         EXPECT_EQ(GetInt(manager_, "mi_CinematicFovDone"), c.fov_done);
-        EXPECT_EQ(CallsOf("VCR_Manager_fn_RaiseRewindLock"), (std::vector<std::vector<double>>{{vcr, 1.0}}));
+        EXPECT_FLOAT_EQ(GetFloat(vcr, "mf_RewindLock"), 1.0f);
         EXPECT_EQ(GetReference(manager_, "mk_Cinematic"), 0u);
     }
 }
@@ -471,7 +479,7 @@ TEST_F(ManagerTracks, TriggerShotEndWaitsItsShotTimeBeforeTheZones) {
     EXPECT_FLOAT_EQ(GetFloat(manager_, "mf_StateDelay"), 0.5f);
     EXPECT_EQ(GetInt(camera_, "mi_CurrentMode"), 1);
     EXPECT_EQ(GetInt(camera_, "mi_RequestedMode"), 1);
-    EXPECT_EQ(CallsOf("VCR_Manager_fn_RaiseRewindLock").size(), 1u);
+    EXPECT_FLOAT_EQ(GetFloat(Object(kVcrKey), "mf_RewindLock"), 1.0f);
     EXPECT_EQ(GetReference(manager_, "mk_Cinematic"), 0u);
     const float began = GetFloat(manager_, "mf_StateTime");
     // Half a second is 30 frames: before it the wait goes on.

@@ -47,7 +47,7 @@ TEST_F(ActionTracks, CorpseGoesAtTheAnimationEndWhileTheRewindIsLocked) {
     ASSERT_NO_FATAL_FAILURE(Run(EnemyBrain_C_Key_trk_Corpse, 0));
     I(EnemyBrain_mb_KeepCorpse) = 1;
     F(EnemyBrain_mf_DeathTime) = Now();
-    Answer("VCR_Manager_fn_bIsRewindLocked", {1});
+    SetFloat(Object(EnemyBrain_C_Obj_VcrManager), "mf_RewindLock", 20.0f);
     RunFrames(2);
     ASSERT_TRUE(EnemyAlive());
     AI_EvalFunc_ACTActionSet_C(enemy, 1);

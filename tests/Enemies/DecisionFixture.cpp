@@ -56,7 +56,14 @@ void DecisionTest::TearDown() {
 void DecisionTest::LoadEnemy(const Setup& setup) {
     AddPlain("Director", {0.0f, 10.0f, 0.0f}, EnemyBrain_C_Obj_ActorDirector);
     AddPlain("Global", {0.0f, 11.0f, 0.0f}, EnemyBrain_C_Obj_Global);
-    AddPlain("Rewind", {0.0f, 12.0f, 0.0f}, EnemyBrain_C_Obj_VcrManager);
+    {
+        scriptmodel::ModelObject v;
+        v.name = "Rewind";
+        v.layout = "VCR_Manager";
+        v.position = {0.0f, 12.0f, 0.0f};
+        v.key = EnemyBrain_C_Obj_VcrManager;
+        Add(v);
+    }
     AddPlain("Foe", {3.0f, 0.0f, 0.0f});
     scriptmodel::ModelObject e;
     e.name = "Enemy";

@@ -129,6 +129,7 @@ TEST_F(DownEnd, TheDownEndWaitsSwitchesTheBodyOffAndHandsOver) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Interim_StandInReset();
+        SetFloat(Object(EnemyBrain_C_Obj_VcrManager), "mf_RewindLock", 0.0f);
         AI_EvalFunc_ACTActionSet_C(enemy, 41);
         ASSERT_NO_FATAL_FAILURE(SetLayerEnded(c.ended));
         I(EnemyBrain_mi_StateFlags) = c.flags;
@@ -145,11 +146,7 @@ TEST_F(DownEnd, TheDownEndWaitsSwitchesTheBodyOffAndHandsOver) {
         }
         EXPECT_EQ(CallsOf("EnemyBrain_fn_SpecialEndStep").size(), c.special_ends);
         EXPECT_EQ(I(EnemyBrain_mb_Removed), c.removed);
-        const auto locks = CallsOf("VCR_Manager_fn_RaiseRewindLock");
-        ASSERT_EQ(locks.size(), size_t(c.removed));
-        if (!locks.empty()) {
-            EXPECT_EQ(locks[0][1], 2.0);
-        }
+        EXPECT_EQ(GetFloat(Object(EnemyBrain_C_Obj_VcrManager), "mf_RewindLock"), c.removed ? 2.0f : 0.0f);
         EXPECT_EQ(I(EnemyBrain_mb_DecisionAllowed), c.allowed);
         EXPECT_EQ(I(EnemyBrain_mi_StateFlags), c.flags_after);
         EXPECT_EQ(KitAction(), c.action_after == -1 ? 41 : c.action_after);

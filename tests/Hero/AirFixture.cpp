@@ -41,7 +41,14 @@ void HeroTest::TearDown() {
 }
 
 void HeroTest::LoadHero(uint32_t track, MATH_tdst_Vector at, std::vector<uint32_t> functions) {
-    AddPlain("VCR_Manager", {0, 10, -5}, Tarvo_C_Obj_VcrManager);
+    {
+        scriptmodel::ModelObject v;
+        v.name = "VCR_Manager";
+        v.layout = "VCR_Manager";
+        v.position = {0, 10, -5};
+        v.key = Tarvo_C_Obj_VcrManager;
+        Add(v);
+    }
     scriptmodel::ModelObject actors;
     actors.name = "Actor_Manager";
     actors.layout = "Actor_Manager";

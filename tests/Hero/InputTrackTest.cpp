@@ -202,11 +202,10 @@ TEST_F(InputTrack, TenRealSecondsEndSlowMotionAndRaiseTheRewindLock) {
     const int32_t effect = V<int32_t>(Tarvo_mi_SlowMotionEffectId);
     RunFrames(590);
     EXPECT_EQ(V<int32_t>(Tarvo_mi_TimePowerState), 1);
-    EXPECT_TRUE(CallsOf("VCR_Manager_fn_RaiseRewindLock").empty());
+    EXPECT_EQ(GetFloat(vcr, "mf_RewindLock"), 0.0f);
     RunFrames(20);
     EXPECT_EQ(V<int32_t>(Tarvo_mi_TimePowerState), 0);
-    EXPECT_EQ(CallsOf("VCR_Manager_fn_RaiseRewindLock"),
-              (std::vector<std::vector<double>>{{double(plat::ToEngineAddress(vcr)), double(0.65f)}}));
+    EXPECT_FLOAT_EQ(GetFloat(vcr, "mf_RewindLock"), 0.65f);
     EXPECT_EQ(V<int32_t>(Tarvo_mi_SlowMotionEffectId), -1);
     EXPECT_EQ(AI_EvalFunc_GFXIntParamGet_C(hero, effect, 26100), 2);
     EXPECT_EQ(CallsOf("ActorDirector_fn_SetTimeEffect").back()[2], 0.0);

@@ -420,10 +420,9 @@ TEST_F(HeroLocomotion, OnlyAnActiveObjectIsWalkedToAndUsed) {
         EXPECT_EQ(used, active ? 1 : 0);
         EXPECT_EQ(V<uint32_t>(Tarvo_mo_HeldObject) != 0, active);
         EXPECT_EQ(CallsOf("LevelObject_fn_Wake").size(), active ? 1u : 0u);
-        const auto locks = CallsOf("VCR_Manager_fn_RaiseRewindLock");
-        ASSERT_EQ(locks.size(), active ? 1u : 0u);
+        EXPECT_FLOAT_EQ(GetFloat(Object(Tarvo_C_Obj_VcrManager), "mf_RewindLock"), active ? 4.0f : 0.0f);
+        SetFloat(Object(Tarvo_C_Obj_VcrManager), "mf_RewindLock", 0.0f);
         if (active) {
-            EXPECT_FLOAT_EQ(float(locks[0][1]), 4.0f);
             // He walks to 0.8 short of it.
             const MATH_tdst_Vector target = tarvo::Elem<MATH_tdst_Vector>(InstanceOf(hero), Tarvo_mav_OrientTargetPos_Data, 0);
             EXPECT_NEAR(target.y, 1.2f, 1e-5f);

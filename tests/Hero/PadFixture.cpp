@@ -38,7 +38,14 @@ void HeroTest::TearDown() {
 
 void HeroTest::LoadHero(bool with_track) {
     // The managers the hero names, as plain objects until their models come.
-    AddPlain("VCR_Manager", {0, 10, 0}, Tarvo_C_Obj_VcrManager);
+    {
+        scriptmodel::ModelObject v;
+        v.name = "VCR_Manager";
+        v.layout = "VCR_Manager";
+        v.position = {0, 10, 0};
+        v.key = Tarvo_C_Obj_VcrManager;
+        Add(v);
+    }
     AddPlain("GameInterfaceManager", {0, 11, 0}, Tarvo_C_Obj_GameInterfaceManager);
     AddPlain("ActorDirector", {0, 12, 0}, Tarvo_C_Obj_ActorDirector);
     AddPlain("Menus", {0, 13, 0}, Tarvo_C_Obj_Menu);

@@ -26,8 +26,16 @@ protected:
         for (uint32_t key : {Tarvo_C_Obj_SwordA, Tarvo_C_Obj_SwordB, Tarvo_C_Obj_SwordC, Tarvo_C_Obj_SwordD,
                              Tarvo_C_Obj_SecondWeapon, Tarvo_C_Obj_WeaponZoneC, Tarvo_C_Obj_SecondWeaponPart})
             AddPlain("Weapon" + std::to_string(key & 0xFFFF), {0.0f, 0.0f, 0.0f}, key);
-        for (uint32_t key : {Tarvo_C_Obj_ActorDirector, Tarvo_C_Obj_VcrManager, Tarvo_C_Obj_SectorManager})
+        for (uint32_t key : {Tarvo_C_Obj_ActorDirector, Tarvo_C_Obj_SectorManager})
             AddPlain("Manager" + std::to_string(key & 0xFFFF), {0.0f, 0.0f, 0.0f}, key);
+        {
+            scriptmodel::ModelObject v;
+            v.name = "Manager" + std::to_string(Tarvo_C_Obj_VcrManager & 0xFFFF);
+            v.layout = "VCR_Manager";
+            v.position = {0.0f, 0.0f, 0.0f};
+            v.key = Tarvo_C_Obj_VcrManager;
+            Add(v);
+        }
         scriptmodel::ModelObject actors;
         actors.name = "Actors";
         actors.layout = "Actor_Manager";
@@ -98,8 +106,7 @@ TEST_F(HeroSetup, StartsWithItsValuesTablesAndRunningTracks) {
     EXPECT_EQ(Registered(0), std::vector<uint32_t>{plat::ToEngineAddress(hero)});
     EXPECT_TRUE(Registered(1).empty());
     EXPECT_EQ(CallsOf("Sector_Manager_fn_AddObject").size(), 1u);
-    ASSERT_EQ(CallsOf("VCR_Manager_fn_RaiseRewindLock").size(), 1u);
-    EXPECT_FLOAT_EQ(CallsOf("VCR_Manager_fn_RaiseRewindLock")[0][1], 0.25);
+    EXPECT_FLOAT_EQ(GetFloat(Object(Tarvo_C_Obj_VcrManager), "mf_RewindLock"), 0.25f);
     // The next frame moves him on the ground.
     RunFrames(1);
     EXPECT_EQ(GetInt(hero, "mi_BehaviourState"), 3);

@@ -11,6 +11,7 @@
 #include "GameScripts/Camera/CAMzone.h"
 #include "GameScripts/Camera/CAMzoneLayout.h"
 #include "GameScripts/GameFlow/GameStateLayout.h"
+#include "GameScripts/GameFlow/VCR_Manager.h"
 #include "GameScripts/Hero/TarvoState.h"
 #include "GameScripts/LevelContent/CinematicLayout.h"
 #include "Interim/CameraHooks.h"

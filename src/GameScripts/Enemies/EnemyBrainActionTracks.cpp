@@ -9,6 +9,7 @@
 #include "GameScripts/Enemies/EnemyBrainOrders.h"
 #include "GameScripts/Enemies/EnemyBrainState.h"
 #include "GameScripts/Enemies/EnemyBrainQueries.h"
+#include "GameScripts/GameFlow/VCR_Manager.h"
 #include "Interim/DirectorHooks.h"
 #include "Interim/EnemyHooks.h"
 #include "Interim/FlowHooks.h"

@@ -7,6 +7,8 @@
 
 #include "GameScripts/AIlayout.h"
 
+// Set to 1 by the rewind manager's start-up (flow64).
+constexpr int32_t GameState_mi_RewindManagerStarted = 4;
 // Upgrade flags (bits 1, 2, 4) the hero's fn_MarkGameStateFlag sets
 // (heropad54).
 constexpr int32_t GameState_mi_UpgradeFlags = 184;

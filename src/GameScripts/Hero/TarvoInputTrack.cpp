@@ -4,6 +4,7 @@
 
 #include "GameScripts/AIcompiled.h"
 #include "GameScripts/Hero/TarvoFight.h"
+#include "GameScripts/GameFlow/VCR_Manager.h"
 #include "GameScripts/Hero/TarvoKeys.h"
 #include "GameScripts/GameFlow/GameStateLayout.h"
 #include "GameScripts/GameFlow/GlobalLayout.h"

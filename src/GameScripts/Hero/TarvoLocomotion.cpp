@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "GameScripts/AIcompiled.h"
+#include "GameScripts/GameFlow/VCR_Manager.h"
 #include "GameScripts/Hero/TarvoBody.h"
 #include "GameScripts/Hero/TarvoDeath.h"
 #include "GameScripts/Hero/TarvoFight.h"

@@ -7,6 +7,7 @@
 #include "GameScripts/Enemies/ActorManager.h"
 #include "GameScripts/GameFlow/GameStateLayout.h"
 #include "GameScripts/Hero/TarvoFight.h"
+#include "GameScripts/GameFlow/VCR_Manager.h"
 #include "GameScripts/Hero/TarvoKeys.h"
 #include "GameScripts/Hero/TarvoBody.h"
 #include "GameScripts/Hero/TarvoLayout.h"
