@@ -67,6 +67,11 @@ AI_ProcedureContext::~AI_ProcedureContext() {
     AI_gpst_TargetGameObject = pst_TargetObject;
 }
 
+bool AI_b_InstanceHasBlock(const AI_Instance* instance, uint32_t bytes) {
+    return instance && instance->pc_VarsBuffer && instance->pst_Model && instance->pst_Model->pst_VarSet &&
+           instance->pst_Model->pst_VarSet->ul_SizeBufferInit >= bytes;
+}
+
 bool AI_TakeNewestMessage(OBJ_tdst_GameObject* o, AI_Message* out) {
     if (AI_EvalFunc_MSGCount_C(o) == 0) return false;
     // The taken record stays in the box's slot: copy it before anything is sent.

@@ -97,6 +97,11 @@ private:
     OBJ_tdst_GameObject* pst_TargetObject;
 };
 
+// True when the instance has a live variable block of at least `bytes`:
+// a model's procedure asked about an object of another model must not read
+// or write at its own offsets past that object's block.
+bool AI_b_InstanceHasBlock(const AI_Instance* instance, uint32_t bytes);
+
 // Copies the message the box's newest slot holds and takes it out of the
 // box; false when the box is empty. Compiled message loops drain with it.
 bool AI_TakeNewestMessage(OBJ_tdst_GameObject* o, AI_Message* out);

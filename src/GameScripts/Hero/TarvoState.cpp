@@ -43,7 +43,7 @@ namespace {
 
 // Answers 0 when the procedure runs on an object without the hero's
 // variables (a caller that passed the wrong object): nothing is read.
-bool HasVars() { return AI_gpst_CurrentInstance && AI_gpst_CurrentInstance->pc_VarsBuffer; }
+bool HasVars() { return AI_b_InstanceHasBlock(AI_gpst_CurrentInstance, Tarvo_C_VarBufferSize); }
 
 // The game state is the global script instance (the universe's).
 AI_Instance* GameStateVars() {

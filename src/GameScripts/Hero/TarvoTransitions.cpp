@@ -56,7 +56,7 @@ uint32_t g_stamp = 0xFFFFFFFFu;
 // that a call on the wrong object does nothing.
 bool Enter() {
     AI_ProcedureRefresh(g_cache, g_stamp);
-    return AI_gpst_CurrentInstance != nullptr;
+    return AI_b_InstanceHasBlock(AI_gpst_CurrentInstance, Tarvo_C_VarBufferSize);
 }
 AI_Function* Track(Ref r) { return CachedFunction(g_cache.aul_Values[r], kRefs[r].ul_Key); }
 OBJ_tdst_GameObject* Object(Ref r) { return CachedObject(g_cache.aul_Values[r]); }
