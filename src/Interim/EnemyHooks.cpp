@@ -4,12 +4,6 @@
 #include "Libraries/Sdk/Sources/MATHs/MATHvector.h"
 
 // ------------------------------------------------------------------ enemy59a
-void EnemyBrain_fn_StartPush(OBJ_tdst_GameObject* enemy, const MATH_tdst_Vector* direction, float duration,
-                             float speed) {
-    Interim_StandInRecord("EnemyBrain_fn_StartPush", {Interim_StandInObject(enemy), direction->x, direction->y,
-                                                      direction->z, duration, speed});
-}
-
 void EnemyBrain_fn_ClassifyFacing(OBJ_tdst_GameObject* enemy, int32_t* out, const MATH_tdst_Vector* target_sight,
                                   const MATH_tdst_Vector* away) {
     Interim_StandInRecord(
@@ -378,4 +372,16 @@ void EnemyBrain_fn_iChooseNextAction(OBJ_tdst_GameObject* o, int32_t* out, int32
 void EnemyBrain_fn_iGetActionCategory(OBJ_tdst_GameObject* o, int32_t* out, int32_t code) {
     Interim_StandInRecord("EnemyBrain_fn_iGetActionCategory", {Interim_StandInObject(o), double(code)});
     *out = Interim_StandInAnswerInt("EnemyBrain_fn_iGetActionCategory", 0);
+}
+
+// ------------------------------------------------------------------ enemy60
+void EnemyBrain_fn_bTrailTouches(OBJ_tdst_GameObject* enemy, int32_t* out, OBJ_tdst_GameObject* trail,
+                                 const MATH_tdst_Vector* probe) {
+    Interim_StandInRecord("EnemyBrain_fn_bTrailTouches", {Interim_StandInObject(enemy), Interim_StandInObject(trail),
+                                                          probe->x, probe->y, probe->z});
+    *out = Interim_StandInAnswerInt("EnemyBrain_fn_bTrailTouches", 0);
+}
+
+void EnemyBrain_fn_KillPaletteEffectsSoft(OBJ_tdst_GameObject* enemy) {
+    Interim_StandInRecord("EnemyBrain_fn_KillPaletteEffectsSoft", {Interim_StandInObject(enemy)});
 }

@@ -13,11 +13,6 @@ struct OBJ_tdst_GameObject;
 struct MATH_tdst_Vector;
 
 // ------------------------------------------------------------------ enemy59a
-// EnemyBrain->fn_StartPush: starts the enemy's push-away along the direction
-// for the duration at the speed (ignored while a push or a hit reaction
-// runs).
-void EnemyBrain_fn_StartPush(OBJ_tdst_GameObject* enemy, const MATH_tdst_Vector* direction, float duration,
-                             float speed);
 struct AI_Message;
 // EnemyBrain->fn_ClassifyFacing: *out the facing class of the enemy about its target.
 void EnemyBrain_fn_ClassifyFacing(OBJ_tdst_GameObject* enemy, int32_t* out, const MATH_tdst_Vector* target_sight,
@@ -187,3 +182,10 @@ void EnemyBrain_fn_iFindAction(OBJ_tdst_GameObject* o, int32_t* out, int32_t kin
 void EnemyBrain_fn_iChooseNextAction(OBJ_tdst_GameObject* o, int32_t* out, int32_t current, int32_t mode);
 // EnemyBrain->fn_iGetActionCategory: the decision category of a code (answer).
 void EnemyBrain_fn_iGetActionCategory(OBJ_tdst_GameObject* o, int32_t* out, int32_t code);
+
+// ------------------------------------------------------------------ enemy60
+// EnemyBrain->fn_bTrailTouches: *out 1 when the trail object's probe meets an obstacle (answer).
+void EnemyBrain_fn_bTrailTouches(OBJ_tdst_GameObject* enemy, int32_t* out, OBJ_tdst_GameObject* trail,
+                                 const MATH_tdst_Vector* probe);
+// EnemyBrain->fn_KillPaletteEffectsSoft: fades the palette effects out.
+void EnemyBrain_fn_KillPaletteEffectsSoft(OBJ_tdst_GameObject* enemy);
