@@ -295,4 +295,17 @@ void ActorDirector_fn_iDeliverAttack(OBJ_tdst_GameObject* director, int32_t* ans
                            Interim_StandInObject(message->pst_Sender), double(message->i_Id),
                            double(message->i_Param), double(message->f_Value1), double(message->i_Type)});
     *answer = Interim_StandInAnswerInt("ActorDirector_fn_iDeliverAttack", 0, 1);
+
+// ------------------------------------------------------------------ enemy60 (continued)
+void ActorDirector_fn_bIsTimeEffectOwner(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* actor) {
+    Interim_StandInRecord("ActorDirector_fn_bIsTimeEffectOwner",
+                          {Interim_StandInObject(director), Interim_StandInObject(actor)});
+    *out = Interim_StandInAnswerInt("ActorDirector_fn_bIsTimeEffectOwner", 0);
+}
+
+void ActorDirector_fn_fGetAttackPressure(OBJ_tdst_GameObject* director, float* out, OBJ_tdst_GameObject* target,
+                                         int32_t attack_value) {
+    Interim_StandInRecord("ActorDirector_fn_fGetAttackPressure",
+                          {Interim_StandInObject(director), Interim_StandInObject(target), double(attack_value)});
+    *out = Interim_StandInAnswerFloat("ActorDirector_fn_fGetAttackPressure", 0);
 }

@@ -153,3 +153,10 @@ void ActorDirector_fn_SetBusy(OBJ_tdst_GameObject* director);
 // sender, the id, the parameter, the damage word as a float and the type.
 void ActorDirector_fn_iDeliverAttack(OBJ_tdst_GameObject* director, int32_t* answer, OBJ_tdst_GameObject* actor,
                                      const AI_Message* message);
+
+// ------------------------------------------------------------------ enemy60 (continued)
+// ActorDirector->fn_bIsTimeEffectOwner: *out 1 while the actor owns the running time effect (answer).
+void ActorDirector_fn_bIsTimeEffectOwner(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* actor);
+// ActorDirector->fn_fGetAttackPressure: *out the pressure of attacks on the target (answer, 0 by default).
+void ActorDirector_fn_fGetAttackPressure(OBJ_tdst_GameObject* director, float* out, OBJ_tdst_GameObject* target,
+                                         int32_t attack_value);

@@ -4,18 +4,6 @@
 #include "Libraries/Sdk/Sources/MATHs/MATHvector.h"
 
 // ------------------------------------------------------------------ enemy59a
-void EnemyBrain_fn_ClassifyFacing(OBJ_tdst_GameObject* enemy, int32_t* out, const MATH_tdst_Vector* target_sight,
-                                  const MATH_tdst_Vector* away) {
-    Interim_StandInRecord(
-        "EnemyBrain_fn_ClassifyFacing",
-        {Interim_StandInObject(enemy), target_sight->x, target_sight->y, target_sight->z, away->x, away->y, away->z});
-    *out = Interim_StandInAnswerInt("EnemyBrain_fn_ClassifyFacing", 0, 0);
-}
-
-void EnemyBrain_fn_StampReevaluation(OBJ_tdst_GameObject* enemy) {
-    Interim_StandInRecord("EnemyBrain_fn_StampReevaluation", {Interim_StandInObject(enemy)});
-}
-
 void EnemyBrain_fn_bIsLinkWaiting(OBJ_tdst_GameObject* enemy, int32_t* out) {
     Interim_StandInRecord("EnemyBrain_fn_bIsLinkWaiting", {Interim_StandInObject(enemy)});
     *out = Interim_StandInAnswerInt("EnemyBrain_fn_bIsLinkWaiting", 0, 0);
@@ -156,10 +144,6 @@ void EnemyBrain_fn_ShortenTimeSegment(OBJ_tdst_GameObject* o, int32_t index, flo
 
 void EnemyBrain_fn_SetTimeSegment(OBJ_tdst_GameObject* o, int32_t index, float duration, float factor) {
     Interim_StandInRecord("EnemyBrain_fn_SetTimeSegment", {Interim_StandInObject(o), double(index), duration, factor});
-}
-
-void EnemyBrain_fn_RestartReevaluation(OBJ_tdst_GameObject* o) {
-    Interim_StandInRecord("EnemyBrain_fn_RestartReevaluation", {Interim_StandInObject(o)});
 }
 
 void EnemyBrain_fn_ClearContactTimes(OBJ_tdst_GameObject* o) {
@@ -384,4 +368,13 @@ void EnemyBrain_fn_bTrailTouches(OBJ_tdst_GameObject* enemy, int32_t* out, OBJ_t
 
 void EnemyBrain_fn_KillPaletteEffectsSoft(OBJ_tdst_GameObject* enemy) {
     Interim_StandInRecord("EnemyBrain_fn_KillPaletteEffectsSoft", {Interim_StandInObject(enemy)});
+}
+
+void EnemyBrain_fn_bHasReinforcements(OBJ_tdst_GameObject* enemy, int32_t* out) {
+    Interim_StandInRecord("EnemyBrain_fn_bHasReinforcements", {Interim_StandInObject(enemy)});
+    *out = Interim_StandInAnswerInt("EnemyBrain_fn_bHasReinforcements", 0);
+}
+
+void EnemyBrain_fn_UpdateEngagedModifiers(OBJ_tdst_GameObject* enemy) {
+    Interim_StandInRecord("EnemyBrain_fn_UpdateEngagedModifiers", {Interim_StandInObject(enemy)});
 }

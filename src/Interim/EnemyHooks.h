@@ -14,11 +14,6 @@ struct MATH_tdst_Vector;
 
 // ------------------------------------------------------------------ enemy59a
 struct AI_Message;
-// EnemyBrain->fn_ClassifyFacing: *out the facing class of the enemy about its target.
-void EnemyBrain_fn_ClassifyFacing(OBJ_tdst_GameObject* enemy, int32_t* out, const MATH_tdst_Vector* target_sight,
-                                  const MATH_tdst_Vector* away);
-// EnemyBrain->fn_StampReevaluation: renews the re-evaluation stamp.
-void EnemyBrain_fn_StampReevaluation(OBJ_tdst_GameObject* enemy);
 // EnemyBrain->fn_bIsLinkWaiting: *out 1 while the enemy waits on its navigation link.
 void EnemyBrain_fn_bIsLinkWaiting(OBJ_tdst_GameObject* enemy, int32_t* out);
 // EnemyBrain->fn_ClearTimeSegments: empties the time-factor segments, time factor 1.
@@ -86,8 +81,6 @@ void EnemyBrain_fn_RestoreNormalBody(OBJ_tdst_GameObject* enemy);
 void EnemyBrain_fn_ShortenTimeSegment(OBJ_tdst_GameObject* o, int32_t index, float seconds);
 // EnemyBrain->fn_SetTimeSegment: sets a time-factor segment starting now.
 void EnemyBrain_fn_SetTimeSegment(OBJ_tdst_GameObject* o, int32_t index, float duration, float factor);
-// EnemyBrain->fn_RestartReevaluation: restarts the re-evaluation.
-void EnemyBrain_fn_RestartReevaluation(OBJ_tdst_GameObject* o);
 // EnemyBrain->fn_ClearContactTimes: clears the two contact times.
 void EnemyBrain_fn_ClearContactTimes(OBJ_tdst_GameObject* o);
 // EnemyBrain->fn_SetTurnRates: turn rates by the item flag.
@@ -189,3 +182,7 @@ void EnemyBrain_fn_bTrailTouches(OBJ_tdst_GameObject* enemy, int32_t* out, OBJ_t
                                  const MATH_tdst_Vector* probe);
 // EnemyBrain->fn_KillPaletteEffectsSoft: fades the palette effects out.
 void EnemyBrain_fn_KillPaletteEffectsSoft(OBJ_tdst_GameObject* enemy);
+// EnemyBrain->fn_bHasReinforcements: *out 1 while the enemy's spawner still has a reserve (answer).
+void EnemyBrain_fn_bHasReinforcements(OBJ_tdst_GameObject* enemy, int32_t* out);
+// EnemyBrain->fn_UpdateEngagedModifiers: the body's modifier flags for the engaged stance.
+void EnemyBrain_fn_UpdateEngagedModifiers(OBJ_tdst_GameObject* enemy);

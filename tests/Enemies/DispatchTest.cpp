@@ -28,6 +28,10 @@ public:
         I(EnemyBrain_mi_LastAttack) = -1;
         I(EnemyBrain_mi_AbilityFlags) = 0x20000;
         I(EnemyBrain_mb_Engaged) = 0;
+        // The re-evaluation runs; its stamp lies in the past.
+        I(EnemyBrain_mb_ReevaluateOn) = 1;
+        F(EnemyBrain_mf_ReappearDelay) = -100.0f;
+        F(EnemyBrain_mf_ReevaluateDelay) = 0.0f;
         for (int k = 0; k < 3; ++k) E<int32_t>(EnemyBrain_mai_BehaviorsSince_Data, k) = 5;
         InstanceOf(enemy)->apst_Tracks[3] = nullptr;
         Interim_StandInReset();
@@ -84,7 +88,9 @@ TEST_F(Dispatch, ActionNumbersGiveTrackStateKindAndEffects) {
          [](Dispatch& t) {
              EXPECT_EQ(t.I(EnemyBrain_mi_SpecialState), 2);
              EXPECT_EQ(t.I(EnemyBrain_mi_KnockHits), 0);
-             EXPECT_TRUE(t.Called("EnemyBrain_fn_RestartReevaluation"));
+             // The re-evaluation restarted: stamped now, a new delay drawn.
+             EXPECT_EQ(t.F(EnemyBrain_mf_ReappearDelay), t.Now());
+             EXPECT_GT(t.F(EnemyBrain_mf_ReevaluateDelay), 0.0f);
          }},
         {0x0804001e, 5, EnemyBrain_C_Key_trk_BlockStance, 70, 512,
          [](Dispatch& t) { EXPECT_EQ(t.I(EnemyBrain_mi_AbilityFlags), 0); }},
