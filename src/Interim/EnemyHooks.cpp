@@ -72,10 +72,6 @@ void EnemyBrain_fn_PrepareHiddenSpawn(OBJ_tdst_GameObject* enemy) {
     Interim_StandInRecord("EnemyBrain_fn_PrepareHiddenSpawn", {Interim_StandInObject(enemy)});
 }
 
-void EnemyBrain_fn_UpdateSelf(OBJ_tdst_GameObject* enemy) {
-    Interim_StandInRecord("EnemyBrain_fn_UpdateSelf", {Interim_StandInObject(enemy)});
-}
-
 void EnemyBrain_fn_UpdateTargetData(OBJ_tdst_GameObject* enemy, uint32_t target) {
     Interim_StandInRecord("EnemyBrain_fn_UpdateTargetData", {Interim_StandInObject(enemy), double(target)});
 }
@@ -148,14 +144,6 @@ void EnemyBrain_fn_SetTimeSegment(OBJ_tdst_GameObject* o, int32_t index, float d
 
 void EnemyBrain_fn_ClearContactTimes(OBJ_tdst_GameObject* o) {
     Interim_StandInRecord("EnemyBrain_fn_ClearContactTimes", {Interim_StandInObject(o)});
-}
-
-void EnemyBrain_fn_SetTurnRates(OBJ_tdst_GameObject* o, int32_t flag) {
-    Interim_StandInRecord("EnemyBrain_fn_SetTurnRates", {Interim_StandInObject(o), double(flag)});
-}
-
-void EnemyBrain_fn_ResetAnimFrequency(OBJ_tdst_GameObject* o) {
-    Interim_StandInRecord("EnemyBrain_fn_ResetAnimFrequency", {Interim_StandInObject(o)});
 }
 
 void EnemyBrain_fn_SetWeaponSlotMode(OBJ_tdst_GameObject* o, int32_t slot, int32_t mode) {

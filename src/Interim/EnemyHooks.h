@@ -44,8 +44,6 @@ void EnemyBrain_fn_ClearSlowFxParams(OBJ_tdst_GameObject* enemy, OBJ_tdst_GameOb
 void EnemyBrain_fn_vGetBestPosition(OBJ_tdst_GameObject* enemy, MATH_tdst_Vector* out, OBJ_tdst_GameObject* object);
 // EnemyBrain->fn_PrepareHiddenSpawn: prepares a hidden spawn at the start node.
 void EnemyBrain_fn_PrepareHiddenSpawn(OBJ_tdst_GameObject* enemy);
-// EnemyBrain->fn_UpdateSelf: refreshes the own position, facing and neighbour cells.
-void EnemyBrain_fn_UpdateSelf(OBJ_tdst_GameObject* enemy);
 // EnemyBrain->fn_UpdateTargetData: refreshes the target data for the target (0 none).
 void EnemyBrain_fn_UpdateTargetData(OBJ_tdst_GameObject* enemy, uint32_t target);
 // EnemyBrain->fn_RegisterActions: registers the enemy's actions with the action table.
@@ -83,10 +81,6 @@ void EnemyBrain_fn_ShortenTimeSegment(OBJ_tdst_GameObject* o, int32_t index, flo
 void EnemyBrain_fn_SetTimeSegment(OBJ_tdst_GameObject* o, int32_t index, float duration, float factor);
 // EnemyBrain->fn_ClearContactTimes: clears the two contact times.
 void EnemyBrain_fn_ClearContactTimes(OBJ_tdst_GameObject* o);
-// EnemyBrain->fn_SetTurnRates: turn rates by the item flag.
-void EnemyBrain_fn_SetTurnRates(OBJ_tdst_GameObject* o, int32_t flag);
-// EnemyBrain->fn_ResetAnimFrequency: resets the animation frequency.
-void EnemyBrain_fn_ResetAnimFrequency(OBJ_tdst_GameObject* o);
 // EnemyBrain->fn_SetWeaponSlotMode: weapon slot on (1) or off (2).
 void EnemyBrain_fn_SetWeaponSlotMode(OBJ_tdst_GameObject* o, int32_t slot, int32_t mode);
 // EnemyBrain->fn_BeginDown: special state 2 with its time stamps.
