@@ -343,3 +343,10 @@ void ActorDirector_fn_fGetLayoutExtra(OBJ_tdst_GameObject* director, float* out)
     Interim_StandInRecord("ActorDirector_fn_fGetLayoutExtra", {Interim_StandInObject(director)});
     *out = Interim_StandInAnswerFloat("ActorDirector_fn_fGetLayoutExtra", 0);
 }
+
+void ActorDirector_fn_SendMoveRequest(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* actor,
+                                      const MATH_tdst_Vector* point, const MATH_tdst_Vector* sight) {
+    Interim_StandInRecord("ActorDirector_fn_SendMoveRequest",
+                          {Interim_StandInObject(director), Interim_StandInObject(actor), point->x, point->y, point->z,
+                           sight->x, sight->y, sight->z});
+}

@@ -169,3 +169,6 @@ void ActorDirector_fn_vGetLayoutOrigin(OBJ_tdst_GameObject* director, MATH_tdst_
 void ActorDirector_fn_fGetLayoutLateralRatio(OBJ_tdst_GameObject* director, float* out);
 void ActorDirector_fn_fGetLayoutDepthRatio(OBJ_tdst_GameObject* director, float* out);
 void ActorDirector_fn_fGetLayoutExtra(OBJ_tdst_GameObject* director, float* out);
+// ActorDirector->fn_SendMoveRequest: a side-step request (type 9345, id 6235) to the actor.
+void ActorDirector_fn_SendMoveRequest(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* actor,
+                                      const MATH_tdst_Vector* point, const MATH_tdst_Vector* sight);

@@ -366,3 +366,35 @@ void EnemyBrain_fn_bHasReinforcements(OBJ_tdst_GameObject* enemy, int32_t* out) 
 void EnemyBrain_fn_UpdateEngagedModifiers(OBJ_tdst_GameObject* enemy) {
     Interim_StandInRecord("EnemyBrain_fn_UpdateEngagedModifiers", {Interim_StandInObject(enemy)});
 }
+
+void EnemyBrain_fn_UpdateProximitySlowMotion(OBJ_tdst_GameObject* enemy) {
+    Interim_StandInRecord("EnemyBrain_fn_UpdateProximitySlowMotion", {Interim_StandInObject(enemy)});
+}
+
+void EnemyBrain_fn_UpdateTimeFactor(OBJ_tdst_GameObject* enemy) {
+    Interim_StandInRecord("EnemyBrain_fn_UpdateTimeFactor", {Interim_StandInObject(enemy)});
+}
+
+void EnemyBrain_fn_UpdatePelvisPulse(OBJ_tdst_GameObject* enemy) {
+    Interim_StandInRecord("EnemyBrain_fn_UpdatePelvisPulse", {Interim_StandInObject(enemy)});
+}
+
+void EnemyBrain_fn_UpdateDistortion(OBJ_tdst_GameObject* enemy) {
+    Interim_StandInRecord("EnemyBrain_fn_UpdateDistortion", {Interim_StandInObject(enemy)});
+}
+
+void EnemyBrain_fn_UpdateRiseEffect(OBJ_tdst_GameObject* enemy) {
+    Interim_StandInRecord("EnemyBrain_fn_UpdateRiseEffect", {Interim_StandInObject(enemy)});
+}
+
+void EnemyBrain_fn_UpdateSliceBeam(OBJ_tdst_GameObject* enemy) {
+    Interim_StandInRecord("EnemyBrain_fn_UpdateSliceBeam", {Interim_StandInObject(enemy)});
+}
+
+void EnemyBrain_fn_UpdateTrailFades(OBJ_tdst_GameObject* enemy) {
+    Interim_StandInRecord("EnemyBrain_fn_UpdateTrailFades", {Interim_StandInObject(enemy)});
+}
+
+void EnemyBrain_fn_UpdateHitMarks(OBJ_tdst_GameObject* enemy) {
+    Interim_StandInRecord("EnemyBrain_fn_UpdateHitMarks", {Interim_StandInObject(enemy)});
+}

@@ -180,3 +180,19 @@ void EnemyBrain_fn_KillPaletteEffectsSoft(OBJ_tdst_GameObject* enemy);
 void EnemyBrain_fn_bHasReinforcements(OBJ_tdst_GameObject* enemy, int32_t* out);
 // EnemyBrain->fn_UpdateEngagedModifiers: the body's modifier flags for the engaged stance.
 void EnemyBrain_fn_UpdateEngagedModifiers(OBJ_tdst_GameObject* enemy);
+// EnemyBrain->fn_UpdateProximitySlowMotion: the slow-motion countdown near the player.
+void EnemyBrain_fn_UpdateProximitySlowMotion(OBJ_tdst_GameObject* enemy);
+// EnemyBrain->fn_UpdateTimeFactor: applies the time-factor segments.
+void EnemyBrain_fn_UpdateTimeFactor(OBJ_tdst_GameObject* enemy);
+// EnemyBrain->fn_UpdatePelvisPulse: the pelvis pulse effect step.
+void EnemyBrain_fn_UpdatePelvisPulse(OBJ_tdst_GameObject* enemy);
+// EnemyBrain->fn_UpdateDistortion: the distortion effect step.
+void EnemyBrain_fn_UpdateDistortion(OBJ_tdst_GameObject* enemy);
+// EnemyBrain->fn_UpdateRiseEffect: the rising effect step.
+void EnemyBrain_fn_UpdateRiseEffect(OBJ_tdst_GameObject* enemy);
+// EnemyBrain->fn_UpdateSliceBeam: the slice beam step.
+void EnemyBrain_fn_UpdateSliceBeam(OBJ_tdst_GameObject* enemy);
+// EnemyBrain->fn_UpdateTrailFades: the weapon-trail fades.
+void EnemyBrain_fn_UpdateTrailFades(OBJ_tdst_GameObject* enemy);
+// EnemyBrain->fn_UpdateHitMarks: the hit marks step.
+void EnemyBrain_fn_UpdateHitMarks(OBJ_tdst_GameObject* enemy);
