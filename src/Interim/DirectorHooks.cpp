@@ -295,6 +295,7 @@ void ActorDirector_fn_iDeliverAttack(OBJ_tdst_GameObject* director, int32_t* ans
                            Interim_StandInObject(message->pst_Sender), double(message->i_Id),
                            double(message->i_Param), double(message->f_Value1), double(message->i_Type)});
     *answer = Interim_StandInAnswerInt("ActorDirector_fn_iDeliverAttack", 0, 1);
+}
 
 // ------------------------------------------------------------------ enemy60 (continued)
 void ActorDirector_fn_bIsTimeEffectOwner(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* actor) {

@@ -26,7 +26,12 @@ protected:
     void Start(MATH_tdst_Vector at = {-10.0f, 0.0f, 0.0f}) {
         AddGuard(at, {}, {}, 100, true);
         AddPlain("Global", {0.0f, -15.0f, 0.0f}, EnemyBrain_C_Obj_Global);
-        AddPlain("Vcr", {0.0f, -16.0f, 0.0f}, EnemyBrain_C_Obj_VcrManager);
+        scriptmodel::ModelObject vcr;
+        vcr.name = "Vcr";
+        vcr.layout = "VCR_Manager";
+        vcr.position = {0.0f, -16.0f, 0.0f};
+        vcr.key = EnemyBrain_C_Obj_VcrManager;
+        Add(vcr);
         AddPlain("Director", {0.0f, -17.0f, 0.0f}, EnemyBrain_C_Obj_ActorDirector);
         ASSERT_NO_FATAL_FAILURE(LoadWorld());
         SetVector(guard, "mv_Position", at);
@@ -150,17 +155,19 @@ TEST_F(Upkeep, AFallDeathEmptiesTheLifeAndPlaysItsAction) {
         float alt_effects;
         int blocked;
         int action;
-        size_t rewind, soft;
+        float rewind;  // the rewind lock afterwards
+        size_t soft;
     } cases[] = {
-        {"plain", 0.0f, 0, 87, 1, 0},
-        {"with the other body effects", 2.0f, 0, 95, 1, 1},
-        {"actions blocked: no rewind lock", 0.0f, 1, 87, 0, 0},
+        {"plain", 0.0f, 0, 87, 0.3f, 0},
+        {"with the other body effects", 2.0f, 0, 95, 0.3f, 1},
+        {"actions blocked: no rewind lock", 0.0f, 1, 87, 0.0f, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Interim_StandInReset();
         SetInt(guard, "mb_Dead", 0);
         AI_EvalFunc_ACTActionSet_C(guard, 0);
+        SetFloat(Object("Vcr"), "mf_RewindLock", 0.0f);
         SetInt(guard, "mi_Life", 7);
         SetInt(guard, "mi_KnockHits", 3);
         SetFloat(guard, "mf_AltBodyEffectsLeft", 4.0f);
@@ -172,11 +179,7 @@ TEST_F(Upkeep, AFallDeathEmptiesTheLifeAndPlaysItsAction) {
         EXPECT_EQ(GetFloat(guard, "mf_AltBodyEffectsLeft"), 0.0f);
         EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(guard), c.action);
         EXPECT_EQ(GetInt(guard, "mb_Dead"), 1);
-        const auto locks = CallsOf("VCR_Manager_fn_RaiseRewindLock");
-        ASSERT_EQ(locks.size(), c.rewind);
-        if (c.rewind) {
-            EXPECT_FLOAT_EQ(float(locks[0][1]), 0.3f);
-        }
+        EXPECT_FLOAT_EQ(GetFloat(Object("Vcr"), "mf_RewindLock"), c.rewind);
         EXPECT_EQ(CallsOf("EnemyBrain_fn_KillPaletteEffectsSoft").size(), c.soft);
     }
 }
