@@ -23,6 +23,7 @@
 #include "GameScripts/Enemies/EnemyBrainDecision.h"
 #include "GameScripts/Enemies/EnemyBrainEngage.h"
 #include "GameScripts/Enemies/EnemyBrainKeys.h"
+#include "GameScripts/Enemies/EnemyBrainPerceptionTrack.h"
 #include "GameScripts/Enemies/EnemyBrainTracks.h"
 #include "GameScripts/Hero/TarvoAirUpdate.h"
 #include "GameScripts/Hero/TarvoAirborne.h"
@@ -191,6 +192,8 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {EnemyBrain_C_Key_trk_PlayThenAction88, EnemyBrain_trk_PlayThenAction88},  // 610
     {EnemyBrain_C_Key_trk_Corpse, EnemyBrain_trk_Corpse},                      // 612
     {EnemyBrain_C_Key_trk_SyncBodyState, EnemyBrain_trk_SyncBodyState},        // 616
+    // EnemyBrain, entry 601 (enemy60): the perception and frame upkeep.
+    {EnemyBrain_C_Key_trk_Perception, EnemyBrain_trk_Perception},
     // CameraZone, entries 751-757.
     {CameraZone_C_Key_Start, CameraZone_trk_Start},
     {CameraZone_C_Key_Messages, CameraZone_trk_Messages},

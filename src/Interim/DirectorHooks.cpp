@@ -296,3 +296,58 @@ void ActorDirector_fn_iDeliverAttack(OBJ_tdst_GameObject* director, int32_t* ans
                            double(message->i_Param), double(message->f_Value1), double(message->i_Type)});
     *answer = Interim_StandInAnswerInt("ActorDirector_fn_iDeliverAttack", 0, 1);
 }
+
+// ------------------------------------------------------------------ enemy60 (continued)
+void ActorDirector_fn_bIsTimeEffectOwner(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* actor) {
+    Interim_StandInRecord("ActorDirector_fn_bIsTimeEffectOwner",
+                          {Interim_StandInObject(director), Interim_StandInObject(actor)});
+    *out = Interim_StandInAnswerInt("ActorDirector_fn_bIsTimeEffectOwner", 0);
+}
+
+void ActorDirector_fn_fGetAttackPressure(OBJ_tdst_GameObject* director, float* out, OBJ_tdst_GameObject* target,
+                                         int32_t attack_value) {
+    Interim_StandInRecord("ActorDirector_fn_fGetAttackPressure",
+                          {Interim_StandInObject(director), Interim_StandInObject(target), double(attack_value)});
+    *out = Interim_StandInAnswerFloat("ActorDirector_fn_fGetAttackPressure", 0);
+}
+
+void ActorDirector_fn_iGetLayoutSlot(OBJ_tdst_GameObject* director, int32_t* out) {
+    Interim_StandInRecord("ActorDirector_fn_iGetLayoutSlot", {Interim_StandInObject(director)});
+    *out = Interim_StandInAnswerInt("ActorDirector_fn_iGetLayoutSlot", 0, -1);
+}
+
+void ActorDirector_fn_vGetLayoutTargetPos(OBJ_tdst_GameObject* director, MATH_tdst_Vector* out) {
+    Interim_StandInRecord("ActorDirector_fn_vGetLayoutTargetPos", {Interim_StandInObject(director)});
+    *out = {Interim_StandInAnswerFloat("ActorDirector_fn_vGetLayoutTargetPos", 0),
+            Interim_StandInAnswerFloat("ActorDirector_fn_vGetLayoutTargetPos", 1),
+            Interim_StandInAnswerFloat("ActorDirector_fn_vGetLayoutTargetPos", 2)};
+}
+
+void ActorDirector_fn_vGetLayoutOrigin(OBJ_tdst_GameObject* director, MATH_tdst_Vector* out) {
+    Interim_StandInRecord("ActorDirector_fn_vGetLayoutOrigin", {Interim_StandInObject(director)});
+    *out = {Interim_StandInAnswerFloat("ActorDirector_fn_vGetLayoutOrigin", 0),
+            Interim_StandInAnswerFloat("ActorDirector_fn_vGetLayoutOrigin", 1),
+            Interim_StandInAnswerFloat("ActorDirector_fn_vGetLayoutOrigin", 2)};
+}
+
+void ActorDirector_fn_fGetLayoutLateralRatio(OBJ_tdst_GameObject* director, float* out) {
+    Interim_StandInRecord("ActorDirector_fn_fGetLayoutLateralRatio", {Interim_StandInObject(director)});
+    *out = Interim_StandInAnswerFloat("ActorDirector_fn_fGetLayoutLateralRatio", 0);
+}
+
+void ActorDirector_fn_fGetLayoutDepthRatio(OBJ_tdst_GameObject* director, float* out) {
+    Interim_StandInRecord("ActorDirector_fn_fGetLayoutDepthRatio", {Interim_StandInObject(director)});
+    *out = Interim_StandInAnswerFloat("ActorDirector_fn_fGetLayoutDepthRatio", 0);
+}
+
+void ActorDirector_fn_fGetLayoutExtra(OBJ_tdst_GameObject* director, float* out) {
+    Interim_StandInRecord("ActorDirector_fn_fGetLayoutExtra", {Interim_StandInObject(director)});
+    *out = Interim_StandInAnswerFloat("ActorDirector_fn_fGetLayoutExtra", 0);
+}
+
+void ActorDirector_fn_SendMoveRequest(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* actor,
+                                      const MATH_tdst_Vector* point, const MATH_tdst_Vector* sight) {
+    Interim_StandInRecord("ActorDirector_fn_SendMoveRequest",
+                          {Interim_StandInObject(director), Interim_StandInObject(actor), point->x, point->y, point->z,
+                           sight->x, sight->y, sight->z});
+}

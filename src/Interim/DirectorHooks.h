@@ -153,3 +153,22 @@ void ActorDirector_fn_SetBusy(OBJ_tdst_GameObject* director);
 // sender, the id, the parameter, the damage word as a float and the type.
 void ActorDirector_fn_iDeliverAttack(OBJ_tdst_GameObject* director, int32_t* answer, OBJ_tdst_GameObject* actor,
                                      const AI_Message* message);
+
+// ------------------------------------------------------------------ enemy60 (continued)
+// ActorDirector->fn_bIsTimeEffectOwner: *out 1 while the actor owns the running time effect (answer).
+void ActorDirector_fn_bIsTimeEffectOwner(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* actor);
+// ActorDirector->fn_fGetAttackPressure: *out the pressure of attacks on the target (answer, 0 by default).
+void ActorDirector_fn_fGetAttackPressure(OBJ_tdst_GameObject* director, float* out, OBJ_tdst_GameObject* target,
+                                         int32_t attack_value);
+// The layout the last MatrixLayout_ComputeLayout made (answers): the slot
+// the actor got (-1 none), the layout's target position and origin, and the
+// slot's lateral ratio, depth ratio and third value.
+void ActorDirector_fn_iGetLayoutSlot(OBJ_tdst_GameObject* director, int32_t* out);
+void ActorDirector_fn_vGetLayoutTargetPos(OBJ_tdst_GameObject* director, MATH_tdst_Vector* out);
+void ActorDirector_fn_vGetLayoutOrigin(OBJ_tdst_GameObject* director, MATH_tdst_Vector* out);
+void ActorDirector_fn_fGetLayoutLateralRatio(OBJ_tdst_GameObject* director, float* out);
+void ActorDirector_fn_fGetLayoutDepthRatio(OBJ_tdst_GameObject* director, float* out);
+void ActorDirector_fn_fGetLayoutExtra(OBJ_tdst_GameObject* director, float* out);
+// ActorDirector->fn_SendMoveRequest: a side-step request (type 9345, id 6235) to the actor.
+void ActorDirector_fn_SendMoveRequest(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* actor,
+                                      const MATH_tdst_Vector* point, const MATH_tdst_Vector* sight);

@@ -4,24 +4,6 @@
 #include "Libraries/Sdk/Sources/MATHs/MATHvector.h"
 
 // ------------------------------------------------------------------ enemy59a
-void EnemyBrain_fn_StartPush(OBJ_tdst_GameObject* enemy, const MATH_tdst_Vector* direction, float duration,
-                             float speed) {
-    Interim_StandInRecord("EnemyBrain_fn_StartPush", {Interim_StandInObject(enemy), direction->x, direction->y,
-                                                      direction->z, duration, speed});
-}
-
-void EnemyBrain_fn_ClassifyFacing(OBJ_tdst_GameObject* enemy, int32_t* out, const MATH_tdst_Vector* target_sight,
-                                  const MATH_tdst_Vector* away) {
-    Interim_StandInRecord(
-        "EnemyBrain_fn_ClassifyFacing",
-        {Interim_StandInObject(enemy), target_sight->x, target_sight->y, target_sight->z, away->x, away->y, away->z});
-    *out = Interim_StandInAnswerInt("EnemyBrain_fn_ClassifyFacing", 0, 0);
-}
-
-void EnemyBrain_fn_StampReevaluation(OBJ_tdst_GameObject* enemy) {
-    Interim_StandInRecord("EnemyBrain_fn_StampReevaluation", {Interim_StandInObject(enemy)});
-}
-
 void EnemyBrain_fn_bIsLinkWaiting(OBJ_tdst_GameObject* enemy, int32_t* out) {
     Interim_StandInRecord("EnemyBrain_fn_bIsLinkWaiting", {Interim_StandInObject(enemy)});
     *out = Interim_StandInAnswerInt("EnemyBrain_fn_bIsLinkWaiting", 0, 0);
@@ -88,10 +70,6 @@ void EnemyBrain_fn_vGetBestPosition(OBJ_tdst_GameObject* enemy, MATH_tdst_Vector
 
 void EnemyBrain_fn_PrepareHiddenSpawn(OBJ_tdst_GameObject* enemy) {
     Interim_StandInRecord("EnemyBrain_fn_PrepareHiddenSpawn", {Interim_StandInObject(enemy)});
-}
-
-void EnemyBrain_fn_UpdateSelf(OBJ_tdst_GameObject* enemy) {
-    Interim_StandInRecord("EnemyBrain_fn_UpdateSelf", {Interim_StandInObject(enemy)});
 }
 
 void EnemyBrain_fn_UpdateTargetData(OBJ_tdst_GameObject* enemy, uint32_t target) {
@@ -164,20 +142,8 @@ void EnemyBrain_fn_SetTimeSegment(OBJ_tdst_GameObject* o, int32_t index, float d
     Interim_StandInRecord("EnemyBrain_fn_SetTimeSegment", {Interim_StandInObject(o), double(index), duration, factor});
 }
 
-void EnemyBrain_fn_RestartReevaluation(OBJ_tdst_GameObject* o) {
-    Interim_StandInRecord("EnemyBrain_fn_RestartReevaluation", {Interim_StandInObject(o)});
-}
-
 void EnemyBrain_fn_ClearContactTimes(OBJ_tdst_GameObject* o) {
     Interim_StandInRecord("EnemyBrain_fn_ClearContactTimes", {Interim_StandInObject(o)});
-}
-
-void EnemyBrain_fn_SetTurnRates(OBJ_tdst_GameObject* o, int32_t flag) {
-    Interim_StandInRecord("EnemyBrain_fn_SetTurnRates", {Interim_StandInObject(o), double(flag)});
-}
-
-void EnemyBrain_fn_ResetAnimFrequency(OBJ_tdst_GameObject* o) {
-    Interim_StandInRecord("EnemyBrain_fn_ResetAnimFrequency", {Interim_StandInObject(o)});
 }
 
 void EnemyBrain_fn_SetWeaponSlotMode(OBJ_tdst_GameObject* o, int32_t slot, int32_t mode) {
@@ -378,4 +344,57 @@ void EnemyBrain_fn_iChooseNextAction(OBJ_tdst_GameObject* o, int32_t* out, int32
 void EnemyBrain_fn_iGetActionCategory(OBJ_tdst_GameObject* o, int32_t* out, int32_t code) {
     Interim_StandInRecord("EnemyBrain_fn_iGetActionCategory", {Interim_StandInObject(o), double(code)});
     *out = Interim_StandInAnswerInt("EnemyBrain_fn_iGetActionCategory", 0);
+}
+
+// ------------------------------------------------------------------ enemy60
+void EnemyBrain_fn_bTrailTouches(OBJ_tdst_GameObject* enemy, int32_t* out, OBJ_tdst_GameObject* trail,
+                                 const MATH_tdst_Vector* probe) {
+    Interim_StandInRecord("EnemyBrain_fn_bTrailTouches", {Interim_StandInObject(enemy), Interim_StandInObject(trail),
+                                                          probe->x, probe->y, probe->z});
+    *out = Interim_StandInAnswerInt("EnemyBrain_fn_bTrailTouches", 0);
+}
+
+void EnemyBrain_fn_KillPaletteEffectsSoft(OBJ_tdst_GameObject* enemy) {
+    Interim_StandInRecord("EnemyBrain_fn_KillPaletteEffectsSoft", {Interim_StandInObject(enemy)});
+}
+
+void EnemyBrain_fn_bHasReinforcements(OBJ_tdst_GameObject* enemy, int32_t* out) {
+    Interim_StandInRecord("EnemyBrain_fn_bHasReinforcements", {Interim_StandInObject(enemy)});
+    *out = Interim_StandInAnswerInt("EnemyBrain_fn_bHasReinforcements", 0);
+}
+
+void EnemyBrain_fn_UpdateEngagedModifiers(OBJ_tdst_GameObject* enemy) {
+    Interim_StandInRecord("EnemyBrain_fn_UpdateEngagedModifiers", {Interim_StandInObject(enemy)});
+}
+
+void EnemyBrain_fn_UpdateProximitySlowMotion(OBJ_tdst_GameObject* enemy) {
+    Interim_StandInRecord("EnemyBrain_fn_UpdateProximitySlowMotion", {Interim_StandInObject(enemy)});
+}
+
+void EnemyBrain_fn_UpdateTimeFactor(OBJ_tdst_GameObject* enemy) {
+    Interim_StandInRecord("EnemyBrain_fn_UpdateTimeFactor", {Interim_StandInObject(enemy)});
+}
+
+void EnemyBrain_fn_UpdatePelvisPulse(OBJ_tdst_GameObject* enemy) {
+    Interim_StandInRecord("EnemyBrain_fn_UpdatePelvisPulse", {Interim_StandInObject(enemy)});
+}
+
+void EnemyBrain_fn_UpdateDistortion(OBJ_tdst_GameObject* enemy) {
+    Interim_StandInRecord("EnemyBrain_fn_UpdateDistortion", {Interim_StandInObject(enemy)});
+}
+
+void EnemyBrain_fn_UpdateRiseEffect(OBJ_tdst_GameObject* enemy) {
+    Interim_StandInRecord("EnemyBrain_fn_UpdateRiseEffect", {Interim_StandInObject(enemy)});
+}
+
+void EnemyBrain_fn_UpdateSliceBeam(OBJ_tdst_GameObject* enemy) {
+    Interim_StandInRecord("EnemyBrain_fn_UpdateSliceBeam", {Interim_StandInObject(enemy)});
+}
+
+void EnemyBrain_fn_UpdateTrailFades(OBJ_tdst_GameObject* enemy) {
+    Interim_StandInRecord("EnemyBrain_fn_UpdateTrailFades", {Interim_StandInObject(enemy)});
+}
+
+void EnemyBrain_fn_UpdateHitMarks(OBJ_tdst_GameObject* enemy) {
+    Interim_StandInRecord("EnemyBrain_fn_UpdateHitMarks", {Interim_StandInObject(enemy)});
 }

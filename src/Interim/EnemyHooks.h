@@ -13,17 +13,7 @@ struct OBJ_tdst_GameObject;
 struct MATH_tdst_Vector;
 
 // ------------------------------------------------------------------ enemy59a
-// EnemyBrain->fn_StartPush: starts the enemy's push-away along the direction
-// for the duration at the speed (ignored while a push or a hit reaction
-// runs).
-void EnemyBrain_fn_StartPush(OBJ_tdst_GameObject* enemy, const MATH_tdst_Vector* direction, float duration,
-                             float speed);
 struct AI_Message;
-// EnemyBrain->fn_ClassifyFacing: *out the facing class of the enemy about its target.
-void EnemyBrain_fn_ClassifyFacing(OBJ_tdst_GameObject* enemy, int32_t* out, const MATH_tdst_Vector* target_sight,
-                                  const MATH_tdst_Vector* away);
-// EnemyBrain->fn_StampReevaluation: renews the re-evaluation stamp.
-void EnemyBrain_fn_StampReevaluation(OBJ_tdst_GameObject* enemy);
 // EnemyBrain->fn_bIsLinkWaiting: *out 1 while the enemy waits on its navigation link.
 void EnemyBrain_fn_bIsLinkWaiting(OBJ_tdst_GameObject* enemy, int32_t* out);
 // EnemyBrain->fn_ClearTimeSegments: empties the time-factor segments, time factor 1.
@@ -54,8 +44,6 @@ void EnemyBrain_fn_ClearSlowFxParams(OBJ_tdst_GameObject* enemy, OBJ_tdst_GameOb
 void EnemyBrain_fn_vGetBestPosition(OBJ_tdst_GameObject* enemy, MATH_tdst_Vector* out, OBJ_tdst_GameObject* object);
 // EnemyBrain->fn_PrepareHiddenSpawn: prepares a hidden spawn at the start node.
 void EnemyBrain_fn_PrepareHiddenSpawn(OBJ_tdst_GameObject* enemy);
-// EnemyBrain->fn_UpdateSelf: refreshes the own position, facing and neighbour cells.
-void EnemyBrain_fn_UpdateSelf(OBJ_tdst_GameObject* enemy);
 // EnemyBrain->fn_UpdateTargetData: refreshes the target data for the target (0 none).
 void EnemyBrain_fn_UpdateTargetData(OBJ_tdst_GameObject* enemy, uint32_t target);
 // EnemyBrain->fn_RegisterActions: registers the enemy's actions with the action table.
@@ -91,14 +79,8 @@ void EnemyBrain_fn_RestoreNormalBody(OBJ_tdst_GameObject* enemy);
 void EnemyBrain_fn_ShortenTimeSegment(OBJ_tdst_GameObject* o, int32_t index, float seconds);
 // EnemyBrain->fn_SetTimeSegment: sets a time-factor segment starting now.
 void EnemyBrain_fn_SetTimeSegment(OBJ_tdst_GameObject* o, int32_t index, float duration, float factor);
-// EnemyBrain->fn_RestartReevaluation: restarts the re-evaluation.
-void EnemyBrain_fn_RestartReevaluation(OBJ_tdst_GameObject* o);
 // EnemyBrain->fn_ClearContactTimes: clears the two contact times.
 void EnemyBrain_fn_ClearContactTimes(OBJ_tdst_GameObject* o);
-// EnemyBrain->fn_SetTurnRates: turn rates by the item flag.
-void EnemyBrain_fn_SetTurnRates(OBJ_tdst_GameObject* o, int32_t flag);
-// EnemyBrain->fn_ResetAnimFrequency: resets the animation frequency.
-void EnemyBrain_fn_ResetAnimFrequency(OBJ_tdst_GameObject* o);
 // EnemyBrain->fn_SetWeaponSlotMode: weapon slot on (1) or off (2).
 void EnemyBrain_fn_SetWeaponSlotMode(OBJ_tdst_GameObject* o, int32_t slot, int32_t mode);
 // EnemyBrain->fn_BeginDown: special state 2 with its time stamps.
@@ -187,3 +169,30 @@ void EnemyBrain_fn_iFindAction(OBJ_tdst_GameObject* o, int32_t* out, int32_t kin
 void EnemyBrain_fn_iChooseNextAction(OBJ_tdst_GameObject* o, int32_t* out, int32_t current, int32_t mode);
 // EnemyBrain->fn_iGetActionCategory: the decision category of a code (answer).
 void EnemyBrain_fn_iGetActionCategory(OBJ_tdst_GameObject* o, int32_t* out, int32_t code);
+
+// ------------------------------------------------------------------ enemy60
+// EnemyBrain->fn_bTrailTouches: *out 1 when the trail object's probe meets an obstacle (answer).
+void EnemyBrain_fn_bTrailTouches(OBJ_tdst_GameObject* enemy, int32_t* out, OBJ_tdst_GameObject* trail,
+                                 const MATH_tdst_Vector* probe);
+// EnemyBrain->fn_KillPaletteEffectsSoft: fades the palette effects out.
+void EnemyBrain_fn_KillPaletteEffectsSoft(OBJ_tdst_GameObject* enemy);
+// EnemyBrain->fn_bHasReinforcements: *out 1 while the enemy's spawner still has a reserve (answer).
+void EnemyBrain_fn_bHasReinforcements(OBJ_tdst_GameObject* enemy, int32_t* out);
+// EnemyBrain->fn_UpdateEngagedModifiers: the body's modifier flags for the engaged stance.
+void EnemyBrain_fn_UpdateEngagedModifiers(OBJ_tdst_GameObject* enemy);
+// EnemyBrain->fn_UpdateProximitySlowMotion: the slow-motion countdown near the player.
+void EnemyBrain_fn_UpdateProximitySlowMotion(OBJ_tdst_GameObject* enemy);
+// EnemyBrain->fn_UpdateTimeFactor: applies the time-factor segments.
+void EnemyBrain_fn_UpdateTimeFactor(OBJ_tdst_GameObject* enemy);
+// EnemyBrain->fn_UpdatePelvisPulse: the pelvis pulse effect step.
+void EnemyBrain_fn_UpdatePelvisPulse(OBJ_tdst_GameObject* enemy);
+// EnemyBrain->fn_UpdateDistortion: the distortion effect step.
+void EnemyBrain_fn_UpdateDistortion(OBJ_tdst_GameObject* enemy);
+// EnemyBrain->fn_UpdateRiseEffect: the rising effect step.
+void EnemyBrain_fn_UpdateRiseEffect(OBJ_tdst_GameObject* enemy);
+// EnemyBrain->fn_UpdateSliceBeam: the slice beam step.
+void EnemyBrain_fn_UpdateSliceBeam(OBJ_tdst_GameObject* enemy);
+// EnemyBrain->fn_UpdateTrailFades: the weapon-trail fades.
+void EnemyBrain_fn_UpdateTrailFades(OBJ_tdst_GameObject* enemy);
+// EnemyBrain->fn_UpdateHitMarks: the hit marks step.
+void EnemyBrain_fn_UpdateHitMarks(OBJ_tdst_GameObject* enemy);

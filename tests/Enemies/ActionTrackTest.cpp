@@ -137,12 +137,12 @@ TEST_F(ActionTracks, SyncBodyStateHidesADeadBody) { BodyState(*this, 0); }
 TEST_F(ActionTracks, SyncBodyStateShowsAKeptDeadBody) { BodyState(*this, 1); }
 
 
+// A track that plays the action and at its end restarts the
+// re-evaluation (stamped now, a new delay drawn) and hands over.
 struct HandOver {
     const char* name;
     uint32_t track;
     bool allows, clears;
-    const char* calls;   // a stand-in the end calls, with
-    double argument;     // its second argument (-1: none)
     int32_t kit_after;   // the kit's action after the end (-1: unchanged)
 };
 
@@ -151,35 +151,34 @@ void PlayThenHandOver(ActionTracks& t, const HandOver& c) {
     ASSERT_NO_FATAL_FAILURE(t.Run(0, c.track));
     AI_EvalFunc_ACTActionSet_C(t.enemy, 41);
     t.I(EnemyBrain_mb_DecisionAllowed) = 1;
+    t.I(EnemyBrain_mb_ReevaluateOn) = 1;
+    t.I(EnemyBrain_mb_Engaged) = 0;
+    t.F(EnemyBrain_mf_ReappearDelay) = -100.0f;
+    t.F(EnemyBrain_mf_ReevaluateDelay) = 0.0f;
     t.RunFrames(2);
     EXPECT_EQ(t.I(EnemyBrain_mb_DecisionAllowed), 0) << "forbidden while it plays";
-    EXPECT_TRUE(t.CallsOf(c.calls).empty());
+    EXPECT_EQ(t.F(EnemyBrain_mf_ReappearDelay), -100.0f) << "no restart while it plays";
     ASSERT_NO_FATAL_FAILURE(t.SetLayerEnded(true));
     t.RunFrames(1);
     EXPECT_EQ(t.I(EnemyBrain_mb_DecisionAllowed), c.allows ? 1 : 0);
     EXPECT_EQ(t.Track(3) == nullptr, c.clears);
-    ASSERT_EQ(t.CallsOf(c.calls).size(), 1u);
-    if (c.argument != -1) {
-        EXPECT_EQ(t.CallsOf(c.calls)[0][1], c.argument);
-    }
+    EXPECT_EQ(t.F(EnemyBrain_mf_ReappearDelay), t.Now()) << "the re-evaluation restarted";
+    EXPECT_GT(t.F(EnemyBrain_mf_ReevaluateDelay), 0.0f);
     EXPECT_EQ(t.KitAction(), c.kit_after == -1 ? 41 : c.kit_after);
 }
 
 TEST_F(ActionTracks, PlayThenRestartAllowsRestartsAndClears) {
-    PlayThenHandOver(*this, {"play then restart", EnemyBrain_C_Key_trk_PlayThenRestart, true, true,
-                             "EnemyBrain_fn_RestartReevaluation", -1, -1});
+    PlayThenHandOver(*this, {"play then restart", EnemyBrain_C_Key_trk_PlayThenRestart, true, true, -1});
 }
 
 TEST_F(ActionTracks, DeathPlayDiesAtItsEnd) {
-    PlayThenHandOver(*this, {"death play", EnemyBrain_C_Key_trk_DeathPlay, false, true,
-                             "EnemyBrain_fn_RestartReevaluation", -1, -1});
+    PlayThenHandOver(*this, {"death play", EnemyBrain_C_Key_trk_DeathPlay, false, true, -1});
     EXPECT_EQ(I(EnemyBrain_mb_Dead), 1) << "it died";
     EXPECT_EQ(Track(2), FunctionOf(EnemyBrain_C_Key_trk_Corpse));
 }
 
 TEST_F(ActionTracks, PlayThenAction88StartsActionEightyEight) {
-    PlayThenHandOver(*this, {"play then 88", EnemyBrain_C_Key_trk_PlayThenAction88, false, false,
-                             "EnemyBrain_fn_RestartReevaluation", -1, 88});
+    PlayThenHandOver(*this, {"play then 88", EnemyBrain_C_Key_trk_PlayThenAction88, false, false, 88});
 }
 
 TEST_F(ActionTracks, PlayOnceAllowsAndClearsAtItsEnd) {

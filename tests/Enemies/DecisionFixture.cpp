@@ -84,6 +84,8 @@ void DecisionTest::LoadEnemy(const Setup& setup) {
     ASSERT_NE(foe, nullptr);
     ASSERT_NE(InstanceOf(enemy)->pc_VarsBuffer, nullptr);
     I(EnemyBrain_mo_Me) = int32_t(Ref(enemy));
+    // The model's data gives every enemy a maximum animation ratio.
+    F(EnemyBrain_mf_MaxAnimRatio) = 2.0f;
 }
 
 void DecisionTest::SetActions(std::vector<int32_t> waits, std::vector<int32_t> attacks, std::vector<float> reach,

@@ -70,6 +70,7 @@ void SameCode(Loop& t, bool ended, uint16_t item_value = 0) {
     t.I(EnemyBrain_mi_PrevActionRequest) = 0x08000000;
     t.I(EnemyBrain_mi_ActionStatus) = 0x02000000;
     AI_EvalFunc_ACTActionSet_C(t.enemy, 19);
+    t.I(EnemyBrain_mi_AnimAction) = -5;  // a reset takes the action it sees
     ASSERT_NO_FATAL_FAILURE(t.SetItemValues(item_value));
     ASSERT_NO_FATAL_FAILURE(t.SetLayerEnded(ended));
     t.RunFrames(1);
@@ -77,7 +78,7 @@ void SameCode(Loop& t, bool ended, uint16_t item_value = 0) {
     EXPECT_EQ(t.I(EnemyBrain_mi_PrevActionRequest), ended ? 0x02020013 : 0x08000000);
     // The same action is set again with the restart bit only when the next
     // item's value has bit 0; only a restart resets the frequency.
-    EXPECT_EQ(t.CallsOf("EnemyBrain_fn_ResetAnimFrequency").size(), ended && (item_value & 1) ? 1u : 0u);
+    EXPECT_EQ(t.I(EnemyBrain_mi_AnimAction), ended && (item_value & 1) ? 19 : -5);
 }
 
 TEST_F(Loop, TheSameCodeWaitsWhileItsActionPlays) { SameCode(*this, false); }

@@ -6,6 +6,7 @@
 #include "GameScripts/Enemies/EnemyBrainActions.h"
 #include "GameScripts/Enemies/EnemyBrainDispatch.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"
 
 namespace {
 
@@ -28,6 +29,10 @@ public:
         I(EnemyBrain_mi_LastAttack) = -1;
         I(EnemyBrain_mi_AbilityFlags) = 0x20000;
         I(EnemyBrain_mb_Engaged) = 0;
+        // The re-evaluation runs; its stamp lies in the past.
+        I(EnemyBrain_mb_ReevaluateOn) = 1;
+        F(EnemyBrain_mf_ReappearDelay) = -100.0f;
+        F(EnemyBrain_mf_ReevaluateDelay) = 0.0f;
         for (int k = 0; k < 3; ++k) E<int32_t>(EnemyBrain_mai_BehaviorsSince_Data, k) = 5;
         InstanceOf(enemy)->apst_Tracks[3] = nullptr;
         Interim_StandInReset();
@@ -84,7 +89,9 @@ TEST_F(Dispatch, ActionNumbersGiveTrackStateKindAndEffects) {
          [](Dispatch& t) {
              EXPECT_EQ(t.I(EnemyBrain_mi_SpecialState), 2);
              EXPECT_EQ(t.I(EnemyBrain_mi_KnockHits), 0);
-             EXPECT_TRUE(t.Called("EnemyBrain_fn_RestartReevaluation"));
+             // The re-evaluation restarted: stamped now, a new delay drawn.
+             EXPECT_EQ(t.F(EnemyBrain_mf_ReappearDelay), t.Now());
+             EXPECT_GT(t.F(EnemyBrain_mf_ReevaluateDelay), 0.0f);
          }},
         {0x0804001e, 5, EnemyBrain_C_Key_trk_BlockStance, 70, 512,
          [](Dispatch& t) { EXPECT_EQ(t.I(EnemyBrain_mi_AbilityFlags), 0); }},
@@ -184,14 +191,27 @@ TEST_F(Dispatch, SetActionRefusesBadNumbersAndShiftsWhenEngaged) {
 TEST_F(Dispatch, SetActionResetsTheFrequencyOnAChangeOrARestart) {
     ASSERT_NO_FATAL_FAILURE(LoadEnemy());
     AI_EvalFunc_ACTActionSet_C(enemy, 3);
-    Interim_StandInReset();
-    EnemyBrain_fn_SetAction(enemy, 3);
-    EXPECT_TRUE(CallsOf("EnemyBrain_fn_ResetAnimFrequency").empty());
-    EXPECT_EQ(CallsOf("EnemyBrain_fn_SetTurnRates").size(), 1u);
-    EnemyBrain_fn_SetAction(enemy, int32_t(0x80000003u));
-    EXPECT_EQ(CallsOf("EnemyBrain_fn_ResetAnimFrequency").size(), 1u);
-    EnemyBrain_fn_SetAction(enemy, 4);
-    EXPECT_EQ(CallsOf("EnemyBrain_fn_ResetAnimFrequency").size(), 2u);
+    // The reset takes the action it saw; the turn rates set the factor.
+    const struct {
+        const char* what;
+        int32_t action;
+        int32_t seen;  // mi_AnimAction afterwards (-5: no reset)
+    } steps[] = {
+        {"the same action", 3, -5},
+        {"the same action restarted", int32_t(0x80000003u), 3},
+        {"another action", 4, 4},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.what);
+        I(EnemyBrain_mi_AnimAction) = -5;
+        F(EnemyBrain_mf_TurnFactor) = -1.0f;
+        EnemyBrain_fn_SetAction(enemy, s.action);
+        EXPECT_EQ(I(EnemyBrain_mi_AnimAction), s.seen);
+        EXPECT_EQ(F(EnemyBrain_mf_TurnFactor), 1.0f) << "the turn rates are set every time";
+        if (s.seen != -5) {
+            EXPECT_EQ(F(EnemyBrain_mf_BaseAnimFrequency), AI_EvalFunc_ANILayerFrequencyGet_C(enemy, 0));
+        }
+    }
 }
 
 class Interrupt : public DecisionTest {};

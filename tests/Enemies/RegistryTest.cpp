@@ -233,23 +233,32 @@ TEST_F(Repulsion, PushesTheEnemiesOfTheBandAwayFromTheCentre) {
 
     const struct {
         const char* name;
+        bool pushed;
         MATH_tdst_Vector direction;
-    } pushed[] = {
-        {"Near", {1.0f, 0.0f, 0.0f}},
-        {"HighInBand", {0.0f, 1.0f, 0.0f}},
-        {"OtherKey", {0.0f, -1.0f, 0.0f}},
+    } cases[] = {
+        {"Near", true, {1.0f, 0.0f, 0.0f}},
+        {"HighInBand", true, {0.0f, 1.0f, 0.0f}},
+        {"AtTheTop", false, {}},
+        {"AtTheBottom", false, {}},
+        {"AtTheRadius", false, {}},
+        {"Skipped", false, {}},
+        {"InGroupZero", false, {}},
     };
-    const auto calls = CallsOf("EnemyBrain_fn_StartPush");
-    ASSERT_EQ(calls.size(), std::size(pushed));
-    for (size_t i = 0; i < calls.size(); ++i) {
-        SCOPED_TRACE(pushed[i].name);
-        EXPECT_EQ(calls[i][0], Interim_StandInObject(Object(pushed[i].name)));
-        EXPECT_FLOAT_EQ(calls[i][1], pushed[i].direction.x);
-        EXPECT_FLOAT_EQ(calls[i][2], pushed[i].direction.y);
-        EXPECT_FLOAT_EQ(calls[i][3], pushed[i].direction.z);
-        EXPECT_FLOAT_EQ(calls[i][4], 0.1);
-        EXPECT_FLOAT_EQ(calls[i][5], 100.0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OBJ_tdst_GameObject* o = Object(c.name);
+        EXPECT_EQ(GetInt(o, "mi_Pushing"), c.pushed ? 1 : 0);
+        if (!c.pushed) continue;
+        const MATH_tdst_Vector d = GetVector(o, "mv_PushDirection");
+        EXPECT_FLOAT_EQ(d.x, c.direction.x);
+        EXPECT_FLOAT_EQ(d.y, c.direction.y);
+        EXPECT_FLOAT_EQ(d.z, c.direction.z);
+        EXPECT_FLOAT_EQ(GetFloat(o, "mf_PushTimeLeft"), 0.1f);
+        EXPECT_FLOAT_EQ(GetFloat(o, "mf_PushSpeed"), 100.0f);
+        EXPECT_FLOAT_EQ(GetFloat(o, "mf_PushRamp"), 0.0f);
     }
+    // The second brain key is an enemy brain too (its own layout here has no
+    // push variables to look at); a plain object is reported.
     EXPECT_EQ(ReportsOf("AI Error: {fn_Repulse_At} Unsupported Actor. "), 1);
 }
 
@@ -261,7 +270,7 @@ TEST_F(Repulsion, AnEnemyWhoseObjectWentIsSkipped) {
     Actor_Manager_fn_AddActor(manager, 1, 0x00FFFFF0u);
     const MATH_tdst_Vector centre{0.0f, 0.0f, 0.0f};
     Actor_Manager_fn_Repulse_At(manager, 0, &centre, 1.3f, 0.1f, 100.0f, -3.0f, 3.0f);
-    EXPECT_EQ(CallsOf("EnemyBrain_fn_StartPush").size(), 1u);
+    EXPECT_EQ(GetInt(Object("Gone"), "mi_Pushing"), 1);
     EXPECT_EQ(ReportsOf("AI Error: {fn_Repulse_At} Unsupported Actor. "), 0);
 }
 

@@ -88,19 +88,20 @@ TEST_F(BrainState, TheLayoutSlotFollowsTheTargetNotItsRefreshes) {
 
 TEST_F(BrainState, TargetDataIsDerivedFromThePositionsAndNeverNaN) {
     ASSERT_NO_FATAL_FAILURE(Build());
-    Answer("EnemyBrain_fn_ClassifyFacing", {3});
+    // The target looks away from the guard: the guard stands at its back.
+    const MATH_tdst_Vector looks_away{0.6f, 0.8f, 0.0f};
+    AI_EvalFunc_OBJSightSet_C(Object("Near"), &looks_away);
+    SetInt(guard, "mi_FacingClass", 0);
+    SetFloat(guard, "mf_DamageBack", 7.0f);
     EnemyBrain_fn_SetTarget(guard, Word(Object("Near")));
     ExpectVec(GetVector(guard, "mv_TargetPosition"), 3.0f, 4.0f, 0.0f);
     ExpectVec(GetVector(guard, "mv_TargetOffset"), 3.0f, 4.0f, 0.0f);
     ExpectVec(GetVector(guard, "mv_ToTargetXY"), 0.6f, 0.8f, 0.0f);
     ExpectVec(GetVector(guard, "mv_AwayFromTarget"), -3.0f, -4.0f, 0.0f);
     ExpectVec(GetVector(guard, "mv_AwayFromTargetDir"), -0.6f, -0.8f, 0.0f);
+    // Classified with the target's sight and the horizontal way from it.
     EXPECT_EQ(GetInt(guard, "mi_FacingClass"), 3);
-    // Asked with the target's sight and the horizontal way from it.
-    const auto asked = CallsOf("EnemyBrain_fn_ClassifyFacing");
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_NEAR(asked[0][4], -0.6, 1e-6);
-    EXPECT_NEAR(asked[0][5], -0.8, 1e-6);
+    EXPECT_EQ(GetFloat(guard, "mf_AttackDamage"), 7.0f) << "the back's damage";
 
     // Straight above: no horizontal way; on the very spot: no way at all.
     EnemyBrain_fn_SetTarget(guard, Word(Object("Above")));
@@ -307,12 +308,14 @@ TEST_F(BrainState, TheCinematicEndResumesOrFallsBackToRest) {
         SetInt(guard, "mi_ActionStatus", c.status);
         SetInt(guard, "mi_ActionRequest", 0x0804001e);
         AI_EvalFunc_ACTActionSet_C(guard, 30);
+        SetInt(guard, "mb_ReevaluateOn", 1);
+        SetFloat(guard, "mf_ReappearDelay", -100.0f);
         Answer("ActorDirector_fn_iGetStateValue", {double(c.state)});
         Answer("EnemyBrain_fn_bIsLinkWaiting", {double(c.waiting)});
         EnemyBrain_fn_EndCinematic(guard);
         EXPECT_EQ(GetInt(guard, "mb_InTimedCinematic"), 0);
         EXPECT_EQ(GetInt(guard, "mi_ResumeAction"), -1);
-        EXPECT_EQ(CallsOf("EnemyBrain_fn_StampReevaluation").size(), 1u);
+        EXPECT_EQ(GetFloat(guard, "mf_ReappearDelay"), AI_EvalFunc_TIMEGet_C()) << "the re-evaluation is stamped";
         EXPECT_EQ(GetInt(guard, "mi_ActionRequest"), c.request);
         EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(guard), c.kit);
         EXPECT_EQ(GetInt(guard, "mi_ActionStatus"), c.status_after);

@@ -257,12 +257,14 @@ TEST_F(ParryWatch, TheWatchBlocksOnlyAStrikeItCanMeet) {
     I(EnemyBrain_mi_UnansweredHits) = 3;
     I(EnemyBrain_mi_StateFlags) = 0x2000 | 0x100;
     I(EnemyBrain_mb_DecisionAllowed) = 0;
+    I(EnemyBrain_mb_ReevaluateOn) = 1;
+    F(EnemyBrain_mf_ReappearDelay) = -100.0f;
     RunFrames(1);
     EXPECT_EQ(I(EnemyBrain_mi_BlockCount), 0);
     EXPECT_EQ(I(EnemyBrain_mi_UnansweredHits), 0);
     EXPECT_EQ(I(EnemyBrain_mi_StateFlags), 0x100);
     EXPECT_EQ(I(EnemyBrain_mb_DecisionAllowed), 1);
-    EXPECT_EQ(CallsOf("EnemyBrain_fn_StampReevaluation").size(), 1u);
+    EXPECT_EQ(F(EnemyBrain_mf_ReappearDelay), Now()) << "the re-evaluation is stamped";
 }
 
 }  // namespace

@@ -90,9 +90,14 @@ TEST_F(BrainStart, StartUpGivesItsValuesAndLeavesTheMessageTrack) {
     EXPECT_EQ(ReportsOf("EnemyBrain->trk_Init : no attack reach"), 1);
     // A body without a skeleton: both bones reported, start-up went on.
     EXPECT_EQ(ReportsOf("EnemyBrain->trk_Init : no head bone"), 3);
-    // (The held cell's marking is watched on a grid below.)
-    for (const char* procedure : {"EnemyBrain_fn_UpdateSelf", "EnemyBrain_fn_RegisterActions"})
-        EXPECT_EQ(CallsOf(procedure).size(), 3u) << procedure;
+    // Each took its own place and sight (the held cell's marking is
+    // watched on a grid below).
+    const MATH_tdst_Vector kept = GetVector(guard, "mv_Position");
+    EXPECT_EQ(kept.x, 1.0f);
+    EXPECT_EQ(kept.y, 2.0f);
+    const MATH_tdst_Vector sight = GetVector(guard, "mv_Sight");
+    EXPECT_NEAR(sight.x * sight.x + sight.y * sight.y + sight.z * sight.z, 1.0, 1e-5) << "the object's sight";
+    EXPECT_EQ(CallsOf("EnemyBrain_fn_RegisterActions").size(), 3u);
     EXPECT_EQ(CallsOf("EnemyBrain_fn_UpdateTargetData")[0][1], 0.0);
     // Once only: the next frame runs the message track.
     RunFrames(1);

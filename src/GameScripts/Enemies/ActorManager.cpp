@@ -5,6 +5,7 @@
 #include "GameScripts/Enemies/EnemyBrainAccess.h"
 #include "GameScripts/Enemies/EnemyBrainIdentity.h"
 #include "GameScripts/GameFlow/GameStateLayout.h"
+#include "GameScripts/Enemies/EnemyBrainUpkeep.h"
 #include "Interim/EnemyHooks.h"
 #include "Interim/LevelHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"

@@ -44,6 +44,13 @@ X& Elem(int32_t data, int32_t i) {
 
 // The running instance has variables to work on.
 inline bool HasVars() { return AI_gpst_CurrentInstance && AI_gpst_CurrentInstance->pc_VarsBuffer; }
+// The running instance has variables of at least this many bytes: code of
+// one model given an object of a smaller model writes nothing past them.
+inline bool HasVarsOfSize(uint32_t bytes) {
+    const AI_Instance* i = AI_gpst_CurrentInstance;
+    return i && i->pc_VarsBuffer && i->pst_Model && i->pst_Model->pst_VarSet &&
+           i->pst_Model->pst_VarSet->ul_SizeBufferInit >= bytes;
+}
 // An object's instance when it has variables; null otherwise.
 inline AI_Instance* VarsOf(OBJ_tdst_GameObject* o) {
     AI_Instance* instance = o ? AI_pst_GetInstance(o) : nullptr;

@@ -1,4 +1,6 @@
 #include "GameScripts/Enemies/EnemyBrainDispatch.h"
+#include "GameScripts/Enemies/EnemyBrainPerception.h"
+#include "GameScripts/Enemies/EnemyBrainReadiness.h"
 
 #include "GameScripts/Enemies/EnemyBrainActions.h"
 #include "GameScripts/Enemies/EnemyBrainDecisionSupport.h"

@@ -428,6 +428,20 @@ const AI_tdst_LayoutVar kVars[] = {
     {"mf_GuardTime", EnemyBrain_mf_GuardTime, T::Float},
     {"mf_KnockStartTime", EnemyBrain_mf_KnockStartTime, T::Float},
     {"mf_KnockTime", EnemyBrain_mf_KnockTime, T::Float},
+    // enemy60
+    {"mi_PrevSenseFlags", EnemyBrain_mi_PrevSenseFlags, T::Int},
+    {"mi_OnSpecialGround", EnemyBrain_mi_OnSpecialGround, T::Int},
+    {"mi_SenseEveryFrame", EnemyBrain_mi_SenseEveryFrame, T::Int},
+    {"mi_ZoneSense", EnemyBrain_mi_ZoneSense, T::Int},
+    {"mv_SightVector", EnemyBrain_mv_SightVector, T::Vector},
+    {"mf_SightCheckTime", EnemyBrain_mf_SightCheckTime, T::Float},
+    {"mv_PushDirection", EnemyBrain_mv_PushDirection, T::Vector},
+    {"mi_Pushing", EnemyBrain_mi_Pushing, T::Int},
+    {"mf_PushTimeLeft", EnemyBrain_mf_PushTimeLeft, T::Float},
+    {"mf_PushSpeed", EnemyBrain_mf_PushSpeed, T::Float},
+    {"mf_PushRamp", EnemyBrain_mf_PushRamp, T::Float},
+    {"mi_DebugDraw", EnemyBrain_mi_DebugDraw, T::Int},
+    {"mv_TrailProbe", EnemyBrain_mv_TrailProbe, T::Vector, 3, 0},
 };
 // clang-format on
 

@@ -563,8 +563,26 @@ constexpr int32_t EnemyBrain_mf_GuardTime = 6992;
 constexpr int32_t EnemyBrain_mf_KnockStartTime = 6996;
 constexpr int32_t EnemyBrain_mf_KnockTime = 7000;
 
+// ------------------------------------------------------------------ enemy60
+// The frame upkeep's own variables: the sensing word before the refresh and
+// its switches, the line-of-sight ray, and the push-away.
+constexpr int32_t EnemyBrain_mi_PrevSenseFlags = 7004;
+constexpr int32_t EnemyBrain_mi_OnSpecialGround = 7008;
+constexpr int32_t EnemyBrain_mi_SenseEveryFrame = 7012;
+constexpr int32_t EnemyBrain_mi_ZoneSense = 7016;
+constexpr int32_t EnemyBrain_mv_SightVector = 7020;
+constexpr int32_t EnemyBrain_mf_SightCheckTime = 7032;
+constexpr int32_t EnemyBrain_mv_PushDirection = 7036;
+constexpr int32_t EnemyBrain_mi_Pushing = 7048;
+constexpr int32_t EnemyBrain_mf_PushTimeLeft = 7052;
+constexpr int32_t EnemyBrain_mf_PushSpeed = 7056;
+constexpr int32_t EnemyBrain_mf_PushRamp = 7060;
+constexpr int32_t EnemyBrain_mi_DebugDraw = 7064;
+constexpr int32_t EnemyBrain_mv_TrailProbe = 7068;  // vector[3]
+constexpr int32_t EnemyBrain_mv_TrailProbe_Data = EnemyBrain_mv_TrailProbe + 4;
+
 // Bytes of the enemy brain's variable buffer.
-constexpr uint32_t EnemyBrain_C_VarBufferSize = 7004;
+constexpr uint32_t EnemyBrain_C_VarBufferSize = 7108;
 // clang-format on
 
 // Keys the enemy brain is known by: the model's key, and the other key under

@@ -18,6 +18,8 @@ using namespace enemybrain;
 
 namespace {
 
+bool BrainVars() { return HasVarsOfSize(EnemyBrain_C_VarBufferSize); }
+
 enum : int { kEngage, kCount };
 const AI_tdst_KeyRef kRefs[kCount] = {
     {AI_REF_Function, EnemyBrain_C_Key_trk_Engage},
@@ -58,21 +60,21 @@ bool Engaging() {
 
 void EnemyBrain_fn_MarkGridCell(OBJ_tdst_GameObject* enemy) {
     AI_ProcedureContext context(enemy);
-    if (!HasVars()) return;
+    if (!BrainVars()) return;
     if (Int(EnemyBrain_mi_HoldsGridCell) && Int(EnemyBrain_mi_GridMarking) && HasGrids())
         AI_EvalFunc_GRIDCellSet_C(&Vec(EnemyBrain_mv_HeldCell), kMarked);
 }
 
 void EnemyBrain_fn_ReleaseGridCell(OBJ_tdst_GameObject* enemy) {
     AI_ProcedureContext context(enemy);
-    if (!HasVars()) return;
+    if (!BrainVars()) return;
     if (Int(EnemyBrain_mi_HoldsGridCell) && Int(EnemyBrain_mi_GridMarking) && HasGrids())
         AI_EvalFunc_GRIDCellSet_C(&Vec(EnemyBrain_mv_HeldCell), Int(EnemyBrain_mi_SavedCell));
 }
 
 void EnemyBrain_fn_UpdateHeldGridCell(OBJ_tdst_GameObject* enemy) {
     AI_ProcedureContext context(enemy);
-    if (!HasVars() || !Int(EnemyBrain_mi_GridMarking) || !HasGrids()) return;
+    if (!BrainVars() || !Int(EnemyBrain_mi_GridMarking) || !HasGrids()) return;
     const MATH_tdst_Vector here = Vec(EnemyBrain_mv_Position);
     const MATH_tdst_Vector centre = CellCentre(here);
     if (Equal(centre, Vec(EnemyBrain_mv_HeldCell))) return;
@@ -93,7 +95,7 @@ void EnemyBrain_fn_UpdateHeldGridCell(OBJ_tdst_GameObject* enemy) {
 
 void EnemyBrain_fn_PlanPath(OBJ_tdst_GameObject* enemy, const MATH_tdst_Vector* destination) {
     AI_ProcedureContext context(enemy);
-    if (!HasVars() || !destination) return;
+    if (!BrainVars() || !destination) return;
     const MATH_tdst_Vector to = *destination;
     if (IsNull(to)) AI_DiagError("Not a Valid Position to check");
     if (Int(EnemyBrain_mi_Airborne)) {
@@ -160,7 +162,7 @@ void EnemyBrain_fn_PlanPath(OBJ_tdst_GameObject* enemy, const MATH_tdst_Vector* 
 void EnemyBrain_fn_SimplifyPath(OBJ_tdst_GameObject* enemy, int32_t* out, int32_t count) {
     AI_ProcedureContext context(enemy);
     *out = 0;
-    if (!HasVars() || count <= 1) return;
+    if (!BrainVars() || count <= 1) return;
     const int32_t n = std::min(count, kPathSize);
     MATH_tdst_Vector* p = &PathPoint(0);
     // A zero-length step keeps the previous direction: no NaN reaches the
@@ -190,7 +192,7 @@ void EnemyBrain_fn_SimplifyPath(OBJ_tdst_GameObject* enemy, int32_t* out, int32_
 
 void EnemyBrain_fn_FollowPath(OBJ_tdst_GameObject* enemy) {
     AI_ProcedureContext context(enemy);
-    if (!HasVars()) return;
+    if (!BrainVars()) return;
     int32_t& index = Int(EnemyBrain_mi_PathIndex);
     if (index == -1) {
         Int(EnemyBrain_mi_Moving) = 0;
@@ -241,7 +243,7 @@ void EnemyBrain_fn_FollowPath(OBJ_tdst_GameObject* enemy) {
 void EnemyBrain_fn_bReachedDestination(OBJ_tdst_GameObject* enemy, int32_t* out) {
     AI_ProcedureContext context(enemy);
     *out = 1;
-    if (!HasVars() || Int(EnemyBrain_mi_PathIndex) == -1) return;
+    if (!BrainVars() || Int(EnemyBrain_mi_PathIndex) == -1) return;
     const MATH_tdst_Vector a = CellCentre(Vec(EnemyBrain_mv_Position));
     const MATH_tdst_Vector b = CellCentre(PathPoint(0));
     *out = AI_EvalFunc_MATHVecEqual_C(&a, &b, 0.5f) ? 1 : 0;
@@ -250,14 +252,14 @@ void EnemyBrain_fn_bReachedDestination(OBJ_tdst_GameObject* enemy, int32_t* out)
 void EnemyBrain_fn_bHasUsablePath(OBJ_tdst_GameObject* enemy, int32_t* out) {
     AI_ProcedureContext context(enemy);
     *out = 1;
-    if (!HasVars()) return;
+    if (!BrainVars()) return;
     if ((Int(EnemyBrain_mi_MoveFlags) & 2) && (IsNull(PathPoint(0)) || Int(EnemyBrain_mi_PathIndex) == -1)) *out = 0;
 }
 
 void EnemyBrain_fn_bIsCellBlocked(OBJ_tdst_GameObject* enemy, int32_t* out) {
     AI_ProcedureContext context(enemy);
     *out = 0;
-    if (!HasVars()) return;
+    if (!BrainVars()) return;
     const int32_t here = Int(EnemyBrain_mi_CellHere);
     *out = Int(EnemyBrain_mi_CellFront) != 0 || Int(EnemyBrain_mi_CellLeft) != 0 || (here & kWall) ||
                    (here & kSpecial) == kSpecial || Int(EnemyBrain_mi_CellRight) != 0 ||
@@ -268,7 +270,7 @@ void EnemyBrain_fn_bIsCellBlocked(OBJ_tdst_GameObject* enemy, int32_t* out) {
 
 void EnemyBrain_fn_RequestTeleport(OBJ_tdst_GameObject* enemy) {
     AI_ProcedureContext context(enemy);
-    if (!HasVars()) return;
+    if (!BrainVars()) return;
     if (Int(EnemyBrain_mi_Active) && !ebd::CinematicRuns() && Int(EnemyBrain_mi_BodyState) == 2 &&
         Int(EnemyBrain_mi_TeleportRequested) == 0) {
         Float(EnemyBrain_mf_TeleportRequestTime) = Now();
@@ -278,7 +280,7 @@ void EnemyBrain_fn_RequestTeleport(OBJ_tdst_GameObject* enemy) {
 
 void EnemyBrain_fn_ClearTeleportRequest(OBJ_tdst_GameObject* enemy) {
     AI_ProcedureContext context(enemy);
-    if (!HasVars()) return;
+    if (!BrainVars()) return;
     if (Int(EnemyBrain_mi_BodyState) == 2) Float(EnemyBrain_mf_TeleportRequestTime) = 0.0f;
     Int(EnemyBrain_mi_TeleportRequested) = 0;
 }
@@ -286,7 +288,7 @@ void EnemyBrain_fn_ClearTeleportRequest(OBJ_tdst_GameObject* enemy) {
 void EnemyBrain_fn_bIsTeleportBusy(OBJ_tdst_GameObject* enemy, int32_t* out) {
     AI_ProcedureContext context(enemy);
     *out = 0;
-    if (!HasVars()) return;
+    if (!BrainVars()) return;
     *out = Int(EnemyBrain_mi_TeleportRequested) != 0 || Int(EnemyBrain_mi_BodyState) != 2 ||
                    Int(EnemyBrain_mi_ActionPriority) == 80
                ? 1
