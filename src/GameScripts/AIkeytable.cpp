@@ -48,6 +48,7 @@
 #include "GameScripts/LevelContent/IO_RotatingLever.h"
 #include "GameScripts/LevelContent/ObjectRegistry.h"
 #include "GameScripts/Hero/TarvoWallAttack.h"
+#include "GameScripts/Hero/TarvoFightStance.h"
 #include "GameScripts/GameFlow/VCR_Manager.h"
 #include "Interim/FlowHooks.h"
 
@@ -93,6 +94,8 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {Tarvo_C_Key_trk_BarSwing, Tarvo_trk_BarSwing},
     // Tarvo, entry 388: the timed turn (hero61).
     {Tarvo_C_Key_trk_TimedTurn, Tarvo_trk_TimedTurn},
+    // Tarvo, entry 390: the fight stance (hero61b).
+    {Tarvo_C_Key_trk_FightStance, Tarvo_trk_FightStance},
     // Tarvo, entry 393: the set-up.
     {Tarvo_C_Key_trk_ModelSetup, Tarvo_trk_ModelSetup},
     // Tarvo, entry 397: the column mount (hero61).

@@ -351,3 +351,11 @@ void ActorDirector_fn_SendMoveRequest(OBJ_tdst_GameObject* director, OBJ_tdst_Ga
                           {Interim_StandInObject(director), Interim_StandInObject(actor), point->x, point->y, point->z,
                            sight->x, sight->y, sight->z});
 }
+
+// ------------------------------------------------------------------ hero61b
+void ActorDirector_fn_bActorStateDiffers(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* actor,
+                                         int32_t state) {
+    Interim_StandInRecord("ActorDirector_fn_bActorStateDiffers",
+                          {Interim_StandInObject(director), Interim_StandInObject(actor), double(state)});
+    *out = Interim_StandInAnswerIntFor("ActorDirector_fn_bActorStateDiffers", actor, 0);
+}

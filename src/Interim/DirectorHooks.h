@@ -172,3 +172,9 @@ void ActorDirector_fn_fGetLayoutExtra(OBJ_tdst_GameObject* director, float* out)
 // ActorDirector->fn_SendMoveRequest: a side-step request (type 9345, id 6235) to the actor.
 void ActorDirector_fn_SendMoveRequest(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* actor,
                                       const MATH_tdst_Vector* point, const MATH_tdst_Vector* sight);
+
+// ------------------------------------------------------------------ hero61b
+// ActorDirector->fn_bActorStateDiffers: *out non-zero when the actor's
+// state is not `state` (answer per actor, 0 by default).
+void ActorDirector_fn_bActorStateDiffers(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* actor,
+                                         int32_t state);
