@@ -168,6 +168,33 @@ TEST_F(FightStance, WithoutATargetTheIdleGuardEndsAfterFourSecondsAndTheStrafeAt
     EXPECT_EQ(V<int32_t>(Tarvo_mi_MoveId), 1102);
 }
 
+TEST_F(FightStance, AnActorInTheLineOfSightTakesOverTheTargetOnlyWhenItsStateDiffers) {
+    ASSERT_NO_FATAL_FAILURE(Load());
+    // Actor B stands between the hero and actor A.
+    Place(actor_b, {0.0f, 1.0f, 0.0f});
+    struct Case {
+        const char* what;
+        double b_differs;
+        OBJ_tdst_GameObject* expected;
+    } const cases[] = {
+        {"B in another state: B", 1.0, actor_b},
+        {"B in the same state, no other actor: none", 0.0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Interim_StandInReset();
+        ListActors({actor_a});
+        Interim_StandInSetAnswerFor("ActorDirector_fn_bActorStateDiffers", actor_b, {c.b_differs});
+        V<uint32_t>(Tarvo_mo_TargetActor) = plat::ToEngineAddress(actor_a);
+        Enter(0.0f);
+        RunFrames(1);
+        EXPECT_EQ(V<uint32_t>(Tarvo_mo_TargetActor), c.expected ? plat::ToEngineAddress(c.expected) : 0u);
+        ASSERT_FALSE(CallsOf("ActorDirector_fn_bActorStateDiffers").empty());
+        EXPECT_EQ(CallsOf("ActorDirector_fn_bActorStateDiffers")[0][1], Address(actor_b));
+        EXPECT_EQ(CallsOf("ActorDirector_fn_bActorStateDiffers")[0][2], 2.0);
+    }
+}
+
 TEST_F(FightStance, FullPowerStartsTheTimeStrikeAndAnyShortfallOnlyFlashes) {
     ASSERT_NO_FATAL_FAILURE(Load());
     struct Case {
