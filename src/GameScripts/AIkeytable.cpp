@@ -180,6 +180,7 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {EnemyBrain_C_Key_trk_RestPlay, EnemyBrain_trk_RestPlay},                  // 584
     {EnemyBrain_C_Key_trk_PlayThenRestart, EnemyBrain_trk_PlayThenRestart},    // 585
     {EnemyBrain_C_Key_trk_AllowDecisions, EnemyBrain_trk_AllowDecisions},      // 587
+    {EnemyBrain_C_Key_trk_Register, EnemyBrain_trk_Register},                  // 588
     {EnemyBrain_C_Key_trk_Engage, EnemyBrain_trk_Engage},                      // 591
     {EnemyBrain_C_Key_trk_RestWait, EnemyBrain_trk_RestWait},                  // 595
     {EnemyBrain_C_Key_trk_Approach, EnemyBrain_trk_Approach},                  // 597

@@ -32,6 +32,7 @@ const uint32_t kModelKeys[] = {
     EnemyBrain_C_Key_trk_PlayOnce, EnemyBrain_C_Key_trk_EngagedSway, EnemyBrain_C_Key_trk_OnRemoved,
     EnemyBrain_C_Key_trk_DownEnd, EnemyBrain_C_Key_trk_DeathPlay, EnemyBrain_C_Key_trk_AllowDecisions2,
     EnemyBrain_C_Key_trk_PlayThenAction88, EnemyBrain_C_Key_trk_Corpse, EnemyBrain_C_Key_trk_SyncBodyState,
+    EnemyBrain_C_Key_trk_Register,
 };
 
 }  // namespace

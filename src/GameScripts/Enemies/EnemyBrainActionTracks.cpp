@@ -3,6 +3,9 @@
 
 #include <algorithm>
 
+#include "GameScripts/Enemies/ActorManager.h"
+#include "GameScripts/Enemies/ActorManagerLayout.h"
+#include "GameScripts/Enemies/EnemyBrainAccess.h"
 #include "GameScripts/Enemies/EnemyBrainActions.h"
 #include "GameScripts/Enemies/EnemyBrainDecisionSupport.h"
 #include "GameScripts/Enemies/EnemyBrainDispatch.h"
@@ -35,11 +38,13 @@ using ebd::Vec;
 
 namespace {
 
-enum : int { kRefVcr, kRefPlayer, kRefCorpse, kRefCount };
+enum : int { kRefVcr, kRefPlayer, kRefCorpse, kRefRegistry, kRefOnRemoved, kRefCount };
 const AI_tdst_KeyRef kRefs[kRefCount] = {
     {AI_REF_GameObject, EnemyBrain_C_Obj_VcrManager},
     {AI_REF_GameObject, EnemyBrain_C_Obj_Player},
     {AI_REF_Function, EnemyBrain_C_Key_trk_Corpse},
+    {AI_REF_GameObject, Actor_Manager_C_ObjectKey},
+    {AI_REF_Function, EnemyBrain_C_Key_trk_OnRemoved},
 };
 // The tracks share one cache: each refreshes it through its own record's
 // stamp, so a world load renews it on the first track that runs.
@@ -443,5 +448,28 @@ int32_t EnemyBrain_trk_SyncBodyState() {
         }
     }
     AI_EvalFunc_OBJStatusFlag200000Set_C(o, hide);
+    return AI_C_CodeCompiledEnd;
+}
+
+// ------------------------------------------------------------------ enemy60b
+int32_t EnemyBrain_trk_Register() {
+    OBJ_tdst_GameObject* o = Enter();
+    if (!o) return AI_C_CodeCompiledEnd;
+    const uint32_t me = Ref(EnemyBrain_mo_Me);
+    if (OBJ_tdst_GameObject* registry = ebd::Live(g_refs.aul_Values[kRefRegistry]))
+        Actor_Manager_fn_AddActor(registry, 1, me);
+    if (OBJ_tdst_GameObject* director = ebd::Director()) {
+        int32_t added = 0;
+        ActorDirector_fn_bAddActor(director, &added, Int(EnemyBrain_mi_Team), Me());
+        if (!added) AI_DiagError("EnemyBrain->trk_Register : the director refused the actor");
+    }
+    EnemyBrain_fn_SetBodyPalette(o, ebd::Live(Ref(EnemyBrain_mo_Body)));
+    EnemyBrain_fn_UpdateEngagedModifiers(o);
+    EnemyBrain_fn_SetAction(o, RestAction(o));
+    // The removal callback runs as the enemy's own actor.
+    if (AI_Function* removed = enemybrain::ModelFunction(g_refs.aul_Values[kRefOnRemoved])) {
+        OBJ_tdst_GameObject* run_as = Me();
+        AI_EvalFunc_AIEventCallbackAdd_C(run_as ? run_as : o, o, 6, removed);
+    }
     return AI_C_CodeCompiledEnd;
 }

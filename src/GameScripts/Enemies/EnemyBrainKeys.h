@@ -48,6 +48,9 @@ constexpr uint32_t EnemyBrain_C_Key_trk_TeleportAttack = 0x32001f76u;     // 613
 constexpr uint32_t EnemyBrain_C_Key_Track615 = 0x3200319fu;               // 615
 constexpr uint32_t EnemyBrain_C_Key_trk_SyncBodyState = 0x32003477u;      // 616
 
+// ------------------------------------------------------------------ enemy60b
+constexpr uint32_t EnemyBrain_C_Key_trk_Register = 0x320007ccu;           // 588
+
 // Objects.
 constexpr uint32_t EnemyBrain_C_Obj_ActorDirector = 0x08002717u;
 constexpr uint32_t EnemyBrain_C_Obj_Global = 0x4E000254u;
