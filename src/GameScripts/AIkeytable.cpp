@@ -187,6 +187,7 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {EnemyBrain_C_Key_trk_PlayOnce, EnemyBrain_trk_PlayOnce},                  // 602
     {EnemyBrain_C_Key_trk_EngagedSway, EnemyBrain_trk_EngagedSway},            // 603
     {EnemyBrain_C_Key_trk_OnRemoved, EnemyBrain_trk_OnRemoved},                // 604
+    {EnemyBrain_C_Key_trk_KnockdownPlay, EnemyBrain_trk_KnockdownPlay},        // 605
     {EnemyBrain_C_Key_trk_DownEnd, EnemyBrain_trk_DownEnd},                    // 607
     {EnemyBrain_C_Key_trk_DeathPlay, EnemyBrain_trk_DeathPlay},                // 608
     {EnemyBrain_C_Key_trk_AllowDecisions2, EnemyBrain_trk_AllowDecisions},     // 609

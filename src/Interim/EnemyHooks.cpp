@@ -403,3 +403,7 @@ void EnemyBrain_fn_UpdateHitMarks(OBJ_tdst_GameObject* enemy) {
 void EnemyBrain_fn_SetBodyPalette(OBJ_tdst_GameObject* enemy, OBJ_tdst_GameObject* body) {
     Interim_StandInRecord("EnemyBrain_fn_SetBodyPalette", {Interim_StandInObject(enemy), Interim_StandInObject(body)});
 }
+
+void EnemyBrain_fn_ClearHitMarks(OBJ_tdst_GameObject* enemy) {
+    Interim_StandInRecord("EnemyBrain_fn_ClearHitMarks", {Interim_StandInObject(enemy)});
+}

@@ -14,7 +14,7 @@ namespace enemydecide {
 
 const uint32_t kRecordedTrackKeys[] = {
     EnemyBrain_C_Key_Track583, EnemyBrain_C_Key_Track586, EnemyBrain_C_Key_trk_Fall, EnemyBrain_C_Key_Track593,
-    EnemyBrain_C_Key_Track594, EnemyBrain_C_Key_Track596, EnemyBrain_C_Key_trk_EnterCombat, EnemyBrain_C_Key_Track605,
+    EnemyBrain_C_Key_Track594, EnemyBrain_C_Key_Track596, EnemyBrain_C_Key_trk_EnterCombat, EnemyBrain_C_Key_trk_KnockdownPlay,
     EnemyBrain_C_Key_Track606, EnemyBrain_C_Key_Track611, EnemyBrain_C_Key_trk_TeleportAttack,
     EnemyBrain_C_Key_Track615, EnemyBrain_C_Key_trk_FollowNavOrder, EnemyBrain_C_Key_trk_ReEngage,
     EnemyBrain_C_Key_trk_Wait,

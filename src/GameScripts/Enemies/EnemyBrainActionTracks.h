@@ -26,3 +26,5 @@ int32_t EnemyBrain_trk_SyncBodyState();    // 616
 // Enrols the enemy with the registry and the director when it comes into
 // play, sets its rest action and the removal callback.
 int32_t EnemyBrain_trk_Register();         // 588
+// Plays a knock-down and brings the enemy back on its feet.
+int32_t EnemyBrain_trk_KnockdownPlay();    // 605
