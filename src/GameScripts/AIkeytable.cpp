@@ -183,12 +183,14 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {EnemyBrain_C_Key_trk_RestPlay, EnemyBrain_trk_RestPlay},                  // 584
     {EnemyBrain_C_Key_trk_PlayThenRestart, EnemyBrain_trk_PlayThenRestart},    // 585
     {EnemyBrain_C_Key_trk_AllowDecisions, EnemyBrain_trk_AllowDecisions},      // 587
+    {EnemyBrain_C_Key_trk_Register, EnemyBrain_trk_Register},                  // 588
     {EnemyBrain_C_Key_trk_Engage, EnemyBrain_trk_Engage},                      // 591
     {EnemyBrain_C_Key_trk_RestWait, EnemyBrain_trk_RestWait},                  // 595
     {EnemyBrain_C_Key_trk_Approach, EnemyBrain_trk_Approach},                  // 597
     {EnemyBrain_C_Key_trk_PlayOnce, EnemyBrain_trk_PlayOnce},                  // 602
     {EnemyBrain_C_Key_trk_EngagedSway, EnemyBrain_trk_EngagedSway},            // 603
     {EnemyBrain_C_Key_trk_OnRemoved, EnemyBrain_trk_OnRemoved},                // 604
+    {EnemyBrain_C_Key_trk_KnockdownPlay, EnemyBrain_trk_KnockdownPlay},        // 605
     {EnemyBrain_C_Key_trk_DownEnd, EnemyBrain_trk_DownEnd},                    // 607
     {EnemyBrain_C_Key_trk_DeathPlay, EnemyBrain_trk_DeathPlay},                // 608
     {EnemyBrain_C_Key_trk_AllowDecisions2, EnemyBrain_trk_AllowDecisions},     // 609

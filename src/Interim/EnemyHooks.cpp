@@ -398,3 +398,12 @@ void EnemyBrain_fn_UpdateTrailFades(OBJ_tdst_GameObject* enemy) {
 void EnemyBrain_fn_UpdateHitMarks(OBJ_tdst_GameObject* enemy) {
     Interim_StandInRecord("EnemyBrain_fn_UpdateHitMarks", {Interim_StandInObject(enemy)});
 }
+
+// ------------------------------------------------------------------ enemy60b
+void EnemyBrain_fn_SetBodyPalette(OBJ_tdst_GameObject* enemy, OBJ_tdst_GameObject* body) {
+    Interim_StandInRecord("EnemyBrain_fn_SetBodyPalette", {Interim_StandInObject(enemy), Interim_StandInObject(body)});
+}
+
+void EnemyBrain_fn_ClearHitMarks(OBJ_tdst_GameObject* enemy) {
+    Interim_StandInRecord("EnemyBrain_fn_ClearHitMarks", {Interim_StandInObject(enemy)});
+}

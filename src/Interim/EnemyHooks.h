@@ -196,3 +196,9 @@ void EnemyBrain_fn_UpdateSliceBeam(OBJ_tdst_GameObject* enemy);
 void EnemyBrain_fn_UpdateTrailFades(OBJ_tdst_GameObject* enemy);
 // EnemyBrain->fn_UpdateHitMarks: the hit marks step.
 void EnemyBrain_fn_UpdateHitMarks(OBJ_tdst_GameObject* enemy);
+
+// ------------------------------------------------------------------ enemy60b
+// EnemyBrain->fn_SetBodyPalette: sets up the body's palette.
+void EnemyBrain_fn_SetBodyPalette(OBJ_tdst_GameObject* enemy, OBJ_tdst_GameObject* body);
+// EnemyBrain->fn_ClearHitMarks: clears the hit marks.
+void EnemyBrain_fn_ClearHitMarks(OBJ_tdst_GameObject* enemy);

@@ -3,11 +3,15 @@
 
 #include <algorithm>
 
+#include "GameScripts/Enemies/ActorManager.h"
+#include "GameScripts/Enemies/ActorManagerLayout.h"
+#include "GameScripts/Enemies/EnemyBrainAccess.h"
 #include "GameScripts/Enemies/EnemyBrainActions.h"
 #include "GameScripts/Enemies/EnemyBrainDecisionSupport.h"
 #include "GameScripts/Enemies/EnemyBrainDispatch.h"
 #include "GameScripts/Enemies/EnemyBrainKeys.h"
 #include "GameScripts/Enemies/EnemyBrainOrders.h"
+#include "GameScripts/Enemies/EnemyBrainPaths.h"
 #include "GameScripts/Enemies/EnemyBrainState.h"
 #include "GameScripts/Enemies/EnemyBrainQueries.h"
 #include "GameScripts/GameFlow/VCR_Manager.h"
@@ -35,11 +39,13 @@ using ebd::Vec;
 
 namespace {
 
-enum : int { kRefVcr, kRefPlayer, kRefCorpse, kRefCount };
+enum : int { kRefVcr, kRefPlayer, kRefCorpse, kRefRegistry, kRefOnRemoved, kRefCount };
 const AI_tdst_KeyRef kRefs[kRefCount] = {
     {AI_REF_GameObject, EnemyBrain_C_Obj_VcrManager},
     {AI_REF_GameObject, EnemyBrain_C_Obj_Player},
     {AI_REF_Function, EnemyBrain_C_Key_trk_Corpse},
+    {AI_REF_GameObject, Actor_Manager_C_ObjectKey},
+    {AI_REF_Function, EnemyBrain_C_Key_trk_OnRemoved},
 };
 // The tracks share one cache: each refreshes it through its own record's
 // stamp, so a world load renews it on the first track that runs.
@@ -443,5 +449,107 @@ int32_t EnemyBrain_trk_SyncBodyState() {
         }
     }
     AI_EvalFunc_OBJStatusFlag200000Set_C(o, hide);
+    return AI_C_CodeCompiledEnd;
+}
+
+// ------------------------------------------------------------------ enemy60b
+int32_t EnemyBrain_trk_Register() {
+    OBJ_tdst_GameObject* o = Enter();
+    if (!o) return AI_C_CodeCompiledEnd;
+    const uint32_t me = Ref(EnemyBrain_mo_Me);
+    if (OBJ_tdst_GameObject* registry = ebd::Live(g_refs.aul_Values[kRefRegistry]))
+        Actor_Manager_fn_AddActor(registry, 1, me);
+    if (OBJ_tdst_GameObject* director = ebd::Director()) {
+        int32_t added = 0;
+        ActorDirector_fn_bAddActor(director, &added, Int(EnemyBrain_mi_Team), Me());
+        if (!added) AI_DiagError("EnemyBrain->trk_Register : the director refused the actor");
+    }
+    EnemyBrain_fn_SetBodyPalette(o, ebd::Live(Ref(EnemyBrain_mo_Body)));
+    EnemyBrain_fn_UpdateEngagedModifiers(o);
+    EnemyBrain_fn_SetAction(o, RestAction(o));
+    // The removal callback runs as the enemy's own actor.
+    if (AI_Function* removed = enemybrain::ModelFunction(g_refs.aul_Values[kRefOnRemoved])) {
+        OBJ_tdst_GameObject* run_as = Me();
+        AI_EvalFunc_AIEventCallbackAdd_C(run_as ? run_as : o, o, 6, removed);
+    }
+    return AI_C_CodeCompiledEnd;
+}
+
+namespace {
+
+// A path to the best position near the current navigation node.
+void PlanToNavNode(OBJ_tdst_GameObject* o) {
+    MATH_tdst_Vector best{};
+    EnemyBrain_fn_vGetBestPosition(o, &best, ebd::Live(Ref(EnemyBrain_mo_NavNode)));
+    EnemyBrain_fn_PlanPath(o, &best);
+}
+
+void GetUp(OBJ_tdst_GameObject* o) {
+    Int(EnemyBrain_mi_StateFlags) &= ~0xf00;
+    Allow();
+    Int(EnemyBrain_mi_SpecialState) = 0;
+    Int(EnemyBrain_mb_RequestPending) = 0;
+    OBJ_tdst_GameObject* director = ebd::Director();
+    if (OBJ_tdst_GameObject* target = ebd::Target()) {
+        if (director && target == AI_EvalFunc_AIMainActorGet_C(1)) {
+            const MATH_tdst_Vector p = Vec(EnemyBrain_mv_Position);
+            ActorDirector_fn_CountAttackNear(director, target, &p);
+        }
+        PlanToNavNode(o);
+        EnemyBrain_fn_RestoreOrderTrack(o);
+    } else {
+        int32_t idle = 0;
+        if (director) ActorDirector_fn_bIsIdle(director, &idle);
+        if (idle) {
+            EnemyBrain_fn_TakeNextOrder(o, 1, 0);
+            PlanToNavNode(o);
+        }
+    }
+    EnemyBrain_fn_RestartReevaluation(o);
+    EnemyBrain_fn_ClearHitMarks(o);
+    Int(EnemyBrain_mi_KnockHits) = Int(EnemyBrain_mi_KnockHitsInit);
+    const int32_t life = Int(EnemyBrain_mi_KnockLife) / 3;
+    if (life < 1) AI_DiagError("EnemyBrain->trk_KnockdownPlay : get-up life below 1");
+    Int(EnemyBrain_mi_Life) = life;
+    StartAction(o, 16);
+}
+
+}  // namespace
+
+int32_t EnemyBrain_trk_KnockdownPlay() {
+    OBJ_tdst_GameObject* o = Enter();
+    if (!o) return AI_C_CodeCompiledEnd;
+    EnemyBrain_fn_SetTurnSpeed(o, 0.0f);
+    EnemyBrain_fn_SetTurnBoost(o, 0.0f);
+    Forbid();
+    const int32_t action = KitAction(o);
+    const bool lying = action == 124 || action == 125;
+    if (Ended(o)) {
+        if (lying) {
+            EnemyBrain_fn_SetAction(o, 89);
+            if (AI_gpul_CurrentNodeHolder) *AI_gpul_CurrentNodeHolder = AI_C_NodeWord_Native;
+            return AI_C_CodeCompiledEnd;
+        }
+        GetUp(o);
+        return AI_C_CodeCompiledEnd;
+    }
+    int32_t fall = 0;
+    EnemyBrain_fn_bWantsFall(o, &fall, AI_EvalFunc_MATHRandFloat_C(0.0f, 100.0f));
+    if (fall) {
+        int32_t code = -1;
+        EnemyBrain_fn_iGetFallAction(o, &code);
+        EnemyBrain_fn_StartAction(o, code, 0, 0);
+        if (AI_gpul_CurrentNodeHolder) *AI_gpul_CurrentNodeHolder = AI_C_NodeWord_Native;
+        return AI_C_CodeCompiledEnd;
+    }
+    OBJ_tdst_GameObject* target = ebd::Target();
+    if (target && lying) {
+        const int32_t held = AI_EvalFunc_ACTCurrentActionGet_C(target);
+        if (held == 450 || held == 451) {
+            const MATH_tdst_Vector still{0.0f, 0.0f, 0.0f};
+            AI_EvalFunc_DYNSpeedSet_C(o, &still);
+            AI_EvalFunc_ANILayerModeSet_C(o, 0, 3);
+        }
+    }
     return AI_C_CodeCompiledEnd;
 }

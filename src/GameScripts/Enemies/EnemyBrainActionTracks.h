@@ -23,3 +23,8 @@ int32_t EnemyBrain_trk_DeathPlay();        // 608
 int32_t EnemyBrain_trk_PlayThenAction88(); // 610
 int32_t EnemyBrain_trk_Corpse();           // 612
 int32_t EnemyBrain_trk_SyncBodyState();    // 616
+// Enrols the enemy with the registry and the director when it comes into
+// play, sets its rest action and the removal callback.
+int32_t EnemyBrain_trk_Register();         // 588
+// Plays a knock-down and brings the enemy back on its feet.
+int32_t EnemyBrain_trk_KnockdownPlay();    // 605

@@ -79,7 +79,7 @@ const AI_tdst_KeyRef kRefs[kRefCount] = {
     {AI_REF_Function, EnemyBrain_C_Key_Track586},
     {AI_REF_Function, EnemyBrain_C_Key_Track611},
     {AI_REF_Function, EnemyBrain_C_Key_trk_DownEnd},
-    {AI_REF_Function, EnemyBrain_C_Key_Track605},
+    {AI_REF_Function, EnemyBrain_C_Key_trk_KnockdownPlay},
     {AI_REF_Function, EnemyBrain_C_Key_trk_PlayThenAction88},
     {AI_REF_Function, EnemyBrain_C_Key_trk_ParryWatch},
     {AI_REF_Function, EnemyBrain_C_Key_Track615},

@@ -37,7 +37,7 @@ constexpr uint32_t EnemyBrain_C_Key_Track596 = 0x320007d4u;               // 596
 constexpr uint32_t EnemyBrain_C_Key_trk_PlayOnce = 0x32000da7u;           // 602
 constexpr uint32_t EnemyBrain_C_Key_trk_EngagedSway = 0x3200582du;        // 603
 constexpr uint32_t EnemyBrain_C_Key_trk_OnRemoved = 0x32001293u;          // 604
-constexpr uint32_t EnemyBrain_C_Key_Track605 = 0x320012aeu;               // 605
+constexpr uint32_t EnemyBrain_C_Key_trk_KnockdownPlay = 0x320012aeu;      // 605
 constexpr uint32_t EnemyBrain_C_Key_Track606 = 0x320012afu;               // 606
 constexpr uint32_t EnemyBrain_C_Key_trk_DownEnd = 0x320012b3u;            // 607
 constexpr uint32_t EnemyBrain_C_Key_trk_DeathPlay = 0x320012b5u;          // 608
@@ -47,6 +47,9 @@ constexpr uint32_t EnemyBrain_C_Key_Track611 = 0x320017f5u;               // 611
 constexpr uint32_t EnemyBrain_C_Key_trk_TeleportAttack = 0x32001f76u;     // 613
 constexpr uint32_t EnemyBrain_C_Key_Track615 = 0x3200319fu;               // 615
 constexpr uint32_t EnemyBrain_C_Key_trk_SyncBodyState = 0x32003477u;      // 616
+
+// ------------------------------------------------------------------ enemy60b
+constexpr uint32_t EnemyBrain_C_Key_trk_Register = 0x320007ccu;           // 588
 
 // Objects.
 constexpr uint32_t EnemyBrain_C_Obj_ActorDirector = 0x08002717u;

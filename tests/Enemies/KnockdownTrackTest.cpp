@@ -1,0 +1,107 @@
+// The knock-down track: the lying actions' hand-over to action 89, the
+// get-up with its life and hits, the order taken after it, and the fall.
+
+#include "Enemies/DecisionFixture.h"
+#include "GameScripts/Enemies/EnemyBrainActionTracks.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
+
+namespace {
+
+using enemydecide::DecisionTest;
+
+class KnockdownTrack : public DecisionTest {
+public:
+    // The enemy knocked down (action `action`), its animation ended or not.
+    void Load(int32_t action, bool ended) {
+        Setup s;
+        s.tracks = {0, 0, 0, EnemyBrain_C_Key_trk_KnockdownPlay, 0};
+        ASSERT_NO_FATAL_FAILURE(LoadEnemy(s));
+        // The rest action 16 is one of its registered actions.
+        SetActions({16}, {100});
+        AI_EvalFunc_ACTActionSet_C(enemy, action);
+        ASSERT_NO_FATAL_FAILURE(SetLayerEnded(ended));
+        I(EnemyBrain_mi_KnockLife) = 7;
+        I(EnemyBrain_mi_Life) = 0;
+        I(EnemyBrain_mi_KnockHits) = 0;
+        I(EnemyBrain_mi_KnockHitsInit) = 4;
+        I(EnemyBrain_mi_StateFlags) = 0xf01;
+        I(EnemyBrain_mi_SpecialState) = 5;
+        F(EnemyBrain_mf_TurnSpeed) = 3.0f;
+    }
+    bool Reported(const std::string& part) {
+        for (const std::string& r : Reports())
+            if (r.find(part) != std::string::npos) return true;
+        return false;
+    }
+};
+
+class LyingEnd : public KnockdownTrack, public testing::WithParamInterface<int32_t> {};
+
+TEST_P(LyingEnd, PlaysAction89BeforeGettingUp) {
+    ASSERT_NO_FATAL_FAILURE(Load(GetParam(), true));
+    RunFrames(1);
+    EXPECT_EQ(KitAction(), 89);
+    EXPECT_EQ(I(EnemyBrain_mi_Life), 0) << "no get-up yet";
+    EXPECT_TRUE(CallsOf("EnemyBrain_fn_ClearHitMarks").empty());
+    EXPECT_EQ(I(EnemyBrain_mb_DecisionAllowed), 0);
+    EXPECT_EQ(F(EnemyBrain_mf_TurnSpeed), 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, LyingEnd, testing::Values(124, 125));
+
+TEST_F(KnockdownTrack, GettingUpRestoresHitsAndAThirdOfTheLife) {
+    ASSERT_NO_FATAL_FAILURE(Load(89, true));
+    RunFrames(1);
+    EXPECT_EQ(I(EnemyBrain_mi_Life), 2) << "7 / 3";
+    EXPECT_EQ(I(EnemyBrain_mi_KnockHits), 4);
+    EXPECT_EQ(I(EnemyBrain_mi_StateFlags) & 0xf00, 0);
+    EXPECT_EQ(I(EnemyBrain_mi_StateFlags) & 1, 1);
+    EXPECT_EQ(I(EnemyBrain_mi_SpecialState), 0);
+    EXPECT_EQ(CallsOf("EnemyBrain_fn_ClearHitMarks").size(), 1u);
+    EXPECT_EQ(KitAction(), 16);
+    EXPECT_FALSE(Reported("get-up life"));
+    EXPECT_TRUE(Reports().empty());
+}
+
+TEST_F(KnockdownTrack, AGetUpLifeBelowOneIsReported) {
+    ASSERT_NO_FATAL_FAILURE(Load(89, true));
+    I(EnemyBrain_mi_KnockLife) = 2;
+    RunFrames(1);
+    EXPECT_TRUE(Reported("get-up life"));
+}
+
+struct GetUpCase {
+    bool target;
+    int32_t idle;
+    bool plans;
+};
+
+class GetUpOrders : public KnockdownTrack, public testing::WithParamInterface<GetUpCase> {};
+
+// With a target the way goes back to the navigation node; without one only
+// an idle director lets the enemy take its next order and a way.
+TEST_P(GetUpOrders, PlansAWayToTheNodeWhenItMay) {
+    const GetUpCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Load(89, true));
+    if (c.target) TargetFoe();
+    Answer("ActorDirector_fn_bIsIdle", {double(c.idle)});
+    RunFrames(1);
+    EXPECT_EQ(!CallsOf("EnemyBrain_fn_vGetBestPosition").empty(), c.plans);
+    EXPECT_TRUE(CallsOf("ActorDirector_fn_CountAttackNear").empty()) << "the foe is not the companion";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GetUpOrders,
+                         testing::Values(GetUpCase{true, 0, true}, GetUpCase{false, 1, true},
+                                         GetUpCase{false, 0, false}));
+
+TEST_F(KnockdownTrack, WhilePlayingTheFallTestStartsTheFall) {
+    ASSERT_NO_FATAL_FAILURE(Load(89, false));
+    RunFrames(1);
+    EXPECT_EQ(KitAction(), 89) << "no fall asked";
+    Answer("EnemyBrain_fn_bWantsFall", {1});
+    RunFrames(1);
+    EXPECT_EQ(KitAction(), 7);
+    EXPECT_EQ(I(EnemyBrain_mi_Life), 0) << "no get-up";
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+// The registration track: the registry and director enrolment, the rest
+// action and the removal callback.
+
+#include "Enemies/DecisionFixture.h"
+#include "GameScripts/Enemies/ActorManager.h"
+#include "GameScripts/Enemies/ActorManagerLayout.h"
+#include "GameScripts/Enemies/EnemyBrainActionTracks.h"
+#include "Libraries/AIinterp/Sources/AIengine.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
+
+namespace {
+
+using enemydecide::DecisionTest;
+
+class RegisterTrack : public DecisionTest {
+public:
+    // The enemy with its registration track on track 0, a registry and a
+    // body object, loaded but not yet run.
+    void Load(int32_t team = 2) {
+        scriptmodel::ModelObject r;
+        r.name = "Actors";
+        r.layout = "Actor_Manager";
+        r.key = Actor_Manager_C_ObjectKey;
+        r.functions = {Actor_Manager_C_Key_trk_Messages, Actor_Manager_C_Key_trk_OnRemoved};
+        Add(r);
+        AddPlain("Body", {0.0f, 0.0f, 1.0f});
+        Setup s;
+        s.tracks = {EnemyBrain_C_Key_trk_Register, 0, 0, 0, 0};
+        ASSERT_NO_FATAL_FAILURE(LoadEnemy(s));
+        registry = Object(Actor_Manager_C_ObjectKey);
+        body = Object("Body");
+        ASSERT_NE(registry, nullptr);
+        I(EnemyBrain_mi_Team) = team;
+        I(EnemyBrain_mo_Body) = int32_t(Ref(body));
+        // Something other than both rest actions, to see which one is set.
+        AI_EvalFunc_ACTActionSet_C(enemy, 40);
+    }
+    int32_t& RegistryInt(int32_t offset) {
+        return *reinterpret_cast<int32_t*>(InstanceOf(registry)->pc_VarsBuffer + offset);
+    }
+    int32_t ActiveCount(int group) { return RegistryInt(Actor_Manager_mi_ActiveCount_Data + 4 * group); }
+    uint32_t ActiveSlot(int group, int slot) {
+        return uint32_t(RegistryInt(Actor_Manager_SlotOffset(Actor_Manager_mk_ActiveActors_Data, group, slot)));
+    }
+
+    OBJ_tdst_GameObject* registry = nullptr;
+    OBJ_tdst_GameObject* body = nullptr;
+};
+
+TEST_F(RegisterTrack, EnrolsTheEnemyInGroupOneAndWithTheDirectorAsItsTeam) {
+    ASSERT_NO_FATAL_FAILURE(Load(1));
+    Answer("ActorDirector_fn_bAddActor", {1});
+    RunFrames(1);
+    EXPECT_EQ(ActiveCount(1), 1);
+    EXPECT_EQ(ActiveSlot(1, 0), Ref(enemy));
+    EXPECT_EQ(ActiveCount(0), 0);
+    EXPECT_EQ(ActiveCount(2), 0);
+    const auto adds = CallsOf("ActorDirector_fn_bAddActor");
+    ASSERT_FALSE(adds.empty());
+    EXPECT_EQ(adds[0][0], double(Ref(director)));
+    EXPECT_EQ(adds[0][1], 1.0) << "the enemy's team";
+    EXPECT_EQ(adds[0][2], double(Ref(enemy)));
+    EXPECT_TRUE(Reports().empty());
+    const auto palette = CallsOf("EnemyBrain_fn_SetBodyPalette");
+    ASSERT_FALSE(palette.empty());
+    EXPECT_EQ(palette[0][1], double(Ref(body)));
+    EXPECT_FALSE(CallsOf("EnemyBrain_fn_UpdateEngagedModifiers").empty());
+}
+
+TEST_F(RegisterTrack, ADirectorRefusalIsReported) {
+    ASSERT_NO_FATAL_FAILURE(Load(2));
+    Answer("ActorDirector_fn_bAddActor", {0});
+    RunFrames(1);
+    ASSERT_FALSE(CallsOf("ActorDirector_fn_bAddActor").empty());
+    EXPECT_EQ(CallsOf("ActorDirector_fn_bAddActor")[0][1], 2.0);
+    bool reported = false;
+    for (const std::string& r : Reports()) reported |= r.find("refused") != std::string::npos;
+    EXPECT_TRUE(reported);
+    EXPECT_EQ(ActiveCount(1), 1) << "the registry keeps it all the same";
+}
+
+struct RestCase {
+    int32_t director_state;
+    int32_t link_wait;
+    int32_t action;
+};
+
+class RegisterRest : public RegisterTrack, public testing::WithParamInterface<RestCase> {};
+
+TEST_P(RegisterRest, TheRestActionFollowsTheDirectorStateAndTheLinkWait) {
+    const RestCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Load());
+    Answer("ActorDirector_fn_bAddActor", {1});
+    Answer("ActorDirector_fn_iGetStateValue", {double(c.director_state)});
+    Answer("EnemyBrain_fn_bIsLinkWaiting", {double(c.link_wait)});
+    RunFrames(1);
+    EXPECT_EQ(KitAction(), c.action);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RegisterRest,
+                         testing::Values(RestCase{0, 0, 0}, RestCase{3, 0, 16}, RestCase{0, 1, 16},
+                                         RestCase{1, 1, 16}));
+
+TEST_F(RegisterTrack, RemovalFromTheWorldRunsTheRemovalTrackAsTheEnemy) {
+    ASSERT_NO_FATAL_FAILURE(Load());
+    Answer("ActorDirector_fn_bAddActor", {1});
+    AI_RunEventCallbacks(enemy, 6);
+    ASSERT_EQ(I(EnemyBrain_mb_Dead), 0) << "no callback before registration";
+    RunFrames(1);
+    AI_RunEventCallbacks(enemy, 6);
+    EXPECT_EQ(I(EnemyBrain_mb_Dead), 1);
+}
+
+}  // namespace
