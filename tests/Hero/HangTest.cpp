@@ -21,14 +21,17 @@ class HeroHang : public EdgeWorldTest {
 protected:
     // Hanging by the low kit from the edge `top` high at x = 3 with his hands
     // at y, facing it, in the hang idle; no pull (his hands hold him).
-    void Hang(float y, float top = 2.3f) {
+    // `pulled`: his pull stays on, and the hang idle's item has the flag
+    // (8) that holds his height at his hands.
+    void Hang(float y, float top = 2.3f, bool pulled = false) {
         scriptmodel::ModelObject h = Hero({0, 0, Tarvo_C_Key_trk_Hang, 0, 0}, 420);
         h.values = {"mb_PadInputEnabled 1", "mf_HangStickWorldAngle -1000", "mf_FallEdgeTime -100",
                     "mf_HangFromFloorTime -100", "mf_DropTime -100"};
+        if (pulled) h.action_items[123] = {8};
         ASSERT_NO_FATAL_FAILURE(LoadEdgeHero(h, {-10, 0, 0}, {1, 0, 0}));
         RunFrames(3);  // at rest: his landing's ground report is gone
         const MATH_tdst_Vector none{0, 0, 0};
-        AI_EvalFunc_DYNGravitySet_C(hero, &none);
+        if (!pulled) AI_EvalFunc_DYNGravitySet_C(hero, &none);
         Tarvo_fn_SetHangKind(hero, 1);
         Place({2.45f, y, top - 1.4f}, {1, 0, 0});
         SetInt(hero, "mi_BehaviourState", 7);
@@ -93,6 +96,28 @@ TEST_F(HeroHang, ACameraTurnUnderAHeldStickKeepsTheShimmy) {
     RunFrames(1);
     EXPECT_EQ(GetFloat(hero, "mf_HangStickWorldAngle"), -1000.0f);
     EXPECT_EQ(GetInt(hero, "mi_ShimmyDirection"), 0);
+}
+
+// Hanging still under the pull of his set-up (25 down): his hands hold
+// him, no fall speed builds up, and after two seconds he still hangs with
+// his hands at the edge.
+TEST_F(HeroHang, HisHandsHoldHimAgainstThePull) {
+    ASSERT_NO_FATAL_FAILURE(Hang(0.0f, 2.3f, true));
+    MATH_tdst_Vector pull{};
+    AI_EvalFunc_DYNGravityGet_C(hero, &pull);
+    ASSERT_FLOAT_EQ(pull.z, -25.0f);
+    Stick(0.0f, 0.0f, 0.0f);
+    for (int frame = 0; frame < 120; ++frame) {
+        RunFrames(1);
+        MATH_tdst_Vector speed{};
+        AI_EvalFunc_DYNSpeedGet_C(hero, &speed);
+        // At most the pull of the one step since the track ran.
+        ASSERT_GE(speed.z, -25.0f * kFrame - 0.001f) << "frame " << frame;
+        ASSERT_FALSE(Dropped()) << "frame " << frame;
+    }
+    EXPECT_EQ(GetInt(hero, "mi_MoveId"), 1073);
+    EXPECT_EQ(Action(), 123);
+    EXPECT_NEAR(Where().z, 2.3f - 1.4f, 0.02f);
 }
 
 // The side ledge turns 90 degrees at y = 4: with room he goes round the

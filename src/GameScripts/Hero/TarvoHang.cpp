@@ -22,6 +22,7 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_dyn.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 #include "Libraries/ENGine/Sources/Ruxa/ruxainterface.h"
 
@@ -186,6 +187,17 @@ void LatchStick() {
     }
 }
 
+// Where the hands put him back at the edge, the fall speed goes with the
+// height it would have taken: kept, it grows under the pull until one step
+// carries his hands off the edge.
+void StopFalling(OBJ_tdst_GameObject* me) {
+    MATH_tdst_Vector speed{};
+    AI_EvalFunc_DYNSpeedGet_C(me, &speed);
+    if (speed.z == 0.0f) return;
+    speed.z = 0.0f;
+    AI_EvalFunc_DYNSpeedSet_C(me, &speed);
+}
+
 // Step 7: the hands on the edge; false when he let go.
 bool TrackEdge(HangFrame& f) {
     OBJ_tdst_GameObject* me = f.me;
@@ -230,8 +242,10 @@ bool TrackEdge(HangFrame& f) {
         MATH_tdst_Vector p = Position(me);
         p.z = body.z;
         AI_EvalFunc_OBJPosSet_C(me, &p);
+        StopFalling(me);
     } else if (f.action != f.idle) {
         AI_EvalFunc_OBJPosSet_C(me, &body);
+        StopFalling(me);
         const float k = Clamp(10.0f * f.dt, 0.0f, 1.0f);
         const MATH_tdst_Vector turned = Normalised(Add(sight, Scale(Sub(Neg(f.d), sight), k)));
         if (!IsNull(turned)) Face(me, turned);
