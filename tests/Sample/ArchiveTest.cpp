@@ -778,9 +778,10 @@ TEST_F(SampleArchive, EveryVisualObjectOfTheHarbourIsDrawnWithItsMaterials) {
         }
         ++drawn_objects;
     }
-    // The cart, the two crates, the quay, the gull, the notice board and the
-    // bench (the sea gate is hidden, the pool waits for the special pass).
-    EXPECT_EQ(drawn_objects, 7);
+    // The cart, the two crates, the quay, the gull, the notice board, the
+    // bench, the hero's wall, its step crate and the stones at the water's
+    // edge (the sea gate is hidden, the pool waits for the special pass).
+    EXPECT_EQ(drawn_objects, 10);
 }
 
 // The quay takes the shadows cast on it: its material is marked a receiver
