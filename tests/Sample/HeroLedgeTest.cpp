@@ -126,10 +126,10 @@ TEST_F(SampleLedge, TheKeyboardTakesHimUpTheWallAlongItsLedgeAndOffTheCrate) {
     EXPECT_GT(top, 0.5f);
     EXPECT_NEAR(At().z, 0.0f, 0.02f);
 
-    // The run east, south-east and east again, and north to the wall, keeps
-    // his feet on the quay.
+    // The run round the camera, east past the crate and north to the wall
+    // keeps his feet on the quay.
     int lost_ground = 0;
-    while (frame_ < 739) {
+    while (frame_ < 819) {
         Step();
         if (State() != kStanding && !lost_ground) lost_ground = frame_;
     }
@@ -139,41 +139,41 @@ TEST_F(SampleLedge, TheKeyboardTakesHimUpTheWallAlongItsLedgeAndOffTheCrate) {
 
     // Space: he hangs from the ledge within a second, his hands on it, and
     // the pull does not take him off it.
-    EXPECT_TRUE(StepUntil(800, [&] { return Hangs(); })) << "no hang; state " << State();
-    StepTo(819);
+    EXPECT_TRUE(StepUntil(880, [&] { return Hangs(); })) << "no hang; state " << State();
+    StepTo(899);
     EXPECT_TRUE(Hangs());
     EXPECT_NEAR(At().z, kHangZ, 0.05f);
     const float hung_at = At().x;
 
-    // D held: further along the ledge to his right (east), still hanging.
-    StepTo(922);
+    // W held: further along the ledge, east, still hanging.
+    StepTo(1002);
     EXPECT_TRUE(Hangs());
     EXPECT_GT(At().x, hung_at + 0.5f);
     EXPECT_NEAR(At().z, kHangZ, 0.05f);
 
     // C: he lets go and lands on the quay below.
-    EXPECT_TRUE(StepUntil(980, [&] { return State() == kInTheAir; })) << "he did not let go";
-    EXPECT_TRUE(StepUntil(1019, [&] { return State() == kStanding; })) << "no landing";
+    EXPECT_TRUE(StepUntil(1060, [&] { return State() == kInTheAir; })) << "he did not let go";
+    EXPECT_TRUE(StepUntil(1099, [&] { return State() == kStanding; })) << "no landing";
     EXPECT_NEAR(At().z, 0.0f, 0.02f);
 
     // Space: the ledge again; Space: he climbs up and stands on the top.
-    EXPECT_TRUE(StepUntil(1080, [&] { return Hangs(); })) << "no second hang";
-    StepTo(1099);
+    EXPECT_TRUE(StepUntil(1160, [&] { return Hangs(); })) << "no second hang";
+    StepTo(1179);
     EXPECT_TRUE(Hangs());
-    EXPECT_TRUE(StepUntil(1199, [&] { return State() == kStanding && At().z > kLedgeZ - 0.05f; }))
+    EXPECT_TRUE(StepUntil(1279, [&] { return State() == kStanding && At().z > kLedgeZ - 0.05f; }))
         << "not on top: state " << State() << " at height " << At().z;
     EXPECT_NEAR(At().z, kLedgeZ, 0.05f);
     EXPECT_GT(At().y, kWallFaceY);
 
-    // A held: west along the top at a run, off its end onto the crate, and
-    // off the crate's far side to the quay: in the air, on his feet on the
-    // crate, in the air again, and on his feet on the quay.
+    // S and A held: west along the top at a run, off its end onto the
+    // crate, and off the crate's far side to the quay: in the air, on his
+    // feet on the crate, in the air again, and on his feet on the quay.
     struct Change {
         int32_t state;
         float z;
     };
     std::vector<Change> changes;
-    while (frame_ < 1580) {
+    while (frame_ < 1660) {
         Step();
         if (changes.empty() || changes.back().state != State()) changes.push_back({State(), At().z});
     }
@@ -191,12 +191,12 @@ TEST_F(SampleLedge, TheKeyboardTakesHimUpTheWallAlongItsLedgeAndOffTheCrate) {
     EXPECT_LT(At().x, kCrateWestX);
     EXPECT_NEAR(At().z, 0.0f, 0.02f);
 
-    // D held: east off the quay's edge, 7 down to the stones at the water's
-    // edge; the stick still points on, so he rolls out of the hard landing
-    // and keeps his life.
+    // D, then W held: east off the quay's edge, 7 down to the stones at the
+    // water's edge; the stick still points on, so he rolls out of the hard
+    // landing and keeps his life.
     const int32_t life = Int(Tarvo_mi_Life);
     bool rolled = false;
-    EXPECT_TRUE(StepUntil(2100, [&] {
+    EXPECT_TRUE(StepUntil(2180, [&] {
         rolled = rolled || AI_EvalFunc_ACTCurrentActionGet_C(hero_) == kRoll;
         return State() == kStanding && At().z < kWaterEdgeZ + 0.05f;
     })) << "not down at the water's edge: state " << State() << " at " << At().x << " " << At().z;
