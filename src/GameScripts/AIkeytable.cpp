@@ -49,6 +49,7 @@
 #include "GameScripts/LevelContent/ObjectRegistry.h"
 #include "GameScripts/Hero/TarvoWallAttack.h"
 #include "GameScripts/Hero/TarvoFightStance.h"
+#include "GameScripts/GameFlow/PadRumbleManager.h"
 #include "GameScripts/GameFlow/VCR_Manager.h"
 #include "Interim/FlowHooks.h"
 
@@ -250,6 +251,11 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     // Global, entry 955: the interim per-frame track that gives the camera
     // its sticks (src/Interim/FlowHooks).
     {Global_C_Key_trk_Main, Global_trk_Main},
+    // PadRumbleManager: the message track (track 0, ending with the output),
+    // the start-up and the presence clearing.
+    {PadRumbleManager_C_Key_trk_Messages, PadRumbleManager_trk_Messages},
+    {PadRumbleManager_C_Key_trk_Init, PadRumbleManager_trk_Init},
+    {PadRumbleManager_C_Key_trk_ClearPresence, PadRumbleManager_trk_ClearPresence},
     {AI_C_NativeKeyEnd, AI_NativeCodeEnd},
 };
 

@@ -76,13 +76,6 @@ int32_t Global_trk_Main() {
     return AI_C_CodeCompiledEnd;
 }
 
-// ------------------------------------------------------------------ hero55air, hero55loco
-void PadRumbleManager_fn_AddPulse(OBJ_tdst_GameObject* manager, int32_t kind, float seconds, float motor1,
-                                  float motor2) {
-    Interim_StandInRecord("PadRumbleManager_fn_AddPulse",
-                          {Interim_StandInObject(manager), double(kind), seconds, motor1, motor2});
-}
-
 // ------------------------------------------------------------------ enemy59b
 void Global_fn_bTestGameFlags(OBJ_tdst_GameObject* global, int32_t* out, int32_t mask) {
     Interim_StandInRecord("Global_fn_bTestGameFlags", {Interim_StandInObject(global), double(mask)});

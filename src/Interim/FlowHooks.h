@@ -52,12 +52,6 @@ void Sector_Manager_fn_AddObject(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObje
 constexpr uint32_t Global_C_Key_trk_Main = 0xbb000039u;
 int32_t Global_trk_Main();
 
-// ------------------------------------------------------------------ hero55air, hero55loco
-// PadRumbleManager->fn_AddPulse: a rumble pulse of a kind, lasting the
-// seconds, with the strengths of the two motors.
-void PadRumbleManager_fn_AddPulse(OBJ_tdst_GameObject* manager, int32_t kind, float seconds, float motor1,
-                                  float motor2);
-
 // ------------------------------------------------------------------ enemy59b
 // Global->fn_bTestGameFlags: 1 when a bit of the mask is set in the game flags (answer).
 void Global_fn_bTestGameFlags(OBJ_tdst_GameObject* global, int32_t* out, int32_t mask);

@@ -13,6 +13,7 @@
 #include "Libraries/ENGine/Sources/OBJects/OBJdynamics.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 #include "Platform/Kernel/VirtualMemory.h"
+#include "fixtures/RumbleManager.h"
 
 namespace heroair {
 namespace {
@@ -55,7 +56,7 @@ void HeroTest::LoadHero(uint32_t track, MATH_tdst_Vector at, std::vector<uint32_
     actors.key = Tarvo_C_Obj_ActorManager;
     actors.position = {1, 10, -5};
     Add(actors);
-    AddPlain("PadRumbleManager", {2, 10, -5}, Tarvo_C_Obj_PadRumbleManager);
+    Add(rumbletest::Manager({2, 10, -5}));
     AddPlain("ActorDirector", {3, 10, -5}, Tarvo_C_Obj_ActorDirector);
     AddPlain("Camera", {4, 10, -5}, Tarvo_C_Obj_Camera);
     scriptmodel::ModelObject g;

@@ -6,6 +6,7 @@
 #include "GameScripts/Hero/TarvoEdgeGrab.h"
 #include "Hero/EdgeWorld.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
+#include "fixtures/RumbleManager.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ class HeroEdgeGrab : public EdgeWorldTest {
 protected:
     // Loads, then holds him still at `at` facing `sight`, in the air.
     void Load(MATH_tdst_Vector at, MATH_tdst_Vector sight) {
-        AddPlain("Rumble", {-15, 15, 0}, kRumbleKey);
+        Add(rumbletest::Manager({-15, 15, 0}));
         ASSERT_NO_FATAL_FAILURE(LoadEdgeHero(Hero({}, 420), {0, 0, 0}, {1, 0, 0}));
         Place(at, sight);
         SetFloat(hero, "mf_ReleaseTime", -100.0f);
@@ -115,19 +116,20 @@ TEST_P(HeroGrabFall, AFallAboveSevenMissesTheGrab) {
     SetFloat(hero, "mf_HitHeight", Where().z + fall);
     SetInt(hero, "mb_SkipTrapVoice", 1);
     ASSERT_EQ(Grab(), 1);
-    const auto pulses = CallsOf("PadRumbleManager_fn_AddPulse");
+    const auto pulses = rumbletest::Pulses(Object(kRumbleKey));
     ASSERT_FALSE(pulses.empty());
+    const float frame = 1.0f / 60.0f;
     if (fall > 7.0f) {
         EXPECT_EQ(Action(), 73) << "the transition into the missed grab 399";
         EXPECT_NE(GetInt(hero, "mi_BehaviourState"), 7);
         EXPECT_EQ(GetInt(hero, "mb_SkipTrapVoice"), 0);
         EXPECT_NEAR(GetFloat(hero, "mf_WallBumpTime"), Now(), 1e-4f);
         ASSERT_EQ(pulses.size(), 1u);
-        EXPECT_NEAR(pulses[0][2], 0.15, 1e-6);
-        EXPECT_EQ(pulses[0][3], 180.0);
+        EXPECT_NEAR(pulses[0].time, 0.15f - frame, 1e-4f);
+        EXPECT_EQ(pulses[0].strength, 180.0f);
     } else {
         EXPECT_EQ(Action(), 179);
-        EXPECT_NEAR(pulses[0][2], 0.1, 1e-6) << "the hang's own pulse";
+        EXPECT_NEAR(pulses[0].time, 0.1f - frame, 1e-4f) << "the hang's own pulse";
     }
 }
 

@@ -24,6 +24,7 @@
 #include "Libraries/ENGine/Sources/OBJects/OBJdynamics.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 #include "Platform/Kernel/VirtualMemory.h"
+#include "fixtures/RumbleManager.h"
 
 namespace herofight {
 
@@ -41,7 +42,7 @@ protected:
         registry.key = Tarvo_C_Obj_ActorManager;
         registry.position = {0.0f, -10.0f, 0.0f};
         Add(registry);
-        AddPlain("PadRumbleManager", {0.0f, -14.0f, 0.0f}, Tarvo_C_Obj_PadRumbleManager);
+        Add(rumbletest::Manager({0.0f, -14.0f, 0.0f}));
         actor_a_key = AddActor(0x0B1E0F00u, "Actor A", {0.0f, 2.0f, 0.0f});
         actor_b_key = AddActor(0x0B1E0F10u, "Actor B", {-4.0f, 0.0f, 0.0f});
         ASSERT_NO_FATAL_FAILURE(LoadHero());

@@ -11,6 +11,7 @@
 #include "Hero/FightFixture.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
 #include "Libraries/ENGine/Sources/MoDiFier/ACTaction.h"
+#include "fixtures/RumbleManager.h"
 
 namespace {
 
@@ -134,7 +135,7 @@ TEST_F(Hurts, AParryWithAnUnknownDirectionStillRumblesAndReturnsToTheStance) {
     EXPECT_EQ(Action(), 5) << "no parry action for direction 7";
     EXPECT_EQ(V<int32_t>(Tarvo_mi_MoveId), 1120);
     EXPECT_EQ(V<int32_t>(Tarvo_mi_Life), 100);
-    EXPECT_FALSE(CallsOf("PadRumbleManager_fn_AddPulse").empty());
+    EXPECT_FALSE(rumbletest::Pulses(Object(Tarvo_C_Obj_PadRumbleManager)).empty());
     EXPECT_EQ(TrackOf(2), Function(Tarvo_C_Key_trk_FightStance));
     ASSERT_EQ(g_errors.size(), 1u);
     EXPECT_EQ(g_errors[0], "Tarvo -> fn_ProcessMeeleeWeaponHits : Invalid attack direction in block");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "GameScripts/AIcompiled.h"
+#include "GameScripts/GameFlow/PadRumbleManager.h"
 #include "GameScripts/Hero/TarvoLocomotion.h"
 #include "GameScripts/LevelContent/IO_RotatingLever.h"
 #include "GameScripts/LevelContent/ObjectRegistry.h"
@@ -20,6 +21,7 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_dyn.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 #include "WeaponSlots.h"
+#include "fixtures/RumbleManager.h"
 
 namespace {
 
@@ -172,9 +174,15 @@ TEST_F(HeroLocomotion, AHitOffAHangKillsWhenItTakesTheLastLife) {
             EXPECT_EQ(V<int32_t>(Tarvo_mi_ActionId), 1042);
             EXPECT_EQ(Action(), 396);
         }
-        const auto pulses = CallsOf("PadRumbleManager_fn_AddPulse");
+        // Mode 2: a pulse and a hold of the same length.
+        OBJ_tdst_GameObject* rumble = Object(Tarvo_C_Obj_PadRumbleManager);
+        const auto pulses = rumbletest::Pulses(rumble);
         ASSERT_EQ(pulses.size(), 1u);
-        EXPECT_EQ(pulses[0][1], 2.0);
+        EXPECT_NEAR(pulses[0].time, 0.2f - 1.0f / 60.0f, 1e-4f);
+        EXPECT_EQ(pulses[0].strength, 60.0f);
+        EXPECT_EQ(pulses[0].discount, 40.0f);
+        EXPECT_EQ(rumbletest::HoldTime(rumble), pulses[0].time);
+        PadRumbleManager_fn_Reset(rumble);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_grid.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
+#include "fixtures/RumbleManager.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ protected:
         AddGameState();
         AddRegistry();
         AddPlain("Hero", {15.0f, 15.0f, 0.0f}, kHeroKey);
-        AddPlain("Rumble", {0.0f, 0.0f, -5.0f}, kRumbleKey);
+        Add(rumbletest::Manager({0.0f, 0.0f, -5.0f}));
         for (const auto& [name, at] : {std::pair{"Pot", MATH_tdst_Vector{1.5f, 1.5f, 0.0f}},
                                        std::pair{"Stray", MATH_tdst_Vector{10.0f, 10.0f, 0.0f}}}) {
             scriptmodel::ModelObject pot;
@@ -134,19 +135,20 @@ TEST_F(Breakable, ThePadShakesOnlyWithTheHeroWithinThree) {
     Hurt(stray, 1, 0x14);
     RunFrames(1);
     ASSERT_TRUE(Broken(stray));
-    EXPECT_TRUE(CallsOf("PadRumbleManager_fn_AddPulse").empty());
+    EXPECT_TRUE(rumbletest::Pulses(Object(kRumbleKey)).empty());
     // The other with him 2.9 away: one pulse.
     PutHero({4.4f, 1.5f, 0.0f});
     Hurt(pot, 1, 0x14);
     RunFrames(1);
     ASSERT_TRUE(Broken(pot));
-    const auto pulses = CallsOf("PadRumbleManager_fn_AddPulse");
+    // A pulse (mode 1: no hold) of 0.15 s less the frame, strength and
+    // discount 150.
+    const auto pulses = rumbletest::Pulses(Object(kRumbleKey));
     ASSERT_EQ(pulses.size(), 1u);
-    EXPECT_EQ(pulses[0][0], Interim_StandInObject(Object(kRumbleKey)));
-    EXPECT_EQ(pulses[0][1], 1.0);
-    EXPECT_FLOAT_EQ(float(pulses[0][2]), 0.15f);
-    EXPECT_EQ(pulses[0][3], 150.0);
-    EXPECT_EQ(pulses[0][4], 150.0);
+    EXPECT_NEAR(pulses[0].time, 0.15f - 1.0f / 60.0f, 1e-4f);
+    EXPECT_EQ(pulses[0].strength, 150.0f);
+    EXPECT_EQ(pulses[0].discount, 150.0f);
+    EXPECT_EQ(rumbletest::HoldTime(Object(kRumbleKey)), 0.0f);
 }
 
 TEST_F(Breakable, ItVanishesThreeSecondsAfterBreaking) {

@@ -7,6 +7,7 @@ using T = AI_LayoutType;
 const AI_tdst_LayoutVar kVars[] = {
     // flow64
     {"mi_RewindManagerStarted", GameState_mi_RewindManagerStarted, T::Int},
+    {"mi_RumbleManagerPresent", GameState_mi_RumbleManagerPresent, T::Int},
     {"mi_EquipmentWord", GameState_mi_EquipmentWord, T::Int},
     {"mi_UpgradeFlags", GameState_mi_UpgradeFlags, T::Int},
     {"mb_DebugKeys", GameState_mb_DebugKeys, T::Int},

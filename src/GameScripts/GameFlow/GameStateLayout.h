@@ -9,6 +9,8 @@
 
 // Set to 1 by the rewind manager's start-up (flow64).
 constexpr int32_t GameState_mi_RewindManagerStarted = 4;
+// 1 while a rumble manager exists (flow64b).
+constexpr int32_t GameState_mi_RumbleManagerPresent = 12;
 // Upgrade flags (bits 1, 2, 4) the hero's fn_MarkGameStateFlag sets
 // (heropad54).
 constexpr int32_t GameState_mi_UpgradeFlags = 184;

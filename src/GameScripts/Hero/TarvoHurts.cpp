@@ -1,3 +1,4 @@
+#include "GameScripts/GameFlow/PadRumbleManager.h"
 #include "GameScripts/Hero/TarvoHurts.h"
 
 #include <cmath>

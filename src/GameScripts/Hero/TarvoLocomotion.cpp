@@ -1,3 +1,4 @@
+#include "GameScripts/GameFlow/PadRumbleManager.h"
 #include "GameScripts/Hero/TarvoLocomotion.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+#include "GameScripts/GameFlow/PadRumbleManager.h"
 #include "GameScripts/LevelContent/IO_Breakable.h"
 
 #include "GameScripts/AIcompiled.h"
