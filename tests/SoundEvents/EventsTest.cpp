@@ -45,6 +45,8 @@ enum : uint32_t {
     ePitchNarrow,    // a random pitch range of 0.25
     ePitchHighest,   // the largest range a word holds
     ePitchLowest,    // the smallest (negative) one
+    ePanPastTop,     // extra pan whose a x input + b passes the top of a word
+    ePanPastBottom,  // and the bottom
     eCount
 };
 constexpr uint32_t Id(uint32_t event) { return 0x100 + event; }
@@ -109,6 +111,8 @@ SoundBank TestBank() {
     b.events[ePitchNarrow] = pitched(ePitchNarrow, 0x4000);
     b.events[ePitchHighest] = pitched(ePitchHighest, INT32_MAX);
     b.events[ePitchLowest] = pitched(ePitchLowest, INT32_MIN);
+    b.events[ePanPastTop] = qartools::ExtraEvent(Id(ePanPastTop), 7, kLoop, INT32_MAX, 0x10000);
+    b.events[ePanPastBottom] = qartools::ExtraEvent(Id(ePanPastBottom), 7, kLoop, -INT32_MAX, -0x20000);
     return b;
 }
 
@@ -526,6 +530,21 @@ TEST_F(SoundEvents, AnExtraPitchEventFollowsItsInput) {
     EXPECT_TRUE(log_.Has(SND_ERR_WARNING,
                          "The resulting pitch of the Extra_Pitch event callback was below 0. Verify Coefficient A "
                          "and B of the Extra Pitch (or Extra All) event"));
+}
+
+TEST_F(SoundEvents, ExtraCoefficientsPastAWordHoldAtItsEnd) {
+    // The pan input is 1.0, so a x input + b overflows: held, the pan is full
+    // right above and full left below; wrapped, the two would swap.
+    const struct {
+        int event;
+        uint32_t pan;
+    } cases[] = {{ePanPastTop, 128}, {ePanPastBottom, 0}};
+    for (const auto& c : cases) {
+        Send(c.event);
+        const SND_tdst_SoundParams* p = evtest::Events::LastSeen(Id(c.event));
+        ASSERT_NE(p, nullptr) << c.event;
+        EXPECT_EQ(p->ulPan, c.pan) << c.event;
+    }
 }
 
 TEST_F(SoundEvents, ASubKeyPositionFollowsItsObject) {

@@ -55,6 +55,11 @@ SndReal AddDb(SndReal a, SndReal b) {
     int64_t s = int64_t{a} + b;
     return s < SND_C_MIN_DB ? SND_C_MIN_DB : static_cast<SndReal>(s > INT32_MAX ? INT32_MAX : s);
 }
+// Coefficients come from bank data: a x input + b saturates rather than wraps.
+SndReal AddSat(SndReal a, SndReal b) {
+    int64_t s = int64_t{a} + b;
+    return static_cast<SndReal>(s > INT32_MAX ? INT32_MAX : s < INT32_MIN ? INT32_MIN : s);
+}
 SndReal Ratio(SndReal part, SndReal whole) { return whole <= 0 ? SND_C_ONE : SND_fn_rDivRealRealSnd(part, whole); }
 
 void Destroy(intptr_t& timer) {
@@ -528,7 +533,7 @@ void SND_fn_vApplyEventParams(SND_tdst_Instance* instance, SND_tdst_SoundParams*
         t->stCallbacks.pfn_vExtraInputs(object, e, use[0] ? &in[0] : nullptr, use[2] ? &in[2] : nullptr,
                                         use[1] ? &in[1] : nullptr);
         if (use[0]) {
-            SndReal coefficient = SND_fn_rMulRealRealSnd(a[0], Fix(in[0])) + b[0];
+            SndReal coefficient = AddSat(SND_fn_rMulRealRealSnd(a[0], Fix(in[0])), b[0]);
             SndReal pitch = SND_fn_rMulRealRealSnd(coefficient, p->rPitch);
             if (pitch < 1) {
                 SND_fn_vDisplayError(SND_ERR_WARNING,
@@ -539,13 +544,13 @@ void SND_fn_vApplyEventParams(SND_tdst_Instance* instance, SND_tdst_SoundParams*
             p->rPitch = pitch;
         }
         if (use[1]) {
-            SndReal v = SND_fn_rMulRealRealSnd(a[1], Fix(in[1])) + b[1];
+            SndReal v = AddSat(SND_fn_rMulRealRealSnd(a[1], Fix(in[1])), b[1]);
             if (v < SND_C_MIN_DB) p->rVolume = SND_C_MIN_DB;
             else if (v >= 1) p->rVolume = 0;
             else p->rVolume = AddDb(p->rVolume, v);
         }
         if (use[2]) {
-            SndReal v = SND_fn_rMulRealRealSnd(a[2], Fix(in[2])) + b[2];
+            SndReal v = AddSat(SND_fn_rMulRealRealSnd(a[2], Fix(in[2])), b[2]);
             p->ulPan = v < 0 ? 0 : (v >> 16) > 128 ? 128 : static_cast<uint32_t>(v >> 16);
             p->ulFlags |= SND_C_PARAM_2D;
         }
