@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "GameScripts/AIvars.h"
 #include "GameScripts/Camera/CAMcameraLayout.h"
 #include "GameScripts/Camera/CAMzoneLayout.h"
 #include "Libraries/AIinterp/Sources/AIstruct.h"
@@ -16,20 +17,12 @@ struct OBJ_tdst_GameObject;
 
 namespace camaccess {
 
-template <typename X>
-inline X& Var(AI_Instance* i, int32_t offset) {
-    return *reinterpret_cast<X*>(i->pc_VarsBuffer + offset);
-}
-inline int32_t& Int(AI_Instance* i, int32_t offset) { return Var<int32_t>(i, offset); }
-inline float& Float(AI_Instance* i, int32_t offset) { return Var<float>(i, offset); }
-inline MATH_tdst_Vector& Vec(AI_Instance* i, int32_t offset) { return Var<MATH_tdst_Vector>(i, offset); }
-inline uint32_t& Ref(AI_Instance* i, int32_t offset) { return Var<uint32_t>(i, offset); }
-// Element e of a one-dimension array whose dimension word is at `offset`;
-// the caller keeps e within the array's count.
-template <typename X>
-inline X& At(AI_Instance* i, int32_t offset, int32_t e) {
-    return *reinterpret_cast<X*>(i->pc_VarsBuffer + offset + 4 + static_cast<int32_t>(sizeof(X)) * e);
-}
+using aivars::At;
+using aivars::Float;
+using aivars::Int;
+using aivars::Ref;
+using aivars::Var;
+using aivars::Vec;
 
 // Bytes of the instance's variable buffer (0 without a model or set).
 uint32_t VarBytes(const AI_Instance* i);

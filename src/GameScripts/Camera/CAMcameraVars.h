@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "GameScripts/AIvars.h"
 #include "Libraries/AIinterp/Sources/AIstruct.h"
 #include "Libraries/Sdk/Sources/MATHs/MATHvector.h"
 
@@ -15,19 +16,17 @@ struct OBJ_tdst_GameObject;
 
 template <typename X>
 inline X& CAM_Var(AI_Instance* instance, int32_t offset) {
-    return *reinterpret_cast<X*>(instance->pc_VarsBuffer + offset);
+    return aivars::Var<X>(instance, offset);
 }
-inline int32_t& CAM_Int(AI_Instance* i, int32_t offset) { return CAM_Var<int32_t>(i, offset); }
-inline float& CAM_Float(AI_Instance* i, int32_t offset) { return CAM_Var<float>(i, offset); }
-inline MATH_tdst_Vector& CAM_Vector(AI_Instance* i, int32_t offset) { return CAM_Var<MATH_tdst_Vector>(i, offset); }
-inline uint32_t& CAM_Ref(AI_Instance* i, int32_t offset) { return CAM_Var<uint32_t>(i, offset); }
+inline int32_t& CAM_Int(AI_Instance* i, int32_t offset) { return aivars::Int(i, offset); }
+inline float& CAM_Float(AI_Instance* i, int32_t offset) { return aivars::Float(i, offset); }
+inline MATH_tdst_Vector& CAM_Vector(AI_Instance* i, int32_t offset) { return aivars::Vec(i, offset); }
+inline uint32_t& CAM_Ref(AI_Instance* i, int32_t offset) { return aivars::Ref(i, offset); }
 // Element `e` of a one-dimension array whose dimension word is at `offset`;
 // the caller keeps `e` within the array.
-inline uint32_t& CAM_RefAt(AI_Instance* i, int32_t offset, int32_t e) {
-    return CAM_Var<uint32_t>(i, offset + 4 + 4 * e);
-}
-inline int32_t& CAM_IntAt(AI_Instance* i, int32_t offset, int32_t e) { return CAM_Var<int32_t>(i, offset + 4 + 4 * e); }
-inline float& CAM_FloatAt(AI_Instance* i, int32_t offset, int32_t e) { return CAM_Var<float>(i, offset + 4 + 4 * e); }
+inline uint32_t& CAM_RefAt(AI_Instance* i, int32_t offset, int32_t e) { return aivars::At<uint32_t>(i, offset, e); }
+inline int32_t& CAM_IntAt(AI_Instance* i, int32_t offset, int32_t e) { return aivars::At<int32_t>(i, offset, e); }
+inline float& CAM_FloatAt(AI_Instance* i, int32_t offset, int32_t e) { return aivars::At<float>(i, offset, e); }
 
 // The instance of the object a reference names (1 and 2 resolved) when that
 // object is still loaded, runs a script and its variables span at least

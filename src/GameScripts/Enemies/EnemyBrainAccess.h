@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "GameScripts/AIcompiled.h"
+#include "GameScripts/AIvars.h"
 #include "Libraries/AIinterp/Sources/AIengine.h"
 #include "Libraries/AIinterp/Sources/AIstruct.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_math.h"
@@ -19,38 +20,19 @@
 
 namespace enemybrain {
 
-template <typename X>
-X& Var(AI_Instance* instance, int32_t offset) {
-    return *reinterpret_cast<X*>(instance->pc_VarsBuffer + offset);
-}
-template <typename X>
-X& Var(int32_t offset) {
-    return Var<X>(AI_gpst_CurrentInstance, offset);
-}
-inline int32_t& Int(int32_t offset) { return Var<int32_t>(offset); }
-inline float& Float(int32_t offset) { return Var<float>(offset); }
-inline MATH_tdst_Vector& Vec(int32_t offset) { return Var<MATH_tdst_Vector>(offset); }
-inline uint32_t& Ref(int32_t offset) { return Var<uint32_t>(offset); }
+using aivars::Elem;
+using aivars::Float;
+using aivars::Int;
+using aivars::Ref;
+using aivars::Var;
+using aivars::Vec;
 inline AI_Message& Msg(int32_t offset) { return Var<AI_Message>(offset); }
-// Element i of an array variable whose element 0 lies at `data`.
-template <typename X>
-X& Elem(AI_Instance* instance, int32_t data, int32_t i) {
-    return *reinterpret_cast<X*>(instance->pc_VarsBuffer + data + i * int32_t(sizeof(X)));
-}
-template <typename X>
-X& Elem(int32_t data, int32_t i) {
-    return Elem<X>(AI_gpst_CurrentInstance, data, i);
-}
 
 // The running instance has variables to work on.
 inline bool HasVars() { return AI_gpst_CurrentInstance && AI_gpst_CurrentInstance->pc_VarsBuffer; }
 // The running instance has variables of at least this many bytes: code of
 // one model given an object of a smaller model writes nothing past them.
-inline bool HasVarsOfSize(uint32_t bytes) {
-    const AI_Instance* i = AI_gpst_CurrentInstance;
-    return i && i->pc_VarsBuffer && i->pst_Model && i->pst_Model->pst_VarSet &&
-           i->pst_Model->pst_VarSet->ul_SizeBufferInit >= bytes;
-}
+inline bool HasVarsOfSize(uint32_t bytes) { return AI_b_InstanceHasBlock(AI_gpst_CurrentInstance, bytes); }
 // An object's instance when it has variables; null otherwise.
 inline AI_Instance* VarsOf(OBJ_tdst_GameObject* o) {
     AI_Instance* instance = o ? AI_pst_GetInstance(o) : nullptr;

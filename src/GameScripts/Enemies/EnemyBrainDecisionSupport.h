@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "GameScripts/AIcompiled.h"
+#include "GameScripts/AIvars.h"
 #include "GameScripts/Enemies/EnemyBrainLayout.h"
 #include "Libraries/AIinterp/Sources/AIengine.h"
 #include "Libraries/AIinterp/Sources/AIstruct.h"
@@ -15,24 +16,13 @@ struct OBJ_tdst_GameObject;
 
 namespace ebd {
 
-template <typename T>
-T& Var(int32_t offset) {
-    return *reinterpret_cast<T*>(AI_gpst_CurrentInstance->pc_VarsBuffer + offset);
-}
-inline int32_t& Int(int32_t offset) { return Var<int32_t>(offset); }
-inline float& Float(int32_t offset) { return Var<float>(offset); }
-inline MATH_tdst_Vector& Vec(int32_t offset) { return Var<MATH_tdst_Vector>(offset); }
-inline uint32_t& Ref(int32_t offset) { return Var<uint32_t>(offset); }
-// Element i of an array variable from its element 0 (the _Data constant).
-template <typename T>
-T& Elem(int32_t data, int32_t i) {
-    return *reinterpret_cast<T*>(AI_gpst_CurrentInstance->pc_VarsBuffer + data + i * int32_t(sizeof(T)));
-}
-// Element (i, j) of a two-dimension array of first dimension dim0.
-template <typename T>
-T& Elem2(int32_t data, int32_t dim0, int32_t i, int32_t j) {
-    return *reinterpret_cast<T*>(AI_gpst_CurrentInstance->pc_VarsBuffer + data + (i + j * dim0) * int32_t(sizeof(T)));
-}
+using aivars::Elem;
+using aivars::Elem2;
+using aivars::Float;
+using aivars::Int;
+using aivars::Ref;
+using aivars::Var;
+using aivars::Vec;
 
 // Whether the running instance has a variable buffer (a procedure given an
 // object of another model without one reads nothing).

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "GameScripts/AIcompiled.h"
+#include "GameScripts/AIvars.h"
 #include "GameScripts/Camera/CAMcameraVars.h"
 #include "GameScripts/Camera/CAMmanagerTracks.h"
 #include "GameScripts/GameFlow/GameStateLayout.h"
@@ -37,8 +38,8 @@ AI_Instance* Self(OBJ_tdst_GameObject* o) {
     return AI_b_InstanceHasBlock(self, PadRumbleManager_C_BufferSize) ? self : nullptr;
 }
 
-float& Float(AI_Instance* self, int32_t offset) { return *reinterpret_cast<float*>(self->pc_VarsBuffer + offset); }
-int32_t& Int(AI_Instance* self, int32_t offset) { return *reinterpret_cast<int32_t*>(self->pc_VarsBuffer + offset); }
+using aivars::Float;
+using aivars::Int;
 float& Pulse(AI_Instance* self, int32_t data, int32_t i) { return Float(self, data + 4 * i); }
 
 int32_t Round(float v) { return int32_t(std::lround(v)); }

@@ -1,6 +1,7 @@
 #include "GameScripts/GameFlow/VCR_Manager.h"
 
 #include "GameScripts/AIcompiled.h"
+#include "GameScripts/AIvars.h"
 #include "GameScripts/Camera/CAMcameraVars.h"
 #include "GameScripts/Camera/CAMmanagerTracks.h"
 #include "GameScripts/GameFlow/GameStateLayout.h"
@@ -80,8 +81,8 @@ AI_Instance* Self(OBJ_tdst_GameObject* o) {
     return self;
 }
 
-float& Float(AI_Instance* self, int32_t offset) { return *reinterpret_cast<float*>(self->pc_VarsBuffer + offset); }
-int32_t& Int(AI_Instance* self, int32_t offset) { return *reinterpret_cast<int32_t*>(self->pc_VarsBuffer + offset); }
+using aivars::Float;
+using aivars::Int;
 float& Lock(AI_Instance* self) { return Float(self, VCR_Manager_mf_RewindLock); }
 
 void CancelPlayerTimeEffects() {

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "GameScripts/AIcompiled.h"
+#include "GameScripts/AIvars.h"
 #include "Libraries/AIinterp/Sources/AIengine.h"
 #include "Libraries/AIinterp/Sources/AIstruct.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_math.h"
@@ -18,37 +19,13 @@
 
 namespace tarvomove {
 
-// The variable at `offset` of an instance's buffer.
-template <typename X>
-X& Var(AI_Instance* instance, int32_t offset) {
-    return *reinterpret_cast<X*>(instance->pc_VarsBuffer + offset);
-}
-// The same in the running instance (the track's, or the procedure's own).
-template <typename X>
-X& Var(int32_t offset) {
-    return Var<X>(AI_gpst_CurrentInstance, offset);
-}
-inline int32_t& Int(int32_t offset) { return Var<int32_t>(offset); }
-inline float& Float(int32_t offset) { return Var<float>(offset); }
-inline MATH_tdst_Vector& Vec(int32_t offset) { return Var<MATH_tdst_Vector>(offset); }
-inline uint32_t& Ref(int32_t offset) { return Var<uint32_t>(offset); }
-
-// Element i of an array variable whose first element lies at `data` (the
-// layout's _Data constant of the array).
-template <typename X>
-X& Elem(AI_Instance* instance, int32_t data, int32_t i) {
-    return *reinterpret_cast<X*>(instance->pc_VarsBuffer + data + i * int32_t(sizeof(X)));
-}
-template <typename X>
-X& Elem(int32_t data, int32_t i) {
-    return Elem<X>(AI_gpst_CurrentInstance, data, i);
-}
-// Element (i, j) of a two-dimension array of d0 x d1 elements: the first
-// index varies fastest, as in every script array.
-template <typename X>
-X& Elem2(int32_t data, int32_t d0, int32_t i, int32_t j) {
-    return Elem<X>(data, i + j * d0);
-}
+using aivars::Elem;
+using aivars::Elem2;
+using aivars::Float;
+using aivars::Int;
+using aivars::Ref;
+using aivars::Var;
+using aivars::Vec;
 
 inline float Now() { return AI_EvalFunc_TIMEGet_C(); }
 inline float FrameTime() { return AI_EvalFunc_TIMEFrameGet_C(); }

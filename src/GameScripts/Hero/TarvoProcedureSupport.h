@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "GameScripts/AIcompiled.h"
+#include "GameScripts/AIvars.h"
 #include "Libraries/AIinterp/Sources/AIengine.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
 #include "Libraries/Sdk/Sources/MATHs/MATHvector.h"
@@ -14,22 +15,12 @@
 
 namespace tarvo {
 
-// The variable at `offset` of the instance the running procedure works on
-// (AI_ProcedureContext has pointed AI_gpst_CurrentInstance at it).
-template <typename T>
-T& Var(int32_t offset) {
-    return *reinterpret_cast<T*>(AI_gpst_CurrentInstance->pc_VarsBuffer + offset);
-}
-// Element i of a one-dimension array variable whose element 0 is at `data`
-// (its _Data constant).
-template <typename T>
-T& Elem(int32_t data, int32_t i) {
-    return *reinterpret_cast<T*>(AI_gpst_CurrentInstance->pc_VarsBuffer + data + i * int32_t(sizeof(T)));
-}
-inline int32_t& Int(int32_t offset) { return Var<int32_t>(offset); }
-inline float& Float(int32_t offset) { return Var<float>(offset); }
-inline MATH_tdst_Vector& Vec(int32_t offset) { return Var<MATH_tdst_Vector>(offset); }
-inline uint32_t& Ref(int32_t offset) { return Var<uint32_t>(offset); }
+using aivars::Elem;
+using aivars::Float;
+using aivars::Int;
+using aivars::Ref;
+using aivars::Var;
+using aivars::Vec;
 
 // Script time and the frame's time step, in seconds.
 inline float Now() { return AI_EvalFunc_TIMEGet_C(); }

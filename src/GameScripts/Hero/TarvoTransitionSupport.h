@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "GameScripts/AIcompiled.h"
+#include "GameScripts/AIvars.h"
 #include "Libraries/AIinterp/Sources/AIengine.h"
 #include "Libraries/AIinterp/Sources/AIstruct.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
@@ -18,24 +19,9 @@
 
 namespace {
 
-// The variable at `offset` of the running instance (the procedure's object,
-// or the track's).
-template <typename X>
-X& Var(int32_t offset) {
-    return *reinterpret_cast<X*>(AI_gpst_CurrentInstance->pc_VarsBuffer + offset);
-}
-// Element i of an array variable, from the place of its element 0 (the
-// layout's _Data constant).
-template <typename X>
-X& Elem(int32_t data, int32_t i) {
-    return *reinterpret_cast<X*>(AI_gpst_CurrentInstance->pc_VarsBuffer + data + i * int32_t(sizeof(X)));
-}
-// Element (i, j) of a two-dimension array whose first dimension is dim0:
-// the element i + j x dim0 (the first index varies fastest).
-template <typename X>
-X& Elem2(int32_t data, int32_t dim0, int32_t i, int32_t j) {
-    return Elem<X>(data, i + j * dim0);
-}
+using aivars::Elem;
+using aivars::Elem2;
+using aivars::Var;
 
 inline float Now() { return AI_EvalFunc_TIMEGet_C(); }
 
