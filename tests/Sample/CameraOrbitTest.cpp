@@ -27,8 +27,8 @@ namespace {
 constexpr double kPi = 3.14159265358979;
 
 // The frames of data/sample/camera-orbit.input: the right stick full right
-// from 150 to 180, X (pad button 10) down at 240.
-constexpr int kStickOn = 150, kStickOff = 180, kRecentre = 240;
+// from 300 to 330, X (pad button 10) down at 390.
+constexpr int kStickOn = 300, kStickOff = 330, kRecentre = 390;
 
 class SampleCamera : public testing::Test, protected HarbourInProcess {
 protected:
@@ -108,13 +108,8 @@ TEST_F(SampleCamera, TheOrbitCameraCirclesTheHeroAndTheRightStickTurnsIt) {
     AI_Instance* mgr = AI_pst_GetInstance(manager);
     ASSERT_TRUE(cam && cam->pc_VarsBuffer && mgr && mgr->pc_VarsBuffer);
 
-    // The orbit camera is watched on its own, whatever zones the harbour has:
-    // the manager asks for it (its state 2, whose track scans no zones), and
-    // any zone the first frames gave the camera is dropped.
-    Var<int32_t>(mgr, CAM_Manager_mi_RequestedState) = 2;
-    Var<uint32_t>(cam, Camera_mk_CurrentZone) = 0;
-    for (int32_t k = 0; k < Camera_mk_ActiveZones_Count; ++k)
-        Var<uint32_t>(cam, Camera_mk_ActiveZones + 4 + 4 * k) = 0;
+    // The orbit camera is watched on its own, whatever zones the harbour has.
+    ASSERT_NO_FATAL_FAILURE(HoldOrbitCamera());
     PCTimer_UpdateWithMeasured(clock_);
 
     // After 60 frames: the camera object is view 0's camera, the orbit

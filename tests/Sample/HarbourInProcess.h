@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "GameScripts/Camera/CAMcameraLayout.h"
+#include "GameScripts/Camera/CAMmanagerLayout.h"
+#include "Libraries/AIinterp/Sources/AIengine.h"
+#include "Libraries/AIinterp/Sources/AIstruct.h"
 #include "Libraries/AIinterp/Sources/Events/EVEplay.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGinit.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
@@ -106,6 +110,20 @@ protected:
             }
         }
         throw std::runtime_error(std::string("no object ") + name);
+    }
+
+    // The orbit camera round the hero, whatever zones the harbour has, for
+    // the runs written for it: the manager asks for it (its state 2, whose
+    // track scans no zones), and any zone the first frames gave the camera
+    // is dropped. Call it after Start.
+    void HoldOrbitCamera() const {
+        AI_Instance* cam = AI_pst_GetInstance(Loaded("HarbourCamera"));
+        AI_Instance* mgr = AI_pst_GetInstance(Loaded("CameraManager"));
+        ASSERT_TRUE(cam && cam->pc_VarsBuffer && mgr && mgr->pc_VarsBuffer);
+        *reinterpret_cast<int32_t*>(mgr->pc_VarsBuffer + CAM_Manager_mi_RequestedState) = 2;
+        *reinterpret_cast<uint32_t*>(cam->pc_VarsBuffer + Camera_mk_CurrentZone) = 0;
+        for (int32_t k = 0; k < Camera_mk_ActiveZones_Count; ++k)
+            *reinterpret_cast<uint32_t*>(cam->pc_VarsBuffer + Camera_mk_ActiveZones + 4 + 4 * k) = 0;
     }
 
     // One world frame of `us` microseconds, recorded while the recorder records.

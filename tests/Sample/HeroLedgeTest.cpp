@@ -101,6 +101,9 @@ TEST_F(SampleLedge, TheKeyboardTakesHimUpTheWallAlongItsLedgeAndOffTheCrate) {
     } input_off;
     testsupport::TestDisplay display;
     ASSERT_NO_FATAL_FAILURE(Start(display));
+    // The script steers him as the orbit camera round him sees him: that
+    // camera films him here, not the quay's Freecam camera.
+    ASSERT_NO_FATAL_FAILURE(HoldOrbitCamera());
     hero_ = Loaded("Hero");
     ASSERT_NE(hero_, nullptr);
     ai_ = AI_pst_GetInstance(hero_);

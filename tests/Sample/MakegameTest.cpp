@@ -59,7 +59,7 @@ TEST(Makegame, ManifestMistakesNameTheirLineAndLeaveTheFolderAlone) {
         {"a visual naming an undescribed mesh", "graphic = 0x08000003\n", "graphic = 0x08000099\n",
          "[object 0x04000106]"},
         {"a multi-material naming an undescribed material", "material = 0x08000012\n", "material = 0x08000098\n",
-         "[multimaterial 0x08000010]"},
+         "[multimaterial 0x08000017]"},
         {"a triangle naming a point not given", "grid = 20 10\n", "point = 0 0 0\nelement = 0\ntriangle = 0 1 2\n",
          "triangle = 0 1 2"},
         {"a script on an object without AI", "Msg AI\n", "Msg\n", "script = 0x07A00010"},

@@ -890,14 +890,14 @@ TEST_F(SampleStill, AScriptedSpacePressShowsTheSeaGateInItsFrame) {
 
 // A script that cannot be read stops the start, naming the file.
 // The camera's input script played by the game itself: a picture before the
-// camera stick turns the orbit camera round the hero and one after. The
+// camera stick turns the quay's Freecam camera round the hero and one after. The
 // view has turned: most of the picture has changed, far more than the cart,
 // the gull and the water change in that time.
 TEST_F(SampleRun, TheCameraStickTurnsTheViewBetweenTwoPictures) {
     ASSERT_TRUE(game_.Built()) << game_.output();
-    // The script pushes the stick at its picture 150 and lets it go at 180.
-    ProcessResult r = Launch("200", {{"QAR_INPUT_SCRIPT", ManifestDir() + "/camera-orbit.input"},
-                                     {"QAR_SCREENSHOT_AT", "149,190"}});
+    // The script pushes the stick at its picture 300 and lets it go at 330.
+    ProcessResult r = Launch("350", {{"QAR_INPUT_SCRIPT", ManifestDir() + "/camera-orbit.input"},
+                                     {"QAR_SCREENSHOT_AT", "299,340"}});
     ASSERT_EQ(r.status, 0) << r.output;
     Picture before, after;
     ASSERT_TRUE(before.Load(Read("Screenshot0000.BMP")));

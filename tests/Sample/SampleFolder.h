@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -52,16 +53,21 @@ inline uint32_t NumberOf(const samplegame::Section& s, const char* field) {
 }
 
 // The harbour's camera left standing where the manifest places it: its
-// supervisor, which hands it to the orbit camera round the hero, is taken
-// off its track 1. Pictures of what that fixed view shows are taken there.
+// supervisor is taken off its track 1 and its services off track 4, and its
+// manager asks for no camera state, so that no camera mode moves it.
+// Pictures of what that fixed view shows are taken there.
 inline bool StillCamera(std::string& tarvo) {
-    const std::string supervisor = "track1 = 0x32000EB1";
-    const size_t set = tarvo.find("[varset 0x07A00C02]");
-    const size_t at = set == std::string::npos ? set : tarvo.find(supervisor, set);
-    if (at == std::string::npos || tarvo.compare(tarvo.find_last_of('[', at), 19, "[varset 0x07A00C02]") != 0)
-        return false;
-    tarvo.erase(at, supervisor.size());
-    return true;
+    auto erase = [&](const char* set, const std::string& line, const std::string& with) {
+        const size_t from = tarvo.find(set);
+        const size_t at = from == std::string::npos ? from : tarvo.find(line, from);
+        if (at == std::string::npos || tarvo.compare(tarvo.find_last_of('[', at), std::strlen(set), set) != 0)
+            return false;
+        tarvo.replace(at, line.size(), with);
+        return true;
+    };
+    return erase("[varset 0x07A00C02]", "track1 = 0x32000EB1", "") &&
+           erase("[varset 0x07A00C02]", "track4 = 0x5500001A", "") &&
+           erase("[varset 0x07A00C12]", "set = mi_RequestedState 1", "set = mi_RequestedState 0");
 }
 
 // A game folder made by makegame under a temporary folder.
