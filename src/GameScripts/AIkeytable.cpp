@@ -18,6 +18,7 @@
 #include "GameScripts/Camera/CAMzoneCamera.h"
 #include "GameScripts/Camera/CAMzoneSwitch.h"
 #include "GameScripts/Camera/CAMzone.h"
+#include "GameScripts/Director/ActorDirector.h"
 #include "GameScripts/Enemies/ActorManager.h"
 #include "GameScripts/Enemies/EnemyBrainActionTracks.h"
 #include "GameScripts/Enemies/EnemyBrainDecision.h"
@@ -62,6 +63,14 @@ int32_t AI_NativeCodeEnd() { return 0; }
 
 // Each model's pairs go in at their entry numbers, in one list.
 const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
+    // ActorDirector, entries 344-349 (director66): the start, the message
+    // track, the main track, the set-up, the removal watch and its callback.
+    {ActorDirector_C_Key_trk_Start, ActorDirector_trk_Start},
+    {ActorDirector_C_Key_trk_Messages, ActorDirector_trk_Messages},
+    {ActorDirector_C_Key_trk_Main, ActorDirector_trk_Main},
+    {ActorDirector_C_Key_trk_Init, ActorDirector_trk_Init},
+    {ActorDirector_C_Key_trk_WatchRemoval, ActorDirector_trk_WatchRemoval},
+    {ActorDirector_C_Key_trk_OnRemoved, ActorDirector_trk_OnRemoved},
     // Tarvo, entries 359 and 360: the start and the ground movement.
     {Tarvo_C_Key_trk_Start, Tarvo_trk_Start},
     {Tarvo_C_Key_trk_Movement, Tarvo_trk_Movement},

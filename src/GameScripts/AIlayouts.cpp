@@ -5,6 +5,7 @@
 #include "GameScripts/Camera/CAMflyLayout.h"
 #include "GameScripts/Camera/CAMmanagerLayout.h"
 #include "GameScripts/Camera/CAMzoneLayout.h"
+#include "GameScripts/Director/ActorDirectorLayout.h"
 #include "GameScripts/Enemies/ActorManagerLayout.h"
 #include "GameScripts/Enemies/EnemyBrainLayout.h"
 #include "GameScripts/GameFlow/GameInterfaceManagerLayout.h"
@@ -49,6 +50,8 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &IO_RotatingLever_gst_Layout,
     // flow64
     &VCR_Manager_gst_Layout,
+    // director66
+    &ActorDirector_gst_Layout,
     nullptr,
 };
 

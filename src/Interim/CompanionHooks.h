@@ -10,3 +10,6 @@
 
 struct OBJ_tdst_GameObject;
 
+// ------------------------------------------------------------------ director66
+// Nalith->fn_ForgetActor: the companion drops every hold she has on the actor.
+void Nalith_fn_ForgetActor(OBJ_tdst_GameObject* companion, OBJ_tdst_GameObject* actor);

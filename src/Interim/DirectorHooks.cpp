@@ -114,12 +114,6 @@ void ActorDirector_fn_bIsPlayerHanging(OBJ_tdst_GameObject* player, int32_t* han
     *hanging = Interim_StandInAnswerInt("ActorDirector_fn_bIsPlayerHanging", 0);
 }
 
-// ------------------------------------------------------------------ cam57modes
-OBJ_tdst_GameObject* ActorDirector_fn_oGetTimeEffectSource(OBJ_tdst_GameObject* director) {
-    Interim_StandInRecord("ActorDirector_fn_oGetTimeEffectSource", {Interim_StandInObject(director)});
-    return Interim_StandInAnswerObject("ActorDirector_fn_oGetTimeEffectSource", 0);
-}
-
 // ------------------------------------------------------------------ hero55air, hero55loco
 void ActorDirector_fn_NotePlayerDeath(OBJ_tdst_GameObject* director) {
     Interim_StandInRecord("ActorDirector_fn_NotePlayerDeath", {Interim_StandInObject(director)});
@@ -152,21 +146,12 @@ void ActorDirector_fn_MarkAttackerTime(OBJ_tdst_GameObject* director, OBJ_tdst_G
                           {Interim_StandInObject(director), Interim_StandInObject(target)});
 }
 
-void ActorDirector_fn_MarkAttackTime(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* target) {
-    Interim_StandInRecord("ActorDirector_fn_MarkAttackTime",
-                          {Interim_StandInObject(director), Interim_StandInObject(target)});
-}
-
 void ActorDirector_fn_CountAttackNear(OBJ_tdst_GameObject* director,
                                       OBJ_tdst_GameObject* target,
                                       const MATH_tdst_Vector* point) {
     Interim_StandInRecord("ActorDirector_fn_CountAttackNear",
                           {Interim_StandInObject(director), Interim_StandInObject(target), point->x, point->y,
                            point->z});
-}
-
-void ActorDirector_fn_SetActorData(OBJ_tdst_GameObject* director, int32_t type, float value) {
-    Interim_StandInRecord("ActorDirector_fn_SetActorData", {Interim_StandInObject(director), double(type), value});
 }
 
 void ActorDirector_fn_StartAttack(OBJ_tdst_GameObject* director,
@@ -183,16 +168,6 @@ void ActorDirector_fn_EndAttack(OBJ_tdst_GameObject* director,
     Interim_StandInRecord("ActorDirector_fn_EndAttack",
                           {Interim_StandInObject(director), Interim_StandInObject(attacker),
                            Interim_StandInObject(target)});
-}
-
-void ActorDirector_fn_ClearAttackerSlots(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* actor) {
-    Interim_StandInRecord("ActorDirector_fn_ClearAttackerSlots",
-                          {Interim_StandInObject(director), Interim_StandInObject(actor)});
-}
-
-void ActorDirector_fn_CountAttack(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* actor) {
-    Interim_StandInRecord("ActorDirector_fn_CountAttack",
-                          {Interim_StandInObject(director), Interim_StandInObject(actor)});
 }
 
 void MatrixLayout_SetSlotTimes(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* actor, float x) {
@@ -252,14 +227,6 @@ void ActorDirector_fn_bAttackCooldownOver(OBJ_tdst_GameObject* director, int32_t
     *out = Interim_StandInAnswerInt("ActorDirector_fn_bAttackCooldownOver", 0);
 }
 
-void MatrixLayout_FindActor(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* target,
-                            OBJ_tdst_GameObject* actor) {
-    Interim_StandInRecord("MatrixLayout_FindActor",
-                          {Interim_StandInObject(director), Interim_StandInObject(target),
-                           Interim_StandInObject(actor)});
-    *out = Interim_StandInAnswerInt("MatrixLayout_FindActor", 0);
-}
-
 void MatrixLayout_ComputeLayout(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* target, OBJ_tdst_GameObject* actor,
                                 int32_t mode) {
     Interim_StandInRecord("MatrixLayout_ComputeLayout", {Interim_StandInObject(director), Interim_StandInObject(target),
@@ -298,12 +265,6 @@ void ActorDirector_fn_iDeliverAttack(OBJ_tdst_GameObject* director, int32_t* ans
 }
 
 // ------------------------------------------------------------------ enemy60 (continued)
-void ActorDirector_fn_bIsTimeEffectOwner(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* actor) {
-    Interim_StandInRecord("ActorDirector_fn_bIsTimeEffectOwner",
-                          {Interim_StandInObject(director), Interim_StandInObject(actor)});
-    *out = Interim_StandInAnswerInt("ActorDirector_fn_bIsTimeEffectOwner", 0);
-}
-
 void ActorDirector_fn_fGetAttackPressure(OBJ_tdst_GameObject* director, float* out, OBJ_tdst_GameObject* target,
                                          int32_t attack_value) {
     Interim_StandInRecord("ActorDirector_fn_fGetAttackPressure",

@@ -63,11 +63,6 @@ void ActorDirector_fn_iGetMode(OBJ_tdst_GameObject* object, int32_t* out);
 // from a ledge.
 void ActorDirector_fn_bIsPlayerHanging(OBJ_tdst_GameObject* player, int32_t* hanging);
 
-// ------------------------------------------------------------------ cam57modes
-// ActorDirector->fn_oGetTimeEffectSource: the object that started the
-// running time effect (answer: the object).
-OBJ_tdst_GameObject* ActorDirector_fn_oGetTimeEffectSource(OBJ_tdst_GameObject* director);
-
 // ------------------------------------------------------------------ hero55air, hero55loco
 // ActorDirector->fn_NotePlayerDeath: the player died.
 void ActorDirector_fn_NotePlayerDeath(OBJ_tdst_GameObject* director);
@@ -86,23 +81,15 @@ void ActorDirector_fn_SetAttackerFlag(OBJ_tdst_GameObject* director, OBJ_tdst_Ga
                                       OBJ_tdst_GameObject* target, int32_t flag);
 // ActorDirector->fn_MarkAttackerTime: the target's attacker time := now.
 void ActorDirector_fn_MarkAttackerTime(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* target);
-// ActorDirector->fn_MarkAttackTime: the player-attack time := now when the target is the player.
-void ActorDirector_fn_MarkAttackTime(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* target);
 // ActorDirector->fn_CountAttackNear: stamps the target's attack time when it is near the point.
 void ActorDirector_fn_CountAttackNear(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* target,
                                       const MATH_tdst_Vector* point);
-// ActorDirector->fn_SetActorData: actor data of type 1 or 2.
-void ActorDirector_fn_SetActorData(OBJ_tdst_GameObject* director, int32_t type, float value);
 // ActorDirector->fn_StartAttack: the attacker starts an attack on the target.
 void ActorDirector_fn_StartAttack(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* attacker,
                                   OBJ_tdst_GameObject* target);
 // ActorDirector->fn_EndAttack: the attacker's attack on the target is done.
 void ActorDirector_fn_EndAttack(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* attacker,
                                 OBJ_tdst_GameObject* target);
-// ActorDirector->fn_ClearAttackerSlots: clears the actor's attacker slots.
-void ActorDirector_fn_ClearAttackerSlots(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* actor);
-// ActorDirector->fn_CountAttack: counts an attack of the actor.
-void ActorDirector_fn_CountAttack(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* actor);
 // MatrixLayout_SetSlotTimes: the actor's layout slot timers := now + x.
 void MatrixLayout_SetSlotTimes(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* actor, float x);
 // ActorDirector->fn_bIsIdle: 1 when both busy words are 0 (answer).
@@ -127,9 +114,6 @@ void ActorDirector_fn_iCountFreeAttackerSlots(OBJ_tdst_GameObject* director, int
                                               OBJ_tdst_GameObject* actor);
 // ActorDirector->fn_bAttackCooldownOver: 1 when 2 s passed since the target's last attack (answer).
 void ActorDirector_fn_bAttackCooldownOver(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* target);
-// MatrixLayout_FindActor: 1 when the layout about the target holds the actor (answer).
-void MatrixLayout_FindActor(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* target,
-                            OBJ_tdst_GameObject* actor);
 // MatrixLayout_ComputeLayout: computes the layout about the target for the actor.
 void MatrixLayout_ComputeLayout(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* target, OBJ_tdst_GameObject* actor,
                                 int32_t mode);
@@ -155,8 +139,6 @@ void ActorDirector_fn_iDeliverAttack(OBJ_tdst_GameObject* director, int32_t* ans
                                      const AI_Message* message);
 
 // ------------------------------------------------------------------ enemy60 (continued)
-// ActorDirector->fn_bIsTimeEffectOwner: *out 1 while the actor owns the running time effect (answer).
-void ActorDirector_fn_bIsTimeEffectOwner(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* actor);
 // ActorDirector->fn_fGetAttackPressure: *out the pressure of attacks on the target (answer, 0 by default).
 void ActorDirector_fn_fGetAttackPressure(OBJ_tdst_GameObject* director, float* out, OBJ_tdst_GameObject* target,
                                          int32_t attack_value);

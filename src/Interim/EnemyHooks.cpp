@@ -407,3 +407,41 @@ void EnemyBrain_fn_SetBodyPalette(OBJ_tdst_GameObject* enemy, OBJ_tdst_GameObjec
 void EnemyBrain_fn_ClearHitMarks(OBJ_tdst_GameObject* enemy) {
     Interim_StandInRecord("EnemyBrain_fn_ClearHitMarks", {Interim_StandInObject(enemy)});
 }
+
+// ------------------------------------------------------------------ director66
+void EnemyBrain_fn_ResumeAfterFastForward(OBJ_tdst_GameObject* enemy) {
+    Interim_StandInRecord("EnemyBrain_fn_ResumeAfterFastForward", {Interim_StandInObject(enemy)});
+}
+
+void EnemyBrain_fn_bIsReadyForWave(OBJ_tdst_GameObject* enemy, int32_t* out) {
+    Interim_StandInRecord("EnemyBrain_fn_bIsReadyForWave", {Interim_StandInObject(enemy)});
+    *out = Interim_StandInAnswerIntFor("EnemyBrain_fn_bIsReadyForWave", enemy, 0);
+}
+
+void EnemyBrain_fn_bMayJoinWave(OBJ_tdst_GameObject* enemy, int32_t* out) {
+    Interim_StandInRecord("EnemyBrain_fn_bMayJoinWave", {Interim_StandInObject(enemy)});
+    *out = Interim_StandInAnswerIntFor("EnemyBrain_fn_bMayJoinWave", enemy, 0);
+}
+
+void EnemyBrain_fn_iGetDefenseHelp(OBJ_tdst_GameObject* enemy, int32_t* out, int32_t category) {
+    Interim_StandInRecord("EnemyBrain_fn_iGetDefenseHelp", {Interim_StandInObject(enemy), double(category)});
+    *out = Interim_StandInAnswerIntFor("EnemyBrain_fn_iGetDefenseHelp", enemy, 0);
+}
+
+void EnemyBrain_fn_bIsAttacking(OBJ_tdst_GameObject* enemy, int32_t* out) {
+    Interim_StandInRecord("EnemyBrain_fn_bIsAttacking", {Interim_StandInObject(enemy)});
+    *out = Interim_StandInAnswerIntFor("EnemyBrain_fn_bIsAttacking", enemy, 0);
+}
+
+void EnemyBrain_fn_bIsEngaged(OBJ_tdst_GameObject* enemy, int32_t* out) {
+    Interim_StandInRecord("EnemyBrain_fn_bIsEngaged", {Interim_StandInObject(enemy)});
+    *out = Interim_StandInAnswerIntFor("EnemyBrain_fn_bIsEngaged", enemy, 0);
+}
+
+void EnemyBrain_fn_ClearAttackFlags(OBJ_tdst_GameObject* enemy) {
+    Interim_StandInRecord("EnemyBrain_fn_ClearAttackFlags", {Interim_StandInObject(enemy)});
+}
+
+void EnemyBrain_fn_ClearWaveReadiness(OBJ_tdst_GameObject* enemy) {
+    Interim_StandInRecord("EnemyBrain_fn_ClearWaveReadiness", {Interim_StandInObject(enemy)});
+}

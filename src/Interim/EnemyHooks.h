@@ -202,3 +202,19 @@ void EnemyBrain_fn_UpdateHitMarks(OBJ_tdst_GameObject* enemy);
 void EnemyBrain_fn_SetBodyPalette(OBJ_tdst_GameObject* enemy, OBJ_tdst_GameObject* body);
 // EnemyBrain->fn_ClearHitMarks: clears the hit marks.
 void EnemyBrain_fn_ClearHitMarks(OBJ_tdst_GameObject* enemy);
+
+// ------------------------------------------------------------------ director66
+// The enemy's side of the director's wave attack and fast-forward wake-up.
+// EnemyBrain->fn_ResumeAfterFastForward: the actions go on after a blocked spell.
+void EnemyBrain_fn_ResumeAfterFastForward(OBJ_tdst_GameObject* enemy);
+// EnemyBrain->fn_bIsReadyForWave, fn_bMayJoinWave: *out 1 when ready / joining (answer).
+void EnemyBrain_fn_bIsReadyForWave(OBJ_tdst_GameObject* enemy, int32_t* out);
+void EnemyBrain_fn_bMayJoinWave(OBJ_tdst_GameObject* enemy, int32_t* out);
+// EnemyBrain->fn_iGetDefenseHelp: starts an attack of the category; *out its answer.
+void EnemyBrain_fn_iGetDefenseHelp(OBJ_tdst_GameObject* enemy, int32_t* out, int32_t category);
+// EnemyBrain->fn_bIsAttacking, fn_bIsEngaged: *out 1 while attacking / engaged (answer per enemy).
+void EnemyBrain_fn_bIsAttacking(OBJ_tdst_GameObject* enemy, int32_t* out);
+void EnemyBrain_fn_bIsEngaged(OBJ_tdst_GameObject* enemy, int32_t* out);
+// EnemyBrain->fn_ClearAttackFlags, fn_ClearWaveReadiness.
+void EnemyBrain_fn_ClearAttackFlags(OBJ_tdst_GameObject* enemy);
+void EnemyBrain_fn_ClearWaveReadiness(OBJ_tdst_GameObject* enemy);

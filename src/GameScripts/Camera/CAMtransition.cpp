@@ -15,6 +15,7 @@
 #include "GameScripts/Camera/CAMtransitionPlacement.h"
 #include "GameScripts/Camera/CAMzoneCamera.h"
 #include "GameScripts/Camera/CAMzone.h"
+#include "GameScripts/Director/ActorDirector.h"
 #include "GameScripts/Hero/TarvoLayout.h"
 #include "GameScripts/Hero/TarvoState.h"
 #include "Interim/CameraHooks.h"

@@ -3,6 +3,8 @@
 #include "GameScripts/Enemies/EnemyBrainReadiness.h"
 
 #include "GameScripts/Enemies/EnemyBrainActions.h"
+#include "GameScripts/Director/ActorDirector.h"
+#include "GameScripts/Director/ActorDirectorAttacks.h"
 #include "GameScripts/Enemies/EnemyBrainDecisionSupport.h"
 #include "GameScripts/Enemies/EnemyBrainKeys.h"
 #include "GameScripts/Enemies/EnemyBrainOrders.h"

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "GameScripts/Director/ActorDirectorAttacks.h"
 #include "GameScripts/Enemies/EnemyBrainActions.h"
 #include "GameScripts/Enemies/EnemyBrainDecisionSupport.h"
 #include "GameScripts/Enemies/EnemyBrainDispatch.h"
