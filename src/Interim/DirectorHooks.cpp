@@ -359,3 +359,11 @@ void ActorDirector_fn_bActorStateDiffers(OBJ_tdst_GameObject* director, int32_t*
                           {Interim_StandInObject(director), Interim_StandInObject(actor), double(state)});
     *out = Interim_StandInAnswerIntFor("ActorDirector_fn_bActorStateDiffers", actor, 0);
 }
+
+// ------------------------------------------------------------------ enemy60c
+void ActorDirector_fn_bIsNearPlayerInBlock(OBJ_tdst_GameObject* director, int32_t* out,
+                                          const MATH_tdst_Vector* position, float unused) {
+    Interim_StandInRecord("ActorDirector_fn_bIsNearPlayerInBlock",
+                          {Interim_StandInObject(director), position->x, position->y, position->z, unused});
+    *out = Interim_StandInAnswerInt("ActorDirector_fn_bIsNearPlayerInBlock", 0);
+}

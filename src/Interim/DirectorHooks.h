@@ -178,3 +178,9 @@ void ActorDirector_fn_SendMoveRequest(OBJ_tdst_GameObject* director, OBJ_tdst_Ga
 // state is not `state` (answer per actor, 0 by default).
 void ActorDirector_fn_bActorStateDiffers(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* actor,
                                          int32_t state);
+
+// ------------------------------------------------------------------ enemy60c
+// ActorDirector->fn_bIsNearPlayerInBlock: *out 1 while the director's block
+// flag is set and the player is nearer than 15 to the position (answer).
+void ActorDirector_fn_bIsNearPlayerInBlock(OBJ_tdst_GameObject* director, int32_t* out,
+                                          const MATH_tdst_Vector* position, float unused);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "GameScripts/Enemies/EnemyBrainActions.h"
+#include "GameScripts/Enemies/EnemyBrainDestination.h"
 #include "GameScripts/Enemies/EnemyBrainChoice.h"
 #include "GameScripts/Enemies/EnemyBrainDecisionSupport.h"
 #include "GameScripts/Enemies/EnemyBrainDispatch.h"
