@@ -6,11 +6,11 @@
 #include "GameScripts/Enemies/EnemyBrainShortTracks.h"
 #include "GameScripts/GameFlow/VCR_ManagerLayout.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
 #include "Libraries/ENGine/Sources/MoDiFier/ANIstruct.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
-#include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
-#include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
 
 namespace {
 
