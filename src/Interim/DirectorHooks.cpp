@@ -217,12 +217,6 @@ void ActorDirector_fn_iGetActorLife(OBJ_tdst_GameObject* director, int32_t* out,
     *out = Interim_StandInAnswerInt("ActorDirector_fn_iGetActorLife", 0);
 }
 
-void ActorDirector_fn_bIsTargetReserved(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* actor) {
-    Interim_StandInRecord("ActorDirector_fn_bIsTargetReserved",
-                          {Interim_StandInObject(director), Interim_StandInObject(actor)});
-    *out = Interim_StandInAnswerInt("ActorDirector_fn_bIsTargetReserved", 0);
-}
-
 void fn_oSelectAttackTarget(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject** out, int32_t team,
                             OBJ_tdst_GameObject* actor, const MATH_tdst_Vector* position,
                             const MATH_tdst_Vector* move, float angle, float low, float high, int32_t flags) {

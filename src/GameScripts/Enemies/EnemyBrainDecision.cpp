@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "GameScripts/Enemies/ActorDirectorTargetState.h"
 #include "GameScripts/Enemies/EnemyBrainActions.h"
 #include "GameScripts/Enemies/EnemyBrainDestination.h"
 #include "GameScripts/Enemies/EnemyBrainChoice.h"
