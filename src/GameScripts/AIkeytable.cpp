@@ -24,7 +24,9 @@
 #include "GameScripts/Enemies/EnemyBrainDecision.h"
 #include "GameScripts/Enemies/EnemyBrainEngage.h"
 #include "GameScripts/Enemies/EnemyBrainKeys.h"
+#include "GameScripts/Enemies/EnemyBrainOrderTracks.h"
 #include "GameScripts/Enemies/EnemyBrainPerceptionTrack.h"
+#include "GameScripts/Enemies/EnemyBrainShortTracks.h"
 #include "GameScripts/Enemies/EnemyBrainTracks.h"
 #include "GameScripts/Hero/TarvoAirUpdate.h"
 #include "GameScripts/Hero/TarvoAirborne.h"
@@ -190,13 +192,22 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {EnemyBrain_C_Key_trk_StaggerPlay, EnemyBrain_trk_StaggerPlay},            // 580
     {EnemyBrain_C_Key_trk_StepPlay, EnemyBrain_trk_StepPlay},                  // 581
     {EnemyBrain_C_Key_trk_ParryWatch, EnemyBrain_trk_ParryWatch},              // 582
+    {EnemyBrain_C_Key_Track583, EnemyBrain_trk_LoopAction},                    // 583 (enemy60c)
     {EnemyBrain_C_Key_trk_RestPlay, EnemyBrain_trk_RestPlay},                  // 584
     {EnemyBrain_C_Key_trk_PlayThenRestart, EnemyBrain_trk_PlayThenRestart},    // 585
+    {EnemyBrain_C_Key_Track586, EnemyBrain_trk_GetUp},                         // 586 (enemy60c)
     {EnemyBrain_C_Key_trk_AllowDecisions, EnemyBrain_trk_AllowDecisions},      // 587
     {EnemyBrain_C_Key_trk_Register, EnemyBrain_trk_Register},                  // 588
+    {EnemyBrain_C_Key_trk_Wait, EnemyBrain_trk_Wait},                          // 590 (enemy60c)
     {EnemyBrain_C_Key_trk_Engage, EnemyBrain_trk_Engage},                      // 591
+    {EnemyBrain_C_Key_Track593, EnemyBrain_trk_FallAndLand},                   // 593 (enemy60c)
+    {EnemyBrain_C_Key_Track594, EnemyBrain_trk_CommittedAction},               // 594 (enemy60c)
     {EnemyBrain_C_Key_trk_RestWait, EnemyBrain_trk_RestWait},                  // 595
+    {EnemyBrain_C_Key_Track596, EnemyBrain_trk_FreeAction},                    // 596 (enemy60c)
     {EnemyBrain_C_Key_trk_Approach, EnemyBrain_trk_Approach},                  // 597
+    {EnemyBrain_C_Key_trk_EnterCombat, EnemyBrain_trk_EnterCombat},            // 598 (enemy60c)
+    {EnemyBrain_C_Key_trk_FollowNavOrder, EnemyBrain_trk_FollowNavOrder},      // 599 (enemy60c)
+    {EnemyBrain_C_Key_trk_ReEngage, EnemyBrain_trk_ReEngage},                  // 600 (enemy60c)
     {EnemyBrain_C_Key_trk_PlayOnce, EnemyBrain_trk_PlayOnce},                  // 602
     {EnemyBrain_C_Key_trk_EngagedSway, EnemyBrain_trk_EngagedSway},            // 603
     {EnemyBrain_C_Key_trk_OnRemoved, EnemyBrain_trk_OnRemoved},                // 604

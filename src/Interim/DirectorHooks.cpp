@@ -192,12 +192,6 @@ void ActorDirector_fn_iGetActorLife(OBJ_tdst_GameObject* director, int32_t* out,
     *out = Interim_StandInAnswerInt("ActorDirector_fn_iGetActorLife", 0);
 }
 
-void ActorDirector_fn_bIsTargetReserved(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* actor) {
-    Interim_StandInRecord("ActorDirector_fn_bIsTargetReserved",
-                          {Interim_StandInObject(director), Interim_StandInObject(actor)});
-    *out = Interim_StandInAnswerInt("ActorDirector_fn_bIsTargetReserved", 0);
-}
-
 void fn_oSelectAttackTarget(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject** out, int32_t team,
                             OBJ_tdst_GameObject* actor, const MATH_tdst_Vector* position,
                             const MATH_tdst_Vector* move, float angle, float low, float high, int32_t flags) {
@@ -319,4 +313,12 @@ void ActorDirector_fn_bActorStateDiffers(OBJ_tdst_GameObject* director, int32_t*
     Interim_StandInRecord("ActorDirector_fn_bActorStateDiffers",
                           {Interim_StandInObject(director), Interim_StandInObject(actor), double(state)});
     *out = Interim_StandInAnswerIntFor("ActorDirector_fn_bActorStateDiffers", actor, 0);
+}
+
+// ------------------------------------------------------------------ enemy60c
+void ActorDirector_fn_bIsNearPlayerInBlock(OBJ_tdst_GameObject* director, int32_t* out,
+                                          const MATH_tdst_Vector* position, float unused) {
+    Interim_StandInRecord("ActorDirector_fn_bIsNearPlayerInBlock",
+                          {Interim_StandInObject(director), position->x, position->y, position->z, unused});
+    *out = Interim_StandInAnswerInt("ActorDirector_fn_bIsNearPlayerInBlock", 0);
 }

@@ -98,8 +98,6 @@ void ActorDirector_fn_bIsIdle(OBJ_tdst_GameObject* director, int32_t* out);
 void ActorDirector_fn_iGetActorAttackValue(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* actor);
 // ActorDirector->fn_iGetActorLife: the actor's life (answer).
 void ActorDirector_fn_iGetActorLife(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* actor);
-// ActorDirector->fn_bIsTargetReserved: 1 when the target is reserved (answer).
-void ActorDirector_fn_bIsTargetReserved(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* actor);
 // enemy59b: the target selection and the order messages
 // fn_oSelectAttackTarget: a new attack target for the actor, null when none (answer: the object).
 void fn_oSelectAttackTarget(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject** out, int32_t team,
@@ -160,3 +158,9 @@ void ActorDirector_fn_SendMoveRequest(OBJ_tdst_GameObject* director, OBJ_tdst_Ga
 // state is not `state` (answer per actor, 0 by default).
 void ActorDirector_fn_bActorStateDiffers(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* actor,
                                          int32_t state);
+
+// ------------------------------------------------------------------ enemy60c
+// ActorDirector->fn_bIsNearPlayerInBlock: *out 1 while the director's block
+// flag is set and the player is nearer than 15 to the position (answer).
+void ActorDirector_fn_bIsNearPlayerInBlock(OBJ_tdst_GameObject* director, int32_t* out,
+                                          const MATH_tdst_Vector* position, float unused);

@@ -60,14 +60,6 @@ void EnemyBrain_fn_ClearSlowFxParams(OBJ_tdst_GameObject* enemy, OBJ_tdst_GameOb
                           {Interim_StandInObject(enemy), Interim_StandInObject(body)});
 }
 
-void EnemyBrain_fn_vGetBestPosition(OBJ_tdst_GameObject* enemy, MATH_tdst_Vector* out, OBJ_tdst_GameObject* object) {
-    Interim_StandInRecord("EnemyBrain_fn_vGetBestPosition",
-                          {Interim_StandInObject(enemy), Interim_StandInObject(object)});
-    *out = MATH_tdst_Vector{Interim_StandInAnswerFloat("EnemyBrain_fn_vGetBestPosition", 0),
-                            Interim_StandInAnswerFloat("EnemyBrain_fn_vGetBestPosition", 1),
-                            Interim_StandInAnswerFloat("EnemyBrain_fn_vGetBestPosition", 2)};
-}
-
 void EnemyBrain_fn_PrepareHiddenSpawn(OBJ_tdst_GameObject* enemy) {
     Interim_StandInRecord("EnemyBrain_fn_PrepareHiddenSpawn", {Interim_StandInObject(enemy)});
 }
@@ -241,10 +233,6 @@ void EnemyBrain_fn_SetDefenseReady(OBJ_tdst_GameObject* o) {
     Interim_StandInRecord("EnemyBrain_fn_SetDefenseReady", {Interim_StandInObject(o)});
 }
 
-void EnemyBrain_fn_CheckTimeEffect(OBJ_tdst_GameObject* o) {
-    Interim_StandInRecord("EnemyBrain_fn_CheckTimeEffect", {Interim_StandInObject(o)});
-}
-
 void EnemyBrain_fn_EngagedSwayStep(OBJ_tdst_GameObject* o) {
     Interim_StandInRecord("EnemyBrain_fn_EngagedSwayStep", {Interim_StandInObject(o)});
 }
@@ -297,11 +285,6 @@ void EnemyBrain_fn_bIsFlag24Set(OBJ_tdst_GameObject* o, int32_t* out) {
 void EnemyBrain_fn_bShouldCounterBlock(OBJ_tdst_GameObject* o, int32_t* out) {
     Interim_StandInRecord("EnemyBrain_fn_bShouldCounterBlock", {Interim_StandInObject(o)});
     *out = Interim_StandInAnswerInt("EnemyBrain_fn_bShouldCounterBlock", 0);
-}
-
-void EnemyBrain_fn_bIsTargetAlive(OBJ_tdst_GameObject* o, int32_t* out) {
-    Interim_StandInRecord("EnemyBrain_fn_bIsTargetAlive", {Interim_StandInObject(o)});
-    *out = Interim_StandInAnswerInt("EnemyBrain_fn_bIsTargetAlive", 0);
 }
 
 void EnemyBrain_fn_bHasPath(OBJ_tdst_GameObject* o, int32_t* out) {
@@ -444,4 +427,29 @@ void EnemyBrain_fn_ClearAttackFlags(OBJ_tdst_GameObject* enemy) {
 
 void EnemyBrain_fn_ClearWaveReadiness(OBJ_tdst_GameObject* enemy) {
     Interim_StandInRecord("EnemyBrain_fn_ClearWaveReadiness", {Interim_StandInObject(enemy)});
+}
+
+// ------------------------------------------------------------------ enemy60c
+void EnemyBrain_fn_KillPaletteEffects(OBJ_tdst_GameObject* enemy) {
+    Interim_StandInRecord("EnemyBrain_fn_KillPaletteEffects", {Interim_StandInObject(enemy)});
+}
+
+void EnemyBrain_fn_GroundImpactParticles(OBJ_tdst_GameObject* enemy, float strength, float spread) {
+    Interim_StandInRecord("EnemyBrain_fn_GroundImpactParticles", {Interim_StandInObject(enemy), strength, spread});
+}
+
+void EnemyBrain_fn_ResetEndingNoiseSlots(OBJ_tdst_GameObject* enemy) {
+    Interim_StandInRecord("EnemyBrain_fn_ResetEndingNoiseSlots", {Interim_StandInObject(enemy)});
+}
+
+void EnemyBrain_fn_DrawWeapons(OBJ_tdst_GameObject* enemy) {
+    Interim_StandInRecord("EnemyBrain_fn_DrawWeapons", {Interim_StandInObject(enemy)});
+}
+
+void EnemyBrain_fn_CreateWeaponTrails(OBJ_tdst_GameObject* enemy) {
+    Interim_StandInRecord("EnemyBrain_fn_CreateWeaponTrails", {Interim_StandInObject(enemy)});
+}
+
+void EnemyBrain_fn_ResetWeaponFlag(OBJ_tdst_GameObject* enemy) {
+    Interim_StandInRecord("EnemyBrain_fn_ResetWeaponFlag", {Interim_StandInObject(enemy)});
 }

@@ -40,8 +40,6 @@ void EnemyBrain_fn_PushTimeSegment(OBJ_tdst_GameObject* enemy, float duration, f
 void EnemyBrain_fn_SetSlowFxParams(OBJ_tdst_GameObject* enemy, OBJ_tdst_GameObject* body, float duration);
 // EnemyBrain->fn_ClearSlowFxParams: palette parameters of the body back to normal.
 void EnemyBrain_fn_ClearSlowFxParams(OBJ_tdst_GameObject* enemy, OBJ_tdst_GameObject* body);
-// EnemyBrain->fn_vGetBestPosition: *out the best grid position near the object.
-void EnemyBrain_fn_vGetBestPosition(OBJ_tdst_GameObject* enemy, MATH_tdst_Vector* out, OBJ_tdst_GameObject* object);
 // EnemyBrain->fn_PrepareHiddenSpawn: prepares a hidden spawn at the start node.
 void EnemyBrain_fn_PrepareHiddenSpawn(OBJ_tdst_GameObject* enemy);
 // EnemyBrain->fn_UpdateTargetData: refreshes the target data for the target (0 none).
@@ -123,8 +121,6 @@ void EnemyBrain_fn_bIsNearAttackRange(OBJ_tdst_GameObject* o, int32_t* out);
 void EnemyBrain_fn_ClosePendingContact(OBJ_tdst_GameObject* o);
 // EnemyBrain->fn_SetDefenseReady: defence help may be given again.
 void EnemyBrain_fn_SetDefenseReady(OBJ_tdst_GameObject* o);
-// EnemyBrain->fn_CheckTimeEffect: enters or leaves the slowed state by the director's area test.
-void EnemyBrain_fn_CheckTimeEffect(OBJ_tdst_GameObject* o);
 // EnemyBrain->fn_EngagedSwayStep: the engaged sway of bone object 64.
 void EnemyBrain_fn_EngagedSwayStep(OBJ_tdst_GameObject* o);
 // EnemyBrain->fn_SpecialEndStep: clears bits 0x40000 and 0x8000 of the state flags.
@@ -151,8 +147,6 @@ void EnemyBrain_fn_PutAwayWeapons(OBJ_tdst_GameObject* o, int32_t destroy);
 void EnemyBrain_fn_bIsFlag24Set(OBJ_tdst_GameObject* o, int32_t* out);
 // EnemyBrain->fn_bShouldCounterBlock: 1 when the enemy may parry (answer).
 void EnemyBrain_fn_bShouldCounterBlock(OBJ_tdst_GameObject* o, int32_t* out);
-// EnemyBrain->fn_bIsTargetAlive: 1 when the target exists and lives (answer).
-void EnemyBrain_fn_bIsTargetAlive(OBJ_tdst_GameObject* o, int32_t* out);
 // EnemyBrain->fn_bHasPath: 0 when a path is needed and none exists (answer).
 void EnemyBrain_fn_bHasPath(OBJ_tdst_GameObject* o, int32_t* out);
 // EnemyBrain->fn_bCanCharge: 1 when a charge at the target is allowed (answer).
@@ -218,3 +212,16 @@ void EnemyBrain_fn_bIsEngaged(OBJ_tdst_GameObject* enemy, int32_t* out);
 // EnemyBrain->fn_ClearAttackFlags, fn_ClearWaveReadiness.
 void EnemyBrain_fn_ClearAttackFlags(OBJ_tdst_GameObject* enemy);
 void EnemyBrain_fn_ClearWaveReadiness(OBJ_tdst_GameObject* enemy);
+// ------------------------------------------------------------------ enemy60c
+// EnemyBrain->fn_KillPaletteEffects: ends the palette effects at once.
+void EnemyBrain_fn_KillPaletteEffects(OBJ_tdst_GameObject* enemy);
+// EnemyBrain->fn_GroundImpactParticles: ground particles at the feet.
+void EnemyBrain_fn_GroundImpactParticles(OBJ_tdst_GameObject* enemy, float strength, float spread);
+// EnemyBrain->fn_ResetEndingNoiseSlots: the noise slots that were ending start again.
+void EnemyBrain_fn_ResetEndingNoiseSlots(OBJ_tdst_GameObject* enemy);
+// EnemyBrain->fn_DrawWeapons: the enemy draws its weapons.
+void EnemyBrain_fn_DrawWeapons(OBJ_tdst_GameObject* enemy);
+// EnemyBrain->fn_CreateWeaponTrails: makes the weapon-trail objects.
+void EnemyBrain_fn_CreateWeaponTrails(OBJ_tdst_GameObject* enemy);
+// EnemyBrain->fn_ResetWeaponFlag: clears the weapon strike flag.
+void EnemyBrain_fn_ResetWeaponFlag(OBJ_tdst_GameObject* enemy);

@@ -73,6 +73,7 @@ void DecisionTest::LoadEnemy(const Setup& setup) {
     e.values = setup.values;
     e.actions = setup.actions;
     e.fields = setup.fields;
+    e.action_items = setup.action_items;
     for (uint32_t k : kModelKeys) e.functions.push_back(k);
     for (size_t i = 0; i < kRecordedTrackKeyCount; ++i) e.functions.push_back(kRecordedTrackKeys[i]);
     Add(e);

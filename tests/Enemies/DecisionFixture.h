@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,8 @@ public:
         int actions = 170;
         // Further lines of the enemy's object section (its bounds...).
         std::string fields;
+        // Actions of the kit made of several items (action -> item flags).
+        std::map<int, std::vector<int>> action_items;
     };
     // Adds the enemy (at the origin), its foe at (3, 0, 0) and the objects
     // named by key, and loads.

@@ -120,13 +120,16 @@ void DeadTarget(Loop& t, int idle) {
     EXPECT_EQ(t.I(EnemyBrain_mo_Target), 0) << "the dead target is let go";
     EXPECT_EQ(t.CallsOf("fn_oSelectAttackTarget").size(), 1u);
     // The default order (kind 1) is built, queued, taken and applied: its
-    // track goes on track 4 in place of the decision loop.
+    // track goes on track 4 in place of the decision loop and, the director
+    // idle, runs in the same frame: the enemy walks to its node on the
+    // engagement track, out of the combat loop.
     const auto orders = t.CallsOf("ActorDirector_fn_GiveOrder");
     ASSERT_EQ(orders.size(), size_t(idle));
     if (idle) {
         EXPECT_EQ(orders[0][4], 1.0) << "kind 1";
-        EXPECT_EQ(t.Track(4), t.FunctionOf(EnemyBrain_C_Key_trk_FollowNavOrder));
-        EXPECT_EQ(t.Track(2), nullptr);
+        EXPECT_EQ(t.Track(4), nullptr);
+        EXPECT_EQ(t.Track(2), t.FunctionOf(EnemyBrain_C_Key_trk_Engage));
+        EXPECT_EQ(t.I(EnemyBrain_mb_InCombatLoop), 0);
         EXPECT_TRUE(t.CallsOf("EnemyBrain_fn_CombatUpkeep").empty());
     } else {
         EXPECT_EQ(t.Track(2), t.FunctionOf(EnemyBrain_C_Key_trk_Combat));
@@ -149,8 +152,13 @@ TEST_F(Loop, ANewAttackTargetStartsTheTargetTrack) {
     Answer("ActorDirector_fn_iGetActorLife", {0});
     Answer("fn_oSelectAttackTarget", {double(Ref(foe))});
     RunFrames(1);
-    EXPECT_EQ(uint32_t(I(EnemyBrain_mo_NextTarget)), Ref(foe));
-    EXPECT_EQ(InstanceOf(enemy)->apst_Tracks[4], FunctionOf(EnemyBrain_C_Key_trk_EnterCombat));
+    // The combat entry goes on track 4 and runs in the same frame: the next
+    // target becomes the target and the combat loop takes track 2.
+    EXPECT_EQ(uint32_t(I(EnemyBrain_mo_Target)), Ref(foe));
+    EXPECT_EQ(I(EnemyBrain_mo_NextTarget), 0);
+    EXPECT_EQ(Track(4), nullptr);
+    EXPECT_EQ(Track(2), FunctionOf(EnemyBrain_C_Key_trk_Combat));
+    EXPECT_EQ(I(EnemyBrain_mb_InCombatLoop), 1);
 }
 
 TEST_F(Loop, ApproachDispatchesItsFirstChoiceWithoutRestart) {

@@ -82,11 +82,19 @@ class GetUpOrders : public KnockdownTrack, public testing::WithParamInterface<Ge
 // an idle director lets the enemy take its next order and a way.
 TEST_P(GetUpOrders, PlansAWayToTheNodeWhenItMay) {
     const GetUpCase& c = GetParam();
+    // An open grid to plan on; the node is the foe's place, 3 units away,
+    // and so is the target's.
+    SetWorldGrid("origin = -8 -8\nheight = 0\nblocks = 2 2\nblock_size = 8\nwindow = 2 2");
     ASSERT_NO_FATAL_FAILURE(Load(89, true));
+    I(EnemyBrain_mo_NavNode) = int32_t(Ref(foe));
+    I(EnemyBrain_mi_PathIndex) = -1;
     if (c.target) TargetFoe();
     Answer("ActorDirector_fn_bIsIdle", {double(c.idle)});
     RunFrames(1);
-    EXPECT_EQ(!CallsOf("EnemyBrain_fn_vGetBestPosition").empty(), c.plans);
+    EXPECT_EQ(I(EnemyBrain_mi_PathIndex) != -1, c.plans);
+    if (c.plans) {
+        EXPECT_EQ(E<MATH_tdst_Vector>(EnemyBrain_mav_PathPoints_Data, 0).x, 3.5f) << "the foe's cell centre";
+    }
     EXPECT_TRUE(CallsOf("ActorDirector_fn_CountAttackNear").empty()) << "the foe is not the companion";
 }
 

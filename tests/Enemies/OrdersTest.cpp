@@ -158,13 +158,15 @@ TEST_F(Orders, TheNextOrderIsTheHighestFreshOneAboveTheFloor) {
     // A new current order of another object makes it the target.
     ClearQueue();
     Interim_StandInReset();
+    Reports().clear();
     Put("mm_CurrentOrder", Order(2, a, now));
     const AI_Message next = Order(2, b, now);
     EnemyBrain_fn_QueueOrder(guard, &next);
     EnemyBrain_fn_TakeNextOrder(guard, 0, 0);
     EXPECT_EQ(At("mm_PreviousOrder").pst_Object2.address(), a);
     EXPECT_EQ(GetReference(guard, "mo_Target"), b);
-    EXPECT_EQ(CallsOf("EnemyBrain_fn_vGetBestPosition").size(), 1u);
+    // Its best place is then the new target's: no null place is reported.
+    EXPECT_EQ(ReportsOf("AI Error: Cannot have a NullVector as The Best Target Position"), 0);
 }
 
 TEST_F(Orders, PromotionAppliesTheOrderTrackOfIdsOneToThreeOnly) {

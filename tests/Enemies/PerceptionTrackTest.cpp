@@ -105,8 +105,9 @@ TEST_F(PerceptionTrack, ABlockedWayAsksForAStrafeOrAPathWhileTheDirectorIsIdle) 
     SetVector(guard, "mv_Sight", {1.0f, 0.0f, 0.0f});
     SetVector(guard, "mv_AwayFromTarget", {-3.0f, 1.0f, 0.0f});
     Answer("EnemyBrain_fn_bIsInAttackRange", {1});
-    // The best place is near: the side rule decides.
-    Answer("EnemyBrain_fn_vGetBestPosition", {1.5f, 1.5f, 0.0f});
+    // Its layout place about the target, the best place, is near: the side
+    // rule decides.
+    SetVector(guard, "mv_LayoutDestination", {1.5f, 1.5f, 0.0f});
     // Find a frame on the guard's 5th-frame slot.
     for (int i = 0; i < 5 && !AI_EvalFunc_AIFrameSlot5_C(guard); ++i) RunFrames(1);
     ASSERT_TRUE(AI_EvalFunc_AIFrameSlot5_C(guard));
@@ -127,7 +128,6 @@ TEST_F(PerceptionTrack, ABlockedWayAsksForAStrafeOrAPathWhileTheDirectorIsIdle) 
         Reports().clear();
         Interim_StandInReset();
         Answer("EnemyBrain_fn_bIsInAttackRange", {1});
-        Answer("EnemyBrain_fn_vGetBestPosition", {1.5f, 1.5f, 0.0f});
         Answer("ActorDirector_fn_bIsIdle", {double(c.idle)});
         SetInt(guard, "mb_RequestPending", 0);
         SetInt(guard, "mi_PathIndex", -1);

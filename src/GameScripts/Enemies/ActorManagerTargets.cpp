@@ -294,3 +294,29 @@ void Actor_Manager_fno_GetCompanionTarget(OBJ_tdst_GameObject* manager, OBJ_tdst
         *out = companion;
     }
 }
+
+// ------------------------------------------------------------------ enemy60c
+void Actor_Manager_fno_GetNearestActor(OBJ_tdst_GameObject* manager, uint32_t* out, int32_t group, uint32_t asker) {
+    AI_ProcedureContext saved(manager);
+    AI_ProcedureRefresh(g_refs, g_stamp);
+    *out = 0;
+    if (asker == 0) AI_DiagError(kNullActor);
+    if (!ValidGroup(group) || !HasVars()) return;
+    const Row row{AI_gpst_CurrentInstance, group};
+    // A missing asker measures from the origin, as its null place.
+    OBJ_tdst_GameObject* from = AI_pst_LiveObject(asker);
+    const MATH_tdst_Vector origin = from ? Position(from) : MATH_tdst_Vector{0.0f, 0.0f, 0.0f};
+    float best = 9999999.0f;
+    for (int32_t i = 0; i < row.Count(); ++i) {
+        const uint32_t slot = row.Slot(i);
+        if (slot == 0 || slot == asker) continue;
+        OBJ_tdst_GameObject* actor = AI_pst_LiveObject(slot);
+        if (!actor) continue;
+        if (group == 1 && (Status(actor) & 0x44)) continue;
+        const float d = std::sqrt(Distance2(origin, Position(actor)));
+        if (d < best) {
+            best = d;
+            *out = slot;
+        }
+    }
+}

@@ -34,3 +34,10 @@ void Actor_Manager_fno_GetNearestActorInCone(OBJ_tdst_GameObject* manager, OBJ_t
 // The enemy the companion (main actor 2) should attack; her own object when
 // she should hold back though a fight is on; null without a fight.
 void Actor_Manager_fno_GetCompanionTarget(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject** out);
+
+// ------------------------------------------------------------------ enemy60c
+// *out the nearest active actor of the group other than the asker (both as
+// stored; ties keep the lower slot), 0 for none. In the enemies' group an
+// actor whose director status has a bit of 0x44 is passed over. A group
+// outside 0-2 gives 0 without reading a row.
+void Actor_Manager_fno_GetNearestActor(OBJ_tdst_GameObject* manager, uint32_t* out, int32_t group, uint32_t asker);

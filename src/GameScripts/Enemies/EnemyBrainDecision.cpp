@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "GameScripts/Director/ActorDirectorAttacks.h"
+#include "GameScripts/Director/ActorDirectorTargetState.h"
 #include "GameScripts/Enemies/EnemyBrainActions.h"
+#include "GameScripts/Enemies/EnemyBrainDestination.h"
 #include "GameScripts/Enemies/EnemyBrainChoice.h"
 #include "GameScripts/Enemies/EnemyBrainDecisionSupport.h"
 #include "GameScripts/Enemies/EnemyBrainDispatch.h"
