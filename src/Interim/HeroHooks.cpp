@@ -69,10 +69,6 @@ void Tarvo_fn_bGrabColumnInFront(OBJ_tdst_GameObject* o, int32_t* out) {
 }
 
 // ------------------------------------------------------------------ hero55loco
-void Tarvo_fn_QueueAttackInput(OBJ_tdst_GameObject* o) {
-    Interim_StandInRecord("Tarvo_fn_QueueAttackInput", {Interim_StandInObject(o)});
-}
-
 void Tarvo_fn_oFindPoleToGrab(OBJ_tdst_GameObject* o, OBJ_tdst_GameObject** pole) {
     Interim_StandInRecord("Tarvo_fn_oFindPoleToGrab", {Interim_StandInObject(o)});
     *pole = Interim_StandInAnswerObject("Tarvo_fn_oFindPoleToGrab", 0);

@@ -53,8 +53,6 @@ void Tarvo_fn_bGrabColumnInFront(OBJ_tdst_GameObject* o, int32_t* out);
 
 // ------------------------------------------------------------------ hero55loco
 // Hero procedures of later issues that the air unit calls.
-// Tarvo->fn_QueueAttackInput: queues presses of the attack buttons.
-void Tarvo_fn_QueueAttackInput(OBJ_tdst_GameObject* o);
 // Tarvo->fn_oFindPoleToGrab: *pole the pole the falling hero can catch (null
 // none).
 void Tarvo_fn_oFindPoleToGrab(OBJ_tdst_GameObject* o, OBJ_tdst_GameObject** pole);
