@@ -50,6 +50,7 @@
 #include "GameScripts/LevelContent/ObjectRegistry.h"
 #include "GameScripts/Hero/TarvoWallAttack.h"
 #include "GameScripts/Hero/TarvoFightStance.h"
+#include "GameScripts/Hero/TarvoFinishers.h"
 #include "GameScripts/Hero/TarvoHoldAttacks.h"
 #include "GameScripts/Hero/TarvoTimeStrike.h"
 #include "GameScripts/GameFlow/PadRumbleManager.h"
@@ -112,8 +113,13 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {Tarvo_C_Key_trk_FightStance, Tarvo_trk_FightStance},
     // Tarvo, entry 393: the set-up.
     {Tarvo_C_Key_trk_ModelSetup, Tarvo_trk_ModelSetup},
+    // Tarvo, entry 394: the walling attack, the vault over an enemy
+    // (hero61c).
+    {Tarvo_C_Key_trk_VaultOverEnemy, Tarvo_trk_VaultOverEnemy},
     // Tarvo, entry 397: the column mount (hero61).
     {Tarvo_C_Key_trk_ColumnMount, Tarvo_trk_ColumnMount},
+    // Tarvo, entry 399: the finishing strike (hero61c).
+    {Tarvo_C_Key_trk_FinishingStrike, Tarvo_trk_FinishingStrike},
     // Tarvo, entry 400: the landing on a ledge.
     {Tarvo_C_Key_trk_LedgeLanding, Tarvo_trk_LedgeLanding},
     // Tarvo, entry 401: the recovery from a hurt (hero61).
