@@ -102,8 +102,3 @@ void Tarvo_fn_bProcessTrapMessages(OBJ_tdst_GameObject* hero, int32_t* took, con
     *took = Interim_StandInAnswerInt("Tarvo_fn_bProcessTrapMessages", 0);
 }
 
-void Tarvo_ProcessEventMessages(OBJ_tdst_GameObject* hero, int32_t* handled, const AI_Message* message) {
-    Interim_StandInRecord("Tarvo_ProcessEventMessages",
-                          {Interim_StandInObject(hero), double(message->i_Id), double(message->i_Param)});
-    *handled = Interim_StandInAnswerInt("Tarvo_ProcessEventMessages", 0);
-}
