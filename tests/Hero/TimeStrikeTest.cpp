@@ -22,7 +22,7 @@ protected:
         V<int32_t>(Tarvo_mi_PlayerEffectId) = effect;
     }
     // Actor A at `at`, the hero at the origin facing it, the stick at rest.
-    void Setup(MATH_tdst_Vector hero_at, MATH_tdst_Vector at, int32_t status) {
+    void Arrange(MATH_tdst_Vector hero_at, MATH_tdst_Vector at, int32_t status) {
         Interim_StandInReset();
         Place(hero, hero_at);
         Face({0.0f, 1.0f, 0.0f});
@@ -59,7 +59,7 @@ TEST_F(TimeStrike, TheStrikeTakesANearTargetAndLandsBesideIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Setup({0.0f, 0.0f, 0.0f}, {0.0f, c.distance, 0.0f}, c.status);
+        Arrange({0.0f, 0.0f, 0.0f}, {0.0f, c.distance, 0.0f}, c.status);
         AI_EvalFunc_GFXIntParamSet_C(hero, effect, 26100, 1);
         AI_EvalFunc_ACTActionSet_C(hero, 528);
         EXPECT_EQ(Strike(), c.result);
@@ -92,20 +92,20 @@ TEST_F(TimeStrike, NoGroundBesideTheTargetRefusesWithoutMoving) {
     ASSERT_NO_FATAL_FAILURE(Load());
     // 1.1 above the ground: the ray from 1.5 above the landing point, 2.5
     // long, stops short of it.
-    Setup({0.0f, 0.0f, 1.1f}, {0.0f, 1.5f, 1.1f}, 0);
+    Arrange({0.0f, 0.0f, 1.1f}, {0.0f, 1.5f, 1.1f}, 0);
     EXPECT_EQ(Strike(), 0);
     EXPECT_NEAR(Pos(hero).z, 1.1f, 1e-6);
     EXPECT_NEAR(Pos(hero).y, 0.0f, 1e-6);
     EXPECT_TRUE(CallsOf("ActorDirector_fn_iDeliverAttack").empty());
     // 0.9 above the ground the ray still meets it.
-    Setup({0.0f, 0.0f, 0.9f}, {0.0f, 1.5f, 0.9f}, 0);
+    Arrange({0.0f, 0.0f, 0.9f}, {0.0f, 1.5f, 0.9f}, 0);
     EXPECT_EQ(Strike(), 1);
     EXPECT_NEAR(Pos(hero).z, 0.2f, 1e-3);
 }
 
 TEST_F(TimeStrike, TheTargetOnHisOwnSpotIsStruckFromBehindHisBack) {
     ASSERT_NO_FATAL_FAILURE(Load());
-    Setup({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, 0);
+    Arrange({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, 0);
     EXPECT_EQ(Strike(), 1);
     const MATH_tdst_Vector p = Pos(hero);
     EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
