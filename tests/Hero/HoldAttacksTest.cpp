@@ -237,4 +237,39 @@ TEST_F(HoldAttacks, TheHangAttackStrikesAgainAndPutsTheSwordAwayBackToTheHang) {
     EXPECT_EQ(TrackOf(2), Function(Tarvo_C_Key_trk_Hang));
 }
 
+TEST_F(HoldAttacks, TheHangAttackDropsOnGroundHalfASecondAfterTheGrab) {
+    ASSERT_NO_FATAL_FAILURE(Load());
+    ASSERT_NO_FATAL_FAILURE(Gravity());
+    // The stick-and-powers track back: his zones meet the ground only with it.
+    SetTrack(0, Tarvo_C_Key_trk_InputAndTimePowers);
+    struct Case {
+        const char* what;
+        float since;  // seconds since the last fall to an edge
+        int32_t current;
+        bool drops;
+    } const cases[] = {
+        {"0.5 s after", 0.6f, 200, true},
+        {"too soon", 0.3f, 200, false},
+        {"in action 372", 0.6f, 372, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // On the ground first, the track empty.
+        SetTrack(2, 0);
+        Place(hero, {0.0f, 0.0f, 0.05f});
+        RunFrames(10);
+        ASSERT_NE(AI_EvalFunc_COLReportTest_C(hero, 0x40), 0) << "on the ground";
+        Start(Tarvo_C_Key_trk_HangAttack, 1073, 200);
+        V<int32_t>(Tarvo_mi_BehaviourState) = 7;
+        V<int32_t>(Tarvo_mi_HangAttackAction) = 201;
+        V<int32_t>(Tarvo_mi_HangSwordIdleAction) = 202;
+        V<int32_t>(Tarvo_mi_CurrentAction) = c.current;
+        V<int32_t>(Tarvo_mb_DrawOnHang) = 0;
+        V<float>(Tarvo_mf_FallEdgeTime) = Now() + step - c.since;
+        RunFrames(1);
+        EXPECT_EQ(V<int32_t>(Tarvo_mi_BehaviourState) == 4, c.drops);
+        EXPECT_EQ(TrackOf(2) == Function(Tarvo_C_Key_trk_HangAttack), !c.drops);
+    }
+}
+
 }  // namespace
