@@ -6,6 +6,7 @@
 #include "GameScripts/Enemies/ActorManager.h"
 #include "GameScripts/GameFlow/PadRumbleManager.h"
 #include "GameScripts/Hero/TarvoBody.h"
+#include "GameScripts/Hero/TarvoButtons.h"
 #include "GameScripts/Hero/TarvoFight.h"
 #include "GameScripts/Hero/TarvoIdle.h"
 #include "GameScripts/Hero/TarvoKeys.h"
@@ -128,9 +129,7 @@ int32_t ComingDown(OBJ_tdst_GameObject* me) {
             Vec(Tarvo_mv_PendingSight) = kZero;
             return Airborne(me, 506);
         }
-        int32_t pressed = 0;
-        Tarvo_fn_bWasButtonPressedWithin(me, &pressed, Int(Tarvo_mi_PadId), 3, 0.3f);
-        if (Int(Tarvo_mi_PowerEnabled) && pressed) {
+        if (Int(Tarvo_mi_PowerEnabled) && tarvobuttons::PressedWithin(me, 3, 0.3f)) {
             int32_t status = 0;
             if (OBJ_tdst_GameObject* director = Director()) ActorDirector_fn_iGetActorStatus(director, &status, Target());
             return Airborne(me, status == 2 ? 508 : 507);

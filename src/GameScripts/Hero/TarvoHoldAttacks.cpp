@@ -6,6 +6,7 @@
 #include "GameScripts/Enemies/ActorManager.h"
 #include "GameScripts/Enemies/ActorManagerTargets.h"
 #include "GameScripts/Hero/TarvoAirUpdate.h"
+#include "GameScripts/Hero/TarvoButtons.h"
 #include "GameScripts/Hero/TarvoFight.h"
 #include "GameScripts/Hero/TarvoIdle.h"
 #include "GameScripts/Hero/TarvoKeys.h"
@@ -25,6 +26,8 @@
 #include "Libraries/ENGine/Sources/OBJects/OBJaccess.h"
 
 using namespace tarvomove;
+using tarvobuttons::Held;
+using tarvobuttons::PressedWithin;
 
 namespace {
 
@@ -63,17 +66,6 @@ bool Ready() {
 int32_t EndFrame() {
     *AI_gpul_CurrentNodeHolder = AI_C_NodeWord_Native;
     return AI_C_CodeCompiledEnd;
-}
-int32_t Pad() { return Int(Tarvo_mi_PadId); }
-bool PressedWithin(OBJ_tdst_GameObject* me, int32_t button, float seconds) {
-    int32_t v = 0;
-    Tarvo_fn_bWasButtonPressedWithin(me, &v, Pad(), button, seconds);
-    return v != 0;
-}
-bool Held(OBJ_tdst_GameObject* me, int32_t button) {
-    int32_t v = 0;
-    Tarvo_fn_bIsButtonHeld(me, &v, Pad(), button);
-    return v != 0;
 }
 bool AttackPressed(OBJ_tdst_GameObject* me) { return PressedWithin(me, 2, 0.2f); }
 bool SecondaryPressed(OBJ_tdst_GameObject* me) {

@@ -7,6 +7,7 @@
 #include "GameScripts/Enemies/ActorManagerTargets.h"
 #include "GameScripts/GameFlow/VCR_Manager.h"
 #include "GameScripts/Hero/TarvoBody.h"
+#include "GameScripts/Hero/TarvoButtons.h"
 #include "GameScripts/Hero/TarvoKeys.h"
 #include "GameScripts/Hero/TarvoLayout.h"
 #include "GameScripts/Hero/TarvoMoveSupport.h"
@@ -27,6 +28,7 @@
 #include "Libraries/ENGine/Sources/WORld/WORstruct.h"
 
 using namespace tarvomove;
+using tarvobuttons::JustPressed;
 
 namespace {
 
@@ -66,11 +68,6 @@ const MATH_tdst_Vector kUp{0.0f, 0.0f, 1.0f};
 int32_t EndFrame() {
     *AI_gpul_CurrentNodeHolder = AI_C_NodeWord_Native;
     return AI_C_CodeCompiledEnd;
-}
-bool JustPressed(OBJ_tdst_GameObject* me, int32_t button) {
-    int32_t v = 0;
-    Tarvo_fn_bIsButtonJustPressed(me, &v, Int(Tarvo_mi_PadId), button);
-    return v != 0;
 }
 
 int32_t EndMode(OBJ_tdst_GameObject* me) {
