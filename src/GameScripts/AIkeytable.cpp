@@ -52,6 +52,9 @@
 #include "GameScripts/LevelContent/ObjectRegistry.h"
 #include "GameScripts/Hero/TarvoWallAttack.h"
 #include "GameScripts/Hero/TarvoFightStance.h"
+#include "GameScripts/Hero/TarvoFinishers.h"
+#include "GameScripts/Hero/TarvoHoldAttacks.h"
+#include "GameScripts/Hero/TarvoTimeStrike.h"
 #include "GameScripts/GameFlow/PadRumbleManager.h"
 #include "GameScripts/GameFlow/VCR_Manager.h"
 #include "Interim/FlowHooks.h"
@@ -98,6 +101,8 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {Tarvo_C_Key_trk_InputAndTimePowers, Tarvo_trk_InputAndTimePowers},
     // Tarvo, entry 377: the per-frame upkeep (track 3).
     {Tarvo_C_Key_trk_Upkeep, Tarvo_trk_Upkeep},
+    // Tarvo, entry 380: the charged secondary strike (hero61c).
+    {Tarvo_C_Key_trk_SecondaryCharge, Tarvo_trk_SecondaryCharge},
     // Tarvo, entry 382: the air update.
     {Tarvo_C_Key_trk_AirUpdate, Tarvo_trk_AirUpdate},
     // Tarvo, entry 385: the jump target scan.
@@ -110,16 +115,30 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {Tarvo_C_Key_trk_FightStance, Tarvo_trk_FightStance},
     // Tarvo, entry 393: the set-up.
     {Tarvo_C_Key_trk_ModelSetup, Tarvo_trk_ModelSetup},
+    // Tarvo, entry 394: the walling attack, the vault over an enemy
+    // (hero61c).
+    {Tarvo_C_Key_trk_VaultOverEnemy, Tarvo_trk_VaultOverEnemy},
     // Tarvo, entry 397: the column mount (hero61).
     {Tarvo_C_Key_trk_ColumnMount, Tarvo_trk_ColumnMount},
+    // Tarvo, entry 399: the finishing strike (hero61c).
+    {Tarvo_C_Key_trk_FinishingStrike, Tarvo_trk_FinishingStrike},
     // Tarvo, entry 400: the landing on a ledge.
     {Tarvo_C_Key_trk_LedgeLanding, Tarvo_trk_LedgeLanding},
     // Tarvo, entry 401: the recovery from a hurt (hero61).
     {Tarvo_C_Key_trk_HurtRecover, Tarvo_trk_HurtRecover},
+    // Tarvo, entries 402, 403 and 406-408: the crouch and the attacks from
+    // holds (hero61c).
+    {Tarvo_C_Key_trk_Crouch, Tarvo_trk_Crouch},
+    {Tarvo_C_Key_trk_HoldAttack, Tarvo_trk_HoldAttack},
+    {Tarvo_C_Key_trk_HangAttack, Tarvo_trk_HangAttack},
+    {Tarvo_C_Key_trk_LedgeAttack, Tarvo_trk_LedgeAttack},
+    {Tarvo_C_Key_trk_BeamAttack, Tarvo_trk_BeamAttack},
     // Tarvo, entry 409: the downward jump target scan.
     {Tarvo_C_Key_trk_JumpTargetScanDown, Tarvo_trk_JumpTargetScanDown},
     // Tarvo, entry 412: the wall attack (hero61).
     {Tarvo_C_Key_trk_WallAttack, Tarvo_trk_WallAttack},
+    // Tarvo, entry 413: the time-strike mode (hero61c).
+    {Tarvo_C_Key_trk_TimeStrikeMode, Tarvo_trk_TimeStrikeMode},
     // Tarvo, entry 414: the end of a walk to an object.
     {Tarvo_C_Key_trk_WalkToEnd, Tarvo_trk_WalkToEnd},
     // Tarvo, entry 415: the state re-applied after a rewind.

@@ -69,10 +69,6 @@ void Tarvo_fn_bGrabColumnInFront(OBJ_tdst_GameObject* o, int32_t* out) {
 }
 
 // ------------------------------------------------------------------ hero55loco
-void Tarvo_fn_QueueAttackInput(OBJ_tdst_GameObject* o) {
-    Interim_StandInRecord("Tarvo_fn_QueueAttackInput", {Interim_StandInObject(o)});
-}
-
 void Tarvo_fn_oFindPoleToGrab(OBJ_tdst_GameObject* o, OBJ_tdst_GameObject** pole) {
     Interim_StandInRecord("Tarvo_fn_oFindPoleToGrab", {Interim_StandInObject(o)});
     *pole = Interim_StandInAnswerObject("Tarvo_fn_oFindPoleToGrab", 0);
@@ -106,8 +102,3 @@ void Tarvo_fn_bProcessTrapMessages(OBJ_tdst_GameObject* hero, int32_t* took, con
     *took = Interim_StandInAnswerInt("Tarvo_fn_bProcessTrapMessages", 0);
 }
 
-void Tarvo_ProcessEventMessages(OBJ_tdst_GameObject* hero, int32_t* handled, const AI_Message* message) {
-    Interim_StandInRecord("Tarvo_ProcessEventMessages",
-                          {Interim_StandInObject(hero), double(message->i_Id), double(message->i_Param)});
-    *handled = Interim_StandInAnswerInt("Tarvo_ProcessEventMessages", 0);
-}

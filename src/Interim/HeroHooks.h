@@ -53,8 +53,6 @@ void Tarvo_fn_bGrabColumnInFront(OBJ_tdst_GameObject* o, int32_t* out);
 
 // ------------------------------------------------------------------ hero55loco
 // Hero procedures of later issues that the air unit calls.
-// Tarvo->fn_QueueAttackInput: queues presses of the attack buttons.
-void Tarvo_fn_QueueAttackInput(OBJ_tdst_GameObject* o);
 // Tarvo->fn_oFindPoleToGrab: *pole the pole the falling hero can catch (null
 // none).
 void Tarvo_fn_oFindPoleToGrab(OBJ_tdst_GameObject* o, OBJ_tdst_GameObject** pole);
@@ -65,10 +63,7 @@ void Tarvo_fn_bFallOffUnstableSupport(OBJ_tdst_GameObject* o, int32_t* acted, in
 void Tarvo_fn_bIsOnSlideSurface(OBJ_tdst_GameObject* o, int32_t* acted);
 
 // ------------------------------------------------------------------ hero61
-// Hero procedures the message track calls that are not built yet.
+// A hero procedure the message track calls that is not built yet.
 struct AI_Message;
 // Tarvo->fn_bProcessTrapMessages: a trap hurt; *took 1 when taken (answer).
 void Tarvo_fn_bProcessTrapMessages(OBJ_tdst_GameObject* hero, int32_t* took, const AI_Message* message);
-// Tarvo->ProcessEventMessages: one event message (type 2); *handled
-// (answer). Records the id and the parameter.
-void Tarvo_ProcessEventMessages(OBJ_tdst_GameObject* hero, int32_t* handled, const AI_Message* message);

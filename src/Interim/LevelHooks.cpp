@@ -112,3 +112,10 @@ void IO_Destructible_fn_iGetMinWeapon(OBJ_tdst_GameObject* object, int32_t* out)
     Interim_StandInRecord("IO_Destructible_fn_iGetMinWeapon", {Interim_StandInObject(object)});
     *out = Interim_StandInAnswerInt("IO_Destructible_fn_iGetMinWeapon", 0);
 }
+
+// ------------------------------------------------------------------ hero61c
+void ObjectRegistry_fn_HitObjectsAlongPath(OBJ_tdst_GameObject* registry, const MATH_tdst_Vector* from,
+                                           const MATH_tdst_Vector* to) {
+    Interim_StandInRecord("ObjectRegistry_fn_HitObjectsAlongPath",
+                          {Interim_StandInObject(registry), from->x, from->y, from->z, to->x, to->y, to->z});
+}

@@ -11,6 +11,7 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_dyn.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
 
 namespace {
 
@@ -27,9 +28,7 @@ protected:
         rumble.key = PadRumbleManager_C_ObjectKey;
         rumble.position = {-15, 15, 0};
         Add(rumble);
-        for (uint32_t key : {Tarvo_C_Key_trk_Crouch, Tarvo_C_Key_trk_InteractionAttack, Tarvo_C_Key_trk_Dying,
-                             Tarvo_C_Key_trk_Hang})
-            BindRecorder(key);
+        for (uint32_t key : {Tarvo_C_Key_trk_Dying, Tarvo_C_Key_trk_Hang}) BindRecorder(key);
         scriptmodel::ModelObject h = Hero({0, 0, Tarvo_C_Key_trk_AirUpdate, 0, 0}, 620);
         h.functions = {Tarvo_C_Key_trk_Crouch, Tarvo_C_Key_trk_InteractionAttack, Tarvo_C_Key_trk_Dying,
                        Tarvo_C_Key_trk_Hang};
@@ -125,8 +124,10 @@ TEST_F(HeroAir, LandingInAction508GoesTo509InTheFight) {
     EXPECT_EQ(Action(), 509);
     EXPECT_EQ(GetInt(hero, "mi_BehaviourState"), 10);
     EXPECT_EQ(GetInt(hero, "mi_MoveId"), 1143);
+    // The finishing strike takes over: its strike drives the blade in.
     RunFrames(1);
-    EXPECT_FALSE(TrackRunsOf(Tarvo_C_Key_trk_InteractionAttack).empty());
+    EXPECT_EQ(GetInt(hero, "mi_MoveId"), 1144);
+    EXPECT_FLOAT_EQ(GetFloat(hero, "mf_StrikeTime"), AI_EvalFunc_TIMEGet_C());
 }
 
 TEST_F(HeroAir, AnyOtherMoveIsLeftAlone) {

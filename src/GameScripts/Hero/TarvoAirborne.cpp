@@ -22,6 +22,7 @@
 #include "GameScripts/Hero/TarvoZones.h"
 #include "Interim/DirectorHooks.h"
 #include "Interim/FlowHooks.h"
+#include "GameScripts/Hero/TarvoFight.h"
 #include "Interim/HeroHooks.h"
 #include "Interim/LevelHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
@@ -377,7 +378,7 @@ int32_t InTheAir(OBJ_tdst_GameObject* me) {
     const float now = Now();
     const float dt = FrameTime();
     const bool aq = AI_EvalFunc_ACTItemValueTest_C(me, 4096) != 0;
-    Tarvo_fn_QueueAttackInput(me);
+    Tarvo_fn_BufferAttackPresses(me);
     const int32_t action = AI_EvalFunc_ACTCurrentActionGet_C(me);
     const bool ground = AI_EvalFunc_COLReportTest_C(me, kGroundReport) != 0;
     const bool wall = AI_EvalFunc_COLReportTest_C(me, kWallReport) != 0;

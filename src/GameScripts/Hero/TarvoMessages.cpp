@@ -5,6 +5,7 @@
 #include "GameScripts/AIattackmessage.h"
 #include "GameScripts/AIcompiled.h"
 #include "GameScripts/Hero/TarvoBody.h"
+#include "GameScripts/Hero/TarvoEvents.h"
 #include "GameScripts/Hero/TarvoFight.h"
 #include "GameScripts/Hero/TarvoHurts.h"
 #include "GameScripts/Hero/TarvoKeys.h"
