@@ -265,4 +265,16 @@ TEST_F(Destination, ATargetIsAliveWhileTheDirectorGivesItLife) {
     EXPECT_EQ(alive, 0);
 }
 
+TEST_F(Destination, TheHeadPositionIsTheHeadBones) {
+    ASSERT_NO_FATAL_FAILURE(Load());
+    MATH_tdst_Vector head{9.0f, 9.0f, 9.0f};
+    EnemyBrain_fn_GetHeadPosition(enemy, &head);
+    EXPECT_EQ(head.x, 0.0f) << "no head bone: the null vector";
+    EXPECT_EQ(head.z, 0.0f);
+    I(EnemyBrain_mk_HeadBone) = int32_t(Ref(Object("Open")));
+    EnemyBrain_fn_GetHeadPosition(enemy, &head);
+    EXPECT_EQ(head.x, -3.5f);
+    EXPECT_EQ(head.y, -2.5f);
+}
+
 }  // namespace
