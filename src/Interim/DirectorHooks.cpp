@@ -1,12 +1,5 @@
 #include "Interim/DirectorHooks.h"
 
-void ActorDirector_fn_bAddActor(OBJ_tdst_GameObject* director, int32_t* added, int32_t type,
-                                OBJ_tdst_GameObject* actor) {
-    Interim_StandInRecord("ActorDirector_fn_bAddActor",
-                          {Interim_StandInObject(director), double(type), Interim_StandInObject(actor)});
-    *added = Interim_StandInAnswerInt("ActorDirector_fn_bAddActor", 0);
-}
-
 // ---- heropad54
 void ActorDirector_fn_fGetTimeEffect(OBJ_tdst_GameObject* director, float* level) {
     Interim_StandInRecord("ActorDirector_fn_fGetTimeEffect", {Interim_StandInObject(director)});
@@ -18,21 +11,6 @@ void ActorDirector_fn_SetTimeEffect(OBJ_tdst_GameObject* director, OBJ_tdst_Game
                           {Interim_StandInObject(director), Interim_StandInObject(owner), double(level)});
 }
 
-void ActorDirector_fn_SetFastForwardTurnOff(OBJ_tdst_GameObject* director, int32_t value) {
-    Interim_StandInRecord("ActorDirector_fn_SetFastForwardTurnOff", {Interim_StandInObject(director), double(value)});
-}
-
-void ActorDirector_fn_bIsActionBlocked(OBJ_tdst_GameObject* director, int32_t* blocked) {
-    Interim_StandInRecord("ActorDirector_fn_bIsActionBlocked", {Interim_StandInObject(director)});
-    *blocked = Interim_StandInAnswerInt("ActorDirector_fn_bIsActionBlocked", 0);
-}
-
-// ------------------------------------------------------------------ heromove54
-void ActorDirector_fn_iGetCombatEnemyCount(OBJ_tdst_GameObject* director, int32_t* count) {
-    Interim_StandInRecord("ActorDirector_fn_iGetCombatEnemyCount", {Interim_StandInObject(director)});
-    *count = Interim_StandInAnswerInt("ActorDirector_fn_iGetCombatEnemyCount", 0);
-}
-
 // ------------------------------------------------------------------ enemy59a
 #include "Libraries/AIinterp/Sources/AIstruct.h"
 #include "Platform/Kernel/VirtualMemory.h"
@@ -42,11 +20,6 @@ void ActorDirector_fn_RemoveAttackerOf(OBJ_tdst_GameObject* director, OBJ_tdst_G
     Interim_StandInRecord(
         "ActorDirector_fn_RemoveAttackerOf",
         {Interim_StandInObject(director), Interim_StandInObject(target), Interim_StandInObject(actor)});
-}
-
-void ActorDirector_fn_iGetStateValue(OBJ_tdst_GameObject* director, int32_t* out) {
-    Interim_StandInRecord("ActorDirector_fn_iGetStateValue", {Interim_StandInObject(director)});
-    *out = Interim_StandInAnswerInt("ActorDirector_fn_iGetStateValue", 0, 0);
 }
 
 void ActorDirector_fn_GiveOrder(OBJ_tdst_GameObject* director, AI_Message* out, OBJ_tdst_GameObject* actor,
@@ -175,11 +148,6 @@ void MatrixLayout_SetSlotTimes(OBJ_tdst_GameObject* director, OBJ_tdst_GameObjec
                           {Interim_StandInObject(director), Interim_StandInObject(actor), x});
 }
 
-void ActorDirector_fn_bIsIdle(OBJ_tdst_GameObject* director, int32_t* out) {
-    Interim_StandInRecord("ActorDirector_fn_bIsIdle", {Interim_StandInObject(director)});
-    *out = Interim_StandInAnswerInt("ActorDirector_fn_bIsIdle", 0);
-}
-
 void ActorDirector_fn_iGetActorAttackValue(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* actor) {
     Interim_StandInRecord("ActorDirector_fn_iGetActorAttackValue",
                           {Interim_StandInObject(director), Interim_StandInObject(actor)});
@@ -242,10 +210,6 @@ void ActorDirector_fn_iGetActorEngagement(OBJ_tdst_GameObject* director, int32_t
 void ActorDirector_fn_iGetEnemyLife(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* actor) {
     Interim_StandInRecord("ActorDirector_fn_iGetEnemyLife", {Interim_StandInObject(director), Interim_StandInObject(actor)});
     *out = Interim_StandInAnswerIntFor("ActorDirector_fn_iGetEnemyLife", actor, 0);
-}
-
-void ActorDirector_fn_SetBusy(OBJ_tdst_GameObject* director) {
-    Interim_StandInRecord("ActorDirector_fn_SetBusy", {Interim_StandInObject(director)});
 }
 
 // ------------------------------------------------------------------ hero61

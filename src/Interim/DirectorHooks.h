@@ -10,24 +10,11 @@
 
 struct OBJ_tdst_GameObject;
 
-// ActorDirector->fn_bAddActor: adds an actor of type 1 or 2 to the
-// director; *added 1 on success.
-void ActorDirector_fn_bAddActor(OBJ_tdst_GameObject* director, int32_t* added, int32_t type,
-                                OBJ_tdst_GameObject* actor);
-
 // ---- heropad54: the hero's time powers, button codes and power state
 // ActorDirector->fn_fGetTimeEffect: *level of the running time effect (0 none).
 void ActorDirector_fn_fGetTimeEffect(OBJ_tdst_GameObject* director, float* level);
 // ActorDirector->fn_SetTimeEffect: stores the owner and level of the running time effect.
 void ActorDirector_fn_SetTimeEffect(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* owner, int32_t level);
-// ActorDirector->fn_SetFastForwardTurnOff: 0 wakes the actors of its lists.
-void ActorDirector_fn_SetFastForwardTurnOff(OBJ_tdst_GameObject* director, int32_t value);
-// ActorDirector->fn_bIsActionBlocked: *blocked 1 while actions are blocked.
-void ActorDirector_fn_bIsActionBlocked(OBJ_tdst_GameObject* director, int32_t* blocked);
-
-// ------------------------------------------------------------------ heromove54
-// ActorDirector->fn_iGetCombatEnemyCount: how many enemies fight now.
-void ActorDirector_fn_iGetCombatEnemyCount(OBJ_tdst_GameObject* director, int32_t* count);
 
 // ------------------------------------------------------------------ enemy59a
 struct AI_Message;
@@ -35,8 +22,6 @@ struct NET_tdst_Network;
 // ActorDirector->fn_RemoveAttackerOf: clears the actor from the target's attacker slots.
 void ActorDirector_fn_RemoveAttackerOf(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* target,
                                        OBJ_tdst_GameObject* actor);
-// ActorDirector->fn_iGetStateValue: *out the director's state value.
-void ActorDirector_fn_iGetStateValue(OBJ_tdst_GameObject* director, int32_t* out);
 // ActorDirector->fn_GiveOrder: builds an order for the actor (answers: type, id; by default type 2048 and id = kind).
 void ActorDirector_fn_GiveOrder(OBJ_tdst_GameObject* director, AI_Message* out, OBJ_tdst_GameObject* actor,
                                 OBJ_tdst_GameObject* node, int32_t team, int32_t kind, float range);
@@ -92,8 +77,6 @@ void ActorDirector_fn_EndAttack(OBJ_tdst_GameObject* director, OBJ_tdst_GameObje
                                 OBJ_tdst_GameObject* target);
 // MatrixLayout_SetSlotTimes: the actor's layout slot timers := now + x.
 void MatrixLayout_SetSlotTimes(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* actor, float x);
-// ActorDirector->fn_bIsIdle: 1 when both busy words are 0 (answer).
-void ActorDirector_fn_bIsIdle(OBJ_tdst_GameObject* director, int32_t* out);
 // ActorDirector->fn_iGetActorAttackValue: the value of the actor's current action (answer).
 void ActorDirector_fn_iGetActorAttackValue(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* actor);
 // ActorDirector->fn_iGetActorLife: the actor's life (answer).
@@ -125,9 +108,6 @@ void ActorDirector_fn_iGetActorEngagement(OBJ_tdst_GameObject* director, int32_t
 // ActorDirector->fn_iGetEnemyLife: *out the actor's life by its model
 // (answer per actor, 0 by default).
 void ActorDirector_fn_iGetEnemyLife(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* actor);
-// ActorDirector->fn_SetBusy: a path search runs; the other enemies wait
-// until the director is idle again.
-void ActorDirector_fn_SetBusy(OBJ_tdst_GameObject* director);
 
 // ------------------------------------------------------------------ hero61
 // ActorDirector->fn_iDeliverAttack: hands the attack message to the actor;

@@ -78,7 +78,13 @@ protected:
         hero.key = kPlayerKey;
         hero.position = {0.0f, 0.0f, 0.0f};
         Add(hero);
-        AddPlain("Director", {0.0f, 0.0f, 0.0f}, kDirectorKey);
+        {
+            scriptmodel::ModelObject director;
+            director.name = "Director";
+            director.layout = "ActorDirector";
+            director.key = kDirectorKey;
+            Add(director);
+        }
         ASSERT_NO_FATAL_FAILURE(Load());
         camera_ = Object(kCameraKey);
         manager_ = Object(kManagerKey);
@@ -292,7 +298,7 @@ TEST_F(CameraStart, TimeEffectWordsAreFloatBits) {
         SCOPED_TRACE(c.what);
         Interim_StandInReset();
         Answer("ActorDirector_fn_fGetTimeEffect", {c.director_effect});
-        Answer("ActorDirector_fn_bIsActionBlocked", {double(c.blocked)});
+        SetInt(Object(kDirectorKey), "mi_ActionBlock", c.blocked);
         AI_EvalFunc_TIMEScaleSet_C(1.0f);
         SetInt(camera_, "mi_TimeEffectFree", 1);
         SetFloat(camera_, "mf_TimeEffectDuration", 0.0f);

@@ -41,8 +41,14 @@ void DirectorTest::Build(bool main_track, std::vector<std::string> values) {
         a.position = {1.0f + float(i), 1.0f, 0.0f};
         Add(a);
     }
+    scriptmodel::ModelObject brain;
+    brain.name = "Brain";
+    brain.layout = "EnemyBrain";
+    brain.position = {2.0f, -1.0f, 0.0f};
+    Add(brain);
     Load();
     director = Object(ActorDirector_C_ObjectKey);
+    brain_ = Object("Brain");
     first = Object("First");
     second = Object("Second");
     for (int i = 0; i < 5; ++i) actors.push_back(Object("Actor" + std::to_string(i)));

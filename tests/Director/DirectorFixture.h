@@ -1,7 +1,7 @@
 #pragma once
 // A world with the actor director (its own key, a block of its layout),
-// two protagonist stand-ins for the rings' targets and a few other plain
-// objects to hold slots, list and report. The director's error reports are
+// two protagonist stand-ins for the rings' targets, a few objects to hold
+// slots, be listed and take messages, and an enemy brain. The director's error reports are
 // kept for the test to read.
 
 #include <string>
@@ -25,6 +25,8 @@ protected:
     OBJ_tdst_GameObject* first = nullptr;
     OBJ_tdst_GameObject* second = nullptr;
     std::vector<OBJ_tdst_GameObject*> actors;
+    // An object of the enemy brain's model.
+    OBJ_tdst_GameObject* brain_ = nullptr;
 
     // Target t is the object; holder of slot s of target t.
     void SetTarget(int t, OBJ_tdst_GameObject* o);

@@ -1,6 +1,9 @@
 // The director's variable table, its short list, the fight count and the
 // per-frame pass's clock shift during cinematics.
 
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "Director/DirectorFixture.h"
@@ -9,6 +12,7 @@
 #include "GameScripts/Director/ActorDirector.h"
 #include "GameScripts/Director/ActorDirectorLayout.h"
 #include "GameScripts/Director/MatrixLayout.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
 
 namespace {
@@ -185,6 +189,119 @@ TEST_F(DirectorTest, TheIdleCounterTurnsOncePerMainTrackFrameAndTheBusyWordIsCle
     EXPECT_EQ(GetInt(director, "mi_Busy"), 0);
     RunFrames(5);
     EXPECT_EQ(GetInt(director, "mi_IdleCounter"), start);
+}
+
+TEST_F(DirectorTest, AddingListsOnceAndAFullListRefuses) {
+    Build();
+    struct Case {
+        int32_t type;
+        int32_t places;
+        const char* first;
+    };
+    const Case cases[] = {{2, 5, "mk_Protagonist"}, {1, 20, "mk_Enemy"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        int32_t added = -1;
+        ActorDirector_fn_bAddActor(director, &added, c.type, actors[0]);
+        EXPECT_EQ(added, 1);
+        EXPECT_EQ(GetObject(director, std::string(c.first) + "0"), actors[0]);
+        ActorDirector_fn_bAddActor(director, &added, c.type, actors[0]);
+        EXPECT_EQ(added, 1) << "listed already";
+        EXPECT_EQ(GetReference(director, std::string(c.first) + "1"), 0u) << "and not twice";
+        // Fill the rest with the director itself, then one more is refused.
+        for (int i = 1; i < c.places; ++i) SetObject(director, std::string(c.first) + std::to_string(i), director);
+        ActorDirector_fn_bAddActor(director, &added, c.type, actors[1]);
+        EXPECT_EQ(added, 0);
+        for (int i = 1; i < c.places; ++i)
+            EXPECT_EQ(GetObject(director, std::string(c.first) + std::to_string(i)), director) << i;
+    }
+    EXPECT_EQ(GetObject(director, "mk_Target0"), actors[0]) << "the protagonist got a ring; the enemy none";
+    EXPECT_EQ(GetReference(director, "mk_Target1"), 0u);
+    TakeReports();
+    int32_t added = 0;
+    ActorDirector_fn_bAddActor(director, &added, 3, actors[2]);
+    EXPECT_EQ(added, 1);
+    EXPECT_EQ(TakeReports(), std::vector<std::string>{"Unknown type of actor"});
+}
+
+TEST_F(DirectorTest, RemovingAnUnlistedActorReportsAndKeepsTheWave) {
+    Build();
+    int32_t added = 0;
+    ActorDirector_fn_bAddActor(director, &added, 1, actors[0]);
+    ActorDirector_fn_bAddActor(director, &added, 2, actors[1]);
+    struct Case {
+        int32_t type;
+        int actor;
+        bool reported, wave_reset;
+        const char* place;  // the list place that empties, null for none
+    };
+    const Case cases[] = {
+        {1, 2, true, false, nullptr},   {2, 0, true, false, nullptr},       {3, 3, false, true, nullptr},
+        {1, 0, false, true, "mk_Enemy0"}, {2, 1, false, true, "mk_Protagonist0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << " " << c.actor);
+        SetInt(director, "mi_WaveState", 2);
+        SetInt(director, "mi_WaveSlot", 3);
+        TakeReports();
+        ActorDirector_fn_RemoveActor(director, c.type, actors[c.actor]);
+        const auto reports = TakeReports();
+        EXPECT_EQ(reports.size(), c.reported ? 1u : 0u);
+        if (c.reported) {
+            EXPECT_EQ(reports[0], "The actor was not found inside the available actor");
+        }
+        EXPECT_EQ(GetInt(director, "mi_WaveState"), c.wave_reset ? 0 : 2);
+        EXPECT_EQ(GetInt(director, "mi_WaveSlot"), c.wave_reset ? -1 : 3);
+        if (c.place) {
+            EXPECT_EQ(GetReference(director, c.place), 0u);
+        }
+    }
+    EXPECT_EQ(GetReference(director, "mk_Target0"), 0u) << "the protagonist's ring went with him";
+}
+
+TEST_F(DirectorTest, IdleOnOneFrameInEightAndNeverAfterABusyAskerThatFrame) {
+    Build(true);
+    RunFrames(1);
+    int idle_frames = 0;
+    for (int frame = 0; frame < 32; ++frame) {
+        int32_t idle = 0;
+        ActorDirector_fn_bIsIdle(director, &idle);
+        if (idle) {
+            ++idle_frames;
+            ActorDirector_fn_SetBusy(director);
+            int32_t again = 1;
+            ActorDirector_fn_bIsIdle(director, &again);
+            EXPECT_EQ(again, 0) << "a later asker in the same frame";
+        }
+        RunFrames(1);
+    }
+    EXPECT_EQ(idle_frames, 4);
+}
+
+TEST_F(DirectorTest, TurningTheBlockOffWakesOnlyActiveHoldersAndReportsOtherModels) {
+    Build();
+    AI_EvalFunc_OBJStatusFlagsSet_C(actors[0], 0x40000, 0);
+    AI_EvalFunc_OBJStatusFlagsSet_C(actors[1], 0, 0x40000);
+    SetHolder(0, 0, actors[0]);
+    SetHolder(1, 1, actors[1]);
+    SetHolder(2, 0, director);
+    AI_EvalFunc_OBJStatusFlagsSet_C(brain_, 0x40000, 0);
+    SetHolder(3, 1, brain_);
+    ActorDirector_fn_SetFastForwardTurnOff(director, 1);
+    EXPECT_TRUE(CallsOf("EnemyBrain_fn_ResumeAfterFastForward").empty());
+    int32_t blocked = 0;
+    ActorDirector_fn_bIsActionBlocked(director, &blocked);
+    EXPECT_EQ(blocked, 1);
+    EXPECT_TRUE(TakeReports().empty()) << "no wake-up while the block is set";
+    ActorDirector_fn_SetFastForwardTurnOff(director, 0);
+    ActorDirector_fn_bIsActionBlocked(director, &blocked);
+    EXPECT_EQ(blocked, 0);
+    // The enemy brain is woken; the active holder of another model is
+    // reported; the inactive one and the director's reservation are passed over.
+    EXPECT_EQ(TakeReports(), std::vector<std::string>{"AI Error: Object does not supoorted the Fast Foward Turn Off"});
+    const auto woken = CallsOf("EnemyBrain_fn_ResumeAfterFastForward");
+    ASSERT_EQ(woken.size(), 1u);
+    EXPECT_EQ(woken[0][0], Interim_StandInObject(brain_));
 }
 
 }  // namespace

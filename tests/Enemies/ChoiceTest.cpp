@@ -115,7 +115,7 @@ TEST_F(Choice, WaitVariantsChangeOnlyAfterFifteenSeconds) {
     EnemyBrain_fn_iChooseWaitAction(enemy, &code);
     EXPECT_EQ(code, 0x08000000);
 
-    Answer("ActorDirector_fn_iGetStateValue", {1});
+    SetInt(Object(EnemyBrain_C_Obj_ActorDirector), "mi_MusicRunning", 1);
     I(EnemyBrain_mi_ActionRequest) = 0x0800003d;
     F(EnemyBrain_mf_NextWaitVariantTime) = Now();
     for (int second = 0; second < 14; ++second) {
@@ -147,7 +147,7 @@ TEST_F(Choice, MoveChoiceByDistanceToThePathPoint) {
     ASSERT_NO_FATAL_FAILURE(LoadEnemy());
     SetActions({61}, {100});
     Answer("EnemyBrain_fn_bCanMoveToPathPoint", {1});
-    Answer("ActorDirector_fn_iGetStateValue", {1});
+    SetInt(Object(EnemyBrain_C_Obj_ActorDirector), "mi_MusicRunning", 1);
     Vc(EnemyBrain_mv_Position) = {0.0f, 0.0f, 0.0f};
     const struct {
         bool target;

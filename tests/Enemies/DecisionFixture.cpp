@@ -55,7 +55,16 @@ void DecisionTest::TearDown() {
 }
 
 void DecisionTest::LoadEnemy(const Setup& setup) {
-    AddPlain("Director", {0.0f, 10.0f, 0.0f}, EnemyBrain_C_Obj_ActorDirector);
+    {
+        scriptmodel::ModelObject director_object;
+        director_object.name = "Director";
+        director_object.layout = "ActorDirector";
+        director_object.position = {0.0f, 10.0f, 0.0f};
+        director_object.key = EnemyBrain_C_Obj_ActorDirector;
+        // Another model's frame: the director is not idle unless a test says so.
+        director_object.values = {"mi_Busy 1"};
+        Add(director_object);
+    }
     AddPlain("Global", {0.0f, 11.0f, 0.0f}, EnemyBrain_C_Obj_Global);
     {
         scriptmodel::ModelObject v;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "GameScripts/Enemies/EnemyBrainDecisionSupport.h"
@@ -54,6 +55,8 @@ public:
         return *reinterpret_cast<T*>(InstanceOf(enemy)->pc_VarsBuffer + data + i * int32_t(sizeof(T)));
     }
     int32_t& I(int32_t offset) { return V<int32_t>(offset); }
+    // The director's variable by its layout name.
+    void SetDirectorInt(std::string_view name, int32_t value) { SetInt(director, name, value); }
     float& F(int32_t offset) { return V<float>(offset); }
     MATH_tdst_Vector& Vc(int32_t offset) { return V<MATH_tdst_Vector>(offset); }
 

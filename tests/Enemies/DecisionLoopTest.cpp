@@ -28,7 +28,7 @@ public:
         F(EnemyBrain_mf_LastGroundTime) = 1.0e9f;
         Answer("ActorDirector_fn_iGetActorLife", {10});
         Answer("EnemyBrain_fn_bIsInAttackRange", {1});
-        Answer("ActorDirector_fn_iGetStateValue", {1});
+        SetInt(Object(EnemyBrain_C_Obj_ActorDirector), "mi_MusicRunning", 1);
         InstanceOf(enemy)->apst_Tracks[3] = nullptr;
     }
     // A two-point path whose next point (index 1) lies where the enemy
@@ -112,7 +112,7 @@ TEST_F(Loop, CinematicOrOtherModeStopsEverything) {
 
 void DeadTarget(Loop& t, int idle) {
     t.Answer("ActorDirector_fn_iGetActorLife", {0});
-    t.Answer("ActorDirector_fn_bIsIdle", {double(idle)});
+    t.SetDirectorInt("mi_Busy", idle != 0 ? 0 : 1);
     t.F(EnemyBrain_mf_VictoryChance) = 0.0f;  // the victory draw fails
     t.I(EnemyBrain_mb_OrderKind1) = 1;
     t.I(EnemyBrain_mb_RequestPending) = 1;

@@ -180,12 +180,19 @@ TEST_P(NearbyActor, TakesTheNearestMainActorWithinSight) {
     OBJ_tdst_GameObject* hero = Object("Hero");
     List(0, {hero});
     F(EnemyBrain_mf_SightDistance) = c.sight;
-    Answer("ActorDirector_fn_bAddActor", {double(c.added)});
+    OBJ_tdst_GameObject* director_object = Object(EnemyBrain_C_Obj_ActorDirector);
+    // A refusal: every enemy place of the director is taken.
+    if (!c.added) {
+        for (int i = 0; i < 20; ++i) SetObject(director_object, "mk_Enemy" + std::to_string(i), director_object);
+    }
     int32_t found = -1;
     EnemyBrain_fn_bFindNearbyActor(enemy, &found, c.skip_hero ? hero : nullptr);
     EXPECT_EQ(found, c.found);
     EXPECT_EQ(uint32_t(I(EnemyBrain_mk_WatchedActor)), c.found ? Ref(hero) : 0u);
-    EXPECT_EQ(CallsOf("ActorDirector_fn_bAddActor").size(), c.found ? 1u : 0u);
+    // Found and let in, the enemy is listed with the director's enemies; a
+    // full list stays as it was.
+    OBJ_tdst_GameObject* const listed = !c.added ? director_object : c.found ? enemy : nullptr;
+    EXPECT_EQ(GetObject(director_object, "mk_Enemy0"), listed);
     EXPECT_EQ(Track(4), c.combat_track ? FunctionOf(EnemyBrain_C_Key_trk_EnterCombat) : nullptr);
 }
 
@@ -206,13 +213,13 @@ TEST_F(Destination, TheDestinationFollowsTheLayoutPlace) {
     I(EnemyBrain_mi_MoveFlags) = 2;
     I(EnemyBrain_mi_Action) = 3;
     Vc(EnemyBrain_mv_LayoutPosition) = {-3.5f, -2.5f, 0.0f};
-    Answer("ActorDirector_fn_bIsIdle", {0});
+    SetInt(Object(EnemyBrain_C_Obj_ActorDirector), "mi_Busy", 1);
     EnemyBrain_fn_UpdateDestination(enemy);
     EXPECT_EQ(Vc(EnemyBrain_mv_Destination).x, -3.5f);
     EXPECT_EQ(I(EnemyBrain_mi_PathIndex), -1) << "a busy director: no search";
     // A place within 4.5 of the destination does not move it.
     Vc(EnemyBrain_mv_LayoutPosition) = {-3.5f, 1.5f, 0.0f};
-    Answer("ActorDirector_fn_bIsIdle", {1});
+    SetInt(Object(EnemyBrain_C_Obj_ActorDirector), "mi_Busy", 0);
     EnemyBrain_fn_UpdateDestination(enemy);
     EXPECT_EQ(Vc(EnemyBrain_mv_Destination).y, -2.5f);
     EXPECT_EQ(I(EnemyBrain_mi_PathIndex), -1);

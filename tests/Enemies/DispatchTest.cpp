@@ -252,7 +252,7 @@ TEST_F(Interrupt, LevelsFromTheCurrentCodeTheCandidateAndTheState) {
         SCOPED_TRACE(c.name);
         Interim_StandInReset();
         Answer("EnemyBrain_fn_bAtPathPoint", {double(c.at_path_point)});
-        Answer("ActorDirector_fn_bIsIdle", {double(c.idle)});
+        SetInt(Object(EnemyBrain_C_Obj_ActorDirector), "mi_Busy", c.idle != 0 ? 0 : 1);
         I(EnemyBrain_mi_ActionRequest) = c.current;
         I(EnemyBrain_mi_ActionStatus) = c.status;
         I(EnemyBrain_mi_StateFlags) = c.state_flags;

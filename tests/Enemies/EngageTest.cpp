@@ -57,7 +57,7 @@ TEST_F(Engage, WithATargetItNeverSearchesButStillApproaches) {
     I(EnemyBrain_mi_StateFlags) = 0x1000;
     I(EnemyBrain_mi_LayoutSlot) = 0;
     Vc(EnemyBrain_mv_Position) = {0.0f, 0.0f, 0.0f};
-    Answer("ActorDirector_fn_bIsIdle", {1});
+    SetInt(Object(EnemyBrain_C_Obj_ActorDirector), "mi_Busy", 0);
     RunFrames(1);
     EXPECT_TRUE(CallsOf("fn_oSelectAttackTarget").empty());
     EXPECT_EQ(I(EnemyBrain_mi_Engaged), 1);
@@ -107,7 +107,7 @@ TEST_F(Engage, PlayStatusTakesTheNextActionOnlyWhenTheAnimationEnded) {
 TEST_F(Engage, ANewActorInTheConeAsksForALayoutPlaceAndAnOrder) {
     ASSERT_NO_FATAL_FAILURE(Start());
     Answer("fn_oSelectAttackTarget", {double(Ref(foe))});
-    Answer("ActorDirector_fn_bIsIdle", {1});
+    SetInt(Object(EnemyBrain_C_Obj_ActorDirector), "mi_Busy", 0);
     Answer("ActorDirector_fn_iGetLayoutCount", {0});
     F(EnemyBrain_mf_NewTargetChance) = 0.0f;  // no attack at once
     F(EnemyBrain_mf_LeashDistance) = 50.0f;

@@ -89,7 +89,7 @@ TEST_P(GetUpOrders, PlansAWayToTheNodeWhenItMay) {
     I(EnemyBrain_mo_NavNode) = int32_t(Ref(foe));
     I(EnemyBrain_mi_PathIndex) = -1;
     if (c.target) TargetFoe();
-    Answer("ActorDirector_fn_bIsIdle", {double(c.idle)});
+    SetInt(Object(EnemyBrain_C_Obj_ActorDirector), "mi_Busy", c.idle != 0 ? 0 : 1);
     RunFrames(1);
     EXPECT_EQ(I(EnemyBrain_mi_PathIndex) != -1, c.plans);
     if (c.plans) {

@@ -20,7 +20,16 @@ protected:
     void Start() {
         AddGuard({1.0f, 2.0f, 0.0f});
         AddPlain("Foe", {4.0f, 2.0f, 0.0f});
-        AddPlain("Director", {0.0f, -17.0f, 0.0f}, EnemyBrain_C_Obj_ActorDirector);
+        {
+            scriptmodel::ModelObject director_object;
+            director_object.name = "Director";
+            director_object.layout = "ActorDirector";
+            director_object.position = {0.0f, -17.0f, 0.0f};
+            director_object.key = EnemyBrain_C_Obj_ActorDirector;
+            // Another model's frame: the director is not idle unless a test says so.
+            director_object.values = {"mi_Busy 1"};
+            Add(director_object);
+        }
         ASSERT_NO_FATAL_FAILURE(LoadWorld());
         SetVector(guard, "mv_Position", {1.0f, 2.0f, 0.0f});
     }

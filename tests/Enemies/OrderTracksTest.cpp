@@ -139,7 +139,7 @@ TEST_P(OrderGate, WaitsUntilTheActionMayBeLeft) {
     I(EnemyBrain_mi_ActionStatus) = c.status;
     ASSERT_NO_FATAL_FAILURE(SetLayerEnded(c.ended));
     Answer("Global_fn_bIsCinematicRunning", {double(c.cinematic)});
-    Answer("ActorDirector_fn_bIsIdle", {1});
+    SetInt(Object(EnemyBrain_C_Obj_ActorDirector), "mi_Busy", 0);
     RunFrames(1);
     EXPECT_EQ(I(EnemyBrain_mi_Mode), c.mode_after);
     EXPECT_EQ(Track(4) == nullptr, c.passes);
@@ -173,7 +173,7 @@ TEST_F(OrderTrack, WeaponsAreDrawnOnceByTheFirstTrackPastItsGate) {
     RunFrames(1);
     EXPECT_EQ(CallsOf("EnemyBrain_fn_DrawWeapons").size(), 1u);
     EXPECT_EQ(I(EnemyBrain_mb_Started), 1);
-    Answer("ActorDirector_fn_bIsIdle", {1});
+    SetInt(Object(EnemyBrain_C_Obj_ActorDirector), "mi_Busy", 0);
     Order(1, nullptr);
     SetTrack4(EnemyBrain_C_Key_trk_FollowNavOrder);
     RunFrames(1);
@@ -190,7 +190,7 @@ TEST_F(OrderTrack, ANavigationOrderWalksToItsNodeOnTheEngagementTrack) {
     I(EnemyBrain_mi_ApproachFlags) = 3;
     I(EnemyBrain_mi_ApproachStep) = 4;
     I(EnemyBrain_mb_InCombatLoop) = 1;
-    Answer("ActorDirector_fn_bIsIdle", {1});
+    SetInt(Object(EnemyBrain_C_Obj_ActorDirector), "mi_Busy", 0);
     RunFrames(1);
     EXPECT_EQ(uint32_t(I(EnemyBrain_mo_NavNode)), Ref(node));
     EXPECT_EQ(Vc(EnemyBrain_mv_SpawnPoint).x, -4.0f);
@@ -238,7 +238,7 @@ TEST_F(OrderTrack, ReEngagementWaitsWhileTheDirectorIsBusyAndPlaysIdles) {
     EXPECT_EQ(I(EnemyBrain_mi_InCombat), 0);
     EXPECT_TRUE(CallsOf("EnemyBrain_fn_CreateWeaponTrails").empty());
     // The director idle: the enemy goes for its target.
-    Answer("ActorDirector_fn_bIsIdle", {1});
+    SetInt(Object(EnemyBrain_C_Obj_ActorDirector), "mi_Busy", 0);
     RunFrames(1);
     EXPECT_EQ(Track(2), FunctionOf(EnemyBrain_C_Key_trk_Approach));
     EXPECT_EQ(Track(4), nullptr);
@@ -248,7 +248,7 @@ TEST_F(OrderTrack, TheWeaponTrailsAreMadeOncePerLife) {
     ASSERT_NO_FATAL_FAILURE(Load(EnemyBrain_C_Key_trk_ReEngage, 2));
     TargetFoe();
     I(EnemyBrain_mi_ActionDone) = 1;
-    Answer("ActorDirector_fn_bIsIdle", {1});
+    SetInt(Object(EnemyBrain_C_Obj_ActorDirector), "mi_Busy", 0);
     for (int pass = 0; pass < 3; ++pass) {
         SetTrack4(EnemyBrain_C_Key_trk_ReEngage);
         I(EnemyBrain_mi_ActionDone) = 1;
@@ -282,7 +282,7 @@ TEST_P(ReEngagement, PlacesTheEnemyAboutItsTarget) {
     I(EnemyBrain_mi_MoveFlags) = 3;
     I(EnemyBrain_mi_TeleportRequested) = 1;
     I(EnemyBrain_mi_ActionDone) = 1;
-    Answer("ActorDirector_fn_bIsIdle", {1});
+    SetInt(Object(EnemyBrain_C_Obj_ActorDirector), "mi_Busy", 0);
     RunFrames(1);
     EXPECT_EQ(Vc(EnemyBrain_mv_LayoutPosition).x, c.layout_kept ? 2.0f : 0.0f);
     EXPECT_EQ(I(EnemyBrain_mi_LayoutSlot), c.layout_kept ? 3 : -1);
@@ -310,7 +310,7 @@ TEST_F(OrderTrack, InTheLandingReEngagementWaitsForItsEndEvenInACinematic) {
     TargetFoe();
     AI_EvalFunc_ACTActionSet_C(enemy, 5);
     Answer("Global_fn_bIsCinematicRunning", {1});
-    Answer("ActorDirector_fn_bIsIdle", {1});
+    SetInt(Object(EnemyBrain_C_Obj_ActorDirector), "mi_Busy", 0);
     I(EnemyBrain_mi_ActionDone) = 0;
     RunFrames(1);
     EXPECT_EQ(Track(4), FunctionOf(EnemyBrain_C_Key_trk_ReEngage));

@@ -40,7 +40,16 @@ protected:
         AddPlain("B", {0.0f, 5.0f, 0.0f});
         AddPlain("Node", {2.0f, 2.0f, 1.0f});
         AddPlain("Spawner", {9.0f, 9.0f, 0.0f});
-        AddPlain("Director", {0.0f, 0.0f, 0.0f}, EnemyBrain_C_Obj_ActorDirector);
+        {
+            scriptmodel::ModelObject director_object;
+            director_object.name = "Director";
+            director_object.layout = "ActorDirector";
+            director_object.position = {0.0f, 0.0f, 0.0f};
+            director_object.key = EnemyBrain_C_Obj_ActorDirector;
+            // Another model's frame: the director is not idle unless a test says so.
+            director_object.values = {"mi_Busy 1"};
+            Add(director_object);
+        }
         LoadWorld();
         RunFrames(1);
         SetObject(guard, "mo_Me", guard);

@@ -37,6 +37,15 @@ protected:
         SetWorldGrid(grid);
         AddGuard({0.5f, 0.5f, 0.0f}, {}, {0, 0, EnemyBrain_C_Key_trk_Engage, 0, 0}, 0, true);
         AddPlain("Global", {0.0f, -9.0f, 0.0f}, EnemyBrain_C_Obj_Global);
+        {
+            scriptmodel::ModelObject director_object;
+            director_object.name = "Director";
+            director_object.layout = "ActorDirector";
+            director_object.key = EnemyBrain_C_Obj_ActorDirector;
+            // Another model's frame: the director is not idle unless a test says so.
+            director_object.values = {"mi_Busy 1"};
+            Add(director_object);
+        }
         ASSERT_NO_FATAL_FAILURE(LoadWorld());
         SetInt(guard, "mi_Active", 1);
         SetInt(guard, "mi_Mode", 2);
@@ -56,6 +65,7 @@ protected:
 
 TEST_F(Paths, PlanningAroundTheWallKeepsTheCornersAndWalksTheFirstStep) {
     ASSERT_NO_FATAL_FAILURE(Start());
+    SetInt(Object(EnemyBrain_C_Obj_ActorDirector), "mi_Busy", 0);
     const MATH_tdst_Vector goal{5.5f, 0.5f, 0.0f};
     EnemyBrain_fn_PlanPath(guard, &goal);
     const int index = GetInt(guard, "mi_PathIndex");
@@ -76,7 +86,7 @@ TEST_F(Paths, PlanningAroundTheWallKeepsTheCornersAndWalksTheFirstStep) {
         }
     }
     // The search marked the director busy; the guard faces its next point.
-    EXPECT_EQ(CallsOf("ActorDirector_fn_SetBusy").size(), 1u);
+    EXPECT_EQ(GetInt(Object(EnemyBrain_C_Obj_ActorDirector), "mi_Busy"), 1);
     const MATH_tdst_Vector next = Point(index);
     const MATH_tdst_Vector look = GetVector(guard, "mv_FacePoint");
     EXPECT_FLOAT_EQ(look.x, next.x);
@@ -109,12 +119,13 @@ TEST_F(Paths, ADestinationInTheOwnCellOrOffTheGridChangesNothing) {
     AI_EvalFunc_GRIDCellSet_C(&here, 32);
     SetPoint(0, {7.0f, 7.0f, 0.0f});
     SetInt(guard, "mi_PathIndex", 3);
+    SetInt(Object(EnemyBrain_C_Obj_ActorDirector), "mi_Busy", 0);
     for (const MATH_tdst_Vector goal : {MATH_tdst_Vector{0.9f, 0.1f, 0.0f}, MATH_tdst_Vector{30.0f, 0.0f, 0.0f}}) {
         SCOPED_TRACE(goal.x);
         EnemyBrain_fn_PlanPath(guard, &goal);
         EXPECT_EQ(GetInt(guard, "mi_PathIndex"), 3);
         EXPECT_FLOAT_EQ(Point(0).x, 7.0f);
-        EXPECT_TRUE(CallsOf("ActorDirector_fn_SetBusy").empty());
+        EXPECT_EQ(GetInt(Object(EnemyBrain_C_Obj_ActorDirector), "mi_Busy"), 0);
         EXPECT_EQ(Cell(here), 32) << "the held cell was neither released nor marked";
     }
 }

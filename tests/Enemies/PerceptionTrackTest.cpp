@@ -26,7 +26,16 @@ protected:
         AddGuard({0.0f, 0.0f, 0.0f}, {}, {track ? EnemyBrain_C_Key_trk_Perception : 0u, 0, 0, 0, 0}, 10, true);
         AddPlain("Foe", {3.0f, 0.0f, 0.0f});
         AddPlain("Global", {0.0f, -15.0f, 0.0f}, EnemyBrain_C_Obj_Global);
-        AddPlain("Director", {0.0f, -17.0f, 0.0f}, EnemyBrain_C_Obj_ActorDirector);
+        {
+            scriptmodel::ModelObject director_object;
+            director_object.name = "Director";
+            director_object.layout = "ActorDirector";
+            director_object.position = {0.0f, -17.0f, 0.0f};
+            director_object.key = EnemyBrain_C_Obj_ActorDirector;
+            // Another model's frame: the director is not idle unless a test says so.
+            director_object.values = {"mi_Busy 1"};
+            Add(director_object);
+        }
         ASSERT_NO_FATAL_FAILURE(LoadWorld());
         SetInt(guard, "mb_Started", 1);
         SetInt(guard, "mi_Mode", 2);
@@ -128,7 +137,7 @@ TEST_F(PerceptionTrack, ABlockedWayAsksForAStrafeOrAPathWhileTheDirectorIsIdle) 
         Reports().clear();
         Interim_StandInReset();
         Answer("EnemyBrain_fn_bIsInAttackRange", {1});
-        Answer("ActorDirector_fn_bIsIdle", {double(c.idle)});
+        SetInt(Object(EnemyBrain_C_Obj_ActorDirector), "mi_Busy", c.idle != 0 ? 0 : 1);
         SetInt(guard, "mb_RequestPending", 0);
         SetInt(guard, "mi_PathIndex", -1);
         SetInt(guard, "mi_CellFront", 32);

@@ -25,6 +25,15 @@ protected:
         AddGuard({0.0f, 0.0f, 0.0f}, {}, {0, 0, EnemyBrain_C_Key_trk_Combat, 0, 0}, 200);
         AddPlain("Foe", {3.0f, 0.0f, 0.0f});
         AddPlain("Global", {0.0f, -15.0f, 0.0f}, EnemyBrain_C_Obj_Global);
+        {
+            scriptmodel::ModelObject director_object;
+            director_object.name = "Director";
+            director_object.layout = "ActorDirector";
+            director_object.key = EnemyBrain_C_Obj_ActorDirector;
+            // Another model's frame: the director is not idle unless a test says so.
+            director_object.values = {"mi_Busy 1"};
+            Add(director_object);
+        }
         ASSERT_NO_FATAL_FAILURE(LoadWorld());
         SetObject(guard, "mo_Target", Object("Foe"));
     }
@@ -56,7 +65,7 @@ TEST_F(Readiness, ActReadinessByItsRules) {
         SCOPED_TRACE(c.what);
         Interim_StandInReset();
         Answer("EnemyBrain_fn_bHasReinforcements", {double(c.reserve)});
-        Answer("ActorDirector_fn_bIsActionBlocked", {double(c.blocked)});
+        SetInt(Object(EnemyBrain_C_Obj_ActorDirector), "mi_ActionBlock", int32_t(c.blocked));
         if (c.companion) {
             SetInt(guard, "mo_Target", 2);
         } else {
@@ -76,7 +85,7 @@ TEST_F(Readiness, ActReadinessByItsRules) {
     }
     // Between ticks the flag keeps its value; a fresh hurt answers at once.
     Answer("EnemyBrain_fn_bHasReinforcements", {0});
-    Answer("ActorDirector_fn_bIsActionBlocked", {0});
+    SetInt(Object(EnemyBrain_C_Obj_ActorDirector), "mi_ActionBlock", 0);
     SetObject(guard, "mo_Target", Object("Foe"));
     SetInt(guard, "mi_SpecialState", 0);
     SetInt(guard, "mi_AbilityFlags", 0);

@@ -1,6 +1,8 @@
 // The registration track: the registry and director enrolment, the rest
 // action and the removal callback.
 
+#include <string>
+
 #include "Enemies/DecisionFixture.h"
 #include "GameScripts/Enemies/ActorManager.h"
 #include "GameScripts/Enemies/ActorManagerLayout.h"
@@ -49,17 +51,14 @@ public:
 
 TEST_F(RegisterTrack, EnrolsTheEnemyInGroupOneAndWithTheDirectorAsItsTeam) {
     ASSERT_NO_FATAL_FAILURE(Load(1));
-    Answer("ActorDirector_fn_bAddActor", {1});
     RunFrames(1);
     EXPECT_EQ(ActiveCount(1), 1);
     EXPECT_EQ(ActiveSlot(1, 0), Ref(enemy));
     EXPECT_EQ(ActiveCount(0), 0);
     EXPECT_EQ(ActiveCount(2), 0);
-    const auto adds = CallsOf("ActorDirector_fn_bAddActor");
-    ASSERT_FALSE(adds.empty());
-    EXPECT_EQ(adds[0][0], double(Ref(director)));
-    EXPECT_EQ(adds[0][1], 1.0) << "the enemy's team";
-    EXPECT_EQ(adds[0][2], double(Ref(enemy)));
+    // The director lists it among the enemies (type 1), not the protagonists.
+    EXPECT_EQ(GetObject(director, "mk_Enemy0"), enemy);
+    EXPECT_EQ(GetReference(director, "mk_Protagonist0"), 0u);
     EXPECT_TRUE(Reports().empty());
     const auto palette = CallsOf("EnemyBrain_fn_SetBodyPalette");
     ASSERT_FALSE(palette.empty());
@@ -69,10 +68,10 @@ TEST_F(RegisterTrack, EnrolsTheEnemyInGroupOneAndWithTheDirectorAsItsTeam) {
 
 TEST_F(RegisterTrack, ADirectorRefusalIsReported) {
     ASSERT_NO_FATAL_FAILURE(Load(2));
-    Answer("ActorDirector_fn_bAddActor", {0});
+    // Every protagonist place taken: the director refuses a sixth.
+    for (int i = 0; i < 5; ++i) SetObject(director, "mk_Protagonist" + std::to_string(i), director);
     RunFrames(1);
-    ASSERT_FALSE(CallsOf("ActorDirector_fn_bAddActor").empty());
-    EXPECT_EQ(CallsOf("ActorDirector_fn_bAddActor")[0][1], 2.0);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(GetObject(director, "mk_Protagonist" + std::to_string(i)), director);
     bool reported = false;
     for (const std::string& r : Reports()) reported |= r.find("refused") != std::string::npos;
     EXPECT_TRUE(reported);
@@ -90,8 +89,7 @@ class RegisterRest : public RegisterTrack, public testing::WithParamInterface<Re
 TEST_P(RegisterRest, TheRestActionFollowsTheDirectorStateAndTheLinkWait) {
     const RestCase& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(Load());
-    Answer("ActorDirector_fn_bAddActor", {1});
-    Answer("ActorDirector_fn_iGetStateValue", {double(c.director_state)});
+    SetInt(director, "mi_MusicRunning", c.director_state);
     Answer("EnemyBrain_fn_bIsLinkWaiting", {double(c.link_wait)});
     RunFrames(1);
     EXPECT_EQ(KitAction(), c.action);
@@ -103,7 +101,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, RegisterRest,
 
 TEST_F(RegisterTrack, RemovalFromTheWorldRunsTheRemovalTrackAsTheEnemy) {
     ASSERT_NO_FATAL_FAILURE(Load());
-    Answer("ActorDirector_fn_bAddActor", {1});
     AI_RunEventCallbacks(enemy, 6);
     ASSERT_EQ(I(EnemyBrain_mb_Dead), 0) << "no callback before registration";
     RunFrames(1);

@@ -334,7 +334,7 @@ TEST_P(ActionBlock, FollowsTheDirectorsBlockNearThePlayer) {
     I(EnemyBrain_mi_ActionBlockHeld) = c.held;
     I(EnemyBrain_mi_SpecialMode) = c.special;
     Vc(EnemyBrain_mv_Position) = {1.0f, 2.0f, 0.0f};
-    Answer("ActorDirector_fn_bIsActionBlocked", {double(c.blocked)});
+    SetInt(Object(EnemyBrain_C_Obj_ActorDirector), "mi_ActionBlock", c.blocked);
     Answer("ActorDirector_fn_bIsNearPlayerInBlock", {double(c.near)});
     EnemyBrain_fn_UpdateActionBlock(enemy);
     const auto pushes = CallsOf("EnemyBrain_fn_PushTimeSegment");

@@ -46,7 +46,16 @@ protected:
         AddPlain("South", {0.0f, -5.0f, 0.0f});
         AddPlain("Above", {0.0f, 0.0f, 2.0f});
         AddPlain("Here", {0.0f, 0.0f, 0.0f});
-        AddPlain("Director", {0.0f, 0.0f, 0.0f}, EnemyBrain_C_Obj_ActorDirector);
+        {
+            scriptmodel::ModelObject director_object;
+            director_object.name = "Director";
+            director_object.layout = "ActorDirector";
+            director_object.position = {0.0f, 0.0f, 0.0f};
+            director_object.key = EnemyBrain_C_Obj_ActorDirector;
+            // Another model's frame: the director is not idle unless a test says so.
+            director_object.values = {"mi_Busy 1"};
+            Add(director_object);
+        }
         AddGameState();
         LoadWorld();
         RunFrames(1);
@@ -310,7 +319,7 @@ TEST_F(BrainState, TheCinematicEndResumesOrFallsBackToRest) {
         AI_EvalFunc_ACTActionSet_C(guard, 30);
         SetInt(guard, "mb_ReevaluateOn", 1);
         SetFloat(guard, "mf_ReappearDelay", -100.0f);
-        Answer("ActorDirector_fn_iGetStateValue", {double(c.state)});
+        SetInt(Object(EnemyBrain_C_Obj_ActorDirector), "mi_MusicRunning", int32_t(c.state));
         Answer("EnemyBrain_fn_bIsLinkWaiting", {double(c.waiting)});
         EnemyBrain_fn_EndCinematic(guard);
         EXPECT_EQ(GetInt(guard, "mb_InTimedCinematic"), 0);

@@ -40,6 +40,8 @@ struct Placed {
     int32_t status;
 };
 
+constexpr uint32_t kDirectorKey = 0x08002717u;
+
 class TargetChoice : public EnemyTest {
 protected:
     // The registry, the game state, the chooser "Me" at the origin, the
@@ -66,6 +68,11 @@ protected:
         player.position = {0.0f, -6.0f, 0.0f};
         Add(player);
         AddPlain("Companion", {0.0f, 0.0f, 0.0f});
+        scriptmodel::ModelObject director_object;
+        director_object.name = "Director";
+        director_object.layout = "ActorDirector";
+        director_object.key = kDirectorKey;
+        Add(director_object);
         Load();
         manager = Object(Actor_Manager_C_ObjectKey);
         me = Object("Me");
@@ -278,8 +285,8 @@ TEST_F(TargetChoice, TheCompanionTakesTheWidestLivingEnemyThatIsNotThePlayers) {
         Place(c.placed);
         for (size_t i = 0; i < c.life.size(); ++i)
             Interim_StandInSetAnswerFor("ActorDirector_fn_iGetEnemyLife", actors[i], {double(c.life[i])});
-        Answer("ActorDirector_fn_iGetCombatEnemyCount", {double(c.fighting)});
-        Answer("ActorDirector_fn_bIsActionBlocked", {double(c.blocked)});
+        SetInt(Object(kDirectorKey), "mi_FightCount", c.fighting);
+        SetInt(Object(kDirectorKey), "mi_ActionBlock", c.blocked);
         SetInt(Object(0xCC00008Eu), "mi_StoryStep", c.story_step);
         SetObject(player_object, "mo_TargetActor", c.players_target >= 0 ? actors[c.players_target] : nullptr);
         OBJ_tdst_GameObject* chosen = actors[3];

@@ -63,7 +63,7 @@ TEST_F(ReportRows, ThisFramesReportsLetTheCandidateThrough) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Interim_StandInReset();
-        Answer("ActorDirector_fn_bIsIdle", {1});
+        SetInt(Object(EnemyBrain_C_Obj_ActorDirector), "mi_Busy", 0);
         ASSERT_NO_FATAL_FAILURE(SetReport(c.report));
         I(EnemyBrain_mi_ActionRequest) = kStep19;
         I(EnemyBrain_mi_ActionStatus) = 0x08000000;

@@ -155,7 +155,16 @@ protected:
         manager.values = {"mi_RequestedState 1"};
         Add(manager);
         AddPlain("Cinematic", {0.0f, 0.0f, 0.0f});
-        AddPlain("Director", {0.0f, 0.0f, 0.0f}, EnemyBrain_C_Obj_ActorDirector);
+        {
+            scriptmodel::ModelObject director_object;
+            director_object.name = "Director";
+            director_object.layout = "ActorDirector";
+            director_object.position = {0.0f, 0.0f, 0.0f};
+            director_object.key = EnemyBrain_C_Obj_ActorDirector;
+            // Another model's frame: the director is not idle unless a test says so.
+            director_object.values = {"mi_Busy 1"};
+            Add(director_object);
+        }
         LoadWorld();
         RunFrames(1);
         SetObject(guard, "mo_Me", guard);

@@ -32,7 +32,16 @@ protected:
         vcr.position = {0.0f, -16.0f, 0.0f};
         vcr.key = EnemyBrain_C_Obj_VcrManager;
         Add(vcr);
-        AddPlain("Director", {0.0f, -17.0f, 0.0f}, EnemyBrain_C_Obj_ActorDirector);
+        {
+            scriptmodel::ModelObject director_object;
+            director_object.name = "Director";
+            director_object.layout = "ActorDirector";
+            director_object.position = {0.0f, -17.0f, 0.0f};
+            director_object.key = EnemyBrain_C_Obj_ActorDirector;
+            // Another model's frame: the director is not idle unless a test says so.
+            director_object.values = {"mi_Busy 1"};
+            Add(director_object);
+        }
         ASSERT_NO_FATAL_FAILURE(LoadWorld());
         SetVector(guard, "mv_Position", at);
         SetVector(guard, "mv_Sight", {1.0f, 0.0f, 0.0f});
@@ -172,7 +181,7 @@ TEST_F(Upkeep, AFallDeathEmptiesTheLifeAndPlaysItsAction) {
         SetInt(guard, "mi_KnockHits", 3);
         SetFloat(guard, "mf_AltBodyEffectsLeft", 4.0f);
         SetFloat(guard, "mf_Armour", c.alt_effects);
-        Answer("ActorDirector_fn_bIsActionBlocked", {double(c.blocked)});
+        SetInt(Object(EnemyBrain_C_Obj_ActorDirector), "mi_ActionBlock", int32_t(c.blocked));
         EnemyBrain_fn_DieFromFall(guard);
         EXPECT_EQ(GetInt(guard, "mi_Life"), 0);
         EXPECT_EQ(GetInt(guard, "mi_KnockHits"), 0);

@@ -29,7 +29,14 @@ protected:
         vcr.key = VCR_Manager_C_ObjectKey;
         if (counting) vcr.tracks[4] = VCR_Manager_C_Key_trk_UpdateLock;
         Add(vcr);
-        AddPlain("Director", {0.0f, 10.0f, 0.0f}, kDirectorKey);
+        {
+            ModelObject director;
+            director.name = "Director";
+            director.layout = "ActorDirector";
+            director.position = {0.0f, 10.0f, 0.0f};
+            director.key = kDirectorKey;
+            Add(director);
+        }
         Load();
         me = Object(VCR_Manager_C_ObjectKey);
         if (!EventTrackPlayerManager::Exists()) {
@@ -63,22 +70,15 @@ TEST_F(RewindLock, TheAnswerIsLockedOnlyAboveAFifthOfASecondElseTheDirectors) {
         float lock;
         int director;
         int locked;
-        bool asks_director;
     };
+    // Above a fifth of a second the lock answers whatever the director says.
     const Case cases[] = {
-        {20.0f, 0, 1, false}, {0.25f, 0, 1, false}, {0.2f, 0, 0, true}, {0.15f, 0, 0, true},
-        {0.15f, 1, 1, true},  {0.0f, 1, 1, true},   {-3.0f, 0, 0, true},
+        {20.0f, 0, 1}, {0.25f, 0, 1}, {0.2f, 0, 0}, {0.15f, 0, 0}, {0.15f, 1, 1}, {0.0f, 1, 1}, {-3.0f, 0, 0},
     };
     for (const Case& c : cases) {
-        Interim_StandInReset();
-        Answer("ActorDirector_fn_bIsActionBlocked", {double(c.director)});
+        SetInt(Object(kDirectorKey), "mi_ActionBlock", c.director);
         SetFloat(me, "mf_RewindLock", c.lock);
         EXPECT_EQ(Locked(), c.locked) << c.lock << " " << c.director;
-        const auto asked = CallsOf("ActorDirector_fn_bIsActionBlocked");
-        ASSERT_EQ(asked.size(), c.asks_director ? 1u : 0u) << c.lock;
-        if (c.asks_director) {
-            EXPECT_EQ(asked[0][0], Interim_StandInObject(Object(kDirectorKey))) << c.lock;
-        }
     }
 }
 
@@ -99,7 +99,7 @@ TEST_F(RewindLock, SettingStoresAnyValueAndReportsANegativeOne) {
             << c.value;
     }
     // A negative lock is no lock.
-    Answer("ActorDirector_fn_bIsActionBlocked", {0});
+    SetInt(Object(kDirectorKey), "mi_ActionBlock", 0);
     EXPECT_EQ(Locked(), 0);
 }
 
@@ -132,7 +132,7 @@ TEST_F(RewindLock, TheTrackCountsTheLockDownByTheFrameTimeAndStopsAtZero) {
     RunFrames(1);
     EXPECT_LT(Stored(), kFiveSeconds / 50) << "emptied while the lock runs";
     EXPECT_NEAR(GetFloat(me, "mf_RewindLock"), 0.15f - 3.0f / 60.0f, 1e-4);
-    Answer("ActorDirector_fn_bIsActionBlocked", {0});
+    SetInt(Object(kDirectorKey), "mi_ActionBlock", 0);
     EXPECT_EQ(Locked(), 0) << "the last fifth of a second already allows a rewind";
     RunFrames(10);
     EXPECT_EQ(GetFloat(me, "mf_RewindLock"), 0.0f) << "never below 0";
@@ -147,17 +147,24 @@ TEST_F(RewindLock, TheTrackCountsTheLockDownByTheFrameTimeAndStopsAtZero) {
 
 TEST_F(RewindLock, AnObjectWithoutTheManagersVariablesIsLeftAlone) {
     AddPlain("Plain", {2.0f, 0.0f, 0.0f}, VCR_Manager_C_ObjectKey);
-    AddPlain("Director", {0.0f, 10.0f, 0.0f}, kDirectorKey);
+    {
+        ModelObject director;
+        director.name = "Director";
+        director.layout = "ActorDirector";
+        director.position = {0.0f, 10.0f, 0.0f};
+        director.key = kDirectorKey;
+        Add(director);
+    }
     Load();
     OBJ_tdst_GameObject* plain = Object(VCR_Manager_C_ObjectKey);
     VCR_Manager_fn_SetRewindLock(plain, 20.0f);
     VCR_Manager_fn_RaiseRewindLock(plain, 20.0f);
     VCR_Manager_fn_UpdateRewindLock(plain);
-    Answer("ActorDirector_fn_bIsActionBlocked", {1});
+    SetInt(Object(kDirectorKey), "mi_ActionBlock", 1);
     int32_t locked = -7;
     VCR_Manager_fn_bIsRewindLocked(plain, &locked);
     EXPECT_EQ(locked, 1) << "the director's answer";
-    Answer("ActorDirector_fn_bIsActionBlocked", {0});
+    SetInt(Object(kDirectorKey), "mi_ActionBlock", 0);
     VCR_Manager_fn_bIsRewindLocked(plain, &locked);
     EXPECT_EQ(locked, 0);
 }

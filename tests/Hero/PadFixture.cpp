@@ -47,7 +47,14 @@ void HeroTest::LoadHero(bool with_track) {
         Add(v);
     }
     AddPlain("GameInterfaceManager", {0, 11, 0}, Tarvo_C_Obj_GameInterfaceManager);
-    AddPlain("ActorDirector", {0, 12, 0}, Tarvo_C_Obj_ActorDirector);
+    {
+        scriptmodel::ModelObject d;
+        d.name = "ActorDirector";
+        d.layout = "ActorDirector";
+        d.position = {0, 12, 0};
+        d.key = Tarvo_C_Obj_ActorDirector;
+        Add(d);
+    }
     AddPlain("Menus", {0, 13, 0}, Tarvo_C_Obj_Menu);
     scriptmodel::ModelObject g;
     g.name = "Global";

@@ -26,8 +26,15 @@ protected:
         for (uint32_t key : {Tarvo_C_Obj_SwordA, Tarvo_C_Obj_SwordB, Tarvo_C_Obj_SwordC, Tarvo_C_Obj_SwordD,
                              Tarvo_C_Obj_SecondWeapon, Tarvo_C_Obj_WeaponZoneC, Tarvo_C_Obj_SecondWeaponPart})
             AddPlain("Weapon" + std::to_string(key & 0xFFFF), {0.0f, 0.0f, 0.0f}, key);
-        for (uint32_t key : {Tarvo_C_Obj_ActorDirector, Tarvo_C_Obj_SectorManager})
-            AddPlain("Manager" + std::to_string(key & 0xFFFF), {0.0f, 0.0f, 0.0f}, key);
+        AddPlain("Manager" + std::to_string(Tarvo_C_Obj_SectorManager & 0xFFFF), {0.0f, 0.0f, 0.0f},
+                 Tarvo_C_Obj_SectorManager);
+        {
+            scriptmodel::ModelObject d;
+            d.name = "Manager" + std::to_string(Tarvo_C_Obj_ActorDirector & 0xFFFF);
+            d.layout = "ActorDirector";
+            d.key = Tarvo_C_Obj_ActorDirector;
+            Add(d);
+        }
         {
             scriptmodel::ModelObject v;
             v.name = "Manager" + std::to_string(Tarvo_C_Obj_VcrManager & 0xFFFF);
@@ -101,8 +108,11 @@ TEST_F(HeroSetup, StartsWithItsValuesTablesAndRunningTracks) {
     EXPECT_EQ(instance->apst_Tracks[3], Function(Tarvo_C_Key_trk_Upkeep));
     EXPECT_EQ(AI_gpst_MainActors[0], hero);
     // Registered with the director (list 2), the actors (group 0), the sectors.
-    ASSERT_EQ(CallsOf("ActorDirector_fn_bAddActor").size(), 1u);
-    EXPECT_EQ(CallsOf("ActorDirector_fn_bAddActor")[0][1], 2.0);
+    OBJ_tdst_GameObject* director = Object(Tarvo_C_Obj_ActorDirector);
+    EXPECT_EQ(GetObject(director, "mk_Protagonist0"), hero);
+    EXPECT_EQ(GetReference(director, "mk_Protagonist1"), 0u) << "listed once";
+    EXPECT_EQ(GetReference(director, "mk_Enemy0"), 0u);
+    EXPECT_EQ(GetObject(director, "mk_Target0"), hero) << "a protagonist owns a ring";
     EXPECT_EQ(Registered(0), std::vector<uint32_t>{plat::ToEngineAddress(hero)});
     EXPECT_TRUE(Registered(1).empty());
     EXPECT_EQ(CallsOf("Sector_Manager_fn_AddObject").size(), 1u);
@@ -120,7 +130,7 @@ TEST_F(HeroSetup, WithoutActionButtonsHeIsOnlyRegisteredAndStill) {
     for (int t = 0; t < 5; ++t) EXPECT_EQ(instance->apst_Tracks[t], nullptr) << t;
     EXPECT_EQ(Registered(1), std::vector<uint32_t>{plat::ToEngineAddress(hero)});
     EXPECT_TRUE(Registered(0).empty());
-    EXPECT_TRUE(CallsOf("ActorDirector_fn_bAddActor").empty());
+    EXPECT_EQ(GetReference(Object(Tarvo_C_Obj_ActorDirector), "mk_Protagonist0"), 0u);
 }
 
 // Each equipment word loads a world of its own.

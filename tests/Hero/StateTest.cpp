@@ -16,8 +16,6 @@ namespace {
 
 using heropad::HeroTest;
 
-double Address(const OBJ_tdst_GameObject* o) { return double(plat::ToEngineAddress(o)); }
-
 class State : public HeroTest {};
 
 TEST_F(State, SwitchingPadInputOnResetsTheMovementState) {
@@ -119,13 +117,13 @@ TEST_F(State, ThePowerStateEndsOnlyInState23) {
     V<int32_t>(Tarvo_mi_PlayerEffectId) = effect;
     V<float>(Tarvo_mf_TimeFxNoise) = 0.7f;
     V<int32_t>(Tarvo_mi_BehaviourState) = 10;
+    SetInt(director, "mi_ActionBlock", 1);
     Tarvo_fn_EndPowerState(hero, 1);
-    EXPECT_TRUE(CallsOf("ActorDirector_fn_SetFastForwardTurnOff").empty());
+    EXPECT_EQ(GetInt(director, "mi_ActionBlock"), 1) << "actions stay blocked";
     EXPECT_EQ(V<float>(Tarvo_mf_TimeFxNoise), 0.7f);
     V<int32_t>(Tarvo_mi_BehaviourState) = 23;
     Tarvo_fn_EndPowerState(hero, 0);
-    EXPECT_EQ(CallsOf("ActorDirector_fn_SetFastForwardTurnOff"),
-              (std::vector<std::vector<double>>{{Address(director), 0}}));
+    EXPECT_EQ(GetInt(director, "mi_ActionBlock"), 0) << "the director lets actions go on";
     EXPECT_EQ(AI_EvalFunc_GFXIntParamGet_C(hero, effect, 26100), 2);
     EXPECT_EQ(V<float>(Tarvo_mf_TimeFxNoise), 0.0f);
     EXPECT_EQ(V<int32_t>(Tarvo_mi_BehaviourState), 23) << "no fight without the flag";
@@ -298,11 +296,11 @@ TEST_F(Codes, NothingWithoutButton11OrPadInputOrInAClosedState) {
     Press(1);
     EXPECT_TRUE(Refills().empty());
     Answer("Global_fn_bIsCinematicRunning", {0});
-    Answer("ActorDirector_fn_bIsActionBlocked", {1});
+    SetInt(director, "mi_ActionBlock", 1);
     Press(1);
     Press(1);
     EXPECT_TRUE(Refills().empty());
-    Answer("ActorDirector_fn_bIsActionBlocked", {0});
+    SetInt(director, "mi_ActionBlock", 0);
     Press(1);
     Press(1);
     EXPECT_EQ(Refills(), (std::vector<double>{2}));

@@ -308,7 +308,7 @@ TEST(StandIns, CallsAreRecordedInOrderAndAnswersFallBackToNothingDone) {
     VCR_Manager_fn_StartRewind(nullptr, &started, 0.0f, 2, 3);
     EXPECT_EQ(started, 1);
     int32_t added = 5;
-    ActorDirector_fn_bAddActor(nullptr, &added, 1, nullptr);
+    ActorDirector_fn_bActorStateDiffers(nullptr, &added, nullptr, 1);
     EXPECT_EQ(added, 0);
     Global_fn_OpenInterfaceMenu(nullptr);
     const std::vector<Interim_tdst_StandInCall>& calls = Interim_StandInCalls();
@@ -316,8 +316,8 @@ TEST(StandIns, CallsAreRecordedInOrderAndAnswersFallBackToNothingDone) {
     EXPECT_EQ(calls[0].name, "VCR_Manager_fn_StartRewind");
     EXPECT_EQ(calls[0].args, (std::vector<double>{0, 0.5, 1, 0}));
     EXPECT_EQ(calls[1].args, (std::vector<double>{0, 0, 2, 3}));
-    EXPECT_EQ(calls[2].name, "ActorDirector_fn_bAddActor");
-    EXPECT_EQ(calls[2].args, (std::vector<double>{0, 1, 0}));
+    EXPECT_EQ(calls[2].name, "ActorDirector_fn_bActorStateDiffers");
+    EXPECT_EQ(calls[2].args, (std::vector<double>{0, 0, 1}));
     EXPECT_EQ(Interim_StandInCallsOf("Global_fn_OpenInterfaceMenu").size(), 1u);
     // Answers by index, with the caller's fallback past what was set.
     Interim_StandInSetAnswer("Some_fn_Query", {3, 2.5});

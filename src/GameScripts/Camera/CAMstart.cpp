@@ -16,6 +16,7 @@
 #include "GameScripts/Camera/CAMmanagerTracks.h"
 #include "GameScripts/Camera/CAMzone.h"
 #include "GameScripts/Camera/CAMzoneLayout.h"
+#include "GameScripts/Director/ActorDirector.h"
 #include "GameScripts/GameFlow/GameStateLayout.h"
 #include "GameScripts/Hero/TarvoState.h"
 #include "Interim/DirectorHooks.h"

@@ -344,3 +344,81 @@ void ActorDirector_fn_iGetEventCounter(OBJ_tdst_GameObject* director, int32_t* o
     const Vars d(director);
     *out = d ? d.I(ActorDirector_mi_EventCounterB) : 0;
 }
+
+void ActorDirector_fn_bAddActor(OBJ_tdst_GameObject* director, int32_t* added, int32_t type,
+                                OBJ_tdst_GameObject* actor) {
+    AI_ProcedureContext context(director);
+    *added = 0;
+    const Vars d(director);
+    if (!d) return;
+    const uint32_t ref = Resolved(RefOf(actor));
+    if (type != 1 && type != 2) {
+        AI_DiagError("Unknown type of actor");
+        *added = 1;
+        return;
+    }
+    uint32_t& (Vars::*place)(int32_t) const = type == 2 ? &Vars::Protagonist : &Vars::Enemy;
+    const int32_t count = type == 2 ? ActorDirector_C_Protagonists : ActorDirector_C_Enemies;
+    if (FindStored(place, d, count, ref) >= 0) {
+        *added = 1;
+        return;
+    }
+    const int32_t free = FindStored(place, d, count, 0);
+    if (free < 0) return;
+    (d.*place)(free) = ref;
+    if (type == 2) {
+        int32_t index = -1;
+        MatrixLayout_AddActor(director, &index, actor);
+    }
+    *added = 1;
+}
+
+void ActorDirector_fn_iGetCombatEnemyCount(OBJ_tdst_GameObject* director, int32_t* count) {
+    AI_ProcedureContext context(director);
+    const Vars d(director);
+    *count = d ? d.I(ActorDirector_mi_FightCount) : 0;
+}
+
+void ActorDirector_fn_bIsIdle(OBJ_tdst_GameObject* director, int32_t* out) {
+    AI_ProcedureContext context(director);
+    const Vars d(director);
+    *out = d && d.I(ActorDirector_mi_Busy) == 0 && d.I(ActorDirector_mi_IdleCounter) == 0 ? 1 : 0;
+}
+
+void ActorDirector_fn_SetBusy(OBJ_tdst_GameObject* director) {
+    AI_ProcedureContext context(director);
+    if (const Vars d(director); d) d.I(ActorDirector_mi_Busy) = 1;
+}
+
+void ActorDirector_fn_bIsActionBlocked(OBJ_tdst_GameObject* director, int32_t* blocked) {
+    AI_ProcedureContext context(director);
+    const Vars d(director);
+    *blocked = d ? d.I(ActorDirector_mi_ActionBlock) : 0;
+}
+
+void ActorDirector_fn_SetFastForwardTurnOff(OBJ_tdst_GameObject* director, int32_t value) {
+    AI_ProcedureContext context(director);
+    const Vars d(director);
+    if (!d) return;
+    d.I(ActorDirector_mi_ActionBlock) = value;
+    if (value != 0) return;
+    for (int32_t t = 0; t < ActorDirector_C_Targets; ++t) {
+        for (int32_t s = 0; s < ActorDirector_C_Slots; ++s) {
+            const uint32_t holder = d.Holder(s, t);
+            if (holder == 0 || Same(holder, d.SelfRef())) continue;
+            OBJ_tdst_GameObject* o = Live(holder);
+            if (!IsActive(o)) continue;
+            if (IsBrain(o)) {
+                EnemyBrain_fn_ResumeAfterFastForward(o);
+            } else {
+                AI_DiagError("AI Error: Object does not supoorted the Fast Foward Turn Off");
+            }
+        }
+    }
+}
+
+void ActorDirector_fn_iGetStateValue(OBJ_tdst_GameObject* director, int32_t* out) {
+    AI_ProcedureContext context(director);
+    const Vars d(director);
+    *out = d ? d.I(ActorDirector_mi_MusicRunning) : 0;
+}

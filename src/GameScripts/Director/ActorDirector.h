@@ -27,6 +27,11 @@ int32_t ActorDirector_trk_Init();
 int32_t ActorDirector_trk_WatchRemoval();
 int32_t ActorDirector_trk_OnRemoved();
 
+// Type 2 (protagonist, 5 places, given a ring) or 1 (enemy, 20 places):
+// *added 1 when listed already or added, 0 when the list is full. Another
+// type is reported and answers 1.
+void ActorDirector_fn_bAddActor(OBJ_tdst_GameObject* director, int32_t* added, int32_t type,
+                                OBJ_tdst_GameObject* actor);
 // The hero and the companion forget the actor; it leaves the list of its
 // type (a protagonist loses its ring) and the wave attack resets. An actor
 // not in its list is reported and nothing changes; another type only
@@ -41,8 +46,16 @@ void ActorDirector_fn_iFindAttacker(OBJ_tdst_GameObject* director, int32_t* out,
 // The fight count less n (a count below 0 is reported and kept); at 0 the
 // next frame refreshes at once.
 void ActorDirector_fn_RemoveCombatEnemies(OBJ_tdst_GameObject* director, int32_t n);
+void ActorDirector_fn_iGetCombatEnemyCount(OBJ_tdst_GameObject* director, int32_t* count);
+// *out 1 when no asker was busy this frame and the idle counter is 0 (one
+// frame in eight); an asker that takes the turn marks the frame busy.
+void ActorDirector_fn_bIsIdle(OBJ_tdst_GameObject* director, int32_t* out);
+void ActorDirector_fn_SetBusy(OBJ_tdst_GameObject* director);
 // The end of a director frame: idle counter on (modulo 8), busy word 0.
 void ActorDirector_fn_EndFrame(OBJ_tdst_GameObject* director);
+// The action-block flag; setting 0 wakes the enemy brains that hold slots.
+void ActorDirector_fn_bIsActionBlocked(OBJ_tdst_GameObject* director, int32_t* blocked);
+void ActorDirector_fn_SetFastForwardTurnOff(OBJ_tdst_GameObject* director, int32_t value);
 // *out 1 while actions are blocked and the hero is less than 15 from the point.
 void ActorDirector_fn_bIsHeroNearDuringBlock(OBJ_tdst_GameObject* director, int32_t* out,
                                              const MATH_tdst_Vector* point);
@@ -50,6 +63,8 @@ void ActorDirector_fn_bIsHeroNearDuringBlock(OBJ_tdst_GameObject* director, int3
 void ActorDirector_fn_oGetTimeEffectOwner(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject** owner);
 // *out 1 while a time effect runs whose owner is the hero (the actor is not asked).
 void ActorDirector_fn_bIsTimeEffectOwner(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* actor);
+// *out = combat music running.
+void ActorDirector_fn_iGetStateValue(OBJ_tdst_GameObject* director, int32_t* out);
 // Kind bit 1 stores an int value, else bit 2 a time; the actor is not used.
 void ActorDirector_fn_SetActorData(OBJ_tdst_GameObject* director, int32_t kind, float value);
 void ActorDirector_fn_IncrementEventCounters(OBJ_tdst_GameObject* director);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "GameScripts/Director/ActorDirector.h"
 #include "GameScripts/Enemies/ActorManager.h"
 #include "GameScripts/Enemies/ActorManagerLayout.h"
 #include "GameScripts/Enemies/EnemyBrainAccess.h"

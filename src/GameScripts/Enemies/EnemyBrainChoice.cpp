@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "GameScripts/Director/ActorDirector.h"
 #include "GameScripts/Enemies/EnemyBrainActions.h"
 #include "GameScripts/Enemies/EnemyBrainDestination.h"
 #include "GameScripts/Enemies/EnemyBrainDecisionSupport.h"

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "GameScripts/Director/ActorDirector.h"
 #include "GameScripts/Enemies/ActorManager.h"
 #include "GameScripts/Enemies/ActorManagerLayout.h"
 #include "GameScripts/Enemies/ActorManagerTargets.h"

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "GameScripts/AIcompiled.h"
+#include "GameScripts/Director/ActorDirector.h"
 #include "GameScripts/Enemies/ActorManagerTargets.h"
 #include "GameScripts/Hero/TarvoFeetEdge.h"
 #include "GameScripts/Hero/TarvoFight.h"

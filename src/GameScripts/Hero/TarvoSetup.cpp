@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "GameScripts/AIcompiled.h"
+#include "GameScripts/Director/ActorDirector.h"
 #include "GameScripts/Enemies/ActorManager.h"
 #include "GameScripts/GameFlow/GameStateLayout.h"
 #include "GameScripts/Hero/TarvoFight.h"
