@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "MenuFixture.h"
-#include "Menus/Common/MNU_Area.h"
+#include "Menus/Common/MNU_Factory.h"
 #include "Menus/Common/MNU_DisplayStack.h"
 #include "Menus/Common/MNU_Factory.h"
 

@@ -308,7 +308,10 @@ void MNU_CLoadVisitor::VisitArea(MNU_CArea* p) {
     p->SetTime(0.0f, false);
 }
 
-void MNU_CLoadVisitor::VisitPage(MNU_CPage* p) { VisitArea(p); }
+void MNU_CLoadVisitor::VisitPage(MNU_CPage* p) {
+    VisitArea(p);
+    MNU_CUtil::ResolveNeighbors(p);
+}
 
 void MNU_CLoadVisitor::ReadTimings(MNU_CButton* p, const char* const* names, int count) {
     for (int i = 0; i < count && static_cast<size_t>(i) < p->m_Timings.size(); ++i) {
@@ -370,7 +373,7 @@ void MNU_CLoadVisitor::VisitFocusable(MNU_CFocusable* p) {
         m_xml.LeaveChild();
     }
     std::string text;
-    if (ReadOptional("DEFAULT", text)) p->m_bDefault = mnu::ParseInt(text) != 0;
+    if (ReadOptional("DEFAULT", text)) p->SetDefault(mnu::ParseInt(text) != 0);
 }
 
 void MNU_CLoadVisitor::VisitCheckable(MNU_CCheckable* p) { VisitFocusable(p); }

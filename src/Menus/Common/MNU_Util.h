@@ -8,6 +8,7 @@ class MNU_CElement;
 class MNU_CArea;
 class MNU_CPackage;
 class MNU_CMaterial;
+class MNU_CPage;
 
 enum MNU_eEnumeration {
     MNU_ENUM_TAG_TYPE,
@@ -58,6 +59,11 @@ public:
     static MNU_CElement* FindElement(const MNU_CArea* pPage, const char* name);
     static MNU_CArea* FindPage(const MNU_CPackage* pPackage, const char* name);
     static MNU_CMaterial* FindMaterial(const MNU_CPackage* pPackage, const char* name);
+
+    // Neighbour names of the page's focusable elements to element pointers.
+    static void ResolveNeighbors(MNU_CPage* pPage);
+    // Focuses the first default enabled element, else the first enabled one.
+    static void SetDefaultFocus(MNU_CPage* pPage);
 
 private:
     static const int m_nbTypes[NB_TAG_TYPES];

@@ -15,6 +15,20 @@ class MNU_CElement;
 class MNU_CPackage;
 class FNT_CFont;
 
+// A key: code 0 carries a printable character; the other codes are 8, 13,
+// 27, 32-40 and 127 with character 0.
+struct MNU_tdst_KeyEvent {
+    uint32_t ul_Key;
+    uint16_t uw_Char;
+};
+// A pointer event in menu units: for a press or release the button (1 first,
+// 2 second), for a move the held buttons (bit 0 first, bit 1 second).
+struct MNU_tdst_PointerEvent {
+    uint32_t ul_Buttons;
+    int16_t w_X;
+    int16_t w_Y;
+};
+
 // The names a link is written with, until the link solver resolves them.
 struct MNU_CLink {
     std::string m_AreaName;
@@ -66,6 +80,15 @@ public:
     // Rectangle widget types give their data's rectangle; others leave `rect`.
     virtual void GetRect(MNU_SRect& rect) const;
     virtual void Update(float) {}
+    // Input: each runs the element's focus handlers; true means handled.
+    virtual bool OnKeyDown(MNU_CElement* pElement, const MNU_tdst_KeyEvent& event);
+    virtual bool OnKeyUp(MNU_CElement* pElement, const MNU_tdst_KeyEvent& event);
+    virtual bool OnPointerDown(MNU_CElement* pElement, const MNU_tdst_PointerEvent& event);
+    virtual bool OnPointerUp(MNU_CElement* pElement, const MNU_tdst_PointerEvent& event);
+    virtual bool OnDoubleClick(MNU_CElement* pElement, const MNU_tdst_PointerEvent& event);
+    virtual bool OnPointerMove(MNU_CElement* pElement, const MNU_tdst_PointerEvent& event);
+    virtual bool OnPointerEnter(MNU_CElement* pElement);
+    virtual bool OnPointerLeave(MNU_CElement* pElement);
     virtual void OnStateChanged(MNU_CElement*) {}
     virtual bool CapturesPointer() const { return false; }
     // Where the pointer goes when keyboard navigation focuses the widget.
@@ -134,6 +157,20 @@ class MNU_CButtonInstance : public MNU_CAreaInstance {
 public:
     void Accept(MNU_CVisitor* pVisitor) override { pVisitor->VisitButtonInstance(this); }
     int GetType() const override { return MNU_WT_BUTTONINST; }
+    // Poses the template at this instance's time and draws it here, its
+    // texts showing the label and its images the material.
+    void Draw() override;
+    void GetRect(MNU_SRect& rect) const override;
+    void OnStateChanged(MNU_CElement* pFocusable) override;
+    // Arrows move the focus; 13 and 128 activate on release, 27, 129 and
+    // 133 cancel; presses and hover set the element's state. Without
+    // handles-input only the element's handlers hear of the event.
+    bool OnKeyDown(MNU_CElement* pElement, const MNU_tdst_KeyEvent& event) override;
+    bool OnKeyUp(MNU_CElement* pElement, const MNU_tdst_KeyEvent& event) override;
+    bool OnPointerDown(MNU_CElement* pElement, const MNU_tdst_PointerEvent& event) override;
+    bool OnPointerUp(MNU_CElement* pElement, const MNU_tdst_PointerEvent& event) override;
+    bool OnPointerEnter(MNU_CElement* pElement) override;
+    bool OnPointerLeave(MNU_CElement* pElement) override;
     void SetLabel(const std::u16string& s) { m_Label = s; }
     const std::u16string& GetLabel() const { return m_Label; }
 

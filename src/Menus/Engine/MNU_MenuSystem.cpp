@@ -47,6 +47,8 @@ MNU_CMenuSystem::~MNU_CMenuSystem() {
         m_Packages.pop_front();
         DestroyPackage(p);
     }
+    // The front end closed its pages before: no page is told anything here.
+    m_PageStack.Clear();
 }
 
 MNU_CPackage* MNU_CMenuSystem::LoadPackage(const char* root_path, const char* file_name) {
