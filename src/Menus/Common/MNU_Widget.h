@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Menus/Common/MNU_ElementData.h"
+#include "Menus/Common/MNU_Material.h"
 #include "Menus/Common/MNU_Util.h"
 
 class MNU_CArea;
@@ -47,28 +48,6 @@ public:
 
 private:
     std::unique_ptr<MNU_CLink> m_pLinkTags;
-};
-
-// A texture with its blend operation and region. The engine's material
-// loads and draws the texture; this one only keeps what the package says.
-class MNU_CMaterial : public MNU_CObject {
-public:
-    void Accept(MNU_CVisitor* pVisitor) override { pVisitor->VisitMaterial(this); }
-    void SetName(const char* name) { MNU_CopyName(m_szName, sizeof m_szName, name); }
-    const char* GetName() const { return m_szName; }
-    // Loads the texture of a path (root path followed by the file name).
-    virtual bool LoadTexture(const std::string& path) {
-        m_TexturePath = path;
-        return true;
-    }
-
-    uint8_t m_BlendOp = 0;
-    std::string m_TexturePath;
-    bool m_bHasRegion = false;
-    int32_t m_Region[4] = {0, 0, 0, 0};  // left, right, top, bottom in texels
-
-private:
-    char m_szName[32] = {};
 };
 
 class MNU_CWidget : public MNU_CObject {

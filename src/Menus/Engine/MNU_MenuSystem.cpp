@@ -5,16 +5,17 @@
 
 #include "Menus/Common/MNU_Interpolator.h"
 #include "Menus/Common/MNU_LinkSolverVisitor.h"
+#include "Menus/Engine/MNU_MaterialVorl.h"
 #include "Menus/Engine/MNU_VorlLoadVisitor.h"
 
 MNU_CMenuSystem* g_pMenuSystem = nullptr;
 int16_t g_MenuPageWidth = 640;
 int16_t g_MenuPageHeight = 480;
 
-MNU_CWidget* MNU_CWidgetFactoryVorl::CreateImage() { return new MNU_CImage; }
+MNU_CWidget* MNU_CWidgetFactoryVorl::CreateImage() { return new MNU_CImageVorl; }
 MNU_CWidget* MNU_CWidgetFactoryVorl::CreateText() { return new MNU_CText; }
 MNU_CWidget* MNU_CWidgetFactoryVorl::CreatePlaceholder() { return new MNU_CPlaceholder; }
-MNU_CMaterial* MNU_CWidgetFactoryVorl::CreateMaterial() { return new MNU_CMaterial; }
+MNU_CMaterial* MNU_CWidgetFactoryVorl::CreateMaterial() { return new MNU_CMaterialVorl; }
 
 MNU_CLoadVisitor* MNU_CVisitorFactoryVorl::CreateLoadVisitor(MNU_CPackage* pPackage, const char* root_path,
                                                             const std::list<MNU_CPackage*>& loaded) {
