@@ -5,6 +5,7 @@
 
 #include "Menus/Common/MNU_Interpolator.h"
 #include "Menus/Common/MNU_LinkSolverVisitor.h"
+#include "Menus/Engine/FNT_PixmapFontVorl.h"
 #include "Menus/Engine/MNU_MaterialVorl.h"
 #include "Menus/Engine/MNU_VorlLoadVisitor.h"
 
@@ -24,7 +25,7 @@ MNU_CLoadVisitor* MNU_CVisitorFactoryVorl::CreateLoadVisitor(MNU_CPackage* pPack
 
 FNT_CFont* FNT_CFontFactoryVorl::CreateFont(int kind) {
     switch (kind) {
-        case FNT_PIXMAP: return new FNT_CFont(FNT_PIXMAP);
+        case FNT_PIXMAP: return new FNT_CPixmapFontVorl;
         case FNT_EXTERNAL: return new FNT_CExternalFont;
         default: return nullptr;
     }
