@@ -98,25 +98,42 @@ public:
     int GetType() const override { return MNU_WT_PLACEHOLDER; }
 };
 
-// The text widget's settings as the package gives them; laying out and
-// drawing come with the fonts.
+// Text in a font of the package: wrapped, cut with an ellipsis, aligned and
+// clipped to its rectangle, or sizing the rectangle to itself.
 class MNU_CText : public MNU_CWidget {
 public:
     MNU_CText() : MNU_CWidget(new MNU_CTextData) {}
     void Accept(MNU_CVisitor* pVisitor) override { pVisitor->VisitText(this); }
-    void Draw() override {}
+    void Draw() override;
     int GetType() const override { return MNU_WT_TEXT; }
+    void GetRect(MNU_SRect& rect) const override;
     MNU_CTextData* GetTextData() const { return static_cast<MNU_CTextData*>(m_pData.get()); }
     void SetString(const std::u16string& s) { m_String = s; }
     const std::u16string& GetString() const { return m_String; }
+
+    // The text shown: a button instance's label while it draws, else ours.
+    const std::u16string& GetTextUsed() const;
+    // Font pixels to menu units: the text height over the font size for
+    // scalable fonts, else 1.
+    float GetScale(const MNU_CTextData& data) const;
+    static int CountLines(const std::u16string& text);
+    // Both edit `text` and give its line count.
+    int Wrap(std::u16string& text, const MNU_CTextData& data) const;
+    int Ellipsize(std::u16string& text, const MNU_CTextData& data) const;
+    // Horizontal offset of the line starting at `line` within the rectangle.
+    int AlignOffset(const char16_t* line, const MNU_CTextData& data) const;
+    void GetExtent(MNU_SRect& rect) const;
 
     FNT_CFont* m_pFont = nullptr;
     int32_t m_eAlignment = 0;
     bool m_bBold = false, m_bItalics = false, m_bUnderlined = false;
     bool m_bWrapping = false, m_bClipping = false, m_bEllipsis = false, m_bAutosized = false;
+    bool m_bLastLineDrawn = false;  // the last line drawn was the block's last
+    bool m_bOverflow = false;       // the block reached the bottom of its rectangle
 
 private:
-    std::u16string m_String;
+    int Layout(std::u16string& text, const MNU_CTextData& data) const;
+    std::u16string m_String = u"New text";
 };
 
 class MNU_CAreaInstance : public MNU_CWidget {
