@@ -223,14 +223,46 @@ public:
 
 class MNU_CSlider : public MNU_CWidget {
 public:
+    enum : uint8_t { F_FOCUSED = 0x01, F_ENABLED = 0x02, F_DRAGGING = 0x04, F_WHOLE = 0x08 };
+    enum { PART_NONE, PART_DECREMENT, PART_INCREMENT, PART_HANDLE, PART_TRACK };
+
     MNU_CSlider() : MNU_CWidget(new MNU_CPositionData) {}
     void Accept(MNU_CVisitor* pVisitor) override { pVisitor->VisitSlider(this); }
-    void Draw() override {}
+    void Draw() override;
     int GetType() const override { return MNU_WT_SLIDER; }
-    void SetRange(int32_t lo, int32_t hi) { m_RangeMin = lo, m_RangeMax = hi; }
+    void GetRect(MNU_SRect& rect) const override;
+    void GetHotPoint(int16_t& x, int16_t& y) const override;
+    bool CapturesPointer() const override { return (m_Flags & F_DRAGGING) != 0; }
+    bool OnKeyDown(MNU_CElement* pElement, const MNU_tdst_KeyEvent& event) override;
+    bool OnKeyUp(MNU_CElement* pElement, const MNU_tdst_KeyEvent& event) override;
+    bool OnPointerDown(MNU_CElement* pElement, const MNU_tdst_PointerEvent& event) override;
+    bool OnPointerUp(MNU_CElement* pElement, const MNU_tdst_PointerEvent& event) override;
+    bool OnPointerMove(MNU_CElement* pElement, const MNU_tdst_PointerEvent& event) override;
+    bool OnPointerLeave(MNU_CElement* pElement) override;
+    void OnStateChanged(MNU_CElement* pFocusable) override;
 
-    int32_t m_RangeMin = 0, m_RangeMax = 0;
+    // A range that is not positive is refused after the assertion and the
+    // old one kept (a division by it would follow).
+    void SetRange(int32_t lo, int32_t hi);
+    bool CanIncrease() const;
+    bool CanDecrease() const;
+    void Increase();
+    void Decrease();
+    int PartAt(int16_t x, int16_t y) const;
+    // Places the four parts (also run by drawing and the rectangle queries).
+    void Layout() const;
+
+    int32_t m_RangeMin = 0, m_RangeMax = 10;
+    float m_fValue = 0.0f;
     int32_t m_Margin = 0;
     int32_t m_eOrientation = 0;
+    int32_t m_iPressed = PART_NONE, m_iHovered = PART_NONE;
+    uint8_t m_Flags = F_ENABLED | F_WHOLE;
+    mutable MNU_SRect m_DecrementRect, m_IncrementRect, m_HandleRect, m_TrackRect;
     MNU_CAreaLink m_HeaderLink, m_FooterLink, m_HandleLink, m_SurfaceLink;
+
+private:
+    int Rounded() const { return static_cast<int>(m_fValue + 0.5f); }
+    void FollowPointer(int16_t x, int16_t y);
+    void ShowStates() const;
 };
