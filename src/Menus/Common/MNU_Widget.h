@@ -192,15 +192,42 @@ public:
 
 // The composite widgets' package settings and links; their behaviour comes
 // with the focus and input widgets.
+// One line of typed text, drawn through a field template whose first text
+// shows it and a cursor area placed at the text cursor. Editing runs from
+// gaining the focus to Return (commit), Escape (restore) or leaving.
 class MNU_CEditBox : public MNU_CWidget {
 public:
     MNU_CEditBox() : MNU_CWidget(new MNU_CPositionData) {}
     void Accept(MNU_CVisitor* pVisitor) override { pVisitor->VisitEditBox(this); }
-    void Draw() override {}
+    void Draw() override;
     int GetType() const override { return MNU_WT_EDITBOX; }
+    void GetRect(MNU_SRect& rect) const override;
+    void Update(float t) override;
+    bool OnKeyDown(MNU_CElement* pElement, const MNU_tdst_KeyEvent& event) override;
+    bool OnKeyUp(MNU_CElement* pElement, const MNU_tdst_KeyEvent& event) override;
+    bool OnPointerDown(MNU_CElement* pElement, const MNU_tdst_PointerEvent& event) override;
+    bool OnPointerUp(MNU_CElement* pElement, const MNU_tdst_PointerEvent& event) override;
+    bool OnPointerMove(MNU_CElement* pElement, const MNU_tdst_PointerEvent& event) override;
+    bool OnPointerEnter(MNU_CElement* pElement) override;
+    bool OnPointerLeave(MNU_CElement* pElement) override;
+    void OnStateChanged(MNU_CElement* pFocusable) override;
+
+    // Keeps at most the limit's characters; the cursor goes to the end.
+    void SetText(const std::u16string& text);
+    const std::u16string& GetText() const { return m_strText; }
 
     int16_t m_Limit = 0;
+    int16_t m_iCursor = 0;
+    bool m_isEditing = false;
+    float m_fStateTime = 0.0f;
+    float m_fLastTime = 0.0f;
+    std::u16string m_strBackup;
     MNU_CAreaLink m_FieldLink, m_CursorLink;
+
+private:
+    MNU_CText* FieldText(MNU_CElement** pElement = nullptr) const;
+    void EndEdit();
+    std::u16string m_strText;
 };
 
 class MNU_CList : public MNU_CWidget {
