@@ -10,8 +10,6 @@
 
 // ------------------------------------------------ menus
 static bool g_pc_menu = false;
-void MNU_CPageStack_Update(float) { HOOK(MNU_CPageStack_Update); }
-void MNU_CPageStack_Draw() { HOOK(MNU_CPageStack_Draw); }
 void PCMenuManager_Create() {
     HOOK(PCMenuManager_Create);
     g_pc_menu = true;

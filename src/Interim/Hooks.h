@@ -3,8 +3,6 @@
 // script menu manager as the engine loop, the shell and the world code call
 // them; the menus' issue replaces them.
 
-void MNU_CPageStack_Update(float frame_time);
-void MNU_CPageStack_Draw();
 void PCMenuManager_Create();
 void PCMenuManager_Init();
 void PCMenuManager_Destroy();

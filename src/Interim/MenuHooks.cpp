@@ -665,7 +665,7 @@ void PCMenu_OpenScriptBox(uint16_t id, const char* message, int32_t choices) {
 int32_t PCMenu_GetScriptBoxAnswer() { return Interim_gi_ScriptBoxAnswer; }
 
 // ------------------------------------------------ menu67: page handlers
-#include "Menus/Common/MNU_Area.h"
+#include "Menus/Common/MNU_Factory.h"
 
 std::vector<std::string>& Interim_AttachedPages() {
     static std::vector<std::string> pages;

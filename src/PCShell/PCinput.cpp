@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Interim/WindowInputHooks.h"
+#include "Menus/Engine/MNU_MenuSystem.h"
 #include "Source/PCGraphics/PCRender.h"
 #include "PCShell/PCchunks.h"
 #include "PCShell/PCdatapack.h"
@@ -250,7 +251,7 @@ void InputManagerPC::Poll() {
     }
     if (keyboard_->IsKeyDown(kKeyPrintScreen)) PCGraphics_TakeScreenshot();
     // What was pressed for the menus never reaches the game.
-    if (MNU_CPageStack_GetPageCount() != 0) ResetDevices(true);
+    if (g_pMenuSystem && g_pMenuSystem->m_PageStack.GetPageCount() != 0) ResetDevices(true);
 }
 
 float InputManagerPC::GetActionValue(uint8_t action) {

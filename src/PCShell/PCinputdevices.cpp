@@ -29,8 +29,13 @@ uint32_t Code(Result r) {
     return static_cast<uint32_t>(r);
 }
 
+// The menu root's page stack; none before engine start and after close.
+MNU_CPageStack* Pages() {
+    return g_pMenuSystem ? &g_pMenuSystem->m_PageStack : nullptr;
+}
+
 bool MenuPagesShown() {
-    return MNU_CPageStack_GetPageCount() != 0;
+    return Pages() && Pages()->GetPageCount() != 0;
 }
 
 // Menu key codes and characters of the keys the menus understand.
@@ -137,7 +142,7 @@ void PCDeviceKeyboard::Update(bool capture, uint8_t& control, bool& captured) {
         MNU_tdst_KeyEvent menu;
         if (events[i].data & 0x80) {
             auc_Keys[key] = 0x80;
-            if (pages && !capture && MenuKey(key, menu)) MNU_CPageStack_OnKeyDown(menu);
+            if (pages && !capture && MenuKey(key, menu)) Pages()->OnKeyDown(menu);
             if (is_slow(key)) PCInput_SlowMoveEvent = 1;
         } else {
             auc_Keys[key] = 0;
@@ -147,7 +152,7 @@ void PCDeviceKeyboard::Update(bool capture, uint8_t& control, bool& captured) {
                 captured = true;
                 return;
             }
-            if (pages && MenuKey(key, menu)) MNU_CPageStack_OnKeyUp(menu);
+            if (pages && MenuKey(key, menu)) Pages()->OnKeyUp(menu);
             if (is_slow(key)) PCInput_SlowMoveEvent = 2;
         }
     }
@@ -185,8 +190,8 @@ void PCDeviceKeyboard::OnWindowKeyUp(uint32_t vk) {
     } else {
         return;
     }
-    MNU_CPageStack_OnKeyDown(event);
-    MNU_CPageStack_OnKeyUp(event);
+    Pages()->OnKeyDown(event);
+    Pages()->OnKeyUp(event);
 }
 
 // ---------------------------------------------------------------- mouse
@@ -218,26 +223,30 @@ uint32_t PCDeviceMouse::GetButtonCount() const {
 }
 
 void PCDeviceMouse::RecenterMenuPointer() {
-    if (g_pMenuSystem) MNU_CPageStack_SetPointerPos(kMenuWidth / 2, kMenuHeight / 2);
+    if (MNU_CPageStack* pages = Pages()) pages->SetPointerPos(kMenuWidth / 2, kMenuHeight / 2);
 }
 
 void PCDeviceMouse::MovePointer(int32_t dx, int32_t dy) {
+    MNU_CPageStack* pages = Pages();
+    if (!pages) return;
     int16_t x, y;
-    MNU_CPageStack_GetPointerPos(x, y);
+    pages->GetPointerPos(x, y);
     MNU_tdst_PointerEvent event;
     event.ul_Buttons = ((auc_Buttons[0] & 0x80) ? 1u : 0u) | ((auc_Buttons[1] & 0x80) ? 2u : 0u);
     event.w_X = static_cast<int16_t>(std::clamp<int32_t>(x + dx, 0, kMenuWidth));
     event.w_Y = static_cast<int16_t>(std::clamp<int32_t>(y + dy, 0, kMenuHeight));
-    MNU_CPageStack_OnPointerMove(event);
+    pages->OnPointerMove(event);
 }
 
 void PCDeviceMouse::SendButton(uint32_t button, bool down) {
     ul_Moved = 0;
+    MNU_CPageStack* pages = Pages();
+    if (!pages) return;
     MNU_tdst_PointerEvent event;
     event.ul_Buttons = button + 1;
-    MNU_CPageStack_GetPointerPos(event.w_X, event.w_Y);
+    pages->GetPointerPos(event.w_X, event.w_Y);
     if (!down) {
-        MNU_CPageStack_OnPointerUp(event);
+        pages->OnPointerUp(event);
         return;
     }
     float now = PC_GetTimeSeconds();
@@ -245,9 +254,9 @@ void PCDeviceMouse::SendButton(uint32_t button, bool down) {
     bool double_click = af_LastClick[button] != 0.0f && now - af_LastClick[button] <= kDoubleClickTime;
     af_LastClick[button] = double_click ? 0.0f : now;
     if (double_click) {
-        MNU_CPageStack_OnDoubleClick(event);
+        pages->OnDoubleClick(event);
     } else {
-        MNU_CPageStack_OnPointerDown(event);
+        pages->OnPointerDown(event);
     }
 }
 

@@ -2,6 +2,7 @@
 // threshold and the order of its passes.
 
 #include "fixtures/Effects.h"
+#include "fixtures/MenuProbe.h"
 #include "Libraries/GraphicDK/Sources/GFX/GFXtypes.h"
 #include <algorithm>
 #include <string>
@@ -322,9 +323,12 @@ TEST_F(DisplayPass, PassesRunInOrder) {
     Shown({0, 0, 0}, 1.0f);
     DSP_BeginFrame(display.get());
     RecordingDriver::Clear();
+    // A shown menu page is drawn after the world and its effects.
+    menuprobe::Probe menu;
+    menu.Show();
     Interim_TraceEnable(true);
     WOR_DisplayWorld(world, display.get());
-    const Names expected = {"GOBJ_Render", "MNU_CPageStack_Draw"};
+    const Names expected = {"GOBJ_Render", "menu page draw"};
     EXPECT_EQ(Interim_TraceLog(), expected);
     // Screen effects: request 31, a clear of flags 6, the identity camera,
     // the fade's opaque black rectangle, request 32; then the camera of view 0 again.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/MenuProbe.h"
 #include "fixtures/RecordingDriver.h"
 #include "Extern/Base/common/src/base/filemanager.h"
 #include "Extern/Base/common/src/base/streamreader.h"
@@ -57,9 +58,14 @@ struct FrameStep : testing::Test {
         ENG_gb_Quit = 0;
         VIDEO_gb_MoviePlaying = 0;
         LOA_gb_DynamicLoading = 0;
+        // A shown menu page traces its update and its drawing.
+        menu = std::make_unique<menuprobe::Probe>();
+        menu->Show();
         Interim_TraceEnable(true);
     }
+    std::unique_ptr<menuprobe::Probe> menu;
     void TearDown() override {
+        menu.reset();
         Interim_TraceEnable(false);
         ENG_gpst_MainDisplay = nullptr;
         ENG_SetFrameLimit(0);
@@ -72,7 +78,7 @@ struct FrameStep : testing::Test {
 };
 
 const Names kRunningFrame = {
-    "MNU_CPageStack_Update",
+    "menu page update",
     "ScriptMenuManager_Update",
     // The display's frame brackets (clear, fog request, camera; flip) go to
     // the renderer, which traces nothing; sound is off, and the bank manager
@@ -127,7 +133,7 @@ TEST_F(FrameStep, MovieUnderTheFrameReplacesMenusUpdateAndDisplay) {
 TEST_F(FrameStep, NoDisplaySkipsDisplaySoundAndTextures) {
     ENG_gpst_MainDisplay = nullptr;
     ENG_OneFrame();
-    EXPECT_EQ(Take(), (Names{"MNU_CPageStack_Update",
+    EXPECT_EQ(Take(), (Names{"menu page update",
                              "ScriptMenuManager_Update"}));
 }
 
@@ -157,7 +163,7 @@ TEST_F(FrameStep, PendingWorldChangeIsServedOnceThenCleared) {
     // reason; the world is then attached and drawn.
     Names with_world = kRunningFrame;
     // The display pass over view 0 of a world without objects or effects.
-    const Names pass = {"MNU_CPageStack_Draw"};
+    const Names pass = {"menu page draw"};
     with_world.insert(with_world.end(), pass.begin(), pass.end());
     WOR_tdst_World* shown = WOR_World_Create();
     WOR_InitObjectTables(shown, 2, 1);
@@ -196,6 +202,8 @@ TEST_F(FrameStep, PendingWorldChangeIsServedOnceThenCleared) {
 }
 
 TEST_F(FrameStep, ModulesStartAndCloseInOrder) {
+    menu.reset();  // the engine makes its own menu root
+    Take();
     TAB_KeyArrayInsert(7, 7, &LOA_gst_StreamSizeTable);
     MATH_gaf_SinTable[256] = 0.0f;
     AI_gaw_IdToIndex[2054] = 0;

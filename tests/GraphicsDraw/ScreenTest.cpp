@@ -102,6 +102,40 @@ TEST_F(Screen, MenuQuadTurnsAboutItsCentreWithHalvedColoursAtFullIntensity) {
     g_TextureMgr.Close();
 }
 
+class MenuScreen : public drawtest::DrawTest {
+protected:
+    void SetUp() override {
+        width_ = 640;
+        height_ = 480;
+        DrawTest::SetUp();
+    }
+};
+
+TEST_F(MenuScreen, QuadFromMinusHalfCoversWholePixels) {
+    // The menus place quads on pixel centres minus a half, as the devices
+    // they were written for: -0.5 to 639.5 is every pixel of the row.
+    g_TextureMgr.Init(dev_, 500, 150);
+    const qartools::Bytes file = qartools::BuildTga(4, 4, std::vector<uint32_t>(16, 0xFFFFFFFFu), {});
+    PCNamedTexture* white =
+        g_TextureMgr.CreateTextureFromMemory("Menu\\White.tga", file.data(), static_cast<uint32_t>(file.size()), 1);
+    ASSERT_NE(white, nullptr);
+    Xbox_v_Clear(3, 0xFF000000);
+    PCGraphics_DrawQuads2D(-0.5f, 99.5f, 639.5f, 199.5f, 0, 0, 1, 1, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF,
+                           0.0f, 0, white);
+    const gfxtest::Image image = ReadBack();
+    Keep("menu_full_row", image);
+    const Pixel white_px{255, 255, 255, 255}, black{0, 0, 0, 255};
+    for (int x : {0, 1, 320, 638, 639}) {
+        EXPECT_TRUE(Near(image.At(x, 100), white_px, 2)) << x << ", 100";
+        EXPECT_TRUE(Near(image.At(x, 199), white_px, 2)) << x << ", 199";
+        EXPECT_TRUE(Near(image.At(x, 99), black, 2)) << x << ", 99";
+        EXPECT_TRUE(Near(image.At(x, 200), black, 2)) << x << ", 200";
+    }
+    dev_->SetTexture(0, nullptr);
+    g_TextureMgr.ReleaseTexture(white);
+    g_TextureMgr.Close();
+}
+
 TEST_F(Screen, FogRequestNeedsTheRecordFlagAndTheSettings) {
     DSP_tdst_FogRecord fog{};
     fog.f_Start = 10.0f;

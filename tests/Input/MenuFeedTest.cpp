@@ -6,17 +6,12 @@
 #include "Input/InputFixture.h"
 #include "PCShell/PCmain.h"
 #include "Source/PCGraphics/PCRender.h"
+#include "Menus/Common/MNU_PageStack.h"
 #include "Menus/Engine/MNU_MenuSystem.h"
+#include "fixtures/MenuProbe.h"
 
 using namespace inputtest;
-
-namespace {
-
-}  // namespace
-
-void PrintTo(const Interim_MenuEvent& e, std::ostream* os) {
-    *os << e.name << "(" << e.a << ", " << e.x << ", " << e.y << ")";
-}
+using menuprobe::Event;
 
 namespace {
 
@@ -24,17 +19,20 @@ struct MenuFeed : InputTest {
     void SetUp() override {
         InputTest::SetUp();
         Start();
-        Interim_gst_Menus.ul_PageCount = 1;
-        Interim_MenuEvents().clear();
+        probe = std::make_unique<menuprobe::Probe>();
+        probe->Show();
     }
-    static std::vector<Interim_MenuEvent> Take() {
-        auto e = Interim_MenuEvents();
-        Interim_MenuEvents().clear();
-        return e;
+    void TearDown() override {
+        probe.reset();
+        InputTest::TearDown();
     }
-    static Interim_MenuEvent Ev(const char* name, uint32_t a, int32_t x = 0, int32_t y = 0) {
-        return {name, a, x, y};
+    std::vector<Event> Take() { return probe->Take(); }
+    void SetPointer(int16_t x, int16_t y) {
+        probe->Stack().m_PointerX = x;
+        probe->Stack().m_PointerY = y;
     }
+    static Event Ev(const char* name, uint32_t a, int32_t x = 0, int32_t y = 0) { return {name, a, x, y}; }
+    std::unique_ptr<menuprobe::Probe> probe;
 };
 
 }  // namespace
@@ -49,7 +47,7 @@ TEST_F(MenuFeed, KeysTheMenusKnowAreSentAndTheGameSeesNothing) {
     for (const auto& c : cases) {
         Tap(c.key);
         Frame();
-        EXPECT_EQ(Take(), (std::vector<Interim_MenuEvent>{Ev("KeyDown", c.code, c.ch),
+        EXPECT_EQ(Take(), (std::vector<Event>{Ev("KeyDown", c.code, c.ch),
                                                           Ev("KeyUp", c.code, c.ch)}))
             << int(c.key);
     }
@@ -61,18 +59,17 @@ TEST_F(MenuFeed, KeysTheMenusKnowAreSentAndTheGameSeesNothing) {
     Key(kSpace, true);
     Frame();
     EXPECT_EQ(INO_gul_ButtonMask, 0u) << "a key pressed for the menus never reaches the game";
-    Interim_gst_Menus.ul_PageCount = 0;
+    probe->Hide();
     Frame();
     EXPECT_EQ(INO_gul_ButtonMask, 0u);
 }
 
 TEST_F(MenuFeed, PointerFollowsTheMouseInside640By480) {
-    Interim_gst_Menus.w_PointerX = 320;
-    Interim_gst_Menus.w_PointerY = 240;
+    SetPointer(320, 240);
     MouseMove(10, -20);
     Frame();
     // Motion times the sensitivity factor 1.44, truncated, one axis at a time.
-    EXPECT_EQ(Take(), (std::vector<Interim_MenuEvent>{Ev("PointerMove", 0, 334, 240),
+    EXPECT_EQ(Take(), (std::vector<Event>{Ev("PointerMove", 0, 334, 240),
                                                       Ev("PointerMove", 0, 334, 212)}));
     MouseButton(SDL_BUTTON_LEFT, true);
     MouseMove(5000, 5000);
@@ -90,17 +87,22 @@ TEST_F(MenuFeed, PointerFollowsTheMouseInside640By480) {
 }
 
 TEST_F(MenuFeed, DoubleClickNeedsAStillPointerWithinFourTenths) {
-    Interim_gst_Menus.w_PointerX = 100;
-    Interim_gst_Menus.w_PointerY = 50;
+    SetPointer(100, 50);
     auto click = [&](float t) {
         g_now = t;
         MouseButton(SDL_BUTTON_LEFT, true);
         MouseButton(SDL_BUTTON_LEFT, false);
         Frame();
         auto e = Take();
-        EXPECT_EQ(e.size(), 2u);
-        EXPECT_EQ(e.back(), Ev("PointerUp", 1, 100, 50));
-        return e.empty() ? std::string() : e.front().name;
+        if (e.empty()) return std::string();
+        // A release reaches the element the press went to; a double click
+        // presses nothing, so its release reaches no widget.
+        if (e.front().name == "PointerDown") {
+            EXPECT_EQ(e, (std::vector<Event>{Ev("PointerDown", 1, 100, 50), Ev("PointerUp", 1, 100, 50)}));
+        } else {
+            EXPECT_EQ(e, (std::vector<Event>{Ev("DoubleClick", 1, 100, 50)}));
+        }
+        return e.front().name;
     };
     EXPECT_EQ(click(20.0f), "PointerDown");
     EXPECT_EQ(click(20.3f), "DoubleClick");
@@ -111,7 +113,7 @@ TEST_F(MenuFeed, DoubleClickNeedsAStillPointerWithinFourTenths) {
     MouseMove(6, 0);
     Frame();
     Take();
-    Interim_gst_Menus.w_PointerX = 100;
+    SetPointer(100, 50);
     EXPECT_EQ(click(21.3f), "PointerDown");
     EXPECT_EQ(click(21.4f), "DoubleClick");
 
@@ -123,9 +125,8 @@ TEST_F(MenuFeed, DoubleClickNeedsAStillPointerWithinFourTenths) {
     MouseButton(SDL_BUTTON_RIGHT, true);
     Frame();
     auto e = Take();
-    ASSERT_EQ(e.size(), 3u);
-    EXPECT_EQ(e[0], Ev("PointerDown", 2, 100, 50));
-    EXPECT_EQ(e[2].name, "DoubleClick");
+    EXPECT_EQ(e, (std::vector<Event>{Ev("PointerDown", 2, 100, 50), Ev("PointerUp", 2, 100, 50),
+                                     Ev("DoubleClick", 2, 100, 50)}));
 }
 
 TEST_F(MenuFeed, TextEntryReadsWindowKeyUpsAndNoGameKeys) {
@@ -161,7 +162,7 @@ TEST_F(MenuFeed, TextEntryReadsWindowKeyUpsAndNoGameKeys) {
 
     input.SetKeyboardTextEntry(false);
     EXPECT_FALSE(input.IsKeyboardMenuMode());
-    Interim_gst_Menus.ul_PageCount = 0;
+    probe->Hide();
     Key(kD, true);
     Frame();
     EXPECT_FLOAT_EQ(input.GetActionValue(38), 1.0f);
@@ -180,7 +181,7 @@ TEST_F(MenuFeed, PrintScreenTakesAScreenshotEveryFrameItIsHeld) {
     };
     const size_t before = shots().size();
     Key(kPrint, true);
-    Interim_gst_Menus.ul_PageCount = 0;
+    probe->Hide();
     Frame();
     Frame();
     EXPECT_EQ(shots().size(), before + 2);
@@ -202,11 +203,18 @@ TEST_F(MenuFeed, KeyNamesArePublishedInBothSections) {
 }
 
 TEST_F(MenuFeed, RecentringPutsThePointerInTheMiddle) {
-    g_pMenuSystem = new MNU_CMenuSystem;
+    SetPointer(10, 20);
     input.RecenterMenuPointer();
-    EXPECT_EQ(Take(), (std::vector<Interim_MenuEvent>{Ev("SetPointerPos", 0, 320, 240)}));
-    delete g_pMenuSystem;
-    g_pMenuSystem = nullptr;
-    input.RecenterMenuPointer();
-    EXPECT_TRUE(Take().empty()) << "nothing without the menu root";
+    int16_t x = 0, y = 0;
+    probe->Stack().GetPointerPos(x, y);
+    EXPECT_EQ(x, 320);
+    EXPECT_EQ(y, 240);
+    // The shown page hears of it as a move without buttons.
+    EXPECT_EQ(Take(), (std::vector<Event>{Ev("PointerMove", 0, 320, 240)}));
+    probe.reset();
+    ASSERT_EQ(g_pMenuSystem, nullptr);
+    input.RecenterMenuPointer();  // nothing without the menu root (and no crash)
+    MouseMove(10, 10);
+    MouseButton(SDL_BUTTON_LEFT, true);
+    Frame();
 }

@@ -4,20 +4,19 @@
 
 #include <cmath>
 #include <string>
+#include <memory>
 #include <vector>
 
 #include "Input/InputFixture.h"
 #include "Libraries/Sdk/Sources/MATHs/MATHvector.h"
 #include "PCShell/PCinputdevices.h"
 #include "Platform/Input/InputScript.h"
+#include "fixtures/MenuProbe.h"
 
 using namespace inputtest;
 using plat::input::ScriptEvent;
 using plat::input::ScriptLine;
 using Kind = plat::input::ScriptEvent::Kind;
-
-// MenuFeedTest.cpp prints them.
-void PrintTo(const Interim_MenuEvent& e, std::ostream* os);
 
 namespace {
 
@@ -238,6 +237,7 @@ TEST_F(ScriptedInput, EventsReachTheGameOnExactlyTheirFrames) {
     PCDeviceJoystick* pad = input.GetJoystick(0);
     PCDeviceMouse* mouse = input.GetMouse();
     std::vector<Pushed> pushed;
+    std::unique_ptr<menuprobe::Probe> page;
     SDL_AddEventWatch(Watch, &pushed);
     // Inside the dead zone of a quarter of the travel, the rest spread over the whole.
     auto beyond = [](float v) { return (v - 0.25f) / 0.75f; };
@@ -246,8 +246,8 @@ TEST_F(ScriptedInput, EventsReachTheGameOnExactlyTheirFrames) {
         const bool text_frame = frame + 1 == 75;
         if (text_frame) {  // the create-profile page takes typed text
             input.SetKeyboardTextEntry(true);
-            Interim_gst_Menus.ul_PageCount = 1;
-            Interim_MenuEvents().clear();
+            page = std::make_unique<menuprobe::Probe>();
+            page->Show();
         }
         RunFrame();
         const int f = frame;
@@ -279,11 +279,11 @@ TEST_F(ScriptedInput, EventsReachTheGameOnExactlyTheirFrames) {
         EXPECT_EQ(input.GetActionValue(7), f == 62 ? 1.0f : 0.0f) << f;  // the right button's action
         // The typed text, as the page reads it from the window's key-ups.
         if (text_frame) {
-            EXPECT_EQ(Interim_MenuEvents(),
-                      (std::vector<Interim_MenuEvent>{{"KeyDown", 0, 'a', 0}, {"KeyUp", 0, 'a', 0},
-                                                      {"KeyDown", 0, 'B', 0}, {"KeyUp", 0, 'B', 0}}));
+            EXPECT_EQ(page->Take(),
+                      (std::vector<menuprobe::Event>{{"KeyDown", 0, 'a', 0}, {"KeyUp", 0, 'a', 0},
+                                                     {"KeyDown", 0, 'B', 0}, {"KeyUp", 0, 'B', 0}}));
             input.SetKeyboardTextEntry(false);
-            Interim_gst_Menus.ul_PageCount = 0;
+            page.reset();
         }
         // Nothing of the script before its first frame, nor the key after the run.
         if (f < 10) {

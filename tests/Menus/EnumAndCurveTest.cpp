@@ -4,7 +4,7 @@
 #include <string>
 
 #include "MenuFixture.h"
-#include "Menus/Common/MNU_Area.h"
+#include "Menus/Common/MNU_Factory.h"
 #include "Menus/Common/MNU_Interpolator.h"
 #include "Menus/Common/MNU_Util.h"
 

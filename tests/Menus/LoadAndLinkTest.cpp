@@ -5,7 +5,7 @@
 
 #include "Interim/MenuHooks.h"
 #include "MenuFixture.h"
-#include "Menus/Common/MNU_Area.h"
+#include "Menus/Common/MNU_Factory.h"
 #include "Menus/Common/MNU_LinkSolverVisitor.h"
 #include "Menus/Common/MNU_Package.h"
 #include "Menus/Engine/MNU_VorlLoadVisitor.h"

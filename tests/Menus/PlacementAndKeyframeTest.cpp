@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "MenuFixture.h"
-#include "Menus/Common/MNU_Area.h"
+#include "Menus/Common/MNU_Factory.h"
 #include "Menus/Common/MNU_DisplayStack.h"
 #include "Menus/Common/MNU_Factory.h"
 
@@ -56,10 +56,15 @@ TEST_F(Placement, RectangleDefaultsAndSetPosition) {
     MNU_SRect got{9, 9, 9, 9};
     e->GetWidget()->GetRect(got);
     EXPECT_EQ(got, (MNU_SRect{0, 20, 20, 0}));
-    // Non-rectangle widgets leave the rectangle given.
-    std::unique_ptr<MNU_CElement> b(MNU_CFactory::GetInstance()->CreateElement(MNU_WT_SLIDER));
+    // Non-rectangle widgets leave the rectangle given (unless they have a
+    // rectangle operation of their own).
+    struct Plain : MNU_CWidget {
+        Plain() : MNU_CWidget(new MNU_CPositionData) {}
+        void Draw() override {}
+        int GetType() const override { return MNU_WT_SLIDER; }
+    } plain;
     got = {9, 9, 9, 9};
-    b->GetWidget()->GetRect(got);
+    plain.GetRect(got);
     EXPECT_EQ(got, (MNU_SRect{9, 9, 9, 9}));
 }
 

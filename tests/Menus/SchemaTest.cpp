@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "MenuFixture.h"
-#include "Menus/Common/MNU_Area.h"
+#include "Menus/Common/MNU_Factory.h"
 #include "Menus/Common/MNU_LoadVisitor.h"
 #include "Menus/Common/MNU_Package.h"
 #include "Menus/Common/MNU_Util.h"
@@ -148,11 +148,11 @@ TEST_F(Schema, FocusableElementsAndTemplates) {
     auto* b1 = dynamic_cast<MNU_CFocusable*>(p->GetTags()[0]->GetElements()[0]);
     ASSERT_NE(b1, nullptr);
     for (int d = 0; d < 4; ++d) EXPECT_STREQ(b1->GetNeighborName(d), "B2") << d;
-    EXPECT_TRUE(b1->m_bDefault);
+    EXPECT_TRUE(b1->IsDefault());
     auto* c1 = dynamic_cast<MNU_CCheckable*>(p->GetTags()[0]->GetElements()[1]);
     ASSERT_NE(c1, nullptr);
     EXPECT_STREQ(c1->GetNeighborName(MNU_DIR_RIGHT), "r");
-    EXPECT_FALSE(c1->m_bDefault);
+    EXPECT_FALSE(c1->IsDefault());
     auto* btn = dynamic_cast<MNU_CButton*>(p->GetTags()[1]);
     ASSERT_NE(btn, nullptr);
     EXPECT_EQ(btn->m_Timings, (std::vector<int32_t>{0, 11, 20, 30, 44}));

@@ -16,6 +16,7 @@
 #include "HardwareIniWriter.h"
 #include "ImageFileWriter.h"
 #include "LightWriter.h"
+#include "MenuFontWriter.h"
 #include "MeshWriter.h"
 #include "ModifierWriter.h"
 #include "Platform/Kernel/ProfileStrings.h"
@@ -233,6 +234,18 @@ int main(int argc, char** argv) {
             pair.insert(pair.end(), bytes.begin(), bytes.end());
             Seed("menupackage", "Common+" + name, pair);
         }
+    }
+    {
+        Seed("menufont", "sample", qartools::BuildMenuFont(qartools::SampleMenuFont("Sample")));
+        qartools::MenuFont tiny;
+        tiny.name = "Tiny";
+        tiny.size = 2;
+        tiny.glyphs['A'] = {2, 2, 0, 2, 3, 0.0f, 0.0f, 0.5f, 1.0f};
+        tiny.glyphs['@'] = {4, 1, -1, 1, 5, 0.0f, 0.5f, 1.0f, 1.0f};
+        tiny.atlas_width = 4;
+        tiny.atlas_height = 2;
+        tiny.atlas = {0, 64, 128, 255, 255, 128, 64, 0};
+        Seed("menufont", "tiny", qartools::BuildMenuFont(tiny));
     }
     Seed("menupackage", "keywords", qartools::ToBytes(R"(<PACKAGE><NAME>K</NAME><VERSION>4.5</VERSION>
 <PAGESIZE>800 600</PAGESIZE><MATERIALS><M><NAME>m</NAME><STAGE><BLENDOP>1</BLENDOP><FILE>\t.tga</FILE>

@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Menus/Common/MNU_Assert.h"
 #include "Menus/Common/MNU_Visitor.h"
+
+namespace {
+constexpr const char* kFile = ".\\Common\\FNT_Font.cpp";
+}
 
 void FNT_CFont::Accept(MNU_CVisitor* pVisitor) {
     if (m_eKind == FNT_PIXMAP) {
@@ -15,30 +20,25 @@ void FNT_CFont::Accept(MNU_CVisitor* pVisitor) {
 
 void FNT_CExternalFont::Accept(MNU_CVisitor* pVisitor) { pVisitor->VisitExternalFont(this); }
 
-FNT_CFontServer::~FNT_CFontServer() {
-    for (FNT_CFont* f : m_Fonts) delete f;
+void FNT_CFont::SetName(const char* name) {
+    MNU_ASSERT(name, kFile);
+    if (!name) return;
+    MNU_ASSERT_TEXT(std::strlen(name) <= MAX_NAME_STRLEN, "strlen(szName) <= MAX_NAME_STRLEN", kFile);
+    MNU_CopyName(m_szName, sizeof m_szName, name);
 }
 
-FNT_CFont* FNT_CFontServer::GetFont(const char* name, int kind) {
-    for (FNT_CFont* f : m_Fonts) {
-        if (std::strncmp(f->GetName(), name, FNT_CFont::MAX_NAME) == 0) {
-            ++f->m_nRefs;
-            return f;
-        }
-    }
-    FNT_CFont* font = MakeFont(kind);
-    if (!font) return nullptr;
-    font->Load(m_FontPath, name);
-    font->m_nRefs = 1;
-    m_Fonts.push_back(font);
-    return font;
+const FNT_SGlyph* FNT_CGlyphFont::FindGlyph(char16_t c) const {
+    if (c < FIRST_CODE || c >= FIRST_CODE + NB_GLYPHS) return nullptr;
+    return &m_Glyphs[c - FIRST_CODE];
 }
 
-void FNT_CFontServer::ReleaseFont(FNT_CFont* pFont) {
-    auto it = std::find(m_Fonts.begin(), m_Fonts.end(), pFont);
-    if (it == m_Fonts.end()) return;
-    if (--pFont->m_nRefs <= 0) {
-        delete pFont;
-        m_Fonts.erase(it);
-    }
+int FNT_CGlyphFont::GlyphWidth(char16_t c) const {
+    const FNT_SGlyph* g = FindGlyph(c);
+    return g ? g->advance : 0;
+}
+
+int FNT_CGlyphFont::TextWidth(const char16_t* text) const {
+    int width = 0;
+    for (; text && *text >= 32; ++text) width += GlyphWidth(*text);
+    return width;
 }

@@ -38,29 +38,6 @@ private:
     std::vector<MNU_CElement*> m_Elements;  // owned
 };
 
-// A page as the package describes it; the page stack's behaviour comes with
-// the pages.
-class MNU_CPage : public MNU_CArea {
-public:
-    void Accept(MNU_CVisitor* pVisitor) override { pVisitor->VisitPage(this); }
-    int GetTagType() const override { return MNU_TAG_PAGE; }
-};
-
-class MNU_CButton : public MNU_CArea {
-public:
-    MNU_CButton() : m_Timings{0, 10, 20, 30, 40} {}
-    void Accept(MNU_CVisitor* pVisitor) override { pVisitor->VisitButton(this); }
-    int GetTagType() const override { return MNU_TAG_BUTTON; }
-    std::vector<int32_t> m_Timings;
-};
-
-class MNU_CCheckBox : public MNU_CButton {
-public:
-    MNU_CCheckBox() { m_Timings = {0, 10, 20, 30, 40, 50, 60, 70, 80, 90}; }
-    void Accept(MNU_CVisitor* pVisitor) override { pVisitor->VisitCheckBox(this); }
-    int GetTagType() const override { return MNU_TAG_CHECKBOX; }
-};
-
 class MNU_CCursor : public MNU_CArea {
 public:
     void Accept(MNU_CVisitor* pVisitor) override { pVisitor->VisitCursor(this); }

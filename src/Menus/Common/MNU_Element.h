@@ -91,35 +91,3 @@ private:
     char m_szName[32] = {};
     std::unique_ptr<MNU_CWidget> m_pWidget;
 };
-
-// Focusable elements keep their navigation names and default flag here;
-// focus behaviour comes with the pages.
-class MNU_CFocusable : public MNU_CElement {
-public:
-    static constexpr int NB_STATES = 5;
-    using MNU_CElement::MNU_CElement;
-    void Accept(MNU_CVisitor* pVisitor) override { pVisitor->VisitFocusable(this); }
-    void SetNeighborName(int direction, const char* name) {
-        MNU_CopyName(m_szNeighbors[direction], sizeof m_szNeighbors[direction], name);
-    }
-    const char* GetNeighborName(int direction) const { return m_szNeighbors[direction]; }
-
-    bool m_bDefault = false;
-
-private:
-    char m_szNeighbors[4][32] = {};
-};
-
-class MNU_CCheckable : public MNU_CFocusable {
-public:
-    static constexpr int NB_STATES = 10;
-    using MNU_CFocusable::MNU_CFocusable;
-    void Accept(MNU_CVisitor* pVisitor) override { pVisitor->VisitCheckable(this); }
-    bool m_bChecked = false;
-};
-
-class MNU_CRadioButton : public MNU_CCheckable {
-public:
-    using MNU_CCheckable::MNU_CCheckable;
-    void Accept(MNU_CVisitor* pVisitor) override { pVisitor->VisitRadioButton(this); }
-};

@@ -8,7 +8,8 @@
 #include <string>
 
 #include "Extern/zelko/engine/common/MNU_Singleton.h"
-#include "Menus/Common/MNU_Area.h"
+#include "Menus/Common/MNU_CheckBox.h"
+#include "Menus/Common/MNU_Page.h"
 
 class MNU_CPackage;
 class MNU_CLoadVisitor;

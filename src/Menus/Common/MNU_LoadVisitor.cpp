@@ -263,12 +263,10 @@ void MNU_CLoadVisitor::VisitMaterial(MNU_CMaterial* p) {
     MNU_ASSERT_TEXT(!name.empty(), "szName[0] != 0", kFile);
     p->SetName(name.c_str());
     if (!m_xml.FindChild("STAGE") || !m_xml.EnterChild()) return;
-    p->m_BlendOp = static_cast<uint8_t>(mnu::ParseInt(Read("BLENDOP")));
+    p->SetBlendOp(mnu::ParseInt(Read("BLENDOP")));
     std::string file;
     if (!ReadOptional("FILE", file)) file = Read("TGA");
-    std::string path = m_RootPath;
-    path += file;
-    p->LoadTexture(path);
+    p->LoadTexture(m_pPackage, m_RootPath, file);
     std::string text;
     if (ReadOptional("REGION", text)) {
         int32_t v[4] = {p->m_Region[0], p->m_Region[2], p->m_Region[1], p->m_Region[3]};  // l, t, r, b
@@ -308,7 +306,10 @@ void MNU_CLoadVisitor::VisitArea(MNU_CArea* p) {
     p->SetTime(0.0f, false);
 }
 
-void MNU_CLoadVisitor::VisitPage(MNU_CPage* p) { VisitArea(p); }
+void MNU_CLoadVisitor::VisitPage(MNU_CPage* p) {
+    VisitArea(p);
+    MNU_CUtil::ResolveNeighbors(p);
+}
 
 void MNU_CLoadVisitor::ReadTimings(MNU_CButton* p, const char* const* names, int count) {
     for (int i = 0; i < count && static_cast<size_t>(i) < p->m_Timings.size(); ++i) {
@@ -370,7 +371,7 @@ void MNU_CLoadVisitor::VisitFocusable(MNU_CFocusable* p) {
         m_xml.LeaveChild();
     }
     std::string text;
-    if (ReadOptional("DEFAULT", text)) p->m_bDefault = mnu::ParseInt(text) != 0;
+    if (ReadOptional("DEFAULT", text)) p->SetDefault(mnu::ParseInt(text) != 0);
 }
 
 void MNU_CLoadVisitor::VisitCheckable(MNU_CCheckable* p) { VisitFocusable(p); }

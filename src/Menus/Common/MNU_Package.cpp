@@ -41,3 +41,8 @@ FNT_CFont* MNU_CPackage::GetFont(const char* name) const {
     }
     return nullptr;
 }
+
+void MNU_CPackage::SetDefaultMaterial(MNU_CMaterial* pMaterial) {
+    for (MNU_CMaterial* m : m_Materials) m->ShareTexture(pMaterial, m_pDefaultMaterial);
+    m_pDefaultMaterial = pMaterial;
+}

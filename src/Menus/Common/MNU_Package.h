@@ -33,7 +33,9 @@ public:
     void AddSubstitute(const char* name, FNT_CFont* pSubstitute);
     FNT_CFont* FindSubstitute(const char* name) const;
     FNT_CFont* GetFont(const char* name) const;
-    void SetDefaultMaterial(MNU_CMaterial* pMaterial) { m_pDefaultMaterial = pMaterial; }
+    // Every material is first given the new and the old default to share
+    // textures with (MNU_CMaterial::ShareTexture).
+    void SetDefaultMaterial(MNU_CMaterial* pMaterial);
     MNU_CMaterial* GetDefaultMaterial() const { return m_pDefaultMaterial; }
 
     int16_t m_PageWidth = 640;

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "Menus/Common/MNU_Area.h"
+#include "Menus/Common/MNU_Page.h"
 #include "Menus/Common/MNU_Assert.h"
 #include "Menus/Common/MNU_Element.h"
 #include "Menus/Common/MNU_Package.h"
@@ -109,6 +109,44 @@ MNU_CMaterial* MNU_CUtil::FindMaterial(const MNU_CPackage* pPackage, const char*
         if (EqualNoCase(m->GetName(), name)) return m;
     }
     return nullptr;
+}
+
+void MNU_CUtil::ResolveNeighbors(MNU_CPage* pPage) {
+    MNU_ASSERT(pPage, kFile);
+    if (!pPage) return;
+    for (MNU_CElement* e : pPage->GetElements()) {
+        auto* f = dynamic_cast<MNU_CFocusable*>(e);
+        if (!f) continue;
+        for (int d = 0; d < 4; ++d) {
+            const char* name = f->GetNeighborName(d);
+            // Only focusable elements can take the focus a move hands on.
+            f->m_Neighbors[d] = name[0] ? dynamic_cast<MNU_CFocusable*>(FindElement(pPage, name)) : nullptr;
+        }
+    }
+}
+
+void MNU_CUtil::SetDefaultFocus(MNU_CPage* pPage) {
+    MNU_ASSERT(pPage, kFile);
+    if (!pPage) return;
+    pPage->m_pFocused = nullptr;
+    MNU_CFocusable* first_enabled = nullptr;
+    for (MNU_CElement* e : pPage->GetElements()) {
+        auto* f = dynamic_cast<MNU_CFocusable*>(e);
+        if (!f || !f->IsEnabled()) continue;
+        if (!first_enabled) first_enabled = f;
+        if (f->IsDefault()) {
+            pPage->m_pFocused = f;
+            break;
+        }
+    }
+    if (!pPage->m_pFocused) pPage->m_pFocused = first_enabled;
+    MNU_CFocusable* chosen = pPage->m_pFocused;
+    if (!chosen) return;
+    for (MNU_CElement* e : pPage->GetElements()) {
+        auto* f = dynamic_cast<MNU_CFocusable*>(e);
+        if (f && f != chosen && f->IsEnabled() && f->HasFocus()) f->KillFocus();
+    }
+    chosen->SetFocus();
 }
 
 void MNU_CopyName(char* dst, unsigned size, const char* src) {

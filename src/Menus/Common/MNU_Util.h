@@ -8,6 +8,7 @@ class MNU_CElement;
 class MNU_CArea;
 class MNU_CPackage;
 class MNU_CMaterial;
+class MNU_CPage;
 
 enum MNU_eEnumeration {
     MNU_ENUM_TAG_TYPE,
@@ -39,6 +40,7 @@ enum MNU_eWidgetType {
     MNU_WT_PLACEHOLDER,
     MNU_WT_SLIDER
 };
+enum MNU_eAlignment { MNU_ALIGN_LEFT, MNU_ALIGN_CENTER, MNU_ALIGN_RIGHT };
 enum MNU_eFrameAction { MNU_FA_GOTOFRAME, MNU_FA_STOP, MNU_FA_CONTINUE };
 enum MNU_eDirection { MNU_DIR_UP, MNU_DIR_DOWN, MNU_DIR_LEFT, MNU_DIR_RIGHT };
 enum FNT_eFontKind { FNT_PIXMAP, FNT_VECTOR, FNT_EXTERNAL };
@@ -58,6 +60,11 @@ public:
     static MNU_CElement* FindElement(const MNU_CArea* pPage, const char* name);
     static MNU_CArea* FindPage(const MNU_CPackage* pPackage, const char* name);
     static MNU_CMaterial* FindMaterial(const MNU_CPackage* pPackage, const char* name);
+
+    // Neighbour names of the page's focusable elements to element pointers.
+    static void ResolveNeighbors(MNU_CPage* pPage);
+    // Focuses the first default enabled element, else the first enabled one.
+    static void SetDefaultFocus(MNU_CPage* pPage);
 
 private:
     static const int m_nbTypes[NB_TAG_TYPES];

@@ -1,7 +1,52 @@
 #include "Menus/Common/MNU_Widget.h"
 
 #include "Menus/Common/MNU_Area.h"
+#include "Menus/Common/MNU_Assert.h"
 #include "Menus/Common/MNU_DisplayStack.h"
+#include "Menus/Common/MNU_Focusable.h"
+
+namespace {
+constexpr const char* kFile = ".\\Common\\MNU_Widget.cpp";
+
+// The focus handlers of a focusable element; other elements have none.
+MNU_CFocusable* Handlers(MNU_CElement* pElement) {
+    MNU_ASSERT(pElement, kFile);
+    return dynamic_cast<MNU_CFocusable*>(pElement);
+}
+}  // namespace
+
+bool MNU_CWidget::OnKeyDown(MNU_CElement* pElement, const MNU_tdst_KeyEvent& event) {
+    if (MNU_CFocusable* f = Handlers(pElement)) f->OnKeyDown(event);
+    return false;
+}
+bool MNU_CWidget::OnKeyUp(MNU_CElement* pElement, const MNU_tdst_KeyEvent& event) {
+    if (MNU_CFocusable* f = Handlers(pElement)) f->OnKeyUp(event);
+    return false;
+}
+bool MNU_CWidget::OnPointerDown(MNU_CElement* pElement, const MNU_tdst_PointerEvent& event) {
+    if (MNU_CFocusable* f = Handlers(pElement)) f->OnPointerDown(event);
+    return false;
+}
+bool MNU_CWidget::OnPointerUp(MNU_CElement* pElement, const MNU_tdst_PointerEvent& event) {
+    if (MNU_CFocusable* f = Handlers(pElement)) f->OnPointerUp(event);
+    return false;
+}
+bool MNU_CWidget::OnDoubleClick(MNU_CElement* pElement, const MNU_tdst_PointerEvent& event) {
+    if (MNU_CFocusable* f = Handlers(pElement)) f->OnDoubleClick(event);
+    return false;
+}
+bool MNU_CWidget::OnPointerMove(MNU_CElement* pElement, const MNU_tdst_PointerEvent& event) {
+    if (MNU_CFocusable* f = Handlers(pElement)) f->OnPointerMove(event);
+    return false;
+}
+bool MNU_CWidget::OnPointerEnter(MNU_CElement* pElement) {
+    if (MNU_CFocusable* f = Handlers(pElement)) f->OnPointerEnter();
+    return false;
+}
+bool MNU_CWidget::OnPointerLeave(MNU_CElement* pElement) {
+    if (MNU_CFocusable* f = Handlers(pElement)) f->OnPointerLeave();
+    return false;
+}
 
 void MNU_CWidget::GetRect(MNU_SRect& rect) const {
     if (!MNU_CUtil::IsRectState(GetType())) return;

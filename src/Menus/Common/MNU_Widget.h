@@ -8,12 +8,27 @@
 #include <string>
 
 #include "Menus/Common/MNU_ElementData.h"
+#include "Menus/Common/MNU_Material.h"
 #include "Menus/Common/MNU_Util.h"
 
 class MNU_CArea;
 class MNU_CElement;
 class MNU_CPackage;
 class FNT_CFont;
+
+// A key: code 0 carries a printable character; the other codes are 8, 13,
+// 27, 32-40 and 127 with character 0.
+struct MNU_tdst_KeyEvent {
+    uint32_t ul_Key;
+    uint16_t uw_Char;
+};
+// A pointer event in menu units: for a press or release the button (1 first,
+// 2 second), for a move the held buttons (bit 0 first, bit 1 second).
+struct MNU_tdst_PointerEvent {
+    uint32_t ul_Buttons;
+    int16_t w_X;
+    int16_t w_Y;
+};
 
 // The names a link is written with, until the link solver resolves them.
 struct MNU_CLink {
@@ -35,28 +50,6 @@ private:
     std::unique_ptr<MNU_CLink> m_pLinkTags;
 };
 
-// A texture with its blend operation and region. The engine's material
-// loads and draws the texture; this one only keeps what the package says.
-class MNU_CMaterial : public MNU_CObject {
-public:
-    void Accept(MNU_CVisitor* pVisitor) override { pVisitor->VisitMaterial(this); }
-    void SetName(const char* name) { MNU_CopyName(m_szName, sizeof m_szName, name); }
-    const char* GetName() const { return m_szName; }
-    // Loads the texture of a path (root path followed by the file name).
-    virtual bool LoadTexture(const std::string& path) {
-        m_TexturePath = path;
-        return true;
-    }
-
-    uint8_t m_BlendOp = 0;
-    std::string m_TexturePath;
-    bool m_bHasRegion = false;
-    int32_t m_Region[4] = {0, 0, 0, 0};  // left, right, top, bottom in texels
-
-private:
-    char m_szName[32] = {};
-};
-
 class MNU_CWidget : public MNU_CObject {
 public:
     explicit MNU_CWidget(MNU_CElementData* pData) : m_pData(pData) {}
@@ -66,6 +59,15 @@ public:
     // Rectangle widget types give their data's rectangle; others leave `rect`.
     virtual void GetRect(MNU_SRect& rect) const;
     virtual void Update(float) {}
+    // Input: each runs the element's focus handlers; true means handled.
+    virtual bool OnKeyDown(MNU_CElement* pElement, const MNU_tdst_KeyEvent& event);
+    virtual bool OnKeyUp(MNU_CElement* pElement, const MNU_tdst_KeyEvent& event);
+    virtual bool OnPointerDown(MNU_CElement* pElement, const MNU_tdst_PointerEvent& event);
+    virtual bool OnPointerUp(MNU_CElement* pElement, const MNU_tdst_PointerEvent& event);
+    virtual bool OnDoubleClick(MNU_CElement* pElement, const MNU_tdst_PointerEvent& event);
+    virtual bool OnPointerMove(MNU_CElement* pElement, const MNU_tdst_PointerEvent& event);
+    virtual bool OnPointerEnter(MNU_CElement* pElement);
+    virtual bool OnPointerLeave(MNU_CElement* pElement);
     virtual void OnStateChanged(MNU_CElement*) {}
     virtual bool CapturesPointer() const { return false; }
     // Where the pointer goes when keyboard navigation focuses the widget.
@@ -96,25 +98,42 @@ public:
     int GetType() const override { return MNU_WT_PLACEHOLDER; }
 };
 
-// The text widget's settings as the package gives them; laying out and
-// drawing come with the fonts.
+// Text in a font of the package: wrapped, cut with an ellipsis, aligned and
+// clipped to its rectangle, or sizing the rectangle to itself.
 class MNU_CText : public MNU_CWidget {
 public:
     MNU_CText() : MNU_CWidget(new MNU_CTextData) {}
     void Accept(MNU_CVisitor* pVisitor) override { pVisitor->VisitText(this); }
-    void Draw() override {}
+    void Draw() override;
     int GetType() const override { return MNU_WT_TEXT; }
+    void GetRect(MNU_SRect& rect) const override;
     MNU_CTextData* GetTextData() const { return static_cast<MNU_CTextData*>(m_pData.get()); }
     void SetString(const std::u16string& s) { m_String = s; }
     const std::u16string& GetString() const { return m_String; }
+
+    // The text shown: a button instance's label while it draws, else ours.
+    const std::u16string& GetTextUsed() const;
+    // Font pixels to menu units: the text height over the font size for
+    // scalable fonts, else 1.
+    float GetScale(const MNU_CTextData& data) const;
+    static int CountLines(const std::u16string& text);
+    // Both edit `text` and give its line count.
+    int Wrap(std::u16string& text, const MNU_CTextData& data) const;
+    int Ellipsize(std::u16string& text, const MNU_CTextData& data) const;
+    // Horizontal offset of the line starting at `line` within the rectangle.
+    int AlignOffset(const char16_t* line, const MNU_CTextData& data) const;
+    void GetExtent(MNU_SRect& rect) const;
 
     FNT_CFont* m_pFont = nullptr;
     int32_t m_eAlignment = 0;
     bool m_bBold = false, m_bItalics = false, m_bUnderlined = false;
     bool m_bWrapping = false, m_bClipping = false, m_bEllipsis = false, m_bAutosized = false;
+    bool m_bLastLineDrawn = false;  // the last line drawn was the block's last
+    bool m_bOverflow = false;       // the block reached the bottom of its rectangle
 
 private:
-    std::u16string m_String;
+    int Layout(std::u16string& text, const MNU_CTextData& data) const;
+    std::u16string m_String = u"New text";
 };
 
 class MNU_CAreaInstance : public MNU_CWidget {
@@ -134,6 +153,20 @@ class MNU_CButtonInstance : public MNU_CAreaInstance {
 public:
     void Accept(MNU_CVisitor* pVisitor) override { pVisitor->VisitButtonInstance(this); }
     int GetType() const override { return MNU_WT_BUTTONINST; }
+    // Poses the template at this instance's time and draws it here, its
+    // texts showing the label and its images the material.
+    void Draw() override;
+    void GetRect(MNU_SRect& rect) const override;
+    void OnStateChanged(MNU_CElement* pFocusable) override;
+    // Arrows move the focus; 13 and 128 activate on release, 27, 129 and
+    // 133 cancel; presses and hover set the element's state. Without
+    // handles-input only the element's handlers hear of the event.
+    bool OnKeyDown(MNU_CElement* pElement, const MNU_tdst_KeyEvent& event) override;
+    bool OnKeyUp(MNU_CElement* pElement, const MNU_tdst_KeyEvent& event) override;
+    bool OnPointerDown(MNU_CElement* pElement, const MNU_tdst_PointerEvent& event) override;
+    bool OnPointerUp(MNU_CElement* pElement, const MNU_tdst_PointerEvent& event) override;
+    bool OnPointerEnter(MNU_CElement* pElement) override;
+    bool OnPointerLeave(MNU_CElement* pElement) override;
     void SetLabel(const std::u16string& s) { m_Label = s; }
     const std::u16string& GetLabel() const { return m_Label; }
 
@@ -159,15 +192,42 @@ public:
 
 // The composite widgets' package settings and links; their behaviour comes
 // with the focus and input widgets.
+// One line of typed text, drawn through a field template whose first text
+// shows it and a cursor area placed at the text cursor. Editing runs from
+// gaining the focus to Return (commit), Escape (restore) or leaving.
 class MNU_CEditBox : public MNU_CWidget {
 public:
     MNU_CEditBox() : MNU_CWidget(new MNU_CPositionData) {}
     void Accept(MNU_CVisitor* pVisitor) override { pVisitor->VisitEditBox(this); }
-    void Draw() override {}
+    void Draw() override;
     int GetType() const override { return MNU_WT_EDITBOX; }
+    void GetRect(MNU_SRect& rect) const override;
+    void Update(float t) override;
+    bool OnKeyDown(MNU_CElement* pElement, const MNU_tdst_KeyEvent& event) override;
+    bool OnKeyUp(MNU_CElement* pElement, const MNU_tdst_KeyEvent& event) override;
+    bool OnPointerDown(MNU_CElement* pElement, const MNU_tdst_PointerEvent& event) override;
+    bool OnPointerUp(MNU_CElement* pElement, const MNU_tdst_PointerEvent& event) override;
+    bool OnPointerMove(MNU_CElement* pElement, const MNU_tdst_PointerEvent& event) override;
+    bool OnPointerEnter(MNU_CElement* pElement) override;
+    bool OnPointerLeave(MNU_CElement* pElement) override;
+    void OnStateChanged(MNU_CElement* pFocusable) override;
+
+    // Keeps at most the limit's characters; the cursor goes to the end.
+    void SetText(const std::u16string& text);
+    const std::u16string& GetText() const { return m_strText; }
 
     int16_t m_Limit = 0;
+    int16_t m_iCursor = 0;
+    bool m_isEditing = false;
+    float m_fStateTime = 0.0f;
+    float m_fLastTime = 0.0f;
+    std::u16string m_strBackup;
     MNU_CAreaLink m_FieldLink, m_CursorLink;
+
+private:
+    MNU_CText* FieldText(MNU_CElement** pElement = nullptr) const;
+    void EndEdit();
+    std::u16string m_strText;
 };
 
 class MNU_CList : public MNU_CWidget {
@@ -190,14 +250,46 @@ public:
 
 class MNU_CSlider : public MNU_CWidget {
 public:
+    enum : uint8_t { F_FOCUSED = 0x01, F_ENABLED = 0x02, F_DRAGGING = 0x04, F_WHOLE = 0x08 };
+    enum { PART_NONE, PART_DECREMENT, PART_INCREMENT, PART_HANDLE, PART_TRACK };
+
     MNU_CSlider() : MNU_CWidget(new MNU_CPositionData) {}
     void Accept(MNU_CVisitor* pVisitor) override { pVisitor->VisitSlider(this); }
-    void Draw() override {}
+    void Draw() override;
     int GetType() const override { return MNU_WT_SLIDER; }
-    void SetRange(int32_t lo, int32_t hi) { m_RangeMin = lo, m_RangeMax = hi; }
+    void GetRect(MNU_SRect& rect) const override;
+    void GetHotPoint(int16_t& x, int16_t& y) const override;
+    bool CapturesPointer() const override { return (m_Flags & F_DRAGGING) != 0; }
+    bool OnKeyDown(MNU_CElement* pElement, const MNU_tdst_KeyEvent& event) override;
+    bool OnKeyUp(MNU_CElement* pElement, const MNU_tdst_KeyEvent& event) override;
+    bool OnPointerDown(MNU_CElement* pElement, const MNU_tdst_PointerEvent& event) override;
+    bool OnPointerUp(MNU_CElement* pElement, const MNU_tdst_PointerEvent& event) override;
+    bool OnPointerMove(MNU_CElement* pElement, const MNU_tdst_PointerEvent& event) override;
+    bool OnPointerLeave(MNU_CElement* pElement) override;
+    void OnStateChanged(MNU_CElement* pFocusable) override;
 
-    int32_t m_RangeMin = 0, m_RangeMax = 0;
+    // A range that is not positive is refused after the assertion and the
+    // old one kept (a division by it would follow).
+    void SetRange(int32_t lo, int32_t hi);
+    bool CanIncrease() const;
+    bool CanDecrease() const;
+    void Increase();
+    void Decrease();
+    int PartAt(int16_t x, int16_t y) const;
+    // Places the four parts (also run by drawing and the rectangle queries).
+    void Layout() const;
+
+    int32_t m_RangeMin = 0, m_RangeMax = 10;
+    float m_fValue = 0.0f;
     int32_t m_Margin = 0;
     int32_t m_eOrientation = 0;
+    int32_t m_iPressed = PART_NONE, m_iHovered = PART_NONE;
+    uint8_t m_Flags = F_ENABLED | F_WHOLE;
+    mutable MNU_SRect m_DecrementRect, m_IncrementRect, m_HandleRect, m_TrackRect;
     MNU_CAreaLink m_HeaderLink, m_FooterLink, m_HandleLink, m_SurfaceLink;
+
+private:
+    int Rounded() const { return static_cast<int>(m_fValue + 0.5f); }
+    void FollowPointer(int16_t x, int16_t y);
+    void ShowStates() const;
 };

@@ -1,6 +1,7 @@
 #include "Menus/Common/MNU_Assert.h"
 #include "Menus/Common/MNU_WidgetVisitor.h"
 
+#include "Menus/Common/MNU_Factory.h"
 #include "Menus/Common/MNU_Package.h"
 
 namespace {

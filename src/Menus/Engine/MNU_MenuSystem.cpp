@@ -5,16 +5,18 @@
 
 #include "Menus/Common/MNU_Interpolator.h"
 #include "Menus/Common/MNU_LinkSolverVisitor.h"
+#include "Menus/Engine/FNT_PixmapFontVorl.h"
+#include "Menus/Engine/MNU_MaterialVorl.h"
 #include "Menus/Engine/MNU_VorlLoadVisitor.h"
 
 MNU_CMenuSystem* g_pMenuSystem = nullptr;
 int16_t g_MenuPageWidth = 640;
 int16_t g_MenuPageHeight = 480;
 
-MNU_CWidget* MNU_CWidgetFactoryVorl::CreateImage() { return new MNU_CImage; }
+MNU_CWidget* MNU_CWidgetFactoryVorl::CreateImage() { return new MNU_CImageVorl; }
 MNU_CWidget* MNU_CWidgetFactoryVorl::CreateText() { return new MNU_CText; }
 MNU_CWidget* MNU_CWidgetFactoryVorl::CreatePlaceholder() { return new MNU_CPlaceholder; }
-MNU_CMaterial* MNU_CWidgetFactoryVorl::CreateMaterial() { return new MNU_CMaterial; }
+MNU_CMaterial* MNU_CWidgetFactoryVorl::CreateMaterial() { return new MNU_CMaterialVorl; }
 
 MNU_CLoadVisitor* MNU_CVisitorFactoryVorl::CreateLoadVisitor(MNU_CPackage* pPackage, const char* root_path,
                                                             const std::list<MNU_CPackage*>& loaded) {
@@ -23,7 +25,7 @@ MNU_CLoadVisitor* MNU_CVisitorFactoryVorl::CreateLoadVisitor(MNU_CPackage* pPack
 
 FNT_CFont* FNT_CFontFactoryVorl::CreateFont(int kind) {
     switch (kind) {
-        case FNT_PIXMAP: return new FNT_CFont(FNT_PIXMAP);
+        case FNT_PIXMAP: return new FNT_CPixmapFontVorl;
         case FNT_EXTERNAL: return new FNT_CExternalFont;
         default: return nullptr;
     }
@@ -47,6 +49,8 @@ MNU_CMenuSystem::~MNU_CMenuSystem() {
         m_Packages.pop_front();
         DestroyPackage(p);
     }
+    // The front end closed its pages before: no page is told anything here.
+    m_PageStack.Clear();
 }
 
 MNU_CPackage* MNU_CMenuSystem::LoadPackage(const char* root_path, const char* file_name) {

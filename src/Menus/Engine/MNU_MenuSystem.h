@@ -8,6 +8,7 @@
 #include "Menus/Common/FNT_Font.h"
 #include "Menus/Common/MNU_Factory.h"
 #include "Menus/Common/MNU_Package.h"
+#include "Menus/Common/MNU_PageStack.h"
 
 class MNU_CPackageVorl : public MNU_CPackage {
 public:
@@ -50,6 +51,10 @@ public:
     const std::list<MNU_CPackage*>& GetPackages() const { return m_Packages; }
     // Links the last load left unresolved.
     int32_t GetLastUnresolvedCount() const { return m_nLastUnresolved; }
+    MNU_CPageStack& GetPageStack() { return m_PageStack; }
+
+    // Held by value; active and animating.
+    MNU_CPageStack m_PageStack;
 
 private:
     void DestroyPackage(MNU_CPackage* pPackage);

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "Interim/MenuHooks.h"
-#include "Menus/Common/MNU_Area.h"
+#include "Menus/Common/MNU_Factory.h"
 #include "PCShell/PCdatapack.h"
 #include "PCShell/PClocalsettings.h"
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Interim/Hooks.h"
+#include "Menus/Engine/MNU_MenuSystem.h"
 #include "Libraries/AIinterp/Sources/AIfactory.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
 #include "Libraries/GraphicDK/Sources/DISplay/DSPdisplay.h"
@@ -173,7 +174,7 @@ void ENG_OneFrame() {
     if (movie && !PCVideoPlayer_IsThreadRunning()) {
         VIDEO_Update();
     } else {
-        MNU_CPageStack_Update(TIM_gf_FrameTime);
+        if (g_pMenuSystem) g_pMenuSystem->m_PageStack.Update(TIM_gf_FrameTime);
         if (PCMenuManager_Exists() && PCMenuManager_HasPendingTextures()) {
             PCMenuManager_ReleaseTextures();
         }

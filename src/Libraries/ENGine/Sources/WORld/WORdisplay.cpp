@@ -17,6 +17,7 @@
 #include "Libraries/Sdk/Sources/MATHs/MATHcolor.h"
 #include "Libraries/GraphicDK/Sources/MATerial/MATstruct.h"
 #include "Interim/Hooks.h"
+#include "Menus/Engine/MNU_MenuSystem.h"
 #include "Source/PCGraphics/PCRenderStateMgr.h"
 #include "Source/PCGraphics/PCGlowQueue.h"
 #include "Source/PCGraphics/PCOverlayBatchMgr.h"
@@ -402,7 +403,7 @@ void WOR_DisplayWorld(WOR_tdst_World* world, DisplayRecord* display) {
 
         RendererPasses(display);
         ScreenEffects(world, display);
-        MNU_CPageStack_Draw();
+        if (g_pMenuSystem) g_pMenuSystem->m_PageStack.Draw();
     }
     if (world && world->pst_View && world->ul_NbViews) WOR_SetCameraFromView(&world->pst_View[0]);
     CurrentDisplay = nullptr;
