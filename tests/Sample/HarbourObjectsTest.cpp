@@ -118,9 +118,8 @@ TEST_F(SampleObjects, TheCratePushedIntoAPotBreaksItAndTheWinchRingsTheBell) {
         EXPECT_EQ(type, l.type);
     }
 
-    // 1 m east of the crate, facing west: the camera, 3 m west of where he
-    // stood, now looks east at him over the crate, and the script's S walks
-    // him toward it, into the crate.
+    // 1 m east of the crate, facing west: the quay's camera zone films him
+    // from the south, and the script's A walks him west into the crate.
     const MATH_tdst_Vector crate_start = Where(crate);
     PlaceHero({crate_start.x + 1.0f, crate_start.y, 0.0f}, {-1.0f, 0.0f, 0.0f});
     StepTo(210);
