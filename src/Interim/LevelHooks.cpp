@@ -9,26 +9,6 @@ void LevelObject_fn_fGetObjectState(OBJ_tdst_GameObject* object, float* state) {
 }
 
 // ------------------------------------------------------------------ herozones54
-void IO_Box_fn_StartPushed(OBJ_tdst_GameObject* box, const MATH_tdst_Vector* direction) {
-    Interim_StandInRecord("IO_Box_fn_StartPushed",
-                          {Interim_StandInObject(box), direction->x, direction->y, direction->z});
-}
-
-void IO_Box_fn_iGetGrabSoundEvent(OBJ_tdst_GameObject* box, int32_t* event) {
-    Interim_StandInRecord("IO_Box_fn_iGetGrabSoundEvent", {Interim_StandInObject(box)});
-    *event = Interim_StandInAnswerInt("IO_Box_fn_iGetGrabSoundEvent", 0);
-}
-
-void IO_Box_fn_iGetLoopSoundEvent(OBJ_tdst_GameObject* box, int32_t* event) {
-    Interim_StandInRecord("IO_Box_fn_iGetLoopSoundEvent", {Interim_StandInObject(box)});
-    *event = Interim_StandInAnswerInt("IO_Box_fn_iGetLoopSoundEvent", 0);
-}
-
-void IO_Box_fn_iGetStartSoundEvent(OBJ_tdst_GameObject* box, int32_t* event) {
-    Interim_StandInRecord("IO_Box_fn_iGetStartSoundEvent", {Interim_StandInObject(box)});
-    *event = Interim_StandInAnswerInt("IO_Box_fn_iGetStartSoundEvent", 0);
-}
-
 void LevelObject_fn_fTakeReserve(OBJ_tdst_GameObject* source, float* taken, float amount) {
     Interim_StandInRecord("LevelObject_fn_fTakeReserve", {Interim_StandInObject(source), amount});
     *taken = Interim_StandInAnswerFloat("LevelObject_fn_fTakeReserve", 0);
@@ -60,42 +40,6 @@ void SwingPole_fn_UpdateSwing(OBJ_tdst_GameObject* pole, const MATH_tdst_Vector*
 
 void SwingPole_fn_StartSwing(OBJ_tdst_GameObject* pole) {
     Interim_StandInRecord("SwingPole_fn_StartSwing", {Interim_StandInObject(pole)});
-}
-
-void IO_RotatingLever_fn_Release(OBJ_tdst_GameObject* lever, OBJ_tdst_GameObject* actor) {
-    Interim_StandInRecord("IO_RotatingLever_fn_Release", {Interim_StandInObject(lever), Interim_StandInObject(actor)});
-}
-
-void ObjectRegistry_fn_oFindTouching(OBJ_tdst_GameObject* registry, OBJ_tdst_GameObject** found,
-                                     OBJ_tdst_GameObject* actor, float distance) {
-    Interim_StandInRecord("ObjectRegistry_fn_oFindTouching",
-                          {Interim_StandInObject(registry), Interim_StandInObject(actor), distance});
-    *found = Interim_StandInAnswerObject("ObjectRegistry_fn_oFindTouching", 0);
-}
-
-void ObjectRegistry_fn_iGetIdOfObject(OBJ_tdst_GameObject* registry, int32_t* kind, OBJ_tdst_GameObject* object) {
-    Interim_StandInRecord("ObjectRegistry_fn_iGetIdOfObject",
-                          {Interim_StandInObject(registry), Interim_StandInObject(object)});
-    *kind = Interim_StandInAnswerInt("ObjectRegistry_fn_iGetIdOfObject", 0);
-}
-
-void ObjectRegistry_fn_vGetGrabPoint(OBJ_tdst_GameObject* registry, MATH_tdst_Vector* point) {
-    Interim_StandInRecord("ObjectRegistry_fn_vGetGrabPoint", {Interim_StandInObject(registry)});
-    const char* name = "ObjectRegistry_fn_vGetGrabPoint";
-    *point = {Interim_StandInAnswerFloat(name, 0), Interim_StandInAnswerFloat(name, 1),
-              Interim_StandInAnswerFloat(name, 2)};
-}
-
-void ObjectRegistry_fn_vGetGrabDirection(OBJ_tdst_GameObject* registry, MATH_tdst_Vector* direction) {
-    Interim_StandInRecord("ObjectRegistry_fn_vGetGrabDirection", {Interim_StandInObject(registry)});
-    const char* name = "ObjectRegistry_fn_vGetGrabDirection";
-    *direction = {Interim_StandInAnswerFloat(name, 0), Interim_StandInAnswerFloat(name, 1, 1.0f),
-                  Interim_StandInAnswerFloat(name, 2)};
-}
-
-void EventObject_fn_CheckLength(OBJ_tdst_GameObject* object, float* length) {
-    Interim_StandInRecord("EventObject_fn_CheckLength", {Interim_StandInObject(object)});
-    *length = Interim_StandInAnswerFloat("EventObject_fn_CheckLength", 0);
 }
 
 void LevelObject_fn_Wake(OBJ_tdst_GameObject* object) {

@@ -7,9 +7,6 @@
 
 #include <cstdint>
 
-#include "GameScripts/LevelContent/IO_Box.h"
-#include "GameScripts/LevelContent/IO_RotatingLever.h"
-#include "GameScripts/LevelContent/ObjectRegistry.h"
 #include "Interim/StandIns.h"
 
 struct OBJ_tdst_GameObject;
@@ -20,14 +17,6 @@ struct MATH_tdst_Vector;
 void LevelObject_fn_fGetObjectState(OBJ_tdst_GameObject* object, float* state);
 
 // ------------------------------------------------------------------ herozones54
-// IO_Box->fn_StartPushed: unless the box already moves, it starts sliding
-// along the direction.
-void IO_Box_fn_StartPushed(OBJ_tdst_GameObject* box, const MATH_tdst_Vector* direction);
-// IO_Box->fn_iGetGrabSoundEvent, fn_iGetLoopSoundEvent,
-// fn_iGetStartSoundEvent: the held box's three sound events (0 none).
-void IO_Box_fn_iGetGrabSoundEvent(OBJ_tdst_GameObject* box, int32_t* event);
-void IO_Box_fn_iGetLoopSoundEvent(OBJ_tdst_GameObject* box, int32_t* event);
-void IO_Box_fn_iGetStartSoundEvent(OBJ_tdst_GameObject* box, int32_t* event);
 // The drinking source's reserve (a level object whose line events carry
 // 0x200000): fn_fTakeReserve lowers it by at most the amount and answers
 // what it gave; fn_fGetReserve answers what is left (0 when used up).
@@ -47,19 +36,6 @@ void SwingPole_fn_SetGrabType(OBJ_tdst_GameObject* pole, int32_t type);
 void SwingPole_fn_UpdateSwing(OBJ_tdst_GameObject* pole, const MATH_tdst_Vector* point);
 // SwingPole->fn_StartSwing: the pole the hero let go of swings.
 void SwingPole_fn_StartSwing(OBJ_tdst_GameObject* pole);
-// IO_RotatingLever->fn_Release: the lever lets the actor go.
-void IO_RotatingLever_fn_Release(OBJ_tdst_GameObject* lever, OBJ_tdst_GameObject* actor);
-// ObjectRegistry->fn_oFindTouching: *found the registered object touching the
-// actor within the distance (null none).
-void ObjectRegistry_fn_oFindTouching(OBJ_tdst_GameObject* registry, OBJ_tdst_GameObject** found,
-                                     OBJ_tdst_GameObject* actor, float distance);
-// ObjectRegistry->fn_iGetIdOfObject: *kind the registry kind of the object.
-void ObjectRegistry_fn_iGetIdOfObject(OBJ_tdst_GameObject* registry, int32_t* kind, OBJ_tdst_GameObject* object);
-// The registry's grab point and grab direction of the object it last found.
-void ObjectRegistry_fn_vGetGrabPoint(OBJ_tdst_GameObject* registry, MATH_tdst_Vector* point);
-void ObjectRegistry_fn_vGetGrabDirection(OBJ_tdst_GameObject* registry, MATH_tdst_Vector* direction);
-// EventObject->fn_CheckLength: *length the event object's length check.
-void EventObject_fn_CheckLength(OBJ_tdst_GameObject* object, float* length);
 // The wake procedure of registered objects: wakes the object when it
 // reports itself idle.
 void LevelObject_fn_Wake(OBJ_tdst_GameObject* object);

@@ -1,6 +1,6 @@
 #pragma once
 // Test models beside the hero: objects of the enemy brain's two model keys,
-// of another model and of the boxes, and an equipment source.
+// and of another model, and an equipment source.
 
 #include "GameScripts/AIlayout.h"
 #include "fixtures/ScriptModelFixture.h"
@@ -12,7 +12,6 @@ inline const AI_tdst_LayoutVar kMarkVars[] = {{"mi_Mark", 0, T::Int}};
 inline const AI_tdst_ModelLayout kBrainNew = {"BrainNew", 0x320007AFu, 4, kMarkVars};
 inline const AI_tdst_ModelLayout kBrainOld = {"BrainOld", 0x0800146Eu, 4, kMarkVars};
 inline const AI_tdst_ModelLayout kOther = {"Other", 0x0B1A00FFu, 4, kMarkVars};
-inline const AI_tdst_ModelLayout kBox = {"Box", 0xB6002471u, 4, kMarkVars};
 // An equipment source: ten words read by index.
 inline const AI_tdst_LayoutVar kOutfitVars[] = {
     {"mi_W0", 0, T::Int},  {"mo_W1", 4, T::Object},  {"mo_W2", 8, T::Object},  {"mo_W3", 12, T::Object},
@@ -20,7 +19,6 @@ inline const AI_tdst_LayoutVar kOutfitVars[] = {
     {"mo_W8", 32, T::Object}, {"mo_W9", 36, T::Object},
 };
 inline const AI_tdst_ModelLayout kOutfit = {"Outfit", 0x0B1A00FEu, 40, kOutfitVars};
-inline const AI_tdst_ModelLayout* const kTestLayouts[] = {&kBrainNew, &kBrainOld, &kOther, &kBox,
-                                                          &kOutfit, nullptr};
+inline const AI_tdst_ModelLayout* const kTestLayouts[] = {&kBrainNew, &kBrainOld, &kOther, &kOutfit, nullptr};
 
 }  // namespace herobody

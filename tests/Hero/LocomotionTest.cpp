@@ -10,6 +10,7 @@
 #include "GameScripts/AIcompiled.h"
 #include "GameScripts/GameFlow/PadRumbleManager.h"
 #include "GameScripts/Hero/TarvoLocomotion.h"
+#include "GameScripts/LevelContent/IO_Box.h"
 #include "GameScripts/LevelContent/IO_RotatingLever.h"
 #include "GameScripts/LevelContent/ObjectRegistry.h"
 #include "Hero/AirFixture.h"
@@ -354,40 +355,83 @@ TEST_F(HeroLocomotion, BeamJointsAreClassifiedByTheirTurnAndClimb) {
 }
 
 TEST_F(HeroLocomotion, TheUseButtonGrabsWhatTheRegistryFindsUnderfoot) {
-    const struct {
-        const char* what;
-        bool found;
-        int32_t kind, grabbed;
-        int32_t used, move;
-        bool error;
-    } cases[] = {
-        {"nothing there", false, 2, 1, 0, 1031, false},
-        {"a rotating lever", true, 2, 1, 1, 2503, false},
-        {"a lever that will not be held", true, 2, 0, 0, 1031, false},
-        {"an unknown push-pull kind", true, 14, 1, 0, 1031, true},
-        {"an unregistered kind", true, 5, 1, 0, 1031, false},
+    // Objects half a metre in front of the hero's hands (he faces -y), each
+    // at its own x: a rotating lever whose handle runs across his way, a
+    // crate of an unknown push-pull type, a crate the registry does not
+    // list, and a pushable box one metre wide.
+    uint32_t next_cob = 0x0B3E0100u;
+    const MATH_tdst_Vector low{-0.6f, -0.05f, 0.0f}, high{0.6f, 0.05f, 1.1f};
+    // A crate without a script: its own object section.
+    auto crate_at = [&](const char* name, float x, uint32_t key) {
+        std::string fields = AddCob(next_cob, low, high, {"-0.25 0 1 0.25 0 1 0x100 0 1 0"});
+        next_cob += 2;
+        fields.replace(0, fields.find('\n'), "identity = BaseObject ExtendedObject ColMap");
+        char head[160];
+        std::snprintf(head, sizeof head, "[object 0x%08X]\nworld = 0x0B100003\nname = \"%s\"\nposition = %g -0.5 0\n",
+                      key, name, double(x));
+        std::string text = head;
+        text += fields;
+        AddManifest(text);
+        return key;
     };
-    AddPlain("ObjectRegistry", {0.0f, 10.0f, -5.0f}, Tarvo_C_Obj_ObjectRegistry);
+    // The handle's lines face the hero: their direction points back at him.
     scriptmodel::ModelObject lever_object;
     lever_object.name = "Lever";
     lever_object.layout = "IO_RotatingLever";
-    lever_object.position = {0.0f, 3.0f, 0.0f};
-    lever_object.key = 0x0B3E0001u;
-    Add(lever_object);
+    lever_object.position = {0.0f, -0.5f, 0.0f};
+    lever_object.fields = AddCob(next_cob, low, high, {"-0.5 0 1 0.5 0 1 0x80 0 1 0"});
+    next_cob += 2;
+    const uint32_t lever_key = Add(lever_object);
+    const uint32_t odd_key = crate_at("OddCrate", 10.0f, 0x0B3E0010u);
+    crate_at("LooseCrate", 20.0f, 0x0B3E0011u);
+    scriptmodel::ModelObject box;
+    box.name = "Box";
+    box.layout = "IO_Box";
+    box.position = {30.0f, -0.5f, 0.0f};
+    box.values = {"mf_EventObject_Length_A 2", "mf_EventObject_Length_B 1"};
+    box.functions = {IO_Box_C_Key_trk_Hold};
+    // Its body lies behind the edge, away from the hero; the edge stands 5 cm
+    // proud of it, as his check for room behind him starts its rays 4 cm
+    // past the edge.
+    box.fields = AddCob(next_cob, {-0.5f, -1.05f, 0.0f}, {0.5f, -0.05f, 1.0f}, {"-0.5 0 1 0.5 0 1 0x100 0 1 0"});
+    const uint32_t box_key = Add(box);
+    scriptmodel::ModelObject registry_object;
+    registry_object.name = "ObjectRegistry";
+    registry_object.layout = "ObjectRegistry";
+    registry_object.position = {0.0f, 10.0f, -5.0f};
+    registry_object.key = Tarvo_C_Obj_ObjectRegistry;
+    Add(registry_object);
     BindRecorder(Tarvo_C_Key_trk_HoldRotatingLever);
     ASSERT_NO_FATAL_FAILURE(LoadHero(0, {0.0f, 0.0f, 0.0f}, {Tarvo_C_Key_trk_HoldRotatingLever}));
-    OBJ_tdst_GameObject* lever = Object(0x0B3E0001u);
+    OBJ_tdst_GameObject* registry = Object(Tarvo_C_Obj_ObjectRegistry);
+    OBJ_tdst_GameObject* lever = Object(lever_key);
+    OBJ_tdst_GameObject* crate = Object(box_key);
+    ObjectRegistry_fn_AddTyped(registry, ObjectRegistry_C_Type_RotatingLever, lever);
+    ObjectRegistry_fn_AddTyped(registry, 14, Object(odd_key));
+    ObjectRegistry_fn_AddTyped(registry, ObjectRegistry_C_Type_Box, crate);
+    const struct {
+        const char* what;
+        float x;
+        bool lever_held;  // a lever already held refuses a second grab
+        int32_t used, move;
+        bool error;
+    } cases[] = {
+        {"nothing there", 40.0f, false, 0, 1031, false},
+        {"a rotating lever", 0.0f, false, 1, 2503, false},
+        {"a lever that will not be held", 0.0f, true, 0, 1031, false},
+        {"an unknown push-pull kind", 10.0f, false, 0, 1031, true},
+        {"an unregistered crate", 20.0f, false, 0, 1031, false},
+        {"a pushable box", 30.0f, false, 1, 2501, false},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         g_errors.clear();
-        Interim_StandInReset();
+        const MATH_tdst_Vector at{c.x, 0.0f, 0.0f};
+        AI_EvalFunc_OBJPosSet_C(hero, &at);
         V<int32_t>(Tarvo_mi_BhvState) = 3;
         V<int32_t>(Tarvo_mi_ActionId) = 1031;
-        Answer("ObjectRegistry_fn_oFindTouching", {c.found ? Interim_StandInObject(lever) : 0.0});
-        Answer("ObjectRegistry_fn_iGetIdOfObject", {double(c.kind)});
-        Answer("ObjectRegistry_fn_vGetGrabDirection", {0.0, -1.0, 0.0});
-        // A lever already held refuses a second grab.
-        SetInt(lever, "mi_Flags", c.grabbed ? 0 : IO_RotatingLever_C_Held);
+        V<uint32_t>(Tarvo_mo_HeldObject) = 0;
+        SetInt(lever, "mi_Flags", c.lever_held ? IO_RotatingLever_C_Held : 0);
         int32_t used = -1;
         {
             // As the movement track asks, with track 2 its own.
@@ -401,7 +445,18 @@ TEST_F(HeroLocomotion, TheUseButtonGrabsWhatTheRegistryFindsUnderfoot) {
         if (c.error) {
             EXPECT_EQ(g_errors[0], "Unknown Pushpull type.");
         }
+        // The lever taken is held.
+        if (c.move == 2503) {
+            EXPECT_NE(GetInt(lever, "mi_Flags") & IO_RotatingLever_C_Held, 0);
+        }
     }
+    // The box's hold started with the side that matches the edge the
+    // registry measured.
+    EXPECT_EQ(V<uint32_t>(Tarvo_mo_HeldObject), plat::ToEngineAddress(crate));
+    EXPECT_EQ(V<int32_t>(Tarvo_mi_HeldKind), ObjectRegistry_C_Type_Box);
+    EXPECT_FLOAT_EQ(V<float>(Tarvo_mf_GrabLength), 1.0f);
+    EXPECT_FLOAT_EQ(GetFloat(crate, "mf_HoldLength"), 1.0f);
+    EXPECT_NE(InstanceOf(crate)->apst_Tracks[2], nullptr) << "the box's hold track runs";
 }
 
 TEST_F(HeroLocomotion, OnlyAnActiveObjectIsWalkedToAndUsed) {

@@ -77,18 +77,31 @@ TEST_F(SelectAttack, TheComboStepsThroughItsSixActionsAndWraps) {
 
 TEST_F(SelectAttack, AStrikeObjectInFrontTurnsTheComboTo603Or600) {
     ASSERT_NO_FATAL_FAILURE(Load());
-    // Actor B, level with the hero and not behind him, listed as a strike
-    // object (kind 38) in the object registry.
-    ObjectRegistry_fn_AddTyped(Object(Tarvo_C_Obj_ObjectRegistry), 38, actor_b);
+    // Actor B listed as a breakable object in the object registry: the
+    // search finds it within 3 of the hero and in his height band.
+    ObjectRegistry_fn_AddTyped(Object(Tarvo_C_Obj_ObjectRegistry), ObjectRegistry_C_Type_Breakable, actor_b);
     struct Case {
+        MATH_tdst_Vector at;
         int32_t index_before;
         int32_t action;
-    } const cases[] = {{2, 603}, {0, 600}, {4, 600}};
+    } const cases[] = {
+        {{0.0f, 2.0f, 0.0f}, 2, 603}, {{0.0f, 2.0f, 0.0f}, 0, 600}, {{-2.0f, -1.0f, 0.0f}, 4, 600},
+        // Too far, too high, too low: the plain combo.
+        {{0.0f, 3.5f, 0.0f}, 0, 599}, {{0.0f, 2.0f, 0.9f}, 2, 601}, {{0.0f, 2.0f, -0.5f}, 0, 599},
+    };
     for (const Case& c : cases) {
+        Place(actor_b, c.at);
         V<int32_t>(Tarvo_mi_ComboIndex) = c.index_before;
         EXPECT_EQ(Press(2), 1);
-        EXPECT_EQ(Action(), c.action) << c.index_before;
+        EXPECT_EQ(Action(), c.action) << c.at.x << " " << c.at.y << " " << c.at.z << " " << c.index_before;
     }
+    // Listed under another type it is no strike object.
+    ObjectRegistry_fn_RemoveTyped(Object(Tarvo_C_Obj_ObjectRegistry), 0, actor_b);
+    ObjectRegistry_fn_AddTyped(Object(Tarvo_C_Obj_ObjectRegistry), ObjectRegistry_C_Type_Box, actor_b);
+    Place(actor_b, {0.0f, 2.0f, 0.0f});
+    V<int32_t>(Tarvo_mi_ComboIndex) = 0;
+    EXPECT_EQ(Press(2), 1);
+    EXPECT_EQ(Action(), 599);
 }
 
 TEST_F(SelectAttack, ASecondaryPressAtAFarTargetStartsNoAction) {

@@ -150,12 +150,18 @@ TEST_F(HeroServices, NearnessRisesOnlyWhileWatchedAndNeverFalls) {
 TEST_F(HeroServices, InteractionTakesACarriedObjectTheRegistryFinds) {
     OBJ_tdst_GameObject* carried = Object("Carried");
     OBJ_tdst_GameObject* directory = Object(registry);
-    // The interaction asks the registry for objects of kind -1.
-    constexpr int32_t kAsked = -1;
+    // The interaction asks the registry for the floating pickups.
+    constexpr int32_t kAsked = ObjectRegistry_C_Type_Pickup;
     int32_t took = -1;
     // Nothing found.
     Tarvo_fn_bTryObjectInteraction(hero, &took);
     EXPECT_EQ(took, 0);
+    // The carried object registered under another type is not found.
+    ObjectRegistry_fn_AddTyped(directory, ObjectRegistry_C_Type_Breakable, carried);
+    Tarvo_fn_bTryObjectInteraction(hero, &took);
+    EXPECT_EQ(took, 0);
+    EXPECT_EQ(GetReference(hero, "mo_HeldObject"), 0u);
+    ObjectRegistry_fn_RemoveTyped(directory, ObjectRegistry_C_Type_Breakable, carried);
     // An object of another model is not taken.
     ObjectRegistry_fn_AddTyped(directory, kAsked, directory);
     Tarvo_fn_bTryObjectInteraction(hero, &took);

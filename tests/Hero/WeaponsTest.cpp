@@ -356,25 +356,36 @@ TEST_F(Life, CancellingTimeEffectsPutsTimeBackAndEndsTheRunningEffect) {
 }
 
 TEST_F(Life, TheHeldBoxGivesItsSoundsAndTheLookOffsetReachesTheCamera) {
+    // A box with a hold-start and a release sound but, at first, no loop.
+    scriptmodel::ModelObject crate;
+    crate.name = "Crate";
+    crate.layout = "IO_Box";
+    crate.position = {0, 2, 0};
+    crate.values = {"ms_HoldStart 0xF0060001", "ms_Release 0xF0060002", "ms_HoldLoop 0"};
+    const uint32_t crate_key = Add(crate);
     ASSERT_NO_FATAL_FAILURE(LoadArmed({"mi_HeldLoopSound 0"}));
-    OBJ_tdst_GameObject* box = Object(kOtherSword);
-    // Nothing held: no sound asked for.
+    OBJ_tdst_GameObject* box = Object(crate_key);
+    // Nothing held: nothing plays and the loop handle stays.
     SetInt(hero, "mi_HeldObjectType", 1);
     Tarvo_fn_PlayHeldObjectStartSound(hero);
-    EXPECT_TRUE(CallsOf("IO_Box_fn_iGetStartSoundEvent").empty());
     EXPECT_EQ(GetInt(hero, "mi_HeldLoopSound"), 0);
     SetObject(hero, "mo_HeldObject", box);
     Tarvo_fn_PlayHeldObjectStartSound(hero);
-    EXPECT_EQ(CallsOf("IO_Box_fn_iGetStartSoundEvent").size(), 1u);
     EXPECT_EQ(GetInt(hero, "mi_HeldLoopSound"), -2);
-    // Not a box: its loop is not asked for.
+    // The box's loop is asked for only while a box is held: a box without
+    // one keeps the handle, one with a loop sound replaces it.
+    SetInt(hero, "mi_HeldLoopSound", 0);
     SetInt(hero, "mi_HeldObjectType", 2);
+    SetInt(box, "ms_HoldLoop", int32_t(0xF0060003u));
     Tarvo_fn_UpdateHeldObjectLoopSound(hero);
-    EXPECT_TRUE(CallsOf("IO_Box_fn_iGetLoopSoundEvent").empty());
+    EXPECT_EQ(GetInt(hero, "mi_HeldLoopSound"), 0);
     SetInt(hero, "mi_HeldObjectType", 1);
+    SetInt(box, "ms_HoldLoop", 0);
     Tarvo_fn_UpdateHeldObjectLoopSound(hero);
-    EXPECT_EQ(CallsOf("IO_Box_fn_iGetGrabSoundEvent").size(), 1u);
-    EXPECT_EQ(CallsOf("IO_Box_fn_iGetLoopSoundEvent").size(), 1u);
+    EXPECT_EQ(GetInt(hero, "mi_HeldLoopSound"), 0);
+    SetInt(box, "ms_HoldLoop", int32_t(0xF0060003u));
+    Tarvo_fn_UpdateHeldObjectLoopSound(hero);
+    EXPECT_NE(GetInt(hero, "mi_HeldLoopSound"), 0);
 
     const MATH_tdst_Vector offset = {0, 0.5f, 0}, none = {0, -0.0f, 0};
     Tarvo_fn_SetLookOffset(hero, &offset);

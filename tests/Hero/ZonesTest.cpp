@@ -6,6 +6,7 @@
 
 #include "GameScripts/AIcompiled.h"
 #include "GameScripts/Hero/TarvoZones.h"
+#include "GameScripts/LevelContent/IO_Box.h"
 #include "Hero/HeroBodyFixture.h"
 #include "Interim/LevelHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"
@@ -263,29 +264,33 @@ TEST_F(Touched, OneObjectIsToldOnlyWhenNotSingle) {
 }
 
 TEST_F(Touched, BoxesArePushedAwayAlongTheGroundOnceTheHeroHasBeenDownTwoSeconds) {
-    const uint32_t box = AddScripted("Box", "Box", {0.7f, 0, 0}, true);
+    const uint32_t box = AddScripted("Box", "IO_Box", {0.7f, 0, 0}, true);
     ASSERT_EQ(DropAmong(1), 1);
+    OBJ_tdst_GameObject* crate = Object(box);
     int32_t pushed = -1;
     // One box, just off the ground: nothing yet.
     Tarvo_fn_bPushTouchedObjects(hero, &pushed, kContacts);
     EXPECT_EQ(pushed, 0);
-    EXPECT_TRUE(CallsOf("IO_Box_fn_StartPushed").empty());
-    // Two seconds after take-off, or while he keeps what he holds, he shoves.
+    EXPECT_EQ(GetInt(crate, "mi_Nudging"), 0);
+    // Two seconds after take-off he shoves it away from him along the ground.
     SetFloat(hero, "mf_AirStartTime", static_cast<float>(Seconds()) - 2.5f);
     Tarvo_fn_bPushTouchedObjects(hero, &pushed, kContacts);
     EXPECT_EQ(pushed, 1);
-    SetFloat(hero, "mf_AirStartTime", 0.0f);
+    EXPECT_EQ(GetInt(crate, "mi_Nudging"), 1);
+    EXPECT_FLOAT_EQ(GetFloat(crate, "mf_NudgeStep"), 0.3f);
+    const MATH_tdst_Vector here = HeroPosition(hero), there = HeroPosition(crate);
+    const float dx = there.x - here.x, dy = there.y - here.y, n = std::hypot(dx, dy);
+    const MATH_tdst_Vector along = GetVector(crate, "mv_NudgeDirection");
+    EXPECT_NEAR(along.x, dx / n, 1e-5);
+    EXPECT_NEAR(along.y, dy / n, 1e-5);
+    EXPECT_EQ(along.z, 0.0f);
+    // While he keeps what he holds he shoves at once.
+    SetInt(crate, "mi_Nudging", 0);
+    SetFloat(hero, "mf_AirStartTime", static_cast<float>(Seconds()));
     SetInt(hero, "mb_WalkToObject", 1);
     Tarvo_fn_bPushTouchedObjects(hero, &pushed, kContacts);
     EXPECT_EQ(pushed, 1);
-    const auto calls = CallsOf("IO_Box_fn_StartPushed");
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0][0], Interim_StandInObject(Object(box)));
-    const MATH_tdst_Vector here = HeroPosition(hero), there = HeroPosition(Object(box));
-    const float dx = there.x - here.x, dy = there.y - here.y, n = std::hypot(dx, dy);
-    EXPECT_NEAR(calls[0][1], 0.1 * dx / n, 1e-5);
-    EXPECT_NEAR(calls[0][2], 0.1 * dy / n, 1e-5);
-    EXPECT_EQ(calls[0][3], 0.0);
+    EXPECT_EQ(GetInt(crate, "mi_Nudging"), 1);
 }
 
 }  // namespace

@@ -15,9 +15,13 @@
 #include "GameScripts/LevelContent/LevelObjects.h"
 #include "GameScripts/LevelContent/ObjectRegistry.h"
 #include "LevelFixture.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_grid.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
+#include "Libraries/ENGine/Sources/COLlision/COLreport.h"
+#include "Libraries/ENGine/Sources/COLlision/COLstruct.h"
+#include "Libraries/ENGine/Sources/WORld/WORstruct.h"
 
 namespace {
 
@@ -160,6 +164,100 @@ TEST_F(Box, ItsGridFootprintMovesWithIt) {
     RunFrames(1);
     EXPECT_EQ(Cell(-2.5f, -2.5f), 5);
     EXPECT_EQ(Cell(1.5f, 1.5f), 0);
+}
+
+// What the box runs into: two pots beside it whose third zone (ZDE 2) is
+// small or large, and the collision reports the step would lay.
+class Crush : public Box {
+protected:
+    void BuildWithPots() {
+        // The zones in ZDE order: two placeholders, then the size-giving one.
+        for (const auto& [key, radius] : {std::pair{0x0B1D0100u, "0.4"}, std::pair{0x0B1D0102u, "1.5"}}) {
+            std::string text = "[zonedef " + leveltest::Hex(key) + "]\n";
+            text += "zone = sphere 0 0 0.2 0.2\nzone = sphere 0 0 0.2 0.2\nzone = sphere 0 0 0.5 ";
+            text += radius;
+            text += "\n\n[zoneset " + leveltest::Hex(key + 1) + "]\ndefinition = " + leveltest::Hex(key) + "\n";
+            AddManifest(text);
+        }
+        scriptmodel::ModelObject pot;
+        pot.layout = "IO_Breakable";
+        pot.name = "SmallPot";
+        pot.position = {2.0f, 1.0f, 0.0f};
+        pot.fields = "identity+ = ZDM\nzones = 0x0B1D0101\n";
+        small_key = Add(pot);
+        pot.name = "LargePot";
+        pot.position = {1.0f, 2.0f, 0.0f};
+        pot.fields = "identity+ = ZDM\nzones = 0x0B1D0103\n";
+        large_key = Add(pot);
+        ASSERT_NO_FATAL_FAILURE(Build({}));
+    }
+    // Replaces the world's reports by one of the box against `other`.
+    void Report(OBJ_tdst_GameObject* other, uint32_t flags, COL_tdst_GameMaterial* material) {
+        WOR_tdst_World* world = WOR_gpst_CurrentWorld;
+        ASSERT_NE(world, nullptr);
+        ASSERT_NE(world->pst_Reports, nullptr);
+        world->ul_NbReports = 1;
+        COL_tdst_Report& r = world->pst_Reports[0];
+        r = {};
+        r.pst_A = box_object;
+        r.pst_B = other;
+        r.st_Normal = {-1.0f, 0.0f, 0.0f};
+        r.ul_Flags = flags;
+        r.pst_Material = material;
+    }
+    // The crush hits waiting in the object's message box.
+    int Hits(OBJ_tdst_GameObject* o) {
+        int hits = 0;
+        AI_Message m{};
+        while (AI_TakeNewestMessage(o, &m)) {
+            if (m.i_Type == 1 && m.i_Id == 20 && m.pst_Sender.get() == box_object) ++hits;
+        }
+        return hits;
+    }
+    uint32_t small_key = 0, large_key = 0;
+};
+
+TEST_F(Crush, OnlyASmallObjectTheBoxRunsIntoTakesTheCrushHit) {
+    ASSERT_NO_FATAL_FAILURE(BuildWithPots());
+    OBJ_tdst_GameObject* small = Object(small_key);
+    OBJ_tdst_GameObject* large = Object(large_key);
+    // Their message boxes take the hits.
+    AI_EvalFunc_MSGBoxEnable_C(small);
+    AI_EvalFunc_MSGBoxEnable_C(large);
+    ASSERT_EQ(AI_EvalFunc_COLZDEExists_C(small, 2), 1);
+    ASSERT_EQ(AI_EvalFunc_COLZDEExists_C(large, 2), 1);
+    ASSERT_LT(AI_EvalFunc_COLZDESizeGet_C(small, 2), 1.0f);
+    ASSERT_GE(AI_EvalFunc_COLZDESizeGet_C(large, 2), 1.0f);
+    COL_tdst_GameMaterial crushing{}, plain{};
+    crushing.ul_Flags = 512;
+    plain.ul_Flags = 0x100;
+    const struct {
+        const char* what;
+        bool small_pot;
+        uint32_t flags;
+        COL_tdst_GameMaterial* material;
+        int hits;
+    } cases[] = {
+        {"pushing into a small pot", true, COL_C_Report_Wall, &crushing, 1},
+        {"touching a small pot", true, COL_C_Report_Ground, &crushing, 1},
+        {"a material without the crush bit", true, COL_C_Report_Wall, &plain, 0},
+        {"no material", true, COL_C_Report_Wall, nullptr, 0},
+        {"a large pot", false, COL_C_Report_Wall, &crushing, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Hits(small);
+        Hits(large);
+        OBJ_tdst_GameObject* pot = c.small_pot ? small : large;
+        // The pot lies in a contact slot: a crushed one leaves it.
+        IO_Box_fn_ClearContacts(box_object);
+        SetObject(box_object, "mo_ContactMinusX", pot);
+        ASSERT_NO_FATAL_FAILURE(Report(pot, c.flags, c.material));
+        RunAs(box_object, IO_Box_trk_Hold, 2);
+        EXPECT_EQ(Hits(pot), c.hits);
+        EXPECT_EQ(Hits(c.small_pot ? large : small), 0);
+        EXPECT_EQ(GetObject(box_object, "mo_ContactMinusX") == pot, c.hits == 0);
+    }
 }
 
 TEST_F(Box, OnlyATippingBoxDropsOnMessage106) {

@@ -81,16 +81,6 @@ std::string Box(const MATH_tdst_Vector& a, const MATH_tdst_Vector& b) {
 
 }  // namespace
 
-std::string LevelTest::AddCob(uint32_t key, MATH_tdst_Vector min, MATH_tdst_Vector max,
-                              const std::vector<std::string>& lines) {
-    const uint32_t set = key + 1;
-    std::string text = "[cob " + Hex(key) + "]\nbox = " + Box(min, max) + "\nmaterials = 0x0B100018\nmaterial = 1\n";
-    for (const std::string& l : lines) text += "line = " + l + "\n";
-    text += "\n[cobset " + Hex(set) + "]\ncob = " + Hex(key) + "\n";
-    AddManifest(text);
-    return "identity+ = ColMap\nstatus = HasCobs\nbox = " + Box(min, max) + "\ncobs = " + Hex(set) + "\n";
-}
-
 uint32_t LevelTest::AddCobObject(const std::string& name, MATH_tdst_Vector min, MATH_tdst_Vector max,
                                  const std::vector<std::string>& lines) {
     const uint32_t cob = next_cob_key;

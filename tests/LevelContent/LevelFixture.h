@@ -23,11 +23,6 @@ protected:
     // on track 0 in the first frame (which sets the registry-alive flag and
     // puts the relay on track 0).
     uint32_t AddRegistry(bool init = true);
-    // Collision for an object: a cob with a box from `min` to `max` (the
-    // object's own coordinates) and line events "x y z x y z value dx dy dz"
-    // is added to the world; the answer is the lines a model object's
-    // `fields` take to carry it.
-    std::string AddCob(uint32_t key, MATH_tdst_Vector min, MATH_tdst_Vector max, const std::vector<std::string>& lines);
     // A plain object at the origin that carries such a cob; its key.
     uint32_t AddCobObject(const std::string& name, MATH_tdst_Vector min, MATH_tdst_Vector max,
                           const std::vector<std::string>& lines);

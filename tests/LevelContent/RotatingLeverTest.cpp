@@ -153,6 +153,35 @@ TEST_F(Lever, TurnsBetweenItsLimits) {
     }
 }
 
+TEST_F(Lever, AtAReachedLimitThePushAppliesExactlyNothing) {
+    // Frame-sized pushes as the hero gives them: whatever the rounding of
+    // the overshoot, a lever at its limit reports no turn at all.
+    const struct {
+        float first, second;  // degrees
+        float step;
+    } cases[] = {
+        {90, 0, 0.0083335f}, {90, 0, 0.1f}, {37, 0, 0.37f}, {0, -90, -0.0083335f}, {0, -53, -0.11f},
+    };
+    ASSERT_NO_FATAL_FAILURE(Build({"mi_DriveKind 1"}));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        SetFloat(lever_object, "mf_FirstLimit", c.first);
+        SetFloat(lever_object, "mf_SecondLimit", c.second);
+        SetInt(lever_object, "mi_Mode", 0);
+        SetFloat(lever_object, "mf_Angle", 0.0f);
+        SetInt(lever_object, "mi_Flags", 0);
+        Init();
+        const float limit = c.step > 0.0f ? GetFloat(lever_object, "mf_FirstLimit")
+                                          : GetFloat(lever_object, "mf_SecondLimit");
+        for (int i = 0; i < 2000 && Angle() != limit; ++i) Turn(c.step);
+        ASSERT_EQ(Angle(), limit);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(Turn(c.step), 0.0f);
+            EXPECT_EQ(Angle(), limit);
+        }
+    }
+}
+
 TEST_F(Lever, AQuarterTurnEndsExactlyAndTheNextStartsOnlyAfterTheEnd) {
     ASSERT_NO_FATAL_FAILURE(Build({"mi_DriveKind 1", "mi_Mode 1"}));
     Turn(0.6f);

@@ -88,6 +88,8 @@
 #include "GameScripts/Camera/CAMzone.h"
 #include "GameScripts/Camera/CAMzoneLayout.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_dyn.h"
 
 namespace sampletest {
 namespace {
@@ -141,6 +143,10 @@ void DisplayFrame(WOR_tdst_World* world, DisplayRecord* display) {
 void LiftAndDrop(OBJ_tdst_GameObject* crate) {
     DYN_tdst_Dynamics* dyna = OBJ_GetDynamics(crate);
     ASSERT_NE(dyna, nullptr);
+    // The crate is a pushable box: its set-up put its dynamics and its zones
+    // at rest; a drop wakes them as its own tracks do.
+    AI_EvalFunc_DYNActivate_C(crate);
+    AI_EvalFunc_COLZDEActiveSet_C(crate, -1, 0);
     COL_tdst_ZoneSet* zones = OBJ_pst_GetCollision(crate)->pst_ZoneSet;
     ASSERT_TRUE(zones && zones->pst_PreviousMatrix);
     MATH_tdst_Vector* at = &crate->pst_Matrices[0].T;
@@ -779,9 +785,10 @@ TEST_F(SampleArchive, EveryVisualObjectOfTheHarbourIsDrawnWithItsMaterials) {
         ++drawn_objects;
     }
     // The cart, the two crates, the quay, the gull, the notice board, the
-    // bench, the hero's wall, its step crate and the stones at the water's
-    // edge (the sea gate is hidden, the pool waits for the special pass).
-    EXPECT_EQ(drawn_objects, 10);
+    // bench, the hero's wall, its step crate, the stones at the water's
+    // edge, the two pots, the winch post and the bell (the sea gate is
+    // hidden, the pool waits for the special pass).
+    EXPECT_EQ(drawn_objects, 14);
 }
 
 // The quay takes the shadows cast on it: its material is marked a receiver

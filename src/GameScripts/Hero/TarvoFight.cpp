@@ -11,6 +11,7 @@
 #include "GameScripts/Hero/TarvoProcedureSupport.h"
 #include "GameScripts/Hero/TarvoTransitions.h"
 #include "GameScripts/Hero/TarvoZones.h"
+#include "GameScripts/LevelContent/ObjectRegistry.h"
 #include "Interim/DirectorHooks.h"
 #include "Interim/LevelHooks.h"
 #include "GameScripts/Enemies/ActorManagerTargets.h"
@@ -612,14 +613,14 @@ void Tarvo_fn_bSelectAttack(OBJ_tdst_GameObject* hero, int32_t* started, float /
     int32_t& combo = Int(Tarvo_mi_ComboIndex);
     combo = combo + 1 > 5 ? 0 : combo + 1;
     if (!target) {
-        // 11. A kind-38 object in front, the companion's remark, the combo.
+        // 11. A breakable object in front, the companion's remark, the combo.
         const MATH_tdst_Vector pos = Position(hero);
         const MATH_tdst_Vector sight = Sight(hero);
         if (!Int(Tarvo_mb_NoStrikeObjectSearch)) {
             OBJ_tdst_GameObject* found = nullptr;
             if (OBJ_tdst_GameObject* registry = Loaded(g_refs.aul_Values[kRefRegistry])) {
-                ObjectRegistry_fn_oFindBest(registry, &found, 10, 38, &pos, &sight, 3.0f, 0.0f, pos.z - 0.3f,
-                                            pos.z + 0.7f);
+                ObjectRegistry_fn_oFindBest(registry, &found, 38, ObjectRegistry_C_Type_Breakable, &pos, &sight, 3.0f,
+                                            0.0f, pos.z - 0.3f, pos.z + 0.7f);
             }
             Ref(Tarvo_mo_StrikeObject) = found ? plat::ToEngineAddress(found) : 0u;
         }

@@ -19,6 +19,9 @@
 #include "GameScripts/Hero/TarvoTransitions.h"
 #include "GameScripts/Hero/TarvoWeapons.h"
 #include "GameScripts/Hero/TarvoZones.h"
+#include "GameScripts/LevelContent/IO_Box.h"
+#include "GameScripts/LevelContent/IO_RotatingLever.h"
+#include "GameScripts/LevelContent/ObjectRegistry.h"
 #include "Interim/FlowHooks.h"
 #include "Interim/HeroHooks.h"
 #include "Interim/LevelHooks.h"
@@ -549,7 +552,10 @@ void Tarvo_fn_bHasRoomBehind(OBJ_tdst_GameObject* hero, int32_t* room, const MAT
 void Tarvo_fn_ReleaseRotatingLever(OBJ_tdst_GameObject* hero) {
     AI_ProcedureContext context(hero);
     if (!Enter()) return;
-    if (OBJ_tdst_GameObject* lever = AI_pst_KeptObject(&Ref(Tarvo_mo_HeldObject))) IO_RotatingLever_fn_Release(lever, hero);
+    if (OBJ_tdst_GameObject* lever = AI_pst_KeptObject(&Ref(Tarvo_mo_HeldObject))) {
+        int32_t released = 0;
+        IO_RotatingLever_fn_Release(lever, &released);
+    }
     Ref(Tarvo_mo_HeldObject) = 0;
     Tarvo_fn_TransitionToMovement(hero, 0, -2, 0, 0);
 }
@@ -595,12 +601,12 @@ void Tarvo_fn_bUseObjectUnderfoot(OBJ_tdst_GameObject* hero, int32_t* used) {
     if (!Enter()) return;
     OBJ_tdst_GameObject* registry = Cached(kRefRegistry);
     OBJ_tdst_GameObject* found = nullptr;
-    if (registry) ObjectRegistry_fn_oFindTouching(registry, &found, hero, 0.6f);
+    if (registry) ObjectRegistry_fn_oFindGrabTarget(registry, &found, hero, 0.6f);
     found = found ? AI_pst_LiveObject(plat::ToEngineAddress(found)) : nullptr;
     Ref(Tarvo_mo_HeldObject) = plat::ToEngineAddress(found);
     if (!found) return;
     int32_t kind = 0;
-    ObjectRegistry_fn_iGetIdOfObject(registry, &kind, found);
+    ObjectRegistry_fn_iGetTypeOfObject(registry, found, &kind);
     Int(Tarvo_mi_HeldKind) = kind;
     if (kind == 14) {
         AI_DiagError("Unknown Pushpull type.");
@@ -611,8 +617,8 @@ void Tarvo_fn_bUseObjectUnderfoot(OBJ_tdst_GameObject* hero, int32_t* used) {
         // A push-pull object, taken only with room behind the hero: a
         // refused grab leaves him as he was and forgets the object.
         MATH_tdst_Vector point{}, direction{};
-        ObjectRegistry_fn_vGetGrabPoint(registry, &point);
-        ObjectRegistry_fn_vGetGrabDirection(registry, &direction);
+        ObjectRegistry_fn_GetGrabPoint(registry, &point);
+        ObjectRegistry_fn_GetGrabNormal(registry, &direction);
         int32_t room = 0;
         Tarvo_fn_bHasRoomBehind(hero, &room, &point, &direction);
         if (!room) {
@@ -622,7 +628,7 @@ void Tarvo_fn_bUseObjectUnderfoot(OBJ_tdst_GameObject* hero, int32_t* used) {
         Int(Tarvo_mi_BhvState) = 25;
         if (kind == 1) {
             float length = 0.0f;
-            EventObject_fn_CheckLength(found, &length);
+            IO_Box_fn_CheckLength(found, &length);
             Float(Tarvo_mf_GrabLength) = length;
             Int(Tarvo_mi_ActionId) = 2501;
             if (AI_Function* f = ModelFunction(g_refs.aul_Values[kRefHeldEventTrack])) {
@@ -653,7 +659,7 @@ void Tarvo_fn_bUseObjectUnderfoot(OBJ_tdst_GameObject* hero, int32_t* used) {
         IO_Lever_fn_fGetSpeedFactor(found, &factor);
         Float(Tarvo_mf_PushRumble) = factor;
         MATH_tdst_Vector direction{};
-        ObjectRegistry_fn_vGetGrabDirection(registry, &direction);
+        ObjectRegistry_fn_GetGrabNormal(registry, &direction);
         const MATH_tdst_Vector lever = Position(found);
         MATH_tdst_Vector grab = Add(Add(lever, Scale(Sight(found), factor)), Scale(direction, 0.8f));
         grab.z = Position(hero).z;

@@ -5,6 +5,7 @@
 #include "GameScripts/Hero/TarvoLayout.h"
 #include "GameScripts/Hero/TarvoMoveSupport.h"
 #include "GameScripts/LevelContent/HeldInteractiveLayout.h"
+#include "GameScripts/LevelContent/ObjectRegistry.h"
 #include "Interim/LevelHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
@@ -29,7 +30,9 @@ constexpr float kInteractionRange = 3.0f;
 constexpr float kInteractionBandBelow = 0.5f;
 constexpr float kInteractionBandAbove = 2.0f;
 constexpr int32_t kInteractionFilter = 38;
-constexpr int32_t kAnyKind = -1;
+// The floating pickups register under this type; the hero marks the one
+// he takes.
+constexpr int32_t kPickupType = ObjectRegistry_C_Type_Pickup;
 
 // The answer every query gives an object that is not the hero.
 bool HasInstance() { return AI_gpst_CurrentInstance && AI_gpst_CurrentInstance->pc_VarsBuffer; }
@@ -105,7 +108,7 @@ void Tarvo_fn_bTryObjectInteraction(OBJ_tdst_GameObject* o, int32_t* out) {
     const MATH_tdst_Vector position = Position(o);
     const MATH_tdst_Vector sight = Sight(o);
     OBJ_tdst_GameObject* best = nullptr;
-    ObjectRegistry_fn_oFindBest(registry, &best, kInteractionFilter, kAnyKind, &position, &sight, kInteractionRange,
+    ObjectRegistry_fn_oFindBest(registry, &best, kInteractionFilter, kPickupType, &position, &sight, kInteractionRange,
                                 0.0f, position.z - kInteractionBandBelow, position.z + kInteractionBandAbove);
     // The answer is kept only while its object is alive.
     best = AI_pst_LiveObject(plat::ToEngineAddress(best));

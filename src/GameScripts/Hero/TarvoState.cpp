@@ -17,6 +17,7 @@
 #include "GameScripts/Hero/TarvoVarAccess.h"
 #include "GameScripts/Hero/TarvoWeapons.h"
 #include "GameScripts/Hero/TarvoZones.h"
+#include "GameScripts/LevelContent/ObjectRegistry.h"
 #include "Interim/DirectorHooks.h"
 #include "Interim/FlowHooks.h"
 #include "Interim/HeroHooks.h"

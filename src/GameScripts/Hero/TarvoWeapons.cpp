@@ -8,6 +8,7 @@
 #include "GameScripts/Hero/TarvoKeys.h"
 #include "GameScripts/Hero/TarvoLayout.h"
 #include "GameScripts/Hero/TarvoProcedureSupport.h"
+#include "GameScripts/LevelContent/IO_Box.h"
 #include "Interim/CameraHooks.h"
 #include "Interim/DirectorHooks.h"
 #include "Interim/FlowHooks.h"
@@ -351,10 +352,10 @@ void Tarvo_fn_UpdateHeldObjectLoopSound(OBJ_tdst_GameObject* o) {
     OBJ_tdst_GameObject* held = AI_pst_KeptObject(&Ref(Tarvo_mo_HeldObject));
     if (!held) return;
     int32_t event = 0;
-    IO_Box_fn_iGetGrabSoundEvent(held, &event);
+    IO_Box_fn_iGetHoldSound(held, &event);
     if (event) AI_EvalFunc_SNDEventPlay_C(o, 2, uint32_t(event));
     event = 0;
-    IO_Box_fn_iGetLoopSoundEvent(held, &event);
+    IO_Box_fn_iGetHoldLoopSound(held, &event);
     if (event) handle = AI_EvalFunc_SNDEventPlayKeep_C(o, 2, uint32_t(event));
 }
 
@@ -365,7 +366,7 @@ void Tarvo_fn_PlayHeldObjectStartSound(OBJ_tdst_GameObject* o) {
     OBJ_tdst_GameObject* held = AI_pst_KeptObject(&Ref(Tarvo_mo_HeldObject));
     if (!held) return;
     int32_t event = 0;
-    IO_Box_fn_iGetStartSoundEvent(held, &event);
+    IO_Box_fn_iGetReleaseSound(held, &event);
     if (event) AI_EvalFunc_SNDEventPlayKeep_C(o, 2, uint32_t(event));
     Int(Tarvo_mi_HeldLoopSound) = -2;
 }

@@ -6,6 +6,7 @@
 #include "GameScripts/Hero/TarvoKeys.h"
 #include "GameScripts/Hero/TarvoLayout.h"
 #include "GameScripts/Hero/TarvoProcedureSupport.h"
+#include "GameScripts/LevelContent/IO_Box.h"
 #include "Interim/LevelHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"
@@ -286,7 +287,7 @@ void Tarvo_fn_bPushTouchedObjects(OBJ_tdst_GameObject* o, int32_t* result, int32
         MATH_tdst_Vector away = Sub(Position(other), here);
         away.z = 0.0f;
         away = Scale(Normalised(away), 0.1f);
-        IO_Box_fn_StartPushed(other, &away);
+        IO_Box_fn_Nudge(other, &away);
         *result = 1;
     }
 }

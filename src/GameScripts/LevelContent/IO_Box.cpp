@@ -236,9 +236,12 @@ void UpdateContacts(OBJ_tdst_GameObject* me) {
         if (other && other != hero) Contact(i) = RefOf(other);
     }
     // The object the box runs into; a small one takes the crush hit.
+    // The finder answers a report selector (the index with bit 31 set), or
+    // -1 for none.
+    constexpr int32_t kNone = -1;
     int32_t report = AI_EvalFunc_COLReportIndexFind_C(me, kPushing, 512);
-    if (report < 0) report = AI_EvalFunc_COLReportIndexFind_C(me, kTouching, 512);
-    if (report < 0) return;
+    if (report == kNone) report = AI_EvalFunc_COLReportIndexFind_C(me, kTouching, 512);
+    if (report == kNone) return;
     OBJ_tdst_GameObject* other =
         AI_EvalFunc_COLReportOtherObjectGet_C(me, static_cast<int32_t>(0x80000000u | uint32_t(report)));
     // An object without a zone 2 has no size to compare.

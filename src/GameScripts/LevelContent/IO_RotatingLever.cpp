@@ -192,7 +192,9 @@ void IO_RotatingLever_fn_Turn(OBJ_tdst_GameObject* lever, float* out, float step
                 IO_RotatingLever_fn_NotifyLimit(lever, 0);
             }
             Flags() |= IO_RotatingLever_C_AtFirst;
-            applied = step - (Angle() - first);
+            // The step less its overshoot, taken as the way to the limit: at
+            // a limit already reached it is exactly 0.
+            applied = first - before;
             if (Int(IO_RotatingLever_mi_LockAtLimit) == 1) Flags() |= IO_RotatingLever_C_Locked;
         }
         if (second > 0.0f || Angle() > second) {
@@ -204,7 +206,7 @@ void IO_RotatingLever_fn_Turn(OBJ_tdst_GameObject* lever, float* out, float step
                 IO_RotatingLever_fn_NotifyLimit(lever, 1);
             }
             Flags() |= IO_RotatingLever_C_AtSecond;
-            applied = step + (second - Angle());
+            applied = second - before;
             if (Int(IO_RotatingLever_mi_LockAtLimit) == 2) Flags() |= IO_RotatingLever_C_Locked;
         }
         if (Angle() > first) Angle() = first;

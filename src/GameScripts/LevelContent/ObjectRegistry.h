@@ -29,6 +29,7 @@ constexpr int32_t ObjectRegistry_C_Type_Box = 1;
 constexpr int32_t ObjectRegistry_C_Type_RotatingLever = 2;
 constexpr int32_t ObjectRegistry_C_Type_PullLever = 9;
 constexpr int32_t ObjectRegistry_C_Type_Breakable = 10;
+constexpr int32_t ObjectRegistry_C_Type_Pickup = 12;
 
 // clang-format off
 // Variables. An array's elements start at its _Data offset; its dimension

@@ -1,0 +1,209 @@
+// The harbour's interactive objects in play: the hero walks into the loose
+// crate under the sample's input script (crate-push.input), then the test
+// does what his grab and push moves will do (the registry's grab query, the
+// box's hold and nudges, the winch's grab and turns) with the hero placed
+// where those moves would put him; the crate crushes the first pot on its
+// way, the winch stops at a quarter turn and its message rings the bell.
+
+#include <cmath>
+#include <cstring>
+
+#include <SDL.h>
+
+#include "GameScripts/LevelContent/IO_Box.h"
+#include "GameScripts/LevelContent/IO_Breakable.h"
+#include "GameScripts/LevelContent/IO_RotatingLever.h"
+#include "GameScripts/LevelContent/ObjectRegistry.h"
+#include "HarbourInProcess.h"
+#include "Libraries/AIinterp/Sources/AIstruct.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
+#include "Libraries/Sdk/Sources/INOut/INOjoystick.h"
+#include "PCShell/PCwindow.h"
+#include "Platform/Input/InputScript.h"
+
+namespace sampletest {
+namespace {
+
+class SampleObjects : public testing::Test, protected HarbourInProcess {
+protected:
+    void SetUp() override { OpenHarbour(false); }
+    void TearDown() override {
+        plat::input::StopInputScript();
+        CloseHarbour();
+    }
+
+    // One frame as the main loop takes it: window messages (the script's
+    // events among them), the clock, the input manager, the worlds.
+    void Step() {
+        ENG_PumpMessages();
+        clock_ += 16667;
+        PCTimer_UpdateWithMeasured(clock_);
+        ENG_CallInputManager();
+        ENG_UpdateWorlds();
+        plat::input::NotePicturePresented();
+        ++frame_;
+    }
+    void StepTo(int frame) {
+        while (frame_ < frame) Step();
+    }
+
+    template <typename X>
+    static X Var(OBJ_tdst_GameObject* o, int32_t offset) {
+        X v{};
+        const AI_Instance* ai = AI_pst_GetInstance(o);
+        if (ai && ai->pc_VarsBuffer) std::memcpy(&v, ai->pc_VarsBuffer + offset, sizeof v);
+        return v;
+    }
+    static MATH_tdst_Vector Where(OBJ_tdst_GameObject* o) { return o->pst_Matrices[0].T; }
+    // Puts the hero at a place facing a horizontal direction.
+    void PlaceHero(MATH_tdst_Vector at, MATH_tdst_Vector facing) {
+        const MATH_tdst_Vector up{0.0f, 0.0f, 1.0f};
+        AI_EvalFunc_OBJPosSet_C(hero_, &at);
+        AI_EvalFunc_OBJSightBankingSet_C(hero_, &facing, &up);
+    }
+    static bool Hidden(OBJ_tdst_GameObject* o) { return (AI_EvalFunc_OBJStatusFlagsGet_C(o) & 0x200000) != 0; }
+    static int32_t Broken(OBJ_tdst_GameObject* o) {
+        int32_t broken = -1;
+        IO_Breakable_fn_bIsBroken(o, &broken);
+        return broken;
+    }
+
+    uint64_t clock_ = 1000000000;
+    int frame_ = 0;
+    OBJ_tdst_GameObject* hero_ = nullptr;
+};
+
+TEST_F(SampleObjects, TheCratePushedIntoAPotBreaksItAndTheWinchRingsTheBell) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
+    PC_CreateMainWindow();
+    ASSERT_NE(PC_gh_MainWnd, nullptr);
+    INO_InitInput(PC_gh_MainWnd);
+    struct InputOff {
+        ~InputOff() {
+            INO_CloseInput();
+            PC_DestroyMainWindow();
+            SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+        }
+    } input_off;
+    testsupport::TestDisplay display;
+    ASSERT_NO_FATAL_FAILURE(Start(display));
+    hero_ = Loaded("Hero");
+    OBJ_tdst_GameObject* registry = Loaded("ObjectRegistry");
+    OBJ_tdst_GameObject* crate = Loaded("DriftCrate");
+    OBJ_tdst_GameObject* first_pot = Loaded("PotA");
+    OBJ_tdst_GameObject* second_pot = Loaded("PotB");
+    OBJ_tdst_GameObject* winch = Loaded("WinchPost");
+    OBJ_tdst_GameObject* bell = Loaded("Bell");
+    for (OBJ_tdst_GameObject* o : {hero_, registry, crate, first_pot, second_pot, winch, bell}) ASSERT_NE(o, nullptr);
+
+    plat::input::InputScript script;
+    ASSERT_TRUE(plat::input::LoadInputScript(ManifestDir() + "/crate-push.input", script));
+    ASSERT_TRUE(script.notes.empty());
+    plat::input::PlayInputScript(std::move(script));
+    PCTimer_UpdateWithMeasured(clock_);
+
+    // Set up: the registry lists the crate (type 1), both pots (type 10)
+    // and the winch (type 2).
+    StepTo(100);
+    const struct {
+        OBJ_tdst_GameObject* object;
+        int32_t type;
+    } listed[] = {{crate, ObjectRegistry_C_Type_Box},
+                  {first_pot, ObjectRegistry_C_Type_Breakable},
+                  {second_pot, ObjectRegistry_C_Type_Breakable},
+                  {winch, ObjectRegistry_C_Type_RotatingLever}};
+    for (const auto& l : listed) {
+        int32_t type = -1;
+        ObjectRegistry_fn_iGetTypeOfObject(registry, l.object, &type);
+        EXPECT_EQ(type, l.type);
+    }
+
+    // 1 m east of the crate, facing west: the quay's camera zone films him
+    // from the south, and the script's A walks him west into the crate.
+    const MATH_tdst_Vector crate_start = Where(crate);
+    PlaceHero({crate_start.x + 1.0f, crate_start.y, 0.0f}, {-1.0f, 0.0f, 0.0f});
+    StepTo(210);
+    const MATH_tdst_Vector against = Where(hero_);
+    EXPECT_LT(against.x, crate_start.x + 0.9f) << "he walked west";
+    EXPECT_GT(against.x, crate_start.x + 0.5f) << "the crate stopped him";
+    EXPECT_NEAR(against.y, crate_start.y, 0.2f);
+    EXPECT_NEAR(Where(crate).x, crate_start.x, 0.05f);
+
+    // His grab finds the crate's east side in front of his hands: a hold of
+    // its 0.8 side.
+    PlaceHero(against, {-1.0f, 0.0f, 0.0f});
+    OBJ_tdst_GameObject* found = nullptr;
+    ObjectRegistry_fn_oFindGrabTarget(registry, &found, hero_, 0.6f);
+    ASSERT_EQ(found, crate);
+    float hold = 0.0f;
+    IO_Box_fn_CheckLength(crate, &hold);
+    EXPECT_FLOAT_EQ(hold, 0.8f);
+
+    // He pushes it west a nudge at a time, following it, until it has gone
+    // 2 m: on the way it runs into the first pot, which breaks.
+    int first_broken_at = 0;
+    for (int nudge = 0; nudge < 12 && crate_start.x - Where(crate).x < 2.0f; ++nudge) {
+        const MATH_tdst_Vector west{-1.0f, 0.0f, 0.0f};
+        IO_Box_fn_Nudge(crate, &west);
+        for (int f = 0; f < 10; ++f) {
+            Step();
+            if (!first_broken_at && Broken(first_pot) == 1) first_broken_at = frame_;
+        }
+        PlaceHero({Where(crate).x + 0.76f, crate_start.y, 0.0f}, west);
+    }
+    const float pushed = crate_start.x - Where(crate).x;
+    EXPECT_GE(pushed, 2.0f);
+    EXPECT_LT(pushed, 2.4f);
+    EXPECT_NEAR(Where(crate).y, crate_start.y, 0.05f);
+    ASSERT_NE(first_broken_at, 0) << "the crate never broke the first pot";
+    EXPECT_EQ(Broken(second_pot), 0);
+    // 3 s after breaking the pot is hidden; the other stays.
+    StepTo(first_broken_at + 175);
+    EXPECT_FALSE(Hidden(first_pot));
+    StepTo(first_broken_at + 185);
+    EXPECT_TRUE(Hidden(first_pot));
+    EXPECT_FALSE(Hidden(second_pot));
+
+    // The winch: south of its handle, facing it, he takes hold and pushes.
+    const MATH_tdst_Vector post = Where(winch);
+    PlaceHero({post.x - 0.2f, post.y - 0.5f, 0.0f}, {0.0f, 1.0f, 0.0f});
+    found = nullptr;
+    ObjectRegistry_fn_oFindGrabTarget(registry, &found, hero_, 0.6f);
+    ASSERT_EQ(found, winch);
+    int32_t grabbed = 0;
+    IO_RotatingLever_fn_bGrab(winch, &grabbed);
+    ASSERT_EQ(grabbed, 1);
+    EXPECT_EQ(Var<int32_t>(bell, 0), 0) << "not rung yet";
+    int turns = 0;
+    while (turns < 300 && !(Var<int32_t>(winch, IO_RotatingLever_mi_Flags) & IO_RotatingLever_C_QuarterStop)) {
+        float step = 0.0f, applied = 0.0f;
+        IO_RotatingLever_fn_fGetTurnStep(winch, &step, hero_, 0.6f, 1);
+        IO_RotatingLever_fn_Turn(winch, &applied, std::fabs(step), 1);
+        Step();
+        ++turns;
+    }
+    // A quarter turn at half a radian a second: a little over 3 s. It stops
+    // at its first limit, 90 degrees as its set-up converts them, a hair
+    // short of the quarter turn's own target.
+    const float limit = 90.0f * 0.017453f;
+    EXPECT_GT(turns, 180);
+    EXPECT_LT(turns, 195);
+    EXPECT_EQ(Var<float>(winch, IO_RotatingLever_mf_FirstLimit), limit);
+    EXPECT_EQ(Var<float>(winch, IO_RotatingLever_mf_Angle), limit);
+    EXPECT_NE(Var<int32_t>(winch, IO_RotatingLever_mi_Flags) & IO_RotatingLever_C_AtFirst, 0);
+    // Pushing on at the limit turns it no further.
+    float step = 0.0f, applied = 1.0f;
+    IO_RotatingLever_fn_fGetTurnStep(winch, &step, hero_, 0.6f, 1);
+    IO_RotatingLever_fn_Turn(winch, &applied, std::fabs(step), 1);
+    EXPECT_EQ(applied, 0.0f);
+    EXPECT_EQ(Var<float>(winch, IO_RotatingLever_mf_Angle), limit);
+    // Its limit message reached the bell, which rang once.
+    StepTo(frame_ + 2);
+    EXPECT_EQ(Var<int32_t>(bell, 0), 1);
+    int32_t released = 0;
+    IO_RotatingLever_fn_Release(winch, &released);
+    EXPECT_EQ(Var<int32_t>(winch, IO_RotatingLever_mi_Flags) & IO_RotatingLever_C_Held, 0);
+}
+
+}  // namespace
+}  // namespace sampletest
