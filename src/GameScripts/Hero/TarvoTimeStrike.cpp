@@ -4,6 +4,7 @@
 
 #include "GameScripts/AIattackmessage.h"
 #include "GameScripts/AIcompiled.h"
+#include "GameScripts/Director/ActorDirector.h"
 #include "GameScripts/Enemies/ActorManagerTargets.h"
 #include "GameScripts/GameFlow/VCR_Manager.h"
 #include "GameScripts/Hero/TarvoBody.h"
