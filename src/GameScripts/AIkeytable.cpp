@@ -52,6 +52,7 @@
 #include "GameScripts/LevelContent/ObjectRegistry.h"
 #include "GameScripts/Hero/TarvoWallAttack.h"
 #include "GameScripts/Hero/TarvoFightStance.h"
+#include "GameScripts/GameFlow/Global.h"
 #include "GameScripts/GameFlow/PadRumbleManager.h"
 #include "GameScripts/GameFlow/VCR_Manager.h"
 #include "Interim/FlowHooks.h"
@@ -268,9 +269,13 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {VCR_Manager_C_Key_trk_UpdateLock, VCR_Manager_trk_UpdateLock},
     {VCR_Manager_C_Key_trk_Init, VCR_Manager_trk_Init},
     {VCR_Manager_C_Key_trk_Messages, VCR_Manager_trk_Messages},
-    // Global, entry 955: the interim per-frame track that gives the camera
-    // its sticks (src/Interim/FlowHooks).
+    // Global, entries 954-958: start-up, the per-frame track, the restart
+    // and the two picture tracks.
+    {Global_C_Key_trk_Init, Global_trk_Init},
     {Global_C_Key_trk_Main, Global_trk_Main},
+    {Global_C_Key_trk_Restart, Global_trk_Restart},
+    {Global_C_Key_trk_ShowPictureFullScreen, Global_trk_ShowPictureFullScreen},
+    {Global_C_Key_trk_ShowPictureBand, Global_trk_ShowPictureBand},
     // PadRumbleManager: the message track (track 0, ending with the output),
     // the start-up and the presence clearing.
     {PadRumbleManager_C_Key_trk_Messages, PadRumbleManager_trk_Messages},

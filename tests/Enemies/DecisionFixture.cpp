@@ -9,6 +9,7 @@
 #include "Libraries/ENGine/Sources/MoDiFier/ANIstruct.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 #include "Platform/Kernel/VirtualMemory.h"
+#include "fixtures/GlobalFixture.h"
 
 namespace enemydecide {
 
@@ -56,7 +57,7 @@ void DecisionTest::TearDown() {
 
 void DecisionTest::LoadEnemy(const Setup& setup) {
     AddPlain("Director", {0.0f, 10.0f, 0.0f}, EnemyBrain_C_Obj_ActorDirector);
-    AddPlain("Global", {0.0f, 11.0f, 0.0f}, EnemyBrain_C_Obj_Global);
+    Add(globalfix::GlobalObject({0.0f, 11.0f, 0.0f}));
     {
         scriptmodel::ModelObject v;
         v.name = "Rewind";

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "GameScripts/AIcompiled.h"
+#include "GameScripts/GameFlow/Global.h"
 #include "GameScripts/Hero/TarvoFight.h"
 #include "GameScripts/Hero/TarvoKeys.h"
 #include "GameScripts/GameFlow/GameStateLayout.h"
