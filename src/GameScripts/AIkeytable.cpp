@@ -52,6 +52,7 @@
 #include "GameScripts/LevelContent/ObjectRegistry.h"
 #include "GameScripts/Hero/TarvoWallAttack.h"
 #include "GameScripts/Hero/TarvoFightStance.h"
+#include "GameScripts/GameFlow/GameState.h"
 #include "GameScripts/GameFlow/Global.h"
 #include "GameScripts/GameFlow/PadRumbleManager.h"
 #include "GameScripts/GameFlow/VCR_Manager.h"
@@ -268,6 +269,8 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     // (track 4), the start-up and the message track (track 0).
     {VCR_Manager_C_Key_trk_UpdateLock, VCR_Manager_trk_UpdateLock},
     {VCR_Manager_C_Key_trk_Init, VCR_Manager_trk_Init},
+    // GameState, entry 952: the rewind manager's flag cleared every frame.
+    {GameState_C_Key_trk_ClearFlag, GameState_trk_ClearFlag},
     {VCR_Manager_C_Key_trk_Messages, VCR_Manager_trk_Messages},
     // Global, entries 954-958: start-up, the per-frame track, the restart
     // and the two picture tracks.
@@ -276,6 +279,8 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {Global_C_Key_trk_Restart, Global_trk_Restart},
     {Global_C_Key_trk_ShowPictureFullScreen, Global_trk_ShowPictureFullScreen},
     {Global_C_Key_trk_ShowPictureBand, Global_trk_ShowPictureBand},
+    // GameState, entry 960: map changes and world reloads.
+    {GameState_C_Key_trk_Main, GameState_trk_Main},
     // PadRumbleManager: the message track (track 0, ending with the output),
     // the start-up and the presence clearing.
     {PadRumbleManager_C_Key_trk_Messages, PadRumbleManager_trk_Messages},
