@@ -1,6 +1,7 @@
 #include "GameScripts/GameFlow/GameState.h"
 
 #include "GameScripts/AIcompiled.h"
+#include "GameScripts/AIvars.h"
 #include "GameScripts/GameFlow/GameStateLayout.h"
 #include "Libraries/AIinterp/Sources/AIengine.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions.h"
@@ -18,7 +19,7 @@ AI_Instance* Self() {
     return AI_b_InstanceHasBlock(self, GameState_gst_Layout.ul_BufferSize) ? self : nullptr;
 }
 
-int32_t& Int(AI_Instance* self, int32_t offset) { return *reinterpret_cast<int32_t*>(self->pc_VarsBuffer + offset); }
+using aivars::Int;
 
 }  // namespace
 

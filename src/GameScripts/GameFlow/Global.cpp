@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "GameScripts/AIcompiled.h"
+#include "GameScripts/AIvars.h"
 #include "GameScripts/Camera/CAMcameraVars.h"
 #include "GameScripts/Camera/CAMmanagerTracks.h"
 #include "GameScripts/GameFlow/GameStateLayout.h"
@@ -150,20 +151,17 @@ AI_Instance* Self(OBJ_tdst_GameObject* o) {
     return AI_b_InstanceHasBlock(self, Global_C_BufferSize) ? self : nullptr;
 }
 
-template <typename T>
-T& At(AI_Instance* self, int32_t offset) {
-    return *reinterpret_cast<T*>(self->pc_VarsBuffer + offset);
-}
-int32_t& Int(AI_Instance* self, int32_t offset) { return At<int32_t>(self, offset); }
-float& Float(AI_Instance* self, int32_t offset) { return At<float>(self, offset); }
-// Element i of a one-dimension array, element (i, j) of a two-dimension one.
+using aivars::Float;
+using aivars::Int;
+// Element i of a one-dimension array variable, element (i, j) of a
+// two-dimension one, by the variable's offset.
 template <typename T>
 T& Elem(AI_Instance* self, int32_t offset, int32_t i) {
-    return reinterpret_cast<T*>(self->pc_VarsBuffer + offset + 4)[i];
+    return aivars::At<T>(self, offset, i);
 }
 template <typename T>
 T& Elem2(AI_Instance* self, int32_t offset, int32_t dim0, int32_t i, int32_t j) {
-    return reinterpret_cast<T*>(self->pc_VarsBuffer + offset + 8)[i + j * dim0];
+    return aivars::Elem2<T>(self, offset + 8, dim0, i, j);
 }
 
 // A word of the game state; null when the block lacks it.
@@ -337,7 +335,7 @@ void RunDebugChords(AI_Instance* self, int32_t pad) {
             const double value = (bits & 0x10) ? double(now) + 500000000.0 : double(now) - 10.0;
             AI_Instance* player = AI_pst_GetInstance(Player());
             if (AI_b_InstanceHasBlock(player, kPlayerDebugWord + 4)) {
-                *reinterpret_cast<int32_t*>(player->pc_VarsBuffer + kPlayerDebugWord) =
+                Int(player, kPlayerDebugWord) =
                     static_cast<int32_t>(std::llround(value));
             }
         }
