@@ -55,6 +55,8 @@
 #include "GameScripts/Hero/TarvoFinishers.h"
 #include "GameScripts/Hero/TarvoHoldAttacks.h"
 #include "GameScripts/Hero/TarvoTimeStrike.h"
+#include "GameScripts/GameFlow/GameState.h"
+#include "GameScripts/GameFlow/Global.h"
 #include "GameScripts/GameFlow/PadRumbleManager.h"
 #include "GameScripts/GameFlow/VCR_Manager.h"
 #include "Interim/FlowHooks.h"
@@ -286,10 +288,18 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     // (track 4), the start-up and the message track (track 0).
     {VCR_Manager_C_Key_trk_UpdateLock, VCR_Manager_trk_UpdateLock},
     {VCR_Manager_C_Key_trk_Init, VCR_Manager_trk_Init},
+    // GameState, entry 952: the rewind manager's flag cleared every frame.
+    {GameState_C_Key_trk_ClearFlag, GameState_trk_ClearFlag},
     {VCR_Manager_C_Key_trk_Messages, VCR_Manager_trk_Messages},
-    // Global, entry 955: the interim per-frame track that gives the camera
-    // its sticks (src/Interim/FlowHooks).
+    // Global, entries 954-958: start-up, the per-frame track, the restart
+    // and the two picture tracks.
+    {Global_C_Key_trk_Init, Global_trk_Init},
     {Global_C_Key_trk_Main, Global_trk_Main},
+    {Global_C_Key_trk_Restart, Global_trk_Restart},
+    {Global_C_Key_trk_ShowPictureFullScreen, Global_trk_ShowPictureFullScreen},
+    {Global_C_Key_trk_ShowPictureBand, Global_trk_ShowPictureBand},
+    // GameState, entry 960: map changes and world reloads.
+    {GameState_C_Key_trk_Main, GameState_trk_Main},
     // PadRumbleManager: the message track (track 0, ending with the output),
     // the start-up and the presence clearing.
     {PadRumbleManager_C_Key_trk_Messages, PadRumbleManager_trk_Messages},

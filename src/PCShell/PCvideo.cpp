@@ -124,6 +124,8 @@ int32_t VIDEO_Play(const char* name, int32_t skippable, int32_t loop) {
 
 bool VIDEO_IsMovieRequested() { return g_video.load_request; }
 
+const char* VIDEO_RequestedName() { return g_video.name; }
+
 int32_t VIDEO_PlayByType(int32_t kind, int32_t number, int32_t skippable, int32_t loop) {
     char name[64];
     switch (kind) {

@@ -38,6 +38,8 @@ void VIDEO_Resume();
 void VIDEO_RequestDraw();
 // A movie was asked for and has not started yet (screen texts wait for it).
 bool VIDEO_IsMovieRequested();
+// The name of the movie asked for last ("" before any).
+const char* VIDEO_RequestedName();
 // The movie driver: opens a requested movie, decodes and presents its next
 // frame, ends it when it is skipped, stopped or played out.
 void VIDEO_Update();

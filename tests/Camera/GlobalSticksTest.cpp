@@ -1,9 +1,9 @@
-// The interim per-frame track of Global: the two stick arrays the camera
-// reads, filled from the pads.
+// Global's per-frame track: the two stick arrays the camera reads, filled
+// from the pads.
 
 #include <cmath>
 
-#include "Interim/FlowHooks.h"
+#include "GameScripts/GameFlow/Global.h"
 #include "fixtures/ScriptModelFixture.h"
 
 namespace {

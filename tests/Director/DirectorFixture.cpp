@@ -5,6 +5,7 @@
 #include "GameScripts/Director/ActorDirectorLayout.h"
 #include "GameScripts/GameFlow/GameStateLayout.h"
 #include "GameScripts/GameFlow/GlobalLayout.h"
+#include "fixtures/GlobalFixture.h"
 
 namespace directortest {
 
@@ -21,7 +22,7 @@ void DirectorTest::Build(bool main_track, std::vector<std::string> values) {
     state.layout = "GameState";
     state.key = GameState_C_ObjectKey;
     Add(state);
-    AddPlain("Global", {0.0f, -10.0f, 0.0f}, Global_C_ObjectKey);
+    Add(globalfix::GlobalObject({0.0f, -10.0f, 0.0f}));
     scriptmodel::ModelObject d;
     d.name = "Director";
     d.layout = "ActorDirector";

@@ -13,6 +13,7 @@
 #include "GameScripts/Director/ActorDirectorLayout.h"
 #include "GameScripts/Director/MatrixLayout.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
+#include "GameScripts/GameFlow/GlobalLayout.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
 
 namespace {
@@ -163,7 +164,7 @@ TEST_F(DirectorTest, ACinematicShiftsTheStampsButLeavesAnUnsetFirstAttackTimeAtZ
         SetFloat(director, "mf_FirstAttackTime", first_attack);
         SetFloat(director, "mf_CombatStamp", 5.0f);
         SetFloat(director, "mf_LastCountedAttack", now);
-        Answer("Global_fn_bIsCinematicRunning", {1});
+        SetInt(Object(Global_C_ObjectKey), "mi_CinematicCount", 1);
         RunFrames(1);
         const float dt = GetFloat(director, "mf_CombatStamp") - 5.0f;
         EXPECT_GT(dt, 0.0f);
@@ -173,7 +174,7 @@ TEST_F(DirectorTest, ACinematicShiftsTheStampsButLeavesAnUnsetFirstAttackTimeAtZ
         } else {
             EXPECT_NEAR(GetFloat(director, "mf_FirstAttackTime"), first_attack + dt, 1e-5);
         }
-        Answer("Global_fn_bIsCinematicRunning", {0});
+        SetInt(Object(Global_C_ObjectKey), "mi_CinematicCount", 0);
         RunFrames(1);
         EXPECT_FLOAT_EQ(GetFloat(director, "mf_CombatStamp"), 5.0f + dt) << "no shift without a cinematic";
     }

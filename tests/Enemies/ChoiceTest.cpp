@@ -41,7 +41,7 @@ TEST_F(Choice, AttackPickTakesOneOfTheThreeBestAndNeverTheLastTwice) {
     // An attack that needs game flag 1 waits for it.
     E<int32_t>(EnemyBrain_mai_AttackFlags_Data, 3) = 0x22;
     EXPECT_EQ(Picks(2), (std::set<int32_t>{100, 101}));
-    Answer("Global_fn_bTestGameFlags", {1});
+    SetInt(Object(EnemyBrain_C_Obj_Global), "mi_GameFlags", 1);
     EXPECT_EQ(Picks(2), (std::set<int32_t>{100, 101, 103}));
     // No attack carries the mask: none is registered for it.
     Reports().clear();

@@ -9,6 +9,7 @@
 #include "Libraries/ENGine/Sources/MoDiFier/ANIstruct.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 #include "Platform/Kernel/VirtualMemory.h"
+#include "fixtures/GlobalFixture.h"
 
 namespace enemydecide {
 
@@ -65,7 +66,7 @@ void DecisionTest::LoadEnemy(const Setup& setup) {
         director_object.values = {"mi_Busy 1"};
         Add(director_object);
     }
-    AddPlain("Global", {0.0f, 11.0f, 0.0f}, EnemyBrain_C_Obj_Global);
+    Add(globalfix::GlobalObject({0.0f, 11.0f, 0.0f}));
     {
         scriptmodel::ModelObject v;
         v.name = "Rewind";

@@ -101,10 +101,10 @@ TEST_F(Loop, LinkWaitFollowsThePathButNeverChooses) {
 TEST_F(Loop, CinematicOrOtherModeStopsEverything) {
     ASSERT_NO_FATAL_FAILURE(Fight(EnemyBrain_C_Key_trk_Combat));
     WalkablePath();
-    Answer("Global_fn_bIsCinematicRunning", {1});
+    SetInt(Object(EnemyBrain_C_Obj_Global), "mi_CinematicCount", int32_t(1));
     RunFrames(1);
     EXPECT_EQ(I(EnemyBrain_mi_PathIndex), 1) << "the path was not walked";
-    Answer("Global_fn_bIsCinematicRunning", {0});
+    SetInt(Object(EnemyBrain_C_Obj_Global), "mi_CinematicCount", int32_t(0));
     I(EnemyBrain_mi_Mode) = 1;
     RunFrames(1);
     EXPECT_EQ(I(EnemyBrain_mi_PathIndex), 1) << "the path was not walked";

@@ -145,12 +145,11 @@ TEST_F(Dispatch, TheTeleportSoundWaitsForNoCinematic) {
     ASSERT_NO_FATAL_FAILURE(LoadEnemy());
     // With a cinematic running the behaviour is dispatched all the same.
     Base();
-    Answer("Global_fn_bIsCinematicRunning", {1});
+    SetInt(Object(EnemyBrain_C_Obj_Global), "mi_CinematicCount", int32_t(1));
     int32_t out = 0;
     EnemyBrain_fn_DispatchBehavior(enemy, &out, 0x0408005e);
     EXPECT_EQ(I(EnemyBrain_mi_BehaviorState), 80);
     EXPECT_EQ(Track(3), FunctionOf(EnemyBrain_C_Key_trk_TeleportAttack));
-    EXPECT_FALSE(CallsOf("Global_fn_bIsCinematicRunning").empty()) << "the cinematic test decides the sound";
 }
 
 TEST_F(Dispatch, SetActionRefusesBadNumbersAndShiftsWhenEngaged) {

@@ -42,11 +42,11 @@ TEST_F(Engage, ACinematicStopsEvenThePath) {
     ASSERT_NO_FATAL_FAILURE(Start());
     // The path point is where it stands: walking would count it reached.
     Vc(EnemyBrain_mav_PathPoints_Data) = {0.1f, 0.0f, 0.0f};
-    Answer("Global_fn_bIsCinematicRunning", {1});
+    SetInt(Object(EnemyBrain_C_Obj_Global), "mi_CinematicCount", int32_t(1));
     RunFrames(1);
     EXPECT_EQ(I(EnemyBrain_mi_PathIndex), 0) << "the path was not walked";
     EXPECT_TRUE(CallsOf("fn_oSelectAttackTarget").empty());
-    Answer("Global_fn_bIsCinematicRunning", {0});
+    SetInt(Object(EnemyBrain_C_Obj_Global), "mi_CinematicCount", int32_t(0));
     RunFrames(1);
     EXPECT_EQ(I(EnemyBrain_mi_PathIndex), -1) << "after the cinematic the point is reached";
 }

@@ -138,7 +138,7 @@ TEST_P(OrderGate, WaitsUntilTheActionMayBeLeft) {
     I(EnemyBrain_mb_DecisionAllowed) = c.allowed;
     I(EnemyBrain_mi_ActionStatus) = c.status;
     ASSERT_NO_FATAL_FAILURE(SetLayerEnded(c.ended));
-    Answer("Global_fn_bIsCinematicRunning", {double(c.cinematic)});
+    SetInt(Object(EnemyBrain_C_Obj_Global), "mi_CinematicCount", int32_t(c.cinematic));
     SetInt(Object(EnemyBrain_C_Obj_ActorDirector), "mi_Busy", 0);
     RunFrames(1);
     EXPECT_EQ(I(EnemyBrain_mi_Mode), c.mode_after);
@@ -309,7 +309,7 @@ TEST_F(OrderTrack, InTheLandingReEngagementWaitsForItsEndEvenInACinematic) {
     SetActions({16}, {100, 5});
     TargetFoe();
     AI_EvalFunc_ACTActionSet_C(enemy, 5);
-    Answer("Global_fn_bIsCinematicRunning", {1});
+    SetInt(Object(EnemyBrain_C_Obj_Global), "mi_CinematicCount", int32_t(1));
     SetInt(Object(EnemyBrain_C_Obj_ActorDirector), "mi_Busy", 0);
     I(EnemyBrain_mi_ActionDone) = 0;
     RunFrames(1);

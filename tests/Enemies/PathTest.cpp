@@ -16,6 +16,7 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_grid.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
+#include "fixtures/GlobalFixture.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ protected:
     void Start(const std::string& grid = kGrid) {
         SetWorldGrid(grid);
         AddGuard({0.5f, 0.5f, 0.0f}, {}, {0, 0, EnemyBrain_C_Key_trk_Engage, 0, 0}, 0, true);
-        AddPlain("Global", {0.0f, -9.0f, 0.0f}, EnemyBrain_C_Obj_Global);
+        Add(globalfix::GlobalObject({0.0f, -9.0f, 0.0f}));
         {
             scriptmodel::ModelObject director_object;
             director_object.name = "Director";
@@ -337,7 +338,7 @@ TEST_F(Paths, TeleportRequestsAreTakenOnlyByAnActiveNormalEnemy) {
         EnemyBrain_fn_ClearTeleportRequest(guard);
         SetInt(guard, "mi_Active", c.active);
         SetInt(guard, "mi_Mode", c.mode);
-        Answer("Global_fn_bIsCinematicRunning", {double(c.cinematic)});
+        SetInt(Object(EnemyBrain_C_Obj_Global), "mi_CinematicCount", int32_t(double(c.cinematic)));
         EnemyBrain_fn_RequestTeleport(guard);
         EXPECT_EQ(GetInt(guard, "mi_TeleportRequested"), c.requested);
         int32_t busy = -1;

@@ -14,6 +14,7 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
+#include "fixtures/GlobalFixture.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ protected:
     void Start(bool track = true) {
         AddGuard({0.0f, 0.0f, 0.0f}, {}, {track ? EnemyBrain_C_Key_trk_Perception : 0u, 0, 0, 0, 0}, 10, true);
         AddPlain("Foe", {3.0f, 0.0f, 0.0f});
-        AddPlain("Global", {0.0f, -15.0f, 0.0f}, EnemyBrain_C_Obj_Global);
+        Add(globalfix::GlobalObject({0.0f, -15.0f, 0.0f}));
         {
             scriptmodel::ModelObject director_object;
             director_object.name = "Director";

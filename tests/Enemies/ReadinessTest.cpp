@@ -12,6 +12,7 @@
 #include "GameScripts/Enemies/EnemyBrainReadiness.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
+#include "fixtures/GlobalFixture.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ protected:
     void Start() {
         AddGuard({0.0f, 0.0f, 0.0f}, {}, {0, 0, EnemyBrain_C_Key_trk_Combat, 0, 0}, 200);
         AddPlain("Foe", {3.0f, 0.0f, 0.0f});
-        AddPlain("Global", {0.0f, -15.0f, 0.0f}, EnemyBrain_C_Obj_Global);
+        Add(globalfix::GlobalObject({0.0f, -15.0f, 0.0f}));
         {
             scriptmodel::ModelObject director_object;
             director_object.name = "Director";
@@ -233,7 +234,7 @@ TEST_F(Readiness, TheStanceSwitchesOnItsDelayAndNeverDuringACinematic) {
         SCOPED_TRACE(c.what);
         Interim_StandInReset();
         Answer("EnemyBrain_fn_bIsInAttackRange", {double(c.in_range)});
-        Answer("Global_fn_bIsCinematicRunning", {double(c.cinematic)});
+        SetInt(Object(EnemyBrain_C_Obj_Global), "mi_CinematicCount", int32_t(double(c.cinematic)));
         AI_EvalFunc_ACTActionSet_C(guard, 1);
         SetInt(guard, "mb_ReevaluateOn", 1);
         SetInt(guard, "mb_NoReevaluate", 0);
@@ -255,7 +256,7 @@ TEST_F(Readiness, TheStanceSwitchesOnItsDelayAndNeverDuringACinematic) {
     SetInt(guard, "mb_Engaged", 1);
     SetFloat(guard, "mf_ReevaluateDelay", 50.0f);
     SetFloat(guard, "mf_ReappearDelay", Now());
-    Answer("Global_fn_bIsCinematicRunning", {0});
+    SetInt(Object(EnemyBrain_C_Obj_Global), "mi_CinematicCount", int32_t(0));
     EnemyBrain_fn_RestartReevaluation(guard);
     EXPECT_EQ(GetInt(guard, "mb_Engaged"), 0);
     EXPECT_GT(GetFloat(guard, "mf_ReevaluateDelay"), 0.0f);

@@ -14,6 +14,7 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_dyn.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
+#include "fixtures/GlobalFixture.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ protected:
     // ground; the global, VCR and director objects the procedures ask.
     void Start(MATH_tdst_Vector at = {-10.0f, 0.0f, 0.0f}) {
         AddGuard(at, {}, {}, 100, true);
-        AddPlain("Global", {0.0f, -15.0f, 0.0f}, EnemyBrain_C_Obj_Global);
+        Add(globalfix::GlobalObject({0.0f, -15.0f, 0.0f}));
         scriptmodel::ModelObject vcr;
         vcr.name = "Vcr";
         vcr.layout = "VCR_Manager";
@@ -137,7 +138,7 @@ TEST_F(Upkeep, ATeleportRequestWaitsItsTimeAndOutlastsACinematic) {
         SetInt(guard, "mi_TeleportRequested", 1);
         SetFloat(guard, "mf_TeleportRequestTime", Now() - c.age);
         SetObject(guard, "mo_Target", c.target ? Object("Global") : nullptr);
-        Answer("Global_fn_bIsCinematicRunning", {c.cinematic ? 1.0 : 0.0});
+        SetInt(Object(EnemyBrain_C_Obj_Global), "mi_CinematicCount", int32_t(c.cinematic ? 1.0 : 0.0));
         EnemyBrain_fn_UpdateTeleportRequest(guard);
         EXPECT_EQ(GetInt(guard, "mi_TeleportRequested"), c.fired ? 0 : 1);
         if (c.fired) {
@@ -149,7 +150,7 @@ TEST_F(Upkeep, ATeleportRequestWaitsItsTimeAndOutlastsACinematic) {
     }
     // The first frame after the cinematic, a waiting request is still due
     // only once its time passed again.
-    Answer("Global_fn_bIsCinematicRunning", {0});
+    SetInt(Object(EnemyBrain_C_Obj_Global), "mi_CinematicCount", int32_t(0));
     EnemyBrain_fn_UpdateTeleportRequest(guard);
     EXPECT_EQ(GetInt(guard, "mi_TeleportRequested"), 1);
     SetFloat(guard, "mf_TeleportRequestTime", Now() - 0.3f);

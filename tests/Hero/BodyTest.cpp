@@ -6,6 +6,9 @@
 #include "GameScripts/Hero/TarvoBody.h"
 #include "GameScripts/Hero/TarvoWeapons.h"
 #include "Hero/HeroBodyFixture.h"
+#include "Libraries/ENGine/Sources/COLlision/COLreport.h"
+#include "Libraries/ENGine/Sources/WORld/WORstruct.h"
+#include "fixtures/GlobalFixture.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
@@ -22,8 +25,14 @@ constexpr uint32_t kGlobal = 0x4E000254u;
 class Body : public HeroBodyTest {
 protected:
     void LoadBody(std::vector<std::string> values = {}) {
-        AddPlain("Global", {0, 0, 3}, kGlobal);
+        Add(globalfix::GlobalObject({0, 0, 3}));
+        AddManifest(globalfix::ParticleGenerators());
         ASSERT_NO_FATAL_FAILURE(LoadHero(std::move(values)));
+        globalfix::RunStartUp(Object(kGlobal));
+    }
+    // The emission entries a generator received since the load.
+    std::vector<MATH_tdst_Vector> Dust(uint32_t generator) const {
+        return globalfix::EmissionsSinceLoad(Object(generator));
     }
 };
 
@@ -153,10 +162,13 @@ TEST_F(Body, TheFadeValueMovesAThousandASecondWithinItsRange) {
 }
 
 TEST_F(Body, FootstepDustNeedsAMaterialAndPuffsMoreTheFasterHeGoes) {
+    // Material 3: footsteps from 0x2e00587a, the type-2 dust from 0x2e010502.
+    constexpr uint32_t kStep = 0x2e00587au, kDust = 0x2e010502u;
     ASSERT_NO_FATAL_FAILURE(LoadBody({"mi_ProbedMaterial -1"}));
     const MATH_tdst_Vector at = {1, 2, 0};
     Tarvo_fn_EmitFootstepDust(hero, &at, 9.0f);
-    EXPECT_TRUE(CallsOf("Global_fn_GenerateFootStepParticles").empty());
+    EXPECT_TRUE(Dust(kStep).empty());
+    EXPECT_TRUE(Dust(kDust).empty());
     SetInt(hero, "mi_ProbedMaterial", 3);
     const struct {
         float speed;
@@ -165,20 +177,18 @@ TEST_F(Body, FootstepDustNeedsAMaterialAndPuffsMoreTheFasterHeGoes) {
     } cases[] = {{1.9f, 0, 0}, {4.0f, 2, 0.4}, {6.0f, 4, 0.6}, {8.0f, 6, 0.8}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.speed);
-        Interim_StandInReset();
+        const size_t steps = Dust(kStep).size(), dust = Dust(kDust).size();
         Tarvo_fn_EmitFootstepDust(hero, &at, c.speed);
-        const auto calls = CallsOf("Global_fn_GenerateFootStepParticles");
-        ASSERT_EQ(calls.size(), 2 + c.puffs);
-        EXPECT_EQ(calls[0][1], 0);  // kind 0, then kind 2, at the point
-        EXPECT_EQ(calls[1][1], 2);
-        for (size_t i = 0; i < calls.size(); ++i) {
-            EXPECT_EQ(calls[i][0], Interim_StandInObject(Object(kGlobal)));
-            EXPECT_EQ(calls[i][2], 3);
-            EXPECT_EQ(calls[i][8], -1);  // down
-            const double spread = i < 2 ? 0.0 : c.spread;
-            EXPECT_LE(std::fabs(calls[i][3] - at.x), spread + 1e-6);
-            EXPECT_LE(std::fabs(calls[i][4] - at.y), spread + 1e-6);
-            EXPECT_EQ(calls[i][5], 0);
+        const auto step_entries = Dust(kStep);
+        ASSERT_EQ(step_entries.size(), steps + 1 + c.puffs);
+        ASSERT_EQ(Dust(kDust).size(), dust + 1);
+        EXPECT_FLOAT_EQ(Dust(kDust).back().x, at.x);
+        EXPECT_FLOAT_EQ(step_entries[steps].x, at.x);  // the step itself, at the point
+        for (size_t i = steps; i < step_entries.size(); ++i) {
+            const double spread = i == steps ? 0.0 : c.spread;
+            EXPECT_LE(std::fabs(step_entries[i].x - at.x), spread + 1e-6);
+            EXPECT_LE(std::fabs(step_entries[i].y - at.y), spread + 1e-6);
+            EXPECT_EQ(step_entries[i].z, 0.0f);
         }
     }
 }
@@ -230,17 +240,20 @@ TEST_F(Body, ALandingRaisesDustByItsSpeedOnlyInTheFrameOfItsGroundReport) {
         landed = AI_EvalFunc_COLReportTest_C(hero, 64) != 0;
     }
     ASSERT_TRUE(landed);
-    Tarvo_fn_EmitLandingEffects(hero, 6.0f);
-    const auto calls = CallsOf("Global_fn_GenerateFootStepParticles");
-    ASSERT_EQ(calls.size(), 5u) << "one at his feet and four puffs";
-    for (const auto& call : calls) {
-        EXPECT_EQ(call[1], 0);
-        EXPECT_EQ(call[2], 0);  // the quay's material byte
+    // The tools give every material the byte 0 (no particles): the ground
+    // he landed on gets footstep particles 2 (generators 0x2e004f59 and
+    // 0x2e004f22).
+    WOR_tdst_World* w = WOR_gpst_CurrentWorld;
+    for (uint32_t i = 0; i < w->ul_NbReports; ++i) {
+        if (w->pst_Reports[i].pst_A == hero && w->pst_Reports[i].pst_Material) w->pst_Reports[i].pst_Material->uc_Extra = 2;
     }
-    RunFrames(3);  // at rest: no ground report
-    Interim_StandInReset();
+    ASSERT_EQ(AI_EvalFunc_COLReportElementByteGet_C(hero, 64), 2);
     Tarvo_fn_EmitLandingEffects(hero, 6.0f);
-    EXPECT_TRUE(CallsOf("Global_fn_GenerateFootStepParticles").empty());
+    EXPECT_EQ(Dust(0x2e004f59u).size(), 5u) << "one at his feet and four puffs";
+    EXPECT_EQ(Dust(0x2e004f22u).size(), 5u);
+    RunFrames(3);  // at rest: no ground report
+    Tarvo_fn_EmitLandingEffects(hero, 6.0f);
+    EXPECT_EQ(Dust(0x2e004f59u).size(), 5u);
 }
 
 class EquipmentModifiers : public HeroBodyTest {

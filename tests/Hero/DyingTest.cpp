@@ -135,10 +135,13 @@ TEST_F(HeroDying, ARecorderNearlyEmptyRefusesTheRewindAndTheDeathBecomesFinal) {
     EXPECT_EQ(Registered(1), std::vector<uint32_t>{plat::ToEngineAddress(hero)});
     // The interface menu once the delay has passed, and the track ends.
     RunFrames(110);
-    EXPECT_TRUE(CallsOf("Global_fn_OpenInterfaceMenu").empty());
+    EXPECT_TRUE(CallsOf("Menus_fn_OpenInGameMenu").empty());
     EXPECT_EQ(TrackOf(2), Function(kDying));
     RunFrames(15);
-    EXPECT_EQ(CallsOf("Global_fn_OpenInterfaceMenu").size(), 1u);
+    // Global has the in-game menu object open its menu.
+    const auto opened = CallsOf("Menus_fn_OpenInGameMenu");
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0][0], Interim_StandInObject(Object(0x0e0001f6u)));
     EXPECT_EQ(TrackOf(2), nullptr);
 }
 

@@ -291,11 +291,11 @@ TEST_F(Codes, NothingWithoutButton11OrPadInputOrInAClosedState) {
     Press(1);
     EXPECT_TRUE(Refills().empty());
     V<int32_t>(Tarvo_mi_BehaviourState) = 3;
-    Answer("Global_fn_bIsCinematicRunning", {1});
+    SetInt(global, "mi_CinematicCount", 1);
     Press(1);
     Press(1);
     EXPECT_TRUE(Refills().empty());
-    Answer("Global_fn_bIsCinematicRunning", {0});
+    SetInt(global, "mi_CinematicCount", 0);
     SetInt(director, "mi_ActionBlock", 1);
     Press(1);
     Press(1);

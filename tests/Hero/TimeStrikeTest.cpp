@@ -134,18 +134,19 @@ TEST_F(TimeStrike, TheModeEndsOnButtonOneOrAfterFifteenWholeSeconds) {
         V<int32_t>(Tarvo_mi_StrikeTally) = 0;
         AI_EvalFunc_ACTActionSet_C(hero, 526);
         V<int32_t>(Tarvo_mf_TimeStrikeStart) = int32_t(std::floor(Now())) - c.seconds_ago;
+        // The director holds the actions still while the mode runs.
+        SetInt(Object("ActorDirector"), "mi_ActionBlock", 1);
         if (c.button >= 0) HoldButton(c.button, true);
         RunFrames(1);
         if (c.button >= 0) HoldButton(c.button, false);
         if (c.ends) {
             EXPECT_EQ(V<int32_t>(Tarvo_mi_BehaviourState), 10);
             EXPECT_EQ(EffectParam(), 2);
-            const auto off = CallsOf("ActorDirector_fn_SetFastForwardTurnOff");
-            ASSERT_EQ(off.size(), 1u);
-            EXPECT_EQ(off[0][1], 0.0);
+            EXPECT_EQ(GetInt(Object("ActorDirector"), "mi_ActionBlock"), 0) << "the director lets actions go on";
         } else {
             EXPECT_EQ(V<int32_t>(Tarvo_mi_BehaviourState), 23);
             EXPECT_EQ(Action(), 528);
+            EXPECT_EQ(GetInt(Object("ActorDirector"), "mi_ActionBlock"), 1);
         }
         RunFrames(20);
     }

@@ -23,6 +23,7 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 #include "Libraries/ENGine/Sources/MoDiFier/ANIstruct.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
+#include "fixtures/GlobalFixture.h"
 #include "fixtures/ScriptModelFixture.h"
 #include "WeaponSlots.h"
 
@@ -95,8 +96,10 @@ protected:
         registry.key = Tarvo_C_Obj_ActorManager;
         registry.position = {0, -10, 0};
         Add(registry);
-        // Objects of other models, named by key, that have none yet.
-        AddPlain("Global", {0, -11, 0}, Tarvo_C_Obj_Global);
+        // The game flow's Global with its particle generators (its tables
+        // filled after the load, no per-frame track).
+        Add(globalfix::GlobalObject({0, -11, 0}));
+        AddManifest(globalfix::ParticleGenerators());
         ModelObject a;
         a.name = "Accessory";
         a.layout = "TestAccessory";
@@ -104,6 +107,7 @@ protected:
         a.actions = 25;
         Add(a);
         ASSERT_NO_FATAL_FAILURE(Load());
+        globalfix::RunStartUp(Object(Tarvo_C_Obj_Global));
         hero = Object(kHeroKey);
         accessory = Object(kAccessoryKey);
         actor_manager = Object(Tarvo_C_Obj_ActorManager);
@@ -336,16 +340,20 @@ TEST_F(HeroTransitions, TakingUpAWeaponRaisesItsDust) {
     Tarvo_fn_EnterFight(hero, 593);
     EXPECT_EQ(GetInt(hero, "mi_MoveId"), 1139);
     EXPECT_EQ(Action(hero), 593);
-    const auto dust = CallsOf("Global_fn_GenerateFootStepParticles");
-    ASSERT_EQ(dust.size(), 1u);
-    const std::vector<double> expected{1, 64, 1.0, 2.0, 3.5};
-    for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(dust[0][i + 1], expected[i], 1e-5) << i;
+    // A weapon hit of index 4: both of its generators emit at the sword.
+    for (uint32_t generator : {0x2e005831u, 0x2e005836u}) {
+        const auto dust = globalfix::EmissionsSinceLoad(Object(generator));
+        ASSERT_EQ(dust.size(), 1u) << std::hex << generator;
+        EXPECT_NEAR(dust[0].x, 1.0f, 1e-5f);
+        EXPECT_NEAR(dust[0].y, 2.0f, 1e-5f);
+        EXPECT_NEAR(dust[0].z, 3.5f, 1e-5f);
+    }
     EXPECT_EQ(GetInt(hero, "mo_TargetActor"), 0) << "the sword was drawn: no enemy is chosen";
     // Without a second weapon object there is no dust, and no fault.
     Interim_StandInReset();
     SetInt(hero, "mo_SecondWeapon", 0);
     Tarvo_fn_EnterFight(hero, 594);
-    EXPECT_TRUE(CallsOf("Global_fn_GenerateFootStepParticles").empty());
+    EXPECT_EQ(globalfix::EmissionsSinceLoad(Object(0x2e005831u)).size(), 1u);
     EXPECT_EQ(GetInt(hero, "mi_MoveId"), 1139);
 }
 

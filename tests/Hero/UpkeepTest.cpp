@@ -7,6 +7,7 @@
 #include "GameScripts/AIcompiled.h"
 #include "GameScripts/AIlayout.h"
 #include "HeroMoveFixture.h"
+#include "fixtures/GlobalFixture.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_dyn.h"
@@ -77,7 +78,9 @@ protected:
         scriptmodel::ModelObject h =
             Hero({0, 0, movement ? Tarvo_C_Key_trk_Movement : 0u, Tarvo_C_Key_trk_Upkeep, 0}, actions);
         h.position = at;
-        AddPlain("Global", {0.0f, 0.0f, 0.0f}, Tarvo_C_Obj_Global);
+        Add(globalfix::GlobalObject({0.0f, 0.0f, 0.0f}));
+        // The in-game menu object Global opens the interface menu on.
+        AddPlain("Menus", {0.0f, 1.0f, 0.0f}, 0x0e0001f6u);
         AddPlain("Accessory", {0.0f, 0.0f, 0.0f}, Tarvo_C_Obj_Accessory);
         AddManifest(kWater);
         ASSERT_NO_FATAL_FAILURE(LoadHero(h));
@@ -119,9 +122,9 @@ TEST_F(HeroUpkeep, AFallThatNeverLandsOpensTheInterfaceMenuOnce) {
         RunFrames(1);  // a frame out of the fall restarts the wait
         AI_EvalFunc_ACTActionSet_C(hero, c.action);
         RunFrames(60 * 14);
-        EXPECT_TRUE(CallsOf("Global_fn_OpenInterfaceMenu").empty()) << c.action;
+        EXPECT_TRUE(CallsOf("Menus_fn_OpenInGameMenu").empty()) << c.action;
         RunFrames(60 * 2);
-        EXPECT_EQ(CallsOf("Global_fn_OpenInterfaceMenu").size(), c.calls) << c.action;
+        EXPECT_EQ(CallsOf("Menus_fn_OpenInGameMenu").size(), c.calls) << c.action;
     }
 }
 

@@ -310,7 +310,7 @@ TEST(StandIns, CallsAreRecordedInOrderAndAnswersFallBackToNothingDone) {
     int32_t added = 5;
     ActorDirector_fn_bActorStateDiffers(nullptr, &added, nullptr, 1);
     EXPECT_EQ(added, 0);
-    Global_fn_OpenInterfaceMenu(nullptr);
+    GameInterfaceManager_fn_Deactivate(nullptr);
     const std::vector<Interim_tdst_StandInCall>& calls = Interim_StandInCalls();
     ASSERT_EQ(calls.size(), 4u);
     EXPECT_EQ(calls[0].name, "VCR_Manager_fn_StartRewind");
@@ -318,7 +318,7 @@ TEST(StandIns, CallsAreRecordedInOrderAndAnswersFallBackToNothingDone) {
     EXPECT_EQ(calls[1].args, (std::vector<double>{0, 0, 2, 3}));
     EXPECT_EQ(calls[2].name, "ActorDirector_fn_bActorStateDiffers");
     EXPECT_EQ(calls[2].args, (std::vector<double>{0, 0, 1}));
-    EXPECT_EQ(Interim_StandInCallsOf("Global_fn_OpenInterfaceMenu").size(), 1u);
+    EXPECT_EQ(Interim_StandInCallsOf("GameInterfaceManager_fn_Deactivate").size(), 1u);
     // Answers by index, with the caller's fallback past what was set.
     Interim_StandInSetAnswer("Some_fn_Query", {3, 2.5});
     EXPECT_EQ(Interim_StandInAnswerInt("Some_fn_Query", 0), 3);

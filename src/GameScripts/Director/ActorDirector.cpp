@@ -7,6 +7,7 @@
 #include "GameScripts/Director/ActorDirectorAttacks.h"
 #include "GameScripts/Director/MatrixLayout.h"
 #include "GameScripts/GameFlow/GameStateLayout.h"
+#include "GameScripts/GameFlow/Global.h"
 #include "GameScripts/GameFlow/GlobalLayout.h"
 #include "GameScripts/Hero/TarvoFight.h"
 #include "Interim/CompanionHooks.h"

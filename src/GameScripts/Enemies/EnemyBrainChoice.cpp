@@ -9,6 +9,7 @@
 #include "GameScripts/Enemies/EnemyBrainDispatch.h"
 #include "GameScripts/Enemies/EnemyBrainOrders.h"
 #include "GameScripts/Enemies/EnemyBrainState.h"
+#include "GameScripts/GameFlow/Global.h"
 #include "Interim/DirectorHooks.h"
 #include "Interim/EnemyHooks.h"
 #include "Interim/FlowHooks.h"

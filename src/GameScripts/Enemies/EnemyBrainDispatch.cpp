@@ -10,6 +10,7 @@
 #include "GameScripts/Enemies/EnemyBrainOrders.h"
 #include "GameScripts/Enemies/EnemyBrainState.h"
 #include "GameScripts/Enemies/EnemyBrainStatus.h"
+#include "GameScripts/GameFlow/Global.h"
 #include "Interim/DirectorHooks.h"
 #include "Interim/EnemyHooks.h"
 #include "Interim/FlowHooks.h"

@@ -8,6 +8,7 @@
 #include "GameScripts/Enemies/EnemyBrainDecisionSupport.h"
 #include "GameScripts/Enemies/EnemyBrainDispatch.h"
 #include "GameScripts/Enemies/EnemyBrainStatus.h"
+#include "GameScripts/GameFlow/Global.h"
 #include "Interim/DirectorHooks.h"
 #include "Interim/EnemyHooks.h"
 #include "Interim/FlowHooks.h"

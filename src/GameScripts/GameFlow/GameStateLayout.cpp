@@ -11,7 +11,7 @@ const AI_tdst_LayoutVar kVars[] = {
     {"mi_EquipmentWord", GameState_mi_EquipmentWord, T::Int},
     {"mi_UpgradeFlags", GameState_mi_UpgradeFlags, T::Int},
     {"mb_DebugKeys", GameState_mb_DebugKeys, T::Int},
-    {"mk_CheckpointMap", GameState_mk_CheckpointMap, T::Int, 0, 0, {-1, {0.0f, 0.0f, 0.0f}}},
+    {"mk_CheckpointMap", GameState_mk_CheckpointMap, T::Int, 0, 0, {-1, {0.0f, 0.0f, 0.0f}}, AI_C_VarFlag_Saved},
     {"mk_CurrentMap", GameState_mk_CurrentMap, T::Int},
     {"mi_ActorManagerPresent", GameState_mi_ActorManagerPresent, T::Int},
     {"mb_DirectorBusy", GameState_mb_DirectorBusy, T::Int},
@@ -31,6 +31,17 @@ const AI_tdst_LayoutVar kVars[] = {
     {"mi_RegistryAlive", GameState_mi_RegistryAlive, T::Int},
     // enemy60
     {"mi_StoryStep", GameState_mi_StoryStep, T::Int},
+    // flow64c
+    {"mi_StartPoint", GameState_mi_StartPoint, T::Int, 0, 0, {-1, {0.0f, 0.0f, 0.0f}}, AI_C_VarFlag_Saved},
+    {"mi_StateBits", GameState_mi_StateBits, T::Int, 0, 0, {}, AI_C_VarFlag_Saved},
+    {"mi_RestoreDone", GameState_mi_RestoreDone, T::Int},
+    {"mi_RestoreFlag", GameState_mi_RestoreFlag, T::Int},
+    {"mi_StatusQuery", GameState_mi_StatusQuery, T::Int},
+    {"mk_MapToLoad", GameState_mk_MapToLoad, T::Int},
+    {"mi_MapChangeCounter", GameState_mi_MapChangeCounter, T::Int},
+    {"mi_SectorManagerPresent", GameState_mi_SectorManagerPresent, T::Int},
+    {"mi_MapMovie", GameState_mi_MapMovie, T::Int, 0, 0, {-1, {0.0f, 0.0f, 0.0f}}},
+    {"mi_ReloadRequest", GameState_mi_ReloadRequest, T::Int},
 };
 
 }  // namespace

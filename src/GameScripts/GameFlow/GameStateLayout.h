@@ -56,6 +56,30 @@ constexpr int32_t GameState_mi_RegistryAlive = 280;
 // back from a lone enemy at step 7).
 constexpr int32_t GameState_mi_StoryStep = 360;
 
+// flow64c: the game flow's words.
+// Start point to use after the next restart (a checkpoint id); -1 the map's
+// default start.
+constexpr int32_t GameState_mi_StartPoint = 0x00;
+// State-bit word of Global's state-bit procedures.
+constexpr int32_t GameState_mi_StateBits = 0x94;
+// Checkpoint restore: done and flag. A checkpoint restore writes its value
+// into the equipment word (+0xac).
+constexpr int32_t GameState_mi_RestoreDone = 0xa4;
+constexpr int32_t GameState_mi_RestoreFlag = 0xa8;
+// Follows a status query that always answers 0.
+constexpr int32_t GameState_mi_StatusQuery = 0xdc;
+// Key of the map to be loaded; equal to the current map when no change is
+// pending.
+constexpr int32_t GameState_mk_MapToLoad = 0xf0;
+// Map-change frame counter; 3 means change now.
+constexpr int32_t GameState_mi_MapChangeCounter = 0x100;
+// 1 while a sector manager exists.
+constexpr int32_t GameState_mi_SectorManagerPresent = 0x104;
+// Movie to play with the next map change; -1 none.
+constexpr int32_t GameState_mi_MapMovie = 0x108;
+// World-reload request.
+constexpr int32_t GameState_mi_ReloadRequest = 0x114;
+
 constexpr uint32_t GameState_C_ObjectKey = 0xCC00008Eu;
 
 extern const AI_tdst_ModelLayout GameState_gst_Layout;

@@ -1,4 +1,5 @@
 #include "GameScripts/GameFlow/PadRumbleManager.h"
+#include "GameScripts/GameFlow/Global.h"
 #include "GameScripts/Hero/TarvoAirborne.h"
 
 #include <cmath>

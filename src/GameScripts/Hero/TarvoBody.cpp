@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "GameScripts/GameFlow/Global.h"
 #include "GameScripts/Hero/TarvoKeys.h"
 #include "GameScripts/Hero/TarvoLayout.h"
 #include "GameScripts/Hero/TarvoProcedureSupport.h"

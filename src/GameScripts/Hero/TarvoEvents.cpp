@@ -4,6 +4,7 @@
 
 #include "GameScripts/AIattackmessage.h"
 #include "GameScripts/AIcompiled.h"
+#include "GameScripts/GameFlow/Global.h"
 #include "GameScripts/Hero/TarvoBody.h"
 #include "GameScripts/Hero/TarvoFight.h"
 #include "GameScripts/Hero/TarvoKeys.h"

@@ -5,6 +5,7 @@
 
 #include "GameScripts/AIcompiled.h"
 #include "GameScripts/Director/ActorDirector.h"
+#include "GameScripts/GameFlow/Global.h"
 #include "GameScripts/Hero/TarvoFight.h"
 #include "GameScripts/Hero/TarvoKeys.h"
 #include "GameScripts/GameFlow/GameStateLayout.h"

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "GameScripts/GameFlow/Global.h"
 #include "GameScripts/Hero/TarvoFight.h"
 #include "GameScripts/Hero/TarvoIdle.h"
 #include "GameScripts/Hero/TarvoTransitionSupport.h"

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "GameScripts/AIcompiled.h"
+#include "GameScripts/GameFlow/Global.h"
 #include "GameScripts/Hero/TarvoFight.h"
 #include "GameScripts/Hero/TarvoKeys.h"
 #include "GameScripts/Hero/TarvoLayout.h"

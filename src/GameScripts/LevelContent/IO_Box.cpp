@@ -7,6 +7,7 @@
 #include "GameScripts/Enemies/ActorManagerLayout.h"
 #include "GameScripts/Enemies/EnemyBrainAccess.h"
 #include "GameScripts/GameFlow/GameStateLayout.h"
+#include "GameScripts/GameFlow/Global.h"
 #include "GameScripts/Hero/TarvoLocomotion.h"
 #include "GameScripts/LevelContent/LevelObjects.h"
 #include "GameScripts/LevelContent/ObjectRegistry.h"

@@ -171,9 +171,19 @@ void AI_EvalFunc_GFXType25Create_C(OBJ_tdst_GameObject*, int32_t a, float b, flo
     GFX_SetFloatParam(list, AI_C_ScreenFadeEffectId, 25002, BitsOf(d));
 }
 
+void (*AI_gpfn_PostEffectWatch)(int32_t number, int32_t on, int32_t parameter, float value) = nullptr;
+
 void AI_EvalFunc_GFXPostEffectSet_C(OBJ_tdst_GameObject*, int32_t number, int32_t on, int32_t a, float b) {
+    if (AI_gpfn_PostEffectWatch) AI_gpfn_PostEffectWatch(number, on, a, b);
     if (!PostEffectNumberValid(number)) return;
     PCPostFX_EnableAndSet(static_cast<uint32_t>(number), on != 0, static_cast<uint32_t>(a), b);
+}
+
+void AI_EvalFunc_GFXAllRemove_C() {
+    WOR_tdst_World* w = World();
+    if (!w) return;
+    GFX_RemoveAll(&w->pst_SceneEffects, 0);
+    GFX_RemoveAll(&w->pst_LateEffects, 0);
 }
 
 // ------------------------------------------------------------------ table handlers

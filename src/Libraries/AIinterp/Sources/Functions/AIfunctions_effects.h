@@ -46,6 +46,14 @@ void AI_EvalFunc_GFXPostEffectsClear_C(OBJ_tdst_GameObject* o);
 int32_t AI_EvalFunc_GFXScreenAlphaSet_C(OBJ_tdst_GameObject* o, int32_t unused, int32_t alpha);
 void AI_EvalFunc_GFXType25Create_C(OBJ_tdst_GameObject* o, int32_t a, float b, float c, float d);
 void AI_EvalFunc_GFXPostEffectSet_C(OBJ_tdst_GameObject* o, int32_t number, int32_t on, int32_t a, float b);
+// Tests may watch the post-effect requests as the scripts give them (the
+// renderer keeps some parameters only in its own form): while set, every
+// request of AI_EvalFunc_GFXPostEffectSet_C is handed to it. Null (the
+// default) for none; the game never sets it.
+extern void (*AI_gpfn_PostEffectWatch)(int32_t number, int32_t on, int32_t parameter, float value);
+// Removes every effect of the current world's second and third lists (the
+// first, with the screen fades, stays).
+void AI_EvalFunc_GFXAllRemove_C();
 
 // ------------------------------------------------------------------ table handlers
 AI_Node* AI_EvalFunc_GFXCreate2(AI_Node* node);
