@@ -78,12 +78,6 @@ void EnemyBrain_fn_ApplyShapeChannels(OBJ_tdst_GameObject* enemy, OBJ_tdst_GameO
                           {Interim_StandInObject(enemy), Interim_StandInObject(self), Interim_StandInObject(pelvis)});
 }
 
-void EnemyBrain_fn_iProcessHurtMessage(OBJ_tdst_GameObject* enemy, int32_t* out, const AI_Message* message) {
-    Interim_StandInRecord("EnemyBrain_fn_iProcessHurtMessage", {Interim_StandInObject(enemy), double(message->i_Type),
-                                                                double(message->i_Id), double(message->i_Param)});
-    *out = Interim_StandInAnswerInt("EnemyBrain_fn_iProcessHurtMessage", 0, 0);
-}
-
 void EnemyBrain_fn_ClearWeaponHits(OBJ_tdst_GameObject* enemy) {
     Interim_StandInRecord("EnemyBrain_fn_ClearWeaponHits", {Interim_StandInObject(enemy)});
 }
@@ -227,10 +221,6 @@ void EnemyBrain_fn_bIsNearAttackRange(OBJ_tdst_GameObject* o, int32_t* out) {
 
 void EnemyBrain_fn_ClosePendingContact(OBJ_tdst_GameObject* o) {
     Interim_StandInRecord("EnemyBrain_fn_ClosePendingContact", {Interim_StandInObject(o)});
-}
-
-void EnemyBrain_fn_SetDefenseReady(OBJ_tdst_GameObject* o) {
-    Interim_StandInRecord("EnemyBrain_fn_SetDefenseReady", {Interim_StandInObject(o)});
 }
 
 void EnemyBrain_fn_EngagedSwayStep(OBJ_tdst_GameObject* o) {
@@ -452,4 +442,18 @@ void EnemyBrain_fn_CreateWeaponTrails(OBJ_tdst_GameObject* enemy) {
 
 void EnemyBrain_fn_ResetWeaponFlag(OBJ_tdst_GameObject* enemy) {
     Interim_StandInRecord("EnemyBrain_fn_ResetWeaponFlag", {Interim_StandInObject(enemy)});
+}
+
+// ------------------------------------------------------------------ enemy62
+void EnemyBrain_fn_PlayHurtReaction(OBJ_tdst_GameObject* enemy, int32_t direction) {
+    Interim_StandInRecord("EnemyBrain_fn_PlayHurtReaction", {Interim_StandInObject(enemy), double(direction)});
+}
+
+void EnemyBrain_fn_StartFrozen(OBJ_tdst_GameObject* enemy, float duration) {
+    Interim_StandInRecord("EnemyBrain_fn_StartFrozen", {Interim_StandInObject(enemy), double(duration)});
+}
+
+void EnemyBrain_fn_SetSlowFxParamsFor(OBJ_tdst_GameObject* enemy, OBJ_tdst_GameObject* body, float duration) {
+    Interim_StandInRecord("EnemyBrain_fn_SetSlowFxParamsFor",
+                          {Interim_StandInObject(enemy), Interim_StandInObject(body), double(duration)});
 }

@@ -49,8 +49,6 @@ void EnemyBrain_fn_RegisterActions(OBJ_tdst_GameObject* enemy);
 // EnemyBrain->fn_ApplyShapeChannels: copies the pelvis visual onto the shape channels.
 void EnemyBrain_fn_ApplyShapeChannels(OBJ_tdst_GameObject* enemy, OBJ_tdst_GameObject* self,
                                       OBJ_tdst_GameObject* pelvis);
-// EnemyBrain->fn_iProcessHurtMessage: evaluates a hurt message; *out its outcome.
-void EnemyBrain_fn_iProcessHurtMessage(OBJ_tdst_GameObject* enemy, int32_t* out, const AI_Message* message);
 // EnemyBrain->fn_ClearWeaponHits: clears the ten weapon hit flags.
 void EnemyBrain_fn_ClearWeaponHits(OBJ_tdst_GameObject* enemy);
 // EnemyBrain->fn_OpenWeaponWindows: opens the three weapon windows.
@@ -119,8 +117,6 @@ void EnemyBrain_fn_bIsNearAttackRange(OBJ_tdst_GameObject* o, int32_t* out);
 // enemy59b: the decision loops' and action tracks' procedures of other Parts
 // EnemyBrain->fn_ClosePendingContact: closes the pending contact.
 void EnemyBrain_fn_ClosePendingContact(OBJ_tdst_GameObject* o);
-// EnemyBrain->fn_SetDefenseReady: defence help may be given again.
-void EnemyBrain_fn_SetDefenseReady(OBJ_tdst_GameObject* o);
 // EnemyBrain->fn_EngagedSwayStep: the engaged sway of bone object 64.
 void EnemyBrain_fn_EngagedSwayStep(OBJ_tdst_GameObject* o);
 // EnemyBrain->fn_SpecialEndStep: clears bits 0x40000 and 0x8000 of the state flags.
@@ -225,3 +221,10 @@ void EnemyBrain_fn_DrawWeapons(OBJ_tdst_GameObject* enemy);
 void EnemyBrain_fn_CreateWeaponTrails(OBJ_tdst_GameObject* enemy);
 // EnemyBrain->fn_ResetWeaponFlag: clears the weapon strike flag.
 void EnemyBrain_fn_ResetWeaponFlag(OBJ_tdst_GameObject* enemy);
+// ------------------------------------------------------------------ enemy62
+// EnemyBrain->fn_PlayHurtReaction: the hurt reaction effects for a hit direction.
+void EnemyBrain_fn_PlayHurtReaction(OBJ_tdst_GameObject* enemy, int32_t direction);
+// EnemyBrain->fn_StartFrozen: the enemy's time slowed for the duration.
+void EnemyBrain_fn_StartFrozen(OBJ_tdst_GameObject* enemy, float duration);
+// EnemyBrain->fn_SetSlowFxParamsFor: the body's slowed-time palette for a slowing of the duration.
+void EnemyBrain_fn_SetSlowFxParamsFor(OBJ_tdst_GameObject* enemy, OBJ_tdst_GameObject* body, float duration);
