@@ -336,3 +336,10 @@ void ActorDirector_fn_oChooseActor(OBJ_tdst_GameObject* director, OBJ_tdst_GameO
     OBJ_tdst_GameObject* chosen = Interim_StandInAnswerObject("ActorDirector_fn_oChooseActor", 0);
     *out = chosen ? chosen : a;
 }
+
+void ActorDirector_fn_iGetFastForwardTurnOff(OBJ_tdst_GameObject* director, int32_t* out) {
+    Interim_StandInRecord("ActorDirector_fn_iGetFastForwardTurnOff", {Interim_StandInObject(director)});
+    const auto sets = Interim_StandInCallsOf("ActorDirector_fn_SetFastForwardTurnOff");
+    const int32_t last = sets.empty() ? 0 : int32_t(sets.back()[1]);
+    *out = Interim_StandInAnswerInt("ActorDirector_fn_iGetFastForwardTurnOff", 0, last);
+}

@@ -170,3 +170,7 @@ void ActorDirector_fn_oGetPartner(OBJ_tdst_GameObject* director, OBJ_tdst_GameOb
 // ActorDirector: its choice between two actors to fight (answer; the first by default).
 void ActorDirector_fn_oChooseActor(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject** out, OBJ_tdst_GameObject* a,
                                    OBJ_tdst_GameObject* b);
+// ActorDirector's mi_FastForwardTurnOff, read by the enemies' slow motion:
+// the answer when one is set, else the last value given to
+// ActorDirector_fn_SetFastForwardTurnOff since the reset, else 0.
+void ActorDirector_fn_iGetFastForwardTurnOff(OBJ_tdst_GameObject* director, int32_t* out);

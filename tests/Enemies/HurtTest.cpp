@@ -405,24 +405,40 @@ TEST_F(Hurt, ATimeSlowingHitNeedsAnArmouredEnemyInState0Or1) {
         I(EnemyBrain_mi_SpecialState) = c.state;
         F(EnemyBrain_mf_Armour) = c.armour;
         F(EnemyBrain_mf_SlowHitDuration) = 2.5f;
+        I(EnemyBrain_mi_TimeSegmentCount) = 0;
+        I(EnemyBrain_mb_TimeSlowed) = 0;
         const int32_t result = Process(Hit(player, c.kind, 2, 1.0f));
-        const auto frozen = CallsOf("EnemyBrain_fn_StartFrozen");
         if (c.slows) {
             EXPECT_NE(result, EnemyBrain_C_HurtIgnored);
-            ASSERT_EQ(frozen.size(), 1u);
-            EXPECT_FLOAT_EQ(float(frozen[0][1]), c.kind == 2 ? 1e8f : 2.5f);
+            // Frozen: the glide back at the bottom, then the slowing (the
+            // hurt reaction's hit-stop may shorten it by 0.15 s and add its
+            // own entries on top).
+            ASSERT_GE(I(EnemyBrain_mi_TimeSegmentCount), 3);
+            EXPECT_FLOAT_EQ(E<float>(EnemyBrain_mf_TimeFactorValue_Data, 0), 1.0f);
+            EXPECT_FLOAT_EQ(E<float>(EnemyBrain_mf_TimeFactorValue_Data, 1), 0.1f);
+            const float slowing = E<float>(EnemyBrain_mf_TimeFactorDuration_Data, 1);
+            if (c.kind == 2) {
+                EXPECT_GT(slowing, 1e7f);
+            } else {
+                EXPECT_GE(slowing, 2.3f - 0.15f - 1e-4f);
+                EXPECT_LE(slowing, 2.3f + 1e-4f);
+            }
+            EXPECT_EQ(I(EnemyBrain_mb_TimeSlowed), 1);
         } else {
             EXPECT_EQ(result, EnemyBrain_C_HurtIgnored);
-            EXPECT_TRUE(frozen.empty());
+            EXPECT_EQ(I(EnemyBrain_mi_TimeSegmentCount), 0);
+            EXPECT_EQ(I(EnemyBrain_mb_TimeSlowed), 0);
         }
     }
     // Near the player the palette takes the slowing's place.
     Reset();
     F(EnemyBrain_mf_Armour) = 1.0f;
+    I(EnemyBrain_mi_TimeSegmentCount) = 0;
+    I(EnemyBrain_mb_TimeSlowed) = 0;
     AI_EvalFunc_AIMainActorSet_C(foe, 0);
     Process(Hit(foe, 2, 2, 1.0f));
     EXPECT_NEAR(F(EnemyBrain_mf_ProximityFactor), 0.35f - 9.0f / 50.0f, 1e-6f);
-    EXPECT_TRUE(CallsOf("EnemyBrain_fn_StartFrozen").empty());
+    EXPECT_EQ(I(EnemyBrain_mb_TimeSlowed), 0) << "not frozen";
     AI_EvalFunc_AIMainActorSet_C(player, 0);
 }
 

@@ -16,13 +16,15 @@
 #include "GameScripts/Enemies/EnemyBrainQueries.h"
 #include "GameScripts/Enemies/EnemyBrainShortTracks.h"
 #include "GameScripts/Enemies/EnemyBrainState.h"
+#include "GameScripts/Enemies/EnemyBrainTime.h"
 #include "GameScripts/Enemies/EnemyBrainUpkeep.h"
+#include "GameScripts/Enemies/EnemyBrainWeapons.h"
 #include "GameScripts/GameFlow/VCR_Manager.h"
 #include "Interim/DirectorHooks.h"
 #include "Interim/EnemyHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
-#include "Libraries/AIinterp/Sources/Functions/AIfunctions_mdf.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_mdf.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_snd.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_visual.h"
@@ -879,13 +881,6 @@ void EnemyBrain_fn_SetProximityFactor(OBJ_tdst_GameObject* o, const MATH_tdst_Ve
     if (!Enter() || !point) return;
     const MATH_tdst_Vector d = ebd::Sub(*point, Vec(EnemyBrain_mv_Position));
     Float(EnemyBrain_mf_ProximityFactor) = std::max(0.0f, 0.35f - ebd::Dot(d, d) / 50.0f);
-}
-
-void EnemyBrain_fn_SetWeaponSlotsActive(OBJ_tdst_GameObject* o, int32_t on) {
-    AI_ProcedureContext context(o);
-    if (!Enter() || !Int(EnemyBrain_mb_DebugChecks) || !Int(EnemyBrain_mb_Hurtable)) return;
-    for (int32_t i = 0; i < 3; ++i)
-        if (Elem<uint32_t>(EnemyBrain_mab_WeaponSlot_Data, i) != 0) EnemyBrain_fn_SetWeaponSlotMode(o, i, on ? 1 : 2);
 }
 
 // ------------------------------------------------------------------ defence help

@@ -63,8 +63,6 @@ void EnemyBrain_fn_SetProximityFactor(OBJ_tdst_GameObject* o, const MATH_tdst_Ve
 inline void EnemyBrain_fn_SetSlowFxByDistance(OBJ_tdst_GameObject* o, const MATH_tdst_Vector* point) {
     EnemyBrain_fn_SetProximityFactor(o, point);
 }
-// Every present weapon slot on (mode 1) or off (mode 2).
-void EnemyBrain_fn_SetWeaponSlotsActive(OBJ_tdst_GameObject* o, int32_t on);
 
 // Defence help flags.
 void EnemyBrain_fn_SetDefenseReady(OBJ_tdst_GameObject* o);

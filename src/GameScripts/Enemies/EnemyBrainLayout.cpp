@@ -450,6 +450,11 @@ const AI_tdst_LayoutVar kVars[] = {
     {"mo_ShardAnchor", EnemyBrain_mo_ShardAnchor, T::Object},
     {"mi_AnswerMark", EnemyBrain_mi_AnswerMark, T::Int},
     {"mb_Action95Allowed", EnemyBrain_mb_Action95Allowed, T::Int},
+    {"mk_SecondHalf", EnemyBrain_mk_SecondHalf, T::Object},
+    {"mk_SecondHalfBone", EnemyBrain_mk_SecondHalfBone, T::Object},
+    {"mi_FrozenPaletteFx", EnemyBrain_mi_FrozenPaletteFx, T::Int},
+    {"mf_PaletteFadeIn", EnemyBrain_mf_PaletteFadeIn, T::Float},
+    {"mf_PaletteFadeOut", EnemyBrain_mf_PaletteFadeOut, T::Float},
 };
 // clang-format on
 
