@@ -500,6 +500,38 @@ TEST_F(Hurt, AnOrdinaryBlowTakesLifeAndCountsAsUnanswered) {
     EXPECT_EQ(uint32_t(I(EnemyBrain_mo_Target)), Ref(player));
 }
 
+TEST_F(Hurt, AHitWithoutTargetEngagesThePlayer) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const struct {
+        const char* what;
+        bool by_player;
+        int32_t ability;
+        bool engages;
+    } cases[] = {
+        {"the player's hit", true, 0, true},
+        {"another sender's hit", false, 0, false},
+        {"ability 0x800 engages the player whoever hit", false, 0x800, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset();
+        I(EnemyBrain_mo_Target) = 0;
+        I(EnemyBrain_mi_AbilityFlags) = c.ability;
+        I(EnemyBrain_mi_LastOrderId) = -1;
+        I(EnemyBrain_mo_NextTarget) = 0;
+        // No order queued, pending or current.
+        I(EnemyBrain_mi_OrderCount) = 0;
+        V<AI_Message>(EnemyBrain_mm_PendingOrder) = AI_Message{};
+        V<AI_Message>(EnemyBrain_mm_CurrentOrder) = AI_Message{};
+        InstanceOf(enemy)->apst_Tracks[4] = nullptr;
+        Process(Hit(c.by_player ? player : foe, 4, 2, 1.0f));
+        EXPECT_EQ(I(EnemyBrain_mi_LastOrderId), c.engages ? 3 : -1);
+        EXPECT_EQ(Track(4), c.engages ? FunctionOf(EnemyBrain_C_Key_trk_EnterCombat) : nullptr);
+        EXPECT_EQ(uint32_t(I(EnemyBrain_mo_NextTarget)), c.engages ? Ref(player) : 0u);
+        EXPECT_EQ(CallsOf("EnemyBrain_fn_CheckTimeEffect").size(), 1u);
+    }
+}
+
 TEST_F(Hurt, TheHurtReactionByStateAndDirection) {
     ASSERT_NO_FATAL_FAILURE(Start());
     // Every reaction is a registered action: its code is the action itself.

@@ -375,7 +375,7 @@ int32_t Process(OBJ_tdst_GameObject* o, const AI_Message* message, int32_t* reac
         if (order.i_Type != 0) {
             EnemyBrain_fn_QueueOrder(o, &order);
             EnemyBrain_fn_TakeNextOrder(o, 0, 1);
-            EnemyBrain_fn_ApplyOrder(o, &ebd::Var<AI_Message>(EnemyBrain_mm_CurrentOrder));
+            EnemyBrain_fn_PromotePendingOrder(o);
         }
         EnemyBrain_fn_CheckTimeEffect(o);
     }
