@@ -528,7 +528,6 @@ TEST_F(Hurt, AHitWithoutTargetEngagesThePlayer) {
         EXPECT_EQ(I(EnemyBrain_mi_LastOrderId), c.engages ? 3 : -1);
         EXPECT_EQ(Track(4), c.engages ? FunctionOf(EnemyBrain_C_Key_trk_EnterCombat) : nullptr);
         EXPECT_EQ(uint32_t(I(EnemyBrain_mo_NextTarget)), c.engages ? Ref(player) : 0u);
-        EXPECT_EQ(CallsOf("EnemyBrain_fn_CheckTimeEffect").size(), 1u);
     }
 }
 

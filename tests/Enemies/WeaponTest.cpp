@@ -133,11 +133,12 @@ TEST_F(Weapons, OneAttackHitsAnActorOnce) {
     Probe({foe}, 0.0f);
     Probe({foe}, 0.0f);
     EXPECT_EQ(HistoryCount(), 2);
-    EXPECT_EQ(CallsOf("ActorDirector_fn_MarkAttackTime").size(), 2u) << "one contact each";
+    // A delivered contact asks the director for the victim's attack value.
+    EXPECT_EQ(CallsOf("ActorDirector_fn_iGetActorAttackValue").size(), 2u) << "one contact each";
     // A new attack forgets them.
     ClearHistory();
     Probe({foe}, 0.0f);
-    EXPECT_EQ(CallsOf("ActorDirector_fn_MarkAttackTime").size(), 3u);
+    EXPECT_EQ(CallsOf("ActorDirector_fn_iGetActorAttackValue").size(), 3u);
 }
 
 TEST_F(Weapons, AFullHitHistoryIsNeverWrittenPastItsEnd) {
@@ -151,7 +152,7 @@ TEST_F(Weapons, AFullHitHistoryIsNeverWrittenPastItsEnd) {
     bool reported = false;
     for (const std::string& r : Reports()) reported |= r.find("ZDE history is out of bound") != std::string::npos;
     EXPECT_TRUE(reported);
-    EXPECT_EQ(CallsOf("ActorDirector_fn_MarkAttackTime").size(), 1u) << "the hit is still delivered";
+    EXPECT_EQ(CallsOf("ActorDirector_fn_iGetActorAttackValue").size(), 1u) << "the hit is still delivered";
 }
 
 TEST_F(Weapons, AParriedBlowRecoils) {

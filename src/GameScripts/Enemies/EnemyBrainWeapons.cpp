@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "GameScripts/AIattackmessage.h"
+#include "GameScripts/Director/ActorDirectorAttacks.h"
 #include "GameScripts/Enemies/EnemyBrainActions.h"
 #include "GameScripts/Enemies/EnemyBrainDecisionSupport.h"
 #include "GameScripts/Enemies/EnemyBrainDispatch.h"
