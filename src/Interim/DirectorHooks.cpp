@@ -286,3 +286,18 @@ void ActorDirector_fn_bIsNearPlayerInBlock(OBJ_tdst_GameObject* director, int32_
                           {Interim_StandInObject(director), position->x, position->y, position->z, unused});
     *out = Interim_StandInAnswerInt("ActorDirector_fn_bIsNearPlayerInBlock", 0);
 }
+
+// ------------------------------------------------------------------ enemy62
+void ActorDirector_fn_oGetPartner(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject** out, OBJ_tdst_GameObject* actor) {
+    Interim_StandInRecord("ActorDirector_fn_oGetPartner", {Interim_StandInObject(director), Interim_StandInObject(actor)});
+    *out = Interim_StandInAnswerObject("ActorDirector_fn_oGetPartner", 0);
+}
+
+void ActorDirector_fn_oChooseActor(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject** out, OBJ_tdst_GameObject* a,
+                                   OBJ_tdst_GameObject* b) {
+    Interim_StandInRecord("ActorDirector_fn_oChooseActor",
+                          {Interim_StandInObject(director), Interim_StandInObject(a), Interim_StandInObject(b)});
+    OBJ_tdst_GameObject* chosen = Interim_StandInAnswerObject("ActorDirector_fn_oChooseActor", 0);
+    *out = chosen ? chosen : a;
+}
+

@@ -144,3 +144,9 @@ void ActorDirector_fn_bActorStateDiffers(OBJ_tdst_GameObject* director, int32_t*
 // flag is set and the player is nearer than 15 to the position (answer).
 void ActorDirector_fn_bIsNearPlayerInBlock(OBJ_tdst_GameObject* director, int32_t* out,
                                           const MATH_tdst_Vector* position, float unused);
+// ------------------------------------------------------------------ enemy62
+// ActorDirector: the partner of an actor (the other main actor's side), 0 for none (answer).
+void ActorDirector_fn_oGetPartner(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject** out, OBJ_tdst_GameObject* actor);
+// ActorDirector: its choice between two actors to fight (answer; the first by default).
+void ActorDirector_fn_oChooseActor(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject** out, OBJ_tdst_GameObject* a,
+                                   OBJ_tdst_GameObject* b);

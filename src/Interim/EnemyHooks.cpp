@@ -9,10 +9,6 @@ void EnemyBrain_fn_bIsLinkWaiting(OBJ_tdst_GameObject* enemy, int32_t* out) {
     *out = Interim_StandInAnswerInt("EnemyBrain_fn_bIsLinkWaiting", 0, 0);
 }
 
-void EnemyBrain_fn_ClearTimeSegments(OBJ_tdst_GameObject* enemy) {
-    Interim_StandInRecord("EnemyBrain_fn_ClearTimeSegments", {Interim_StandInObject(enemy)});
-}
-
 void EnemyBrain_fn_ResetBodyEffects(OBJ_tdst_GameObject* enemy) {
     Interim_StandInRecord("EnemyBrain_fn_ResetBodyEffects", {Interim_StandInObject(enemy)});
 }
@@ -33,33 +29,6 @@ void EnemyBrain_fn_DestroyAttachedObjects(OBJ_tdst_GameObject* enemy) {
     Interim_StandInRecord("EnemyBrain_fn_DestroyAttachedObjects", {Interim_StandInObject(enemy)});
 }
 
-void EnemyBrain_fn_ClearHitHistory(OBJ_tdst_GameObject* enemy) {
-    Interim_StandInRecord("EnemyBrain_fn_ClearHitHistory", {Interim_StandInObject(enemy)});
-}
-
-void EnemyBrain_fn_ClearWeaponActive(OBJ_tdst_GameObject* enemy) {
-    Interim_StandInRecord("EnemyBrain_fn_ClearWeaponActive", {Interim_StandInObject(enemy)});
-}
-
-void EnemyBrain_fn_ResetTimeSegments(OBJ_tdst_GameObject* enemy) {
-    Interim_StandInRecord("EnemyBrain_fn_ResetTimeSegments", {Interim_StandInObject(enemy)});
-}
-
-void EnemyBrain_fn_PushTimeSegment(OBJ_tdst_GameObject* enemy, float duration, float factor) {
-    Interim_StandInRecord("EnemyBrain_fn_PushTimeSegment",
-                          {Interim_StandInObject(enemy), double(duration), double(factor)});
-}
-
-void EnemyBrain_fn_SetSlowFxParams(OBJ_tdst_GameObject* enemy, OBJ_tdst_GameObject* body, float duration) {
-    Interim_StandInRecord("EnemyBrain_fn_SetSlowFxParams",
-                          {Interim_StandInObject(enemy), Interim_StandInObject(body), double(duration)});
-}
-
-void EnemyBrain_fn_ClearSlowFxParams(OBJ_tdst_GameObject* enemy, OBJ_tdst_GameObject* body) {
-    Interim_StandInRecord("EnemyBrain_fn_ClearSlowFxParams",
-                          {Interim_StandInObject(enemy), Interim_StandInObject(body)});
-}
-
 void EnemyBrain_fn_PrepareHiddenSpawn(OBJ_tdst_GameObject* enemy) {
     Interim_StandInRecord("EnemyBrain_fn_PrepareHiddenSpawn", {Interim_StandInObject(enemy)});
 }
@@ -76,12 +45,6 @@ void EnemyBrain_fn_ApplyShapeChannels(OBJ_tdst_GameObject* enemy, OBJ_tdst_GameO
                                       OBJ_tdst_GameObject* pelvis) {
     Interim_StandInRecord("EnemyBrain_fn_ApplyShapeChannels",
                           {Interim_StandInObject(enemy), Interim_StandInObject(self), Interim_StandInObject(pelvis)});
-}
-
-void EnemyBrain_fn_iProcessHurtMessage(OBJ_tdst_GameObject* enemy, int32_t* out, const AI_Message* message) {
-    Interim_StandInRecord("EnemyBrain_fn_iProcessHurtMessage", {Interim_StandInObject(enemy), double(message->i_Type),
-                                                                double(message->i_Id), double(message->i_Param)});
-    *out = Interim_StandInAnswerInt("EnemyBrain_fn_iProcessHurtMessage", 0, 0);
 }
 
 void EnemyBrain_fn_ClearWeaponHits(OBJ_tdst_GameObject* enemy) {
@@ -126,14 +89,6 @@ void EnemyBrain_fn_RestoreNormalBody(OBJ_tdst_GameObject* enemy) {
 }
 
 // ------------------------------------------------------------------ enemy59b
-void EnemyBrain_fn_ShortenTimeSegment(OBJ_tdst_GameObject* o, int32_t index, float seconds) {
-    Interim_StandInRecord("EnemyBrain_fn_ShortenTimeSegment", {Interim_StandInObject(o), double(index), seconds});
-}
-
-void EnemyBrain_fn_SetTimeSegment(OBJ_tdst_GameObject* o, int32_t index, float duration, float factor) {
-    Interim_StandInRecord("EnemyBrain_fn_SetTimeSegment", {Interim_StandInObject(o), double(index), duration, factor});
-}
-
 void EnemyBrain_fn_ClearContactTimes(OBJ_tdst_GameObject* o) {
     Interim_StandInRecord("EnemyBrain_fn_ClearContactTimes", {Interim_StandInObject(o)});
 }
@@ -227,10 +182,6 @@ void EnemyBrain_fn_bIsNearAttackRange(OBJ_tdst_GameObject* o, int32_t* out) {
 
 void EnemyBrain_fn_ClosePendingContact(OBJ_tdst_GameObject* o) {
     Interim_StandInRecord("EnemyBrain_fn_ClosePendingContact", {Interim_StandInObject(o)});
-}
-
-void EnemyBrain_fn_SetDefenseReady(OBJ_tdst_GameObject* o) {
-    Interim_StandInRecord("EnemyBrain_fn_SetDefenseReady", {Interim_StandInObject(o)});
 }
 
 void EnemyBrain_fn_EngagedSwayStep(OBJ_tdst_GameObject* o) {
@@ -350,14 +301,6 @@ void EnemyBrain_fn_UpdateEngagedModifiers(OBJ_tdst_GameObject* enemy) {
     Interim_StandInRecord("EnemyBrain_fn_UpdateEngagedModifiers", {Interim_StandInObject(enemy)});
 }
 
-void EnemyBrain_fn_UpdateProximitySlowMotion(OBJ_tdst_GameObject* enemy) {
-    Interim_StandInRecord("EnemyBrain_fn_UpdateProximitySlowMotion", {Interim_StandInObject(enemy)});
-}
-
-void EnemyBrain_fn_UpdateTimeFactor(OBJ_tdst_GameObject* enemy) {
-    Interim_StandInRecord("EnemyBrain_fn_UpdateTimeFactor", {Interim_StandInObject(enemy)});
-}
-
 void EnemyBrain_fn_UpdatePelvisPulse(OBJ_tdst_GameObject* enemy) {
     Interim_StandInRecord("EnemyBrain_fn_UpdatePelvisPulse", {Interim_StandInObject(enemy)});
 }
@@ -453,3 +396,9 @@ void EnemyBrain_fn_CreateWeaponTrails(OBJ_tdst_GameObject* enemy) {
 void EnemyBrain_fn_ResetWeaponFlag(OBJ_tdst_GameObject* enemy) {
     Interim_StandInRecord("EnemyBrain_fn_ResetWeaponFlag", {Interim_StandInObject(enemy)});
 }
+
+// ------------------------------------------------------------------ enemy62
+void EnemyBrain_fn_PlayHurtReaction(OBJ_tdst_GameObject* enemy, int32_t direction) {
+    Interim_StandInRecord("EnemyBrain_fn_PlayHurtReaction", {Interim_StandInObject(enemy), double(direction)});
+}
+

@@ -16,8 +16,6 @@ struct MATH_tdst_Vector;
 struct AI_Message;
 // EnemyBrain->fn_bIsLinkWaiting: *out 1 while the enemy waits on its navigation link.
 void EnemyBrain_fn_bIsLinkWaiting(OBJ_tdst_GameObject* enemy, int32_t* out);
-// EnemyBrain->fn_ClearTimeSegments: empties the time-factor segments, time factor 1.
-void EnemyBrain_fn_ClearTimeSegments(OBJ_tdst_GameObject* enemy);
 // EnemyBrain->fn_ResetBodyEffects: the body's noise effect and modifier flag.
 void EnemyBrain_fn_ResetBodyEffects(OBJ_tdst_GameObject* enemy);
 // EnemyBrain->fn_SetNoiseFx: the body's noise-effect parameters of six parts.
@@ -28,18 +26,6 @@ void EnemyBrain_fn_EndEffectFade(OBJ_tdst_GameObject* enemy);
 void EnemyBrain_fn_Unregister(OBJ_tdst_GameObject* enemy, int32_t instant);
 // EnemyBrain->fn_DestroyAttachedObjects: destroys the objects the enemy made.
 void EnemyBrain_fn_DestroyAttachedObjects(OBJ_tdst_GameObject* enemy);
-// EnemyBrain->fn_ClearHitHistory: forgets the actors hit by the current attack.
-void EnemyBrain_fn_ClearHitHistory(OBJ_tdst_GameObject* enemy);
-// EnemyBrain->fn_ClearWeaponActive: clears the weapon-active flags.
-void EnemyBrain_fn_ClearWeaponActive(OBJ_tdst_GameObject* enemy);
-// EnemyBrain->fn_ResetTimeSegments: empties the segments and pushes (0.1, 1.0).
-void EnemyBrain_fn_ResetTimeSegments(OBJ_tdst_GameObject* enemy);
-// EnemyBrain->fn_PushTimeSegment: appends a time-factor segment starting now.
-void EnemyBrain_fn_PushTimeSegment(OBJ_tdst_GameObject* enemy, float duration, float factor);
-// EnemyBrain->fn_SetSlowFxParams: palette parameters of the body for a slowed time.
-void EnemyBrain_fn_SetSlowFxParams(OBJ_tdst_GameObject* enemy, OBJ_tdst_GameObject* body, float duration);
-// EnemyBrain->fn_ClearSlowFxParams: palette parameters of the body back to normal.
-void EnemyBrain_fn_ClearSlowFxParams(OBJ_tdst_GameObject* enemy, OBJ_tdst_GameObject* body);
 // EnemyBrain->fn_PrepareHiddenSpawn: prepares a hidden spawn at the start node.
 void EnemyBrain_fn_PrepareHiddenSpawn(OBJ_tdst_GameObject* enemy);
 // EnemyBrain->fn_UpdateTargetData: refreshes the target data for the target (0 none).
@@ -49,8 +35,6 @@ void EnemyBrain_fn_RegisterActions(OBJ_tdst_GameObject* enemy);
 // EnemyBrain->fn_ApplyShapeChannels: copies the pelvis visual onto the shape channels.
 void EnemyBrain_fn_ApplyShapeChannels(OBJ_tdst_GameObject* enemy, OBJ_tdst_GameObject* self,
                                       OBJ_tdst_GameObject* pelvis);
-// EnemyBrain->fn_iProcessHurtMessage: evaluates a hurt message; *out its outcome.
-void EnemyBrain_fn_iProcessHurtMessage(OBJ_tdst_GameObject* enemy, int32_t* out, const AI_Message* message);
 // EnemyBrain->fn_ClearWeaponHits: clears the ten weapon hit flags.
 void EnemyBrain_fn_ClearWeaponHits(OBJ_tdst_GameObject* enemy);
 // EnemyBrain->fn_OpenWeaponWindows: opens the three weapon windows.
@@ -73,10 +57,6 @@ void EnemyBrain_fn_CheckTrailMessages(OBJ_tdst_GameObject* enemy, int32_t id);
 void EnemyBrain_fn_RestoreNormalBody(OBJ_tdst_GameObject* enemy);
 
 // ------------------------------------------------------------------ enemy59b
-// EnemyBrain->fn_ShortenTimeSegment: shortens a time-factor segment.
-void EnemyBrain_fn_ShortenTimeSegment(OBJ_tdst_GameObject* o, int32_t index, float seconds);
-// EnemyBrain->fn_SetTimeSegment: sets a time-factor segment starting now.
-void EnemyBrain_fn_SetTimeSegment(OBJ_tdst_GameObject* o, int32_t index, float duration, float factor);
 // EnemyBrain->fn_ClearContactTimes: clears the two contact times.
 void EnemyBrain_fn_ClearContactTimes(OBJ_tdst_GameObject* o);
 // EnemyBrain->fn_SetWeaponSlotMode: weapon slot on (1) or off (2).
@@ -119,8 +99,6 @@ void EnemyBrain_fn_bIsNearAttackRange(OBJ_tdst_GameObject* o, int32_t* out);
 // enemy59b: the decision loops' and action tracks' procedures of other Parts
 // EnemyBrain->fn_ClosePendingContact: closes the pending contact.
 void EnemyBrain_fn_ClosePendingContact(OBJ_tdst_GameObject* o);
-// EnemyBrain->fn_SetDefenseReady: defence help may be given again.
-void EnemyBrain_fn_SetDefenseReady(OBJ_tdst_GameObject* o);
 // EnemyBrain->fn_EngagedSwayStep: the engaged sway of bone object 64.
 void EnemyBrain_fn_EngagedSwayStep(OBJ_tdst_GameObject* o);
 // EnemyBrain->fn_SpecialEndStep: clears bits 0x40000 and 0x8000 of the state flags.
@@ -174,10 +152,6 @@ void EnemyBrain_fn_KillPaletteEffectsSoft(OBJ_tdst_GameObject* enemy);
 void EnemyBrain_fn_bHasReinforcements(OBJ_tdst_GameObject* enemy, int32_t* out);
 // EnemyBrain->fn_UpdateEngagedModifiers: the body's modifier flags for the engaged stance.
 void EnemyBrain_fn_UpdateEngagedModifiers(OBJ_tdst_GameObject* enemy);
-// EnemyBrain->fn_UpdateProximitySlowMotion: the slow-motion countdown near the player.
-void EnemyBrain_fn_UpdateProximitySlowMotion(OBJ_tdst_GameObject* enemy);
-// EnemyBrain->fn_UpdateTimeFactor: applies the time-factor segments.
-void EnemyBrain_fn_UpdateTimeFactor(OBJ_tdst_GameObject* enemy);
 // EnemyBrain->fn_UpdatePelvisPulse: the pelvis pulse effect step.
 void EnemyBrain_fn_UpdatePelvisPulse(OBJ_tdst_GameObject* enemy);
 // EnemyBrain->fn_UpdateDistortion: the distortion effect step.
@@ -225,3 +199,6 @@ void EnemyBrain_fn_DrawWeapons(OBJ_tdst_GameObject* enemy);
 void EnemyBrain_fn_CreateWeaponTrails(OBJ_tdst_GameObject* enemy);
 // EnemyBrain->fn_ResetWeaponFlag: clears the weapon strike flag.
 void EnemyBrain_fn_ResetWeaponFlag(OBJ_tdst_GameObject* enemy);
+// ------------------------------------------------------------------ enemy62
+// EnemyBrain->fn_PlayHurtReaction: the hurt reaction effects for a hit direction.
+void EnemyBrain_fn_PlayHurtReaction(OBJ_tdst_GameObject* enemy, int32_t direction);

@@ -73,6 +73,10 @@ TEST_F(ActionTracks, AttackPlayForbidsThenHandsOverWhenItEnds) {
     I(EnemyBrain_mi_StateFlags) = 0x1000;
     AI_EvalFunc_ACTActionSet_C(enemy, 100);
     I(EnemyBrain_mb_DecisionAllowed) = 1;
+    // Defence help was given and is still marked running.
+    I(EnemyBrain_mi_DefenseReady) = 0;
+    I(EnemyBrain_mi_DefenseHelpDone) = 1;
+    I(EnemyBrain_mi_DefenseHelpActive) = 1;
     RunFrames(1);
     EXPECT_EQ(I(EnemyBrain_mb_DecisionAllowed), 0);
     EXPECT_NE(Track(3), nullptr);
@@ -83,7 +87,10 @@ TEST_F(ActionTracks, AttackPlayForbidsThenHandsOverWhenItEnds) {
     EXPECT_EQ(Track(3), nullptr) << "track 3 cleared";
     EXPECT_EQ(CallsOf("ActorDirector_fn_EndAttack").size(), 1u);
     EXPECT_EQ(CallsOf("ActorDirector_fn_SetAttackerFlag").size(), 1u);
-    EXPECT_EQ(CallsOf("EnemyBrain_fn_SetDefenseReady").size(), 1u);
+    // The enemy may be asked for defence help again.
+    EXPECT_EQ(I(EnemyBrain_mi_DefenseReady), 1);
+    EXPECT_EQ(I(EnemyBrain_mi_DefenseHelpDone), 0);
+    EXPECT_EQ(I(EnemyBrain_mi_DefenseHelpActive), 0);
 }
 
 TEST_F(ActionTracks, StaggerOfAction39TurnsTowardTheTargetOverHalfASecond) {

@@ -75,7 +75,8 @@ TEST_F(Dispatch, ActionNumbersGiveTrackStateKindAndEffects) {
              EXPECT_EQ(t.I(EnemyBrain_mi_BlockCount), 0);
              EXPECT_EQ(t.E<int32_t>(EnemyBrain_mai_BehaviorsSince_Data, 2), 0) << "an attack is counted";
              EXPECT_EQ(t.E<int32_t>(EnemyBrain_mai_BehaviorsSince_Data, 0), 6);
-             EXPECT_TRUE(t.Called("EnemyBrain_fn_ClearHitHistory"));
+             for (int i = 0; i < EnemyBrain_C_HitHistorySize; ++i)
+                 EXPECT_EQ(t.E<uint32_t>(EnemyBrain_ai_HitHistory_Data, i), 0u) << "the hit history is forgotten";
              EXPECT_EQ(t.CallsOf("ActorDirector_fn_StartAttack").size(), 1u);
          }},
         {0x02020013, 5, EnemyBrain_C_Key_trk_StepPlay, 90, 32,
@@ -113,6 +114,7 @@ TEST_F(Dispatch, ActionNumbersGiveTrackStateKindAndEffects) {
         SCOPED_TRACE(testing::Message() << std::hex << c.code);
         Base();
         I(EnemyBrain_mi_Life) = c.life;
+        for (int i = 0; i < EnemyBrain_C_HitHistorySize; ++i) E<uint32_t>(EnemyBrain_ai_HitHistory_Data, i) = Ref(foe);
         int32_t out = 0;
         EnemyBrain_fn_DispatchBehavior(enemy, &out, c.code);
         EXPECT_EQ(out, c.code);

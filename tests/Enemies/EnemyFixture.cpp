@@ -90,6 +90,9 @@ uint32_t EnemyTest::AddOtherBrain(const std::string& name, MATH_tdst_Vector posi
 #include "GameScripts/Enemies/EnemyBrainKeys.h"
 #include "GameScripts/Enemies/EnemyBrainTracks.h"
 #include "Libraries/AIinterp/Sources/AIload.h"
+#include "Libraries/ENGine/Sources/MoDiFier/MDFmodifier_GEN.h"
+#include "Libraries/ENGine/Sources/MoDiFier/MDFstruct.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 #include "Platform/Kernel/VirtualMemory.h"
 
 namespace enemytest {
@@ -133,5 +136,24 @@ AI_Function* BrainTest::Function(uint32_t key) {
 }
 
 AI_Function* BrainTest::Track(int track) const { return InstanceOf(guard)->apst_Tracks[track]; }
+
+}  // namespace enemytest
+
+namespace enemytest {
+
+void GivePaletteFx(OBJ_tdst_GameObject* o) {
+    MDF_InitTypeTable();
+    ASSERT_NE(o->pst_Extended, nullptr);
+    MDF_tdst_Modifier* m = MDF_Create(o, MDF_C_Type_PaletteFx, nullptr);
+    ASSERT_NE(m, nullptr);
+    MDF_tdst_Modifier** at = &o->pst_Extended->pst_Modifiers;
+    MDF_tdst_Modifier* prev = nullptr;
+    while (*at) {
+        prev = *at;
+        at = &(*at)->pst_Next;
+    }
+    *at = m;
+    m->pst_Prev = prev;
+}
 
 }  // namespace enemytest

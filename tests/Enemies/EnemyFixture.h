@@ -42,6 +42,10 @@ protected:
 
 namespace enemytest {
 
+// Gives the object a palette-effect modifier (key 0), whose parameters the
+// enemy's palette timing writes.
+void GivePaletteFx(OBJ_tdst_GameObject* o);
+
 // One enemy brain "Guard" (and the objects a test adds) whose model knows
 // the track functions the brain's code switches to; those tracks only
 // record their runs here.

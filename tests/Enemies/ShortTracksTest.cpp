@@ -336,17 +336,26 @@ TEST_P(ActionBlock, FollowsTheDirectorsBlockNearThePlayer) {
     Vc(EnemyBrain_mv_Position) = {1.0f, 2.0f, 0.0f};
     SetInt(Object(EnemyBrain_C_Obj_ActorDirector), "mi_ActionBlock", c.blocked);
     Answer("ActorDirector_fn_bIsNearPlayerInBlock", {double(c.near)});
+    // A stack of five entries that neither entering nor leaving keeps.
+    I(EnemyBrain_mi_TimeSegmentCount) = 5;
+    for (int i = 0; i < 5; ++i) E<float>(EnemyBrain_mf_TimeFactorValue_Data, i) = 7.0f;
     EnemyBrain_fn_UpdateActionBlock(enemy);
-    const auto pushes = CallsOf("EnemyBrain_fn_PushTimeSegment");
-    EXPECT_EQ(!pushes.empty(), c.enters);
+    const int32_t count = I(EnemyBrain_mi_TimeSegmentCount);
     if (c.enters) {
         EXPECT_EQ(I(EnemyBrain_mi_ActionBlockHeld), 1);
-        EXPECT_EQ(pushes[0][2], 0.1f) << "the time factor in the block";
-    }
-    if (c.leaves) {
+        // The glide back, the held slowing, the glide in.
+        ASSERT_EQ(count, 3);
+        EXPECT_EQ(E<float>(EnemyBrain_mf_TimeFactorValue_Data, 1), 0.1f) << "the time factor in the block";
+        EXPECT_EQ(E<float>(EnemyBrain_mf_TimeFactorDuration_Data, 1), 1e8f);
+    } else if (c.leaves) {
         EXPECT_EQ(I(EnemyBrain_mi_ActionBlockHeld), 0);
+        // Only the glide back to normal speed is left.
+        ASSERT_EQ(count, 1);
+        EXPECT_EQ(E<float>(EnemyBrain_mf_TimeFactorValue_Data, 0), 1.0f);
+    } else {
+        EXPECT_EQ(count, 5);
+        EXPECT_EQ(E<float>(EnemyBrain_mf_TimeFactorValue_Data, 0), 7.0f);
     }
-    EXPECT_EQ(!CallsOf("EnemyBrain_fn_ResetTimeSegments").empty(), c.enters || c.leaves);
     if (c.blocked) {
         const auto asked = CallsOf("ActorDirector_fn_bIsNearPlayerInBlock");
         ASSERT_EQ(asked.size(), 1u);

@@ -18,6 +18,7 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_dyn.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_mdf.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
@@ -451,26 +452,38 @@ TEST_F(BrainState, HistoriesAreFilledWithTheGivenVector) {
 }
 
 TEST_F(BrainState, TheSlowedStateTriggersItsPaletteOnce) {
-    ASSERT_NO_FATAL_FAILURE(Build({"mb_SlowedFx 1"}));
-    SetObject(guard, "mo_Body", Object("Near"));
+    ASSERT_NO_FATAL_FAILURE(Build({"mb_SlowedFx 1", "mi_PaletteFx 1", "mf_PaletteFadeIn 0.5", "mf_PaletteFadeOut 0.25"}));
+    // The guard's own object carries the palette here.
+    OBJ_tdst_GameObject* body = guard;
+    ASSERT_NO_FATAL_FAILURE(enemytest::GivePaletteFx(body));
+    SetObject(guard, "mo_Body", body);
+    SetObject(guard, "ai_HitHistory", Object("Near"), 3);
     EnemyBrain_fn_EnterSlowedState(guard);
+    // The palette holds for the whole slowing, between its fades.
+    EXPECT_FLOAT_EQ(AI_EvalFunc_MDFPaletteFxParamGet_C(body, 0, 2), 0.5f);
+    EXPECT_FLOAT_EQ(AI_EvalFunc_MDFPaletteFxParamGet_C(body, 0, 3), 1e8f - 0.75f);
+    EXPECT_FLOAT_EQ(AI_EvalFunc_MDFPaletteFxParamGet_C(body, 0, 4), 0.25f);
+    AI_EvalFunc_MDFPaletteFxParamSet_C(body, 0, 2, 9.0f);
     EnemyBrain_fn_EnterSlowedState(guard);
-    const auto pushed = CallsOf("EnemyBrain_fn_PushTimeSegment");
-    ASSERT_EQ(pushed.size(), 4u);
-    EXPECT_FLOAT_EQ(pushed[0][1], 1e8f);
-    EXPECT_FLOAT_EQ(pushed[0][2], 0.1f);
-    EXPECT_FLOAT_EQ(pushed[1][1], 0.1f);
-    EXPECT_FLOAT_EQ(pushed[1][2], 0.1f);
-    EXPECT_EQ(CallsOf("EnemyBrain_fn_ResetTimeSegments").size(), 2u);
-    EXPECT_EQ(CallsOf("EnemyBrain_fn_ClearHitHistory").size(), 2u);
-    const auto palette = CallsOf("EnemyBrain_fn_SetSlowFxParams");
-    ASSERT_EQ(palette.size(), 1u);
-    EXPECT_EQ(palette[0][1], Interim_StandInObject(Object("Near")));
+    EXPECT_FLOAT_EQ(AI_EvalFunc_MDFPaletteFxParamGet_C(body, 0, 2), 9.0f) << "set only once";
+    // The stack from the bottom: the glide back, the held slowing, the glide in.
+    ASSERT_EQ(GetInt(guard, "mi_TimeSegmentCount"), 3);
+    const float want[3][2] = {{0.1f, 1.0f}, {1e8f, 0.1f}, {0.1f, 0.1f}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FLOAT_EQ(GetFloat(guard, "mf_TimeFactorDuration", i), want[i][0]) << i;
+        EXPECT_FLOAT_EQ(GetFloat(guard, "mf_TimeFactorValue", i), want[i][1]) << i;
+    }
+    EXPECT_EQ(GetObject(guard, "ai_HitHistory", 3), nullptr);
     EXPECT_EQ(GetInt(guard, "mb_TimeSlowed"), 1);
     EnemyBrain_fn_LeaveSlowedState(guard);
     EXPECT_EQ(GetInt(guard, "mb_TimeSlowed"), 0);
-    EXPECT_EQ(CallsOf("EnemyBrain_fn_ClearSlowFxParams").size(), 1u);
-    EXPECT_EQ(CallsOf("EnemyBrain_fn_ResetTimeSegments").size(), 3u);
+    // The palette fades out at once; the stack glides back to normal.
+    EXPECT_FLOAT_EQ(AI_EvalFunc_MDFPaletteFxParamGet_C(body, 0, 2), 0.0f);
+    EXPECT_FLOAT_EQ(AI_EvalFunc_MDFPaletteFxParamGet_C(body, 0, 3), 0.0f);
+    EXPECT_FLOAT_EQ(AI_EvalFunc_MDFPaletteFxParamGet_C(body, 0, 4), 0.25f);
+    ASSERT_EQ(GetInt(guard, "mi_TimeSegmentCount"), 1);
+    EXPECT_FLOAT_EQ(GetFloat(guard, "mf_TimeFactorDuration", 0), 0.1f);
+    EXPECT_FLOAT_EQ(GetFloat(guard, "mf_TimeFactorValue", 0), 1.0f);
 }
 
 TEST_F(BrainState, TheSpawnerIsBusyWhileItHoldsAnActorOnABusyPath) {

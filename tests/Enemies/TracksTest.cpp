@@ -306,16 +306,21 @@ TEST_F(BrainMessages, AnOrderWithoutACurrentOneLeavesTheWaitTrack) {
     RunFrames(1);
     EXPECT_EQ(GetInt(guard, "mi_OrderCount"), 0);
     EXPECT_EQ(Track(2), Function(EnemyBrain_C_Key_trk_Wait));
-    // A hurt goes to the hurt procedure; a side-step request is stored.
+    // A hurt goes to the hurt procedure (which decodes it: no direction
+    // reads as 3); a side-step request is stored.
+    SetObject(guard, "mo_Spawner", Object("Camera"));
+    SetInt(guard, "mb_Hurtable", 1);
     Send(1, 4);
+    RunFrames(1);
+    EXPECT_EQ(GetInt(guard, "mb_HurtSeen"), 1);
+    EXPECT_EQ(GetInt(guard, "mi_HitDirection"), 3);
+    // The hurt cleared any side-step request; a later one is kept.
     AI_Message side{};
     side.i_Type = 9345;
     side.i_Id = 6235;
     side.st_Vector1 = {4.0f, 0.0f, 0.0f};
     Send(side);
     RunFrames(1);
-    ASSERT_EQ(CallsOf("EnemyBrain_fn_iProcessHurtMessage").size(), 1u);
-    EXPECT_EQ(CallsOf("EnemyBrain_fn_iProcessHurtMessage")[0][2], 4.0);
     EXPECT_EQ(GetInt(guard, "mi_SightMode"), 1);
 }
 

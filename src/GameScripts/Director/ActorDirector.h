@@ -56,6 +56,10 @@ void ActorDirector_fn_EndFrame(OBJ_tdst_GameObject* director);
 // The action-block flag; setting 0 wakes the enemy brains that hold slots.
 void ActorDirector_fn_bIsActionBlocked(OBJ_tdst_GameObject* director, int32_t* blocked);
 void ActorDirector_fn_SetFastForwardTurnOff(OBJ_tdst_GameObject* director, int32_t value);
+// The same flag as the enemies' slow motion reads it.
+inline void ActorDirector_fn_iGetFastForwardTurnOff(OBJ_tdst_GameObject* director, int32_t* out) {
+    ActorDirector_fn_bIsActionBlocked(director, out);
+}
 // *out 1 while actions are blocked and the hero is less than 15 from the point.
 void ActorDirector_fn_bIsHeroNearDuringBlock(OBJ_tdst_GameObject* director, int32_t* out,
                                              const MATH_tdst_Vector* point);

@@ -15,6 +15,7 @@
 #include "GameScripts/Enemies/EnemyBrainState.h"
 #include "GameScripts/Enemies/EnemyBrainQueries.h"
 #include "GameScripts/Enemies/EnemyBrainStatus.h"
+#include "GameScripts/Enemies/EnemyBrainWeapons.h"
 #include "Interim/DirectorHooks.h"
 #include "Interim/EnemyHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"

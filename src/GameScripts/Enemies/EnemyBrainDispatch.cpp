@@ -10,6 +10,8 @@
 #include "GameScripts/Enemies/EnemyBrainOrders.h"
 #include "GameScripts/Enemies/EnemyBrainState.h"
 #include "GameScripts/Enemies/EnemyBrainStatus.h"
+#include "GameScripts/Enemies/EnemyBrainTime.h"
+#include "GameScripts/Enemies/EnemyBrainWeapons.h"
 #include "GameScripts/GameFlow/Global.h"
 #include "Interim/DirectorHooks.h"
 #include "Interim/EnemyHooks.h"

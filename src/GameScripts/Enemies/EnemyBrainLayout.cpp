@@ -442,6 +442,19 @@ const AI_tdst_LayoutVar kVars[] = {
     {"mf_PushRamp", EnemyBrain_mf_PushRamp, T::Float},
     {"mi_DebugDraw", EnemyBrain_mi_DebugDraw, T::Int},
     {"mv_TrailProbe", EnemyBrain_mv_TrailProbe, T::Vector, 3, 0},
+    // enemy62
+    {"mb_WeakHit", EnemyBrain_mb_WeakHit, T::Int},
+    {"mo_DeathShard0", EnemyBrain_mo_DeathShard0, T::Object},
+    {"mo_DeathShard1", EnemyBrain_mo_DeathShard1, T::Object},
+    {"mo_DeathShard2", EnemyBrain_mo_DeathShard2, T::Object},
+    {"mo_ShardAnchor", EnemyBrain_mo_ShardAnchor, T::Object},
+    {"mi_AnswerMark", EnemyBrain_mi_AnswerMark, T::Int},
+    {"mb_Action95Allowed", EnemyBrain_mb_Action95Allowed, T::Int},
+    {"mk_SecondHalf", EnemyBrain_mk_SecondHalf, T::Object},
+    {"mk_SecondHalfBone", EnemyBrain_mk_SecondHalfBone, T::Object},
+    {"mi_FrozenPaletteFx", EnemyBrain_mi_FrozenPaletteFx, T::Int},
+    {"mf_PaletteFadeIn", EnemyBrain_mf_PaletteFadeIn, T::Float},
+    {"mf_PaletteFadeOut", EnemyBrain_mf_PaletteFadeOut, T::Float},
 };
 // clang-format on
 

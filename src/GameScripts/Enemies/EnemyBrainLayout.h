@@ -581,8 +581,29 @@ constexpr int32_t EnemyBrain_mi_DebugDraw = 7064;
 constexpr int32_t EnemyBrain_mv_TrailProbe = 7068;  // vector[3]
 constexpr int32_t EnemyBrain_mv_TrailProbe_Data = EnemyBrain_mv_TrailProbe + 4;
 
+// ------------------------------------------------------------------ enemy62
+// The hurt handling's variables: the weak-hit flag, the three death shards
+// and the object they are shown at (places the model's data gives), and the
+// permission of the class-6 reaction (after the table, past a gap).
+constexpr int32_t EnemyBrain_mb_WeakHit = 1504;
+constexpr int32_t EnemyBrain_mo_DeathShard0 = 5584;
+constexpr int32_t EnemyBrain_mo_DeathShard1 = 5588;
+constexpr int32_t EnemyBrain_mo_DeathShard2 = 5592;
+constexpr int32_t EnemyBrain_mo_ShardAnchor = 6132;
+// Cleared when a hit turns the enemy to a new attacker.
+constexpr int32_t EnemyBrain_mi_AnswerMark = 3984;
+constexpr int32_t EnemyBrain_mb_Action95Allowed = 7200;
+// The slow-motion stack's: the second half of a sliced enemy that shares
+// the time factor and its bone, the palette switch of the frozen state and
+// the pelvis palette's fade times.
+constexpr int32_t EnemyBrain_mk_SecondHalf = 7204;
+constexpr int32_t EnemyBrain_mk_SecondHalfBone = 7208;
+constexpr int32_t EnemyBrain_mi_FrozenPaletteFx = 7212;
+constexpr int32_t EnemyBrain_mf_PaletteFadeIn = 7216;
+constexpr int32_t EnemyBrain_mf_PaletteFadeOut = 7220;
+
 // Bytes of the enemy brain's variable buffer.
-constexpr uint32_t EnemyBrain_C_VarBufferSize = 7108;
+constexpr uint32_t EnemyBrain_C_VarBufferSize = 7224;
 // clang-format on
 
 // Keys the enemy brain is known by: the model's key, and the other key under

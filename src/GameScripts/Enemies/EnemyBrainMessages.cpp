@@ -4,6 +4,7 @@
 #include "GameScripts/AIcompiled.h"
 #include "GameScripts/Camera/CAMstart.h"
 #include "GameScripts/Enemies/EnemyBrainAccess.h"
+#include "GameScripts/Enemies/EnemyBrainHurt.h"
 #include "GameScripts/Enemies/EnemyBrainKeys.h"
 #include "GameScripts/Enemies/EnemyBrainLayout.h"
 #include "GameScripts/Enemies/EnemyBrainOrders.h"

@@ -13,6 +13,8 @@
 #include "Interim/DirectorHooks.h"
 #include "GameScripts/Enemies/EnemyBrainActions.h"
 #include "GameScripts/Enemies/EnemyBrainDispatch.h"
+#include "GameScripts/Enemies/EnemyBrainTime.h"
+#include "GameScripts/Enemies/EnemyBrainWeapons.h"
 #include "Interim/EnemyHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"

@@ -10,6 +10,7 @@
 #include "GameScripts/Enemies/EnemyBrainKeys.h"
 #include "GameScripts/Enemies/EnemyBrainLayout.h"
 #include "GameScripts/Enemies/EnemyBrainState.h"
+#include "GameScripts/Enemies/EnemyBrainTime.h"
 #include "GameScripts/GameFlow/VCR_Manager.h"
 #include "Interim/DirectorHooks.h"
 #include "Interim/EnemyHooks.h"

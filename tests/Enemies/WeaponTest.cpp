@@ -1,0 +1,178 @@
+// The enemy's weapons: the packing of its blows, the probe's choice of
+// victims (front limit, half circle, allies, one hit per attack) and the
+// parried blow's recoil.
+
+#include <cmath>
+#include <string>
+
+#include "Enemies/DecisionFixture.h"
+#include "GameScripts/AIattackmessage.h"
+#include "GameScripts/Enemies/EnemyBrainWeapons.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
+
+namespace {
+
+using enemydecide::DecisionTest;
+
+constexpr float kPi = 3.14159265f;
+
+class Weapons : public DecisionTest {
+public:
+    // Victims round the enemy at 3 units, by their angle from its sight
+    // (+x), one straight above it, and an object that is not an actor.
+    void Start() {
+        for (int degrees : {15, 25, 80, 100}) {
+            const float r = float(degrees) * kPi / 180.0f;
+            AddPlain("At" + std::to_string(degrees), {3.0f * std::cos(r), 3.0f * std::sin(r), 0.0f});
+        }
+        AddPlain("Above", {0.0f, 0.0f, 2.0f});
+        ASSERT_NO_FATAL_FAILURE(LoadEnemy());
+        SetActions({61}, {100});
+        Vc(EnemyBrain_mv_Position) = {0.0f, 0.0f, 0.0f};
+        Vc(EnemyBrain_mv_Sight) = {1.0f, 0.0f, 0.0f};
+        Interim_StandInReset();
+    }
+    void ClearHistory() { EnemyBrain_fn_ClearHitHistory(enemy); }
+    bool InHistory(OBJ_tdst_GameObject* o) {
+        for (int i = 0; i < EnemyBrain_C_HitHistorySize; ++i)
+            if (E<uint32_t>(EnemyBrain_ai_HitHistory_Data, i) == Ref(o)) return true;
+        return false;
+    }
+    int HistoryCount() {
+        int n = 0;
+        for (int i = 0; i < EnemyBrain_C_HitHistorySize; ++i) n += E<uint32_t>(EnemyBrain_ai_HitHistory_Data, i) != 0;
+        return n;
+    }
+    void Probe(std::initializer_list<OBJ_tdst_GameObject*> touched, float limit) {
+        std::vector<uint32_t> words;
+        for (OBJ_tdst_GameObject* o : touched) words.push_back(Ref(o));
+        EnemyBrain_ProbeTouched(enemy, words.data(), int32_t(words.size()), limit);
+    }
+};
+
+TEST_F(Weapons, ABlowIsPackedFieldByField) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    AI_EvalFunc_MSGBoxEmpty_C(enemy);
+    const MATH_tdst_Vector v{1.0f, 2.0f, 3.0f};
+    // Sent to the enemy itself, whose box the test reads.
+    EnemyBrain_fn_SendAttackMessage(enemy, enemy, 3, 1, 5, 2, 1, 2, 7.5f, &v, 0.0f);
+    AI_Message* m = AI_EvalFunc_MSGGet_C(enemy, 0);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->i_Type, 1);
+    EXPECT_EQ(m->i_Id, 0x14d314);
+    EXPECT_EQ(m->i_Param, 0x800);
+    EXPECT_EQ(AI_f_AttackDamage(*m), 7.5f);
+    EXPECT_EQ(m->st_Vector2.z, 3.0f);
+    EXPECT_EQ(m->pst_Sender.get(), enemy) << "mo_Me names the sender";
+    const AI_tdst_AttackId id = AI_st_UnpackAttackId(m->i_Id);
+    EXPECT_EQ(id.i_Category, 4);
+    EXPECT_EQ(id.i_SubKind, 1);
+    EXPECT_EQ(id.i_Strength, 3);
+    EXPECT_EQ(id.i_Direction, 5);
+    EXPECT_EQ(id.i_DescA, 1);
+    EXPECT_EQ(id.i_DescB, 2);
+    EXPECT_EQ(id.i_BlockType, 1);
+    EXPECT_EQ(AI_st_UnpackAttackParam(m->i_Param).i_Strength, 2);
+}
+
+TEST_F(Weapons, TheProbeHitsWithinItsFrontLimit) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    // Enemies of another team: every one in the limit is hit.
+    Answer("ActorDirector_fn_bActorStateDiffers", {1.0});
+    const struct {
+        const char* victim;
+        float limit;
+        bool hit;
+    } cases[] = {
+        {"At15", 0.939693f, true}, {"At25", 0.939693f, false}, {"At25", 0.0f, true},
+        {"At80", 0.0f, true},      {"At100", 0.0f, false},     {"Above", 0.0f, false},
+        {"Above", -1.0f, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.victim << " limit " << c.limit);
+        ClearHistory();
+        OBJ_tdst_GameObject* victim = Object(c.victim);
+        Probe({victim}, c.limit);
+        EXPECT_EQ(InHistory(victim), c.hit);
+        for (int i = 0; i < EnemyBrain_C_ContactListSize; ++i)
+            EXPECT_EQ(E<uint32_t>(EnemyBrain_ai_ContactList_Data, i), 0u) << "emptied after the probe";
+    }
+}
+
+TEST_F(Weapons, AlliesAreSparedByAnUnarmouredEnemy) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const struct {
+        bool other_team;
+        int32_t life;
+        float armour;
+        int32_t engagement;
+        bool hit;
+    } cases[] = {
+        {false, 9, 0.0f, 0, false}, {false, 10, 0.0f, 0, true}, {false, 9, 1.0f, 0, true},
+        {true, 1, 0.0f, 0, true},   {true, 50, 1.0f, 2, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "team " << c.other_team << " life " << c.life << " armour " << c.armour);
+        ClearHistory();
+        Interim_StandInReset();
+        Answer("ActorDirector_fn_bActorStateDiffers", {double(c.other_team)});
+        Answer("ActorDirector_fn_iGetActorLife", {double(c.life)});
+        Answer("ActorDirector_fn_iGetActorEngagement", {double(c.engagement)});
+        F(EnemyBrain_mf_Armour) = c.armour;
+        Probe({foe}, 0.939693f);
+        EXPECT_EQ(InHistory(foe), c.hit);
+    }
+}
+
+TEST_F(Weapons, OneAttackHitsAnActorOnce) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Answer("ActorDirector_fn_bActorStateDiffers", {1.0});
+    // Touched twice in one probe and again in the next frames.
+    Probe({foe, foe, Object("At15")}, 0.0f);
+    Probe({foe}, 0.0f);
+    Probe({foe}, 0.0f);
+    EXPECT_EQ(HistoryCount(), 2);
+    // A delivered contact asks the director for the victim's attack value.
+    EXPECT_EQ(CallsOf("ActorDirector_fn_iGetActorAttackValue").size(), 2u) << "one contact each";
+    // A new attack forgets them.
+    ClearHistory();
+    Probe({foe}, 0.0f);
+    EXPECT_EQ(CallsOf("ActorDirector_fn_iGetActorAttackValue").size(), 3u);
+}
+
+TEST_F(Weapons, AFullHitHistoryIsNeverWrittenPastItsEnd) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    for (int i = 0; i < EnemyBrain_C_HitHistorySize; ++i)
+        E<uint32_t>(EnemyBrain_ai_HitHistory_Data, i) = Ref(Object("At100"));
+    const uint32_t after = E<uint32_t>(EnemyBrain_ai_HitHistory_Data, EnemyBrain_C_HitHistorySize);
+    Answer("ActorDirector_fn_bActorStateDiffers", {1.0});
+    Probe({foe}, 0.0f);
+    EXPECT_EQ(E<uint32_t>(EnemyBrain_ai_HitHistory_Data, EnemyBrain_C_HitHistorySize), after);
+    bool reported = false;
+    for (const std::string& r : Reports()) reported |= r.find("ZDE history is out of bound") != std::string::npos;
+    EXPECT_TRUE(reported);
+    EXPECT_EQ(CallsOf("ActorDirector_fn_iGetActorAttackValue").size(), 1u) << "the hit is still delivered";
+}
+
+TEST_F(Weapons, AParriedBlowRecoils) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const struct {
+        int32_t value;
+        int32_t action;
+    } cases[] = {{70, 92}, {230, 92}, {512, 92}, {0, 61}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        ClearHistory();
+        Interim_StandInReset();
+        AI_EvalFunc_ACTActionSet_C(enemy, 61);
+        I(EnemyBrain_mb_FullHitCheck) = 1;
+        Answer("ActorDirector_fn_iGetActorAttackValue", {double(c.value)});
+        Answer("ActorDirector_fn_iGetActorLife", {50.0});
+        Probe({foe}, 0.0f);
+        EXPECT_EQ(I(EnemyBrain_mi_VictimAttackValue), c.value);
+        EXPECT_EQ(KitAction(), c.action);
+    }
+}
+
+}  // namespace
