@@ -101,9 +101,6 @@ TEST_F(SampleLedge, TheKeyboardTakesHimUpTheWallAlongItsLedgeAndOffTheCrate) {
     } input_off;
     testsupport::TestDisplay display;
     ASSERT_NO_FATAL_FAILURE(Start(display));
-    // The script steers him as the orbit camera round him sees him: that
-    // camera films him here, not the quay's Freecam camera.
-    ASSERT_NO_FATAL_FAILURE(HoldOrbitCamera());
     hero_ = Loaded("Hero");
     ASSERT_NE(hero_, nullptr);
     ai_ = AI_pst_GetInstance(hero_);
@@ -129,10 +126,10 @@ TEST_F(SampleLedge, TheKeyboardTakesHimUpTheWallAlongItsLedgeAndOffTheCrate) {
     EXPECT_GT(top, 0.5f);
     EXPECT_NEAR(At().z, 0.0f, 0.02f);
 
-    // The run round the camera, east past the crate and north to the wall
-    // keeps his feet on the quay.
+    // The run round the camera, east along the quay's south side and north
+    // to the wall keeps his feet on the quay.
     int lost_ground = 0;
-    while (frame_ < 819) {
+    while (frame_ < 979) {
         Step();
         if (State() != kStanding && !lost_ground) lost_ground = frame_;
     }
@@ -142,28 +139,28 @@ TEST_F(SampleLedge, TheKeyboardTakesHimUpTheWallAlongItsLedgeAndOffTheCrate) {
 
     // Space: he hangs from the ledge within a second, his hands on it, and
     // the pull does not take him off it.
-    EXPECT_TRUE(StepUntil(880, [&] { return Hangs(); })) << "no hang; state " << State();
-    StepTo(899);
+    EXPECT_TRUE(StepUntil(1040, [&] { return Hangs(); })) << "no hang; state " << State();
+    StepTo(1059);
     EXPECT_TRUE(Hangs());
     EXPECT_NEAR(At().z, kHangZ, 0.05f);
     const float hung_at = At().x;
 
     // W held: further along the ledge, east, still hanging.
-    StepTo(1002);
+    StepTo(1162);
     EXPECT_TRUE(Hangs());
     EXPECT_GT(At().x, hung_at + 0.5f);
     EXPECT_NEAR(At().z, kHangZ, 0.05f);
 
     // C: he lets go and lands on the quay below.
-    EXPECT_TRUE(StepUntil(1060, [&] { return State() == kInTheAir; })) << "he did not let go";
-    EXPECT_TRUE(StepUntil(1099, [&] { return State() == kStanding; })) << "no landing";
+    EXPECT_TRUE(StepUntil(1220, [&] { return State() == kInTheAir; })) << "he did not let go";
+    EXPECT_TRUE(StepUntil(1259, [&] { return State() == kStanding; })) << "no landing";
     EXPECT_NEAR(At().z, 0.0f, 0.02f);
 
     // Space: the ledge again; Space: he climbs up and stands on the top.
-    EXPECT_TRUE(StepUntil(1160, [&] { return Hangs(); })) << "no second hang";
-    StepTo(1179);
+    EXPECT_TRUE(StepUntil(1320, [&] { return Hangs(); })) << "no second hang";
+    StepTo(1339);
     EXPECT_TRUE(Hangs());
-    EXPECT_TRUE(StepUntil(1279, [&] { return State() == kStanding && At().z > kLedgeZ - 0.05f; }))
+    EXPECT_TRUE(StepUntil(1439, [&] { return State() == kStanding && At().z > kLedgeZ - 0.05f; }))
         << "not on top: state " << State() << " at height " << At().z;
     EXPECT_NEAR(At().z, kLedgeZ, 0.05f);
     EXPECT_GT(At().y, kWallFaceY);
@@ -176,7 +173,7 @@ TEST_F(SampleLedge, TheKeyboardTakesHimUpTheWallAlongItsLedgeAndOffTheCrate) {
         float z;
     };
     std::vector<Change> changes;
-    while (frame_ < 1660) {
+    while (frame_ < 1760) {
         Step();
         if (changes.empty() || changes.back().state != State()) changes.push_back({State(), At().z});
     }
@@ -194,12 +191,12 @@ TEST_F(SampleLedge, TheKeyboardTakesHimUpTheWallAlongItsLedgeAndOffTheCrate) {
     EXPECT_LT(At().x, kCrateWestX);
     EXPECT_NEAR(At().z, 0.0f, 0.02f);
 
-    // D, then W held: east off the quay's edge, 7 down to the stones at the
-    // water's edge; the stick still points on, so he rolls out of the hard
-    // landing and keeps his life.
+    // D, then W held: round the camera and east off the quay's edge, 7
+    // down to the stones at the water's edge; the stick still points on, so
+    // he rolls out of the hard landing and keeps his life.
     const int32_t life = Int(Tarvo_mi_Life);
     bool rolled = false;
-    EXPECT_TRUE(StepUntil(2180, [&] {
+    EXPECT_TRUE(StepUntil(2260, [&] {
         rolled = rolled || AI_EvalFunc_ACTCurrentActionGet_C(hero_) == kRoll;
         return State() == kStanding && At().z < kWaterEdgeZ + 0.05f;
     })) << "not down at the water's edge: state " << State() << " at " << At().x << " " << At().z;
