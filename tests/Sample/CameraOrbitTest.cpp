@@ -12,6 +12,7 @@
 #include "GameScripts/Camera/CAMorbit.h"
 #include "GameScripts/Camera/CAMtransition.h"
 #include "HarbourInProcess.h"
+#include "ScriptedHarbour.h"
 #include "Libraries/AIinterp/Sources/AIstruct.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_view.h"
@@ -30,29 +31,8 @@ constexpr double kPi = 3.14159265358979;
 // from 300 to 330, X (pad button 10) down at 390.
 constexpr int kStickOn = 300, kStickOff = 330, kRecentre = 390;
 
-class SampleCamera : public testing::Test, protected HarbourInProcess {
+class SampleCamera : public ScriptedHarbour {
 protected:
-    void SetUp() override { OpenHarbour(false); }
-    void TearDown() override {
-        plat::input::StopInputScript();
-        CloseHarbour();
-    }
-
-    // One frame as the main loop takes it: window messages (the script's
-    // events among them), the clock, the input manager, the worlds.
-    void Step() {
-        ENG_PumpMessages();
-        clock_ += 16667;
-        PCTimer_UpdateWithMeasured(clock_);
-        ENG_CallInputManager();
-        ENG_UpdateWorlds();
-        plat::input::NotePicturePresented();
-        ++frame_;
-    }
-    void StepTo(int frame) {
-        while (frame_ < frame) Step();
-    }
-
     template <typename T>
     T& Var(AI_Instance* ai, int32_t offset) const {
         return *reinterpret_cast<T*>(ai->pc_VarsBuffer + offset);
@@ -69,8 +49,6 @@ protected:
         return std::hypot(c.x - h.x, c.y - h.y);
     }
 
-    uint64_t clock_ = 1000000000;
-    int frame_ = 0;
     OBJ_tdst_GameObject* hero_ = nullptr;
     OBJ_tdst_GameObject* camera_ = nullptr;
 };

@@ -15,6 +15,7 @@
 #include "GameScripts/Enemies/EnemyBrainTracks.h"
 #include "GameScripts/GameFlow/GameStateLayout.h"
 #include "HarbourInProcess.h"
+#include "ScriptedHarbour.h"
 #include "Interim/StandIns.h"
 #include "Libraries/AIinterp/Sources/AIstruct.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
@@ -28,30 +29,15 @@
 namespace sampletest {
 namespace {
 
-class SampleGuard : public testing::Test, protected HarbourInProcess {
+class SampleGuard : public ScriptedHarbour {
 protected:
     void SetUp() override {
         Interim_StandInReset();
-        OpenHarbour(false);
+        ScriptedHarbour::SetUp();
     }
     void TearDown() override {
-        plat::input::StopInputScript();
-        CloseHarbour();
+        ScriptedHarbour::TearDown();
         Interim_StandInReset();
-    }
-
-    // A frame as the main loop takes it, input included.
-    void Step() {
-        ENG_PumpMessages();
-        clock_ += 16667;
-        PCTimer_UpdateWithMeasured(clock_);
-        ENG_CallInputManager();
-        ENG_UpdateWorlds();
-        plat::input::NotePicturePresented();
-        ++frame_;
-    }
-    void StepTo(int frame) {
-        while (frame_ < frame) Step();
     }
 
     template <typename T>
@@ -67,9 +53,6 @@ protected:
         return f ? f->pfn_NativeCode : nullptr;
     }
     static uint32_t Address(OBJ_tdst_GameObject* o) { return plat::ToEngineAddress(o); }
-
-    uint64_t clock_ = 1000000000;
-    int frame_ = 0;
 };
 
 TEST_F(SampleGuard, TheGuardStartsRegistersTakesItsOrdersAndWatchesForTheHero) {
@@ -102,7 +85,6 @@ TEST_F(SampleGuard, TheGuardStartsRegistersTakesItsOrdersAndWatchesForTheHero) {
     OBJ_tdst_GameObject* hero = Loaded("Hero");
     ASSERT_NE(AI_pst_GetInstance(guard), nullptr);
     ASSERT_NE(AI_pst_GetInstance(registry), nullptr);
-
 
     // Its start-up has run on track 1 and left the message track there; the
     // engagement track runs on track 2; it stands (action 0) in its normal

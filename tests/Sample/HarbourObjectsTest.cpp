@@ -15,6 +15,7 @@
 #include "GameScripts/LevelContent/IO_RotatingLever.h"
 #include "GameScripts/LevelContent/ObjectRegistry.h"
 #include "HarbourInProcess.h"
+#include "ScriptedHarbour.h"
 #include "Libraries/AIinterp/Sources/AIstruct.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 #include "Libraries/Sdk/Sources/INOut/INOjoystick.h"
@@ -24,29 +25,8 @@
 namespace sampletest {
 namespace {
 
-class SampleObjects : public testing::Test, protected HarbourInProcess {
+class SampleObjects : public ScriptedHarbour {
 protected:
-    void SetUp() override { OpenHarbour(false); }
-    void TearDown() override {
-        plat::input::StopInputScript();
-        CloseHarbour();
-    }
-
-    // One frame as the main loop takes it: window messages (the script's
-    // events among them), the clock, the input manager, the worlds.
-    void Step() {
-        ENG_PumpMessages();
-        clock_ += 16667;
-        PCTimer_UpdateWithMeasured(clock_);
-        ENG_CallInputManager();
-        ENG_UpdateWorlds();
-        plat::input::NotePicturePresented();
-        ++frame_;
-    }
-    void StepTo(int frame) {
-        while (frame_ < frame) Step();
-    }
-
     template <typename X>
     static X Var(OBJ_tdst_GameObject* o, int32_t offset) {
         X v{};
@@ -68,8 +48,6 @@ protected:
         return broken;
     }
 
-    uint64_t clock_ = 1000000000;
-    int frame_ = 0;
     OBJ_tdst_GameObject* hero_ = nullptr;
 };
 

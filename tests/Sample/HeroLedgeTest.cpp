@@ -13,6 +13,7 @@
 
 #include "GameScripts/Hero/TarvoLayout.h"
 #include "HarbourInProcess.h"
+#include "ScriptedHarbour.h"
 #include "Libraries/AIinterp/Sources/AIstruct.h"
 #include "Libraries/AIinterp/Sources/AIengine.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
@@ -40,38 +41,8 @@ constexpr int32_t kStanding = 3, kInTheAir = 4, kHanging = 7;
 constexpr int32_t kHangMove = 1073;
 constexpr int32_t kRoll = 60;
 
-class SampleLedge : public testing::Test, protected HarbourInProcess {
+class SampleLedge : public ScriptedHarbour {
 protected:
-    void SetUp() override { OpenHarbour(false); }
-    void TearDown() override {
-        plat::input::StopInputScript();
-        CloseHarbour();
-    }
-
-    // One frame as the main loop takes it: window messages (the script's
-    // events among them), the clock, the input manager, the worlds.
-    void Step() {
-        ENG_PumpMessages();
-        clock_ += 16667;
-        PCTimer_UpdateWithMeasured(clock_);
-        ENG_CallInputManager();
-        ENG_UpdateWorlds();
-        plat::input::NotePicturePresented();
-        ++frame_;
-    }
-    void StepTo(int frame) {
-        while (frame_ < frame) Step();
-    }
-    // Steps until `done` holds (true) or the frame `last` has run (false).
-    template <typename F>
-    bool StepUntil(int last, F done) {
-        while (frame_ < last) {
-            Step();
-            if (done()) return true;
-        }
-        return false;
-    }
-
     int32_t Int(int32_t offset) const {
         int32_t v;
         std::memcpy(&v, ai_->pc_VarsBuffer + offset, sizeof v);
@@ -81,8 +52,6 @@ protected:
     bool Hangs() const { return State() == kHanging && Int(Tarvo_mi_MoveId) == kHangMove; }
     const MATH_tdst_Vector& At() const { return hero_->pst_Matrices[0].T; }
 
-    uint64_t clock_ = 1000000000;
-    int frame_ = 0;
     OBJ_tdst_GameObject* hero_ = nullptr;
     AI_Instance* ai_ = nullptr;
 };

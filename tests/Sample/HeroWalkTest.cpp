@@ -9,6 +9,7 @@
 
 #include "GameScripts/Hero/TarvoLayout.h"
 #include "HarbourInProcess.h"
+#include "ScriptedHarbour.h"
 #include "Libraries/AIinterp/Sources/AIstruct.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
@@ -19,29 +20,8 @@
 namespace sampletest {
 namespace {
 
-class SampleHero : public testing::Test, protected HarbourInProcess {
+class SampleHero : public ScriptedHarbour {
 protected:
-    void SetUp() override { OpenHarbour(false); }
-    void TearDown() override {
-        plat::input::StopInputScript();
-        CloseHarbour();
-    }
-
-    // One frame as the main loop takes it: window messages (the script's
-    // events among them), the clock, the input manager, the worlds.
-    void Step() {
-        ENG_PumpMessages();
-        clock_ += 16667;
-        PCTimer_UpdateWithMeasured(clock_);
-        ENG_CallInputManager();
-        ENG_UpdateWorlds();
-        plat::input::NotePicturePresented();
-        ++frame_;
-    }
-    void StepTo(int frame) {
-        while (frame_ < frame) Step();
-    }
-
     int32_t Int(int32_t offset) const {
         int32_t v;
         std::memcpy(&v, ai_->pc_VarsBuffer + offset, sizeof v);
@@ -54,8 +34,6 @@ protected:
         return s;
     }
 
-    uint64_t clock_ = 1000000000;
-    int frame_ = 0;
     OBJ_tdst_GameObject* hero_ = nullptr;
     AI_Instance* ai_ = nullptr;
 };

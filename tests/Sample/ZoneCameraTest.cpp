@@ -19,6 +19,7 @@
 #include "GameScripts/Camera/CAMzoneLayout.h"
 #include "GameScripts/Camera/CAMzoneSwitch.h"
 #include "HarbourInProcess.h"
+#include "ScriptedHarbour.h"
 #include "Libraries/AIinterp/Sources/AIengine.h"
 #include "Libraries/AIinterp/Sources/AIstruct.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
@@ -36,38 +37,8 @@ namespace {
 constexpr int kWalkOn = 300, kWalkOff = 585, kIntoGate = 610, kIntoGateOff = 890, kOutOfGate = 950,
               kOutOfGateOff = 1260;
 
-class SampleZoneCamera : public testing::Test, protected HarbourInProcess {
+class SampleZoneCamera : public ScriptedHarbour {
 protected:
-    void SetUp() override { OpenHarbour(false); }
-    void TearDown() override {
-        plat::input::StopInputScript();
-        CloseHarbour();
-    }
-
-    // One frame as the main loop takes it: window messages (the script's
-    // events among them), the clock, the input manager, the worlds.
-    void Step() {
-        ENG_PumpMessages();
-        clock_ += 16667;
-        PCTimer_UpdateWithMeasured(clock_);
-        ENG_CallInputManager();
-        ENG_UpdateWorlds();
-        plat::input::NotePicturePresented();
-        ++frame_;
-    }
-    void StepTo(int frame) {
-        while (frame_ < frame) Step();
-    }
-    // Steps until `done` holds (true) or the frame `last` has run (false).
-    template <typename F>
-    bool StepUntil(int last, F done) {
-        while (frame_ < last) {
-            Step();
-            if (done()) return true;
-        }
-        return false;
-    }
-
     template <typename T>
     static T& Var(AI_Instance* ai, int32_t offset) {
         return *reinterpret_cast<T*>(ai->pc_VarsBuffer + offset);
@@ -81,8 +52,6 @@ protected:
     AI_Function* Track(int t) const { return cam_->apst_Tracks[t]; }
     bool Runs(int t, int32_t (*f)()) const { return Track(t) && Track(t)->pfn_NativeCode == f; }
 
-    uint64_t clock_ = 1000000000;
-    int frame_ = 0;
     OBJ_tdst_GameObject* hero_ = nullptr;
     OBJ_tdst_GameObject* camera_ = nullptr;
     AI_Instance* cam_ = nullptr;
