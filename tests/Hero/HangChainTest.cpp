@@ -10,9 +10,12 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_colq.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
+#include "Libraries/ENGine/Sources/COLlision/COLreport.h"
+#include "Libraries/ENGine/Sources/COLlision/COLstruct.h"
 #include "Libraries/ENGine/Sources/MoDiFier/ACTaction.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 #include "Libraries/ENGine/Sources/MoDiFier/ANIstruct.h"
+#include "Libraries/ENGine/Sources/WORld/WORstruct.h"
 
 namespace {
 
@@ -140,6 +143,45 @@ TEST_F(HeroEdgeSearch, TheBumpNearAnEdgeFacesItAndStopsHim) {
     AI_EvalFunc_OBJSightGet_C(hero, &sight);
     EXPECT_NEAR(sight.x, 1.0f, 1e-4f);
     EXPECT_NEAR(GetFloat(hero, "mf_WallBumpTime"), Now(), 1e-4f);
+}
+
+// A ground report on a material of the 0x80000 kind under him stumbles him
+// off it; any other ground does not.
+TEST_F(HeroEdgeSearch, HeStumblesOnlyOnGroundOfTheEdgeKind) {
+    ASSERT_NO_FATAL_FAILURE(Load());
+    WOR_tdst_World* world = WOR_gpst_CurrentWorld;
+    ASSERT_NE(world, nullptr);
+    ASSERT_NE(world->pst_Reports, nullptr);
+    COL_tdst_GameMaterial edge{}, plain{};
+    edge.ul_Flags = 0x80000;
+    plain.ul_Flags = 0x100;
+    const struct {
+        const char* what;
+        uint32_t flags;
+        COL_tdst_GameMaterial* material;
+        int32_t stumbles;
+    } cases[] = {
+        {"ground of the edge kind", COL_C_Report_Ground, &edge, 1},
+        {"plain ground", COL_C_Report_Ground, &plain, 0},
+        {"a wall of the edge kind", COL_C_Report_Wall, &edge, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Place({-10, 0, 0}, {1, 0, 0});
+        world->ul_NbReports = 1;
+        COL_tdst_Report& r = world->pst_Reports[0];
+        r = {};
+        r.pst_A = hero;
+        r.st_Normal = {0.0f, 0.0f, 1.0f};
+        r.ul_Flags = c.flags;
+        r.pst_Material = c.material;
+        int32_t out = -1;
+        Tarvo_fn_bStumbleOnEdge(hero, &out);
+        world->ul_NbReports = 0;
+        EXPECT_EQ(out, c.stumbles);
+        EXPECT_EQ(GetFloat(hero, "mf_WallBumpTime") == Now(), c.stumbles == 1);
+        SetFloat(hero, "mf_WallBumpTime", -100.0f);
+    }
 }
 
 }  // namespace

@@ -306,7 +306,8 @@ void Tarvo_fn_bStumbleOnEdge(OBJ_tdst_GameObject* hero, int32_t* out) {
     AI_ProcedureRefresh(g_bump, g_stumble_stamp);
     *out = 0;
     if (!hero || !AI_gpst_CurrentInstance) return;
-    if (AI_EvalFunc_COLReportIndexFind_C(hero, 0x40, 0x80000) < 0) return;
+    // The finder marks a found report with bit 31; only -1 means none.
+    if (AI_EvalFunc_COLReportIndexFind_C(hero, 0x40, 0x80000) == -1) return;
     const MATH_tdst_Vector d = TurnAboutZ(Neg(Sight(hero)), AI_EvalFunc_MATHRandFloat_C(-kQuarterPi, kQuarterPi));
     MATH_tdst_Vector normal{};
     if (AI_EvalFunc_COLReportNormalNearGet_C(hero, kWallReport, &d, 0.5f, &normal)) return;
