@@ -80,7 +80,16 @@ void CrashReporter::WriteLine(const char* format, ...) {
     va_end(args);
     if (n < 0) return;
     if (static_cast<size_t>(n) >= sizeof line) n = sizeof line - 1;
-    plat::crash::WriteReport(log_, line, static_cast<size_t>(n));
+    // Texts from outside (the ctime form of the program's time, a module's
+    // path) may hold a bare line feed: every line of the report ends in CR LF.
+    size_t from = 0;
+    for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
+        if (line[i] != '\n' || (i > 0 && line[i - 1] == '\r')) continue;
+        plat::crash::WriteReport(log_, line + from, i - from);
+        plat::crash::WriteReport(log_, "\r\n", 2);
+        from = i + 1;
+    }
+    plat::crash::WriteReport(log_, line + from, static_cast<size_t>(n) - from);
     plat::crash::WriteReport(log_, "\r\n", 2);
 }
 

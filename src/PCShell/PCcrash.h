@@ -26,7 +26,8 @@ public:
     // Closes the log and ends the process with the code.
     [[noreturn]] void Terminate(uint32_t exit_code);
 
-    // A line formatted into 256 bytes (longer lines are cut), then CR LF.
+    // A line formatted into 256 bytes (longer lines are cut), then CR LF; a
+    // bare line feed inside it is written as CR LF too.
     void WriteLine(const char* format, ...) __attribute__((format(printf, 2, 3)));
     // The decimal digits with a comma before every group of three from the
     // right: 4194304 is "4,194,304". The buffer is always ended.

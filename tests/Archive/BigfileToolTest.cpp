@@ -145,6 +145,23 @@ TEST_F(BigfileTool, AStreamCutInsideABlockRunsOutOfData) {
               "found in the stream.\n\n");
 }
 
+TEST_F(BigfileTool, AStreamGoesOnBehindAFillerWord) {
+    const Bytes first = Text("first"), second = Pattern(100000, 6), third = Pattern(60000, 7);
+    archive::StreamWriter s;
+    s.AddFile(1, first);
+    s.AddFiller();
+    s.AddFile(2, second);
+    s.AddFile(3, third);
+    archive::ArchiveWriter w;
+    w.AddStream(0xFD000003u, s.Finish());
+    w.Write(dir_ / "filler.bf");
+    ProcessResult r = Run({"stream", "filler.bf", "FD000003", "--extract", dir_.path()});
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output, "00000001 00000005\n00000002 000186A0\n00000003 0000EA60\n");
+    EXPECT_EQ(ReadBytes("00000002"), second);
+    EXPECT_EQ(ReadBytes("00000003"), third);
+}
+
 TEST_F(BigfileTool, RefusesBadArguments) {
     for (const std::vector<std::string>& args :
          std::vector<std::vector<std::string>>{{"create", "x.bf", "G=zz"},

@@ -149,7 +149,7 @@ TEST_F(ArchiveStream, StoredPackedAndTwicePackedBlocksDecode) {
     }
 }
 
-TEST(BlockTests, EveryBlockIsCompleteFromItsPackedSizePlusEight) {
+TEST(BlockTests, ABlockIsCompleteFromItsPackedSizeAFillerFromTheHeaderBehindIt) {
     struct Case {
         const char* what;
         std::vector<uint32_t> words;  // the block's first words
@@ -159,10 +159,14 @@ TEST(BlockTests, EveryBlockIsCompleteFromItsPackedSizePlusEight) {
         {"block short of its data", {100, 40}, 47, false},
         {"block with its data", {100, 40}, 48, true},
         {"block header cut", {100, 40}, 7, false},
+        // A filler's next word is the next block's unpacked size, not a
+        // packed size: it is complete with the next block's header behind it.
         {"filler alone", {0}, 4, false},
-        {"filler before a filler", {0, 0}, 8, true},
-        {"filler before a block header", {0, 100}, 8, false},
-        {"filler and the next block's data", {0, 100}, 108, true},
+        {"filler and half the next header", {0, 100}, 8, false},
+        {"filler and the next header but a byte", {0, 100, 40}, 11, false},
+        {"filler and the next header", {0, 100, 40}, 12, true},
+        {"filler before a well packed block", {0, 131072, 60}, 12, true},
+        {"filler before a filler", {0, 0, 0}, 12, true},
     };
     for (const Case& c : cases) {
         Bytes block(std::max<size_t>(c.available, c.words.size() * 4), 0);
@@ -183,6 +187,55 @@ TEST_F(ArchiveStream, FillersBetweenBlocksAreSkipped) {
     LOA_BeginSpeedMode(0xFD000002u);
     std::vector<StreamFile> want = {{1, Text("first")}, {2, Text("second")}, {3, Text("third")}};
     EXPECT_EQ(FetchAll(), want);
+}
+
+// A filler ends a decoding pass; the next pass goes on behind it, even when
+// the block behind it packs into far fewer bytes than its unpacked size.
+TEST_F(ArchiveStream, AFillerEndsADecodingPassNotTheStream) {
+    struct Case {
+        const char* what;
+        std::vector<StreamFile> files;
+        // The stream file's first 131,072 bytes (the first read) end with the filler.
+        bool filler_ends_first_read;
+    } cases[] = {
+        {"filler behind a small first block",
+         {{1, Text("first")}, {2, Pattern(100000, 1)}, {3, Pattern(60000, 2)}}, false},
+        {"filler as the last word of the first read",
+         {{1, Noise(archive::kBlockSize - 16 - 12, 3)}, {2, Pattern(100000, 4)}, {3, Text("third")}}, true},
+    };
+    for (const Case& c : cases) {
+        archive::StreamWriter w;
+        w.AddFile(c.files[0].key, c.files[0].data);
+        w.AddFiller();
+        for (size_t i = 1; i < c.files.size(); ++i) w.AddFile(c.files[i].key, c.files[i].data);
+        const Bytes stream = w.Finish();
+        // The case's shape: the filler right behind the first block, and the
+        // block behind it packed well below its unpacked size.
+        const uint32_t first = 8 + (Load32(stream, 4) & ~archive::kDoublePacked);
+        ASSERT_EQ(Load32(stream, first), 0u) << c.what;
+        ASSERT_LT(Load32(stream, first + 8) + 8, stream.size() - first - 4) << c.what;
+        ASSERT_GT(Load32(stream, first + 4), stream.size() - first - 4) << c.what;
+        // Behind the archive's length word.
+        EXPECT_EQ(4 + first + 4 == archive::kBlockSize, c.filler_ends_first_read) << c.what;
+
+        OpenWithStream(0xFD00000Au, stream);
+        LOA_BeginSpeedMode(0xFD00000Au);
+        std::vector<StreamFile> all;
+        EXPECT_EQ(FatalOf([&] { all = FetchAll(); }), "") << c.what;
+        EXPECT_EQ(all, c.files) << c.what;
+        LOA_SetAcceptAnyStreamKey(0);
+        LOA_EndSpeedMode();
+        // The loader's way: the last file by its key, the others skipped.
+        LOA_BeginSpeedMode(0xFD00000Au);
+        LOA_SetExpectedStreamKey(c.files.back().key);
+        Bytes last;
+        EXPECT_EQ(FatalOf([&] { last = Fetch(); }), "") << c.what;
+        EXPECT_EQ(last, c.files.back().data) << c.what;
+        LOA_SetExpectedStreamKey(BIG_C_InvalidKey);
+        LOA_EndSpeedMode();
+        BIG_Close();
+        LOA_InitKeyIndexTable(0);
+    }
 }
 
 TEST_F(ArchiveStream, FetchSkipsFilesOfOtherKeys) {

@@ -53,6 +53,18 @@ protected:
         }
     }
 
+    // Every line, the one that the program time's own line feed ends among
+    // them, ends in CR LF.
+    static void ExpectCrLfLines(const std::string& log) {
+        ASSERT_FALSE(log.empty());
+        EXPECT_TRUE(log.ends_with("\r\n")) << log;
+        size_t bare = 0;
+        for (size_t at = log.find('\n'); at != std::string::npos; at = log.find('\n', at + 1)) {
+            if (at == 0 || log[at - 1] != '\r') ++bare;
+        }
+        EXPECT_EQ(bare, 0u) << log;
+    }
+
     testsupport::TempDir dir_;
 };
 
@@ -65,7 +77,11 @@ TEST_F(Crash, ReadThroughNullIsAnAccessViolationWithEverySection) {
               0u)
         << log;
     EXPECT_NE(log.find("**  Executable Size:  "), std::string::npos);
-    EXPECT_NE(log.find("**  Executable Time:  "), std::string::npos);
+    const size_t time = log.find("**  Executable Time:  ");
+    ASSERT_NE(time, std::string::npos);
+    // The time's line ends where its text did; the closing stars start the next.
+    EXPECT_NE(log.find("\r\n**\r\n", time), std::string::npos) << log;
+    ExpectCrLfLines(log);
     ExpectSections(log);
     EXPECT_NE(log.find("\r\nAccess Violation: Attempt to read data at 0x0000000000000000\r\n"
                        "Error occured in thread: 0x"),
@@ -138,6 +154,7 @@ TEST_F(Crash, WalkSwitchedOffEndsWithItsTitle) {
     const std::string end = "\r\n\r\n-- STACK WALK --\r\n\r\n";
     ASSERT_GE(log.size(), end.size());
     EXPECT_EQ(log.substr(log.size() - end.size()), end) << log;
+    ExpectCrLfLines(log);
 }
 
 TEST(CrashReporterFormat, FileSizeInDigitGroups) {

@@ -19,6 +19,8 @@ uint32_t Load32(const uint8_t* p) {
     return v;
 }
 
+constexpr uint32_t kFillerSize = 4;
+
 [[noreturn]] void DecodeError(int line) {
     BIG_Fail(BIG_C_SrcComp, line, "0", "Decode error");
 }
@@ -71,17 +73,18 @@ bool BIGcomp_IsUnpackedSizeAvailable(const uint8_t* block, uint32_t room) {
 
 bool BIGcomp_IsBlockComplete(const uint8_t* block, uint32_t available) {
     if (!BIG_gb_StreamCompressed) return available >= BIG_C_BlockSize;
-    // Every block, a filler too, counts as complete once P + 8 bytes are
-    // there; a filler's P is the word that follows it.
     if (available < 8) return false;
     uint32_t unpacked = Load32(block);
+    // A filler has no packed size of its own: the word behind it is the next
+    // block's unpacked size, which says nothing about how many bytes follow.
+    // It counts as complete once the next block's header is there too, so
+    // that the pass that skips it can go on behind it.
+    if (unpacked == 0) return available >= kFillerSize + 8;
     // Blocks are checked before their sizes are trusted: a block larger than
     // the read buffer could never become complete, and one larger than its
     // decoded size is not a block the archive writes.
     uint32_t packed = Load32(block + 4) & ~BIG_C_DoublePacked;
-    if (unpacked > BIG_C_BlockSize || packed > (unpacked ? unpacked : BIG_C_BlockSize)) {
-        DecodeError(__LINE__);
-    }
+    if (unpacked > BIG_C_BlockSize || packed > unpacked) DecodeError(__LINE__);
     return available >= packed + 8;
 }
 
@@ -96,7 +99,7 @@ const uint8_t* BIGcomp_DecodeAllAvailableBlocks(BIGcomp_tdst_DecodeState* state,
         if (!BIGcomp_IsBlockComplete(block, static_cast<uint32_t>(end - block))) break;
         uint32_t unpacked = Load32(block);
         if (unpacked == 0) {
-            state->puc_Source += 4;
+            state->puc_Source += kFillerSize;
             break;
         }
         if (unpacked > room) break;

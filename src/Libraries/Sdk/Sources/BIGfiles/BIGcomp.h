@@ -32,7 +32,7 @@ void BIGcomp_DecodeBlock(uint32_t packed_word, const uint8_t* source, uint8_t* d
 
 // Tests on the block at a pointer, with `available` bytes of it in memory. A
 // header that no block can have (U above 131,072, P above U) is the fatal
-// "Decode error".
+// "Decode error". A filler is complete once the header behind it is there.
 bool BIGcomp_IsBlockComplete(const uint8_t* block, uint32_t available);
 uint32_t BIGcomp_GetPackedBlockSize(const uint8_t* block);
 uint32_t BIGcomp_GetUnpackedBlockSize(const uint8_t* block);
