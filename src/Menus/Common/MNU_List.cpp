@@ -1,5 +1,5 @@
 #include <algorithm>
-#include <cstring>
+#include <cstdint>
 
 #include "Menus/Common/MNU_Assert.h"
 #include "Menus/Common/MNU_Button.h"
@@ -10,13 +10,16 @@
 namespace {
 constexpr const char* kFile = ".\\Common\\MNU_List.cpp";
 
+// A slot count comes from the package: the slots' height is kept within
+// the menu's 16-bit space rather than overflow.
+int16_t Clamp16(int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX)); }
+
 MNU_SRect Sized(const MNU_CArea* area, int x, int y, int rows = 1) {
     MNU_SRect bounds;
     if (area) area->GetBounds(bounds);
-    const int w = area ? bounds.right - bounds.left : 0;
-    const int h = area ? (bounds.bottom - bounds.top) * rows : 0;
-    return {static_cast<int16_t>(x), static_cast<int16_t>(x + w), static_cast<int16_t>(y),
-            static_cast<int16_t>(y + h)};
+    const int64_t w = area ? bounds.right - bounds.left : 0;
+    const int64_t h = area ? static_cast<int64_t>(bounds.bottom - bounds.top) * rows : 0;
+    return {Clamp16(x), Clamp16(x + w), Clamp16(y), Clamp16(y + h)};
 }
 
 void Shift(MNU_SRect& r, int dx, int dy) {
