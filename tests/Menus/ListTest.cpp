@@ -223,6 +223,12 @@ TEST_F(Lists, HeaderItemsAndFooterArePlacedAndCentred) {
     list->GetRect(all);
     EXPECT_EQ(all, (MNU_SRect{50, 150, 100, 180}));
     EXPECT_EQ(TakeAsserts(), (std::vector<std::string>(2, "false"))) << "past the header and past the items";
+    // A slot count far beyond the menu space stops at its edge.
+    list->m_ButtonCount = INT32_MAX;
+    list->m_eHeaderFooterPos = 0;
+    list->GetRect(all);
+    EXPECT_EQ(all, (MNU_SRect{50, 150, 100, INT16_MAX}));
+    EXPECT_EQ(list->m_metrics.m_iDrawCount, 10);
     // Without an item template there are no slots.
     list->m_ItemLink.m_pTarget = nullptr;
     list->m_eHeaderFooterPos = 0;
