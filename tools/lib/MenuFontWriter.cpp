@@ -49,42 +49,101 @@ Bytes BuildMenuFont(const MenuFont& font) {
     return b;
 }
 
+namespace {
+// 5 x 7 shapes, one row a string, '#' set. Small letters take the shapes of
+// the capitals.
+struct Shape {
+    char c;
+    const char* rows[7];
+};
+const Shape kShapes[] = {
+    {'A', {".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"}},
+    {'B', {"####.", "#...#", "#...#", "####.", "#...#", "#...#", "####."}},
+    {'C', {".###.", "#...#", "#....", "#....", "#....", "#...#", ".###."}},
+    {'D', {"####.", "#...#", "#...#", "#...#", "#...#", "#...#", "####."}},
+    {'E', {"#####", "#....", "#....", "####.", "#....", "#....", "#####"}},
+    {'F', {"#####", "#....", "#....", "####.", "#....", "#....", "#...."}},
+    {'G', {".###.", "#...#", "#....", "#.###", "#...#", "#...#", ".####"}},
+    {'H', {"#...#", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"}},
+    {'I', {".###.", "..#..", "..#..", "..#..", "..#..", "..#..", ".###."}},
+    {'J', {"..###", "...#.", "...#.", "...#.", "...#.", "#..#.", ".##.."}},
+    {'K', {"#...#", "#..#.", "#.#..", "##...", "#.#..", "#..#.", "#...#"}},
+    {'L', {"#....", "#....", "#....", "#....", "#....", "#....", "#####"}},
+    {'M', {"#...#", "##.##", "#.#.#", "#.#.#", "#...#", "#...#", "#...#"}},
+    {'N', {"#...#", "#...#", "##..#", "#.#.#", "#..##", "#...#", "#...#"}},
+    {'O', {".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}},
+    {'P', {"####.", "#...#", "#...#", "####.", "#....", "#....", "#...."}},
+    {'Q', {".###.", "#...#", "#...#", "#...#", "#.#.#", "#..#.", ".##.#"}},
+    {'R', {"####.", "#...#", "#...#", "####.", "#.#..", "#..#.", "#...#"}},
+    {'S', {".####", "#....", "#....", ".###.", "....#", "....#", "####."}},
+    {'T', {"#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."}},
+    {'U', {"#...#", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}},
+    {'V', {"#...#", "#...#", "#...#", "#...#", "#...#", ".#.#.", "..#.."}},
+    {'W', {"#...#", "#...#", "#...#", "#.#.#", "#.#.#", "#.#.#", ".#.#."}},
+    {'X', {"#...#", "#...#", ".#.#.", "..#..", ".#.#.", "#...#", "#...#"}},
+    {'Y', {"#...#", "#...#", ".#.#.", "..#..", "..#..", "..#..", "..#.."}},
+    {'Z', {"#####", "....#", "...#.", "..#..", ".#...", "#....", "#####"}},
+    {'0', {".###.", "#...#", "#..##", "#.#.#", "##..#", "#...#", ".###."}},
+    {'1', {"..#..", ".##..", "..#..", "..#..", "..#..", "..#..", ".###."}},
+    {'2', {".###.", "#...#", "....#", "...#.", "..#..", ".#...", "#####"}},
+    {'3', {"#####", "...#.", "..#..", "...#.", "....#", "#...#", ".###."}},
+    {'4', {"...#.", "..##.", ".#.#.", "#..#.", "#####", "...#.", "...#."}},
+    {'5', {"#####", "#....", "####.", "....#", "....#", "#...#", ".###."}},
+    {'6', {"..##.", ".#...", "#....", "####.", "#...#", "#...#", ".###."}},
+    {'7', {"#####", "....#", "...#.", "..#..", ".#...", ".#...", ".#..."}},
+    {'8', {".###.", "#...#", "#...#", ".###.", "#...#", "#...#", ".###."}},
+    {'9', {".###.", "#...#", "#...#", ".####", "....#", "...#.", ".##.."}},
+    {'.', {".....", ".....", ".....", ".....", ".....", ".##..", ".##.."}},
+    {',', {".....", ".....", ".....", ".....", ".##..", "..#..", ".#..."}},
+    {':', {".....", ".##..", ".##..", ".....", ".##..", ".##..", "....."}},
+    {'!', {"..#..", "..#..", "..#..", "..#..", "..#..", ".....", "..#.."}},
+    {'?', {".###.", "#...#", "....#", "...#.", "..#..", ".....", "..#.."}},
+    {'-', {".....", ".....", ".....", "#####", ".....", ".....", "....."}},
+    {'\'', {"..#..", "..#..", ".#...", ".....", ".....", ".....", "....."}},
+    {'(', {"...#.", "..#..", ".#...", ".#...", ".#...", "..#..", "...#."}},
+    {')', {".#...", "..#..", "...#.", "...#.", "...#.", "..#..", ".#..."}},
+    {'/', {".....", "....#", "...#.", "..#..", ".#...", "#....", "....."}},
+    {'%', {"##...", "##..#", "...#.", "..#..", ".#...", "#..##", "...##"}},
+};
+}  // namespace
+
 MenuFont SampleMenuFont(const std::string& name) {
-    // Each glyph a 5 x 7 cell of a 16-cell-wide atlas; the shapes are plain
-    // blocks with a gap per glyph code, enough to tell lines of text apart.
-    const std::string chars = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdefghijklmnopqrstuvwxyz.,:!?-'()";
-    constexpr int kCellW = 6, kCellH = 8, kPerRow = 16;
+    // Each shape drawn twice its size in a cell of a 16-cell-wide atlas.
+    constexpr int kScale = 2, kW = 5 * kScale, kH = 7 * kScale, kCellW = kW + 2, kCellH = kH + 2, kPerRow = 16;
+    std::vector<std::pair<uint8_t, const Shape*>> glyphs;
+    for (const Shape& shape : kShapes) {
+        glyphs.emplace_back(static_cast<uint8_t>(shape.c), &shape);
+        if (shape.c >= 'A' && shape.c <= 'Z') glyphs.emplace_back(static_cast<uint8_t>(shape.c - 'A' + 'a'), &shape);
+    }
     MenuFont font;
     font.name = name;
-    font.size = 8;
-    const int rows = static_cast<int>((chars.size() + kPerRow - 1) / kPerRow);
+    font.size = static_cast<uint8_t>(kCellH);
+    const int rows = static_cast<int>((glyphs.size() + kPerRow - 1) / kPerRow);
     font.atlas_width = kCellW * kPerRow;
     font.atlas_height = static_cast<uint16_t>(kCellH * rows);
     font.atlas.assign(static_cast<size_t>(font.atlas_width) * font.atlas_height, 0);
-    for (size_t i = 0; i < chars.size(); ++i) {
-        const int cx = static_cast<int>(i % kPerRow) * kCellW, cy = static_cast<int>(i / kPerRow) * kCellH;
-        const uint8_t c = static_cast<uint8_t>(chars[i]);
-        for (int y = 0; y < 7; ++y) {
-            for (int x = 0; x < 5; ++x) {
-                // A frame with a notch whose place follows the code.
-                const bool edge = x == 0 || x == 4 || y == 0 || y == 6;
-                const bool notch = y == 1 + c % 5 && x == 4;
-                if (edge && !notch) font.atlas[static_cast<size_t>(cy + y) * font.atlas_width + cx + x] = 255;
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        const int cx = static_cast<int>(i % kPerRow) * kCellW + 1, cy = static_cast<int>(i / kPerRow) * kCellH + 1;
+        const Shape& shape = *glyphs[i].second;
+        for (int y = 0; y < kH; ++y) {
+            for (int x = 0; x < kW; ++x) {
+                if (shape.rows[y / kScale][x / kScale] != '#') continue;
+                font.atlas[static_cast<size_t>(cy + y) * font.atlas_width + static_cast<size_t>(cx + x)] = 255;
             }
         }
         MenuGlyph g;
-        g.width = 5;
-        g.height = 7;
-        g.y_offset = 7;
-        g.advance = 6;
+        g.width = kW;
+        g.height = kH;
+        g.y_offset = kH;
+        g.advance = kW + kScale;
         g.tu0 = static_cast<float>(cx) / font.atlas_width;
         g.tv0 = static_cast<float>(cy) / font.atlas_height;
-        g.tu1 = static_cast<float>(cx + 5) / font.atlas_width;
-        g.tv1 = static_cast<float>(cy + 7) / font.atlas_height;
-        font.glyphs[c] = g;
+        g.tu1 = static_cast<float>(cx + kW) / font.atlas_width;
+        g.tv1 = static_cast<float>(cy + kH) / font.atlas_height;
+        font.glyphs[glyphs[i].first] = g;
     }
     MenuGlyph space;
-    space.advance = 4;
+    space.advance = 3 * kScale;
     font.glyphs[' '] = space;
     return font;
 }

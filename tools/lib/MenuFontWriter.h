@@ -29,8 +29,9 @@ struct MenuFont {
 // The whole file: 5248 bytes of header and glyphs, then the atlas.
 Bytes BuildMenuFont(const MenuFont& font);
 
-// A small font of our own for the sample menus: digits, capitals and a few
-// signs drawn as 5 x 7 blocks in one atlas, size 8.
+// A small font of our own for the sample menus: capitals (small letters
+// drawn as capitals), digits and a few signs, 5 x 7 shapes drawn at twice
+// their size in one atlas.
 MenuFont SampleMenuFont(const std::string& name);
 
 }  // namespace qartools

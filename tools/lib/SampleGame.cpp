@@ -20,7 +20,9 @@
 #include "ActionWriter.h"
 #include "DataPackWriter.h"
 #include "GroupWriter.h"
+#include "ImageFileWriter.h"
 #include "LightWriter.h"
+#include "MenuFontWriter.h"
 #include "MeshWriter.h"
 #include "ModifierWriter.h"
 #include "PackFileWriter.h"
@@ -2740,6 +2742,64 @@ void AddMenuPackages(qartools::DataPackWriter& pack, const std::string& menu_dir
 }
 }  // namespace
 
+// menu68b: the looks of the sample menus, made here rather than kept as
+// files: the font of the texts and the textures of the menu materials.
+namespace {
+uint32_t Argb(int a, int r, int g, int b) {
+    auto c = [](int v) { return static_cast<uint32_t>(std::clamp(v, 0, 255)); };
+    return c(a) << 24 | c(r) << 16 | c(g) << 8 | c(b);
+}
+
+// A dark veil over the game, deeper towards the bottom.
+Bytes MenuBackdrop() {
+    constexpr uint32_t w = 64, h = 64;
+    std::vector<uint32_t> px(w * h);
+    for (uint32_t y = 0; y < h; ++y) {
+        for (uint32_t x = 0; x < w; ++x) px[y * w + x] = Argb(120 + static_cast<int>(y), 8, 16, 34 + static_cast<int>(y / 4));
+    }
+    return qartools::BuildTga(w, h, px, {});
+}
+
+// The panel behind a page's buttons: slate with a light rim.
+Bytes MenuPanel() {
+    constexpr int w = 64, h = 64;
+    std::vector<uint32_t> px(w * h);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const int edge = std::min({x, y, w - 1 - x, h - 1 - y});
+            px[static_cast<size_t>(y * w + x)] =
+                edge == 0 ? Argb(255, 200, 210, 230) : edge == 1 ? Argb(230, 90, 100, 130) : Argb(215, 28, 36, 56 + y / 2);
+        }
+    }
+    return qartools::BuildTga(w, h, px, {});
+}
+
+// A button bar, light at the top, with cut corners; the template tints it by
+// its state.
+Bytes MenuButton() {
+    constexpr int w = 128, h = 32;
+    std::vector<uint32_t> px(w * h);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const int dx = std::min(x, w - 1 - x), dy = std::min(y, h - 1 - y);
+            const int shade = 230 - y * 3;
+            uint32_t c = Argb(255, shade, shade, shade);
+            if (dx + dy < 3) c = 0;
+            else if (dx == 0 || dy == 0 || dx + dy == 3) c = Argb(255, 255, 255, 255);
+            px[static_cast<size_t>(y * w + x)] = c;
+        }
+    }
+    return qartools::BuildTga(w, h, px, {});
+}
+
+void AddMenuLooks(qartools::DataPackWriter& pack) {
+    pack.Add("menu/fonts/sample.mft", qartools::BuildMenuFont(qartools::SampleMenuFont("Sample")));
+    pack.Add("menu/texture/backdrop.tga", MenuBackdrop());
+    pack.Add("menu/texture/panel.tga", MenuPanel());
+    pack.Add("menu/texture/button.tga", MenuButton());
+}
+}  // namespace
+
 Bytes BuildDataPack(const std::vector<Section>& local_settings, const std::vector<Section>& gamepads,
                     const std::string& menu_dir) {
     qartools::LocalSettingsText text;
@@ -2775,6 +2835,7 @@ Bytes BuildDataPack(const std::vector<Section>& local_settings, const std::vecto
     pack.Add("qar4pclocal.dat", text.Text());
     pack.Add("gamepads.dat", qartools::BuildGamepads(pads));
     AddMenuPackages(pack, menu_dir);
+    if (!menu_dir.empty() && fs::is_directory(menu_dir)) AddMenuLooks(pack);
     return pack.BuildSingle();
 }
 

@@ -10,6 +10,8 @@
 struct MNU_SRect {
     int16_t left = 0, right = 0, top = 0, bottom = 0;
     bool operator==(const MNU_SRect&) const = default;
+    // Edges included.
+    bool Contains(int x, int y) const { return left <= x && x <= right && top <= y && y <= bottom; }
 };
 
 // What an element hands its widget's data to move it between two keys.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Menus/Common/MNU_ElementData.h"
 #include "Menus/Common/MNU_Material.h"
@@ -190,8 +191,6 @@ public:
     int GetType() const override { return MNU_WT_RADIOBUTTONINST; }
 };
 
-// The composite widgets' package settings and links; their behaviour comes
-// with the focus and input widgets.
 // One line of typed text, drawn through a field template whose first text
 // shows it and a cursor area placed at the text cursor. Editing runs from
 // gaining the focus to Return (commit), Escape (restore) or leaving.
@@ -230,8 +229,29 @@ private:
     std::u16string m_strText;
 };
 
+// One entry of a list: its label, a value for the page that filled it, and
+// the texts (and images) of the template elements named like its columns.
+struct MenuListColumn {
+    std::u16string m_Text;
+    MNU_CMaterial* m_pMaterial = nullptr;
+};
+struct MenuListEntry {
+    std::u16string m_Label;
+    uint32_t m_UserValue = 0;
+    std::vector<MenuListColumn> m_Columns;
+};
+
+// A scrolling selection: a fixed number of slots drawn by repeating an item
+// template, with an optional header (scrolls back) and footer (scrolls on).
+// Parts under the pointer: an entry index, PART_HEADER, PART_FOOTER or -1.
 class MNU_CList : public MNU_CWidget {
 public:
+    enum { PART_NONE = -1, PART_HEADER = -2, PART_FOOTER = -3 };
+    struct Metrics {
+        int32_t m_iDrawCount = 0;
+        int32_t m_iFirstItem = 0;
+    };
+
     MNU_CList(bool interactive, bool show_current, bool show_unfocused, bool centred)
         : MNU_CWidget(new MNU_CPositionData),
           m_bInteractive(interactive),
@@ -239,13 +259,49 @@ public:
           m_bShowUnfocused(show_unfocused),
           m_bCentred(centred) {}
     void Accept(MNU_CVisitor* pVisitor) override { pVisitor->VisitList(this); }
-    void Draw() override {}
+    void Draw() override;
     int GetType() const override { return MNU_WT_LIST; }
+    void GetRect(MNU_SRect& rect) const override;
+    void GetHotPoint(int16_t& x, int16_t& y) const override;
+    bool OnKeyDown(MNU_CElement* pElement, const MNU_tdst_KeyEvent& event) override;
+    bool OnKeyUp(MNU_CElement* pElement, const MNU_tdst_KeyEvent& event) override;
+    bool OnPointerDown(MNU_CElement* pElement, const MNU_tdst_PointerEvent& event) override;
+    bool OnPointerUp(MNU_CElement* pElement, const MNU_tdst_PointerEvent& event) override;
+    bool OnPointerMove(MNU_CElement* pElement, const MNU_tdst_PointerEvent& event) override;
+    bool OnPointerLeave(MNU_CElement* pElement) override;
+    void OnStateChanged(MNU_CElement* pFocusable) override;
+
+    // The index of the column of this name, appended when new.
+    int AddColumn(const char* szElementName);
+    // Indices out of range are refused after the assertion.
+    void SetItemColumn(int iItemIndex, int iColumnIndex, const char16_t* szLabel);
+    void ClearItems();
+    int PartAt(int16_t x, int16_t y) const;
+    int ItemAt(int16_t x, int16_t y) const;
+    // Each answers whether the current entry changed.
+    bool SelectPrevious();
+    bool SelectNext();
+    bool SelectFirst();
+    bool SelectLast();
+    // Places the header, the slots and the footer and picks the first entry
+    // shown; the draw and every query run it first.
+    void Layout() const;
 
     bool m_bInteractive, m_bShowCurrent, m_bShowUnfocused, m_bCentred;
+    bool m_bFocused = false;
     int32_t m_ButtonCount = 0;
     int32_t m_eHeaderFooterPos = 0;
+    int32_t m_iCurrent = -1;
+    int32_t m_iPressed = PART_NONE, m_iHovered = PART_NONE;
+    std::vector<MenuListEntry> m_Items;
+    std::vector<std::string> m_ColumnNames;
+    mutable MNU_SRect m_HeaderRect{}, m_ItemsRect{}, m_FooterRect{};
+    mutable Metrics m_metrics;
     MNU_CAreaLink m_ItemLink, m_HeaderLink, m_FooterLink;
+
+private:
+    int Last() const { return static_cast<int>(m_Items.size()) - 1; }
+    void DrawEntry(int iIndex, int iSlot) const;
 };
 
 class MNU_CSlider : public MNU_CWidget {

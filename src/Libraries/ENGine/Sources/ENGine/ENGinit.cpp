@@ -31,6 +31,7 @@
 #include "PCShell/PCtimer.h"
 #include "Libraries/ENGine/Sources/COLlision/COLreport.h"
 #include "Menus/Engine/MNU_MenuSystem.h"
+#include "Menus/Engine/MNU_TestPage.h"
 #include "Libraries/ENGine/Sources/Ruxa/ruxainterface.h"
 
 uint32_t COL_gb_RefreshBroadPhase = 0;
@@ -82,6 +83,7 @@ void ENG_InitEngine() {
     g_pMenuSystem = new MNU_CMenuSystem;
     PCMenuManager_Create();
     PCMenuManager_Init();
+    MNU_ShowTestPage();
     ENG_InitClockGlobals();
     PCTimer_Init();
     INO_InitInput(static_cast<plat::WindowHandle>(ENG_gh_MainWindow));
