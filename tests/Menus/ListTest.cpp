@@ -12,6 +12,7 @@
 #include "MenuPieces.h"
 #include "Menus/Common/MNU_Button.h"
 #include "Menus/Common/MNU_DisplayStack.h"
+#include "Menus/Common/MNU_PageStack.h"
 
 using namespace menutest;
 
@@ -503,6 +504,55 @@ TEST_F(Lists, HotPointIsOnTheCurrentSlot) {
     EXPECT_EQ(TakeAsserts(), (std::vector<std::string>{"iCurrentItemButton < m_metrics.m_iDrawCount"}));
     EXPECT_EQ(x, 100);
     EXPECT_EQ(y, 160);
+}
+
+// On a page: keys reach the focused list through the page stack, the page
+// finds the list under the pointer by its rectangle, and Down past the last
+// entry hands the focus on.
+TEST_F(Lists, OnAPageKeysAndThePointerReachTheList) {
+    auto* owned = new MNU_CFocusable(new MNU_CList(true, true, false, false));
+    owned->SetName("menu");
+    owned->AddHandler(&handler);
+    // The page poses the list from its key.
+    owned->AddKeyframe(new MNU_CKeyframe(new MNU_CPositionData(50, 100, 0.0f)));
+    auto* widget = static_cast<MNU_CList*>(owned->GetWidget());
+    widget->m_ItemLink.m_pTarget = item.get();
+    widget->m_ButtonCount = 2;
+    for (int i = 0; i < 3; ++i) widget->m_Items.push_back({u"x", uint32_t(i), {}});
+    widget->m_iCurrent = 0;
+    MNU_CPage menu;
+    menu.AddElement(owned);
+    MNU_CFocusable* next = AddLogElement(&menu, log, "next", {300, 400, 300, 320});
+    next->AddHandler(&handler);
+    owned->m_Neighbors[MNU_DIR_DOWN] = next;
+    MNU_CPageStack stack;
+    stack.Push(&menu, true);
+    MNU_CUtil::SetDefaultFocus(&menu);
+    ASSERT_EQ(menu.m_pFocused, owned);
+
+    stack.OnKeyDown({40, 0});
+    stack.OnKeyUp({40, 0});
+    EXPECT_EQ(widget->m_iCurrent, 1);
+    // A press and release on the second slot (entry 2 once scrolled).
+    MNU_SRect r;
+    widget->GetRect(r);
+    stack.OnKeyDown({40, 0});
+    widget->GetRect(r);
+    ASSERT_EQ(widget->m_metrics.m_iFirstItem, 1);
+    stack.OnKeyDown({38, 0});
+    EXPECT_EQ(widget->m_iCurrent, 1);
+    log.clear();
+    stack.OnPointerMove({0, 60, 130});
+    stack.OnPointerDown({1, 60, 130});
+    stack.OnPointerUp({1, 60, 130});
+    EXPECT_EQ(widget->m_iCurrent, 2);
+    EXPECT_EQ(Count("F:menu activated"), 1) << testing::PrintToString(log);
+    // Down at the last entry moves the focus to the next element.
+    stack.OnKeyDown({40, 0});
+    EXPECT_EQ(menu.m_pFocused, next);
+    EXPECT_FALSE(owned->HasFocus());
+    EXPECT_FALSE(widget->m_bFocused);
+    while (stack.GetPageCount() != 0) stack.RemoveTopPage(true);
 }
 
 TEST_F(Lists, FocusBitFollowsTheElement) {
