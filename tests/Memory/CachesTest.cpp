@@ -495,10 +495,18 @@ TEST(AllocatorCaches, ABlockFreedOnOneThreadIsAllocatedOnAnother) {
 
 #if defined(QAR_ASAN)
 TEST(AllocatorCaches, ADoubleFreeOfACachedBlockIsCaught) {
+    // A cached block or a kept group is poisoned free memory, as a block
+    // given back to its page is; a group given back has no owner any more.
+    const char* const kPoisoned = "AddressSanitizer: use-after-poison";
     const struct {
         uint32_t size;
         bool caches;
-    } cases[] = {{16, true}, {200, true}, {16, false}, {1000, true}, {20000, true}, {20000, false}};
+        const char* report;
+    } cases[] = {
+        {16, true, kPoisoned},    {200, true, kPoisoned},   {16, false, kPoisoned},
+        {1000, true, kPoisoned},  {20000, true, kPoisoned}, {1000, false, kPoisoned},
+        {20000, false, "Unable to find an allocator owner for allocation at address: 0x"},
+    };
     for (auto c : cases) {
         EXPECT_DEATH(
             {
@@ -509,7 +517,7 @@ TEST(AllocatorCaches, ADoubleFreeOfACachedBlockIsCaught) {
                 h.main->Free(p);
                 h.main->Free(keeper);
             },
-            "AddressSanitizer: use-after-poison")
+            c.report)
             << c.size << (c.caches ? " cached" : " uncached");
     }
 }
