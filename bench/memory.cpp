@@ -5,7 +5,8 @@
 // untimed pass), then frees everything (not timed). Prints the cost per
 // operation of each at each size, engine : C library : mimalloc, and the
 // growth from 1x to 16x; then the same churn with small blocks only (up to
-// 256 bytes), which the pool serves, apart from the larger blocks' page runs. On a busy machine, run it with
+// 256 bytes), which the pool serves, and with large blocks only (1 to 64 KB),
+// which the packed allocator serves. On a busy machine, run it with
 // --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true: the
 // figures printed are then the medians.
 //
@@ -44,33 +45,40 @@ struct Pattern {
 };
 
 constexpr uint32_t kBaseLive = 4096;
+// Large blocks only: an eighth of the live set, so that 16x (about 270 MB
+// live) stays well inside the engine's arena.
+constexpr uint32_t kBaseLiveLarge = 512;
 constexpr int kChurnPairs = 100000;
 constexpr int kScales[] = {1, 4, 16};
 
-// One block in ten is large (1 to 64 KB) in the mixed churn, none in the small one.
-Op NewBlock(std::mt19937& rng, uint32_t slot, bool mixed) {
-    uint32_t size = mixed && rng() % 10 == 0 ? 1024 + rng() % (64 * 1024 - 1024) : 16 + rng() % 241;
+enum class Mix { Mixed, Small, Large };
+
+// One block in ten is large (1 to 64 KB) in the mixed churn, none in the small
+// one, all in the large one.
+Op NewBlock(std::mt19937& rng, uint32_t slot, Mix mix) {
+    bool large = mix == Mix::Large || (mix == Mix::Mixed && rng() % 10 == 0);
+    uint32_t size = large ? 1024 + rng() % (64 * 1024 - 1024) : 16 + rng() % 241;
     return {true, rng() % 8 == 0, slot, size};
 }
 
-Pattern MakePattern(int scale, bool mixed) {
+Pattern MakePattern(int scale, Mix mix) {
     Pattern p;
-    p.slots = kBaseLive * static_cast<uint32_t>(scale);
+    p.slots = (mix == Mix::Large ? kBaseLiveLarge : kBaseLive) * static_cast<uint32_t>(scale);
     std::mt19937 rng(1234);
-    for (uint32_t slot = 0; slot < p.slots; ++slot) p.fill.push_back(NewBlock(rng, slot, mixed));
+    for (uint32_t slot = 0; slot < p.slots; ++slot) p.fill.push_back(NewBlock(rng, slot, mix));
     for (int i = 0; i < kChurnPairs; ++i) {
         uint32_t slot = rng() % p.slots;  // out of order
         p.churn.push_back({false, false, slot, 0});
-        p.churn.push_back(NewBlock(rng, slot, mixed));
+        p.churn.push_back(NewBlock(rng, slot, mix));
     }
     for (uint32_t slot = 0; slot < p.slots; ++slot) p.drain.push_back({false, false, slot, 0});
     return p;
 }
 
-const Pattern& PatternOf(int scale, bool mixed) {
-    static std::map<std::pair<int, bool>, Pattern> patterns;
-    auto it = patterns.find({scale, mixed});
-    if (it == patterns.end()) it = patterns.emplace(std::make_pair(scale, mixed), MakePattern(scale, mixed)).first;
+const Pattern& PatternOf(int scale, Mix mix) {
+    static std::map<std::pair<int, Mix>, Pattern> patterns;
+    auto it = patterns.find({scale, mix});
+    if (it == patterns.end()) it = patterns.emplace(std::make_pair(scale, mix), MakePattern(scale, mix)).first;
     return it->second;
 }
 
@@ -119,8 +127,8 @@ void Run(const std::vector<Op>& ops, const Heap& heap, std::vector<void*>& slots
     }
 }
 
-void Churn(benchmark::State& state, Heap heap, int scale, bool mixed) {
-    const Pattern& p = PatternOf(scale, mixed);
+void Churn(benchmark::State& state, Heap heap, int scale, Mix mix) {
+    const Pattern& p = PatternOf(scale, mix);
     std::vector<void*> slots(p.slots);
     // Every churn step frees a live block and fills its slot again, so the
     // churn can run again and again on the same live set.
@@ -177,13 +185,14 @@ int main(int argc, char** argv) {
     };
     std::vector<Named> heaps = {{"engine", {EngineAlloc, FreeToOwner}}, {"glibc", {CLibraryAlloc, std::free}}};
     if (mimalloc) heaps.push_back({"mimalloc", {MimallocAlloc, [](void* p) { g_miFree(p); }}});
-    const char* churns[] = {"churn", "churn-small"};
-    for (const char* churn : churns)
+    const char* churns[] = {"churn", "churn-small", "churn-large"};
+    const Mix mixes[] = {Mix::Mixed, Mix::Small, Mix::Large};
+    for (int c = 0; c < 3; ++c)
         for (int scale : kScales)
             for (const Named& h : heaps) {
-                std::string name = std::string(churn) + "/" + h.name + "/" + std::to_string(scale) + "x";
-                bool mixed = churn == churns[0];
-                benchmark::RegisterBenchmark(name.c_str(), Churn, h.heap, scale, mixed)->Unit(benchmark::kMillisecond);
+                std::string name = std::string(churns[c]) + "/" + h.name + "/" + std::to_string(scale) + "x";
+                benchmark::RegisterBenchmark(name.c_str(), Churn, h.heap, scale, mixes[c])
+                    ->Unit(benchmark::kMillisecond);
             }
 
     benchmark::Initialize(&argc, argv);
@@ -191,13 +200,14 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     for (const char* churn : churns) {
+        uint32_t base = churn == churns[2] ? kBaseLiveLarge : kBaseLive;
         std::printf("\n%s: ns per operation (engine : glibc : mimalloc, each over glibc):\n", churn);
         for (int scale : kScales) {
             double e = reporter.Get(churn, "engine", scale), g = reporter.Get(churn, "glibc", scale),
                    m = reporter.Get(churn, "mimalloc", scale);
             if (e <= 0 || g <= 0) continue;
             std::printf("%2dx (%6u live): engine %7.1f  glibc %7.1f  mimalloc %7.1f   ratio %.2f : 1 : %.2f\n",
-                        scale, kBaseLive * scale, e, g, m, e / g, m / g);
+                        scale, base * scale, e, g, m, e / g, m / g);
         }
         for (const char* heap : {"engine", "glibc", "mimalloc"}) {
             double one = reporter.Get(churn, heap, 1), sixteen = reporter.Get(churn, heap, 16);

@@ -20,8 +20,11 @@
 
 namespace {
 
+// No emptied group is kept: these are the rules of groups given back at once.
 struct FreshPacked {
-    FreshPacked() : packed(static_cast<PackedAllocator*>(CreatePackedAllocator("TestPacked", 256))) {}
+    FreshPacked() : packed(static_cast<PackedAllocator*>(CreatePackedAllocator("TestPacked", 256))) {
+        packed->SetKeptBudget(0);
+    }
     ~FreshPacked() { delete packed; }
     static uint32_t DataSize(void* p) { return (static_cast<PackedBlockHeader*>(p) - 1)->uiDataSize; }
     PackedAllocator* packed;
@@ -253,6 +256,8 @@ TEST(HybridAllocator, ReallocMovesBlocksBetweenItsParts) {
 TEST(HybridAllocator, APoolBlockMovesToPackedWhenThePoolHasNoPage) {
     zun::Allocator* main = GetMainGameAllocator();
     zun::Allocator* packed = GetAllocatorByKind(1);
+    // No cached 256-byte block either: the pool has nothing to serve 250 bytes.
+    static_cast<PoolAllocator*>(GetAllocatorByKind(0))->Trim();
     void* keep = packed->Malloc(300);   // a group with room, taken before the arena is full
     auto* p = static_cast<uint8_t*>(main->Malloc(20));
     std::memcpy(p, "twenty bytes of data", 20);

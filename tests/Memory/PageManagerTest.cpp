@@ -9,6 +9,7 @@
 
 #include "Extern/Base/common/src/base/memory/allocator.h"
 #include "Extern/Base/common/src/base/memory/pagemanager.h"
+#include "Extern/Base/common/src/base/memory/poolallocator.h"
 #include "MemoryTestSupport.h"
 
 namespace {
@@ -77,6 +78,7 @@ TEST(PageManager, LastRunFreedReleasesItsMetapage) {
     IN_FRESH_PROCESS({
         PageOwner owner;
         PageManager* pm = PageManager::GetInstance();
+        pm->SetKeptMetaPages(0);  // released at once, none kept
         auto* run = static_cast<uint8_t*>(pm->AllocPages(&owner, 16));
         ASSERT_EQ(MetaPages().size(), 1u);
         EXPECT_TRUE(MetaPages()[0].full);
@@ -256,7 +258,8 @@ TEST(PageManager, FreeOfAnUnownedAddressIsFatal) {
         {"outside the arena", [] { return static_cast<void*>(&on_stack_substitute); }},
         {"block of the static allocator", [] { return GetStaticAllocatorCached()->Malloc(32); }},
         {"page given back", [] {
-             zun::Allocator* pool = GetAllocatorByKind(0);
+             auto* pool = static_cast<PoolAllocator*>(GetAllocatorByKind(0));
+             pool->SetCacheBound(0);
              void* keep = pool->Malloc(64);
              void* p = pool->Malloc(16);
              pool->Free(p);
@@ -264,7 +267,9 @@ TEST(PageManager, FreeOfAnUnownedAddressIsFatal) {
              return p;
          }},
         {"released metapage", [] {
-             zun::Allocator* pool = GetAllocatorByKind(0);
+             auto* pool = static_cast<PoolAllocator*>(GetAllocatorByKind(0));
+             pool->SetCacheBound(0);
+             PageManager::GetInstance()->SetKeptMetaPages(0);
              void* p = pool->Malloc(16);
              pool->Free(p);
              return p;
@@ -303,6 +308,7 @@ TEST(PageManager, FreeOfARunReachingPastItsMetapageIsFatal) {
         {"no pages", [](uint8_t* small, uint8_t*) { return small; }, 0},
         {"in the page map", [](uint8_t*, uint8_t*) { return plat::VmArenaBase(); }, 1},
         {"in a released metapage", [](uint8_t*, uint8_t*) {
+             PageManager::GetInstance()->SetKeptMetaPages(0);
              PageOwner other;
              auto* gone = static_cast<uint8_t*>(PageManager::GetInstance()->AllocPages(&other, 20));
              PageManager::GetInstance()->FreePages(&other, gone, 20);
@@ -326,6 +332,7 @@ TEST(PageManager, FreeOfARunReachingPastItsMetapageIsFatal) {
     IN_FRESH_PROCESS({
         PageOwner owner;
         PageManager* pm = PageManager::GetInstance();
+        pm->SetKeptMetaPages(0);
         auto* small = static_cast<uint8_t*>(pm->AllocPages(&owner, 16));
         auto* large = static_cast<uint8_t*>(pm->AllocPages(&owner, 32));
         ASSERT_EQ(large, small + 16 * 4096);

@@ -12,9 +12,10 @@
 
 namespace {
 
-// A pool of its own, so that counts start from zero.
+// A pool of its own, so that counts start from zero. Its cache of freed
+// blocks is off: these are the rules of the pages themselves.
 struct FreshPool {
-    FreshPool() : pool(static_cast<PoolAllocator*>(CreatePoolAllocator())) {}
+    FreshPool() : pool(static_cast<PoolAllocator*>(CreatePoolAllocator())) { pool->SetCacheBound(0); }
     ~FreshPool() { delete pool; }
     uint32_t BlockSize(void* p) { return PoolAllocatorPage::Of(p)->uiBlockSize; }
     PoolAllocator* pool;

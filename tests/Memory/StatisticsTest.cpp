@@ -45,6 +45,7 @@ uint32_t Self(const void* a) { return static_cast<uint32_t>(reinterpret_cast<uin
 
 struct PoolHistory {
     PoolHistory() : pool(static_cast<PoolAllocator*>(CreatePoolAllocator())) {
+        pool->SetCacheBound(0);  // b goes back to its page, as a free run of it
         a = static_cast<uint8_t*>(pool->Malloc(20));
         b = static_cast<uint8_t*>(pool->Malloc(20));
         c = static_cast<uint8_t*>(pool->Malloc(20));
@@ -128,6 +129,7 @@ std::vector<uint32_t> Counters(const AllocatorStatistics& s) {
 
 TEST(Statistics, PoolCountersAfterAFixedHistory) {
     PoolAllocator* pool = static_cast<PoolAllocator*>(CreatePoolAllocator());
+    pool->SetCacheBound(0);  // the page rules alone
     // Sixteen 256-byte blocks: the first page (15 blocks) fills, a second is
     // taken. Two 32-byte blocks beside them.
     std::vector<void*> big;

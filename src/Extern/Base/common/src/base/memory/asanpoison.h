@@ -21,6 +21,9 @@ namespace zun_mem {
 #if defined(QAR_ASAN)
 inline void Poison(const void* p, size_t n) { ASAN_POISON_MEMORY_REGION(p, n); }
 inline void Unpoison(const void* p, size_t n) { ASAN_UNPOISON_MEMORY_REGION(p, n); }
+// A block being freed must be live: a free block (given back or kept for
+// reuse) is poisoned, and reading its first byte reports the double free.
+inline void CheckLive(const void* p) { (void)*static_cast<const volatile char*>(p); }
 
 class PoisonScope {
 public:
@@ -43,6 +46,7 @@ private:
 #else
 inline void Poison(const void*, size_t) {}
 inline void Unpoison(const void*, size_t) {}
+inline void CheckLive(const void*) {}
 class PoisonScope {
 public:
     PoisonScope() {}

@@ -38,6 +38,7 @@ struct MetaPage {
     uint32_t uiPeakPagesInUse;
     uint32_t uiPeakRunsInUse;
     bool bFull;  // filed in the half of full metapages
+    bool bKept;  // emptied and kept for reuse instead of released
 };
 
 // AVL tree of metapages keyed by serial number, each subtree augmented with

@@ -14,7 +14,8 @@ uint32_t g_uiPageShortageSuppressed = 0;
 constexpr uint32_t kPage = 4096;
 }  // namespace
 
-PackedAllocator::PackedAllocator(const char* name, uint32_t full_threshold) : m_uiFullThreshold(full_threshold) {
+PackedAllocator::PackedAllocator(const char* name, uint32_t full_threshold)
+    : m_uiFullThreshold(full_threshold), m_uiKeptBudget(zun_mem::GetCacheSettings().uiPackedKeptBytes) {
     std::memset(&m_stStats, 0, sizeof m_stStats);
     Tree::Init(m_stAvailable);
     Tree::Init(m_stFull);
@@ -67,7 +68,21 @@ void* PackedAllocator::Malloc(uint32_t size) {
     bool fresh = !group;
     if (fresh) {
         uint64_t n = GroupPages(length);
+        // A kept group of this page count is as a new one would be: one free
+        // run over its whole data area, which its last free left coalesced.
+        if (n <= 0xFFFFF) group = TakeKept(static_cast<uint32_t>(n));
+    }
+    if (fresh && group) {
+        group->uiLongest = group->uiPageCount * kPage - PackedAllocatorPage::kHeaderSize;
+    } else if (fresh) {
+        uint64_t n = GroupPages(length);
         void* pages = n <= 0xFFFFF ? PageManager::GetInstance()->AllocPages(this, static_cast<uint32_t>(n)) : nullptr;
+        if (!pages && n <= 0xFFFFF && m_uiKeptGroups) {
+            // Kept free pages of other counts are worth more as room for this one.
+            ShrinkKept(0);
+            PageManager::GetInstance()->Trim();
+            pages = PageManager::GetInstance()->AllocPages(this, static_cast<uint32_t>(n));
+        }
         if (!pages) {
             BaseWarning(GetMemoryErrorCategory(), &g_uiPageShortageSuppressed,
                         "Extern\\Base\\common\\src\\base\\memory\\packedallocator", 121,
@@ -168,8 +183,94 @@ void PackedAllocator::Free(void* block) {
     }
     if (was_full) m_stStats.ChangeFullPages(-static_cast<int64_t>(n));
     Tree::Remove(from, &group->stNode);
-    m_stStats.ChangePages(-static_cast<int64_t>(n));
-    PageManager::GetInstance()->FreePages(this, group, n);
+    KeepOrRelease(group);
+}
+
+void PackedAllocator::ReleaseGroup(PackedAllocatorPage* group) {
+    m_stStats.ChangePages(-static_cast<int64_t>(group->uiPageCount));
+    PageManager::GetInstance()->FreePages(this, group, group->uiPageCount);
+}
+
+void PackedAllocator::KeepOrRelease(PackedAllocatorPage* group) {
+    uint64_t bytes = static_cast<uint64_t>(group->uiPageCount) * kPage;
+    if (bytes > m_uiKeptBudget) {
+        ReleaseGroup(group);
+        return;
+    }
+    ShrinkKept(static_cast<uint32_t>(m_uiKeptBudget - bytes));
+    group->pKeptOlder = m_pKeptNewest;
+    group->pKeptNewer = nullptr;
+    if (m_pKeptNewest)
+        m_pKeptNewest->pKeptNewer = group;
+    else
+        m_pKeptOldest = group;
+    m_pKeptNewest = group;
+    PackedAllocatorPage*& same = m_apKeptBySize[BucketOf(group->uiPageCount)];
+    group->pSameOlder = same;
+    group->pSameNewer = nullptr;
+    if (same) same->pSameNewer = group;
+    same = group;
+    m_uiKeptBytes += static_cast<uint32_t>(bytes);
+    ++m_uiKeptGroups;
+}
+
+void PackedAllocator::UnlinkKept(PackedAllocatorPage* group) {
+    PackedAllocatorPage* older = group->pKeptOlder;
+    PackedAllocatorPage* newer = group->pKeptNewer;
+    if (older)
+        older->pKeptNewer = newer;
+    else
+        m_pKeptOldest = newer;
+    if (newer)
+        newer->pKeptOlder = older;
+    else
+        m_pKeptNewest = older;
+    PackedAllocatorPage* same_older = group->pSameOlder;
+    PackedAllocatorPage* same_newer = group->pSameNewer;
+    if (same_older) same_older->pSameNewer = same_newer;
+    if (same_newer)
+        same_newer->pSameOlder = same_older;
+    else
+        m_apKeptBySize[BucketOf(group->uiPageCount)] = same_older;
+    m_uiKeptBytes -= group->uiPageCount * kPage;
+    --m_uiKeptGroups;
+}
+
+PackedAllocatorPage* PackedAllocator::TakeKept(uint32_t pages) {
+    PackedAllocatorPage* group = m_apKeptBySize[BucketOf(pages)];
+    while (group && group->uiPageCount != pages) group = group->pSameOlder;
+    if (group) UnlinkKept(group);
+    return group;
+}
+
+void PackedAllocator::ShrinkKept(uint32_t budget) {
+    while (m_pKeptOldest && m_uiKeptBytes > budget) {
+        PackedAllocatorPage* oldest = m_pKeptOldest;
+        UnlinkKept(oldest);
+        ReleaseGroup(oldest);
+    }
+}
+
+void PackedAllocator::Trim() {
+    zun_mem::AllocatorLockGuard guard(m_Lock);
+    ShrinkKept(0);
+    PageManager::GetInstance()->Trim();
+}
+
+void PackedAllocator::SetKeptBudget(uint32_t bytes) {
+    zun_mem::AllocatorLockGuard guard(m_Lock);
+    m_uiKeptBudget = bytes;
+    ShrinkKept(bytes);
+}
+
+uint32_t PackedAllocator::GetKeptGroups() {
+    zun_mem::AllocatorLockGuard guard(m_Lock);
+    return m_uiKeptGroups;
+}
+
+uint32_t PackedAllocator::GetKeptBytes() {
+    zun_mem::AllocatorLockGuard guard(m_Lock);
+    return m_uiKeptBytes;
 }
 
 void* PackedAllocator::Realloc(void* block, uint32_t size) {
@@ -196,6 +297,11 @@ void PackedAllocator::FreeAll() {
             pm->FreePages(this, group, group->uiPageCount);
         }
     }
+    while (PackedAllocatorPage* group = m_pKeptOldest) {
+        UnlinkKept(group);
+        pm->FreePages(this, group, group->uiPageCount);
+    }
+    pm->Trim();
 }
 
 void* PackedAllocator::MallocDebug(uint32_t size, uint32_t, const char*, uint32_t) {
@@ -299,6 +405,8 @@ void PackedAllocator::DumpStatistics(uint32_t flags, const uint32_t*, const uint
     zun_mem::AllocatorLockGuard guard(m_Lock);
     if (!stream) stream = GetDebuggerStream();
     if (!stream) return;
+    // Kept groups hold only free pages: given back, the counters below show them so.
+    ShrinkKept(0);
     uint32_t self = DumpAddress(this);
     if (header) zun::StreamPrintf(stream, "%s", header);
     if (flags & STATS_USAGE) {

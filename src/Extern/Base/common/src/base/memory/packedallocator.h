@@ -4,9 +4,14 @@
 // space is a byte-unit FreeSpaceMap (best fit, coalescing); groups are filed
 // in two trees ordered by their longest free run, so that a request finds the
 // tightest group, and groups that can serve no request stay out of the way.
-// Thread safe (its own recursive lock).
+// A group emptied by its last free is kept, within a byte budget, for the
+// next request that would make a group of its page count; the oldest kept
+// group goes back to the page manager first. Kept groups hold only free
+// pages: they count in the allocator's pages, never as full, and go back on
+// Trim, FreeAll and before a dump. Thread safe (its own recursive lock).
 
 #include "Extern/Base/common/src/base/memory/allocator.h"
+#include "Extern/Base/common/src/base/memory/allocatorcaches.h"
 #include "Extern/Base/common/src/base/memory/allocatorstats.h"
 #include "Extern/Base/common/src/base/memory/avltree.h"
 #include "Extern/Base/common/src/base/memory/freespacemap.h"
@@ -26,7 +31,11 @@ struct PackedAllocatorPage {
     uint32_t uiAllocCount;
     uint32_t uiPageCount;
     uint32_t uiTailMagic;
-    uint8_t aucUnused[kHeaderSize - 76];
+    // Links of an emptied group kept for reuse: among all kept groups, oldest
+    // first, and among those of its page count, newest first.
+    plat::EnginePtr<PackedAllocatorPage> pKeptOlder, pKeptNewer;
+    plat::EnginePtr<PackedAllocatorPage> pSameOlder, pSameNewer;
+    uint8_t aucUnused[kHeaderSize - 92];
 
     uint8_t* Data() { return reinterpret_cast<uint8_t*>(this) + kHeaderSize; }
     uint8_t* End() { return reinterpret_cast<uint8_t*>(this) + uiPageCount * 4096u; }
@@ -79,10 +88,33 @@ public:
     bool IsFiledFull(const PackedAllocatorPage* group);
     uint32_t GetGroupCount(bool full) const { return full ? m_stFull.uiCount : m_stAvailable.uiCount; }
 
+    // Gives every kept group back, then lets the page manager release its
+    // kept metapages. Thread safe.
+    void Trim();
+    // Byte budget of kept groups from now on; a lower budget gives the oldest
+    // back at once. Thread safe.
+    void SetKeptBudget(uint32_t bytes);
+    uint32_t GetKeptBudget() const { return m_uiKeptBudget; }
+    // Kept groups and their bytes now. Thread safe.
+    uint32_t GetKeptGroups();
+    uint32_t GetKeptBytes();
+
 private:
     using Tree = Avl<AvlNoTouch>;
     void DumpGroup(PackedAllocatorPage* group, uint32_t flags, zun::ByteStreamWriter* stream);
     void DumpPages(uint32_t flags, zun::ByteStreamWriter* stream);
+    // Keeps an emptied group (out of both trees) or gives it back.
+    void KeepOrRelease(PackedAllocatorPage* group);
+    // A kept group of exactly `pages` pages, taken out of the kept lists; null when none.
+    PackedAllocatorPage* TakeKept(uint32_t pages);
+    void UnlinkKept(PackedAllocatorPage* group);
+    void ReleaseGroup(PackedAllocatorPage* group);
+    // Gives kept groups back, oldest first, until they fit the budget.
+    void ShrinkKept(uint32_t budget);
+    // Newest kept group of each page count below the last bucket; the last
+    // bucket holds every larger count.
+    static constexpr uint32_t kKeptBuckets = 64;
+    static uint32_t BucketOf(uint32_t pages) { return pages < kKeptBuckets ? pages : kKeptBuckets - 1; }
 
     AllocatorStatistics m_stStats;
     int m_iCategory;
@@ -90,4 +122,10 @@ private:
     AvlTree m_stAvailable;
     AvlTree m_stFull;
     uint32_t m_uiFullThreshold;
+    uint32_t m_uiKeptBudget;
+    uint32_t m_uiKeptBytes = 0;
+    uint32_t m_uiKeptGroups = 0;
+    PackedAllocatorPage* m_pKeptOldest = nullptr;
+    PackedAllocatorPage* m_pKeptNewest = nullptr;
+    PackedAllocatorPage* m_apKeptBySize[kKeptBuckets] = {};
 };

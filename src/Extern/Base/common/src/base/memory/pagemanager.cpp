@@ -170,7 +170,16 @@ void* PageManager::AllocPages(zun::Allocator* owner, uint32_t count) {
     // The oldest metapage whose longest free run holds the request.
     MetaPage* served = m_MetaPages.m_stBySerial.FindOldestFitting(count);
     if (!served) served = NewMetaPage(count);
+    if (!served && m_uiKept) {
+        // Kept address space is worth more as room for this request.
+        ReleaseKept(0);
+        served = NewMetaPage(count);
+    }
     if (!served) return nullptr;
+    if (served->bKept) {
+        served->bKept = false;
+        --m_uiKept;
+    }
     uint32_t longest = served->uiLongest;
     run = static_cast<uint8_t*>(served->stFreeSpace.Take(length, longest));
     // A page-unit remainder is never below 40 bytes, so the run is exactly count pages.
@@ -216,8 +225,43 @@ void PageManager::FreePages(zun::Allocator*, void* address, uint32_t count) {
             // Both halves share one serial tree: its first is the oldest of all.
             keep = m == m_MetaPages.m_stBySerial.Oldest();
         }
-        if (!keep) ReleaseMetaPage(m);
+        if (keep) return;
+        if (m_uiKept < m_uiKeptBound) {
+            m->bKept = true;
+            ++m_uiKept;
+        } else {
+            ReleaseMetaPage(m);
+        }
     }
+}
+
+void PageManager::ReleaseKept(uint32_t keep) {
+    while (m_uiKept > keep) {
+        MetaPage* oldest = nullptr;
+        m_MetaPages.m_stBySerial.ForEach([&](MetaPage* m) {
+            if (m->bKept && !oldest) oldest = m;
+        });
+        if (!oldest) break;
+        oldest->bKept = false;
+        --m_uiKept;
+        ReleaseMetaPage(oldest);
+    }
+}
+
+void PageManager::Trim() {
+    zun_mem::AllocatorLockGuard guard(m_Lock);
+    ReleaseKept(0);
+}
+
+void PageManager::SetKeptMetaPages(uint32_t count) {
+    zun_mem::AllocatorLockGuard guard(m_Lock);
+    m_uiKeptBound = count;
+    ReleaseKept(count);
+}
+
+uint32_t PageManager::GetKeptMetaPages() {
+    zun_mem::AllocatorLockGuard guard(m_Lock);
+    return m_uiKept;
 }
 
 MetaPage* PageManager::FindMetaPageFor(uint32_t count) {

@@ -3,10 +3,13 @@
 // packed allocators, taken from metapages inside the engine's arena, and the
 // page map with one entry per page of the arena that tells which allocator
 // owns the page. Any block can so be freed without knowing where it came from.
+// A few emptied metapages are kept instead of released at once (a setting);
+// they stay filed by serial number and serve requests like any other.
 
 #include <atomic>
 #include <cstdint>
 
+#include "Extern/Base/common/src/base/memory/allocatorcaches.h"
 #include "Extern/Base/common/src/base/memory/metapage.h"
 #include "Extern/Base/common/src/base/memory/allocatorlock.h"
 #include "Platform/Kernel/Kernel.h"
@@ -81,6 +84,15 @@ public:
     // The first page of the run that holds a given (owned) page.
     uint8_t* GetRunStart(const void* address) const;
 
+    // Releases every kept empty metapage. Thread safe.
+    void Trim();
+    // Emptied metapages kept from now on; a lower bound releases the excess
+    // at once. Thread safe.
+    void SetKeptMetaPages(uint32_t count);
+    uint32_t GetKeptMetaPagesBound() const { return m_uiKeptBound; }
+    // Empty metapages kept now. Thread safe.
+    uint32_t GetKeptMetaPages();
+
     // Retires an allocator's page-owner handle once it owns no page.
     void ReleaseOwner(zun::Allocator* owner);
 
@@ -106,6 +118,8 @@ private:
     void Mark(const uint8_t* first, uint32_t count, uint32_t owner, uint32_t first_page, PageState state);
     MetaPage* NewMetaPage(uint32_t count);
     void ReleaseMetaPage(MetaPage* m);
+    // Releases kept metapages, oldest first, until `keep` remain.
+    void ReleaseKept(uint32_t keep);
 
     uint32_t m_uiInitialReservation = 0;
     uint32_t m_uiMaxReservation = 0xFFFFFFFF;
@@ -120,6 +134,8 @@ private:
     Statistics m_stStats{};
     zun_mem::AllocatorLock m_Lock;
     uint32_t m_uiNextSerial = 0;
+    uint32_t m_uiKeptBound = zun_mem::GetCacheSettings().uiKeptMetaPages;
+    uint32_t m_uiKept = 0;
     PageManagerNative* m_pNative = nullptr;
     std::atomic<zun::Allocator*> m_apOwners[kMaxOwners] = {};
 };

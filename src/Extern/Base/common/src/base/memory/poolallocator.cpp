@@ -1,10 +1,12 @@
 #include "Extern/Base/common/src/base/memory/poolallocator.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Extern/Base/common/src/base/bytestream.h"
 #include "Extern/Base/common/src/base/debuggerstream.h"
 #include "Extern/Base/common/src/base/errormanager.h"
+#include "Extern/Base/common/src/base/memory/asanpoison.h"
 #include "Extern/Base/common/src/base/memory/pagemanager.h"
 
 namespace {
@@ -15,6 +17,8 @@ constexpr char kSource[] = "Extern\\Base\\common\\src\\base\\memory\\poolallocat
 PoolAllocator::PoolAllocator() {
     std::memset(static_cast<void*>(m_astClasses), 0, sizeof m_astClasses);
     std::memset(&m_stTotals, 0, sizeof m_stTotals);
+    for (BlockCache& cache : m_astCaches) cache.uiCount = 0;
+    m_uiCacheBound = std::min(zun_mem::GetCacheSettings().uiPoolBlocksPerClass, zun_mem::kPoolCacheMax);
     // Fetched now so that both outlive this allocator.
     GetDebuggerStream();
     PageManager::GetInstance();
@@ -57,6 +61,13 @@ void* PoolAllocator::Malloc(uint32_t size) {
     if (size > kMaxSize) return nullptr;  // outside this allocator's contract
     uint32_t k = ClassOf(size ? size : 1);
     SizeClass* c = &m_astClasses[k];
+    if (BlockCache& cache = m_astCaches[k]; cache.uiCount) {
+        void* block = cache.apBlocks[--cache.uiCount];
+        zun_mem::Unpoison(block, c->uiBlockSize);
+        c->stStats.AddBlock(c->uiBlockSize);
+        m_stTotals.AddBlock(c->uiBlockSize);
+        return block;
+    }
     PoolAllocatorPage* page = c->pPartialHead;
     if (!page) {
         page = static_cast<PoolAllocatorPage*>(PageManager::GetInstance()->AllocPages(this, 1));
@@ -66,8 +77,17 @@ void* PoolAllocator::Malloc(uint32_t size) {
             c->stStats.ChangePages(1);
             m_stTotals.ChangePages(1);
         } else {
-            // No page to be had: a larger class with a free block will do.
+            // No page to be had: a larger class with a free block will do,
+            // a cached one first (so that no page with cached blocks fills up).
             for (uint32_t j = k + 1; j < kClassCount && !page; ++j) {
+                if (BlockCache& cache = m_astCaches[j]; cache.uiCount) {
+                    SizeClass* larger = &m_astClasses[j];
+                    void* block = cache.apBlocks[--cache.uiCount];
+                    zun_mem::Unpoison(block, larger->uiBlockSize);
+                    larger->stStats.AddBlock(larger->uiBlockSize);
+                    m_stTotals.AddBlock(larger->uiBlockSize);
+                    return block;
+                }
                 if (m_astClasses[j].pPartialHead) {
                     c = &m_astClasses[j];
                     page = c->pPartialHead;
@@ -97,11 +117,26 @@ void* PoolAllocator::Malloc(uint32_t size) {
 void PoolAllocator::Free(void* block) {
     if (!block) return;
     zun_mem::AllocatorLockGuard guard(m_Lock);
+    zun_mem::CheckLive(block);
     PoolAllocatorPage* page = PoolAllocatorPage::Of(block);
     uint32_t b = page->uiBlockSize;
-    SizeClass* c = &m_astClasses[(b - 1) / 16];
+    uint32_t k = (b - 1) / 16;
+    SizeClass* c = &m_astClasses[k];
     c->stStats.RemoveBlock(b);
     m_stTotals.RemoveBlock(b);
+    // A block of a full page goes to its page, which so leaves the full list:
+    // a page with a cached block is never filed (nor counted) as full. The
+    // class's pages fill up again only once its cache is empty.
+    BlockCache& cache = m_astCaches[k];
+    if (cache.uiCount < m_uiCacheBound && page->pFreeRuns) {
+        zun_mem::Poison(block, b);
+        cache.apBlocks[cache.uiCount++] = block;
+        return;
+    }
+    ReturnToPage(c, page, block);
+}
+
+void PoolAllocator::ReturnToPage(SizeClass* c, PoolAllocatorPage* page, void* block) {
     bool was_full = !page->pFreeRuns;
     page->GiveBlock(block);
     if (was_full) {
@@ -137,9 +172,36 @@ void* PoolAllocator::Realloc(void* block, uint32_t size) {
     return block;
 }
 
+void PoolAllocator::FlushCache(uint32_t k, uint32_t keep) {
+    BlockCache& cache = m_astCaches[k];
+    while (cache.uiCount > keep) {
+        void* block = cache.apBlocks[--cache.uiCount];
+        ReturnToPage(&m_astClasses[k], PoolAllocatorPage::Of(block), block);
+    }
+}
+
+void PoolAllocator::Trim() {
+    zun_mem::AllocatorLockGuard guard(m_Lock);
+    for (uint32_t k = 0; k < kClassCount; ++k) FlushCache(k, 0);
+    PageManager::GetInstance()->Trim();
+}
+
+void PoolAllocator::SetCacheBound(uint32_t blocks) {
+    zun_mem::AllocatorLockGuard guard(m_Lock);
+    m_uiCacheBound = std::min(blocks, zun_mem::kPoolCacheMax);
+    for (uint32_t k = 0; k < kClassCount; ++k) FlushCache(k, m_uiCacheBound);
+}
+
+uint32_t PoolAllocator::GetCachedCount(uint32_t k) {
+    zun_mem::AllocatorLockGuard guard(m_Lock);
+    return k < kClassCount ? m_astCaches[k].uiCount : 0;
+}
+
 void PoolAllocator::FreeAll() {
     zun_mem::AllocatorLockGuard guard(m_Lock);
     PageManager* pm = PageManager::GetInstance();
+    // Cached blocks lie in the pages given back below.
+    for (BlockCache& cache : m_astCaches) cache.uiCount = 0;
     for (SizeClass& c : m_astClasses) {
         c.stStats.ClearCurrent();
         for (PoolAllocatorPage** head : {&c.pFullHead, &c.pPartialHead}) {
@@ -151,6 +213,7 @@ void PoolAllocator::FreeAll() {
         c.pFullTail = c.pPartialTail = nullptr;
     }
     m_stTotals.ClearCurrent();
+    pm->Trim();
 }
 
 void* PoolAllocator::MallocDebug(uint32_t size, uint32_t, const char*, uint32_t) {
@@ -195,6 +258,8 @@ void PoolAllocator::DumpStatistics(uint32_t flags, const uint32_t*, const uint32
     zun_mem::AllocatorLockGuard guard(m_Lock);
     if (!stream) stream = GetDebuggerStream();
     if (!stream) return;
+    // Cached blocks are free: back in their pages, the lists below show them so.
+    for (uint32_t k = 0; k < kClassCount; ++k) FlushCache(k, 0);
     // The tag bounds are carried for callers and filter nothing.
     uint32_t self = DumpAddress(this);
     if (header) zun::StreamPrintf(stream, "%s", header);
