@@ -12,9 +12,13 @@
 #include "GameScripts/LevelContent/IO_RotatingLever.h"
 #include "Hero/AirFixture.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
+#include "Libraries/ENGine/Sources/MoDiFier/ACTaction.h"
+#include "Libraries/ENGine/Sources/MoDiFier/ANIstruct.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 #include "Platform/Kernel/VirtualMemory.h"
 #include "fixtures/RumbleManager.h"
 
@@ -193,6 +197,77 @@ TEST_F(HeroPushPull, HoldingStillGivesNoRumble) {
     EXPECT_EQ(V<int32_t>(Tarvo_mi_PushDirection), 6);
     EXPECT_TRUE(rumbletest::Pulses(rumble).empty());
     EXPECT_FLOAT_EQ(V<float>(Tarvo_mf_PushRumble), 1.0f);
+}
+
+// The blend of the push moves: his layer blends channels, the moves' items
+// play on three of them, and a post stands 0.7 to 1.2 away on each side.
+class HeroPushBlend : public HeroPushPull {
+protected:
+    void LoadBlended() {
+        hero_fields = "identity+ = BlendedAnims\n";
+        for (const float side : {1.0f, -1.0f}) {
+            scriptmodel::ModelObject post;
+            post.name = side > 0.0f ? "EastPost" : "WestPost";
+            post.layout = "IO_Box";
+            post.position = {0.95f * side, 0.0f, 0.0f};
+            post.fields = AddCob(side > 0.0f ? 0x0B3E0110u : 0x0B3E0112u, {-0.25f, -0.5f, 0.0f}, {0.25f, 0.5f, 1.5f}, {});
+            Add(post);
+        }
+        ASSERT_NO_FATAL_FAILURE(Load());
+        ShareAnimations(true);
+    }
+    // The kit frees each item's animations: the shared ones are taken back
+    // first.
+    void TearDown() override {
+        if (hero) ShareAnimations(false);
+        HeroPushPull::TearDown();
+    }
+    void ShareAnimations(bool share) {
+        ACT_tdst_ActionKit* kit = OBJ_pst_GetAnimData(hero)->pst_ActionKit;
+        for (int a = 277; a <= 282; ++a) {
+            ACT_tdst_ActionItem& item = ACT_GetAction(kit, a)->dst_Items[0];
+            item.apst_Animations[1] = item.apst_Animations[2] = share ? item.apst_Animations[0] : nullptr;
+        }
+    }
+};
+
+TEST_F(HeroPushBlend, TheStickTheResistanceAndTheSidesSetTheBlend) {
+    const struct {
+        const char* what;
+        float angle, resistance, length_a;
+        int frames;
+        float blend, strain, frequency;  // blend -1: not checked
+    } cases[] = {
+        // 0.7 of the way a second: near its end after ten seconds.
+        {"ahead, resistance 0.4: the move weighs up to 0.6", 0.0f, 0.4f, 2.0f, 600, 0.6f, 0.0f, 34.0f},
+        {"ahead, no resistance", 0.0f, 0.0f, 2.0f, 600, 1.0f, 0.0f, 50.0f},
+        {"into the post on his right: he strains", 1.570796f, 0.0f, 2.0f, 90, -1.0f, 1.0f, 15.0f},
+        {"the short side of a long box: no blend, slow", 0.0f, 0.0f, 3.0f, 60, 0.0f, 0.0f, 3.0f},
+    };
+    ASSERT_NO_FATAL_FAILURE(LoadBlended());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AI_EvalFunc_OBJFatherDetach_C(box);
+        SetFloat(box, "mf_EventObject_Length_A", c.length_a);
+        Hold(box, 1, c.angle);
+        V<float>(Tarvo_mf_GrabLength) = 1.0f;
+        V<float>(Tarvo_mf_PushResistance) = c.resistance;
+        V<float>(Tarvo_mf_MoveBlend) = 0.0f;
+        V<float>(Tarvo_mf_AnimControlValue) = 0.0f;
+        RunFrames(1);
+        ASSERT_TRUE(AI_EvalFunc_ANIBlendChannelIsSet_C(hero, 1));
+        RunFrames(c.frames - 1);
+        if (c.blend >= 0.0f) {
+            EXPECT_NEAR(V<float>(Tarvo_mf_MoveBlend), c.blend, 0.01f);
+            EXPECT_LE(V<float>(Tarvo_mf_MoveBlend), c.blend + 1e-6f) << "never beyond its cap";
+        }
+        EXPECT_NEAR(V<float>(Tarvo_mf_AnimControlValue), c.strain, 0.02f);
+        EXPECT_NEAR(AI_EvalFunc_ANILayerFrequencyGet_C(hero, 0), c.frequency, 0.5f);
+        // Back where he started, for the next case.
+        const MATH_tdst_Vector origin{0.0f, 0.0f, 0.0f};
+        AI_EvalFunc_OBJPosSet_C(hero, &origin);
+        AI_EvalFunc_OBJSightBankingSet_C(hero, &kNorth, &kUp);
+    }
 }
 
 // The rotating lever: he holds it at 1.2 along its sight.

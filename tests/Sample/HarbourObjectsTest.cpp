@@ -188,5 +188,50 @@ TEST_F(SampleObjects, TheCratePushedIntoAPotBreaksItAndTheWinchRingsTheBell) {
     EXPECT_EQ(Var<int32_t>(hero_, Tarvo_mi_BhvState), 3);
 }
 
+// The whole way by the keys alone, from his start (harbour-objects.input,
+// the script a played run takes): to the crate, which he pushes west into
+// the first pot, then to the winch, which he turns to its limit.
+TEST_F(SampleObjects, FromHisStartThePlayerPushesTheCrateAndTurnsTheWinch) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
+    PC_CreateMainWindow();
+    ASSERT_NE(PC_gh_MainWnd, nullptr);
+    INO_InitInput(PC_gh_MainWnd);
+    struct InputOff {
+        ~InputOff() {
+            INO_CloseInput();
+            PC_DestroyMainWindow();
+            SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+        }
+    } input_off;
+    testsupport::TestDisplay display;
+    ASSERT_NO_FATAL_FAILURE(Start(display));
+    hero_ = Loaded("Hero");
+    OBJ_tdst_GameObject* crate = Loaded("DriftCrate");
+    OBJ_tdst_GameObject* first_pot = Loaded("PotA");
+    OBJ_tdst_GameObject* winch = Loaded("WinchPost");
+    OBJ_tdst_GameObject* bell = Loaded("Bell");
+    for (OBJ_tdst_GameObject* o : {hero_, crate, first_pot, winch, bell}) ASSERT_NE(o, nullptr);
+    plat::input::InputScript script;
+    ASSERT_TRUE(plat::input::LoadInputScript(ManifestDir() + "/harbour-objects.input", script));
+    ASSERT_TRUE(script.notes.empty());
+    plat::input::PlayInputScript(std::move(script));
+    PCTimer_UpdateWithMeasured(clock_);
+
+    const MATH_tdst_Vector crate_start = Where(crate);
+    StepTo(560);
+    EXPECT_EQ(Var<int32_t>(hero_, Tarvo_mi_ActionId), 2501) << "he holds the crate";
+    StepTo(760);
+    EXPECT_GE(crate_start.x - Where(crate).x, 2.0f) << "pushed west";
+    EXPECT_NEAR(Where(crate).y, crate_start.y, 0.05f);
+    EXPECT_EQ(Broken(first_pot), 1);
+    EXPECT_EQ(Var<int32_t>(hero_, Tarvo_mi_BhvState), 3) << "let go";
+    StepTo(1300);
+    EXPECT_EQ(Var<int32_t>(hero_, Tarvo_mi_ActionId), 2503) << "he holds the winch";
+    StepTo(1530);
+    EXPECT_EQ(Var<float>(winch, IO_RotatingLever_mf_Angle), 90.0f * 0.017453f);
+    EXPECT_EQ(Var<int32_t>(bell, 0), 1);
+    EXPECT_EQ(Var<int32_t>(hero_, Tarvo_mi_BhvState), 3) << "let go";
+}
+
 }  // namespace
 }  // namespace sampletest
