@@ -42,6 +42,7 @@
 #include "GameScripts/Hero/TarvoMovement.h"
 #include "GameScripts/Hero/TarvoOrient.h"
 #include "GameScripts/Hero/TarvoPushPull.h"
+#include "GameScripts/Hero/TarvoRecovery.h"
 #include "GameScripts/Hero/TarvoScans.h"
 #include "GameScripts/Hero/TarvoSetup.h"
 #include "GameScripts/Hero/TarvoSmallTracks.h"
@@ -144,10 +145,14 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {Tarvo_C_Key_trk_HangAttack, Tarvo_trk_HangAttack},
     {Tarvo_C_Key_trk_LedgeAttack, Tarvo_trk_LedgeAttack},
     {Tarvo_C_Key_trk_BeamAttack, Tarvo_trk_BeamAttack},
+    // Tarvo, entry 405: the end of a move pulled to an anchor (hero75).
+    {Tarvo_C_Key_trk_AnchoredMoveEnd, Tarvo_trk_AnchoredMoveEnd},
     // Tarvo, entry 409: the downward jump target scan.
     {Tarvo_C_Key_trk_JumpTargetScanDown, Tarvo_trk_JumpTargetScanDown},
     // Tarvo, entry 410: the anchor to a pushed box (hero75).
     {Tarvo_C_Key_trk_AnchorToHeldObject, Tarvo_trk_AnchorToHeldObject},
+    // Tarvo, entry 411: the dash along a direction (hero75).
+    {Tarvo_C_Key_trk_DashAlong, Tarvo_trk_DashAlong},
     // Tarvo, entry 412: the wall attack (hero61).
     {Tarvo_C_Key_trk_WallAttack, Tarvo_trk_WallAttack},
     // Tarvo, entry 413: the time-strike mode (hero61c).
