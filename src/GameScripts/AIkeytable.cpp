@@ -41,6 +41,8 @@
 #include "GameScripts/Hero/TarvoKeys.h"
 #include "GameScripts/Hero/TarvoMovement.h"
 #include "GameScripts/Hero/TarvoOrient.h"
+#include "GameScripts/Hero/TarvoPushPull.h"
+#include "GameScripts/Hero/TarvoRecovery.h"
 #include "GameScripts/Hero/TarvoScans.h"
 #include "GameScripts/Hero/TarvoSetup.h"
 #include "GameScripts/Hero/TarvoSmallTracks.h"
@@ -83,11 +85,15 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {Tarvo_C_Key_trk_Movement, Tarvo_trk_Movement},
     // Tarvo, entry 361: the orient-to-object track.
     {Tarvo_C_Key_trk_OrientToObject, Tarvo_trk_OrientToObject},
+    // Tarvo, entry 362: pushing a rotating lever (hero75).
+    {Tarvo_C_Key_trk_PushRotatingLever, Tarvo_trk_PushRotatingLever},
     // Tarvo, entries 363 and 364: the air and the dying.
     {Tarvo_C_Key_trk_Airborne, Tarvo_trk_Airborne},
     {Tarvo_C_Key_trk_Dying, Tarvo_trk_Dying},
     // Tarvo, entry 365: the edge hang.
     {Tarvo_C_Key_trk_Hang, Tarvo_trk_Hang},
+    // Tarvo, entry 366: holding a rotating lever (hero75).
+    {Tarvo_C_Key_trk_HoldRotatingLever, Tarvo_trk_HoldRotatingLever},
     // Tarvo, entry 368: the message track (hero61).
     {Tarvo_C_Key_trk_Messages, Tarvo_trk_Messages},
     // Tarvo, entries 369 and 371: free flight and the debug rays.
@@ -103,10 +109,14 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {Tarvo_C_Key_trk_InputAndTimePowers, Tarvo_trk_InputAndTimePowers},
     // Tarvo, entry 377: the per-frame upkeep (track 3).
     {Tarvo_C_Key_trk_Upkeep, Tarvo_trk_Upkeep},
+    // Tarvo, entry 379: the push-pull (hero75).
+    {Tarvo_C_Key_trk_PushPull, Tarvo_trk_PushPull},
     // Tarvo, entry 380: the charged secondary strike (hero61c).
     {Tarvo_C_Key_trk_SecondaryCharge, Tarvo_trk_SecondaryCharge},
     // Tarvo, entry 382: the air update.
     {Tarvo_C_Key_trk_AirUpdate, Tarvo_trk_AirUpdate},
+    // Tarvo, entry 384: the run once an animation ends (hero75).
+    {Tarvo_C_Key_trk_RunAtAnimationEnd, Tarvo_trk_RunAtAnimationEnd},
     // Tarvo, entry 385: the jump target scan.
     {Tarvo_C_Key_trk_JumpTargetScan, Tarvo_trk_JumpTargetScan},
     // Tarvo, entry 386: the bar swing.
@@ -135,8 +145,14 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {Tarvo_C_Key_trk_HangAttack, Tarvo_trk_HangAttack},
     {Tarvo_C_Key_trk_LedgeAttack, Tarvo_trk_LedgeAttack},
     {Tarvo_C_Key_trk_BeamAttack, Tarvo_trk_BeamAttack},
+    // Tarvo, entry 405: the end of a move pulled to an anchor (hero75).
+    {Tarvo_C_Key_trk_AnchoredMoveEnd, Tarvo_trk_AnchoredMoveEnd},
     // Tarvo, entry 409: the downward jump target scan.
     {Tarvo_C_Key_trk_JumpTargetScanDown, Tarvo_trk_JumpTargetScanDown},
+    // Tarvo, entry 410: the anchor to a pushed box (hero75).
+    {Tarvo_C_Key_trk_AnchorToHeldObject, Tarvo_trk_AnchorToHeldObject},
+    // Tarvo, entry 411: the dash along a direction (hero75).
+    {Tarvo_C_Key_trk_DashAlong, Tarvo_trk_DashAlong},
     // Tarvo, entry 412: the wall attack (hero61).
     {Tarvo_C_Key_trk_WallAttack, Tarvo_trk_WallAttack},
     // Tarvo, entry 413: the time-strike mode (hero61c).
@@ -145,11 +161,15 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {Tarvo_C_Key_trk_WalkToEnd, Tarvo_trk_WalkToEnd},
     // Tarvo, entry 415: the state re-applied after a rewind.
     {Tarvo_C_Key_trk_RestoreAfterRewind, Tarvo_trk_RestoreAfterRewind},
+    // Tarvo, entry 416: forgetting the held object (hero75).
+    {Tarvo_C_Key_trk_ClearHeldObject, Tarvo_trk_ClearHeldObject},
     // Tarvo, entry 417: the shared body that drops its messages (a key of
     // the project's choosing, AI_C_Key_HeroDropMessages).
     {AI_C_Key_HeroDropMessages, AI_trk_DropMessages},
     // WalkToTrigger, entry 418: the notice once the hero is free (hero61).
     {Tarvo_C_Key_WalkToTrigger_trk_NotifyWhenFree, WalkToTrigger_trk_NotifyWhenFree},
+    // WalkToTrigger, entry 419: the wait for the hero in the volume (hero75).
+    {Tarvo_C_Key_WalkToTrigger_trk_WaitForPlayer, WalkToTrigger_trk_WaitForPlayer},
     // Actor_Manager, entries 570 and 573-575: the message track, the set-up,
     // the start and the removal callback.
     {Actor_Manager_C_Key_trk_Messages, Actor_Manager_trk_Messages},

@@ -78,6 +78,7 @@ void HeroTest::LoadHero(uint32_t track, MATH_tdst_Vector at, std::vector<uint32_
     h.layout = Tarvo_gst_Layout.sz_Name;
     h.key = Tarvo_C_Obj_Hero;
     h.body = true;
+    h.fields = hero_fields;
     h.actions = 600;
     h.position = at;
     h.tracks[2] = track;

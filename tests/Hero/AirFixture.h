@@ -61,6 +61,9 @@ protected:
     // The companion's messages of the type and id.
     int MessagesToCompanion(int32_t type, int32_t id) const;
 
+    // Further lines of the hero's object section (set before LoadHero).
+    std::string hero_fields;
+
     OBJ_tdst_GameObject* hero = nullptr;
     OBJ_tdst_GameObject* global = nullptr;
     OBJ_tdst_GameObject* companion = nullptr;

@@ -1,15 +1,15 @@
-// The harbour's interactive objects in play: the hero walks into the loose
-// crate under the sample's input script (crate-push.input), then the test
-// does what his grab and push moves will do (the registry's grab query, the
-// box's hold and nudges, the winch's grab and turns) with the hero placed
-// where those moves would put him; the crate crushes the first pot on its
-// way, the winch stops at a quarter turn and its message rings the bell.
+// The harbour's interactive objects in play, under the sample's input
+// script (crate-push.input): the hero walks into the loose crate, takes hold
+// of it and pushes it west, and the crate crushes the first pot on its way;
+// placed at the winch, he takes hold of its handle and pushes it round
+// until it stops at a quarter turn, and its message rings the bell.
 
 #include <cmath>
 #include <cstring>
 
 #include <SDL.h>
 
+#include "GameScripts/Hero/TarvoLayout.h"
 #include "GameScripts/LevelContent/IO_Box.h"
 #include "GameScripts/LevelContent/IO_Breakable.h"
 #include "GameScripts/LevelContent/IO_RotatingLever.h"
@@ -17,9 +17,11 @@
 #include "HarbourInProcess.h"
 #include "ScriptedHarbour.h"
 #include "Libraries/AIinterp/Sources/AIstruct.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_colbv.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 #include "Libraries/Sdk/Sources/INOut/INOjoystick.h"
 #include "PCShell/PCwindow.h"
+#include "Platform/Kernel/VirtualMemory.h"
 #include "Platform/Input/InputScript.h"
 
 namespace sampletest {
@@ -39,6 +41,8 @@ protected:
     void PlaceHero(MATH_tdst_Vector at, MATH_tdst_Vector facing) {
         const MATH_tdst_Vector up{0.0f, 0.0f, 1.0f};
         AI_EvalFunc_OBJPosSet_C(hero_, &at);
+        // Put there, not moved there: no sweep from where he stood.
+        AI_EvalFunc_COLPrevMatrixPosSet_C(hero_, &at);
         AI_EvalFunc_OBJSightBankingSet_C(hero_, &facing, &up);
     }
     static bool Hidden(OBJ_tdst_GameObject* o) { return (AI_EvalFunc_OBJStatusFlagsGet_C(o) & 0x200000) != 0; }
@@ -107,34 +111,34 @@ TEST_F(SampleObjects, TheCratePushedIntoAPotBreaksItAndTheWinchRingsTheBell) {
     EXPECT_NEAR(against.y, crate_start.y, 0.2f);
     EXPECT_NEAR(Where(crate).x, crate_start.x, 0.05f);
 
-    // His grab finds the crate's east side in front of his hands: a hold of
-    // its 0.8 side.
-    PlaceHero(against, {-1.0f, 0.0f, 0.0f});
-    OBJ_tdst_GameObject* found = nullptr;
-    ObjectRegistry_fn_oFindGrabTarget(registry, &found, hero_, 0.6f);
-    ASSERT_EQ(found, crate);
-    float hold = 0.0f;
-    IO_Box_fn_CheckLength(crate, &hold);
-    EXPECT_FLOAT_EQ(hold, 0.8f);
-
-    // He pushes it west a nudge at a time, following it, until it has gone
-    // 2 m: on the way it runs into the first pot, which breaks.
+    // F held: he takes hold of the crate's east side, a hold of its 0.8
+    // side; A with it pushes the crate west until A is let go, and on the
+    // way it runs into the first pot, which breaks.
+    StepTo(260);
+    EXPECT_EQ(Var<int32_t>(hero_, Tarvo_mi_BhvState), 25);
+    EXPECT_EQ(Var<int32_t>(hero_, Tarvo_mi_ActionId), 2501);
+    EXPECT_EQ(Var<uint32_t>(hero_, Tarvo_mo_HeldObject), plat::ToEngineAddress(crate));
+    EXPECT_FLOAT_EQ(Var<float>(hero_, Tarvo_mf_GrabLength), 0.8f);
     int first_broken_at = 0;
-    for (int nudge = 0; nudge < 12 && crate_start.x - Where(crate).x < 2.0f; ++nudge) {
-        const MATH_tdst_Vector west{-1.0f, 0.0f, 0.0f};
-        IO_Box_fn_Nudge(crate, &west);
-        for (int f = 0; f < 10; ++f) {
-            Step();
-            if (!first_broken_at && Broken(first_pot) == 1) first_broken_at = frame_;
-        }
-        PlaceHero({Where(crate).x + 0.76f, crate_start.y, 0.0f}, west);
+    bool pushed_on = false;
+    while (frame_ < 410) {
+        Step();
+        if (!first_broken_at && Broken(first_pot) == 1) first_broken_at = frame_;
+        if (Var<int32_t>(hero_, Tarvo_mi_PushDirection) == 4) pushed_on = true;
     }
+    EXPECT_TRUE(pushed_on) << "he never pushed";
+    EXPECT_EQ(AI_EvalFunc_OBJFatherGetFast_C(crate), hero_) << "it follows him while he holds it";
     const float pushed = crate_start.x - Where(crate).x;
     EXPECT_GE(pushed, 2.0f);
-    EXPECT_LT(pushed, 2.4f);
+    EXPECT_LT(pushed, 3.0f);
     EXPECT_NEAR(Where(crate).y, crate_start.y, 0.05f);
     ASSERT_NE(first_broken_at, 0) << "the crate never broke the first pot";
     EXPECT_EQ(Broken(second_pot), 0);
+    // F let go: he lets go of it, and it stays where he left it.
+    StepTo(450);
+    EXPECT_EQ(Var<int32_t>(hero_, Tarvo_mi_BhvState), 3);
+    EXPECT_EQ(Var<uint32_t>(hero_, Tarvo_mo_HeldObject), 0u);
+    EXPECT_EQ(AI_EvalFunc_OBJFatherGetFast_C(crate), nullptr);
     // 3 s after breaking the pot is hidden; the other stays.
     StepTo(first_broken_at + 175);
     EXPECT_FALSE(Hidden(first_pot));
@@ -142,45 +146,91 @@ TEST_F(SampleObjects, TheCratePushedIntoAPotBreaksItAndTheWinchRingsTheBell) {
     EXPECT_TRUE(Hidden(first_pot));
     EXPECT_FALSE(Hidden(second_pot));
 
-    // The winch: south of its handle, facing it, he takes hold and pushes.
+    // The winch: put south of its handle, facing it, he holds the action
+    // button (he takes hold: it sets him beside the handle, facing across
+    // it) and A (he pulls it round): it turns until it stops at a quarter
+    // turn.
     const MATH_tdst_Vector post = Where(winch);
+    StepTo(600);
     PlaceHero({post.x - 0.2f, post.y - 0.5f, 0.0f}, {0.0f, 1.0f, 0.0f});
-    found = nullptr;
-    ObjectRegistry_fn_oFindGrabTarget(registry, &found, hero_, 0.6f);
-    ASSERT_EQ(found, winch);
-    int32_t grabbed = 0;
-    IO_RotatingLever_fn_bGrab(winch, &grabbed);
-    ASSERT_EQ(grabbed, 1);
     EXPECT_EQ(Var<int32_t>(bell, 0), 0) << "not rung yet";
-    int turns = 0;
-    while (turns < 300 && !(Var<int32_t>(winch, IO_RotatingLever_mi_Flags) & IO_RotatingLever_C_QuarterStop)) {
-        float step = 0.0f, applied = 0.0f;
-        IO_RotatingLever_fn_fGetTurnStep(winch, &step, hero_, 0.6f, 1);
-        IO_RotatingLever_fn_Turn(winch, &applied, std::fabs(step), 1);
+    StepTo(640);
+    EXPECT_EQ(Var<int32_t>(hero_, Tarvo_mi_BhvState), 25);
+    EXPECT_EQ(Var<int32_t>(hero_, Tarvo_mi_ActionId), 2503);
+    EXPECT_NE(Var<int32_t>(winch, IO_RotatingLever_mi_Flags) & IO_RotatingLever_C_Held, 0);
+    int started = 0, turns = 0;
+    while (frame_ < 900 && !(Var<int32_t>(winch, IO_RotatingLever_mi_Flags) & IO_RotatingLever_C_QuarterStop)) {
         Step();
-        ++turns;
+        if (Var<float>(winch, IO_RotatingLever_mf_Angle) != 0.0f) {
+            if (!started) started = frame_;
+            ++turns;
+        }
     }
-    // A quarter turn at half a radian a second: a little over 3 s. It stops
-    // at its first limit, 90 degrees as its set-up converts them, a hair
-    // short of the quarter turn's own target.
+    ASSERT_NE(started, 0) << "the winch never turned";
+    // A quarter turn takes him two or three seconds. It stops at its first
+    // limit, 90 degrees as its set-up converts them, a hair short of the
+    // quarter turn's own target.
     const float limit = 90.0f * 0.017453f;
-    EXPECT_GT(turns, 180);
+    EXPECT_GT(turns, 100);
     EXPECT_LT(turns, 195);
     EXPECT_EQ(Var<float>(winch, IO_RotatingLever_mf_FirstLimit), limit);
     EXPECT_EQ(Var<float>(winch, IO_RotatingLever_mf_Angle), limit);
     EXPECT_NE(Var<int32_t>(winch, IO_RotatingLever_mi_Flags) & IO_RotatingLever_C_AtFirst, 0);
     // Pushing on at the limit turns it no further.
-    float step = 0.0f, applied = 1.0f;
-    IO_RotatingLever_fn_fGetTurnStep(winch, &step, hero_, 0.6f, 1);
-    IO_RotatingLever_fn_Turn(winch, &applied, std::fabs(step), 1);
-    EXPECT_EQ(applied, 0.0f);
+    StepTo(frame_ + 10);
     EXPECT_EQ(Var<float>(winch, IO_RotatingLever_mf_Angle), limit);
     // Its limit message reached the bell, which rang once.
     StepTo(frame_ + 2);
     EXPECT_EQ(Var<int32_t>(bell, 0), 1);
-    int32_t released = 0;
-    IO_RotatingLever_fn_Release(winch, &released);
+    // F let go: he lets go of the handle.
+    StepTo(930);
     EXPECT_EQ(Var<int32_t>(winch, IO_RotatingLever_mi_Flags) & IO_RotatingLever_C_Held, 0);
+    EXPECT_EQ(Var<int32_t>(hero_, Tarvo_mi_BhvState), 3);
+}
+
+// The whole way by the keys alone, from his start (harbour-objects.input,
+// the script a played run takes): to the crate, which he pushes west into
+// the first pot, then to the winch, which he turns to its limit.
+TEST_F(SampleObjects, FromHisStartThePlayerPushesTheCrateAndTurnsTheWinch) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
+    PC_CreateMainWindow();
+    ASSERT_NE(PC_gh_MainWnd, nullptr);
+    INO_InitInput(PC_gh_MainWnd);
+    struct InputOff {
+        ~InputOff() {
+            INO_CloseInput();
+            PC_DestroyMainWindow();
+            SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+        }
+    } input_off;
+    testsupport::TestDisplay display;
+    ASSERT_NO_FATAL_FAILURE(Start(display));
+    hero_ = Loaded("Hero");
+    OBJ_tdst_GameObject* crate = Loaded("DriftCrate");
+    OBJ_tdst_GameObject* first_pot = Loaded("PotA");
+    OBJ_tdst_GameObject* winch = Loaded("WinchPost");
+    OBJ_tdst_GameObject* bell = Loaded("Bell");
+    for (OBJ_tdst_GameObject* o : {hero_, crate, first_pot, winch, bell}) ASSERT_NE(o, nullptr);
+    plat::input::InputScript script;
+    ASSERT_TRUE(plat::input::LoadInputScript(ManifestDir() + "/harbour-objects.input", script));
+    ASSERT_TRUE(script.notes.empty());
+    plat::input::PlayInputScript(std::move(script));
+    PCTimer_UpdateWithMeasured(clock_);
+
+    const MATH_tdst_Vector crate_start = Where(crate);
+    StepTo(560);
+    EXPECT_EQ(Var<int32_t>(hero_, Tarvo_mi_ActionId), 2501) << "he holds the crate";
+    StepTo(760);
+    EXPECT_GE(crate_start.x - Where(crate).x, 2.0f) << "pushed west";
+    EXPECT_NEAR(Where(crate).y, crate_start.y, 0.05f);
+    EXPECT_EQ(Broken(first_pot), 1);
+    EXPECT_EQ(Var<int32_t>(hero_, Tarvo_mi_BhvState), 3) << "let go";
+    StepTo(1300);
+    EXPECT_EQ(Var<int32_t>(hero_, Tarvo_mi_ActionId), 2503) << "he holds the winch";
+    StepTo(1530);
+    EXPECT_EQ(Var<float>(winch, IO_RotatingLever_mf_Angle), 90.0f * 0.017453f);
+    EXPECT_EQ(Var<int32_t>(bell, 0), 1);
+    EXPECT_EQ(Var<int32_t>(hero_, Tarvo_mi_BhvState), 3) << "let go";
 }
 
 }  // namespace
