@@ -18,6 +18,14 @@
 #include "GameScripts/Camera/CAMzoneCamera.h"
 #include "GameScripts/Camera/CAMzoneSwitch.h"
 #include "GameScripts/Camera/CAMzone.h"
+#include "GameScripts/Companion/NALfall.h"
+#include "GameScripts/Companion/NALlife.h"
+#include "GameScripts/Companion/NALmain.h"
+#include "GameScripts/Companion/NALmessages.h"
+#include "GameScripts/Companion/NALmodel.h"
+#include "GameScripts/Companion/NALmodelLayout.h"
+#include "GameScripts/Companion/NALorders.h"
+#include "GameScripts/Companion/NALtransition.h"
 #include "GameScripts/Director/ActorDirector.h"
 #include "GameScripts/Enemies/ActorManager.h"
 #include "GameScripts/Enemies/EnemyBrainActionTracks.h"
@@ -261,6 +269,20 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {EnemyBrain_C_Key_trk_SyncBodyState, EnemyBrain_trk_SyncBodyState},        // 616
     // EnemyBrain, entry 601 (enemy60): the perception and frame upkeep.
     {EnemyBrain_C_Key_trk_Perception, EnemyBrain_trk_Perception},
+    // Nalith, entries 686-707 (companion65): start-up, registration, the
+    // main track, the upkeep, messages, the transition, the falls and
+    // jumps, the obstacle climb, the order action and death.
+    {Nalith_C_Key_trk_Init, Nalith_trk_Init},                    // 686
+    {Nalith_C_Key_trk_Register, Nalith_trk_Register},            // 688
+    {Nalith_C_Key_trk_Main, Nalith_trk_Main},                    // 689
+    {Nalith_C_Key_trk_ClimbObstacle, Nalith_trk_ClimbObstacle},  // 690
+    {Nalith_C_Key_trk_Upkeep, Nalith_trk_Upkeep},                // 691
+    {Nalith_C_Key_trk_Messages, Nalith_trk_Messages},            // 694
+    {Nalith_C_Key_trk_Transition, Nalith_trk_Transition},        // 695
+    {Nalith_C_Key_trk_Jump, Nalith_trk_Jump},                    // 697
+    {Nalith_C_Key_trk_Fall, Nalith_trk_Fall},                    // 698
+    {Nalith_C_Key_trk_OrderAction, Nalith_trk_OrderAction},      // 702
+    {Nalith_C_Key_trk_Dead, Nalith_trk_Dead},                    // 706
     // CameraZone, entries 751-757.
     {CameraZone_C_Key_Start, CameraZone_trk_Start},
     {CameraZone_C_Key_Messages, CameraZone_trk_Messages},

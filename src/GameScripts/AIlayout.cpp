@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Libraries/AIinterp/Sources/AIengine.h"
+#include "PCShell/PCchunks.h"
+
 const AI_tdst_LayoutVar* AI_pst_LayoutFind(const AI_tdst_ModelLayout& layout, const char* name) {
     for (const AI_tdst_LayoutVar& v : layout.vars)
         if (std::strcmp(v.sz_Name, name) == 0) return &v;
@@ -68,4 +71,22 @@ std::vector<std::string> AI_LayoutFaults(const AI_tdst_ModelLayout& layout) {
         }
     }
     return faults;
+}
+
+bool AI_b_InstanceCarriesLayout(const AI_Instance* instance, const AI_tdst_ModelLayout& layout) {
+    if (!instance || !instance->pc_VarsBuffer || !instance->pst_Model) return false;
+    const AI_VarSet* set = instance->pst_Model->pst_VarSet;
+    if (!set || set->ul_SizeBufferInit < layout.ul_BufferSize || !set->pst_VarsDes || !set->pst_NameHashes) return false;
+    // A variable set keeps a name as a 30-byte field (hashed whole).
+    constexpr size_t kNameBytes = 30;
+    for (const AI_tdst_LayoutVar& v : layout.vars) {
+        char field[kNameBytes] = {};
+        std::memcpy(field, v.sz_Name, std::min(std::strlen(v.sz_Name), kNameBytes - 1));
+        const uint32_t hash = CRC32_Update(CRC32_gaul_Table, field, kNameBytes);
+        bool found = false;
+        for (uint32_t i = 0; i < set->ul_NbVars && !found; ++i)
+            found = set->pst_VarsDes[i].i_Offset == v.i_Offset && set->pst_NameHashes[i].ul_Hash == hash;
+        if (!found) return false;
+    }
+    return true;
 }

@@ -78,6 +78,12 @@ int16_t AI_w_LayoutTypeNumber(AI_LayoutType t);
 // table is checked with it by its tests.
 std::vector<std::string> AI_LayoutFaults(const AI_tdst_ModelLayout& layout);
 
+// True when the instance's variable set carries every variable of the
+// layout: a block large enough, and for each variable one of that name
+// (its name hash) at its offset. Compiled code that is handed an object of
+// a model it does not know asks this before it reads the layout's offsets.
+bool AI_b_InstanceCarriesLayout(const AI_Instance* instance, const AI_tdst_ModelLayout& layout);
+
 // ------------------------------------------------------------------ registry
 // The tables by model name, for the data tools (a variable set written from a
 // layout names it) and for tests. Each model's table is listed once in

@@ -5,6 +5,7 @@
 #include "GameScripts/Camera/CAMflyLayout.h"
 #include "GameScripts/Camera/CAMmanagerLayout.h"
 #include "GameScripts/Camera/CAMzoneLayout.h"
+#include "GameScripts/Companion/NALmodelLayout.h"
 #include "GameScripts/Director/ActorDirectorLayout.h"
 #include "GameScripts/Enemies/ActorManagerLayout.h"
 #include "GameScripts/Enemies/EnemyBrainLayout.h"
@@ -52,6 +53,9 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &VCR_Manager_gst_Layout,
     // director66
     &ActorDirector_gst_Layout,
+    // companion65
+    &Nalith_gst_Layout,
+    &NalithOrder_gst_Layout,
     nullptr,
 };
 

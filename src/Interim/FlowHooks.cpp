@@ -39,3 +39,8 @@ int32_t Menus_mi_MenuActive(OBJ_tdst_GameObject* menu) {
 void GameInterfaceManager_fn_Deactivate(OBJ_tdst_GameObject* manager) {
     Interim_StandInRecord("GameInterfaceManager_fn_Deactivate", {Interim_StandInObject(manager)});
 }
+
+// ------------------------------------------------------------------ companion65
+void Sector_Manager_fn_RemoveObject(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* object) {
+    Interim_StandInRecord("Sector_Manager_fn_RemoveObject", {Interim_StandInObject(manager), Interim_StandInObject(object)});
+}

@@ -39,3 +39,7 @@ int32_t Menus_mi_MenuActive(OBJ_tdst_GameObject* menu);
 // ------------------------------------------------------------------ flow64c
 // GameInterfaceManager->fn_Deactivate: the in-game interface goes off.
 void GameInterfaceManager_fn_Deactivate(OBJ_tdst_GameObject* manager);
+
+// ------------------------------------------------------------------ companion65
+// Sector_Manager->fn_RemoveObject: takes the object out of the sectors' actor list.
+void Sector_Manager_fn_RemoveObject(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* object);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "GameScripts/AIcompiled.h"
+#include "GameScripts/Companion/NALmodel.h"
 #include "GameScripts/Director/ActorDirectorAccess.h"
 #include "GameScripts/Director/ActorDirectorAttacks.h"
 #include "GameScripts/Director/MatrixLayout.h"
@@ -10,7 +11,6 @@
 #include "GameScripts/GameFlow/Global.h"
 #include "GameScripts/GameFlow/GlobalLayout.h"
 #include "GameScripts/Hero/TarvoFight.h"
-#include "Interim/CompanionHooks.h"
 #include "Interim/EnemyHooks.h"
 #include "Interim/FlowHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"

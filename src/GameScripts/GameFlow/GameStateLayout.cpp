@@ -42,6 +42,8 @@ const AI_tdst_LayoutVar kVars[] = {
     {"mi_SectorManagerPresent", GameState_mi_SectorManagerPresent, T::Int},
     {"mi_MapMovie", GameState_mi_MapMovie, T::Int, 0, 0, {-1, {0.0f, 0.0f, 0.0f}}},
     {"mi_ReloadRequest", GameState_mi_ReloadRequest, T::Int},
+    // companion65
+    {"mi_ActorDirectorPresent", GameState_mi_ActorDirectorPresent, T::Int},
 };
 
 }  // namespace

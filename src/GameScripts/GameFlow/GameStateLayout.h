@@ -80,6 +80,9 @@ constexpr int32_t GameState_mi_MapMovie = 0x108;
 // World-reload request.
 constexpr int32_t GameState_mi_ReloadRequest = 0x114;
 
+// companion65: set while the companion must register with the actor director.
+constexpr int32_t GameState_mi_ActorDirectorPresent = 300;
+
 constexpr uint32_t GameState_C_ObjectKey = 0xCC00008Eu;
 
 extern const AI_tdst_ModelLayout GameState_gst_Layout;
