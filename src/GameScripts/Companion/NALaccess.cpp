@@ -180,7 +180,7 @@ AI_Instance* OrderOf(int32_t slot) {
 AI_Instance* CurrentOrder() { return OrderOf(Int(Nalith_mi_CurrentOrder)); }
 
 bool HasGrids() { return AI_EvalFunc_GRIDCountGet_C() > 0; }
-bool OnGrid(const MATH_tdst_Vector& p) { return LevelObj_bOnGrid(p); }
+bool OnGrid(const MATH_tdst_Vector& p) { return HasGrids() && LevelObj_bOnGrid(p); }
 int32_t CellAt(const MATH_tdst_Vector& p) { return OnGrid(p) ? AI_EvalFunc_GRIDCellGet_C(&p) : 0; }
 MATH_tdst_Vector CellCentre(const MATH_tdst_Vector& p) {
     MATH_tdst_Vector c = p;

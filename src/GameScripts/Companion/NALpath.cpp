@@ -115,7 +115,7 @@ void Nalith_fn_FollowPathStep(OBJ_tdst_GameObject* companion, int32_t replan) {
         Int(Nalith_mi_Flags) |= Nalith_C_Flag_Arrived;
         return;
     }
-    OBJ_tdst_GameObject* goal = AI_pst_LiveObject(Ref(Nalith_mk_Destination));
+    OBJ_tdst_GameObject* goal = AI_pst_KeptObject(&Ref(Nalith_mk_Destination));
     // An index past the planned points names nothing to walk to: the walk
     // ends as it does for a goal that has gone.
     if (!goal || i < 0 || i >= Planned()) {
