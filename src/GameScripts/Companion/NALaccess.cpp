@@ -163,7 +163,7 @@ bool ModelIs(const OBJ_tdst_GameObject* o, uint32_t model_key) {
 bool IsInteraction(OBJ_tdst_GameObject* o) {
     if (!o) return false;
     return ModelIs(o, Nalith_C_Model_SwitchInteraction) || ModelIs(o, Nalith_C_Model_ClimbSpotA) ||
-           ModelIs(o, Nalith_C_Model_ClimbSpotB) || AI_EvalFunc_OBJExtFlagsTest_C(o, 2) != 0;
+           ModelIs(o, Nalith_C_Model_ClimbSpotB) || AI_EvalFunc_OBJExtFlagsTest_C(o, 1u << 2) != 0;
 }
 
 AI_Instance* OrderOf(int32_t slot) {

@@ -77,7 +77,7 @@ AI_Function* Function(uint32_t key);
 // The object's model is the one bound to the key.
 bool ModelIs(const OBJ_tdst_GameObject* o, uint32_t model_key);
 // An object she accepts as interaction: of one of the three interaction
-// models, or with extended flag bit 2.
+// models, or with extended flag bit 2 (value 4).
 bool IsInteraction(OBJ_tdst_GameObject* o);
 
 // ------------------------------------------------------------------ order objects

@@ -39,7 +39,7 @@ void Nalith_fn_AttachToSupport(OBJ_tdst_GameObject* companion, OBJ_tdst_GameObje
     AI_ProcedureContext context(companion);
     OBJ_tdst_GameObject* me = Me();
     if (!me) return;
-    if (support && AI_EvalFunc_OBJExtFlagsTest_C(support, 1)) {
+    if (support && AI_EvalFunc_OBJExtFlagsTest_C(support, 1u << 1)) {
         if (AI_EvalFunc_OBJFatherGetFast_C(me) != support) AI_EvalFunc_OBJFatherSet_C(me, support);
     } else if (AI_EvalFunc_OBJFatherGetFast_C(me)) {
         AI_EvalFunc_OBJFatherDetach_C(me);

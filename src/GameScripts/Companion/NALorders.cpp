@@ -252,7 +252,7 @@ int32_t Nalith_trk_Upkeep() {
             Nalith_fn_Die(me, 75);
             drain = -1.0f;
         }
-    } else if (now - Float(Nalith_mf_LifeChangeTime) >= 30.0f && life < 5) {
+    } else if (drain == -1.0f && now - Float(Nalith_mf_LifeChangeTime) >= 30.0f && life < 5) {
         life += 1;
         Int(Nalith_mi_HitsTaken) = std::max(Int(Nalith_mi_HitsTaken) - 1, 0);
         Float(Nalith_mf_LifeChangeTime) = now;
