@@ -7,6 +7,7 @@
 #include "Companion/CompanionFixture.h"
 #include "GameScripts/Companion/NALmodel.h"
 #include "GameScripts/Companion/NALorders.h"
+#include "Libraries/AIinterp/Sources/AIengine.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
@@ -248,6 +249,8 @@ TEST_F(Upkeep, LifeComesBackOnlyWithTheDrainOff) {
 // The combat target is asked for once in 22 frames (both frame tests).
 TEST_F(Upkeep, CombatTargetRefreshedOnceIn22Frames) {
     Start();
+    // The frame counter is a byte: count within one turn of it.
+    while (AI_guc_FrameCounter > 100) RunFrames(1);
     int refreshed = 0;
     for (int i = 0; i < 66; ++i) {
         SetObject(her, "mk_CombatTarget", target);
