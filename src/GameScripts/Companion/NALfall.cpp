@@ -35,6 +35,15 @@ int32_t IdleAction() { return Float(Nalith_mf_AlertTime) > 0.0f ? 2 : 1; }
 
 }  // namespace
 
+int32_t Nalith_LandingAction(float drop, int32_t action, int32_t item) {
+    if (drop > 9.1f) return 23;
+    if (action == 18 && item == 0) return 109;
+    if (drop > 5.0f) return 22;
+    if (drop > 2.5f) return 21;
+    if (drop > 0.9f) return 109;
+    return -1;
+}
+
 void Nalith_fn_AttachToSupport(OBJ_tdst_GameObject* companion, OBJ_tdst_GameObject* support) {
     AI_ProcedureContext context(companion);
     OBJ_tdst_GameObject* me = Me();
@@ -107,19 +116,10 @@ int32_t Nalith_trk_Fall() {
     AI_EvalFunc_DYNFrictionVectorSet_C(me, &kNull);
     Int(Nalith_mi_MoveAction) = IdleAction();
     Nalith_fn_AttachToSupport(me, AI_EvalFunc_COLReportOtherObjectGet_C(me, kGround));
-    if (drop > 9.1f) {
+    const int32_t landing = Nalith_LandingAction(drop, Action(), AI_EvalFunc_ACTCurrentItemGet_C(me));
+    if (landing == 23) {
         Nalith_fn_Die(me, 23);
         return EndFrame();
-    }
-    int32_t landing = -1;
-    if (Action() == 18 && AI_EvalFunc_ACTCurrentItemGet_C(me) == 0) {
-        landing = 109;
-    } else if (drop > 5.0f) {
-        landing = 22;
-    } else if (drop > 2.5f) {
-        landing = 21;
-    } else if (drop > 0.9f) {
-        landing = 109;
     }
     if (landing != -1) SetAction(landing);
     OBJ_tdst_GameObject* destination = AI_pst_LiveObject(Ref(Nalith_mk_Destination));
