@@ -14,8 +14,6 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_dyn.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
-#include "Libraries/ENGine/Sources/OBJects/OBJstatus.h"
-#include "Libraries/ENGine/Sources/WORld/WORstruct.h"
 
 namespace {
 
