@@ -242,6 +242,49 @@ TEST_F(Hits, ADodgeCostsNoLife) {
     EXPECT_GT(taken, 0);
 }
 
+// Walls behind her and on both sides: no dodge can be made, and a hit that
+// would have been dodged costs nothing.
+TEST_F(Hits, WithEveryDodgeBlockedADodgedHitCostsNothing) {
+    const struct {
+        const char* name;
+        MATH_tdst_Vector min, max;
+    } walls[] = {
+        {"Behind", {2.0f, -2.0f, 0.0f}, {6.0f, -1.6f, 3.0f}},
+        {"Left", {1.8f, -2.0f, 0.0f}, {2.2f, 2.0f, 3.0f}},
+    };
+    uint32_t key = 0x0B1C0100u;
+    for (const auto& w : walls) {
+        scriptmodel::ModelObject o;
+        o.name = w.name;
+        o.layout = "NalithOrder";
+        o.fields = AddCob(key, w.min, w.max, {});
+        key += 2;
+        Add(o);
+    }
+    Start();
+    // Facing +y at x = 4: the fixture's wall (x 5..6) on her right.
+    Place(her, {4.0f, 0.0f, 0.0f});
+    const MATH_tdst_Vector sight{0.0f, 1.0f, 0.0f}, up{0.0f, 0.0f, 1.0f};
+    AI_EvalFunc_OBJSightBankingSet_C(her, &sight, &up);
+    SetInt(her, "mi_ReactionsEnabled", 1);
+    int kept = 0, taken = 0;
+    for (int i = 0; i < 12; ++i) {
+        SetInt(her, "mi_Life", 3);
+        AI_EvalFunc_ACTActionSet_C(her, 1);
+        Hit(target);
+        const int a = Action();
+        EXPECT_FALSE(a >= 71 && a <= 73) << "no way to dodge";
+        if (GetInt(her, "mi_Life") == 3) {
+            ++kept;
+            EXPECT_EQ(a, 1);
+        } else {
+            ++taken;
+        }
+    }
+    EXPECT_GT(kept, 0);
+    EXPECT_GT(taken, 0);
+}
+
 TEST_F(Hits, TheMenuOpensFiveSecondsAfterDeath) {
     Start();
     PutTrack(2, Nalith_C_Key_trk_Main);
