@@ -58,6 +58,8 @@
 #include "GameScripts/GameFlow/GameState.h"
 #include "GameScripts/GameFlow/Global.h"
 #include "GameScripts/GameFlow/PadRumbleManager.h"
+#include "GameScripts/GameFlow/Sector.h"
+#include "GameScripts/GameFlow/Sector_Manager.h"
 #include "GameScripts/GameFlow/VCR_Manager.h"
 #include "Interim/FlowHooks.h"
 
@@ -305,6 +307,24 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {PadRumbleManager_C_Key_trk_Messages, PadRumbleManager_trk_Messages},
     {PadRumbleManager_C_Key_trk_Init, PadRumbleManager_trk_Init},
     {PadRumbleManager_C_Key_trk_ClearPresence, PadRumbleManager_trk_ClearPresence},
+    // Sector_Manager and Sector (flow64d), bound by their keys: the
+    // manager's message, start, watch, set-up and removal tracks; the
+    // sector's message, enter, leave, registration, start-up, removal and
+    // save tracks.
+    {Sector_Manager_C_Key_trk_IgnoreMessages, Sector_Manager_trk_IgnoreMessages},
+    {Sector_Manager_C_Key_trk_Start, Sector_Manager_trk_Start},
+    {Sector_Manager_C_Key_trk_WatchZones, Sector_Manager_trk_WatchZones},
+    {Sector_Manager_C_Key_trk_Init, Sector_Manager_trk_Init},
+    {Sector_Manager_C_Key_trk_InitTracks, Sector_Manager_trk_InitTracks},
+    {Sector_Manager_C_Key_trk_OnRemove, Sector_Manager_trk_OnRemove},
+    {Sector_C_Key_trk_Messages, Sector_trk_Messages},
+    {Sector_C_Key_trk_Enter, Sector_trk_Enter},
+    {Sector_C_Key_trk_Leave, Sector_trk_Leave},
+    {Sector_C_Key_trk_SyncRegistration, Sector_trk_SyncRegistration},
+    {Sector_C_Key_trk_Create, Sector_trk_Create},
+    {Sector_C_Key_trk_Start, Sector_trk_Start},
+    {Sector_C_Key_trk_OnRemove, Sector_trk_OnRemove},
+    {Sector_C_Key_trk_Save, Sector_trk_Save},
     {AI_C_NativeKeyEnd, AI_NativeCodeEnd},
 };
 

@@ -12,6 +12,8 @@
 #include "GameScripts/GameFlow/GameStateLayout.h"
 #include "GameScripts/GameFlow/GlobalLayout.h"
 #include "GameScripts/GameFlow/PadRumbleManagerLayout.h"
+#include "GameScripts/GameFlow/Sector.h"
+#include "GameScripts/GameFlow/Sector_Manager.h"
 #include "GameScripts/GameFlow/VCR_ManagerLayout.h"
 #include "GameScripts/Hero/TarvoLayout.h"
 #include "GameScripts/LevelContent/CinematicLayout.h"
@@ -52,6 +54,9 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &VCR_Manager_gst_Layout,
     // director66
     &ActorDirector_gst_Layout,
+    // flow64d
+    &Sector_Manager_gst_Layout,
+    &Sector_gst_Layout,
     nullptr,
 };
 

@@ -13,3 +13,11 @@ struct OBJ_tdst_GameObject;
 // ------------------------------------------------------------------ director66
 // Nalith->fn_ForgetActor: the companion drops every hold she has on the actor.
 void Nalith_fn_ForgetActor(OBJ_tdst_GameObject* companion, OBJ_tdst_GameObject* actor);
+
+// ------------------------------------------------------------------ flow64d
+// Nalith->fn_SetFreeToAct: her active flag (on 1, off 0).
+void Nalith_fn_SetFreeToAct(OBJ_tdst_GameObject* companion, int32_t free);
+// Nalith->fn_SetCombatAllowed: whether she may fight.
+void Nalith_fn_SetCombatAllowed(OBJ_tdst_GameObject* companion, int32_t allowed);
+// Nalith->fn_bIsPlaceKept: *out 1 while she keeps her own place (answer).
+void Nalith_fn_bIsPlaceKept(OBJ_tdst_GameObject* companion, int32_t* out);

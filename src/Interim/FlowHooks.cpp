@@ -24,11 +24,6 @@ void Menus_fn_OpenInGameMenu(OBJ_tdst_GameObject* menu) {
     Interim_StandInRecord("Menus_fn_OpenInGameMenu", {Interim_StandInObject(menu)});
 }
 
-// ------------------------------------------------------------------ heromove54
-void Sector_Manager_fn_AddObject(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* object) {
-    Interim_StandInRecord("Sector_Manager_fn_AddObject", {Interim_StandInObject(manager), Interim_StandInObject(object)});
-}
-
 // ------------------------------------------------------------------ cam58
 int32_t Menus_mi_MenuActive(OBJ_tdst_GameObject* menu) {
     Interim_StandInRecord("Menus_mi_MenuActive", {Interim_StandInObject(menu)});

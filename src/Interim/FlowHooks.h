@@ -26,10 +26,6 @@ void GameInterfaceManager_fn_ResetDisplay(OBJ_tdst_GameObject* manager, int32_t 
 // Menus->fn_OpenInGameMenu: the menu object opens the in-game menu.
 void Menus_fn_OpenInGameMenu(OBJ_tdst_GameObject* menu);
 
-// ------------------------------------------------------------------ heromove54
-// Sector_Manager->fn_AddObject: registers the object with the sectors.
-void Sector_Manager_fn_AddObject(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* object);
-
 // ------------------------------------------------------------------ cam58
 // The in-game menu object's mi_MenuActive (+0x2fc of the interface object
 // 0x0e0001f6), read until the menus' layout exists: 1 while the in-game
