@@ -1,6 +1,7 @@
 #include "GameScripts/AIkeytable.h"
 
 #include "GameScripts/AIdrainmessages.h"
+#include "GameScripts/AIenablemessages.h"
 #include "GameScripts/Camera/CAMcameraModes.h"
 #include "GameScripts/Camera/CAMmanager.h"
 #include "GameScripts/Camera/CAMmanagerTracks.h"
@@ -57,6 +58,7 @@
 #include "GameScripts/Hero/TarvoTimeStrike.h"
 #include "GameScripts/GameFlow/GameState.h"
 #include "GameScripts/GameFlow/Global.h"
+#include "GameScripts/GameFlow/LevelFlow.h"
 #include "GameScripts/GameFlow/PadRumbleManager.h"
 #include "GameScripts/GameFlow/Sector.h"
 #include "GameScripts/GameFlow/Sector_Manager.h"
@@ -72,6 +74,16 @@ int32_t AI_NativeCodeEnd() { return 0; }
 
 // Each model's pairs go in at their entry numbers, in one list.
 const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
+    // ActivationSounds, FixedMapRequest and CheckpointTrigger, entries 0-6
+    // (flow64d); entries 1 and 4 are the shared body that enables the
+    // message box.
+    {ActivationSounds_C_Key_trk_Messages, ActivationSounds_trk_Messages},
+    {AI_C_Key_ActivationSoundsEnableMessages, AI_trk_EnableMessages},
+    {FixedMapRequest_C_Key_trk_Main, FixedMapRequest_trk_Main},
+    {CheckpointTrigger_C_Key_trk_Wait, CheckpointTrigger_trk_Wait},
+    {AI_C_Key_CheckpointTriggerEnableMessages, AI_trk_EnableMessages},
+    {CheckpointTrigger_C_Key_trk_Camera, CheckpointTrigger_trk_Camera},
+    {CheckpointTrigger_C_Key_trk_Activate, CheckpointTrigger_trk_Activate},
     // ActorDirector, entries 344-349 (director66): the start, the message
     // track, the main track, the set-up, the removal watch and its callback.
     {ActorDirector_C_Key_trk_Start, ActorDirector_trk_Start},
@@ -300,8 +312,17 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {Global_C_Key_trk_Restart, Global_trk_Restart},
     {Global_C_Key_trk_ShowPictureFullScreen, Global_trk_ShowPictureFullScreen},
     {Global_C_Key_trk_ShowPictureBand, Global_trk_ShowPictureBand},
+    // PostEffectReset, entry 959 (flow64d).
+    {PostEffectReset_C_Key_trk_Main, PostEffectReset_trk_Main},
     // GameState, entry 960: map changes and world reloads.
     {GameState_C_Key_trk_Main, GameState_trk_Main},
+    // MapChangeTrigger, LevelExitTrigger and StartPoint, entries 961-965
+    // (flow64d).
+    {MapChangeTrigger_C_Key_trk_Main, MapChangeTrigger_trk_Main},
+    {LevelExitTrigger_C_Key_trk_Messages, LevelExitTrigger_trk_Messages},
+    {LevelExitTrigger_C_Key_trk_Watch, LevelExitTrigger_trk_Watch},
+    {LevelExitTrigger_C_Key_trk_Rearm, LevelExitTrigger_trk_Rearm},
+    {StartPoint_C_Key_trk_Main, StartPoint_trk_Main},
     // PadRumbleManager: the message track (track 0, ending with the output),
     // the start-up and the presence clearing.
     {PadRumbleManager_C_Key_trk_Messages, PadRumbleManager_trk_Messages},

@@ -11,6 +11,7 @@
 #include "GameScripts/GameFlow/GameInterfaceManagerLayout.h"
 #include "GameScripts/GameFlow/GameStateLayout.h"
 #include "GameScripts/GameFlow/GlobalLayout.h"
+#include "GameScripts/GameFlow/LevelFlow.h"
 #include "GameScripts/GameFlow/PadRumbleManagerLayout.h"
 #include "GameScripts/GameFlow/Sector.h"
 #include "GameScripts/GameFlow/Sector_Manager.h"
@@ -57,6 +58,11 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     // flow64d
     &Sector_Manager_gst_Layout,
     &Sector_gst_Layout,
+    &CheckpointTrigger_gst_Layout,
+    &MapChangeTrigger_gst_Layout,
+    &LevelExitTrigger_gst_Layout,
+    &StartPoint_gst_Layout,
+    &ActivationSounds_gst_Layout,
     nullptr,
 };
 
