@@ -298,9 +298,11 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {IO_PullLever_C_Key_trk_Remove, IO_PullLever_trk_Remove},
     {IO_PullLever_C_Key_trk_InitVars, IO_PullLever_trk_InitVars},
     {IO_PullLever_C_Key_trk_Init, IO_PullLever_trk_Init},
-    // VCR_Manager, entries 949, 951 and 953: the per-frame rewind lock
-    // (track 4), the start-up and the message track (track 0).
+    // VCR_Manager, entries 949-951 and 953: the per-frame rewind lock
+    // (track 4), the rewind (track 2, flow64d), the start-up and the
+    // message track (track 0).
     {VCR_Manager_C_Key_trk_UpdateLock, VCR_Manager_trk_UpdateLock},
+    {VCR_Manager_C_Key_trk_Rewind, VCR_Manager_trk_Rewind},
     {VCR_Manager_C_Key_trk_Init, VCR_Manager_trk_Init},
     // GameState, entry 952: the rewind manager's flag cleared every frame.
     {GameState_C_Key_trk_ClearFlag, GameState_trk_ClearFlag},

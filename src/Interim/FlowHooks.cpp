@@ -1,12 +1,5 @@
 #include "Interim/FlowHooks.h"
 
-void VCR_Manager_fn_StartRewind(OBJ_tdst_GameObject* manager, int32_t* started, float max_seconds, int32_t value1,
-                                int32_t value2) {
-    Interim_StandInRecord("VCR_Manager_fn_StartRewind", {Interim_StandInObject(manager), max_seconds, double(value1),
-                                                          double(value2)});
-    *started = Interim_StandInAnswerInt("VCR_Manager_fn_StartRewind", 0);
-}
-
 // ---- heropad54
 void GameInterfaceManager_fn_ShowElements(OBJ_tdst_GameObject* manager, int32_t type) {
     Interim_StandInRecord("GameInterfaceManager_fn_ShowElements", {Interim_StandInObject(manager), double(type)});

@@ -11,11 +11,6 @@
 
 struct OBJ_tdst_GameObject;
 
-// VCR_Manager->fn_StartRewind: the rewind manager starts a rewind of at most
-// max_seconds (0: 10 s) with two mode values; *started 1 when it did.
-void VCR_Manager_fn_StartRewind(OBJ_tdst_GameObject* manager, int32_t* started, float max_seconds, int32_t value1,
-                                int32_t value2);
-
 // ---- heropad54: the hero's stick-and-powers track, button codes and state procedures
 // GameInterfaceManager->fn_ShowElements: shows the gauge elements of a type.
 void GameInterfaceManager_fn_ShowElements(OBJ_tdst_GameObject* manager, int32_t type);
