@@ -330,6 +330,7 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {PadRumbleManager_C_Key_trk_Messages, PadRumbleManager_trk_Messages},
     {PadRumbleManager_C_Key_trk_Init, PadRumbleManager_trk_Init},
     {PadRumbleManager_C_Key_trk_ClearPresence, PadRumbleManager_trk_ClearPresence},
+    {PadRumbleManager_C_Key_trk_ResetOnRewind, PadRumbleManager_trk_ResetOnRewind},
     // Sector_Manager and Sector (flow64d), bound by their keys: the
     // manager's message, start, watch, set-up and removal tracks; the
     // sector's message, enter, leave, registration, start-up, removal and
