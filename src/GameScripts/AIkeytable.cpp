@@ -60,6 +60,7 @@
 #include "GameScripts/GameFlow/Global.h"
 #include "GameScripts/GameFlow/LevelFlow.h"
 #include "GameScripts/GameFlow/PadRumbleManager.h"
+#include "GameScripts/GameFlow/RumbleEmitter.h"
 #include "GameScripts/GameFlow/Sector.h"
 #include "GameScripts/GameFlow/Sector_Manager.h"
 #include "GameScripts/GameFlow/VCR_Manager.h"
@@ -331,6 +332,11 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {PadRumbleManager_C_Key_trk_Init, PadRumbleManager_trk_Init},
     {PadRumbleManager_C_Key_trk_ClearPresence, PadRumbleManager_trk_ClearPresence},
     {PadRumbleManager_C_Key_trk_ResetOnRewind, PadRumbleManager_trk_ResetOnRewind},
+    // RumbleEmitter (flow64d), bound by its keys.
+    {RumbleEmitter_C_Key_trk_Messages, RumbleEmitter_trk_Messages},
+    {RumbleEmitter_C_Key_trk_Init, RumbleEmitter_trk_Init},
+    {RumbleEmitter_C_Key_trk_Start, RumbleEmitter_trk_Start},
+    {RumbleEmitter_C_Key_trk_Emit, RumbleEmitter_trk_Emit},
     // Sector_Manager and Sector (flow64d), bound by their keys: the
     // manager's message, start, watch, set-up and removal tracks; the
     // sector's message, enter, leave, registration, start-up, removal and

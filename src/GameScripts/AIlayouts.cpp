@@ -13,6 +13,7 @@
 #include "GameScripts/GameFlow/GlobalLayout.h"
 #include "GameScripts/GameFlow/LevelFlow.h"
 #include "GameScripts/GameFlow/PadRumbleManagerLayout.h"
+#include "GameScripts/GameFlow/RumbleEmitter.h"
 #include "GameScripts/GameFlow/Sector.h"
 #include "GameScripts/GameFlow/Sector_Manager.h"
 #include "GameScripts/GameFlow/VCR_ManagerLayout.h"
@@ -63,6 +64,7 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &LevelExitTrigger_gst_Layout,
     &StartPoint_gst_Layout,
     &ActivationSounds_gst_Layout,
+    &RumbleEmitter_gst_Layout,
     nullptr,
 };
 

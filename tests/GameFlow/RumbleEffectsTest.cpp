@@ -4,6 +4,7 @@
 // recorder rewinds.
 
 #include <cstring>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "GameScripts/GameFlow/GameStateLayout.h"
 #include "GameScripts/GameFlow/PadRumbleManager.h"
 #include "GameScripts/GameFlow/PadRumbleManagerLayout.h"
+#include "GameScripts/GameFlow/RumbleEmitter.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_dyn.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_effects.h"
@@ -206,6 +208,122 @@ TEST_F(RumbleEffects, ARewindInItsLastStateDropsThePulses) {
     EXPECT_FLOAT_EQ(GetFloat(me, "mf_HoldTime"), 0.0f);
     EventTrackPlayerManager_gpst->ul_State = 0;
     if (created) EventTrackPlayerManager::Destroy();
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ emitters
+
+namespace {
+
+class Emitters : public ScriptModelTest {
+protected:
+    void Build(std::vector<std::string> values) {
+        ModelObject m;
+        m.name = "Rumble";
+        m.layout = "PadRumbleManager";
+        m.key = PadRumbleManager_C_ObjectKey;
+        Add(m);
+        ModelObject player;
+        player.name = "Player";
+        player.layout = "Tarvo";
+        player.key = kPlayerKey;
+        player.position = {10.0f, 0.0f, 0.0f};
+        Add(player);
+        ModelObject e;
+        e.name = "Emitter";
+        e.layout = "RumbleEmitter";
+        e.tracks[1] = RumbleEmitter_C_Key_trk_Init;
+        e.tracks[3] = RumbleEmitter_C_Key_trk_Start;
+        e.functions = {RumbleEmitter_C_Key_trk_Messages, RumbleEmitter_C_Key_trk_Emit};
+        e.values = std::move(values);
+        Add(e);
+        Load();
+        manager_ = Object(PadRumbleManager_C_ObjectKey);
+        player_ = Object(kPlayerKey);
+        me_ = Object("Emitter");
+        RunFrames(1);
+        AI_Instance* self = InstanceOf(me_);
+        // The start-ups ran once.
+        self->apst_Tracks[1] = nullptr;
+        self->apst_Tracks[3] = nullptr;
+    }
+    void Place(float x) {
+        const MATH_tdst_Vector p{x, 0.0f, 0.0f};
+        AI_EvalFunc_OBJPosSet_C(player_, &p);
+    }
+    // This frame's emitter values at the manager, cleared for the next.
+    std::pair<int32_t, int32_t> Frame() {
+        RunFrames(1);
+        const std::pair<int32_t, int32_t> got{GetInt(manager_, "mi_HoldRequest"), GetInt(manager_, "mi_Strength")};
+        SetInt(manager_, "mi_HoldRequest", 0);
+        SetInt(manager_, "mi_Strength", 0);
+        SetInt(manager_, "mi_OwnerMode", 0);
+        return got;
+    }
+    bool Emitting() { return InstanceOf(me_)->apst_Tracks[2] != nullptr; }
+    void Send(int32_t type, int32_t id) {
+        AI_Message m{};
+        AI_EvalFunc_MSGClear_C(&m);
+        m.i_Type = type;
+        m.i_Id = id;
+        AI_EvalFunc_MSGSend_C(me_, &m);
+    }
+    OBJ_tdst_GameObject* manager_ = nullptr;
+    OBJ_tdst_GameObject* player_ = nullptr;
+    OBJ_tdst_GameObject* me_ = nullptr;
+};
+
+TEST_F(Emitters, TheStartUpSetsTheStrengthsAndRadius) {
+    ASSERT_NO_FATAL_FAILURE(Build({"mb_EmitAtStart 1", "mi_Mode 2"}));
+    EXPECT_EQ(GetInt(me_, "mi_StrengthNear"), 32);
+    EXPECT_EQ(GetInt(me_, "mi_StrengthFar"), 64);
+    EXPECT_FLOAT_EQ(GetFloat(me_, "mf_Radius"), 3.0f);
+    EXPECT_TRUE(Emitting());
+}
+
+TEST_F(Emitters, CodesMatchTheirTypeAndAnIdOfZeroMatchesEveryId) {
+    // 0x00320008: type 8, id 50 only; 0x00000008: every type-8 message.
+    ASSERT_NO_FATAL_FAILURE(Build({"mi_StartCode 0x00320008", "mi_StopCode 0x00000008", "mi_Mode 2"}));
+    ASSERT_FALSE(Emitting());
+    Send(8, 51);
+    RunFrames(1);
+    EXPECT_FALSE(Emitting()) << "another id";
+    Send(8, 50);
+    RunFrames(1);
+    EXPECT_TRUE(Emitting());
+    Send(9, 50);
+    RunFrames(1);
+    EXPECT_TRUE(Emitting()) << "another type";
+    Send(8, 77);
+    RunFrames(1);
+    EXPECT_FALSE(Emitting());
+}
+
+TEST_F(Emitters, ByDistanceWhileTheHeroMovesAndNothingBeyondThree) {
+    ASSERT_NO_FATAL_FAILURE(Build({"mb_EmitAtStart 1", "mi_Mode 2", "mi_Output 2"}));
+    EXPECT_EQ(Frame(), (std::pair<int32_t, int32_t>{0, 0})) << "the hero is 10 away";
+    Place(1.5f);
+    // Half the radius: halfway from the near strength 32 to the far one 64.
+    EXPECT_EQ(Frame(), (std::pair<int32_t, int32_t>{1, 48}));
+    // Standing still: last frame's values again.
+    EXPECT_EQ(Frame(), (std::pair<int32_t, int32_t>{1, 48}));
+    Place(0.0f);
+    EXPECT_EQ(Frame(), (std::pair<int32_t, int32_t>{1, 32}));
+    Place(3.0f);
+    EXPECT_EQ(Frame(), (std::pair<int32_t, int32_t>{0, 0}));
+    EXPECT_NEAR(GetFloat(me_, "mf_Phase"), 5.0f / 60.0f, 1e-4f) << "the phase starts again beyond the reach";
+}
+
+TEST_F(Emitters, OutputZeroHoldsOnlyAndOutputOneGivesOnlyTheStrength) {
+    ASSERT_NO_FATAL_FAILURE(Build({"mb_EmitAtStart 1", "mi_Mode 2", "mi_Output 0"}));
+    Place(1.5f);
+    EXPECT_EQ(Frame(), (std::pair<int32_t, int32_t>{1, 0}));
+    SetInt(me_, "mi_Output", 1);
+    Place(1.0f);
+    const std::pair<int32_t, int32_t> got = Frame();
+    EXPECT_EQ(got.first, 0);
+    EXPECT_EQ(got.second, 43);  // 32 + 32 x 1/3, rounded
 }
 
 }  // namespace
