@@ -756,3 +756,57 @@ TEST_F(Sectors, TheRestoreOnTheMenuMapNeitherFadesNorLocksThePad) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Sectors, TheRegistrationFollowsItsWordAndRemovalSavesAndUnregisters) {
+    ASSERT_NO_FATAL_FAILURE(Build(true, {"mk_Owner " + std::to_string(kOwner)}));
+    StartSector(a_);
+    EXPECT_EQ(GetInt(manager_, "mi_ZoneCount"), 0);
+    // Another model writes the registered word; the sync track follows it.
+    SetInt(a_, "mb_Registered", 1);
+    RunAs(a_, Sector_trk_SyncRegistration, 3);
+    EXPECT_EQ(GetObject(manager_, "mo_Zones", 0), a_);
+    EXPECT_EQ(GetInt(a_, "mb_LastRegistration"), 1);
+    RunAs(a_, Sector_trk_SyncRegistration, 3);
+    EXPECT_EQ(GetInt(manager_, "mi_ZoneCount"), 1) << "no change, nothing done";
+    // Removal: the state is saved, the zone leaves the manager's list.
+    SetInt(a_, "mb_Active", 1);
+    RunAs(a_, Sector_trk_OnRemove, 0);
+    EXPECT_EQ(GetInt(manager_, "mi_ZoneCount"), 0);
+    {
+        AI_ProcedureContext context(a_);
+        ASSERT_TRUE(LevelObj_bLoadSelect(kOwner, nullptr));
+        int32_t saved = 0;
+        ASSERT_TRUE(LevelObj_bReadInt(&saved));
+        EXPECT_EQ(saved, Sector_C_Saved_Active | Sector_C_Saved_Registered);
+    }
+    // Without a manager in play the list is left alone.
+    Zone(a_);
+    SetInt(gs_, "mi_SectorManagerPresent", 0);
+    RunAs(a_, Sector_trk_OnRemove, 0);
+    EXPECT_EQ(GetInt(manager_, "mi_ZoneCount"), 1);
+}
+
+TEST_F(Sectors, FireClearsTheFlagsAndRunsTheEnterActionAtOnce) {
+    ASSERT_NO_FATAL_FAILURE(Build(true, {"mi_Mode 6", "mo_Targets[4] T1", "mo_Trigger Other"}));
+    StartSector(a_);
+    SetInt(a_, "mi_Flags", Sector_C_Flag_UsedUp | Sector_C_Flag_Fired);
+    Sector_fn_Fire(a_);
+    EXPECT_EQ(GetInt(a_, "mi_Flags"), 0);
+    EXPECT_TRUE(Track4Is(a_, Sector_trk_Enter));
+    RunFrames(1);
+    // Mode 6: the activation to the trigger object and the targets.
+    std::vector<Seen> got = Drain(Object("T1"));
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].type, 2);
+    EXPECT_EQ(got[0].id, 200);
+    AI_EvalFunc_MSGBoxEnable_C(other_);
+    Sector_fn_Fire(a_);
+    RunFrames(1);
+    got = Drain(other_);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].id, 200);
+}
+
+}  // namespace
