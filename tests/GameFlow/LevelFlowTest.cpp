@@ -26,6 +26,7 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
+#include "fixtures/FlowFixture.h"
 #include "fixtures/ScriptModelFixture.h"
 
 namespace {
@@ -52,21 +53,17 @@ void WatchPost(int32_t number, int32_t on, int32_t parameter, float value) {
     else g_off.push_back(number);
 }
 
-struct Seen {
-    int32_t type, id, param;
-    OBJ_tdst_GameObject* sender;
-    OBJ_tdst_GameObject* second;
-};
+using flowtest::Seen;
 
-class LevelFlow : public ScriptModelTest {
+class LevelFlow : public flowtest::FlowTest {
 protected:
     void SetUp() override {
         AI_gppst_TestModelLayouts = kTestLayouts;
-        ScriptModelTest::SetUp();
+        FlowTest::SetUp();
     }
     void TearDown() override {
         AI_gpfn_PostEffectWatch = nullptr;
-        ScriptModelTest::TearDown();
+        FlowTest::TearDown();
         AI_gppst_TestModelLayouts = nullptr;
     }
 
@@ -74,12 +71,7 @@ protected:
     // manager a plain object whose box the test reads), the player, and the
     // object the test is about.
     void Build(const ModelObject& subject) {
-        ModelObject state;
-        state.name = "GameState";
-        state.layout = "GameState";
-        state.key = GameState_C_ObjectKey;
-        state.values = {"mk_CurrentMap " + std::to_string(kHarbour), "mk_MapToLoad " + std::to_string(kHarbour)};
-        Add(state);
+        AddGameState(kHarbour);
         ModelObject global;
         global.name = "Global";
         global.layout = "Global";
@@ -87,18 +79,8 @@ protected:
         global.position = {0.0f, 12.0f, 0.0f};
         global.functions = {Global_C_Key_trk_Restart};
         Add(global);
-        ModelObject vcr;
-        vcr.name = "VCR";
-        vcr.layout = "VCR_Manager";
-        vcr.key = VCR_Manager_C_ObjectKey;
-        vcr.position = {0.0f, 13.0f, 0.0f};
-        Add(vcr);
-        ModelObject player;
-        player.name = "Player";
-        player.layout = "Tarvo";
-        player.key = kPlayerKey;
-        player.position = {0.0f, -10.0f, 0.0f};
-        Add(player);
+        AddRewindManager({0.0f, 13.0f, 0.0f});
+        AddPlayer({0.0f, -10.0f, 0.0f});
         ModelObject camera;
         camera.name = "CameraSlots";
         camera.layout = "SlotPairTest";
@@ -124,23 +106,11 @@ protected:
         for (const char* name : {"Rumble", "Other", "Ear", "Player"}) AI_EvalFunc_MSGBoxEnable_C(Object(name));
     }
 
-    static std::vector<Seen> Drain(OBJ_tdst_GameObject* o) {
-        std::vector<Seen> out;
-        AI_Message m{};
-        while (AI_TakeNewestMessage(o, &m))
-            out.insert(out.begin(), {m.i_Type, m.i_Id, m.i_Param, m.pst_Sender.get(), m.pst_Object2.get()});
-        return out;
-    }
     void Send(OBJ_tdst_GameObject* to, int32_t type, int32_t id = 0) {
         AI_Message m = LevelObj_Message(type, id, Object("Other"));
         AI_EvalFunc_MSGSend_C(to, &m);
     }
     void Place(OBJ_tdst_GameObject* o, MATH_tdst_Vector p) { AI_EvalFunc_OBJPosSet_C(o, &p); }
-    MATH_tdst_Vector At(OBJ_tdst_GameObject* o) {
-        MATH_tdst_Vector p{};
-        AI_EvalFunc_OBJPosGet_C(o, &p);
-        return p;
-    }
 
     uint32_t spot_key_ = 0, other_key_ = 0, ear_key_ = 0;
     OBJ_tdst_GameObject* me_ = nullptr;
@@ -329,10 +299,7 @@ TEST_F(LevelFlow, TheLevelExitsMessagesArmDisarmAndActivate) {
     EXPECT_EQ(GetInt(gs_, "mi_StartPoint"), -1);
     // The rearm track arms a watch again from the saved flag.
     SetInt(me_, "mb_Armed", 1);
-    {
-        AI_ProcedureContext context(me_);
-        LevelExitTrigger_trk_Rearm();
-    }
+    RunAs(me_, LevelExitTrigger_trk_Rearm, 1);
     EXPECT_NE(InstanceOf(me_)->apst_Tracks[2], nullptr);
     // 2/206 restarts at once, wherever the player is.
     Place(player_, {0.0f, -10.0f, 0.5f});

@@ -21,6 +21,7 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_visual.h"
 #include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
+#include "fixtures/FlowFixture.h"
 #include "fixtures/GlobalFixture.h"
 #include "fixtures/ScriptModelFixture.h"
 
@@ -31,14 +32,10 @@ using scriptmodel::ScriptModelTest;
 
 constexpr uint32_t kPlayerKey = 0xcc000431u;
 
-class RumbleEffects : public ScriptModelTest {
+class RumbleEffects : public flowtest::FlowTest {
 protected:
     void Build(std::vector<uint32_t> extra_tracks = {}) {
-        ModelObject state;
-        state.name = "GameState";
-        state.layout = "GameState";
-        state.key = GameState_C_ObjectKey;
-        Add(state);
+        AddGameState(0);
         ModelObject m;
         m.name = "Rumble";
         m.layout = "PadRumbleManager";
@@ -46,12 +43,7 @@ protected:
         m.tracks[0] = PadRumbleManager_C_Key_trk_Messages;
         for (size_t i = 0; i < extra_tracks.size(); ++i) m.tracks[1 + i] = extra_tracks[i];
         Add(m);
-        ModelObject player;
-        player.name = "Player";
-        player.layout = "Tarvo";
-        player.key = kPlayerKey;
-        player.position = {0.0f, -5.0f, 0.0f};
-        Add(player);
+        AddPlayer({0.0f, -5.0f, 0.0f});
         ModelObject listener;
         listener.name = "Camera";
         listener.layout = "StartPoint";
@@ -77,11 +69,6 @@ protected:
         m.pst_Sender = sender;
         m.pst_Object2 = second;
         AI_EvalFunc_MSGSend_C(me, &m);
-    }
-    MATH_tdst_Vector At(OBJ_tdst_GameObject* o) {
-        MATH_tdst_Vector p{};
-        AI_EvalFunc_OBJPosGet_C(o, &p);
-        return p;
     }
     OBJ_tdst_GameObject* me = nullptr;
     OBJ_tdst_GameObject* player_ = nullptr;
@@ -195,10 +182,7 @@ TEST_F(RumbleEffects, ARewindInItsLastStateDropsThePulses) {
     PadRumbleManager_fn_AddPulse(me, 0, 5.0f, 0.0f, 0.0f);
     // The track runs during the rewind (the manager is a script-only player
     // of the recorder in the level data); run here as its track would.
-    auto run = [&] {
-        AI_ProcedureContext context(me);
-        PadRumbleManager_trk_ResetOnRewind();
-    };
+    auto run = [&] { RunAs(me, PadRumbleManager_trk_ResetOnRewind, 1); };
     EventTrackPlayerManager_gpst->ul_State = 4;
     run();
     EXPECT_EQ(GetInt(me, "mi_PulseCount"), 1) << "state 4 keeps them";
@@ -216,7 +200,7 @@ TEST_F(RumbleEffects, ARewindInItsLastStateDropsThePulses) {
 
 namespace {
 
-class Emitters : public ScriptModelTest {
+class Emitters : public flowtest::FlowTest {
 protected:
     void Build(std::vector<std::string> values) {
         ModelObject m;
@@ -224,12 +208,7 @@ protected:
         m.layout = "PadRumbleManager";
         m.key = PadRumbleManager_C_ObjectKey;
         Add(m);
-        ModelObject player;
-        player.name = "Player";
-        player.layout = "Tarvo";
-        player.key = kPlayerKey;
-        player.position = {10.0f, 0.0f, 0.0f};
-        Add(player);
+        AddPlayer({10.0f, 0.0f, 0.0f});
         ModelObject e;
         e.name = "Emitter";
         e.layout = "RumbleEmitter";

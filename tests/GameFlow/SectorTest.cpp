@@ -20,6 +20,7 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 #include "PCShell/PCtimer.h"
+#include "fixtures/FlowFixture.h"
 #include "fixtures/ScriptModelFixture.h"
 
 namespace {
@@ -39,14 +40,9 @@ int ErrorsOf(const std::string& text) {
     return n;
 }
 
-// One message as a test reads it back.
-struct Seen {
-    int32_t type, id, param;
-    OBJ_tdst_GameObject* sender;
-    OBJ_tdst_GameObject* second;
-};
+using flowtest::Seen;
 
-class Sectors : public ScriptModelTest {
+class Sectors : public flowtest::FlowTest {
 protected:
     // Sectors: "A" (-1..1 around x = -4) and "B" (around x = 4), boxes 2 m
     // high; without `tracks` they run nothing, so the test reads what the
@@ -54,12 +50,7 @@ protected:
     // objects with message boxes.
     void Build(bool tracks, std::vector<std::string> a = {}, std::vector<std::string> b = {},
                bool companion = true) {
-        ModelObject state;
-        state.name = "GameState";
-        state.layout = "GameState";
-        state.key = GameState_C_ObjectKey;
-        state.values = {"mk_CurrentMap " + std::to_string(kHarbour), "mk_MapToLoad " + std::to_string(kHarbour)};
-        Add(state);
+        AddGameState(kHarbour);
         ModelObject manager;
         manager.name = "Sectors";
         manager.layout = "Sector_Manager";
@@ -69,25 +60,9 @@ protected:
         manager.functions = {Sector_Manager_C_Key_trk_WatchZones, Sector_Manager_C_Key_trk_OnRemove};
         manager.values = {"mb_Enabled 1"};
         Add(manager);
-        ModelObject global;
-        global.name = "Global";
-        global.layout = "Global";
-        global.key = Global_C_ObjectKey;
-        global.position = {0.0f, 12.0f, 0.0f};
-        Add(global);
-        ModelObject vcr;
-        vcr.name = "VCR";
-        vcr.layout = "VCR_Manager";
-        vcr.key = VCR_Manager_C_ObjectKey;
-        vcr.position = {0.0f, 13.0f, 0.0f};
-        Add(vcr);
-        ModelObject hero;
-        hero.name = "Hero";
-        hero.layout = "Tarvo";
-        hero.key = kHeroKey;
-        hero.position = {0.0f, -10.0f, 0.0f};
-        hero.values = {"mi_BehaviourState 3"};
-        Add(hero);
+        AddGlobal({0.0f, 12.0f, 0.0f});
+        AddRewindManager({0.0f, 13.0f, 0.0f});
+        AddPlayer({0.0f, -10.0f, 0.0f}, {"mi_BehaviourState 3"});
         AddPlain("Companion", {2.0f, -10.0f, 0.0f});
         std::vector<std::pair<std::string, uint32_t>> named = {
             {"Other", AddPlain("Other", {0.0f, -11.0f, 0.0f})},
@@ -145,28 +120,10 @@ protected:
         ScriptModelTest::TearDown();
     }
 
-    static int32_t RunAs(OBJ_tdst_GameObject* o, int32_t (*function)(), int track) {
-        AI_ProcedureContext context(o);
-        const int32_t previous = AI_gi_CurrentTrack;
-        AI_gi_CurrentTrack = track;
-        const int32_t code = function();
-        AI_gi_CurrentTrack = previous;
-        return code;
-    }
-
     // Starts a sector as its data would: the first start-up, then the second.
     void StartSector(OBJ_tdst_GameObject* s) {
         RunAs(s, Sector_trk_Create, 1);
         RunAs(s, Sector_trk_Start, 2);
-    }
-
-    // Everything the object's box holds, oldest first; the box is emptied.
-    static std::vector<Seen> Drain(OBJ_tdst_GameObject* o) {
-        std::vector<Seen> out;
-        AI_Message m{};
-        while (AI_TakeNewestMessage(o, &m))
-            out.insert(out.begin(), {m.i_Type, m.i_Id, m.i_Param, m.pst_Sender.get(), m.pst_Object2.get()});
-        return out;
     }
 
     void Place(OBJ_tdst_GameObject* o, float x, float y) {
