@@ -56,6 +56,7 @@
 #include "GameScripts/Hero/TarvoFinishers.h"
 #include "GameScripts/Hero/TarvoHoldAttacks.h"
 #include "GameScripts/Hero/TarvoTimeStrike.h"
+#include "GameScripts/GameFlow/EffectObjects.h"
 #include "GameScripts/GameFlow/GameState.h"
 #include "GameScripts/GameFlow/Global.h"
 #include "GameScripts/GameFlow/LevelFlow.h"
@@ -337,6 +338,11 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {RumbleEmitter_C_Key_trk_Init, RumbleEmitter_trk_Init},
     {RumbleEmitter_C_Key_trk_Start, RumbleEmitter_trk_Start},
     {RumbleEmitter_C_Key_trk_Emit, RumbleEmitter_trk_Emit},
+    // ShortLivedEffect and FrameCounters (flow64d), bound by their keys.
+    {ShortLivedEffect_C_Key_trk_Start, ShortLivedEffect_trk_Start},
+    {ShortLivedEffect_C_Key_trk_Rise, ShortLivedEffect_trk_Rise},
+    {ShortLivedEffect_C_Key_trk_Fade, ShortLivedEffect_trk_Fade},
+    {FrameCounters_C_Key_trk_Count, FrameCounters_trk_Count},
     // Sector_Manager and Sector (flow64d), bound by their keys: the
     // manager's message, start, watch, set-up and removal tracks; the
     // sector's message, enter, leave, registration, start-up, removal and

@@ -8,6 +8,7 @@
 #include "GameScripts/Director/ActorDirectorLayout.h"
 #include "GameScripts/Enemies/ActorManagerLayout.h"
 #include "GameScripts/Enemies/EnemyBrainLayout.h"
+#include "GameScripts/GameFlow/EffectObjects.h"
 #include "GameScripts/GameFlow/GameInterfaceManagerLayout.h"
 #include "GameScripts/GameFlow/GameStateLayout.h"
 #include "GameScripts/GameFlow/GlobalLayout.h"
@@ -65,6 +66,8 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &StartPoint_gst_Layout,
     &ActivationSounds_gst_Layout,
     &RumbleEmitter_gst_Layout,
+    &ShortLivedEffect_gst_Layout,
+    &FrameCounters_gst_Layout,
     nullptr,
 };
 
