@@ -1,6 +1,7 @@
 #include "GameScripts/AIkeytable.h"
 
 #include "GameScripts/AIdrainmessages.h"
+#include "GameScripts/AIenablemessages.h"
 #include "GameScripts/Camera/CAMcameraModes.h"
 #include "GameScripts/Camera/CAMmanager.h"
 #include "GameScripts/Camera/CAMmanagerTracks.h"
@@ -65,9 +66,14 @@
 #include "GameScripts/Hero/TarvoFinishers.h"
 #include "GameScripts/Hero/TarvoHoldAttacks.h"
 #include "GameScripts/Hero/TarvoTimeStrike.h"
+#include "GameScripts/GameFlow/EffectObjects.h"
 #include "GameScripts/GameFlow/GameState.h"
 #include "GameScripts/GameFlow/Global.h"
+#include "GameScripts/GameFlow/LevelFlow.h"
 #include "GameScripts/GameFlow/PadRumbleManager.h"
+#include "GameScripts/GameFlow/RumbleEmitter.h"
+#include "GameScripts/GameFlow/Sector.h"
+#include "GameScripts/GameFlow/Sector_Manager.h"
 #include "GameScripts/GameFlow/VCR_Manager.h"
 #include "Interim/FlowHooks.h"
 
@@ -80,6 +86,16 @@ int32_t AI_NativeCodeEnd() { return 0; }
 
 // Each model's pairs go in at their entry numbers, in one list.
 const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
+    // ActivationSounds, FixedMapRequest and CheckpointTrigger, entries 0-6
+    // (flow64d); entries 1 and 4 are the shared body that enables the
+    // message box.
+    {ActivationSounds_C_Key_trk_Messages, ActivationSounds_trk_Messages},
+    {AI_C_Key_ActivationSoundsEnableMessages, AI_trk_EnableMessages},
+    {FixedMapRequest_C_Key_trk_Main, FixedMapRequest_trk_Main},
+    {CheckpointTrigger_C_Key_trk_Wait, CheckpointTrigger_trk_Wait},
+    {AI_C_Key_CheckpointTriggerEnableMessages, AI_trk_EnableMessages},
+    {CheckpointTrigger_C_Key_trk_Camera, CheckpointTrigger_trk_Camera},
+    {CheckpointTrigger_C_Key_trk_Activate, CheckpointTrigger_trk_Activate},
     // ActorDirector, entries 344-349 (director66): the start, the message
     // track, the main track, the set-up, the removal watch and its callback.
     {ActorDirector_C_Key_trk_Start, ActorDirector_trk_Start},
@@ -326,9 +342,11 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {IO_PullLever_C_Key_trk_Remove, IO_PullLever_trk_Remove},
     {IO_PullLever_C_Key_trk_InitVars, IO_PullLever_trk_InitVars},
     {IO_PullLever_C_Key_trk_Init, IO_PullLever_trk_Init},
-    // VCR_Manager, entries 949, 951 and 953: the per-frame rewind lock
-    // (track 4), the start-up and the message track (track 0).
+    // VCR_Manager, entries 949-951 and 953: the per-frame rewind lock
+    // (track 4), the rewind (track 2, flow64d), the start-up and the
+    // message track (track 0).
     {VCR_Manager_C_Key_trk_UpdateLock, VCR_Manager_trk_UpdateLock},
+    {VCR_Manager_C_Key_trk_Rewind, VCR_Manager_trk_Rewind},
     {VCR_Manager_C_Key_trk_Init, VCR_Manager_trk_Init},
     // GameState, entry 952: the rewind manager's flag cleared every frame.
     {GameState_C_Key_trk_ClearFlag, GameState_trk_ClearFlag},
@@ -340,13 +358,51 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {Global_C_Key_trk_Restart, Global_trk_Restart},
     {Global_C_Key_trk_ShowPictureFullScreen, Global_trk_ShowPictureFullScreen},
     {Global_C_Key_trk_ShowPictureBand, Global_trk_ShowPictureBand},
+    // PostEffectReset, entry 959 (flow64d).
+    {PostEffectReset_C_Key_trk_Main, PostEffectReset_trk_Main},
     // GameState, entry 960: map changes and world reloads.
     {GameState_C_Key_trk_Main, GameState_trk_Main},
+    // MapChangeTrigger, LevelExitTrigger and StartPoint, entries 961-965
+    // (flow64d).
+    {MapChangeTrigger_C_Key_trk_Main, MapChangeTrigger_trk_Main},
+    {LevelExitTrigger_C_Key_trk_Messages, LevelExitTrigger_trk_Messages},
+    {LevelExitTrigger_C_Key_trk_Watch, LevelExitTrigger_trk_Watch},
+    {LevelExitTrigger_C_Key_trk_Rearm, LevelExitTrigger_trk_Rearm},
+    {StartPoint_C_Key_trk_Main, StartPoint_trk_Main},
     // PadRumbleManager: the message track (track 0, ending with the output),
     // the start-up and the presence clearing.
     {PadRumbleManager_C_Key_trk_Messages, PadRumbleManager_trk_Messages},
     {PadRumbleManager_C_Key_trk_Init, PadRumbleManager_trk_Init},
     {PadRumbleManager_C_Key_trk_ClearPresence, PadRumbleManager_trk_ClearPresence},
+    {PadRumbleManager_C_Key_trk_ResetOnRewind, PadRumbleManager_trk_ResetOnRewind},
+    // RumbleEmitter (flow64d), bound by its keys.
+    {RumbleEmitter_C_Key_trk_Messages, RumbleEmitter_trk_Messages},
+    {RumbleEmitter_C_Key_trk_Init, RumbleEmitter_trk_Init},
+    {RumbleEmitter_C_Key_trk_Start, RumbleEmitter_trk_Start},
+    {RumbleEmitter_C_Key_trk_Emit, RumbleEmitter_trk_Emit},
+    // ShortLivedEffect and FrameCounters (flow64d), bound by their keys.
+    {ShortLivedEffect_C_Key_trk_Start, ShortLivedEffect_trk_Start},
+    {ShortLivedEffect_C_Key_trk_Rise, ShortLivedEffect_trk_Rise},
+    {ShortLivedEffect_C_Key_trk_Fade, ShortLivedEffect_trk_Fade},
+    {FrameCounters_C_Key_trk_Count, FrameCounters_trk_Count},
+    // Sector_Manager and Sector (flow64d), bound by their keys: the
+    // manager's message, start, watch, set-up and removal tracks; the
+    // sector's message, enter, leave, registration, start-up, removal and
+    // save tracks.
+    {Sector_Manager_C_Key_trk_IgnoreMessages, Sector_Manager_trk_IgnoreMessages},
+    {Sector_Manager_C_Key_trk_Start, Sector_Manager_trk_Start},
+    {Sector_Manager_C_Key_trk_WatchZones, Sector_Manager_trk_WatchZones},
+    {Sector_Manager_C_Key_trk_Init, Sector_Manager_trk_Init},
+    {Sector_Manager_C_Key_trk_InitTracks, Sector_Manager_trk_InitTracks},
+    {Sector_Manager_C_Key_trk_OnRemove, Sector_Manager_trk_OnRemove},
+    {Sector_C_Key_trk_Messages, Sector_trk_Messages},
+    {Sector_C_Key_trk_Enter, Sector_trk_Enter},
+    {Sector_C_Key_trk_Leave, Sector_trk_Leave},
+    {Sector_C_Key_trk_SyncRegistration, Sector_trk_SyncRegistration},
+    {Sector_C_Key_trk_Create, Sector_trk_Create},
+    {Sector_C_Key_trk_Start, Sector_trk_Start},
+    {Sector_C_Key_trk_OnRemove, Sector_trk_OnRemove},
+    {Sector_C_Key_trk_Save, Sector_trk_Save},
     {AI_C_NativeKeyEnd, AI_NativeCodeEnd},
 };
 

@@ -9,10 +9,15 @@
 #include "GameScripts/Director/ActorDirectorLayout.h"
 #include "GameScripts/Enemies/ActorManagerLayout.h"
 #include "GameScripts/Enemies/EnemyBrainLayout.h"
+#include "GameScripts/GameFlow/EffectObjects.h"
 #include "GameScripts/GameFlow/GameInterfaceManagerLayout.h"
 #include "GameScripts/GameFlow/GameStateLayout.h"
 #include "GameScripts/GameFlow/GlobalLayout.h"
+#include "GameScripts/GameFlow/LevelFlow.h"
 #include "GameScripts/GameFlow/PadRumbleManagerLayout.h"
+#include "GameScripts/GameFlow/RumbleEmitter.h"
+#include "GameScripts/GameFlow/Sector.h"
+#include "GameScripts/GameFlow/Sector_Manager.h"
 #include "GameScripts/GameFlow/VCR_ManagerLayout.h"
 #include "GameScripts/Hero/TarvoLayout.h"
 #include "GameScripts/LevelContent/CinematicLayout.h"
@@ -56,6 +61,17 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     // companion65
     &Nalith_gst_Layout,
     &NalithOrder_gst_Layout,
+    // flow64d
+    &Sector_Manager_gst_Layout,
+    &Sector_gst_Layout,
+    &CheckpointTrigger_gst_Layout,
+    &MapChangeTrigger_gst_Layout,
+    &LevelExitTrigger_gst_Layout,
+    &StartPoint_gst_Layout,
+    &ActivationSounds_gst_Layout,
+    &RumbleEmitter_gst_Layout,
+    &ShortLivedEffect_gst_Layout,
+    &FrameCounters_gst_Layout,
     nullptr,
 };
 

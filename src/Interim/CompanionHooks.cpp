@@ -53,3 +53,9 @@ void Nalith_fn_SaveState(OBJ_tdst_GameObject* companion) {
 void Nalith_fn_RestoreState(OBJ_tdst_GameObject* companion) {
     Interim_StandInRecord("Nalith_fn_RestoreState", {Interim_StandInObject(companion)});
 }
+
+// ------------------------------------------------------------------ flow64d
+void Nalith_fn_bIsPlaceKept(OBJ_tdst_GameObject* companion, int32_t* out) {
+    Interim_StandInRecord("Nalith_fn_bIsPlaceKept", {Interim_StandInObject(companion)});
+    *out = Interim_StandInAnswerInt("Nalith_fn_bIsPlaceKept", 0);
+}

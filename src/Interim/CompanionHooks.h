@@ -34,3 +34,7 @@ void Nalith_fn_SetFaceAction(OBJ_tdst_GameObject* companion, int32_t action);
 void Nalith_fn_StartTalkFace(OBJ_tdst_GameObject* companion, float seconds);
 void Nalith_fn_SaveState(OBJ_tdst_GameObject* companion);
 void Nalith_fn_RestoreState(OBJ_tdst_GameObject* companion);
+
+// ------------------------------------------------------------------ flow64d
+// Nalith->fn_bIsPlaceKept: *out 1 while she keeps her own place (answer).
+void Nalith_fn_bIsPlaceKept(OBJ_tdst_GameObject* companion, int32_t* out);

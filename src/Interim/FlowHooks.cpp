@@ -1,12 +1,5 @@
 #include "Interim/FlowHooks.h"
 
-void VCR_Manager_fn_StartRewind(OBJ_tdst_GameObject* manager, int32_t* started, float max_seconds, int32_t value1,
-                                int32_t value2) {
-    Interim_StandInRecord("VCR_Manager_fn_StartRewind", {Interim_StandInObject(manager), max_seconds, double(value1),
-                                                          double(value2)});
-    *started = Interim_StandInAnswerInt("VCR_Manager_fn_StartRewind", 0);
-}
-
 // ---- heropad54
 void GameInterfaceManager_fn_ShowElements(OBJ_tdst_GameObject* manager, int32_t type) {
     Interim_StandInRecord("GameInterfaceManager_fn_ShowElements", {Interim_StandInObject(manager), double(type)});
@@ -24,11 +17,6 @@ void Menus_fn_OpenInGameMenu(OBJ_tdst_GameObject* menu) {
     Interim_StandInRecord("Menus_fn_OpenInGameMenu", {Interim_StandInObject(menu)});
 }
 
-// ------------------------------------------------------------------ heromove54
-void Sector_Manager_fn_AddObject(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* object) {
-    Interim_StandInRecord("Sector_Manager_fn_AddObject", {Interim_StandInObject(manager), Interim_StandInObject(object)});
-}
-
 // ------------------------------------------------------------------ cam58
 int32_t Menus_mi_MenuActive(OBJ_tdst_GameObject* menu) {
     Interim_StandInRecord("Menus_mi_MenuActive", {Interim_StandInObject(menu)});
@@ -40,7 +28,3 @@ void GameInterfaceManager_fn_Deactivate(OBJ_tdst_GameObject* manager) {
     Interim_StandInRecord("GameInterfaceManager_fn_Deactivate", {Interim_StandInObject(manager)});
 }
 
-// ------------------------------------------------------------------ companion65
-void Sector_Manager_fn_RemoveObject(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* object) {
-    Interim_StandInRecord("Sector_Manager_fn_RemoveObject", {Interim_StandInObject(manager), Interim_StandInObject(object)});
-}

@@ -11,11 +11,6 @@
 
 struct OBJ_tdst_GameObject;
 
-// VCR_Manager->fn_StartRewind: the rewind manager starts a rewind of at most
-// max_seconds (0: 10 s) with two mode values; *started 1 when it did.
-void VCR_Manager_fn_StartRewind(OBJ_tdst_GameObject* manager, int32_t* started, float max_seconds, int32_t value1,
-                                int32_t value2);
-
 // ---- heropad54: the hero's stick-and-powers track, button codes and state procedures
 // GameInterfaceManager->fn_ShowElements: shows the gauge elements of a type.
 void GameInterfaceManager_fn_ShowElements(OBJ_tdst_GameObject* manager, int32_t type);
@@ -25,10 +20,6 @@ void GameInterfaceManager_fn_SetEffectMode(OBJ_tdst_GameObject* manager, int32_t
 void GameInterfaceManager_fn_ResetDisplay(OBJ_tdst_GameObject* manager, int32_t value);
 // Menus->fn_OpenInGameMenu: the menu object opens the in-game menu.
 void Menus_fn_OpenInGameMenu(OBJ_tdst_GameObject* menu);
-
-// ------------------------------------------------------------------ heromove54
-// Sector_Manager->fn_AddObject: registers the object with the sectors.
-void Sector_Manager_fn_AddObject(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* object);
 
 // ------------------------------------------------------------------ cam58
 // The in-game menu object's mi_MenuActive (+0x2fc of the interface object
@@ -40,6 +31,3 @@ int32_t Menus_mi_MenuActive(OBJ_tdst_GameObject* menu);
 // GameInterfaceManager->fn_Deactivate: the in-game interface goes off.
 void GameInterfaceManager_fn_Deactivate(OBJ_tdst_GameObject* manager);
 
-// ------------------------------------------------------------------ companion65
-// Sector_Manager->fn_RemoveObject: takes the object out of the sectors' actor list.
-void Sector_Manager_fn_RemoveObject(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* object);

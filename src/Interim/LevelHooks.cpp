@@ -63,3 +63,8 @@ void ObjectRegistry_fn_HitObjectsAlongPath(OBJ_tdst_GameObject* registry, const 
     Interim_StandInRecord("ObjectRegistry_fn_HitObjectsAlongPath",
                           {Interim_StandInObject(registry), from->x, from->y, from->z, to->x, to->y, to->z});
 }
+
+// ------------------------------------------------------------------ flow64d
+void fn_ExcludeFromRewind(OBJ_tdst_GameObject* object) {
+    Interim_StandInRecord("fn_ExcludeFromRewind", {Interim_StandInObject(object)});
+}

@@ -55,3 +55,8 @@ void IO_Destructible_fn_iGetMinWeapon(OBJ_tdst_GameObject* object, int32_t* out)
 // near the segment hear that they were struck. Records the two ends.
 void ObjectRegistry_fn_HitObjectsAlongPath(OBJ_tdst_GameObject* registry, const MATH_tdst_Vector* from,
                                            const MATH_tdst_Vector* to);
+
+// ------------------------------------------------------------------ flow64d
+// fn_ExcludeFromRewind of the destructible object: it takes its broken look
+// and leaves the rewind recording.
+void fn_ExcludeFromRewind(OBJ_tdst_GameObject* object);

@@ -65,7 +65,12 @@ void CompanionTest::Build(const World& world) {
     cam.position = {0.0f, -12.0f, 3.0f};
     Add(cam);
     AddPlain("Menus", {6.0f, -14.0f, 0.0f}, kMenuKey);
-    AddPlain("Sectors", {7.0f, -14.0f, 0.0f}, Nalith_C_Obj_SectorManager);
+    scriptmodel::ModelObject sectors;
+    sectors.name = "Sectors";
+    sectors.layout = "Sector_Manager";
+    sectors.key = Nalith_C_Obj_SectorManager;
+    sectors.position = {7.0f, -14.0f, 0.0f};
+    Add(sectors);
     AddPlain("Player", world.player_at, Nalith_C_Obj_Player);
     AddPlain("Target", {4.0f, 4.0f, 0.0f});
     for (uint32_t key : kOtherTracks) BindRecorder(key);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Companion/CompanionFixture.h"
+#include "GameScripts/GameFlow/Sector_Manager.h"
 #include "GameScripts/AIlayout.h"
 #include "GameScripts/Companion/NALlife.h"
 #include "GameScripts/Companion/NALmessages.h"
@@ -150,12 +151,13 @@ TEST_F(Messages, ResetAndLeavePlay) {
     EXPECT_EQ(GetInt(her, "mi_State"), 1);
     EXPECT_EQ(TrackOf(2), Fn(Nalith_C_Key_trk_Main));
     SetObject(her, "mk_CombatTarget", target);
+    ASSERT_EQ(GetInt(Object(Nalith_C_Obj_SectorManager), "mi_ActorCount"), 1) << "registered at start";
     Send(2, 111, camera);
     RunFrames(1);
     EXPECT_EQ(TrackOf(2), nullptr);
     EXPECT_EQ(TrackOf(3), nullptr);
     EXPECT_EQ(GetReference(her, "mk_CombatTarget"), 0u);
-    EXPECT_EQ(CallsOf("Sector_Manager_fn_RemoveObject").size(), 1u);
+    EXPECT_EQ(GetInt(Object(Nalith_C_Obj_SectorManager), "mi_ActorCount"), 0) << "she left the sectors";
 }
 
 class Hits : public CompanionTest {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Companion/CompanionFixture.h"
+#include "GameScripts/GameFlow/Sector_Manager.h"
 #include "GameScripts/AIlayout.h"
 #include "GameScripts/Companion/NALmodel.h"
 #include "GameScripts/Enemies/ActorManager.h"
@@ -65,7 +66,9 @@ TEST_F(Model, InitRunsOnceAndRestoresTheDefaultOrders) {
     EXPECT_EQ(GetInt(her, "mi_SubState"), 1000);
     // Registered in group 0 and with the sectors.
     EXPECT_EQ(GetReference(registry, "mk_ActiveActors", 0), Interim_StandInObject(her));
-    EXPECT_EQ(CallsOf("Sector_Manager_fn_AddObject").size(), 1u);
+    OBJ_tdst_GameObject* sectors = Object(Nalith_C_Obj_SectorManager);
+    EXPECT_EQ(GetInt(sectors, "mi_ActorCount"), 1);
+    EXPECT_EQ(GetObject(sectors, "mo_Actors", 0), her);
     EXPECT_EQ(TrackRunsOf(Nalith_C_Key_trk_Look).size(), 1u) << "track 3 takes the look track";
 }
 
@@ -81,8 +84,11 @@ TEST_F(Model, ParkUnregistersByTheGameStateWords) {
         SetInt(state, "mi_ActorManagerPresent", c.manager);
         SetInt(state, "mi_SectorManagerPresent", c.sectors);
         Actor_Manager_fn_AddActor(registry, 0, plat::ToEngineAddress(her));
+        OBJ_tdst_GameObject* sectors = Object(Nalith_C_Obj_SectorManager);
+        if (GetInt(sectors, "mi_ActorCount") == 0) Sector_Manager_fn_AddObject(sectors, her);
+        ASSERT_EQ(GetInt(sectors, "mi_ActorCount"), 1);
         Nalith_fn_Unregister(her);
-        EXPECT_EQ(CallsOf("Sector_Manager_fn_RemoveObject").size(), size_t(c.sectors));
+        EXPECT_EQ(GetInt(sectors, "mi_ActorCount"), c.sectors == 1 ? 0 : 1);
         EXPECT_EQ(GetReference(registry, "mk_ActiveActors", 0) == 0u, c.manager == 1);
     }
 }

@@ -1,5 +1,7 @@
-// The rewind manager's start-up and its rewind screen effect messages.
+// The rewind manager's start-up, its rewind screen effect messages, and the
+// rewind: its start, the speed that follows the stick, and its end.
 
+#include <string>
 #include <vector>
 
 #include "GameScripts/AIcompiled.h"
@@ -8,6 +10,10 @@
 #include "Libraries/AIinterp/Sources/AIload.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_effects.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_vcr.h"
+#include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 #include "Platform/Kernel/VirtualMemory.h"
 #include "fixtures/ScriptModelFixture.h"
 
@@ -99,6 +105,141 @@ TEST_F(RewindManager, EffectMessagesCreateAndEndTheRewindScreenEffect) {
     Send(151);
     RunFrames(1);
     EXPECT_EQ(GetInt(me, "mi_EffectId"), -1);
+}
+
+// ------------------------------------------------------------------ the rewind
+
+std::vector<std::string> g_errors;
+void Watch(const char* text) { g_errors.emplace_back(text); }
+
+// The recorder's states as the rewind sees them: 3 rewinding, 4 the phase
+// after it, 0 idle.
+class Rewind : public RewindManager {
+protected:
+    void Start() {
+        ModelObject vcr;
+        vcr.name = "Rewind";
+        vcr.layout = "VCR_Manager";
+        vcr.key = VCR_Manager_C_ObjectKey;
+        vcr.functions = {VCR_Manager_C_Key_trk_Rewind};
+        Add(vcr);
+        AddPlain("Interface", {0.0f, 5.0f, 0.0f}, 0x0E00027Fu);
+        Load();
+        me = Object(VCR_Manager_C_ObjectKey);
+        if (!EventTrackPlayerManager::Exists()) {
+            EventTrackPlayerManager::Create();
+            created_ = true;
+        }
+        // The manager runs during a rewind as a script-only player of the
+        // recorder, as the level data flags it.
+        me->pst_Extended->uw_RecorderFlags |= 0x800;
+        AI_EvalFunc_VCRPlayerFlagSet_C(me);
+        EventTrackPlayerManager_gpst->ll_StoredTime = 8000000;
+        g_errors.clear();
+        AI_gpfn_DiagErrorWatch = Watch;
+        RunFrames(1);
+    }
+    void TearDown() override {
+        AI_gpfn_DiagErrorWatch = nullptr;
+        if (created_) EventTrackPlayerManager::Destroy();
+        RewindManager::TearDown();
+    }
+    static uint32_t& State() { return EventTrackPlayerManager_gpst->ul_State; }
+    int32_t Begin(float seconds, int32_t stick, int32_t reset) {
+        int32_t started = -1;
+        VCR_Manager_fn_StartRewind(me, &started, seconds, stick, reset);
+        return started;
+    }
+    bool Idle() { return AI_EvalFunc_OBJExtFlagsTest_C(me, 0x4000u) != 0; }
+    bool created_ = false;
+};
+
+TEST_F(Rewind, AStartSetsTheSpeedTheEffectAndTheTrack) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    EXPECT_EQ(Begin(0.0f, 1, 1), 1);
+    EXPECT_FLOAT_EQ(GetFloat(me, "mf_MaxRewindTime"), 10.0f);
+    EXPECT_EQ(GetInt(me, "mb_StickControl"), 1);
+    EXPECT_EQ(GetInt(me, "mb_ResetAtEnd"), 1);
+    EXPECT_FLOAT_EQ(GetFloat(me, "mf_RewindSpeed"), 0.01f);
+    const int32_t id = GetInt(me, "mi_EffectId");
+    ASSERT_NE(id, -1);
+    EXPECT_EQ(AI_EvalFunc_GFXIntParamGet_C(me, id, 26100), 1);
+    EXPECT_FLOAT_EQ(AI_EvalFunc_GFXFloatParamGet_C(me, id, 26000), 0.01f);
+    EXPECT_EQ(TrackOf(2), Function(VCR_Manager_C_Key_trk_Rewind));
+    EXPECT_FALSE(Idle());
+    EXPECT_TRUE(g_errors.empty());
+    // A start during the rewind answers 0 and changes nothing.
+    EXPECT_EQ(Begin(3.0f, 0, 0), 0);
+    EXPECT_FLOAT_EQ(GetFloat(me, "mf_MaxRewindTime"), 10.0f);
+    EXPECT_EQ(GetInt(me, "mb_StickControl"), 1);
+}
+
+TEST_F(Rewind, AMaximumAboveTenSecondsIsReportedAndStillUsed) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    EXPECT_EQ(Begin(12.0f, 0, 0), 1);
+    EXPECT_FLOAT_EQ(GetFloat(me, "mf_MaxRewindTime"), 12.0f);
+    ASSERT_EQ(g_errors.size(), 1u);
+    EXPECT_EQ(g_errors[0], "VCR_Manager : Invalid rewind time.");
+}
+
+TEST_F(Rewind, TheSpeedBlendsTowards07ThenTowardsTheStick) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    HoldButton(4, true);
+    RunFrames(1);
+    Begin(0.0f, 1, 0);
+    RunFrames(1);
+    const float dt = 1.0f / 60.0f;
+    EXPECT_NEAR(GetFloat(me, "mf_RewindSpeed"), 0.01f + (0.7f - 0.01f) * 2.0f * dt, 1e-3f);
+    RunFrames(58);
+    EXPECT_GT(GetFloat(me, "mf_RewindSpeed"), 0.5f);
+    EXPECT_LT(GetFloat(me, "mf_RewindSpeed"), 0.7f);
+    // After the first second a full stick drives it towards 2.0.
+    SetStick(0, 0.0f, 1.0f);
+    RunFrames(180);
+    EXPECT_NEAR(GetFloat(me, "mf_RewindSpeed"), 2.0f, 0.01f);
+    EXPECT_FLOAT_EQ(AI_EvalFunc_GFXFloatParamGet_C(me, GetInt(me, "mi_EffectId"), 26000),
+                    GetFloat(me, "mf_RewindSpeed"));
+    EXPECT_FLOAT_EQ(EventTrackPlayerManager_gpst->f_Speed, GetFloat(me, "mf_RewindSpeed"));
+    // A stick of 0.3 or less: towards 0.5.
+    SetStick(0, 0.2f, 0.0f);
+    RunFrames(120);
+    EXPECT_NEAR(GetFloat(me, "mf_RewindSpeed"), 0.5f, 0.01f);
+}
+
+TEST_F(Rewind, ReleasingButtonFourEndsTheRewindInThatFrame) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    HoldButton(4, true);
+    RunFrames(1);
+    Begin(0.0f, 1, 1);
+    const int32_t id = GetInt(me, "mi_EffectId");
+    RunFrames(20);
+    ASSERT_EQ(TrackOf(2), Function(VCR_Manager_C_Key_trk_Rewind));
+    HoldButton(4, false);
+    RunFrames(1);
+    EXPECT_EQ(State(), 4u) << "the phase advanced";
+    EXPECT_EQ(AI_EvalFunc_GFXIntParamGet_C(me, id, 26100), 2);
+    EXPECT_EQ(GetInt(me, "mi_EffectId"), -1);
+    EXPECT_GT(GetFloat(me, "mf_LastRewindEnd"), 0.0f);
+    EXPECT_FLOAT_EQ(GetFloat(me, "mf_LastRewindEnd2"), GetFloat(me, "mf_LastRewindEnd"));
+    EXPECT_EQ(EventTrackPlayerManager_gpst->ll_StoredTime, 0) << "reset at the end";
+    const auto modes = CallsOf("GameInterfaceManager_fn_SetEffectMode");
+    ASSERT_EQ(modes.size(), 1u);
+    EXPECT_EQ(modes[0][1], 0.0);
+    EXPECT_EQ(TrackOf(2), nullptr);
+    EXPECT_TRUE(Idle());
+}
+
+TEST_F(Rewind, WithoutStickControlOnlyTheEndOfTheRecordEndsIt) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Begin(0.0f, 0, 0);
+    SetStick(0, 0.0f, 1.0f);
+    RunFrames(120);
+    EXPECT_NEAR(GetFloat(me, "mf_RewindSpeed"), 0.5f, 0.02f) << "the stick is not read";
+    EXPECT_EQ(TrackOf(2), Function(VCR_Manager_C_Key_trk_Rewind));
+    State() = 0;  // the record ran out
+    RunFrames(1);
+    EXPECT_EQ(TrackOf(2), nullptr);
+    EXPECT_NE(EventTrackPlayerManager_gpst->ll_StoredTime, 0) << "no reset asked";
 }
 
 }  // namespace

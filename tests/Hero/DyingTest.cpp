@@ -48,29 +48,29 @@ protected:
 };
 
 TEST_F(HeroDying, ARecentPressOfButtonFourRewindsOutOfDeathForACharge) {
+    // Too old a press first: the rewind that the recent one starts keeps
+    // running afterwards.
     const struct {
         float ago;
         bool rewinds;
-    } cases[] = {{0.3f, true}, {0.4f, false}};
+    } cases[] = {{0.4f, false}, {0.3f, true}};
     ASSERT_NO_FATAL_FAILURE(Lying(1, 3 * kSecond));
-    Answer("VCR_Manager_fn_StartRewind", {1});
+    OBJ_tdst_GameObject* vcr = Object(Tarvo_C_Obj_VcrManager);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ago);
-        Interim_StandInReset();
-        Answer("VCR_Manager_fn_StartRewind", {1});
         V<int32_t>(Tarvo_mi_PowerCharges) = 1;
         PressedAgo(4, c.ago);
         RunFrames(1);
-        const auto calls = CallsOf("VCR_Manager_fn_StartRewind");
+        // The recorder of this world holds no players: the manager's words
+        // show the start.
+        EXPECT_EQ(GetFloat(vcr, "mf_MaxRewindTime") == 10.0f, c.rewinds);
         if (c.rewinds) {
-            ASSERT_EQ(calls.size(), 1u);
-            // At most the manager's own 10 s (0), then the values 1 and 0.
-            EXPECT_EQ(calls[0][1], 0.0);
-            EXPECT_EQ(calls[0][2], 1.0);
-            EXPECT_EQ(calls[0][3], 0.0);
+            // At most the manager's own 10 s, with stick control, no reset.
+            EXPECT_EQ(GetInt(vcr, "mb_StickControl"), 1);
+            EXPECT_EQ(GetInt(vcr, "mb_ResetAtEnd"), 0);
             EXPECT_EQ(V<int32_t>(Tarvo_mi_PowerCharges), 0);
         } else {
-            EXPECT_TRUE(calls.empty());
+            EXPECT_EQ(GetInt(vcr, "mb_StickControl"), 0);
             EXPECT_EQ(V<int32_t>(Tarvo_mi_PowerCharges), 1);
         }
         EXPECT_EQ(V<int32_t>(Tarvo_mi_ActionId), kLying);
@@ -79,9 +79,15 @@ TEST_F(HeroDying, ARecentPressOfButtonFourRewindsOutOfDeathForACharge) {
 
 TEST_F(HeroDying, ARefusedRewindSpendsNoCharge) {
     ASSERT_NO_FATAL_FAILURE(Lying(1, 3 * kSecond));
+    // An object under the manager's key without the manager's variables
+    // refuses the rewind.
+    AI_VarSet* set = InstanceOf(Object(Tarvo_C_Obj_VcrManager))->pst_Model->pst_VarSet;
+    const uint32_t size = set->ul_SizeBufferInit;
+    set->ul_SizeBufferInit = 4;
     PressedAgo(4, 0.1f);
     RunFrames(1);
-    EXPECT_EQ(CallsOf("VCR_Manager_fn_StartRewind").size(), 1u);
+    set->ul_SizeBufferInit = size;
+    EXPECT_EQ(GetFloat(Object(Tarvo_C_Obj_VcrManager), "mf_MaxRewindTime"), 0.0f);
     EXPECT_EQ(V<int32_t>(Tarvo_mi_PowerCharges), 1);
 }
 
@@ -118,7 +124,7 @@ TEST_F(HeroDying, ARecorderNearlyEmptyRefusesTheRewindAndTheDeathBecomesFinal) {
     ASSERT_NEAR(AI_EvalFunc_VCRRecordedRatioGet_C(), 0.005f, 1e-6f);
     PressedAgo(4, 0.1f);
     RunFrames(1);
-    EXPECT_TRUE(CallsOf("VCR_Manager_fn_StartRewind").empty());
+    EXPECT_EQ(GetFloat(Object(Tarvo_C_Obj_VcrManager), "mf_MaxRewindTime"), 0.0f);
     EXPECT_EQ(V<int32_t>(Tarvo_mi_PowerCharges), 1);
     // It runs down at one frame per frame, then the death is final.
     int frames = 1;

@@ -166,7 +166,7 @@ TEST_F(InputTrack, ATapStartsSlowMotionThatFallsTo04AtTwoPerRealSecond) {
     EXPECT_EQ(V<int32_t>(Tarvo_mi_TimePowerState), 1);
     EXPECT_EQ(V<int32_t>(Tarvo_mi_TimeUnits), 2);
     EXPECT_EQ(V<float>(Tarvo_mf_TimeScaleSaved), 0.99f);
-    EXPECT_EQ(CallsOf("VCR_Manager_fn_StartRewind").size(), 0u) << "a tap is no rewind";
+    EXPECT_EQ(GetFloat(vcr, "mf_MaxRewindTime"), 0.0f) << "a tap is no rewind";
     EXPECT_EQ(CallsOf("GameInterfaceManager_fn_SetEffectMode"),
               (std::vector<std::vector<double>>{{double(plat::ToEngineAddress(interface)), 1}}));
     EXPECT_EQ(CallsOf("ActorDirector_fn_SetTimeEffect"),
@@ -219,28 +219,37 @@ TEST_F(InputTrack, TenRealSecondsEndSlowMotionAndRaiseTheRewindLock) {
 TEST_F(InputTrack, APressHeldAThirdOfASecondRewindsWithACharge) {
     ASSERT_NO_FATAL_FAILURE(LoadHero());
     ASSERT_NO_FATAL_FAILURE(OpenPowers(2, 4));
-    Answer("VCR_Manager_fn_StartRewind", {1});
     HoldButton(4, true);
     RunFrames(17);  // 16 frames since the press: below 0.3 s
-    EXPECT_TRUE(CallsOf("VCR_Manager_fn_StartRewind").empty());
+    EXPECT_EQ(GetFloat(vcr, "mf_MaxRewindTime"), 0.0f) << "not started";
     RunFrames(3);
-    EXPECT_EQ(CallsOf("VCR_Manager_fn_StartRewind"),
-              (std::vector<std::vector<double>>{{double(plat::ToEngineAddress(vcr)), 0, 1, 0}}));
+    EXPECT_FLOAT_EQ(GetFloat(vcr, "mf_RewindSpeed"), 0.01f) << "started";
+    EXPECT_NE(GetInt(vcr, "mi_EffectId"), -1);
+    // The manager's own 10 s at most, with stick control, no reset.
+    EXPECT_FLOAT_EQ(GetFloat(vcr, "mf_MaxRewindTime"), 10.0f);
+    EXPECT_EQ(GetInt(vcr, "mb_StickControl"), 1);
+    EXPECT_EQ(GetInt(vcr, "mb_ResetAtEnd"), 0);
     EXPECT_EQ(V<int32_t>(Tarvo_mi_TimeCharges), 1);
     EXPECT_EQ(CallsOf("GameInterfaceManager_fn_ShowElements").size(), 1u);
     HoldButton(4, false);
     RunFrames(2);
     EXPECT_EQ(V<int32_t>(Tarvo_mi_TimePowerState), 0) << "never slow motion";
     EXPECT_EQ(V<int32_t>(Tarvo_mi_TimeUnits), 4);
-    EXPECT_EQ(CallsOf("VCR_Manager_fn_StartRewind").size(), 1u);
+    EXPECT_EQ(V<int32_t>(Tarvo_mi_TimeCharges), 1) << "one rewind only";
 }
 
 TEST_F(InputTrack, ARewindRefusedByTheManagerLeavesTheCharges) {
     ASSERT_NO_FATAL_FAILURE(LoadHero());
     ASSERT_NO_FATAL_FAILURE(OpenPowers(2, 4));
+    // An object under the manager's key without the manager's variables
+    // refuses the rewind.
+    AI_VarSet* set = InstanceOf(vcr)->pst_Model->pst_VarSet;
+    const uint32_t size = set->ul_SizeBufferInit;
+    set->ul_SizeBufferInit = 4;
     HoldButton(4, true);
     RunFrames(25);
-    EXPECT_EQ(CallsOf("VCR_Manager_fn_StartRewind").size(), 1u);
+    set->ul_SizeBufferInit = size;
+    EXPECT_EQ(GetFloat(vcr, "mf_MaxRewindTime"), 0.0f);
     EXPECT_EQ(V<int32_t>(Tarvo_mi_TimeCharges), 2);
 }
 
@@ -249,7 +258,7 @@ TEST_F(InputTrack, PowersAskedForWithoutChargesOrUnitsFlashARefusal) {
     ASSERT_NO_FATAL_FAILURE(OpenPowers(0, 1));
     HoldButton(4, true);
     RunFrames(25);
-    EXPECT_TRUE(CallsOf("VCR_Manager_fn_StartRewind").empty());
+    EXPECT_EQ(GetFloat(vcr, "mf_MaxRewindTime"), 0.0f);
     EXPECT_EQ(TimeEffects(), (std::vector<std::pair<int32_t, int32_t>>{{5, 0}}));
     HoldButton(4, false);
     RunFrames(2);
@@ -264,7 +273,6 @@ TEST_F(InputTrack, PowersAskedForWithoutChargesOrUnitsFlashARefusal) {
 TEST_F(InputTrack, GuardMovesAndClosedPowersStartNeither) {
     ASSERT_NO_FATAL_FAILURE(LoadHero());
     ASSERT_NO_FATAL_FAILURE(OpenPowers(2, 4));
-    Answer("VCR_Manager_fn_StartRewind", {1});
     const struct {
         const char* what;
         int32_t move, state, sword;
@@ -288,21 +296,20 @@ TEST_F(InputTrack, GuardMovesAndClosedPowersStartNeither) {
         RunFrames(2);
         EXPECT_EQ(V<int32_t>(Tarvo_mi_TimePowerState), 0) << c.what;
         EXPECT_EQ(V<int32_t>(Tarvo_mi_TimeUnits), 4) << c.what;
-        EXPECT_TRUE(CallsOf("VCR_Manager_fn_StartRewind").empty()) << c.what;
+        EXPECT_EQ(GetFloat(vcr, "mf_MaxRewindTime"), 0.0f) << c.what;
     }
 }
 
 TEST_F(InputTrack, InSlowMotionAHeldPressRewindsAndEndsIt) {
     ASSERT_NO_FATAL_FAILURE(LoadHero());
     ASSERT_NO_FATAL_FAILURE(OpenPowers(1, 2));
-    Answer("VCR_Manager_fn_StartRewind", {1});
     Tap();
     ASSERT_EQ(V<int32_t>(Tarvo_mi_TimePowerState), 1);
     const int32_t effect = V<int32_t>(Tarvo_mi_SlowMotionEffectId);
     RunFrames(5);
     HoldButton(4, true);
     RunFrames(40);
-    EXPECT_EQ(CallsOf("VCR_Manager_fn_StartRewind").size(), 1u);
+    EXPECT_FLOAT_EQ(GetFloat(vcr, "mf_MaxRewindTime"), 10.0f) << "started";
     EXPECT_EQ(V<int32_t>(Tarvo_mi_TimePowerState), 0);
     EXPECT_EQ(V<int32_t>(Tarvo_mi_TimeCharges), 0);
     EXPECT_EQ(V<float>(Tarvo_mf_TimeScaleSaved), 1.0f);

@@ -26,8 +26,13 @@ protected:
         for (uint32_t key : {Tarvo_C_Obj_SwordA, Tarvo_C_Obj_SwordB, Tarvo_C_Obj_SwordC, Tarvo_C_Obj_SwordD,
                              Tarvo_C_Obj_SecondWeapon, Tarvo_C_Obj_WeaponZoneC, Tarvo_C_Obj_SecondWeaponPart})
             AddPlain("Weapon" + std::to_string(key & 0xFFFF), {0.0f, 0.0f, 0.0f}, key);
-        AddPlain("Manager" + std::to_string(Tarvo_C_Obj_SectorManager & 0xFFFF), {0.0f, 0.0f, 0.0f},
-                 Tarvo_C_Obj_SectorManager);
+        {
+            scriptmodel::ModelObject sectors;
+            sectors.name = "Manager" + std::to_string(Tarvo_C_Obj_SectorManager & 0xFFFF);
+            sectors.layout = "Sector_Manager";
+            sectors.key = Tarvo_C_Obj_SectorManager;
+            Add(sectors);
+        }
         {
             scriptmodel::ModelObject d;
             d.name = "Manager" + std::to_string(Tarvo_C_Obj_ActorDirector & 0xFFFF);
@@ -115,7 +120,10 @@ TEST_F(HeroSetup, StartsWithItsValuesTablesAndRunningTracks) {
     EXPECT_EQ(GetObject(director, "mk_Target0"), hero) << "a protagonist owns a ring";
     EXPECT_EQ(Registered(0), std::vector<uint32_t>{plat::ToEngineAddress(hero)});
     EXPECT_TRUE(Registered(1).empty());
-    EXPECT_EQ(CallsOf("Sector_Manager_fn_AddObject").size(), 1u);
+    OBJ_tdst_GameObject* sectors = Object(Tarvo_C_Obj_SectorManager);
+    EXPECT_EQ(GetObject(sectors, "mo_Actors", 0), hero);
+    EXPECT_EQ(GetReference(sectors, "mo_Actors", 1), 0u) << "listed once";
+    EXPECT_EQ(GetInt(sectors, "mi_ActorCount"), 1);
     EXPECT_FLOAT_EQ(GetFloat(Object(Tarvo_C_Obj_VcrManager), "mf_RewindLock"), 0.25f);
     // The next frame moves him on the ground.
     RunFrames(1);

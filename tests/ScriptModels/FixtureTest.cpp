@@ -81,9 +81,17 @@ void Probe_fn_Mark(OBJ_tdst_GameObject* o, int32_t value, int32_t* done) {
     *done = 1;
 }
 
+// A stand-in of the usual shape (an object, an answer through a pointer,
+// values), kept here so that the recorder is tested whatever stand-ins the
+// game still has.
+void Probe_fn_Start(OBJ_tdst_GameObject* o, int32_t* started, float seconds, int32_t a, int32_t b) {
+    Interim_StandInRecord("Probe_fn_Start", {Interim_StandInObject(o), seconds, double(a), double(b)});
+    *started = Interim_StandInAnswerInt("Probe_fn_Start", 0);
+}
+
 // Probe's track 0: counts its frames, marks the other object through the
-// procedure, keeps what the pad reads, and asks the rewind manager for a
-// rewind while button 4 is held.
+// procedure, keeps what the pad reads, and starts something through a
+// start through a stand-in while button 4 is held.
 int32_t Probe_trk_Main() {
     AI_Instance* self = AI_gpst_CurrentInstance;
     OBJ_tdst_GameObject* me = AI_gpst_CurrentGameObject;
@@ -95,7 +103,7 @@ int32_t Probe_trk_Main() {
     }
     At<int32_t>(self, kButton) = INO_IsButtonDown(0, 4);
     INO_GetStick(0, &At<MATH_tdst_Vector>(self, kStick), 0);
-    if (At<int32_t>(self, kButton)) VCR_Manager_fn_StartRewind(me, &At<int32_t>(self, kStarted), 0.0f, 1, 0);
+    if (At<int32_t>(self, kButton)) Probe_fn_Start(me, &At<int32_t>(self, kStarted), 0.0f, 1, 0);
     return AI_C_CodeCompiledEnd;
 }
 
@@ -207,10 +215,10 @@ TEST_F(Fixture, ThePadReachesCompiledCodeAndStandInsAnswerWhatTheTestSet) {
     EXPECT_EQ(stick.z, 0.0f);
     // Nothing set: the stand-in answers "not started".
     EXPECT_EQ(GetInt(probe_a, "mi_Started"), 0);
-    ASSERT_EQ(CallsOf("VCR_Manager_fn_StartRewind").size(), 2u);  // both probes
-    EXPECT_EQ(CallsOf("VCR_Manager_fn_StartRewind")[0],
+    ASSERT_EQ(CallsOf("Probe_fn_Start").size(), 2u);  // both probes
+    EXPECT_EQ(CallsOf("Probe_fn_Start")[0],
               (std::vector<double>{double(plat::ToEngineAddress(probe_a)), 0, 1, 0}));
-    Answer("VCR_Manager_fn_StartRewind", {1});
+    Answer("Probe_fn_Start", {1});
     RunFrames(1);
     EXPECT_EQ(GetInt(probe_a, "mi_Started"), 1);
     // Released: no more calls.
@@ -219,7 +227,7 @@ TEST_F(Fixture, ThePadReachesCompiledCodeAndStandInsAnswerWhatTheTestSet) {
     RunFrames(1);
     EXPECT_EQ(GetInt(probe_a, "mi_Button"), 0);
     EXPECT_EQ(GetVector(probe_a, "mv_Stick").x, 0.0f);
-    EXPECT_EQ(CallsOf("VCR_Manager_fn_StartRewind").size(), 4u);
+    EXPECT_EQ(CallsOf("Probe_fn_Start").size(), 4u);
 }
 
 TEST_F(Fixture, RecordingTracksStandForTracksOfModelsNotBuiltYet) {
@@ -302,10 +310,10 @@ TEST_F(Fixture, ABodyFallsOntoTheGroundAndTheWallCarriesItsLineEvent) {
 TEST(StandIns, CallsAreRecordedInOrderAndAnswersFallBackToNothingDone) {
     Interim_StandInReset();
     int32_t started = 7;
-    VCR_Manager_fn_StartRewind(nullptr, &started, 0.5f, 1, 0);
+    Probe_fn_Start(nullptr, &started, 0.5f, 1, 0);
     EXPECT_EQ(started, 0);
-    Interim_StandInSetAnswer("VCR_Manager_fn_StartRewind", {1});
-    VCR_Manager_fn_StartRewind(nullptr, &started, 0.0f, 2, 3);
+    Interim_StandInSetAnswer("Probe_fn_Start", {1});
+    Probe_fn_Start(nullptr, &started, 0.0f, 2, 3);
     EXPECT_EQ(started, 1);
     int32_t added = 5;
     ActorDirector_fn_bActorStateDiffers(nullptr, &added, nullptr, 1);
@@ -313,7 +321,7 @@ TEST(StandIns, CallsAreRecordedInOrderAndAnswersFallBackToNothingDone) {
     GameInterfaceManager_fn_Deactivate(nullptr);
     const std::vector<Interim_tdst_StandInCall>& calls = Interim_StandInCalls();
     ASSERT_EQ(calls.size(), 4u);
-    EXPECT_EQ(calls[0].name, "VCR_Manager_fn_StartRewind");
+    EXPECT_EQ(calls[0].name, "Probe_fn_Start");
     EXPECT_EQ(calls[0].args, (std::vector<double>{0, 0.5, 1, 0}));
     EXPECT_EQ(calls[1].args, (std::vector<double>{0, 0, 2, 3}));
     EXPECT_EQ(calls[2].name, "ActorDirector_fn_bActorStateDiffers");
@@ -327,7 +335,7 @@ TEST(StandIns, CallsAreRecordedInOrderAndAnswersFallBackToNothingDone) {
     EXPECT_EQ(Interim_StandInAnswerObject("Some_fn_Query", 5), nullptr);
     Interim_StandInReset();
     EXPECT_TRUE(Interim_StandInCalls().empty());
-    VCR_Manager_fn_StartRewind(nullptr, &started, 0.0f, 1, 0);
+    Probe_fn_Start(nullptr, &started, 0.0f, 1, 0);
     EXPECT_EQ(started, 0) << "the reset forgot the answer";
     Interim_StandInReset();
 }
@@ -336,7 +344,7 @@ TEST(StandIns, AGameThatNeverResetsKeepsOnlyTheNewestCalls) {
     Interim_StandInReset();
     const size_t kept = Interim_C_StandInCallsKept;
     int32_t started = 0;
-    for (size_t i = 0; i < kept * 3; ++i) VCR_Manager_fn_StartRewind(nullptr, &started, float(i), 1, 0);
+    for (size_t i = 0; i < kept * 3; ++i) Probe_fn_Start(nullptr, &started, float(i), 1, 0);
     const std::vector<Interim_tdst_StandInCall>& calls = Interim_StandInCalls();
     ASSERT_LE(calls.size(), kept);
     ASSERT_GE(calls.size(), kept / 2);

@@ -1,3 +1,4 @@
+#include "GameScripts/GameFlow/Sector_Manager.h"
 #include "GameScripts/Companion/NALmessages.h"
 
 #include "GameScripts/Companion/NALaccess.h"

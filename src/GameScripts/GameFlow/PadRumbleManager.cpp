@@ -10,7 +10,19 @@
 #include "GameScripts/Camera/CAMmanagerTracks.h"
 #include "GameScripts/GameFlow/GameStateLayout.h"
 #include "GameScripts/GameFlow/PadRumbleManagerLayout.h"
+#include "GameScripts/Hero/TarvoState.h"
+#include "GameScripts/Hero/TarvoTransitions.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_dyn.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_effects.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_snd.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_vcr.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_view.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_visual.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
 #include "Platform/Input/PadVibration.h"
 
@@ -25,13 +37,63 @@ constexpr float kShortestPulse = 0.0001f;
 const AI_tdst_KeyRef kRefs[] = {
     {AI_REF_GameObject, kGameStateKey},
     {AI_REF_GameObject, PadRumbleManager_C_ObjectKey},
+    {AI_REF_GameObject, 0xCC000431u},
+    {AI_REF_GameObject, 0xCC000403u},
+    {AI_REF_GameObject, 0x2E004F22u},
+    {AI_REF_GameObject, 0x2E005831u},
+    {AI_REF_GameObject, 0x2E005836u},
+    {AI_REF_SoundEvent, 0xF006009Cu},
 };
-enum { kRefGameState, kRefManager, kRefCount };
+enum { kRefGameState, kRefManager, kRefPlayer, kRefCamera, kRefEntries30, kRefEntries40a, kRefEntries40b,
+       kRefTeleportSound, kRefCount };
 using Cache = AI_tdst_RefCache<kRefCount>;
 
 Cache g_init{kRefs, {}};
 Cache g_clear{kRefs, {}};
 Cache g_messages{kRefs, {}};
+Cache g_rewind{kRefs, {}};
+
+// The hero's teleport to a checkpoint: a white flash fading out in 1 s, and
+// the camera's word that makes it cut to him.
+constexpr int32_t kWhite = 0x00FFFFFF;
+constexpr int32_t kCameraCutWord = 0x1f0;
+constexpr uint32_t kHeroOff = 0x40000;
+
+// The object an effect message works on: the sender, or its bone object
+// numbered by the parameter from 1 on.
+OBJ_tdst_GameObject* Target(const AI_Message& m) {
+    OBJ_tdst_GameObject* sender = m.pst_Sender.get();
+    if (sender && m.i_Param >= 1) return AI_EvalFunc_ANIBoneObjectGet_C(sender, m.i_Param);
+    return sender;
+}
+
+// A visual entry at the second object's place and axes.
+void AddEntry(OBJ_tdst_GameObject* generator, OBJ_tdst_GameObject* at) {
+    if (!generator) return;
+    MATH_tdst_Vector p{}, x{}, y{}, z{};
+    AI_EvalFunc_OBJPosGet_C(at, &p);
+    AI_EvalFunc_OBJAxisXGet_C(at, &x);
+    AI_EvalFunc_OBJSightGet_C(at, &y);
+    AI_EvalFunc_OBJAxisZGet_C(at, &z);
+    AI_EvalFunc_OBJVisualEntryAdd_C(generator, &p, &x, &y, &z, nullptr);
+}
+
+void Teleport(OBJ_tdst_GameObject* me, const AI_Message& m, OBJ_tdst_GameObject* spot) {
+    AI_EvalFunc_GFXType25Create_C(me, kWhite, 0.0f, 0.0f, 1.0f);
+    AI_EvalFunc_SNDEventPlay_C(me, 2, g_messages.aul_Values[kRefTeleportSound]);
+    if (int32_t* cut = CAM_pi_GameStateWord(g_messages.aul_Values[kRefCamera], kCameraCutWord)) *cut = 1;
+    OBJ_tdst_GameObject* hero = AI_pst_LiveObject(g_messages.aul_Values[kRefPlayer]);
+    if (!hero) return;
+    MATH_tdst_Vector p{}, sight{};
+    AI_EvalFunc_OBJPosGet_C(spot, &p);
+    AI_EvalFunc_OBJSightGet_C(spot, &sight);
+    Tarvo_fn_PlaceAt(hero, &p, &sight);
+    AI_EvalFunc_OBJReactivate_C(hero);
+    // A world that is not loaded leaves him where he is.
+    if (m.i_Param != -1) AI_EvalFunc_OBJWorldSet_C(hero, static_cast<uint32_t>(m.i_Param));
+    AI_EvalFunc_DYNFlagsSet_C(hero, 0, kHeroOff);
+    Tarvo_fn_EnterScriptedState(hero);
+}
 
 AI_Instance* Self(OBJ_tdst_GameObject* o) {
     AI_Instance* self = o ? AI_pst_GetInstance(o) : nullptr;
@@ -97,6 +159,26 @@ int32_t PadRumbleManager_trk_Messages() {
             PadRumbleManager_fn_Stop(me);
         } else if (m.i_Type == 8 && m.i_Id == 21) {
             AI_DiagError("PadRumbleManager : effect message 21.");
+        } else if (m.i_Type == 8 && (m.i_Id == 1 || m.i_Id == 2)) {
+            if (OBJ_tdst_GameObject* t = Target(m))
+                AI_EvalFunc_OBJVisualFlagsSet_C(t, m.i_Id == 2 ? 0x40000u : 0u, m.i_Id == 1 ? 0x40000u : 0u);
+        } else if (m.i_Type == 8 && m.i_Id == 3) {
+            if (OBJ_tdst_GameObject* t = Target(m)) AI_EvalFunc_MDFFlagSet_C(t, 0xFFFFFFFFu, -1, 1);
+        } else if (m.i_Type == 8 && m.i_Id >= 10 && m.i_Id <= 15) {
+            MATH_tdst_Vector first{}, second{0.0f, 0.0f, 0.0f};
+            PadRumbleManager_bShakeLevel(m.i_Id, &first);
+            PadRumbleManager_fn_SendCameraShake(me, AI_EvalFunc_VIEWCameraGet_C(0), &first, &second);
+        } else if (m.i_Type == 8 && (m.i_Id == 30 || m.i_Id == 31 || m.i_Id == 32 || m.i_Id == 40)) {
+            OBJ_tdst_GameObject* at = m.pst_Object2.get();
+            if (!at) continue;
+            if (m.i_Id == 40) {
+                AddEntry(AI_pst_LiveObject(g_messages.aul_Values[kRefEntries40a]), at);
+                AddEntry(AI_pst_LiveObject(g_messages.aul_Values[kRefEntries40b]), at);
+            } else {
+                AddEntry(AI_pst_LiveObject(g_messages.aul_Values[kRefEntries30]), at);
+            }
+        } else if (m.i_Type == 8 && m.i_Id == 110) {
+            if (OBJ_tdst_GameObject* spot = m.pst_Object2.get()) Teleport(me, m, spot);
         }
     }
     PadRumbleManager_fn_Output(me);
@@ -244,4 +326,31 @@ void PadRumbleManager_fn_AgePulses(OBJ_tdst_GameObject* manager) {
     Int(self, PadRumbleManager_mi_PulseCount) = n;
     float& hold = Float(self, PadRumbleManager_mf_HoldTime);
     if (hold > 0.0f) hold = std::max(0.0f, hold - dt);
+}
+
+int32_t PadRumbleManager_trk_ResetOnRewind() {
+    AI_TrackRefresh(g_rewind);
+    if (AI_EvalFunc_VCRIsRewindState5_C()) PadRumbleManager_fn_Reset(AI_gpst_CurrentGameObject);
+    return AI_C_CodeCompiledEnd;
+}
+
+bool PadRumbleManager_bShakeLevel(int32_t id, MATH_tdst_Vector* first) {
+    static constexpr MATH_tdst_Vector kLevels[6] = {{0.3f, 1.05f, 1.05f}, {0.5f, 1.1f, 1.2f},  {0.7f, 1.1f, 1.3f},
+                                                    {0.9f, 1.2f, 1.4f},   {1.5f, 1.3f, 1.45f}, {2.0f, 1.35f, 0.8f}};
+    if (id < 10 || id > 15) return false;
+    *first = kLevels[id - 10];
+    return true;
+}
+
+void PadRumbleManager_fn_SendCameraShake(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* camera,
+                                         const MATH_tdst_Vector* first, const MATH_tdst_Vector* second) {
+    AI_ProcedureContext context(manager);
+    if (!camera || !(camera->ul_IdentityFlags & OBJ_C_IdentityFlag_AI)) return;
+    AI_Message m{};
+    AI_EvalFunc_MSGClear_C(&m);
+    m.pst_Sender = manager;
+    m.i_Type = 115;
+    m.st_Vector1 = *first;
+    m.st_Vector2 = *second;
+    AI_EvalFunc_MSGSend_C(camera, &m);
 }

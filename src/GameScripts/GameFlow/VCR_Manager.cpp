@@ -8,12 +8,21 @@
 #include "GameScripts/GameFlow/GameStateLayout.h"
 #include "GameScripts/GameFlow/VCR_ManagerLayout.h"
 #include "GameScripts/Hero/TarvoWeapons.h"
+#include "GameScripts/GameFlow/GameInterfaceManagerLayout.h"
 #include "Interim/DirectorHooks.h"
+#include "Interim/FlowHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_effects.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_ino.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_snd.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_vcr.h"
+#include "Libraries/ENGine/Sources/Ruxa/ruxainterface.h"
+#include "Libraries/Sdk/Sources/MATHs/MATHscript.h"
+
+#include <cmath>
 
 namespace {
 
@@ -39,6 +48,14 @@ constexpr int32_t kEffectObject = 26301;
 constexpr int32_t kEffectRunning = 1;
 constexpr int32_t kEffectEnding = 2;
 
+// A start asks at most this long a rewind; 0 gives it.
+constexpr float kMaxRewind = 10.0f;
+constexpr float kStartSpeed = 0.01f;
+constexpr int32_t kRewindButton = 4;
+constexpr uint32_t kIdleFlag = 0x4000;
+constexpr int32_t kVoiceFamily = 1;
+constexpr int32_t kEffectFamily = 2;
+
 // The manager's start-up sets its script order to this.
 constexpr int32_t kScriptOrder = 2;
 
@@ -50,6 +67,12 @@ const AI_tdst_KeyRef kRefs[] = {
     {AI_REF_GameObject, kEffectObjectKey},
     {AI_REF_Function, VCR_Manager_C_Key_trk_UpdateLock},
     {AI_REF_Function, VCR_Manager_C_Key_trk_Messages},
+    {AI_REF_Function, VCR_Manager_C_Key_trk_Rewind},
+    {AI_REF_GameObject, GameInterfaceManager_C_ObjectKey},
+    {AI_REF_SoundEvent, 0xF0030003u},
+    {AI_REF_SoundEvent, 0xF0030001u},
+    {AI_REF_SoundEvent, 0xF0030004u},
+    {AI_REF_SoundEvent, 0xF0030002u},
 };
 enum {
     kRefPlayer,
@@ -59,6 +82,12 @@ enum {
     kRefEffectObject,
     kRefUpdateLock,
     kRefMessages,
+    kRefRewind,
+    kRefInterface,
+    kRefStartSoundA,
+    kRefStartSoundB,
+    kRefEndSoundA,
+    kRefEndSoundB,
     kRefCount
 };
 using Cache = AI_tdst_RefCache<kRefCount>;
@@ -66,6 +95,7 @@ using Cache = AI_tdst_RefCache<kRefCount>;
 // Track functions keep a cache each; the procedures share one.
 Cache g_init{kRefs, {}};
 Cache g_messages{kRefs, {}};
+Cache g_rewind{kRefs, {}};
 Cache g_proc{kRefs, {}};
 uint32_t g_proc_stamp = ~0u;
 
@@ -191,4 +221,75 @@ void VCR_Manager_fn_UpdateRewindLock(OBJ_tdst_GameObject* manager) {
     if (lock < 0.0f) lock = 0.0f;
     Lock(self) = lock;
     if (lock > 0.0f) AI_EvalFunc_VCRRecordedTimeSpend_C(kSpendAll);
+}
+
+void VCR_Manager_fn_StartRewind(OBJ_tdst_GameObject* manager, int32_t* started, float max_seconds,
+                                int32_t stick_control, int32_t reset_at_end) {
+    AI_ProcedureContext context(manager);
+    AI_ProcedureRefresh(g_proc, g_proc_stamp);
+    *started = 0;
+    AI_Instance* self = Self(manager);
+    if (!self || AI_EvalFunc_VCRIsRewinding_C()) return;
+    if (max_seconds > kMaxRewind) AI_DiagError("VCR_Manager : Invalid rewind time.");
+    Float(self, VCR_Manager_mf_MaxRewindTime) = max_seconds == 0.0f ? kMaxRewind : max_seconds;
+    Int(self, VCR_Manager_mb_StickControl) = stick_control;
+    Int(self, VCR_Manager_mb_ResetAtEnd) = reset_at_end;
+    Int(self, VCR_Manager_mb_RewindFinished) = 0;
+    RUXA_StopFamily(kVoiceFamily);
+    RUXA_PauseAllButFamily(kVoiceFamily);
+    AI_EvalFunc_SNDEventPlay_C(manager, kEffectFamily, g_proc.aul_Values[kRefStartSoundA]);
+    AI_EvalFunc_SNDEventPlay_C(manager, kEffectFamily, g_proc.aul_Values[kRefStartSoundB]);
+    Float(self, VCR_Manager_mf_RewindSpeed) = kStartSpeed;
+    Float(self, VCR_Manager_mf_RewindStart) = AI_EvalFunc_TIMEGet_C();
+    AI_EvalFunc_VCRRewindSpeedSet_C(kStartSpeed);
+    VCR_Manager_fn_SetupRewindEffect(manager);
+    AI_EvalFunc_VCRRewindStart_C();
+    if (AI_Function* rewind = Function(g_proc, kRefRewind)) AI_EvalFunc_AITrackSet_C(2, rewind);
+    AI_EvalFunc_OBJExtFlagsSet_C(manager, 0, kIdleFlag);
+    *started = 1;
+}
+
+int32_t VCR_Manager_trk_Rewind() {
+    AI_TrackRefresh(g_rewind);
+    OBJ_tdst_GameObject* me = AI_gpst_CurrentGameObject;
+    AI_Instance* self = Self(me);
+    if (!self || Int(self, VCR_Manager_mb_RewindFinished)) return AI_C_CodeCompiledEnd;
+    const bool stick_control = Int(self, VCR_Manager_mb_StickControl) != 0;
+    MATH_tdst_Vector stick{0.0f, 0.0f, 0.0f};
+    if (stick_control) AI_EvalFunc_INOStickGet_C(0, &stick);
+    float m = std::sqrt(stick.x * stick.x + stick.y * stick.y + stick.z * stick.z);
+    if (m > 1.0f) m = 1.0f;
+    const float frame = AI_EvalFunc_TIMEFrameGet_C();
+    float target = 0.7f, rate = 2.0f * frame;
+    if (AI_EvalFunc_TIMEElapsed_C(Float(self, VCR_Manager_mf_RewindStart), 1.0f)) {
+        if (m <= 0.3f) {
+            target = 0.5f;
+            rate = 5.0f * frame;
+        } else {
+            target = 0.5f + 1.5f * (m - 0.3f) / 0.7f;
+        }
+    }
+    const float t = rate < 0.0f ? 0.0f : rate > 1.0f ? 1.0f : rate;
+    float& speed = Float(self, VCR_Manager_mf_RewindSpeed);
+    speed = AI_EvalFunc_MATHLerp_C(speed, target, t);
+    const int32_t id = Int(self, VCR_Manager_mi_EffectId);
+    if (id != -1) AI_EvalFunc_GFXFloatParamSet_C(me, id, kEffectSpeed, speed);
+    AI_EvalFunc_VCRRewindSpeedSet_C(speed);
+    const bool finished = !AI_EvalFunc_VCRIsRewinding_C() ||
+                          (stick_control && !AI_EvalFunc_INOButtonDown_C(0, kRewindButton));
+    if (!finished) return AI_C_CodeCompiledEnd;
+    AI_EvalFunc_VCRRewindPhaseAdvance_C();
+    if (id != -1) AI_EvalFunc_GFXIntParamSet_C(me, id, kEffectState, kEffectEnding);
+    Int(self, VCR_Manager_mi_EffectId) = -1;
+    const float now = AI_EvalFunc_TIMEGet_C();
+    Float(self, VCR_Manager_mf_LastRewindEnd2) = now;
+    Float(self, VCR_Manager_mf_LastRewindEnd) = now;
+    AI_EvalFunc_SNDEventPlayForced_C(me, kEffectFamily, g_rewind.aul_Values[kRefEndSoundA]);
+    AI_EvalFunc_SNDEventPlayForced_C(me, kEffectFamily, g_rewind.aul_Values[kRefEndSoundB]);
+    if (Int(self, VCR_Manager_mb_ResetAtEnd)) AI_EvalFunc_VCRReset_C();
+    if (OBJ_tdst_GameObject* ui = AI_pst_LiveObject(g_rewind.aul_Values[kRefInterface]))
+        GameInterfaceManager_fn_SetEffectMode(ui, 0);
+    AI_EvalFunc_OBJExtFlagsSet_C(me, kIdleFlag, 0);
+    AI_EvalFunc_AITrackCurClear_C();
+    return AI_C_CodeCompiledEnd;
 }

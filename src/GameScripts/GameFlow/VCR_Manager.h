@@ -14,6 +14,7 @@ struct OBJ_tdst_GameObject;
 constexpr uint32_t VCR_Manager_C_Key_trk_UpdateLock = 0x3200582Fu;
 constexpr uint32_t VCR_Manager_C_Key_trk_Init = 0x0A000410u;
 constexpr uint32_t VCR_Manager_C_Key_trk_Messages = 0x24020A2Au;
+constexpr uint32_t VCR_Manager_C_Key_trk_Rewind = 0x0A00040Du;
 
 // Track 4: counts the lock down every frame.
 int32_t VCR_Manager_trk_UpdateLock();
@@ -22,6 +23,16 @@ int32_t VCR_Manager_trk_UpdateLock();
 int32_t VCR_Manager_trk_Init();
 // Track 0: messages 150 create the rewind screen effect; 151 and 3 end it.
 int32_t VCR_Manager_trk_Messages();
+// Track 2 while a rewind runs: the speed blends towards 0.7 in the first
+// second, then towards 0.5 to 2.0 by the movement stick (with stick
+// control); the rewind ends when the record runs out or, with stick
+// control, when button 4 is released.
+int32_t VCR_Manager_trk_Rewind();
+
+// Starts a rewind of at most max_seconds (0: 10 s) with stick control and
+// the recorder reset at its end; *started 0 while a rewind runs already.
+void VCR_Manager_fn_StartRewind(OBJ_tdst_GameObject* manager, int32_t* started, float max_seconds,
+                                int32_t stick_control, int32_t reset_at_end);
 
 // Creates the rewind screen effect (type 26, running) at the current speed;
 // its id goes into mi_EffectId.

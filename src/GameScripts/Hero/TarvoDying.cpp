@@ -11,6 +11,7 @@
 #include "GameScripts/Hero/TarvoMoveSupport.h"
 #include "GameScripts/Hero/TarvoOrient.h"
 #include "GameScripts/Hero/TarvoPad.h"
+#include "GameScripts/GameFlow/VCR_Manager.h"
 #include "Interim/FlowHooks.h"
 #include "Interim/HeroHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"

@@ -8,6 +8,7 @@
 #include "GameScripts/Enemies/ActorManager.h"
 #include "GameScripts/GameFlow/GameStateLayout.h"
 #include "GameScripts/Hero/TarvoFight.h"
+#include "GameScripts/GameFlow/Sector_Manager.h"
 #include "GameScripts/GameFlow/VCR_Manager.h"
 #include "GameScripts/Hero/TarvoKeys.h"
 #include "GameScripts/Hero/TarvoBody.h"
