@@ -154,21 +154,6 @@ void ActorDirector_fn_iGetActorAttackValue(OBJ_tdst_GameObject* director, int32_
     *out = Interim_StandInAnswerInt("ActorDirector_fn_iGetActorAttackValue", 0);
 }
 
-void ActorDirector_fn_iGetActorLife(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* actor) {
-    Interim_StandInRecord("ActorDirector_fn_iGetActorLife",
-                          {Interim_StandInObject(director), Interim_StandInObject(actor)});
-    *out = Interim_StandInAnswerInt("ActorDirector_fn_iGetActorLife", 0);
-}
-
-void fn_oSelectAttackTarget(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject** out, int32_t team,
-                            OBJ_tdst_GameObject* actor, const MATH_tdst_Vector* position,
-                            const MATH_tdst_Vector* move, float angle, float low, float high, int32_t flags) {
-    Interim_StandInRecord("fn_oSelectAttackTarget",
-                          {Interim_StandInObject(director), double(team), Interim_StandInObject(actor), position->x,
-                           position->y, position->z, move->x, move->y, move->z, angle, low, high, double(flags)});
-    *out = Interim_StandInAnswerObject("fn_oSelectAttackTarget", 0);
-}
-
 void ActorDirector_fn_bIsActorUnavailable(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* actor) {
     Interim_StandInRecord("ActorDirector_fn_bIsActorUnavailable",
                           {Interim_StandInObject(director), Interim_StandInObject(actor)});

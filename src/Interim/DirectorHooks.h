@@ -79,13 +79,6 @@ void ActorDirector_fn_EndAttack(OBJ_tdst_GameObject* director, OBJ_tdst_GameObje
 void MatrixLayout_SetSlotTimes(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* actor, float x);
 // ActorDirector->fn_iGetActorAttackValue: the value of the actor's current action (answer).
 void ActorDirector_fn_iGetActorAttackValue(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* actor);
-// ActorDirector->fn_iGetActorLife: the actor's life (answer).
-void ActorDirector_fn_iGetActorLife(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* actor);
-// enemy59b: the target selection and the order messages
-// fn_oSelectAttackTarget: a new attack target for the actor, null when none (answer: the object).
-void fn_oSelectAttackTarget(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject** out, int32_t team,
-                            OBJ_tdst_GameObject* actor, const MATH_tdst_Vector* position,
-                            const MATH_tdst_Vector* move, float angle, float low, float high, int32_t flags);
 // enemy59b: the decision tests' director questions
 // ActorDirector->fn_bIsActorUnavailable: 1 when the actor's attack state has
 // both bits 0x08 and 0x10, or is 16 (answer).

@@ -19,7 +19,7 @@ const AI_tdst_LayoutVar kProbeVars[] = {
     {"mi_Word176", 176, AI_LayoutType::Int},
 };
 const AI_tdst_ModelLayout kProbeLayout{"StatusProbe", 0, 180, kProbeVars};
-const AI_tdst_ModelLayout* const kTestLayouts[] = {&kProbeLayout, nullptr};
+const AI_tdst_ModelLayout* const kTestLayouts[] = {&kProbeLayout, &enemydecide::kFoeLayout, nullptr};
 
 class Queries : public DecisionTest {
 protected:
