@@ -149,6 +149,19 @@ void DecisionTest::RingFoe(int32_t select_flags) {
     I(EnemyBrain_mi_SelectFlags) = select_flags;
 }
 
+void DecisionTest::HoldFoeSlot(int32_t ready) {
+    int32_t index = -1;
+    MatrixLayout_AddActor(director, &index, foe);
+    ASSERT_EQ(index, 0);
+    SetObject(director, "mak_SlotHolder", enemy, 0);
+    SetInt(director, "mai_SlotReady", ready, 0);
+    SetFloat(director, "maf_SlotReadyTime", 0.0f, 0);
+}
+
+int32_t DecisionTest::FoeSlotReady() const { return GetInt(director, "mai_SlotReady", 0); }
+
+float DecisionTest::FoeSlotReadyTime() const { return GetFloat(director, "maf_SlotReadyTime", 0); }
+
 AI_Function* DecisionTest::FunctionOf(uint32_t key) {
     return static_cast<AI_Function*>(plat::FromEngineAddress(AI_ResolveKey(39, key)));
 }

@@ -79,6 +79,11 @@ public:
     // it) and the foe is active; the enemy's selection flags become
     // `select_flags` (the foe has no collision body for a sight ray to meet).
     void RingFoe(int32_t select_flags);
+    // The foe is given a ring and the enemy holds its slot 0 with this
+    // ready flag; the flag and its time as the director keeps them.
+    void HoldFoeSlot(int32_t ready);
+    int32_t FoeSlotReady() const;
+    float FoeSlotReadyTime() const;
     // The function a key names in the loaded data.
     static AI_Function* FunctionOf(uint32_t key);
     AI_Function* Track(int n) const { return InstanceOf(enemy)->apst_Tracks[n]; }

@@ -42,6 +42,11 @@ void fn_oSelectAttackTarget(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject**
 // the hero and none her.
 void ActorDirector_fn_oChooseTarget(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject** out,
                                     OBJ_tdst_GameObject* first, OBJ_tdst_GameObject* second);
+// The same choice under the name the enemies' hurt code asks it by.
+inline void ActorDirector_fn_oChooseActor(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject** out,
+                                          OBJ_tdst_GameObject* first, OBJ_tdst_GameObject* second) {
+    ActorDirector_fn_oChooseTarget(director, out, first, second);
+}
 // *out 1 for the companion while a holder of her ring is within 4 of her,
 // or while her engagement is less than 25 s old.
 void ActorDirector_fn_bIsCompanionEngaged(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* actor);
