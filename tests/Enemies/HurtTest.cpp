@@ -484,7 +484,6 @@ TEST_F(Hurt, RefusedHits) {
 TEST_F(Hurt, AnOrdinaryBlowTakesLifeAndCountsAsUnanswered) {
     ASSERT_NO_FATAL_FAILURE(Start());
     Answer("ActorDirector_fn_bActorStateDiffers", {1.0});
-    Answer("ActorDirector_fn_oChooseActor", {double(Ref(player))});
     I(EnemyBrain_mi_UnansweredHits) = 1;
     F(EnemyBrain_mf_ActPauseTime) = 0.0f;
     EXPECT_EQ(Process(Hit(player, 4, 0, 3.0f)), EnemyBrain_C_HurtTaken);
