@@ -133,20 +133,6 @@ void ActorDirector_fn_bIsActorUnavailable(OBJ_tdst_GameObject* director, int32_t
     *out = Interim_StandInAnswerInt("ActorDirector_fn_bIsActorUnavailable", 0);
 }
 
-void ActorDirector_fn_iCountFreeAttackerSlots(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* target,
-                                              OBJ_tdst_GameObject* actor) {
-    Interim_StandInRecord("ActorDirector_fn_iCountFreeAttackerSlots",
-                          {Interim_StandInObject(director), Interim_StandInObject(target),
-                           Interim_StandInObject(actor)});
-    *out = Interim_StandInAnswerInt("ActorDirector_fn_iCountFreeAttackerSlots", 0);
-}
-
-void ActorDirector_fn_bAttackCooldownOver(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* target) {
-    Interim_StandInRecord("ActorDirector_fn_bAttackCooldownOver",
-                          {Interim_StandInObject(director), Interim_StandInObject(target)});
-    *out = Interim_StandInAnswerInt("ActorDirector_fn_bAttackCooldownOver", 0);
-}
-
 void MatrixLayout_ComputeLayout(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* target, OBJ_tdst_GameObject* actor,
                                 int32_t mode) {
     Interim_StandInRecord("MatrixLayout_ComputeLayout", {Interim_StandInObject(director), Interim_StandInObject(target),

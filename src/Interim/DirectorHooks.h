@@ -73,11 +73,6 @@ void ActorDirector_fn_iGetActorAttackValue(OBJ_tdst_GameObject* director, int32_
 // ActorDirector->fn_bIsActorUnavailable: 1 when the actor's attack state has
 // both bits 0x08 and 0x10, or is 16 (answer).
 void ActorDirector_fn_bIsActorUnavailable(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* actor);
-// ActorDirector->fn_iCountFreeAttackerSlots: free attacker slots on the target, or one the actor holds (answer).
-void ActorDirector_fn_iCountFreeAttackerSlots(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* target,
-                                              OBJ_tdst_GameObject* actor);
-// ActorDirector->fn_bAttackCooldownOver: 1 when 2 s passed since the target's last attack (answer).
-void ActorDirector_fn_bAttackCooldownOver(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* target);
 // MatrixLayout_ComputeLayout: computes the layout about the target for the actor.
 void MatrixLayout_ComputeLayout(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* target, OBJ_tdst_GameObject* actor,
                                 int32_t mode);

@@ -62,6 +62,16 @@ void ActorDirector_fn_AddDamage(OBJ_tdst_GameObject* director, int32_t n);
 void ActorDirector_fn_iCountHoldersNear(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* target);
 void ActorDirector_fn_iCountFreeOrOwnSlots(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* target,
                                            OBJ_tdst_GameObject* actor);
+// The enemies' names for the free-or-own slot count and the 2-s rest after
+// a marked attack.
+inline void ActorDirector_fn_iCountFreeAttackerSlots(OBJ_tdst_GameObject* director, int32_t* out,
+                                                     OBJ_tdst_GameObject* target, OBJ_tdst_GameObject* actor) {
+    ActorDirector_fn_iCountFreeOrOwnSlots(director, out, target, actor);
+}
+inline void ActorDirector_fn_bAttackCooldownOver(OBJ_tdst_GameObject* director, int32_t* out,
+                                                 OBJ_tdst_GameObject* target) {
+    ActorDirector_fn_bMayAttackTarget(director, out, target);
+}
 void ActorDirector_fn_fGetCrowdFactor(OBJ_tdst_GameObject* director, float* out, OBJ_tdst_GameObject* target,
                                       int32_t action_value);
 // *out: 1 when the target's ring is taken (the companion's by one holder,
