@@ -105,28 +105,6 @@ void ActorDirector_fn_iActorInteraction(OBJ_tdst_GameObject* director, int32_t* 
 }
 
 // ------------------------------------------------------------------ enemy59b
-void ActorDirector_fn_SetAttackerFlag(OBJ_tdst_GameObject* director,
-                                      OBJ_tdst_GameObject* attacker,
-                                      OBJ_tdst_GameObject* target,
-                                      int32_t flag) {
-    Interim_StandInRecord("ActorDirector_fn_SetAttackerFlag",
-                          {Interim_StandInObject(director), Interim_StandInObject(attacker),
-                           Interim_StandInObject(target), double(flag)});
-}
-
-void ActorDirector_fn_MarkAttackerTime(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* target) {
-    Interim_StandInRecord("ActorDirector_fn_MarkAttackerTime",
-                          {Interim_StandInObject(director), Interim_StandInObject(target)});
-}
-
-void ActorDirector_fn_CountAttackNear(OBJ_tdst_GameObject* director,
-                                      OBJ_tdst_GameObject* target,
-                                      const MATH_tdst_Vector* point) {
-    Interim_StandInRecord("ActorDirector_fn_CountAttackNear",
-                          {Interim_StandInObject(director), Interim_StandInObject(target), point->x, point->y,
-                           point->z});
-}
-
 void ActorDirector_fn_StartAttack(OBJ_tdst_GameObject* director,
                                   OBJ_tdst_GameObject* attacker,
                                   OBJ_tdst_GameObject* target) {
@@ -143,50 +121,16 @@ void ActorDirector_fn_EndAttack(OBJ_tdst_GameObject* director,
                            Interim_StandInObject(target)});
 }
 
-void MatrixLayout_SetSlotTimes(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* actor, float x) {
-    Interim_StandInRecord("MatrixLayout_SetSlotTimes",
-                          {Interim_StandInObject(director), Interim_StandInObject(actor), x});
-}
-
 void ActorDirector_fn_iGetActorAttackValue(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* actor) {
     Interim_StandInRecord("ActorDirector_fn_iGetActorAttackValue",
                           {Interim_StandInObject(director), Interim_StandInObject(actor)});
     *out = Interim_StandInAnswerInt("ActorDirector_fn_iGetActorAttackValue", 0);
 }
 
-void ActorDirector_fn_iGetActorLife(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* actor) {
-    Interim_StandInRecord("ActorDirector_fn_iGetActorLife",
-                          {Interim_StandInObject(director), Interim_StandInObject(actor)});
-    *out = Interim_StandInAnswerInt("ActorDirector_fn_iGetActorLife", 0);
-}
-
-void fn_oSelectAttackTarget(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject** out, int32_t team,
-                            OBJ_tdst_GameObject* actor, const MATH_tdst_Vector* position,
-                            const MATH_tdst_Vector* move, float angle, float low, float high, int32_t flags) {
-    Interim_StandInRecord("fn_oSelectAttackTarget",
-                          {Interim_StandInObject(director), double(team), Interim_StandInObject(actor), position->x,
-                           position->y, position->z, move->x, move->y, move->z, angle, low, high, double(flags)});
-    *out = Interim_StandInAnswerObject("fn_oSelectAttackTarget", 0);
-}
-
 void ActorDirector_fn_bIsActorUnavailable(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* actor) {
     Interim_StandInRecord("ActorDirector_fn_bIsActorUnavailable",
                           {Interim_StandInObject(director), Interim_StandInObject(actor)});
     *out = Interim_StandInAnswerInt("ActorDirector_fn_bIsActorUnavailable", 0);
-}
-
-void ActorDirector_fn_iCountFreeAttackerSlots(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* target,
-                                              OBJ_tdst_GameObject* actor) {
-    Interim_StandInRecord("ActorDirector_fn_iCountFreeAttackerSlots",
-                          {Interim_StandInObject(director), Interim_StandInObject(target),
-                           Interim_StandInObject(actor)});
-    *out = Interim_StandInAnswerInt("ActorDirector_fn_iCountFreeAttackerSlots", 0);
-}
-
-void ActorDirector_fn_bAttackCooldownOver(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* target) {
-    Interim_StandInRecord("ActorDirector_fn_bAttackCooldownOver",
-                          {Interim_StandInObject(director), Interim_StandInObject(target)});
-    *out = Interim_StandInAnswerInt("ActorDirector_fn_bAttackCooldownOver", 0);
 }
 
 void MatrixLayout_ComputeLayout(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* target, OBJ_tdst_GameObject* actor,
@@ -291,13 +235,5 @@ void ActorDirector_fn_bIsNearPlayerInBlock(OBJ_tdst_GameObject* director, int32_
 void ActorDirector_fn_oGetPartner(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject** out, OBJ_tdst_GameObject* actor) {
     Interim_StandInRecord("ActorDirector_fn_oGetPartner", {Interim_StandInObject(director), Interim_StandInObject(actor)});
     *out = Interim_StandInAnswerObject("ActorDirector_fn_oGetPartner", 0);
-}
-
-void ActorDirector_fn_oChooseActor(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject** out, OBJ_tdst_GameObject* a,
-                                   OBJ_tdst_GameObject* b) {
-    Interim_StandInRecord("ActorDirector_fn_oChooseActor",
-                          {Interim_StandInObject(director), Interim_StandInObject(a), Interim_StandInObject(b)});
-    OBJ_tdst_GameObject* chosen = Interim_StandInAnswerObject("ActorDirector_fn_oChooseActor", 0);
-    *out = chosen ? chosen : a;
 }
 

@@ -61,40 +61,18 @@ void ActorDirector_fn_iActorInteraction(OBJ_tdst_GameObject* director, int32_t* 
 
 // ------------------------------------------------------------------ enemy59b
 struct MATH_tdst_Vector;
-// ActorDirector->fn_SetAttackerFlag: stores an attacker slot's flag.
-void ActorDirector_fn_SetAttackerFlag(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* attacker,
-                                      OBJ_tdst_GameObject* target, int32_t flag);
-// ActorDirector->fn_MarkAttackerTime: the target's attacker time := now.
-void ActorDirector_fn_MarkAttackerTime(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* target);
-// ActorDirector->fn_CountAttackNear: stamps the target's attack time when it is near the point.
-void ActorDirector_fn_CountAttackNear(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* target,
-                                      const MATH_tdst_Vector* point);
 // ActorDirector->fn_StartAttack: the attacker starts an attack on the target.
 void ActorDirector_fn_StartAttack(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* attacker,
                                   OBJ_tdst_GameObject* target);
 // ActorDirector->fn_EndAttack: the attacker's attack on the target is done.
 void ActorDirector_fn_EndAttack(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* attacker,
                                 OBJ_tdst_GameObject* target);
-// MatrixLayout_SetSlotTimes: the actor's layout slot timers := now + x.
-void MatrixLayout_SetSlotTimes(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* actor, float x);
 // ActorDirector->fn_iGetActorAttackValue: the value of the actor's current action (answer).
 void ActorDirector_fn_iGetActorAttackValue(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* actor);
-// ActorDirector->fn_iGetActorLife: the actor's life (answer).
-void ActorDirector_fn_iGetActorLife(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* actor);
-// enemy59b: the target selection and the order messages
-// fn_oSelectAttackTarget: a new attack target for the actor, null when none (answer: the object).
-void fn_oSelectAttackTarget(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject** out, int32_t team,
-                            OBJ_tdst_GameObject* actor, const MATH_tdst_Vector* position,
-                            const MATH_tdst_Vector* move, float angle, float low, float high, int32_t flags);
 // enemy59b: the decision tests' director questions
 // ActorDirector->fn_bIsActorUnavailable: 1 when the actor's attack state has
 // both bits 0x08 and 0x10, or is 16 (answer).
 void ActorDirector_fn_bIsActorUnavailable(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* actor);
-// ActorDirector->fn_iCountFreeAttackerSlots: free attacker slots on the target, or one the actor holds (answer).
-void ActorDirector_fn_iCountFreeAttackerSlots(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* target,
-                                              OBJ_tdst_GameObject* actor);
-// ActorDirector->fn_bAttackCooldownOver: 1 when 2 s passed since the target's last attack (answer).
-void ActorDirector_fn_bAttackCooldownOver(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* target);
 // MatrixLayout_ComputeLayout: computes the layout about the target for the actor.
 void MatrixLayout_ComputeLayout(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* target, OBJ_tdst_GameObject* actor,
                                 int32_t mode);
@@ -147,6 +125,4 @@ void ActorDirector_fn_bIsNearPlayerInBlock(OBJ_tdst_GameObject* director, int32_
 // ------------------------------------------------------------------ enemy62
 // ActorDirector: the partner of an actor (the other main actor's side), 0 for none (answer).
 void ActorDirector_fn_oGetPartner(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject** out, OBJ_tdst_GameObject* actor);
-// ActorDirector: its choice between two actors to fight (answer; the first by default).
-void ActorDirector_fn_oChooseActor(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject** out, OBJ_tdst_GameObject* a,
-                                   OBJ_tdst_GameObject* b);
+

@@ -402,3 +402,9 @@ void EnemyBrain_fn_PlayHurtReaction(OBJ_tdst_GameObject* enemy, int32_t directio
     Interim_StandInRecord("EnemyBrain_fn_PlayHurtReaction", {Interim_StandInObject(enemy), double(direction)});
 }
 
+
+// ------------------------------------------------------------------ director66b
+void DrellBird_fn_iGetLife(OBJ_tdst_GameObject* bird, int32_t* out) {
+    Interim_StandInRecord("DrellBird_fn_iGetLife", {Interim_StandInObject(bird)});
+    *out = Interim_StandInAnswerInt("DrellBird_fn_iGetLife", 0);
+}

@@ -202,3 +202,6 @@ void EnemyBrain_fn_ResetWeaponFlag(OBJ_tdst_GameObject* enemy);
 // ------------------------------------------------------------------ enemy62
 // EnemyBrain->fn_PlayHurtReaction: the hurt reaction effects for a hit direction.
 void EnemyBrain_fn_PlayHurtReaction(OBJ_tdst_GameObject* enemy, int32_t direction);
+// ------------------------------------------------------------------ director66b
+// DrellBird->fn_iGetLife: *out the bird's life (answer, 0 by default).
+void DrellBird_fn_iGetLife(OBJ_tdst_GameObject* bird, int32_t* out);

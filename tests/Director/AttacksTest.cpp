@@ -112,8 +112,8 @@ TEST_F(Attacks, AReadyFlagWithATimeLapsesAfterOneSecondAndOneWithoutNever) {
     SetHolder(0, 0, actors[0]);
     SetHolder(1, 0, actors[1]);
     ActorDirector_fn_SetAttackerReady(director, actors[0], first);
-    SetInt(director, "mai_SlotReady", 1, Slot(1, 0));
-    SetFloat(director, "maf_SlotReadyTime", AI_EvalFunc_TIMEGet_C(), Slot(1, 0));
+    ActorDirector_fn_SetAttackerFlag(director, actors[1], first, 1);
+    EXPECT_EQ(GetFloat(director, "maf_SlotReadyTime", Slot(1, 0)), AI_EvalFunc_TIMEGet_C());
     EXPECT_EQ(GetInt(director, "mai_SlotReady", Slot(0, 0)), 1);
     EXPECT_EQ(GetFloat(director, "maf_SlotReadyTime", Slot(0, 0)), 0.0f);
     RunFrames(50);
@@ -125,6 +125,80 @@ TEST_F(Attacks, AReadyFlagWithATimeLapsesAfterOneSecondAndOneWithoutNever) {
     RunFrames(600);
     Update();
     EXPECT_EQ(GetInt(director, "mai_SlotReady", Slot(0, 0)), 1);
+}
+
+TEST_F(Attacks, TheAttackerFlagIsSetOnlyOnASlotTheActorHoldsAndClearedWithoutATime) {
+    SetHolder(2, 1, actors[2]);
+    struct Case {
+        const char* what;
+        OBJ_tdst_GameObject* actor;
+        OBJ_tdst_GameObject* target;
+        int32_t flag;
+        int32_t ready;
+        bool timed;
+    };
+    const Case cases[] = {
+        {"set", actors[2], second, 1, 1, true},
+        {"cleared", actors[2], second, 0, 0, false},
+        {"another actor's slot", actors[3], second, 1, 0, false},
+        {"the other ring", actors[2], first, 1, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ActorDirector_fn_SetAttackerFlag(director, c.actor, c.target, c.flag);
+        EXPECT_EQ(GetInt(director, "mai_SlotReady", Slot(2, 1)), c.ready);
+        EXPECT_EQ(GetFloat(director, "maf_SlotReadyTime", Slot(2, 1)), c.timed ? AI_EvalFunc_TIMEGet_C() : 0.0f);
+        for (int s = 0; s < 5; ++s) EXPECT_EQ(GetInt(director, "mai_SlotReady", Slot(s, 0)), 0);
+    }
+}
+
+TEST_F(Attacks, SlotTimesOfThreeSecondsBlockAttacksOnTheTargetForExactlyThreeSeconds) {
+    Ready(0, 0, actors[0], 1);
+    SetInt(director, "mi_TimerLimit0", 4);
+    Update();
+    ASSERT_EQ(May(first, actors[0]), 1);
+    MatrixLayout_SetSlotTimes(director, first, 3.0f);
+    Update();
+    EXPECT_EQ(GetInt(director, "mi_AttackAllowed0"), 0);
+    EXPECT_EQ(GetInt(director, "mi_AttackAllowed1"), 1) << "the other target is not blocked";
+    const double start = Seconds();
+    int frames = 0;
+    for (; frames < 400 && GetInt(director, "mi_AttackAllowed0") == 0; ++frames) {
+        EXPECT_EQ(May(first, actors[0]), 0);
+        RunFrames(1);
+        Update();
+    }
+    EXPECT_NEAR(Seconds() - start, 3.0, 1.5 / 60.0);
+    EXPECT_EQ(May(first, actors[0]), 1);
+    // A target without a ring: nothing.
+    MatrixLayout_SetSlotTimes(director, actors[4], 3.0f);
+    Update();
+    EXPECT_EQ(GetInt(director, "mi_AttackAllowed0"), 1);
+}
+
+TEST_F(Attacks, MarkedAttacksAndEngagementsAreStampedOnRingTargetsOnly) {
+    const float now = AI_EvalFunc_TIMEGet_C();
+    ActorDirector_fn_MarkAttackerTime(director, second);
+    ActorDirector_fn_MarkAttackerTime(director, actors[0]);
+    EXPECT_EQ(GetFloat(director, "mf_MarkedAttack1"), now);
+    EXPECT_EQ(GetFloat(director, "mf_MarkedAttack0"), 0.0f);
+    int32_t may = -1;
+    ActorDirector_fn_bMayAttackTarget(director, &may, second);
+    EXPECT_EQ(may, 0) << "2 s must pass";
+    // The first target stands at the origin: engaged from a point less
+    // than 10 away only.
+    struct Case {
+        MATH_tdst_Vector point;
+        bool engaged;
+    };
+    for (const Case& c : {Case{{9.9f, 0.0f, 0.0f}, true}, Case{{0.0f, 10.0f, 0.0f}, false}}) {
+        SetFloat(director, "mf_EngagedTime0", 0.0f);
+        ActorDirector_fn_CountAttackNear(director, first, &c.point);
+        EXPECT_EQ(GetFloat(director, "mf_EngagedTime0"), c.engaged ? now : 0.0f);
+    }
+    const MATH_tdst_Vector at{1.0f, 1.0f, 0.0f};
+    ActorDirector_fn_CountAttackNear(director, actors[0], &at);
+    EXPECT_EQ(GetFloat(director, "mf_EngagedTime1"), 0.0f);
 }
 
 TEST_F(Attacks, ClearingAnActorFreesItsSlotsOnBothRingsAndResetsTheWave) {

@@ -47,6 +47,7 @@ void DirectorTest::Build(bool main_track, std::vector<std::string> values) {
     brain.layout = "EnemyBrain";
     brain.position = {2.0f, -1.0f, 0.0f};
     Add(brain);
+    for (const scriptmodel::ModelObject& o : more) Add(o);
     Load();
     director = Object(ActorDirector_C_ObjectKey);
     brain_ = Object("Brain");

@@ -25,6 +25,8 @@ protected:
     OBJ_tdst_GameObject* first = nullptr;
     OBJ_tdst_GameObject* second = nullptr;
     std::vector<OBJ_tdst_GameObject*> actors;
+    // Further objects a test adds to the world before Build loads it.
+    std::vector<scriptmodel::ModelObject> more;
     // An object of the enemy brain's model.
     OBJ_tdst_GameObject* brain_ = nullptr;
 

@@ -1,6 +1,7 @@
 // The action tracks on track 3 and the corpse and body-state tracks.
 
 #include "Enemies/DecisionFixture.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
 #include "GameScripts/Enemies/EnemyBrainActionTracks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
@@ -77,16 +78,19 @@ TEST_F(ActionTracks, AttackPlayForbidsThenHandsOverWhenItEnds) {
     I(EnemyBrain_mi_DefenseReady) = 0;
     I(EnemyBrain_mi_DefenseHelpDone) = 1;
     I(EnemyBrain_mi_DefenseHelpActive) = 1;
+    HoldFoeSlot(0);
     RunFrames(1);
     EXPECT_EQ(I(EnemyBrain_mb_DecisionAllowed), 0);
     EXPECT_NE(Track(3), nullptr);
     EXPECT_TRUE(CallsOf("ActorDirector_fn_EndAttack").empty());
+    EXPECT_EQ(FoeSlotReady(), 0);
     ASSERT_NO_FATAL_FAILURE(SetLayerEnded(true));
     RunFrames(1);
     EXPECT_EQ(I(EnemyBrain_mb_DecisionAllowed), 1);
     EXPECT_EQ(Track(3), nullptr) << "track 3 cleared";
     EXPECT_EQ(CallsOf("ActorDirector_fn_EndAttack").size(), 1u);
-    EXPECT_EQ(CallsOf("ActorDirector_fn_SetAttackerFlag").size(), 1u);
+    EXPECT_EQ(FoeSlotReady(), 1) << "its slot on the foe is ready";
+    EXPECT_EQ(FoeSlotReadyTime(), AI_EvalFunc_TIMEGet_C());
     // The enemy may be asked for defence help again.
     EXPECT_EQ(I(EnemyBrain_mi_DefenseReady), 1);
     EXPECT_EQ(I(EnemyBrain_mi_DefenseHelpDone), 0);

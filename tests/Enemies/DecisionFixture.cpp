@@ -1,5 +1,6 @@
 #include "Enemies/DecisionFixture.h"
 
+#include "GameScripts/Director/MatrixLayout.h"
 #include "GameScripts/Enemies/EnemyBrainActions.h"
 #include "Libraries/AIinterp/Sources/AIload.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
@@ -36,7 +37,14 @@ const uint32_t kModelKeys[] = {
     EnemyBrain_C_Key_trk_Register, EnemyBrain_C_Key_trk_KnockdownPlay,
 };
 
+const AI_tdst_LayoutVar kFoeVars[] = {
+    {"mf_Life", 0x78, AI_LayoutType::Float},
+};
+const AI_tdst_ModelLayout* const kLayouts[] = {&kFoeLayout, nullptr};
+
 }  // namespace
+
+const AI_tdst_ModelLayout kFoeLayout = {"FoeCreature", 0x33000a8du, 0x7c, kFoeVars};
 
 std::vector<std::string>& DecisionTest::Reports() {
     static std::vector<std::string> reports;
@@ -46,12 +54,15 @@ std::vector<std::string>& DecisionTest::Reports() {
 void DecisionTest::SetUp() {
     Reports().clear();
     AI_gpfn_DiagErrorWatch = [](const char* text) { Reports().push_back(text); };
+    // A test that lists layouts of its own lists the foe's among them.
+    if (!AI_gppst_TestModelLayouts) AI_gppst_TestModelLayouts = kLayouts;
     ScriptModelTest::SetUp();
     for (size_t i = 0; i < kRecordedTrackKeyCount; ++i) BindRecorder(kRecordedTrackKeys[i]);
 }
 
 void DecisionTest::TearDown() {
     ScriptModelTest::TearDown();
+    if (AI_gppst_TestModelLayouts == kLayouts) AI_gppst_TestModelLayouts = nullptr;
     AI_gpfn_DiagErrorWatch = nullptr;
 }
 
@@ -75,7 +86,13 @@ void DecisionTest::LoadEnemy(const Setup& setup) {
         v.key = EnemyBrain_C_Obj_VcrManager;
         Add(v);
     }
-    AddPlain("Foe", {3.0f, 0.0f, 0.0f});
+    {
+        scriptmodel::ModelObject f;
+        f.name = "Foe";
+        f.layout = "FoeCreature";
+        f.position = {3.0f, 0.0f, 0.0f};
+        Add(f);
+    }
     scriptmodel::ModelObject e;
     e.name = "Enemy";
     e.layout = "EnemyBrain";
@@ -121,6 +138,29 @@ void DecisionTest::TargetFoe() {
     AI_EvalFunc_OBJPosGet_C(foe, &p);
     Vc(EnemyBrain_mv_TargetPosition) = p;
 }
+
+void DecisionTest::SetFoeLife(float life) { SetFloat(foe, "mf_Life", life); }
+
+void DecisionTest::RingFoe(int32_t select_flags) {
+    int32_t index = -1;
+    MatrixLayout_AddActor(director, &index, foe);
+    ASSERT_EQ(index, 0);
+    AI_EvalFunc_OBJStatusFlagsSet_C(foe, 0x40000, 0);
+    I(EnemyBrain_mi_SelectFlags) = select_flags;
+}
+
+void DecisionTest::HoldFoeSlot(int32_t ready) {
+    int32_t index = -1;
+    MatrixLayout_AddActor(director, &index, foe);
+    ASSERT_EQ(index, 0);
+    SetObject(director, "mak_SlotHolder", enemy, 0);
+    SetInt(director, "mai_SlotReady", ready, 0);
+    SetFloat(director, "maf_SlotReadyTime", 0.0f, 0);
+}
+
+int32_t DecisionTest::FoeSlotReady() const { return GetInt(director, "mai_SlotReady", 0); }
+
+float DecisionTest::FoeSlotReadyTime() const { return GetFloat(director, "maf_SlotReadyTime", 0); }
 
 AI_Function* DecisionTest::FunctionOf(uint32_t key) {
     return static_cast<AI_Function*>(plat::FromEngineAddress(AI_ResolveKey(39, key)));

@@ -19,6 +19,11 @@
 
 namespace enemydecide {
 
+// The foe's model: a creature of a model the director knows by key, whose
+// life (a float) it reads at its place, so that a test gives the foe a life.
+// A test with test layouts of its own lists this one among them.
+extern const AI_tdst_ModelLayout kFoeLayout;
+
 class DecisionTest : public scriptmodel::ScriptModelTest {
 public:
     using ScriptModelTest::Answer;
@@ -40,7 +45,8 @@ public:
         // Actions of the kit made of several items (action -> item flags).
         std::map<int, std::vector<int>> action_items;
     };
-    // Adds the enemy (at the origin), its foe at (3, 0, 0) and the objects
+    // Adds the enemy (at the origin), its foe at (3, 0, 0) (a creature of
+    // life 0 until a test gives it one) and the objects
     // named by key, and loads.
     void LoadEnemy(const Setup& setup);
     void LoadEnemy() { LoadEnemy(Setup{}); }
@@ -67,6 +73,17 @@ public:
     // The engine address of an object, as references are stored.
     static uint32_t Ref(const OBJ_tdst_GameObject* o);
     void TargetFoe();
+    // The foe's life as the director reads it.
+    void SetFoeLife(float life);
+    // The director gives the foe a ring (so that its target choice may pick
+    // it) and the foe is active; the enemy's selection flags become
+    // `select_flags` (the foe has no collision body for a sight ray to meet).
+    void RingFoe(int32_t select_flags);
+    // The foe is given a ring and the enemy holds its slot 0 with this
+    // ready flag; the flag and its time as the director keeps them.
+    void HoldFoeSlot(int32_t ready);
+    int32_t FoeSlotReady() const;
+    float FoeSlotReadyTime() const;
     // The function a key names in the loaded data.
     static AI_Function* FunctionOf(uint32_t key);
     AI_Function* Track(int n) const { return InstanceOf(enemy)->apst_Tracks[n]; }

@@ -26,7 +26,7 @@ public:
         I(EnemyBrain_mi_ActionStatus) = 0;
         I(EnemyBrain_mb_DecisionAllowed) = 1;
         F(EnemyBrain_mf_LastGroundTime) = 1.0e9f;
-        Answer("ActorDirector_fn_iGetActorLife", {10});
+        SetFoeLife(10);
         Answer("EnemyBrain_fn_bIsInAttackRange", {1});
         SetInt(Object(EnemyBrain_C_Obj_ActorDirector), "mi_MusicRunning", 1);
         InstanceOf(enemy)->apst_Tracks[3] = nullptr;
@@ -111,14 +111,14 @@ TEST_F(Loop, CinematicOrOtherModeStopsEverything) {
 }
 
 void DeadTarget(Loop& t, int idle) {
-    t.Answer("ActorDirector_fn_iGetActorLife", {0});
+    t.SetFoeLife(0);
     t.SetDirectorInt("mi_Busy", idle != 0 ? 0 : 1);
     t.F(EnemyBrain_mf_VictoryChance) = 0.0f;  // the victory draw fails
     t.I(EnemyBrain_mb_OrderKind1) = 1;
     t.I(EnemyBrain_mb_RequestPending) = 1;
     t.RunFrames(1);
     EXPECT_EQ(t.I(EnemyBrain_mo_Target), 0) << "the dead target is let go";
-    EXPECT_EQ(t.CallsOf("fn_oSelectAttackTarget").size(), 1u);
+    EXPECT_EQ(t.I(EnemyBrain_mo_NextTarget), 0) << "the director has no ring target to give";
     // The default order (kind 1) is built, queued, taken and applied: its
     // track goes on track 4 in place of the decision loop and, the director
     // idle, runs in the same frame: the enemy walks to its node on the
@@ -149,8 +149,12 @@ TEST_F(Loop, ADeadTargetWithABusyDirectorDecidesNormally) {
 
 TEST_F(Loop, ANewAttackTargetStartsTheTargetTrack) {
     ASSERT_NO_FATAL_FAILURE(Fight(EnemyBrain_C_Key_trk_Combat));
-    Answer("ActorDirector_fn_iGetActorLife", {0});
-    Answer("fn_oSelectAttackTarget", {double(Ref(foe))});
+    SetFoeLife(0);
+    // The director's choice gives the foe again: it holds a ring, and the
+    // enemy's flags ask neither its life, a sight ray nor a range (the
+    // standing enemy's move vector is null).
+    RingFoe(4363 & ~(0x1 | 0x2 | 0x8));
+    I(EnemyBrain_mi_Team) = 1;  // the choice's mode: the ring targets
     RunFrames(1);
     // The combat entry goes on track 4 and runs in the same frame: the next
     // target becomes the target and the combat loop takes track 2.

@@ -21,7 +21,7 @@ const AI_tdst_LayoutVar kWalkerVars[] = {
     {"mi_Unused", 0, AI_LayoutType::Int},
 };
 const AI_tdst_ModelLayout kWalkerLayout{"Walker", 0x08002881u, 4, kWalkerVars};
-const AI_tdst_ModelLayout* const kTestLayouts[] = {&kWalkerLayout, nullptr};
+const AI_tdst_ModelLayout* const kTestLayouts[] = {&kWalkerLayout, &enemydecide::kFoeLayout, nullptr};
 
 // 16 x 16 cells over -8..8 (grid x = world x + 8). Around the cell at
 // world (0.5, 0.5): walls above, below, left and right, the cell at
@@ -261,13 +261,13 @@ TEST_F(Destination, WithoutATargetTheDefaultOrderGivesTheDestination) {
 TEST_F(Destination, ATargetIsAliveWhileTheDirectorGivesItLife) {
     ASSERT_NO_FATAL_FAILURE(Load());
     int32_t alive = -1;
-    Answer("ActorDirector_fn_iGetActorLife", {5});
+    SetFoeLife(5);
     EnemyBrain_fn_bIsTargetAlive(enemy, &alive);
     EXPECT_EQ(alive, 0) << "no target";
     TargetFoe();
     EnemyBrain_fn_bIsTargetAlive(enemy, &alive);
     EXPECT_EQ(alive, 1);
-    Answer("ActorDirector_fn_iGetActorLife", {0});
+    SetFoeLife(0);
     EnemyBrain_fn_bIsTargetAlive(enemy, &alive);
     EXPECT_EQ(alive, 0);
 }

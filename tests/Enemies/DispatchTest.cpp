@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "Enemies/DecisionFixture.h"
+#include "GameScripts/Director/MatrixLayout.h"
 #include "GameScripts/Enemies/EnemyBrainActions.h"
 #include "GameScripts/Enemies/EnemyBrainDispatch.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
@@ -35,9 +36,13 @@ public:
         F(EnemyBrain_mf_ReevaluateDelay) = 0.0f;
         for (int k = 0; k < 3; ++k) E<int32_t>(EnemyBrain_mai_BehaviorsSince_Data, k) = 5;
         InstanceOf(enemy)->apst_Tracks[3] = nullptr;
+        int32_t ring = -1;
+        MatrixLayout_AddActor(director, &ring, foe);  // the attacks on it are marked
         Interim_StandInReset();
     }
     bool Called(const char* stand_in) { return !CallsOf(stand_in).empty(); }
+    // When the director last marked an attack on the foe.
+    float MarkedOnFoe() const { return GetFloat(director, "mf_MarkedAttack0"); }
 };
 
 TEST_F(Dispatch, ActionNumbersGiveTrackStateKindAndEffects) {
@@ -60,7 +65,7 @@ TEST_F(Dispatch, ActionNumbersGiveTrackStateKindAndEffects) {
         {0x0408005e, 5, EnemyBrain_C_Key_trk_TeleportAttack, 80, 32,
          [](Dispatch& t) {
              EXPECT_EQ(t.I(EnemyBrain_mb_RequestPending), 0);
-             EXPECT_EQ(t.CallsOf("ActorDirector_fn_MarkAttackerTime").size(), 1u);
+             EXPECT_EQ(t.MarkedOnFoe(), t.Now()) << "the attack on the foe marked";
          }},
         {0x0800003d, 0, EnemyBrain_C_Key_trk_RestPlay, 120, 8192,
          [](Dispatch& t) {

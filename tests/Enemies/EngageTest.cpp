@@ -1,8 +1,12 @@
 // The engagement track on track 2.
 
+#include <utility>
+
 #include "Enemies/DecisionFixture.h"
+#include "GameScripts/Director/MatrixLayout.h"
 #include "GameScripts/Enemies/EnemyBrainEngage.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 
 namespace {
 
@@ -10,6 +14,9 @@ using enemydecide::DecisionTest;
 
 class Engage : public DecisionTest {
 protected:
+    // The default selection flags without the sight ray and the life tests.
+    static constexpr int32_t kFlags = 4363 & ~(0x2 | 0x8);
+
     void Start() {
         Setup s;
         s.tracks = {0, 0, EnemyBrain_C_Key_trk_Engage, 0, 0};
@@ -42,10 +49,11 @@ TEST_F(Engage, ACinematicStopsEvenThePath) {
     ASSERT_NO_FATAL_FAILURE(Start());
     // The path point is where it stands: walking would count it reached.
     Vc(EnemyBrain_mav_PathPoints_Data) = {0.1f, 0.0f, 0.0f};
+    RingFoe(kFlags);
     SetInt(Object(EnemyBrain_C_Obj_Global), "mi_CinematicCount", int32_t(1));
     RunFrames(1);
     EXPECT_EQ(I(EnemyBrain_mi_PathIndex), 0) << "the path was not walked";
-    EXPECT_TRUE(CallsOf("fn_oSelectAttackTarget").empty());
+    EXPECT_EQ(I(EnemyBrain_mo_NextTarget), 0) << "nor the foe in its cone chosen";
     SetInt(Object(EnemyBrain_C_Obj_Global), "mi_CinematicCount", int32_t(0));
     RunFrames(1);
     EXPECT_EQ(I(EnemyBrain_mi_PathIndex), -1) << "after the cinematic the point is reached";
@@ -58,8 +66,17 @@ TEST_F(Engage, WithATargetItNeverSearchesButStillApproaches) {
     I(EnemyBrain_mi_LayoutSlot) = 0;
     Vc(EnemyBrain_mv_Position) = {0.0f, 0.0f, 0.0f};
     SetInt(Object(EnemyBrain_C_Obj_ActorDirector), "mi_Busy", 0);
+    // Another actor with a ring stands in its cone; it is never chosen.
+    RingFoe(kFlags);
+    OBJ_tdst_GameObject* other = Object("Rewind");
+    const MATH_tdst_Vector near{0.0f, 2.0f, 0.0f};
+    AI_EvalFunc_OBJPosSet_C(other, &near);
+    MatrixLayout_RemoveActor(director, foe);
+    int32_t index = -1;
+    MatrixLayout_AddActor(director, &index, other);
+    AI_EvalFunc_OBJStatusFlagsSet_C(other, 0x40000, 0);
     RunFrames(1);
-    EXPECT_TRUE(CallsOf("fn_oSelectAttackTarget").empty());
+    EXPECT_NE(uint32_t(I(EnemyBrain_mo_NextTarget)), Ref(other)) << "no search for another";
     EXPECT_EQ(I(EnemyBrain_mi_Engaged), 1);
     ASSERT_EQ(CallsOf("fn_MakeOrderMessage3").size(), 1u);
     EXPECT_EQ(CallsOf("fn_MakeOrderMessage3")[0][1], double(Ref(foe)));
@@ -77,15 +94,30 @@ TEST_F(Engage, AnAirborneEnemyWithoutSightBitsFindsNoTarget) {
     I(EnemyBrain_mi_LinkFlags) = 0x400;
     I(EnemyBrain_mo_Spawner) = int32_t(Ref(director));
     Answer("ActorDirector_fn_iGetMode", {1});
+    RingFoe(kFlags);
     RunFrames(1);
-    EXPECT_TRUE(CallsOf("fn_oSelectAttackTarget").empty()) << "it cannot see";
+    EXPECT_EQ(I(EnemyBrain_mo_NextTarget), 0) << "it cannot see";
     I(EnemyBrain_mi_LinkFlags) = 0x40;
     RunFrames(1);
-    ASSERT_EQ(CallsOf("fn_oSelectAttackTarget").size(), 1u);
-    const auto call = CallsOf("fn_oSelectAttackTarget")[0];
-    EXPECT_EQ(call[7], 4.0) << "half the sight distance along the sight";
-    EXPECT_EQ(call[9], 0.785398f);
+    EXPECT_EQ(uint32_t(I(EnemyBrain_mo_NextTarget)), Ref(foe));
 }
+
+// Without a spawner the range flag holds: the foe is chosen within the
+// enemy's sight distance (8, along its sight), not beyond.
+class EngageRange : public Engage, public testing::WithParamInterface<std::pair<float, bool>> {};
+
+TEST_P(EngageRange, TheSearchReachesHalfTheSightDistanceAlongTheSight) {
+    const auto [y, chosen] = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const MATH_tdst_Vector at{0.0f, y, 0.0f};
+    AI_EvalFunc_OBJPosSet_C(foe, &at);
+    RingFoe(kFlags);
+    RunFrames(1);
+    EXPECT_EQ(uint32_t(I(EnemyBrain_mo_NextTarget)), chosen ? Ref(foe) : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(FoeDistance, EngageRange,
+                         testing::Values(std::pair{7.9f, true}, std::pair{8.2f, false}));
 
 TEST_F(Engage, PlayStatusTakesTheNextActionOnlyWhenTheAnimationEnded) {
     ASSERT_NO_FATAL_FAILURE(Start());
@@ -106,7 +138,7 @@ TEST_F(Engage, PlayStatusTakesTheNextActionOnlyWhenTheAnimationEnded) {
 
 TEST_F(Engage, ANewActorInTheConeAsksForALayoutPlaceAndAnOrder) {
     ASSERT_NO_FATAL_FAILURE(Start());
-    Answer("fn_oSelectAttackTarget", {double(Ref(foe))});
+    RingFoe(kFlags);
     SetInt(Object(EnemyBrain_C_Obj_ActorDirector), "mi_Busy", 0);
     Answer("ActorDirector_fn_iGetLayoutCount", {0});
     F(EnemyBrain_mf_NewTargetChance) = 0.0f;  // no attack at once
@@ -127,7 +159,7 @@ TEST_F(Engage, ANewActorInTheConeAsksForALayoutPlaceAndAnOrder) {
 
 TEST_F(Engage, WithoutATargetANewActorIsNotAttackedAtOnce) {
     ASSERT_NO_FATAL_FAILURE(Start());
-    Answer("fn_oSelectAttackTarget", {double(Ref(foe))});
+    RingFoe(kFlags);
     Answer("EnemyBrain_fn_iFindAction", {double(0x02040033)});
     F(EnemyBrain_mf_NewTargetChance) = 100.0f;
     TargetFoe();

@@ -465,9 +465,10 @@ TEST_F(Hurt, RefusedHits) {
         Reset();
         I(EnemyBrain_mi_StateFlags) = 0;
         c.set(*this);
+        HoldFoeSlot(1);
         EXPECT_EQ(Process(Hit(foe, 4, 2, 3.0f)), EnemyBrain_C_HurtIgnored);
         EXPECT_EQ(I(EnemyBrain_mi_Life), 10);
-        EXPECT_EQ(CallsOf("ActorDirector_fn_SetAttackerFlag").empty(), !c.frees_attacker_slot);
+        EXPECT_EQ(FoeSlotReady(), c.frees_attacker_slot ? 0 : 1) << "its slot on the foe";
     }
     // The enemy's own message, and one from a sender that is gone.
     Reset();
@@ -483,7 +484,6 @@ TEST_F(Hurt, RefusedHits) {
 TEST_F(Hurt, AnOrdinaryBlowTakesLifeAndCountsAsUnanswered) {
     ASSERT_NO_FATAL_FAILURE(Start());
     Answer("ActorDirector_fn_bActorStateDiffers", {1.0});
-    Answer("ActorDirector_fn_oChooseActor", {double(Ref(player))});
     I(EnemyBrain_mi_UnansweredHits) = 1;
     F(EnemyBrain_mf_ActPauseTime) = 0.0f;
     EXPECT_EQ(Process(Hit(player, 4, 0, 3.0f)), EnemyBrain_C_HurtTaken);

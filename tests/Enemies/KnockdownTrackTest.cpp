@@ -2,6 +2,7 @@
 // get-up with its life and hits, the order taken after it, and the fall.
 
 #include "Enemies/DecisionFixture.h"
+#include "GameScripts/Director/MatrixLayout.h"
 #include "GameScripts/Enemies/EnemyBrainActionTracks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 
@@ -90,12 +91,14 @@ TEST_P(GetUpOrders, PlansAWayToTheNodeWhenItMay) {
     I(EnemyBrain_mi_PathIndex) = -1;
     if (c.target) TargetFoe();
     SetInt(Object(EnemyBrain_C_Obj_ActorDirector), "mi_Busy", c.idle != 0 ? 0 : 1);
+    int32_t ring = -1;
+    MatrixLayout_AddActor(director, &ring, foe);
     RunFrames(1);
     EXPECT_EQ(I(EnemyBrain_mi_PathIndex) != -1, c.plans);
     if (c.plans) {
         EXPECT_EQ(E<MATH_tdst_Vector>(EnemyBrain_mav_PathPoints_Data, 0).x, 3.5f) << "the foe's cell centre";
     }
-    EXPECT_TRUE(CallsOf("ActorDirector_fn_CountAttackNear").empty()) << "the foe is not the companion";
+    EXPECT_EQ(GetFloat(director, "mf_EngagedTime0"), 0.0f) << "the foe is not the companion: no engagement stamped";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GetUpOrders,

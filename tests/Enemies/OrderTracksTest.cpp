@@ -186,6 +186,7 @@ TEST_F(OrderTrack, WeaponsAreDrawnOnceByTheFirstTrackPastItsGate) {
 TEST_F(OrderTrack, ANavigationOrderWalksToItsNodeOnTheEngagementTrack) {
     ASSERT_NO_FATAL_FAILURE(Load(EnemyBrain_C_Key_trk_FollowNavOrder, 1));
     TargetFoe();
+    HoldFoeSlot(1);
     I(EnemyBrain_mo_NextTarget) = int32_t(Ref(near_actor));
     I(EnemyBrain_mi_ApproachFlags) = 3;
     I(EnemyBrain_mi_ApproachStep) = 4;
@@ -201,10 +202,7 @@ TEST_F(OrderTrack, ANavigationOrderWalksToItsNodeOnTheEngagementTrack) {
     EXPECT_EQ(I(EnemyBrain_mo_Target), 0);
     EXPECT_EQ(I(EnemyBrain_mo_NextTarget), 0);
     EXPECT_EQ(I(EnemyBrain_mb_InCombatLoop), 0);
-    const auto freed = CallsOf("ActorDirector_fn_SetAttackerFlag");
-    ASSERT_EQ(freed.size(), 1u);
-    EXPECT_EQ(freed[0][2], double(Ref(foe)));
-    EXPECT_EQ(freed[0][3], 0.0);
+    EXPECT_EQ(FoeSlotReady(), 0) << "its slot on the foe is no longer ready";
 }
 
 TEST_F(OrderTrack, ABusyDirectorKeepsTheNavigationOrderWaitingOnRestActions) {

@@ -2,6 +2,7 @@
 // the status getters of other models and the mode word.
 
 #include "Enemies/DecisionFixture.h"
+#include "GameScripts/Director/MatrixLayout.h"
 #include "GameScripts/AIlayout.h"
 #include "GameScripts/Enemies/EnemyBrainQueries.h"
 #include "GameScripts/Enemies/EnemyBrainStatus.h"
@@ -19,7 +20,7 @@ const AI_tdst_LayoutVar kProbeVars[] = {
     {"mi_Word176", 176, AI_LayoutType::Int},
 };
 const AI_tdst_ModelLayout kProbeLayout{"StatusProbe", 0, 180, kProbeVars};
-const AI_tdst_ModelLayout* const kTestLayouts[] = {&kProbeLayout, nullptr};
+const AI_tdst_ModelLayout* const kTestLayouts[] = {&kProbeLayout, &enemydecide::kFoeLayout, nullptr};
 
 class Queries : public DecisionTest {
 protected:
@@ -72,8 +73,11 @@ TEST_F(Queries, ShouldAttackAtExactlyEightAndAHalfTakesTheFarBranch) {
     F(EnemyBrain_mf_DirectAttackRange) = 0.0f;
     Vc(EnemyBrain_mv_Position) = {0.0f, 0.0f, 0.0f};
     Vc(EnemyBrain_mv_LayoutDestination) = {1.0f, 0.0f, 0.0f};
-    Answer("ActorDirector_fn_iCountFreeAttackerSlots", {1});
-    Answer("ActorDirector_fn_bAttackCooldownOver", {1});
+    // The foe has a ring with free slots, and its last marked attack is 3 s old.
+    int32_t ring = -1;
+    MatrixLayout_AddActor(director, &ring, foe);
+    ASSERT_EQ(ring, 0);
+    SetFloat(director, "mf_MarkedAttack0", Now() - 3.0f);
     const struct {
         float distance;
         float layout_height;
@@ -86,11 +90,18 @@ TEST_F(Queries, ShouldAttackAtExactlyEightAndAHalfTakesTheFarBranch) {
         EnemyBrain_fn_bShouldAttack(enemy, &out, &p, 100.0f);
         EXPECT_EQ(out, c.expected) << c.distance << " " << c.layout_height;
     }
-    Answer("ActorDirector_fn_iCountFreeAttackerSlots", {0});
     const MATH_tdst_Vector p{0.0f, 9.0f, 0.0f};
     int32_t out = -1;
+    // The director reserves every slot of the foe's ring.
+    for (int slot = 0; slot < 4; ++slot) SetObject(director, "mak_SlotHolder", director, slot);
     EnemyBrain_fn_bShouldAttack(enemy, &out, &p, 100.0f);
     EXPECT_EQ(out, 0) << "no free attacker slot";
+    // Free again, but an attack on the foe was marked a second ago.
+    for (int slot = 0; slot < 4; ++slot) SetObject(director, "mak_SlotHolder", nullptr, slot);
+    SetFloat(director, "mf_MarkedAttack0", Now() - 1.0f);
+    out = -1;
+    EnemyBrain_fn_bShouldAttack(enemy, &out, &p, 100.0f);
+    EXPECT_EQ(out, 0) << "the foe still rests";
 }
 
 TEST_F(Queries, RecoveringWaitsTheSumOfTheLinkBitsTimes) {

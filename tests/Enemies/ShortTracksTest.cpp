@@ -288,16 +288,11 @@ TEST_P(ActionDoor, SaysWhenTheActionMayBeLeftAndClaimsASlotInReach) {
     I(EnemyBrain_mi_ActionFlags) = c.flags;
     I(EnemyBrain_mi_ActionBlockHeld) = c.held;
     I(EnemyBrain_mi_SenseFlags) = c.sense;
+    HoldFoeSlot(0);
     ASSERT_NO_FATAL_FAILURE(SetLayerEnded(c.ended));
     RunFrames(1);
     EXPECT_EQ(I(EnemyBrain_mi_ActionDone), c.done);
-    const auto claims = CallsOf("ActorDirector_fn_SetAttackerFlag");
-    ASSERT_EQ(claims.size(), c.claims ? 1u : 0u);
-    if (c.claims) {
-        EXPECT_EQ(claims[0][1], double(Ref(enemy)));
-        EXPECT_EQ(claims[0][2], double(Ref(foe)));
-        EXPECT_EQ(claims[0][3], 1.0);
-    }
+    EXPECT_EQ(FoeSlotReady(), c.claims ? 1 : 0) << "its slot on the foe made ready";
 }
 
 constexpr uint32_t kCommitted = EnemyBrain_C_Key_Track594;

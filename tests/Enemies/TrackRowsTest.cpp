@@ -5,6 +5,7 @@
 // forward step's two blend channels.
 
 #include "Enemies/DecisionFixture.h"
+#include "GameScripts/Director/MatrixLayout.h"
 #include "GameScripts/Enemies/EnemyBrainActionTracks.h"
 #include "GameScripts/Enemies/EnemyBrainDispatch.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
@@ -109,6 +110,9 @@ TEST_F(DownEnd, TheDownEndWaitsSwitchesTheBodyOffAndHandsOver) {
     SetActions({61}, {100});
     OBJ_tdst_GameObject* player = Object(EnemyBrain_C_Obj_Player);
     ASSERT_NE(player, nullptr);
+    int32_t ring = -1;
+    MatrixLayout_AddActor(director, &ring, player);
+    ASSERT_EQ(ring, 0);
     const struct {
         const char* name;
         int32_t flags;
@@ -137,13 +141,11 @@ TEST_F(DownEnd, TheDownEndWaitsSwitchesTheBodyOffAndHandsOver) {
         I(EnemyBrain_mi_SpecialState) = c.special_state;
         I(EnemyBrain_mb_Removed) = 0;
         I(EnemyBrain_mb_DecisionAllowed) = 1;
+        for (int i = 0; i < 4; ++i) SetFloat(director, "maf_AttackTimers", 0.0f, i);
         RunDownEnd();
-        const auto slots = CallsOf("MatrixLayout_SetSlotTimes");
-        ASSERT_EQ(slots.size(), c.slot_times);
-        if (!slots.empty()) {
-            EXPECT_EQ(slots[0][1], double(Ref(player)));
-            EXPECT_EQ(slots[0][2], 2.5);
-        }
+        // Attacks on the player wait 2.5 s: his four timers end then.
+        for (int i = 0; i < 4; ++i)
+            EXPECT_FLOAT_EQ(GetFloat(director, "maf_AttackTimers", i), c.slot_times ? Now() + 2.5f - 1.75f : 0.0f);
         EXPECT_EQ(CallsOf("EnemyBrain_fn_SpecialEndStep").size(), c.special_ends);
         EXPECT_EQ(I(EnemyBrain_mb_Removed), c.removed);
         EXPECT_EQ(GetFloat(Object(EnemyBrain_C_Obj_VcrManager), "mf_RewindLock"), c.removed ? 2.0f : 0.0f);

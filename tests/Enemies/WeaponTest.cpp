@@ -117,7 +117,7 @@ TEST_F(Weapons, AlliesAreSparedByAnUnarmouredEnemy) {
         ClearHistory();
         Interim_StandInReset();
         Answer("ActorDirector_fn_bActorStateDiffers", {double(c.other_team)});
-        Answer("ActorDirector_fn_iGetActorLife", {double(c.life)});
+        SetFoeLife(float(c.life));
         Answer("ActorDirector_fn_iGetActorEngagement", {double(c.engagement)});
         F(EnemyBrain_mf_Armour) = c.armour;
         Probe({foe}, 0.939693f);
@@ -168,7 +168,7 @@ TEST_F(Weapons, AParriedBlowRecoils) {
         AI_EvalFunc_ACTActionSet_C(enemy, 61);
         I(EnemyBrain_mb_FullHitCheck) = 1;
         Answer("ActorDirector_fn_iGetActorAttackValue", {double(c.value)});
-        Answer("ActorDirector_fn_iGetActorLife", {50.0});
+        SetFoeLife(50.0f);
         Probe({foe}, 0.0f);
         EXPECT_EQ(I(EnemyBrain_mi_VictimAttackValue), c.value);
         EXPECT_EQ(KitAction(), c.action);

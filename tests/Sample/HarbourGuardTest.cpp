@@ -123,9 +123,7 @@ TEST_F(SampleGuard, TheGuardStartsRegistersTakesItsOrdersAndWatchesForTheHero) {
 
     // The pad walks the hero right along the quay, then up it into the
     // guard's sight cone: within its sight distance and 45 degrees of its
-    // sight. Meanwhile the guard keeps standing on its engagement track and
-    // looks for a target in that cone every frame.
-    const size_t searches_before = Interim_StandInCallsOf("fn_oSelectAttackTarget").size();
+    // sight. Meanwhile the guard keeps standing on its engagement track.
     StepTo(600);
     const MATH_tdst_Vector& h = hero->pst_Matrices[0].T;
     const MATH_tdst_Vector& g = guard->pst_Matrices[0].T;
@@ -137,10 +135,6 @@ TEST_F(SampleGuard, TheGuardStartsRegistersTakesItsOrdersAndWatchesForTheHero) {
     EXPECT_GT((to_hero.x * sight.x + to_hero.y * sight.y) / distance, std::cos(0.785398f));
     EXPECT_EQ(Track(guard, 2), &EnemyBrain_trk_Engage);
     EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(guard), 0);
-    const auto searches = Interim_StandInCallsOf("fn_oSelectAttackTarget");
-    ASSERT_GT(searches.size(), searches_before);
-    EXPECT_EQ(searches.back()[2], double(Address(guard)));
-    EXPECT_FLOAT_EQ(float(searches.back()[9]), 0.785398f);
 }
 
 }  // namespace

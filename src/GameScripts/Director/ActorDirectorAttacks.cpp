@@ -163,6 +163,29 @@ void MatrixLayout_StartAttackTimer(OBJ_tdst_GameObject* director, OBJ_tdst_GameO
     }
 }
 
+void MatrixLayout_SetSlotTimes(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* target, float length) {
+    AI_ProcedureContext context(director);
+    const Vars d(director);
+    if (!d) return;
+    const int32_t t = TargetIndex(d, RefOf(target));
+    if (t < 0) return;
+    // A timer is freed once the recovery time has passed since it.
+    const float until = AI_EvalFunc_TIMEGet_C() + length - kRecoveryTime;
+    for (int32_t i = 0; i < ActorDirector_C_Timers; ++i) d.Timer(i, t) = until;
+}
+
+void ActorDirector_fn_SetAttackerFlag(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* actor,
+                                      OBJ_tdst_GameObject* target, int32_t flag) {
+    AI_ProcedureContext context(director);
+    const Vars d(director);
+    if (!d) return;
+    const int32_t t = TargetIndex(d, RefOf(target));
+    const int32_t s = t < 0 ? -1 : HeldSlot(d, t, RefOf(actor));
+    if (s < 0) return;
+    d.Ready(s, t) = flag;
+    d.ReadyTime(s, t) = flag != 0 ? AI_EvalFunc_TIMEGet_C() : 0.0f;
+}
+
 void ActorDirector_fn_SetAttackerReady(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* actor,
                                        OBJ_tdst_GameObject* target) {
     AI_ProcedureContext context(director);
@@ -242,6 +265,27 @@ void ActorDirector_fn_bMayAttackTarget(OBJ_tdst_GameObject* director, int32_t* o
     if (!d) return;
     const int32_t t = TargetIndex(d, RefOf(target));
     *out = t >= 0 && AI_EvalFunc_TIMEElapsed_C(d.Marked(t), 2.0f) ? 1 : 0;
+}
+
+void ActorDirector_fn_MarkAttackerTime(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* target) {
+    AI_ProcedureContext context(director);
+    const Vars d(director);
+    if (!d) return;
+    const int32_t t = TargetIndex(d, RefOf(target));
+    if (t >= 0) d.Marked(t) = AI_EvalFunc_TIMEGet_C();
+}
+
+void ActorDirector_fn_CountAttackNear(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* actor,
+                                      const MATH_tdst_Vector* point) {
+    AI_ProcedureContext context(director);
+    const Vars d(director);
+    if (!d || !actor || !point) return;
+    const int32_t t = TargetIndex(d, RefOf(actor));
+    if (t < 0) return;
+    MATH_tdst_Vector at{};
+    AI_EvalFunc_OBJPosGet_C(actor, &at);
+    const float dx = at.x - point->x, dy = at.y - point->y, dz = at.z - point->z;
+    if (std::sqrt(dx * dx + dy * dy + dz * dz) < 10.0f) d.Engaged(t) = AI_EvalFunc_TIMEGet_C();
 }
 
 void ActorDirector_fn_MarkAttackTime(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* actor) {

@@ -20,6 +20,13 @@ void MatrixLayout_FindActor(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tds
 // An attack of `length` seconds starts on the target: it takes a free timer
 // of the four, and attacks stay allowed while fewer than the limit run.
 void MatrixLayout_StartAttackTimer(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* target, float length);
+// No new attack on the target for `length` seconds: its four timers run as
+// if attacks had started that end then.
+void MatrixLayout_SetSlotTimes(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* target, float length);
+// The ready flag of the actor's slot on the target: a flag set now expires
+// after 1 s; 0 clears it.
+void ActorDirector_fn_SetAttackerFlag(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* actor,
+                                      OBJ_tdst_GameObject* target, int32_t flag);
 // The actor's slot on the target becomes ready for good, and attacks on the
 // target are allowed.
 void ActorDirector_fn_SetAttackerReady(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* actor,
@@ -36,6 +43,11 @@ void ActorDirector_fn_ResetAttackState(OBJ_tdst_GameObject* director);
 
 // *out 1 when the target has a ring and 2 s passed since its last marked attack.
 void ActorDirector_fn_bMayAttackTarget(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* target);
+// The target's last marked attack is now.
+void ActorDirector_fn_MarkAttackerTime(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* target);
+// The protagonist engages now when it is less than 10 from the point.
+void ActorDirector_fn_CountAttackNear(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* actor,
+                                      const MATH_tdst_Vector* point);
 void ActorDirector_fn_MarkAttackTime(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* actor);
 void ActorDirector_fn_StampCombatTimes(OBJ_tdst_GameObject* director);
 void ActorDirector_fn_CountAttack(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* target);
@@ -50,6 +62,16 @@ void ActorDirector_fn_AddDamage(OBJ_tdst_GameObject* director, int32_t n);
 void ActorDirector_fn_iCountHoldersNear(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* target);
 void ActorDirector_fn_iCountFreeOrOwnSlots(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* target,
                                            OBJ_tdst_GameObject* actor);
+// The enemies' names for the free-or-own slot count and the 2-s rest after
+// a marked attack.
+inline void ActorDirector_fn_iCountFreeAttackerSlots(OBJ_tdst_GameObject* director, int32_t* out,
+                                                     OBJ_tdst_GameObject* target, OBJ_tdst_GameObject* actor) {
+    ActorDirector_fn_iCountFreeOrOwnSlots(director, out, target, actor);
+}
+inline void ActorDirector_fn_bAttackCooldownOver(OBJ_tdst_GameObject* director, int32_t* out,
+                                                 OBJ_tdst_GameObject* target) {
+    ActorDirector_fn_bMayAttackTarget(director, out, target);
+}
 void ActorDirector_fn_fGetCrowdFactor(OBJ_tdst_GameObject* director, float* out, OBJ_tdst_GameObject* target,
                                       int32_t action_value);
 // *out: 1 when the target's ring is taken (the companion's by one holder,

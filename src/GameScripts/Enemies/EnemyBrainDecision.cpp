@@ -16,6 +16,8 @@
 #include "GameScripts/Enemies/EnemyBrainQueries.h"
 #include "GameScripts/Enemies/EnemyBrainStatus.h"
 #include "GameScripts/Enemies/EnemyBrainWeapons.h"
+#include "GameScripts/Director/ActorDirectorTargetChoice.h"
+#include "GameScripts/Director/ActorDirectorDispatch.h"
 #include "Interim/DirectorHooks.h"
 #include "Interim/EnemyHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"

@@ -14,6 +14,7 @@
 #include "GameScripts/Enemies/EnemyBrainPaths.h"
 #include "GameScripts/Enemies/EnemyBrainQueries.h"
 #include "GameScripts/Enemies/EnemyBrainState.h"
+#include "GameScripts/Director/ActorDirectorDispatch.h"
 #include "Interim/DirectorHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_grid.h"

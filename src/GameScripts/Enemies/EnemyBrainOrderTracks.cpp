@@ -11,6 +11,7 @@
 #include "GameScripts/Enemies/EnemyBrainShortTracks.h"
 #include "GameScripts/Enemies/EnemyBrainState.h"
 #include "GameScripts/Enemies/EnemyBrainWeapons.h"
+#include "GameScripts/Director/ActorDirectorAttacks.h"
 #include "Interim/DirectorHooks.h"
 #include "Interim/EnemyHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"

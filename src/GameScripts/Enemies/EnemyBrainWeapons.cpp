@@ -10,6 +10,7 @@
 #include "GameScripts/Enemies/EnemyBrainDispatch.h"
 #include "GameScripts/Enemies/EnemyBrainReadiness.h"
 #include "GameScripts/GameFlow/Global.h"
+#include "GameScripts/Director/ActorDirectorDispatch.h"
 #include "Interim/DirectorHooks.h"
 #include "Interim/EnemyHooks.h"
 #include "Interim/FlowHooks.h"
