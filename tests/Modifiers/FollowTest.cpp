@@ -218,7 +218,7 @@ TEST_F(Followers, WhileRewindingTheRelativeSpeedAndTheWindTurnButGravityAndTheSp
         OBJ_tdst_GameObject* father = Object(OBJ_C_IdentityFlag_BaseObject, V(0, 0, 5));
         OBJ_tdst_GameObject* child = Child(father, V(0, 0, 6));
         MDF_tdst_Modifier* m = With(child, MDF_C_Type_InertialFollow);
-        WindReceiver* r = WindReceiverLinked_Create();
+        WindReceiverLinked* r = WindReceiverLinked_Create();
         r->pst_Source = s;
         WindSource_AddRef(s);
         child->pst_Extended->pst_WindReceiver = r;

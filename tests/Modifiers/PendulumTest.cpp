@@ -129,7 +129,7 @@ TEST_F(Pendulums, TheWindPushesByItsFactorAndAMovingPivotDragsTheBob) {
         OBJ_tdst_GameObject* bob = Bob(pivot, V(0, 0, 8), &m);
         P(m)->f_WindFactor = factors[k];
         P(m)->st_Gravity = V(0, 0, 0);
-        WindReceiver* r = WindReceiverLinked_Create();
+        WindReceiverLinked* r = WindReceiverLinked_Create();
         r->pst_Source = s;
         WindSource_AddRef(s);
         bob->pst_Extended->pst_WindReceiver = r;

@@ -154,7 +154,7 @@ TEST_F(WindAtWork, AutomaticReceiverTestsOneSourcePerTimeWalkingHoles) {
     WindList_Remove(WindList_Get(), gone);  // a hole in slot 1
 
     OBJ_tdst_GameObject* o = Object(0, 1, 0);
-    WindReceiver* r = WindReceiverAuto_Create();
+    WindReceiverAuto* r = WindReceiverAuto_Create();
     r->f_Time = -1.0f;
     MATH_tdst_Vector w{};
     const struct {
@@ -209,7 +209,7 @@ TEST_F(WindAtWork, ReceiverKindsAnswerAsTheyShould) {
     EXPECT_EQ(WindList_GetWind(WindList_Get(), nullptr, &none, &w), 0);
     WindSource* s = Source(0, 0, 0);
     s->st_Wind = {0, 0, 2};
-    WindReceiver* linked = WindReceiverLinked_Create();
+    WindReceiverLinked* linked = WindReceiverLinked_Create();
     linked->pst_Source = s;
     WindSource_AddRef(s);
     ASSERT_EQ(WindList_GetWind(WindList_Get(), nullptr, linked, &w), 1);

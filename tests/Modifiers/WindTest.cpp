@@ -68,7 +68,7 @@ TEST_F(Wind, ALinkedReceiverOutlivesTheModifierItsSourceCameFrom) {
     WindSource* s = SourceOf(m);
     SetWind(s, 1, 2, 3);
 
-    WindReceiver* r = WindReceiverLinked_Create();
+    WindReceiverLinked* r = WindReceiverLinked_Create();
     MATH_tdst_Vector w{};
     EXPECT_EQ(WindReceiver_GetWind(r, &w), 0);  // nothing linked
     r->pst_Linked = breeze;
@@ -92,7 +92,7 @@ TEST_F(Wind, AutomaticReceiverHoldsTwoSourcesAndReleasesWhatItReplaces) {
     WindSource* c = WindSource_Create(nullptr);
     SetWind(a, 2, 0, 0);
     SetWind(b, 0, 4, 0);
-    WindReceiver* r = WindReceiverAuto_Create();
+    WindReceiverAuto* r = WindReceiverAuto_Create();
     EXPECT_EQ(WindReceiver_Kind(r), WindReceiver_C_Auto);
     MATH_tdst_Vector w{};
     EXPECT_EQ(WindReceiver_GetWind(r, &w), 0);
@@ -145,7 +145,7 @@ TEST_F(Wind, ReceiversComeFromTheObjectFile) {
         ASSERT_NE(o, nullptr);
         EXPECT_EQ(WindReceiver_Kind(o->pst_Extended->pst_WindReceiver), c.kind);
         if (c.kind == WindReceiver_C_Linked) {
-            EXPECT_EQ(o->pst_Extended->pst_WindReceiver->pst_Linked, nullptr);
+            EXPECT_EQ(static_cast<WindReceiverLinked*>(o->pst_Extended->pst_WindReceiver)->pst_Linked, nullptr);
         }
         OBJ_GameObject_Remove(o, 0);
     }

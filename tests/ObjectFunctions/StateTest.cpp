@@ -311,7 +311,7 @@ TEST_F(State, PhysicsStepResolvesTheObjectsOwnContactsAndWindComesFromTheQuery) 
     // A linked receiver answers its source's wind.
     WindSource* s = WindSource_Create(nullptr);
     s->st_Wind = V(1, 2, 3);
-    WindReceiver* r = WindReceiverLinked_Create();
+    WindReceiverLinked* r = WindReceiverLinked_Create();
     r->pst_Source = s;
     o->pst_Extended->pst_WindReceiver = r;
     Run(o, "func 8480\n");

@@ -526,8 +526,8 @@ TEST_F(SampleArchive, TheCrateSwingsInTheBreezeAndTheGatesChainHangs) {
     // The crate's receiver holds the breeze's source.
     const WindSource* source =
         static_cast<const MDF_tdst_WindField*>(breeze->pst_Extended->pst_Modifiers->p_Data)->pst_Source;
-    const WindReceiver* receiver = crate->pst_Extended->pst_WindReceiver;
-    ASSERT_NE(receiver, nullptr);
+    ASSERT_EQ(WindReceiver_Kind(crate->pst_Extended->pst_WindReceiver), WindReceiver_C_Linked);
+    const auto* receiver = static_cast<const WindReceiverLinked*>(crate->pst_Extended->pst_WindReceiver);
     EXPECT_EQ(receiver->pst_Source, source);
     const MDF_tdst_Modifier* chain = gate->pst_Extended->pst_Modifiers;
     ASSERT_TRUE(chain && chain->pst_Type->ul_Type == MDF_C_Type_ObjectChain);

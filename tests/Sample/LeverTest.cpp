@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <stdexcept>
+#include <string>
 
 #include <SDL.h>
 
@@ -20,6 +21,7 @@
 #include "Platform/Audio/AudioDevice.h"
 #include "Platform/Input/Input.h"
 #include "Sound/SoundTestSupport.h"
+#include "Libraries/ENGine/Sources/DynamicLoading/cLoader.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGinit.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
 #include "Libraries/ENGine/Sources/MoDiFier/ACTaction.h"
@@ -267,6 +269,46 @@ TEST_P(SampleLever, APressPullsTheArmAndRingsTheBellOnTheGate) {
     EXPECT_NE(d->uw_Flags & ANI_C_Flag_Blending, 0);
     for (int i = 0; i < 14; ++i) Frame(16667);
     EXPECT_EQ(d->uw_Flags & ANI_C_Flag_Blending, 0);
+}
+
+// 0.1 s of script time after the first list is in, the lever tells the sea
+// gate, whose script sets GateOpened of the universe's script, which changes
+// to the second list ("Lighthouse rock") within the world frames of a
+// headless run (600 pictures at 60 a second, the 75 of the logo movies
+// among them). Only the first list loads on the main thread and logs its
+// line; with dynamic loading, as the game runs, the loader thread loads the
+// second one and no line is logged for it.
+TEST_P(SampleLever, TheUniverseChangesToTheLighthouseListWithinAHeadlessRun) {
+    const bool dynamic = GetParam();
+    testsupport::TestDisplay display;
+    ASSERT_NO_FATAL_FAILURE(Start(display));
+    ASSERT_EQ(Loaded("Beacon"), nullptr);
+    int frame = 0;
+    while (!Loaded("Beacon") && frame < 600 - 75) {
+        Frame(16667);
+        ++frame;
+    }
+    ASSERT_NE(Loaded("Beacon"), nullptr) << "no switch in " << frame << " frames";
+    EXPECT_GE(frame, 6);  // not before 0.1 s had passed
+    if (dynamic) {
+        ASSERT_NE(WOR_gpst_Loader, nullptr);
+        EXPECT_EQ(WOR_gpst_Loader->ul_MergedKey, 0x02000011u);
+    }
+
+    const std::string log = game_.dir().Read("game/QAR.LOG");
+    const std::string first = "===========================Loading WOL: 0X2000010===========================";
+    const std::string second = "===========================Loading WOL: 0X2000011===========================";
+    const size_t at = log.find(first);
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.find(first, at + 1), std::string::npos) << log;
+    const size_t then = log.find(second);
+    if (dynamic) {
+        EXPECT_EQ(then, std::string::npos) << log;
+    } else {
+        ASSERT_NE(then, std::string::npos) << log;
+        EXPECT_GT(then, at);
+        EXPECT_EQ(log.find(second, then + 1), std::string::npos) << log;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(DynamicLoading, SampleLever, testing::Bool(),

@@ -2,6 +2,8 @@
 // Shared by the sound tests: the reports of the sound engine's error hooks, and
 // a game folder holding tool-built sound packs.
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,12 +14,18 @@
 #include "Extern/Ruxa/engine/common/src/sndldmap.h"
 #include "Extern/Ruxa/engine/common/src/sndmaths.h"
 #include "Extern/Ruxa/engine/common/src/sndpc.h"
+#include "Extern/Ruxa/engine/common/src/sndres.h"
 #include "Extern/Ruxa/engine/common/src/sndthrd.h"
 #include "PackFileWriter.h"
 #include "Platform/Kernel/Kernel.h"
 #include "fixtures/TestSupport.h"
 
 namespace soundtest {
+
+// A resource record as the writers build it, in the engine's stored form.
+inline const SND_tdst_StoredRes* AsStoredRes(const std::array<uint8_t, sizeof(SND_tdst_StoredRes)>& record) {
+    return reinterpret_cast<const SND_tdst_StoredRes*>(record.data());
+}
 
 // Collects every report while alive.
 class ErrorLog {

@@ -118,7 +118,8 @@ TEST_F(Banks, BufferWritesCopyAtMost66688BytesAStep) {
         SoundBank b = BellBank(bytes, 1);
         std::vector<uint8_t>& block = b.sub_blocks[0].bytes;
         SND_tdst_BinRes r{};
-        intptr_t h = SND_fn_pStartResourceLoad(b.resources[0].data(), &r, {block.data(), static_cast<uint32_t>(block.size())},
+        intptr_t h = SND_fn_pStartResourceLoad(soundtest::AsStoredRes(b.resources[0]), &r,
+                                               {block.data(), static_cast<uint32_t>(block.size())},
                                                {nullptr, 0});
         int n = 0;
         int32_t answer;

@@ -44,7 +44,7 @@ TEST(SubBlocks, TheKindThatHoldsAResourcesData) {
     };
     for (const Case& c : cases) {
         soundtest::ErrorLog log;
-        EXPECT_EQ(SND_fn_lGetStreamMode(c.stored.data()), c.kind) << c.what;
+        EXPECT_EQ(SND_fn_lGetStreamMode(soundtest::AsStoredRes(c.stored)), c.kind) << c.what;
         if (c.report) {
             ASSERT_EQ(log.entries.size(), 1u) << c.what;
             EXPECT_TRUE(log.Has(SND_ERR_NO_HANDLER, c.report)) << c.what;

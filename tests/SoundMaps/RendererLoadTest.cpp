@@ -32,7 +32,7 @@ TEST_F(Banks, TheRendererLoadsASampleFromItsFileAtOnce) {
     s.pairs = 1;
     const qartools::StoredRecord hard = qartools::StoredSample(s);
     SND_tdst_BinRes sample{};
-    ASSERT_EQ(r->LoadResource(hard.data(), &sample), 1);
+    ASSERT_EQ(r->LoadResource(soundtest::AsStoredRes(hard), &sample), 1);
     EXPECT_NE(sample.ulLoaded, 0u);
     ASSERT_NE(sample.stSample.pHardData, nullptr);
     EXPECT_EQ(std::memcmp(sample.stSample.pHardData, tone.data(), tone.size()), 0);  // from the file's offset
@@ -50,7 +50,7 @@ TEST_F(Banks, TheRendererLoadsASampleFromItsFileAtOnce) {
     s.file = "gone.raw";
     const qartools::StoredRecord gone = qartools::StoredSample(s);
     SND_tdst_BinRes missing{};
-    EXPECT_EQ(r->LoadResource(gone.data(), &missing), 0);
+    EXPECT_EQ(r->LoadResource(soundtest::AsStoredRes(gone), &missing), 0);
     EXPECT_EQ(missing.ulLoaded, 0u);
     bool reported = false;
     for (const auto& e : log_.entries)
@@ -62,7 +62,7 @@ TEST_F(Banks, TheRendererLoadsASampleFromItsFileAtOnce) {
     s.streamed = true;
     const qartools::StoredRecord streamed = qartools::StoredSample(s);
     SND_tdst_BinRes stream{};
-    ASSERT_EQ(r->LoadResource(streamed.data(), &stream), 1);
+    ASSERT_EQ(r->LoadResource(soundtest::AsStoredRes(streamed), &stream), 1);
     EXPECT_EQ(stream.stSample.ulSoftware, 1u);
     EXPECT_EQ(stream.stSample.stDesc.ulOffset, 100u);
     EXPECT_STREQ(stream.stSample.stDesc.szFileName, "tone.raw");
@@ -74,7 +74,9 @@ TEST_F(Banks, TheRendererLoadsASampleFromItsFileAtOnce) {
     const qartools::StoredRecord past = qartools::StoredSample(s);
     SND_tdst_BinRes short_data{};
     std::vector<uint8_t> block(tone);
-    EXPECT_EQ(r->PrepareResource(past.data(), &short_data, {block.data(), static_cast<uint32_t>(block.size())}), 0);
+    EXPECT_EQ(r->PrepareResource(soundtest::AsStoredRes(past), &short_data,
+                                 {block.data(), static_cast<uint32_t>(block.size())}),
+              0);
     EXPECT_EQ(short_data.ulLoaded, 0u);
 }
 
@@ -116,7 +118,7 @@ TEST_F(Banks, AnUnloadThatFreesDataGivesBackTheBlockReadFromTheFile) {
         const qartools::StoredRecord stored = qartools::StoredSample(s);
         SND_tdst_BinRes sample{};
         const uint32_t before = SettledBlocks();
-        ASSERT_EQ(r->LoadResource(stored.data(), &sample), 1) << software;
+        ASSERT_EQ(r->LoadResource(soundtest::AsStoredRes(stored), &sample), 1) << software;
         EXPECT_EQ(sample.stSample.ulSoftware, software ? 1u : 0u);
         EXPECT_GT(LiveBlocks(), before) << software;
         EXPECT_EQ(r->UnloadResource(&sample, 1), software ? 1 : 0);

@@ -238,10 +238,11 @@ void WindList_Remove(WindList* list, WindSource* s) {
     if (list && s) TAB_PTableRemove(list, s);
 }
 
-int WindList_GetWind(WindList* list, OBJ_tdst_GameObject* o, WindReceiver* r, MATH_tdst_Vector* out) {
-    if (!r) return 0;
-    if (r->ul_Kind == WindReceiver_C_Linked) return WindReceiver_GetWind(r, out);
-    if (r->ul_Kind != WindReceiver_C_Auto) return 0;
+int WindList_GetWind(WindList* list, OBJ_tdst_GameObject* o, WindReceiver* receiver, MATH_tdst_Vector* out) {
+    if (!receiver) return 0;
+    if (receiver->ul_Kind == WindReceiver_C_Linked) return WindReceiver_GetWind(receiver, out);
+    if (receiver->ul_Kind != WindReceiver_C_Auto) return 0;
+    auto* r = static_cast<WindReceiverAuto*>(receiver);
     if (r->f_Time != TIM_gf_CurrentTime) {
         if (list && list->i_NbElems > 0 && list->p_Table) {
             const auto written = static_cast<uint32_t>(list->p_NextElem - list->p_Table);
@@ -275,19 +276,19 @@ WindReceiver* OBJ_GetWindReceiver(const OBJ_tdst_GameObject* o) {
 
 // ------------------------------------------------------------------ wind receivers
 
-WindReceiver* WindReceiverLinked_Create() {
-    auto* r = OBJ_New<WindReceiver>();
+WindReceiverLinked* WindReceiverLinked_Create() {
+    auto* r = OBJ_New<WindReceiverLinked>();
     r->ul_Kind = WindReceiver_C_Linked;
     return r;
 }
 
-WindReceiver* WindReceiverAuto_Create() {
-    auto* r = OBJ_New<WindReceiver>();
+WindReceiverAuto* WindReceiverAuto_Create() {
+    auto* r = OBJ_New<WindReceiverAuto>();
     r->ul_Kind = WindReceiver_C_Auto;
     return r;
 }
 
-int32_t WindReceiverLinked_Load(WindReceiver* r, const uint8_t* data, uint32_t size) {
+int32_t WindReceiverLinked_Load(WindReceiverLinked* r, const uint8_t* data, uint32_t size) {
     if (size < 8) return -1;
     uint32_t key;
     std::memcpy(&key, data + 4, 4);
@@ -300,9 +301,10 @@ int32_t WindReceiverLinked_Load(WindReceiver* r, const uint8_t* data, uint32_t s
 
 uint32_t WindReceiver_Kind(const WindReceiver* r) { return r ? r->ul_Kind : WindReceiver_C_None; }
 
-void WindReceiver_Refresh(WindReceiver* r) {
-    if (!r) return;
-    if (r->ul_Kind == WindReceiver_C_Linked) {
+void WindReceiver_Refresh(WindReceiver* receiver) {
+    if (!receiver) return;
+    if (receiver->ul_Kind == WindReceiver_C_Linked) {
+        auto* r = static_cast<WindReceiverLinked*>(receiver);
         WindSource_Release(r->pst_Source);
         r->pst_Source = nullptr;
         const OBJ_tdst_Extended* e = r->pst_Linked && (r->pst_Linked->ul_IdentityFlags & OBJ_C_IdentityFlag_ExtendedObject)
@@ -314,7 +316,8 @@ void WindReceiver_Refresh(WindReceiver* r) {
             r->pst_Source = static_cast<const MDF_tdst_WindField*>(m->p_Data)->pst_Source;
             WindSource_AddRef(r->pst_Source);
         }
-    } else if (r->ul_Kind == WindReceiver_C_Auto) {
+    } else if (receiver->ul_Kind == WindReceiver_C_Auto) {
+        auto* r = static_cast<WindReceiverAuto*>(receiver);
         for (WindSource*& s : r->apst_Places) {
             WindSource_Release(s);
             s = nullptr;
@@ -323,17 +326,18 @@ void WindReceiver_Refresh(WindReceiver* r) {
     }
 }
 
-int WindReceiver_GetWind(const WindReceiver* r, MATH_tdst_Vector* out) {
-    if (!r) return 0;
-    if (r->ul_Kind == WindReceiver_C_Linked) {
+int WindReceiver_GetWind(const WindReceiver* receiver, MATH_tdst_Vector* out) {
+    if (!receiver) return 0;
+    if (receiver->ul_Kind == WindReceiver_C_Linked) {
+        const auto* r = static_cast<const WindReceiverLinked*>(receiver);
         if (!r->pst_Source) return 0;
         *out = r->pst_Source->st_Wind;
         return 1;
     }
-    if (r->ul_Kind != WindReceiver_C_Auto) return 0;
+    if (receiver->ul_Kind != WindReceiver_C_Auto) return 0;
     MATH_tdst_Vector sum{};
     int count = 0;
-    for (const WindSource* s : r->apst_Places) {
+    for (const WindSource* s : static_cast<const WindReceiverAuto*>(receiver)->apst_Places) {
         if (!s) continue;
         sum.x += s->st_Wind.x;
         sum.y += s->st_Wind.y;
@@ -352,12 +356,15 @@ int WindReceiver_GetWind(const WindReceiver* r, MATH_tdst_Vector* out) {
 
 void WindReceiver_Destroy(WindReceiver* r) {
     if (!r) return;
-    WindSource_Release(r->pst_Source);
-    for (WindSource* s : r->apst_Places) WindSource_Release(s);
+    if (r->ul_Kind == WindReceiver_C_Linked) {
+        WindSource_Release(static_cast<WindReceiverLinked*>(r)->pst_Source);
+    } else if (r->ul_Kind == WindReceiver_C_Auto) {
+        for (WindSource* s : static_cast<WindReceiverAuto*>(r)->apst_Places) WindSource_Release(s);
+    }
     OBJ_Free(r);
 }
 
-int WindReceiverAuto_Add(WindReceiver* r, WindSource* s) {
+int WindReceiverAuto_Add(WindReceiverAuto* r, WindSource* s) {
     for (int i = 0; i < 2; ++i) {
         if (r->apst_Places[i] == s) return i;
     }
@@ -369,7 +376,7 @@ int WindReceiverAuto_Add(WindReceiver* r, WindSource* s) {
     return 2;
 }
 
-void WindReceiverAuto_Remove(WindReceiver* r, WindSource* s) {
+void WindReceiverAuto_Remove(WindReceiverAuto* r, WindSource* s) {
     for (WindSource*& p : r->apst_Places) {
         if (p && p == s) {
             WindSource_Release(p);

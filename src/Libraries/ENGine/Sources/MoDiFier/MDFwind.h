@@ -88,18 +88,24 @@ enum : uint32_t {
 };
 struct WindReceiver {
     uint32_t ul_Kind;
-    OBJ_tdst_GameObject* pst_Linked;  // linked: resolved by key
-    WindSource* pst_Source;           // linked: counted
-    float f_Time;                     // auto: engine time of its last round-robin step
-    WindSource* apst_Places[2];       // auto: each counted
-    uint32_t ul_LastSlot;             // auto
+};
+// The source of one named object's WindField.
+struct WindReceiverLinked : WindReceiver {
+    OBJ_tdst_GameObject* pst_Linked;  // resolved by key
+    WindSource* pst_Source;           // counted
+};
+// Up to two sources the wind list finds for the object, round robin.
+struct WindReceiverAuto : WindReceiver {
+    float f_Time;                // engine time of its last round-robin step
+    WindSource* apst_Places[2];  // each counted
+    uint32_t ul_LastSlot;
 };
 
-WindReceiver* WindReceiverLinked_Create();
-WindReceiver* WindReceiverAuto_Create();
+WindReceiverLinked* WindReceiverLinked_Create();
+WindReceiverAuto* WindReceiverAuto_Create();
 // Reads a linked receiver's data (two words, the second the linked object's
 // key) from at most `size` bytes: 8, or -1 when they are not there.
-int32_t WindReceiverLinked_Load(WindReceiver* r, const uint8_t* data, uint32_t size);
+int32_t WindReceiverLinked_Load(WindReceiverLinked* r, const uint8_t* data, uint32_t size);
 uint32_t WindReceiver_Kind(const WindReceiver* r);
 // Linked: takes the source of the linked object's first modifier (its
 // WindField) in place of the one held. Auto: lets go of both sources.
@@ -111,5 +117,5 @@ void WindReceiver_Destroy(WindReceiver* r);
 // The place that holds the source; otherwise stores it (the last empty place,
 // the first when both are full) with a reference and returns 2. A source it
 // replaces has its reference released.
-int WindReceiverAuto_Add(WindReceiver* r, WindSource* s);
-void WindReceiverAuto_Remove(WindReceiver* r, WindSource* s);
+int WindReceiverAuto_Add(WindReceiverAuto* r, WindSource* s);
+void WindReceiverAuto_Remove(WindReceiverAuto* r, WindSource* s);

@@ -357,8 +357,9 @@ OBJ_tdst_GameObject* OBJ_LoadGameObjectFromBuffer(const uint8_t* data, uint32_t 
         }
         if (!p.stopped_at && !r.Failed()) {
             if (o->uc_ExtraFlags & OBJ_C_ExtraFlag_WindLinked) {
-                ext->pst_WindReceiver = WindReceiverLinked_Create();
-                const int32_t used = WindReceiverLinked_Load(ext->pst_WindReceiver, r.Position(), r.Remaining());
+                WindReceiverLinked* linked = WindReceiverLinked_Create();
+                ext->pst_WindReceiver = linked;
+                const int32_t used = WindReceiverLinked_Load(linked, r.Position(), r.Remaining());
                 if (used < 0 || static_cast<uint32_t>(used) > r.Remaining())
                     p.stopped_at = "wind receiver data";
                 else

@@ -46,8 +46,8 @@ struct SND_tdst_BankLoader {
     uint32_t ulState;
     uint32_t ulFailure;
     SND_tdst_Bank* pBank;
-    uint8_t* pStored;
-    uint8_t* pHeader;
+    SND_tdst_StoredRes* pStored;  // the resources as the file holds them
+    SND_tdst_BankHeader* pHeader;
     intptr_t hStream;
     uint32_t ulReadDone;
     uint32_t ulPosition;
@@ -191,7 +191,7 @@ void StepResources(SND_tdst_BankLoader* l) {
     }
     SND_tdst_DataSpan area{b->pDataArea, b->ulDataSize};
     if (l->hResLoad == -1 && l->ulResIndex < b->ulResourceCount) {
-        const uint8_t* stored = l->pStored + size_t{l->ulResIndex} * SND_C_STORED_RES_SIZE;
+        const SND_tdst_StoredRes* stored = &l->pStored[l->ulResIndex];
         uint32_t type = SND_fn_ulStoredWord(stored, 4);
         SND_tdst_DataSpan block{nullptr, 0};
         if ((type == SND_C_TYPE_SAMPLE || type == SND_C_TYPE_MULTITRACK) && !SND_fn_bIsResourceStreamed(stored))
@@ -448,7 +448,7 @@ void SND_fn_vStepBankFile(SND_tdst_BankLoader* l) {
             break;
         }
         case 2:
-            l->pHeader = static_cast<uint8_t*>(SND_fn_pvMallocSnd(SND_C_BANK_HEADER_SIZE));
+            l->pHeader = static_cast<SND_tdst_BankHeader*>(SND_fn_pvMallocSnd(SND_C_BANK_HEADER_SIZE));
             if (!l->pHeader) {
                 Fail(l, SND_ERR_MEMORY, "Problem while Allocating memory.");
                 break;
@@ -467,15 +467,15 @@ void SND_fn_vStepBankFile(SND_tdst_BankLoader* l) {
             }
             break;
         case 4: {
-            if (SND_fn_ulStoredWord(l->pHeader, 0) != SND_fn_ulGetEngineVersionWord()) {
+            if (l->pHeader->ulVersion != SND_fn_ulGetEngineVersionWord()) {
                 Fail(l, SND_ERR_BANK_VERSION, "The version of the bank %s is incorrect.");
                 break;
             }
             b->pHeader = l->pHeader;
-            b->ulEventCount = SND_fn_ulStoredWord(l->pHeader, 4);
-            b->ulResourceCount = SND_fn_ulStoredWord(l->pHeader, 8);
-            b->ulSubBlockCount = SND_fn_ulStoredWord(l->pHeader, 12);
-            b->ulDataSize = SND_fn_ulStoredWord(l->pHeader, 16);
+            b->ulEventCount = l->pHeader->ulEventCount;
+            b->ulResourceCount = l->pHeader->ulResourceCount;
+            b->ulSubBlockCount = l->pHeader->ulSubBlockCount;
+            b->ulDataSize = l->pHeader->ulDataAreaSize;
             if (!HeaderFits(b, snd::StreamEntrySize(l->hStream))) {
                 Fail(l, SND_ERR_DAMAGED_FILE, "The bank file %s is damaged.");
                 break;
@@ -523,7 +523,8 @@ void SND_fn_vStepBankFile(SND_tdst_BankLoader* l) {
             uint64_t bytes = uint64_t{b->ulResourceCount} * sizeof(SND_tdst_BinRes);
             b->pResources = bytes <= 0x7FFFFFFF ? static_cast<SND_tdst_BinRes*>(SND_fn_pvMallocSnd(static_cast<uint32_t>(bytes)))
                                                 : nullptr;
-            l->pStored = static_cast<uint8_t*>(SND_fn_pvMallocSnd(b->ulResourceCount * SND_C_STORED_RES_SIZE));
+            l->pStored =
+                static_cast<SND_tdst_StoredRes*>(SND_fn_pvMallocSnd(b->ulResourceCount * SND_C_STORED_RES_SIZE));
             if (!b->pResources || !l->pStored) {
                 Fail(l, SND_ERR_MEMORY, "Problem while Allocating memory.");
                 break;

@@ -10,7 +10,17 @@
 
 struct SND_tdst_BinEvent;
 
-constexpr uint32_t SND_C_BANK_HEADER_SIZE = 28;
+// The head of a bank file, as the file holds it (little-endian words).
+struct SND_tdst_BankHeader {
+    uint32_t ulVersion;  // (10 << 16) + 4
+    uint32_t ulEventCount;
+    uint32_t ulResourceCount;
+    uint32_t ulSubBlockCount;
+    uint32_t ulDataAreaSize;
+    uint32_t aulNotRead[2];
+};
+static_assert(sizeof(SND_tdst_BankHeader) == 28);
+constexpr uint32_t SND_C_BANK_HEADER_SIZE = sizeof(SND_tdst_BankHeader);
 constexpr uint32_t SND_C_BANK_CHUNK = 0x8000;
 
 // Bank status.
@@ -35,7 +45,7 @@ struct SND_tdst_Bank {
     int32_t lPending;
     uint32_t ulRefCount;
     char szName[12];
-    uint8_t* pHeader;  // 28 bytes
+    SND_tdst_BankHeader* pHeader;
     SND_tdst_BinEvent* pEvents;
     SND_tdst_BinRes* pResources;
     SND_tdst_LoadedSubBlock* pSubBlocks;

@@ -46,6 +46,7 @@ void ReportResource(int32_t code, const char* format, uint32_t id) {
 }
 
 uint32_t Word(const uint8_t* p, uint32_t at) { return SND_fn_ulStoredWord(p, at); }
+uint32_t Word(const SND_tdst_StoredRes* r, uint32_t at) { return SND_fn_ulStoredWord(r, at); }
 void SetWord(uint8_t* p, uint32_t at, uint32_t v) { std::memcpy(p + at, &v, 4); }
 uint8_t* Pointer(uint32_t address) { return static_cast<uint8_t*>(plat::FromEngineAddress(address)); }
 uint32_t Address(const void* p) { return p ? plat::ToEngineAddress(p) : 0; }
@@ -168,8 +169,8 @@ void RelocateBlock(uint8_t* b) {
 
 // The relocated tables of a loaded block.
 uint8_t* EventAt(const uint8_t* b, uint32_t i) { return Pointer(Word(b, kEvents)) + size_t{i} * SND_C_BIN_EVENT_SIZE; }
-uint8_t* StoredAt(const uint8_t* b, uint32_t i) {
-    return Pointer(Word(b, kStored)) + size_t{i} * SND_C_STORED_RES_SIZE;
+const SND_tdst_StoredRes* StoredAt(const uint8_t* b, uint32_t i) {
+    return reinterpret_cast<const SND_tdst_StoredRes*>(Pointer(Word(b, kStored))) + i;
 }
 SND_tdst_DataSpan AreaOf(const uint8_t* b) {
     const uint32_t size = Word(b, kArea + 4);
@@ -186,11 +187,11 @@ const uint8_t* FindSubMap(const uint8_t* b, int32_t id) {
 }
 
 // A stored resource that loads with its map rather than with a SubMap.
-bool LivesWithMap(const uint8_t* stored) {
+bool LivesWithMap(const SND_tdst_StoredRes* stored) {
     const uint32_t type = Word(stored, 4);
     return (type != SND_C_TYPE_SAMPLE && type != SND_C_TYPE_MULTITRACK) || SND_fn_bIsResourceStreamed(stored);
 }
-bool IsSampleLike(const uint8_t* stored) {
+bool IsSampleLike(const SND_tdst_StoredRes* stored) {
     const uint32_t type = Word(stored, 4);
     return type == SND_C_TYPE_SAMPLE || type == SND_C_TYPE_MULTITRACK;
 }
@@ -398,7 +399,7 @@ bool SND_fn_bLoadMapData(const SND_tdst_MapDescriptor* descriptor, bool localise
     for (uint32_t i = 0; i < Count(block, kEvents); ++i)
         SND_fn_bInitBinEvent(reinterpret_cast<SND_tdst_BinEvent*>(EventAt(block, i)), area.pData);
     for (uint32_t i = 0; i < stored_count; ++i) {
-        const uint8_t* stored = StoredAt(block, i);
+        const SND_tdst_StoredRes* stored = StoredAt(block, i);
         if (!LivesWithMap(stored)) continue;
         if (!SND_fn_bLoadResource(stored, &s.pResources[i], {nullptr, 0}, area)) {
             ReportResource(SND_ERR_WARNING, "ERROR: Resource %d from the group %d cannot be loaded.",
@@ -522,7 +523,7 @@ bool SND_fn_bLoadSubMapData(int32_t id, bool fix_record, bool localised) {
         const uint32_t index = static_cast<uint32_t>(rid) & 0xFFFF;
         if (index >= s.ulResourceCount) return fail(SND_ERR_WARNING, "ERROR: Cannot find block resource memory");
         if (index >= Count(s.pBlock, kStored)) return fail(SND_ERR_WARNING, "ERROR: Cannot find block resource disk");
-        const uint8_t* stored = StoredAt(s.pBlock, index);
+        const SND_tdst_StoredRes* stored = StoredAt(s.pBlock, index);
         if (!IsSampleLike(stored)) continue;
         const int32_t kind = SND_fn_lGetStreamMode(stored);
         uint32_t at = blocks;

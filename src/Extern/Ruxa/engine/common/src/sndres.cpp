@@ -69,7 +69,7 @@ struct LoadHandle {
     uint32_t ulImmediate;
 };
 
-uintptr_t LoadByType(const uint8_t* stored, SND_tdst_BinRes* record, SND_tdst_DataSpan area) {
+uintptr_t LoadByType(const SND_tdst_StoredRes* stored, SND_tdst_BinRes* record, SND_tdst_DataSpan area) {
     switch (record->ulType) {
     case SND_C_TYPE_SEQUENCE: return SND_fn_bPrepareSequence(stored, record, area);
     case SND_C_TYPE_SWITCH: return SND_fn_bPrepareSwitch(stored, record, area);
@@ -123,7 +123,7 @@ void SND_fn_vSetDopplerFactorAll(SndReal factor) {
 
 // ---------------------------------------------------------------- resource loads
 
-intptr_t SND_fn_pStartResourceLoad(const uint8_t* stored, SND_tdst_BinRes* record, SND_tdst_DataSpan block,
+intptr_t SND_fn_pStartResourceLoad(const SND_tdst_StoredRes* stored, SND_tdst_BinRes* record, SND_tdst_DataSpan block,
                                    SND_tdst_DataSpan area) {
     if (!stored || !record) return -1;
     auto* h = static_cast<LoadHandle*>(SND_fn_pvMallocSnd(sizeof(LoadHandle)));
@@ -168,7 +168,7 @@ int32_t SND_fn_lPollResourceLoad(intptr_t handle) {
     return answer;
 }
 
-bool SND_fn_bLoadResource(const uint8_t* stored, SND_tdst_BinRes* record, SND_tdst_DataSpan block,
+bool SND_fn_bLoadResource(const SND_tdst_StoredRes* stored, SND_tdst_BinRes* record, SND_tdst_DataSpan block,
                           SND_tdst_DataSpan area) {
     intptr_t h = SND_fn_pStartResourceLoad(stored, record, block, area);
     if (h == -1) return false;
@@ -250,7 +250,7 @@ SND_tdhVoice SND_fn_hPlayResourceByType(SND_tdst_BinRes* record, intptr_t argume
     case SND_C_TYPE_SEQUENCE: voice = SND_fn_hPlaySequence(record, params, argument3); break;
     case SND_C_TYPE_SWITCH: voice = SND_fn_hPlaySwitch(argument1, record, params, argument3, argument4); break;
     case SND_C_TYPE_RANDOM: voice = SND_fn_hPlayRandom(argument1, record, params, argument3, argument4); break;
-    case SND_C_TYPE_THEME: voice = SND_fn_hPlayTheme(argument1, record, params, argument3); break;
+    case SND_C_TYPE_THEME: voice = SND_fn_hPlayThemeSequence(argument1, record, params, argument3); break;
     case SND_C_TYPE_MULTITRACK: voice = SND_fn_hPlayMultiTrackTool(record, params, priority); break;
     case SND_C_TYPE_MULTILAYER: voice = SND_fn_hPlayMultiLayer(record, params, argument3, argument4); break;
     case SND_C_TYPE_SILENCE: voice = SND_fn_hPlaySilenceTool(record, params, priority); break;
@@ -469,7 +469,7 @@ uint16_t SND_fn_uwGetResourceWidth(const SND_tdst_BinRes* r) {
     return 0;
 }
 
-bool SND_fn_bIsResourceStreamed(const uint8_t* stored) {
+bool SND_fn_bIsResourceStreamed(const SND_tdst_StoredRes* stored) {
     if (!stored) return false;
     uint32_t type = SND_fn_ulStoredWord(stored, 4);
     if (type == SND_C_TYPE_SAMPLE) return SND_fn_lIsSampleStreamedTool(stored) != 0;
@@ -502,7 +502,7 @@ uint32_t SND_fn_ulReadSubBlock(intptr_t file, uint32_t count, void* memory, int3
     return SND_fn_ulReadFileSnd(file, count, memory);
 }
 
-int32_t SND_fn_lGetStreamMode(const uint8_t* stored) {
+int32_t SND_fn_lGetStreamMode(const SND_tdst_StoredRes* stored) {
     uint32_t type = SND_fn_ulStoredWord(stored, 4);
     if (type == SND_C_TYPE_SAMPLE) {
         if (SND_fn_ulStoredWord(stored, 36) != 0) {

@@ -22,8 +22,14 @@ enum : uint32_t {
     SND_C_TYPE_SILENCE = 15,
 };
 
-// The stored form of a resource in maps and bank files.
-constexpr uint32_t SND_C_STORED_RES_SIZE = 128;
+// The stored form of a resource in maps and bank files: +0 its editor id,
+// +4 its type, +20 its volume offset; the rest belongs to the type. Its words
+// are read by byte offset (SND_fn_ulStoredWord).
+struct SND_tdst_StoredRes {
+    uint8_t aucBytes[128];
+};
+static_assert(sizeof(SND_tdst_StoredRes) == 128);
+constexpr uint32_t SND_C_STORED_RES_SIZE = sizeof(SND_tdst_StoredRes);
 
 // Where a part's bytes are: a file of the sound packs (streamed) or memory.
 struct SND_tdst_SampleDescriptor {
@@ -209,6 +215,9 @@ inline uint32_t SND_fn_ulStoredWord(const uint8_t* p, uint32_t offset) {
     return uint32_t{p[offset]} | uint32_t{p[offset + 1]} << 8 | uint32_t{p[offset + 2]} << 16 |
            uint32_t{p[offset + 3]} << 24;
 }
+inline uint32_t SND_fn_ulStoredWord(const SND_tdst_StoredRes* r, uint32_t offset) {
+    return SND_fn_ulStoredWord(r->aucBytes, offset);
+}
 
 int32_t SND_fn_lInitSoundManager(const void* start_record);
 void SND_fn_vDesInitSoundManager();
@@ -217,11 +226,11 @@ void SND_fn_vSetDefaultRollOffAll(const struct SND_tdst_RollOff* roll_off);
 void SND_fn_vSetDopplerFactorAll(SndReal factor);
 
 // A load handle, or -1.
-intptr_t SND_fn_pStartResourceLoad(const uint8_t* stored, SND_tdst_BinRes* record, SND_tdst_DataSpan block,
+intptr_t SND_fn_pStartResourceLoad(const SND_tdst_StoredRes* stored, SND_tdst_BinRes* record, SND_tdst_DataSpan block,
                                    SND_tdst_DataSpan area);
 // 3 loaded, 2 still running, other values failed.
 int32_t SND_fn_lPollResourceLoad(intptr_t handle);
-bool SND_fn_bLoadResource(const uint8_t* stored, SND_tdst_BinRes* record, SND_tdst_DataSpan block,
+bool SND_fn_bLoadResource(const SND_tdst_StoredRes* stored, SND_tdst_BinRes* record, SND_tdst_DataSpan block,
                           SND_tdst_DataSpan area);
 void SND_fn_vUnLoadResBinarySnd(SND_tdst_BinRes* record);
 void SND_fn_vStopBeforeUnLoadResSnd(SND_tdst_BinRes* record);
@@ -249,7 +258,7 @@ int32_t SND_fn_lGetResourceLoopKind(const SND_tdst_BinRes* record);
 void SND_fn_vGetResourceFlags(const SND_tdst_BinRes* record, uint32_t* flags);
 SndReal SND_fn_lGetResourceLength(const SND_tdst_BinRes* record);
 uint16_t SND_fn_uwGetResourceWidth(const SND_tdst_BinRes* record);
-bool SND_fn_bIsResourceStreamed(const uint8_t* stored);
+bool SND_fn_bIsResourceStreamed(const SND_tdst_StoredRes* stored);
 uintptr_t SND_fn_pGetResourceData(const SND_tdst_BinRes* record);
 
 // ---------------------------------------------------------------- sub-blocks
@@ -260,7 +269,7 @@ void SND_fn_vFreeSubBlock(void* memory, int32_t kind);
 uint32_t SND_fn_ulReadSubBlock(intptr_t file, uint32_t count, void* memory, int32_t kind);
 // The kind of the sub-block that holds a stored sample's or multitrack's data,
 // -2 for none.
-int32_t SND_fn_lGetStreamMode(const uint8_t* stored);
+int32_t SND_fn_lGetStreamMode(const SND_tdst_StoredRes* stored);
 // A transfer handle, or null.
 void* SND_fn_pCreateTransfer(const void* source, void* destination, uint32_t size, int32_t kind);
 // 3 done, 2 running, 0 or 1 ended otherwise.

@@ -252,8 +252,8 @@ void SND_fn_vSetChannelValueTool(SndReal value, SndReal b, uint32_t c, int32_t c
 
 // ---------------------------------------------------------------- resources
 
-intptr_t SND_fn_hCreateResourceLoaderTool(const uint8_t* stored, SND_tdst_BinRes* resource, uintptr_t argument,
-                                          SND_tdst_DataSpan data, SND_tdst_DataSpan) {
+intptr_t SND_fn_hCreateResourceLoaderTool(const SND_tdst_StoredRes* stored, SND_tdst_BinRes* resource,
+                                          uintptr_t argument, SND_tdst_DataSpan data, SND_tdst_DataSpan) {
     RDSound3D* r = RDSound3D_gpoInstance;
     if (!SND_gpoManager || !r) return -1;
     return r->CreateResourceLoader(stored, resource, argument, data);
@@ -265,7 +265,7 @@ int32_t SND_fn_lStepResourceLoaderTool(intptr_t loader) {
     return r->StepResourceLoader(loader);
 }
 
-bool SND_fn_bPrepareMultiTrackTool(const uint8_t* st, SND_tdst_BinRes* resource, SND_tdst_DataSpan area) {
+bool SND_fn_bPrepareMultiTrackTool(const SND_tdst_StoredRes* st, SND_tdst_BinRes* resource, SND_tdst_DataSpan area) {
     auto w = [st](uint32_t at) { return SND_fn_ulStoredWord(st, at); };
     uint32_t offset = w(12), count = w(32);
     // The track table must lie inside the data area.
@@ -285,7 +285,7 @@ bool SND_fn_bPrepareMultiTrackTool(const uint8_t* st, SND_tdst_BinRes* resource,
     m.ulTrackRecordCount = count;
     SND_tdst_SampleDescriptor& d = m.stDesc;
     d.ulStreamed = 1;
-    std::memcpy(d.szFileName, st + 80, 37);
+    std::memcpy(d.szFileName, st->aucBytes + 80, 37);
     d.szFileName[37] = 0;
     d.ulOffset = w(16);
     d.ulBufferSize = w(64);
@@ -294,7 +294,7 @@ bool SND_fn_bPrepareMultiTrackTool(const uint8_t* st, SND_tdst_BinRes* resource,
     return true;
 }
 
-bool SND_fn_bPrepareSilenceTool(const uint8_t* st, SND_tdst_BinRes* resource) {
+bool SND_fn_bPrepareSilenceTool(const SND_tdst_StoredRes* st, SND_tdst_BinRes* resource) {
     resource->lId = static_cast<int32_t>(SND_fn_ulStoredWord(st, 0));
     resource->ulType = SND_C_TYPE_SILENCE;
     resource->rVolume = static_cast<SndReal>(SND_fn_ulStoredWord(st, 20));
@@ -341,7 +341,7 @@ uint16_t SND_fn_uwGetMaxTrackTool(const SND_tdst_BinRes* r) {
     return most;
 }
 
-int32_t SND_fn_lIsSampleStreamedTool(const uint8_t* stored) {
+int32_t SND_fn_lIsSampleStreamedTool(const SND_tdst_StoredRes* stored) {
     return stored ? static_cast<int32_t>(SND_fn_ulStoredWord(stored, 36)) : 0;
 }
 

@@ -79,11 +79,11 @@ void SND_fn_vBroadcastVoiceParamTool(uint32_t a, uint32_t b, uint32_t c, uint32_
 void SND_fn_vSetChannelValueTool(SndReal value, SndReal b, uint32_t c, int32_t channel, uint32_t table);
 
 // ---------------------------------------------------------------- resources
-intptr_t SND_fn_hCreateResourceLoaderTool(const uint8_t* stored, SND_tdst_BinRes* resource, uintptr_t argument,
-                                          SND_tdst_DataSpan data, SND_tdst_DataSpan area);
+intptr_t SND_fn_hCreateResourceLoaderTool(const SND_tdst_StoredRes* stored, SND_tdst_BinRes* resource,
+                                          uintptr_t argument, SND_tdst_DataSpan data, SND_tdst_DataSpan area);
 int32_t SND_fn_lStepResourceLoaderTool(intptr_t loader);
-bool SND_fn_bPrepareMultiTrackTool(const uint8_t* stored, SND_tdst_BinRes* resource, SND_tdst_DataSpan area);
-bool SND_fn_bPrepareSilenceTool(const uint8_t* stored, SND_tdst_BinRes* resource);
+bool SND_fn_bPrepareMultiTrackTool(const SND_tdst_StoredRes* stored, SND_tdst_BinRes* resource, SND_tdst_DataSpan area);
+bool SND_fn_bPrepareSilenceTool(const SND_tdst_StoredRes* stored, SND_tdst_BinRes* resource);
 int32_t SND_fn_bUnloadResourceTool(SND_tdst_BinRes* resource);
 SndReal SND_fn_lGetSampleLengthTool(const SND_tdst_BinRes* resource);
 SndReal SND_fn_lGetMultiTrackLengthTool(const SND_tdst_BinRes* resource);
@@ -94,6 +94,6 @@ void SND_fn_pGetMultiTrackFlagsTool(const SND_tdst_BinRes* resource, uint32_t* f
 int32_t SND_fn_lIsSampleLoopingTool(const SND_tdst_BinRes* resource);
 uint16_t SND_fn_uwGetSampleShiftTool(const SND_tdst_BinRes* resource);
 uint16_t SND_fn_uwGetMaxTrackTool(const SND_tdst_BinRes* resource);
-int32_t SND_fn_lIsSampleStreamedTool(const uint8_t* stored);
+int32_t SND_fn_lIsSampleStreamedTool(const SND_tdst_StoredRes* stored);
 int32_t SND_fn_bResourceToolTrue(const SND_tdst_BinRes* resource);
 int32_t SND_fn_bResourceToolTrue2(const SND_tdst_BinRes* resource);

@@ -283,7 +283,7 @@ int32_t Start(ThemeInstance* t, const SND_tdst_SoundParams* p, intptr_t priority
     return 0;
 }
 
-void NextPartNeeded(void* owner) {
+void SND_fn_vThemeNextPartNeeded(void* owner) {
     auto* t = static_cast<ThemeInstance*>(owner);
     if (!g_pInstances || !t || t->hVoice == SND_C_NO_VOICE) return;
     uint32_t kind = 2;
@@ -308,7 +308,7 @@ void NextPartNeeded(void* owner) {
     t->started.push_back({part, t->pCurrent});
 }
 
-void PartAudible(void* owner) {
+void SND_fn_vThemePartAudible(void* owner) {
     auto* t = static_cast<ThemeInstance*>(owner);
     if (!g_pInstances || !t || t->started.empty()) return;
     auto [part, seq] = t->started.front();
@@ -345,15 +345,15 @@ void PartAudible(void* owner) {
 
 ThemeSequence* SeqOf(intptr_t h) { return reinterpret_cast<ThemeSequence*>(h); }
 
-void ThemePause(intptr_t h) {
+void SND_fn_vPauseThemeSequence(intptr_t h) {
     ThemeInstance* t = Owner(SeqOf(h));
     if (t && t->hVoice != SND_C_NO_VOICE) SND_fn_vPauseTransition(t->hVoice);
 }
-void ThemeResume(intptr_t h) {
+void SND_fn_vResumeThemeSequence(intptr_t h) {
     ThemeInstance* t = Owner(SeqOf(h));
     if (t && t->hVoice != SND_C_NO_VOICE) SND_fn_vResumeTransition(t->hVoice);
 }
-void ThemeStop(intptr_t h) {
+void SND_fn_vStopThemeSequence(intptr_t h) {
     ThemeSequence* s = SeqOf(h);
     ThemeInstance* t = Owner(s);
     if (!t) return;
@@ -368,7 +368,7 @@ void ThemeStop(intptr_t h) {
     t->ulState = 6;
     PurgeInstances();
 }
-SndReal ThemePosition(intptr_t h) {
+SndReal SND_fn_lGetThemeSequencePosition(intptr_t h) {
     ThemeSequence* s = SeqOf(h);
     ThemeInstance* t = Owner(s);
     if (!t) return SND_C_MINUS_ONE;
@@ -377,7 +377,7 @@ SndReal ThemePosition(intptr_t h) {
     SndReal v = SND_fn_lGetTransitionValue(t->hVoice);
     return v < 0 ? SND_C_MINUS_ONE : v + s->rElapsed;
 }
-int32_t ThemePlaying(intptr_t h) {
+int32_t SND_fn_bIsThemeSequencePlaying(intptr_t h) {
     ThemeSequence* s = SeqOf(h);
     ThemeInstance* t = Owner(s);
     if (!t) return 0;
@@ -401,7 +401,7 @@ int32_t ThemePlaying(intptr_t h) {
     PurgeInstances();
     return answer;
 }
-int32_t ThemeUpdate(intptr_t h, const SND_tdst_SoundParams* p, const void*) {
+int32_t SND_fn_lSetThemeSequenceParams(intptr_t h, const SND_tdst_SoundParams* p, const void*) {
     ThemeSequence* s = SeqOf(h);
     ThemeInstance* t = Owner(s);
     if (!t) return 0;
@@ -426,10 +426,11 @@ int32_t ThemeUpdate(intptr_t h, const SND_tdst_SoundParams* p, const void*) {
 
 }  // namespace
 
-const SND_tdst_ResTypeHandlers SND_gst_ThemeHandlers = {&ThemePause, &ThemeResume,  &ThemeUpdate,
-                                                        &ThemeStop,  &ThemePosition, &ThemePlaying};
+const SND_tdst_ResTypeHandlers SND_gst_ThemeHandlers = {
+    &SND_fn_vPauseThemeSequence, &SND_fn_vResumeThemeSequence,      &SND_fn_lSetThemeSequenceParams,
+    &SND_fn_vStopThemeSequence,  &SND_fn_lGetThemeSequencePosition, &SND_fn_bIsThemeSequencePlaying};
 
-uintptr_t SND_fn_bPrepareTheme(const uint8_t* st, SND_tdst_BinRes* r, SND_tdst_DataSpan area) {
+uintptr_t SND_fn_bPrepareTheme(const SND_tdst_StoredRes* st, SND_tdst_BinRes* r, SND_tdst_DataSpan area) {
     auto w = [st](uint32_t at) { return SND_fn_ulStoredWord(st, at); };
     r->lId = static_cast<int32_t>(w(0));
     r->ulType = SND_C_TYPE_THEME;
@@ -508,7 +509,8 @@ uintptr_t SND_fn_bPrepareTheme(const uint8_t* st, SND_tdst_BinRes* r, SND_tdst_D
     return 1;
 }
 
-intptr_t SND_fn_hPlayTheme(intptr_t slot, SND_tdst_BinRes* r, const SND_tdst_SoundParams* p, intptr_t priority) {
+intptr_t SND_fn_hPlayThemeSequence(intptr_t slot, SND_tdst_BinRes* r, const SND_tdst_SoundParams* p,
+                                   intptr_t priority) {
     const SND_tdst_ThemeRes& th = r->stTheme;
     for (uint32_t i = 0; i < th.ulPartCount; ++i) {
         SND_tdst_BinRes* part = Res(th.pParts[5 * size_t{i}]);
@@ -560,8 +562,8 @@ intptr_t SND_fn_hPlayTheme(intptr_t slot, SND_tdst_BinRes* r, const SND_tdst_Sou
 
 void SND_fn_vInitThemes() {
     if (!g_pInstances) g_pInstances = new std::vector<ThemeInstance*>;
-    SND_fn_vSetTransitionNotifyTool(&NextPartNeeded);
-    SND_fn_vSetTransitionNotify2Tool(&PartAudible);
+    SND_fn_vSetTransitionNotifyTool(&SND_fn_vThemeNextPartNeeded);
+    SND_fn_vSetTransitionNotify2Tool(&SND_fn_vThemePartAudible);
 }
 
 void SND_fn_vCloseThemes() {

@@ -40,7 +40,7 @@ void Resolve(uint32_t* word) {
     *word = r ? plat::ToEngineAddress(r) : 0;
 }
 
-void Common(const uint8_t* st, SND_tdst_BinRes* r) {
+void Common(const SND_tdst_StoredRes* st, SND_tdst_BinRes* r) {
     r->lId = static_cast<int32_t>(SND_fn_ulStoredWord(st, 0));
     r->ulType = SND_fn_ulStoredWord(st, 4);
     r->rVolume = static_cast<SndReal>(SND_fn_ulStoredWord(st, 20));
@@ -424,7 +424,7 @@ const SND_tdst_ResTypeHandlers SND_gst_MultiLayerHandlers = {&MlPause, &MlResume
 
 // ---------------------------------------------------------------- prepare
 
-uintptr_t SND_fn_bPrepareSequence(const uint8_t* st, SND_tdst_BinRes* r, SND_tdst_DataSpan area) {
+uintptr_t SND_fn_bPrepareSequence(const SND_tdst_StoredRes* st, SND_tdst_BinRes* r, SND_tdst_DataSpan area) {
     auto w = [st](uint32_t at) { return SND_fn_ulStoredWord(st, at); };
     Common(st, r);
     SND_tdst_SequenceRes& q = r->stSequence;
@@ -442,7 +442,7 @@ uintptr_t SND_fn_bPrepareSequence(const uint8_t* st, SND_tdst_BinRes* r, SND_tds
     return 1;
 }
 
-uintptr_t SND_fn_bPrepareSwitch(const uint8_t* st, SND_tdst_BinRes* r, SND_tdst_DataSpan area) {
+uintptr_t SND_fn_bPrepareSwitch(const SND_tdst_StoredRes* st, SND_tdst_BinRes* r, SND_tdst_DataSpan area) {
     auto w = [st](uint32_t at) { return SND_fn_ulStoredWord(st, at); };
     Common(st, r);
     SND_tdst_SwitchRes& x = r->stSwitch;
@@ -456,7 +456,7 @@ uintptr_t SND_fn_bPrepareSwitch(const uint8_t* st, SND_tdst_BinRes* r, SND_tdst_
     return 1;
 }
 
-uintptr_t SND_fn_bPrepareRandom(const uint8_t* st, SND_tdst_BinRes* r, SND_tdst_DataSpan area) {
+uintptr_t SND_fn_bPrepareRandom(const SND_tdst_StoredRes* st, SND_tdst_BinRes* r, SND_tdst_DataSpan area) {
     auto w = [st](uint32_t at) { return SND_fn_ulStoredWord(st, at); };
     Common(st, r);
     SND_tdst_RandomRes& x = r->stRandom;
@@ -470,7 +470,7 @@ uintptr_t SND_fn_bPrepareRandom(const uint8_t* st, SND_tdst_BinRes* r, SND_tdst_
     return 1;
 }
 
-uintptr_t SND_fn_bPrepareMultiLayer(const uint8_t* st, SND_tdst_BinRes* r, SND_tdst_DataSpan area) {
+uintptr_t SND_fn_bPrepareMultiLayer(const SND_tdst_StoredRes* st, SND_tdst_BinRes* r, SND_tdst_DataSpan area) {
     auto w = [st](uint32_t at) { return SND_fn_ulStoredWord(st, at); };
     Common(st, r);
     SND_tdst_MultiLayerRes& m = r->stMultiLayer;

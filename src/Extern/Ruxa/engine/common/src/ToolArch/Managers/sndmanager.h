@@ -115,19 +115,19 @@ uint32_t SND_fn_ulDeferredCallCount();
 // ---------------------------------------------------------------- composites
 // Prepared from their stored records at load time: the loaded-data word, 0
 // when a record fails its checks.
-uintptr_t SND_fn_bPrepareSequence(const uint8_t* stored, SND_tdst_BinRes* record, SND_tdst_DataSpan area);
-uintptr_t SND_fn_bPrepareSwitch(const uint8_t* stored, SND_tdst_BinRes* record, SND_tdst_DataSpan area);
-uintptr_t SND_fn_bPrepareRandom(const uint8_t* stored, SND_tdst_BinRes* record, SND_tdst_DataSpan area);
-uintptr_t SND_fn_bPrepareTheme(const uint8_t* stored, SND_tdst_BinRes* record, SND_tdst_DataSpan area);
-uintptr_t SND_fn_bPrepareMultiLayer(const uint8_t* stored, SND_tdst_BinRes* record, SND_tdst_DataSpan area);
+uintptr_t SND_fn_bPrepareSequence(const SND_tdst_StoredRes* stored, SND_tdst_BinRes* record, SND_tdst_DataSpan area);
+uintptr_t SND_fn_bPrepareSwitch(const SND_tdst_StoredRes* stored, SND_tdst_BinRes* record, SND_tdst_DataSpan area);
+uintptr_t SND_fn_bPrepareRandom(const SND_tdst_StoredRes* stored, SND_tdst_BinRes* record, SND_tdst_DataSpan area);
+uintptr_t SND_fn_bPrepareTheme(const SND_tdst_StoredRes* stored, SND_tdst_BinRes* record, SND_tdst_DataSpan area);
+uintptr_t SND_fn_bPrepareMultiLayer(const SND_tdst_StoredRes* stored, SND_tdst_BinRes* record, SND_tdst_DataSpan area);
 
 intptr_t SND_fn_hPlaySequence(SND_tdst_BinRes* record, const SND_tdst_SoundParams* params, intptr_t owner);
 intptr_t SND_fn_hPlaySwitch(intptr_t owner, SND_tdst_BinRes* record, const SND_tdst_SoundParams* params,
                             intptr_t argument3, const void* argument4);
 intptr_t SND_fn_hPlayRandom(intptr_t owner, SND_tdst_BinRes* record, const SND_tdst_SoundParams* params,
                             intptr_t argument3, const void* argument4);
-intptr_t SND_fn_hPlayTheme(intptr_t slot, SND_tdst_BinRes* record, const SND_tdst_SoundParams* params,
-                           intptr_t priority);
+intptr_t SND_fn_hPlayThemeSequence(intptr_t slot, SND_tdst_BinRes* record, const SND_tdst_SoundParams* params,
+                                   intptr_t priority);
 // Game parameters of multi-layer resources: 32 values and a condition mask.
 struct SND_tdst_GameParams {
     int32_t al_Values[32];

@@ -168,14 +168,14 @@ public:
     bool Init(const SoundFormat* format) override;
 
     // Samples: loading into buffer pairs, and the pairs' reuse.
-    intptr_t CreateResourceLoader(const uint8_t* stored, SND_tdst_BinRes* sample, uintptr_t value,
+    intptr_t CreateResourceLoader(const SND_tdst_StoredRes* stored, SND_tdst_BinRes* sample, uintptr_t value,
                                   SND_tdst_DataSpan data);
     int32_t StepResourceLoader(intptr_t loader);
     // A sample at once: PrepareResource makes it from data in memory (none
     // for a streamed one); LoadResource first reads its data from the file
     // its record names. 1 when the sample is ready, 0 otherwise.
-    int32_t LoadResource(const uint8_t* stored, SND_tdst_BinRes* sample);
-    int32_t PrepareResource(const uint8_t* stored, SND_tdst_BinRes* sample, SND_tdst_DataSpan data);
+    int32_t LoadResource(const SND_tdst_StoredRes* stored, SND_tdst_BinRes* sample);
+    int32_t PrepareResource(const SND_tdst_StoredRes* stored, SND_tdst_BinRes* sample, SND_tdst_DataSpan data);
     int32_t UnloadResource(SND_tdst_BinRes* sample, int32_t free_data);
     DSBufferPair* AcquirePair(SND_tdst_BinRes* sample, const SND_tdst_SoundParams* params);
     void RecyclePair(DSBufferPair* pair);

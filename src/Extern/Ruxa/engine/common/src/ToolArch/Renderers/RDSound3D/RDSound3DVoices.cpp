@@ -321,7 +321,7 @@ int32_t StepPairJob(PairJob* j) {
 
 struct ResLoader {
     PairJob* pJob;
-    const uint8_t* pStored;
+    const SND_tdst_StoredRes* pStored;
     SND_tdst_BinRes* pSample;
     SND_tdst_DataSpan stData;
     audio::SoundDevice* pDevice;
@@ -331,7 +331,7 @@ struct ResLoader {
 
 // The stored sample record into the memory record. False when the data it
 // names does not lie inside the block it comes with.
-bool CopyDescriptor(const uint8_t* st, SND_tdst_BinRes* r, SND_tdst_DataSpan data) {
+bool CopyDescriptor(const SND_tdst_StoredRes* st, SND_tdst_BinRes* r, SND_tdst_DataSpan data) {
     auto w = [st](uint32_t at) { return SND_fn_ulStoredWord(st, at); };
     SND_tdst_SampleRes& s = r->stSample;
     std::memset(static_cast<void*>(&s), 0, sizeof s);
@@ -362,7 +362,7 @@ bool CopyDescriptor(const uint8_t* st, SND_tdst_BinRes* r, SND_tdst_DataSpan dat
     if (s.ulLoopStartBytes > d.ulSize) s.ulLoopStartBytes = d.ulSize;
     if (!SND_fn_bIsPlayableLayout(s.ulRate, s.uwChannels) || s.uwBits != 16) return false;
     if (d.ulStreamed) {
-        std::memcpy(d.szFileName, st + 80, 37);
+        std::memcpy(d.szFileName, st->aucBytes + 80, 37);
         d.szFileName[37] = 0;
         s.ulSoftware = 1;
         return true;
@@ -410,7 +410,7 @@ void SND_fn_vPairSizes(const SND_tdst_BinRes* sample, uint32_t* attack, uint32_t
     *attack = static_cast<uint32_t>(std::min<int64_t>(int64_t{a} + extra, total));
 }
 
-intptr_t RDSound3D::CreateResourceLoader(const uint8_t* stored, SND_tdst_BinRes* sample, uintptr_t,
+intptr_t RDSound3D::CreateResourceLoader(const SND_tdst_StoredRes* stored, SND_tdst_BinRes* sample, uintptr_t,
                                          SND_tdst_DataSpan data) {
     auto* l = Alloc<ResLoader>();
     if (!l) return -1;
@@ -992,7 +992,7 @@ int32_t SND_fn_bHardIsPlaying(int32_t record) {
 
 uint32_t SND_fn_ulHardGroup(SND_tdst_BinRes*) { return 0; }
 
-int32_t RDSound3D::PrepareResource(const uint8_t* stored, SND_tdst_BinRes* sample, SND_tdst_DataSpan data) {
+int32_t RDSound3D::PrepareResource(const SND_tdst_StoredRes* stored, SND_tdst_BinRes* sample, SND_tdst_DataSpan data) {
     if (!stored || !sample) return 0;
     const intptr_t loader = CreateResourceLoader(stored, sample, 0, data);
     if (loader == -1) return 0;
@@ -1003,14 +1003,14 @@ int32_t RDSound3D::PrepareResource(const uint8_t* stored, SND_tdst_BinRes* sampl
     return answer == 3 ? 1 : 0;
 }
 
-int32_t RDSound3D::LoadResource(const uint8_t* stored, SND_tdst_BinRes* sample) {
+int32_t RDSound3D::LoadResource(const SND_tdst_StoredRes* stored, SND_tdst_BinRes* sample) {
     if (!stored || !sample) return 0;
     if (SND_fn_ulStoredWord(stored, 36) != 0) return PrepareResource(stored, sample, {nullptr, 0});
     const uint32_t size = SND_fn_ulStoredWord(stored, 8);
     auto* block = static_cast<uint8_t*>(SND_fn_pvMallocSnd(size ? size : 1));
     if (!block) return 0;
     char name[38];
-    std::memcpy(name, stored + 80, 37);
+    std::memcpy(name, stored->aucBytes + 80, 37);
     name[37] = 0;
     char path[256];
     SND_fn_vResolveFileName(name, path, sizeof path);
@@ -1021,10 +1021,9 @@ int32_t RDSound3D::LoadResource(const uint8_t* stored, SND_tdst_BinRes* sample) 
     }
     // The bytes read from the file's offset start the block: the record
     // prepared from it names offset 0.
-    uint8_t local[SND_C_STORED_RES_SIZE];
-    std::memcpy(local, stored, sizeof local);
-    std::memset(local + 16, 0, 4);
-    if (!PrepareResource(local, sample, {block, size})) {
+    SND_tdst_StoredRes local = *stored;
+    std::memset(local.aucBytes + 16, 0, 4);
+    if (!PrepareResource(&local, sample, {block, size})) {
         SND_fn_vFreeSnd(block);
         return 0;
     }
