@@ -301,3 +301,7 @@ void ActorDirector_fn_oChooseActor(OBJ_tdst_GameObject* director, OBJ_tdst_GameO
     *out = chosen ? chosen : a;
 }
 
+// ------------------------------------------------------------------ enemy62b
+void Spawner_ChildActorKilled(OBJ_tdst_GameObject* spawner, OBJ_tdst_GameObject* child) {
+    Interim_StandInRecord("Spawner_ChildActorKilled", {Interim_StandInObject(spawner), Interim_StandInObject(child)});
+}

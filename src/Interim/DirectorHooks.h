@@ -150,3 +150,6 @@ void ActorDirector_fn_oGetPartner(OBJ_tdst_GameObject* director, OBJ_tdst_GameOb
 // ActorDirector: its choice between two actors to fight (answer; the first by default).
 void ActorDirector_fn_oChooseActor(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject** out, OBJ_tdst_GameObject* a,
                                    OBJ_tdst_GameObject* b);
+// ------------------------------------------------------------------ enemy62b
+// Spawner->ChildActorKilled: a child the spawner placed died.
+void Spawner_ChildActorKilled(OBJ_tdst_GameObject* spawner, OBJ_tdst_GameObject* child);

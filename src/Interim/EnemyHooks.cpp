@@ -21,10 +21,6 @@ void EnemyBrain_fn_EndEffectFade(OBJ_tdst_GameObject* enemy) {
     Interim_StandInRecord("EnemyBrain_fn_EndEffectFade", {Interim_StandInObject(enemy)});
 }
 
-void EnemyBrain_fn_Unregister(OBJ_tdst_GameObject* enemy, int32_t instant) {
-    Interim_StandInRecord("EnemyBrain_fn_Unregister", {Interim_StandInObject(enemy), double(instant)});
-}
-
 void EnemyBrain_fn_DestroyAttachedObjects(OBJ_tdst_GameObject* enemy) {
     Interim_StandInRecord("EnemyBrain_fn_DestroyAttachedObjects", {Interim_StandInObject(enemy)});
 }
@@ -45,27 +41,6 @@ void EnemyBrain_fn_ApplyShapeChannels(OBJ_tdst_GameObject* enemy, OBJ_tdst_GameO
                                       OBJ_tdst_GameObject* pelvis) {
     Interim_StandInRecord("EnemyBrain_fn_ApplyShapeChannels",
                           {Interim_StandInObject(enemy), Interim_StandInObject(self), Interim_StandInObject(pelvis)});
-}
-
-void EnemyBrain_fn_ClearWeaponHits(OBJ_tdst_GameObject* enemy) {
-    Interim_StandInRecord("EnemyBrain_fn_ClearWeaponHits", {Interim_StandInObject(enemy)});
-}
-
-void EnemyBrain_fn_OpenWeaponWindows(OBJ_tdst_GameObject* enemy) {
-    Interim_StandInRecord("EnemyBrain_fn_OpenWeaponWindows", {Interim_StandInObject(enemy)});
-}
-
-void EnemyBrain_fn_CloseWeaponWindows(OBJ_tdst_GameObject* enemy) {
-    Interim_StandInRecord("EnemyBrain_fn_CloseWeaponWindows", {Interim_StandInObject(enemy)});
-}
-
-void EnemyBrain_fn_iGetWeaponSlot(OBJ_tdst_GameObject* enemy, int32_t* out, int32_t parameter) {
-    Interim_StandInRecord("EnemyBrain_fn_iGetWeaponSlot", {Interim_StandInObject(enemy), double(parameter)});
-    *out = Interim_StandInAnswerInt("EnemyBrain_fn_iGetWeaponSlot", 0, 0);
-}
-
-void EnemyBrain_fn_SetTrailMode(OBJ_tdst_GameObject* enemy, int32_t slot, int32_t mode) {
-    Interim_StandInRecord("EnemyBrain_fn_SetTrailMode", {Interim_StandInObject(enemy), double(slot), double(mode)});
 }
 
 void EnemyBrain_fn_HoldByActor(OBJ_tdst_GameObject* enemy, int32_t parameter) {
@@ -91,10 +66,6 @@ void EnemyBrain_fn_RestoreNormalBody(OBJ_tdst_GameObject* enemy) {
 // ------------------------------------------------------------------ enemy59b
 void EnemyBrain_fn_ClearContactTimes(OBJ_tdst_GameObject* o) {
     Interim_StandInRecord("EnemyBrain_fn_ClearContactTimes", {Interim_StandInObject(o)});
-}
-
-void EnemyBrain_fn_SetWeaponSlotMode(OBJ_tdst_GameObject* o, int32_t slot, int32_t mode) {
-    Interim_StandInRecord("EnemyBrain_fn_SetWeaponSlotMode", {Interim_StandInObject(o), double(slot), double(mode)});
 }
 
 void EnemyBrain_fn_BeginDown(OBJ_tdst_GameObject* o, int32_t skip_item_flags) {
@@ -222,10 +193,6 @@ void EnemyBrain_fn_CombatUpkeep(OBJ_tdst_GameObject* o) {
 
 void EnemyBrain_fn_StartDeathAction(OBJ_tdst_GameObject* o, int32_t code) {
     Interim_StandInRecord("EnemyBrain_fn_StartDeathAction", {Interim_StandInObject(o), double(code)});
-}
-
-void EnemyBrain_fn_PutAwayWeapons(OBJ_tdst_GameObject* o, int32_t destroy) {
-    Interim_StandInRecord("EnemyBrain_fn_PutAwayWeapons", {Interim_StandInObject(o), double(destroy)});
 }
 
 void EnemyBrain_fn_bIsFlag24Set(OBJ_tdst_GameObject* o, int32_t* out) {
@@ -383,14 +350,6 @@ void EnemyBrain_fn_GroundImpactParticles(OBJ_tdst_GameObject* enemy, float stren
 
 void EnemyBrain_fn_ResetEndingNoiseSlots(OBJ_tdst_GameObject* enemy) {
     Interim_StandInRecord("EnemyBrain_fn_ResetEndingNoiseSlots", {Interim_StandInObject(enemy)});
-}
-
-void EnemyBrain_fn_DrawWeapons(OBJ_tdst_GameObject* enemy) {
-    Interim_StandInRecord("EnemyBrain_fn_DrawWeapons", {Interim_StandInObject(enemy)});
-}
-
-void EnemyBrain_fn_CreateWeaponTrails(OBJ_tdst_GameObject* enemy) {
-    Interim_StandInRecord("EnemyBrain_fn_CreateWeaponTrails", {Interim_StandInObject(enemy)});
 }
 
 void EnemyBrain_fn_ResetWeaponFlag(OBJ_tdst_GameObject* enemy) {

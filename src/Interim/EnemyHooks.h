@@ -22,8 +22,6 @@ void EnemyBrain_fn_ResetBodyEffects(OBJ_tdst_GameObject* enemy);
 void EnemyBrain_fn_SetNoiseFx(OBJ_tdst_GameObject* enemy);
 // EnemyBrain->fn_EndEffectFade: ends the effect fade.
 void EnemyBrain_fn_EndEffectFade(OBJ_tdst_GameObject* enemy);
-// EnemyBrain->fn_Unregister: the enemy leaves the director and the registry.
-void EnemyBrain_fn_Unregister(OBJ_tdst_GameObject* enemy, int32_t instant);
 // EnemyBrain->fn_DestroyAttachedObjects: destroys the objects the enemy made.
 void EnemyBrain_fn_DestroyAttachedObjects(OBJ_tdst_GameObject* enemy);
 // EnemyBrain->fn_PrepareHiddenSpawn: prepares a hidden spawn at the start node.
@@ -35,16 +33,6 @@ void EnemyBrain_fn_RegisterActions(OBJ_tdst_GameObject* enemy);
 // EnemyBrain->fn_ApplyShapeChannels: copies the pelvis visual onto the shape channels.
 void EnemyBrain_fn_ApplyShapeChannels(OBJ_tdst_GameObject* enemy, OBJ_tdst_GameObject* self,
                                       OBJ_tdst_GameObject* pelvis);
-// EnemyBrain->fn_ClearWeaponHits: clears the ten weapon hit flags.
-void EnemyBrain_fn_ClearWeaponHits(OBJ_tdst_GameObject* enemy);
-// EnemyBrain->fn_OpenWeaponWindows: opens the three weapon windows.
-void EnemyBrain_fn_OpenWeaponWindows(OBJ_tdst_GameObject* enemy);
-// EnemyBrain->fn_CloseWeaponWindows: closes the weapon windows.
-void EnemyBrain_fn_CloseWeaponWindows(OBJ_tdst_GameObject* enemy);
-// EnemyBrain->fn_iGetWeaponSlot: *out the weapon slot of a message parameter, -1 none.
-void EnemyBrain_fn_iGetWeaponSlot(OBJ_tdst_GameObject* enemy, int32_t* out, int32_t parameter);
-// EnemyBrain->fn_SetTrailMode: weapon-trail mode of a slot (1 on, 2 off).
-void EnemyBrain_fn_SetTrailMode(OBJ_tdst_GameObject* enemy, int32_t slot, int32_t mode);
 // EnemyBrain->fn_HoldByActor: another actor holds the enemy.
 void EnemyBrain_fn_HoldByActor(OBJ_tdst_GameObject* enemy, int32_t parameter);
 // EnemyBrain->fn_ReleaseByActor: the holding actor lets go.
@@ -59,8 +47,6 @@ void EnemyBrain_fn_RestoreNormalBody(OBJ_tdst_GameObject* enemy);
 // ------------------------------------------------------------------ enemy59b
 // EnemyBrain->fn_ClearContactTimes: clears the two contact times.
 void EnemyBrain_fn_ClearContactTimes(OBJ_tdst_GameObject* o);
-// EnemyBrain->fn_SetWeaponSlotMode: weapon slot on (1) or off (2).
-void EnemyBrain_fn_SetWeaponSlotMode(OBJ_tdst_GameObject* o, int32_t slot, int32_t mode);
 // EnemyBrain->fn_BeginDown: special state 2 with its time stamps.
 void EnemyBrain_fn_BeginDown(OBJ_tdst_GameObject* o, int32_t skip_item_flags);
 // EnemyBrain->fn_SetHurtItemFlags: body item flags for a hit direction.
@@ -119,8 +105,6 @@ void EnemyBrain_fn_ClearFlag(OBJ_tdst_GameObject* o);
 void EnemyBrain_fn_CombatUpkeep(OBJ_tdst_GameObject* o);
 // EnemyBrain->fn_StartDeathAction: dispatches the death code and sets its action.
 void EnemyBrain_fn_StartDeathAction(OBJ_tdst_GameObject* o, int32_t code);
-// EnemyBrain->fn_PutAwayWeapons: puts the weapons away (destroys them with 1).
-void EnemyBrain_fn_PutAwayWeapons(OBJ_tdst_GameObject* o, int32_t destroy);
 // EnemyBrain->fn_bIsFlag24Set: 1 when a contact is pending (answer).
 void EnemyBrain_fn_bIsFlag24Set(OBJ_tdst_GameObject* o, int32_t* out);
 // EnemyBrain->fn_bShouldCounterBlock: 1 when the enemy may parry (answer).
@@ -193,10 +177,6 @@ void EnemyBrain_fn_KillPaletteEffects(OBJ_tdst_GameObject* enemy);
 void EnemyBrain_fn_GroundImpactParticles(OBJ_tdst_GameObject* enemy, float strength, float spread);
 // EnemyBrain->fn_ResetEndingNoiseSlots: the noise slots that were ending start again.
 void EnemyBrain_fn_ResetEndingNoiseSlots(OBJ_tdst_GameObject* enemy);
-// EnemyBrain->fn_DrawWeapons: the enemy draws its weapons.
-void EnemyBrain_fn_DrawWeapons(OBJ_tdst_GameObject* enemy);
-// EnemyBrain->fn_CreateWeaponTrails: makes the weapon-trail objects.
-void EnemyBrain_fn_CreateWeaponTrails(OBJ_tdst_GameObject* enemy);
 // EnemyBrain->fn_ResetWeaponFlag: clears the weapon strike flag.
 void EnemyBrain_fn_ResetWeaponFlag(OBJ_tdst_GameObject* enemy);
 // ------------------------------------------------------------------ enemy62

@@ -1,4 +1,5 @@
 #include "GameScripts/Enemies/EnemyBrainActionTracks.h"
+#include "GameScripts/Enemies/EnemyBrainArms.h"
 #include "GameScripts/Enemies/EnemyBrainReadiness.h"
 #include "GameScripts/Enemies/EnemyBrainShortTracks.h"
 

@@ -370,8 +370,6 @@ const AI_tdst_LayoutVar kVars[] = {
     {"mi_NoiseSlotState", EnemyBrain_mi_NoiseSlotState, T::Int, 6, 0},
     {"mi_TrailMode", EnemyBrain_mi_TrailMode, T::Int, 3, 0},
     {"mf_TrailTime", EnemyBrain_mf_TrailTime, T::Float, 3, 0},
-    {"mk_TrailObject", EnemyBrain_mk_TrailObject, T::Object, 3, 0},
-    {"mi_TrailsAvailable", EnemyBrain_mi_TrailsAvailable, T::Int},
     {"mi_TrailsEnabled", EnemyBrain_mi_TrailsEnabled, T::Int},
     {"mi_PelvisBone", EnemyBrain_mi_PelvisBone, T::Int},
     {"mk_Pelvis", EnemyBrain_mk_Pelvis, T::Object},
@@ -526,6 +524,9 @@ const EnemyBrain_tdst_Alias EnemyBrain_gast_Aliases[] = {
     {"mi_SightFlags", "mi_LinkFlags"},
     {"mv_FromTargetDir", "mv_AwayFromTargetDir"},
     {"mf_AirDuration", "mf_AirTime"},
+    // enemy62b: the weapon objects carry the motion trails.
+    {"mk_TrailObject", "mab_WeaponSlot"},
+    {"mi_TrailsAvailable", "mb_Hurtable"},
 };
 
 // Same procedure, second name. fn_SetAction and fn_ApplyOrder name different
@@ -545,6 +546,13 @@ const EnemyBrain_tdst_Alias EnemyBrain_gast_ProcedureAliases[] = {
     {"fn_HandleSpawnMessage", "fn_ProcessSpawnerMessage"},
     {"fn_TakeWaypointLink", "fn_SetNavigationLink"},
     {"fn_bIsDefeated", "fn_bIsFatalHit"},
+    // enemy62b: the weapons and their windows.
+    {"fn_CreateWeaponTrails", "fn_DrawWeapons"},
+    {"fn_iGetWeaponSlot", "fn_iGetWeaponChannel"},
+    {"fn_SetWeaponSlotMode", "fn_SetTrailMode"},
+    {"fn_ClearWeaponHits", "fn_ClearHitHistory"},
+    {"fn_OpenWeaponWindows", "fn_UpdateWeaponActive"},
+    {"fn_CloseWeaponWindows", "fn_ClearWeaponActive"},
 };
 // clang-format on
 

@@ -375,8 +375,6 @@ constexpr int32_t EnemyBrain_mf_TimeFactorValue = 6540;  // float[6]
 constexpr int32_t EnemyBrain_mi_NoiseSlotState = 6568;  // int[6]
 constexpr int32_t EnemyBrain_mi_TrailMode = 6596;  // int[3]
 constexpr int32_t EnemyBrain_mf_TrailTime = 6612;  // float[3]
-constexpr int32_t EnemyBrain_mk_TrailObject = 6628;  // object[3]
-constexpr int32_t EnemyBrain_mi_TrailsAvailable = 6644;
 constexpr int32_t EnemyBrain_mi_TrailsEnabled = 6648;
 constexpr int32_t EnemyBrain_mi_PelvisBone = 6652;
 constexpr int32_t EnemyBrain_mk_Pelvis = 6656;
@@ -458,7 +456,6 @@ constexpr int32_t EnemyBrain_mf_TimeFactorValue_Data = EnemyBrain_mf_TimeFactorV
 constexpr int32_t EnemyBrain_mi_NoiseSlotState_Data = EnemyBrain_mi_NoiseSlotState + 4;
 constexpr int32_t EnemyBrain_mi_TrailMode_Data = EnemyBrain_mi_TrailMode + 4;
 constexpr int32_t EnemyBrain_mf_TrailTime_Data = EnemyBrain_mf_TrailTime + 4;
-constexpr int32_t EnemyBrain_mk_TrailObject_Data = EnemyBrain_mk_TrailObject + 4;
 constexpr int32_t EnemyBrain_mi_ShapeChannels_Data = EnemyBrain_mi_ShapeChannels + 4;
 constexpr int32_t EnemyBrain_mi_HitKinds_Data = EnemyBrain_mi_HitKinds + 4;
 
@@ -552,6 +549,11 @@ constexpr int32_t EnemyBrain_mi_ModelFlags = EnemyBrain_mi_BlockAbility;
 constexpr int32_t EnemyBrain_mi_SightFlags = EnemyBrain_mi_LinkFlags;
 constexpr int32_t EnemyBrain_mv_FromTargetDir = EnemyBrain_mv_AwayFromTargetDir;
 constexpr int32_t EnemyBrain_mf_AirDuration = EnemyBrain_mf_AirTime;
+// enemy62b: the weapon objects are the trail objects, and the weapons being
+// drawn is what makes their trails available.
+constexpr int32_t EnemyBrain_mk_TrailObject = EnemyBrain_mab_WeaponSlot;
+constexpr int32_t EnemyBrain_mk_TrailObject_Data = EnemyBrain_mab_WeaponSlot_Data;
+constexpr int32_t EnemyBrain_mi_TrailsAvailable = EnemyBrain_mb_Hurtable;
 
 // ------------------------------------------------------------------ enemy59b
 // The decision core's variables the table lacked: two at the places the
