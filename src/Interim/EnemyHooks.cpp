@@ -155,36 +155,12 @@ void EnemyBrain_fn_ClosePendingContact(OBJ_tdst_GameObject* o) {
     Interim_StandInRecord("EnemyBrain_fn_ClosePendingContact", {Interim_StandInObject(o)});
 }
 
-void EnemyBrain_fn_EngagedSwayStep(OBJ_tdst_GameObject* o) {
-    Interim_StandInRecord("EnemyBrain_fn_EngagedSwayStep", {Interim_StandInObject(o)});
-}
-
 void EnemyBrain_fn_SpecialEndStep(OBJ_tdst_GameObject* o) {
     Interim_StandInRecord("EnemyBrain_fn_SpecialEndStep", {Interim_StandInObject(o)});
 }
 
-void EnemyBrain_fn_StopPelvisPulse(OBJ_tdst_GameObject* o) {
-    Interim_StandInRecord("EnemyBrain_fn_StopPelvisPulse", {Interim_StandInObject(o)});
-}
-
-void EnemyBrain_fn_StopDistortion(OBJ_tdst_GameObject* o) {
-    Interim_StandInRecord("EnemyBrain_fn_StopDistortion", {Interim_StandInObject(o)});
-}
-
 void EnemyBrain_fn_StopRiseEffect(OBJ_tdst_GameObject* o) {
     Interim_StandInRecord("EnemyBrain_fn_StopRiseEffect", {Interim_StandInObject(o)});
-}
-
-void EnemyBrain_fn_StopSliceBeam(OBJ_tdst_GameObject* o) {
-    Interim_StandInRecord("EnemyBrain_fn_StopSliceBeam", {Interim_StandInObject(o)});
-}
-
-void EnemyBrain_fn_StopNoiseSlots(OBJ_tdst_GameObject* o) {
-    Interim_StandInRecord("EnemyBrain_fn_StopNoiseSlots", {Interim_StandInObject(o)});
-}
-
-void EnemyBrain_fn_ClearFlag(OBJ_tdst_GameObject* o) {
-    Interim_StandInRecord("EnemyBrain_fn_ClearFlag", {Interim_StandInObject(o)});
 }
 
 void EnemyBrain_fn_CombatUpkeep(OBJ_tdst_GameObject* o) {
@@ -268,28 +244,8 @@ void EnemyBrain_fn_UpdateEngagedModifiers(OBJ_tdst_GameObject* enemy) {
     Interim_StandInRecord("EnemyBrain_fn_UpdateEngagedModifiers", {Interim_StandInObject(enemy)});
 }
 
-void EnemyBrain_fn_UpdatePelvisPulse(OBJ_tdst_GameObject* enemy) {
-    Interim_StandInRecord("EnemyBrain_fn_UpdatePelvisPulse", {Interim_StandInObject(enemy)});
-}
-
-void EnemyBrain_fn_UpdateDistortion(OBJ_tdst_GameObject* enemy) {
-    Interim_StandInRecord("EnemyBrain_fn_UpdateDistortion", {Interim_StandInObject(enemy)});
-}
-
 void EnemyBrain_fn_UpdateRiseEffect(OBJ_tdst_GameObject* enemy) {
     Interim_StandInRecord("EnemyBrain_fn_UpdateRiseEffect", {Interim_StandInObject(enemy)});
-}
-
-void EnemyBrain_fn_UpdateSliceBeam(OBJ_tdst_GameObject* enemy) {
-    Interim_StandInRecord("EnemyBrain_fn_UpdateSliceBeam", {Interim_StandInObject(enemy)});
-}
-
-void EnemyBrain_fn_UpdateTrailFades(OBJ_tdst_GameObject* enemy) {
-    Interim_StandInRecord("EnemyBrain_fn_UpdateTrailFades", {Interim_StandInObject(enemy)});
-}
-
-void EnemyBrain_fn_UpdateHitMarks(OBJ_tdst_GameObject* enemy) {
-    Interim_StandInRecord("EnemyBrain_fn_UpdateHitMarks", {Interim_StandInObject(enemy)});
 }
 
 // ------------------------------------------------------------------ enemy60b
@@ -346,10 +302,6 @@ void EnemyBrain_fn_KillPaletteEffects(OBJ_tdst_GameObject* enemy) {
 
 void EnemyBrain_fn_GroundImpactParticles(OBJ_tdst_GameObject* enemy, float strength, float spread) {
     Interim_StandInRecord("EnemyBrain_fn_GroundImpactParticles", {Interim_StandInObject(enemy), strength, spread});
-}
-
-void EnemyBrain_fn_ResetEndingNoiseSlots(OBJ_tdst_GameObject* enemy) {
-    Interim_StandInRecord("EnemyBrain_fn_ResetEndingNoiseSlots", {Interim_StandInObject(enemy)});
 }
 
 void EnemyBrain_fn_ResetWeaponFlag(OBJ_tdst_GameObject* enemy) {

@@ -85,22 +85,10 @@ void EnemyBrain_fn_bIsNearAttackRange(OBJ_tdst_GameObject* o, int32_t* out);
 // enemy59b: the decision loops' and action tracks' procedures of other Parts
 // EnemyBrain->fn_ClosePendingContact: closes the pending contact.
 void EnemyBrain_fn_ClosePendingContact(OBJ_tdst_GameObject* o);
-// EnemyBrain->fn_EngagedSwayStep: the engaged sway of bone object 64.
-void EnemyBrain_fn_EngagedSwayStep(OBJ_tdst_GameObject* o);
 // EnemyBrain->fn_SpecialEndStep: clears bits 0x40000 and 0x8000 of the state flags.
 void EnemyBrain_fn_SpecialEndStep(OBJ_tdst_GameObject* o);
-// EnemyBrain->fn_StopPelvisPulse: stops the pelvis pulse.
-void EnemyBrain_fn_StopPelvisPulse(OBJ_tdst_GameObject* o);
-// EnemyBrain->fn_StopDistortion: stops the distortion.
-void EnemyBrain_fn_StopDistortion(OBJ_tdst_GameObject* o);
 // EnemyBrain->fn_StopRiseEffect: stops the rising effect.
 void EnemyBrain_fn_StopRiseEffect(OBJ_tdst_GameObject* o);
-// EnemyBrain->fn_StopSliceBeam: stops the slice beam.
-void EnemyBrain_fn_StopSliceBeam(OBJ_tdst_GameObject* o);
-// EnemyBrain->fn_StopNoiseSlots: stops the noise slots.
-void EnemyBrain_fn_StopNoiseSlots(OBJ_tdst_GameObject* o);
-// EnemyBrain->fn_ClearFlag: clears the effect flag.
-void EnemyBrain_fn_ClearFlag(OBJ_tdst_GameObject* o);
 // EnemyBrain->fn_CombatUpkeep: per-pass upkeep of the decision loops.
 void EnemyBrain_fn_CombatUpkeep(OBJ_tdst_GameObject* o);
 // EnemyBrain->fn_StartDeathAction: dispatches the death code and sets its action.
@@ -136,18 +124,8 @@ void EnemyBrain_fn_KillPaletteEffectsSoft(OBJ_tdst_GameObject* enemy);
 void EnemyBrain_fn_bHasReinforcements(OBJ_tdst_GameObject* enemy, int32_t* out);
 // EnemyBrain->fn_UpdateEngagedModifiers: the body's modifier flags for the engaged stance.
 void EnemyBrain_fn_UpdateEngagedModifiers(OBJ_tdst_GameObject* enemy);
-// EnemyBrain->fn_UpdatePelvisPulse: the pelvis pulse effect step.
-void EnemyBrain_fn_UpdatePelvisPulse(OBJ_tdst_GameObject* enemy);
-// EnemyBrain->fn_UpdateDistortion: the distortion effect step.
-void EnemyBrain_fn_UpdateDistortion(OBJ_tdst_GameObject* enemy);
 // EnemyBrain->fn_UpdateRiseEffect: the rising effect step.
 void EnemyBrain_fn_UpdateRiseEffect(OBJ_tdst_GameObject* enemy);
-// EnemyBrain->fn_UpdateSliceBeam: the slice beam step.
-void EnemyBrain_fn_UpdateSliceBeam(OBJ_tdst_GameObject* enemy);
-// EnemyBrain->fn_UpdateTrailFades: the weapon-trail fades.
-void EnemyBrain_fn_UpdateTrailFades(OBJ_tdst_GameObject* enemy);
-// EnemyBrain->fn_UpdateHitMarks: the hit marks step.
-void EnemyBrain_fn_UpdateHitMarks(OBJ_tdst_GameObject* enemy);
 
 // ------------------------------------------------------------------ enemy60b
 // EnemyBrain->fn_SetBodyPalette: sets up the body's palette.
@@ -175,8 +153,6 @@ void EnemyBrain_fn_ClearWaveReadiness(OBJ_tdst_GameObject* enemy);
 void EnemyBrain_fn_KillPaletteEffects(OBJ_tdst_GameObject* enemy);
 // EnemyBrain->fn_GroundImpactParticles: ground particles at the feet.
 void EnemyBrain_fn_GroundImpactParticles(OBJ_tdst_GameObject* enemy, float strength, float spread);
-// EnemyBrain->fn_ResetEndingNoiseSlots: the noise slots that were ending start again.
-void EnemyBrain_fn_ResetEndingNoiseSlots(OBJ_tdst_GameObject* enemy);
 // EnemyBrain->fn_ResetWeaponFlag: clears the weapon strike flag.
 void EnemyBrain_fn_ResetWeaponFlag(OBJ_tdst_GameObject* enemy);
 // ------------------------------------------------------------------ enemy62

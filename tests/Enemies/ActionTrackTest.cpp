@@ -136,10 +136,12 @@ void BodyState(ActionTracks& t, int keep) {
     t.I(EnemyBrain_mb_KeepBody) = keep;
     t.I(EnemyBrain_mb_KeepCorpse) = 1;
     t.F(EnemyBrain_mf_DeathTime) = t.Now();
+    t.I(EnemyBrain_mi_ClearedFlag) = 1;
+    t.I(EnemyBrain_mi_PelvisPulseState) = 3;
     t.RunFrames(1);
     EXPECT_EQ((t.enemy->ul_StatusFlags & OBJ_C_StatusFlag_Hidden) != 0, keep == 0);
-    EXPECT_EQ(t.CallsOf("EnemyBrain_fn_StopPelvisPulse").size(), 1u);
-    EXPECT_EQ(t.CallsOf("EnemyBrain_fn_ClearFlag").size(), 1u);
+    EXPECT_EQ(t.I(EnemyBrain_mi_PelvisPulseState), 7) << "the pelvis pulse stopped";
+    EXPECT_EQ(t.I(EnemyBrain_mi_ClearedFlag), 0);
 }
 
 TEST_F(ActionTracks, SyncBodyStateHidesADeadBody) { BodyState(*this, 0); }

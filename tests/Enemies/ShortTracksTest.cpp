@@ -213,6 +213,9 @@ TEST_F(ShortTrack, GettingUpGivesHalfTheFullLifeAndResumesTheOrder) {
     for (int32_t v : {EnemyBrain_mi_HitState, EnemyBrain_mi_EvadeCount, EnemyBrain_mi_ReactionCounter,
                       EnemyBrain_mi_HurtLatch, EnemyBrain_mi_HurtCounter, EnemyBrain_mi_IgnoreFrontWall})
         I(v) = 5;
+    I(EnemyBrain_mi_NoiseEffects) = 1;
+    E<int32_t>(EnemyBrain_mi_NoiseSlotState_Data, 3) = 0x15;
+    E<int32_t>(EnemyBrain_mi_NoiseSlotState_Data, 4) = 0x12;
     ASSERT_NO_FATAL_FAILURE(SetLayerEnded(false));
     RunFrames(1);
     EXPECT_EQ(I(EnemyBrain_mi_ActionDone), 0);
@@ -227,7 +230,9 @@ TEST_F(ShortTrack, GettingUpGivesHalfTheFullLifeAndResumesTheOrder) {
         EXPECT_EQ(I(v), 0);
     EXPECT_EQ(Track(2), FunctionOf(EnemyBrain_C_Key_trk_EnterCombat)) << "the current order's track";
     EXPECT_EQ(KitAction(), 16);
-    EXPECT_EQ(CallsOf("EnemyBrain_fn_ResetEndingNoiseSlots").size(), 1u);
+    // The ended hit-mark slot is idle again, its mark kept.
+    EXPECT_EQ(E<int32_t>(EnemyBrain_mi_NoiseSlotState_Data, 3), 0x10);
+    EXPECT_EQ(E<int32_t>(EnemyBrain_mi_NoiseSlotState_Data, 4), 0x12) << "a flashing slot goes on";
 }
 
 TEST_F(ShortTrack, GettingUpWithoutATargetTakesAnOrder) {

@@ -453,6 +453,22 @@ const AI_tdst_LayoutVar kVars[] = {
     {"mi_FrozenPaletteFx", EnemyBrain_mi_FrozenPaletteFx, T::Int},
     {"mf_PaletteFadeIn", EnemyBrain_mf_PaletteFadeIn, T::Float},
     {"mf_PaletteFadeOut", EnemyBrain_mf_PaletteFadeOut, T::Float},
+    // enemy62b
+    {"mi_ClearedFlag", EnemyBrain_mi_ClearedFlag, T::Int},
+    {"mf_NoiseSlotTime", EnemyBrain_mf_NoiseSlotTime, T::Float, 6, 0},
+    {"mi_PelvisPulseOn", EnemyBrain_mi_PelvisPulseOn, T::Int},
+    {"mi_PelvisPulseState", EnemyBrain_mi_PelvisPulseState, T::Int},
+    {"mf_PelvisPulseTime", EnemyBrain_mf_PelvisPulseTime, T::Float},
+    {"mf_PelvisPulseRise", EnemyBrain_mf_PelvisPulseRise, T::Float},
+    {"mf_PelvisPulseFade", EnemyBrain_mf_PelvisPulseFade, T::Float},
+    {"mk_PelvisPulseObject", EnemyBrain_mk_PelvisPulseObject, T::Object},
+    {"mi_DistortionOn", EnemyBrain_mi_DistortionOn, T::Int},
+    {"mv_DistortionPoint", EnemyBrain_mv_DistortionPoint, T::Vector},
+    {"mk_SliceBeam", EnemyBrain_mk_SliceBeam, T::Object},
+    {"mf_SliceBeamStart", EnemyBrain_mf_SliceBeamStart, T::Float},
+    {"mi_TrailFadesOff", EnemyBrain_mi_TrailFadesOff, T::Int},
+    {"mf_WiggleSpeed", EnemyBrain_mf_WiggleSpeed, T::Float},
+    {"mf_WiggleOffset", EnemyBrain_mf_WiggleOffset, T::Float},
 };
 // clang-format on
 

@@ -604,8 +604,30 @@ constexpr int32_t EnemyBrain_mi_FrozenPaletteFx = 7212;
 constexpr int32_t EnemyBrain_mf_PaletteFadeIn = 7216;
 constexpr int32_t EnemyBrain_mf_PaletteFadeOut = 7220;
 
+// ------------------------------------------------------------------ enemy62b
+// Cleared on every interaction; nothing reads it.
+constexpr int32_t EnemyBrain_mi_ClearedFlag = 7224;
+// The hit effects: the flash times of the six hit-mark slots, the pelvis
+// pulse, the screen distortion, the slice beam, the trail fades' switch and
+// the wiggle of bone 64.
+constexpr int32_t EnemyBrain_mf_NoiseSlotTime = 7228;  // float[6]
+constexpr int32_t EnemyBrain_mf_NoiseSlotTime_Data = EnemyBrain_mf_NoiseSlotTime + 4;
+constexpr int32_t EnemyBrain_mi_PelvisPulseOn = 7256;
+constexpr int32_t EnemyBrain_mi_PelvisPulseState = 7260;
+constexpr int32_t EnemyBrain_mf_PelvisPulseTime = 7264;
+constexpr int32_t EnemyBrain_mf_PelvisPulseRise = 7268;
+constexpr int32_t EnemyBrain_mf_PelvisPulseFade = 7272;
+constexpr int32_t EnemyBrain_mk_PelvisPulseObject = 7276;
+constexpr int32_t EnemyBrain_mi_DistortionOn = 7280;
+constexpr int32_t EnemyBrain_mv_DistortionPoint = 7284;
+constexpr int32_t EnemyBrain_mk_SliceBeam = 7296;
+constexpr int32_t EnemyBrain_mf_SliceBeamStart = 7300;
+constexpr int32_t EnemyBrain_mi_TrailFadesOff = 7304;
+constexpr int32_t EnemyBrain_mf_WiggleSpeed = 7308;
+constexpr int32_t EnemyBrain_mf_WiggleOffset = 7312;
+
 // Bytes of the enemy brain's variable buffer.
-constexpr uint32_t EnemyBrain_C_VarBufferSize = 7224;
+constexpr uint32_t EnemyBrain_C_VarBufferSize = 7316;
 // clang-format on
 
 // Keys the enemy brain is known by: the model's key, and the other key under
