@@ -231,10 +231,6 @@ void EnemyBrain_fn_bTrailTouches(OBJ_tdst_GameObject* enemy, int32_t* out, OBJ_t
     *out = Interim_StandInAnswerInt("EnemyBrain_fn_bTrailTouches", 0);
 }
 
-void EnemyBrain_fn_KillPaletteEffectsSoft(OBJ_tdst_GameObject* enemy) {
-    Interim_StandInRecord("EnemyBrain_fn_KillPaletteEffectsSoft", {Interim_StandInObject(enemy)});
-}
-
 void EnemyBrain_fn_bHasReinforcements(OBJ_tdst_GameObject* enemy, int32_t* out) {
     Interim_StandInRecord("EnemyBrain_fn_bHasReinforcements", {Interim_StandInObject(enemy)});
     *out = Interim_StandInAnswerInt("EnemyBrain_fn_bHasReinforcements", 0);
@@ -296,10 +292,6 @@ void EnemyBrain_fn_ClearWaveReadiness(OBJ_tdst_GameObject* enemy) {
 }
 
 // ------------------------------------------------------------------ enemy60c
-void EnemyBrain_fn_KillPaletteEffects(OBJ_tdst_GameObject* enemy) {
-    Interim_StandInRecord("EnemyBrain_fn_KillPaletteEffects", {Interim_StandInObject(enemy)});
-}
-
 void EnemyBrain_fn_GroundImpactParticles(OBJ_tdst_GameObject* enemy, float strength, float spread) {
     Interim_StandInRecord("EnemyBrain_fn_GroundImpactParticles", {Interim_StandInObject(enemy), strength, spread});
 }

@@ -118,8 +118,6 @@ void EnemyBrain_fn_iGetActionCategory(OBJ_tdst_GameObject* o, int32_t* out, int3
 // EnemyBrain->fn_bTrailTouches: *out 1 when the trail object's probe meets an obstacle (answer).
 void EnemyBrain_fn_bTrailTouches(OBJ_tdst_GameObject* enemy, int32_t* out, OBJ_tdst_GameObject* trail,
                                  const MATH_tdst_Vector* probe);
-// EnemyBrain->fn_KillPaletteEffectsSoft: fades the palette effects out.
-void EnemyBrain_fn_KillPaletteEffectsSoft(OBJ_tdst_GameObject* enemy);
 // EnemyBrain->fn_bHasReinforcements: *out 1 while the enemy's spawner still has a reserve (answer).
 void EnemyBrain_fn_bHasReinforcements(OBJ_tdst_GameObject* enemy, int32_t* out);
 // EnemyBrain->fn_UpdateEngagedModifiers: the body's modifier flags for the engaged stance.
@@ -149,8 +147,6 @@ void EnemyBrain_fn_bIsEngaged(OBJ_tdst_GameObject* enemy, int32_t* out);
 void EnemyBrain_fn_ClearAttackFlags(OBJ_tdst_GameObject* enemy);
 void EnemyBrain_fn_ClearWaveReadiness(OBJ_tdst_GameObject* enemy);
 // ------------------------------------------------------------------ enemy60c
-// EnemyBrain->fn_KillPaletteEffects: ends the palette effects at once.
-void EnemyBrain_fn_KillPaletteEffects(OBJ_tdst_GameObject* enemy);
 // EnemyBrain->fn_GroundImpactParticles: ground particles at the feet.
 void EnemyBrain_fn_GroundImpactParticles(OBJ_tdst_GameObject* enemy, float strength, float spread);
 // EnemyBrain->fn_ResetWeaponFlag: clears the weapon strike flag.
