@@ -1,7 +1,6 @@
 // The enemy's weapon objects (drawn on their bones, hidden, destroyed), the
 // channel lookup, the spawner's notice and the removal of a dead enemy.
 
-#include <cstdio>
 #include <string>
 
 #include "Enemies/DecisionFixture.h"
@@ -15,29 +14,8 @@ namespace {
 
 using enemydecide::DecisionTest;
 
-std::string HexKey(uint32_t v) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", v);
-    return text;
-}
-
 class Arms : public DecisionTest {
 public:
-    // A skeleton of three bones one unit apart along y; the answer is the lines
-    // of the enemy's section that give it.
-    std::string ThreeBones() {
-        constexpr uint32_t kGroup = 0x0B1E0000u, kList = kGroup + 1, kTable = kGroup + 2, kBone = kGroup + 3;
-        std::string text = "[group " + HexKey(kGroup) + "]\nlist = " + HexKey(kList) + "\nword = 0\n";
-        for (uint32_t b = 0; b < 3; ++b) text += "member = " + HexKey(kBone + b) + "\n";
-        text += "\n[bonetable " + HexKey(kTable) + "]\n";
-        for (uint32_t b = 0; b < 3; ++b) text += "bone = " + std::to_string(b) + " " + std::to_string(b) + " 253\n";
-        for (uint32_t b = 0; b < 3; ++b)
-            text += "\n[object " + HexKey(kBone + b) + "]\nworld = 0x0B100003\nname = \"GuardBone" + std::to_string(b) +
-                    "\"\nidentity = BaseObject ExtendedObject HasInitialMatrix\nstatus = HiddenAtLoad\nposition = 0 " +
-                    std::to_string(b) + " 1\n";
-        AddManifest(text);
-        return "skeleton = " + HexKey(kGroup) + "\nbones = " + HexKey(kTable) + "\n";
-    }
     // Channel 0 hangs the blade on bone 1, channel 1 has no template,
     // channel 2 names bone 7, which the skeleton lacks.
     void Start() {
@@ -49,7 +27,7 @@ public:
         AddPlain("Blade", {0.0f, 20.0f, 0.0f});
         AddPlain("Spawner", {0.0f, 21.0f, 0.0f});
         Setup s;
-        s.fields = ThreeBones();
+        s.fields = Skeleton(0x0B1E0000u, 3);
         ASSERT_NO_FATAL_FAILURE(LoadEnemy(s));
         blade = Object("Blade");
         spawner = Object("Spawner");

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "Enemies/DecisionFixture.h"
+#include "Enemies/EnemyFixture.h"
 #include "GameScripts/Enemies/EnemyBrainHitEffects.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_effects.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_mdf.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
@@ -17,6 +19,7 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_visual.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFmodifier_GEN.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFstruct.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJaccess.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 
 namespace {
@@ -54,36 +57,30 @@ public:
                       key, name, position);
         return text;
     }
-    void Start() {
+    // With `bones` the enemy has a skeleton whose last bone has the id 64.
+    void Start(int bones = 0) {
         AddManifest(Section(kPelvisKey, "Pelvis", "0 0 1"));
         AddManifest(Section(kBeamKey, "Beam", "0 0 2"));
         AddPlain("Camera", {0.0f, 0.0f, 0.0f}, kCameraKey);
         AddPlain("Marker", {0.0f, 30.0f, 0.0f});
-        ASSERT_NO_FATAL_FAILURE(LoadEnemy());
+        Setup s;
+        if (bones) s.fields = Skeleton(0x0B1E0200u, bones, 64);
+        ASSERT_NO_FATAL_FAILURE(LoadEnemy(s));
         pelvis = Object(kPelvisKey);
         beam = Object(kBeamKey);
         ASSERT_NE(pelvis, nullptr);
         ASSERT_NE(beam, nullptr);
         // Noise effects at the places their ids name: 0-8 on the pelvis,
         // 0 and 1 on the beam.
-        MDF_InitTypeTable();
         for (uint32_t id = 0; id <= 8; ++id) Give(pelvis, id);
         for (uint32_t id = 0; id <= 1; ++id) Give(beam, id);
         I(EnemyBrain_mk_Pelvis) = int32_t(Ref(pelvis));
         Reports().clear();
     }
     static void Give(OBJ_tdst_GameObject* o, uint32_t id) {
-        MDF_tdst_Modifier* m = MDF_Create(o, MDF_C_Type_LightShafts, nullptr);
+        MDF_tdst_Modifier* m = enemytest::AppendModifier(o, MDF_C_Type_LightShafts);
         ASSERT_NE(m, nullptr);
         static_cast<MDF_tdst_LightShafts*>(m->p_Data)->ul_Id = id;
-        MDF_tdst_Modifier** at = &o->pst_Extended->pst_Modifiers;
-        MDF_tdst_Modifier* prev = nullptr;
-        while (*at) {
-            prev = *at;
-            at = &(*at)->pst_Next;
-        }
-        *at = m;
-        m->pst_Prev = prev;
         m->ul_Flags |= MDF_C_Inactive;
     }
     static MDF_tdst_LightShafts* Noise(OBJ_tdst_GameObject* o, uint32_t id) { return MDF_FindNoiseEffect(o, id); }
@@ -375,6 +372,47 @@ TEST_F(HitEffects, TrailsFadeOutAndSwitchOffAfterAFifthOfASecond) {
     E<float>(EnemyBrain_mf_TrailTime_Data, 0) = Now() - 1.0f;
     EnemyBrain_fn_UpdateTrailFades(enemy);
     EXPECT_EQ(E<int32_t>(EnemyBrain_mi_TrailMode_Data, 0), 2);
+}
+
+TEST_F(HitEffects, Bone64WigglesWithinAQuarterAndTurnsAtTheEnds) {
+    ASSERT_NO_FATAL_FAILURE(Start(4));
+    OBJ_tdst_GameObject* bone = AI_EvalFunc_ANIBoneObjectGet_C(enemy, 64);
+    ASSERT_NE(bone, nullptr);
+    I(EnemyBrain_mi_PelvisModifiers) = 1;
+    RunFrames(1);
+    const float dt = AI_EvalFunc_TIMEFrameGet_C();
+    ASSERT_GT(dt, 0.0f);
+    const struct {
+        const char* what;
+        float speed, offset;
+        float offset_after, speed_after;
+    } cases[] = {
+        {"a step limited to 0.22 reaches the end and turns", 0.1f, 0.1f, 0.25f, -0.1f},
+        {"back from the end, 0.22 at most", -0.1f, 0.25f, 0.03f, -0.1f},
+        {"a slow step", 0.0006f, 0.0f, 0.6f * dt, 0.0006f},
+        {"no speed counts as forward: back within the end", 0.0f, 0.3f, 0.25f, -0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        I(EnemyBrain_mi_AltActionSet) = 1;
+        F(EnemyBrain_mf_WiggleSpeed) = c.speed;
+        F(EnemyBrain_mf_WiggleOffset) = c.offset;
+        // The bone's own matrix, which the move shifts.
+        const MATH_tdst_Vector before = OBJ_GetGlobalMatrixRef(bone)->T;
+        EnemyBrain_fn_UpdateBoneWiggle(enemy);
+        const MATH_tdst_Vector after = OBJ_GetGlobalMatrixRef(bone)->T;
+        EXPECT_NEAR(F(EnemyBrain_mf_WiggleOffset), c.offset_after, 1e-5f);
+        EXPECT_FLOAT_EQ(F(EnemyBrain_mf_WiggleSpeed), c.speed_after);
+        const MATH_tdst_Vector d{after.x - before.x, after.y - before.y, after.z - before.z};
+        EXPECT_NEAR(std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z), std::fabs(c.offset_after), 1e-4f)
+            << "moved by the offset";
+    }
+    // Outside the alternative action set nothing moves.
+    I(EnemyBrain_mi_AltActionSet) = 0;
+    F(EnemyBrain_mf_WiggleSpeed) = 0.1f;
+    F(EnemyBrain_mf_WiggleOffset) = 0.0f;
+    EnemyBrain_fn_UpdateBoneWiggle(enemy);
+    EXPECT_EQ(F(EnemyBrain_mf_WiggleOffset), 0.0f);
 }
 
 }  // namespace

@@ -7,11 +7,9 @@
 #include "GameScripts/Enemies/EnemyBrainAccess.h"
 #include "GameScripts/Enemies/EnemyBrainKeys.h"
 #include "GameScripts/Enemies/EnemyBrainLayout.h"
-#include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_effects.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_mdf.h"
-#include "Libraries/AIinterp/Sources/Functions/AIfunctions_snd.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_visual.h"
 
 using namespace enemybrain;
@@ -25,11 +23,10 @@ constexpr int32_t kDistortion = 17;
 constexpr int32_t kWiggleBone = 64;
 constexpr int32_t kKeptBits = 0x70;
 
-enum : int { kSliceBeam, kCamera, kSnd14, kSnd15, kSnd16, kSnd24, kSnd25, kSnd41, kCount };
+enum : int { kSliceBeam, kCamera, kCount };
 const AI_tdst_KeyRef kRefs[kCount] = {
-    {AI_REF_GameObject, 0x32003524u},  {AI_REF_GameObject, EnemyBrain_C_Obj_CombatCamera},
-    {AI_REF_SoundEvent, 0xf0120014u}, {AI_REF_SoundEvent, 0xf0120015u}, {AI_REF_SoundEvent, 0xf0120016u},
-    {AI_REF_SoundEvent, 0xf0030024u}, {AI_REF_SoundEvent, 0xf0030025u}, {AI_REF_SoundEvent, 0xf0030041u},
+    {AI_REF_GameObject, 0x32003524u},
+    {AI_REF_GameObject, EnemyBrain_C_Obj_CombatCamera},
 };
 AI_tdst_RefCache<kCount> g_refs{kRefs, {}};
 uint32_t g_stamp = 0xFFFFFFFFu;
@@ -340,7 +337,7 @@ void EnemyBrain_fn_StopSliceBeam(OBJ_tdst_GameObject* o) {
     Float(EnemyBrain_mf_SliceBeamStart) = 0.0f;
 }
 
-// ------------------------------------------------------------------ trails, wiggle, sounds
+// ------------------------------------------------------------------ trails, wiggle
 void EnemyBrain_fn_StartTrailFades(OBJ_tdst_GameObject* o) {
     AI_ProcedureContext context(o);
     if (!Enter() || !Int(EnemyBrain_mi_TrailsEnabled)) return;
@@ -379,20 +376,4 @@ void EnemyBrain_fn_UpdateBoneWiggle(OBJ_tdst_GameObject* o) {
     const MATH_tdst_Vector move{offset, 0.0f, 0.0f};
     AI_EvalFunc_OBJMove_C(bone, &move);
     if (offset <= -0.25f || offset >= 0.25f) speed = -speed;
-}
-
-void EnemyBrain_fn_PlayHitSound(OBJ_tdst_GameObject* o, uint32_t attacker, int32_t kind) {
-    AI_ProcedureContext context(o);
-    if (!Enter()) return;
-    OBJ_tdst_GameObject* by = AI_pst_LiveObject(attacker);
-    OBJ_tdst_GameObject* companion = AI_EvalFunc_AIMainActorGet_C(1);
-    const bool by_companion = by && by == companion;
-    int sound;
-    switch (kind) {
-        case 0: sound = by_companion ? kSnd14 : kSnd24; break;
-        case 2: sound = by_companion ? kSnd16 : kSnd25; break;
-        case 3: sound = by_companion ? kSnd14 : kSnd41; break;
-        default: sound = by_companion ? kSnd15 : kSnd24; break;
-    }
-    AI_EvalFunc_SNDEventPlay_C(o, 2, g_refs.aul_Values[sound]);
 }

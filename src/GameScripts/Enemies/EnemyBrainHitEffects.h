@@ -1,8 +1,8 @@
 #pragma once
 // What a hit shows on an enemy: the six hit marks of its pelvis that flash
 // and stay marked, the pelvis pulse, the short screen distortion, the slice
-// beam of a cutting blow, the fades of its weapon trails, the wiggle of
-// bone 64 and the hit sounds. Each is a small state machine in the enemy's
+// beam of a cutting blow, the fades of its weapon trails, and the wiggle of
+// bone 64. Each is a small state machine in the enemy's
 // variables that the frame upkeep advances.
 
 #include <cstdint>
@@ -29,5 +29,3 @@ void EnemyBrain_fn_StopSliceBeam(OBJ_tdst_GameObject* o);
 void EnemyBrain_fn_StartTrailFades(OBJ_tdst_GameObject* o);
 void EnemyBrain_fn_UpdateTrailFades(OBJ_tdst_GameObject* o);
 void EnemyBrain_fn_UpdateBoneWiggle(OBJ_tdst_GameObject* o);
-// The hit sound of the kind, the companion's set when she struck.
-void EnemyBrain_fn_PlayHitSound(OBJ_tdst_GameObject* o, uint32_t attacker, int32_t kind);
