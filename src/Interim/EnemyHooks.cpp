@@ -21,10 +21,6 @@ void EnemyBrain_fn_EndEffectFade(OBJ_tdst_GameObject* enemy) {
     Interim_StandInRecord("EnemyBrain_fn_EndEffectFade", {Interim_StandInObject(enemy)});
 }
 
-void EnemyBrain_fn_Unregister(OBJ_tdst_GameObject* enemy, int32_t instant) {
-    Interim_StandInRecord("EnemyBrain_fn_Unregister", {Interim_StandInObject(enemy), double(instant)});
-}
-
 void EnemyBrain_fn_DestroyAttachedObjects(OBJ_tdst_GameObject* enemy) {
     Interim_StandInRecord("EnemyBrain_fn_DestroyAttachedObjects", {Interim_StandInObject(enemy)});
 }
@@ -45,27 +41,6 @@ void EnemyBrain_fn_ApplyShapeChannels(OBJ_tdst_GameObject* enemy, OBJ_tdst_GameO
                                       OBJ_tdst_GameObject* pelvis) {
     Interim_StandInRecord("EnemyBrain_fn_ApplyShapeChannels",
                           {Interim_StandInObject(enemy), Interim_StandInObject(self), Interim_StandInObject(pelvis)});
-}
-
-void EnemyBrain_fn_ClearWeaponHits(OBJ_tdst_GameObject* enemy) {
-    Interim_StandInRecord("EnemyBrain_fn_ClearWeaponHits", {Interim_StandInObject(enemy)});
-}
-
-void EnemyBrain_fn_OpenWeaponWindows(OBJ_tdst_GameObject* enemy) {
-    Interim_StandInRecord("EnemyBrain_fn_OpenWeaponWindows", {Interim_StandInObject(enemy)});
-}
-
-void EnemyBrain_fn_CloseWeaponWindows(OBJ_tdst_GameObject* enemy) {
-    Interim_StandInRecord("EnemyBrain_fn_CloseWeaponWindows", {Interim_StandInObject(enemy)});
-}
-
-void EnemyBrain_fn_iGetWeaponSlot(OBJ_tdst_GameObject* enemy, int32_t* out, int32_t parameter) {
-    Interim_StandInRecord("EnemyBrain_fn_iGetWeaponSlot", {Interim_StandInObject(enemy), double(parameter)});
-    *out = Interim_StandInAnswerInt("EnemyBrain_fn_iGetWeaponSlot", 0, 0);
-}
-
-void EnemyBrain_fn_SetTrailMode(OBJ_tdst_GameObject* enemy, int32_t slot, int32_t mode) {
-    Interim_StandInRecord("EnemyBrain_fn_SetTrailMode", {Interim_StandInObject(enemy), double(slot), double(mode)});
 }
 
 void EnemyBrain_fn_HoldByActor(OBJ_tdst_GameObject* enemy, int32_t parameter) {
@@ -91,10 +66,6 @@ void EnemyBrain_fn_RestoreNormalBody(OBJ_tdst_GameObject* enemy) {
 // ------------------------------------------------------------------ enemy59b
 void EnemyBrain_fn_ClearContactTimes(OBJ_tdst_GameObject* o) {
     Interim_StandInRecord("EnemyBrain_fn_ClearContactTimes", {Interim_StandInObject(o)});
-}
-
-void EnemyBrain_fn_SetWeaponSlotMode(OBJ_tdst_GameObject* o, int32_t slot, int32_t mode) {
-    Interim_StandInRecord("EnemyBrain_fn_SetWeaponSlotMode", {Interim_StandInObject(o), double(slot), double(mode)});
 }
 
 void EnemyBrain_fn_BeginDown(OBJ_tdst_GameObject* o, int32_t skip_item_flags) {
@@ -184,36 +155,12 @@ void EnemyBrain_fn_ClosePendingContact(OBJ_tdst_GameObject* o) {
     Interim_StandInRecord("EnemyBrain_fn_ClosePendingContact", {Interim_StandInObject(o)});
 }
 
-void EnemyBrain_fn_EngagedSwayStep(OBJ_tdst_GameObject* o) {
-    Interim_StandInRecord("EnemyBrain_fn_EngagedSwayStep", {Interim_StandInObject(o)});
-}
-
 void EnemyBrain_fn_SpecialEndStep(OBJ_tdst_GameObject* o) {
     Interim_StandInRecord("EnemyBrain_fn_SpecialEndStep", {Interim_StandInObject(o)});
 }
 
-void EnemyBrain_fn_StopPelvisPulse(OBJ_tdst_GameObject* o) {
-    Interim_StandInRecord("EnemyBrain_fn_StopPelvisPulse", {Interim_StandInObject(o)});
-}
-
-void EnemyBrain_fn_StopDistortion(OBJ_tdst_GameObject* o) {
-    Interim_StandInRecord("EnemyBrain_fn_StopDistortion", {Interim_StandInObject(o)});
-}
-
 void EnemyBrain_fn_StopRiseEffect(OBJ_tdst_GameObject* o) {
     Interim_StandInRecord("EnemyBrain_fn_StopRiseEffect", {Interim_StandInObject(o)});
-}
-
-void EnemyBrain_fn_StopSliceBeam(OBJ_tdst_GameObject* o) {
-    Interim_StandInRecord("EnemyBrain_fn_StopSliceBeam", {Interim_StandInObject(o)});
-}
-
-void EnemyBrain_fn_StopNoiseSlots(OBJ_tdst_GameObject* o) {
-    Interim_StandInRecord("EnemyBrain_fn_StopNoiseSlots", {Interim_StandInObject(o)});
-}
-
-void EnemyBrain_fn_ClearFlag(OBJ_tdst_GameObject* o) {
-    Interim_StandInRecord("EnemyBrain_fn_ClearFlag", {Interim_StandInObject(o)});
 }
 
 void EnemyBrain_fn_CombatUpkeep(OBJ_tdst_GameObject* o) {
@@ -222,10 +169,6 @@ void EnemyBrain_fn_CombatUpkeep(OBJ_tdst_GameObject* o) {
 
 void EnemyBrain_fn_StartDeathAction(OBJ_tdst_GameObject* o, int32_t code) {
     Interim_StandInRecord("EnemyBrain_fn_StartDeathAction", {Interim_StandInObject(o), double(code)});
-}
-
-void EnemyBrain_fn_PutAwayWeapons(OBJ_tdst_GameObject* o, int32_t destroy) {
-    Interim_StandInRecord("EnemyBrain_fn_PutAwayWeapons", {Interim_StandInObject(o), double(destroy)});
 }
 
 void EnemyBrain_fn_bIsFlag24Set(OBJ_tdst_GameObject* o, int32_t* out) {
@@ -288,10 +231,6 @@ void EnemyBrain_fn_bTrailTouches(OBJ_tdst_GameObject* enemy, int32_t* out, OBJ_t
     *out = Interim_StandInAnswerInt("EnemyBrain_fn_bTrailTouches", 0);
 }
 
-void EnemyBrain_fn_KillPaletteEffectsSoft(OBJ_tdst_GameObject* enemy) {
-    Interim_StandInRecord("EnemyBrain_fn_KillPaletteEffectsSoft", {Interim_StandInObject(enemy)});
-}
-
 void EnemyBrain_fn_bHasReinforcements(OBJ_tdst_GameObject* enemy, int32_t* out) {
     Interim_StandInRecord("EnemyBrain_fn_bHasReinforcements", {Interim_StandInObject(enemy)});
     *out = Interim_StandInAnswerInt("EnemyBrain_fn_bHasReinforcements", 0);
@@ -301,28 +240,8 @@ void EnemyBrain_fn_UpdateEngagedModifiers(OBJ_tdst_GameObject* enemy) {
     Interim_StandInRecord("EnemyBrain_fn_UpdateEngagedModifiers", {Interim_StandInObject(enemy)});
 }
 
-void EnemyBrain_fn_UpdatePelvisPulse(OBJ_tdst_GameObject* enemy) {
-    Interim_StandInRecord("EnemyBrain_fn_UpdatePelvisPulse", {Interim_StandInObject(enemy)});
-}
-
-void EnemyBrain_fn_UpdateDistortion(OBJ_tdst_GameObject* enemy) {
-    Interim_StandInRecord("EnemyBrain_fn_UpdateDistortion", {Interim_StandInObject(enemy)});
-}
-
 void EnemyBrain_fn_UpdateRiseEffect(OBJ_tdst_GameObject* enemy) {
     Interim_StandInRecord("EnemyBrain_fn_UpdateRiseEffect", {Interim_StandInObject(enemy)});
-}
-
-void EnemyBrain_fn_UpdateSliceBeam(OBJ_tdst_GameObject* enemy) {
-    Interim_StandInRecord("EnemyBrain_fn_UpdateSliceBeam", {Interim_StandInObject(enemy)});
-}
-
-void EnemyBrain_fn_UpdateTrailFades(OBJ_tdst_GameObject* enemy) {
-    Interim_StandInRecord("EnemyBrain_fn_UpdateTrailFades", {Interim_StandInObject(enemy)});
-}
-
-void EnemyBrain_fn_UpdateHitMarks(OBJ_tdst_GameObject* enemy) {
-    Interim_StandInRecord("EnemyBrain_fn_UpdateHitMarks", {Interim_StandInObject(enemy)});
 }
 
 // ------------------------------------------------------------------ enemy60b
@@ -373,24 +292,8 @@ void EnemyBrain_fn_ClearWaveReadiness(OBJ_tdst_GameObject* enemy) {
 }
 
 // ------------------------------------------------------------------ enemy60c
-void EnemyBrain_fn_KillPaletteEffects(OBJ_tdst_GameObject* enemy) {
-    Interim_StandInRecord("EnemyBrain_fn_KillPaletteEffects", {Interim_StandInObject(enemy)});
-}
-
 void EnemyBrain_fn_GroundImpactParticles(OBJ_tdst_GameObject* enemy, float strength, float spread) {
     Interim_StandInRecord("EnemyBrain_fn_GroundImpactParticles", {Interim_StandInObject(enemy), strength, spread});
-}
-
-void EnemyBrain_fn_ResetEndingNoiseSlots(OBJ_tdst_GameObject* enemy) {
-    Interim_StandInRecord("EnemyBrain_fn_ResetEndingNoiseSlots", {Interim_StandInObject(enemy)});
-}
-
-void EnemyBrain_fn_DrawWeapons(OBJ_tdst_GameObject* enemy) {
-    Interim_StandInRecord("EnemyBrain_fn_DrawWeapons", {Interim_StandInObject(enemy)});
-}
-
-void EnemyBrain_fn_CreateWeaponTrails(OBJ_tdst_GameObject* enemy) {
-    Interim_StandInRecord("EnemyBrain_fn_CreateWeaponTrails", {Interim_StandInObject(enemy)});
 }
 
 void EnemyBrain_fn_ResetWeaponFlag(OBJ_tdst_GameObject* enemy) {
@@ -400,11 +303,4 @@ void EnemyBrain_fn_ResetWeaponFlag(OBJ_tdst_GameObject* enemy) {
 // ------------------------------------------------------------------ enemy62
 void EnemyBrain_fn_PlayHurtReaction(OBJ_tdst_GameObject* enemy, int32_t direction) {
     Interim_StandInRecord("EnemyBrain_fn_PlayHurtReaction", {Interim_StandInObject(enemy), double(direction)});
-}
-
-
-// ------------------------------------------------------------------ director66b
-void DrellBird_fn_iGetLife(OBJ_tdst_GameObject* bird, int32_t* out) {
-    Interim_StandInRecord("DrellBird_fn_iGetLife", {Interim_StandInObject(bird)});
-    *out = Interim_StandInAnswerInt("DrellBird_fn_iGetLife", 0);
 }

@@ -22,8 +22,6 @@ void EnemyBrain_fn_ResetBodyEffects(OBJ_tdst_GameObject* enemy);
 void EnemyBrain_fn_SetNoiseFx(OBJ_tdst_GameObject* enemy);
 // EnemyBrain->fn_EndEffectFade: ends the effect fade.
 void EnemyBrain_fn_EndEffectFade(OBJ_tdst_GameObject* enemy);
-// EnemyBrain->fn_Unregister: the enemy leaves the director and the registry.
-void EnemyBrain_fn_Unregister(OBJ_tdst_GameObject* enemy, int32_t instant);
 // EnemyBrain->fn_DestroyAttachedObjects: destroys the objects the enemy made.
 void EnemyBrain_fn_DestroyAttachedObjects(OBJ_tdst_GameObject* enemy);
 // EnemyBrain->fn_PrepareHiddenSpawn: prepares a hidden spawn at the start node.
@@ -35,16 +33,6 @@ void EnemyBrain_fn_RegisterActions(OBJ_tdst_GameObject* enemy);
 // EnemyBrain->fn_ApplyShapeChannels: copies the pelvis visual onto the shape channels.
 void EnemyBrain_fn_ApplyShapeChannels(OBJ_tdst_GameObject* enemy, OBJ_tdst_GameObject* self,
                                       OBJ_tdst_GameObject* pelvis);
-// EnemyBrain->fn_ClearWeaponHits: clears the ten weapon hit flags.
-void EnemyBrain_fn_ClearWeaponHits(OBJ_tdst_GameObject* enemy);
-// EnemyBrain->fn_OpenWeaponWindows: opens the three weapon windows.
-void EnemyBrain_fn_OpenWeaponWindows(OBJ_tdst_GameObject* enemy);
-// EnemyBrain->fn_CloseWeaponWindows: closes the weapon windows.
-void EnemyBrain_fn_CloseWeaponWindows(OBJ_tdst_GameObject* enemy);
-// EnemyBrain->fn_iGetWeaponSlot: *out the weapon slot of a message parameter, -1 none.
-void EnemyBrain_fn_iGetWeaponSlot(OBJ_tdst_GameObject* enemy, int32_t* out, int32_t parameter);
-// EnemyBrain->fn_SetTrailMode: weapon-trail mode of a slot (1 on, 2 off).
-void EnemyBrain_fn_SetTrailMode(OBJ_tdst_GameObject* enemy, int32_t slot, int32_t mode);
 // EnemyBrain->fn_HoldByActor: another actor holds the enemy.
 void EnemyBrain_fn_HoldByActor(OBJ_tdst_GameObject* enemy, int32_t parameter);
 // EnemyBrain->fn_ReleaseByActor: the holding actor lets go.
@@ -59,8 +47,6 @@ void EnemyBrain_fn_RestoreNormalBody(OBJ_tdst_GameObject* enemy);
 // ------------------------------------------------------------------ enemy59b
 // EnemyBrain->fn_ClearContactTimes: clears the two contact times.
 void EnemyBrain_fn_ClearContactTimes(OBJ_tdst_GameObject* o);
-// EnemyBrain->fn_SetWeaponSlotMode: weapon slot on (1) or off (2).
-void EnemyBrain_fn_SetWeaponSlotMode(OBJ_tdst_GameObject* o, int32_t slot, int32_t mode);
 // EnemyBrain->fn_BeginDown: special state 2 with its time stamps.
 void EnemyBrain_fn_BeginDown(OBJ_tdst_GameObject* o, int32_t skip_item_flags);
 // EnemyBrain->fn_SetHurtItemFlags: body item flags for a hit direction.
@@ -99,28 +85,14 @@ void EnemyBrain_fn_bIsNearAttackRange(OBJ_tdst_GameObject* o, int32_t* out);
 // enemy59b: the decision loops' and action tracks' procedures of other Parts
 // EnemyBrain->fn_ClosePendingContact: closes the pending contact.
 void EnemyBrain_fn_ClosePendingContact(OBJ_tdst_GameObject* o);
-// EnemyBrain->fn_EngagedSwayStep: the engaged sway of bone object 64.
-void EnemyBrain_fn_EngagedSwayStep(OBJ_tdst_GameObject* o);
 // EnemyBrain->fn_SpecialEndStep: clears bits 0x40000 and 0x8000 of the state flags.
 void EnemyBrain_fn_SpecialEndStep(OBJ_tdst_GameObject* o);
-// EnemyBrain->fn_StopPelvisPulse: stops the pelvis pulse.
-void EnemyBrain_fn_StopPelvisPulse(OBJ_tdst_GameObject* o);
-// EnemyBrain->fn_StopDistortion: stops the distortion.
-void EnemyBrain_fn_StopDistortion(OBJ_tdst_GameObject* o);
 // EnemyBrain->fn_StopRiseEffect: stops the rising effect.
 void EnemyBrain_fn_StopRiseEffect(OBJ_tdst_GameObject* o);
-// EnemyBrain->fn_StopSliceBeam: stops the slice beam.
-void EnemyBrain_fn_StopSliceBeam(OBJ_tdst_GameObject* o);
-// EnemyBrain->fn_StopNoiseSlots: stops the noise slots.
-void EnemyBrain_fn_StopNoiseSlots(OBJ_tdst_GameObject* o);
-// EnemyBrain->fn_ClearFlag: clears the effect flag.
-void EnemyBrain_fn_ClearFlag(OBJ_tdst_GameObject* o);
 // EnemyBrain->fn_CombatUpkeep: per-pass upkeep of the decision loops.
 void EnemyBrain_fn_CombatUpkeep(OBJ_tdst_GameObject* o);
 // EnemyBrain->fn_StartDeathAction: dispatches the death code and sets its action.
 void EnemyBrain_fn_StartDeathAction(OBJ_tdst_GameObject* o, int32_t code);
-// EnemyBrain->fn_PutAwayWeapons: puts the weapons away (destroys them with 1).
-void EnemyBrain_fn_PutAwayWeapons(OBJ_tdst_GameObject* o, int32_t destroy);
 // EnemyBrain->fn_bIsFlag24Set: 1 when a contact is pending (answer).
 void EnemyBrain_fn_bIsFlag24Set(OBJ_tdst_GameObject* o, int32_t* out);
 // EnemyBrain->fn_bShouldCounterBlock: 1 when the enemy may parry (answer).
@@ -146,24 +118,12 @@ void EnemyBrain_fn_iGetActionCategory(OBJ_tdst_GameObject* o, int32_t* out, int3
 // EnemyBrain->fn_bTrailTouches: *out 1 when the trail object's probe meets an obstacle (answer).
 void EnemyBrain_fn_bTrailTouches(OBJ_tdst_GameObject* enemy, int32_t* out, OBJ_tdst_GameObject* trail,
                                  const MATH_tdst_Vector* probe);
-// EnemyBrain->fn_KillPaletteEffectsSoft: fades the palette effects out.
-void EnemyBrain_fn_KillPaletteEffectsSoft(OBJ_tdst_GameObject* enemy);
 // EnemyBrain->fn_bHasReinforcements: *out 1 while the enemy's spawner still has a reserve (answer).
 void EnemyBrain_fn_bHasReinforcements(OBJ_tdst_GameObject* enemy, int32_t* out);
 // EnemyBrain->fn_UpdateEngagedModifiers: the body's modifier flags for the engaged stance.
 void EnemyBrain_fn_UpdateEngagedModifiers(OBJ_tdst_GameObject* enemy);
-// EnemyBrain->fn_UpdatePelvisPulse: the pelvis pulse effect step.
-void EnemyBrain_fn_UpdatePelvisPulse(OBJ_tdst_GameObject* enemy);
-// EnemyBrain->fn_UpdateDistortion: the distortion effect step.
-void EnemyBrain_fn_UpdateDistortion(OBJ_tdst_GameObject* enemy);
 // EnemyBrain->fn_UpdateRiseEffect: the rising effect step.
 void EnemyBrain_fn_UpdateRiseEffect(OBJ_tdst_GameObject* enemy);
-// EnemyBrain->fn_UpdateSliceBeam: the slice beam step.
-void EnemyBrain_fn_UpdateSliceBeam(OBJ_tdst_GameObject* enemy);
-// EnemyBrain->fn_UpdateTrailFades: the weapon-trail fades.
-void EnemyBrain_fn_UpdateTrailFades(OBJ_tdst_GameObject* enemy);
-// EnemyBrain->fn_UpdateHitMarks: the hit marks step.
-void EnemyBrain_fn_UpdateHitMarks(OBJ_tdst_GameObject* enemy);
 
 // ------------------------------------------------------------------ enemy60b
 // EnemyBrain->fn_SetBodyPalette: sets up the body's palette.
@@ -187,21 +147,10 @@ void EnemyBrain_fn_bIsEngaged(OBJ_tdst_GameObject* enemy, int32_t* out);
 void EnemyBrain_fn_ClearAttackFlags(OBJ_tdst_GameObject* enemy);
 void EnemyBrain_fn_ClearWaveReadiness(OBJ_tdst_GameObject* enemy);
 // ------------------------------------------------------------------ enemy60c
-// EnemyBrain->fn_KillPaletteEffects: ends the palette effects at once.
-void EnemyBrain_fn_KillPaletteEffects(OBJ_tdst_GameObject* enemy);
 // EnemyBrain->fn_GroundImpactParticles: ground particles at the feet.
 void EnemyBrain_fn_GroundImpactParticles(OBJ_tdst_GameObject* enemy, float strength, float spread);
-// EnemyBrain->fn_ResetEndingNoiseSlots: the noise slots that were ending start again.
-void EnemyBrain_fn_ResetEndingNoiseSlots(OBJ_tdst_GameObject* enemy);
-// EnemyBrain->fn_DrawWeapons: the enemy draws its weapons.
-void EnemyBrain_fn_DrawWeapons(OBJ_tdst_GameObject* enemy);
-// EnemyBrain->fn_CreateWeaponTrails: makes the weapon-trail objects.
-void EnemyBrain_fn_CreateWeaponTrails(OBJ_tdst_GameObject* enemy);
 // EnemyBrain->fn_ResetWeaponFlag: clears the weapon strike flag.
 void EnemyBrain_fn_ResetWeaponFlag(OBJ_tdst_GameObject* enemy);
 // ------------------------------------------------------------------ enemy62
 // EnemyBrain->fn_PlayHurtReaction: the hurt reaction effects for a hit direction.
 void EnemyBrain_fn_PlayHurtReaction(OBJ_tdst_GameObject* enemy, int32_t direction);
-// ------------------------------------------------------------------ director66b
-// DrellBird->fn_iGetLife: *out the bird's life (answer, 0 by default).
-void DrellBird_fn_iGetLife(OBJ_tdst_GameObject* bird, int32_t* out);

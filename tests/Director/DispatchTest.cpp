@@ -22,10 +22,11 @@ using directortest::DirectorTest;
 // the variable it reads at its place.
 const AI_tdst_LayoutVar kCompanionVars[] = {{"mi_Life", 0xfc, AI_LayoutType::Int}};
 const AI_tdst_LayoutVar kCreatureVars[] = {{"mf_Life", 0x78, AI_LayoutType::Float}};
+const AI_tdst_LayoutVar kBirdVars[] = {{"mf_Life", 76, AI_LayoutType::Float}};
 const AI_tdst_LayoutVar kNoVars[] = {{"mi_Word", 0, AI_LayoutType::Int}};
 const AI_tdst_ModelLayout kCompanion = {"CompanionProbe", 0x3300068eu, 0x100, kCompanionVars};
 const AI_tdst_ModelLayout kCreature = {"CreatureProbe", 0x33000a8du, 0x7c, kCreatureVars};
-const AI_tdst_ModelLayout kBird = {"BirdProbe", 0x33000908u, 4, kNoVars};
+const AI_tdst_ModelLayout kBird = {"BirdProbe", 0x33000908u, 80, kBirdVars};
 const AI_tdst_ModelLayout kOskarn = {"OskarnProbe", 0x6c0000d0u, 4, kNoVars};
 const AI_tdst_ModelLayout kBoss = {"BossProbe", 0x7000046au, 4, kNoVars};
 const AI_tdst_ModelLayout k011b = {"Probe011b", 0x3300011bu, 4, kNoVars};
@@ -88,7 +89,7 @@ TEST_F(Dispatch, TheLifeComesFromEachModelsOwnPlaceOrIsItsConstant) {
              SetInt(o, "mi_KnockHits", 0);
          },
          2, ActorModel::Brain, false},
-        {"BirdProbe", [](OBJ_tdst_GameObject*) { Answer("DrellBird_fn_iGetLife", {6}); }, 6,
+        {"BirdProbe", [this](OBJ_tdst_GameObject* o) { SetFloat(o, "mf_Life", 6.4f); }, 6,
          ActorModel::Bird, false},
         {"CreatureProbe", [this](OBJ_tdst_GameObject* o) { SetFloat(o, "mf_Life", 7.6f); }, 8,
          ActorModel::Creature, false},

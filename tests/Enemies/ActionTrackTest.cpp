@@ -29,15 +29,18 @@ void CorpseAfterDeath(ActionTracks& t, int keep) {
     t.I(EnemyBrain_mb_KeepCorpse) = keep;
     t.I(EnemyBrain_mb_DisintegrationCheck) = 0;
     t.F(EnemyBrain_mf_DeathTime) = t.Now();
+    // A drawn weapon in channel 1.
+    t.I(EnemyBrain_mb_Hurtable) = 1;
+    t.E<uint32_t>(EnemyBrain_mab_WeaponSlot_Data, 1) = t.Ref(t.foe);
     t.RunFrames(60 * 14);
     ASSERT_TRUE(t.EnemyAlive()) << "still there after 14 s";
-    EXPECT_TRUE(t.CallsOf("EnemyBrain_fn_PutAwayWeapons").empty());
+    EXPECT_EQ(t.E<uint32_t>(EnemyBrain_mab_WeaponSlot_Data, 1), t.Ref(t.foe));
     t.RunFrames(60 * 2);
     EXPECT_EQ(t.EnemyAlive(), keep == 1);
-    if (!keep) {
-        ASSERT_EQ(t.CallsOf("EnemyBrain_fn_PutAwayWeapons").size(), 1u);
-        EXPECT_EQ(t.CallsOf("EnemyBrain_fn_PutAwayWeapons")[0][1], 1.0) << "weapons destroyed";
-    }
+    // Removed, the corpse takes its weapons along.
+    EXPECT_EQ(t.E<uint32_t>(EnemyBrain_mab_WeaponSlot_Data, 1), keep ? t.Ref(t.foe) : 0u);
+    EXPECT_EQ(t.I(EnemyBrain_mb_Hurtable), keep);
+    EXPECT_EQ((t.foe->ul_StatusFlags & OBJ_C_StatusFlag_Deactivated) == 0, keep == 1);
 }
 
 TEST_F(ActionTracks, CorpseIsRemovedFifteenSecondsAfterDeath) { CorpseAfterDeath(*this, 0); }
@@ -137,10 +140,12 @@ void BodyState(ActionTracks& t, int keep) {
     t.I(EnemyBrain_mb_KeepBody) = keep;
     t.I(EnemyBrain_mb_KeepCorpse) = 1;
     t.F(EnemyBrain_mf_DeathTime) = t.Now();
+    t.I(EnemyBrain_mi_ClearedFlag) = 1;
+    t.I(EnemyBrain_mi_PelvisPulseState) = 3;
     t.RunFrames(1);
     EXPECT_EQ((t.enemy->ul_StatusFlags & OBJ_C_StatusFlag_Hidden) != 0, keep == 0);
-    EXPECT_EQ(t.CallsOf("EnemyBrain_fn_StopPelvisPulse").size(), 1u);
-    EXPECT_EQ(t.CallsOf("EnemyBrain_fn_ClearFlag").size(), 1u);
+    EXPECT_EQ(t.I(EnemyBrain_mi_PelvisPulseState), 7) << "the pelvis pulse stopped";
+    EXPECT_EQ(t.I(EnemyBrain_mi_ClearedFlag), 0);
 }
 
 TEST_F(ActionTracks, SyncBodyStateHidesADeadBody) { BodyState(*this, 0); }

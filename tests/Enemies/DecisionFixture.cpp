@@ -1,5 +1,7 @@
 #include "Enemies/DecisionFixture.h"
 
+#include <cstdio>
+
 #include "GameScripts/Director/MatrixLayout.h"
 #include "GameScripts/Enemies/EnemyBrainActions.h"
 #include "Libraries/AIinterp/Sources/AIload.h"
@@ -128,6 +130,28 @@ void DecisionTest::SetActions(std::vector<int32_t> waits, std::vector<int32_t> a
     I(EnemyBrain_mi_ActionCount) = 0;
     I(EnemyBrain_mi_AttackHistoryCount) = 0;
     EnemyBrain_fn_BuildActionList(enemy);
+}
+
+std::string DecisionTest::Skeleton(uint32_t first_key, int bones, int last_id) {
+    const auto hex = [](uint32_t v) {
+        char text[16];
+        std::snprintf(text, sizeof text, "0x%08X", v);
+        return std::string(text);
+    };
+    const uint32_t group = first_key, list = first_key + 1, table = first_key + 2, bone = first_key + 3;
+    std::string text = "[group " + hex(group) + "]\nlist = " + hex(list) + "\nword = 0\n";
+    for (int b = 0; b < bones; ++b) text += "member = " + hex(bone + uint32_t(b)) + "\n";
+    text += "\n[bonetable " + hex(table) + "]\n";
+    for (int b = 0; b < bones; ++b) {
+        const int id = b == bones - 1 && last_id >= 0 ? last_id : b;
+        text += "bone = " + std::to_string(b) + " " + std::to_string(id) + " 253\n";
+    }
+    for (int b = 0; b < bones; ++b)
+        text += "\n[object " + hex(bone + uint32_t(b)) + "]\nworld = 0x0B100003\nname = \"Bone" + hex(first_key) + "_" +
+                std::to_string(b) + "\"\nidentity = BaseObject ExtendedObject HasInitialMatrix\n"
+                "status = HiddenAtLoad\nposition = 0 " + std::to_string(b) + " 1\n";
+    AddManifest(text);
+    return "skeleton = " + hex(group) + "\nbones = " + hex(table) + "\n";
 }
 
 uint32_t DecisionTest::Ref(const OBJ_tdst_GameObject* o) { return o ? plat::ToEngineAddress(o) : 0u; }

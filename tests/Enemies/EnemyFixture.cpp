@@ -141,11 +141,11 @@ AI_Function* BrainTest::Track(int track) const { return InstanceOf(guard)->apst_
 
 namespace enemytest {
 
-void GivePaletteFx(OBJ_tdst_GameObject* o) {
+MDF_tdst_Modifier* AppendModifier(OBJ_tdst_GameObject* o, uint32_t type) {
     MDF_InitTypeTable();
-    ASSERT_NE(o->pst_Extended, nullptr);
-    MDF_tdst_Modifier* m = MDF_Create(o, MDF_C_Type_PaletteFx, nullptr);
-    ASSERT_NE(m, nullptr);
+    if (!o || !o->pst_Extended) return nullptr;
+    MDF_tdst_Modifier* m = MDF_Create(o, type, nullptr);
+    if (!m) return nullptr;
     MDF_tdst_Modifier** at = &o->pst_Extended->pst_Modifiers;
     MDF_tdst_Modifier* prev = nullptr;
     while (*at) {
@@ -154,6 +154,12 @@ void GivePaletteFx(OBJ_tdst_GameObject* o) {
     }
     *at = m;
     m->pst_Prev = prev;
+    return m;
+}
+
+void GivePaletteFx(OBJ_tdst_GameObject* o) {
+    ASSERT_NE(o->pst_Extended, nullptr);
+    ASSERT_NE(AppendModifier(o, MDF_C_Type_PaletteFx), nullptr);
 }
 
 }  // namespace enemytest

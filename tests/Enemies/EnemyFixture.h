@@ -10,6 +10,8 @@
 #include "Libraries/Sdk/Sources/MATHs/MATHvector.h"
 #include "fixtures/ScriptModelFixture.h"
 
+struct MDF_tdst_Modifier;
+
 namespace enemytest {
 
 // The model key under which data may also name the enemy brain; a test
@@ -45,6 +47,9 @@ namespace enemytest {
 // Gives the object a palette-effect modifier (key 0), whose parameters the
 // enemy's palette timing writes.
 void GivePaletteFx(OBJ_tdst_GameObject* o);
+// Puts a new modifier of the type at the end of the object's chain (null
+// when it cannot be made).
+::MDF_tdst_Modifier* AppendModifier(OBJ_tdst_GameObject* o, uint32_t type);
 
 // One enemy brain "Guard" (and the objects a test adds) whose model knows
 // the track functions the brain's code switches to; those tracks only

@@ -310,14 +310,17 @@ TEST_F(Hurt, ADeadlyHitKillsAnEnemyWithLifeAndLocksTheRewind) {
         SCOPED_TRACE(c.action);
         Reset();
         F(EnemyBrain_mf_Armour) = c.armour;
+        // A weapon whose trail the breaking armour fades.
+        I(EnemyBrain_mi_TrailsEnabled) = 1;
+        E<uint32_t>(EnemyBrain_mk_TrailObject_Data, 0) = Ref(Object("Spawner"));
+        E<int32_t>(EnemyBrain_mi_TrailMode_Data, 0) = 1;
         EXPECT_EQ(Process(Hit(player, 1, 2, 5.0f)), EnemyBrain_C_HurtTaken);
         EXPECT_EQ(I(EnemyBrain_mb_Dead), 1);
         EXPECT_EQ(I(EnemyBrain_mi_SpecialState), 6);
         EXPECT_EQ(KitAction(), c.action);
         EXPECT_FLOAT_EQ(RewindLock(), 0.3f);
         EXPECT_EQ(I(EnemyBrain_mi_HitKind), 0) << "a processed hit leaves the kind cleared";
-        EXPECT_EQ(CallsOf("EnemyBrain_fn_KillPaletteEffectsSoft").size(), c.armour > 0.0f ? 1u : 0u)
-            << "the armour breaks";
+        EXPECT_EQ(E<int32_t>(EnemyBrain_mi_TrailMode_Data, 0), c.armour > 0.0f ? 2 : 1) << "the armour breaks";
     }
     // While the director blocks actions the lock stays.
     Reset();

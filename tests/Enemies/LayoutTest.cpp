@@ -166,6 +166,9 @@ TEST(EnemyLayout, SecondNamesResolveToTheirPartnersPlace) {
         {"mi_ActionDone", "mb_DecisionAllowed", 1544},
         {"mi_AltActionSet", "mb_Engaged", 1168},
         {"mi_LifeReserve", "mi_KnockHits", 944},
+        // The weapons carry the trails; drawn, their trails are available.
+        {"mk_TrailObject", "mab_WeaponSlot", 2024},
+        {"mi_TrailsAvailable", "mb_Hurtable", 2020},
         {"mi_LifeMax", "mi_KnockLife", 2740},
         {"mi_LifeReserveInit", "mi_KnockHitsInit", 5828},
         {"mi_Vulnerable", "mb_LosesLife", 2204},
@@ -239,7 +242,7 @@ TEST(EnemyLayout, VariablesWithoutAFixedPlaceLieAboveTheFixedBlockAndBelowTheSha
     // The fixed block ends with mf_TurnSpeedSpecial; the table's own places
     // follow it, and the range from 20000 up stays free for later code.
     for (int32_t place : {EnemyBrain_mf_WaitUntil, EnemyBrain_mi_GridMarking, EnemyBrain_mf_TimeFactor,
-                          EnemyBrain_mf_TimeFactorDuration, EnemyBrain_mk_TrailObject, EnemyBrain_mi_HitKinds,
+                          EnemyBrain_mf_TimeFactorDuration, EnemyBrain_mk_Pelvis, EnemyBrain_mi_HitKinds,
                           EnemyBrain_mf_AttackReach, EnemyBrain_mv_TargetFacing}) {
         EXPECT_GE(place, EnemyBrain_mf_TurnSpeedSpecial + 4) << place;
         EXPECT_LT(place, 20000) << place;

@@ -143,7 +143,8 @@ TEST_P(OrderGate, WaitsUntilTheActionMayBeLeft) {
     RunFrames(1);
     EXPECT_EQ(I(EnemyBrain_mi_Mode), c.mode_after);
     EXPECT_EQ(Track(4) == nullptr, c.passes);
-    EXPECT_EQ(CallsOf("EnemyBrain_fn_DrawWeapons").size(), c.passes ? 1u : 0u);
+    // Drawing the weapons makes the enemy hurtable.
+    EXPECT_EQ(I(EnemyBrain_mb_Hurtable), c.passes ? 1 : 0);
 }
 
 constexpr uint32_t kEnter = EnemyBrain_C_Key_trk_EnterCombat;
@@ -168,17 +169,19 @@ TEST_F(OrderTrack, WeaponsAreDrawnOnceByTheFirstTrackPastItsGate) {
     ASSERT_NO_FATAL_FAILURE(Load(EnemyBrain_C_Key_trk_EnterCombat));
     I(EnemyBrain_mb_DecisionAllowed) = 0;
     RunFrames(1);
-    EXPECT_TRUE(CallsOf("EnemyBrain_fn_DrawWeapons").empty()) << "waiting at the gate";
+    EXPECT_EQ(I(EnemyBrain_mb_Hurtable), 0) << "waiting at the gate";
     I(EnemyBrain_mb_DecisionAllowed) = 1;
     RunFrames(1);
-    EXPECT_EQ(CallsOf("EnemyBrain_fn_DrawWeapons").size(), 1u);
+    EXPECT_EQ(I(EnemyBrain_mb_Hurtable), 1);
     EXPECT_EQ(I(EnemyBrain_mb_Started), 1);
+    // Cleared by hand: a second drawing would set it again.
+    I(EnemyBrain_mb_Hurtable) = 0;
     SetInt(Object(EnemyBrain_C_Obj_ActorDirector), "mi_Busy", 0);
     Order(1, nullptr);
     SetTrack4(EnemyBrain_C_Key_trk_FollowNavOrder);
     RunFrames(1);
     EXPECT_EQ(Track(2), FunctionOf(EnemyBrain_C_Key_trk_Engage)) << "the navigation order ran";
-    EXPECT_EQ(CallsOf("EnemyBrain_fn_DrawWeapons").size(), 1u);
+    EXPECT_EQ(I(EnemyBrain_mb_Hurtable), 0) << "drawn once";
 }
 
 // ------------------------------------------------------------ navigation order
@@ -234,7 +237,7 @@ TEST_F(OrderTrack, ReEngagementWaitsWhileTheDirectorIsBusyAndPlaysIdles) {
     EXPECT_EQ(KitAction(), 0) << "an idle once the last action ended";
     EXPECT_EQ(Track(4), FunctionOf(EnemyBrain_C_Key_trk_ReEngage));
     EXPECT_EQ(I(EnemyBrain_mi_InCombat), 0);
-    EXPECT_TRUE(CallsOf("EnemyBrain_fn_CreateWeaponTrails").empty());
+    EXPECT_EQ(I(EnemyBrain_mb_Hurtable), 0) << "no weapon trails made";
     // The director idle: the enemy goes for its target.
     SetInt(Object(EnemyBrain_C_Obj_ActorDirector), "mi_Busy", 0);
     RunFrames(1);
@@ -253,8 +256,10 @@ TEST_F(OrderTrack, TheWeaponTrailsAreMadeOncePerLife) {
         RunFrames(1);
         EXPECT_EQ(I(EnemyBrain_mi_InCombat), 1);
         EXPECT_EQ(Track(4), nullptr);
+        // Made at the first pass only: cleared by hand, it stays clear.
+        EXPECT_EQ(I(EnemyBrain_mb_Hurtable), pass == 0 ? 1 : 0) << pass;
+        I(EnemyBrain_mb_Hurtable) = 0;
     }
-    EXPECT_EQ(CallsOf("EnemyBrain_fn_CreateWeaponTrails").size(), 1u);
 }
 
 struct ReEngageCase {

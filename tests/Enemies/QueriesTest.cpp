@@ -6,6 +6,7 @@
 #include "GameScripts/AIlayout.h"
 #include "GameScripts/Enemies/EnemyBrainQueries.h"
 #include "GameScripts/Enemies/EnemyBrainStatus.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 
 namespace {
 
@@ -15,6 +16,7 @@ using enemydecide::DecisionTest;
 // their status, state, flags and mode.
 const AI_tdst_LayoutVar kProbeVars[] = {
     {"mi_Word24", 24, AI_LayoutType::Int},
+    {"mf_Word76", 76, AI_LayoutType::Float},
     {"mi_Word80", 80, AI_LayoutType::Int},
     {"mi_Word88", 88, AI_LayoutType::Int},
     {"mi_Word176", 176, AI_LayoutType::Int},
@@ -304,6 +306,79 @@ TEST_F(Queries, SmallStateTests) {
     I(EnemyBrain_mi_LinkFlags) = 0x40;
     EnemyBrain_fn_bCanSee(enemy, &out);
     EXPECT_EQ(out, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A flying creature's life rounds to the nearest whole number, halves to
+// the even one; an enemy's main life is its life alone.
+TEST_F(Queries, LivesOfTheOtherGetters) {
+    scriptmodel::ModelObject probe;
+    probe.name = "Probe";
+    probe.layout = "StatusProbe";
+    Add(probe);
+    ASSERT_NO_FATAL_FAILURE(LoadEnemy());
+    OBJ_tdst_GameObject* p = Object("Probe");
+    ASSERT_NE(p, nullptr);
+    const struct {
+        float life;
+        int32_t got;
+    } cases[] = {{70.4f, 70}, {70.6f, 71}, {70.5f, 70}, {71.5f, 72}, {0.5f, 0}, {-1.5f, -2}, {0.0f, 0}};
+    for (const auto& c : cases) {
+        SetFloat(p, "mf_Word76", c.life);
+        int32_t got = -99;
+        DrellBird_fn_iGetLife(p, &got);
+        EXPECT_EQ(got, c.got) << c.life;
+    }
+    I(EnemyBrain_mi_Life) = 7;
+    I(EnemyBrain_mi_KnockHits) = 3;
+    int32_t life = 0;
+    EnemyBrain_fn_iGetMainLife(enemy, &life);
+    EXPECT_EQ(life, 7);
+    // A model too small for the enemy's variables reads 0.
+    life = -1;
+    EnemyBrain_fn_iGetMainLife(p, &life);
+    EXPECT_EQ(life, 0);
+}
+
+TEST_F(Queries, TheActionTestComparesAlternativeActionsOneHundredFiftyLower) {
+    ASSERT_NO_FATAL_FAILURE(LoadEnemy());
+    const struct {
+        int alt;
+        int32_t current, wanted, is;
+    } cases[] = {
+        {0, 113, 113, 1}, {1, 113, 113, 0}, {1, 113, -37, 1}, {1, 265, 115, 1}, {1, 150, 0, 1},
+        {1, 149, 149, 1}, {1, 114, -36, 1}, {0, 265, 115, 0}, {1, 112, 112, 1},
+    };
+    for (const auto& c : cases) {
+        I(EnemyBrain_mi_AltActionSet) = c.alt;
+        int32_t is = -1;
+        EnemyBrain_fn_bIsAction(enemy, &is, c.current, c.wanted);
+        EXPECT_EQ(is, c.is) << c.alt << " " << c.current << " " << c.wanted;
+    }
+}
+
+TEST_F(Queries, TheBackLedgeTestByTheGroundBehind) {
+    ASSERT_NO_FATAL_FAILURE(LoadEnemy());
+    const struct {
+        bool no_ground_behind;
+        int gate, priority, action, answer;
+    } cases[] = {
+        {true, 1, 12, 6, 1},  {true, 1, 13, 0, 0},  {true, 0, 12, 0, 0},  {false, 1, 14, 0, 1},
+        {false, 1, 14, 6, 0}, {false, 1, 12, 0, 0}, {false, 0, 14, 0, 0},
+    };
+    for (const auto& c : cases) {
+        I(EnemyBrain_mi_SenseFlags) = c.no_ground_behind ? 0x800000 : 0;
+        I(EnemyBrain_mi_FallAheadGate) = c.gate;
+        I(EnemyBrain_mi_ActionPriority) = c.priority;
+        AI_EvalFunc_ACTActionSet_C(enemy, c.action);
+        ASSERT_EQ(KitAction(), c.action);
+        int32_t answer = -1;
+        EnemyBrain_fn_bBackLedgeTest(enemy, &answer);
+        EXPECT_EQ(answer, c.answer) << c.no_ground_behind << " " << c.gate << " " << c.priority << " " << c.action;
+    }
 }
 
 }  // namespace

@@ -70,6 +70,10 @@ TEST_P(WaitGroundDeath, SevenSecondsWithoutGroundKill) {
     F(EnemyBrain_mf_AltBodyEffects) = c.alt_body;
     F(EnemyBrain_mf_WaitUntil) = Now() + 100.0f;
     F(EnemyBrain_mf_GroundTime) = Now() - 6.9f;
+    // A weapon trail, and the palette effect of the pelvis.
+    I(EnemyBrain_mi_TrailsEnabled) = 1;
+    E<uint32_t>(EnemyBrain_mk_TrailObject_Data, 1) = Ref(foe);
+    E<int32_t>(EnemyBrain_mi_TrailMode_Data, 1) = 1;
     RunFrames(1);
     EXPECT_EQ(I(EnemyBrain_mb_Dead), 0) << "6.9 s is not yet 7";
     F(EnemyBrain_mf_GroundTime) = Now() - 7.0f;
@@ -77,8 +81,8 @@ TEST_P(WaitGroundDeath, SevenSecondsWithoutGroundKill) {
     EXPECT_EQ(I(EnemyBrain_mb_Dead), 1);
     EXPECT_EQ(KitAction(), c.action);
     EXPECT_FLOAT_EQ(RewindLock(), 0.3f);
-    EXPECT_EQ(CallsOf("EnemyBrain_fn_KillPaletteEffects").size(), c.palette_kills);
-    EXPECT_EQ(CallsOf("EnemyBrain_fn_KillPaletteEffectsSoft").size(), c.palette_kills);
+    // The palette kills fade the trails.
+    EXPECT_EQ(E<int32_t>(EnemyBrain_mi_TrailMode_Data, 1), c.palette_kills ? 2 : 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WaitGroundDeath,
@@ -213,6 +217,9 @@ TEST_F(ShortTrack, GettingUpGivesHalfTheFullLifeAndResumesTheOrder) {
     for (int32_t v : {EnemyBrain_mi_HitState, EnemyBrain_mi_EvadeCount, EnemyBrain_mi_ReactionCounter,
                       EnemyBrain_mi_HurtLatch, EnemyBrain_mi_HurtCounter, EnemyBrain_mi_IgnoreFrontWall})
         I(v) = 5;
+    I(EnemyBrain_mi_NoiseEffects) = 1;
+    E<int32_t>(EnemyBrain_mi_NoiseSlotState_Data, 3) = 0x15;
+    E<int32_t>(EnemyBrain_mi_NoiseSlotState_Data, 4) = 0x12;
     ASSERT_NO_FATAL_FAILURE(SetLayerEnded(false));
     RunFrames(1);
     EXPECT_EQ(I(EnemyBrain_mi_ActionDone), 0);
@@ -227,7 +234,9 @@ TEST_F(ShortTrack, GettingUpGivesHalfTheFullLifeAndResumesTheOrder) {
         EXPECT_EQ(I(v), 0);
     EXPECT_EQ(Track(2), FunctionOf(EnemyBrain_C_Key_trk_EnterCombat)) << "the current order's track";
     EXPECT_EQ(KitAction(), 16);
-    EXPECT_EQ(CallsOf("EnemyBrain_fn_ResetEndingNoiseSlots").size(), 1u);
+    // The ended hit-mark slot is idle again, its mark kept.
+    EXPECT_EQ(E<int32_t>(EnemyBrain_mi_NoiseSlotState_Data, 3), 0x10);
+    EXPECT_EQ(E<int32_t>(EnemyBrain_mi_NoiseSlotState_Data, 4), 0x12) << "a flashing slot goes on";
 }
 
 TEST_F(ShortTrack, GettingUpWithoutATargetTakesAnOrder) {

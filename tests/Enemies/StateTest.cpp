@@ -216,6 +216,10 @@ TEST_F(BrainState, DeathLeavesOnlyTheCorpseTrack) {
         guard->ul_StatusFlags &= ~OBJ_C_StatusFlag_Hidden;
         SetInt(guard, "mb_Dead", 0);
         SetInt(guard, "mb_KeepBody", c.keep_body);
+        // A drawn weapon and a target.
+        SetInt(guard, "mb_Hurtable", 1);
+        SetObject(guard, "mab_WeaponSlot", Object("Above"), 0);
+        SetObject(guard, "mo_Target", Object("East"));
         const float now = AI_EvalFunc_TIMEGet_C();
         EnemyBrain_fn_Die(guard, c.instant);
         EXPECT_EQ(GetInt(guard, "mb_Dead"), 1);
@@ -226,8 +230,11 @@ TEST_F(BrainState, DeathLeavesOnlyTheCorpseTrack) {
         EXPECT_EQ(GetInt(guard, "mi_SpecialState"), 6);
         for (int t : {0, 1, 3, 4}) EXPECT_EQ(Track(t), nullptr) << t;
         EXPECT_EQ(Track(2), Function(EnemyBrain_C_Key_trk_Corpse));
-        ASSERT_EQ(CallsOf("EnemyBrain_fn_Unregister").size(), 1u);
-        EXPECT_EQ(CallsOf("EnemyBrain_fn_Unregister")[0][1], double(c.instant));
+        // Unregistered: no target, the weapon destroyed by an instant death,
+        // else hidden.
+        EXPECT_EQ(GetReference(guard, "mo_Target"), 0u);
+        EXPECT_EQ(GetObject(guard, "mab_WeaponSlot", 0), c.instant ? nullptr : Object("Above"));
+        EXPECT_EQ(GetInt(guard, "mb_Hurtable"), c.instant ? 0 : 1);
         EXPECT_EQ(CallsOf("EnemyBrain_fn_DestroyAttachedObjects").size(), 1u);
         // Dead, combat mode changes nothing any more.
         SetInt(guard, "mi_Mode", 0);

@@ -179,14 +179,20 @@ protected:
         Send(m);
     }
     void Send(AI_Message m) { AI_EvalFunc_MSGSend_C(guard, &m); }
-    // The window calls in order: 'o' open, 'c' close.
-    static std::string Windows() {
-        std::string s;
-        for (const Interim_tdst_StandInCall& c : Interim_StandInCalls()) {
-            if (c.name == "EnemyBrain_fn_OpenWeaponWindows") s += 'o';
-            if (c.name == "EnemyBrain_fn_CloseWeaponWindows") s += 'c';
-        }
-        return s;
+    // Arms the marks the windows leave: a hit remembered and weapon 0 (a
+    // weapon of its own) active. The guard's kit holds no item that opens a
+    // window, so an opening only forgets the hits.
+    void ArmWindows() {
+        SetObject(guard, "mab_WeaponSlot", guard, 0);
+        SetObject(guard, "ai_HitHistory", guard, 0);
+        SetInt(guard, "mab_WeaponActive", 1, 0);
+    }
+    // What the frame's last window call was: 'o' an opening, 'c' a closing,
+    // '-' none.
+    char LastWindow() const {
+        const bool forgot = GetReference(guard, "ai_HitHistory", 0) == 0;
+        const bool closed = GetInt(guard, "mab_WeaponActive", 0) == 0;
+        return !forgot ? '-' : closed ? 'c' : 'o';
     }
 };
 
@@ -195,7 +201,7 @@ TEST_F(BrainMessages, WindowClosingsWaitForTheirOpening) {
     const struct {
         const char* what;
         std::vector<int> ids;  // sent in this order: the last is the newest
-        std::string first, second;  // the window calls of each frame
+        std::string first, second;  // the window calls of each frame ('o' open, 'c' close)
     } cases[] = {
         {"an opening, then its closing", {213, 214}, "o", "c"},
         {"a closing, then an opening", {214, 213}, "oc", "c"},
@@ -211,11 +217,12 @@ TEST_F(BrainMessages, WindowClosingsWaitForTheirOpening) {
         Interim_StandInReset();
         Reports().clear();
         for (int id : c.ids) Send(2, id);
+        ArmWindows();
         RunFrames(1);
-        EXPECT_EQ(Windows(), c.first);
-        Interim_StandInReset();
+        EXPECT_EQ(LastWindow(), c.first.empty() ? '-' : c.first.back());
+        ArmWindows();
         RunFrames(1);
-        EXPECT_EQ(Windows(), c.second);
+        EXPECT_EQ(LastWindow(), c.second.empty() ? '-' : c.second.back());
     }
     // The box holds five messages, the kept list four: it is never full.
     EXPECT_EQ(ReportsOf("EnemyBrain->trk_Messages : the kept list is full"), 0);
@@ -228,34 +235,29 @@ TEST_F(BrainMessages, EventsSetLifeTurnTimeTrailsAndTheDirector) {
         int id;
         float f1;
         int param;
-        double slot;  // the slot answer for trails
         const char* called;  // a stand-in called with `value`, or null
         double value;
         int life;  // afterwards
         int reports;
     } cases[] = {
-        {"a turn time", 552, 2.0f, 0, 0, "EnemyBrain_fn_SetTurnTime", 4.0, 20, 0},
-        {"a turn time of 0", 552, 0.0f, 0, 0, nullptr, 0, 20, 1},
-        {"a negative turn time", 552, -1.0f, 0, 0, nullptr, 0, 20, 1},
-        {"a life", 556, 37.6f, 0, 0, nullptr, 0, 38, 0},
-        {"a life that rounds to 0", 556, 0.4f, 0, 0, nullptr, 0, 38, 1},
-        {"a trail on", 224, 0.0f, 5, 2, "EnemyBrain_fn_SetTrailMode", 2, 38, 0},
-        {"a trail of no slot", 225, 0.0f, 5, -1, nullptr, 0, 38, 0},
-        {"a hold by another actor", 527, 0.0f, 9, 0, "EnemyBrain_fn_HoldByActor", 9, 38, 0},
-        {"a release", 528, 0.0f, 9, 0, "EnemyBrain_fn_ReleaseByActor", 9, 38, 0},
-        {"a trail check", 558, 0.0f, 0, 0, "EnemyBrain_fn_CheckTrailMessages", 558, 38, 0},
-        {"an unknown id", 999, 5.0f, 0, 0, nullptr, 0, 38, 0},
+        {"a turn time", 552, 2.0f, 0, "EnemyBrain_fn_SetTurnTime", 4.0, 20, 0},
+        {"a turn time of 0", 552, 0.0f, 0, nullptr, 0, 20, 1},
+        {"a negative turn time", 552, -1.0f, 0, nullptr, 0, 20, 1},
+        {"a life", 556, 37.6f, 0, nullptr, 0, 38, 0},
+        {"a life that rounds to 0", 556, 0.4f, 0, nullptr, 0, 38, 1},
+        {"a hold by another actor", 527, 0.0f, 9, "EnemyBrain_fn_HoldByActor", 9, 38, 0},
+        {"a release", 528, 0.0f, 9, "EnemyBrain_fn_ReleaseByActor", 9, 38, 0},
+        {"a trail check", 558, 0.0f, 0, "EnemyBrain_fn_CheckTrailMessages", 558, 38, 0},
+        {"an unknown id", 999, 5.0f, 0, nullptr, 0, 38, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Interim_StandInReset();
         Reports().clear();
-        Answer("EnemyBrain_fn_iGetWeaponSlot", {c.slot});
         Send(2, c.id, c.f1, c.param);
         RunFrames(1);
         std::vector<std::string> handlers;
-        for (const Interim_tdst_StandInCall& call : Interim_StandInCalls())
-            if (call.name != "EnemyBrain_fn_iGetWeaponSlot") handlers.push_back(call.name);
+        for (const Interim_tdst_StandInCall& call : Interim_StandInCalls()) handlers.push_back(call.name);
         if (c.called) {
             ASSERT_EQ(handlers, std::vector<std::string>{c.called});
             EXPECT_FLOAT_EQ(Interim_StandInCallsOf(c.called)[0][1], c.value);
@@ -274,6 +276,34 @@ TEST_F(BrainMessages, EventsSetLifeTurnTimeTrailsAndTheDirector) {
     Send(m);
     RunFrames(1);
     EXPECT_EQ(GetObject(guard, "mo_Spawner"), Object("Director"));
+}
+
+// Messages 224 and 225 switch the trail of the weapon on the bone they name.
+TEST_F(BrainMessages, TrailMessagesSwitchTheWeaponOnTheirBone) {
+    ASSERT_NO_FATAL_FAILURE(Build({"mi_TrailsEnabled 1", "mb_Hurtable 1", "mai_WeaponBones[0] 3",
+                                   "mai_WeaponBones[1] 4", "mai_WeaponBones[2] 5"}));
+    SetObject(guard, "mab_WeaponSlot", guard, 2);
+    const struct {
+        const char* what;
+        int id;
+        int bone;
+        int mode[3];  // the trail modes afterwards
+        int reports;
+    } cases[] = {
+        {"off before it was ever on", 225, 5, {0, 0, 2}, 0},
+        {"on", 224, 5, {0, 0, 1}, 0},
+        {"off", 225, 5, {0, 0, 2}, 0},
+        {"a bone no weapon hangs on", 224, 9, {0, 0, 2}, 1},
+        {"the bone of a channel without weapon", 224, 3, {1, 0, 2}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reports().clear();
+        Send(2, c.id, 0.0f, c.bone);
+        RunFrames(1);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(GetInt(guard, "mi_TrailMode", i), c.mode[i]) << i;
+        EXPECT_EQ(int(Reports().size()), c.reports);
+    }
 }
 
 TEST_F(BrainMessages, ACameraShakeIsSkippedOnceForEachHitKind70) {

@@ -182,6 +182,9 @@ TEST_F(Upkeep, AFallDeathEmptiesTheLifeAndPlaysItsAction) {
         SetInt(guard, "mi_KnockHits", 3);
         SetFloat(guard, "mf_AltBodyEffectsLeft", 4.0f);
         SetFloat(guard, "mf_Armour", c.alt_effects);
+        SetInt(guard, "mi_TrailsEnabled", 1);
+        SetObject(guard, "mab_WeaponSlot", guard, 2);
+        SetInt(guard, "mi_TrailMode", 1, 2);
         SetInt(Object(EnemyBrain_C_Obj_ActorDirector), "mi_ActionBlock", int32_t(c.blocked));
         EnemyBrain_fn_DieFromFall(guard);
         EXPECT_EQ(GetInt(guard, "mi_Life"), 0);
@@ -190,7 +193,8 @@ TEST_F(Upkeep, AFallDeathEmptiesTheLifeAndPlaysItsAction) {
         EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(guard), c.action);
         EXPECT_EQ(GetInt(guard, "mb_Dead"), 1);
         EXPECT_FLOAT_EQ(GetFloat(Object("Vcr"), "mf_RewindLock"), c.rewind);
-        EXPECT_EQ(CallsOf("EnemyBrain_fn_KillPaletteEffectsSoft").size(), c.soft);
+        // The soft palette kill fades the trails.
+        EXPECT_EQ(GetInt(guard, "mi_TrailMode", 2), c.soft ? 2 : 1);
     }
 }
 

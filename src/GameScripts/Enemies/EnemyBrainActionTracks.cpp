@@ -1,6 +1,9 @@
 #include "GameScripts/Enemies/EnemyBrainActionTracks.h"
+#include "GameScripts/Enemies/EnemyBrainHitEffects.h"
+#include "GameScripts/Enemies/EnemyBrainArms.h"
 #include "GameScripts/Enemies/EnemyBrainReadiness.h"
 #include "GameScripts/Enemies/EnemyBrainShortTracks.h"
+#include "GameScripts/Enemies/EnemyBrainStatus.h"
 
 #include <algorithm>
 
@@ -325,7 +328,7 @@ int32_t EnemyBrain_trk_PlayOnce() {
 }
 
 int32_t EnemyBrain_trk_EngagedSway() {
-    if (OBJ_tdst_GameObject* o = Enter()) EnemyBrain_fn_EngagedSwayStep(o);
+    if (OBJ_tdst_GameObject* o = Enter()) EnemyBrain_fn_UpdateBoneWiggle(o);
     return AI_C_CodeCompiledEnd;
 }
 

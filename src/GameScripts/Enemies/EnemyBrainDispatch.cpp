@@ -1,4 +1,5 @@
 #include "GameScripts/Enemies/EnemyBrainDispatch.h"
+#include "GameScripts/Enemies/EnemyBrainArms.h"
 #include "GameScripts/Enemies/EnemyBrainPerception.h"
 #include "GameScripts/Enemies/EnemyBrainReadiness.h"
 
@@ -192,7 +193,7 @@ void AttackEffects(OBJ_tdst_GameObject* o, int32_t n) {
         Int(EnemyBrain_mi_LastAttack) = n;
     }
     Float(EnemyBrain_mf_LastAttackTime) = ebd::Now();
-    if (Int(EnemyBrain_mb_Slot0OnAttack)) EnemyBrain_fn_SetWeaponSlotMode(o, 0, 1);
+    if (Int(EnemyBrain_mb_Slot0OnAttack)) EnemyBrain_fn_SetTrailMode(o, 0, 1);
 }
 
 void HurtEffects(OBJ_tdst_GameObject* o, int32_t n) {

@@ -8,6 +8,7 @@
 #include "GameScripts/Director/ActorDirector.h"
 #include "GameScripts/Director/ActorDirectorAttacks.h"
 #include "GameScripts/Director/ActorDirectorTargetChoice.h"
+#include "GameScripts/Enemies/EnemyBrainPresentation.h"
 #include "GameScripts/Enemies/EnemyBrainActions.h"
 #include "GameScripts/Enemies/EnemyBrainChoice.h"
 #include "GameScripts/Enemies/EnemyBrainDecisionSupport.h"

@@ -370,8 +370,6 @@ const AI_tdst_LayoutVar kVars[] = {
     {"mi_NoiseSlotState", EnemyBrain_mi_NoiseSlotState, T::Int, 6, 0},
     {"mi_TrailMode", EnemyBrain_mi_TrailMode, T::Int, 3, 0},
     {"mf_TrailTime", EnemyBrain_mf_TrailTime, T::Float, 3, 0},
-    {"mk_TrailObject", EnemyBrain_mk_TrailObject, T::Object, 3, 0},
-    {"mi_TrailsAvailable", EnemyBrain_mi_TrailsAvailable, T::Int},
     {"mi_TrailsEnabled", EnemyBrain_mi_TrailsEnabled, T::Int},
     {"mi_PelvisBone", EnemyBrain_mi_PelvisBone, T::Int},
     {"mk_Pelvis", EnemyBrain_mk_Pelvis, T::Object},
@@ -455,6 +453,22 @@ const AI_tdst_LayoutVar kVars[] = {
     {"mi_FrozenPaletteFx", EnemyBrain_mi_FrozenPaletteFx, T::Int},
     {"mf_PaletteFadeIn", EnemyBrain_mf_PaletteFadeIn, T::Float},
     {"mf_PaletteFadeOut", EnemyBrain_mf_PaletteFadeOut, T::Float},
+    // enemy62b
+    {"mi_ClearedFlag", EnemyBrain_mi_ClearedFlag, T::Int},
+    {"mf_NoiseSlotTime", EnemyBrain_mf_NoiseSlotTime, T::Float, 6, 0},
+    {"mi_PelvisPulseOn", EnemyBrain_mi_PelvisPulseOn, T::Int},
+    {"mi_PelvisPulseState", EnemyBrain_mi_PelvisPulseState, T::Int},
+    {"mf_PelvisPulseTime", EnemyBrain_mf_PelvisPulseTime, T::Float},
+    {"mf_PelvisPulseRise", EnemyBrain_mf_PelvisPulseRise, T::Float},
+    {"mf_PelvisPulseFade", EnemyBrain_mf_PelvisPulseFade, T::Float},
+    {"mk_PelvisPulseObject", EnemyBrain_mk_PelvisPulseObject, T::Object},
+    {"mi_DistortionOn", EnemyBrain_mi_DistortionOn, T::Int},
+    {"mv_DistortionPoint", EnemyBrain_mv_DistortionPoint, T::Vector},
+    {"mk_SliceBeam", EnemyBrain_mk_SliceBeam, T::Object},
+    {"mf_SliceBeamStart", EnemyBrain_mf_SliceBeamStart, T::Float},
+    {"mi_TrailFadesOff", EnemyBrain_mi_TrailFadesOff, T::Int},
+    {"mf_WiggleSpeed", EnemyBrain_mf_WiggleSpeed, T::Float},
+    {"mf_WiggleOffset", EnemyBrain_mf_WiggleOffset, T::Float},
 };
 // clang-format on
 
@@ -526,6 +540,9 @@ const EnemyBrain_tdst_Alias EnemyBrain_gast_Aliases[] = {
     {"mi_SightFlags", "mi_LinkFlags"},
     {"mv_FromTargetDir", "mv_AwayFromTargetDir"},
     {"mf_AirDuration", "mf_AirTime"},
+    // enemy62b: the weapon objects carry the motion trails.
+    {"mk_TrailObject", "mab_WeaponSlot"},
+    {"mi_TrailsAvailable", "mb_Hurtable"},
 };
 
 // Same procedure, second name. fn_SetAction and fn_ApplyOrder name different
@@ -545,6 +562,13 @@ const EnemyBrain_tdst_Alias EnemyBrain_gast_ProcedureAliases[] = {
     {"fn_HandleSpawnMessage", "fn_ProcessSpawnerMessage"},
     {"fn_TakeWaypointLink", "fn_SetNavigationLink"},
     {"fn_bIsDefeated", "fn_bIsFatalHit"},
+    // enemy62b: the weapons and their windows.
+    {"fn_CreateWeaponTrails", "fn_DrawWeapons"},
+    {"fn_iGetWeaponSlot", "fn_iGetWeaponChannel"},
+    {"fn_SetWeaponSlotMode", "fn_SetTrailMode"},
+    {"fn_ClearWeaponHits", "fn_ClearHitHistory"},
+    {"fn_OpenWeaponWindows", "fn_UpdateWeaponActive"},
+    {"fn_CloseWeaponWindows", "fn_ClearWeaponActive"},
 };
 // clang-format on
 

@@ -375,8 +375,6 @@ constexpr int32_t EnemyBrain_mf_TimeFactorValue = 6540;  // float[6]
 constexpr int32_t EnemyBrain_mi_NoiseSlotState = 6568;  // int[6]
 constexpr int32_t EnemyBrain_mi_TrailMode = 6596;  // int[3]
 constexpr int32_t EnemyBrain_mf_TrailTime = 6612;  // float[3]
-constexpr int32_t EnemyBrain_mk_TrailObject = 6628;  // object[3]
-constexpr int32_t EnemyBrain_mi_TrailsAvailable = 6644;
 constexpr int32_t EnemyBrain_mi_TrailsEnabled = 6648;
 constexpr int32_t EnemyBrain_mi_PelvisBone = 6652;
 constexpr int32_t EnemyBrain_mk_Pelvis = 6656;
@@ -458,7 +456,6 @@ constexpr int32_t EnemyBrain_mf_TimeFactorValue_Data = EnemyBrain_mf_TimeFactorV
 constexpr int32_t EnemyBrain_mi_NoiseSlotState_Data = EnemyBrain_mi_NoiseSlotState + 4;
 constexpr int32_t EnemyBrain_mi_TrailMode_Data = EnemyBrain_mi_TrailMode + 4;
 constexpr int32_t EnemyBrain_mf_TrailTime_Data = EnemyBrain_mf_TrailTime + 4;
-constexpr int32_t EnemyBrain_mk_TrailObject_Data = EnemyBrain_mk_TrailObject + 4;
 constexpr int32_t EnemyBrain_mi_ShapeChannels_Data = EnemyBrain_mi_ShapeChannels + 4;
 constexpr int32_t EnemyBrain_mi_HitKinds_Data = EnemyBrain_mi_HitKinds + 4;
 
@@ -552,6 +549,11 @@ constexpr int32_t EnemyBrain_mi_ModelFlags = EnemyBrain_mi_BlockAbility;
 constexpr int32_t EnemyBrain_mi_SightFlags = EnemyBrain_mi_LinkFlags;
 constexpr int32_t EnemyBrain_mv_FromTargetDir = EnemyBrain_mv_AwayFromTargetDir;
 constexpr int32_t EnemyBrain_mf_AirDuration = EnemyBrain_mf_AirTime;
+// enemy62b: the weapon objects are the trail objects, and the weapons being
+// drawn is what makes their trails available.
+constexpr int32_t EnemyBrain_mk_TrailObject = EnemyBrain_mab_WeaponSlot;
+constexpr int32_t EnemyBrain_mk_TrailObject_Data = EnemyBrain_mab_WeaponSlot_Data;
+constexpr int32_t EnemyBrain_mi_TrailsAvailable = EnemyBrain_mb_Hurtable;
 
 // ------------------------------------------------------------------ enemy59b
 // The decision core's variables the table lacked: two at the places the
@@ -602,8 +604,30 @@ constexpr int32_t EnemyBrain_mi_FrozenPaletteFx = 7212;
 constexpr int32_t EnemyBrain_mf_PaletteFadeIn = 7216;
 constexpr int32_t EnemyBrain_mf_PaletteFadeOut = 7220;
 
+// ------------------------------------------------------------------ enemy62b
+// Cleared on every interaction; nothing reads it.
+constexpr int32_t EnemyBrain_mi_ClearedFlag = 7224;
+// The hit effects: the flash times of the six hit-mark slots, the pelvis
+// pulse, the screen distortion, the slice beam, the trail fades' switch and
+// the wiggle of bone 64.
+constexpr int32_t EnemyBrain_mf_NoiseSlotTime = 7228;  // float[6]
+constexpr int32_t EnemyBrain_mf_NoiseSlotTime_Data = EnemyBrain_mf_NoiseSlotTime + 4;
+constexpr int32_t EnemyBrain_mi_PelvisPulseOn = 7256;
+constexpr int32_t EnemyBrain_mi_PelvisPulseState = 7260;
+constexpr int32_t EnemyBrain_mf_PelvisPulseTime = 7264;
+constexpr int32_t EnemyBrain_mf_PelvisPulseRise = 7268;
+constexpr int32_t EnemyBrain_mf_PelvisPulseFade = 7272;
+constexpr int32_t EnemyBrain_mk_PelvisPulseObject = 7276;
+constexpr int32_t EnemyBrain_mi_DistortionOn = 7280;
+constexpr int32_t EnemyBrain_mv_DistortionPoint = 7284;
+constexpr int32_t EnemyBrain_mk_SliceBeam = 7296;
+constexpr int32_t EnemyBrain_mf_SliceBeamStart = 7300;
+constexpr int32_t EnemyBrain_mi_TrailFadesOff = 7304;
+constexpr int32_t EnemyBrain_mf_WiggleSpeed = 7308;
+constexpr int32_t EnemyBrain_mf_WiggleOffset = 7312;
+
 // Bytes of the enemy brain's variable buffer.
-constexpr uint32_t EnemyBrain_C_VarBufferSize = 7224;
+constexpr uint32_t EnemyBrain_C_VarBufferSize = 7316;
 // clang-format on
 
 // Keys the enemy brain is known by: the model's key, and the other key under

@@ -3,11 +3,13 @@
 
 #include "GameScripts/AIcompiled.h"
 #include "GameScripts/Camera/CAMstart.h"
+#include "GameScripts/Enemies/EnemyBrainArms.h"
 #include "GameScripts/Enemies/EnemyBrainAccess.h"
 #include "GameScripts/Enemies/EnemyBrainHurt.h"
 #include "GameScripts/Enemies/EnemyBrainKeys.h"
 #include "GameScripts/Enemies/EnemyBrainLayout.h"
 #include "GameScripts/Enemies/EnemyBrainOrders.h"
+#include "GameScripts/Enemies/EnemyBrainWeapons.h"
 #include "GameScripts/Enemies/EnemyBrainState.h"
 #include "GameScripts/Enemies/EnemyBrainTracks.h"
 #include "Interim/CameraHooks.h"
@@ -47,8 +49,8 @@ struct Kept {
 };
 
 void CloseWindows(OBJ_tdst_GameObject* me) {
-    EnemyBrain_fn_ClearWeaponHits(me);
-    EnemyBrain_fn_CloseWeaponWindows(me);
+    EnemyBrain_fn_ClearHitHistory(me);
+    EnemyBrain_fn_ClearWeaponActive(me);
 }
 
 // Takes the enemy out of the physics while a cinematic has it.
@@ -125,8 +127,8 @@ void Event(OBJ_tdst_GameObject* me, const AI_Message& m, Kept& kept) {
                 if (const AI_Message* close = AI_EvalFunc_MSGGet_C(me, at); close && !kept.Keep(*close))
                     CloseWindows(me);
             }
-            EnemyBrain_fn_ClearWeaponHits(me);
-            EnemyBrain_fn_OpenWeaponWindows(me);
+            EnemyBrain_fn_ClearHitHistory(me);
+            EnemyBrain_fn_UpdateWeaponActive(me);
             break;
         case 214:
             // An opening still in the box comes first: the closing waits a
@@ -136,7 +138,7 @@ void Event(OBJ_tdst_GameObject* me, const AI_Message& m, Kept& kept) {
         case 224:
         case 225: {
             int32_t slot = -1;
-            EnemyBrain_fn_iGetWeaponSlot(me, &slot, m.i_Param);
+            EnemyBrain_fn_iGetWeaponChannel(me, &slot, m.i_Param);
             // No slot, no trail to switch.
             if (slot >= 0) EnemyBrain_fn_SetTrailMode(me, slot, m.i_Id == 224 ? 1 : 2);
             break;

@@ -1,5 +1,6 @@
 #include "GameScripts/Enemies/EnemyBrainOrderTracks.h"
 
+#include "GameScripts/Enemies/EnemyBrainArms.h"
 #include "GameScripts/Enemies/EnemyBrainAccess.h"
 #include "GameScripts/Enemies/EnemyBrainChoice.h"
 #include "GameScripts/Enemies/EnemyBrainDecisionSupport.h"
@@ -287,7 +288,7 @@ int32_t EnemyBrain_trk_ReEngage() {
     }
     // The weapon trails are made once per life, at the first engagement.
     if (Int(EnemyBrain_mi_InCombat) == 0) {
-        EnemyBrain_fn_CreateWeaponTrails(o);
+        EnemyBrain_fn_DrawWeapons(o);
         Int(EnemyBrain_mi_InCombat) = 1;
     }
     EnemyBrain_fn_UpdateActionBlock(o);

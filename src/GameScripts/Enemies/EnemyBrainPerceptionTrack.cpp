@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "GameScripts/AIcompiled.h"
+#include "GameScripts/Enemies/EnemyBrainHitEffects.h"
 #include "GameScripts/Enemies/EnemyBrainAccess.h"
 #include "GameScripts/Enemies/EnemyBrainDestination.h"
 #include "GameScripts/Enemies/EnemyBrainActions.h"

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "GameScripts/Director/ActorDirector.h"
+#include "GameScripts/Enemies/EnemyBrainPresentation.h"
+#include "GameScripts/Enemies/EnemyBrainHitEffects.h"
 #include "GameScripts/Enemies/EnemyBrainAccess.h"
 #include "GameScripts/Enemies/EnemyBrainDecisionSupport.h"
 #include "GameScripts/Enemies/EnemyBrainDispatch.h"

@@ -1,7 +1,11 @@
 #include "GameScripts/Enemies/EnemyBrainStatus.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "GameScripts/Enemies/ActorManagerLayout.h"
 #include "GameScripts/Enemies/EnemyBrainDecisionSupport.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 
 namespace {
 
@@ -10,6 +14,7 @@ constexpr int32_t kOskarnBossStatus = 88;
 constexpr int32_t kDrellKomodoState = 24;
 constexpr int32_t kDrellKomodoFlags = 80;
 constexpr int32_t kDrellBirdStatus = 176;
+constexpr int32_t kDrellBirdLife = 76;
 
 // Whether the running instance's buffer holds a word at the offset.
 bool Fits(int32_t offset) {
@@ -54,4 +59,69 @@ void DrellBird_fn_iGetStatus(OBJ_tdst_GameObject* o, int32_t* out) {
 void ActorDirector_fn_SetMode(OBJ_tdst_GameObject* o, int32_t value) {
     AI_ProcedureContext context(o);
     if (Fits(Spawner_mi_Activity)) ebd::Int(Spawner_mi_Activity) = value;
+}
+
+// ------------------------------------------------------------------ enemy62b
+namespace {
+
+// An enemy-brain variable of the object, 0 for an object of a smaller model.
+int32_t BrainInt(int32_t offset) {
+    return AI_b_InstanceHasBlock(AI_gpst_CurrentInstance, EnemyBrain_C_VarBufferSize) ? ebd::Int(offset) : 0;
+}
+
+}  // namespace
+
+void EnemyBrain_fn_iGetMainLife(OBJ_tdst_GameObject* o, int32_t* out) {
+    AI_ProcedureContext context(o);
+    *out = BrainInt(EnemyBrain_mi_Life);
+}
+
+void EnemyBrain_fn_iGetTargetSelectMode(OBJ_tdst_GameObject* o, int32_t* out) {
+    AI_ProcedureContext context(o);
+    *out = BrainInt(EnemyBrain_mi_TargetSelectMode);
+}
+
+void EnemyBrain_fn_iGetSpecialMode(OBJ_tdst_GameObject* o, int32_t* out) {
+    AI_ProcedureContext context(o);
+    *out = BrainInt(EnemyBrain_mi_SpecialMode);
+}
+
+void EnemyBrain_fn_bIsActionBlockHeld(OBJ_tdst_GameObject* o, int32_t* out) {
+    AI_ProcedureContext context(o);
+    *out = BrainInt(EnemyBrain_mi_ActionBlockHeld);
+}
+
+void EnemyBrain_fn_bAlwaysTrue(OBJ_tdst_GameObject*, int32_t* out) { *out = 1; }
+
+void EnemyBrain_fn_bIsAction(OBJ_tdst_GameObject* o, int32_t* out, int32_t current, int32_t wanted) {
+    AI_ProcedureContext context(o);
+    if (BrainInt(EnemyBrain_mi_AltActionSet) && (current == 113 || current == 114 || current >= 150)) current -= 150;
+    *out = current == wanted ? 1 : 0;
+}
+
+void EnemyBrain_fn_bBackLedgeTest(OBJ_tdst_GameObject* o, int32_t* out) {
+    AI_ProcedureContext context(o);
+    const bool gate = BrainInt(EnemyBrain_mi_FallAheadGate) != 0;
+    const int32_t priority = BrainInt(EnemyBrain_mi_ActionPriority);
+    if (BrainInt(EnemyBrain_mi_SenseFlags) & 0x800000) {
+        *out = gate && priority != 13;
+    } else {
+        *out = gate && priority == 14 && AI_EvalFunc_ACTCurrentActionGet_C(o) != 6;
+    }
+}
+
+void EnemyBrain_fn_ClearFlag(OBJ_tdst_GameObject* o) {
+    AI_ProcedureContext context(o);
+    if (AI_b_InstanceHasBlock(AI_gpst_CurrentInstance, EnemyBrain_C_VarBufferSize)) ebd::Int(EnemyBrain_mi_ClearedFlag) = 0;
+}
+
+void DrellBird_fn_iGetLife(OBJ_tdst_GameObject* o, int32_t* out) {
+    AI_ProcedureContext context(o);
+    if (!Fits(kDrellBirdLife)) {
+        *out = 0;
+        return;
+    }
+    // The default rounding mode sends halves to the even neighbour.
+    const float life = ebd::Float(kDrellBirdLife);
+    *out = std::isfinite(life) ? static_cast<int32_t>(std::nearbyint(std::clamp(life, -2.0e9f, 2.0e9f))) : 0;
 }

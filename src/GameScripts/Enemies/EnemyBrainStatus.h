@@ -14,3 +14,20 @@ void DrellBird_fn_iGetStatus(OBJ_tdst_GameObject* o, int32_t* out);
 // Stores the value in the object's mode word (a spawner's activity word,
 // +0x24), which the director's mode getter reads.
 void ActorDirector_fn_SetMode(OBJ_tdst_GameObject* o, int32_t value);
+
+// ------------------------------------------------------------------ enemy62b
+// The enemy's state as the director's per-model dispatch reads it.
+void EnemyBrain_fn_iGetMainLife(OBJ_tdst_GameObject* o, int32_t* out);
+void EnemyBrain_fn_iGetTargetSelectMode(OBJ_tdst_GameObject* o, int32_t* out);
+void EnemyBrain_fn_iGetSpecialMode(OBJ_tdst_GameObject* o, int32_t* out);
+void EnemyBrain_fn_bIsActionBlockHeld(OBJ_tdst_GameObject* o, int32_t* out);
+void EnemyBrain_fn_bAlwaysTrue(OBJ_tdst_GameObject* o, int32_t* out);
+// *out 1 when the current action is the wanted one; with the alternative
+// action set, 113, 114 and 150 up are compared 150 lower.
+void EnemyBrain_fn_bIsAction(OBJ_tdst_GameObject* o, int32_t* out, int32_t current, int32_t wanted);
+// *out 1 when the enemy may fall off the ledge behind it.
+void EnemyBrain_fn_bBackLedgeTest(OBJ_tdst_GameObject* o, int32_t* out);
+void EnemyBrain_fn_ClearFlag(OBJ_tdst_GameObject* o);
+// A flying creature's life (a float word) to the nearest whole number,
+// halves to the even one.
+void DrellBird_fn_iGetLife(OBJ_tdst_GameObject* o, int32_t* out);

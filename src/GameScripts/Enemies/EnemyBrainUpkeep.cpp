@@ -5,6 +5,7 @@
 
 #include "GameScripts/AIcompiled.h"
 #include "GameScripts/Director/ActorDirector.h"
+#include "GameScripts/Enemies/EnemyBrainPresentation.h"
 #include "GameScripts/Enemies/EnemyBrainAccess.h"
 #include "GameScripts/Enemies/EnemyBrainDispatch.h"
 #include "GameScripts/Enemies/EnemyBrainKeys.h"

@@ -5,6 +5,7 @@
 
 #include "GameScripts/AIattackmessage.h"
 #include "GameScripts/Director/ActorDirectorAttacks.h"
+#include "GameScripts/Enemies/EnemyBrainArms.h"
 #include "GameScripts/Enemies/EnemyBrainActions.h"
 #include "GameScripts/Enemies/EnemyBrainDecisionSupport.h"
 #include "GameScripts/Enemies/EnemyBrainDispatch.h"
@@ -131,7 +132,7 @@ void EnemyBrain_fn_SetWeaponSlotsActive(OBJ_tdst_GameObject* o, int32_t on) {
     AI_ProcedureContext context(o);
     if (!Enter() || !Int(EnemyBrain_mb_DebugChecks) || !Int(EnemyBrain_mb_Hurtable)) return;
     for (int32_t i = 0; i < kSlots; ++i)
-        if (SlotPresent(i)) EnemyBrain_fn_SetWeaponSlotMode(o, i, on ? 1 : 2);
+        if (SlotPresent(i)) EnemyBrain_fn_SetTrailMode(o, i, on ? 1 : 2);
 }
 
 void EnemyBrain_fn_SendAttackMessage(OBJ_tdst_GameObject* o, OBJ_tdst_GameObject* receiver, int32_t c, int32_t a,
