@@ -13,6 +13,9 @@
 #include "MenuPieces.h"
 #include "Menus/Common/MNU_Util.h"
 #include "Menus/FrontEnd/PCMenuManager.h"
+#include "Menus/FrontEnd/PCMessageBoxes.h"
+#include "Menus/Common/MNU_Widget.h"
+#include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
 #include "PCShell/PCexit.h"
 
 using namespace menutest;
@@ -312,6 +315,138 @@ TEST_F(FrontEnd, ScriptMenuKindsAndElementHelpers) {
         bool ok;
     } names[] = {{u"Hero1", true}, {u"", true}, {u"Bad Name", false}, {u"\u00C9va", false}, {u"a_b", false}};
     for (const Name& n : names) EXPECT_EQ(PCMenu_IsAlphanumeric(n.text), n.ok) << Narrow(n.text);
+}
+
+}  // namespace
+
+namespace {
+
+std::string TextEl(const std::string& name) {
+    return "<TEXT><NAME>" + name + "</NAME><KEYFRAMES/><STRING>pkg</STRING></TEXT>";
+}
+
+struct Boxes : FrontEnd {
+    void SetUp() override {
+        FrontEnd::SetUp();
+        const std::string common =
+            Page("P_Options", "Common", {"Back"}) +
+            Area("PAGE", "P_MessageBoxYN", TextEl("Text") + Btn("Yes", "Common") + Btn("No", "Common")) +
+            Area("PAGE", "P_MessageBoxYNTimed",
+                 TextEl("Text") + TextEl("Line4") + Btn("Yes", "Common") + Btn("No", "Common")) +
+            Area("PAGE", "P_MessageBoxInfo", TextEl("Text"));
+        const std::string local =
+            "[ConfirmQuit]\r\nText=Quit {0}?|Really\r\nYes=Sure\r\nNo=Never\r\n"
+            "[VideoApplyValidation]\r\nText=Keep?\r\nLine4=Back in %d seconds\r\nLine4S=Back in %d second\r\n"
+            "[Evil]\r\nText=x\r\nLine4=%s%n%d\r\nLine4S=%s%n%d\r\n"
+            "[SaveSucceded]\r\nText=Saved\r\n[Other]\r\nText=Note\r\n";
+        UsePack({{"menu/qar4common.zlk", Pkg("Common", common)},
+                 {"menu/qar4mainmenu.zlk", Pkg("Main", "")},
+                 {"menu/qar4ingamemenu.zlk", Pkg("InGame", "")}},
+                local);
+        manager = std::make_unique<PCMenuManager>();
+        g_pPCMenuManager = manager.get();
+        manager->RegisterAllPageHandlers();
+        manager->ShowPage(PCMenu_P_Options, false, true);
+    }
+    void TearDown() override {
+        ENG_gb_Paused = 0;
+        FrontEnd::TearDown();
+    }
+    std::string Shown(const char* name) {
+        MNU_CElement* e = PCMenu_FindTopElement(name);
+        auto* t = e ? dynamic_cast<MNU_CText*>(e->GetWidget()) : nullptr;
+        return t ? Narrow(t->GetString()) : "<none>";
+    }
+    std::string Label(const char* name) {
+        MNU_CElement* e = PCMenu_FindTopElement(name);
+        auto* b = e ? dynamic_cast<MNU_CButtonInstance*>(e->GetWidget()) : nullptr;
+        return b ? Narrow(b->GetLabel()) : "<none>";
+    }
+    std::string Top() {
+        MNU_CPage* p = root_->GetPageStack().GetPage(false);
+        return p ? p->GetName() : "";
+    }
+};
+
+TEST_F(Boxes, TextsLabelsDefaultAndAnswer) {
+    manager->SetMessageArg(0, "now");
+    manager->ShowMessageBox(PCMenu_MB_YesNo, "ConfirmQuit", 3);
+    EXPECT_EQ(Top(), "P_MessageBoxYN");
+    EXPECT_EQ(Shown("Text"), "Quit now?\nReally") << "'|' breaks the line";
+    EXPECT_EQ(Label("Yes"), "Sure");
+    EXPECT_EQ(Label("No"), "Never");
+    MNU_CPage* box = root_->GetPageStack().GetPage(false);
+    ASSERT_NE(box->m_pFocused, nullptr);
+    EXPECT_STREQ(box->m_pFocused->GetName(), "No") << "default 3 focuses No";
+    EXPECT_TRUE(box->m_pFocused->IsOver());
+    Element("Yes")->Activate();
+    EXPECT_EQ(manager->m_MessageBoxResult, PCMenu_MR_Yes);
+    EXPECT_FALSE(manager->m_bMessageBoxOpen);
+    EXPECT_EQ(Top(), "P_Options");
+    // A section that is missing gives a blank.
+    manager->ShowMessageBox(PCMenu_MB_YesNo, "Nowhere", 2);
+    EXPECT_EQ(Shown("Text"), " ");
+    EXPECT_EQ(Label("Yes"), " ");
+    EXPECT_STREQ(root_->GetPageStack().GetPage(false)->m_pFocused->GetName(), "Yes");
+}
+
+TEST_F(Boxes, TimedBoxCountsDownAndSaysNo) {
+    manager->ShowMessageBox(PCMenu_MB_TimedYesNo, "VideoApplyValidation", 3);
+    const std::string before = Shown("Line4");
+    EXPECT_EQ(before.find("Back"), std::string::npos) << "unchanged until the first update";
+    MNU_CPageStack& stack = root_->GetPageStack();
+    std::vector<std::string> lines;
+    for (int i = 0; i < 14; ++i) {
+        stack.Update(i == 0 ? 0.01f : 1.0f);
+        lines.push_back(Shown("Line4"));
+    }
+    EXPECT_EQ(lines.front(), "Back in 15 seconds");
+    EXPECT_EQ(lines[1], "Back in 14 seconds");
+    EXPECT_EQ(lines.back(), "Back in 2 seconds");
+    stack.Update(1.0f);
+    EXPECT_EQ(Shown("Line4"), "Back in 1 second");
+    EXPECT_TRUE(manager->m_bMessageBoxOpen);
+    stack.Update(0.98f);
+    EXPECT_TRUE(manager->m_bMessageBoxOpen) << "15 s are not over yet";
+    stack.Update(0.02f);
+    EXPECT_FALSE(manager->m_bMessageBoxOpen);
+    EXPECT_EQ(manager->m_MessageBoxResult, PCMenu_MR_No);
+    EXPECT_EQ(Top(), "P_Options");
+}
+
+TEST_F(Boxes, CountLineFormatsFromDataCannotReachMemory) {
+    manager->ShowMessageBox(PCMenu_MB_TimedYesNo, "Evil", 3);
+    root_->GetPageStack().Update(0.5f);
+    EXPECT_EQ(Shown("Line4"), "%s%n15");
+    struct Case {
+        std::string format, expected;
+    } cases[] = {
+        {"%d s", "7 s"},   {"%02d", "07"}, {"%u%%", "7%"},     {"%d %d", "7 %d"}, {"%x %p %s", "%x %p %s"},
+        {"100%", "100%"}, {"", ""},       {std::string(300, 'a'), std::string(255, 'a')},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PCMenu_FormatCount(c.format, 7), c.expected) << c.format;
+}
+
+TEST_F(Boxes, InfoBoxWaitsWhilePausedOnlyForTheSaveNotice) {
+    struct Case {
+        const char* key;
+        bool waits_while_paused;
+    } cases[] = {{"SaveSucceded", true}, {"Other", false}};
+    for (const Case& c : cases) {
+        manager->m_fInfoBoxDuration = 1.0f;
+        manager->ShowMessageBox(PCMenu_MB_Info, c.key, 0);
+        EXPECT_EQ(Top(), "P_MessageBoxInfo") << c.key;
+        ENG_gb_Paused = 1;
+        root_->GetPageStack().Update(2.0f);
+        EXPECT_EQ(manager->m_bMessageBoxOpen, c.waits_while_paused) << c.key;
+        ENG_gb_Paused = 0;
+        root_->GetPageStack().Update(0.5f);
+        EXPECT_EQ(manager->m_bMessageBoxOpen, c.waits_while_paused) << c.key;
+        root_->GetPageStack().Update(0.5f);
+        EXPECT_FALSE(manager->m_bMessageBoxOpen) << c.key;
+        EXPECT_EQ(manager->m_MessageBoxResult, PCMenu_MR_OK) << c.key;
+        EXPECT_EQ(Top(), "P_Options") << c.key;
+    }
 }
 
 }  // namespace

@@ -29,7 +29,8 @@ std::string Entry(const char* key) {
 std::u16string WideEntry(const char* key) {
     const PCLocalSettings* local = PC_GetLocalSettings();
     const char16_t* s = local ? local->GetWideString(Manager().m_MessageKey, key) : nullptr;
-    return s ? std::u16string(s) : std::u16string(u" ");
+    // Missing entries read as a blank, like the narrow texts.
+    return s && *s ? std::u16string(s) : std::u16string(u" ");
 }
 
 // Latin-1 bytes to wide characters, at most `limit` of them.
