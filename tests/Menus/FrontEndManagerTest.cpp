@@ -14,6 +14,7 @@
 #include "Menus/Common/MNU_Util.h"
 #include "Menus/FrontEnd/PCMenuManager.h"
 #include "Menus/FrontEnd/PCMessageBoxes.h"
+#include "Menus/Engine/MNU_MaterialVorl.h"
 #include "Menus/Common/MNU_Widget.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
 #include "PCShell/PCexit.h"
@@ -447,6 +448,34 @@ TEST_F(Boxes, InfoBoxWaitsWhilePausedOnlyForTheSaveNotice) {
         EXPECT_EQ(manager->m_MessageBoxResult, PCMenu_MR_OK) << c.key;
         EXPECT_EQ(Top(), "P_Options") << c.key;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrontEnd, BoxLayoutWidensAndStretchesAroundANarrowText) {
+    const std::string rect = "<K><IDX>0</IDX><INTERPOLATION>None</INTERPOLATION><LEFT>300</LEFT><RIGHT>400</RIGHT>"
+                             "<TOP>0</TOP><BOTTOM>40</BOTTOM></K>";
+    const std::string page =
+        Area("PAGE", "P_MessageBoxInfo",
+             "<IMAGE><NAME>BlackRectangle</NAME><KEYFRAMES>" + rect + "</KEYFRAMES></IMAGE>" +
+                 "<TEXT><NAME>Text</NAME><KEYFRAMES>" + rect + "</KEYFRAMES><STRING>t</STRING></TEXT>");
+    Packages(page, "", "");
+    manager->ShowMessageBox(PCMenu_MB_Info, "Any", 0);
+    auto* bg = dynamic_cast<MNU_CImageVorl*>(PCMenu_FindTopElement("BlackRectangle")->GetWidget());
+    ASSERT_NE(bg, nullptr);
+    // 100 wide: widened to 200 from 220; 40 high: stretched to 100.
+    EXPECT_TRUE(bg->m_bOwnRect);
+    EXPECT_FLOAT_EQ(bg->m_fX, 186.0f);
+    EXPECT_FLOAT_EQ(bg->m_fWidth, 268.0f);
+    EXPECT_FLOAT_EQ(bg->m_fY, 165.0f);
+    EXPECT_FLOAT_EQ(bg->m_fHeight, 150.0f);
+    // Without buttons the grown text block is centred: 240 - (70 - 29) / 2.
+    int16_t x = 0, y = 0;
+    PCMenu_FindTopElement("Text")->m_Keyframes[0]->GetData()->GetPosition(x, y);
+    EXPECT_EQ(y, 219);
+    EXPECT_EQ(x, 300) << "x stays without buttons";
 }
 
 }  // namespace
