@@ -122,6 +122,16 @@ TEST_F(FrontEnd, PackagesLoadOnDemandOnceAndAgainAfterRelease) {
     EXPECT_EQ(root_->GetPackages().size(), 1u);
     EXPECT_NE(manager->GetPage(PCMenu_P_InGameMenu), nullptr) << "loaded again";
     EXPECT_EQ(root_->GetPackages().size(), 2u);
+    // While one of its pages is still open the package waits for the page to go.
+    manager->ShowPage(PCMenu_P_GameOver, false, true);
+    manager->m_bReleaseInGame = true;
+    manager->ReleasePendingPackages();
+    EXPECT_TRUE(manager->IsPackageLoaded(2));
+    EXPECT_TRUE(manager->HasPendingRelease());
+    manager->CloseTopPage();
+    manager->ReleasePendingPackages();
+    EXPECT_FALSE(manager->IsPackageLoaded(2));
+    EXPECT_FALSE(manager->HasPendingRelease());
     EXPECT_EQ(PC_GetExitCode(), 0);
 }
 
@@ -221,6 +231,9 @@ TEST_F(FrontEnd, HoverAndSelectSounds) {
     Element("Hidden")->m_bVisible = false;
     const uint32_t hover = AI_ResolveKey(47, 0xF00E0006u);
     const uint32_t select = AI_ResolveKey(47, 0xF00E0005u);
+    // The main menu places focus and pointer itself.
+    ASSERT_NE(root_->GetPageStack().GetPage(false)->m_pFocused, nullptr);
+    EXPECT_FALSE(root_->GetPageStack().GetPage(false)->m_pFocused->IsOver());
     struct Case {
         const char* element;
         size_t sounds;
@@ -380,6 +393,11 @@ TEST_F(Boxes, TextsLabelsDefaultAndAnswer) {
     ASSERT_NE(box->m_pFocused, nullptr);
     EXPECT_STREQ(box->m_pFocused->GetName(), "No") << "default 3 focuses No";
     EXPECT_TRUE(box->m_pFocused->IsOver());
+    int16_t hx = 0, hy = 0, px = -1, py = -1;
+    box->m_pFocused->GetWidget()->GetHotPoint(hx, hy);
+    root_->GetPageStack().GetPointerPos(px, py);
+    EXPECT_EQ(px, hx) << "the pointer is moved onto the focused button";
+    EXPECT_EQ(py, hy);
     Element("Yes")->Activate();
     EXPECT_EQ(manager->m_MessageBoxResult, PCMenu_MR_Yes);
     EXPECT_FALSE(manager->m_bMessageBoxOpen);

@@ -285,11 +285,29 @@ void PCMenuManager::HidePointer() {
     if (MNU_CPage* top = TopPage()) top->RemoveCursor();
 }
 
+bool PCMenuManager::IsOnStack(int32_t index) const {
+    const MNU_CPageStack* s = Stack();
+    const MNU_CPackage* package = m_apPackages[index];
+    if (!s || !package) return false;
+    for (const MNU_CPageStack::Entry& e : s->m_Entries) {
+        for (const MNU_CArea* tag : package->GetTags()) {
+            if (tag == e.m_pPage) return true;
+        }
+    }
+    return false;
+}
+
 void PCMenuManager::ReleasePendingPackages() {
-    if (m_bReleaseMainMenu && m_apPackages[1]) ReleasePackage(1);
-    m_bReleaseMainMenu = false;
-    if (m_bReleaseInGame && m_apPackages[2]) ReleasePackage(2);
-    m_bReleaseInGame = false;
+    // A package whose page is still open waits (its flag stays set): the page
+    // stack would otherwise hold a freed page.
+    if (m_bReleaseMainMenu && !IsOnStack(1)) {
+        if (m_apPackages[1]) ReleasePackage(1);
+        m_bReleaseMainMenu = false;
+    }
+    if (m_bReleaseInGame && !IsOnStack(2)) {
+        if (m_apPackages[2]) ReleasePackage(2);
+        m_bReleaseInGame = false;
+    }
 }
 
 int32_t PCMenuManager::GetScriptMenuState(int32_t id) const {

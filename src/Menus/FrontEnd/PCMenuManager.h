@@ -129,6 +129,7 @@ private:
     std::vector<Handler> m_aHandlers[PCMenu_C_PackageCount + 1];
     int32_t m_iLoading = PCMenu_C_PackageCount;
     void ReleasePackage(int32_t index);
+    bool IsOnStack(int32_t index) const;
 };
 
 extern PCMenuManager* g_pPCMenuManager;
