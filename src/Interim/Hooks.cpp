@@ -21,7 +21,6 @@ void PCMenuManager_Destroy() {
 }
 bool PCMenuManager_Exists() { return g_pc_menu; }
 bool Interim_gb_MenuPageShown = false;
-int32_t PCMenu_gl_VoiceHandle = -1;
 bool PCMenuManager_IsClosed() { return !Interim_gb_MenuPageShown; }
 int32_t Interim_gi_SaveResultStatus = -1;
 int32_t Interim_gi_SaveResultAnswer = 0;

@@ -663,13 +663,3 @@ void PCMenu_OpenScriptBox(uint16_t id, const char* message, int32_t choices) {
     Log("PCMenu_OpenScriptBox", {id, choices}, message);
 }
 int32_t PCMenu_GetScriptBoxAnswer() { return Interim_gi_ScriptBoxAnswer; }
-
-// ------------------------------------------------ menu67: page handlers
-#include "Menus/Common/MNU_Factory.h"
-
-std::vector<std::string>& Interim_AttachedPages() {
-    static std::vector<std::string> pages;
-    return pages;
-}
-
-void PCMenuManager_AttachPageHandlers(MNU_CPage* page) { Interim_AttachedPages().push_back(page ? page->GetName() : ""); }

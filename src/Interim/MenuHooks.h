@@ -17,9 +17,6 @@ extern int32_t Interim_gi_SaveResultStatus;  // last status given, -1 before any
 extern int32_t Interim_gi_SaveResultAnswer;
 extern int32_t Interim_gi_LoadResultAnswer;
 
-// The front end's voice handle until the menus exist: the last voice sound
-// the menus or a script started (-1 none); the menus wait while it plays.
-extern int32_t PCMenu_gl_VoiceHandle;
 
 // ------------------------------------------------ script menu manager
 // Stand-in of the script-driven menu manager and of the front end's
@@ -164,10 +161,3 @@ bool ScriptMenuManager_Exists();
 void ScriptMenuManager_PurgeOwner(uint32_t owner);
 // Back to a fresh manager: tables, stack, box state and the call log.
 void Interim_ScriptMenuReset();
-
-// ------------------------------------------------ menu67: page handlers
-// The front end's handler attachment, until the front end exists: records the
-// name of every page the engine load visitor finishes, in order.
-class MNU_CPage;
-void PCMenuManager_AttachPageHandlers(MNU_CPage* page);
-std::vector<std::string>& Interim_AttachedPages();

@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "Interim/MenuHooks.h"
 #include "MenuFixture.h"
 #include "Menus/Common/MNU_Factory.h"
 #include "Menus/Common/MNU_LinkSolverVisitor.h"
 #include "Menus/Common/MNU_Package.h"
 #include "Menus/Engine/MNU_VorlLoadVisitor.h"
+#include "Menus/FrontEnd/PCMenuManager.h"
 #include "PCShell/PCdatapack.h"
 
 namespace {
@@ -78,7 +78,6 @@ TEST_F(LoadVisitor, FallsBackToTheDisk) {
 }
 
 TEST_F(LoadVisitor, TextsAndLabelsAreLocalised) {
-    Interim_AttachedPages().clear();
     local_ = "[P_Main]\r\nTitle=Hello\r\nGo=Start \xE9\r\n[A_Box]\r\nNote=Boxed\r\nInner=From box\r\n"
              "[T_Btn]\r\nCaption=never\r\n";
     std::string tags =
@@ -101,7 +100,29 @@ TEST_F(LoadVisitor, TextsAndLabelsAreLocalised) {
     EXPECT_EQ(text(2, 2), " ") << "a missing key gives a blank";
     auto* go = static_cast<MNU_CButtonInstance*>(p->GetTags()[2]->GetElements()[1]->GetWidget());
     EXPECT_EQ(go->GetLabel(), std::u16string(u"Start \u00E9"));
-    EXPECT_EQ(Interim_AttachedPages(), (std::vector<std::string>{"P_Main"}));
+}
+
+TEST_F(LoadVisitor, EveryLoadedPageGoesToTheFrontEnd) {
+    // A page the front end knows gets its handlers as it loads; others none.
+    PCMenuManager manager;
+    manager.RegisterAllPageHandlers();
+    g_pPCMenuManager = &manager;
+    std::string tags = Area("BUTTON", "T_Btn", Text("Caption", "tmpl")) +
+                       Area("PAGE", "P_Options", Button("Back", "L", "T_Btn") + Button("Video", "L", "T_Btn")) +
+                       Area("PAGE", "P_Other", Button("Go", "L", "T_Btn"));
+    MNU_CPackage* p = LoadText("L.ZLK", Pkg("L", tags));
+    g_pPCMenuManager = nullptr;
+    ASSERT_NE(p, nullptr);
+    for (int el : {0, 1}) {
+        auto* f = dynamic_cast<MNU_CFocusable*>(p->GetTags()[1]->GetElements()[size_t(el)]);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->GetHandlers().size(), 3u) << "Escape, hover and select, shared by the page's elements";
+    }
+    auto* go = dynamic_cast<MNU_CFocusable*>(p->GetTags()[2]->GetElements()[0]);
+    ASSERT_NE(go, nullptr);
+    EXPECT_TRUE(go->GetHandlers().empty());
+    EXPECT_EQ(manager.GetHandlerCount(PCMenu_C_PackageCount), 3u) << "loaded outside the manager: kept by it";
+    root_->ReleaseObject(p);
 }
 
 // ------------------------------------------------------------ links

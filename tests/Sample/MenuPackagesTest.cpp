@@ -2,16 +2,17 @@
 // through the menu root as the front end will load them.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
-#include "Interim/MenuHooks.h"
+#include "Menus/Common/MNU_Focusable.h"
+#include "Menus/Common/MNU_Page.h"
 #include "Menus/Common/MNU_Assert.h"
 #include "Menus/Common/MNU_Area.h"
 #include "Menus/Common/MNU_Package.h"
 #include "Menus/Common/MNU_Util.h"
 #include "Menus/Engine/MNU_MenuSystem.h"
+#include "Menus/FrontEnd/PCMenuManager.h"
 #include "PCShell/PCdatapack.h"
 #include "PCShell/PClocalsettings.h"
 #include "Platform/Kernel/Kernel.h"
@@ -46,7 +47,6 @@ protected:
 };
 
 TEST_F(SampleMenus, EveryPageLoadsWithAllLinksResolved) {
-    Interim_AttachedPages().clear();
     const char* const files[] = {"QAR4Common.ZLK", "QAR4MainMenu.ZLK", "QAR4InGameMenu.ZLK"};
     // The front end's pages by package.
     const std::vector<std::vector<std::string>> pages = {
@@ -56,10 +56,15 @@ TEST_F(SampleMenus, EveryPageLoadsWithAllLinksResolved) {
         {"P_InGameMenu", "P_SaveGame", "P_PreInGameMenu", "P_GameOver", "P_SaveConfirmation"},
     };
     MNU_CMenuSystem root;
+    g_pMenuSystem = &root;
+    PCMenuManager manager;
+    g_pPCMenuManager = &manager;
+    manager.RegisterAllPageHandlers();
     std::vector<MNU_CPackage*> loaded;
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(files[i]);
-        MNU_CPackage* p = root.LoadPackage("Menu", files[i]);
+        MNU_CPackage* p = manager.GetPackage(i);
+        EXPECT_STREQ(PCMenu_gasz_PackageNames[i], files[i]);
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(root.GetLastUnresolvedCount(), 0);
         for (const std::string& name : pages[size_t(i)]) {
@@ -74,19 +79,37 @@ TEST_F(SampleMenus, EveryPageLoadsWithAllLinksResolved) {
     MNU_CArea* cursor = MNU_CUtil::FindPage(loaded[0], "C_Default");
     ASSERT_NE(cursor, nullptr);
     EXPECT_EQ(cursor->GetTagType(), MNU_TAG_CURSOR);
-    // Every page went to the front end, in load order.
-    std::vector<std::string> all;
-    for (const auto& list : pages) all.insert(all.end(), list.begin(), list.end());
-    std::vector<std::string> attached = Interim_AttachedPages();
-    std::sort(all.begin(), all.end());
-    std::sort(attached.begin(), attached.end());
-    EXPECT_EQ(attached, all);
+    // Every page went to the front end: the focus handlers of a page sit on
+    // each of its focusable elements.
+    const struct {
+        int32_t id;
+        size_t focus_handlers;
+    } shared[] = {{PCMenu_P_Options, 3}, {PCMenu_P_SoundsMenu, 2}, {PCMenu_P_LoadSavedGame, 1},
+                  {PCMenu_P_MessageBoxYN, 3}, {PCMenu_P_PreInGameMenu, 0}, {PCMenu_P_GameOver, 2}};
+    for (const auto& row : shared) {
+        MNU_CPage* page = manager.GetPage(row.id);
+        ASSERT_NE(page, nullptr) << row.id;
+        size_t focusable = 0;
+        for (MNU_CElement* e : page->GetElements()) {
+            if (auto* f = dynamic_cast<MNU_CFocusable*>(e)) {
+                ++focusable;
+                EXPECT_EQ(f->GetHandlers().size(), row.focus_handlers) << page->GetName() << " " << e->GetName();
+            }
+        }
+        if (row.focus_handlers) {
+            EXPECT_GT(focusable, 0u) << page->GetName();
+        }
+    }
     // The labels come from the local settings of the page.
     MNU_CElement* new_game = MNU_CUtil::FindElement(MNU_CUtil::FindPage(loaded[1], "P_MainMenu"), "NewGame");
     ASSERT_NE(new_game, nullptr);
     EXPECT_EQ(static_cast<MNU_CButtonInstance*>(new_game->GetWidget())->GetLabel(), std::u16string(u"New game"));
     EXPECT_EQ(g_MenuPageWidth, 640);
     EXPECT_EQ(g_MenuPageHeight, 480);
+    manager.Clear();
+    EXPECT_TRUE(root.GetPackages().empty());
+    g_pPCMenuManager = nullptr;
+    g_pMenuSystem = nullptr;
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 #include "Libraries/ENGine/Sources/Ruxa/cvoicemanager.h"
 #include "Libraries/ENGine/Sources/Ruxa/musicmanager.h"
 #include "Libraries/ENGine/Sources/Ruxa/ruxainterface.h"
-#include "Interim/MenuHooks.h"
+#include "Menus/FrontEnd/PCMenuManager.h"
 #include "PCShell/PCtimer.h"
 #include "Platform/Audio/AudioDevice.h"
 #include "ScriptLibrary/LibraryFixture.h"

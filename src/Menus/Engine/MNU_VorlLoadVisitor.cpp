@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "Interim/MenuHooks.h"
 #include "Menus/Common/MNU_Factory.h"
+#include "Menus/FrontEnd/PCMenuManager.h"
 #include "PCShell/PCdatapack.h"
 #include "PCShell/PClocalsettings.h"
 
@@ -63,7 +63,7 @@ void MNU_CVorlLoadVisitor::VisitArea(MNU_CArea* p) {
 void MNU_CVorlLoadVisitor::VisitPage(MNU_CPage* p) {
     MNU_CLoadVisitor::VisitPage(p);
     LocalizeTexts(p->GetName());
-    PCMenuManager_AttachPageHandlers(p);
+    if (g_pPCMenuManager) g_pPCMenuManager->AttachPageHandlers(p);
 }
 
 void MNU_CVorlLoadVisitor::VisitElement(MNU_CElement* p) {

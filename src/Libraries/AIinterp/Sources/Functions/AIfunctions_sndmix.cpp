@@ -4,7 +4,6 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sndmix.h"
 
 #include "Extern/Ruxa/engine/common/src/sound3d.h"
-#include "Interim/MenuHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIargs.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_arr.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_snd.h"
@@ -12,6 +11,7 @@
 #include "Libraries/ENGine/Sources/MoDiFier/MDFsoundevents.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFstruct.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
+#include "Menus/FrontEnd/PCMenuManager.h"
 #include "Libraries/ENGine/Sources/Ruxa/cvoicemanager.h"
 #include "Libraries/ENGine/Sources/Ruxa/musicmanager.h"
 #include "Libraries/ENGine/Sources/Ruxa/ruxainterface.h"
