@@ -52,15 +52,6 @@ uint32_t LevelTest::AddRegistry(bool init) {
     return Add(o);
 }
 
-int32_t LevelTest::RunAs(OBJ_tdst_GameObject* o, int32_t (*function)(), int track) {
-    AI_ProcedureContext context(o);
-    const int32_t previous = AI_gi_CurrentTrack;
-    AI_gi_CurrentTrack = track;
-    const int32_t code = function();
-    AI_gi_CurrentTrack = previous;
-    return code;
-}
-
 std::string Hex(uint32_t v) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%08X", v);

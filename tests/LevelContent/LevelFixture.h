@@ -27,9 +27,6 @@ protected:
     uint32_t AddCobObject(const std::string& name, MATH_tdst_Vector min, MATH_tdst_Vector max,
                           const std::vector<std::string>& lines);
 
-    // Runs a track function as the object would run it on the track (the
-    // start-up functions that the data runs once); its result.
-    static int32_t RunAs(OBJ_tdst_GameObject* o, int32_t (*function)(), int track = 4);
 
     // Keys the helpers give out for cobs and their objects.
     uint32_t next_cob_key = 0x0B1D0001u;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "GameScripts/AIcompiled.h"
+#include "GameScripts/AIvars.h"
 #include "GameScripts/Director/ActorDirectorLayout.h"
 #include "GameScripts/Enemies/EnemyBrainAccess.h"
 #include "GameScripts/Enemies/EnemyBrainIdentity.h"
@@ -25,10 +26,10 @@ public:
     explicit operator bool() const { return self_ != nullptr; }
     OBJ_tdst_GameObject* Object() const { return object_; }
 
-    int32_t& I(int32_t offset) const { return enemybrain::Var<int32_t>(self_, offset); }
-    float& F(int32_t offset) const { return enemybrain::Var<float>(self_, offset); }
-    uint32_t& R(int32_t offset) const { return enemybrain::Var<uint32_t>(self_, offset); }
-    MATH_tdst_Vector& V(int32_t offset) const { return enemybrain::Var<MATH_tdst_Vector>(self_, offset); }
+    int32_t& I(int32_t offset) const { return aivars::Var<int32_t>(self_, offset); }
+    float& F(int32_t offset) const { return aivars::Var<float>(self_, offset); }
+    uint32_t& R(int32_t offset) const { return aivars::Var<uint32_t>(self_, offset); }
+    MATH_tdst_Vector& V(int32_t offset) const { return aivars::Var<MATH_tdst_Vector>(self_, offset); }
 
     // Per-target words and the slot tables.
     uint32_t& Target(int32_t t) const { return R(ActorDirector_mk_Targets + 4 * t); }
