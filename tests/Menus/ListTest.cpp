@@ -565,4 +565,21 @@ TEST_F(Lists, FocusBitFollowsTheElement) {
     EXPECT_EQ(TakeAsserts(), (std::vector<std::string>{"pFocusable"}));
 }
 
+// A package can name the area that holds the list as its slot or header
+// template: laying it out must not lay it out again without end.
+TEST_F(Lists, AListInsideItsOwnTemplateIsLaidOutOnce) {
+    auto* inner = new MNU_CList(true, true, false, false);
+    MNU_CArea holder;
+    holder.AddElement(new MNU_CFocusable(inner));
+    inner->m_ItemLink.m_pTarget = &holder;
+    inner->m_HeaderLink.m_pTarget = &holder;
+    inner->m_ButtonCount = 2;
+    inner->GetData()->SetPosition(10, 20);
+    MNU_SRect all;
+    inner->GetRect(all);
+    EXPECT_EQ(all.left, 10);
+    EXPECT_EQ(all.top, 20);
+    EXPECT_FALSE(inner->m_bInLayout);
+}
+
 }  // namespace

@@ -99,6 +99,14 @@ bool MNU_CList::SelectLast() {
 }
 
 void MNU_CList::Layout() const {
+    // A template cycle would lay the list out inside its own layout: the
+    // inner call keeps the rects as they stand.
+    if (m_bInLayout) return;
+    struct Guard {
+        bool& flag;
+        explicit Guard(bool& f) : flag(f) { flag = true; }
+        ~Guard() { flag = false; }
+    } guard(m_bInLayout);
     int16_t px = 0, py = 0;
     m_pData->GetPosition(px, py);
     int x = px, y = py;

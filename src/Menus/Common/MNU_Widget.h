@@ -297,6 +297,9 @@ public:
     std::vector<std::string> m_ColumnNames;
     mutable MNU_SRect m_HeaderRect{}, m_ItemsRect{}, m_FooterRect{};
     mutable Metrics m_metrics;
+    // Set while laying out: a package may name the list (or a list that
+    // names it) as its own header, slot or footer template.
+    mutable bool m_bInLayout = false;
     MNU_CAreaLink m_ItemLink, m_HeaderLink, m_FooterLink;
 
 private:
