@@ -569,6 +569,9 @@ const EnemyBrain_tdst_Alias EnemyBrain_gast_ProcedureAliases[] = {
     {"fn_ClearWeaponHits", "fn_ClearHitHistory"},
     {"fn_OpenWeaponWindows", "fn_UpdateWeaponActive"},
     {"fn_CloseWeaponWindows", "fn_ClearWeaponActive"},
+    // enemy62c: the hurt marks and the side tracks.
+    {"fn_PlayHurtReaction", "fn_AddHurtVisuals"},
+    {"fn_ClearSideTracks", "fn_StopBrainTracks"},
 };
 // clang-format on
 
