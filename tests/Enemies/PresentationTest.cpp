@@ -12,6 +12,7 @@
 #include "GameScripts/Enemies/EnemyBrainLayout.h"
 #include "GameScripts/Enemies/EnemyBrainPresentation.h"
 #include "GameScripts/Enemies/EnemyBrainTime.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_mdf.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFmodifier_GEN.h"
@@ -29,7 +30,8 @@ constexpr uint32_t kPelvisKey = 0x0B1E0100u;
 
 class Presentation : public DecisionTest {
 protected:
-    void Start() {
+    // With `bones` the enemy has a skeleton of that many bones (ids 0 on).
+    void Start(int bones = 0) {
         char pelvis_section[256];
         std::snprintf(pelvis_section, sizeof pelvis_section,
                       "[object 0x%08X]\nworld = 0x0B100003\nname = \"Pelvis\"\n"
@@ -38,7 +40,9 @@ protected:
         AddManifest(pelvis_section);
         AddManifest(enemydecide::HitMarkObjects());
         AddManifest(globalfix::ParticleGenerators());
-        ASSERT_NO_FATAL_FAILURE(LoadEnemy());
+        Setup setup;
+        if (bones) setup.fields = Skeleton(0x0B1E0200u, bones);
+        ASSERT_NO_FATAL_FAILURE(LoadEnemy(setup));
         globalfix::RunStartUp(global);
         pelvis = Object(kPelvisKey);
         ASSERT_NE(pelvis, nullptr);
@@ -136,6 +140,16 @@ TEST_F(Presentation, AnImpactThrowsMoreBurstsTheStrongerItIs) {
     // Without ground contact nothing is thrown.
     EnemyBrain_fn_GroundImpactParticles(enemy, 8.0f, 1.0f);
     EXPECT_EQ(globalfix::EmissionsSinceLoad(Object(0x2e004f59u)).size(), seen);
+}
+
+TEST_F(Presentation, ShapeChannelsNamingNoBoneAreReportedAndSkipped) {
+    ASSERT_NO_FATAL_FAILURE(Start(4));
+    ASSERT_NE(AI_EvalFunc_ANIBoneObjectGet_C(enemy, 3), nullptr);
+    const int32_t channels[] = {3, 0, -1, 40, 2, 41};
+    for (int i = 0; i < 25; ++i) E<int32_t>(EnemyBrain_mi_ShapeChannels_Data, i) = i < 6 ? channels[i] : 0;
+    EnemyBrain_fn_ApplyShapeChannels(enemy, enemy, pelvis);
+    EXPECT_EQ(Reports(), std::vector<std::string>(2, "AI Error: The Shape doed not owned the channel wanted"))
+        << "bones 40 and 41 are missing; 0 and -1 name no channel";
 }
 
 TEST_F(Presentation, PelvisModifiersFollowTheSwitchAndTheActionSet) {
