@@ -242,6 +242,13 @@ void ActorDirector_fn_iGetRemainingCount(OBJ_tdst_GameObject* director, int32_t*
     *out = Interim_StandInAnswerInt("ActorDirector_fn_iGetRemainingCount", 0);
 }
 
+void ActorDirector_fn_vFindFreePlaceNear(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* actor,
+                                         const MATH_tdst_Vector* point, float radius, OBJ_tdst_GameObject* object) {
+    Interim_StandInRecord("ActorDirector_fn_vFindFreePlaceNear",
+                          {Interim_StandInObject(director), Interim_StandInObject(actor), point->x, point->y, point->z,
+                           radius, Interim_StandInObject(object)});
+}
+
 // ------------------------------------------------------------------ enemy62b
 void Spawner_ChildActorKilled(OBJ_tdst_GameObject* spawner, OBJ_tdst_GameObject* child) {
     Interim_StandInRecord("Spawner_ChildActorKilled", {Interim_StandInObject(spawner), Interim_StandInObject(child)});

@@ -129,6 +129,11 @@ void ActorDirector_fn_oGetPartner(OBJ_tdst_GameObject* director, OBJ_tdst_GameOb
 // ActorDirector->fn_iGetRemainingCount: the director's actors still in play (answer).
 void ActorDirector_fn_iGetRemainingCount(OBJ_tdst_GameObject* director, int32_t* out);
 
+// ActorDirector->fn_vFindFreePlaceNear: a free place within the radius of
+// the point for the object.
+void ActorDirector_fn_vFindFreePlaceNear(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* actor,
+                                         const MATH_tdst_Vector* point, float radius, OBJ_tdst_GameObject* object);
+
 // ------------------------------------------------------------------ enemy62b
 // Spawner->ChildActorKilled: a child the spawner placed died.
 void Spawner_ChildActorKilled(OBJ_tdst_GameObject* spawner, OBJ_tdst_GameObject* child);

@@ -285,3 +285,38 @@ void EnemyBrain_fn_ClearWaveReadiness(OBJ_tdst_GameObject* enemy) {
 void EnemyBrain_fn_ResetWeaponFlag(OBJ_tdst_GameObject* enemy) {
     Interim_StandInRecord("EnemyBrain_fn_ResetWeaponFlag", {Interim_StandInObject(enemy)});
 }
+
+// ------------------------------------------------------------------ enemy62c
+void EnemyBrain_fn_SpendBlockCost(OBJ_tdst_GameObject* enemy) {
+    Interim_StandInRecord("EnemyBrain_fn_SpendBlockCost", {Interim_StandInObject(enemy)});
+}
+
+void EnemyBrain_fn_iChooseReactionAction(OBJ_tdst_GameObject* enemy, int32_t* out) {
+    Interim_StandInRecord("EnemyBrain_fn_iChooseReactionAction", {Interim_StandInObject(enemy)});
+    *out = Interim_StandInAnswerInt("EnemyBrain_fn_iChooseReactionAction", 0, -1);
+}
+
+void EnemyBrain_fn_ResetBodyState(OBJ_tdst_GameObject* enemy) {
+    Interim_StandInRecord("EnemyBrain_fn_ResetBodyState", {Interim_StandInObject(enemy)});
+}
+
+void EnemyBrain_fn_iChooseWallHitAction(OBJ_tdst_GameObject* enemy, int32_t* out) {
+    Interim_StandInRecord("EnemyBrain_fn_iChooseWallHitAction", {Interim_StandInObject(enemy)});
+    *out = Interim_StandInAnswerInt("EnemyBrain_fn_iChooseWallHitAction", 0, -1);
+}
+
+void EnemyBrain_fn_SetRetrieveHold(OBJ_tdst_GameObject* enemy) {
+    Interim_StandInRecord("EnemyBrain_fn_SetRetrieveHold", {Interim_StandInObject(enemy)});
+}
+
+void EnemyBrain_fn_ClearRetrieveHold(OBJ_tdst_GameObject* enemy) {
+    Interim_StandInRecord("EnemyBrain_fn_ClearRetrieveHold", {Interim_StandInObject(enemy)});
+}
+
+void EnemyBrain_fn_ClearStandingRetrieveHold(OBJ_tdst_GameObject* enemy) {
+    Interim_StandInRecord("EnemyBrain_fn_ClearStandingRetrieveHold", {Interim_StandInObject(enemy)});
+}
+
+void EnemyBrain_fn_SwitchAllTrails(OBJ_tdst_GameObject* enemy, int32_t on) {
+    Interim_StandInRecord("EnemyBrain_fn_SwitchAllTrails", {Interim_StandInObject(enemy), double(on)});
+}

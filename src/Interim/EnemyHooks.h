@@ -144,3 +144,20 @@ void EnemyBrain_fn_ClearWaveReadiness(OBJ_tdst_GameObject* enemy);
 // ------------------------------------------------------------------ enemy60c
 // EnemyBrain->fn_ResetWeaponFlag: clears the weapon strike flag.
 void EnemyBrain_fn_ResetWeaponFlag(OBJ_tdst_GameObject* enemy);
+// ------------------------------------------------------------------ enemy62c
+// The interactions' neighbours of other Parts.
+// EnemyBrain->fn_SpendBlockCost: the block cost taken from the block budget.
+void EnemyBrain_fn_SpendBlockCost(OBJ_tdst_GameObject* enemy);
+// EnemyBrain->fn_iChooseReactionAction: *out the next reaction action, -1 none (answer).
+void EnemyBrain_fn_iChooseReactionAction(OBJ_tdst_GameObject* enemy, int32_t* out);
+// EnemyBrain->fn_ResetBodyState: the alternative body reset or its time noted.
+void EnemyBrain_fn_ResetBodyState(OBJ_tdst_GameObject* enemy);
+// EnemyBrain->fn_iChooseWallHitAction: *out the action of a hit against a wall (answer, -1 by default).
+void EnemyBrain_fn_iChooseWallHitAction(OBJ_tdst_GameObject* enemy, int32_t* out);
+// EnemyBrain->fn_SetRetrieveHold, fn_ClearRetrieveHold, fn_ClearStandingRetrieveHold:
+// the holds of a downed or standing enemy being finished.
+void EnemyBrain_fn_SetRetrieveHold(OBJ_tdst_GameObject* enemy);
+void EnemyBrain_fn_ClearRetrieveHold(OBJ_tdst_GameObject* enemy);
+void EnemyBrain_fn_ClearStandingRetrieveHold(OBJ_tdst_GameObject* enemy);
+// EnemyBrain->fn_SwitchAllTrails: the motion trails of the three weapons on (1) or off (0).
+void EnemyBrain_fn_SwitchAllTrails(OBJ_tdst_GameObject* enemy, int32_t on);
