@@ -317,4 +317,24 @@ TEST_F(Interactions, WithoutTargetTheActorIsTakenAsAnOrder) {
     EXPECT_EQ(CallsOf("fn_MakeOrderMessage3")[0][1], double(Ref(hero)));
 }
 
+TEST_F(Interactions, ALivingEnemyCanBeEngagedByItsTargetOnlyWithoutALayoutSlot) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    I(EnemyBrain_mo_NavNode) = int32_t(Ref(foe));
+    F(EnemyBrain_mf_NodeBandLow) = -1.0f;
+    F(EnemyBrain_mf_NodeBandHigh) = 1.0f;
+    F(EnemyBrain_mf_LeashDistance) = 50.0f;
+    const struct {
+        const char* what;
+        int32_t dead, slot, answer;
+    } cases[] = {{"free", 0, 0, 1}, {"in a layout slot", 0, 2, 0}, {"dead", 1, 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        I(EnemyBrain_mi_Dead) = c.dead;
+        I(EnemyBrain_mi_LayoutSlot) = c.slot;
+        int32_t out = -1;
+        EnemyBrain_fn_bCanBeEngaged(enemy, &out);
+        EXPECT_EQ(out, c.answer);
+    }
+}
+
 }  // namespace
