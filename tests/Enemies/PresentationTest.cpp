@@ -197,6 +197,21 @@ TEST_F(Presentation, TheHitPaletteEffectSetsItsParametersAndTheNoiseRange) {
                     10.2f);
 }
 
+TEST_F(Presentation, ANoiseRangeFromBadDataSwitchesOnlyTheEffectsItNames) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    I(EnemyBrain_mi_NoiseEffects) = 1;
+    // A first index of -1 would name every noise effect of the chain.
+    I(EnemyBrain_mi_NoiseFirst) = -1;
+    I(EnemyBrain_mi_NoiseLast) = 1;
+    EnemyBrain_fn_StartHitPaletteEffect(enemy, pelvis);
+    EXPECT_EQ(Off({0, 1, 2, 10}), (std::vector<int>{1, 1, 0, 0}));
+    // A last index far past the chain ends with it.
+    I(EnemyBrain_mi_NoiseFirst) = 9;
+    I(EnemyBrain_mi_NoiseLast) = 0x7FFFFFFF;
+    EnemyBrain_fn_StartHitPaletteEffect(enemy, pelvis);
+    EXPECT_EQ(Off({2, 8, 9, 10}), (std::vector<int>{0, 0, 1, 1}));
+}
+
 TEST_F(Presentation, ResettingThePaletteShapeBringsTheTimeBack) {
     ASSERT_NO_FATAL_FAILURE(Start());
     EnemyBrain_fn_PushTimeFactor(enemy, 5.0f, 0.1f);

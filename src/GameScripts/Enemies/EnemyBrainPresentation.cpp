@@ -1,5 +1,7 @@
 #include "GameScripts/Enemies/EnemyBrainPresentation.h"
 
+#include <algorithm>
+
 #include "GameScripts/AIcompiled.h"
 #include "GameScripts/Enemies/EnemyBrainAccess.h"
 #include "GameScripts/Enemies/EnemyBrainDispatch.h"
@@ -23,6 +25,7 @@ namespace {
 constexpr uint32_t kNoiseEffect = 23;  // the modifier type of the noise effects
 constexpr int32_t kGroundContact = 64;
 constexpr int32_t kShapeChannelCount = 25;
+constexpr int32_t kMaxNoiseEffects = 256;
 
 enum : int { kPlayer, kGlobal, kMarkA, kMarkB, kMarkPlain, kCount };
 const AI_tdst_KeyRef kRefs[kCount] = {
@@ -183,7 +186,11 @@ void EnemyBrain_fn_StartHitPaletteEffect(OBJ_tdst_GameObject* o, OBJ_tdst_GameOb
     const int32_t first = Int(EnemyBrain_mi_NoiseFirst);
     const int32_t last = Int(EnemyBrain_mi_NoiseLast);
     if (Int(EnemyBrain_mi_NoiseEffects) && last >= first && AI_EvalFunc_OBJIdentityFlagsTest_C(target, 0x2000)) {
-        for (int32_t i = first; i <= last; ++i) AI_EvalFunc_MDFFlagSet_C(target, kNoiseEffect, i, 1);
+        // The range comes from the model's data: a negative index would name
+        // every noise effect at once, and no chain holds more than
+        // kMaxNoiseEffects of them, so the range is kept within both.
+        for (int32_t i = std::max(first, 0); i <= std::min(last, kMaxNoiseEffects - 1); ++i)
+            AI_EvalFunc_MDFFlagSet_C(target, kNoiseEffect, i, 1);
     }
     if (!Int(EnemyBrain_mi_PaletteFx)) return;
     AI_EvalFunc_MDFFlagSet_C(target, kNoiseEffect, 0, 0);
