@@ -130,8 +130,6 @@ TEST_F(InTheAir, TheLandingFollowsTheDrop) {
     }
 }
 
-}  // namespace
-
 // The fixture's wall is the slab 5 <= x <= 6, 3 m high: she comes down on
 // its far edge with her middle a quarter metre past it.
 TEST_F(InTheAir, LandingHalfOverAnEdgePushesHerOff) {
@@ -297,3 +295,5 @@ TEST_F(Obstacles, OnlyOnAPathAndFacingTheEdge) {
         EXPECT_EQ(Action(), 3);
     }
 }
+
+}  // namespace

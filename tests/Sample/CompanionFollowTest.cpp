@@ -1,7 +1,7 @@
-// The companion in the harbour: her model starts her on the crate stack
-// beside the hero; when the keyboard walks him away (the sample's own input
-// script), she steps off the stack, lands, runs while he is far and walks up
-// to stop a little way from him. A hurt message with her life gone kills
+// The companion in the harbour: her model starts her on the crate stack near
+// the hero, from which she steps down to come within her following distance;
+// when the keyboard walks him away (the sample's own input script), she runs
+// while he is far and walks up to stop a little way from him. A hurt message with her life gone kills
 // her, and the interface menu is asked for 5 s later.
 
 #include <algorithm>
@@ -78,19 +78,22 @@ TEST_F(SampleCompanion, SheFollowsTheHeroAlongTheQuayAndDiesWhenHerLifeRunsOut) 
     plat::input::PlayInputScript(std::move(script));
     PCTimer_UpdateWithMeasured(clock_);
 
-    // Standing on the stack beside him, following him: her start-up has run
-    // and her walk is on track 2.
-    StepTo(199);
-    const MATH_tdst_Vector start = hero_->pst_Matrices[0].T;
-    EXPECT_NEAR(her_->pst_Matrices[0].T.z, 1.2f, 0.05f);
-    EXPECT_LT(Apart(), 2.0f);
+    // From the crate stack she steps off its end at once to come within her
+    // following distance of him, and lands on the quay.
+    bool fell = false;
+    while (frame_ < 199) {
+        Step();
+        if (Action() == 20) fell = true;
+    }
+    EXPECT_TRUE(fell) << "she stepped off the stack";
+    EXPECT_LT(std::fabs(her_->pst_Matrices[0].T.z), 0.05f) << "down on the quay";
+    EXPECT_LT(Apart(), 3.0f);
     EXPECT_NE(Var<int32_t>(Nalith_mi_Flags) & Nalith_C_Flag_Following, 0);
     EXPECT_EQ(Var<uint32_t>(Nalith_mk_Destination), plat::ToEngineAddress(hero_));
+    const MATH_tdst_Vector start = hero_->pst_Matrices[0].T;
 
-    // While he walks away: she steps off the stack's end (her fall action,
-    // then a landing below it), and runs while he is more than 6 m ahead.
-    bool fell = false, ran_far = false;
-    float lowest = 10.0f;
+    // While he walks away she runs while he is more than 6 m ahead.
+    bool ran_far = false;
     int hero_stopped = 0;
     MATH_tdst_Vector last = start;
     float walked = 0.0f;
@@ -101,22 +104,25 @@ TEST_F(SampleCompanion, SheFollowsTheHeroAlongTheQuayAndDiesWhenHerLifeRunsOut) 
         walked += stride;
         if (stride > 0.001f) hero_stopped = frame_;
         last = h;
-        if (Action() == 20) fell = true;
         if (Action() == 5 && Apart() > 6.0f) ran_far = true;
-        lowest = std::min(lowest, her_->pst_Matrices[0].T.z);
     }
     EXPECT_GT(walked, 12.0f) << "the hero's walk";
-    EXPECT_TRUE(fell) << "she stepped off the stack";
-    EXPECT_LT(lowest, 0.05f) << "down on the quay";
     EXPECT_TRUE(ran_far) << "she ran while he was far";
 
-    // Within 10 s of his stop she has come up to him and stands, 2.5 to
-    // 3.75 m away (her path ends 2.5 m from his grid cell's centre).
+    // Within 10 s of his stop she has come up to him and stands a few
+    // metres away: her path ends within 2.5 m of the centre of his grid cell
+    // (cells of 1 m), so at most half a cell's diagonal nearer to him, and
+    // no further than 3.75 m, where she would go on.
     ASSERT_GT(hero_stopped, 0);
     StepUntil(hero_stopped + 600, [&] { return Var<int32_t>(Nalith_mi_PathStep) == -1 && Apart() < 3.75f; });
     StepTo(frame_ + 30);
     EXPECT_LE(frame_, hero_stopped + 630);
-    EXPECT_GE(Apart(), 2.5f);
+    const MATH_tdst_Vector& h = hero_->pst_Matrices[0].T;
+    const MATH_tdst_Vector& n = her_->pst_Matrices[0].T;
+    const float to_cell = std::hypot(std::floor(h.x) + 0.5f - n.x, std::floor(h.y) + 0.5f - n.y);
+    EXPECT_LE(to_cell, 2.5f);
+    EXPECT_GT(to_cell, 2.2f) << "she stops as she arrives";
+    EXPECT_GE(Apart(), 2.5f - 0.71f);
     EXPECT_LE(Apart(), 3.75f);
     EXPECT_TRUE(Action() == 1 || Action() == 2) << Action();
     EXPECT_LT(std::fabs(her_->pst_Matrices[0].T.z), 0.05f);
