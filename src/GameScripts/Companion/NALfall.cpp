@@ -182,7 +182,9 @@ void Nalith_fn_bClimbObstacle(OBJ_tdst_GameObject* companion, int32_t* out, int3
     OBJ_tdst_GameObject* me = Me();
     if (!AI_EvalFunc_COLReportTest_C(me, kObjectContact) || Int(Nalith_mi_PathStep) == -1) return;
     const MATH_tdst_Vector here = Vec(Nalith_mv_Position);
-    AI_EvalFunc_COLQueryObjectBox_C(me, 0, &here, 1.5f, 3.1f);
+    // The box's corner is a point of her own frame: her origin, not her
+    // world position (which the query would move again).
+    AI_EvalFunc_COLQueryObjectBox_C(me, 0, &kNull, 1.5f, 3.1f);
     const int32_t hit = AI_EvalFunc_COLQueryNearestGet_C(0, &here, 1, mask);
     if (hit < 0) return;
     MATH_tdst_Vector d{};

@@ -1,0 +1,158 @@
+// The companion in the harbour: her model starts her on the crate stack near
+// the hero, from which she steps down to come within her following distance;
+// when the keyboard walks him away (the sample's own input script), she runs
+// while he is far and walks up to stop a little way from him. A hurt message with her life gone kills
+// her, and the interface menu is asked for 5 s later.
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include <SDL.h>
+
+#include "GameScripts/Companion/NALmodelLayout.h"
+#include "HarbourInProcess.h"
+#include "ScriptedHarbour.h"
+#include "Interim/StandIns.h"
+#include "Libraries/AIinterp/Sources/AIstruct.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
+#include "Libraries/Sdk/Sources/INOut/INOjoystick.h"
+#include "PCShell/PCwindow.h"
+#include "Platform/Input/InputScript.h"
+#include "Platform/Kernel/VirtualMemory.h"
+
+namespace sampletest {
+namespace {
+
+class SampleCompanion : public ScriptedHarbour {
+protected:
+    void SetUp() override {
+        Interim_StandInReset();
+        ScriptedHarbour::SetUp();
+    }
+    void TearDown() override {
+        ScriptedHarbour::TearDown();
+        Interim_StandInReset();
+    }
+    template <typename T>
+    T Var(int32_t offset) const {
+        T v{};
+        const AI_Instance* ai = AI_pst_GetInstance(her_);
+        if (ai && ai->pc_VarsBuffer) std::memcpy(&v, ai->pc_VarsBuffer + offset, sizeof v);
+        return v;
+    }
+    float Apart() const {
+        const MATH_tdst_Vector& h = hero_->pst_Matrices[0].T;
+        const MATH_tdst_Vector& n = her_->pst_Matrices[0].T;
+        return std::hypot(h.x - n.x, h.y - n.y);
+    }
+    int32_t Action() const { return AI_EvalFunc_ACTCurrentActionGet_C(her_); }
+
+    OBJ_tdst_GameObject* her_ = nullptr;
+    OBJ_tdst_GameObject* hero_ = nullptr;
+};
+
+TEST_F(SampleCompanion, SheFollowsTheHeroAlongTheQuayAndDiesWhenHerLifeRunsOut) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
+    PC_CreateMainWindow();
+    ASSERT_NE(PC_gh_MainWnd, nullptr);
+    INO_InitInput(PC_gh_MainWnd);
+    struct InputOff {
+        ~InputOff() {
+            INO_CloseInput();
+            PC_DestroyMainWindow();
+            SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+        }
+    } input_off;
+    testsupport::TestDisplay display;
+    ASSERT_NO_FATAL_FAILURE(Start(display));
+    her_ = Loaded("Companion");
+    hero_ = Loaded("Hero");
+    ASSERT_NE(AI_pst_GetInstance(her_), nullptr);
+
+    plat::input::InputScript script;
+    ASSERT_TRUE(plat::input::LoadInputScript(ManifestDir() + "/companion-follow.input", script));
+    ASSERT_TRUE(script.notes.empty());
+    plat::input::PlayInputScript(std::move(script));
+    PCTimer_UpdateWithMeasured(clock_);
+
+    // From the crate stack she steps off its end at once to come within her
+    // following distance of him, and lands on the quay.
+    bool fell = false;
+    while (frame_ < 199) {
+        Step();
+        if (Action() == 20) fell = true;
+    }
+    EXPECT_TRUE(fell) << "she stepped off the stack";
+    EXPECT_LT(std::fabs(her_->pst_Matrices[0].T.z), 0.05f) << "down on the quay";
+    EXPECT_LT(Apart(), 3.0f);
+    EXPECT_NE(Var<int32_t>(Nalith_mi_Flags) & Nalith_C_Flag_Following, 0);
+    EXPECT_EQ(Var<uint32_t>(Nalith_mk_Destination), plat::ToEngineAddress(hero_));
+    const MATH_tdst_Vector start = hero_->pst_Matrices[0].T;
+
+    // While he walks away she runs while he is more than 6 m ahead.
+    bool ran_far = false;
+    int hero_stopped = 0;
+    MATH_tdst_Vector last = start;
+    float walked = 0.0f;
+    while (frame_ < 800) {
+        Step();
+        const MATH_tdst_Vector& h = hero_->pst_Matrices[0].T;
+        const float stride = std::hypot(h.x - last.x, h.y - last.y);
+        walked += stride;
+        if (stride > 0.001f) hero_stopped = frame_;
+        last = h;
+        if (Action() == 5 && Apart() > 6.0f) ran_far = true;
+    }
+    EXPECT_GT(walked, 12.0f) << "the hero's walk";
+    EXPECT_TRUE(ran_far) << "she ran while he was far";
+
+    // Within 10 s of his stop she has come up to him and stands a few
+    // metres away: her path ends within 2.5 m of the centre of his grid cell
+    // (cells of 1 m), so at most half a cell's diagonal nearer to him, and
+    // no further than 3.75 m, where she would go on.
+    ASSERT_GT(hero_stopped, 0);
+    StepUntil(hero_stopped + 600, [&] { return Var<int32_t>(Nalith_mi_PathStep) == -1 && Apart() < 3.75f; });
+    StepTo(frame_ + 30);
+    EXPECT_LE(frame_, hero_stopped + 630);
+    const MATH_tdst_Vector& h = hero_->pst_Matrices[0].T;
+    const MATH_tdst_Vector& n = her_->pst_Matrices[0].T;
+    const float to_cell = std::hypot(std::floor(h.x) + 0.5f - n.x, std::floor(h.y) + 0.5f - n.y);
+    EXPECT_LE(to_cell, 2.5f);
+    EXPECT_GT(to_cell, 2.2f) << "she stops as she arrives";
+    EXPECT_GE(Apart(), 2.5f - 0.71f);
+    EXPECT_LE(Apart(), 3.75f);
+    EXPECT_TRUE(Action() == 1 || Action() == 2) << Action();
+    EXPECT_LT(std::fabs(her_->pst_Matrices[0].T.z), 0.05f);
+
+    // Hurt messages from the guard, a third of a second apart, until her
+    // life is gone: a hit at life 0 kills her (action 75, out of play); the
+    // interface menu is asked for 5 s later.
+    OBJ_tdst_GameObject* guard = Loaded("HarbourGuard");
+    int life_before = -1, died = 0;
+    for (int hits = 0; hits < 30 && !died; ++hits) {
+        life_before = Var<int32_t>(Nalith_mi_Life);
+        AI_Message m{};
+        m.pst_Sender = guard;
+        m.i_Type = 1;
+        m.i_Id = 0x14;
+        AI_EvalFunc_MSGSend_C(her_, &m);
+        Step();
+        if (Var<int32_t>(Nalith_mi_State) == 4) died = frame_;
+        StepTo(frame_ + 19);
+    }
+    ASSERT_EQ(Var<int32_t>(Nalith_mi_State), 4);
+    EXPECT_EQ(life_before, 0) << "the hit that killed her found her life gone";
+    EXPECT_EQ(Action(), 75);
+    // (The game clock a frame reads runs a little ahead of the frame count:
+    // 5 s of it pass within 295 frames.)
+    StepTo(died + 5 * 60 - 15);
+    EXPECT_TRUE(Interim_StandInCallsOf("Menus_fn_OpenInGameMenu").empty());
+    StepTo(died + 5 * 60 + 15);
+    EXPECT_EQ(Interim_StandInCallsOf("Menus_fn_OpenInGameMenu").size(), 1u);
+}
+
+}  // namespace
+}  // namespace sampletest
