@@ -7,7 +7,6 @@
 #include <string>
 
 #include "Interim/MenuHooks.h"
-#include "Interim/SettingsHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_flow.h"
 #include "PCShell/PCgamesettings.h"
 #include "PCShell/PCsaves.h"
@@ -106,7 +105,6 @@ TEST_F(Flow, RealClockInSeconds) {
 }
 
 TEST_F(Flow, OptionFlagsPackTheSettings) {
-    Interim_SettingsReset();
     PC_CreateGameSettings();
     GameSettingsMgr* g = PC_GetGameSettings();
     ASSERT_NE(g, nullptr);

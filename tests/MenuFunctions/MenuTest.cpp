@@ -5,7 +5,6 @@
 #include <string>
 
 #include "Interim/MenuHooks.h"
-#include "Interim/SettingsHooks.h"
 #include "PCShell/PCgamesettings.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_flow.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_menu.h"
@@ -502,7 +501,6 @@ TEST_F(Menus, FadesOfAnotherKindLeaveAnEmptySlot) {
 }
 
 TEST_F(Menus, OptionFlagsThroughTheTable) {
-    Interim_SettingsReset();
     PC_CreateGameSettings();
     GameSettingsMgr* g = PC_GetGameSettings();
     ASSERT_NE(g, nullptr);

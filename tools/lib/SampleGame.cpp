@@ -2834,9 +2834,13 @@ Bytes BuildDataPack(const std::vector<Section>& local_settings, const std::vecto
     qartools::DataPackWriter pack;
     pack.Add("qar4pclocal.dat", text.Text());
     pack.Add("gamepads.dat", qartools::BuildGamepads(pads));
+    AddMenuFiles(pack, menu_dir);
+    return pack.BuildSingle();
+}
+
+void AddMenuFiles(qartools::DataPackWriter& pack, const std::string& menu_dir) {
     AddMenuPackages(pack, menu_dir);
     if (!menu_dir.empty() && fs::is_directory(menu_dir)) AddMenuLooks(pack);
-    return pack.BuildSingle();
 }
 
 // ---------------------------------------------------------------- sound packs, INI files

@@ -17,6 +17,10 @@
 #include <string_view>
 #include <vector>
 
+namespace qartools {
+class DataPackWriter;
+}
+
 namespace samplegame {
 
 using Bytes = std::vector<uint8_t>;
@@ -85,6 +89,9 @@ Bytes BuildEngineArchive(const std::vector<Section>& manifest);
 // menu/<lower-case name>.
 Bytes BuildDataPack(const std::vector<Section>& local_settings, const std::vector<Section>& gamepads,
                     const std::string& menu_dir = {});
+// The menu part of it alone: the packages of `menu_dir` and the font and
+// textures they draw with.
+void AddMenuFiles(qartools::DataPackWriter& pack, const std::string& menu_dir);
 
 // The pack files of a "[pack base]" manifest, written under the folder.
 void WriteSoundPacks(const std::vector<Section>& manifest, const std::string& folder);

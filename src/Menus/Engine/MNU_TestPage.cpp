@@ -6,12 +6,11 @@
 #include "Menus/Common/MNU_Page.h"
 #include "Menus/Common/MNU_Util.h"
 #include "Menus/Engine/MNU_MenuSystem.h"
+#include "Menus/FrontEnd/PCMenuManager.h"
 #include "PCShell/PClog.h"
 #include "Platform/Window/MessageBox.h"
 
 namespace {
-
-const char* const kPackages[] = {"QAR4Common.ZLK", "QAR4MainMenu.ZLK", "QAR4InGameMenu.ZLK"};
 
 class FocusLog : public MNU_CFocusHandler {
 public:
@@ -33,11 +32,11 @@ FocusLog g_FocusLog;
 
 void MNU_ShowTestPage() {
     const char* name = std::getenv("QAR_MENU_PAGE");
-    if (!name || !*name || !g_pMenuSystem || !plat::IsHeadless()) return;
+    if (!name || !*name || !g_pMenuSystem || !g_pPCMenuManager || !plat::IsHeadless()) return;
     MNU_CPage* page = nullptr;
-    for (const char* file : kPackages) {
-        MNU_CPackage* package = g_pMenuSystem->LoadPackage("Menu", file);
-        if (!page && package) page = dynamic_cast<MNU_CPage*>(MNU_CUtil::FindPage(package, name));
+    for (int32_t i = 0; i < PCMenu_C_PackageCount && !page; ++i) {
+        MNU_CPackage* package = g_pPCMenuManager->GetPackage(i);
+        if (package) page = dynamic_cast<MNU_CPage*>(MNU_CUtil::FindPage(package, name));
     }
     if (!page) {
         PC_LogPrintf("[Error] Menu test page '%s' was not found\n", name);

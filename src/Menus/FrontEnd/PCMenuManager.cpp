@@ -317,10 +317,39 @@ int32_t PCMenuManager::GetScriptMenuState(int32_t id) const {
 
 void PCMenuManager::SetScriptMenuState(int32_t id, int32_t kind) { m_ScriptMenuKinds[id] = kind; }
 
+// ------------------------------------------------ the engine's manager
+void PCMenuManager_Create() {
+    if (!g_pPCMenuManager) g_pPCMenuManager = new PCMenuManager;
+}
+void PCMenuManager_Init() {
+    if (g_pPCMenuManager) g_pPCMenuManager->Init();
+}
+void PCMenuManager_Destroy() {
+    delete g_pPCMenuManager;
+    g_pPCMenuManager = nullptr;
+}
+bool PCMenuManager_Exists() { return g_pPCMenuManager != nullptr; }
+bool PCMenuManager_IsClosed() {
+    const MNU_CPageStack* s = Stack();
+    return !s || s->GetPageCount() == 0;
+}
+bool PCMenuManager_IsMenuActive() { return g_pPCMenuManager && g_pPCMenuManager->m_bInGameMenuOpen; }
+bool PCMenuManager_IsMessageBoxOpen() { return g_pPCMenuManager && g_pPCMenuManager->m_bMessageBoxOpen; }
+const char* PCMenuManager_GetMessageBoxKey() { return g_pPCMenuManager ? g_pPCMenuManager->m_MessageKey.c_str() : ""; }
+bool PCMenuManager_IsInGameMenuOpen() { return g_pPCMenuManager && g_pPCMenuManager->m_bInGameMenuOpen; }
+void PCMenuManager_ClearSavePending() {
+    if (g_pPCMenuManager) g_pPCMenuManager->m_bSaveStarted = false;
+}
+void PCMenuManager_ClearLoadPending() {
+    if (g_pPCMenuManager) g_pPCMenuManager->m_bLoadStarted = false;
+}
+
 // ------------------------------------------------ messages and sounds
 namespace {
 
 OBJ_tdst_GameObject* g_pTarget = nullptr;
+
+void SendToScripts(OBJ_tdst_GameObject* target, AI_Message* message) { AI_EvalFunc_MSGSend_C(target, message); }
 
 OBJ_tdst_GameObject* RefreshTarget() {
     if (const ScriptMenu* top = ScriptMenuManager_GetTopMenu()) {
@@ -335,7 +364,7 @@ void Send(int32_t id, int32_t parameter) {
     m.i_Id = id;
     m.i_Param = parameter;
     m.i_Type = 50;
-    AI_EvalFunc_MSGSend_C(g_pTarget, &m);
+    PCMenu_gpfn_SendMessage(g_pTarget, &m);
 }
 
 constexpr int32_t kVoiceFamily = 1;
@@ -346,6 +375,7 @@ constexpr int32_t kSoundEventType = 47;
 
 int32_t (*PCMenu_gpfn_PlaySound)(OBJ_tdst_GameObject*, int32_t, uint32_t, int32_t) = &RUXA_PlaySound;
 bool (*PCMenu_gpfn_IsSoundPlaying)(int32_t) = &RUXA_IsSoundPlaying;
+void (*PCMenu_gpfn_SendMessage)(OBJ_tdst_GameObject*, AI_Message*) = &SendToScripts;
 
 OBJ_tdst_GameObject* PCMenu_GetMessageTarget() { return g_pTarget; }
 
@@ -356,6 +386,10 @@ void PCMenu_RetryLevel() { Send(6, 0); }
 void PCMenu_LoadSave(int32_t index) { Send(21, index); }
 void PCMenu_SaveToSlot(int32_t value) { Send(20, value); }
 void PCMenu_CancelSave(int32_t menu_id) { Send(7, menu_id); }
+void PCMenu_SendInvertLook(int inverted) { Send(2000, inverted ? 1 : 0); }
+void PCMenu_SendInvertNav(int inverted) { Send(2001, inverted ? 1 : 0); }
+void PCMenu_SendFrequency(int value) { Send(2002, value); }
+void PCMenu_SendTutorials(int on) { Send(2006, on ? 1 : 0); }
 void PCMenu_ReturnToMainMenu(bool broadcast) {
     if (!broadcast) {
         Send(0, static_cast<int32_t>(0x0E00016C));

@@ -32,6 +32,7 @@
 #include "Libraries/ENGine/Sources/COLlision/COLreport.h"
 #include "Menus/Engine/MNU_MenuSystem.h"
 #include "Menus/Engine/MNU_TestPage.h"
+#include "Menus/FrontEnd/PCMenuManager.h"
 #include "Libraries/ENGine/Sources/Ruxa/ruxainterface.h"
 
 uint32_t COL_gb_RefreshBroadPhase = 0;
@@ -107,7 +108,7 @@ void ENG_CloseEngine() {
 }
 
 void ENG_CloseInterface() {
-    if (PCMenuManager_Exists()) PCMenuManager_Destroy();
+    PCMenuManager_Destroy();
     delete g_pMenuSystem;
     g_pMenuSystem = nullptr;
     INO_CloseInput();
