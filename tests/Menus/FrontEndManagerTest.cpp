@@ -231,9 +231,10 @@ TEST_F(FrontEnd, HoverAndSelectSounds) {
     Element("Hidden")->m_bVisible = false;
     const uint32_t hover = AI_ResolveKey(47, 0xF00E0006u);
     const uint32_t select = AI_ResolveKey(47, 0xF00E0005u);
-    // The main menu places focus and pointer itself.
+    // The main menu's own handler places focus and pointer (no saves: on NewGame).
     ASSERT_NE(root_->GetPageStack().GetPage(false)->m_pFocused, nullptr);
-    EXPECT_FALSE(root_->GetPageStack().GetPage(false)->m_pFocused->IsOver());
+    EXPECT_STREQ(root_->GetPageStack().GetPage(false)->m_pFocused->GetName(), "NewGame");
+    EXPECT_TRUE(root_->GetPageStack().GetPage(false)->m_pFocused->IsOver());
     struct Case {
         const char* element;
         size_t sounds;
@@ -247,13 +248,15 @@ TEST_F(FrontEnd, HoverAndSelectSounds) {
             EXPECT_EQ(g_played[0].event, hover);
         }
     }
+    // (Activating NewGame would leave the front end: a button the page does
+    // not act on keeps it up.)
     g_played.clear();
-    Element("NewGame")->Activate();
+    Element("ShmueButton")->Activate();
     ASSERT_EQ(g_played.size(), 1u);
     EXPECT_EQ(g_played[0].event, select);
     g_played.clear();
     RUXA_gb_SoundDisabled = 1;
-    Element("NewGame")->Activate();
+    Element("ShmueButton")->Activate();
     EXPECT_TRUE(g_played.empty()) << "sound switched off";
 }
 

@@ -14,6 +14,7 @@
 #include "Menus/Common/MNU_Widget.h"
 #include "Menus/Engine/MNU_MenuSystem.h"
 #include "Menus/FrontEnd/PCMessageBoxes.h"
+#include "Menus/FrontEnd/PCProfilePages.h"
 #include "PCShell/PCexit.h"
 #include "PCShell/PClog.h"
 #include "PCShell/PCprofiles.h"
@@ -109,6 +110,12 @@ void PCMenuManager::RegisterAllPageHandlers() {
         {PCMenu_P_MessageBoxYNC, {hover, select}},
         {PCMenu_P_MessageBoxYNTimed, {hover, select}},
     };
+    RegisterPageHandler(&PCMenu_MakeProfileMenuElementHandler, PCMenu_HK_Focus, PCMenu_P_ProfileMenu);
+    RegisterPageHandler(&PCMenu_MakeProfileMenuPageHandler, PCMenu_HK_Page, PCMenu_P_ProfileMenu);
+    RegisterPageHandler(&PCMenu_MakeCreateProfileElementHandler, PCMenu_HK_Focus, PCMenu_P_CreateProfile);
+    RegisterPageHandler(&PCMenu_MakeCreateProfilePageHandler, PCMenu_HK_Page, PCMenu_P_CreateProfile);
+    RegisterPageHandler(&PCMenu_MakeMainMenuElementHandler, PCMenu_HK_Focus, PCMenu_P_MainMenu);
+    RegisterPageHandler(&PCMenu_MakeMainMenuPageHandler, PCMenu_HK_Page, PCMenu_P_MainMenu);
     for (const auto& row : table) {
         if (row.page == PCMenu_P_MessageBoxOK || row.page == PCMenu_P_MessageBoxYN ||
             row.page == PCMenu_P_MessageBoxYNC || row.page == PCMenu_P_MessageBoxYNTimed) {
