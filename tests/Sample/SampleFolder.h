@@ -103,6 +103,20 @@ public:
         static SampleFolder folder;
         return folder;
     }
+    // The sample with the tests' starter object, which opens the front end
+    // over the harbour; one for the whole test program.
+    static SampleFolder& WithFrontEnd() {
+        static SampleFolder folder([](std::string& tarvo) {
+            tarvo += samplegame::FrontEndStarterManifest();
+            return true;
+        });
+        return folder;
+    }
+    // Forgets the profiles of earlier runs.
+    void ClearProfiles() {
+        std::filesystem::remove_all(game_ + "/Profiles");
+        std::filesystem::create_directories(game_ + "/Profiles");
+    }
 
 private:
     void Make(const std::string& manifests) {

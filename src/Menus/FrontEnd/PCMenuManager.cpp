@@ -200,6 +200,7 @@ void PCMenuManager::ShowPage(int32_t id, bool close_top, bool replace) {
     if (close_top && stack->GetPageCount() > 0) stack->RemoveTopPage(false);
     MNU_CPage* page = GetPage(id);
     if (!page) return;
+    PC_LogPrintf("[Info] PCMenuManager::ShowPage() - '%s'\n", page->GetName());
     stack->Push(page, replace);
     const bool main_menu = id == PCMenu_P_MainMenu;
     if (!main_menu && page->m_pFocused) page->m_pFocused->SetOver(false);

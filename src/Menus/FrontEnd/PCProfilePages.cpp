@@ -269,6 +269,7 @@ void ChooseCurrentProfile() {
     if (!entry) return;
     const std::u16string name = entry->awc_Name;
     if (PCHD_LoadProfile(name.c_str())) {
+        PC_LogPrintf("[Info] Profile '%s' chosen\n", Bytes10(name).c_str());
         PC_ClearSafeMode();
         PCHD_SelectProfile(name.c_str());
         Manager().m_bProfileSelected = true;

@@ -31,7 +31,6 @@
 #include "PCShell/PCtimer.h"
 #include "Libraries/ENGine/Sources/COLlision/COLreport.h"
 #include "Menus/Engine/MNU_MenuSystem.h"
-#include "Menus/Engine/MNU_TestPage.h"
 #include "Menus/FrontEnd/PCMenuManager.h"
 #include "Libraries/ENGine/Sources/Ruxa/ruxainterface.h"
 
@@ -84,7 +83,6 @@ void ENG_InitEngine() {
     g_pMenuSystem = new MNU_CMenuSystem;
     PCMenuManager_Create();
     PCMenuManager_Init();
-    MNU_ShowTestPage();
     ENG_InitClockGlobals();
     PCTimer_Init();
     INO_InitInput(static_cast<plat::WindowHandle>(ENG_gh_MainWindow));
