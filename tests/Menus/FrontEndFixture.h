@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,9 @@
 #include "Menus/FrontEnd/PCProfilePages.h"
 #include "Menus/FrontEnd/PCScriptBridge.h"
 #include "PCShell/PCexit.h"
+#include "PCShell/PCgamesettings.h"
+#include "PCShell/PCprofiles.h"
+#include "PCShell/PCsaves.h"
 
 namespace frontendtest {
 
@@ -102,6 +106,11 @@ struct FrontEnd : MenuTest {
         g_pPCMenuManager = manager.get();
         manager->RegisterAllPageHandlers();
     }
+    // The name of the top page, empty when none.
+    std::string Top() {
+        MNU_CPage* p = root_->GetPageStack().GetPage(false);
+        return p ? p->GetName() : "";
+    }
     MNU_CFocusable* Element(const char* name) {
         return dynamic_cast<MNU_CFocusable*>(PCMenu_FindTopElement(name));
     }
@@ -110,6 +119,51 @@ struct FrontEnd : MenuTest {
         size_t n = 0;
         for (size_t at = log.find(needle); at != std::string::npos; at = log.find(needle, at + 1)) ++n;
         return n;
+    }
+};
+
+inline std::string TextEl(const std::string& name) {
+    return "<TEXT><NAME>" + name + "</NAME><KEYFRAMES/><STRING>pkg</STRING></TEXT>";
+}
+
+// The shell keeps the folder of the first test that asked for it; the
+// profiles of every test live there and are wiped around each.
+inline std::string ProfilesDir() {
+    std::string dir = PCHD_GetProfilesDir();
+    for (char& c : dir) {
+        if (c == '\\') c = '/';
+    }
+    return dir;
+}
+
+// The manager started as the engine starts it (packages 0 and 1, profiles
+// scanned) over these packages, with game settings and real profiles.
+struct FrontEndWithProfiles : FrontEnd {
+    void Start(const std::string& common, const std::string& main_menu, const std::string& in_game,
+               const std::string& local) {
+        std::filesystem::remove_all(ProfilesDir());
+        std::filesystem::create_directories(ProfilesDir());
+        PC_CreateGameSettings();
+        PCHD_FreeProfiles();
+        UsePack({{"menu/qar4common.zlk", Pkg("Common", common)},
+                 {"menu/qar4mainmenu.zlk", Pkg("Main", main_menu)},
+                 {"menu/qar4ingamemenu.zlk", Pkg("InGame", in_game)}},
+                local);
+        manager = std::make_unique<PCMenuManager>();
+        g_pPCMenuManager = manager.get();
+        manager->Init();
+    }
+    void TearDown() override {
+        manager.reset();
+        PCHD_SelectProfile(nullptr);
+        PCHD_FreeSaveList();
+        PCHD_FreeProfiles();
+        PC_DestroyGameSettings();
+        const std::filesystem::path dir = ProfilesDir();
+        std::filesystem::remove_all(dir);
+        std::error_code ignored;
+        std::filesystem::remove(dir.parent_path(), ignored);  // only when left empty
+        FrontEnd::TearDown();
     }
 };
 

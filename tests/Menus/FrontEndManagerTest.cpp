@@ -264,10 +264,6 @@ TEST_F(FrontEnd, ScriptMenuKindsAndElementHelpers) {
 
 namespace {
 
-std::string TextEl(const std::string& name) {
-    return "<TEXT><NAME>" + name + "</NAME><KEYFRAMES/><STRING>pkg</STRING></TEXT>";
-}
-
 struct Boxes : FrontEnd {
     void SetUp() override {
         FrontEnd::SetUp();
@@ -304,10 +300,6 @@ struct Boxes : FrontEnd {
         MNU_CElement* e = PCMenu_FindTopElement(name);
         auto* b = e ? dynamic_cast<MNU_CButtonInstance*>(e->GetWidget()) : nullptr;
         return b ? Narrow(b->GetLabel()) : "<none>";
-    }
-    std::string Top() {
-        MNU_CPage* p = root_->GetPageStack().GetPage(false);
-        return p ? p->GetName() : "";
     }
 };
 

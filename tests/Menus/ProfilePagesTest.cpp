@@ -23,31 +23,15 @@ std::string Edit(const std::string& name) {
 std::string List(const std::string& name) {
     return "<LIST><NAME>" + name + "</NAME><KEYFRAMES/><BUTTONCOUNT>4</BUTTONCOUNT><NEIGHBORS/></LIST>";
 }
-std::string TextEl(const std::string& name) {
-    return "<TEXT><NAME>" + name + "</NAME><KEYFRAMES/><STRING>pkg</STRING></TEXT>";
-}
 std::string Buttons(const std::vector<std::string>& names, const std::string& package) {
     std::string out;
     for (const std::string& n : names) out += Btn(n, package);
     return out;
 }
 
-// The shell keeps the folder of the first test that asked for it; the
-// profiles of every test live there and are wiped around each.
-std::string ProfilesDir() {
-    std::string dir = PCHD_GetProfilesDir();
-    for (char& c : dir) {
-        if (c == '\\') c = '/';
-    }
-    return dir;
-}
-
-struct ProfilePages : FrontEnd {
+struct ProfilePages : FrontEndWithProfiles {
     void SetUp() override {
-        FrontEnd::SetUp();
-        std::filesystem::remove_all(ProfilesDir());
-        std::filesystem::create_directories(ProfilesDir());
-        PC_CreateGameSettings();
+        FrontEndWithProfiles::SetUp();
         const std::string common = Area("PAGE", "P_MessageBoxOK", TextEl("Text") + Btn("OK", "Common")) +
                                    Area("PAGE", "P_MessageBoxYN", TextEl("Text") + Buttons({"Yes", "No"}, "Common")) +
                                    Page("P_Options", "Common", {"Back"});
@@ -58,31 +42,11 @@ struct ProfilePages : FrontEnd {
             Area("PAGE", "P_CreateProfile", Edit("ProfileName") + Buttons({"Create", "Back"}, "Main")) +
             Area("PAGE", "P_ProfileMenu", List("ProfileList") + Buttons({"Select", "CreateNew", "Delete", "Quit"}, "Main")) +
             Page("P_LoadSavedGame", "Main", {"Back"});
-        UsePack({{"menu/qar4common.zlk", Pkg("Common", common)},
-                 {"menu/qar4mainmenu.zlk", Pkg("Main", main)},
-                 {"menu/qar4ingamemenu.zlk", Pkg("InGame", "")}},
-                "[P_CreateProfile]\r\nBack=Go back\r\nQuit=Leave\r\n");
-        PCHD_FreeProfiles();
-        manager = std::make_unique<PCMenuManager>();
-        g_pPCMenuManager = manager.get();
-        manager->Init();
+        Start(common, main, "", "[P_CreateProfile]\r\nBack=Go back\r\nQuit=Leave\r\n");
     }
     void TearDown() override {
         ENG_gb_Quit = 0;
-        manager.reset();
-        PCHD_SelectProfile(nullptr);
-        PCHD_FreeSaveList();
-        PCHD_FreeProfiles();
-        PC_DestroyGameSettings();
-        const std::filesystem::path dir = ProfilesDir();
-        std::filesystem::remove_all(dir);
-        std::error_code ignored;
-        std::filesystem::remove(dir.parent_path(), ignored);  // only when left empty
-        FrontEnd::TearDown();
-    }
-    std::string Top() {
-        MNU_CPage* p = root_->GetPageStack().GetPage(false);
-        return p ? p->GetName() : "";
+        FrontEndWithProfiles::TearDown();
     }
     std::string Focused() {
         MNU_CPage* p = root_->GetPageStack().GetPage(false);

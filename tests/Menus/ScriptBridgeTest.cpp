@@ -55,26 +55,10 @@ private:
     TEXT_tdst_Bank* bank_ = nullptr;
 };
 
-std::string ProfilesDir() {
-    std::string dir = PCHD_GetProfilesDir();
-    for (char& c : dir) {
-        if (c == '\\') c = '/';
-    }
-    return dir;
-}
-
-std::string TextEl(const std::string& name) {
-    return "<TEXT><NAME>" + name + "</NAME><KEYFRAMES/><STRING>pkg</STRING></TEXT>";
-}
-
-struct Bridge : FrontEnd {
+struct Bridge : FrontEndWithProfiles {
     void SetUp() override {
-        FrontEnd::SetUp();
+        FrontEndWithProfiles::SetUp();
         LOA_InitTables();
-        std::filesystem::remove_all(ProfilesDir());
-        std::filesystem::create_directories(ProfilesDir());
-        PC_CreateGameSettings();
-        PCHD_FreeProfiles();
         const std::string common = Area("PAGE", "P_MessageBoxOK", TextEl("Text") + Btn("OK", "Common")) +
                                    Area("PAGE", "P_MessageBoxInfo", TextEl("Text"));
         const std::string main = Page("P_MainMenu", "Main", {"NewGame", "LoadGame"}) +
@@ -84,31 +68,12 @@ struct Bridge : FrontEnd {
         const std::string in_game = Page("P_PreInGameMenu", "InGame", {"Resume"}) +
                                     Page("P_SaveConfirmation", "InGame", {"Save", "ReplayVision"}) +
                                     Page("P_GameOver", "InGame", {"Retry"}) + Page("P_SaveGame", "InGame", {"Back"});
-        UsePack({{"menu/qar4common.zlk", Pkg("Common", common)},
-                 {"menu/qar4mainmenu.zlk", Pkg("Main", main)},
-                 {"menu/qar4ingamemenu.zlk", Pkg("InGame", in_game)}},
-                "[SaveSucceded]\r\nText=Saved\r\n");
-        manager = std::make_unique<PCMenuManager>();
-        g_pPCMenuManager = manager.get();
-        manager->Init();
+        Start(common, main, in_game, "[SaveSucceded]\r\nText=Saved\r\n");
     }
     void TearDown() override {
         ENG_gb_Paused = 0;
-        manager.reset();
-        PCHD_SelectProfile(nullptr);
-        PCHD_FreeSaveList();
-        PCHD_FreeProfiles();
-        PC_DestroyGameSettings();
+        FrontEndWithProfiles::TearDown();
         LOA_FreeTables();
-        const std::filesystem::path dir = ProfilesDir();
-        std::filesystem::remove_all(dir);
-        std::error_code ignored;
-        std::filesystem::remove(dir.parent_path(), ignored);
-        FrontEnd::TearDown();
-    }
-    std::string Top() {
-        MNU_CPage* p = root_->GetPageStack().GetPage(false);
-        return p ? p->GetName() : "";
     }
     std::vector<std::string> Pages() {
         std::vector<std::string> out;
