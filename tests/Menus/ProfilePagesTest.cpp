@@ -20,8 +20,16 @@ namespace {
 std::string Edit(const std::string& name) {
     return "<EDITBOX><NAME>" + name + "</NAME><KEYFRAMES/><LIMIT>10</LIMIT><NEIGHBORS/></EDITBOX>";
 }
+// Four slots of 20 units, then a footer 20 high that steps on.
 std::string List(const std::string& name) {
-    return "<LIST><NAME>" + name + "</NAME><KEYFRAMES/><BUTTONCOUNT>4</BUTTONCOUNT><NEIGHBORS/></LIST>";
+    const std::string link = "</PACKAGE><AREA>";
+    return "<LIST><NAME>" + name + "</NAME><KEYFRAMES/><BUTTONCOUNT>4</BUTTONCOUNT><ITEMLINK><PACKAGE>Main" + link +
+           "A_Slot</AREA></ITEMLINK><FOOTERLINK><PACKAGE>Main" + link + "A_Foot</AREA></FOOTERLINK><NEIGHBORS/></LIST>";
+}
+std::string Strip(const std::string& name) {
+    return Area("AREA", name,
+                "<PLACEHOLDER><NAME>R</NAME><KEYFRAMES><K><IDX>0</IDX><INTERPOLATION>None</INTERPOLATION><LEFT>0</LEFT>"
+                "<RIGHT>100</RIGHT><TOP>0</TOP><BOTTOM>20</BOTTOM></K></KEYFRAMES></PLACEHOLDER>");
 }
 std::string Buttons(const std::vector<std::string>& names, const std::string& package) {
     std::string out;
@@ -41,7 +49,7 @@ struct ProfilePages : FrontEndWithProfiles {
                      TextEl("SpecialLoad")) +
             Area("PAGE", "P_CreateProfile", Edit("ProfileName") + Buttons({"Create", "Back"}, "Main")) +
             Area("PAGE", "P_ProfileMenu", List("ProfileList") + Buttons({"Select", "CreateNew", "Delete", "Quit"}, "Main")) +
-            Page("P_LoadSavedGame", "Main", {"Back"});
+            Page("P_LoadSavedGame", "Main", {"Back"}) + Strip("A_Slot") + Strip("A_Foot");
         Start(common, main, "", "[P_CreateProfile]\r\nBack=Go back\r\nQuit=Leave\r\n");
     }
     void TearDown() override {
@@ -274,6 +282,22 @@ TEST_F(ProfilePages, HeldArrowRepeatsAfterFourTenthsThenEveryFifteenHundredths) 
     list->GetWidget()->OnKeyUp(list, {40, 0});
     for (int i = 0; i < 10; ++i) stack.Update(0.125f);
     EXPECT_EQ(ProfileList()->m_iCurrent, 5) << "released: no more steps";
+
+    // The left button held on the footer (100-120, under the four slots)
+    // steps the same way until the pointer leaves it or the button comes up.
+    ASSERT_EQ(ProfileList()->PartAt(50, 110), MNU_CList::PART_FOOTER);
+    list->GetWidget()->OnPointerDown(list, {1, 50, 110});
+    for (int i = 0; i < 4; ++i) stack.Update(0.125f);
+    EXPECT_EQ(ProfileList()->m_iCurrent, 6);
+    list->GetWidget()->OnPointerMove(list, {1, 50, 30});  // onto an entry
+    for (int i = 0; i < 4; ++i) stack.Update(0.125f);
+    EXPECT_EQ(ProfileList()->m_iCurrent, 6) << "off the footer";
+    list->GetWidget()->OnPointerDown(list, {1, 50, 110});
+    for (int i = 0; i < 4; ++i) stack.Update(0.125f);
+    EXPECT_EQ(ProfileList()->m_iCurrent, 7);
+    list->GetWidget()->OnPointerUp(list, {1, 50, 110});
+    for (int i = 0; i < 4; ++i) stack.Update(0.125f);
+    EXPECT_EQ(ProfileList()->m_iCurrent, 7) << "button up";
 }
 
 }  // namespace
