@@ -3,6 +3,7 @@
 // every transition completed at once. The menus issue replaces it.
 
 #include "Interim/MenuHooks.h"
+#include "Menus/FrontEnd/PCScriptBridge.h"
 
 #include "Interim/Hooks.h"
 
@@ -180,12 +181,10 @@ std::vector<Interim_MenuCall>& Interim_MenuCalls() {
     return calls;
 }
 
-int32_t Interim_gi_ScriptBoxAnswer = 0;
 
 void Interim_ScriptMenuReset() {
     g = Manager{};
     Interim_MenuCalls().clear();
-    Interim_gi_ScriptBoxAnswer = 0;
 }
 
 bool ScriptMenuManager_Exists() { return true; }
@@ -657,9 +656,6 @@ int32_t ScriptGridMenu_GetCell(const ScriptMenu* m, int32_t x, int32_t y) {
 }
 
 // ------------------------------------------------ front end
-void PCMenu_ClassifyScriptText(const char* text, int32_t slot) { Log("PCMenu_ClassifyScriptText", {slot}, text); }
-void PCMenu_ShowScriptMenu(int32_t slot) { Log("PCMenu_ShowScriptMenu", {slot}); }
-void PCMenu_OpenScriptBox(uint16_t id, const char* message, int32_t choices) {
-    Log("PCMenu_OpenScriptBox", {id, choices}, message);
+void ScriptMenuManager_SetMessageBoxAnswer(ScriptMenu* m, int32_t answer) {
+    Log("ScriptMenuManager_SetMessageBoxAnswer", {SlotOf(g.menus, m), answer});
 }
-int32_t PCMenu_GetScriptBoxAnswer() { return Interim_gi_ScriptBoxAnswer; }

@@ -1,22 +1,5 @@
 #pragma once
-// Interim stand-in for the front-end menu manager's page state, until the
-// manager exists: no page is shown unless a test shows one.
-
 #include <cstdint>
-
-// True while no menu page is shown.
-bool PCMenuManager_IsClosed();
-// What the stand-in answers from (tests set it).
-extern bool Interim_gb_MenuPageShown;
-
-// The front end's save- and load-result handlers, until the menus exist:
-// each records what it is given and answers what a test sets.
-int32_t PCMenu_OnSaveResult(int32_t status);
-int32_t PCMenu_OnLoadResult();
-extern int32_t Interim_gi_SaveResultStatus;  // last status given, -1 before any
-extern int32_t Interim_gi_SaveResultAnswer;
-extern int32_t Interim_gi_LoadResultAnswer;
-
 
 // ------------------------------------------------ script menu manager
 // Stand-in of the script-driven menu manager and of the front end's
@@ -51,8 +34,6 @@ struct Interim_MenuCall {
     std::string text;
 };
 std::vector<Interim_MenuCall>& Interim_MenuCalls();
-// The answer the front end's box page gives (tests set it).
-extern int32_t Interim_gi_ScriptBoxAnswer;
 
 // Lookups by slot.
 ScriptMenu* ScriptMenuManager_GetMenu(int32_t slot);
@@ -151,11 +132,8 @@ void ScriptGridMenu_SetCell(ScriptMenu* m, int32_t item, int32_t is_default, int
 // The item slot in cell (x, y), -1 when empty or outside.
 int32_t ScriptGridMenu_GetCell(const ScriptMenu* m, int32_t x, int32_t y);
 
-// The front end's side of script menus and boxes (recorded).
-void PCMenu_ClassifyScriptText(const char* text, int32_t slot);
-void PCMenu_ShowScriptMenu(int32_t slot);
-void PCMenu_OpenScriptBox(uint16_t id, const char* message, int32_t choices);
-int32_t PCMenu_GetScriptBoxAnswer();
+// The front end's answer to the top menu's box (recorded).
+void ScriptMenuManager_SetMessageBoxAnswer(ScriptMenu* m, int32_t answer);
 bool ScriptMenuManager_Exists();
 // Destroys everything of one owner (0: of every owner).
 void ScriptMenuManager_PurgeOwner(uint32_t owner);

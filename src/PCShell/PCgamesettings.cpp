@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "Interim/SettingsHooks.h"
+#include "Menus/FrontEnd/PCMenuManager.h"
 #include "Extern/Ruxa/engine/common/src/ToolArch/sndxdtool.h"
 #include "Source/PCGraphics/PCRender.h"
 #include "Source/PCGraphics/PCSpecialPassMgr.h"

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Interim/WindowInputHooks.h"
 #include "Menus/Engine/MNU_MenuSystem.h"
 #include "Source/PCGraphics/PCRender.h"
 #include "PCShell/PCchunks.h"

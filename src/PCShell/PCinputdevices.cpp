@@ -5,8 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "Interim/Hooks.h"
-#include "Interim/WindowInputHooks.h"
 #include "Menus/Engine/MNU_MenuSystem.h"
 #include "PCShell/PCinput.h"
 #include "PCShell/PClocalsettings.h"

@@ -419,9 +419,7 @@ bool PCHD_SaveProfile(const char16_t* name, bool delete_on_failure) {
     return false;
 }
 
-void PCHD_SaveProfileAll(const char16_t* name) {
-    PCHD_SaveProfile(name, false);
-}
+bool PCHD_SaveProfileAll(const char16_t* name) { return PCHD_SaveProfile(name, false); }
 
 void PCHD_SaveDefaultProfile() {
     std::string path = std::string(PCHD_GetProfilesDir()) + "\\DefaultProfile.DAT";

@@ -89,7 +89,8 @@ bool PCHD_SaveProfileFile(const char* path, const char16_t* name, uint32_t chunk
                           bool zero_option9 = false);
 bool PCHD_WriteChunks(plat::File& file, uint32_t chunk_mask, bool zero_option9 = false);
 bool PCHD_SaveProfile(const char16_t* name, bool delete_on_failure);
-void PCHD_SaveProfileAll(const char16_t* name);
+// True when the file was written.
+bool PCHD_SaveProfileAll(const char16_t* name);
 void PCHD_SaveDefaultProfile();
 bool PCHD_ResolveProfile();
 

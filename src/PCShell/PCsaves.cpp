@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Interim/SettingsHooks.h"
+#include "Menus/FrontEnd/PCMenuManager.h"
 #include "PCShell/PCchunks.h"
 #include "PCShell/PClog.h"
 #include "PCShell/PCmainalloc.h"

@@ -2,8 +2,7 @@
 
 #include <cstring>
 
-#include "Interim/Hooks.h"
-#include "Interim/WindowInputHooks.h"
+#include "Menus/FrontEnd/PCMenuManager.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
 #include "Libraries/GraphicDK/Sources/DISplay/DSPdisplay.h"
 #include "PCShell/PCgamesettings.h"

@@ -40,6 +40,11 @@
 #include "Libraries/ENGine/Sources/Ruxa/ruxainterface.h"
 #include "Libraries/ENGine/Sources/COLlision/COLreport.h"
 #include "Menus/Engine/MNU_MenuSystem.h"
+#include "Menus/FrontEnd/PCMenuManager.h"
+#include "PCShell/PCdatapack.h"
+#include "DataPackWriter.h"
+#include "SampleGame.h"
+#include "fixtures/TestSupport.h"
 
 using Names = std::vector<std::string>;
 
@@ -244,16 +249,36 @@ TEST_F(FrameStep, ModulesStartAndCloseInOrder) {
     EXPECT_EQ(TAB_gst_Registry.b_Initialised, 1u);
     EXPECT_EQ(LOA_gst_StreamSizeTable.i_Count, 0);
 
+    // The front end loads its two first menu packages from the data pack.
+    testsupport::TempDir folder;
+    qartools::DataPackWriter pack;
+    samplegame::AddMenuFiles(pack, testsupport::SourceDir() + "/data/sample/menu");
+    ASSERT_TRUE(pack.WriteSingle(folder / "QARData"));
+    PC_CreateDataPack(folder / "QARData");
     PC_CreateMainWindow();  // the input devices need the window
+    PC_gi_ExitCode = 0;
     ENG_InitEngine();
-    // The window's display opens the device and attaches the window.
-    EXPECT_EQ(Take(), (Names{"PCMenuManager_Create", "PCMenuManager_Init"}));
+    EXPECT_EQ(Take(), Names{});
     EXPECT_NE(g_pMenuSystem, nullptr) << "the menu root is created before the front end";
+    ASSERT_TRUE(PCMenuManager_Exists());
+    EXPECT_TRUE(g_pPCMenuManager->IsPackageLoaded(0));
+    EXPECT_TRUE(g_pPCMenuManager->IsPackageLoaded(1));
+    EXPECT_FALSE(g_pPCMenuManager->IsPackageLoaded(2));  // loaded on first use
+    EXPECT_TRUE(PCMenuManager_IsClosed());
+    EXPECT_EQ(PC_gi_ExitCode, 0);
     // The sound engine started, but without a sound project sound stays off.
     EXPECT_FALSE(RUXA_IsSoundOn());
     EXPECT_TRUE(PC_gst_InputManager.IsInitialised());
     EXPECT_EQ(WOR_guc_PendingWorldChange, 254);
     EXPECT_EQ(COL_gb_RefreshBroadPhase, 1u);
+    // A page that leaves the front end flags its package; the next frame
+    // releases it.
+    g_pPCMenuManager->m_bReleaseMainMenu = true;
+    ENG_OneFrame();
+    EXPECT_FALSE(g_pPCMenuManager->IsPackageLoaded(1));
+    EXPECT_TRUE(g_pPCMenuManager->IsPackageLoaded(0));
+    EXPECT_FALSE(g_pPCMenuManager->HasPendingRelease());
+    Take();
 
     ENG_CloseEngine();
     EXPECT_EQ(WindList_Get(), nullptr);
@@ -268,13 +293,14 @@ TEST_F(FrameStep, ModulesStartAndCloseInOrder) {
     EXPECT_EQ(LOA_gst_AddressToKey.p_Pairs, nullptr);
     EXPECT_EQ(TAB_gst_Registry.b_Initialised, 0u);
     ENG_CloseInterface();
-    EXPECT_EQ(Take(), (Names{"PCMenuManager_Destroy"}));
+    EXPECT_FALSE(PCMenuManager_Exists());
     EXPECT_EQ(g_pMenuSystem, nullptr);
     EXPECT_FALSE(PC_gst_InputManager.IsInitialised());
     // Closing again skips what no longer exists.
     ENG_CloseInterface();
     EXPECT_EQ(Take(), Names{});
     PC_DestroyMainWindow();
+    PC_DestroyDataPack();
 }
 
 TEST(EngineMode, ComparesTheLowByte) {

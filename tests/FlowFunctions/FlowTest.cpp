@@ -6,8 +6,7 @@
 
 #include <string>
 
-#include "Interim/MenuHooks.h"
-#include "Interim/SettingsHooks.h"
+#include "Menus/FrontEnd/PCMenuManager.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_flow.h"
 #include "PCShell/PCgamesettings.h"
 #include "PCShell/PCsaves.h"
@@ -26,9 +25,7 @@ protected:
     void TearDown() override {
         AI_PendingTextFree();
         PC_SetTimeSource(nullptr);
-        Interim_gi_SaveResultStatus = -1;
-        Interim_gi_SaveResultAnswer = 0;
-        Interim_gi_LoadResultAnswer = 0;
+        PCMenuManager_Destroy();
         PCHD_SetCurrentSaveSlot(0);
         LibraryTest::TearDown();
     }
@@ -47,16 +44,27 @@ TEST_F(Flow, SaveSlotOfALevelCode) {
 }
 
 TEST_F(Flow, SaveAndLoadResultsGoToTheFrontEnd) {
+    // The player has just closed the result's box: the front end is done,
+    // and only a written save (state 1) lets the in-game pages go.
     struct Case {
-        int32_t status, given;
-    } cases[] = {{0x205, 0x201}, {0x200, 0x201}, {0, 0}, {0x1FF, 0x101}};
-    Interim_gi_SaveResultAnswer = 42;
+        int32_t status;
+        bool released;
+    } cases[] = {{1, true}, {2, false}, {0, false}, {0x201, false}};
+    PCMenuManager_Create();
     for (const Case& c : cases) {
-        EXPECT_EQ(RunInt(Int(c.status) + "func 16503\n"), 42);
-        EXPECT_EQ(Interim_gi_SaveResultStatus, c.given) << c.status;
+        g_pPCMenuManager->m_bReleaseInGame = false;
+        g_pPCMenuManager->m_bInGameMenuOpen = true;
+        g_pPCMenuManager->m_MessageBoxResult = PCMenu_MR_OK;
+        EXPECT_EQ(RunInt(Int(c.status) + "func 16503\n"), 1) << c.status;
+        EXPECT_EQ(g_pPCMenuManager->m_bReleaseInGame, c.released) << c.status;
+        EXPECT_FALSE(g_pPCMenuManager->m_bInGameMenuOpen) << c.status;
     }
-    Interim_gi_LoadResultAnswer = -3;
-    EXPECT_EQ(RunInt("func 16504\n"), -3);
+    g_pPCMenuManager->m_MessageBoxResult = PCMenu_MR_OK;
+    EXPECT_EQ(RunInt("func 16504\n"), 1);
+    // Until then both wait on the box they opened.
+    g_pPCMenuManager->m_bMessageBoxOpen = true;
+    EXPECT_EQ(RunInt("func 16504\n"), 0);
+    EXPECT_EQ(RunInt(Int(1) + "func 16503\n"), 0);
 }
 
 TEST_F(Flow, NextMovieByKind) {
@@ -106,7 +114,6 @@ TEST_F(Flow, RealClockInSeconds) {
 }
 
 TEST_F(Flow, OptionFlagsPackTheSettings) {
-    Interim_SettingsReset();
     PC_CreateGameSettings();
     GameSettingsMgr* g = PC_GetGameSettings();
     ASSERT_NE(g, nullptr);

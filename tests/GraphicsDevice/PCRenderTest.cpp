@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "Interim/SettingsHooks.h"
 #include "Interim/Trace.h"
+#include "Menus/FrontEnd/PCMenuManager.h"
 #include "PCShell/PCgamesettings.h"
 #include "PCShell/PClog.h"
 #include "PCShell/PCmain.h"
@@ -71,7 +71,6 @@ protected:
         for (const auto& e : fs::directory_iterator(g_folder)) fs::remove_all(e.path());
         unsetenv("QAR_SCREENSHOT_AT");
         gfx::seams::SetRefusingFirstAdapter(false);
-        Interim_SettingsReset();
         PC_CreateGameSettings();
         GameSettingsVideo& v = Settings().st_Video;
         v.l_Width = 64;
@@ -335,12 +334,17 @@ TEST_F(PCRenderTest, ALostDeviceIsResetAndEveryManagerRebuilt) {
     EXPECT_FALSE(PCRender_CheckDeviceLost());
     PCScreenMgr_Init(dev, nullptr);
     Interim_TraceEnable(true);
-    Interim_SettingsCalls().clear();
+    // Nothing of it reaches the scripts.
+    static int sent = 0;
+    sent = 0;
+    auto* const saved_send = PCMenu_gpfn_SendMessage;
+    PCMenu_gpfn_SendMessage = [](OBJ_tdst_GameObject*, AI_Message*) { ++sent; };
     gfx::seams::LoseDeviceOnce(dev);
     EXPECT_TRUE(PCRender_CheckDeviceLost());
     // The movie module rebuilds its quad at its next present.
     EXPECT_TRUE(VIDEO_GetInfo().redraw);
-    EXPECT_TRUE(Interim_SettingsCalls().empty());
+    PCMenu_gpfn_SendMessage = saved_send;
+    EXPECT_EQ(sent, 0);
     // The post pass's targets are made again.
     EXPECT_TRUE(g_ScreenMgr.IsInitialised());
     EXPECT_NE(g_ScreenMgr.GetScreenCopy(), nullptr);

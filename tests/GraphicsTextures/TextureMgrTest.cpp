@@ -10,7 +10,6 @@
 
 #include "Extern/Base/common/src/base/memory/allocator.h"
 #include "ImageFileWriter.h"
-#include "Interim/SettingsHooks.h"
 #include "Libraries/GraphicDK/Sources/DISplay/DSPdisplay.h"
 #include "Libraries/GraphicDK/Sources/TEXture/TEXlist.h"
 #include "Libraries/GraphicDK/Sources/TEXture/TEXprocedural.h"
@@ -61,7 +60,6 @@ protected:
         }
         g_TextureMgr.Close();
         PC_DestroyGameSettings();
-        Interim_SettingsReset();
         DeviceTest::TearDown();
         g_PCRender.Destroy();
     }

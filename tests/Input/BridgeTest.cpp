@@ -167,7 +167,7 @@ TEST_F(Bridge, EnableMaskHidesAButtonWhateverItsBinding) {
 }
 
 TEST_F(Bridge, RequestedMenuKeyShowsOnceThenTenQuietFrames) {
-    Interim_gst_Menus.b_InGameMenu = 1;
+    g_pPCMenuManager->m_bInGameMenuOpen = true;
     Key(kEsc, true);
     Frame();
     EXPECT_EQ(INO_gul_ButtonMask, 0u) << "the in-game menu hides the buttons";
@@ -175,7 +175,7 @@ TEST_F(Bridge, RequestedMenuKeyShowsOnceThenTenQuietFrames) {
     Frame();
     EXPECT_EQ(INO_gul_ButtonMask, 0x200u);
     EXPECT_EQ(INO_IsButtonJustPressed(0, 9), 1);
-    Interim_gst_Menus.b_InGameMenu = 0;
+    g_pPCMenuManager->m_bInGameMenuOpen = false;
     Key(kSpace, true);
     for (int i = 0; i < 10; ++i) {
         Frame();

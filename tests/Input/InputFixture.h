@@ -11,8 +11,7 @@
 #include <vector>
 
 #include "DataPackWriter.h"
-#include "Interim/Hooks.h"
-#include "Interim/WindowInputHooks.h"
+#include "Menus/FrontEnd/PCMenuManager.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
 #include "Libraries/Sdk/Sources/INOut/INOjoystick.h"
 #include "PCShell/PCchunks.h"
@@ -79,7 +78,6 @@ struct InputTest : testing::Test {
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
         g_now = 10.0f;
         PC_SetTimeSource(Now);
-        Interim_MenusReset();
         PC_DestroyDataPack();
         PC_CreateLocalSettings();  // no file: empty, region "EMEA"
         PC_CreateGameSettings();

@@ -100,9 +100,9 @@ TEST_F(Window, GainingFocusUnderTheFrontEndKeepsThePauseExceptForTheSaveBox) {
         {0, 0, "", 0},
     };
     for (const auto& c : cases) {
-        Interim_gst_Menus.b_MenuActive = c.menu_active;
-        Interim_gst_Menus.b_MessageBoxOpen = c.box_open;
-        Interim_gst_Menus.s_MessageBoxKey = c.key;
+        g_pPCMenuManager->m_bInGameMenuOpen = c.menu_active != 0;
+        g_pPCMenuManager->m_bMessageBoxOpen = c.box_open != 0;
+        g_pPCMenuManager->m_MessageKey = c.key;
         WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
         WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
         ENG_PumpMessages();

@@ -5,7 +5,8 @@
 #include <string>
 
 #include "Interim/MenuHooks.h"
-#include "Interim/SettingsHooks.h"
+#include "Menus/FrontEnd/PCMenuManager.h"
+#include "Menus/FrontEnd/PCScriptBridge.h"
 #include "PCShell/PCgamesettings.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_flow.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_menu.h"
@@ -22,12 +23,16 @@ protected:
     void SetUp() override {
         VisualTest::SetUp();
         Interim_ScriptMenuReset();
+        PCMenu_ResetScriptBridge();
+        PCMenuManager_Create();
         owner = Make(kBase | kExt);
         other = Make(kBase | kExt);
     }
     void TearDown() override {
         ScriptMenuManager_PurgeOwner(0);
         Interim_ScriptMenuReset();
+        PCMenuManager_Destroy();
+        PCMenu_ResetScriptBridge();
         AI_PendingTextFree();
         VisualTest::TearDown();
     }
@@ -100,11 +105,9 @@ TEST_F(Menus, CreationGivesSlotsAndPurgeFreesOnlyTheOwners) {
     const int32_t a = NewMenu("pause");
     const int32_t b = NewMenu("options");
     EXPECT_NE(a, b);
-    // The menu's name goes to the front end with its slot.
-    const Interim_MenuCall* classify = Last("PCMenu_ClassifyScriptText");
-    ASSERT_NE(classify, nullptr);
-    EXPECT_EQ(classify->text, "options");
-    EXPECT_EQ(classify->args, (std::vector<int64_t>{b}));
+    // The front end records each menu's kind (none it knows here).
+    EXPECT_EQ(g_pPCMenuManager->m_ScriptMenuKinds.count(b), 1u);
+    EXPECT_EQ(g_pPCMenuManager->GetScriptMenuState(b), PCMenu_SK_None);
     const int32_t theirs = NewMenu("theirs", other);
     ASSERT_NE(ScriptMenuManager_GetMenu(theirs), nullptr);
     EXPECT_EQ(ScriptMenu_GetOwner(ScriptMenuManager_GetMenu(a)), plat::ToEngineAddress(owner));
@@ -196,7 +199,6 @@ TEST_F(Menus, SlotsThatNameNothingDoNothing) {
         {16180, {50, item}, "ScriptMenu_SetFocus"},
         {16181, {50, 1}, "ScriptMenuItem_Focus"},
         {16181, {50, 0}, "ScriptMenuItem_Unfocus"},
-        {16130, {50, 0, 0}, "PCMenu_ShowScriptMenu"},
         {16182, {6, menu}, "ScriptMenuManager_SetMessageBoxMenu"},
         {16182, {-1, menu}, "ScriptMenuManager_SetMessageBoxMenu"},
         {16182, {0, 50}, "ScriptMenuManager_SetMessageBoxMenu"},
@@ -235,8 +237,12 @@ TEST_F(Menus, SlotsThatNameNothingDoNothing) {
     String("a");
     String("b");
     String("c");
+    g_pPCMenuManager->m_ScriptBoxAnswer = 5;
     EXPECT_EQ(Result(16183), 0);
-    EXPECT_EQ(Calls("PCMenu_OpenScriptBox"), 0u);
+    EXPECT_EQ(g_pPCMenuManager->m_ScriptBoxAnswer, 5u) << "the front end was not told";
+    // Opening a slot that names nothing asks the front end for no page.
+    Do(16130, {50, 0, 0});
+    EXPECT_EQ(PCMenu_GetLastScriptMenu(), -1);
 }
 
 TEST_F(Menus, OpeningAndClosingThroughTheStack) {
@@ -264,10 +270,12 @@ TEST_F(Menus, OpeningAndClosingThroughTheStack) {
     Int(menu);
     EXPECT_EQ(Result(16169), first);
 
-    // Open again: not reopened, but shown again.
+    EXPECT_EQ(PCMenu_GetLastScriptMenu(), menu);
+    // Open again: not reopened, but the front end is asked again.
+    PCMenu_ResetScriptBridge();
     Do(16130, {menu, 1, 2});
     EXPECT_EQ(Calls("ScriptMenu_Open"), 1u);
-    EXPECT_EQ(Calls("PCMenu_ShowScriptMenu"), 2u);
+    EXPECT_EQ(PCMenu_GetLastScriptMenu(), menu);
 
     // Closing a closed menu does nothing; the top (-1) closes with its flag.
     const int32_t closed = NewMenu();
@@ -373,17 +381,16 @@ TEST_F(Menus, MessageBoxAnsweredThroughTheManager) {
         String(c3);
         return Result(16183);
     };
+    g_pPCMenuManager->m_ScriptBoxAnswer = 5;
     const int32_t id = open(0, "");
     EXPECT_EQ(id, 1);
-    const Interim_MenuCall* shown = Last("PCMenu_OpenScriptBox");
-    ASSERT_NE(shown, nullptr);
-    EXPECT_EQ(shown->text, "Save the game?");
-    EXPECT_EQ(shown->args, (std::vector<int64_t>{1, 2}));  // two choices: the third is empty
+    EXPECT_EQ(g_pPCMenuManager->m_ScriptBoxAnswer, 0u) << "a new box starts unanswered";
     EXPECT_EQ(ScriptMenuManager_GetTopMenu(), ScriptMenuManager_GetMenu(box));
-    // The answer is the front end's.
+    // The answer is the front end's: none for a box it does not know.
     Int(0);
     EXPECT_EQ(Result(16185), 0);
-    Interim_gi_ScriptBoxAnswer = 2;
+    g_pPCMenuManager->m_ScriptBoxState = 2;  // as a box answered at once
+    g_pPCMenuManager->m_ScriptBoxAnswer = 2;
     Int(0);
     EXPECT_EQ(Result(16185), 2);
 
@@ -466,8 +473,7 @@ TEST_F(Menus, GridCellsByColumnAndRow) {
 
 TEST_F(Menus, CompiledCodeCreatesMenusAndConditions) {
     const int32_t menu = AI_EvalFunc_SEQSlotCreateA_C(owner, "inventory");
-    EXPECT_EQ(Last("PCMenu_ClassifyScriptText")->args, (std::vector<int64_t>{menu}));
-    EXPECT_EQ(Last("PCMenu_ClassifyScriptText")->text, "inventory");
+    EXPECT_EQ(g_pPCMenuManager->m_ScriptMenuKinds.count(menu), 1u);
     const int32_t pressed = AI_EvalFunc_SEQSlotCreateB_C(owner, 1, 6);
     EXPECT_EQ(Last("ScriptMenuManager_CreateButtonPressedCondition")->args, (std::vector<int64_t>{pressed, 1, 6}));
     const int32_t stick = AI_EvalFunc_SEQSlotCreateC_C(other, 0, 1, 2);
@@ -502,7 +508,6 @@ TEST_F(Menus, FadesOfAnotherKindLeaveAnEmptySlot) {
 }
 
 TEST_F(Menus, OptionFlagsThroughTheTable) {
-    Interim_SettingsReset();
     PC_CreateGameSettings();
     GameSettingsMgr* g = PC_GetGameSettings();
     ASSERT_NE(g, nullptr);

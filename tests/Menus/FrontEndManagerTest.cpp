@@ -21,85 +21,11 @@
 
 using namespace menutest;
 
+#include "FrontEndFixture.h"
+
+using namespace frontendtest;
+
 namespace {
-
-std::string Area(const std::string& type, const std::string& name, const std::string& elements) {
-    return "<" + type + "><NAME>" + name + "</NAME><FRAMERATE>25</FRAMERATE><CURRENTFRAME>0</CURRENTFRAME><CHILDREN>" +
-           elements + "</CHILDREN></" + type + ">";
-}
-std::string Pkg(const std::string& name, const std::string& tags) {
-    return "<PACKAGE><NAME>" + name + "</NAME><VERSION>4.5</VERSION><CHILDREN>" + Area("BUTTON", "T_Btn", "") + tags +
-           "</CHILDREN></PACKAGE>";
-}
-// A button of the package's own template.
-std::string Btn(const std::string& name, const std::string& package) {
-    return "<BUTTONINST><NAME>" + name + "</NAME><KEYFRAMES/><LABEL>x</LABEL><LINK><PACKAGE>" + package +
-           "</PACKAGE><AREA>T_Btn</AREA></LINK><NEIGHBORS><UP/><DOWN/><LEFT/><RIGHT/></NEIGHBORS></BUTTONINST>";
-}
-std::string Page(const std::string& name, const std::string& package, const std::vector<std::string>& buttons) {
-    std::string els;
-    for (const std::string& b : buttons) els += Btn(b, package);
-    return Area("PAGE", name, els);
-}
-
-struct Played {
-    int32_t family;
-    uint32_t event;
-};
-std::vector<Played> g_played;
-bool g_voice_playing = false;
-int32_t FakePlay(OBJ_tdst_GameObject*, int32_t family, uint32_t event, int32_t) {
-    g_played.push_back({family, event});
-    return static_cast<int32_t>(g_played.size());
-}
-bool FakeIsPlaying(int32_t) { return g_voice_playing; }
-
-struct FrontEnd : MenuTest {
-    std::unique_ptr<PCMenuManager> manager;
-
-    void SetUp() override {
-        MenuTest::SetUp();
-        g_pMenuSystem = root_.get();
-        PC_gi_ExitCode = 0;
-        g_played.clear();
-        g_voice_playing = false;
-        PCMenu_gl_VoiceHandle = -1;
-        PCMenu_gpfn_PlaySound = &FakePlay;
-        PCMenu_gpfn_IsSoundPlaying = &FakeIsPlaying;
-        RUXA_gb_SoundOn = 1;
-        RUXA_gb_SoundDisabled = 0;
-    }
-    void TearDown() override {
-        manager.reset();
-        g_pPCMenuManager = nullptr;
-        g_pMenuSystem = nullptr;
-        RUXA_gb_SoundOn = 0;
-        PCMenu_gpfn_PlaySound = &RUXA_PlaySound;
-        PCMenu_gpfn_IsSoundPlaying = &RUXA_IsSoundPlaying;
-        MenuTest::TearDown();
-    }
-    // Writes the three packages into the data pack and makes the manager.
-    void Packages(const std::string& common, const std::string& main_menu, const std::string& in_game) {
-        const std::string names[] = {"qar4common.zlk", "qar4mainmenu.zlk", "qar4ingamemenu.zlk"};
-        const std::string pkgs[] = {"Common", "Main", "InGame"};
-        const std::string tags[] = {common, main_menu, in_game};
-        std::vector<std::pair<std::string, std::string>> files;
-        for (int i = 0; i < 3; ++i) files.emplace_back("menu/" + names[i], Pkg(pkgs[i], tags[i]));
-        UsePack(files);
-        manager = std::make_unique<PCMenuManager>();
-        g_pPCMenuManager = manager.get();
-        manager->RegisterAllPageHandlers();
-    }
-    MNU_CFocusable* Element(const char* name) {
-        return dynamic_cast<MNU_CFocusable*>(PCMenu_FindTopElement(name));
-    }
-    size_t Count(const std::string& needle) const {
-        const std::string log = Log();
-        size_t n = 0;
-        for (size_t at = log.find(needle); at != std::string::npos; at = log.find(needle, at + 1)) ++n;
-        return n;
-    }
-};
 
 TEST_F(FrontEnd, PackagesLoadOnDemandOnceAndAgainAfterRelease) {
     Packages("", "", Page("P_InGameMenu", "InGame", {"Continue"}) + Page("P_GameOver", "InGame", {"Retry"}));
@@ -231,9 +157,10 @@ TEST_F(FrontEnd, HoverAndSelectSounds) {
     Element("Hidden")->m_bVisible = false;
     const uint32_t hover = AI_ResolveKey(47, 0xF00E0006u);
     const uint32_t select = AI_ResolveKey(47, 0xF00E0005u);
-    // The main menu places focus and pointer itself.
+    // The main menu's own handler places focus and pointer (no saves: on NewGame).
     ASSERT_NE(root_->GetPageStack().GetPage(false)->m_pFocused, nullptr);
-    EXPECT_FALSE(root_->GetPageStack().GetPage(false)->m_pFocused->IsOver());
+    EXPECT_STREQ(root_->GetPageStack().GetPage(false)->m_pFocused->GetName(), "NewGame");
+    EXPECT_TRUE(root_->GetPageStack().GetPage(false)->m_pFocused->IsOver());
     struct Case {
         const char* element;
         size_t sounds;
@@ -247,13 +174,15 @@ TEST_F(FrontEnd, HoverAndSelectSounds) {
             EXPECT_EQ(g_played[0].event, hover);
         }
     }
+    // (Activating NewGame would leave the front end: a button the page does
+    // not act on keeps it up.)
     g_played.clear();
-    Element("NewGame")->Activate();
+    Element("ShmueButton")->Activate();
     ASSERT_EQ(g_played.size(), 1u);
     EXPECT_EQ(g_played[0].event, select);
     g_played.clear();
     RUXA_gb_SoundDisabled = 1;
-    Element("NewGame")->Activate();
+    Element("ShmueButton")->Activate();
     EXPECT_TRUE(g_played.empty()) << "sound switched off";
 }
 
@@ -335,10 +264,6 @@ TEST_F(FrontEnd, ScriptMenuKindsAndElementHelpers) {
 
 namespace {
 
-std::string TextEl(const std::string& name) {
-    return "<TEXT><NAME>" + name + "</NAME><KEYFRAMES/><STRING>pkg</STRING></TEXT>";
-}
-
 struct Boxes : FrontEnd {
     void SetUp() override {
         FrontEnd::SetUp();
@@ -375,10 +300,6 @@ struct Boxes : FrontEnd {
         MNU_CElement* e = PCMenu_FindTopElement(name);
         auto* b = e ? dynamic_cast<MNU_CButtonInstance*>(e->GetWidget()) : nullptr;
         return b ? Narrow(b->GetLabel()) : "<none>";
-    }
-    std::string Top() {
-        MNU_CPage* p = root_->GetPageStack().GetPage(false);
-        return p ? p->GetName() : "";
     }
 };
 

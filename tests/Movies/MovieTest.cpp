@@ -17,7 +17,6 @@
 #include "Extern/Ruxa/engine/common/src/ToolArch/Renderers/RDSound3D/RDSound3D.h"
 #include "Extern/Ruxa/engine/common/src/ToolArch/sndxdtool.h"
 #include "Extern/Ruxa/engine/common/src/sndthrd.h"
-#include "Interim/SettingsHooks.h"
 #include "Interim/Trace.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_effects.h"
 #include "Libraries/ENGine/Sources/DynamicLoading/cLoader.h"
@@ -243,7 +242,6 @@ class MovieModule : public ::testing::Test {
 protected:
     void SetUp() override {
         std::memcpy(PC_gac_MoviePrefix, "Video\\", 7);
-        Interim_SettingsReset();
         PC_CreateGameSettings();
         GameSettingsVideo& v = PC_GetGameSettings()->m.st_Video;
         v.l_Width = 800;

@@ -1,7 +1,8 @@
-// A menu page over the running harbour: the main menu shown by the menu
-// test hook of a headless run, the focus moved by scripted arrow keys and
-// the pointer moved onto another button, as the run's log tells; the
-// page's picture against the same frame of a run without it.
+// The main menu over the running harbour, reached through the front end that
+// the tests' starter object opens: a profile is made on the first page, then
+// a scripted arrow key moves the focus and the pointer moves onto another
+// button; the picture against the same frame of the sample without the
+// front end.
 
 #include <array>
 #include <cstdlib>
@@ -66,46 +67,39 @@ Box OnScreen(int left, int right, int top, int bottom) {
 
 class SampleMenuPage : public testing::Test {
 protected:
-    // One run of 200 frames with a screenshot of the last; the log and the
+    // One run of 260 frames with a screenshot of the last; the log and the
     // picture are kept.
-    void Run(bool with_page, std::string& log, Shot& shot) {
-        std::filesystem::remove(game_ / "Screenshot0000.BMP");
-        std::map<std::string, std::string> env = {{"QAR_HEADLESS", "1"},
-                                                  {"QAR_FRAMES", "200"},
-                                                  {"QAR_SCREENSHOT_AT", "199"},
-                                                  {"QAR_RUNTIME_DIR", runtime_.path()},
-                                                  {"QAR_INPUT_SCRIPT", ManifestDir() + "/menu-main.input"}};
-        if (with_page) env["QAR_MENU_PAGE"] = "P_MainMenu";
-        const testsupport::ProcessResult r = testsupport::RunProcess(game_ / "TarvoOfOstrel", {}, game_.path(), env);
+    void Run(SampleFolder& game, std::string& log, Shot& shot) {
+        ASSERT_TRUE(game.Built()) << game.output();
+        game.ClearProfiles();
+        std::filesystem::remove(game / "Screenshot0000.BMP");
+        const std::map<std::string, std::string> env = {{"QAR_HEADLESS", "1"},
+                                                        {"QAR_FRAMES", "260"},
+                                                        {"QAR_SCREENSHOT_AT", "259"},
+                                                        {"QAR_RUNTIME_DIR", runtime_.path()},
+                                                        {"QAR_INPUT_SCRIPT", ManifestDir() + "/menu-main.input"}};
+        const testsupport::ProcessResult r = testsupport::RunProcess(game / "TarvoOfOstrel", {}, game.path(), env);
         ASSERT_EQ(r.status, 0) << r.output;
-        log = game_.dir().Read("game/QAR.LOG");
-        ASSERT_TRUE(shot.Load(game_.dir().Read("game/Screenshot0000.BMP")));
+        log = game.dir().Read("game/QAR.LOG");
+        ASSERT_TRUE(shot.Load(game.dir().Read("game/Screenshot0000.BMP")));
     }
 
-    SampleFolder& game_ = SampleFolder::Shared();
     testsupport::TempDir runtime_;
 };
 
 TEST_F(SampleMenuPage, KeysAndThePointerMoveOverTheMainMenuDrawnOverTheHarbour) {
-    ASSERT_TRUE(game_.Built()) << game_.output();
     std::string log, plain_log;
     Shot page, plain;
-    ASSERT_NO_FATAL_FAILURE(Run(true, log, page));
-    ASSERT_NO_FATAL_FAILURE(Run(false, plain_log, plain));
+    ASSERT_NO_FATAL_FAILURE(Run(SampleFolder::WithFrontEnd(), log, page));
+    ASSERT_NO_FATAL_FAILURE(Run(SampleFolder::Shared(), plain_log, plain));
 
-    // The default focus, two Down presses, then the pointer onto "Credits".
-    const std::string prefix = "[Info] Menu test page 'P_MainMenu' - ";
-    std::vector<std::string> seen;
-    for (size_t at = log.find(prefix); at != std::string::npos; at = log.find(prefix, at + 1)) {
-        std::string line = log.substr(at + prefix.size(), log.find('\n', at) - at - prefix.size());
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        seen.push_back(line);
-    }
-    EXPECT_EQ(seen, (std::vector<std::string>{"focus on 'NewGame'", "focus on 'LoadGame'", "focus on 'Options'",
-                                              "pointer on 'Credits'"}))
-        << log;
-    EXPECT_EQ(log.find("Unable to load"), std::string::npos) << "the page's font and textures load";
-    EXPECT_EQ(plain_log.find("Menu test page"), std::string::npos);
+    const size_t create = log.find("[Info] PCMenuManager::ShowPage() - 'P_CreateProfile'");
+    const size_t main_menu = log.find("[Info] PCMenuManager::ShowPage() - 'P_MainMenu'");
+    ASSERT_NE(create, std::string::npos) << log;
+    ASSERT_NE(main_menu, std::string::npos) << log;
+    EXPECT_LT(create, main_menu);
+    EXPECT_EQ(log.find("Unable to load"), std::string::npos) << "the pages' font and textures load";
+    EXPECT_EQ(plain_log.find("PCMenuManager::ShowPage()"), std::string::npos) << "no front end without the starter";
 
     // The panel and its buttons cover the harbour: nearly every pixel of the
     // panel differs from the frame without the page.
@@ -119,8 +113,9 @@ TEST_F(SampleMenuPage, KeysAndThePointerMoveOverTheMainMenuDrawnOverTheHarbour) 
     }
     EXPECT_GT(changed, inside * 9 / 10) << changed << " of " << inside;
 
-    // The focused, the hovered and an idle button show three looks: the
-    // left ends of their bars, clear of the labels.
+    // The focused (Options), the hovered (Credits) and an idle button (Quit)
+    // show three looks: the left ends of their bars, clear of the labels.
+    // "New game" lost both to them; "Load game" is disabled (no saves).
     auto bar = [&](int top) {
         const Box b = OnScreen(224, 240, top + 8, top + 24);
         return page.Mean(b.x0, b.y0, b.x1, b.y1);
@@ -130,6 +125,7 @@ TEST_F(SampleMenuPage, KeysAndThePointerMoveOverTheMainMenuDrawnOverTheHarbour) 
     EXPECT_GT(Distance(credits, quit), 60);
     EXPECT_GT(Distance(options, credits), 60);
     EXPECT_LT(Distance(new_game, quit), 10) << "two idle buttons look alike";
+    EXPECT_GT(Distance(bar(204), quit), 60) << "the disabled button has a look of its own";
 }
 
 }  // namespace

@@ -720,19 +720,6 @@ TEST_F(SampleStill, TheBenchShadesTheStonesUnderItsTop) {
     EXPECT_EQ(darker_around, 0) << "of " << around_pixels;
 }
 
-// The strength of one frequency in a channel of interleaved stereo frames
-// [from, to) at 44,100 Hz (Goertzel), in sample units.
-double Tone(const std::vector<int16_t>& s, size_t from, size_t to, int channel, double hz) {
-    const double w = 2 * 3.14159265358979 * hz / 44100, c = 2 * std::cos(w);
-    double s1 = 0, s2 = 0;
-    for (size_t i = from; i < to; ++i) {
-        const double s0 = s[2 * i + channel] + c * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-    }
-    return to > from ? std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - c * s1 * s2)) / double(to - from) : 0;
-}
-
 // With the debug output in a file and the sound captured, the game still ends
 // cleanly: its allocators, destroyed at exit, report what is left in use to
 // the debug output, which is closed only after them.

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -70,6 +73,19 @@ inline bool StillCamera(std::string& tarvo) {
            erase("[varset 0x07A00C12]", "set = mi_RequestedState 1", "set = mi_RequestedState 0");
 }
 
+// The strength of one frequency in a channel of interleaved stereo frames
+// [from, to) at 44,100 Hz (Goertzel), in sample units.
+inline double Tone(const std::vector<int16_t>& s, size_t from, size_t to, int channel, double hz) {
+    const double w = 2 * 3.14159265358979 * hz / 44100, c = 2 * std::cos(w);
+    double s1 = 0, s2 = 0;
+    for (size_t i = from; i < to; ++i) {
+        const double s0 = s[2 * i + channel] + c * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    return to > from ? std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - c * s1 * s2)) / double(to - from) : 0;
+}
+
 // A game folder made by makegame under a temporary folder.
 class SampleFolder {
 public:
@@ -102,6 +118,20 @@ public:
     static SampleFolder& Shared() {
         static SampleFolder folder;
         return folder;
+    }
+    // The sample with the tests' starter object, which opens the front end
+    // over the harbour; one for the whole test program.
+    static SampleFolder& WithFrontEnd() {
+        static SampleFolder folder([](std::string& tarvo) {
+            tarvo += samplegame::FrontEndStarterManifest();
+            return true;
+        });
+        return folder;
+    }
+    // Forgets the profiles of earlier runs.
+    void ClearProfiles() {
+        std::filesystem::remove_all(game_ + "/Profiles");
+        std::filesystem::create_directories(game_ + "/Profiles");
     }
 
 private:

@@ -14,7 +14,8 @@
 #include "Platform/Audio/AudioDevice.h"
 #include "Sound/SoundTestSupport.h"
 #include "SoundProjectWriter.h"
-#include "Interim/SettingsHooks.h"
+#include "Libraries/AIinterp/Sources/AIstruct.h"
+#include "Menus/FrontEnd/PCMenuManager.h"
 #include "PCShell/PCchunks.h"
 #include "PCShell/PCexit.h"
 #include "PCShell/PCformats.h"
@@ -30,8 +31,36 @@ using qartools::HardwareDesc;
 
 namespace {
 
+// The front end's messages the settings send to the scripts, by name.
+struct Call {
+    std::string name;
+    double a = 0;
+    bool operator==(const Call&) const = default;
+};
+std::vector<Call> g_sent;
+void RecordSent(OBJ_tdst_GameObject*, AI_Message* m) {
+    const char* name = m->i_Id == 2000   ? "PCMenu_SendInvertLook"
+                       : m->i_Id == 2001 ? "PCMenu_SendInvertNav"
+                       : m->i_Id == 2002 ? "PCMenu_SendFrequency"
+                       : m->i_Id == 2006 ? "PCMenu_SendTutorials"
+                                         : "other";
+    g_sent.push_back({name, static_cast<double>(m->i_Param)});
+}
+
 class GameSettings : public GameFolderTest {
 protected:
+    void SetUp() override {
+        GameFolderTest::SetUp();
+        g_sent.clear();
+        saved_send_ = PCMenu_gpfn_SendMessage;
+        PCMenu_gpfn_SendMessage = &RecordSent;
+    }
+    void TearDown() override {
+        PCMenu_gpfn_SendMessage = saved_send_;
+        GameFolderTest::TearDown();
+    }
+    void (*saved_send_)(OBJ_tdst_GameObject*, AI_Message*) = nullptr;
+
     GameSettingsMgr& G() { return *PC_GetGameSettings(); }
 
     void LoadIni(const HardwareDesc& desc) {
@@ -40,9 +69,9 @@ protected:
     }
 
     // The calls recorded since the last Take.
-    std::vector<Interim_SettingsCall> Take() {
-        auto calls = Interim_SettingsCalls();
-        Interim_SettingsCalls().clear();
+    std::vector<Call> Take() {
+        auto calls = g_sent;
+        g_sent.clear();
         return calls;
     }
 
@@ -54,7 +83,6 @@ protected:
     }
 };
 
-using Call = Interim_SettingsCall;
 
 // The engine's sound layer started on a project without banks, in a folder of
 // its own, for as long as it lives.

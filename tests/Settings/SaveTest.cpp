@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Interim/SettingsHooks.h"
+#include "Menus/FrontEnd/PCMenuManager.h"
 #include "PCShell/PCprofiles.h"
 #include "PCShell/PCsaves.h"
 #include "PCShell/PCtimer.h"
@@ -222,12 +222,15 @@ TEST_F(Saves, DeletingAListedSaveRenumbersTheRest) {
 }
 
 TEST_F(Saves, WithoutAProfileNothingIsSaved) {
+    PCMenuManager_Create();
+    g_pPCMenuManager->m_bSaveStarted = true;
     PCHD_SelectProfile(u"");
     EXPECT_FALSE(Save(-1, 0, GameState(0)));
     EXPECT_EQ(PCHD_GetLastIOStatus(), PCHD_IO_WRITE_FAILED);
     EXPECT_FALSE(Exists("Profiles/Hero/Save0.SAV"));
     // The front end's pending flags are cleared by every save and load.
-    EXPECT_EQ(Interim_SettingsCalls().back().name, "PCMenuManager_ClearSavePending");
+    EXPECT_FALSE(g_pPCMenuManager->m_bSaveStarted);
+    PCMenuManager_Destroy();
 }
 
 TEST(SaveSlots, StatesAndCurrentSlot) {

@@ -6,7 +6,6 @@
 
 #include <SDL.h>
 
-#include "Interim/SettingsHooks.h"
 #include "Source/PCGraphics/PCRender.h"
 #include "PCShell/PCdatapack.h"
 #include "PCShell/PCexit.h"
@@ -69,7 +68,6 @@ void UseLiveInputManager() {
         if (!PC_gh_MainWnd) PC_CreateMainWindow();
         ASSERT_NE(PC_gh_MainWnd, nullptr);
         Xbox_l_Close(nullptr);
-        Interim_SettingsCalls().clear();
         if (PC_GetGameSettings()) PC_GetGameSettings()->m.ul_Capabilities = caps;
         INO_InitInput(PC_gh_MainWnd);
     }
@@ -85,7 +83,6 @@ void GameFolderTest::SetUp() {
     }
     PC_gi_ExitCode = 0;
     PC_gb_SafeMode = 0;
-    Interim_SettingsReset();
     PCHD_FreeProfiles();
     PCHD_FreeSaveList();
     PC_CreateGameSettings();

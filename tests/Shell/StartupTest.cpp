@@ -105,6 +105,20 @@ TEST(Startup, NormalRunEndsWithCodeZeroAndCleansUp) {
     EXPECT_EQ(log.substr(date_end, 4 + 71), "\r\n\r\n" + std::string(71, '-')) << log;
 }
 
+TEST(Startup, WithoutMenuPackagesTheGameStopsWithCode302) {
+    GameFolder game;
+    game.AddDataFiles(true, false);
+    auto r = game.RunLauncher({}, {{"QAR_FRAMES", "5"}});
+    EXPECT_EQ(game.ErrorFileCode(), 302) << r.output;
+    const std::string log = game.dir().Read("QAR.LOG");
+    // The first missing package stops the start; the second is still tried.
+    EXPECT_NE(log.find("[Error] PCMenuManager::GetPackage() - Unable to load package 'QAR4Common.ZLK'\r\n"),
+              std::string::npos) << log;
+    EXPECT_NE(log.find("[Error] PCMenuManager::GetPackage() - Unable to load package 'QAR4MainMenu.ZLK'\r\n"),
+              std::string::npos) << log;
+    EXPECT_FALSE(game.dir().Exists("TarvoSM"));  // shutdown still ran
+}
+
 TEST(Startup, CrashMarkerOffersSafeModeUnlessSafeIsGiven) {
     GameFolder game;
     game.AddDataFiles();

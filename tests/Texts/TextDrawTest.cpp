@@ -1,6 +1,6 @@
 #include <functional>
 
-#include "Interim/MenuHooks.h"
+#include "fixtures/MenuProbe.h"
 #include "Libraries/GraphicDK/Sources/DISplay/DSPcamera.h"
 #include "Libraries/GraphicDK/Sources/DISplay/DSPstruct.h"
 #include "Libraries/GraphicDK/Sources/GEOmetric/GEOobject.h"
@@ -58,7 +58,6 @@ protected:
     }
     void TearDown() override {
         GraphicObjectTypeTable[GOBJ_C_Type_Mesh].pfn_Render = g_mesh_render;
-        Interim_gb_MenuPageShown = false;
         TextTest::TearDown();
         CurrentDisplay = nullptr;
         TIM_gf_FrameTime = 0.0f;
@@ -121,10 +120,12 @@ TEST_F(TextDraw, NothingWithoutFontMenuPageOrRequestedMovie) {
     Frame(plain);
     EXPECT_TRUE(g_drawn.empty());
     EXPECT_EQ(text->ast_Effect[0].aul_P[1], 0u);  // the effect did not run
-    Interim_gb_MenuPageShown = true;
-    Frame();
-    EXPECT_TRUE(g_drawn.empty());
-    Interim_gb_MenuPageShown = false;
+    {
+        menuprobe::Probe page;  // a menu page over the game
+        page.Show();
+        Frame();
+        EXPECT_TRUE(g_drawn.empty());
+    }
     VIDEO_Play("missing.int", 0, 0);
     Frame();
     EXPECT_TRUE(g_drawn.empty());

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "Interim/SettingsHooks.h"
 #include "PCShell/PCgamesettings.h"
 #include "PCShell/PCprofiles.h"
 #include "PCShell/PCsaves.h"
@@ -30,9 +29,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         PCHD_LoadGame(0, state.data(), PCHD_SAVE_DATA_SIZE);
     }
     PCHD_FreeSaveList();
-    // The stand-ins of the menus record every call for the tests: a record
-    // kept from input to input looks like a leak to the fuzzer, which then
-    // checks the whole heap after every load.
-    Interim_SettingsReset();
     return 0;
 }

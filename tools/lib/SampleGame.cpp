@@ -2834,9 +2834,72 @@ Bytes BuildDataPack(const std::vector<Section>& local_settings, const std::vecto
     qartools::DataPackWriter pack;
     pack.Add("qar4pclocal.dat", text.Text());
     pack.Add("gamepads.dat", qartools::BuildGamepads(pads));
+    AddMenuFiles(pack, menu_dir);
+    return pack.BuildSingle();
+}
+
+std::string FrontEndStarterManifest() {
+    return R"(
+[object 0x04000F00]
+world = 0x03000020
+name = "FrontEndStarter"
+identity = BaseObject ExtendedObject Msg AI
+position = 0 0 -40
+box = -0.1 -0.1 -0.1 0.1 0.1 0.1
+script = 0x07A00F00
+
+[instance 0x07A00F00]
+model = 0x07A00F01
+
+[model 0x07A00F01]
+file = 0x07A00F02 .ova
+file = 0x07A00F03 .ofc
+
+[varset 0x07A00F02]
+var = int Menu 0                # offset 0: its script menu
+var = int Told 0                # offset 4: the id of the last message
+track0 = 0x07A00F03
+
+[function 0x07A00F03]
+node = "var int 0"
+node = "text 0x0B0041D2 0"      # the front end's menu name
+node = "func 13501"
+node = "func 16102"             # a script menu of this object
+node = "kw assign"
+node = "var int 0"
+node = "const int 0"
+node = "const int 0"
+node = "func 16130"             # started: the front end shows its page
+node = "listen:"
+node = "func 8060"              # messages in the box
+node = "kw jf @wait"
+node = "var int 4"
+node = "func 8051"              # the newest, taken out of the box
+node = "field 522"              # its id
+node = "kw assign"
+node = "var int 4"
+node = "const int 999"          # a new game
+node = "kw eq"
+node = "kw jt @close"
+node = "var int 4"
+node = "const int 2007"         # the credits
+node = "kw eq"
+node = "kw jt @close"
+node = "kw jump @listen"
+node = "wait:"
+node = "kw resume @listen"
+node = "close:"
+node = "var int 0"
+node = "const int 0"
+node = "func 16131"             # its menu closes; the harbour goes on
+node = "done:"
+node = "kw resume @done"
+)";
+}
+
+void AddMenuFiles(qartools::DataPackWriter& pack, const std::string& menu_dir) {
     AddMenuPackages(pack, menu_dir);
     if (!menu_dir.empty() && fs::is_directory(menu_dir)) AddMenuLooks(pack);
-    return pack.BuildSingle();
 }
 
 // ---------------------------------------------------------------- sound packs, INI files

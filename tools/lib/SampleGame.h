@@ -17,6 +17,10 @@
 #include <string_view>
 #include <vector>
 
+namespace qartools {
+class DataPackWriter;
+}
+
 namespace samplegame {
 
 using Bytes = std::vector<uint8_t>;
@@ -85,6 +89,16 @@ Bytes BuildEngineArchive(const std::vector<Section>& manifest);
 // menu/<lower-case name>.
 Bytes BuildDataPack(const std::vector<Section>& local_settings, const std::vector<Section>& gamepads,
                     const std::string& menu_dir = {});
+// The menu part of it alone: the packages of `menu_dir` and the font and
+// textures they draw with.
+void AddMenuFiles(qartools::DataPackWriter& pack, const std::string& menu_dir);
+
+// Manifest sections (for Tarvo.txt) of a small script object of the harbour
+// that stands in for the game's start-up script in tests: it makes a script
+// menu named as the front end's (entry 0 of text bank 0x0B0041D2), starts it,
+// and closes it when told a new game (message id 999) or the credits (2007)
+// were chosen. Its keys: object 0x04000F00, script 0x07A00F00-0x07A00F03.
+std::string FrontEndStarterManifest();
 
 // The pack files of a "[pack base]" manifest, written under the folder.
 void WriteSoundPacks(const std::vector<Section>& manifest, const std::string& folder);

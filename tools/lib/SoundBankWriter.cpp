@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <tuple>
 
 #include "SoundCodecWriter.h"
 
@@ -249,6 +250,16 @@ SoundBank HarbourBank() {
     }
     uint32_t parts = AppendWords(b.data, {8, 0, 0, 0, 0, 9, 0, 0, 0, 0});
     b.resources.push_back(StoredTheme(kHarbourTheme, parts, 2, 0, false, 0xFFFFFFFFu, 0));
+    // The menus' select and hover cues: short high tones, apart from every
+    // tone the harbour plays.
+    for (const auto& [id, hz, frames] : {std::tuple{kMenuSelect, 2400.0, rate / 8}, std::tuple{kMenuHover, 2000.0, rate / 16}}) {
+        std::vector<uint8_t> cue = ToneBytes(frames, 1, hz, rate, 16000);
+        StoredSampleSpec s;
+        s.id = id;
+        s.offset = add_hard(cue);
+        s.attack_bytes = static_cast<uint32_t>(cue.size());
+        b.resources.push_back(StoredSample(s));
+    }
     b.sub_blocks.push_back({0, hard});
     b.sub_blocks.push_back({1, soft});
     auto play = [&](uint32_t id, uint32_t resource, bool is3d) {
@@ -263,6 +274,8 @@ SoundBank HarbourBank() {
     play(kHarbourEventBell, kHarbourBell, true);
     play(kHarbourEventGulls, kHarbourGulls, true);
     play(kHarbourEventMusic, kHarbourMusic, false);
+    play(kMenuEventSelect, kMenuSelect, false);
+    play(kMenuEventHover, kMenuHover, false);
     return b;
 }
 

@@ -121,7 +121,8 @@ EventRecord SwitchEvent(SoundBank& bank, uint32_t editor_id, uint32_t index, uin
 // ambience and a mono looping creak with the 3D flag (hardware), a one-shot
 // bell (hardware), the streamed harbour music (software, "harbour.str"), a
 // random container of three gull cries with silence, the music's two phrases
-// as software samples, and a theme playing those phrases.
+// as software samples, a theme playing those phrases, and the menus' select
+// (2400 Hz, an eighth of a second) and hover (2000 Hz) cues.
 SoundBank HarbourBank();
 enum HarbourResource : uint32_t {
     kHarbourAmbience = 0,
@@ -130,6 +131,8 @@ enum HarbourResource : uint32_t {
     kHarbourMusic = 3,
     kHarbourGulls = 4,
     kHarbourTheme = 10,
+    kMenuSelect = 11,
+    kMenuHover = 12,
 };
 // Its events, by editor id (indices in this order).
 enum HarbourEvent : uint32_t {
@@ -138,6 +141,9 @@ enum HarbourEvent : uint32_t {
     kHarbourEventBell = 0x00A10003,
     kHarbourEventGulls = 0x00A10004,
     kHarbourEventMusic = 0x00A10005,
+    // The menus' cues, as their sound event keys (0xF00E0005, 0xF00E0006) name them.
+    kMenuEventSelect = 0x000E0005,
+    kMenuEventHover = 0x000E0006,
 };
 
 }  // namespace qartools

@@ -14,6 +14,7 @@
 #include "Menus/Common/MNU_Widget.h"
 #include "Menus/Engine/MNU_MenuSystem.h"
 #include "Menus/FrontEnd/PCMessageBoxes.h"
+#include "Menus/FrontEnd/PCProfilePages.h"
 #include "PCShell/PCexit.h"
 #include "PCShell/PClog.h"
 #include "PCShell/PCprofiles.h"
@@ -109,6 +110,12 @@ void PCMenuManager::RegisterAllPageHandlers() {
         {PCMenu_P_MessageBoxYNC, {hover, select}},
         {PCMenu_P_MessageBoxYNTimed, {hover, select}},
     };
+    RegisterPageHandler(&PCMenu_MakeProfileMenuElementHandler, PCMenu_HK_Focus, PCMenu_P_ProfileMenu);
+    RegisterPageHandler(&PCMenu_MakeProfileMenuPageHandler, PCMenu_HK_Page, PCMenu_P_ProfileMenu);
+    RegisterPageHandler(&PCMenu_MakeCreateProfileElementHandler, PCMenu_HK_Focus, PCMenu_P_CreateProfile);
+    RegisterPageHandler(&PCMenu_MakeCreateProfilePageHandler, PCMenu_HK_Page, PCMenu_P_CreateProfile);
+    RegisterPageHandler(&PCMenu_MakeMainMenuElementHandler, PCMenu_HK_Focus, PCMenu_P_MainMenu);
+    RegisterPageHandler(&PCMenu_MakeMainMenuPageHandler, PCMenu_HK_Page, PCMenu_P_MainMenu);
     for (const auto& row : table) {
         if (row.page == PCMenu_P_MessageBoxOK || row.page == PCMenu_P_MessageBoxYN ||
             row.page == PCMenu_P_MessageBoxYNC || row.page == PCMenu_P_MessageBoxYNTimed) {
@@ -193,6 +200,7 @@ void PCMenuManager::ShowPage(int32_t id, bool close_top, bool replace) {
     if (close_top && stack->GetPageCount() > 0) stack->RemoveTopPage(false);
     MNU_CPage* page = GetPage(id);
     if (!page) return;
+    PC_LogPrintf("[Info] PCMenuManager::ShowPage() - '%s'\n", page->GetName());
     stack->Push(page, replace);
     const bool main_menu = id == PCMenu_P_MainMenu;
     if (!main_menu && page->m_pFocused) page->m_pFocused->SetOver(false);
@@ -317,10 +325,39 @@ int32_t PCMenuManager::GetScriptMenuState(int32_t id) const {
 
 void PCMenuManager::SetScriptMenuState(int32_t id, int32_t kind) { m_ScriptMenuKinds[id] = kind; }
 
+// ------------------------------------------------ the engine's manager
+void PCMenuManager_Create() {
+    if (!g_pPCMenuManager) g_pPCMenuManager = new PCMenuManager;
+}
+void PCMenuManager_Init() {
+    if (g_pPCMenuManager) g_pPCMenuManager->Init();
+}
+void PCMenuManager_Destroy() {
+    delete g_pPCMenuManager;
+    g_pPCMenuManager = nullptr;
+}
+bool PCMenuManager_Exists() { return g_pPCMenuManager != nullptr; }
+bool PCMenuManager_IsClosed() {
+    const MNU_CPageStack* s = Stack();
+    return !s || s->GetPageCount() == 0;
+}
+bool PCMenuManager_IsMenuActive() { return g_pPCMenuManager && g_pPCMenuManager->m_bInGameMenuOpen; }
+bool PCMenuManager_IsMessageBoxOpen() { return g_pPCMenuManager && g_pPCMenuManager->m_bMessageBoxOpen; }
+const char* PCMenuManager_GetMessageBoxKey() { return g_pPCMenuManager ? g_pPCMenuManager->m_MessageKey.c_str() : ""; }
+bool PCMenuManager_IsInGameMenuOpen() { return g_pPCMenuManager && g_pPCMenuManager->m_bInGameMenuOpen; }
+void PCMenuManager_ClearSavePending() {
+    if (g_pPCMenuManager) g_pPCMenuManager->m_bSaveStarted = false;
+}
+void PCMenuManager_ClearLoadPending() {
+    if (g_pPCMenuManager) g_pPCMenuManager->m_bLoadStarted = false;
+}
+
 // ------------------------------------------------ messages and sounds
 namespace {
 
 OBJ_tdst_GameObject* g_pTarget = nullptr;
+
+void SendToScripts(OBJ_tdst_GameObject* target, AI_Message* message) { AI_EvalFunc_MSGSend_C(target, message); }
 
 OBJ_tdst_GameObject* RefreshTarget() {
     if (const ScriptMenu* top = ScriptMenuManager_GetTopMenu()) {
@@ -335,7 +372,7 @@ void Send(int32_t id, int32_t parameter) {
     m.i_Id = id;
     m.i_Param = parameter;
     m.i_Type = 50;
-    AI_EvalFunc_MSGSend_C(g_pTarget, &m);
+    PCMenu_gpfn_SendMessage(g_pTarget, &m);
 }
 
 constexpr int32_t kVoiceFamily = 1;
@@ -346,6 +383,7 @@ constexpr int32_t kSoundEventType = 47;
 
 int32_t (*PCMenu_gpfn_PlaySound)(OBJ_tdst_GameObject*, int32_t, uint32_t, int32_t) = &RUXA_PlaySound;
 bool (*PCMenu_gpfn_IsSoundPlaying)(int32_t) = &RUXA_IsSoundPlaying;
+void (*PCMenu_gpfn_SendMessage)(OBJ_tdst_GameObject*, AI_Message*) = &SendToScripts;
 
 OBJ_tdst_GameObject* PCMenu_GetMessageTarget() { return g_pTarget; }
 
@@ -356,6 +394,10 @@ void PCMenu_RetryLevel() { Send(6, 0); }
 void PCMenu_LoadSave(int32_t index) { Send(21, index); }
 void PCMenu_SaveToSlot(int32_t value) { Send(20, value); }
 void PCMenu_CancelSave(int32_t menu_id) { Send(7, menu_id); }
+void PCMenu_SendInvertLook(int inverted) { Send(2000, inverted ? 1 : 0); }
+void PCMenu_SendInvertNav(int inverted) { Send(2001, inverted ? 1 : 0); }
+void PCMenu_SendFrequency(int value) { Send(2002, value); }
+void PCMenu_SendTutorials(int on) { Send(2006, on ? 1 : 0); }
 void PCMenu_ReturnToMainMenu(bool broadcast) {
     if (!broadcast) {
         Send(0, static_cast<int32_t>(0x0E00016C));

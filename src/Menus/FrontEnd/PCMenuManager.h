@@ -19,6 +19,7 @@ class MNU_CElementHandler;
 class MNU_CElement;
 class MNU_CFocusable;
 struct OBJ_tdst_GameObject;
+struct AI_Message;
 
 enum PCMenu_PageId : int32_t {
     PCMenu_P_SoundsMenu = 0,
@@ -143,6 +144,9 @@ extern int32_t PCMenu_gl_VoiceHandle;
 // The sound layer's play and query, replaceable so that tests can hear.
 extern int32_t (*PCMenu_gpfn_PlaySound)(OBJ_tdst_GameObject* target, int32_t family, uint32_t event, int32_t force);
 extern bool (*PCMenu_gpfn_IsSoundPlaying)(int32_t handle);
+// The message send of the front end's requests, replaceable so that tests
+// can read them.
+extern void (*PCMenu_gpfn_SendMessage)(OBJ_tdst_GameObject* target, AI_Message* message);
 
 // The front end's script messages, sent to the owner of the top script menu.
 void PCMenu_StartNewGame();
@@ -176,3 +180,26 @@ class PCMenu_SelectSoundHandler;
 PCMenuManager::Handler PCMenu_MakeEscapeBackHandler();
 PCMenuManager::Handler PCMenu_MakeHoverSoundHandler();
 PCMenuManager::Handler PCMenu_MakeSelectSoundHandler();
+
+// The engine's hold on the one manager: made and filled at engine start
+// (the menu root exists by then), gone at interface shutdown.
+void PCMenuManager_Create();
+void PCMenuManager_Init();
+void PCMenuManager_Destroy();
+bool PCMenuManager_Exists();
+// True while no menu page is shown.
+bool PCMenuManager_IsClosed();
+// What the window procedure and the button update read: the in-game pages
+// are up, a box is open and the section of its texts.
+bool PCMenuManager_IsMenuActive();
+bool PCMenuManager_IsMessageBoxOpen();
+const char* PCMenuManager_GetMessageBoxKey();
+bool PCMenuManager_IsInGameMenuOpen();
+// The shell's load and save finished: the front end may refresh its pages.
+void PCMenuManager_ClearSavePending();
+void PCMenuManager_ClearLoadPending();
+// The game options passed on to the scripts.
+void PCMenu_SendInvertLook(int inverted);
+void PCMenu_SendInvertNav(int inverted);
+void PCMenu_SendFrequency(int value);
+void PCMenu_SendTutorials(int on);

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "Interim/MenuHooks.h"
+#include "Menus/FrontEnd/PCScriptBridge.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
 #include "PCShell/PCgamesettings.h"
 #include "PCShell/PCsaves.h"
@@ -41,9 +41,8 @@ void AI_EvalFunc_GAMELoadingScreenStart_C() { PCVideoPlayer::GetInstance()->Star
 void AI_EvalFunc_GAMEMovieSet_C(int32_t kind, int32_t number) { PCVideoPlayer::GetInstance()->SetMovie(kind, number); }
 
 int32_t AI_EvalFunc_GAMESaveResultShow_C(int32_t status) {
-    const auto s = static_cast<uint32_t>(status);
-    const uint32_t given = (s & ~0xFFu) | (s ? 1u : 0u);
-    return PCMenu_OnSaveResult(static_cast<int32_t>(given));
+    // The save state the scripts read: 1 written, 2 failed.
+    return PCMenu_OnSaveResult(status == 1);
 }
 
 int32_t AI_EvalFunc_GAMELoadResultShow_C() { return PCMenu_OnLoadResult(); }

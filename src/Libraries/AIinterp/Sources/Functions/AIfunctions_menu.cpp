@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Interim/MenuHooks.h"
+#include "Menus/FrontEnd/PCScriptBridge.h"
 #include "Libraries/AIinterp/Sources/AIstruct.h"
 #include "Libraries/AIinterp/Sources/Functions/AIargs.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_flow.h"

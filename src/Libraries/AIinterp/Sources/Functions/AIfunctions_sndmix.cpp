@@ -11,7 +11,7 @@
 #include "Libraries/ENGine/Sources/MoDiFier/MDFsoundevents.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFstruct.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
-#include "Menus/FrontEnd/PCMenuManager.h"
+#include "Menus/FrontEnd/PCScriptBridge.h"
 #include "Libraries/ENGine/Sources/Ruxa/cvoicemanager.h"
 #include "Libraries/ENGine/Sources/Ruxa/musicmanager.h"
 #include "Libraries/ENGine/Sources/Ruxa/ruxainterface.h"
@@ -28,7 +28,7 @@ bool On() { return RUXA_IsSoundOn(); }
 
 int32_t AI_EvalFunc_SNDEventPlayKeep_C(OBJ_tdst_GameObject* o, int32_t family, uint32_t event) {
     const int32_t handle = AI_EvalFunc_SNDEventPlay_C(o, family, event);
-    if (family == kVoiceFamily) PCMenu_gl_VoiceHandle = handle;
+    if (family == kVoiceFamily) PCMenu_SetVoiceHandle(handle);
     return handle;
 }
 

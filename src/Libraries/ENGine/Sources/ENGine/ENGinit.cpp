@@ -31,7 +31,7 @@
 #include "PCShell/PCtimer.h"
 #include "Libraries/ENGine/Sources/COLlision/COLreport.h"
 #include "Menus/Engine/MNU_MenuSystem.h"
-#include "Menus/Engine/MNU_TestPage.h"
+#include "Menus/FrontEnd/PCMenuManager.h"
 #include "Libraries/ENGine/Sources/Ruxa/ruxainterface.h"
 
 uint32_t COL_gb_RefreshBroadPhase = 0;
@@ -83,7 +83,6 @@ void ENG_InitEngine() {
     g_pMenuSystem = new MNU_CMenuSystem;
     PCMenuManager_Create();
     PCMenuManager_Init();
-    MNU_ShowTestPage();
     ENG_InitClockGlobals();
     PCTimer_Init();
     INO_InitInput(static_cast<plat::WindowHandle>(ENG_gh_MainWindow));
@@ -107,7 +106,7 @@ void ENG_CloseEngine() {
 }
 
 void ENG_CloseInterface() {
-    if (PCMenuManager_Exists()) PCMenuManager_Destroy();
+    PCMenuManager_Destroy();
     delete g_pMenuSystem;
     g_pMenuSystem = nullptr;
     INO_CloseInput();

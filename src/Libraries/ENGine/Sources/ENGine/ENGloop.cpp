@@ -8,6 +8,7 @@
 
 #include "Interim/Hooks.h"
 #include "Menus/Engine/MNU_MenuSystem.h"
+#include "Menus/FrontEnd/PCMenuManager.h"
 #include "Libraries/AIinterp/Sources/AIfactory.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
 #include "Libraries/GraphicDK/Sources/DISplay/DSPdisplay.h"
@@ -175,9 +176,7 @@ void ENG_OneFrame() {
         VIDEO_Update();
     } else {
         if (g_pMenuSystem) g_pMenuSystem->m_PageStack.Update(TIM_gf_FrameTime);
-        if (PCMenuManager_Exists() && PCMenuManager_HasPendingTextures()) {
-            PCMenuManager_ReleaseTextures();
-        }
+        if (g_pPCMenuManager && g_pPCMenuManager->HasPendingRelease()) g_pPCMenuManager->ReleasePendingPackages();
         ScriptMenuManager_Update();
         if (ENG_pfn_EngineUpdate && !ENG_gb_Paused) ENG_pfn_EngineUpdate();
     }

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "Interim/MenuHooks.h"
+#include "Menus/FrontEnd/PCMenuManager.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 #include "Libraries/GraphicDK/Sources/DISplay/DSPcamera.h"
 #include "Libraries/GraphicDK/Sources/DISplay/DSPstruct.h"

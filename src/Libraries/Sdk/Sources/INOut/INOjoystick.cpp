@@ -2,9 +2,8 @@
 
 #include <algorithm>
 
-#include "Interim/Hooks.h"
 #include "Libraries/Sdk/Sources/MATHs/MATHvector.h"
-#include "Interim/WindowInputHooks.h"
+#include "Menus/FrontEnd/PCMenuManager.h"
 #include "PCShell/PCexit.h"
 #include "PCShell/PCinput.h"
 #include "PCShell/PClog.h"
