@@ -169,11 +169,10 @@ int32_t ExpandingBurst_trk_Animate() {
         }
     }
     if (!faded) {
-        int32_t& segment = Int(ExpandingBurst_mi_FadeSegment);
-        const float w = Segment(segment, ExpandingBurst_C_FadeKeys, elapsed, FadeTime);
-        // The blended value is the first part's item mode, which the script
-        // library cannot set yet: only its timing is kept.
-        (void)w;
+        // The blended fade value is the first part's item mode, and at the
+        // end its item mode and flag go to 0; the script library has no
+        // setters for them yet, so only the fade's timing is kept.
+        Segment(Int(ExpandingBurst_mi_FadeSegment), ExpandingBurst_C_FadeKeys, elapsed, FadeTime);
         if (elapsed > kLastFadeTime) faded = 1;
     }
     if (scaled && faded) {
