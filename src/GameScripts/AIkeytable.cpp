@@ -382,6 +382,14 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {RumbleEmitter_C_Key_trk_Init, RumbleEmitter_trk_Init},
     {RumbleEmitter_C_Key_trk_Start, RumbleEmitter_trk_Start},
     {RumbleEmitter_C_Key_trk_Emit, RumbleEmitter_trk_Emit},
+    // ExpandingBurst and ScreenRipple (flow64), bound by their keys.
+    {ExpandingBurst_C_Key_trk_InitKeys, ExpandingBurst_trk_InitKeys},
+    {ExpandingBurst_C_Key_trk_Start, ExpandingBurst_trk_Start},
+    {ExpandingBurst_C_Key_trk_Animate, ExpandingBurst_trk_Animate},
+    {ExpandingBurst_C_Key_trk_Remove, ExpandingBurst_trk_Remove},
+    {ScreenRipple_C_Key_trk_Start, ScreenRipple_trk_Start},
+    {ScreenRipple_C_Key_trk_Animate, ScreenRipple_trk_Animate},
+    {ScreenRipple_C_Key_trk_Destroy, ScreenRipple_trk_Destroy},
     // ShortLivedEffect and FrameCounters (flow64d), bound by their keys.
     {ShortLivedEffect_C_Key_trk_Start, ShortLivedEffect_trk_Start},
     {ShortLivedEffect_C_Key_trk_Rise, ShortLivedEffect_trk_Rise},

@@ -70,6 +70,8 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &StartPoint_gst_Layout,
     &ActivationSounds_gst_Layout,
     &RumbleEmitter_gst_Layout,
+    &ExpandingBurst_gst_Layout,
+    &ScreenRipple_gst_Layout,
     &ShortLivedEffect_gst_Layout,
     &FrameCounters_gst_Layout,
     nullptr,

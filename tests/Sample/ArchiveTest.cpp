@@ -84,6 +84,7 @@
 #include "GameScripts/Camera/CAMmanager.h"
 #include "GameScripts/Camera/CAMmanagerTracks.h"
 #include "GameScripts/Camera/CAMstart.h"
+#include "GameScripts/GameFlow/GameState.h"
 #include "GameScripts/GameFlow/GameStateLayout.h"
 #include "GameScripts/Camera/CAMzone.h"
 #include "GameScripts/Camera/CAMzoneLayout.h"
@@ -1205,6 +1206,45 @@ protected:
 
 };
 
+// The universe's instance is the game state: its variables come from the
+// game state's layout, it saves only the seven words a saved game keeps
+// (within the 200 bytes the loader gives the global instance), its map track
+// loaded the harbour's list at once, and its other track clears the rewind
+// manager's word every frame.
+TEST_P(SampleScripts, TheUniverseIsTheGameStateWhoseMapTrackLoadsTheHarbour) {
+    testsupport::TestDisplay display;
+    ASSERT_NO_FATAL_FAILURE(RunMainLoop(display, 3));
+    ENG_gpst_MainDisplay = nullptr;
+    AI_Instance* gs = AI_gpst_GlobalInstance;
+    ASSERT_NE(gs, nullptr);
+    ASSERT_NE(gs->pc_VarsBuffer, nullptr);
+    const AI_VarSet* vars = gs->pst_Model->pst_VarSet;
+    EXPECT_EQ(vars->ul_SizeBufferInit, GameState_gst_Layout.ul_BufferSize);
+    std::set<int32_t> saved;
+    uint32_t saved_bytes = 0;
+    for (uint32_t v = 0; v < vars->ul_NbVars; ++v) {
+        if (!(vars->pst_VarsDes[v].uw_Flags & AI_C_VarFlag_Saved)) continue;
+        saved.insert(vars->pst_VarsDes[v].i_Offset);
+        saved_bytes += 4 * AI_ul_ElemCount(vars->pst_VarsDes[v].ul_CountWord);
+    }
+    EXPECT_EQ(saved, (std::set<int32_t>{0x00, 0x08, 0x94, 0xb0, 0xe8, 0xfc, 0x110}));
+    EXPECT_LE(saved_bytes, 200u);
+    const auto word = [&](int32_t offset) {
+        int32_t v;
+        std::memcpy(&v, gs->pc_VarsBuffer + offset, 4);
+        return v;
+    };
+    EXPECT_EQ(word(GameState_mk_CurrentMap), 0x0B015CEA);
+    EXPECT_EQ(word(GameState_mk_MapToLoad), 0x0B015CEA);
+    EXPECT_EQ(word(GameState_mi_StartPoint), -1);
+    EXPECT_EQ(word(GameState_mk_CheckpointMap), -1);
+    EXPECT_EQ(word(GameState_mi_EquipmentWord), 3);
+    EXPECT_EQ(word(GameState_mi_RewindManagerStarted), 0);
+    EXPECT_EQ(gs->apst_Tracks[1], OBJ_p_LoadedForKey(GameState_C_Key_trk_Main));
+    EXPECT_EQ(gs->apst_Tracks[2], OBJ_p_LoadedForKey(GameState_C_Key_trk_ClearFlag));
+    EXPECT_EQ(WOR_gul_MainWorldKey, KeyOf(*OfKind(manifest_, "world").at(0)));
+}
+
 TEST_P(SampleScripts, TheLeverCountsItsFramesAndHearsItsWorldCome) {
     const uint32_t universe = BIG_gst.st_ToSave.ul_UniverseKey;
     EXPECT_EQ(HasStream(universe), GetParam());
@@ -1215,7 +1255,7 @@ TEST_P(SampleScripts, TheLeverCountsItsFramesAndHearsItsWorldCome) {
 
     // The universe's script loaded the list once.
     const std::string log = game_.dir().Read("game/QAR.LOG");
-    const std::string wol = "Loading WOL: 0X2000010";
+    const std::string wol = "Loading WOL: 0XB015CEA";
     ASSERT_NE(log.find(wol), std::string::npos) << log;
     EXPECT_EQ(log.find(wol, log.find(wol) + 1), std::string::npos) << log;
 
@@ -1238,31 +1278,20 @@ TEST_P(SampleScripts, TheLeverCountsItsFramesAndHearsItsWorldCome) {
     EXPECT_EQ(frames, kFrames);
 }
 
-// The lever waits 0.1 s of script time and tells the sea gate, whose script
-// sets GateOpened of the global script, which changes to the second list;
-// every frame the lever keeps its frame count in its factory entry.
-TEST_P(SampleScripts, TheLeversMessageReachesTheGateAndTheSecondListLoads) {
+// The list stays the harbour's while the hero stays on the quay (the way
+// behind the sea gate changes it: SampleLever); every frame the lever keeps
+// its frame count in its factory entry.
+TEST_P(SampleScripts, TheLeverKeepsItsFrameCountAndTheListStaysWithoutTheHero) {
     testsupport::TestDisplay display;
     // Every frame lasts at least 1 ms of engine time: 0.1 s pass within these.
     ASSERT_NO_FATAL_FAILURE(RunMainLoop(display, 250));
     ENG_gpst_MainDisplay = nullptr;
 
     const std::string log = game_.dir().Read("game/QAR.LOG");
-    const size_t first = log.find("Loading WOL: 0X2000010");
+    const size_t first = log.find("Loading WOL: 0XB015CEA");
     ASSERT_NE(first, std::string::npos) << log;
-    // Without dynamic loading the list loads on the main thread, which logs
-    // it; with it the loader takes later lists over without a log line.
-    const size_t second = log.find("Loading WOL: 0X2000011");
-    if (GetParam()) {
-        EXPECT_EQ(second, std::string::npos) << log;
-    } else {
-        ASSERT_NE(second, std::string::npos) << log;
-        EXPECT_GT(second, first);
-        EXPECT_EQ(log.find("Loading WOL: 0X2000011", second + 1), std::string::npos) << log;
-    }
-
-    // The lighthouse rock came with the second list.
-    EXPECT_NE(OBJ_p_LoadedForKey(KeyOf(Object("Beacon"))), nullptr);
+    EXPECT_EQ(log.find("Loading WOL: 0X2000011"), std::string::npos) << log;
+    EXPECT_EQ(OBJ_p_LoadedForKey(KeyOf(Object("Beacon"))), nullptr);
     const uint32_t lever_key = KeyOf(Object("GateLever"));
     auto* lever = static_cast<OBJ_tdst_GameObject*>(OBJ_p_LoadedForKey(lever_key));
     ASSERT_NE(lever, nullptr);
@@ -1346,16 +1375,17 @@ TEST_P(SampleScripts, TheCartFollowsItsTrackAndCountsItsLaps) {
     EXPECT_EQ(laps(), 2);
 }
 
-// The global script opens with letterbox bars a tenth of the screen high,
+// The title's script opens with letterbox bars a tenth of the screen high,
 // and takes them away once 3 s of script time have passed.
 TEST_P(SampleScripts, TheOpeningBarsStayThreeSecondsOfScriptTime) {
     testsupport::TestDisplay display;
     ASSERT_NO_FATAL_FAILURE(RunMainLoop(display, 2));
     ASSERT_EQ(CurrentDisplay, display.get());
     EXPECT_FLOAT_EQ(display->f_FadeValue, 0.1f);
-    ASSERT_NE(AI_gpst_GlobalInstance, nullptr);
+    AI_Instance* script = AI_pst_GetInstance(static_cast<OBJ_tdst_GameObject*>(OBJ_p_LoadedForKey(KeyOf(Object("Title")))));
+    ASSERT_NE(script, nullptr);
     // What is left of the wait after the main loop's first frames.
-    const float left = AI_gpst_GlobalInstance->af_Delays[1];
+    const float left = script->af_Delays[0];
     ASSERT_GT(left, 0.0f);
     ASSERT_LE(left, 3.0f);
     const int still = static_cast<int>((left - 0.001f) * 60.0f);
@@ -1375,10 +1405,10 @@ TEST_P(SampleScripts, TheOpeningBarsStayThreeSecondsOfScriptTime) {
         ENG_UpdateWorlds();
     }
     EXPECT_FLOAT_EQ(display->f_FadeValue, 0.0f);
-    EXPECT_EQ(AI_gpst_GlobalInstance->apst_Tracks[1], nullptr);
+    EXPECT_EQ(script->apst_Tracks[0], nullptr);
 }
 
-// While the bars stand, the global script writes the world's name (entry 0
+// While the bars stand, the title's script writes the world's name (entry 0
 // of its text bank) on the Title object; once they go, the name fades out
 // in four steps a tenth of a second apart.
 TEST_P(SampleScripts, TheTitleShowsTheWorldsNameThenFades) {
@@ -1410,7 +1440,9 @@ TEST_P(SampleScripts, TheTitleShowsTheWorldsNameThenFades) {
         }
     };
     // Up to the end of the 3 s: still opaque. Then a step every 6 frames.
-    const float left = AI_gpst_GlobalInstance->af_Delays[1];
+    AI_Instance* script = AI_pst_GetInstance(title);
+    ASSERT_NE(script, nullptr);
+    const float left = script->af_Delays[0];
     ASSERT_GT(left, 0.0f);
     run(static_cast<int>((left - 0.001f) * 60.0f));
     EXPECT_FLOAT_EQ(display->f_FadeValue, 0.1f);
@@ -1432,7 +1464,7 @@ TEST_P(SampleScripts, TheTitleShowsTheWorldsNameThenFades) {
         since = 0;
     }
     EXPECT_EQ(steps, (std::vector<uint32_t>{128u, 64u, 0u}));
-    EXPECT_EQ(AI_gpst_GlobalInstance->apst_Tracks[1], nullptr);  // the title track is done
+    EXPECT_EQ(script->apst_Tracks[0], nullptr);  // the title track is done
 }
 
 // The gull flies from post to post of the harbour's waypoint network, taking

@@ -15,6 +15,7 @@
 #include "Extern/Ruxa/engine/common/src/sndthrd.h"
 #include "Extern/Ruxa/engine/common/src/sound3d.h"
 #include "Libraries/AIinterp/Sources/Events/EVEplay.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 #include "Libraries/ENGine/Sources/Ruxa/ruxainterface.h"
 #include "Libraries/Sdk/Sources/INOut/INOjoystick.h"
 #include "PCShell/PCwindow.h"
@@ -271,32 +272,39 @@ TEST_P(SampleLever, APressPullsTheArmAndRingsTheBellOnTheGate) {
     EXPECT_EQ(d->uw_Flags & ANI_C_Flag_Blending, 0);
 }
 
-// 0.1 s of script time after the first list is in, the lever tells the sea
-// gate, whose script sets GateOpened of the universe's script, which changes
-// to the second list ("Lighthouse rock") within the world frames of a
-// headless run (600 pictures at 60 a second, the 75 of the logo movies
-// among them). Only the first list loads on the main thread and logs its
-// line; with dynamic loading, as the game runs, the loader thread loads the
-// second one and no line is logged for it.
-TEST_P(SampleLever, TheUniverseChangesToTheLighthouseListWithinAHeadlessRun) {
+// The way behind the sea gate leads to the second list ("Lighthouse rock"):
+// the hero standing in its map-change trigger has the game state change to
+// it three frames later, within the world frames of a headless run (600
+// pictures at 60 a second, the 75 of the logo movies among them); without
+// him there the list stays. Only the first list loads on the main thread
+// and logs its line; with dynamic loading, as the game runs, the loader
+// thread loads the second one and no line is logged for it.
+TEST_P(SampleLever, TheHeroBehindTheSeaGateTakesTheUniverseToTheLighthouseList) {
     const bool dynamic = GetParam();
     testsupport::TestDisplay display;
     ASSERT_NO_FATAL_FAILURE(Start(display));
     ASSERT_EQ(Loaded("Beacon"), nullptr);
     int frame = 0;
+    for (; frame < 60; ++frame) Frame(16667);
+    ASSERT_EQ(Loaded("Beacon"), nullptr) << "no switch while the hero stays on the quay";
+    OBJ_tdst_GameObject* hero = Loaded("Hero");
+    ASSERT_NE(hero, nullptr);
+    const MATH_tdst_Vector way{-8.0f, 3.2f, 0.0f};
+    const int placed = frame;
     while (!Loaded("Beacon") && frame < 600 - 75) {
+        if (OBJ_tdst_GameObject* h = Loaded("Hero"); h && frame - placed < 3) AI_EvalFunc_OBJPosSet_C(h, &way);
         Frame(16667);
         ++frame;
     }
     ASSERT_NE(Loaded("Beacon"), nullptr) << "no switch in " << frame << " frames";
-    EXPECT_GE(frame, 6);  // not before 0.1 s had passed
+    EXPECT_GE(frame - placed, 3) << "the change waits three frames";
     if (dynamic) {
         ASSERT_NE(WOR_gpst_Loader, nullptr);
         EXPECT_EQ(WOR_gpst_Loader->ul_MergedKey, 0x02000011u);
     }
 
     const std::string log = game_.dir().Read("game/QAR.LOG");
-    const std::string first = "===========================Loading WOL: 0X2000010===========================";
+    const std::string first = "===========================Loading WOL: 0XB015CEA===========================";
     const std::string second = "===========================Loading WOL: 0X2000011===========================";
     const size_t at = log.find(first);
     ASSERT_NE(at, std::string::npos) << log;

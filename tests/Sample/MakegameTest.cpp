@@ -45,7 +45,7 @@ TEST(Makegame, ManifestMistakesNameTheirLineAndLeaveTheFolderAlone) {
          "modifier = Shade"},
         {"a language short of a text", "german = \"Nein\"\n", "", "[bank 0x05000040]"},
         {"a world list naming an unknown world", "world = 0x03000020\n", "world = 0x03000099\n",
-         "[worldlist 0x02000010]"},
+         "[worldlist 0x0B015CEA]"},
         {"a paletted texture naming an unknown palette", "palette = 0x06000005\n", "palette = 0x06000099\n",
          "[texture 0x06000003]"},
         {"a font texture naming an unknown descriptor", "fontdesc = 0x06000008\n", "fontdesc = 0x06000098\n",

@@ -106,7 +106,7 @@ TEST_F(SampleRun, RunsHeadlessKeepsItsProfileAndStopsWithoutTheEngineArchive) {
     EXPECT_NE(log.find("Version: " + version + "\r\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("[Fatal]"), std::string::npos) << log;
     // The universe's script loaded the world list, once, after the banner.
-    const std::string wol = "===========================Loading WOL: 0X2000010===========================";
+    const std::string wol = "===========================Loading WOL: 0XB015CEA===========================";
     const size_t at = log.find(wol);
     EXPECT_NE(at, std::string::npos) << log;
     EXPECT_GT(at, log.find("Engine v4386-37  Start - ")) << log;

@@ -130,7 +130,7 @@ TEST_F(SteadyRun, ABusyMachineAndAnIdleOneGiveTheSamePicturesSoundAndLog) {
     // time or speed could change.
     for (const RunRecord* run : {&busy, &idle}) {
         EXPECT_NE(run->log.find("- Tarvo Of Ostrel : The Kelmarin started on "), std::string::npos) << run->log;
-        EXPECT_NE(run->log.find("Loading WOL: 0X2000010"), std::string::npos) << run->log;
+        EXPECT_NE(run->log.find("Loading WOL: 0XB015CEA"), std::string::npos) << run->log;
     }
     EXPECT_EQ(WithoutStartTime(busy.log), WithoutStartTime(idle.log));
 }

@@ -42,6 +42,11 @@ const AI_tdst_LayoutVar kVars[] = {
     {"mi_SectorManagerPresent", GameState_mi_SectorManagerPresent, T::Int},
     {"mi_MapMovie", GameState_mi_MapMovie, T::Int, 0, 0, {-1, {0.0f, 0.0f, 0.0f}}},
     {"mi_ReloadRequest", GameState_mi_ReloadRequest, T::Int},
+    // flow64: saved for the start-up and the menus.
+    {"mi_ProfileBits", GameState_mi_ProfileBits, T::Int, 0, 0, {}, AI_C_VarFlag_Saved},
+    {"mi_StartUpState", GameState_mi_StartUpState, T::Int, 0, 0, {}, AI_C_VarFlag_Saved},
+    {"mi_HintPhase", GameState_mi_HintPhase, T::Int, 0, 0, {}, AI_C_VarFlag_Saved},
+    {"mi_Options", GameState_mi_Options, T::Int, 0, 0, {}, AI_C_VarFlag_Saved},
     // companion65
     {"mi_ActorDirectorPresent", GameState_mi_ActorDirectorPresent, T::Int},
 };

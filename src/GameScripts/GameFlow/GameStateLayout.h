@@ -79,6 +79,13 @@ constexpr int32_t GameState_mi_SectorManagerPresent = 0x104;
 constexpr int32_t GameState_mi_MapMovie = 0x108;
 // World-reload request.
 constexpr int32_t GameState_mi_ReloadRequest = 0x114;
+// Words the start-up and the menus keep with a saved game: the profile
+// bits (12-15), the start-up state word, the hint phase and the options
+// word.
+constexpr int32_t GameState_mi_ProfileBits = 0x08;
+constexpr int32_t GameState_mi_StartUpState = 0xb0;
+constexpr int32_t GameState_mi_HintPhase = 0xe8;
+constexpr int32_t GameState_mi_Options = 0xfc;
 
 // companion65: set while the companion must register with the actor director.
 constexpr int32_t GameState_mi_ActorDirectorPresent = 300;

@@ -6,8 +6,10 @@
 
 #include "GameScripts/AIcompiled.h"
 #include "GameScripts/AIvars.h"
+#include "Libraries/AIinterp/Sources/AIengine.h"
 #include "GameScripts/Camera/CAMcameraVars.h"
 #include "GameScripts/Camera/CAMmanagerTracks.h"
+#include "GameScripts/GameFlow/EffectObjects.h"
 #include "GameScripts/GameFlow/GameStateLayout.h"
 #include "GameScripts/GameFlow/PadRumbleManagerLayout.h"
 #include "GameScripts/Hero/TarvoState.h"
@@ -25,6 +27,7 @@
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
 #include "Platform/Input/PadVibration.h"
+#include "Platform/Kernel/VirtualMemory.h"
 
 namespace {
 
@@ -43,9 +46,10 @@ const AI_tdst_KeyRef kRefs[] = {
     {AI_REF_GameObject, 0x2E005831u},
     {AI_REF_GameObject, 0x2E005836u},
     {AI_REF_SoundEvent, 0xF006009Cu},
+    {AI_REF_GameObject, ExpandingBurst_C_TemplateKey},
 };
 enum { kRefGameState, kRefManager, kRefPlayer, kRefCamera, kRefEntries30, kRefEntries40a, kRefEntries40b,
-       kRefTeleportSound, kRefCount };
+       kRefTeleportSound, kRefBurst, kRefCount };
 using Cache = AI_tdst_RefCache<kRefCount>;
 
 Cache g_init{kRefs, {}};
@@ -119,6 +123,33 @@ float IntField(const float& field) {
     return float(v);
 }
 
+// The burst of 8/20 and 8/22 at the second object's place plus the first
+// vector: 8/20 keeps one (moved and restarted by event 13 when it is still
+// there, made in the second object's world when not); 8/22 makes a new one
+// in the default world, scaled by the first integer field.
+void Burst(const AI_Message& m, OBJ_tdst_GameObject* at, AI_Instance* self) {
+    MATH_tdst_Vector p{};
+    AI_EvalFunc_OBJPosGet_C(at, &p);
+    p = {p.x + m.st_Vector1.x, p.y + m.st_Vector1.y, p.z + m.st_Vector1.z};
+    OBJ_tdst_GameObject* source = AI_pst_LiveObject(g_messages.aul_Values[kRefBurst]);
+    if (m.i_Id == 20) {
+        uint32_t& kept = aivars::Ref(self, PadRumbleManager_mo_Burst);
+        if (OBJ_tdst_GameObject* burst = AI_pst_KeptObject(&kept)) {
+            AI_EvalFunc_OBJPosSet_C(burst, &p);
+            AI_RunEventCallbacks(burst, 13);
+        } else if (source) {
+            OBJ_tdst_GameObject* made = AI_EvalFunc_OBJCreateCopy_C(source, &p, at);
+            kept = made ? plat::ToEngineAddress(made) : 0u;
+        }
+        return;
+    }
+    if (!source) return;
+    OBJ_tdst_GameObject* made = AI_EvalFunc_OBJCreateCopy_C(source, &p, nullptr);
+    if (!made) return;
+    AI_EvalFunc_OBJWorldReset_C(made);
+    ExpandingBurst_fn_ScaleKeys(made, IntField(m.f_Value1));
+}
+
 void SetPresence(const Cache& cache, int32_t value) {
     if (int32_t* word = CAM_pi_GameStateWord(cache.aul_Values[kRefGameState], GameState_mi_RumbleManagerPresent)) {
         *word = value;
@@ -177,6 +208,9 @@ int32_t PadRumbleManager_trk_Messages() {
             } else {
                 AddEntry(AI_pst_LiveObject(g_messages.aul_Values[kRefEntries30]), at);
             }
+        } else if (m.i_Type == 8 && (m.i_Id == 20 || m.i_Id == 22)) {
+            AI_Instance* self = Self(me);
+            if (OBJ_tdst_GameObject* at = m.pst_Object2.get(); at && self) Burst(m, at, self);
         } else if (m.i_Type == 8 && m.i_Id == 110) {
             if (OBJ_tdst_GameObject* spot = m.pst_Object2.get()) Teleport(me, m, spot);
         }
