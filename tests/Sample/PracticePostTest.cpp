@@ -1,14 +1,16 @@
 // The practice post on the quay: the attacks the director hands it are
-// counted by its own script, with the damage of the last; a hurt it sends
-// the hero goes through his message track (life, hurt action, recovery back
-// into the fight stance), and a save message keeps his life in his factory
-// entry.
+// counted by its own script, with the damage of the last; listed in the
+// actor registry, it brings the hero with his sword drawn into the fight
+// stance, where the attack button swings; a hurt it sends him goes through
+// his message track (life, hurt action, recovery back into the stance), and
+// a save message keeps his life in his factory entry.
 
 #include <cstring>
 
 #include <SDL.h>
 
 #include "GameScripts/AIattackmessage.h"
+#include "GameScripts/Enemies/ActorManagerLayout.h"
 #include "GameScripts/Hero/TarvoFightStance.h"
 #include "GameScripts/Hero/TarvoLayout.h"
 #include "GameScripts/Hero/TarvoSmallTracks.h"
@@ -108,7 +110,7 @@ TEST_F(PracticePost, ItCountsTheAttacksTheDirectorHandsItAndKeepsTheLastDamage) 
     EXPECT_EQ(AI_EvalFunc_MSGCount_C(hero), 0);
 }
 
-TEST_F(PracticePost, AHurtFromThePostCostsTheHeroLifeAndASaveKeepsIt) {
+TEST_F(PracticePost, HeFacesItInTheFightStanceSwingsAndTakesItsHurt) {
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
     PC_CreateMainWindow();
     ASSERT_NE(PC_gh_MainWnd, nullptr);
@@ -138,9 +140,23 @@ TEST_F(PracticePost, AHurtFromThePostCostsTheHeroLifeAndASaveKeepsIt) {
     AI_EvalFunc_OBJPosSet_C(hero, &at);
     AI_EvalFunc_COLPrevMatrixPosSet_C(hero, &at);
     AI_EvalFunc_OBJSightBankingSet_C(hero, &north, &up);
-    // E: his sword drawn.
+    // The post listed itself with the actor registry, after the guard.
+    OBJ_tdst_GameObject* registry = Loaded("ActorManager");
+    ASSERT_NE(registry, nullptr);
+    EXPECT_EQ(Var<int32_t>(registry, Actor_Manager_mi_ActiveCount_Data + 4), 2);
+    EXPECT_EQ(Var<uint32_t>(registry, Actor_Manager_mk_ActiveActors_Data + (Actor_Manager_C_SlotCount + 1) * 4),
+              plat::ToEngineAddress(post));
+    // E: his sword drawn, and with the post before him he takes up the
+    // fight stance by himself.
     StepTo(140);
     ASSERT_EQ(Var<int32_t>(hero, Tarvo_mb_WeaponDrawn), 1);
+    EXPECT_EQ(Var<int32_t>(hero, Tarvo_mi_BehaviourState), 10);
+    EXPECT_EQ(Track(hero, 2), &Tarvo_trk_FightStance);
+    // The attack button: the combo's first swing, which ends back on guard.
+    StepTo(165);
+    EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(hero), 598);
+    EXPECT_EQ(Var<int32_t>(hero, Tarvo_mi_MoveId), 1101);
+    EXPECT_TRUE(StepUntil(frame_ + 60, [&] { return Var<int32_t>(hero, Tarvo_mi_MoveId) == 1106; }));
     ASSERT_EQ(Var<int32_t>(hero, Tarvo_mi_Life), 100);
 
     // A plain blow from the front (category 4, sub-kind 1, strength 0,
