@@ -1,11 +1,12 @@
 // The practice post on the quay: the attacks the director hands it are
 // counted by its own script, with the damage of the last; listed in the
 // actor registry, it brings the hero with his sword drawn into the fight
-// stance, where the attack button swings; a hurt it sends him goes through
-// his message track (life, hurt action, recovery back into the stance), and
-// a save message keeps his life in his factory entry.
+// stance, where the attack button swings the combo; a hurt it sends him
+// goes through his message track (life, hurt action, recovery back into
+// the stance), and a save message keeps his life in his factory entry.
 
 #include <cstring>
+#include <utility>
 
 #include <SDL.h>
 
@@ -25,6 +26,7 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 #include "Libraries/Sdk/Sources/INOut/INOjoystick.h"
+#include "PCShell/PCtimer.h"
 #include "PCShell/PCwindow.h"
 #include "Platform/Input/InputScript.h"
 #include "ScriptedHarbour.h"
@@ -32,13 +34,22 @@
 namespace sampletest {
 namespace {
 
+// The input layer times a press of the attack button by the program's clock:
+// here that clock is the stepped one, as in a game that keeps up.
+const uint64_t* g_stepped_clock = nullptr;
+float SteppedSeconds() { return g_stepped_clock ? float(double(*g_stepped_clock) * 1e-6) : 0.0f; }
+
 class PracticePost : public ScriptedHarbour {
 protected:
     void SetUp() override {
         Interim_StandInReset();
         ScriptedHarbour::SetUp();
+        g_stepped_clock = &clock_;
+        PC_SetTimeSource(&SteppedSeconds);
     }
     void TearDown() override {
+        PC_SetTimeSource(nullptr);
+        g_stepped_clock = nullptr;
         ScriptedHarbour::TearDown();
         Interim_StandInReset();
     }
@@ -152,10 +163,13 @@ TEST_F(PracticePost, HeFacesItInTheFightStanceSwingsAndTakesItsHurt) {
     ASSERT_EQ(Var<int32_t>(hero, Tarvo_mb_WeaponDrawn), 1);
     EXPECT_EQ(Var<int32_t>(hero, Tarvo_mi_BehaviourState), 10);
     EXPECT_EQ(Track(hero, 2), &Tarvo_trk_FightStance);
-    // The attack button: the combo's first swing, which ends back on guard.
-    StepTo(165);
-    EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(hero), 598);
-    EXPECT_EQ(Var<int32_t>(hero, Tarvo_mi_MoveId), 1101);
+    // The attack button three times: the combo's swings in turn, each taken
+    // into the one before; after the last he is back on guard.
+    for (const auto& [frame, action] : {std::pair{165, 598}, {201, 599}, {237, 600}}) {
+        StepTo(frame);
+        EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(hero), action) << frame;
+        EXPECT_EQ(Var<int32_t>(hero, Tarvo_mi_MoveId), 1101) << frame;
+    }
     EXPECT_TRUE(StepUntil(frame_ + 60, [&] { return Var<int32_t>(hero, Tarvo_mi_MoveId) == 1106; }));
     ASSERT_EQ(Var<int32_t>(hero, Tarvo_mi_Life), 100);
 
