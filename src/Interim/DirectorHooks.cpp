@@ -157,12 +157,22 @@ void ActorDirector_fn_iGetEnemyLife(OBJ_tdst_GameObject* director, int32_t* out,
 }
 
 // ------------------------------------------------------------------ hero61
+#include "GameScripts/Director/ActorDirectorDispatch.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
+
 void ActorDirector_fn_iDeliverAttack(OBJ_tdst_GameObject* director, int32_t* answer, OBJ_tdst_GameObject* actor,
                                      const AI_Message* message) {
     Interim_StandInRecord("ActorDirector_fn_iDeliverAttack",
                           {Interim_StandInObject(director), Interim_StandInObject(actor),
                            Interim_StandInObject(message->pst_Sender), double(message->i_Id),
                            double(message->i_Param), double(message->f_Value1), double(message->i_Type)});
+    // An actor of a model the director knows nothing of is handed the
+    // message in its box, as the director does for such models: a scripted
+    // target (the harbour's practice post) counts its blows from there.
+    if (actor && ActorDirector_ModelOf(actor) == ActorModel::Unknown) {
+        AI_Message copy = *message;
+        AI_EvalFunc_MSGSend_C(actor, &copy);
+    }
     *answer = Interim_StandInAnswerInt("ActorDirector_fn_iDeliverAttack", 0, 1);
 }
 

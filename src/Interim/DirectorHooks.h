@@ -90,7 +90,9 @@ void ActorDirector_fn_iGetEnemyLife(OBJ_tdst_GameObject* director, int32_t* out,
 // ------------------------------------------------------------------ hero61
 // ActorDirector->fn_iDeliverAttack: hands the attack message to the actor;
 // *answer its answer (1 taken; 2, 3, 4 defended). Records the actor, the
-// sender, the id, the parameter, the damage word as a float and the type.
+// sender, the id, the parameter, the damage word as a float and the type;
+// an actor of a model the director does not know gets the message in its
+// box.
 void ActorDirector_fn_iDeliverAttack(OBJ_tdst_GameObject* director, int32_t* answer, OBJ_tdst_GameObject* actor,
                                      const AI_Message* message);
 

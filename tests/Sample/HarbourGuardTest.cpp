@@ -97,12 +97,13 @@ TEST_F(SampleGuard, TheGuardStartsRegistersTakesItsOrdersAndWatchesForTheHero) {
     EXPECT_EQ(Var<int32_t>(guard, EnemyBrain_mi_Life), 30);
     EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(guard), 0);
 
-    // After its post's messages: listed alone in group 1 of the registry,
-    // which the game state knows is there; the post is its spawner and its
-    // node; the order it asked the director for is its own, kind 1; the
-    // post's first order waits as its next one.
+    // After its post's messages: listed first in group 1 of the registry
+    // (the practice post on the quay lists itself after it), which the game
+    // state knows is there; the post is its spawner and its node; the order
+    // it asked the director for is its own, kind 1; the post's first order
+    // waits as its next one.
     StepTo(30);
-    EXPECT_EQ(Var<int32_t>(registry, Actor_Manager_mi_ActiveCount_Data + 4 * 1), 1);
+    EXPECT_EQ(Var<int32_t>(registry, Actor_Manager_mi_ActiveCount_Data + 4 * 1), 2);
     EXPECT_EQ(Var<uint32_t>(registry, Actor_Manager_SlotOffset(Actor_Manager_mk_ActiveActors_Data, 1, 0)),
               Address(guard));
     ASSERT_NE(AI_gpst_GlobalInstance, nullptr);

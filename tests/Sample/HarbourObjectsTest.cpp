@@ -148,8 +148,8 @@ TEST_F(SampleObjects, TheCratePushedIntoAPotBreaksItAndTheWinchRingsTheBell) {
 
     // The winch: put south of its handle, facing it, he holds the action
     // button (he takes hold: it sets him beside the handle, facing across
-    // it) and A (he pulls it round): it turns until it stops at a quarter
-    // turn.
+    // it) and D (the quay's camera looks at him from the north-west: he
+    // pulls it round): it turns until it stops at a quarter turn.
     const MATH_tdst_Vector post = Where(winch);
     StepTo(600);
     PlaceHero({post.x - 0.2f, post.y - 0.5f, 0.0f}, {0.0f, 1.0f, 0.0f});
