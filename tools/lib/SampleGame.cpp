@@ -2840,7 +2840,7 @@ Bytes BuildDataPack(const std::vector<Section>& local_settings, const std::vecto
 
 std::string FrontEndStarterManifest() {
     return R"(
-[object 0x04000F00]
+[object 0x04001000]
 world = 0x03000020
 name = "FrontEndStarter"
 identity = BaseObject ExtendedObject Msg AI

@@ -97,7 +97,7 @@ void AddMenuFiles(qartools::DataPackWriter& pack, const std::string& menu_dir);
 // that stands in for the game's start-up script in tests: it makes a script
 // menu named as the front end's (entry 0 of text bank 0x0B0041D2), starts it,
 // and closes it when told a new game (message id 999) or the credits (2007)
-// were chosen. Its keys: object 0x04000F00, script 0x07A00F00-0x07A00F03.
+// were chosen. Its keys: object 0x04001000, script 0x07A00F00-0x07A00F03.
 std::string FrontEndStarterManifest();
 
 // The pack files of a "[pack base]" manifest, written under the folder.
