@@ -133,17 +133,6 @@ void ActorDirector_fn_bIsActorUnavailable(OBJ_tdst_GameObject* director, int32_t
     *out = Interim_StandInAnswerInt("ActorDirector_fn_bIsActorUnavailable", 0);
 }
 
-void MatrixLayout_ComputeLayout(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* target, OBJ_tdst_GameObject* actor,
-                                int32_t mode) {
-    Interim_StandInRecord("MatrixLayout_ComputeLayout", {Interim_StandInObject(director), Interim_StandInObject(target),
-                                                         Interim_StandInObject(actor), double(mode)});
-}
-
-void ActorDirector_fn_iGetLayoutCount(OBJ_tdst_GameObject* director, int32_t* out) {
-    Interim_StandInRecord("ActorDirector_fn_iGetLayoutCount", {Interim_StandInObject(director)});
-    *out = Interim_StandInAnswerInt("ActorDirector_fn_iGetLayoutCount", 0);
-}
-
 // ------------------------------------------------------------------ enemy60
 void ActorDirector_fn_iGetActorEngagement(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* actor) {
     Interim_StandInRecord("ActorDirector_fn_iGetActorEngagement",
@@ -172,40 +161,6 @@ void ActorDirector_fn_fGetAttackPressure(OBJ_tdst_GameObject* director, float* o
     Interim_StandInRecord("ActorDirector_fn_fGetAttackPressure",
                           {Interim_StandInObject(director), Interim_StandInObject(target), double(attack_value)});
     *out = Interim_StandInAnswerFloat("ActorDirector_fn_fGetAttackPressure", 0);
-}
-
-void ActorDirector_fn_iGetLayoutSlot(OBJ_tdst_GameObject* director, int32_t* out) {
-    Interim_StandInRecord("ActorDirector_fn_iGetLayoutSlot", {Interim_StandInObject(director)});
-    *out = Interim_StandInAnswerInt("ActorDirector_fn_iGetLayoutSlot", 0, -1);
-}
-
-void ActorDirector_fn_vGetLayoutTargetPos(OBJ_tdst_GameObject* director, MATH_tdst_Vector* out) {
-    Interim_StandInRecord("ActorDirector_fn_vGetLayoutTargetPos", {Interim_StandInObject(director)});
-    *out = {Interim_StandInAnswerFloat("ActorDirector_fn_vGetLayoutTargetPos", 0),
-            Interim_StandInAnswerFloat("ActorDirector_fn_vGetLayoutTargetPos", 1),
-            Interim_StandInAnswerFloat("ActorDirector_fn_vGetLayoutTargetPos", 2)};
-}
-
-void ActorDirector_fn_vGetLayoutOrigin(OBJ_tdst_GameObject* director, MATH_tdst_Vector* out) {
-    Interim_StandInRecord("ActorDirector_fn_vGetLayoutOrigin", {Interim_StandInObject(director)});
-    *out = {Interim_StandInAnswerFloat("ActorDirector_fn_vGetLayoutOrigin", 0),
-            Interim_StandInAnswerFloat("ActorDirector_fn_vGetLayoutOrigin", 1),
-            Interim_StandInAnswerFloat("ActorDirector_fn_vGetLayoutOrigin", 2)};
-}
-
-void ActorDirector_fn_fGetLayoutLateralRatio(OBJ_tdst_GameObject* director, float* out) {
-    Interim_StandInRecord("ActorDirector_fn_fGetLayoutLateralRatio", {Interim_StandInObject(director)});
-    *out = Interim_StandInAnswerFloat("ActorDirector_fn_fGetLayoutLateralRatio", 0);
-}
-
-void ActorDirector_fn_fGetLayoutDepthRatio(OBJ_tdst_GameObject* director, float* out) {
-    Interim_StandInRecord("ActorDirector_fn_fGetLayoutDepthRatio", {Interim_StandInObject(director)});
-    *out = Interim_StandInAnswerFloat("ActorDirector_fn_fGetLayoutDepthRatio", 0);
-}
-
-void ActorDirector_fn_fGetLayoutExtra(OBJ_tdst_GameObject* director, float* out) {
-    Interim_StandInRecord("ActorDirector_fn_fGetLayoutExtra", {Interim_StandInObject(director)});
-    *out = Interim_StandInAnswerFloat("ActorDirector_fn_fGetLayoutExtra", 0);
 }
 
 void ActorDirector_fn_SendMoveRequest(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* actor,

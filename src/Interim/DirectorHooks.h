@@ -73,11 +73,6 @@ void ActorDirector_fn_iGetActorAttackValue(OBJ_tdst_GameObject* director, int32_
 // ActorDirector->fn_bIsActorUnavailable: 1 when the actor's attack state has
 // both bits 0x08 and 0x10, or is 16 (answer).
 void ActorDirector_fn_bIsActorUnavailable(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* actor);
-// MatrixLayout_ComputeLayout: computes the layout about the target for the actor.
-void MatrixLayout_ComputeLayout(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* target, OBJ_tdst_GameObject* actor,
-                                int32_t mode);
-// ActorDirector->fn_iGetLayoutCount: the count the last layout gave (answer).
-void ActorDirector_fn_iGetLayoutCount(OBJ_tdst_GameObject* director, int32_t* out);
 
 // ------------------------------------------------------------------ enemy60
 // ActorDirector->fn_iGetActorEngagement: *out the actor's engagement value
@@ -98,15 +93,6 @@ void ActorDirector_fn_iDeliverAttack(OBJ_tdst_GameObject* director, int32_t* ans
 // ActorDirector->fn_fGetAttackPressure: *out the pressure of attacks on the target (answer, 0 by default).
 void ActorDirector_fn_fGetAttackPressure(OBJ_tdst_GameObject* director, float* out, OBJ_tdst_GameObject* target,
                                          int32_t attack_value);
-// The layout the last MatrixLayout_ComputeLayout made (answers): the slot
-// the actor got (-1 none), the layout's target position and origin, and the
-// slot's lateral ratio, depth ratio and third value.
-void ActorDirector_fn_iGetLayoutSlot(OBJ_tdst_GameObject* director, int32_t* out);
-void ActorDirector_fn_vGetLayoutTargetPos(OBJ_tdst_GameObject* director, MATH_tdst_Vector* out);
-void ActorDirector_fn_vGetLayoutOrigin(OBJ_tdst_GameObject* director, MATH_tdst_Vector* out);
-void ActorDirector_fn_fGetLayoutLateralRatio(OBJ_tdst_GameObject* director, float* out);
-void ActorDirector_fn_fGetLayoutDepthRatio(OBJ_tdst_GameObject* director, float* out);
-void ActorDirector_fn_fGetLayoutExtra(OBJ_tdst_GameObject* director, float* out);
 // ActorDirector->fn_SendMoveRequest: a side-step request (type 9345, id 6235) to the actor.
 void ActorDirector_fn_SendMoveRequest(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* actor,
                                       const MATH_tdst_Vector* point, const MATH_tdst_Vector* sight);

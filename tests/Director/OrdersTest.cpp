@@ -88,6 +88,8 @@ TEST_F(Orders, TheNearestActiveListedActorWithinTheRadius) {
     ActorDirector_fn_bAddActor(director, &added, 2, actors[4]);
     ActorDirector_fn_bAddActor(director, &added, 1, actors[0]);
     ActorDirector_fn_bAddActor(director, &added, 1, actors[1]);
+    // The protagonists' rings were built on a level that gives no ring size.
+    EXPECT_EQ(TakeReports(), std::vector<std::string>(2, "Invalid Segment length"));
     struct Case {
         const char* what;
         int32_t list;

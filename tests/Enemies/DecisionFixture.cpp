@@ -76,7 +76,8 @@ void DecisionTest::LoadEnemy(const Setup& setup) {
         director_object.position = {0.0f, 10.0f, 0.0f};
         director_object.key = EnemyBrain_C_Obj_ActorDirector;
         // Another model's frame: the director is not idle unless a test says so.
-        director_object.values = {"mi_Busy 1"};
+        // A level's ring: radius 2 + 2 / 4, four slots.
+        director_object.values = {"mi_Busy 1", "maf_SegmentLength[0] 2", "maf_BaseRadius[0] 2"};
         Add(director_object);
     }
     Add(globalfix::GlobalObject({0.0f, 11.0f, 0.0f}));
@@ -169,14 +170,22 @@ void DecisionTest::RingFoe(int32_t select_flags) {
     int32_t index = -1;
     MatrixLayout_AddActor(director, &index, foe);
     ASSERT_EQ(index, 0);
+    FreeFoeSlots();
     AI_EvalFunc_OBJStatusFlagsSet_C(foe, 0x40000, 0);
     I(EnemyBrain_mi_SelectFlags) = select_flags;
+}
+
+// Without a grid the ring's build reserved every slot: the tests start
+// from a ring of free slots.
+void DecisionTest::FreeFoeSlots() {
+    for (int s = 0; s < 5; ++s) SetObject(director, "mak_SlotHolder", nullptr, s);
 }
 
 void DecisionTest::HoldFoeSlot(int32_t ready) {
     int32_t index = -1;
     MatrixLayout_AddActor(director, &index, foe);
     ASSERT_EQ(index, 0);
+    FreeFoeSlots();
     SetObject(director, "mak_SlotHolder", enemy, 0);
     SetInt(director, "mai_SlotReady", ready, 0);
     SetFloat(director, "maf_SlotReadyTime", 0.0f, 0);

@@ -81,6 +81,7 @@ public:
     void RingFoe(int32_t select_flags);
     // The foe is given a ring and the enemy holds its slot 0 with this
     // ready flag; the flag and its time as the director keeps them.
+    void FreeFoeSlots();
     void HoldFoeSlot(int32_t ready);
     int32_t FoeSlotReady() const;
     float FoeSlotReadyTime() const;

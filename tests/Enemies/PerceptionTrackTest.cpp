@@ -53,25 +53,28 @@ protected:
 TEST_F(PerceptionTrack, PeriodicStepsRunOnTheirSlotsAndAllAtOnceOnAFirstUpdate) {
     ASSERT_NO_FATAL_FAILURE(Start());
     SetObject(guard, "mo_Target", Object("Foe"));
-    Answer("ActorDirector_fn_iGetLayoutSlot", {-1});
+    // The foe has no ring, so each layout request leaves the director's
+    // layout index at -1: the word set otherwise shows whether one was made.
+    OBJ_tdst_GameObject* director = Object(EnemyBrain_C_Obj_ActorDirector);
+    SetInt(director, "mi_LayoutIndex", 7);
     // A first update runs the slot and offset steps at once, whatever slot.
     SetInt(guard, "mb_FirstUpdate", 1);
     MATH_tdst_Vector foe{3.0f, 0.0f, 0.0f};
     AI_EvalFunc_OBJPosSet_C(Object("Foe"), &foe);
     Frame();
     EXPECT_EQ(GetInt(guard, "mb_FirstUpdate"), 0);
-    EXPECT_EQ(CallsOf("MatrixLayout_ComputeLayout").size(), 1u);
+    EXPECT_EQ(GetInt(director, "mi_LayoutIndex"), -1) << "a layout request";
     EXPECT_NEAR(OffsetSample(), 3.0f, 1e-3f) << "the offset was sampled";
     // Then: the layout every other frame, the offset every 5th frame. The
     // foe moves every frame so that each sample differs.
-    Interim_StandInReset();
-    Answer("ActorDirector_fn_iGetLayoutSlot", {-1});
-    int samples = 0, slots5 = 0, parity = 0;
+    int samples = 0, slots5 = 0, parity = 0, requests = 0;
     float last = OffsetSample();
     for (int frame = 0; frame < 110; ++frame) {
         foe.x += 0.01f;
         AI_EvalFunc_OBJPosSet_C(Object("Foe"), &foe);
+        SetInt(director, "mi_LayoutIndex", 7);
         Frame();
+        if (GetInt(director, "mi_LayoutIndex") == -1) ++requests;
         // The slot tests as the track saw them in this frame.
         slots5 += AI_EvalFunc_AIFrameSlot5_C(guard);
         parity += AI_EvalFunc_AIFrameParity_C(guard);
@@ -80,7 +83,7 @@ TEST_F(PerceptionTrack, PeriodicStepsRunOnTheirSlotsAndAllAtOnceOnAFirstUpdate) 
     }
     EXPECT_EQ(samples, slots5);
     EXPECT_EQ(slots5, 22);
-    EXPECT_EQ(int(CallsOf("MatrixLayout_ComputeLayout").size()), parity);
+    EXPECT_EQ(requests, parity);
     EXPECT_EQ(parity, 55);
 }
 
