@@ -22,40 +22,6 @@ void ActorDirector_fn_RemoveAttackerOf(OBJ_tdst_GameObject* director, OBJ_tdst_G
         {Interim_StandInObject(director), Interim_StandInObject(target), Interim_StandInObject(actor)});
 }
 
-void ActorDirector_fn_GiveOrder(OBJ_tdst_GameObject* director, AI_Message* out, OBJ_tdst_GameObject* actor,
-                                OBJ_tdst_GameObject* node, int32_t team, int32_t kind, float range) {
-    Interim_StandInRecord("ActorDirector_fn_GiveOrder",
-                          {Interim_StandInObject(director), Interim_StandInObject(actor), Interim_StandInObject(node),
-                           double(team), double(kind), double(range)});
-    *out = AI_Message{};
-    out->i_Type = Interim_StandInAnswerInt("ActorDirector_fn_GiveOrder", 0, 2048);
-    out->i_Id = Interim_StandInAnswerInt("ActorDirector_fn_GiveOrder", 1, kind);
-    out->pst_Object2 = plat::EnginePtr<OBJ_tdst_GameObject>::FromAddress(actor ? plat::ToEngineAddress(actor) : 0u);
-}
-
-void fn_MakeOrderMessage2(OBJ_tdst_GameObject* director, AI_Message* out, OBJ_tdst_GameObject* target) {
-    Interim_StandInRecord("fn_MakeOrderMessage2", {Interim_StandInObject(director), Interim_StandInObject(target)});
-    *out = AI_Message{};
-    out->i_Type = 2048;
-    out->i_Id = 2;
-    out->pst_Object2 = plat::EnginePtr<OBJ_tdst_GameObject>::FromAddress(target ? plat::ToEngineAddress(target) : 0u);
-}
-
-void fn_MakeOrderMessage3(OBJ_tdst_GameObject* director, AI_Message* out, OBJ_tdst_GameObject* target) {
-    Interim_StandInRecord("fn_MakeOrderMessage3", {Interim_StandInObject(director), Interim_StandInObject(target)});
-    *out = AI_Message{};
-    out->i_Type = 2048;
-    out->i_Id = 3;
-    out->pst_Object2 = plat::EnginePtr<OBJ_tdst_GameObject>::FromAddress(target ? plat::ToEngineAddress(target) : 0u);
-}
-
-void ActorDirector_fn_SendOrderMessage(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* actor,
-                                       const AI_Message* message) {
-    Interim_StandInRecord("ActorDirector_fn_SendOrderMessage",
-                          {Interim_StandInObject(director), Interim_StandInObject(actor), double(message->i_Type),
-                           double(message->i_Id), double(message->i_Param)});
-}
-
 void Spawner_fn_ForgetChild(OBJ_tdst_GameObject* spawner, uint32_t actor) {
     Interim_StandInRecord("Spawner_fn_ForgetChild", {Interim_StandInObject(spawner), double(actor)});
 }
@@ -161,13 +127,6 @@ void ActorDirector_fn_fGetAttackPressure(OBJ_tdst_GameObject* director, float* o
     Interim_StandInRecord("ActorDirector_fn_fGetAttackPressure",
                           {Interim_StandInObject(director), Interim_StandInObject(target), double(attack_value)});
     *out = Interim_StandInAnswerFloat("ActorDirector_fn_fGetAttackPressure", 0);
-}
-
-void ActorDirector_fn_SendMoveRequest(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* actor,
-                                      const MATH_tdst_Vector* point, const MATH_tdst_Vector* sight) {
-    Interim_StandInRecord("ActorDirector_fn_SendMoveRequest",
-                          {Interim_StandInObject(director), Interim_StandInObject(actor), point->x, point->y, point->z,
-                           sight->x, sight->y, sight->z});
 }
 
 // ------------------------------------------------------------------ hero61b

@@ -22,16 +22,6 @@ struct NET_tdst_Network;
 // ActorDirector->fn_RemoveAttackerOf: clears the actor from the target's attacker slots.
 void ActorDirector_fn_RemoveAttackerOf(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* target,
                                        OBJ_tdst_GameObject* actor);
-// ActorDirector->fn_GiveOrder: builds an order for the actor (answers: type, id; by default type 2048 and id = kind).
-void ActorDirector_fn_GiveOrder(OBJ_tdst_GameObject* director, AI_Message* out, OBJ_tdst_GameObject* actor,
-                                OBJ_tdst_GameObject* node, int32_t team, int32_t kind, float range);
-// fn_MakeOrderMessage2: an attack order (type 2048, id 2) for the target.
-void fn_MakeOrderMessage2(OBJ_tdst_GameObject* director, AI_Message* out, OBJ_tdst_GameObject* target);
-// fn_MakeOrderMessage3: an engage order (type 2048, id 3) for the target.
-void fn_MakeOrderMessage3(OBJ_tdst_GameObject* director, AI_Message* out, OBJ_tdst_GameObject* target);
-// ActorDirector->fn_SendOrderMessage: sends the order to the actor.
-void ActorDirector_fn_SendOrderMessage(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* actor,
-                                       const AI_Message* message);
 // Spawner->fn_ForgetChild: the spawner clears the child slot of the actor.
 void Spawner_fn_ForgetChild(OBJ_tdst_GameObject* spawner, uint32_t actor);
 // fn_bHoldsActor: *out 1 when the spawning object holds an actor.
@@ -93,9 +83,6 @@ void ActorDirector_fn_iDeliverAttack(OBJ_tdst_GameObject* director, int32_t* ans
 // ActorDirector->fn_fGetAttackPressure: *out the pressure of attacks on the target (answer, 0 by default).
 void ActorDirector_fn_fGetAttackPressure(OBJ_tdst_GameObject* director, float* out, OBJ_tdst_GameObject* target,
                                          int32_t attack_value);
-// ActorDirector->fn_SendMoveRequest: a side-step request (type 9345, id 6235) to the actor.
-void ActorDirector_fn_SendMoveRequest(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* actor,
-                                      const MATH_tdst_Vector* point, const MATH_tdst_Vector* sight);
 
 // ------------------------------------------------------------------ hero61b
 // ActorDirector->fn_bActorStateDiffers: *out non-zero when the actor's

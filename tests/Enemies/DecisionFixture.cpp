@@ -107,6 +107,8 @@ void DecisionTest::LoadEnemy(const Setup& setup) {
     for (uint32_t k : kModelKeys) e.functions.push_back(k);
     for (size_t i = 0; i < kRecordedTrackKeyCount; ++i) e.functions.push_back(kRecordedTrackKeys[i]);
     Add(e);
+    if (setup.network)
+        SetWorldNetwork({{"WpA", {-6.0f, -6.0f, 0.0f}, {"WpB"}}, {"WpB", {6.0f, -6.0f, 0.0f}, {"WpA"}}});
     ASSERT_NO_FATAL_FAILURE(Load());
     enemy = Object("Enemy");
     foe = Object("Foe");
@@ -173,6 +175,12 @@ void DecisionTest::RingFoe(int32_t select_flags) {
     FreeFoeSlots();
     AI_EvalFunc_OBJStatusFlagsSet_C(foe, 0x40000, 0);
     I(EnemyBrain_mi_SelectFlags) = select_flags;
+}
+
+void DecisionTest::NodeOrders() {
+    AI_EvalFunc_OBJStatusFlagsSet_C(enemy, 0x40000, 0);
+    I(EnemyBrain_mo_NavNode) = int32_t(Ref(Object("WpA")));
+    Answer("fn_oGetNextNavigationNode", {Interim_StandInObject(Object("WpB"))});
 }
 
 // Without a grid the ring's build reserved every slot: the tests start

@@ -78,8 +78,11 @@ TEST_F(Engage, WithATargetItNeverSearchesButStillApproaches) {
     RunFrames(1);
     EXPECT_NE(uint32_t(I(EnemyBrain_mo_NextTarget)), Ref(other)) << "no search for another";
     EXPECT_EQ(I(EnemyBrain_mi_Engaged), 1);
-    ASSERT_EQ(CallsOf("fn_MakeOrderMessage3").size(), 1u);
-    EXPECT_EQ(CallsOf("fn_MakeOrderMessage3")[0][1], double(Ref(foe)));
+    // The director's order 3 on the foe.
+    const AI_Message order = V<AI_Message>(EnemyBrain_mm_CurrentOrder);
+    EXPECT_EQ(order.i_Type, 2048);
+    EXPECT_EQ(order.i_Id, 3);
+    EXPECT_EQ(order.pst_Object2.address(), Ref(foe));
     // The order (id 3) is queued, taken and applied: the track that enters
     // the fight goes on track 4 and this track ends.
     EXPECT_EQ(Track(4), FunctionOf(EnemyBrain_C_Key_trk_EnterCombat));
@@ -151,7 +154,10 @@ TEST_F(Engage, ANewActorInTheConeAsksForALayoutPlaceAndAnOrder) {
     int held = 0;
     for (int s = 0; s < 4; ++s) held += GetObject(director, "mak_SlotHolder", s) == enemy;
     EXPECT_EQ(held, 1);
-    ASSERT_EQ(CallsOf("fn_MakeOrderMessage2").size(), 1u);
+    // The director's order 2 on the foe.
+    const AI_Message order = V<AI_Message>(EnemyBrain_mm_CurrentOrder);
+    EXPECT_EQ(order.i_Id, 2);
+    EXPECT_EQ(order.pst_Object2.address(), Ref(foe));
     // The order (id 2) is queued, taken and applied: the re-engagement track
     // goes on track 4.
     EXPECT_EQ(Track(4), FunctionOf(EnemyBrain_C_Key_trk_ReEngage));

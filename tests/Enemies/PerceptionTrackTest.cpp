@@ -8,6 +8,7 @@
 #include <string>
 
 #include "EnemyFixture.h"
+#include "GameScripts/AIcompiled.h"
 #include "GameScripts/Enemies/EnemyBrainKeys.h"
 #include "GameScripts/Enemies/EnemyBrainLayout.h"
 #include "GameScripts/Enemies/EnemyBrainPerceptionTrack.h"
@@ -48,6 +49,14 @@ protected:
         RunFrames(1);
     }
     float OffsetSample() { return GetVector(guard, "mav_TargetOffsetHistory", 4).x; }
+    // The step-aside requests waiting in the guard's messages (taken).
+    int StepAsides() {
+        int n = 0;
+        AI_Message m{};
+        while (AI_TakeNewestMessage(guard, &m))
+            if (m.i_Type == 9345 && m.i_Id == 6235) ++n;
+        return n;
+    }
 };
 
 TEST_F(PerceptionTrack, PeriodicStepsRunOnTheirSlotsAndAllAtOnceOnAFirstUpdate) {
@@ -147,9 +156,11 @@ TEST_F(PerceptionTrack, ABlockedWayAsksForAStrafeOrAPathWhileTheDirectorIsIdle) 
         SetInt(guard, "mi_CellFront", 32);
         SetInt(guard, "mi_CellLeft", c.left);
         SetInt(guard, "mi_CellRight", c.right);
+        SetObject(guard, "mo_Me", guard);
+        StepAsides();
         EnemyBrain_fn_RequestSideStep(guard);
-        const auto asked = CallsOf("ActorDirector_fn_SendMoveRequest");
-        EXPECT_EQ(asked.size(), c.report ? 1u : 0u);
+        // The director sends the strafe to the guard at once.
+        EXPECT_EQ(StepAsides(), c.report ? 1 : 0);
         if (c.report) {
             EXPECT_EQ(ReportsOf(c.report), 1);
         }
@@ -165,7 +176,7 @@ TEST_F(PerceptionTrack, ABlockedWayAsksForAStrafeOrAPathWhileTheDirectorIsIdle) 
     SetInt(guard, "mb_RequestPending", 1);
     SetInt(guard, "mi_PathIndex", 4);
     EnemyBrain_fn_RequestSideStep(guard);
-    EXPECT_TRUE(CallsOf("ActorDirector_fn_SendMoveRequest").empty());
+    EXPECT_EQ(StepAsides(), 0);
     EXPECT_EQ(GetInt(guard, "mb_RequestPending"), 1);
 }
 

@@ -36,12 +36,14 @@ public:
         Setup s;
         s.tracks = {0, 0, track2, track3, 0};
         s.action_items = std::move(items);
+        s.network = network_;
         ASSERT_NO_FATAL_FAILURE(LoadEnemy(s));
         vcr = Object(EnemyBrain_C_Obj_VcrManager);
         ASSERT_NE(vcr, nullptr);
         SetActions({16}, {100});
         F(EnemyBrain_mf_GroundTime) = Now();
     }
+    bool network_ = false;
     float RewindLock() {
         return *reinterpret_cast<float*>(InstanceOf(vcr)->pc_VarsBuffer + VCR_Manager_mf_RewindLock);
     }
@@ -240,14 +242,17 @@ TEST_F(ShortTrack, GettingUpGivesHalfTheFullLifeAndResumesTheOrder) {
 }
 
 TEST_F(ShortTrack, GettingUpWithoutATargetTakesAnOrder) {
+    network_ = true;
     ASSERT_NO_FATAL_FAILURE(Load(0, EnemyBrain_C_Key_Track586));
     AI_EvalFunc_ACTActionSet_C(enemy, 44);
     I(EnemyBrain_mb_OrderKind1) = 1;
+    NodeOrders();
     ASSERT_NO_FATAL_FAILURE(SetLayerEnded(true));
     RunFrames(1);
-    const auto asked = CallsOf("ActorDirector_fn_GiveOrder");
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(V<AI_Message>(EnemyBrain_mm_PendingOrder).i_Id, 1);
+    // The director's order: to the node after the enemy's.
+    const AI_Message pending = V<AI_Message>(EnemyBrain_mm_PendingOrder);
+    EXPECT_EQ(pending.i_Id, 1);
+    EXPECT_EQ(pending.pst_Sender.address(), Ref(Object("WpB")));
     EXPECT_EQ(Track(2), nullptr);
 }
 

@@ -10,6 +10,7 @@
 #include "GameScripts/Enemies/EnemyBrainQueries.h"
 #include "GameScripts/Director/ActorDirectorTargetChoice.h"
 #include "GameScripts/Director/MatrixLayout.h"
+#include "GameScripts/Director/ActorDirectorOrders.h"
 #include "Interim/DirectorHooks.h"
 #include "Interim/EnemyHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_math.h"
