@@ -8,10 +8,12 @@
 #include <string>
 
 #include "Director/DirectorFixture.h"
+#include "GameScripts/Director/ActorDirector.h"
 #include "GameScripts/Director/MatrixLayout.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_grid.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
+#include "Libraries/ENGine/Sources/WORld/WORuniverse.h"
 
 namespace {
 
@@ -319,6 +321,62 @@ TEST_F(Rings, TheTargetMarksItsCellWithEightAndClearsTheOneItLeft) {
         EXPECT_EQ(asked, s.value);
     }
     EXPECT_EQ(AI_EvalFunc_GRIDCellGet_C(&wall), 0x20) << "a wall cell is never written";
+}
+
+// The director's fight frames with the first target as the hero.
+class RingsInAFight : public Rings {
+protected:
+    void SetUp() override {
+        DirectorTest::SetUp();
+        for (int i = 0; i < 8; ++i) AddPlain("Marker" + std::to_string(i), {0.0f, 0.0f, -5.0f});
+        SetWorldGrid(kGrid);
+        Build(true, {"maf_SegmentLength[0] 4", "maf_BaseRadius[0] 2", "mi_FightCount 1"});
+        for (int i = 0; i < 8; ++i) SetObject(director, "mak_SlotMarkers", Object("Marker" + std::to_string(i)), i);
+        AI_EvalFunc_OBJStatusFlagsSet_C(first, 0x40000, 0);
+        AI_gpst_MainActors[0] = first;
+    }
+    void TearDown() override {
+        AI_gpst_MainActors[0] = nullptr;
+        Rings::TearDown();
+    }
+};
+
+TEST_F(RingsInAFight, EachFrameBuildsTheRingOnTheGridWithoutTheEnemiesOwnMarks) {
+    // A listed enemy brain holds the cell that slot 0's walk crosses first
+    // (slot 0 of a still ring lies north-east of the target).
+    const MATH_tdst_Vector held{1.5f, 1.5f, 0.0f};
+    SetInt(brain_, "mi_GridMarking", 1);
+    SetInt(brain_, "mi_HoldsGridCell", 1);
+    SetVector(brain_, "mv_HeldCell", held);
+    SetInt(brain_, "mi_SavedCell", 0);
+    AI_EvalFunc_GRIDCellSet_C(&held, 0x20);
+    int32_t added = 0;
+    ActorDirector_fn_bAddActor(director, &added, 1, brain_);
+    ActorDirector_fn_bAddActor(director, &added, 2, first);
+    ASSERT_EQ(GetObject(director, "mk_Target0"), first);
+    // Every ray has run and the reservations the first builds made have expired.
+    RunFrames(90);
+    for (int s = 0; s < 4; ++s) {
+        SCOPED_TRACE(s);
+        EXPECT_EQ(Holder(s, 0), nullptr);
+        const MATH_tdst_Vector m = At(Marker(s));
+        EXPECT_NEAR(std::hypot(m.x, m.y), 2.5f, 1e-3f) << "on the ground half a unit inside the ring";
+        EXPECT_NEAR(m.z, 0.0f, 1e-4f);
+    }
+    EXPECT_GT(At(Marker(0)).x, 0.0f);
+    EXPECT_GT(At(Marker(0)).y, 0.0f);
+    EXPECT_EQ(AI_EvalFunc_GRIDCellGet_C(&held), 0x20) << "the enemy's mark is back after the frame";
+    // The target marks its own cell.
+    const MATH_tdst_Vector under{0.0f, 0.0f, 0.0f};
+    EXPECT_EQ(AI_EvalFunc_GRIDCellGet_C(&under), 8);
+    // An enemy's slot lapses 5 s after its claim unless it asks again.
+    ASSERT_EQ(Ask(actors[0]), 0);
+    const int slot = HeldBy(actors[0]);
+    ASSERT_GE(slot, 0);
+    RunFrames(240);
+    EXPECT_EQ(HeldBy(actors[0]), slot);
+    RunFrames(70);
+    EXPECT_EQ(HeldBy(actors[0]), -1);
 }
 
 }  // namespace
