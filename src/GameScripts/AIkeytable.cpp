@@ -282,6 +282,8 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {EnemyBrain_C_Key_trk_AllowDecisions2, EnemyBrain_trk_AllowDecisions},     // 609
     {EnemyBrain_C_Key_trk_PlayThenAction88, EnemyBrain_trk_PlayThenAction88},  // 610
     {EnemyBrain_C_Key_trk_Corpse, EnemyBrain_trk_Corpse},                      // 612
+    {EnemyBrain_C_Key_Track614, EnemyBrain_trk_StopAtTargetContact},          // 614 (enemy62c)
+    {EnemyBrain_C_Key_Track615, EnemyBrain_trk_CinematicAction},              // 615 (enemy62c)
     {EnemyBrain_C_Key_trk_SyncBodyState, EnemyBrain_trk_SyncBodyState},        // 616
     // EnemyBrain, entry 601 (enemy60): the perception and frame upkeep.
     {EnemyBrain_C_Key_trk_Perception, EnemyBrain_trk_Perception},

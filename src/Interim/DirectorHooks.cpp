@@ -151,6 +151,11 @@ void ActorDirector_fn_oGetPartner(OBJ_tdst_GameObject* director, OBJ_tdst_GameOb
     *out = Interim_StandInAnswerObject("ActorDirector_fn_oGetPartner", 0);
 }
 
+void ActorDirector_fn_iGetRemainingCount(OBJ_tdst_GameObject* director, int32_t* out) {
+    Interim_StandInRecord("ActorDirector_fn_iGetRemainingCount", {Interim_StandInObject(director)});
+    *out = Interim_StandInAnswerInt("ActorDirector_fn_iGetRemainingCount", 0);
+}
+
 // ------------------------------------------------------------------ enemy62b
 void Spawner_ChildActorKilled(OBJ_tdst_GameObject* spawner, OBJ_tdst_GameObject* child) {
     Interim_StandInRecord("Spawner_ChildActorKilled", {Interim_StandInObject(spawner), Interim_StandInObject(child)});

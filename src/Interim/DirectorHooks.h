@@ -99,6 +99,10 @@ void ActorDirector_fn_bIsNearPlayerInBlock(OBJ_tdst_GameObject* director, int32_
 // ActorDirector: the partner of an actor (the other main actor's side), 0 for none (answer).
 void ActorDirector_fn_oGetPartner(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject** out, OBJ_tdst_GameObject* actor);
 
+// ActorDirector->fn_iGetRemainingCount: the director's actors still in play (answer).
+void ActorDirector_fn_iGetRemainingCount(OBJ_tdst_GameObject* director, int32_t* out);
+
+
 // ------------------------------------------------------------------ enemy62b
 // Spawner->ChildActorKilled: a child the spawner placed died.
 void Spawner_ChildActorKilled(OBJ_tdst_GameObject* spawner, OBJ_tdst_GameObject* child);

@@ -37,12 +37,6 @@ void EnemyBrain_fn_RegisterActions(OBJ_tdst_GameObject* enemy) {
     Interim_StandInRecord("EnemyBrain_fn_RegisterActions", {Interim_StandInObject(enemy)});
 }
 
-void EnemyBrain_fn_ApplyShapeChannels(OBJ_tdst_GameObject* enemy, OBJ_tdst_GameObject* self,
-                                      OBJ_tdst_GameObject* pelvis) {
-    Interim_StandInRecord("EnemyBrain_fn_ApplyShapeChannels",
-                          {Interim_StandInObject(enemy), Interim_StandInObject(self), Interim_StandInObject(pelvis)});
-}
-
 void EnemyBrain_fn_HoldByActor(OBJ_tdst_GameObject* enemy, int32_t parameter) {
     Interim_StandInRecord("EnemyBrain_fn_HoldByActor", {Interim_StandInObject(enemy), double(parameter)});
 }
@@ -78,10 +72,6 @@ void EnemyBrain_fn_SetHurtItemFlags(OBJ_tdst_GameObject* o, int32_t direction) {
 
 void EnemyBrain_fn_ExpireSpecialTimer(OBJ_tdst_GameObject* o) {
     Interim_StandInRecord("EnemyBrain_fn_ExpireSpecialTimer", {Interim_StandInObject(o)});
-}
-
-void EnemyBrain_fn_ClearSideTracks(OBJ_tdst_GameObject* o) {
-    Interim_StandInRecord("EnemyBrain_fn_ClearSideTracks", {Interim_StandInObject(o)});
 }
 
 void EnemyBrain_fn_bAtPathPoint(OBJ_tdst_GameObject* o, int32_t* out) {
@@ -292,15 +282,41 @@ void EnemyBrain_fn_ClearWaveReadiness(OBJ_tdst_GameObject* enemy) {
 }
 
 // ------------------------------------------------------------------ enemy60c
-void EnemyBrain_fn_GroundImpactParticles(OBJ_tdst_GameObject* enemy, float strength, float spread) {
-    Interim_StandInRecord("EnemyBrain_fn_GroundImpactParticles", {Interim_StandInObject(enemy), strength, spread});
-}
-
 void EnemyBrain_fn_ResetWeaponFlag(OBJ_tdst_GameObject* enemy) {
     Interim_StandInRecord("EnemyBrain_fn_ResetWeaponFlag", {Interim_StandInObject(enemy)});
 }
 
-// ------------------------------------------------------------------ enemy62
-void EnemyBrain_fn_PlayHurtReaction(OBJ_tdst_GameObject* enemy, int32_t direction) {
-    Interim_StandInRecord("EnemyBrain_fn_PlayHurtReaction", {Interim_StandInObject(enemy), double(direction)});
+// ------------------------------------------------------------------ enemy62c
+void EnemyBrain_fn_SpendBlockCost(OBJ_tdst_GameObject* enemy) {
+    Interim_StandInRecord("EnemyBrain_fn_SpendBlockCost", {Interim_StandInObject(enemy)});
+}
+
+void EnemyBrain_fn_iChooseReactionAction(OBJ_tdst_GameObject* enemy, int32_t* out) {
+    Interim_StandInRecord("EnemyBrain_fn_iChooseReactionAction", {Interim_StandInObject(enemy)});
+    *out = Interim_StandInAnswerInt("EnemyBrain_fn_iChooseReactionAction", 0, -1);
+}
+
+void EnemyBrain_fn_ResetBodyState(OBJ_tdst_GameObject* enemy) {
+    Interim_StandInRecord("EnemyBrain_fn_ResetBodyState", {Interim_StandInObject(enemy)});
+}
+
+void EnemyBrain_fn_iChooseWallHitAction(OBJ_tdst_GameObject* enemy, int32_t* out) {
+    Interim_StandInRecord("EnemyBrain_fn_iChooseWallHitAction", {Interim_StandInObject(enemy)});
+    *out = Interim_StandInAnswerInt("EnemyBrain_fn_iChooseWallHitAction", 0, -1);
+}
+
+void EnemyBrain_fn_SetRetrieveHold(OBJ_tdst_GameObject* enemy) {
+    Interim_StandInRecord("EnemyBrain_fn_SetRetrieveHold", {Interim_StandInObject(enemy)});
+}
+
+void EnemyBrain_fn_ClearRetrieveHold(OBJ_tdst_GameObject* enemy) {
+    Interim_StandInRecord("EnemyBrain_fn_ClearRetrieveHold", {Interim_StandInObject(enemy)});
+}
+
+void EnemyBrain_fn_ClearStandingRetrieveHold(OBJ_tdst_GameObject* enemy) {
+    Interim_StandInRecord("EnemyBrain_fn_ClearStandingRetrieveHold", {Interim_StandInObject(enemy)});
+}
+
+void EnemyBrain_fn_SwitchAllTrails(OBJ_tdst_GameObject* enemy, int32_t on) {
+    Interim_StandInRecord("EnemyBrain_fn_SwitchAllTrails", {Interim_StandInObject(enemy), double(on)});
 }

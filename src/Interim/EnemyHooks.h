@@ -30,9 +30,6 @@ void EnemyBrain_fn_PrepareHiddenSpawn(OBJ_tdst_GameObject* enemy);
 void EnemyBrain_fn_UpdateTargetData(OBJ_tdst_GameObject* enemy, uint32_t target);
 // EnemyBrain->fn_RegisterActions: registers the enemy's actions with the action table.
 void EnemyBrain_fn_RegisterActions(OBJ_tdst_GameObject* enemy);
-// EnemyBrain->fn_ApplyShapeChannels: copies the pelvis visual onto the shape channels.
-void EnemyBrain_fn_ApplyShapeChannels(OBJ_tdst_GameObject* enemy, OBJ_tdst_GameObject* self,
-                                      OBJ_tdst_GameObject* pelvis);
 // EnemyBrain->fn_HoldByActor: another actor holds the enemy.
 void EnemyBrain_fn_HoldByActor(OBJ_tdst_GameObject* enemy, int32_t parameter);
 // EnemyBrain->fn_ReleaseByActor: the holding actor lets go.
@@ -53,8 +50,6 @@ void EnemyBrain_fn_BeginDown(OBJ_tdst_GameObject* o, int32_t skip_item_flags);
 void EnemyBrain_fn_SetHurtItemFlags(OBJ_tdst_GameObject* o, int32_t direction);
 // EnemyBrain->fn_ExpireSpecialTimer: the special-action timer counts as elapsed.
 void EnemyBrain_fn_ExpireSpecialTimer(OBJ_tdst_GameObject* o);
-// EnemyBrain->fn_ClearSideTracks: clears tracks 1, 2 and 4.
-void EnemyBrain_fn_ClearSideTracks(OBJ_tdst_GameObject* o);
 // EnemyBrain->fn_bAtPathPoint: 1 without a path or at the first path point (answer).
 void EnemyBrain_fn_bAtPathPoint(OBJ_tdst_GameObject* o, int32_t* out);
 // enemy59b: the action choice's predicates
@@ -147,10 +142,22 @@ void EnemyBrain_fn_bIsEngaged(OBJ_tdst_GameObject* enemy, int32_t* out);
 void EnemyBrain_fn_ClearAttackFlags(OBJ_tdst_GameObject* enemy);
 void EnemyBrain_fn_ClearWaveReadiness(OBJ_tdst_GameObject* enemy);
 // ------------------------------------------------------------------ enemy60c
-// EnemyBrain->fn_GroundImpactParticles: ground particles at the feet.
-void EnemyBrain_fn_GroundImpactParticles(OBJ_tdst_GameObject* enemy, float strength, float spread);
 // EnemyBrain->fn_ResetWeaponFlag: clears the weapon strike flag.
 void EnemyBrain_fn_ResetWeaponFlag(OBJ_tdst_GameObject* enemy);
-// ------------------------------------------------------------------ enemy62
-// EnemyBrain->fn_PlayHurtReaction: the hurt reaction effects for a hit direction.
-void EnemyBrain_fn_PlayHurtReaction(OBJ_tdst_GameObject* enemy, int32_t direction);
+// ------------------------------------------------------------------ enemy62c
+// The interactions' neighbours of other Parts.
+// EnemyBrain->fn_SpendBlockCost: the block cost taken from the block budget.
+void EnemyBrain_fn_SpendBlockCost(OBJ_tdst_GameObject* enemy);
+// EnemyBrain->fn_iChooseReactionAction: *out the next reaction action, -1 none (answer).
+void EnemyBrain_fn_iChooseReactionAction(OBJ_tdst_GameObject* enemy, int32_t* out);
+// EnemyBrain->fn_ResetBodyState: the alternative body reset or its time noted.
+void EnemyBrain_fn_ResetBodyState(OBJ_tdst_GameObject* enemy);
+// EnemyBrain->fn_iChooseWallHitAction: *out the action of a hit against a wall (answer, -1 by default).
+void EnemyBrain_fn_iChooseWallHitAction(OBJ_tdst_GameObject* enemy, int32_t* out);
+// EnemyBrain->fn_SetRetrieveHold, fn_ClearRetrieveHold, fn_ClearStandingRetrieveHold:
+// the holds of a downed or standing enemy being finished.
+void EnemyBrain_fn_SetRetrieveHold(OBJ_tdst_GameObject* enemy);
+void EnemyBrain_fn_ClearRetrieveHold(OBJ_tdst_GameObject* enemy);
+void EnemyBrain_fn_ClearStandingRetrieveHold(OBJ_tdst_GameObject* enemy);
+// EnemyBrain->fn_SwitchAllTrails: the motion trails of the three weapons on (1) or off (0).
+void EnemyBrain_fn_SwitchAllTrails(OBJ_tdst_GameObject* enemy, int32_t on);

@@ -11,6 +11,10 @@
 #include "Libraries/ENGine/Sources/MoDiFier/ACTaction.h"
 #include "Libraries/ENGine/Sources/MoDiFier/ANIstruct.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
+#include "Libraries/GraphicDK/Sources/PARticles/PART.h"
+#include "Libraries/ENGine/Sources/COLlision/COLreport.h"
+#include "Libraries/ENGine/Sources/COLlision/COLstruct.h"
+#include "Libraries/ENGine/Sources/WORld/WORstruct.h"
 #include "Platform/Kernel/VirtualMemory.h"
 #include "fixtures/GlobalFixture.h"
 
@@ -20,7 +24,7 @@ const uint32_t kRecordedTrackKeys[] = {
     EnemyBrain_C_Key_Track583, EnemyBrain_C_Key_Track586, EnemyBrain_C_Key_trk_Fall, EnemyBrain_C_Key_Track593,
     EnemyBrain_C_Key_Track594, EnemyBrain_C_Key_Track596, EnemyBrain_C_Key_trk_EnterCombat,
     EnemyBrain_C_Key_Track606, EnemyBrain_C_Key_Track611, EnemyBrain_C_Key_trk_TeleportAttack,
-    EnemyBrain_C_Key_Track615, EnemyBrain_C_Key_trk_FollowNavOrder, EnemyBrain_C_Key_trk_ReEngage,
+    EnemyBrain_C_Key_trk_FollowNavOrder, EnemyBrain_C_Key_trk_ReEngage,
     EnemyBrain_C_Key_trk_Wait,
 };
 const size_t kRecordedTrackKeyCount = sizeof kRecordedTrackKeys / sizeof kRecordedTrackKeys[0];
@@ -36,7 +40,8 @@ const uint32_t kModelKeys[] = {
     EnemyBrain_C_Key_trk_PlayOnce, EnemyBrain_C_Key_trk_EngagedSway, EnemyBrain_C_Key_trk_OnRemoved,
     EnemyBrain_C_Key_trk_DownEnd, EnemyBrain_C_Key_trk_DeathPlay, EnemyBrain_C_Key_trk_AllowDecisions2,
     EnemyBrain_C_Key_trk_PlayThenAction88, EnemyBrain_C_Key_trk_Corpse, EnemyBrain_C_Key_trk_SyncBodyState,
-    EnemyBrain_C_Key_trk_Register, EnemyBrain_C_Key_trk_KnockdownPlay,
+    EnemyBrain_C_Key_trk_Register, EnemyBrain_C_Key_trk_KnockdownPlay, EnemyBrain_C_Key_Track614,
+    EnemyBrain_C_Key_Track615,
 };
 
 const AI_tdst_LayoutVar kFoeVars[] = {
@@ -227,5 +232,52 @@ void DecisionTest::SetItemValues(uint16_t value) {
 int32_t DecisionTest::KitAction() const { return AI_EvalFunc_ACTCurrentActionGet_C(enemy); }
 
 float DecisionTest::Now() const { return AI_EvalFunc_TIMEGet_C(); }
+
+std::string HitMarkObjects() {
+    std::string text;
+    const struct {
+        uint32_t key, graphic;
+        const char* name;
+    } marks[] = {{0x2e004ed2u, 0x0B1E0030u, "MarkA"}, {0x2e004edbu, 0x0B1E0031u, "MarkB"},
+                 {0x33000baau, 0x0B1E0032u, "MarkPlain"}};
+    for (const auto& m : marks) {
+        char section[512];
+        std::snprintf(section, sizeof section,
+                      "[particles 0x%08X]\ncount = 4\nflags = 0x40\n\n[object 0x%08X]\nworld = 0x0B100003\n"
+                      "name = \"%s\"\nidentity = BaseObject Visual\nposition = 0 -30 0\ngraphic = 0x%08X\n\n",
+                      m.graphic, m.key, m.name, m.graphic);
+        text += section;
+    }
+    return text;
+}
+
+std::vector<VisualEntry> VisualEntriesOf(const OBJ_tdst_GameObject* effect) {
+    std::vector<VisualEntry> out;
+    const ParticleInstance* inst = effect ? PART_GetInstance(effect) : nullptr;
+    if (!inst) return out;
+    // The instance's first system is its own, not an entry.
+    for (uint32_t i = 1; i < inst->ul_NbSystems; ++i) {
+        const MATH_tdst_Matrix& m = inst->dst_System[i].st_Matrix;
+        out.push_back({m.T, {m.Ix, m.Iy, m.Iz}, {m.Jx, m.Jy, m.Jz}, {m.Kx, m.Ky, m.Kz}});
+    }
+    return out;
+}
+
+void AddGroundReport(OBJ_tdst_GameObject* o, uint8_t material_byte) {
+    // One material per byte, alive for the whole run (reports point at it).
+    static COL_tdst_GameMaterial materials[256];
+    WOR_tdst_World* world = WOR_gpst_CurrentWorld;
+    if (!world || !world->pst_Reports || world->ul_NbReports >= COL_C_NbReports) return;
+    COL_tdst_GameMaterial& m = materials[material_byte];
+    m = {};
+    m.uc_Extra = material_byte;
+    COL_tdst_Report& r = world->pst_Reports[world->ul_NbReports++];
+    r = {};
+    r.pst_A = o;
+    r.st_Normal = {0.0f, 0.0f, 1.0f};
+    r.ul_Flags = COL_C_Report_Ground;
+    r.pst_Material = &m;
+    r.l_Triangle = -1;
+}
 
 }  // namespace enemydecide

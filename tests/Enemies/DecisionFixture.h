@@ -116,6 +116,20 @@ public:
     OBJ_tdst_GameObject* global = nullptr;
 };
 
+// Manifest sections of the three hit-mark objects (0x2e004ed2, 0x2e004edb
+// and 0x33000baa), each with a particle visual that keeps its entries.
+std::string HitMarkObjects();
+// The entries an effect object was given since the load (position and
+// axes of each), oldest first.
+struct VisualEntry {
+    MATH_tdst_Vector at, first, second, third;
+};
+std::vector<VisualEntry> VisualEntriesOf(const OBJ_tdst_GameObject* effect);
+
+// The object touches ground of the material byte in this frame: a ground
+// report (flag 64) is added to the current world's reports.
+void AddGroundReport(OBJ_tdst_GameObject* o, uint8_t material_byte);
+
 // Keys of the model's functions that are not compiled here: recorders.
 extern const uint32_t kRecordedTrackKeys[];
 extern const size_t kRecordedTrackKeyCount;

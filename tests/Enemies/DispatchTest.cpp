@@ -110,7 +110,8 @@ TEST_F(Dispatch, ActionNumbersGiveTrackStateKindAndEffects) {
          [](Dispatch& t) {
              EXPECT_EQ(t.I(EnemyBrain_mi_Life), 0);
              EXPECT_EQ(t.I(EnemyBrain_mi_SpecialState), 10);
-             EXPECT_TRUE(t.Called("EnemyBrain_fn_ClearSideTracks"));
+             for (int track : {1, 2, 4}) EXPECT_EQ(t.Track(track), nullptr) << "side track " << track;
+             EXPECT_NE(t.Track(0), nullptr) << "the message track stays";
          }},
         {0x08080054, 5, EnemyBrain_C_Key_trk_DownEnd, 151, 4,
          [](Dispatch& t) { EXPECT_EQ(t.I(EnemyBrain_mi_SpecialState), 8); }},
@@ -120,6 +121,9 @@ TEST_F(Dispatch, ActionNumbersGiveTrackStateKindAndEffects) {
         Base();
         I(EnemyBrain_mi_Life) = c.life;
         for (int i = 0; i < EnemyBrain_C_HitHistorySize; ++i) E<uint32_t>(EnemyBrain_ai_HitHistory_Data, i) = Ref(foe);
+        // Every track busy, so that the ones an action clears show.
+        for (int track = 0; track < 5; ++track)
+            if (track != 3) InstanceOf(enemy)->apst_Tracks[track] = FunctionOf(EnemyBrain_C_Key_trk_RestWait);
         int32_t out = 0;
         EnemyBrain_fn_DispatchBehavior(enemy, &out, c.code);
         EXPECT_EQ(out, c.code);

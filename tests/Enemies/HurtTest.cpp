@@ -27,6 +27,7 @@ public:
     void Start() {
         AddPlain("Player", {0.0f, -12.0f, 0.0f});
         AddPlain("Spawner", {0.0f, 20.0f, 0.0f});
+        AddManifest(enemydecide::HitMarkObjects());
         ASSERT_NO_FATAL_FAILURE(LoadEnemy());
         player = Object("Player");
         AI_EvalFunc_AIMainActorSet_C(player, 0);
@@ -497,8 +498,12 @@ TEST_F(Hurt, AnOrdinaryBlowTakesLifeAndCountsAsUnanswered) {
     EXPECT_EQ(I(EnemyBrain_mb_HurtSeen), 1);
     EXPECT_EQ(uint32_t(I(EnemyBrain_mi_EventFlags)), 0u) << "event 1 opens nothing";
     EXPECT_EQ(F(EnemyBrain_mf_ActPauseTime), Now());
-    ASSERT_EQ(CallsOf("EnemyBrain_fn_PlayHurtReaction").size(), 1u);
-    EXPECT_EQ(CallsOf("EnemyBrain_fn_PlayHurtReaction")[0][1], 3.0);
+    // Without armour the plain hit mark, 1 above the enemy.
+    const auto marks = enemydecide::VisualEntriesOf(Object(0x33000baau));
+    ASSERT_EQ(marks.size(), 1u);
+    const MATH_tdst_Vector at = Vc(EnemyBrain_mv_Position);
+    EXPECT_FLOAT_EQ(marks[0].at.z, at.z + 1.0f);
+    EXPECT_TRUE(enemydecide::VisualEntriesOf(Object(0x2e004ed2u)).empty());
     // The player hit the enemy that fought the foe: he is chosen now.
     EXPECT_EQ(uint32_t(I(EnemyBrain_mo_NextTarget)), Ref(player));
     EXPECT_EQ(uint32_t(I(EnemyBrain_mo_Target)), Ref(player));

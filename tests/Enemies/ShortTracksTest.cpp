@@ -2,6 +2,9 @@
 // action 4 and its landing, the get-up, the looping, committed and free
 // action tracks, and the action block near the player.
 
+#include <cmath>
+#include <vector>
+
 #include "Enemies/DecisionFixture.h"
 #include "GameScripts/Enemies/EnemyBrainShortTracks.h"
 #include "GameScripts/GameFlow/VCR_ManagerLayout.h"
@@ -11,6 +14,7 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
 #include "Libraries/ENGine/Sources/MoDiFier/ANIstruct.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
+#include "fixtures/GlobalFixture.h"
 
 namespace {
 
@@ -22,8 +26,11 @@ constexpr uint32_t kTouchKey = 0x7E57C601u;
 bool g_touch = false;
 int32_t TouchGround() {
     AI_Instance* i = AI_gpst_CurrentInstance;
-    if (g_touch && i && i->pc_VarsBuffer)
+    if (g_touch && i && i->pc_VarsBuffer) {
         *reinterpret_cast<float*>(i->pc_VarsBuffer + EnemyBrain_mf_GroundTime) = AI_EvalFunc_TIMEGet_C();
+        // Ground whose footstep particles are those of index 2.
+        enemydecide::AddGroundReport(AI_gpst_CurrentGameObject, 2);
+    }
     return AI_C_CodeCompiledEnd;
 }
 
@@ -33,17 +40,21 @@ public:
         g_touch = false;
         Bind(kTouchKey, TouchGround);
         AddPlain("Node", {0.0f, -4.0f, 0.0f});
+        AddManifest(globalfix::ParticleGenerators());
         Setup s;
         s.tracks = {0, 0, track2, track3, 0};
         s.action_items = std::move(items);
         s.network = network_;
         ASSERT_NO_FATAL_FAILURE(LoadEnemy(s));
+        globalfix::RunStartUp(global);
         vcr = Object(EnemyBrain_C_Obj_VcrManager);
         ASSERT_NE(vcr, nullptr);
         SetActions({16}, {100});
         F(EnemyBrain_mf_GroundTime) = Now();
     }
     bool network_ = false;
+    // The footstep emissions of ground index 2 since the load.
+    std::vector<MATH_tdst_Vector> Dust() const { return globalfix::EmissionsSinceLoad(Object(0x2e004f59u)); }
     float RewindLock() {
         return *reinterpret_cast<float*>(InstanceOf(vcr)->pc_VarsBuffer + VCR_Manager_mf_RewindLock);
     }
@@ -129,7 +140,7 @@ TEST_F(ShortTrack, ALandingInTheFirstHalfOfTheStartIsNotTaken) {
         RunFrames(1);
         EXPECT_EQ(KitAction(), 4) << "touching ground at frame " << frame << " of the start";
     }
-    EXPECT_TRUE(CallsOf("EnemyBrain_fn_GroundImpactParticles").empty());
+    EXPECT_TRUE(Dust().empty());
     AI_EvalFunc_ANIFrameSet_C(enemy, 0, 31.0f, 0);
     g_touch = false;
     RunFrames(1);
@@ -137,10 +148,14 @@ TEST_F(ShortTrack, ALandingInTheFirstHalfOfTheStartIsNotTaken) {
     g_touch = true;
     RunFrames(1);
     EXPECT_EQ(KitAction(), 5) << "the second half lands";
-    const auto dust = CallsOf("EnemyBrain_fn_GroundImpactParticles");
-    ASSERT_EQ(dust.size(), 1u);
-    EXPECT_EQ(dust[0][1], 2.0);
-    EXPECT_EQ(dust[0][2], 1.0);
+    // A landing of strength 2: a burst at the feet and two within 0.4.
+    const auto dust = Dust();
+    ASSERT_EQ(dust.size(), 3u);
+    const MATH_tdst_Vector at = Vc(EnemyBrain_mv_Position);
+    for (const MATH_tdst_Vector& p : dust) {
+        EXPECT_LE(std::fabs(p.x - at.x), 0.4f);
+        EXPECT_LE(std::fabs(p.y - at.y), 0.4f);
+    }
 }
 
 TEST_F(ShortTrack, TheFallLoopLandsOnAnyGroundAndDiesAfterSevenSeconds) {

@@ -15,6 +15,7 @@
 #include "GameScripts/Enemies/EnemyBrainWeapons.h"
 #include "GameScripts/GameFlow/Global.h"
 #include "Interim/DirectorHooks.h"
+#include "GameScripts/Enemies/EnemyBrainPresentation.h"
 #include "Interim/EnemyHooks.h"
 #include "Interim/FlowHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
@@ -344,7 +345,7 @@ bool Choose(OBJ_tdst_GameObject* o, int32_t n, int& track, int32_t& state, int32
             Int(EnemyBrain_mi_SpecialState) = 10;
             Int(EnemyBrain_mi_Life) = 0;
             Int(EnemyBrain_mi_KnockHits) = 0;
-            EnemyBrain_fn_ClearSideTracks(o);
+            EnemyBrain_fn_StopBrainTracks(o);
             return true;
         case 84:
             set(kTrkDownEnd, 151, 4);

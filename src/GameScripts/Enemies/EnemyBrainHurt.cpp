@@ -508,7 +508,7 @@ int32_t Process(OBJ_tdst_GameObject* o, const AI_Message* message, int32_t* reac
         case 0:
         case 1:
             if (!Int(EnemyBrain_mb_Stagger)) EnemyBrain_fn_ApplyHitDamage(o);
-            EnemyBrain_fn_PlayHurtReaction(o, Int(EnemyBrain_mi_HitDirection));
+            EnemyBrain_fn_AddHurtVisuals(o, Int(EnemyBrain_mi_HitDirection));
             break;
         case 9:
             if (IsPlayer(ebd::Live(Ref(EnemyBrain_mo_Attacker))) && kind != 2 && kind != 6 &&

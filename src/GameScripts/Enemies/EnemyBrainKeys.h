@@ -45,6 +45,7 @@ constexpr uint32_t EnemyBrain_C_Key_trk_AllowDecisions2 = 0x320017b8u;    // 609
 constexpr uint32_t EnemyBrain_C_Key_trk_PlayThenAction88 = 0x320017f4u;   // 610
 constexpr uint32_t EnemyBrain_C_Key_Track611 = 0x320017f5u;               // 611
 constexpr uint32_t EnemyBrain_C_Key_trk_TeleportAttack = 0x32001f76u;     // 613
+constexpr uint32_t EnemyBrain_C_Key_Track614 = 0x32002799u;               // 614
 constexpr uint32_t EnemyBrain_C_Key_Track615 = 0x3200319fu;               // 615
 constexpr uint32_t EnemyBrain_C_Key_trk_SyncBodyState = 0x32003477u;      // 616
 

@@ -469,6 +469,14 @@ const AI_tdst_LayoutVar kVars[] = {
     {"mi_TrailFadesOff", EnemyBrain_mi_TrailFadesOff, T::Int},
     {"mf_WiggleSpeed", EnemyBrain_mf_WiggleSpeed, T::Float},
     {"mf_WiggleOffset", EnemyBrain_mf_WiggleOffset, T::Float},
+    // enemy62c
+    {"mi_TargetContact", EnemyBrain_mi_TargetContact, T::Int},
+    {"mi_ScriptedActionStarted", EnemyBrain_mi_ScriptedActionStarted, T::Int},
+    {"mf_SavedAnimFrequency", EnemyBrain_mf_SavedAnimFrequency, T::Float},
+    {"mi_EvadeMax", EnemyBrain_mi_EvadeMax, T::Int},
+    {"mi_EvadeParam", EnemyBrain_mi_EvadeParam, T::Int},
+    {"mf_AttackWait", EnemyBrain_mf_AttackWait, T::Float},
+    {"mi_StandingRetrieveOK", EnemyBrain_mi_StandingRetrieveOK, T::Int},
 };
 // clang-format on
 
@@ -543,6 +551,8 @@ const EnemyBrain_tdst_Alias EnemyBrain_gast_Aliases[] = {
     // enemy62b: the weapon objects carry the motion trails.
     {"mk_TrailObject", "mab_WeaponSlot"},
     {"mi_TrailsAvailable", "mb_Hurtable"},
+    // enemy62c: the knock-down step's time is the knock time.
+    {"mf_KnockDownTime", "mf_KnockTime"},
 };
 
 // Same procedure, second name. fn_SetAction and fn_ApplyOrder name different
@@ -569,6 +579,9 @@ const EnemyBrain_tdst_Alias EnemyBrain_gast_ProcedureAliases[] = {
     {"fn_ClearWeaponHits", "fn_ClearHitHistory"},
     {"fn_OpenWeaponWindows", "fn_UpdateWeaponActive"},
     {"fn_CloseWeaponWindows", "fn_ClearWeaponActive"},
+    // enemy62c: the hurt marks and the side tracks.
+    {"fn_PlayHurtReaction", "fn_AddHurtVisuals"},
+    {"fn_ClearSideTracks", "fn_StopBrainTracks"},
 };
 // clang-format on
 

@@ -626,8 +626,24 @@ constexpr int32_t EnemyBrain_mi_TrailFadesOff = 7304;
 constexpr int32_t EnemyBrain_mf_WiggleSpeed = 7308;
 constexpr int32_t EnemyBrain_mf_WiggleOffset = 7312;
 
+// ------------------------------------------------------------------ enemy62c
+// The cinematic track's and the interactions' own: the wall contact being
+// with the target this frame, the scripted action started and the saved
+// animation frequency, the evasions of wall attacks, the attack gate's
+// wait and the permission of the standing retrieve.
+constexpr int32_t EnemyBrain_mi_TargetContact = 7316;
+constexpr int32_t EnemyBrain_mi_ScriptedActionStarted = 7320;
+constexpr int32_t EnemyBrain_mf_SavedAnimFrequency = 7324;
+constexpr int32_t EnemyBrain_mi_EvadeMax = 7328;
+constexpr int32_t EnemyBrain_mi_EvadeParam = 7332;
+constexpr int32_t EnemyBrain_mf_AttackWait = 7336;
+constexpr int32_t EnemyBrain_mi_StandingRetrieveOK = 7340;
+// The time of the last knock-down step is the knock time the knock actions
+// stamp.
+constexpr int32_t EnemyBrain_mf_KnockDownTime = EnemyBrain_mf_KnockTime;
+
 // Bytes of the enemy brain's variable buffer.
-constexpr uint32_t EnemyBrain_C_VarBufferSize = 7316;
+constexpr uint32_t EnemyBrain_C_VarBufferSize = 7344;
 // clang-format on
 
 // Keys the enemy brain is known by: the model's key, and the other key under

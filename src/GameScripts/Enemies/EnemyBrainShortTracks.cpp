@@ -7,7 +7,9 @@
 #include "GameScripts/Enemies/EnemyBrainHitEffects.h"
 #include "GameScripts/Enemies/EnemyBrainAccess.h"
 #include "GameScripts/Enemies/EnemyBrainDecisionSupport.h"
+#include "GameScripts/Enemies/EnemyBrainActions.h"
 #include "GameScripts/Enemies/EnemyBrainDispatch.h"
+#include "GameScripts/Enemies/EnemyBrainLayout.h"
 #include "GameScripts/Enemies/EnemyBrainKeys.h"
 #include "GameScripts/Enemies/EnemyBrainOrders.h"
 #include "GameScripts/Enemies/EnemyBrainQueries.h"
@@ -19,6 +21,7 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_colbv.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_dyn.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
 
@@ -217,5 +220,72 @@ int32_t EnemyBrain_trk_FreeAction() {
     Int(EnemyBrain_mi_ActionDone) = 1;
     EnemyBrain_fn_UpdateActionBlock(o);
     ClaimAttackerSlot(o);
+    return AI_C_CodeCompiledEnd;
+}
+
+int32_t EnemyBrain_trk_StopAtTargetContact() {
+    OBJ_tdst_GameObject* o = Enter();
+    if (!o || !Int(EnemyBrain_mi_TargetContact)) return AI_C_CodeCompiledEnd;
+    int32_t attack = 0;
+    EnemyBrain_fn_bIsAttackAction(o, &attack, AI_EvalFunc_ACTCurrentActionGet_C(o));
+    if (!attack) return AI_C_CodeCompiledEnd;
+    const MATH_tdst_Vector still{0.0f, 0.0f, 0.0f};
+    AI_EvalFunc_DYNSpeedSet_C(o, &still);
+    AI_EvalFunc_ANILayerModeSet_C(o, 0, 3);
+    return AI_C_CodeCompiledEnd;
+}
+
+int32_t EnemyBrain_trk_CinematicAction() {
+    OBJ_tdst_GameObject* o = Enter();
+    if (!o) return AI_C_CodeCompiledEnd;
+    Int(EnemyBrain_mi_ActionDone) = 0;
+    // The cinematic request keeps the scripted action's frequency and place.
+    const float frequency = Float(EnemyBrain_mf_CinematicFrequency);
+    const float saved = Float(EnemyBrain_mf_SavedAnimFrequency);
+    if (!Int(EnemyBrain_mi_HeldByCinematic)) {
+        if (Int(EnemyBrain_mi_ReleaseRequested) || ebd::CinematicRuns()) return AI_C_CodeCompiledEnd;
+        Int(EnemyBrain_mi_ActionDone) = 1;
+        Int(EnemyBrain_mi_ScriptedActionStarted) = 1;
+        if (Int(EnemyBrain_mi_SavedAction) != -1) {
+            EnemyBrain_fn_StartAction(o, Int(EnemyBrain_mi_SavedAction), 0, 1);
+            Int(EnemyBrain_mi_SavedAction) = -1;
+        }
+        if (!(Int(EnemyBrain_mi_ActionFlags) & 0x10000)) Int(EnemyBrain_mi_ActionFlags) = 0x8000000;
+        Int(EnemyBrain_mi_PathIndex) = -1;
+        int32_t reach = 0;
+        EnemyBrain_fn_bTargetInReach(o, &reach, 1);
+        OBJ_tdst_GameObject* director = ebd::Director();
+        if (reach && !Int(EnemyBrain_mi_ActionBlockHeld) && (Int(EnemyBrain_mi_SenseFlags) & 0x1000) && director)
+            ActorDirector_fn_SetAttackerFlag(director, o, ebd::Live(Ref(EnemyBrain_mk_Target)), 1);
+        return AI_C_CodeCompiledEnd;
+    }
+    if (Int(EnemyBrain_mi_ReleaseRequested) == 1) {
+        EnemyBrain_fn_EndCinematic(o);
+        if (saved != 0.0f) AI_EvalFunc_ANILayerFrequencySet_C(o, 0, saved);
+        Int(EnemyBrain_mi_ScriptedActionStarted) = 1;
+        Int(EnemyBrain_mi_CinematicCode) = -1;
+        return AI_C_CodeCompiledEnd;
+    }
+    if (ebd::Now() >= Float(EnemyBrain_mf_HoldEndTime) && !Int(EnemyBrain_mi_ScriptedActionStarted)) {
+        const int32_t action = Int(EnemyBrain_mi_CinematicCode);
+        if (action == -1) AI_DiagError("AI Error: No cinematic action to play");
+        EnemyBrain_fn_SetAction(o, action);
+        Int(EnemyBrain_mi_ScriptedActionStarted) = 1;
+        const MATH_tdst_Vector at = Vec(EnemyBrain_mv_CinematicPosition);
+        if (OBJ_tdst_GameObject* self = ebd::Live(Ref(EnemyBrain_mk_Self))) {
+            AI_EvalFunc_OBJPosSet_C(self, &at);
+            AI_EvalFunc_COLPrevMatrixPosSet_C(self, &at);
+        }
+        if (frequency != 0.0f) {
+            Float(EnemyBrain_mf_SavedAnimFrequency) = AI_EvalFunc_ANILayerFrequencyGet_C(o, 0);
+            AI_EvalFunc_ANILayerFrequencySet_C(o, 0, frequency);
+        }
+    }
+    if (ebd::LayerEnded(o)) {
+        EnemyBrain_fn_SetAction(o, 16);
+        Int(EnemyBrain_mi_ActionFlags) = 0x8000000;
+        const float back = Float(EnemyBrain_mf_SavedAnimFrequency);
+        if (back != 0.0f) AI_EvalFunc_ANILayerFrequencySet_C(o, 0, back);
+    }
     return AI_C_CodeCompiledEnd;
 }

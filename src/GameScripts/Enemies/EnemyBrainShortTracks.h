@@ -18,6 +18,12 @@ int32_t EnemyBrain_trk_Wait();             // 590, track 2
 int32_t EnemyBrain_trk_FallAndLand();      // 593, actions 4 and 5
 int32_t EnemyBrain_trk_CommittedAction();  // 594, action 3
 int32_t EnemyBrain_trk_FreeAction();       // 596, actions 1 and 51
+// Stops an attack's run where it meets its target.
+int32_t EnemyBrain_trk_StopAtTargetContact();  // 614
+// The behaviour of action 130 while a cinematic holds the enemy: at the
+// hold's end the scripted action plays in place, and a release or the end
+// of the cinematic gives the enemy back to its actions.
+int32_t EnemyBrain_trk_CinematicAction();      // 615
 
 // Enters the director's action block while it lasts and the player is near,
 // leaves it when the player is no longer near.

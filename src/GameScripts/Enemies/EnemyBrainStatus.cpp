@@ -5,6 +5,7 @@
 
 #include "GameScripts/Enemies/ActorManagerLayout.h"
 #include "GameScripts/Enemies/EnemyBrainDecisionSupport.h"
+#include "Interim/DirectorHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 
 namespace {
@@ -113,6 +114,17 @@ void EnemyBrain_fn_bBackLedgeTest(OBJ_tdst_GameObject* o, int32_t* out) {
 void EnemyBrain_fn_ClearFlag(OBJ_tdst_GameObject* o) {
     AI_ProcedureContext context(o);
     if (AI_b_InstanceHasBlock(AI_gpst_CurrentInstance, EnemyBrain_C_VarBufferSize)) ebd::Int(EnemyBrain_mi_ClearedFlag) = 0;
+}
+
+void EnemyBrain_fn_bDirectorHasOthers(OBJ_tdst_GameObject* o, int32_t* out) {
+    AI_ProcedureContext context(o);
+    *out = 0;
+    if (!(BrainInt(EnemyBrain_mi_ModelFlags) & 0x2000000)) return;
+    OBJ_tdst_GameObject* director = ebd::Live(ebd::Ref(EnemyBrain_mk_Director));
+    if (!director) return;
+    int32_t remaining = 0;
+    ActorDirector_fn_iGetRemainingCount(director, &remaining);
+    *out = remaining > 1 ? 1 : 0;
 }
 
 void DrellBird_fn_iGetLife(OBJ_tdst_GameObject* o, int32_t* out) {

@@ -28,6 +28,9 @@ void EnemyBrain_fn_bIsAction(OBJ_tdst_GameObject* o, int32_t* out, int32_t curre
 // *out 1 when the enemy may fall off the ledge behind it.
 void EnemyBrain_fn_bBackLedgeTest(OBJ_tdst_GameObject* o, int32_t* out);
 void EnemyBrain_fn_ClearFlag(OBJ_tdst_GameObject* o);
+// *out 1 when the enemy counts its group (model flag 0x2000000) and its
+// director still has more than this one actor in play.
+void EnemyBrain_fn_bDirectorHasOthers(OBJ_tdst_GameObject* o, int32_t* out);
 // A flying creature's life (a float word) to the nearest whole number,
 // halves to the even one.
 void DrellBird_fn_iGetLife(OBJ_tdst_GameObject* o, int32_t* out);
