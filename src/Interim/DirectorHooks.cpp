@@ -22,40 +22,6 @@ void ActorDirector_fn_RemoveAttackerOf(OBJ_tdst_GameObject* director, OBJ_tdst_G
         {Interim_StandInObject(director), Interim_StandInObject(target), Interim_StandInObject(actor)});
 }
 
-void ActorDirector_fn_GiveOrder(OBJ_tdst_GameObject* director, AI_Message* out, OBJ_tdst_GameObject* actor,
-                                OBJ_tdst_GameObject* node, int32_t team, int32_t kind, float range) {
-    Interim_StandInRecord("ActorDirector_fn_GiveOrder",
-                          {Interim_StandInObject(director), Interim_StandInObject(actor), Interim_StandInObject(node),
-                           double(team), double(kind), double(range)});
-    *out = AI_Message{};
-    out->i_Type = Interim_StandInAnswerInt("ActorDirector_fn_GiveOrder", 0, 2048);
-    out->i_Id = Interim_StandInAnswerInt("ActorDirector_fn_GiveOrder", 1, kind);
-    out->pst_Object2 = plat::EnginePtr<OBJ_tdst_GameObject>::FromAddress(actor ? plat::ToEngineAddress(actor) : 0u);
-}
-
-void fn_MakeOrderMessage2(OBJ_tdst_GameObject* director, AI_Message* out, OBJ_tdst_GameObject* target) {
-    Interim_StandInRecord("fn_MakeOrderMessage2", {Interim_StandInObject(director), Interim_StandInObject(target)});
-    *out = AI_Message{};
-    out->i_Type = 2048;
-    out->i_Id = 2;
-    out->pst_Object2 = plat::EnginePtr<OBJ_tdst_GameObject>::FromAddress(target ? plat::ToEngineAddress(target) : 0u);
-}
-
-void fn_MakeOrderMessage3(OBJ_tdst_GameObject* director, AI_Message* out, OBJ_tdst_GameObject* target) {
-    Interim_StandInRecord("fn_MakeOrderMessage3", {Interim_StandInObject(director), Interim_StandInObject(target)});
-    *out = AI_Message{};
-    out->i_Type = 2048;
-    out->i_Id = 3;
-    out->pst_Object2 = plat::EnginePtr<OBJ_tdst_GameObject>::FromAddress(target ? plat::ToEngineAddress(target) : 0u);
-}
-
-void ActorDirector_fn_SendOrderMessage(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* actor,
-                                       const AI_Message* message) {
-    Interim_StandInRecord("ActorDirector_fn_SendOrderMessage",
-                          {Interim_StandInObject(director), Interim_StandInObject(actor), double(message->i_Type),
-                           double(message->i_Id), double(message->i_Param)});
-}
-
 void Spawner_fn_ForgetChild(OBJ_tdst_GameObject* spawner, uint32_t actor) {
     Interim_StandInRecord("Spawner_fn_ForgetChild", {Interim_StandInObject(spawner), double(actor)});
 }
@@ -133,17 +99,6 @@ void ActorDirector_fn_bIsActorUnavailable(OBJ_tdst_GameObject* director, int32_t
     *out = Interim_StandInAnswerInt("ActorDirector_fn_bIsActorUnavailable", 0);
 }
 
-void MatrixLayout_ComputeLayout(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* target, OBJ_tdst_GameObject* actor,
-                                int32_t mode) {
-    Interim_StandInRecord("MatrixLayout_ComputeLayout", {Interim_StandInObject(director), Interim_StandInObject(target),
-                                                         Interim_StandInObject(actor), double(mode)});
-}
-
-void ActorDirector_fn_iGetLayoutCount(OBJ_tdst_GameObject* director, int32_t* out) {
-    Interim_StandInRecord("ActorDirector_fn_iGetLayoutCount", {Interim_StandInObject(director)});
-    *out = Interim_StandInAnswerInt("ActorDirector_fn_iGetLayoutCount", 0);
-}
-
 // ------------------------------------------------------------------ enemy60
 void ActorDirector_fn_iGetActorEngagement(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* actor) {
     Interim_StandInRecord("ActorDirector_fn_iGetActorEngagement",
@@ -184,47 +139,6 @@ void ActorDirector_fn_fGetAttackPressure(OBJ_tdst_GameObject* director, float* o
     *out = Interim_StandInAnswerFloat("ActorDirector_fn_fGetAttackPressure", 0);
 }
 
-void ActorDirector_fn_iGetLayoutSlot(OBJ_tdst_GameObject* director, int32_t* out) {
-    Interim_StandInRecord("ActorDirector_fn_iGetLayoutSlot", {Interim_StandInObject(director)});
-    *out = Interim_StandInAnswerInt("ActorDirector_fn_iGetLayoutSlot", 0, -1);
-}
-
-void ActorDirector_fn_vGetLayoutTargetPos(OBJ_tdst_GameObject* director, MATH_tdst_Vector* out) {
-    Interim_StandInRecord("ActorDirector_fn_vGetLayoutTargetPos", {Interim_StandInObject(director)});
-    *out = {Interim_StandInAnswerFloat("ActorDirector_fn_vGetLayoutTargetPos", 0),
-            Interim_StandInAnswerFloat("ActorDirector_fn_vGetLayoutTargetPos", 1),
-            Interim_StandInAnswerFloat("ActorDirector_fn_vGetLayoutTargetPos", 2)};
-}
-
-void ActorDirector_fn_vGetLayoutOrigin(OBJ_tdst_GameObject* director, MATH_tdst_Vector* out) {
-    Interim_StandInRecord("ActorDirector_fn_vGetLayoutOrigin", {Interim_StandInObject(director)});
-    *out = {Interim_StandInAnswerFloat("ActorDirector_fn_vGetLayoutOrigin", 0),
-            Interim_StandInAnswerFloat("ActorDirector_fn_vGetLayoutOrigin", 1),
-            Interim_StandInAnswerFloat("ActorDirector_fn_vGetLayoutOrigin", 2)};
-}
-
-void ActorDirector_fn_fGetLayoutLateralRatio(OBJ_tdst_GameObject* director, float* out) {
-    Interim_StandInRecord("ActorDirector_fn_fGetLayoutLateralRatio", {Interim_StandInObject(director)});
-    *out = Interim_StandInAnswerFloat("ActorDirector_fn_fGetLayoutLateralRatio", 0);
-}
-
-void ActorDirector_fn_fGetLayoutDepthRatio(OBJ_tdst_GameObject* director, float* out) {
-    Interim_StandInRecord("ActorDirector_fn_fGetLayoutDepthRatio", {Interim_StandInObject(director)});
-    *out = Interim_StandInAnswerFloat("ActorDirector_fn_fGetLayoutDepthRatio", 0);
-}
-
-void ActorDirector_fn_fGetLayoutExtra(OBJ_tdst_GameObject* director, float* out) {
-    Interim_StandInRecord("ActorDirector_fn_fGetLayoutExtra", {Interim_StandInObject(director)});
-    *out = Interim_StandInAnswerFloat("ActorDirector_fn_fGetLayoutExtra", 0);
-}
-
-void ActorDirector_fn_SendMoveRequest(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* actor,
-                                      const MATH_tdst_Vector* point, const MATH_tdst_Vector* sight) {
-    Interim_StandInRecord("ActorDirector_fn_SendMoveRequest",
-                          {Interim_StandInObject(director), Interim_StandInObject(actor), point->x, point->y, point->z,
-                           sight->x, sight->y, sight->z});
-}
-
 // ------------------------------------------------------------------ hero61b
 void ActorDirector_fn_bActorStateDiffers(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* actor,
                                          int32_t state) {
@@ -250,13 +164,6 @@ void ActorDirector_fn_oGetPartner(OBJ_tdst_GameObject* director, OBJ_tdst_GameOb
 void ActorDirector_fn_iGetRemainingCount(OBJ_tdst_GameObject* director, int32_t* out) {
     Interim_StandInRecord("ActorDirector_fn_iGetRemainingCount", {Interim_StandInObject(director)});
     *out = Interim_StandInAnswerInt("ActorDirector_fn_iGetRemainingCount", 0);
-}
-
-void ActorDirector_fn_vFindFreePlaceNear(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* actor,
-                                         const MATH_tdst_Vector* point, float radius, OBJ_tdst_GameObject* object) {
-    Interim_StandInRecord("ActorDirector_fn_vFindFreePlaceNear",
-                          {Interim_StandInObject(director), Interim_StandInObject(actor), point->x, point->y, point->z,
-                           radius, Interim_StandInObject(object)});
 }
 
 // ------------------------------------------------------------------ enemy62b

@@ -22,16 +22,6 @@ struct NET_tdst_Network;
 // ActorDirector->fn_RemoveAttackerOf: clears the actor from the target's attacker slots.
 void ActorDirector_fn_RemoveAttackerOf(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* target,
                                        OBJ_tdst_GameObject* actor);
-// ActorDirector->fn_GiveOrder: builds an order for the actor (answers: type, id; by default type 2048 and id = kind).
-void ActorDirector_fn_GiveOrder(OBJ_tdst_GameObject* director, AI_Message* out, OBJ_tdst_GameObject* actor,
-                                OBJ_tdst_GameObject* node, int32_t team, int32_t kind, float range);
-// fn_MakeOrderMessage2: an attack order (type 2048, id 2) for the target.
-void fn_MakeOrderMessage2(OBJ_tdst_GameObject* director, AI_Message* out, OBJ_tdst_GameObject* target);
-// fn_MakeOrderMessage3: an engage order (type 2048, id 3) for the target.
-void fn_MakeOrderMessage3(OBJ_tdst_GameObject* director, AI_Message* out, OBJ_tdst_GameObject* target);
-// ActorDirector->fn_SendOrderMessage: sends the order to the actor.
-void ActorDirector_fn_SendOrderMessage(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* actor,
-                                       const AI_Message* message);
 // Spawner->fn_ForgetChild: the spawner clears the child slot of the actor.
 void Spawner_fn_ForgetChild(OBJ_tdst_GameObject* spawner, uint32_t actor);
 // fn_bHoldsActor: *out 1 when the spawning object holds an actor.
@@ -73,11 +63,6 @@ void ActorDirector_fn_iGetActorAttackValue(OBJ_tdst_GameObject* director, int32_
 // ActorDirector->fn_bIsActorUnavailable: 1 when the actor's attack state has
 // both bits 0x08 and 0x10, or is 16 (answer).
 void ActorDirector_fn_bIsActorUnavailable(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* actor);
-// MatrixLayout_ComputeLayout: computes the layout about the target for the actor.
-void MatrixLayout_ComputeLayout(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* target, OBJ_tdst_GameObject* actor,
-                                int32_t mode);
-// ActorDirector->fn_iGetLayoutCount: the count the last layout gave (answer).
-void ActorDirector_fn_iGetLayoutCount(OBJ_tdst_GameObject* director, int32_t* out);
 
 // ------------------------------------------------------------------ enemy60
 // ActorDirector->fn_iGetActorEngagement: *out the actor's engagement value
@@ -100,18 +85,6 @@ void ActorDirector_fn_iDeliverAttack(OBJ_tdst_GameObject* director, int32_t* ans
 // ActorDirector->fn_fGetAttackPressure: *out the pressure of attacks on the target (answer, 0 by default).
 void ActorDirector_fn_fGetAttackPressure(OBJ_tdst_GameObject* director, float* out, OBJ_tdst_GameObject* target,
                                          int32_t attack_value);
-// The layout the last MatrixLayout_ComputeLayout made (answers): the slot
-// the actor got (-1 none), the layout's target position and origin, and the
-// slot's lateral ratio, depth ratio and third value.
-void ActorDirector_fn_iGetLayoutSlot(OBJ_tdst_GameObject* director, int32_t* out);
-void ActorDirector_fn_vGetLayoutTargetPos(OBJ_tdst_GameObject* director, MATH_tdst_Vector* out);
-void ActorDirector_fn_vGetLayoutOrigin(OBJ_tdst_GameObject* director, MATH_tdst_Vector* out);
-void ActorDirector_fn_fGetLayoutLateralRatio(OBJ_tdst_GameObject* director, float* out);
-void ActorDirector_fn_fGetLayoutDepthRatio(OBJ_tdst_GameObject* director, float* out);
-void ActorDirector_fn_fGetLayoutExtra(OBJ_tdst_GameObject* director, float* out);
-// ActorDirector->fn_SendMoveRequest: a side-step request (type 9345, id 6235) to the actor.
-void ActorDirector_fn_SendMoveRequest(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* actor,
-                                      const MATH_tdst_Vector* point, const MATH_tdst_Vector* sight);
 
 // ------------------------------------------------------------------ hero61b
 // ActorDirector->fn_bActorStateDiffers: *out non-zero when the actor's
@@ -131,10 +104,6 @@ void ActorDirector_fn_oGetPartner(OBJ_tdst_GameObject* director, OBJ_tdst_GameOb
 // ActorDirector->fn_iGetRemainingCount: the director's actors still in play (answer).
 void ActorDirector_fn_iGetRemainingCount(OBJ_tdst_GameObject* director, int32_t* out);
 
-// ActorDirector->fn_vFindFreePlaceNear: a free place within the radius of
-// the point for the object.
-void ActorDirector_fn_vFindFreePlaceNear(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* actor,
-                                         const MATH_tdst_Vector* point, float radius, OBJ_tdst_GameObject* object);
 
 // ------------------------------------------------------------------ enemy62b
 // Spawner->ChildActorKilled: a child the spawner placed died.

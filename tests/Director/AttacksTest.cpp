@@ -22,6 +22,9 @@ protected:
         int32_t index = -1;
         MatrixLayout_AddActor(director, &index, first);
         MatrixLayout_AddActor(director, &index, second);
+        // Built without a grid the rings are all reserved; the tests say who holds what.
+        for (int t = 0; t < 2; ++t)
+            for (int s = 0; s < 5; ++s) SetHolder(s, t, nullptr);
         SetInt(director, "mi_TimerLimit0", 2);
         SetInt(director, "mi_TimerLimit1", 2);
         SetInt(director, "mi_AttackAllowed0", 1);

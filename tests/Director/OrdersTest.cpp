@@ -4,10 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "Director/DirectorFixture.h"
 #include "GameScripts/Director/ActorDirector.h"
+#include "GameScripts/AIcompiled.h"
 #include "GameScripts/Director/ActorDirectorOrders.h"
+#include "GameScripts/Director/MatrixLayout.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_grid.h"
 #include "Libraries/AIinterp/Sources/AIstruct.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
@@ -16,9 +22,11 @@ namespace {
 
 using directortest::DirectorTest;
 
-// A combat navigation node: its radius at its place.
-const AI_tdst_LayoutVar kNodeVars[] = {{"mf_Radius", 0x04, AI_LayoutType::Float}};
-const AI_tdst_ModelLayout kNodeLayout = {"CombatNodeProbe", 0x08002881u, 8, kNodeVars};
+// A combat navigation node: its radius, and the zone state the camera
+// manager's query reads in a block of the manager's size.
+const AI_tdst_LayoutVar kNodeVars[] = {{"mf_Radius", 0x04, AI_LayoutType::Float},
+                                       {"mi_ZoneState", 0x0c, AI_LayoutType::Int}};
+const AI_tdst_ModelLayout kNodeLayout = {"CombatNodeProbe", 0x08002881u, 1272, kNodeVars};
 const AI_tdst_ModelLayout* const kLayouts[] = {&kNodeLayout, nullptr};
 
 // 16 x 16 cells over -8..8 (grid x = world x + 8): a wall along world
@@ -40,6 +48,10 @@ protected:
         node.position = {0.0f, 0.0f, 0.0f};
         more.push_back(node);
         SetWorldGrid(kGrid);
+        if (network_) {
+            // Two waypoints of one network, linked both ways.
+            SetWorldNetwork({{"WpA", {-6.0f, -6.0f, 0.0f}, {"WpB"}}, {"WpB", {6.0f, -6.0f, 0.0f}, {"WpA"}}});
+        }
         Build();
         node_ = Object("Node");
         for (OBJ_tdst_GameObject* a : actors) AI_EvalFunc_OBJStatusFlagsSet_C(a, 0x40000, 0);
@@ -55,6 +67,16 @@ protected:
         return out;
     }
     OBJ_tdst_GameObject* node_ = nullptr;
+    bool network_ = false;
+};
+
+// The same world with a waypoint network.
+class NetworkOrders : public Orders {
+protected:
+    void SetUp() override {
+        network_ = true;
+        Orders::SetUp();
+    }
 };
 
 TEST_F(Orders, OrderMessagesCarryTheirIdTheClockAndTheirPayloadOnly) {
@@ -88,6 +110,8 @@ TEST_F(Orders, TheNearestActiveListedActorWithinTheRadius) {
     ActorDirector_fn_bAddActor(director, &added, 2, actors[4]);
     ActorDirector_fn_bAddActor(director, &added, 1, actors[0]);
     ActorDirector_fn_bAddActor(director, &added, 1, actors[1]);
+    // The protagonists' rings were built on a level that gives no ring size.
+    EXPECT_EQ(TakeReports(), std::vector<std::string>(2, "Invalid Segment length"));
     struct Case {
         const char* what;
         int32_t list;
@@ -174,6 +198,171 @@ TEST_F(Orders, WithoutAQualifyingPointTheNodeStepsAwayFromTheActor) {
     EXPECT_NEAR(p.x, -4.4f, 1e-5f);
     EXPECT_NEAR(p.y, 4.6f, 1e-5f);
     EXPECT_EQ(TakeReports(), std::vector<std::string>{"AI Error: Combat Navigation AI - Is Bad"});
+}
+
+// The order message as the director leaves it: id, payload object, goal.
+struct Given {
+    int32_t type, id;
+    OBJ_tdst_GameObject* node;  // +0x00
+    OBJ_tdst_GameObject* value; // +0x04
+    MATH_tdst_Vector goal;
+};
+
+TEST_F(NetworkOrders, AnOrderForAnInactiveActorIsAnAllZeroMessage) {
+    AI_EvalFunc_OBJStatusFlagsSet_C(actors[0], 0, 0x40000);
+    for (int32_t order : {1, 2, 3, 7}) {
+        AI_Message m{};
+        m.i_Type = 5;
+        m.f_Value2 = 3.0f;
+        ActorDirector_fn_GiveOrder(director, &m, actors[0], node_, 1, order, 10.0f);
+        const AI_Message zero{};
+        EXPECT_EQ(std::memcmp(&m, &zero, sizeof m), 0) << order;
+    }
+    EXPECT_TRUE(TakeReports().empty());
+}
+
+TEST_F(NetworkOrders, EachOrderBuildsItsMessage) {
+    SetFloat(node_, "mf_Radius", 3.5f);
+    int32_t added = 0;
+    ActorDirector_fn_bAddActor(director, &added, 2, actors[3]);
+    TakeReports();
+    OBJ_tdst_GameObject* wp_a = Object("WpA");
+    OBJ_tdst_GameObject* wp_b = Object("WpB");
+    Answer("fn_oGetNextNavigationNode", {Interim_StandInObject(wp_b)});
+    auto give = [&](OBJ_tdst_GameObject* node, int32_t search, int32_t order, float radius) {
+        AI_Message m{};
+        ActorDirector_fn_GiveOrder(director, &m, actors[0], node, search, order, radius);
+        return Given{m.i_Type, m.i_Id, static_cast<OBJ_tdst_GameObject*>(m.pst_Sender),
+                     static_cast<OBJ_tdst_GameObject*>(m.pst_Object2), m.st_Vector1};
+    };
+    // 1 on a waypoint: its network's next node, its position.
+    Given g = give(wp_a, 1, 1, 0.0f);
+    EXPECT_EQ(g.type, 2048);
+    EXPECT_EQ(g.id, 1);
+    EXPECT_EQ(g.node, wp_b);
+    EXPECT_EQ(g.goal.x, 6.0f);
+    ASSERT_FALSE(CallsOf("fn_oGetNextNavigationNode").empty());
+    EXPECT_EQ(CallsOf("fn_oGetNextNavigationNode").back()[1], Interim_StandInObject(wp_a));
+    // 2: no value; 7: nothing else.
+    g = give(wp_a, 1, 2, 0.0f);
+    EXPECT_EQ(g.id, 2);
+    EXPECT_EQ(g.value, nullptr);
+    EXPECT_EQ(give(nullptr, 1, 7, 0.0f).id, 7);
+    // 3: the protagonist within the radius (actors[3] stands 3 away).
+    g = give(wp_a, 1, 3, 5.0f);
+    EXPECT_EQ(g.id, 3);
+    EXPECT_EQ(g.value, actors[3]);
+    // Nobody in range: order 1 on the same node.
+    g = give(wp_a, 1, 3, 2.0f);
+    EXPECT_EQ(g.id, 1);
+    EXPECT_EQ(g.node, wp_b);
+    EXPECT_TRUE(TakeReports().empty());
+    // A combat node whose fight is on: a free point about it, at least 2.5
+    // from the actor (at (1, 1)), facing +x.
+    SetInt(node_, "mi_ZoneState", 2);
+    for (int draw = 0; draw < 5; ++draw) {
+        AI_Message m{};
+        ActorDirector_fn_GiveOrder(director, &m, actors[0], node_, 1, 1, 0.0f);
+        EXPECT_EQ(m.i_Id, 1);
+        EXPECT_EQ(static_cast<OBJ_tdst_GameObject*>(m.pst_Sender), node_);
+        EXPECT_GE(std::hypot(m.st_Vector1.x - 1.0f, m.st_Vector1.y - 1.0f), 2.5f);
+        EXPECT_EQ(m.st_Vector2.x, 1.0f);
+    }
+    EXPECT_TRUE(TakeReports().empty());
+}
+
+TEST_F(NetworkOrders, OrdersThatCannotBeBuiltAreReportedAndEmpty) {
+    const struct {
+        const char* what;
+        OBJ_tdst_GameObject* node;
+        int32_t order;
+        const char* report;
+    } cases[] = {
+        {"no node", nullptr, 1, "AI Error: Navigation Node is NULL. What is the root node?"},
+        {"a node of no network", nullptr, 1, "AI Error: Cannot find a good node to use"},
+        {"an unknown order", nullptr, 5, "AI Error: Invalid Order"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        OBJ_tdst_GameObject* node = std::string(c.what) == "a node of no network" ? actors[4] : c.node;
+        AI_Message m{};
+        m.i_Id = 9;
+        ActorDirector_fn_GiveOrder(director, &m, actors[0], node, 1, c.order, 0.0f);
+        EXPECT_EQ(m.i_Type, 0);
+        EXPECT_EQ(m.i_Id, 0);
+        EXPECT_EQ(TakeReports(), std::vector<std::string>{c.report});
+    }
+    // The next node the same as the given one: reported, the order still made.
+    Answer("fn_oGetNextNavigationNode", {Interim_StandInObject(Object("WpA"))});
+    AI_Message m{};
+    ActorDirector_fn_GiveOrder(director, &m, actors[0], Object("WpA"), 1, 1, 0.0f);
+    EXPECT_EQ(m.i_Id, 1);
+    EXPECT_EQ(TakeReports(),
+              std::vector<std::string>{"AI Error: Cannot be the same object. we are already there. Looping..."});
+}
+
+TEST_F(Orders, SentOrdersAndNotificationsReachTheActors) {
+    AI_Message m{};
+    fn_MakeOrderMessage2(director, &m, actors[2]);
+    ActorDirector_fn_SendOrderMessage(director, actors[0], &m);
+    AI_Message got{};
+    ASSERT_TRUE(AI_TakeNewestMessage(actors[0], &got));
+    EXPECT_EQ(got.i_Type, 2048);
+    EXPECT_EQ(got.i_Id, 2);
+    EXPECT_EQ(static_cast<OBJ_tdst_GameObject*>(got.pst_Object2), actors[2]);
+    EXPECT_TRUE(TakeReports().empty());
+    m.i_Type = 7;
+    ActorDirector_fn_SendOrderMessage(director, actors[0], &m);
+    EXPECT_TRUE(AI_TakeNewestMessage(actors[0], &got)) << "sent all the same";
+    ActorDirector_fn_SendOrderMessage(director, nullptr, &m);
+    EXPECT_EQ(TakeReports(), (std::vector<std::string>{"Not a valid message", "AI Error: Invalid Actor to give the order to"}));
+    int32_t added = 0;
+    ActorDirector_fn_bAddActor(director, &added, 1, actors[1]);
+    ActorDirector_fn_NotifyEnemies(director, 42, 1, 557);
+    ASSERT_TRUE(AI_TakeNewestMessage(actors[1], &got));
+    EXPECT_EQ(got.i_Type, 2);
+    EXPECT_EQ(got.i_Id, 557);
+    EXPECT_EQ(got.i_Param, 42);
+    EXPECT_FALSE(AI_TakeNewestMessage(actors[0], &got)) << "not listed";
+    ActorDirector_fn_NotifyEnemies(director, 42, 2, 557);
+    EXPECT_EQ(TakeReports(), std::vector<std::string>{"AI Error: Notification NOT supported"});
+}
+
+TEST_F(Orders, HoldersCrowdingAPointAreSentAsideOntoPassableCells) {
+    // The first target's ring: actors 0 and 1 hold slots near the point,
+    // actor 2 holds one but is excluded, actor 4 holds one far away.
+    SetTarget(0, first);
+    SetHolder(0, 0, actors[0]);
+    SetHolder(1, 0, actors[1]);
+    SetHolder(2, 0, actors[2]);
+    SetHolder(3, 0, actors[4]);
+    const MATH_tdst_Vector q{2.0f, 0.0f, 0.0f};
+    ActorDirector_fn_vFindFreePlaceNear(director, first, &q, 2.5f, actors[2]);
+    for (int i : {0, 1}) {
+        SCOPED_TRACE(i);
+        AI_Message got{};
+        ASSERT_TRUE(AI_TakeNewestMessage(actors[i], &got));
+        EXPECT_EQ(got.i_Type, 9345);
+        EXPECT_EQ(got.i_Id, 6235);
+        EXPECT_EQ(static_cast<OBJ_tdst_GameObject*>(got.pst_Sender), director);
+        const MATH_tdst_Vector place = got.st_Vector1;
+        EXPECT_EQ(place.x - std::floor(place.x), 0.5f) << "a cell's centre";
+        EXPECT_EQ(place.y - std::floor(place.y), 0.5f);
+        EXPECT_EQ(place.z, q.z);
+        const MATH_tdst_Vector at{place.x, place.y, 0.0f};
+        const int32_t cell = AI_EvalFunc_GRIDCellGet_C(&at);
+        EXPECT_EQ(cell & 0x20, 0) << "never into the wall column";
+        const float facing = std::hypot(got.st_Vector2.x, got.st_Vector2.y);
+        EXPECT_NEAR(facing, 1.0f, 1e-5f);
+        // Facing the point.
+        EXPECT_GT(got.st_Vector2.x * (q.x - place.x) + got.st_Vector2.y * (q.y - place.y), 0.0f);
+    }
+    AI_Message got{};
+    EXPECT_FALSE(AI_TakeNewestMessage(actors[2], &got)) << "excluded";
+    EXPECT_FALSE(AI_TakeNewestMessage(actors[4], &got)) << "beyond the radius";
+    // A target without a ring: nothing.
+    ActorDirector_fn_vFindFreePlaceNear(director, second, &q, 2.5f, nullptr);
+    EXPECT_FALSE(AI_TakeNewestMessage(actors[0], &got));
 }
 
 }  // namespace

@@ -81,7 +81,8 @@ void DecisionTest::LoadEnemy(const Setup& setup) {
         director_object.position = {0.0f, 10.0f, 0.0f};
         director_object.key = EnemyBrain_C_Obj_ActorDirector;
         // Another model's frame: the director is not idle unless a test says so.
-        director_object.values = {"mi_Busy 1"};
+        // A level's ring: radius 2 + 2 / 4, four slots.
+        director_object.values = {"mi_Busy 1", "maf_SegmentLength[0] 2", "maf_BaseRadius[0] 2"};
         Add(director_object);
     }
     Add(globalfix::GlobalObject({0.0f, 11.0f, 0.0f}));
@@ -111,6 +112,8 @@ void DecisionTest::LoadEnemy(const Setup& setup) {
     for (uint32_t k : kModelKeys) e.functions.push_back(k);
     for (size_t i = 0; i < kRecordedTrackKeyCount; ++i) e.functions.push_back(kRecordedTrackKeys[i]);
     Add(e);
+    if (setup.network)
+        SetWorldNetwork({{"WpA", {-6.0f, -6.0f, 0.0f}, {"WpB"}}, {"WpB", {6.0f, -6.0f, 0.0f}, {"WpA"}}});
     ASSERT_NO_FATAL_FAILURE(Load());
     enemy = Object("Enemy");
     foe = Object("Foe");
@@ -174,14 +177,28 @@ void DecisionTest::RingFoe(int32_t select_flags) {
     int32_t index = -1;
     MatrixLayout_AddActor(director, &index, foe);
     ASSERT_EQ(index, 0);
+    FreeFoeSlots();
     AI_EvalFunc_OBJStatusFlagsSet_C(foe, 0x40000, 0);
     I(EnemyBrain_mi_SelectFlags) = select_flags;
+}
+
+void DecisionTest::NodeOrders() {
+    AI_EvalFunc_OBJStatusFlagsSet_C(enemy, 0x40000, 0);
+    I(EnemyBrain_mo_NavNode) = int32_t(Ref(Object("WpA")));
+    Answer("fn_oGetNextNavigationNode", {Interim_StandInObject(Object("WpB"))});
+}
+
+// Without a grid the ring's build reserved every slot: the tests start
+// from a ring of free slots.
+void DecisionTest::FreeFoeSlots() {
+    for (int s = 0; s < 5; ++s) SetObject(director, "mak_SlotHolder", nullptr, s);
 }
 
 void DecisionTest::HoldFoeSlot(int32_t ready) {
     int32_t index = -1;
     MatrixLayout_AddActor(director, &index, foe);
     ASSERT_EQ(index, 0);
+    FreeFoeSlots();
     SetObject(director, "mak_SlotHolder", enemy, 0);
     SetInt(director, "mai_SlotReady", ready, 0);
     SetFloat(director, "maf_SlotReadyTime", 0.0f, 0);

@@ -44,6 +44,8 @@ public:
         std::string fields;
         // Actions of the kit made of several items (action -> item flags).
         std::map<int, std::vector<int>> action_items;
+        // Two waypoints of one network, "WpA" and "WpB", linked both ways.
+        bool network = false;
     };
     // Adds the enemy (at the origin), its foe at (3, 0, 0) (a creature of
     // life 0 until a test gives it one) and the objects
@@ -81,6 +83,11 @@ public:
     void RingFoe(int32_t select_flags);
     // The foe is given a ring and the enemy holds its slot 0 with this
     // ready flag; the flag and its time as the director keeps them.
+    // The enemy (active) stands by waypoint WpA, whose network's next node
+    // is WpB: a go-to-node order the director gives leads there.
+    void NodeOrders();
+    OBJ_tdst_GameObject* Waypoint(const char* name) const { return Object(name); }
+    void FreeFoeSlots();
     void HoldFoeSlot(int32_t ready);
     int32_t FoeSlotReady() const;
     float FoeSlotReadyTime() const;

@@ -15,6 +15,7 @@ public:
     void Fight(uint32_t key) {
         Setup s;
         s.tracks = {0, 0, key, 0, 0};
+        s.network = true;
         ASSERT_NO_FATAL_FAILURE(LoadEnemy(s));
         SetActions({61}, {100});
         TargetFoe();
@@ -116,6 +117,7 @@ void DeadTarget(Loop& t, int idle) {
     t.F(EnemyBrain_mf_VictoryChance) = 0.0f;  // the victory draw fails
     t.I(EnemyBrain_mb_OrderKind1) = 1;
     t.I(EnemyBrain_mb_RequestPending) = 1;
+    t.NodeOrders();
     t.RunFrames(1);
     EXPECT_EQ(t.I(EnemyBrain_mo_Target), 0) << "the dead target is let go";
     EXPECT_EQ(t.I(EnemyBrain_mo_NextTarget), 0) << "the director has no ring target to give";
@@ -123,15 +125,16 @@ void DeadTarget(Loop& t, int idle) {
     // track goes on track 4 in place of the decision loop and, the director
     // idle, runs in the same frame: the enemy walks to its node on the
     // engagement track, out of the combat loop.
-    const auto orders = t.CallsOf("ActorDirector_fn_GiveOrder");
-    ASSERT_EQ(orders.size(), size_t(idle));
+    const AI_Message current = t.V<AI_Message>(EnemyBrain_mm_CurrentOrder);
     if (idle) {
-        EXPECT_EQ(orders[0][4], 1.0) << "kind 1";
+        EXPECT_EQ(current.i_Id, 1) << "kind 1, to the next node";
+        EXPECT_EQ(current.pst_Sender.address(), t.Ref(t.Waypoint("WpB")));
         EXPECT_EQ(t.Track(4), nullptr);
         EXPECT_EQ(t.Track(2), t.FunctionOf(EnemyBrain_C_Key_trk_Engage));
         EXPECT_EQ(t.I(EnemyBrain_mb_InCombatLoop), 0);
         EXPECT_TRUE(t.CallsOf("EnemyBrain_fn_CombatUpkeep").empty());
     } else {
+        EXPECT_NE(current.i_Id, 1) << "no order";
         EXPECT_EQ(t.Track(2), t.FunctionOf(EnemyBrain_C_Key_trk_Combat));
         EXPECT_FALSE(t.CallsOf("EnemyBrain_fn_CombatUpkeep").empty()) << "it decides normally";
     }

@@ -251,10 +251,13 @@ TEST_F(Destination, WithoutATargetTheDefaultOrderGivesTheDestination) {
     ASSERT_NO_FATAL_FAILURE(Load());
     I(EnemyBrain_mb_OrderKind1) = 1;
     Vc(EnemyBrain_mv_Destination) = {1.0f, 1.0f, 0.0f};
+    // Active, but without a node to go to: the director's order is empty.
+    AI_EvalFunc_OBJStatusFlagsSet_C(enemy, 0x40000, 0);
+    I(EnemyBrain_mo_NavNode) = 0;
     Reports().clear();
     EnemyBrain_fn_UpdateDestination(enemy);
-    EXPECT_EQ(CallsOf("ActorDirector_fn_GiveOrder").size(), 1u);
-    EXPECT_EQ(Vc(EnemyBrain_mv_Destination).x, 0.0f) << "the stand-in order's first vector";
+    EXPECT_EQ(ReportsOf("AI Error: Navigation Node is NULL. What is the root node?"), 1);
+    EXPECT_EQ(Vc(EnemyBrain_mv_Destination).x, 0.0f) << "the empty order's first vector";
     EXPECT_EQ(ReportsOf("AI Error: Bad Destination for actor. Check if the WP is not on a Grid Wall (32)"), 1);
 }
 

@@ -78,8 +78,11 @@ TEST_F(Engage, WithATargetItNeverSearchesButStillApproaches) {
     RunFrames(1);
     EXPECT_NE(uint32_t(I(EnemyBrain_mo_NextTarget)), Ref(other)) << "no search for another";
     EXPECT_EQ(I(EnemyBrain_mi_Engaged), 1);
-    ASSERT_EQ(CallsOf("fn_MakeOrderMessage3").size(), 1u);
-    EXPECT_EQ(CallsOf("fn_MakeOrderMessage3")[0][1], double(Ref(foe)));
+    // The director's order 3 on the foe.
+    const AI_Message order = V<AI_Message>(EnemyBrain_mm_CurrentOrder);
+    EXPECT_EQ(order.i_Type, 2048);
+    EXPECT_EQ(order.i_Id, 3);
+    EXPECT_EQ(order.pst_Object2.address(), Ref(foe));
     // The order (id 3) is queued, taken and applied: the track that enters
     // the fight goes on track 4 and this track ends.
     EXPECT_EQ(Track(4), FunctionOf(EnemyBrain_C_Key_trk_EnterCombat));
@@ -140,17 +143,21 @@ TEST_F(Engage, ANewActorInTheConeAsksForALayoutPlaceAndAnOrder) {
     ASSERT_NO_FATAL_FAILURE(Start());
     RingFoe(kFlags);
     SetInt(Object(EnemyBrain_C_Obj_ActorDirector), "mi_Busy", 0);
-    Answer("ActorDirector_fn_iGetLayoutCount", {0});
     F(EnemyBrain_mf_NewTargetChance) = 0.0f;  // no attack at once
     F(EnemyBrain_mf_LeashDistance) = 50.0f;
     Vc(EnemyBrain_mv_Position) = {0.0f, 0.0f, 0.0f};
     RunFrames(1);
     EXPECT_EQ(uint32_t(I(EnemyBrain_mo_NextTarget)), Ref(foe));
     EXPECT_EQ(I(EnemyBrain_mi_Engaged), 1);
-    ASSERT_EQ(CallsOf("MatrixLayout_ComputeLayout").size(), 1u);
-    EXPECT_EQ(CallsOf("MatrixLayout_ComputeLayout")[0][1], double(Ref(foe)));
-    EXPECT_EQ(CallsOf("MatrixLayout_ComputeLayout")[0][3], 63.0);
-    ASSERT_EQ(CallsOf("fn_MakeOrderMessage2").size(), 1u);
+    // It took a slot of the foe's ring (layout 0, which lets it engage).
+    EXPECT_EQ(GetInt(director, "mi_LayoutIndex"), 0);
+    int held = 0;
+    for (int s = 0; s < 4; ++s) held += GetObject(director, "mak_SlotHolder", s) == enemy;
+    EXPECT_EQ(held, 1);
+    // The director's order 2 on the foe.
+    const AI_Message order = V<AI_Message>(EnemyBrain_mm_CurrentOrder);
+    EXPECT_EQ(order.i_Id, 2);
+    EXPECT_EQ(order.pst_Object2.address(), Ref(foe));
     // The order (id 2) is queued, taken and applied: the re-engagement track
     // goes on track 4.
     EXPECT_EQ(Track(4), FunctionOf(EnemyBrain_C_Key_trk_ReEngage));
@@ -165,12 +172,13 @@ TEST_F(Engage, WithoutATargetANewActorIsNotAttackedAtOnce) {
     TargetFoe();
     I(EnemyBrain_mo_Target) = 0;  // the selection needs no target
     Vc(EnemyBrain_mv_AwayFromTarget) = {20.0f, 0.0f, 0.0f};
+    SetInt(director, "mi_LayoutIndex", 7);
     RunFrames(1);
     // The search runs only without a target, and a new target is wanted
     // only while one is held: the layout step follows instead.
     EXPECT_TRUE(CallsOf("EnemyBrain_fn_iFindAction").empty());
     EXPECT_EQ(I(EnemyBrain_mi_ActionRequest), 0x08000000);
-    EXPECT_FALSE(CallsOf("MatrixLayout_ComputeLayout").empty());
+    EXPECT_EQ(GetInt(director, "mi_LayoutIndex"), 0) << "a layout place was asked for and given";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "Enemies/DecisionFixture.h"
 #include "Enemies/EnemyFixture.h"
+#include "GameScripts/AIcompiled.h"
 #include "GameScripts/Enemies/EnemyBrainInteractions.h"
 #include "GameScripts/Enemies/EnemyBrainLayout.h"
 #include "GameScripts/Enemies/EnemyBrainTime.h"
@@ -63,6 +64,27 @@ protected:
         return out;
     }
     int32_t Kit() const { return AI_EvalFunc_ACTCurrentActionGet_C(enemy); }
+    // The hero owns a ring in which the foe holds a slot beside the enemy:
+    // when the enemy asks for room the director sends the foe aside.
+    void FoeInTheHerosRing() {
+        SetObject(director, "mk_Target0", hero);
+        SetObject(director, "mak_SlotHolder", foe, 1);
+        AI_EvalFunc_OBJStatusFlagsSet_C(foe, 0x40000, 0);
+        const MATH_tdst_Vector beside{0.5f, 2.0f, 0.0f};
+        AI_EvalFunc_OBJPosSet_C(foe, &beside);
+    }
+    // The step-aside requests the foe was sent (taken); the last one's place
+    // and facing.
+    int AsideRequests(MATH_tdst_Vector* place = nullptr, MATH_tdst_Vector* facing = nullptr) {
+        int n = 0;
+        AI_Message m{};
+        while (AI_TakeNewestMessage(foe, &m)) {
+            if (m.i_Type != 9345 || m.i_Id != 6235) continue;
+            if (n++ == 0 && place) *place = m.st_Vector1;
+            if (n == 1 && facing) *facing = m.st_Vector2;
+        }
+        return n;
+    }
     float RewindLock() const { return GetFloat(Object(EnemyBrain_C_Obj_VcrManager), "mf_RewindLock"); }
     const MATH_tdst_Matrix& PaletteVectors() const {
         for (MDF_tdst_Modifier* m = pelvis->pst_Extended->pst_Modifiers; m; m = m->pst_Next)
@@ -142,6 +164,8 @@ TEST_F(Interactions, AWallAttackIsEvadedWhileEvasionsLastThenTaken) {
     F(EnemyBrain_mf_AttackWait) = 3.0f;
     F(EnemyBrain_mf_AttackWaitStart) = 10.0f;
     I(EnemyBrain_mi_Blocking) = 1;
+    FoeInTheHerosRing();
+    AsideRequests();
     // The first is evaded: action 46, the foe answered a blow later, the
     // next attack sooner.
     EXPECT_EQ(Interact(EnemyBrain_C_Interaction_WallingAttack), 1);
@@ -149,10 +173,12 @@ TEST_F(Interactions, AWallAttackIsEvadedWhileEvasionsLastThenTaken) {
     EXPECT_EQ(I(EnemyBrain_mi_EvadeCount), 1);
     EXPECT_EQ(F(EnemyBrain_mf_AttackWaitStart), 7.0f);
     EXPECT_EQ(I(EnemyBrain_mi_BlockCount), 0);
-    const auto places = CallsOf("ActorDirector_fn_vFindFreePlaceNear");
-    ASSERT_EQ(places.size(), 1u);
-    EXPECT_FLOAT_EQ(float(places[0][3]), 1.5f) << "1.5 beyond the enemy, away from the hero";
-    EXPECT_EQ(places[0][5], 2.0);
+    // The room asked for: 1.5 beyond the enemy, away from the hero (at
+    // (0, -3)); the foe goes to the edge of its 2-unit circle, facing it.
+    MATH_tdst_Vector place{}, facing{};
+    ASSERT_EQ(AsideRequests(&place, &facing), 1);
+    EXPECT_NEAR(place.x + 2.0f * facing.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(place.y + 2.0f * facing.y, 1.5f, 1e-4f);
     // The evasions are used up: the enemy gives in, its defence paused.
     Answer("EnemyBrain_fn_iChooseWallHitAction", {121.0});
     EXPECT_EQ(Interact(EnemyBrain_C_Interaction_WallingAttack), 1);
@@ -294,6 +320,8 @@ TEST_F(Interactions, AFinishingBlowEndsTheEnemyEvenOutsideItsRetrieveAction) {
 TEST_F(Interactions, OnlyADefendingEnemyStepsAside) {
     ASSERT_NO_FATAL_FAILURE(Start());
     F(EnemyBrain_mf_BlockDelay) = 0.5f;
+    FoeInTheHerosRing();
+    AsideRequests();
     for (int32_t priority : {10, 11, 12, 15, 90, 120, 13, 0}) {
         SCOPED_TRACE(priority);
         Interim_StandInReset();
@@ -302,7 +330,7 @@ TEST_F(Interactions, OnlyADefendingEnemyStepsAside) {
         const bool defends = priority != 13 && priority != 0;
         EXPECT_EQ(Interact(9), defends ? 1 : 0);
         EXPECT_EQ(Kit(), defends ? 128 : 61);
-        EXPECT_EQ(CallsOf("ActorDirector_fn_vFindFreePlaceNear").size(), defends ? 1u : 0u);
+        EXPECT_EQ(AsideRequests(), defends ? 1 : 0);
         if (defends) {
             EXPECT_FLOAT_EQ(F(EnemyBrain_mf_BlockEndTime), Now() + 0.5f);
         }
@@ -313,8 +341,11 @@ TEST_F(Interactions, WithoutTargetTheActorIsTakenAsAnOrder) {
     ASSERT_NO_FATAL_FAILURE(Start());
     I(EnemyBrain_mo_Target) = 0;
     Interact(EnemyBrain_C_Interaction_FrozenStatus);
-    ASSERT_EQ(CallsOf("fn_MakeOrderMessage3").size(), 1u);
-    EXPECT_EQ(CallsOf("fn_MakeOrderMessage3")[0][1], double(Ref(hero)));
+    // The director's order 3 on the hero, queued, taken and promoted.
+    const AI_Message order = V<AI_Message>(EnemyBrain_mm_CurrentOrder);
+    EXPECT_EQ(order.i_Type, 2048);
+    EXPECT_EQ(order.i_Id, 3);
+    EXPECT_EQ(order.pst_Object2.address(), Ref(hero));
 }
 
 TEST_F(Interactions, ALivingEnemyCanBeEngagedByItsTargetOnlyWithoutALayoutSlot) {

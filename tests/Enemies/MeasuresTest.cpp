@@ -59,39 +59,49 @@ TEST_F(Measures, TheOffsetMeanCountsTheNewestAndTheSpeedMeanTheFourBefore) {
 }
 
 TEST_F(Measures, TheLayoutSlotGivesTheDestinationOffsetsAndBands) {
+    AddPlain("Marker", {1.6f, 2.0f, 0.0f});
+    AddPlain("OtherA", {4.0f, 0.0f, 0.0f});
+    AddPlain("OtherB", {6.0f, 2.0f, 0.0f});
     ASSERT_NO_FATAL_FAILURE(Start());
+    OBJ_tdst_GameObject* director = Object(EnemyBrain_C_Obj_ActorDirector);
     // Without a target nothing changes.
     SetInt(guard, "mi_LayoutSlot", 4);
     SetVector(guard, "mv_LayoutDestination", {9.0f, 9.0f, 9.0f});
+    SetInt(director, "mi_LayoutIndex", 7);
     EnemyBrain_fn_UpdateLayoutSlot(guard);
     EXPECT_EQ(GetInt(guard, "mi_LayoutSlot"), 4);
-    EXPECT_TRUE(CallsOf("MatrixLayout_ComputeLayout").empty());
-    // No slot: just beyond its own place, away from the target; bands kept.
+    EXPECT_EQ(GetInt(director, "mi_LayoutIndex"), 7) << "no request made";
+    // A foe without a ring: no slot; just beyond its own place, away from
+    // the target; bands kept.
     SetObject(guard, "mo_Target", Object("Foe"));
     SetVector(guard, "mv_AwayFromTarget", {-3.0f, 0.0f, 0.0f});
     SetFloat(guard, "mf_DepthBand", 0.35f);
-    Answer("ActorDirector_fn_iGetLayoutSlot", {-1});
     EnemyBrain_fn_UpdateLayoutSlot(guard);
+    EXPECT_EQ(GetInt(director, "mi_LayoutIndex"), -1) << "the request asked for the layout index";
     EXPECT_EQ(GetInt(guard, "mi_LayoutSlot"), -1);
     EXPECT_FLOAT_EQ(GetVector(guard, "mv_LayoutDestination").x, 1.0f - 0.0003f);
     EXPECT_EQ(GetFloat(guard, "mf_DepthBand"), 0.35f);
-    ASSERT_EQ(CallsOf("MatrixLayout_ComputeLayout").size(), 1u);
-    EXPECT_EQ(CallsOf("MatrixLayout_ComputeLayout")[0][3], 63.0);
-    // A slot: the midpoint, the offsets, the signed distance and the bands.
-    Answer("ActorDirector_fn_iGetLayoutSlot", {2});
-    Answer("ActorDirector_fn_vGetLayoutTargetPos", {4.0f, 6.0f, 0.0f});
-    Answer("ActorDirector_fn_vGetLayoutOrigin", {4.0f, 2.0f, 0.0f});
-    Answer("ActorDirector_fn_fGetLayoutDepthRatio", {0.6});
-    Answer("ActorDirector_fn_fGetLayoutLateralRatio", {0.3});
-    Answer("ActorDirector_fn_fGetLayoutExtra", {1.25});
+    // The foe's ring of four slots turned by 0.35 pi, two of them held by
+    // others: the guard, due west of the foe, stands at 0.3 of slot 1.
+    SetObject(guard, "mo_Me", guard);
+    SetObject(director, "mk_Target0", Object("Foe"));
+    SetInt(director, "mi_SlotCount0", 4);
+    SetFloat(director, "mf_SegmentBuilt0", 8.0f);
+    SetFloat(director, "mf_RingAngle0", 0.35f * 3.1415927f);
+    SetObject(director, "mak_SlotMarkers", Object("Marker"), 1);
+    SetObject(director, "mak_SlotHolder", Object("OtherA"), 0);
+    SetObject(director, "mak_SlotHolder", Object("OtherB"), 3);
     EnemyBrain_fn_UpdateLayoutSlot(guard);
-    EXPECT_EQ(GetInt(guard, "mi_LayoutSlot"), 2);
+    EXPECT_EQ(GetInt(guard, "mi_LayoutSlot"), 1);
+    EXPECT_EQ(GetObject(director, "mak_SlotHolder", 1), guard);
     const MATH_tdst_Vector d = GetVector(guard, "mv_LayoutDestination");
-    EXPECT_FLOAT_EQ(d.x, 4.0f);
-    EXPECT_FLOAT_EQ(d.y, 4.0f);
-    EXPECT_NEAR(GetFloat(guard, "mf_LayoutDepth"), 0.1f, 1e-6f);
-    EXPECT_NEAR(GetFloat(guard, "mf_LayoutSignedDistance"), std::sqrt(13.0f), 1e-5f);
-    EXPECT_EQ(GetFloat(guard, "mf_LayoutExtra"), 1.25f);
+    EXPECT_FLOAT_EQ(d.x, 1.6f) << "the slot's marker";
+    EXPECT_FLOAT_EQ(d.y, 2.0f);
+    // Depth: (3 to the foe - 0.6 to the slot) / (8 / 2) = 0.6, less 0.5.
+    EXPECT_NEAR(GetFloat(guard, "mf_LayoutDepth"), 0.1f, 1e-5f);
+    EXPECT_NEAR(GetFloat(guard, "mf_LayoutLateral"), 0.3f, 1e-5f);
+    EXPECT_NEAR(GetFloat(guard, "mf_LayoutSignedDistance"), 0.6f, 1e-5f);
+    EXPECT_NEAR(GetFloat(guard, "mf_LayoutExtra"), 0.15f * 3.1415927f - 0.5f, 1e-5f);
     EXPECT_EQ(GetFloat(guard, "mf_DepthBand"), 0.2f);
     EXPECT_EQ(GetFloat(guard, "mf_LateralBand"), 0.35f) << "0.2 to 0.35 with depth band 0.2";
 }

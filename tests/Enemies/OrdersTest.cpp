@@ -10,6 +10,7 @@
 
 #include "EnemyFixture.h"
 #include "GameScripts/AIcompiled.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 #include "GameScripts/Enemies/EnemyBrainKeys.h"
 #include "GameScripts/Enemies/EnemyBrainLayout.h"
 #include "GameScripts/Enemies/EnemyBrainOrders.h"
@@ -38,7 +39,9 @@ protected:
         AddGuard({0.0f, 0.0f, 0.0f}, std::move(values));
         AddPlain("A", {5.0f, 0.0f, 0.0f});
         AddPlain("B", {0.0f, 5.0f, 0.0f});
-        AddPlain("Node", {2.0f, 2.0f, 1.0f});
+        // Two waypoints of one network: the director's go-to-node orders
+        // lead from Node to Next.
+        SetWorldNetwork({{"Node", {2.0f, 2.0f, 1.0f}, {"Next"}}, {"Next", {4.0f, 4.0f, 1.0f}, {"Node"}}});
         AddPlain("Spawner", {9.0f, 9.0f, 0.0f});
         {
             scriptmodel::ModelObject director_object;
@@ -53,7 +56,11 @@ protected:
         LoadWorld();
         RunFrames(1);
         SetObject(guard, "mo_Me", guard);
+        AI_EvalFunc_OBJStatusFlagsSet_C(guard, 0x40000, 0);
     }
+    // The network's next node after any node is Next (the network's walk
+    // is not the director's).
+    void NextNode() { Answer("fn_oGetNextNavigationNode", {Interim_StandInObject(Object("Next"))}); }
     AI_Message At(const char* name, int element = -1) {
         AI_Message m;
         std::memcpy(&m, Bytes(name, element), sizeof m);
@@ -148,6 +155,8 @@ TEST_F(Orders, TheNextOrderIsTheHighestFreshOneAboveTheFloor) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Interim_StandInReset();
+        NextNode();
+        SetObject(guard, "mo_NavNode", Object("Node"));
         ClearQueue();
         for (const AI_Message& m : c.queued) EnemyBrain_fn_QueueOrder(guard, &m);
         Put("mm_PendingOrder", c.pending);
@@ -275,6 +284,7 @@ TEST_F(Orders, TheSpawnersBehaviourChoosesTheFirstOrder) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.behaviour);
         Interim_StandInReset();
+        NextNode();
         SetInt(guard, "mi_AbilityFlags", c.abilities);
         SetInt(guard, "mi_SelectFlags", 0);
         SetFloat(guard, "mf_OrderRange", 0.0f);
@@ -287,26 +297,24 @@ TEST_F(Orders, TheSpawnersBehaviourChoosesTheFirstOrder) {
         start.i_Param = 0x1234;
         EnemyBrain_fn_ProcessSpawnerMessage(guard, &start);
         EXPECT_EQ(GetObject(guard, "mo_Spawner"), Object("Spawner"));
-        EXPECT_EQ(GetObject(guard, "mo_NavNode"), Object("Node"));
+        // Behaviour 1 walks the network: the node after the spawner's.
+        EXPECT_EQ(GetObject(guard, "mo_NavNode"), Object(c.behaviour == 1.0f ? "Next" : "Node"));
         EXPECT_EQ(GetInt(guard, "mk_ZoneKey"), 0x1234);
         EXPECT_EQ(GetInt(guard, "mi_SelectFlags"), c.select_bit);
         EXPECT_EQ(GetFloat(guard, "mf_OrderRange"), c.range);
-        // The order goes to the director, built for the kind.
-        const auto sent = CallsOf("ActorDirector_fn_SendOrderMessage");
-        ASSERT_EQ(sent.size(), 1u);
-        EXPECT_EQ(sent[0][1], Interim_StandInObject(guard));
-        EXPECT_EQ(sent[0][2], 2048.0);
-        EXPECT_EQ(sent[0][3], double(c.kind));
+        // The director built the order for the kind and sent it to the guard:
+        // 2 on its target; 1 to the next node, also for 3 with nobody of its
+        // list within its range.
+        AI_Message got{};
+        ASSERT_TRUE(AI_TakeNewestMessage(guard, &got));
+        EXPECT_EQ(got.i_Type, 2048);
         if (c.kind == 2) {
-            ASSERT_EQ(CallsOf("fn_MakeOrderMessage2").size(), 1u);
-            EXPECT_EQ(CallsOf("fn_MakeOrderMessage2")[0][1], Interim_StandInObject(Object("A")));
+            EXPECT_EQ(got.i_Id, 2);
+            EXPECT_EQ(got.pst_Object2.address(), Word(Object("A")));
         } else {
-            const auto given = CallsOf("ActorDirector_fn_GiveOrder");
-            ASSERT_EQ(given.size(), 1u);
-            EXPECT_EQ(given[0][2], Interim_StandInObject(Object("Node")));
-            EXPECT_EQ(given[0][3], 4.0);
-            EXPECT_EQ(given[0][4], double(c.kind));
-            EXPECT_FLOAT_EQ(given[0][5], c.kind == 3 ? c.range : 0.0f);
+            EXPECT_EQ(got.i_Id, 1);
+            EXPECT_EQ(got.pst_Sender.address(), Word(Object("Next")));
+            EXPECT_EQ(got.st_Vector1.x, 4.0f);
         }
     }
 }

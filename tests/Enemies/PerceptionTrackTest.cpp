@@ -8,6 +8,7 @@
 #include <string>
 
 #include "EnemyFixture.h"
+#include "GameScripts/AIcompiled.h"
 #include "GameScripts/Enemies/EnemyBrainKeys.h"
 #include "GameScripts/Enemies/EnemyBrainLayout.h"
 #include "GameScripts/Enemies/EnemyBrainPerceptionTrack.h"
@@ -48,30 +49,41 @@ protected:
         RunFrames(1);
     }
     float OffsetSample() { return GetVector(guard, "mav_TargetOffsetHistory", 4).x; }
+    // The step-aside requests waiting in the guard's messages (taken).
+    int StepAsides() {
+        int n = 0;
+        AI_Message m{};
+        while (AI_TakeNewestMessage(guard, &m))
+            if (m.i_Type == 9345 && m.i_Id == 6235) ++n;
+        return n;
+    }
 };
 
 TEST_F(PerceptionTrack, PeriodicStepsRunOnTheirSlotsAndAllAtOnceOnAFirstUpdate) {
     ASSERT_NO_FATAL_FAILURE(Start());
     SetObject(guard, "mo_Target", Object("Foe"));
-    Answer("ActorDirector_fn_iGetLayoutSlot", {-1});
+    // The foe has no ring, so each layout request leaves the director's
+    // layout index at -1: the word set otherwise shows whether one was made.
+    OBJ_tdst_GameObject* director = Object(EnemyBrain_C_Obj_ActorDirector);
+    SetInt(director, "mi_LayoutIndex", 7);
     // A first update runs the slot and offset steps at once, whatever slot.
     SetInt(guard, "mb_FirstUpdate", 1);
     MATH_tdst_Vector foe{3.0f, 0.0f, 0.0f};
     AI_EvalFunc_OBJPosSet_C(Object("Foe"), &foe);
     Frame();
     EXPECT_EQ(GetInt(guard, "mb_FirstUpdate"), 0);
-    EXPECT_EQ(CallsOf("MatrixLayout_ComputeLayout").size(), 1u);
+    EXPECT_EQ(GetInt(director, "mi_LayoutIndex"), -1) << "a layout request";
     EXPECT_NEAR(OffsetSample(), 3.0f, 1e-3f) << "the offset was sampled";
     // Then: the layout every other frame, the offset every 5th frame. The
     // foe moves every frame so that each sample differs.
-    Interim_StandInReset();
-    Answer("ActorDirector_fn_iGetLayoutSlot", {-1});
-    int samples = 0, slots5 = 0, parity = 0;
+    int samples = 0, slots5 = 0, parity = 0, requests = 0;
     float last = OffsetSample();
     for (int frame = 0; frame < 110; ++frame) {
         foe.x += 0.01f;
         AI_EvalFunc_OBJPosSet_C(Object("Foe"), &foe);
+        SetInt(director, "mi_LayoutIndex", 7);
         Frame();
+        if (GetInt(director, "mi_LayoutIndex") == -1) ++requests;
         // The slot tests as the track saw them in this frame.
         slots5 += AI_EvalFunc_AIFrameSlot5_C(guard);
         parity += AI_EvalFunc_AIFrameParity_C(guard);
@@ -80,7 +92,7 @@ TEST_F(PerceptionTrack, PeriodicStepsRunOnTheirSlotsAndAllAtOnceOnAFirstUpdate) 
     }
     EXPECT_EQ(samples, slots5);
     EXPECT_EQ(slots5, 22);
-    EXPECT_EQ(int(CallsOf("MatrixLayout_ComputeLayout").size()), parity);
+    EXPECT_EQ(requests, parity);
     EXPECT_EQ(parity, 55);
 }
 
@@ -144,9 +156,11 @@ TEST_F(PerceptionTrack, ABlockedWayAsksForAStrafeOrAPathWhileTheDirectorIsIdle) 
         SetInt(guard, "mi_CellFront", 32);
         SetInt(guard, "mi_CellLeft", c.left);
         SetInt(guard, "mi_CellRight", c.right);
+        SetObject(guard, "mo_Me", guard);
+        StepAsides();
         EnemyBrain_fn_RequestSideStep(guard);
-        const auto asked = CallsOf("ActorDirector_fn_SendMoveRequest");
-        EXPECT_EQ(asked.size(), c.report ? 1u : 0u);
+        // The director sends the strafe to the guard at once.
+        EXPECT_EQ(StepAsides(), c.report ? 1 : 0);
         if (c.report) {
             EXPECT_EQ(ReportsOf(c.report), 1);
         }
@@ -162,7 +176,7 @@ TEST_F(PerceptionTrack, ABlockedWayAsksForAStrafeOrAPathWhileTheDirectorIsIdle) 
     SetInt(guard, "mb_RequestPending", 1);
     SetInt(guard, "mi_PathIndex", 4);
     EnemyBrain_fn_RequestSideStep(guard);
-    EXPECT_TRUE(CallsOf("ActorDirector_fn_SendMoveRequest").empty());
+    EXPECT_EQ(StepAsides(), 0);
     EXPECT_EQ(GetInt(guard, "mb_RequestPending"), 1);
 }
 

@@ -79,6 +79,7 @@ TEST_F(Queries, ShouldAttackAtExactlyEightAndAHalfTakesTheFarBranch) {
     int32_t ring = -1;
     MatrixLayout_AddActor(director, &ring, foe);
     ASSERT_EQ(ring, 0);
+    FreeFoeSlots();
     SetFloat(director, "mf_MarkedAttack0", Now() - 3.0f);
     const struct {
         float distance;

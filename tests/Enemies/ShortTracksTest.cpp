@@ -44,6 +44,7 @@ public:
         Setup s;
         s.tracks = {0, 0, track2, track3, 0};
         s.action_items = std::move(items);
+        s.network = network_;
         ASSERT_NO_FATAL_FAILURE(LoadEnemy(s));
         globalfix::RunStartUp(global);
         vcr = Object(EnemyBrain_C_Obj_VcrManager);
@@ -51,6 +52,7 @@ public:
         SetActions({16}, {100});
         F(EnemyBrain_mf_GroundTime) = Now();
     }
+    bool network_ = false;
     // The footstep emissions of ground index 2 since the load.
     std::vector<MATH_tdst_Vector> Dust() const { return globalfix::EmissionsSinceLoad(Object(0x2e004f59u)); }
     float RewindLock() {
@@ -255,14 +257,17 @@ TEST_F(ShortTrack, GettingUpGivesHalfTheFullLifeAndResumesTheOrder) {
 }
 
 TEST_F(ShortTrack, GettingUpWithoutATargetTakesAnOrder) {
+    network_ = true;
     ASSERT_NO_FATAL_FAILURE(Load(0, EnemyBrain_C_Key_Track586));
     AI_EvalFunc_ACTActionSet_C(enemy, 44);
     I(EnemyBrain_mb_OrderKind1) = 1;
+    NodeOrders();
     ASSERT_NO_FATAL_FAILURE(SetLayerEnded(true));
     RunFrames(1);
-    const auto asked = CallsOf("ActorDirector_fn_GiveOrder");
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(V<AI_Message>(EnemyBrain_mm_PendingOrder).i_Id, 1);
+    // The director's order: to the node after the enemy's.
+    const AI_Message pending = V<AI_Message>(EnemyBrain_mm_PendingOrder);
+    EXPECT_EQ(pending.i_Id, 1);
+    EXPECT_EQ(pending.pst_Sender.address(), Ref(Object("WpB")));
     EXPECT_EQ(Track(2), nullptr);
 }
 

@@ -99,9 +99,8 @@ TEST_F(SampleGuard, TheGuardStartsRegistersTakesItsOrdersAndWatchesForTheHero) {
 
     // After its post's messages: listed first in group 1 of the registry
     // (the practice post on the quay lists itself after it), which the game
-    // state knows is there; the post is its spawner and its node; the order
-    // it asked the director for is its own, kind 1; the post's first order
-    // waits as its next one.
+    // state knows is there; the post is its spawner and its node; the post's
+    // first order waits as its next one.
     StepTo(30);
     EXPECT_EQ(Var<int32_t>(registry, Actor_Manager_mi_ActiveCount_Data + 4 * 1), 2);
     EXPECT_EQ(Var<uint32_t>(registry, Actor_Manager_SlotOffset(Actor_Manager_mk_ActiveActors_Data, 1, 0)),
@@ -112,10 +111,8 @@ TEST_F(SampleGuard, TheGuardStartsRegistersTakesItsOrdersAndWatchesForTheHero) {
     EXPECT_EQ(present, 1);
     EXPECT_EQ(Var<uint32_t>(guard, EnemyBrain_mo_Spawner), Address(post));
     EXPECT_EQ(Var<uint32_t>(guard, EnemyBrain_mo_NavNode), Address(post));
-    const auto asked = Interim_StandInCallsOf("ActorDirector_fn_GiveOrder");
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0][1], double(Address(guard)));
-    EXPECT_EQ(asked[0][4], 1.0);
+    // (The order of its own it asks the director for leads nowhere: its post
+    // belongs to no waypoint network, so that order is empty.)
     const AI_Message pending = Var<AI_Message>(guard, EnemyBrain_mm_PendingOrder);
     EXPECT_EQ(pending.i_Type, 2048);
     EXPECT_EQ(pending.i_Id, 1);

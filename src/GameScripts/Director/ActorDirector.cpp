@@ -185,21 +185,32 @@ int32_t ActorDirector_trk_Main() {
             if (d.Engaged(t) != 0.0f) d.Engaged(t) += dt;
     }
 
+    const bool slot5 = refresh || AI_EvalFunc_AIFrameSlot5_C(me) != 0;
     if (d.I(ActorDirector_mi_FightCount) == 0) {
         ActorDirector_fn_ResetAttackCounts(me);
         if (slot11) ActorDirector_fn_ReleaseStaleSlots(me);
         ActorDirector_fn_ResetAttackState(me);
+        for (int32_t t = 0; t < n; ++t)
+            if (slot5 && d.Target(t) != 0 && IsActiveRef(d.Target(t))) ActorDirector_fn_TrackTargetCell(me, t, 0);
     } else {
         if (refresh || slot11) {
             if (AI_EvalFunc_TIMEElapsed_C(d.F(ActorDirector_mf_LastCountedAttack), 5.0f))
                 ActorDirector_fn_ResetAttackCounts(me);
             ActorDirector_fn_ShuffleSlotScores(me);
         }
+        // The rings' ground checks must not see the enemies' own marks.
+        ActorDirector_fn_MarkEnemyGridCells(me, 1, 0);
         for (int32_t t = 0; t < n; ++t) {
             if (d.Target(t) == 0 || !IsActiveRef(d.Target(t))) continue;
+            if (slot5) ActorDirector_fn_TrackTargetCell(me, t, 0);
             float& angle = d.F(ActorDirector_mf_RingAngle + 4 * t);
             angle = std::fmod(d.F(ActorDirector_mf_RingSpeed + 4 * t) * kTwoPi * dt + angle, kTwoPi);
+            MatrixLayout_BuildSegments(me, t, 0, d.I(ActorDirector_mi_SlotsPerRing),
+                                       d.F(ActorDirector_Data1(ActorDirector_maf_BaseRadius)),
+                                       d.F(ActorDirector_Data1(ActorDirector_maf_SegmentLength)), angle);
+            if (slot5) MatrixLayout_ExpireSlots(me, t);
         }
+        ActorDirector_fn_MarkEnemyGridCells(me, 1, 1);
         ActorDirector_fn_UpdateAttackTimers(me);
         ActorDirector_fn_UpdateTargetCountdowns(me);
         ActorDirector_fn_UpdateWaveAttack(me);

@@ -18,6 +18,7 @@
 #include "GameScripts/Enemies/EnemyBrainWeapons.h"
 #include "GameScripts/Director/ActorDirectorTargetChoice.h"
 #include "GameScripts/Director/ActorDirectorDispatch.h"
+#include "GameScripts/Director/ActorDirectorOrders.h"
 #include "Interim/DirectorHooks.h"
 #include "Interim/EnemyHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"

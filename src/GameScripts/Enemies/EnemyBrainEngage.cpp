@@ -9,6 +9,8 @@
 #include "GameScripts/Enemies/EnemyBrainState.h"
 #include "GameScripts/Enemies/EnemyBrainQueries.h"
 #include "GameScripts/Director/ActorDirectorTargetChoice.h"
+#include "GameScripts/Director/MatrixLayout.h"
+#include "GameScripts/Director/ActorDirectorOrders.h"
 #include "Interim/DirectorHooks.h"
 #include "Interim/EnemyHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_math.h"

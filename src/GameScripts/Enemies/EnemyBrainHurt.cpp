@@ -22,6 +22,7 @@
 #include "GameScripts/Enemies/EnemyBrainUpkeep.h"
 #include "GameScripts/Enemies/EnemyBrainWeapons.h"
 #include "GameScripts/GameFlow/VCR_Manager.h"
+#include "GameScripts/Director/ActorDirectorOrders.h"
 #include "Interim/DirectorHooks.h"
 #include "Interim/EnemyHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"

@@ -6,6 +6,7 @@
 #include "GameScripts/Camera/CAMcameraTime.h"
 #include "GameScripts/Director/ActorDirector.h"
 #include "GameScripts/Director/ActorDirectorAttacks.h"
+#include "GameScripts/Director/ActorDirectorOrders.h"
 #include "GameScripts/Enemies/EnemyBrainAccess.h"
 #include "GameScripts/Enemies/EnemyBrainActions.h"
 #include "GameScripts/Enemies/EnemyBrainDecisionSupport.h"
