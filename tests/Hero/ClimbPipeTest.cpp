@@ -16,6 +16,8 @@ namespace {
 
 constexpr uint32_t kPost = 0x0B3F0030u;
 constexpr float kTop = 6.0f;
+// The second gesture's codes: the stick pushed up, pulled down.
+constexpr int32_t kUp = 1, kDown = 2;
 
 class HeroClimbPipe : public heroair::HeroTest {
 protected:
@@ -76,7 +78,8 @@ TEST_F(HeroClimbPipe, AFreshJumpPressTakesHimOffBackwards) {
     EXPECT_EQ(Action(), 249);
     EXPECT_EQ(V<int32_t>(Tarvo_mi_BhvState), 4);
     EXPECT_EQ(V<int32_t>(Tarvo_mi_ActionId), 1043);
-    EXPECT_EQ(V<uint32_t>(Tarvo_mo_HeldObject), 0u);
+    EXPECT_EQ(V<uint32_t>(Tarvo_mo_HeldObject), plat::ToEngineAddress(post)) << "the post he held last";
+    EXPECT_NEAR(V<float>(Tarvo_mf_ReleaseTime), Now(), 1e-4f);
     EXPECT_EQ(AI_EvalFunc_OBJFatherGetFast_C(hero), nullptr);
 }
 
@@ -111,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, HeroPipeAround,
 
 TEST_F(HeroClimbPipe, TheStickUpClimbsUntilTheTop) {
     ASSERT_NO_FATAL_FAILURE(Load(3.0f));
-    Stick(1.0f, 0.0f, 2);
+    Stick(1.0f, 0.0f, kUp);
     Run();
     EXPECT_EQ(Action(), 299) << "the step into the climb 300";
     AI_EvalFunc_ACTActionSet_C(hero, 300);
@@ -128,19 +131,19 @@ TEST_F(HeroClimbPipe, TheStickUpClimbsUntilTheTop) {
 
 TEST_F(HeroClimbPipe, NearTheFootTheStickDownStepsHimOff) {
     ASSERT_NO_FATAL_FAILURE(Load(5.0f));
-    Stick(1.0f, 0.0f, 1);
+    Stick(1.0f, 0.0f, kDown);
     Run();
     EXPECT_EQ(Action(), 293) << "the step off 294 begins";
     EXPECT_EQ(V<int32_t>(Tarvo_mi_ActionId), 1095);
     // Higher up the same stick steps down, and slides down from high enough.
     AI_EvalFunc_ACTActionSet_C(hero, 296);
     V<int32_t>(Tarvo_mi_ActionId) = 1093;
-    Stick(0.5f, 0.0f, 1);
+    Stick(0.5f, 0.0f, kDown);
     At(2.0f);
     Run();
     EXPECT_EQ(Action(), 286);
     AI_EvalFunc_ACTActionSet_C(hero, 296);
-    Stick(1.0f, 0.0f, 1);
+    Stick(1.0f, 0.0f, kDown);
     At(2.0f);
     Run();
     EXPECT_EQ(Action(), 288);

@@ -78,7 +78,8 @@ protected:
         EXPECT_EQ(GetInt(hero, "mi_BehaviourState"), 9);
         EXPECT_EQ(GetInt(hero, "mi_MoveId"), move_id);
         EXPECT_EQ(GetObject(hero, "mo_HeldObject"), Named(name));
-        EXPECT_EQ(AI_EvalFunc_OBJFatherGetFast_C(hero), Named(name));
+        // Only a column that moves carries him.
+        EXPECT_EQ(AI_EvalFunc_OBJFatherGetFast_C(hero), nullptr);
     }
     void ExpectUntouched() {
         EXPECT_EQ(GetInt(hero, "mi_BehaviourState") == 9, false);

@@ -35,6 +35,8 @@ uint32_t g_pipe_stamp = 0xFFFFFFFFu;
 
 constexpr int32_t kGroundReport = 0x40;
 constexpr int32_t kJumpOff = 249;
+constexpr int32_t kStickUp = 1, kStickDown = 2;
+constexpr float kClimbUp = 1.5f, kStepDown = 1.5f, kSlideDown = 4.0f;
 const MATH_tdst_Vector kUp{0.0f, 0.0f, 1.0f};
 const MATH_tdst_Vector kNull{0.0f, 0.0f, 0.0f};
 
@@ -65,6 +67,14 @@ bool SphereFree(OBJ_tdst_GameObject* me, OBJ_tdst_GameObject* pipe, const MATH_t
     return true;
 }
 
+// Units a second along the column (up positive) of a climbing action.
+float ClimbSpeed(int32_t action) {
+    if (action >= 298 && action <= 300) return kClimbUp;
+    if (action == 286 || action == 287) return -kStepDown;
+    if (action == 288 || action == 289) return -kSlideDown;
+    return 0.0f;
+}
+
 // Jumping off backwards: the airborne track takes him.
 int32_t JumpOff(OBJ_tdst_GameObject* me) {
     Play(me, kRefReleaseSound);
@@ -76,9 +86,12 @@ int32_t JumpOff(OBJ_tdst_GameObject* me) {
     Vec(Tarvo_mv_TakeOffPos) = pos;
     Float(Tarvo_mf_FallStartHeight) = pos.z;
     Int(Tarvo_mi_ApexPassed) = 0;
+    // A release: the air does not give him the column back at once.
+    Float(Tarvo_mf_ReleaseTime) = Now();
     AI_EvalFunc_OBJFatherDetach_C(me);
+    // The column stays the one he held last, which his jump never takes
+    // again.
     Ref(Tarvo_mo_Rope) = 0;
-    Ref(Tarvo_mo_HeldObject) = 0;
     AI_EvalFunc_COLZDEActiveSet_C(me, 0x13, 0);
     AI_EvalFunc_COLZDEFlagsSet_C(me, 0, 8);
     MATH_tdst_Vector sight = Normalised(Horizontal(Sight(me)));
@@ -114,6 +127,15 @@ int32_t Tarvo_trk_ClimbPipe() {
         return EndFrame();
     }
     const MATH_tdst_Vector axis = Normalised(ToWorld(pipe, kUp));
+    // He holds on: his climbing action carries him along the column at its
+    // own pace, anything else holds him still.
+    // The frame's pull on his height is taken back so that his hands hold
+    // him.
+    MATH_tdst_Vector pull{};
+    AI_EvalFunc_DYNGravityGet_C(me, &pull);
+    const MATH_tdst_Vector carry = Sub(Scale(axis, ClimbSpeed(AI_EvalFunc_ACTCurrentActionGet_C(me))),
+                                       Scale(pull, 0.5f * FrameTime()));
+    AI_EvalFunc_DYNSpeedSet_C(me, &carry);
     MATH_tdst_Vector sight = Sight(me);
     AI_EvalFunc_OBJBankingSightSet_C(me, &axis, &sight);
     AI_EvalFunc_COLZDEActiveSet_C(me, 17, 2);
@@ -164,14 +186,17 @@ int32_t Tarvo_trk_ClimbPipe() {
         Int(Tarvo_mi_MoveId) = 1095;
         return EndFrame();
     }
-    if (Gesture(me, 2)) {
-        if (above <= 0.4f) {
-            if (action != 303 && action != 304) AI_EvalFunc_ACTActionSet_C(me, ByHand(me, 303, 304));
-        } else if (action != 300) {
+    // The second gesture's code 1 is the stick pushed up (away from the
+    // camera), code 2 pulled down.
+    const bool climbing = action >= 298 && action <= 300;
+    if (climbing && above <= 0.4f) {
+        AI_EvalFunc_ACTActionSet_C(me, ByHand(me, 303, 304));
+    } else if (Gesture(me, kStickUp)) {
+        if (above > 0.4f && !climbing) {
             AI_EvalFunc_ACTActionSetWithTransition_C(me, 300, ByHand(me, 298, 299), 16, 4);
             AI_EvalFunc_SNDEventPlay_C(me, 2, g_pipe.aul_Values[kRefClimbSound]);
         }
-    } else if (Gesture(me, 1)) {
+    } else if (Gesture(me, kStickDown)) {
         const MATH_tdst_Vector down{0.0f, 0.0f, -1.5f};
         if (below < 2.1f && SphereFree(me, pipe, V(0.0f, 0.5f, 0.7f), 0.5f) &&
             AI_EvalFunc_COLRayCast_C(me, &pos, &down, -1, 0, 0, 2) != nullptr) {
@@ -182,7 +207,7 @@ int32_t Tarvo_trk_ClimbPipe() {
         } else if (below > 0.1f) {
             Set(me, ByHand(me, 287, 286));
         }
-    } else if (action == 300 || going_down) {
+    } else if (climbing || going_down) {
         AI_EvalFunc_ACTActionSet_C(me, ByHand(me, 284, 285));
     } else if (LayerEnded(me) || action == 305) {
         Set(me, 296);

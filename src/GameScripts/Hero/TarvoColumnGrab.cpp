@@ -233,7 +233,8 @@ void Tarvo_fn_bGrabNearbyColumn(OBJ_tdst_GameObject* hero, int32_t* out, int32_t
     Int(Tarvo_mi_PoleGrip) = 0;
     Int(Tarvo_mi_BehaviourState) = 9;
     Int(Tarvo_mi_MoveId) = 1093;
-    if (object) AI_EvalFunc_OBJFatherSet_C(me, object);
+    // A column that moves carries him; a fixed one stays no father of his.
+    Tarvo_fn_FollowGroundObject(me, object);
     AI_EvalFunc_COLZDEFlagsSet_C(me, 0xC, 0x200);
     SetSoundParam(me, hit);
     Tarvo_fn_SetFocusVector(me, &c);
@@ -317,7 +318,10 @@ void Tarvo_fn_bGrabNearbyPole(OBJ_tdst_GameObject* hero, int32_t* out, int32_t r
     Ref(Tarvo_mo_RopeObject) = 0;
     Int(Tarvo_mi_BehaviourState) = 9;
     Int(Tarvo_mi_MoveId) = rope ? 1092 : 1091;
-    AI_EvalFunc_OBJFatherSet_C(me, object);
+    if (rope)
+        AI_EvalFunc_OBJFatherSet_C(me, object);
+    else
+        Tarvo_fn_FollowGroundObject(me, object);
     if (rope) g = facing;
     MATH_tdst_Vector snapped{};
     Tarvo_fn_vSnapToQuarter(me, &snapped, object, &g);
