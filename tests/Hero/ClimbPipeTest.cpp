@@ -10,7 +10,9 @@
 #include "Hero/AirFixture.h"
 #include "Libraries/AIinterp/Sources/AIengine.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_dyn.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
 
 namespace {
 
@@ -147,6 +149,32 @@ TEST_F(HeroClimbPipe, NearTheFootTheStickDownStepsHimOff) {
     At(2.0f);
     Run();
     EXPECT_EQ(Action(), 288);
+}
+
+// His climbing action carries him along the post; at rest his hands take
+// back the frame's pull.
+TEST_F(HeroClimbPipe, TheClimbingActionSetsHisSpeedAlongThePost) {
+    ASSERT_NO_FATAL_FAILURE(Load(3.0f));
+    ASSERT_NO_FATAL_FAILURE(Gravity());
+    MATH_tdst_Vector pull{};
+    AI_EvalFunc_DYNGravityGet_C(hero, &pull);
+    ASSERT_LT(pull.z, 0.0f);
+    const float back = -pull.z * 0.5f * AI_EvalFunc_TIMEFrameGet_C();
+    const struct {
+        int32_t action;
+        float along;
+    } cases[] = {{300, 1.5f}, {299, 1.5f}, {287, -1.5f}, {288, -4.0f}, {296, 0.0f}, {285, 0.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        AI_EvalFunc_ACTActionSet_C(hero, c.action);
+        Stick(0.0f, 0.0f, 0);
+        Run();
+        MATH_tdst_Vector speed{};
+        AI_EvalFunc_DYNSpeedGet_C(hero, &speed);
+        EXPECT_NEAR(speed.z, c.along + back, 1e-3f);
+        EXPECT_NEAR(speed.x, 0.0f, 1e-5f);
+        EXPECT_NEAR(speed.y, 0.0f, 1e-5f);
+    }
 }
 
 TEST_F(HeroClimbPipe, WhenThePostIsGoneHeLetsGo) {
