@@ -106,6 +106,13 @@ TEST_F(HeroColumnGrab, AJumpingHeroNeverTakesTheColumnHeHeldLast) {
     EXPECT_FALSE(rumbletest::Pulses(Object(0x320031FAu)).empty());
 }
 
+TEST_F(HeroColumnGrab, AColumnThatMovesCarriesHim) {
+    ASSERT_NO_FATAL_FAILURE(Load({0, 9.2f, 2.0f}, 4, {Post()}));
+    AI_EvalFunc_OBJExtFlagsSet_C(Named("Post"), 1, 0);
+    ASSERT_EQ(Grab(), 1);
+    EXPECT_EQ(AI_EvalFunc_OBJFatherGetFast_C(hero), Named("Post"));
+}
+
 TEST_F(HeroColumnGrab, SomethingBetweenHisChestAndTheColumnPreventsTheGrab) {
     ASSERT_NO_FATAL_FAILURE(
         Load({0, 9.2f, 2.0f}, 4, {Post(), {"Crate", {-0.3f, 9.55f, 2.3f}, {0.3f, 9.65f, 3.2f}, {}}}));

@@ -786,9 +786,9 @@ TEST_F(SampleArchive, EveryVisualObjectOfTheHarbourIsDrawnWithItsMaterials) {
     }
     // The cart, the two crates, the quay, the gull, the notice board, the
     // bench, the hero's wall, its step crate, the stones at the water's
-    // edge, the two pots, the winch post and the bell (the sea gate is
-    // hidden, the pool waits for the special pass).
-    EXPECT_EQ(drawn_objects, 14);
+    // edge, the two pots, the winch post, the bell and the mooring post (the
+    // sea gate is hidden, the pool waits for the special pass).
+    EXPECT_EQ(drawn_objects, 15);
 }
 
 // The quay takes the shadows cast on it: its material is marked a receiver

@@ -1,4 +1,4 @@
-// The harbour's hero at the mooring post north of where he starts, under
+// The harbour's hero at the mooring post at the quay's north end, under
 // the sample's own input script (hero-climb.input) on a steady 1/60 s
 // clock: he runs into the post and takes hold of it, climbs it, and jumps
 // off back to the quay, judged by his model's state and his place.
@@ -27,7 +27,7 @@ constexpr int32_t kJumpOff = 249;
 constexpr int32_t kMoving = 1031;
 // The mooring post's axis, and how near his feet come to it when he walks
 // into it (his body's radius and its own).
-constexpr float kPostX = 2.1f, kPostY = 5.0f;
+constexpr float kPostX = 3.0f, kPostY = 9.4f;
 constexpr float kReach = 0.85f;
 
 class SampleClimb : public ScriptedHarbour {
@@ -76,7 +76,7 @@ TEST_F(SampleClimb, TheKeyboardTakesHimUpThePostAndOffIt) {
     StepTo(199);
     ASSERT_EQ(State(), kStanding);
     int reached = 0;
-    ASSERT_TRUE(StepUntil(480, [&] {
+    ASSERT_TRUE(StepUntil(720, [&] {
         const float dx = At().x - kPostX, dy = At().y - kPostY;
         if (!reached && std::sqrt(dx * dx + dy * dy) < kReach) reached = frame_;
         return State() == kOnColumn && Int(Tarvo_mi_MoveId) == kColumnMove;
@@ -86,18 +86,18 @@ TEST_F(SampleClimb, TheKeyboardTakesHimUpThePostAndOffIt) {
     const float held_at = At().z;
 
     // W still held: he climbs; at its release he is higher and still on it.
-    StepTo(519);
+    StepTo(759);
     EXPECT_EQ(State(), kOnColumn);
     EXPECT_GT(At().z, held_at + 0.5f);
-    StepTo(579);
+    StepTo(819);
     EXPECT_EQ(State(), kOnColumn);
     const float before_jump = At().z;
     EXPECT_GT(before_jump, held_at + 0.5f) << "he slid down while holding on";
 
     // Space: he jumps off with 249, then lands and moves on foot again.
-    EXPECT_TRUE(StepUntil(590, [&] { return State() == kInTheAir && Action() == kJumpOff; }))
+    EXPECT_TRUE(StepUntil(830, [&] { return State() == kInTheAir && Action() == kJumpOff; }))
         << "state " << State() << " action " << Action();
-    EXPECT_TRUE(StepUntil(700, [&] { return State() == kStanding; })) << "state " << State();
+    EXPECT_TRUE(StepUntil(940, [&] { return State() == kStanding; })) << "state " << State();
     EXPECT_EQ(Int(Tarvo_mi_MoveId), kMoving);
     EXPECT_NEAR(At().z, 0.0f, 0.02f);
 }
