@@ -1,4 +1,4 @@
-// The harbour's hero at the mooring post at the quay's north end, under
+// The harbour's hero at the mooring post near the quay's north end, under
 // the sample's own input script (hero-climb.input) on a steady 1/60 s
 // clock: he runs into the post and takes hold of it, climbs it, and jumps
 // off back to the quay, judged by his model's state and his place.
@@ -27,7 +27,7 @@ constexpr int32_t kJumpOff = 249;
 constexpr int32_t kMoving = 1031;
 // The mooring post's axis, and how near his feet come to it when he walks
 // into it (his body's radius and its own).
-constexpr float kPostX = 3.0f, kPostY = 9.4f;
+constexpr float kPostX = 5.8f, kPostY = 9.1f;
 constexpr float kReach = 0.85f;
 
 class SampleClimb : public ScriptedHarbour {
@@ -71,12 +71,13 @@ TEST_F(SampleClimb, TheKeyboardTakesHimUpThePostAndOffIt) {
     plat::input::PlayInputScript(std::move(script));
     PCTimer_UpdateWithMeasured(clock_);
 
-    // W from 200 (with D for a second): he walks north-east, then north into
-    // the post and takes hold of it within a second of reaching it.
+    // W from 200 (with D for three seconds): he walks north-east, then
+    // north-north-east into the post and takes hold of it within a second of
+    // reaching it.
     StepTo(199);
     ASSERT_EQ(State(), kStanding);
     int reached = 0;
-    ASSERT_TRUE(StepUntil(720, [&] {
+    ASSERT_TRUE(StepUntil(780, [&] {
         const float dx = At().x - kPostX, dy = At().y - kPostY;
         if (!reached && std::sqrt(dx * dx + dy * dy) < kReach) reached = frame_;
         return State() == kOnColumn && Int(Tarvo_mi_MoveId) == kColumnMove;
@@ -86,18 +87,18 @@ TEST_F(SampleClimb, TheKeyboardTakesHimUpThePostAndOffIt) {
     const float held_at = At().z;
 
     // W still held: he climbs; at its release he is higher and still on it.
-    StepTo(759);
+    StepTo(799);
     EXPECT_EQ(State(), kOnColumn);
     EXPECT_GT(At().z, held_at + 0.5f);
-    StepTo(819);
+    StepTo(859);
     EXPECT_EQ(State(), kOnColumn);
     const float before_jump = At().z;
     EXPECT_GT(before_jump, held_at + 0.5f) << "he slid down while holding on";
 
     // Space: he jumps off with 249, then lands and moves on foot again.
-    EXPECT_TRUE(StepUntil(830, [&] { return State() == kInTheAir && Action() == kJumpOff; }))
+    EXPECT_TRUE(StepUntil(870, [&] { return State() == kInTheAir && Action() == kJumpOff; }))
         << "state " << State() << " action " << Action();
-    EXPECT_TRUE(StepUntil(940, [&] { return State() == kStanding; })) << "state " << State();
+    EXPECT_TRUE(StepUntil(980, [&] { return State() == kStanding; })) << "state " << State();
     EXPECT_EQ(Int(Tarvo_mi_MoveId), kMoving);
     EXPECT_NEAR(At().z, 0.0f, 0.02f);
 }
