@@ -40,6 +40,7 @@
 #include "GameScripts/Hero/TarvoAirUpdate.h"
 #include "GameScripts/Hero/TarvoAirborne.h"
 #include "GameScripts/Hero/TarvoBarSwing.h"
+#include "GameScripts/Hero/TarvoClimbPipe.h"
 #include "GameScripts/Hero/TarvoDying.h"
 #include "GameScripts/Hero/TarvoFreeFlight.h"
 #include "GameScripts/Hero/TarvoHang.h"
@@ -137,6 +138,8 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {Tarvo_C_Key_trk_PushPull, Tarvo_trk_PushPull},
     // Tarvo, entry 380: the charged secondary strike (hero61c).
     {Tarvo_C_Key_trk_SecondaryCharge, Tarvo_trk_SecondaryCharge},
+    // Tarvo, entry 381: the column climb (hero75).
+    {Tarvo_C_Key_trk_ClimbPipe, Tarvo_trk_ClimbPipe},
     // Tarvo, entry 382: the air update.
     {Tarvo_C_Key_trk_AirUpdate, Tarvo_trk_AirUpdate},
     // Tarvo, entry 384: the run once an animation ends (hero75).

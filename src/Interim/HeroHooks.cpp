@@ -50,24 +50,6 @@ void Tarvo_fn_bClimbWallEdge(OBJ_tdst_GameObject* o, int32_t* out, int32_t mask)
     *out = Interim_StandInAnswerInt("Tarvo_fn_bClimbWallEdge", 0);
 }
 
-void Tarvo_fn_bGrabNearbyColumn(OBJ_tdst_GameObject* o, int32_t* out, int32_t mode) {
-    Interim_StandInRecord("Tarvo_fn_bGrabNearbyColumn", {Interim_StandInObject(o), double(mode)});
-    *out = Interim_StandInAnswerInt("Tarvo_fn_bGrabNearbyColumn", 0);
-}
-
-void Tarvo_fn_bGrabColumnOrPole(OBJ_tdst_GameObject* o, int32_t* out, int32_t mode) {
-    Interim_StandInRecord("Tarvo_fn_bGrabColumnOrPole", {Interim_StandInObject(o), double(mode)});
-    *out = Interim_StandInAnswerInt("Tarvo_fn_bGrabColumnOrPole", 0);
-}
-
-
-
-// ------------------------------------------------------------------ hero55air
-void Tarvo_fn_bGrabColumnInFront(OBJ_tdst_GameObject* o, int32_t* out) {
-    Interim_StandInRecord("Tarvo_fn_bGrabColumnInFront", {Interim_StandInObject(o)});
-    *out = Interim_StandInAnswerInt("Tarvo_fn_bGrabColumnInFront", 0);
-}
-
 // ------------------------------------------------------------------ hero55loco
 void Tarvo_fn_oFindPoleToGrab(OBJ_tdst_GameObject* o, OBJ_tdst_GameObject** pole) {
     Interim_StandInRecord("Tarvo_fn_oFindPoleToGrab", {Interim_StandInObject(o)});

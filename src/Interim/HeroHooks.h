@@ -43,13 +43,6 @@ struct AI_Function;
 
 void Tarvo_fn_SetAccessoryLevel(OBJ_tdst_GameObject* o, int32_t level);
 void Tarvo_fn_bClimbWallEdge(OBJ_tdst_GameObject* o, int32_t* out, int32_t mask);
-void Tarvo_fn_bGrabNearbyColumn(OBJ_tdst_GameObject* o, int32_t* out, int32_t mode);
-void Tarvo_fn_bGrabColumnOrPole(OBJ_tdst_GameObject* o, int32_t* out, int32_t mode);
-
-// ------------------------------------------------------------------ hero55air
-// Hero procedures of later issues that the hang code calls.
-// Tarvo->fn_bGrabColumnInFront: grabs a column ahead while hanging.
-void Tarvo_fn_bGrabColumnInFront(OBJ_tdst_GameObject* o, int32_t* out);
 
 // ------------------------------------------------------------------ hero55loco
 // Hero procedures of later issues that the air unit calls.

@@ -166,9 +166,8 @@ TEST_F(HeroAir, TheRumbleTableTakesTenPulses) {
 }
 
 // Pushed against the ledge block's face (x = 3) with his feet 1.0 above the
-// floor, so that the wall meets his body below 1.0 above his feet: rising,
-// nothing happens (the column test of every air frame runs once a frame);
-// falling, the wall also asks for a column or pole.
+// floor, so that the wall meets his body below 1.0 above his feet: nothing
+// happens, rising or falling (no column there).
 class HeroAirWall : public HeroAir, public testing::WithParamInterface<bool> {};
 
 TEST_P(HeroAirWall, AWallMetLowWhileRisingDoesNothing) {
@@ -195,17 +194,37 @@ TEST_P(HeroAirWall, AWallMetLowWhileRisingDoesNothing) {
         walls += AI_EvalFunc_COLReportTest_C(hero, 0x80) != 0;
     }
     ASSERT_GT(walls, 0) << "he met the wall";
-    const size_t calls = CallsOf("Tarvo_fn_bGrabColumnOrPole").size();
-    if (rising) {
-        EXPECT_EQ(calls, size_t(frames));
-    } else {
-        EXPECT_GT(calls, size_t(frames));
-    }
     EXPECT_EQ(GetInt(hero, "mi_MoveId"), 1042);
     EXPECT_EQ(GetInt(hero, "mi_BehaviourState"), 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rising, HeroAirWall, testing::Bool());
+
+// Falling against a post whose surface says it can be climbed: the wall he
+// meets low makes him take it.
+TEST_F(HeroAir, FallingAgainstAPostLowHeTakesIt) {
+    edgeworld::Block post{"Post", {8.0f, -0.3f, 0}, {8.6f, 0.3f, 6}, {"8.3 0 0 8.3 0 6 0x10 0 0 1 0 0.3"}};
+    post.material_flags = 8;
+    extra.push_back(post);
+    ASSERT_NO_FATAL_FAILURE(Load({-10, 0, 0}));
+    Place({7.45f, 0, 1.0f}, {1, 0, 0});
+    SetFloat(hero, "mf_ReleaseTime", -100.0f);
+    SetInt(hero, "mi_MoveId", 1042);
+    SetInt(hero, "mi_BehaviourState", 4);
+    AI_EvalFunc_ACTActionSet_C(hero, 48);
+    for (int frame = 0; frame < 4 && GetInt(hero, "mi_BehaviourState") == 4; ++frame) {
+        MATH_tdst_Vector p = Where();
+        p.x += 0.1f;
+        AI_EvalFunc_OBJPosSet_C(hero, &p);
+        const MATH_tdst_Vector v{0.0f, 0.0f, -0.5f};
+        AI_EvalFunc_DYNSpeedSet_C(hero, &v);
+        SetInt(hero, "mb_JumpJustStarted", 1);
+        RunFrames(1);
+    }
+    EXPECT_EQ(GetInt(hero, "mi_BehaviourState"), 9);
+    EXPECT_EQ(GetInt(hero, "mi_MoveId"), 1093);
+    EXPECT_EQ(GetObject(hero, "mo_HeldObject"), ExtraBlock(0));
+}
 
 TEST_F(HeroAir, TheMidAirRayIsCastOncePerJump) {
     ASSERT_NO_FATAL_FAILURE(Load({-10, 0, 0}));

@@ -11,6 +11,7 @@
 #include "Platform/Kernel/VirtualMemory.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_colq.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_dyn.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 #include "Libraries/ENGine/Sources/MoDiFier/ACTaction.h"
@@ -227,33 +228,43 @@ TEST_F(HeroAirborne, AWallKickWaitsForItsMomentAndAPress) {
 }
 
 TEST_F(HeroAirborne, WhatHeCatchesOnTheWayDownEndsTheFall) {
-    // No edge in this world (an edge in reach: HeroAirborneEdge below).
+    // A column 6 long beside the place he falls past, 30 up (an edge in
+    // reach: HeroAirborneEdge below).
+    AddCob(0x0B3F0011u, {0.5f, -0.1f, 27.0f}, {0.7f, 0.1f, 33.0f},
+                                      {"0.6 0 27 0.6 0 33 0x10 0 0 1 0 0.1"});
+    AddManifest("[object 0x0B3F0010]\nworld = 0x0B100003\nname = \"Column\"\n"
+                "identity = BaseObject ExtendedObject ColMap\nstatus = HasCobs\nposition = 0 0 0\n"
+                "box = 0.5 -0.1 27 0.7 0.1 33\ncobs = 0x0B3F0012\n");
     const struct {
         const char* what;
-        bool column;
+        float x;      // where he falls past
         float fall;   // below the apex
-        bool caught;  // the air track let him go
+        bool caught;
     } cases[] = {
-        {"a column", true, 2.0f, true},
-        {"no column after a fall of 7", true, 7.5f, false},
-        {"nothing", false, 2.0f, false},
+        {"nothing near", 10.0f, 2.0f, false},
+        {"no column after a fall of 7", 0.0f, 7.5f, false},
+        {"a column", 0.0f, 2.0f, true},
     };
-    // High above the ground, held in place.
-    ASSERT_NO_FATAL_FAILURE(LoadHero(0, {0.0f, 0.0f, 30.0f}));
+    ASSERT_NO_FATAL_FAILURE(LoadHero(0, {10.0f, 0.0f, 30.0f}));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Interim_StandInReset();
-        Answer("Tarvo_fn_bGrabColumnOrPole", {c.column ? 1.0 : 0.0});
+        const MATH_tdst_Vector at{c.x, 0.0f, 30.0f}, still{0.0f, 0.0f, 0.0f};
+        AI_EvalFunc_OBJPosSet_C(hero, &at);
+        AI_EvalFunc_DYNSpeedSet_C(hero, &still);
+        V<float>(Tarvo_mf_ReleaseTime) = Now() - 10.0f;
         V<int32_t>(Tarvo_mi_PoleGrabArmed) = 0;
         V<int32_t>(Tarvo_mi_PoleGrabPending) = 1;
         V<int32_t>(Tarvo_mi_PoleGrabLock) = 1;
         InAir(30.0f + c.fall, 1.0f);
         AI_EvalFunc_ACTActionSet_C(hero, 59);
         SetTrack(2, kAirborne);
+        // What the frame's scans leave in the first query record.
+        AI_EvalFunc_COLQuerySphere_C(hero, 0, &at, 2.0f);
         RunFrames(1);
-        EXPECT_EQ(CallsOf("Tarvo_fn_bGrabColumnOrPole").size(), c.fall > 7.0f ? 0u : 1u);
-        // Nothing to hang from: no grab, and the pole bookkeeping stays.
-        EXPECT_NE(V<int32_t>(Tarvo_mi_BehaviourState), 7);
+        EXPECT_EQ(V<int32_t>(Tarvo_mi_BhvState) == 9, c.caught);
+        EXPECT_EQ(V<int32_t>(Tarvo_mi_ActionId) == 1093, c.caught);
+        EXPECT_NE(V<int32_t>(Tarvo_mi_BhvState), 7);
+        // The pole bookkeeping of the jump stays.
         EXPECT_EQ(V<int32_t>(Tarvo_mi_PoleGrabPending), 1);
     }
 }
@@ -274,6 +285,9 @@ TEST_P(HeroAirborneEdge, AnEdgeInReachEndsTheFall) {
     const bool column = GetParam();
     scriptmodel::ModelObject h = Hero({}, 600);
     h.functions = {kMovement, kAirborne, Tarvo_C_Key_trk_Hang, Tarvo_C_Key_trk_OrientToObject};
+    // A column beside him, short of the ledge.
+    if (column)
+        extra.push_back({"Column", {2.1f, 0.5f, 0}, {2.3f, 0.7f, 3}, {"2.2 0.6 0 2.2 0.6 3 0x10 0 0 1 0 0.1"}});
     ASSERT_NO_FATAL_FAILURE(LoadEdgeHero(h, {0, 0, 0}, {1, 0, 0}));
     const MATH_tdst_Vector none{0, 0, 0};
     AI_EvalFunc_DYNGravitySet_C(hero, &none);
@@ -281,7 +295,6 @@ TEST_P(HeroAirborneEdge, AnEdgeInReachEndsTheFall) {
     SetFloat(hero, "mf_ReleaseTime", -100.0f);
     SetFloat(hero, "mf_DropTime", -100.0f);
     SetFloat(hero, "mf_FallStartTime", -100.0f);
-    Answer("Tarvo_fn_bGrabColumnOrPole", {column ? 1.0 : 0.0});
     Int(Tarvo_mi_PoleGrabArmed) = 0;
     Int(Tarvo_mi_PoleGrabPending) = 1;
     Int(Tarvo_mi_PoleGrabLock) = 1;
@@ -296,9 +309,13 @@ TEST_P(HeroAirborneEdge, AnEdgeInReachEndsTheFall) {
         AI_EvalFunc_AITrackSet_C(2, Function(kAirborne));
     }
     ASSERT_EQ(TrackOf(2), Function(kAirborne));
+    // What the frame's scans leave in the first query record.
+    const MATH_tdst_Vector at{2.6f, 0, 0.8f};
+    AI_EvalFunc_COLQuerySphere_C(hero, 0, &at, 2.0f);
     RunFrames(1);
     if (column) {
-        EXPECT_NE(GetInt(hero, "mi_BehaviourState"), 7) << "the column came first";
+        EXPECT_EQ(GetInt(hero, "mi_BehaviourState"), 9) << "the column came first";
+        EXPECT_EQ(GetInt(hero, "mi_MoveId"), 1093);
         EXPECT_EQ(Int(Tarvo_mi_PoleGrabPending), 1);
         return;
     }

@@ -136,23 +136,22 @@ TEST_P(HeroGrabFall, AFallAboveSevenMissesTheGrab) {
 INSTANTIATE_TEST_SUITE_P(Heights, HeroGrabFall, testing::Values(7.0f, 7.05f));
 
 TEST_F(HeroEdgeGrab, AColumnNearTheGrabPointWins) {
-    extra.push_back({"Column", {2.8f, 0.3f, -0.9f}, {2.9f, 0.4f, -0.8f}, {"2.85 0.35 1 2.85 0.35 3 0x10"},
-                     {2.8f, 0.3f, 0.0f}, {2.9f, 0.4f, 3.0f}});
+    extra.push_back({"Column", {2.45f, 0.25f, -0.9f}, {2.55f, 0.35f, -0.8f}, {"2.5 0.3 1 2.5 0.3 3 0x10 0 0 1 0 0.05"},
+                     {2.45f, 0.25f, 0.0f}, {2.55f, 0.35f, 3.0f}});
     ASSERT_NO_FATAL_FAILURE(Load({2.6f, 0, 0.8f}, {1, 0, 0}));
-    Answer("Tarvo_fn_bGrabColumnOrPole", {1});
+    SetInt(hero, "mi_BehaviourState", 4);
     EXPECT_EQ(Grab(), 1);
-    const auto calls = CallsOf("Tarvo_fn_bGrabColumnOrPole");
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0][1], 0.0);
-    EXPECT_EQ(Action(), 59) << "the column's grab took him, not the hang";
+    EXPECT_EQ(GetInt(hero, "mi_BehaviourState"), 9) << "the column's grab took him, not the hang";
+    EXPECT_EQ(GetInt(hero, "mi_MoveId"), 1093);
+    EXPECT_EQ(GetObject(hero, "mo_HeldObject"), ExtraBlock(0));
 }
 
 TEST_F(HeroEdgeGrab, WithoutAColumnTheHangGoesOn) {
     ASSERT_NO_FATAL_FAILURE(Load({2.6f, 0, 0.8f}, {1, 0, 0}));
-    Answer("Tarvo_fn_bGrabColumnOrPole", {1});
+    SetInt(hero, "mi_BehaviourState", 4);
     EXPECT_EQ(Grab(), 1);
-    EXPECT_TRUE(CallsOf("Tarvo_fn_bGrabColumnOrPole").empty());
     EXPECT_EQ(Action(), 179);
+    EXPECT_EQ(GetInt(hero, "mi_BehaviourState"), 7);
 }
 
 // The room probe below an edge point: an object in the body's way.

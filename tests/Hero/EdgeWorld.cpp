@@ -15,6 +15,7 @@ namespace {
 constexpr uint32_t kFirstKey = 0x0B1C0001u;
 constexpr uint32_t kMarkers[] = {0xBB0000D9u, 0xBB0000DAu, 0xBB0000DBu, 0xBB0000DCu, 0xBB0000DDu};
 constexpr uint32_t kRayList = 0x330057FDu;
+constexpr size_t kStandardBlocks = 3;  // ledge, high kit, low wall
 
 std::string Hex(uint32_t v) {
     char text[16];
@@ -36,7 +37,13 @@ std::string Box(const MATH_tdst_Vector& a, const MATH_tdst_Vector& b) {
 
 void EdgeWorldTest::AddBlock(const Block& b, uint32_t key) {
     const uint32_t cob = key + 1, set = key + 2;
-    std::string text = "[cob " + Hex(cob) + "]\nbox = " + Box(b.min, b.max) + "\nmaterials = 0x0B100018\nmaterial = 1\n";
+    std::string materials = "0x0B100018";
+    std::string text;
+    if (b.material_flags) {
+        materials = Hex(key | 0x00010000u);
+        text = "[materials " + materials + "]\nmaterial = 1 " + std::to_string(b.material_flags) + " own\n\n";
+    }
+    text += "[cob " + Hex(cob) + "]\nbox = " + Box(b.min, b.max) + "\nmaterials = " + materials + "\nmaterial = 1\n";
     for (const std::string& l : b.lines) text += "line = " + l + "\n";
     text += "\n[cobset " + Hex(set) + "]\ncob = " + Hex(cob) + "\n\n";
     text += "[object " + Hex(key) + "]\nworld = 0x0B100003\nname = \"" + b.name +
@@ -101,6 +108,10 @@ std::vector<int32_t> EdgeWorldTest::CompanionMessages() const {
 void EdgeWorldTest::TearDown() {
     AI_EvalFunc_AIMainActorClear_C(1);
     HeroTest::TearDown();
+}
+
+OBJ_tdst_GameObject* EdgeWorldTest::ExtraBlock(size_t i) const {
+    return Object(kFirstKey + 3u * uint32_t(kStandardBlocks + i));
 }
 
 float EdgeWorldTest::Now() const { return AI_EvalFunc_TIMEGet_C(); }

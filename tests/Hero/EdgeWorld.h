@@ -29,13 +29,15 @@ constexpr uint32_t kHighKitValue = 0x80000u;
 constexpr uint32_t kLowKitValue = 0x2403u;
 
 // One extra block: a collision box from `min` to `max` with line events
-// "x y z x y z value dx dy dz" in its own section.
+// "x y z x y z value [dx dy dz [data [radius]]]" in its own section.
 struct Block {
     std::string name;
     MATH_tdst_Vector min, max;
     std::vector<std::string> lines;
     // The object's volume when the lines lie outside the box (else the box).
     MATH_tdst_Vector bv_min{}, bv_max{};
+    // The flags of the box's game material (0: the fixture's plain one).
+    uint32_t material_flags = 0;
 };
 
 class EdgeWorldTest : public heromove::HeroTest {
@@ -49,6 +51,8 @@ protected:
     // Puts him at a place facing a direction, standing still.
     void Place(MATH_tdst_Vector at, MATH_tdst_Vector sight);
     MATH_tdst_Vector Where() const;
+    // The object of extra block `i` (in the order of `extra`).
+    OBJ_tdst_GameObject* ExtraBlock(size_t i) const;
     // The script clock.
     float Now() const;
     // The ids of the messages the companion (main actor 1) holds.

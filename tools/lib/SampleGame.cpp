@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -2072,19 +2073,21 @@ private:
                 d.materialId = ParseNumber(f->value, *f, s);
                 for (auto& e : d.elements) e.materialId = d.materialId;
             }
-            // "line = start end [flags [direction [data]]]": a plain line event (a
-            // ledge) in the cob's frame; the direction points away from the wall
-            // (default straight up), the data word is the surface's sound value.
+            // "line = start end [flags [direction [data [radius]]]]": a plain line
+            // event (a ledge) in the cob's frame; the direction points away from the
+            // wall (default straight up), the data word is the surface's sound value.
             for (const Field* f : s.All("line")) {
                 const std::vector<std::string> w = Words(f->value);
-                if (w.size() != 6 && w.size() != 7 && w.size() != 10 && w.size() != 11)
-                    s.Fail("\"line\" is x y z x y z [flags [dx dy dz [data]]]", f->line);
+                if (w.size() != 6 && w.size() != 7 && w.size() != 10 && w.size() != 11 && w.size() != 12)
+                    s.Fail("\"line\" is x y z x y z [flags [dx dy dz [data [radius]]]]", f->line);
                 universetools::LineEventDesc e;
                 e.start = {std::stof(w[0]), std::stof(w[1]), std::stof(w[2])};
                 e.end = {std::stof(w[3]), std::stof(w[4]), std::stof(w[5])};
                 if (w.size() >= 7) e.flags = ParseNumber(w[6], *f, s);
                 if (w.size() >= 10) e.normal = {std::stof(w[7]), std::stof(w[8]), std::stof(w[9])};
-                if (w.size() == 11) e.extra = ParseNumber(w[10], *f, s);
+                if (w.size() >= 11) e.extra = ParseNumber(w[10], *f, s);
+                // The thickness of a column, pole or rope.
+                if (w.size() == 12) e.value = std::bit_cast<uint32_t>(std::stof(w[11]));
                 d.lineEvents.push_back(e);
             }
             c.file = coltools::BuildCob(d);

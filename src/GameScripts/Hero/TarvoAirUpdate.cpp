@@ -1,4 +1,5 @@
 #include "GameScripts/Hero/TarvoAirUpdate.h"
+#include "GameScripts/Hero/TarvoColumnGrab.h"
 
 #include <cmath>
 

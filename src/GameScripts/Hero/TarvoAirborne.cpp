@@ -1,6 +1,7 @@
 #include "GameScripts/GameFlow/PadRumbleManager.h"
 #include "GameScripts/GameFlow/Global.h"
 #include "GameScripts/Hero/TarvoAirborne.h"
+#include "GameScripts/Hero/TarvoColumnGrab.h"
 
 #include <cmath>
 

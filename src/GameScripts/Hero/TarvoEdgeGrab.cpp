@@ -1,5 +1,6 @@
 #include "GameScripts/GameFlow/PadRumbleManager.h"
 #include "GameScripts/Hero/TarvoEdgeGrab.h"
+#include "GameScripts/Hero/TarvoColumnGrab.h"
 
 #include <cmath>
 

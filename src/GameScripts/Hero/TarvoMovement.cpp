@@ -1,4 +1,5 @@
 #include "GameScripts/Hero/TarvoMovement.h"
+#include "GameScripts/Hero/TarvoColumnGrab.h"
 
 #include <cmath>
 

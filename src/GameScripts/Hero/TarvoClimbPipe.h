@@ -1,0 +1,8 @@
+#pragma once
+// The hero on a column carried by an object (the object's position is the
+// column's top, its Z axis the column's up): climbing up and down it, jumping
+// and letting go of it, moving round it and stepping off at its foot.
+
+#include <cstdint>
+
+int32_t Tarvo_trk_ClimbPipe();
