@@ -55,28 +55,14 @@ protected:
 };
 
 TEST_F(SampleCompanion, SheFollowsTheHeroAlongTheQuayAndDiesWhenHerLifeRunsOut) {
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
-    PC_CreateMainWindow();
-    ASSERT_NE(PC_gh_MainWnd, nullptr);
-    INO_InitInput(PC_gh_MainWnd);
-    struct InputOff {
-        ~InputOff() {
-            INO_CloseInput();
-            PC_DestroyMainWindow();
-            SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
-        }
-    } input_off;
+    ASSERT_NO_FATAL_FAILURE(OpenKeyboard());
     testsupport::TestDisplay display;
     ASSERT_NO_FATAL_FAILURE(Start(display));
     her_ = Loaded("Companion");
     hero_ = Loaded("Hero");
     ASSERT_NE(AI_pst_GetInstance(her_), nullptr);
 
-    plat::input::InputScript script;
-    ASSERT_TRUE(plat::input::LoadInputScript(ManifestDir() + "/companion-follow.input", script));
-    ASSERT_TRUE(script.notes.empty());
-    plat::input::PlayInputScript(std::move(script));
-    PCTimer_UpdateWithMeasured(clock_);
+    ASSERT_NO_FATAL_FAILURE(PlayInput("companion-follow.input"));
 
     // From the crate stack she steps off its end at once to come within her
     // following distance of him, and lands on the quay.

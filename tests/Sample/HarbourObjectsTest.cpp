@@ -56,17 +56,7 @@ protected:
 };
 
 TEST_F(SampleObjects, TheCratePushedIntoAPotBreaksItAndTheWinchRingsTheBell) {
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
-    PC_CreateMainWindow();
-    ASSERT_NE(PC_gh_MainWnd, nullptr);
-    INO_InitInput(PC_gh_MainWnd);
-    struct InputOff {
-        ~InputOff() {
-            INO_CloseInput();
-            PC_DestroyMainWindow();
-            SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
-        }
-    } input_off;
+    ASSERT_NO_FATAL_FAILURE(OpenKeyboard());
     testsupport::TestDisplay display;
     ASSERT_NO_FATAL_FAILURE(Start(display));
     hero_ = Loaded("Hero");
@@ -78,11 +68,7 @@ TEST_F(SampleObjects, TheCratePushedIntoAPotBreaksItAndTheWinchRingsTheBell) {
     OBJ_tdst_GameObject* bell = Loaded("Bell");
     for (OBJ_tdst_GameObject* o : {hero_, registry, crate, first_pot, second_pot, winch, bell}) ASSERT_NE(o, nullptr);
 
-    plat::input::InputScript script;
-    ASSERT_TRUE(plat::input::LoadInputScript(ManifestDir() + "/crate-push.input", script));
-    ASSERT_TRUE(script.notes.empty());
-    plat::input::PlayInputScript(std::move(script));
-    PCTimer_UpdateWithMeasured(clock_);
+    ASSERT_NO_FATAL_FAILURE(PlayInput("crate-push.input"));
 
     // Set up: the registry lists the crate (type 1), both pots (type 10)
     // and the winch (type 2).
@@ -192,17 +178,7 @@ TEST_F(SampleObjects, TheCratePushedIntoAPotBreaksItAndTheWinchRingsTheBell) {
 // the script a played run takes): to the crate, which he pushes west into
 // the first pot, then to the winch, which he turns to its limit.
 TEST_F(SampleObjects, FromHisStartThePlayerPushesTheCrateAndTurnsTheWinch) {
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
-    PC_CreateMainWindow();
-    ASSERT_NE(PC_gh_MainWnd, nullptr);
-    INO_InitInput(PC_gh_MainWnd);
-    struct InputOff {
-        ~InputOff() {
-            INO_CloseInput();
-            PC_DestroyMainWindow();
-            SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
-        }
-    } input_off;
+    ASSERT_NO_FATAL_FAILURE(OpenKeyboard());
     testsupport::TestDisplay display;
     ASSERT_NO_FATAL_FAILURE(Start(display));
     hero_ = Loaded("Hero");
@@ -211,11 +187,7 @@ TEST_F(SampleObjects, FromHisStartThePlayerPushesTheCrateAndTurnsTheWinch) {
     OBJ_tdst_GameObject* winch = Loaded("WinchPost");
     OBJ_tdst_GameObject* bell = Loaded("Bell");
     for (OBJ_tdst_GameObject* o : {hero_, crate, first_pot, winch, bell}) ASSERT_NE(o, nullptr);
-    plat::input::InputScript script;
-    ASSERT_TRUE(plat::input::LoadInputScript(ManifestDir() + "/harbour-objects.input", script));
-    ASSERT_TRUE(script.notes.empty());
-    plat::input::PlayInputScript(std::move(script));
-    PCTimer_UpdateWithMeasured(clock_);
+    ASSERT_NO_FATAL_FAILURE(PlayInput("harbour-objects.input"));
 
     const MATH_tdst_Vector crate_start = Where(crate);
     StepTo(560);

@@ -46,17 +46,7 @@ protected:
 };
 
 TEST_F(SampleClimb, TheKeyboardTakesHimUpThePostAndOffIt) {
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
-    PC_CreateMainWindow();
-    ASSERT_NE(PC_gh_MainWnd, nullptr);
-    INO_InitInput(PC_gh_MainWnd);
-    struct InputOff {
-        ~InputOff() {
-            INO_CloseInput();
-            PC_DestroyMainWindow();
-            SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
-        }
-    } input_off;
+    ASSERT_NO_FATAL_FAILURE(OpenKeyboard());
     testsupport::TestDisplay display;
     ASSERT_NO_FATAL_FAILURE(Start(display));
     hero_ = Loaded("Hero");
@@ -65,11 +55,7 @@ TEST_F(SampleClimb, TheKeyboardTakesHimUpThePostAndOffIt) {
     ASSERT_NE(ai_, nullptr);
     ASSERT_NE(ai_->pc_VarsBuffer, nullptr);
 
-    plat::input::InputScript script;
-    ASSERT_TRUE(plat::input::LoadInputScript(ManifestDir() + "/hero-climb.input", script));
-    ASSERT_TRUE(script.notes.empty());
-    plat::input::PlayInputScript(std::move(script));
-    PCTimer_UpdateWithMeasured(clock_);
+    ASSERT_NO_FATAL_FAILURE(PlayInput("hero-climb.input"));
 
     // W from 200 (with D for three seconds): he walks north-east, then
     // north-north-east into the post and takes hold of it within a second of

@@ -57,17 +57,7 @@ protected:
 };
 
 TEST_F(SampleLedge, TheKeyboardTakesHimUpTheWallAlongItsLedgeAndOffTheCrate) {
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
-    PC_CreateMainWindow();
-    ASSERT_NE(PC_gh_MainWnd, nullptr);
-    INO_InitInput(PC_gh_MainWnd);
-    struct InputOff {
-        ~InputOff() {
-            INO_CloseInput();
-            PC_DestroyMainWindow();
-            SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
-        }
-    } input_off;
+    ASSERT_NO_FATAL_FAILURE(OpenKeyboard());
     testsupport::TestDisplay display;
     ASSERT_NO_FATAL_FAILURE(Start(display));
     hero_ = Loaded("Hero");
@@ -76,11 +66,7 @@ TEST_F(SampleLedge, TheKeyboardTakesHimUpTheWallAlongItsLedgeAndOffTheCrate) {
     ASSERT_NE(ai_, nullptr);
     ASSERT_NE(ai_->pc_VarsBuffer, nullptr);
 
-    plat::input::InputScript script;
-    ASSERT_TRUE(plat::input::LoadInputScript(ManifestDir() + "/hero-ledge.input", script));
-    ASSERT_TRUE(script.notes.empty());
-    plat::input::PlayInputScript(std::move(script));
-    PCTimer_UpdateWithMeasured(clock_);
+    ASSERT_NO_FATAL_FAILURE(PlayInput("hero-ledge.input"));
 
     // The hop at 160: up in the air, and on his feet again within a second,
     // where he stood.

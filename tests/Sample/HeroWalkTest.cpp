@@ -44,17 +44,7 @@ float Dot(const MATH_tdst_Vector& a, const MATH_tdst_Vector& b) { return a.x * b
 // counts its logo pictures too): W 200-320, Shift+W 360-441, W 480-540
 // then S 540-560, E at 1300.
 TEST_F(SampleHero, TheKeyboardWalksRunsAndTurnsHimAndHeDrawsHisSword) {
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
-    PC_CreateMainWindow();
-    ASSERT_NE(PC_gh_MainWnd, nullptr);
-    INO_InitInput(PC_gh_MainWnd);
-    struct InputOff {
-        ~InputOff() {
-            INO_CloseInput();
-            PC_DestroyMainWindow();
-            SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
-        }
-    } input_off;
+    ASSERT_NO_FATAL_FAILURE(OpenKeyboard());
     testsupport::TestDisplay display;
     ASSERT_NO_FATAL_FAILURE(Start(display));
     hero_ = Loaded("Hero");
@@ -63,11 +53,7 @@ TEST_F(SampleHero, TheKeyboardWalksRunsAndTurnsHimAndHeDrawsHisSword) {
     ASSERT_NE(ai_, nullptr);
     ASSERT_NE(ai_->pc_VarsBuffer, nullptr);
 
-    plat::input::InputScript script;
-    ASSERT_TRUE(plat::input::LoadInputScript(ManifestDir() + "/hero-walk.input", script));
-    ASSERT_TRUE(script.notes.empty());
-    plat::input::PlayInputScript(std::move(script));
-    PCTimer_UpdateWithMeasured(clock_);
+    ASSERT_NO_FATAL_FAILURE(PlayInput("hero-walk.input"));
 
     StepTo(199);
     EXPECT_EQ(Int(Tarvo_mi_BehaviourState), 3);

@@ -5,10 +5,15 @@
 // opens before each case and closes after it, its input script stopped.
 
 #include <cstdint>
+#include <string>
+#include <utility>
+
+#include <SDL.h>
 
 #include <gtest/gtest.h>
 
 #include "HarbourInProcess.h"
+#include "Libraries/Sdk/Sources/INOut/INOjoystick.h"
 #include "PCShell/PCwindow.h"
 #include "Platform/Input/InputScript.h"
 
@@ -18,8 +23,31 @@ class ScriptedHarbour : public testing::Test, protected HarbourInProcess {
 protected:
     void SetUp() override { OpenHarbour(false); }
     void TearDown() override {
+        if (keyboard_) {
+            INO_CloseInput();
+            PC_DestroyMainWindow();
+            SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+        }
         plat::input::StopInputScript();
         CloseHarbour();
+    }
+
+    // The game window and its input layer, as a run at the keyboard has
+    // them; TearDown closes them.
+    void OpenKeyboard() {
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
+        PC_CreateMainWindow();
+        ASSERT_NE(PC_gh_MainWnd, nullptr);
+        INO_InitInput(PC_gh_MainWnd);
+        keyboard_ = true;
+    }
+    // Plays the sample's input script `name` from the next frame on.
+    void PlayInput(const std::string& name) {
+        plat::input::InputScript script;
+        ASSERT_TRUE(plat::input::LoadInputScript(ManifestDir() + "/" + name, script));
+        ASSERT_TRUE(script.notes.empty());
+        plat::input::PlayInputScript(std::move(script));
+        PCTimer_UpdateWithMeasured(clock_);
     }
 
     void Step() {
@@ -46,6 +74,7 @@ protected:
 
     uint64_t clock_ = 1000000000;
     int frame_ = 0;
+    bool keyboard_ = false;
 };
 
 }  // namespace sampletest
