@@ -58,6 +58,7 @@
 #include "GameScripts/Hero/TarvoUpkeep.h"
 #include "GameScripts/LevelContent/IO_Box.h"
 #include "GameScripts/LevelContent/IO_Breakable.h"
+#include "GameScripts/LevelContent/IO_PressurePlate.h"
 #include "GameScripts/LevelContent/IO_PullLever.h"
 #include "GameScripts/LevelContent/IO_RotatingLever.h"
 #include "GameScripts/LevelContent/ObjectRegistry.h"
@@ -344,6 +345,12 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {IO_PullLever_C_Key_trk_Remove, IO_PullLever_trk_Remove},
     {IO_PullLever_C_Key_trk_InitVars, IO_PullLever_trk_InitVars},
     {IO_PullLever_C_Key_trk_Init, IO_PullLever_trk_Init},
+    // IO_PressurePlate, entries 866-870.
+    {IO_PressurePlate_C_Key_trk_Messages, IO_PressurePlate_trk_Messages},
+    {IO_PressurePlate_C_Key_trk_Init, IO_PressurePlate_trk_Init},
+    {IO_PressurePlate_C_Key_trk_Remove, IO_PressurePlate_trk_Remove},
+    {IO_PressurePlate_C_Key_trk_Main, IO_PressurePlate_trk_Main},
+    {IO_PressurePlate_C_Key_trk_Save, IO_PressurePlate_trk_Save},
     // VCR_Manager, entries 949-951 and 953: the per-frame rewind lock
     // (track 4), the rewind (track 2, flow64d), the start-up and the
     // message track (track 0).
