@@ -58,6 +58,7 @@
 #include "GameScripts/Hero/TarvoUpkeep.h"
 #include "GameScripts/LevelContent/IO_Box.h"
 #include "GameScripts/LevelContent/IO_Breakable.h"
+#include "GameScripts/LevelContent/IO_Gate.h"
 #include "GameScripts/LevelContent/IO_PressurePlate.h"
 #include "GameScripts/LevelContent/IO_PullLever.h"
 #include "GameScripts/LevelContent/IO_RotatingLever.h"
@@ -345,6 +346,14 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {IO_PullLever_C_Key_trk_Remove, IO_PullLever_trk_Remove},
     {IO_PullLever_C_Key_trk_InitVars, IO_PullLever_trk_InitVars},
     {IO_PullLever_C_Key_trk_Init, IO_PullLever_trk_Init},
+    // IO_Gate, entries 877-883.
+    {IO_Gate_C_Key_trk_Messages, IO_Gate_trk_Messages},
+    {IO_Gate_C_Key_trk_Main, IO_Gate_trk_Main},
+    {IO_Gate_C_Key_trk_Remove, IO_Gate_trk_Remove},
+    {IO_Gate_C_Key_trk_Refresh, IO_Gate_trk_Refresh},
+    {IO_Gate_C_Key_trk_Setup, IO_Gate_trk_Setup},
+    {IO_Gate_C_Key_trk_Init, IO_Gate_trk_Init},
+    {IO_Gate_C_Key_trk_Save, IO_Gate_trk_Save},
     // IO_PressurePlate, entries 866-870.
     {IO_PressurePlate_C_Key_trk_Messages, IO_PressurePlate_trk_Messages},
     {IO_PressurePlate_C_Key_trk_Init, IO_PressurePlate_trk_Init},
