@@ -225,6 +225,23 @@ TEST_F(Gate, OfTwoPlatesOnlyTheFirstIsAcknowledgedAndAThirdActivatorIsDropped) {
     EXPECT_EQ(Got("Q"), Strings{"2/207"});
 }
 
+TEST_F(Gate, ToldToOpenAsItStartsClosingItHoldsAgain) {
+    ASSERT_NO_FATAL_FAILURE(Build({"mf_Hold 0.5"}));
+    From("A", 2, 206);
+    ASSERT_NO_FATAL_FAILURE(RunUntil(6));
+    // Both in one frame: the newest (207) is taken first and starts the
+    // closing (state 1), then 110 finds it there.
+    From("A", 110, 0);
+    From("A", 2, 207);
+    RunFrames(1);
+    EXPECT_EQ(State(), 6);
+    EXPECT_FLOAT_EQ(Height(), 3.0f);
+    RunFrames(25);
+    EXPECT_EQ(State(), 6);
+    RunFrames(10);
+    EXPECT_EQ(State(), 2);
+}
+
 TEST_F(Gate, HeldOpenItWaitsForTheRelease) {
     ASSERT_NO_FATAL_FAILURE(Build({"mi_HeldOpen 1", "mf_Hold 0.5"}));
     From("A", 2, 206);

@@ -379,7 +379,7 @@ int32_t IO_Gate_trk_Messages() {
                 break;
             case 110:
                 if (state == 1) {
-                    Float(IO_Gate_mf_Start) = Now() + Float(IO_Gate_mf_Hold);
+                    Float(IO_Gate_mf_Start) = Now();  // the hold starts over
                     Stop(IO_Gate_mh_Open);
                     Stop(IO_Gate_mh_ClosingStart);
                     if (Int(IO_Gate_mi_HeldOpen)) Int(IO_Gate_mi_Released) = 0;
