@@ -59,6 +59,7 @@
 #include "GameScripts/LevelContent/IO_Box.h"
 #include "GameScripts/LevelContent/IO_Breakable.h"
 #include "GameScripts/LevelContent/IO_Gate.h"
+#include "GameScripts/LevelContent/IO_HurtZone.h"
 #include "GameScripts/LevelContent/IO_PressurePlate.h"
 #include "GameScripts/LevelContent/IO_PullLever.h"
 #include "GameScripts/LevelContent/IO_RotatingLever.h"
@@ -346,6 +347,12 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {IO_PullLever_C_Key_trk_Remove, IO_PullLever_trk_Remove},
     {IO_PullLever_C_Key_trk_InitVars, IO_PullLever_trk_InitVars},
     {IO_PullLever_C_Key_trk_Init, IO_PullLever_trk_Init},
+    // IO_HurtZone: messages, hurt, the two set-up functions and the save.
+    {IO_HurtZone_C_Key_trk_Messages, IO_HurtZone_trk_Messages},
+    {IO_HurtZone_C_Key_trk_Hurt, IO_HurtZone_trk_Hurt},
+    {IO_HurtZone_C_Key_trk_InitCheck, IO_HurtZone_trk_InitCheck},
+    {IO_HurtZone_C_Key_trk_Init, IO_HurtZone_trk_Init},
+    {IO_HurtZone_C_Key_trk_Save, IO_HurtZone_trk_Save},
     // IO_Gate, entries 877-883.
     {IO_Gate_C_Key_trk_Messages, IO_Gate_trk_Messages},
     {IO_Gate_C_Key_trk_Main, IO_Gate_trk_Main},

@@ -25,6 +25,7 @@
 #include "GameScripts/LevelContent/IO_Box.h"
 #include "GameScripts/LevelContent/IO_Breakable.h"
 #include "GameScripts/LevelContent/IO_Gate.h"
+#include "GameScripts/LevelContent/IO_HurtZone.h"
 #include "GameScripts/LevelContent/IO_PressurePlate.h"
 #include "GameScripts/LevelContent/IO_PullLever.h"
 #include "GameScripts/LevelContent/IO_RotatingLever.h"
@@ -55,6 +56,7 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &IO_Box_gst_Layout,
     &IO_Breakable_gst_Layout,
     &IO_Gate_gst_Layout,
+    &IO_HurtZone_gst_Layout,
     &IO_PressurePlate_gst_Layout,
     &IO_PullLever_gst_Layout,
     &IO_RotatingLever_gst_Layout,

@@ -58,7 +58,8 @@ protected:
         // Each body its own set: a set is owned by one object.
         for (uint32_t key : {kBodyZones, kBodyZones + 2}) {
             AddManifest("[zonedef " + leveltest::Hex(key) +
-                        "]\nzone = sphere 0 0 0 0.1\nzone = sphere 0 0 0 0.1\nzone = box -0.3 -0.3 0 0.3 0.3 1.7 tested\n\n"
+                        "]\nzone = sphere 0 0 0 0.1\nzone = sphere 0 0 0 0.1\n"
+                        "zone = box -0.3 -0.3 0 0.3 0.3 1.7 tested\n\n"
                         "[zoneset " + leveltest::Hex(key + 1) + "]\ndefinition = " + leveltest::Hex(key) + "\n");
         }
         AddGameState();

@@ -186,7 +186,8 @@ void IO_PressurePlate_fn_SaveState(OBJ_tdst_GameObject* plate) {
     if (!LevelObj_bSaveSelect(static_cast<uint32_t>(Int(IO_PressurePlate_mk_owner)), nullptr)) return;
     // Each field keeps to its own bits, whatever the variable holds.
     const int32_t packed = (Int(IO_PressurePlate_mi_Pending) & 0xF) + 16 * (Int(IO_PressurePlate_mi_OnPlate) & 0xF) +
-                           256 * (Int(IO_PressurePlate_mi_ResetAsked) & 1) + 512 * (Int(IO_PressurePlate_mi_Disabled) & 1);
+                           256 * (Int(IO_PressurePlate_mi_ResetAsked) & 1) +
+                           512 * (Int(IO_PressurePlate_mi_Disabled) & 1);
     LevelObj_StoreInt(packed);
 }
 
