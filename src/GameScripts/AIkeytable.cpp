@@ -59,6 +59,9 @@
 #include "GameScripts/Hero/TarvoUpkeep.h"
 #include "GameScripts/LevelContent/IO_Box.h"
 #include "GameScripts/LevelContent/IO_Breakable.h"
+#include "GameScripts/LevelContent/IO_Gate.h"
+#include "GameScripts/LevelContent/IO_HurtZone.h"
+#include "GameScripts/LevelContent/IO_PressurePlate.h"
 #include "GameScripts/LevelContent/IO_PullLever.h"
 #include "GameScripts/LevelContent/IO_RotatingLever.h"
 #include "GameScripts/LevelContent/ObjectRegistry.h"
@@ -347,6 +350,26 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {IO_PullLever_C_Key_trk_Remove, IO_PullLever_trk_Remove},
     {IO_PullLever_C_Key_trk_InitVars, IO_PullLever_trk_InitVars},
     {IO_PullLever_C_Key_trk_Init, IO_PullLever_trk_Init},
+    // IO_HurtZone: messages, hurt, the two set-up functions and the save.
+    {IO_HurtZone_C_Key_trk_Messages, IO_HurtZone_trk_Messages},
+    {IO_HurtZone_C_Key_trk_Hurt, IO_HurtZone_trk_Hurt},
+    {IO_HurtZone_C_Key_trk_InitCheck, IO_HurtZone_trk_InitCheck},
+    {IO_HurtZone_C_Key_trk_Init, IO_HurtZone_trk_Init},
+    {IO_HurtZone_C_Key_trk_Save, IO_HurtZone_trk_Save},
+    // IO_Gate, entries 877-883.
+    {IO_Gate_C_Key_trk_Messages, IO_Gate_trk_Messages},
+    {IO_Gate_C_Key_trk_Main, IO_Gate_trk_Main},
+    {IO_Gate_C_Key_trk_Remove, IO_Gate_trk_Remove},
+    {IO_Gate_C_Key_trk_Refresh, IO_Gate_trk_Refresh},
+    {IO_Gate_C_Key_trk_Setup, IO_Gate_trk_Setup},
+    {IO_Gate_C_Key_trk_Init, IO_Gate_trk_Init},
+    {IO_Gate_C_Key_trk_Save, IO_Gate_trk_Save},
+    // IO_PressurePlate, entries 866-870.
+    {IO_PressurePlate_C_Key_trk_Messages, IO_PressurePlate_trk_Messages},
+    {IO_PressurePlate_C_Key_trk_Init, IO_PressurePlate_trk_Init},
+    {IO_PressurePlate_C_Key_trk_Remove, IO_PressurePlate_trk_Remove},
+    {IO_PressurePlate_C_Key_trk_Main, IO_PressurePlate_trk_Main},
+    {IO_PressurePlate_C_Key_trk_Save, IO_PressurePlate_trk_Save},
     // VCR_Manager, entries 949-951 and 953: the per-frame rewind lock
     // (track 4), the rewind (track 2, flow64d), the start-up and the
     // message track (track 0).

@@ -24,6 +24,9 @@
 #include "GameScripts/LevelContent/HeldInteractiveLayout.h"
 #include "GameScripts/LevelContent/IO_Box.h"
 #include "GameScripts/LevelContent/IO_Breakable.h"
+#include "GameScripts/LevelContent/IO_Gate.h"
+#include "GameScripts/LevelContent/IO_HurtZone.h"
+#include "GameScripts/LevelContent/IO_PressurePlate.h"
 #include "GameScripts/LevelContent/IO_PullLever.h"
 #include "GameScripts/LevelContent/IO_RotatingLever.h"
 #include "GameScripts/LevelContent/ObjectRegistry.h"
@@ -52,6 +55,9 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &ObjectRegistry_gst_Layout,
     &IO_Box_gst_Layout,
     &IO_Breakable_gst_Layout,
+    &IO_Gate_gst_Layout,
+    &IO_HurtZone_gst_Layout,
+    &IO_PressurePlate_gst_Layout,
     &IO_PullLever_gst_Layout,
     &IO_RotatingLever_gst_Layout,
     // flow64

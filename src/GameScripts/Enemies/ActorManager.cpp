@@ -6,6 +6,7 @@
 #include "GameScripts/Enemies/EnemyBrainIdentity.h"
 #include "GameScripts/GameFlow/GameStateLayout.h"
 #include "GameScripts/Enemies/EnemyBrainUpkeep.h"
+#include "GameScripts/LevelContent/IO_HurtZone.h"
 #include "Interim/EnemyHooks.h"
 #include "Interim/LevelHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
@@ -157,7 +158,9 @@ void Actor_Manager_fn_iHitActorsInVolume(OBJ_tdst_GameObject* manager, int32_t* 
             MATH_tdst_Vector p = Position(actor);
             if (!AI_EvalFunc_COLPointInBVTest_C(volume, &p)) continue;
             AI_Message m{};
-            fn_GetVolumeHitMessage(volume, &m, actor);
+            // A hurt zone builds its own message; the traps' builder stands in.
+            if (IO_HurtZone_bIsHurtZone(volume)) IO_HurtZone_fn_BuildHurtMessage(volume, &m, actor);
+            else fn_GetVolumeHitMessage(volume, &m, actor);
             AI_EvalFunc_MSGSend_C(actor, &m);
             ++*out;
         }
