@@ -165,10 +165,15 @@ TEST_F(PracticePost, HeFacesItInTheFightStanceSwingsAndTakesItsHurt) {
     EXPECT_EQ(Track(hero, 2), &Tarvo_trk_FightStance);
     // The attack button three times: the combo's swings in turn, each taken
     // into the one before; after the last he is back on guard.
+    // Each swing's events switch the sword's hit zone (slot 0) on in its
+    // first part and off again before the swing ends.
     for (const auto& [frame, action] : {std::pair{165, 598}, {201, 599}, {237, 600}}) {
         StepTo(frame);
         EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(hero), action) << frame;
         EXPECT_EQ(Var<int32_t>(hero, Tarvo_mi_MoveId), 1101) << frame;
+        EXPECT_EQ(Var<int32_t>(hero, Tarvo_ab_WeaponActive_Data), 1) << frame;
+        StepTo(frame + 14);
+        EXPECT_EQ(Var<int32_t>(hero, Tarvo_ab_WeaponActive_Data), 0) << frame;
     }
     EXPECT_TRUE(StepUntil(frame_ + 60, [&] { return Var<int32_t>(hero, Tarvo_mi_MoveId) == 1106; }));
     ASSERT_EQ(Var<int32_t>(hero, Tarvo_mi_Life), 100);
