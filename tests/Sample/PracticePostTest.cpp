@@ -122,24 +122,10 @@ TEST_F(PracticePost, ItCountsTheAttacksTheDirectorHandsItAndKeepsTheLastDamage) 
 }
 
 TEST_F(PracticePost, HeFacesItInTheFightStanceSwingsAndTakesItsHurt) {
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
-    PC_CreateMainWindow();
-    ASSERT_NE(PC_gh_MainWnd, nullptr);
-    INO_InitInput(PC_gh_MainWnd);
-    struct InputOff {
-        ~InputOff() {
-            INO_CloseInput();
-            PC_DestroyMainWindow();
-            SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
-        }
-    } input_off;
+    ASSERT_NO_FATAL_FAILURE(OpenKeyboard());
     testsupport::TestDisplay display;
     ASSERT_NO_FATAL_FAILURE(Start(display));
-    plat::input::InputScript script;
-    ASSERT_TRUE(plat::input::LoadInputScript(ManifestDir() + "/practice-post.input", script));
-    ASSERT_TRUE(script.notes.empty());
-    plat::input::PlayInputScript(std::move(script));
-    PCTimer_UpdateWithMeasured(clock_);
+    ASSERT_NO_FATAL_FAILURE(PlayInput("practice-post.input"));
     OBJ_tdst_GameObject* post = Loaded("PracticePost");
     OBJ_tdst_GameObject* hero = Loaded("Hero");
     ASSERT_NE(post, nullptr);
