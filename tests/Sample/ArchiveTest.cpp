@@ -740,6 +740,9 @@ TEST_F(SampleArchive, TheUniverseLoadsTheFirstListAndEveryFrameDrawsIt) {
 // a visual that is shown draws each element of its mesh, after the blend
 // state of the element's material.
 TEST_F(SampleArchive, EveryVisualObjectOfTheHarbourIsDrawnWithItsMaterials) {
+    // Seen from where the manifest places the camera, every one of them is
+    // in view (the camera turns to the player from his first frame on).
+    ASSERT_NO_FATAL_FAILURE(HoldCameraStill());
     testsupport::TestDisplay display;
     ASSERT_NO_FATAL_FAILURE(RunWindowLoop(display, 2));
     ENG_gpst_MainDisplay = nullptr;
@@ -1237,8 +1240,10 @@ TEST_P(SampleScripts, TheUniverseIsTheGameStateWhoseMapTrackLoadsTheHarbour) {
     };
     EXPECT_EQ(word(GameState_mk_CurrentMap), 0x0B015CEA);
     EXPECT_EQ(word(GameState_mk_MapToLoad), 0x0B015CEA);
-    EXPECT_EQ(word(GameState_mi_StartPoint), -1);
-    EXPECT_EQ(word(GameState_mk_CheckpointMap), -1);
+    // The player stands in the checkpoint round his start: it is the one
+    // stored, on the harbour's list.
+    EXPECT_EQ(word(GameState_mi_StartPoint), 1);
+    EXPECT_EQ(word(GameState_mk_CheckpointMap), 0x0B015CEA);
     EXPECT_EQ(word(GameState_mi_EquipmentWord), 3);
     EXPECT_EQ(word(GameState_mi_RewindManagerStarted), 0);
     EXPECT_EQ(gs->apst_Tracks[1], OBJ_p_LoadedForKey(GameState_C_Key_trk_Main));

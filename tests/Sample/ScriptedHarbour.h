@@ -50,13 +50,18 @@ protected:
         PCTimer_UpdateWithMeasured(clock_);
     }
 
+    // A world reload asked during the step runs the start-up events as it
+    // does inside the main loop.
     void Step() {
+        const uint32_t in_main_loop = ENG_gb_InMainLoop;
+        ENG_gb_InMainLoop = 1;
         ENG_PumpMessages();
         clock_ += 16667;
         PCTimer_UpdateWithMeasured(clock_);
         ENG_CallInputManager();
         ENG_UpdateWorlds();
         plat::input::NotePicturePresented();
+        ENG_gb_InMainLoop = in_main_loop;
         ++frame_;
     }
     void StepTo(int frame) {
