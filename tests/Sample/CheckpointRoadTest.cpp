@@ -12,6 +12,7 @@
 
 #include "GameScripts/GameFlow/GameStateLayout.h"
 #include "GameScripts/GameFlow/GlobalLayout.h"
+#include "GameScripts/GameFlow/Sector.h"
 #include "GameScripts/GameFlow/VCR_ManagerLayout.h"
 #include "GameScripts/Hero/TarvoLayout.h"
 #include "HarbourInProcess.h"
@@ -61,7 +62,9 @@ TEST_F(SampleCheckpoint, HeFallsIntoTheSeaAndComesBackAtTheQuaysCheckpoint) {
     hero_ = Loaded("Hero");
     OBJ_tdst_GameObject* global = Loaded("Global");
     OBJ_tdst_GameObject* recorder = Loaded("RecorderManager");
-    ASSERT_TRUE(hero_ && global && recorder);
+    OBJ_tdst_GameObject* quay = Loaded("QuayCheckpoint");
+    ASSERT_TRUE(hero_ && global && recorder && quay);
+    EXPECT_EQ(VarOf<int32_t>(quay, Sector_mi_Flags) & Sector_C_Flag_Fired, 0);
     ASSERT_NO_FATAL_FAILURE(PlayInput("checkpoint-road.input"));
 
     // He stands in the checkpoint round his start: it is the one stored.
@@ -105,6 +108,9 @@ TEST_F(SampleCheckpoint, HeFallsIntoTheSeaAndComesBackAtTheQuaysCheckpoint) {
     EXPECT_LE(lock, 3.0f);
     EXPECT_EQ(GameState(GameState_mi_RestoreDone), 1);
     EXPECT_EQ(GameState(GameState_mi_StartPoint), 2);
+    // The quay's sector read its committed state back: fired, and watched.
+    EXPECT_NE(VarOf<int32_t>(quay, Sector_mi_Flags) & Sector_C_Flag_Fired, 0);
+    EXPECT_EQ(VarOf<int32_t>(quay, Sector_mb_Registered), 1);
 
     // And he stays there, standing: the sea does not take him again.
     StepTo(frame_ + 90);
