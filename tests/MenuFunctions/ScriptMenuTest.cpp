@@ -2,7 +2,10 @@
 // the stack, message boxes and their layout, menu transitions and modes,
 // list and grid menus, actions, fades and what visuals write into 2D texts.
 
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,10 +17,12 @@
 #include "Menus/FrontEnd/PCMenuManager.h"
 #include "Menus/FrontEnd/PCScriptBridge.h"
 #include "Menus/ScriptMenus/ScriptMenuManager.h"
+#include "PCShell/PClog.h"
 #include "PCShell/PCtimer.h"
 #include "TextParticleWriter.h"
 #include "VisualFunctions/VisualFixture.h"
 #include "fixtures/MeshFiles.h"
+#include "fixtures/TestSupport.h"
 
 namespace menutest {
 namespace {
@@ -305,11 +310,26 @@ TEST_F(ScriptMenus, TheThirtyThirdOpenIsRefusedAndABoxNeverWaitsForever) {
         Frame();
         open.push_back(m);
     }
+    // Refused, and said once in the log however often it happens.
+    testsupport::TempDir dir;
+    const std::string cwd = std::filesystem::current_path();
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    PC_OpenLog();
     ScriptMenu* extra = MenuWith(1);
     extra->Open(0, 2, nullptr);
+    MenuWith(1)->Open(0, 0, nullptr);
+    PC_CloseLog();
+    ASSERT_EQ(chdir(cwd.c_str()), 0);
     EXPECT_EQ(extra->m_State, ScriptMenu::kClosed);
+    EXPECT_EQ(extra->m_Parent, nullptr);
     EXPECT_EQ(M().GetStackCount(), ScriptMenuManager::kStackSize);
     EXPECT_EQ(M().GetTopMenu(), open.back());
+    EXPECT_EQ(open.back()->m_State, ScriptMenu::kActive) << "the menu below is left as it was";
+    const std::string log = dir.Read("QAR.LOG");
+    const std::string line = "[Error] ScriptMenuManager - The menu stack is full (32 menus): a menu stays closed";
+    const size_t at = log.find(line);
+    EXPECT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.find(line, at + 1), std::string::npos) << log;
     M().PurgeOwner(0);
 
     // A suspended menu left on top by a purge of its child never becomes
