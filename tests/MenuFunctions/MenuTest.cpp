@@ -238,6 +238,12 @@ TEST_F(Menus, SlotsThatNameNothingDoNothing) {
     const int32_t visual = NewVisual();
     const int32_t action = NewAnswerAction();
     const int32_t list_menu = NewListMenu();
+    String("fade");
+    Ints({0, 0, 255});
+    Float(0.5f);
+    Float(0.0f);
+    Float(0.0f);
+    const int32_t fade = Result(16120);
     // Slot 50 names nothing in any table; -1 is not a slot.
     struct Case {
         uint32_t id;
@@ -245,6 +251,8 @@ TEST_F(Menus, SlotsThatNameNothingDoNothing) {
     } linking[] = {
         {16132, {menu, 50, 0, 0}}, {16132, {50, item, 0, 0}}, {16132, {menu, item, 2, 0}},
         {16134, {menu, 50}},       {16134, {menu, item + 40}}, {16135, {menu, 50, 0}},
+        {16135, {menu, fade, 4}},  {16135, {menu, fade, -1}},  {16141, {item, fade, 8}},
+        {16141, {item, fade, -1}},
         {16140, {item, 50}},       {16140, {-1, action}},      {16141, {item, 50, 0}},
         {16142, {item, 50}},       {16143, {50, visual}},      {16149, {action, 50}},
         {16150, {action, 50}},     {16162, {50, 12}},          {16162, {visual, 0x10000}},
