@@ -12,7 +12,7 @@
 #include "fixtures/RecordingDriver.h"
 #include "Extern/Base/common/src/base/filemanager.h"
 #include "Extern/Base/common/src/base/streamreader.h"
-#include "Interim/Hooks.h"
+#include "Menus/ScriptMenus/ScriptMenuManager.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJdynamics.h"
 #include "Interim/Trace.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGinit.h"
@@ -66,25 +66,42 @@ struct FrameStep : testing::Test {
         // A shown menu page traces its update and its drawing.
         menu = std::make_unique<menuprobe::Probe>();
         menu->Show();
+        ScriptMenuManager::Create();
+        ArmScriptMenu();
         Interim_TraceEnable(true);
     }
+    // A script menu just opened, which the script menus' step makes active.
+    void ArmScriptMenu() {
+        g_pScriptMenuManager->PurgeOwner(0);
+        script_menu = g_pScriptMenuManager->CreateMenu(1);
+        g_pScriptMenuManager->GetMenu(script_menu)->Open(0, 0, nullptr);
+        ASSERT_EQ(g_pScriptMenuManager->GetMenu(script_menu)->m_State, ScriptMenu::kOpening);
+    }
+    int32_t script_menu = -1;
     std::unique_ptr<menuprobe::Probe> menu;
     void TearDown() override {
         menu.reset();
+        ScriptMenuManager::Destroy();
         Interim_TraceEnable(false);
         ENG_gpst_MainDisplay = nullptr;
         ENG_SetFrameLimit(0);
     }
+    // The trace, and "script menus" last when the script menus were stepped.
     Names Take() {
         Names n = Interim_TraceLog();
         Interim_TraceLog().clear();
+        const ScriptMenu* m = g_pScriptMenuManager ? g_pScriptMenuManager->GetMenu(script_menu) : nullptr;
+        if (m && m->m_State == ScriptMenu::kActive) {
+            n.push_back("script menus");
+            ArmScriptMenu();
+        }
         return n;
     }
 };
 
 const Names kRunningFrame = {
     "menu page update",
-    "ScriptMenuManager_Update",
+    "script menus",
     // The display's frame brackets (clear, fog request, camera; flip) go to
     // the renderer, which traces nothing; sound is off, and the bank manager
     // is the sound engine's own.
@@ -138,8 +155,7 @@ TEST_F(FrameStep, MovieUnderTheFrameReplacesMenusUpdateAndDisplay) {
 TEST_F(FrameStep, NoDisplaySkipsDisplaySoundAndTextures) {
     ENG_gpst_MainDisplay = nullptr;
     ENG_OneFrame();
-    EXPECT_EQ(Take(), (Names{"menu page update",
-                             "ScriptMenuManager_Update"}));
+    EXPECT_EQ(Take(), kRunningFrame);
 }
 
 TEST_F(FrameStep, SoundStepsRunOnlyWhileSoundIsOn) {
@@ -166,10 +182,8 @@ TEST_F(FrameStep, PendingWorldChangeIsServedOnceThenCleared) {
     // to run in the frame.
     // Any other value but 255 puts the shown world back, with the value as
     // reason; the world is then attached and drawn.
-    Names with_world = kRunningFrame;
     // The display pass over view 0 of a world without objects or effects.
-    const Names pass = {"menu page draw"};
-    with_world.insert(with_world.end(), pass.begin(), pass.end());
+    const Names with_world = {"menu page update", "menu page draw", "script menus"};
     WOR_tdst_World* shown = WOR_World_Create();
     WOR_InitObjectTables(shown, 2, 1);
     // Sound is off: the reinitialisation's sound steps trace nothing.
@@ -208,6 +222,8 @@ TEST_F(FrameStep, PendingWorldChangeIsServedOnceThenCleared) {
 
 TEST_F(FrameStep, ModulesStartAndCloseInOrder) {
     menu.reset();  // the engine makes its own menu root
+    script_menu = -1;
+    ScriptMenuManager::Destroy();  // and its own script menu manager
     Take();
     TAB_KeyArrayInsert(7, 7, &LOA_gst_StreamSizeTable);
     MATH_gaf_SinTable[256] = 0.0f;
@@ -220,7 +236,8 @@ TEST_F(FrameStep, ModulesStartAndCloseInOrder) {
     ENG_InitModules();
     EXPECT_EQ(MATH_gaf_SinTable[256], 1.0f);  // the maths tables were filled
     EXPECT_EQ(AI_gast_Keywords[AI_gaw_IdToIndex[2054]].ul_Id, 2054u);  // and the script id map
-    EXPECT_EQ(Take(), (Names{"ScriptMenuManager_Create"}));
+    EXPECT_EQ(Take(), Names{});
+    EXPECT_TRUE(ScriptMenuManager::Exists());
     EXPECT_NE(TXO_GetModuleObject(), nullptr);  // the text module's display object
     EXPECT_TRUE(EventTrackPlayerManager::Exists());
     // The modifier types are entered and the wind list made.
@@ -283,7 +300,8 @@ TEST_F(FrameStep, ModulesStartAndCloseInOrder) {
     ENG_CloseEngine();
     EXPECT_EQ(WindList_Get(), nullptr);
     // The text module's display object leaves with the graphics.
-    EXPECT_EQ(Take(), (Names{"ScriptMenuManager_Destroy"}));
+    EXPECT_EQ(Take(), Names{});
+    EXPECT_FALSE(ScriptMenuManager::Exists());
     EXPECT_FALSE(SND_fn_bIsSound3DStarted());
     EXPECT_EQ(TXO_GetModuleObject(), nullptr);
     EXPECT_FALSE(EventTrackPlayerManager::Exists());

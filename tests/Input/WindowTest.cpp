@@ -172,13 +172,14 @@ TEST_F(Window, ATerminationSignalIsACloseRequestAndASecondOneEndsTheProcess) {
 TEST_F(Window, ClosingTheWindowEndsTheMainLoop) {
     ENG_SetFrameLimit(1000);  // a guard only: the close must end it first
     WindowEvent(SDL_WINDOWEVENT_CLOSE);
-    Interim_TraceEnable(true);
+    static int frames;
+    frames = 0;
+    void (*update)() = ENG_pfn_EngineUpdate;
+    ENG_pfn_EngineUpdate = [] { ++frames; };
     ENG_MainLoop();
-    auto trace = Interim_TraceLog();
-    Interim_TraceEnable(false);
+    ENG_pfn_EngineUpdate = update;
     ENG_SetFrameLimit(0);
-    EXPECT_EQ(std::count(trace.begin(), trace.end(), "ScriptMenuManager_Update"), 1)
-        << "one frame, then the loop ended";
+    EXPECT_EQ(frames, 1) << "one frame, then the loop ended";
     EXPECT_EQ(ENG_gb_Quit, 1u);
     EXPECT_EQ(ENG_gb_InMainLoop, 0u);
     EXPECT_EQ(INO_gul_PreviousButtonMask, 0u);

@@ -1,12 +1,13 @@
-// Script-menu functions against the menu manager's stand-in: creation and
-// owners, slots checked against the tables, opening and closing, focus,
-// message boxes, list and grid menus.
+// Script-menu functions over the script menu manager: creation and owners,
+// slots checked against the tables, opening and closing, focus, message
+// boxes, list and grid menus.
 
+#include <functional>
 #include <string>
 
-#include "Interim/MenuHooks.h"
 #include "Menus/FrontEnd/PCMenuManager.h"
 #include "Menus/FrontEnd/PCScriptBridge.h"
+#include "Menus/ScriptMenus/ScriptMenuManager.h"
 #include "PCShell/PCgamesettings.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_flow.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_menu.h"
@@ -22,15 +23,14 @@ class Menus : public vistest::VisualTest {
 protected:
     void SetUp() override {
         VisualTest::SetUp();
-        Interim_ScriptMenuReset();
+        ScriptMenuManager::Create();
         PCMenu_ResetScriptBridge();
         PCMenuManager_Create();
         owner = Make(kBase | kExt);
         other = Make(kBase | kExt);
     }
     void TearDown() override {
-        ScriptMenuManager_PurgeOwner(0);
-        Interim_ScriptMenuReset();
+        ScriptMenuManager::Destroy();
         PCMenuManager_Destroy();
         PCMenu_ResetScriptBridge();
         AI_PendingTextFree();
@@ -73,17 +73,45 @@ protected:
         Call(owner, id);
         EXPECT_EQ(AI_gi_StackLevel, 0) << id;
     }
-    static size_t Calls(const std::string& name) {
-        size_t n = 0;
-        for (const Interim_MenuCall& c : Interim_MenuCalls()) n += c.name == name;
-        return n;
-    }
-    static const Interim_MenuCall* Last(const std::string& name) {
-        const Interim_MenuCall* found = nullptr;
-        for (const Interim_MenuCall& c : Interim_MenuCalls()) {
-            if (c.name == name) found = &c;
+    static ScriptMenuManager& M() { return *g_pScriptMenuManager; }
+    static ScriptMenu* MenuAt(int32_t slot) { return M().GetMenu(slot); }
+    // What the tables hold, in a few words per object: a call that must do
+    // nothing leaves it as it was.
+    static std::string Summary() {
+        std::string s;
+        auto n = [&s](size_t v) { s += std::to_string(v) + ","; };
+        for (int32_t i = 0; i < 64; ++i) {
+            if (const ScriptMenu* m = M().GetMenu(i)) {
+                s += "m" + std::to_string(i) + ":";
+                for (const auto& l : m->m_ItemLists) n(l.size());
+                for (const auto& l : m->m_TransitionFades) n(l.size());
+                n(m->m_Actions.size());
+                n(reinterpret_cast<uintptr_t>(m->m_FocusedItem));
+                n(static_cast<size_t>(m->m_State));
+            }
+            if (const ScriptMenuItem* it = M().GetItem(i)) {
+                s += "i" + std::to_string(i) + ":";
+                n(it->m_Actions.size());
+                for (const auto& l : it->m_StateFades) n(l.size());
+                n(reinterpret_cast<uintptr_t>(it->m_Visual));
+                n(reinterpret_cast<uintptr_t>(it->m_SecondVisual));
+                n(static_cast<size_t>(it->IsHighlighted()));
+            }
+            if (const ScriptMenuAction* a = M().GetAction(i)) {
+                s += "a" + std::to_string(i) + ":";
+                n(a->m_SubActions.size());
+                n(a->m_Conditions.size());
+            }
+            if (const ScriptMenuVisual* v = M().GetVisual(i)) {
+                s += "v" + std::to_string(i) + ":";
+                n(v->m_EffectIds.size());
+                n(v->m_Elements.size());
+            }
         }
-        return found;
+        for (int32_t t = 0; t < ScriptMenuManager::kBoxTypes; ++t) {
+            n(reinterpret_cast<uintptr_t>(M().m_BoxMenus[static_cast<size_t>(t)]));
+        }
+        return s;
     }
     static int32_t ListCount(int32_t menu) {
         Int(menu);
@@ -109,64 +137,98 @@ TEST_F(Menus, CreationGivesSlotsAndPurgeFreesOnlyTheOwners) {
     EXPECT_EQ(g_pPCMenuManager->m_ScriptMenuKinds.count(b), 1u);
     EXPECT_EQ(g_pPCMenuManager->GetScriptMenuState(b), PCMenu_SK_None);
     const int32_t theirs = NewMenu("theirs", other);
-    ASSERT_NE(ScriptMenuManager_GetMenu(theirs), nullptr);
-    EXPECT_EQ(ScriptMenu_GetOwner(ScriptMenuManager_GetMenu(a)), plat::ToEngineAddress(owner));
+    ASSERT_NE(MenuAt(theirs), nullptr);
+    EXPECT_EQ(MenuAt(a)->m_Owner, plat::ToEngineAddress(owner));
     const int32_t item = NewItem();
     Do(16130, {theirs, 0, 0});
     Do(16130, {a, 0, 0});
 
     Call(owner, 16100);
-    EXPECT_EQ(ScriptMenuManager_GetMenu(a), nullptr);
-    EXPECT_EQ(ScriptMenuManager_GetMenu(b), nullptr);
-    EXPECT_EQ(ScriptMenuManager_GetItem(item), nullptr);
-    ASSERT_NE(ScriptMenuManager_GetMenu(theirs), nullptr);
+    EXPECT_EQ(MenuAt(a), nullptr);
+    EXPECT_EQ(MenuAt(b), nullptr);
+    EXPECT_EQ(M().GetItem(item), nullptr);
+    ASSERT_NE(MenuAt(theirs), nullptr);
     // Only the owner's menu left the stack.
-    EXPECT_EQ(ScriptMenuManager_GetTopMenu(), ScriptMenuManager_GetMenu(theirs));
+    EXPECT_EQ(M().GetTopMenu(), MenuAt(theirs));
+    EXPECT_EQ(M().GetStackCount(), 1);
     // Freed slots are reused lowest first.
     EXPECT_EQ(NewMenu(), std::min(a, b));
 
     // A purge without a target object touches nobody's menus.
     AI_EvalFunc_SEQPurge_C(nullptr);
-    EXPECT_NE(ScriptMenuManager_GetMenu(theirs), nullptr);
+    EXPECT_NE(MenuAt(theirs), nullptr);
     AI_EvalFunc_SEQPurge_C(other);
-    EXPECT_EQ(ScriptMenuManager_GetMenu(theirs), nullptr);
-    EXPECT_EQ(ScriptMenuManager_GetTopMenu(), nullptr);
+    EXPECT_EQ(MenuAt(theirs), nullptr);
+    EXPECT_EQ(M().GetTopMenu(), nullptr);
 }
 
 TEST_F(Menus, CreationArgumentsReachTheManagerInItsOrder) {
     const int32_t menu = NewMenu();
     const int32_t item = NewItem();
     const int32_t answer = NewAnswerAction(3);
+    EXPECT_EQ(M().GetAction(answer)->m_Answer, 3);
+    using Check = std::function<bool(int32_t slot)>;
+    auto action = [](int32_t slot) { return M().GetAction(slot); };
+    auto condition = [](int32_t slot) { return M().GetCondition(slot); };
     struct Case {
         uint32_t id;
         std::vector<int32_t> ints;  // after the name, when has_name
         bool has_name;
-        const char* op;
-        std::vector<int64_t> args;  // after the slot
+        Check made;
     } cases[] = {
-        {16110, {answer, answer}, true, "ScriptMenuManager_CreateActionList", {answer, answer}},
-        {16111, {item}, true, "ScriptMenuManager_CreateFocusAction", {item}},
-        {16112, {1, menu, 7}, true, "ScriptMenuManager_CreateCloseMenuAction", {1, menu, 7}},
-        {16112, {0, -1, 1}, true, "ScriptMenuManager_CreateCloseMenuAction", {0, -1, 1}},
-        {16113, {menu, 1, 3}, true, "ScriptMenuManager_CreateOpenMenuAction", {menu, 1, 3}},
-        {16116, {2}, true, "ScriptMenuManager_CreateSetAnswerAction", {2}},
-        {16224, {}, true, "ScriptMenuManager_CreateNavigateAction", {}},
-        {16151, {1, 9}, false, "ScriptMenuManager_CreateButtonPressedCondition", {1, 9}},
-        {16166, {0, 4}, false, "ScriptMenuManager_CreateButtonReleasedCondition", {0, 4}},
-        {16152, {1, 0, 3}, false, "ScriptMenuManager_CreateStickCondition", {1, 0, 3}},
+        {16110, {answer, answer}, true,
+         [&](int32_t s) {
+             const auto* a = action(s);
+             return a && a->m_Kind == ScriptMenuAction::kList && a->m_SubActions.size() == 2 &&
+                    a->m_SubActions[0] == action(answer);
+         }},
+        {16111, {item}, true,
+         [&](int32_t s) { return action(s) && action(s)->m_Item == M().GetItem(item); }},
+        {16112, {1, menu, 7}, true,
+         [&](int32_t s) {
+             const auto* a = action(s);
+             return a && a->m_Kind == ScriptMenuAction::kClose && a->m_Chain == 1 && a->m_Menu == MenuAt(menu) &&
+                    a->m_Value == 7;
+         }},
+        {16112, {0, -1, 1}, true,
+         [&](int32_t s) { return action(s) && action(s)->m_Menu == nullptr && action(s)->m_Chain == 0; }},
+        {16113, {menu, 1, 3}, true,
+         [&](int32_t s) {
+             const auto* a = action(s);
+             return a && a->m_Kind == ScriptMenuAction::kOpen && a->m_Menu == MenuAt(menu) &&
+                    a->m_ResetFocus == 1 && a->m_Mode == 3;
+         }},
+        {16116, {2}, true, [&](int32_t s) { return action(s) && action(s)->m_Answer == 2; }},
+        {16224, {}, true, [&](int32_t s) { return action(s) && action(s)->GetKind() == 2; }},
+        {16151, {1, 9}, false,
+         [&](int32_t s) {
+             const auto* c = condition(s);
+             return c && c->GetKind() == ScriptMenuCondition::kButtonPressed && c->m_InputOff == 1 &&
+                    c->m_Index == 9;
+         }},
+        {16166, {0, 4}, false,
+         [&](int32_t s) {
+             const auto* c = condition(s);
+             return c && c->GetKind() == ScriptMenuCondition::kButtonReleased && c->m_Index == 4;
+         }},
+        {16152, {1, 0, 3}, false,
+         [&](int32_t s) {
+             const auto* c = condition(s);
+             return c && c->GetKind() == ScriptMenuCondition::kStick && c->m_Index == 0 && c->m_Direction == 3;
+         }},
         // Columns then rows from the script, rows then columns to the manager.
-        {16220, {3, 2}, true, "ScriptMenuManager_CreateGridMenu", {2, 3}},
+        {16220, {3, 2}, true,
+         [&](int32_t s) {
+             const auto* g = dynamic_cast<const ScriptGridMenu*>(MenuAt(s));
+             return g && g->m_Rows == 2 && g->m_Columns == 3;
+         }},
     };
     for (const Case& c : cases) {
         if (c.has_name) String("name");
         for (int32_t v : c.ints) Int(v);
         const int32_t slot = Result(c.id);
-        const Interim_MenuCall* call = Last(c.op);
-        ASSERT_NE(call, nullptr) << c.id;
-        std::vector<int64_t> expected{slot};
-        expected.insert(expected.end(), c.args.begin(), c.args.end());
-        EXPECT_EQ(call->args, expected) << c.id;
         EXPECT_GE(slot, 0) << c.id;
+        EXPECT_TRUE(c.made(slot)) << c.id;
     }
 }
 
@@ -176,42 +238,34 @@ TEST_F(Menus, SlotsThatNameNothingDoNothing) {
     const int32_t visual = NewVisual();
     const int32_t action = NewAnswerAction();
     const int32_t list_menu = NewListMenu();
+    String("fade");
+    Ints({0, 0, 255});
+    Float(0.5f);
+    Float(0.0f);
+    Float(0.0f);
+    const int32_t fade = Result(16120);
     // Slot 50 names nothing in any table; -1 is not a slot.
     struct Case {
         uint32_t id;
         std::vector<int32_t> ints;
-        const char* op;
     } linking[] = {
-        {16132, {menu, 50, 0, 0}, "ScriptMenu_AddItem"},
-        {16132, {50, item, 0, 0}, "ScriptMenu_AddItem"},
-        {16134, {menu, 50}, "ScriptMenu_AddAction"},
-        {16134, {menu, item + 40}, "ScriptMenu_AddAction"},
-        {16135, {menu, 50, 0}, "ScriptMenu_AddFade"},
-        {16140, {item, 50}, "ScriptMenuItem_AddAction"},
-        {16140, {-1, action}, "ScriptMenuItem_AddAction"},
-        {16141, {item, 50, 0}, "ScriptMenuItem_AddFade"},
-        {16142, {item, 50}, "ScriptMenuItem_SetVisual"},
-        {16143, {50, visual}, "ScriptMenuItem_SetSecondVisual"},
-        {16149, {action, 50}, "ScriptMenuAction_Add"},
-        {16150, {action, 50}, "ScriptMenuAction_AddCondition"},
-        {16162, {50, 12}, "ScriptMenuVisual_AddEffectId"},
-        {16162, {visual, 0x10000}, "ScriptMenuVisual_AddEffectId"},
-        {16180, {50, item}, "ScriptMenu_SetFocus"},
-        {16181, {50, 1}, "ScriptMenuItem_Focus"},
-        {16181, {50, 0}, "ScriptMenuItem_Unfocus"},
-        {16182, {6, menu}, "ScriptMenuManager_SetMessageBoxMenu"},
-        {16182, {-1, menu}, "ScriptMenuManager_SetMessageBoxMenu"},
-        {16182, {0, 50}, "ScriptMenuManager_SetMessageBoxMenu"},
-        {16216, {menu}, "ScriptListMenu_RefreshRows"},
-        {16230, {menu}, "ScriptListMenu_Clear"},
-        {16222, {list_menu, item, 0, 0, 0}, "ScriptGridMenu_SetCell"},
+        {16132, {menu, 50, 0, 0}}, {16132, {50, item, 0, 0}}, {16132, {menu, item, 2, 0}},
+        {16134, {menu, 50}},       {16134, {menu, item + 40}}, {16135, {menu, 50, 0}},
+        {16135, {menu, fade, 4}},  {16135, {menu, fade, -1}},  {16141, {item, fade, 8}},
+        {16141, {item, fade, -1}},
+        {16140, {item, 50}},       {16140, {-1, action}},      {16141, {item, 50, 0}},
+        {16142, {item, 50}},       {16143, {50, visual}},      {16149, {action, 50}},
+        {16150, {action, 50}},     {16162, {50, 12}},          {16162, {visual, 0x10000}},
+        {16180, {50, item}},       {16181, {50, 1}},           {16181, {50, 0}},
+        {16182, {6, menu}},        {16182, {-1, menu}},        {16182, {0, 50}},
+        {16216, {menu}},           {16230, {menu}},            {16222, {list_menu, item, 0, 0, 0}},
     };
     for (const Case& c : linking) {
-        Interim_MenuCalls().clear();
+        const std::string before = Summary();
         for (int32_t v : c.ints) Int(v);
         Call(owner, c.id);
         EXPECT_EQ(AI_gi_StackLevel, 0) << c.id;
-        EXPECT_EQ(Calls(c.op), 0u) << c.id << " " << c.op;
+        EXPECT_EQ(Summary(), before) << c.id;
     }
     // Creation naming a missing element gives -1 and makes nothing.
     struct Made {
@@ -219,11 +273,11 @@ TEST_F(Menus, SlotsThatNameNothingDoNothing) {
         std::vector<int32_t> ints;
     } making[] = {{16110, {action, 50}}, {16111, {50}}, {16112, {0, 50, 1}}, {16113, {50, 0, 0}}, {16220, {-1, 2}}};
     for (const Made& c : making) {
-        Interim_MenuCalls().clear();
+        const std::string before = Summary();
         String("name");
         for (int32_t v : c.ints) Int(v);
         EXPECT_EQ(Result(c.id), -1) << c.id;
-        EXPECT_TRUE(Interim_MenuCalls().empty()) << c.id;
+        EXPECT_EQ(Summary(), before) << c.id;
     }
     // Queries on a slot of the wrong kind give 0.
     for (uint32_t id : {16214u, 16219u, 16217u, 16169u}) {
@@ -240,6 +294,7 @@ TEST_F(Menus, SlotsThatNameNothingDoNothing) {
     g_pPCMenuManager->m_ScriptBoxAnswer = 5;
     EXPECT_EQ(Result(16183), 0);
     EXPECT_EQ(g_pPCMenuManager->m_ScriptBoxAnswer, 5u) << "the front end was not told";
+    EXPECT_EQ(M().m_BoxIdCounter, 0);
     // Opening a slot that names nothing asks the front end for no page.
     Do(16130, {50, 0, 0});
     EXPECT_EQ(PCMenu_GetLastScriptMenu(), -1);
@@ -252,7 +307,6 @@ TEST_F(Menus, OpeningAndClosingThroughTheStack) {
     EXPECT_EQ(AI_EvalFunc_SEQIsAnyActive_C(), 0);
     EXPECT_EQ(AI_EvalFunc_SEQClose_C(-1, 0), 0);
     Do(16131, {-1, 0});
-    EXPECT_EQ(Calls("ScriptMenu_Close"), 0u);
 
     const int32_t menu = NewMenu();
     const int32_t first = NewItem();
@@ -260,12 +314,12 @@ TEST_F(Menus, OpeningAndClosingThroughTheStack) {
     Do(16132, {menu, first, 0, 0});
     Do(16132, {menu, second, 0, 0});
     Do(16130, {menu, 1, 2});
-    const Interim_MenuCall* open = Last("ScriptMenu_Open");
-    ASSERT_NE(open, nullptr);
-    EXPECT_EQ(open->args, (std::vector<int64_t>{menu, 1, 2, -1}));
     EXPECT_EQ(Result(16101), 1);
-    EXPECT_EQ(Result(16106), 2);
+    EXPECT_EQ(Result(16106), ScriptMenu::kOpening);
     EXPECT_EQ(AI_EvalFunc_SEQIsAnyActive_C(), 1);
+    // No fades: active on the next frame.
+    EXPECT_TRUE(M().Update());
+    EXPECT_EQ(Result(16106), ScriptMenu::kActive);
     // The first item of list 0 is the default focus.
     Int(menu);
     EXPECT_EQ(Result(16169), first);
@@ -273,18 +327,23 @@ TEST_F(Menus, OpeningAndClosingThroughTheStack) {
     EXPECT_EQ(PCMenu_GetLastScriptMenu(), menu);
     // Open again: not reopened, but the front end is asked again.
     PCMenu_ResetScriptBridge();
+    Do(16180, {menu, second});
     Do(16130, {menu, 1, 2});
-    EXPECT_EQ(Calls("ScriptMenu_Open"), 1u);
+    Int(menu);
+    EXPECT_EQ(Result(16169), second) << "an open menu keeps its focus";
+    EXPECT_EQ(M().GetStackCount(), 1);
     EXPECT_EQ(PCMenu_GetLastScriptMenu(), menu);
 
     // Closing a closed menu does nothing; the top (-1) closes with its flag.
     const int32_t closed = NewMenu();
     EXPECT_EQ(AI_EvalFunc_SEQClose_C(closed, 0), 0);
     Do(16131, {-1, 1});
-    const Interim_MenuCall* close = Last("ScriptMenu_Close");
-    ASSERT_NE(close, nullptr);
-    EXPECT_EQ(close->args, (std::vector<int64_t>{menu, 1, -1, 1}));
+    EXPECT_EQ(MenuAt(menu)->m_State, ScriptMenu::kClosing);
+    EXPECT_EQ(MenuAt(menu)->m_Chain, 1);
+    EXPECT_EQ(MenuAt(menu)->m_NextMenu, nullptr);
+    EXPECT_FALSE(M().Update());
     EXPECT_EQ(Result(16101), 0);
+    EXPECT_EQ(MenuAt(menu)->m_State, ScriptMenu::kClosed);
     EXPECT_EQ(AI_EvalFunc_SEQClose_C(menu, 0), 0);
 }
 
@@ -292,34 +351,45 @@ TEST_F(Menus, FocusAndHighlight) {
     const int32_t menu = NewMenu();
     const int32_t first = NewItem();
     const int32_t second = NewItem();
-    Do(16132, {menu, first, 0, 0});
-    Do(16132, {menu, second, 0, 0});
+    for (int32_t item : {first, second}) {
+        const int32_t v = NewVisual();
+        Do(16142, {item, v});
+        M().GetVisual(v)->AddTextElement(0, "x", 0, -1, 0, 0xFF000000u, 0xFFFFFFFFu, {}, {});
+        Do(16132, {menu, item, 0, 0});
+    }
     Do(16130, {menu, 0, 0});
+    M().Update();
+    ScriptMenuItem* a = M().GetItem(first);
+    ScriptMenuItem* b = M().GetItem(second);
+    EXPECT_TRUE(a->IsHighlighted());
     Do(16180, {menu, second});
     Int(menu);
     EXPECT_EQ(Result(16169), second);
+    EXPECT_FALSE(a->IsHighlighted());
+    EXPECT_TRUE(b->IsHighlighted());
+    EXPECT_EQ(b->m_Visual->m_HighlightLevel, 255);
     // -1 keeps the focus on the focus item.
     Do(16180, {menu, -1});
     Int(menu);
     EXPECT_EQ(Result(16169), second);
-    // The colour goes to the focus item for -1.
+    // The colour goes to the focus item's elements for -1.
     Do(16170, {menu, -1, 0x7F00FF00});
-    const Interim_MenuCall* colour = Last("ScriptMenuItem_SetColour");
-    ASSERT_NE(colour, nullptr);
-    EXPECT_EQ(colour->args, (std::vector<int64_t>{second, 0x7F00FF00}));
-    // Highlight on and off, with the box flag that skips the fades.
+    EXPECT_EQ(b->m_Visual->GetElement(0)->m_Colour, 0x7F00FF00u);
+    EXPECT_EQ(a->m_Visual->GetElement(0)->m_Colour, 0xFF000000u);
+    // Highlight on and off by script.
     Do(16181, {first, 1});
-    EXPECT_TRUE(ScriptMenuItem_IsHighlighted(ScriptMenuManager_GetItem(first)));
-    EXPECT_EQ(Last("ScriptMenuItem_Focus")->args, (std::vector<int64_t>{first, 1}));
+    EXPECT_TRUE(a->IsHighlighted());
     Do(16181, {first, 0});
-    EXPECT_FALSE(ScriptMenuItem_IsHighlighted(ScriptMenuManager_GetItem(first)));
-    EXPECT_EQ(Last("ScriptMenuItem_Unfocus")->args, (std::vector<int64_t>{first, 1}));
+    EXPECT_FALSE(a->IsHighlighted());
+    EXPECT_EQ(a->m_Visual->m_HighlightLevel, 0);
 }
 
 TEST_F(Menus, VisualsTakeTextsAndReferences) {
     const int32_t item = NewItem();
     const int32_t visual = NewVisual();
     Do(16142, {item, visual});
+    ScriptMenuVisual* v = M().GetVisual(visual);
+    ASSERT_EQ(M().GetItem(item)->m_Visual, v);
     // 16160: visual, name, five ints, two vectors.
     Int(visual);
     String("Resume");
@@ -327,23 +397,28 @@ TEST_F(Menus, VisualsTakeTextsAndReferences) {
     Vector(0.25f, 0.5f, 0.0f);
     Vector(2.0f, 1.0f, 1.0f);
     Call(owner, 16160);
-    const Interim_MenuCall* text = Last("ScriptMenuVisual_AddTextElement");
-    ASSERT_NE(text, nullptr);
-    EXPECT_EQ(text->text, "Resume");
-    EXPECT_EQ(text->args, (std::vector<int64_t>{visual, plat::ToEngineAddress(owner), 3, -1, 0x400, 0xFFFFFFFF,
-                                                0xFF00FF00, 250, 2000}));
+    ASSERT_EQ(v->GetElementCount(), 1);
+    const ScriptMenuElement* text = v->GetElement(0);
+    EXPECT_STREQ(text->GetText(), "Resume");
+    EXPECT_EQ(text->m_Object, plat::ToEngineAddress(owner));
+    EXPECT_EQ(text->m_EntryIndex, 3);
+    EXPECT_EQ(text->m_Style, -1);
+    EXPECT_EQ(text->m_EntryFlags, 0x400u);
+    EXPECT_EQ(text->m_Colour, 0xFFFFFFFFu);
+    EXPECT_EQ(text->m_HighlightColour, 0xFF00FF00u);
+    EXPECT_FLOAT_EQ(text->m_Position.x, 0.25f);
+    EXPECT_FLOAT_EQ(text->m_Size.x, 2.0f);
     // 16164 renames element 0; element 1 does not exist.
     Int(visual);
     Int(0);
     String("Continue");
     Call(owner, 16164);
-    EXPECT_STREQ(ScriptMenuVisual_GetElementText(ScriptMenuManager_GetVisual(visual), 0), "Continue");
-    Interim_MenuCalls().clear();
+    EXPECT_STREQ(v->GetElement(0)->GetText(), "Continue");
     Int(visual);
     Int(1);
     String("none");
     Call(owner, 16164);
-    EXPECT_EQ(Calls("ScriptMenuVisual_SetElementText"), 0u);
+    EXPECT_EQ(v->GetElementCount(), 1);
     // 16161 and 16165: the text reference travels in a vector's first two words.
     Int(visual);
     const uint32_t ref[3] = {0x05000031u, 4u, 0u};
@@ -352,20 +427,20 @@ TEST_F(Menus, VisualsTakeTextsAndReferences) {
     Vector(0, 0, 0);
     Vector(1, 1, 1);
     Call(owner, 16161);
-    const Interim_MenuCall* keyframe = Last("ScriptMenuVisual_AddTextRefElement");
-    ASSERT_NE(keyframe, nullptr);
-    EXPECT_EQ(keyframe->args[2], 0x05000031);
-    EXPECT_EQ(keyframe->args[3], 4);
+    ASSERT_EQ(v->GetElementCount(), 2);
+    const ScriptMenuElement* keyed = v->GetElement(1);
+    EXPECT_EQ(keyed->GetKind(), ScriptMenuElement::kTextRef);
+    EXPECT_EQ(keyed->m_RefKey, 0x05000031u);
+    EXPECT_EQ(keyed->m_RefIndex, 4u);
     const uint32_t next[3] = {0x05000031u, 9u, 0u};
     Int(item);
     AI_PushVector(reinterpret_cast<const float*>(next));
     Call(owner, 16165);
-    const Interim_MenuCall* last = Last("ScriptMenuVisual_SetLastTextRef");
-    ASSERT_NE(last, nullptr);
-    EXPECT_EQ(last->args, (std::vector<int64_t>{visual, 0x05000031, 9}));
+    EXPECT_EQ(keyed->m_RefIndex, 9u);
     // Effect ids are 16-bit.
     EXPECT_EQ(AI_EvalFunc_SEQVisualObjectAdd_C(visual, 2048), 1);
     EXPECT_EQ(AI_EvalFunc_SEQVisualObjectAdd_C(visual, -1), 0);
+    EXPECT_EQ(v->m_EffectIds, std::vector<uint16_t>{2048});
 }
 
 TEST_F(Menus, MessageBoxAnsweredThroughTheManager) {
@@ -385,7 +460,9 @@ TEST_F(Menus, MessageBoxAnsweredThroughTheManager) {
     const int32_t id = open(0, "");
     EXPECT_EQ(id, 1);
     EXPECT_EQ(g_pPCMenuManager->m_ScriptBoxAnswer, 0u) << "a new box starts unanswered";
-    EXPECT_EQ(ScriptMenuManager_GetTopMenu(), ScriptMenuManager_GetMenu(box));
+    EXPECT_EQ(M().GetTopMenu(), MenuAt(box));
+    // A box menu opens at once.
+    EXPECT_EQ(MenuAt(box)->m_State, ScriptMenu::kActive);
     // The answer is the front end's: none for a box it does not know.
     Int(0);
     EXPECT_EQ(Result(16185), 0);
@@ -396,16 +473,18 @@ TEST_F(Menus, MessageBoxAnsweredThroughTheManager) {
 
     // A modal box interrupts it; closing the modal box shows it again.
     EXPECT_EQ(open(4, "Cancel"), 2);
-    EXPECT_EQ(ScriptMenuManager_GetTopMenu(), ScriptMenuManager_GetMenu(modal));
-    EXPECT_EQ(ScriptMenu_GetState(ScriptMenuManager_GetMenu(box)), 0);
+    EXPECT_EQ(M().GetTopMenu(), MenuAt(modal));
+    EXPECT_EQ(MenuAt(box)->m_State, ScriptMenu::kClosed);
     Int(0);
     EXPECT_EQ(Result(16184), 0);
-    EXPECT_EQ(ScriptMenuManager_GetTopMenu(), ScriptMenuManager_GetMenu(box));
-    EXPECT_EQ(ScriptMenu_GetState(ScriptMenuManager_GetMenu(box)), 2);
+    EXPECT_EQ(M().GetTopMenu(), MenuAt(box));
+    EXPECT_EQ(MenuAt(box)->m_State, ScriptMenu::kActive);
+    EXPECT_EQ(MenuAt(box)->m_BoxId, 1);
     // Closing the plain box leaves no menu.
     Int(99);
     EXPECT_EQ(Result(16184), 0);
-    EXPECT_EQ(ScriptMenuManager_GetTopMenu(), nullptr);
+    EXPECT_EQ(M().GetTopMenu(), nullptr);
+    EXPECT_EQ(M().m_CurrentBoxType, ScriptMenuManager::kNoBox);
 }
 
 TEST_F(Menus, ListEntriesAndThePendingText) {
@@ -428,7 +507,6 @@ TEST_F(Menus, ListEntriesAndThePendingText) {
     Call(owner, 16218);
     EXPECT_STREQ(AI_PendingText(), "x");
     EXPECT_EQ(ListCount(list), 3);
-    EXPECT_EQ(Last("ScriptListMenu_AddEntry")->text, "Harbour 12:30");
 
     Do(16130, {list, 0, 0});
     EXPECT_EQ(SelectedText(list), "Slot A");
@@ -437,12 +515,11 @@ TEST_F(Menus, ListEntriesAndThePendingText) {
     Int(list);
     EXPECT_EQ(Result(16217), 0);
     // Removing an entry by its text; an unknown text removes nothing.
-    Int(list);
-    String("Slot B");
-    Call(owner, 16215);
-    Int(list);
-    String("Slot Z");
-    Call(owner, 16215);
+    for (const char* t : {"Harbour 12:30", "Slot Z"}) {
+        Int(list);
+        String(t);
+        Call(owner, 16215);
+    }
     EXPECT_EQ(ListCount(list), 2);
     Do(16230, {list});
     EXPECT_EQ(ListCount(list), 0);
@@ -457,14 +534,16 @@ TEST_F(Menus, GridCellsByColumnAndRow) {
     const int32_t b = NewItem();
     Do(16222, {grid, a, 0, 2, 1});
     Do(16222, {grid, b, 1, 0, 0});
-    const ScriptMenu* m = ScriptMenuManager_GetMenu(grid);
+    const auto* m = dynamic_cast<const ScriptGridMenu*>(MenuAt(grid));
     ASSERT_NE(m, nullptr);
-    EXPECT_EQ(ScriptGridMenu_GetCell(m, 2, 1), a);
-    EXPECT_EQ(ScriptGridMenu_GetCell(m, 0, 0), b);
-    EXPECT_EQ(ScriptGridMenu_GetCell(m, 1, 0), -1);
+    EXPECT_EQ(m->GetCell(2, 1), M().GetItem(a));
+    EXPECT_EQ(m->GetCell(0, 0), M().GetItem(b));
+    EXPECT_EQ(m->GetCell(1, 0), nullptr);
     // Outside the grid: the item joins the menu, no cell is written.
+    const std::vector<ScriptMenuItem*> cells = m->m_Cells;
     Do(16222, {grid, a, 0, 9, 9});
-    EXPECT_EQ(ScriptGridMenu_GetCell(m, 9, 9), -1);
+    EXPECT_EQ(m->m_Cells, cells);
+    EXPECT_EQ(m->m_ItemLists[0].size(), 3u);
     // b came with the default flag: it is the focus once open.
     Do(16130, {grid, 1, 0});
     Int(grid);
@@ -475,16 +554,21 @@ TEST_F(Menus, CompiledCodeCreatesMenusAndConditions) {
     const int32_t menu = AI_EvalFunc_SEQSlotCreateA_C(owner, "inventory");
     EXPECT_EQ(g_pPCMenuManager->m_ScriptMenuKinds.count(menu), 1u);
     const int32_t pressed = AI_EvalFunc_SEQSlotCreateB_C(owner, 1, 6);
-    EXPECT_EQ(Last("ScriptMenuManager_CreateButtonPressedCondition")->args, (std::vector<int64_t>{pressed, 1, 6}));
+    const ScriptMenuCondition* c = M().GetCondition(pressed);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->GetKind(), ScriptMenuCondition::kButtonPressed);
+    EXPECT_EQ(c->m_InputOff, 1);
+    EXPECT_EQ(c->m_Index, 6);
     const int32_t stick = AI_EvalFunc_SEQSlotCreateC_C(other, 0, 1, 2);
-    EXPECT_EQ(Last("ScriptMenuManager_CreateStickCondition")->args, (std::vector<int64_t>{stick, 0, 1, 2}));
+    ASSERT_NE(M().GetCondition(stick), nullptr);
+    EXPECT_EQ(M().GetCondition(stick)->m_Direction, 2);
     EXPECT_NE(pressed, stick);
     AI_EvalFunc_SEQPurge_C(owner);
-    EXPECT_EQ(ScriptMenuManager_GetCondition(pressed), nullptr);
-    EXPECT_NE(ScriptMenuManager_GetCondition(stick), nullptr);
+    EXPECT_EQ(M().GetCondition(pressed), nullptr);
+    EXPECT_NE(M().GetCondition(stick), nullptr);
 }
 
-TEST_F(Menus, FadesOfAnotherKindLeaveAnEmptySlot) {
+TEST_F(Menus, FadesOfAnotherKindAreNotMade) {
     auto fade = [&](int32_t kind) {
         String("fade");
         Ints({kind, 0, 255});
@@ -494,17 +578,16 @@ TEST_F(Menus, FadesOfAnotherKindLeaveAnEmptySlot) {
         return Result(16120);
     };
     const int32_t good = fade(1);
-    EXPECT_EQ(Last("ScriptMenuManager_CreateFade")->args, (std::vector<int64_t>{good, 1, 0, 255, 500, 0, 1000}));
-    const int32_t empty = fade(2);
-    EXPECT_NE(ScriptMenuManager_GetFade(good), nullptr);
-    EXPECT_EQ(ScriptMenuManager_GetFade(empty), nullptr);
-    // Linking the empty slot does nothing.
+    const ScriptMenuFade* f = M().GetFade(good);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->m_Kind, ScriptMenuFade::kHighlight);
+    EXPECT_EQ(f->m_EndValue, 255);
+    EXPECT_EQ(f->m_DurationTicks, 500000u);
+    EXPECT_EQ(f->m_EndTicks, 1000000u);
+    EXPECT_EQ(fade(2), -1);
     const int32_t menu = NewMenu();
-    Interim_MenuCalls().clear();
-    Do(16135, {menu, empty, 0});
-    EXPECT_EQ(Calls("ScriptMenu_AddFade"), 0u);
     Do(16135, {menu, good, 3});
-    EXPECT_EQ(Calls("ScriptMenu_AddFade"), 1u);
+    EXPECT_EQ(MenuAt(menu)->m_TransitionFades[3].size(), 1u);
 }
 
 TEST_F(Menus, OptionFlagsThroughTheTable) {

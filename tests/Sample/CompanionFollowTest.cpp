@@ -140,5 +140,37 @@ TEST_F(SampleCompanion, SheFollowsTheHeroAlongTheQuayAndDiesWhenHerLifeRunsOut) 
     EXPECT_EQ(Interim_StandInCallsOf("Menus_fn_OpenInGameMenu").size(), 1u);
 }
 
+// Walked straight away from the camera, the hero has her behind him: she
+// follows between him and the camera, so she is in the picture, nearer the
+// camera than he is and within a few degrees of him, while she closes up.
+TEST_F(SampleCompanion, WalkedStraightAwayHeHasHerInTheCamerasViewBehindHim) {
+    ASSERT_NO_FATAL_FAILURE(OpenKeyboard());
+    testsupport::TestDisplay display;
+    ASSERT_NO_FATAL_FAILURE(Start(display));
+    her_ = Loaded("Companion");
+    hero_ = Loaded("Hero");
+    OBJ_tdst_GameObject* camera = Loaded("HarbourCamera");
+    ASSERT_NE(camera, nullptr);
+    ASSERT_NO_FATAL_FAILURE(PlayInput("companion-behind.input"));
+
+    float apart_before = 0.0f;
+    for (int at : {780, 880, 980}) {
+        StepTo(at);
+        const MATH_tdst_Vector& c = camera->pst_Matrices[0].T;
+        const MATH_tdst_Vector& h = hero_->pst_Matrices[0].T;
+        const MATH_tdst_Vector& n = her_->pst_Matrices[0].T;
+        const float to_him = std::atan2(h.y - c.y, h.x - c.x);
+        const float to_her = std::atan2(n.y - c.y, n.x - c.x);
+        EXPECT_LT(std::fabs(to_him - to_her), 0.35f) << "frame " << at;
+        EXPECT_LT(std::hypot(n.x - c.x, n.y - c.y), std::hypot(h.x - c.x, h.y - c.y)) << "frame " << at;
+        EXPECT_GT(std::hypot(n.x - c.x, n.y - c.y), 1.0f) << "frame " << at;
+        if (apart_before > 0.0f) {
+            EXPECT_LT(Apart(), apart_before) << "frame " << at;
+        }
+        apart_before = Apart();
+    }
+    EXPECT_LT(std::fabs(hero_->pst_Matrices[0].T.z), 0.05f) << "he stops on the quay";
+}
+
 }  // namespace
 }  // namespace sampletest

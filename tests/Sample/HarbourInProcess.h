@@ -46,6 +46,10 @@ inline void ThrowHarbourFatal(const char*, int, const char*, const char* message
 
 class HarbourInProcess {
 protected:
+    HarbourInProcess() = default;
+    // A variant folder instead of the shared sample.
+    explicit HarbourInProcess(SampleFolder& game) : game_(game) {}
+
     // Opens the game's archive from its folder; `dynamic` loads the worlds
     // from the streams rather than from the archive.
     void OpenHarbour(bool dynamic) {

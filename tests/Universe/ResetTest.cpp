@@ -5,6 +5,7 @@
 #include "fixtures/RecordingDriver.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJaccess.h"
 #include "Libraries/ENGine/Sources/WORld/WORreset.h"
+#include "Menus/ScriptMenus/ScriptMenuManager.h"
 #include "UniverseFixture.h"
 
 namespace universetest {
@@ -157,14 +158,19 @@ TEST_F(Reset, ARestartResetsEveryWorldOfTheTableWithReasonFifteen) {
     const uint32_t counter = WOR_gul_LoadCounter;
     ENG_gb_InMainLoop = 0;
     scripttest::ClearProbes();
-    Interim_TraceLog().clear();
+    // A script menu open on a's behalf, which the restart forgets.
+    ScriptMenuManager::Create();
+    const int32_t menu = g_pScriptMenuManager->CreateMenu(plat::ToEngineAddress(a));
+    g_pScriptMenuManager->GetMenu(menu)->Open(0, 0, nullptr);
 
     ENG_ReinitAllWorlds();
     EXPECT_TRUE(AtStart(a));
     EXPECT_TRUE(AtStart(b));
     EXPECT_EQ(Objects(idle->st_AllWorldObjects), std::vector<OBJ_tdst_GameObject*>{b});
     EXPECT_EQ(WOR_gul_LoadCounter, counter + 2);
-    EXPECT_EQ(Count(Interim_TraceLog(), "ScriptMenuManager_PurgeOwner"), 1u);
+    EXPECT_EQ(g_pScriptMenuManager->GetMenu(menu), nullptr);
+    EXPECT_EQ(g_pScriptMenuManager->GetTopMenu(), nullptr);
+    ScriptMenuManager::Destroy();
     // Outside the main loop no post-load event runs: only the generated
     // object's removal event.
     std::vector<int> events;

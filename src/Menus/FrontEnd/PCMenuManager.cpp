@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "Interim/MenuHooks.h"
+#include "Menus/ScriptMenus/ScriptMenuManager.h"
 #include "Libraries/AIinterp/Sources/AIload.h"
 #include "Libraries/AIinterp/Sources/AIstruct.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
@@ -360,8 +360,8 @@ OBJ_tdst_GameObject* g_pTarget = nullptr;
 void SendToScripts(OBJ_tdst_GameObject* target, AI_Message* message) { AI_EvalFunc_MSGSend_C(target, message); }
 
 OBJ_tdst_GameObject* RefreshTarget() {
-    if (const ScriptMenu* top = ScriptMenuManager_GetTopMenu()) {
-        g_pTarget = static_cast<OBJ_tdst_GameObject*>(plat::FromEngineAddress(ScriptMenu_GetOwner(top)));
+    if (const ScriptMenu* top = g_pScriptMenuManager ? g_pScriptMenuManager->GetTopMenu() : nullptr) {
+        g_pTarget = static_cast<OBJ_tdst_GameObject*>(plat::FromEngineAddress(top->m_Owner));
     }
     return g_pTarget;
 }

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "Interim/MenuHooks.h"
+#include "Menus/ScriptMenus/ScriptMenuManager.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_text.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
 #include "Menus/FrontEnd/PCMenuManager.h"
@@ -116,7 +116,8 @@ int32_t PCMenu_GetScriptBoxAnswer() {
 void PCMenu_SetScriptBoxAnswer(uint32_t answer) {
     if (!g_pPCMenuManager) return;
     g_pPCMenuManager->m_ScriptBoxAnswer = answer;
-    if (ScriptMenu* top = ScriptMenuManager_GetTopMenu()) ScriptMenuManager_SetMessageBoxAnswer(top, static_cast<int32_t>(answer));
+    ScriptMenuManager* s = g_pScriptMenuManager;
+    if (ScriptMenu* top = s ? s->GetTopMenu() : nullptr) s->SetMessageBoxAnswer(top, static_cast<int32_t>(answer));
 }
 
 int32_t PCMenu_OnLoadResult() {

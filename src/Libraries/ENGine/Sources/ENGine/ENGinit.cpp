@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "Extern/Base/common/src/base/streamreader.h"
-#include "Interim/Hooks.h"
+#include "Menus/ScriptMenus/ScriptMenuManager.h"
 #include "Libraries/AIinterp/Sources/AIfactory.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
@@ -71,7 +71,7 @@ void ENG_InitModules() {
     WOR_guc_PendingWorldChange = 0;
     EventTrackPlayerManager::Create();
     WindList_Init();
-    ScriptMenuManager_Create();
+    ScriptMenuManager::Create();
     BIG_CreateStreamReader();
     LOA_InitKeyIndexTable(0);
 }
@@ -93,7 +93,7 @@ void ENG_CloseEngine() {
     WOR_CloseModule();
     TEXT_FreeAllBanks(1);
     WindList_Free();
-    ScriptMenuManager_Destroy();
+    ScriptMenuManager::Destroy();
     PC_CloseLog();
     LOA_FreeTables();
     BIG_FreeGlobalBuffers();

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Interim/Hooks.h"
+#include "Menus/ScriptMenus/ScriptMenuManager.h"
 #include "Menus/Engine/MNU_MenuSystem.h"
 #include "Menus/FrontEnd/PCMenuManager.h"
 #include "Libraries/AIinterp/Sources/AIfactory.h"
@@ -177,7 +177,7 @@ void ENG_OneFrame() {
     } else {
         if (g_pMenuSystem) g_pMenuSystem->m_PageStack.Update(TIM_gf_FrameTime);
         if (g_pPCMenuManager && g_pPCMenuManager->HasPendingRelease()) g_pPCMenuManager->ReleasePendingPackages();
-        ScriptMenuManager_Update();
+        if (g_pScriptMenuManager) g_pScriptMenuManager->Update();
         if (ENG_pfn_EngineUpdate && !ENG_gb_Paused) ENG_pfn_EngineUpdate();
     }
 

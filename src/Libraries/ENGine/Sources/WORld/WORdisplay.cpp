@@ -16,7 +16,6 @@
 #include "Libraries/Sdk/Sources/BIGfiles/LOAding/LOAdefs.h"
 #include "Libraries/Sdk/Sources/MATHs/MATHcolor.h"
 #include "Libraries/GraphicDK/Sources/MATerial/MATstruct.h"
-#include "Interim/Hooks.h"
 #include "Menus/Engine/MNU_MenuSystem.h"
 #include "Source/PCGraphics/PCRenderStateMgr.h"
 #include "Source/PCGraphics/PCGlowQueue.h"

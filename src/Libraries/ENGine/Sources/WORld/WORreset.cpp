@@ -11,7 +11,7 @@
 #include "Libraries/ENGine/Sources/Ruxa/ruxainterface.h"
 #include "Libraries/ENGine/Sources/Ruxa/musicmanager.h"
 #include "Libraries/ENGine/Sources/Ruxa/cvoicemanager.h"
-#include "Interim/MenuHooks.h"
+#include "Menus/ScriptMenus/ScriptMenuManager.h"
 #include "Libraries/GraphicDK/Sources/GOBject/GOBJtable.h"
 #include "Libraries/ENGine/Sources/MoDiFier/ACTaction.h"
 #include "Libraries/ENGine/Sources/MoDiFier/ANIplay.h"
@@ -284,6 +284,6 @@ void ENG_ReinitAllWorlds() {
         if (!TAB_IsFreeSlot(p)) WOR_ReinitWorld(static_cast<WOR_tdst_World*>(p), WOR_C_Reset_Restart);
     }
     ++WOR_gul_LoadCounter;
-    if (ScriptMenuManager_Exists()) ScriptMenuManager_PurgeOwner(0);
+    if (g_pScriptMenuManager) g_pScriptMenuManager->PurgeOwner(0);
     if (ENG_gb_InMainLoop) WOR_RunPostLoadEvents();
 }
