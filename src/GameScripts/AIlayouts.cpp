@@ -26,6 +26,7 @@
 #include "GameScripts/LevelContent/IO_Breakable.h"
 #include "GameScripts/LevelContent/IO_Gate.h"
 #include "GameScripts/LevelContent/IO_HurtZone.h"
+#include "GameScripts/LevelContent/IO_Traps.h"
 #include "GameScripts/LevelContent/IO_PressurePlate.h"
 #include "GameScripts/LevelContent/IO_PullLever.h"
 #include "GameScripts/LevelContent/IO_RotatingLever.h"
@@ -57,6 +58,7 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &IO_Breakable_gst_Layout,
     &IO_Gate_gst_Layout,
     &IO_HurtZone_gst_Layout,
+    &IO_Traps_gst_Layout,
     &IO_PressurePlate_gst_Layout,
     &IO_PullLever_gst_Layout,
     &IO_RotatingLever_gst_Layout,

@@ -19,16 +19,6 @@ void LevelObject_fn_fGetReserve(OBJ_tdst_GameObject* source, float* reserve) {
     *reserve = Interim_StandInAnswerFloat("LevelObject_fn_fGetReserve", 0);
 }
 
-// ------------------------------------------------------------------ enemy59a
-#include "Libraries/AIinterp/Sources/AIstruct.h"
-
-void fn_GetVolumeHitMessage(OBJ_tdst_GameObject* trap, AI_Message* out, OBJ_tdst_GameObject* actor) {
-    Interim_StandInRecord("fn_GetVolumeHitMessage", {Interim_StandInObject(trap), Interim_StandInObject(actor)});
-    *out = AI_Message{};
-    out->i_Type = 1;
-    out->i_Id = Interim_StandInAnswerInt("fn_GetVolumeHitMessage", 0);
-}
-
 // ------------------------------------------------------------------ hero55air, hero55loco
 void SwingPole_fn_SetGrabType(OBJ_tdst_GameObject* pole, int32_t type) {
     Interim_StandInRecord("SwingPole_fn_SetGrabType", {Interim_StandInObject(pole), double(type)});

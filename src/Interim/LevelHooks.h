@@ -23,11 +23,6 @@ void LevelObject_fn_fGetObjectState(OBJ_tdst_GameObject* object, float* state);
 void LevelObject_fn_fTakeReserve(OBJ_tdst_GameObject* source, float* taken, float amount);
 void LevelObject_fn_fGetReserve(OBJ_tdst_GameObject* source, float* reserve);
 
-// ------------------------------------------------------------------ enemy59a
-struct AI_Message;
-// fn_GetVolumeHitMessage: the trap's hurt message (type 1) for the actor.
-void fn_GetVolumeHitMessage(OBJ_tdst_GameObject* trap, AI_Message* out, OBJ_tdst_GameObject* actor);
-
 // ------------------------------------------------------------------ hero55air, hero55loco
 // SwingPole->fn_SetGrabType: how the hero holds the pole (0 grab jump, 1
 // wall-climb entry, 2 hang).
