@@ -59,6 +59,7 @@
 #include "GameScripts/Hero/TarvoUpkeep.h"
 #include "GameScripts/LevelContent/IO_Box.h"
 #include "GameScripts/LevelContent/IO_Breakable.h"
+#include "GameScripts/LevelContent/IO_Destructible.h"
 #include "GameScripts/LevelContent/IO_Gate.h"
 #include "GameScripts/LevelContent/IO_HurtZone.h"
 #include "GameScripts/LevelContent/IO_TrapKinds.h"
@@ -370,6 +371,12 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {IO_Traps_C_Key_trk_Reset, IO_Traps_trk_Reset},
     {IO_Traps_C_Key_trk_Follow, IO_Traps_trk_Follow},
     {IO_Traps_C_Key_trk_Save, IO_Traps_trk_Save},
+    // IO_Destructible: messages, set-up, the stages, save and restore.
+    {IO_Destructible_C_Key_trk_Messages, IO_Destructible_trk_Messages},
+    {IO_Destructible_C_Key_trk_Init, IO_Destructible_trk_Init},
+    {IO_Destructible_C_Key_trk_Break, IO_Destructible_trk_Break},
+    {IO_Destructible_C_Key_trk_Save, IO_Destructible_trk_Save},
+    {IO_Destructible_C_Key_trk_Restore, IO_Destructible_trk_Restore},
     // IO_Gate, entries 877-883.
     {IO_Gate_C_Key_trk_Messages, IO_Gate_trk_Messages},
     {IO_Gate_C_Key_trk_Main, IO_Gate_trk_Main},

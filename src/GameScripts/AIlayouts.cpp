@@ -24,6 +24,7 @@
 #include "GameScripts/LevelContent/HeldInteractiveLayout.h"
 #include "GameScripts/LevelContent/IO_Box.h"
 #include "GameScripts/LevelContent/IO_Breakable.h"
+#include "GameScripts/LevelContent/IO_Destructible.h"
 #include "GameScripts/LevelContent/IO_Gate.h"
 #include "GameScripts/LevelContent/IO_HurtZone.h"
 #include "GameScripts/LevelContent/IO_Traps.h"
@@ -56,6 +57,7 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &ObjectRegistry_gst_Layout,
     &IO_Box_gst_Layout,
     &IO_Breakable_gst_Layout,
+    &IO_Destructible_gst_Layout,
     &IO_Gate_gst_Layout,
     &IO_HurtZone_gst_Layout,
     &IO_Traps_gst_Layout,

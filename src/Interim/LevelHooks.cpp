@@ -41,12 +41,6 @@ void GP13_MoonRods_fn_OnLeverAtLimit(OBJ_tdst_GameObject* puzzle, OBJ_tdst_GameO
     Interim_StandInRecord("GP13_MoonRods_fn_OnLeverAtLimit", {Interim_StandInObject(puzzle), Interim_StandInObject(lever)});
 }
 
-// ------------------------------------------------------------------ hero61
-void IO_Destructible_fn_iGetMinWeapon(OBJ_tdst_GameObject* object, int32_t* out) {
-    Interim_StandInRecord("IO_Destructible_fn_iGetMinWeapon", {Interim_StandInObject(object)});
-    *out = Interim_StandInAnswerInt("IO_Destructible_fn_iGetMinWeapon", 0);
-}
-
 // ------------------------------------------------------------------ hero61c
 void ObjectRegistry_fn_HitObjectsAlongPath(OBJ_tdst_GameObject* registry, const MATH_tdst_Vector* from,
                                            const MATH_tdst_Vector* to) {
@@ -54,7 +48,3 @@ void ObjectRegistry_fn_HitObjectsAlongPath(OBJ_tdst_GameObject* registry, const 
                           {Interim_StandInObject(registry), from->x, from->y, from->z, to->x, to->y, to->z});
 }
 
-// ------------------------------------------------------------------ flow64d
-void fn_ExcludeFromRewind(OBJ_tdst_GameObject* object) {
-    Interim_StandInRecord("fn_ExcludeFromRewind", {Interim_StandInObject(object)});
-}
