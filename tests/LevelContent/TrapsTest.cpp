@@ -24,7 +24,6 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_math.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
-#include "Libraries/ENGine/Sources/MoDiFier/ANIstruct.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 #include "Platform/Kernel/VirtualMemory.h"
 #include "fixtures/GlobalFixture.h"
@@ -63,7 +62,7 @@ protected:
 
     // The trap at the origin (sight along -Y): zone 2 a small box, zone 3
     // (the blade) 12 wide along X; bones 10 and 20 at x -1 and 1; eight
-    // actions of 0.25 s that end (no loop). E1 and E2 stand in its zone,
+    // actions of 0.25 s that end. E1 and E2 stand in its zone,
     // E3 too; the hero H at `hero`. Delays: arming 0.1, strike 0.1, pause
     // 0.3, reset 0.1; slot life 1; slide 1 at 4 per second.
     void Build(int kind, MATH_tdst_Vector hero, std::vector<std::string> values = {}, bool bones = true) {
@@ -86,8 +85,8 @@ protected:
         for (uint32_t a = 0; a < 8; ++a) {
             const uint32_t action = kKit + 1 + 2 * a, animation = action + 1;
             kit += "action = " + Hex(action) + "\n";
-            text += "\n[action " + Hex(action) + "]\nloop = 255\nitem = " + Hex(animation) + "\nrepeats = 1\n\n[tracklist " +
-                    Hex(animation) + "]\ntrack = running loop\nwait = 15\n";
+            text += "\n[action " + Hex(action) + "]\nitem = " + Hex(animation) + "\n\n[tracklist " + Hex(animation) +
+                    "]\ntrack = running bone 10\nkey = 15 tilt 0\n";
         }
         AddManifest(text + kit);
         // Weapon templates: plain objects at their keys.
@@ -142,16 +141,6 @@ protected:
         RunAs(trap_, IO_Traps_trk_Init2);
         Reports().clear();
     }
-    // Frames of the clock; with `ends_` the trap's animation ends in each
-    // (its strike and reset actions are over as soon as they start).
-    void Run(int n = 1) {
-        for (int i = 0; i < n; ++i) {
-            RunFrames(1);
-            if (!ends_) continue;
-            ANI_tdst_Data* d = OBJ_pst_GetAnimData(trap_);
-            if (ANI_tdst_Layer* l0 = d ? ANI_Layer(d, 0) : nullptr) l0->uw_Flags |= ANI_C_LayerEnded;
-        }
-    }
     OBJ_tdst_GameObject* Named(const char* n) const { return Object(std::string_view(n)); }
     int State() { return GetInt(trap_, "mi_State"); }
     void Activate(const char* by = "H") {
@@ -164,7 +153,7 @@ protected:
         m.i_Param = param;
         AI_EvalFunc_MSGSend_C(trap_, &m);
     }
-    // The hurt messages in the box (emptied): their ids.
+    // The hurt messages in its box (which is emptied).
     std::vector<AI_Message> Hurts(const char* name) {
         std::vector<AI_Message> out;
         AI_Message m{};
@@ -177,7 +166,7 @@ protected:
     std::vector<int> RunUntil(int state, int limit = 600) {
         std::vector<int> seen{State()};
         for (int i = 0; i < limit && State() != state; ++i) {
-            Run(1);
+            RunFrames(1);
             if (State() != seen.back()) seen.push_back(State());
         }
         return seen;
@@ -186,7 +175,6 @@ protected:
 
     OBJ_tdst_GameObject* trap_ = nullptr;
     OBJ_tdst_GameObject* hero_ = nullptr;
-    bool ends_ = true;
 };
 
 using States = std::vector<int>;
@@ -213,7 +201,7 @@ TEST_P(TrapKinds, ArmStrikeHurtAndResetToIdle) {
     EXPECT_EQ(armed, (States{0, 1, 3, 4, 5}));
     EXPECT_EQ(GetInt(trap_, "mi_Kind"), c.kind == 12 ? 6 : c.kind) << "kind 12 becomes 6";
     EXPECT_EQ(GetInt(trap_, "mi_Subtype"), c.subtype);
-    Run(6);
+    RunFrames(6);
     const std::vector<AI_Message> hurts = Hurts("H");
     if (!c.reached) {
         EXPECT_TRUE(hurts.empty());
@@ -262,25 +250,25 @@ TEST_F(Traps, WithoutAStopItPausesAndStrikesAgainAndTheArmingAndResetActionsPlay
 TEST_F(Traps, ActivationsAndStopsWhileItRuns) {
     ASSERT_NO_FATAL_FAILURE(Build(3, {9.0f, 0.0f, 0.0f}));
     Activate();
-    Run(1);
+    RunFrames(1);
     EXPECT_EQ(GetInt(trap_, "mi_Pending"), 1) << "the start counts one";
     Activate();
-    Run(1);
+    RunFrames(1);
     EXPECT_EQ(GetInt(trap_, "mi_Pending"), 1) << "ignored without a stop";
     // A 110 while a stop is pending in the arming or strike cancels it.
     Tell(111);
-    Run(1);
+    RunFrames(1);
     EXPECT_EQ(GetInt(trap_, "mi_StopAsked"), 1);
     EXPECT_EQ(GetInt(trap_, "mi_Pending"), 0);
     Activate();
-    Run(1);
+    RunFrames(1);
     EXPECT_EQ(GetInt(trap_, "mi_StopAsked"), 0);
     EXPECT_EQ(RunUntil(5).back(), 5);
     // Stopped, a 110 during the reset arms it again after.
     Tell(111);
     EXPECT_EQ(RunUntil(7).back(), 7);
     Activate();
-    Run(1);
+    RunFrames(1);
     EXPECT_EQ(GetInt(trap_, "mi_Pending"), 1);
     EXPECT_EQ(RunUntil(1, 120), (States{7, 9, 1}));
     EXPECT_EQ(GetInt(trap_, "mi_Pending"), 0);
@@ -289,9 +277,9 @@ TEST_F(Traps, ActivationsAndStopsWhileItRuns) {
     Tell(111);
     EXPECT_EQ(RunUntil(7).back(), 7);
     Activate();
-    Run(1);
+    RunFrames(1);
     Tell(111);
-    Run(1);
+    RunFrames(1);
     EXPECT_EQ(GetInt(trap_, "mi_StopsWhileResetting"), 1);
     EXPECT_EQ(GetInt(trap_, "mi_Pending"), 0);
     EXPECT_EQ(RunUntil(0), (States{7, 9, 0}));
@@ -313,7 +301,7 @@ TEST_F(Traps, KindOneArmsOnlyWhileTheHeroIsCloseAndAbleAndReArmsByItself) {
         {"close and able", {1.2f, 0.6f, 0.0f}, 0, 0, 100, true},
     };
     Activate();
-    Run(12);
+    RunFrames(12);
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);
         AI_EvalFunc_OBJPosSet_C(hero_, &r.at);
@@ -321,7 +309,7 @@ TEST_F(Traps, KindOneArmsOnlyWhileTheHeroIsCloseAndAbleAndReArmsByItself) {
         SetInt(hero_, "mi_BehaviourState", r.behaviour);
         SetInt(hero_, "mi_Life", r.life);
         SetInt(global, "mi_FrameFlag", 0);
-        Run(8);
+        RunFrames(8);
         EXPECT_EQ(State() != 1, r.arms);
         EXPECT_EQ(GetInt(global, "mi_FrameFlag"), r.at.x < 3.0f ? 1 : 0) << "zones meet";
         if (r.arms) {
@@ -337,10 +325,10 @@ TEST_F(Traps, KindOneArmsOnlyWhileTheHeroIsCloseAndAbleAndReArmsByItself) {
     }
     // Stopped while waiting to arm: idle once the arming delay is over.
     AI_EvalFunc_OBJPosSet_C(hero_, &rows[0].at);
-    Run(2);
+    RunFrames(2);
     ASSERT_EQ(State(), 1);
     Tell(111);
-    Run(8);
+    RunFrames(8);
     EXPECT_EQ(State(), 0);
     EXPECT_EQ(InstanceOf(trap_)->apst_Tracks[2], nullptr);
 }
@@ -352,24 +340,24 @@ TEST_F(Traps, HitSlotsHoldTwoActorsEachHurtOncePerLifetime) {
     // E1, E2 and E3 all stand in zone 3; only two slots.
     Activate();
     EXPECT_EQ(RunUntil(5).back(), 5);
-    Run(3);
+    RunFrames(3);
     int hurt = 0;
     for (const char* n : {"H", "E1", "E2", "E3"}) hurt += static_cast<int>(Hurts(n).size());
     EXPECT_EQ(hurt, 2) << "a third and fourth actor wait for a free slot";
     EXPECT_NE(GetReference(trap_, "mo_Slots_0"), 0u);
     EXPECT_NE(GetReference(trap_, "mo_Slots_1"), 0u);
     // Within the lifetime nobody is hurt again; after it two more are.
-    Run(40);
+    RunFrames(40);
     hurt = 0;
     for (const char* n : {"H", "E1", "E2", "E3"}) hurt += static_cast<int>(Hurts(n).size());
     EXPECT_EQ(hurt, 0);
-    Run(25);
+    RunFrames(25);
     hurt = 0;
     for (const char* n : {"H", "E1", "E2", "E3"}) hurt += static_cast<int>(Hurts(n).size());
     EXPECT_EQ(hurt, 2);
     // 752 empties the slots at once.
     Tell(2, 752);
-    Run(1);
+    RunFrames(1);
     hurt = 0;
     for (const char* n : {"H", "E1", "E2", "E3"}) hurt += static_cast<int>(Hurts(n).size());
     EXPECT_EQ(hurt, 2);
@@ -377,17 +365,17 @@ TEST_F(Traps, HitSlotsHoldTwoActorsEachHurtOncePerLifetime) {
 
 TEST_F(Traps, ZoneMessagesAndTheHurtParameter) {
     ASSERT_NO_FATAL_FAILURE(Build(8, {3.0f, 0.0f, 0.0f}));
-    Run(4);
+    RunFrames(4);
     EXPECT_FALSE(Zone3On(trap_));
     Tell(2, 213);
-    Run(1);
+    RunFrames(1);
     EXPECT_TRUE(Zone3On(trap_));
     EXPECT_EQ(GetInt(trap_, "mi_ZonesWanted"), 1);
     Tell(2, 214);
-    Run(1);
+    RunFrames(1);
     EXPECT_FALSE(Zone3On(trap_));
     Tell(2, 751, 9);
-    Run(1);
+    RunFrames(1);
     EXPECT_EQ(GetInt(trap_, "mi_HurtParam"), 9);
     // Kind 8 carries it in its hurts, with the trap's place and sight.
     AI_Message m{};
@@ -407,13 +395,13 @@ TEST_F(Traps, TheAnimationSpeedEasesTowardsItsTargetByHalfASecond) {
     const float base = GetFloat(trap_, "mf_Frequency");
     ASSERT_GT(base, 0.0f);
     SetFloat(trap_, "mf_SpeedTarget", 2.0f);
-    Run(60);
+    RunFrames(60);
     EXPECT_NEAR(GetFloat(trap_, "mf_Speed"), 1.5f, 0.02f);
     EXPECT_NEAR(AI_EvalFunc_ANILayerFrequencyGet_C(trap_, 0), 1.5f * base, 0.02f * base);
-    Run(60);
+    RunFrames(60);
     EXPECT_FLOAT_EQ(GetFloat(trap_, "mf_Speed"), 2.0f) << "never past the target";
     SetFloat(trap_, "mf_SpeedTarget", -1.0f);
-    Run(300);
+    RunFrames(300);
     EXPECT_FLOAT_EQ(GetFloat(trap_, "mf_Speed"), 0.0f) << "never below 0";
 }
 
@@ -427,19 +415,19 @@ TEST_F(Traps, SlidingKindsGoOutAlongLocalMinusYAndComeBackBeforeTheyStop) {
     Activate();
     EXPECT_EQ(RunUntil(5).back(), 5);
     // Out 1 at 4 per second, back, out again.
-    Run(15);
+    RunFrames(15);
     MATH_tdst_Vector at{};
     AI_EvalFunc_OBJPosGet_C(trap_, &at);
     EXPECT_NEAR(at.x, minus_y.x, 0.01f);
     EXPECT_NEAR(at.y, minus_y.y, 0.01f);
-    Run(15);
+    RunFrames(15);
     AI_EvalFunc_OBJPosGet_C(trap_, &at);
     EXPECT_NEAR(at.x * at.x + at.y * at.y, 0.0f, 1e-4f);
     EXPECT_EQ(State(), 5) << "out again without a stop";
-    Run(5);
+    RunFrames(5);
     // Told to stop half way out: it comes home first.
     Tell(111);
-    Run(2);
+    RunFrames(2);
     EXPECT_EQ(State(), 5);
     EXPECT_EQ(RunUntil(6).back(), 6);
     AI_EvalFunc_OBJPosGet_C(trap_, &at);
@@ -487,7 +475,7 @@ TEST_F(Traps, TheBladeWallStrikesTowardsTheActivatorsSide) {
         Tell(2, 752);
         Activate();
         EXPECT_EQ(RunUntil(5).back(), 5);
-        Run(3);
+        RunFrames(3);
         const std::vector<AI_Message> hurts = Hurts("H");
         ASSERT_EQ(hurts.size(), 1u) << x;
         EXPECT_EQ(hurts[0].i_Id, (4 * 16 + 1) + ((x > 0.0f ? 2 : 1) + 512) * 4096) << x;
@@ -498,7 +486,7 @@ TEST_F(Traps, TheBladeWallStrikesTowardsTheActivatorsSide) {
 
 TEST_F(Traps, WeaponsHangOnBones10And20AndAreMadeOnce) {
     ASSERT_NO_FATAL_FAILURE(Build(12, {9.0f, 0.0f, 0.0f}, {"mi_StartActive 1"}));
-    Run(3);
+    RunFrames(3);
     OBJ_tdst_GameObject* w10 = GetObject(trap_, "mo_Weapons_0");
     OBJ_tdst_GameObject* w20 = GetObject(trap_, "mo_Weapons_2");
     ASSERT_NE(w10, nullptr);
@@ -516,13 +504,13 @@ TEST_F(Traps, WeaponsHangOnBones10And20AndAreMadeOnce) {
     // The removal destroys them.
     RunAs(trap_, IO_Traps_trk_Remove);
     EXPECT_EQ(GetReference(trap_, "mo_Weapons_0"), 0u);
-    Run(1);
+    RunFrames(1);
     EXPECT_EQ(AI_pst_LiveObject(plat::ToEngineAddress(w10)), nullptr);
 }
 
 TEST_F(Traps, AWeaponWithoutItsBoneIsReportedAndNotMade) {
     ASSERT_NO_FATAL_FAILURE(Build(3, {9.0f, 0.0f, 0.0f}, {}, false));
-    Run(3);
+    RunFrames(3);
     EXPECT_EQ(ReportsOf("Invalid WEAPON CHANNEL to attach the weapon to"), 2);
     EXPECT_EQ(GetReference(trap_, "mo_Weapons_0"), 0u);
     EXPECT_EQ(GetReference(trap_, "mo_Weapons_2"), 0u);
@@ -534,14 +522,14 @@ TEST_F(Traps, ItsStateIsSavedAndARunningTrapStartsAgainAfterAReload) {
     Activate();
     EXPECT_EQ(RunUntil(5).back(), 5);
     Tell(7, 1);
-    Run(1);
+    RunFrames(1);
     ASSERT_TRUE(AI_EvalFunc_FACTSelect_C(kOwner));
     EXPECT_EQ(AI_EvalFunc_FACTIntGet_C(), 5);
     // A stop requested saves 0.
     Tell(111);
-    Run(1);
+    RunFrames(1);
     Tell(7, 1);
-    Run(1);
+    RunFrames(1);
     ASSERT_TRUE(AI_EvalFunc_FACTSelect_C(kOwner));
     EXPECT_EQ(AI_EvalFunc_FACTIntGet_C(), 0);
     // Restored: 1 to 9 restart the cycle, anything else leaves it idle.
@@ -565,3 +553,4 @@ TEST_F(Traps, ItsStateIsSavedAndARunningTrapStartsAgainAfterAReload) {
 }
 
 }  // namespace
+
