@@ -431,10 +431,7 @@ int32_t IO_Traps_trk_Active() {
             }
             if (kind == 6) {
                 IO_TrapKinds_SideTest(me);
-                if (Int(IO_Traps_mi_SideB))
-                    IO_Traps_fn_StartAction(me, 5);
-                else if (Int(IO_Traps_mi_SideA))
-                    IO_Traps_fn_StartAction(me, 4);
+                IO_Traps_fn_StartAction(me, Int(IO_Traps_mi_SideB) ? 5 : 4);
             } else if (Int(IO_Traps_mi_SideA)) {
                 IO_Traps_fn_StartAction(me, 4);
                 Int(IO_Traps_mi_HurtParam) = 1;
