@@ -59,8 +59,11 @@
 #include "GameScripts/Hero/TarvoUpkeep.h"
 #include "GameScripts/LevelContent/IO_Box.h"
 #include "GameScripts/LevelContent/IO_Breakable.h"
+#include "GameScripts/LevelContent/IO_Destructible.h"
 #include "GameScripts/LevelContent/IO_Gate.h"
 #include "GameScripts/LevelContent/IO_HurtZone.h"
+#include "GameScripts/LevelContent/IO_TrapKinds.h"
+#include "GameScripts/LevelContent/IO_Traps.h"
 #include "GameScripts/LevelContent/IO_PressurePlate.h"
 #include "GameScripts/LevelContent/IO_PullLever.h"
 #include "GameScripts/LevelContent/IO_RotatingLever.h"
@@ -356,6 +359,24 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {IO_HurtZone_C_Key_trk_InitCheck, IO_HurtZone_trk_InitCheck},
     {IO_HurtZone_C_Key_trk_Init, IO_HurtZone_trk_Init},
     {IO_HurtZone_C_Key_trk_Save, IO_HurtZone_trk_Save},
+    // IO_Traps: the message, arming, active, reset, kind set-up, follower and
+    // save tracks, the two set-up functions and the removal function.
+    {IO_Traps_C_Key_trk_Messages, IO_Traps_trk_Messages},
+    {IO_Traps_C_Key_trk_KindSetup, IO_Traps_trk_KindSetup},
+    {IO_Traps_C_Key_trk_Active, IO_Traps_trk_Active},
+    {IO_Traps_C_Key_trk_Remove, IO_Traps_trk_Remove},
+    {IO_Traps_C_Key_trk_Init, IO_Traps_trk_Init},
+    {IO_Traps_C_Key_trk_Init2, IO_Traps_trk_Init2},
+    {IO_Traps_C_Key_trk_Arming, IO_Traps_trk_Arming},
+    {IO_Traps_C_Key_trk_Reset, IO_Traps_trk_Reset},
+    {IO_Traps_C_Key_trk_Follow, IO_Traps_trk_Follow},
+    {IO_Traps_C_Key_trk_Save, IO_Traps_trk_Save},
+    // IO_Destructible: messages, set-up, the stages, save and restore.
+    {IO_Destructible_C_Key_trk_Messages, IO_Destructible_trk_Messages},
+    {IO_Destructible_C_Key_trk_Init, IO_Destructible_trk_Init},
+    {IO_Destructible_C_Key_trk_Break, IO_Destructible_trk_Break},
+    {IO_Destructible_C_Key_trk_Save, IO_Destructible_trk_Save},
+    {IO_Destructible_C_Key_trk_Restore, IO_Destructible_trk_Restore},
     // IO_Gate, entries 877-883.
     {IO_Gate_C_Key_trk_Messages, IO_Gate_trk_Messages},
     {IO_Gate_C_Key_trk_Main, IO_Gate_trk_Main},

@@ -24,8 +24,10 @@
 #include "GameScripts/LevelContent/HeldInteractiveLayout.h"
 #include "GameScripts/LevelContent/IO_Box.h"
 #include "GameScripts/LevelContent/IO_Breakable.h"
+#include "GameScripts/LevelContent/IO_Destructible.h"
 #include "GameScripts/LevelContent/IO_Gate.h"
 #include "GameScripts/LevelContent/IO_HurtZone.h"
+#include "GameScripts/LevelContent/IO_Traps.h"
 #include "GameScripts/LevelContent/IO_PressurePlate.h"
 #include "GameScripts/LevelContent/IO_PullLever.h"
 #include "GameScripts/LevelContent/IO_RotatingLever.h"
@@ -55,8 +57,10 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &ObjectRegistry_gst_Layout,
     &IO_Box_gst_Layout,
     &IO_Breakable_gst_Layout,
+    &IO_Destructible_gst_Layout,
     &IO_Gate_gst_Layout,
     &IO_HurtZone_gst_Layout,
+    &IO_Traps_gst_Layout,
     &IO_PressurePlate_gst_Layout,
     &IO_PullLever_gst_Layout,
     &IO_RotatingLever_gst_Layout,

@@ -19,16 +19,6 @@ void LevelObject_fn_fGetReserve(OBJ_tdst_GameObject* source, float* reserve) {
     *reserve = Interim_StandInAnswerFloat("LevelObject_fn_fGetReserve", 0);
 }
 
-// ------------------------------------------------------------------ enemy59a
-#include "Libraries/AIinterp/Sources/AIstruct.h"
-
-void fn_GetVolumeHitMessage(OBJ_tdst_GameObject* trap, AI_Message* out, OBJ_tdst_GameObject* actor) {
-    Interim_StandInRecord("fn_GetVolumeHitMessage", {Interim_StandInObject(trap), Interim_StandInObject(actor)});
-    *out = AI_Message{};
-    out->i_Type = 1;
-    out->i_Id = Interim_StandInAnswerInt("fn_GetVolumeHitMessage", 0);
-}
-
 // ------------------------------------------------------------------ hero55air, hero55loco
 void SwingPole_fn_SetGrabType(OBJ_tdst_GameObject* pole, int32_t type) {
     Interim_StandInRecord("SwingPole_fn_SetGrabType", {Interim_StandInObject(pole), double(type)});
@@ -51,12 +41,6 @@ void GP13_MoonRods_fn_OnLeverAtLimit(OBJ_tdst_GameObject* puzzle, OBJ_tdst_GameO
     Interim_StandInRecord("GP13_MoonRods_fn_OnLeverAtLimit", {Interim_StandInObject(puzzle), Interim_StandInObject(lever)});
 }
 
-// ------------------------------------------------------------------ hero61
-void IO_Destructible_fn_iGetMinWeapon(OBJ_tdst_GameObject* object, int32_t* out) {
-    Interim_StandInRecord("IO_Destructible_fn_iGetMinWeapon", {Interim_StandInObject(object)});
-    *out = Interim_StandInAnswerInt("IO_Destructible_fn_iGetMinWeapon", 0);
-}
-
 // ------------------------------------------------------------------ hero61c
 void ObjectRegistry_fn_HitObjectsAlongPath(OBJ_tdst_GameObject* registry, const MATH_tdst_Vector* from,
                                            const MATH_tdst_Vector* to) {
@@ -64,7 +48,3 @@ void ObjectRegistry_fn_HitObjectsAlongPath(OBJ_tdst_GameObject* registry, const 
                           {Interim_StandInObject(registry), from->x, from->y, from->z, to->x, to->y, to->z});
 }
 
-// ------------------------------------------------------------------ flow64d
-void fn_ExcludeFromRewind(OBJ_tdst_GameObject* object) {
-    Interim_StandInRecord("fn_ExcludeFromRewind", {Interim_StandInObject(object)});
-}

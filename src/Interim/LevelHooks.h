@@ -23,11 +23,6 @@ void LevelObject_fn_fGetObjectState(OBJ_tdst_GameObject* object, float* state);
 void LevelObject_fn_fTakeReserve(OBJ_tdst_GameObject* source, float* taken, float amount);
 void LevelObject_fn_fGetReserve(OBJ_tdst_GameObject* source, float* reserve);
 
-// ------------------------------------------------------------------ enemy59a
-struct AI_Message;
-// fn_GetVolumeHitMessage: the trap's hurt message (type 1) for the actor.
-void fn_GetVolumeHitMessage(OBJ_tdst_GameObject* trap, AI_Message* out, OBJ_tdst_GameObject* actor);
-
 // ------------------------------------------------------------------ hero55air, hero55loco
 // SwingPole->fn_SetGrabType: how the hero holds the pole (0 grab jump, 1
 // wall-climb entry, 2 hang).
@@ -45,18 +40,9 @@ void LevelObject_fn_Wake(OBJ_tdst_GameObject* object);
 // the rotating lever reached a limit or stopped.
 void GP13_MoonRods_fn_OnLeverAtLimit(OBJ_tdst_GameObject* puzzle, OBJ_tdst_GameObject* lever);
 
-// ------------------------------------------------------------------ hero61
-// IO_Destructible->fn_iGetMinWeapon: *out the index of the weakest sword
-// that cuts the destructible object (answer).
-void IO_Destructible_fn_iGetMinWeapon(OBJ_tdst_GameObject* object, int32_t* out);
-
 // ------------------------------------------------------------------ hero61c
 // ObjectRegistry->fn_HitObjectsAlongPath: the registered objects of kind 10
 // near the segment hear that they were struck. Records the two ends.
 void ObjectRegistry_fn_HitObjectsAlongPath(OBJ_tdst_GameObject* registry, const MATH_tdst_Vector* from,
                                            const MATH_tdst_Vector* to);
 
-// ------------------------------------------------------------------ flow64d
-// fn_ExcludeFromRewind of the destructible object: it takes its broken look
-// and leaves the rewind recording.
-void fn_ExcludeFromRewind(OBJ_tdst_GameObject* object);

@@ -181,10 +181,16 @@ TEST_F(Registry, GroupFlagsAreMaskedBitsOfTheWord) {
 }
 
 TEST_F(Registry, HitsInAVolumeGoToTheListedActorsInsideIt) {
-    AddPlain("Trap", {0.0f, 0.0f, 0.0f});
+    // A BladeWall (kind 6, subtype 4, side B) as the volume: its own hurt
+    // message reaches the actors inside.
+    scriptmodel::ModelObject trap;
+    trap.name = "Trap";
+    trap.layout = "IO_Traps";
+    trap.values = {"mi_Kind 6", "mi_Subtype 4", "mi_SideB 1"};
+    Add(trap);
     ASSERT_NO_FATAL_FAILURE(Build());
-    OBJ_tdst_GameObject* trap = Object("Trap");
-    float* bv = trap->pst_BV;
+    OBJ_tdst_GameObject* volume = Object("Trap");
+    float* bv = volume->pst_BV;
     ASSERT_NE(bv, nullptr);
     OBJ_BV_SetMarker(bv, OBJ_C_BV_AABBox);
     bv[0] = -15.0f, bv[1] = -5.0f, bv[2] = -5.0f;
@@ -195,18 +201,16 @@ TEST_F(Registry, HitsInAVolumeGoToTheListedActorsInsideIt) {
     Actor_Manager_fn_AddActor(manager, 1, words.at("E3"));
     Actor_Manager_fn_AddActor(manager, 1, words.at("E1"));
     Actor_Manager_fn_AddActor(manager, 2, words.at("E2"));
-    Answer("fn_GetVolumeHitMessage", {77});
     int32_t hits = -1;
-    Actor_Manager_fn_iHitActorsInVolume(manager, &hits, trap);
+    Actor_Manager_fn_iHitActorsInVolume(manager, &hits, volume);
     EXPECT_EQ(hits, 2);
-    const auto built = CallsOf("fn_GetVolumeHitMessage");
-    ASSERT_EQ(built.size(), 2u);
-    EXPECT_EQ(built[0][1], Interim_StandInObject(Object("E1")));
-    EXPECT_EQ(built[1][1], Interim_StandInObject(Object("E2")));
     for (const char* name : {"E1", "E2"}) {
         ASSERT_EQ(AI_EvalFunc_MSGCount_C(Object(name)), 1) << name;
-        EXPECT_EQ(AI_EvalFunc_MSGGet_C(Object(name), 0)->i_Id, 77);
-        EXPECT_EQ(AI_EvalFunc_MSGGet_C(Object(name), 0)->i_Type, 1);
+        const AI_Message* m = AI_EvalFunc_MSGGet_C(Object(name), 0);
+        EXPECT_EQ(m->i_Type, 1);
+        EXPECT_EQ(m->i_Id, (4 * 16 + 1) + (2 + 512) * 4096) << "subtype 4, side code 2";
+        EXPECT_FLOAT_EQ(m->f_Value1, 75.0f);
+        EXPECT_EQ(m->pst_Sender.get(), volume);
     }
     EXPECT_EQ(AI_EvalFunc_MSGCount_C(Object("E3")), 0);
 }

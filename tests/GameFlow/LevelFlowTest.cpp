@@ -190,7 +190,6 @@ TEST_F(LevelFlow, ASecondCheckpointSetsTheLockAgainAndOneWithoutAPlaceNeverActiv
     RunFrames(8);
     EXPECT_FLOAT_EQ(At(player_).x, 6.0f);
     EXPECT_NEAR(GetFloat(Object(VCR_Manager_C_ObjectKey), "mf_RewindLock"), 20.0f, 0.1f);
-    EXPECT_TRUE(CallsOf("fn_ExcludeFromRewind").empty());
 }
 
 TEST_F(LevelFlow, TheCheckpointsCameraTrackTakesASlotEachFrame) {

@@ -10,15 +10,22 @@
 #include "GameScripts/GameFlow/GameStateLayout.h"
 #include "GameScripts/LevelContent/IO_Box.h"
 #include "GameScripts/LevelContent/IO_Breakable.h"
+#include "GameScripts/LevelContent/IO_Destructible.h"
+#include "GameScripts/LevelContent/IO_Gate.h"
+#include "GameScripts/LevelContent/IO_HurtZone.h"
+#include "GameScripts/LevelContent/IO_PressurePlate.h"
 #include "GameScripts/LevelContent/IO_PullLever.h"
 #include "GameScripts/LevelContent/IO_RotatingLever.h"
+#include "GameScripts/LevelContent/IO_Traps.h"
 #include "GameScripts/LevelContent/ObjectRegistry.h"
 
 namespace {
 
 TEST(LevelLayouts, EachTableIsSoundAndListed) {
     for (const AI_tdst_ModelLayout* l : {&ObjectRegistry_gst_Layout, &IO_Box_gst_Layout, &IO_Breakable_gst_Layout,
-                                         &IO_PullLever_gst_Layout, &IO_RotatingLever_gst_Layout}) {
+                                         &IO_PullLever_gst_Layout, &IO_RotatingLever_gst_Layout, &IO_Gate_gst_Layout,
+                                         &IO_HurtZone_gst_Layout, &IO_PressurePlate_gst_Layout, &IO_Traps_gst_Layout,
+                                         &IO_Destructible_gst_Layout}) {
         SCOPED_TRACE(l->sz_Name);
         EXPECT_EQ(AI_LayoutFaults(*l), std::vector<std::string>{});
         EXPECT_EQ(AI_pst_FindModelLayout(l->sz_Name), l);
@@ -70,6 +77,20 @@ TEST(LevelLayouts, OffsetsTheCodeUsesMatchTheTables) {
         {&IO_Breakable_gst_Layout, "mi_Class", 0x14},
         {&IO_Breakable_gst_Layout, "mk_owner", 0x2C},
         {&IO_Breakable_gst_Layout, "ms_BreakSound", 0x3C},
+        {&IO_Traps_gst_Layout, "maf_SlotTimes", 0x18},
+        {&IO_Traps_gst_Layout, "mo_Slots_0", 0x28},
+        {&IO_Traps_gst_Layout, "mi_State", 0x30},
+        {&IO_Traps_gst_Layout, "mo_Weapons_2", 0x9C},
+        {&IO_Traps_gst_Layout, "mk_owner", 0xEC},
+        {&IO_Traps_gst_Layout, "mf_Pause", 0x100},
+        {&IO_Destructible_gst_Layout, "mi_Broken", 0x80},
+        {&IO_Destructible_gst_Layout, "mai_Played", 0x8C},
+        {&IO_Destructible_gst_Layout, "maf_Delays", 0x10C},
+        {&IO_Destructible_gst_Layout, "mo_Debris_0", 0x19C},
+        {&IO_Destructible_gst_Layout, "mao_Generators", 0x1AC},
+        {&IO_Destructible_gst_Layout, "mao_Markers", 0x22C},
+        {&IO_Destructible_gst_Layout, "mo_Intact_0", 0x2B0},
+        {&IO_Destructible_gst_Layout, "mi_MinWeapon", 0x2C4},
     };
     for (const Row& r : rows) {
         const AI_tdst_LayoutVar* v = AI_pst_LayoutFind(*r.layout, r.name);

@@ -203,6 +203,32 @@ TEST_F(Plate, PressAcknowledgeLeaveAndResetWalkTheStates) {
     EXPECT_GT(n_messages, 0);  // it did hear the press
 }
 
+TEST_F(Plate, AGatesAcknowledgementAndShutNoticeCountLikeItsOwnMessages) {
+    // The gate answers with type 2, ids 252 and 207; other type-2 ids do
+    // nothing.
+    ASSERT_NO_FATAL_FAILURE(Build({}));
+    Put("H", {0.2f, 0.0f, 0.0f});
+    RunFrames(40);
+    ASSERT_EQ(State(), 3);
+    Got("T");
+    const auto from_gate = [&](int32_t id) {
+        AI_Message m = LevelObj_Message(2, id, Named("T"));
+        AI_EvalFunc_MSGSend_C(plate_, &m);
+        RunFrames(1);
+    };
+    from_gate(250);
+    from_gate(251);
+    EXPECT_EQ(GetInt(plate_, "mi_Pending"), 3);
+    for (int i = 0; i < 3; ++i) from_gate(252);
+    EXPECT_EQ(Got("T"), Strings{"2/251"});
+    Put("H", {3.0f, 0.0f, 0.0f});
+    RunFrames(3);
+    ASSERT_EQ(State(), 4);
+    from_gate(207);
+    RunFrames(1);
+    EXPECT_EQ(State(), 5);
+}
+
 TEST_F(Plate, OnlyAHeroNotFarBelowTheTopAndFreeToPressCounts) {
     struct Case {
         float z;

@@ -1040,7 +1040,7 @@ private:
     void ReadObject(const Section& s) {
         s.OnlyFields({"world", "name", "identity", "status", "position", "father", "local", "refers", "box", "script",
                       "graphic", "material", "look_at", "modifier", "group", "tracks", "cobs", "zones", "rewind",
-                      "links", "light", "wind", "draw", "actions", "skeleton", "bones"});
+                      "custom", "links", "light", "wind", "draw", "actions", "skeleton", "bones"});
         Object o;
         o.s = &s;
         o.key = Key(s);
@@ -1178,6 +1178,11 @@ private:
             const uint32_t flags = ParseNumber(f->value, *f, s);
             if (flags > 0xFFFF) s.Fail("the rewind-track flags are a 16-bit word", f->line);
             d.recorderFlags = static_cast<uint16_t>(flags);
+        }
+        if (const Field* f = s.Find("custom")) {
+            const uint32_t bits = ParseNumber(f->value, *f, s);
+            if (bits > 0xFF) s.Fail("the custom bits are a byte", f->line);
+            d.customBits = static_cast<uint8_t>(bits);
         }
         object_order_.push_back(o.key);
         objects_[o.key] = std::move(o);

@@ -7,8 +7,9 @@
 #include "GameScripts/GameFlow/GameStateLayout.h"
 #include "GameScripts/Enemies/EnemyBrainUpkeep.h"
 #include "GameScripts/LevelContent/IO_HurtZone.h"
+#include "GameScripts/LevelContent/IO_Traps.h"
+#include "GameScripts/LevelContent/LevelObjects.h"
 #include "Interim/EnemyHooks.h"
-#include "Interim/LevelHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_colbv.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_fact.h"
@@ -158,9 +159,11 @@ void Actor_Manager_fn_iHitActorsInVolume(OBJ_tdst_GameObject* manager, int32_t* 
             MATH_tdst_Vector p = Position(actor);
             if (!AI_EvalFunc_COLPointInBVTest_C(volume, &p)) continue;
             AI_Message m{};
-            // A hurt zone builds its own message; the traps' builder stands in.
+            // Hurt zones and traps build their own message; any other volume
+            // sends a bare hurt.
             if (IO_HurtZone_bIsHurtZone(volume)) IO_HurtZone_fn_BuildHurtMessage(volume, &m, actor);
-            else fn_GetVolumeHitMessage(volume, &m, actor);
+            else if (IO_Traps_bIsTrap(volume)) IO_Traps_fn_BuildHurtMessage(volume, &m, actor);
+            else m = LevelObj_Message(1, 0, volume);
             AI_EvalFunc_MSGSend_C(actor, &m);
             ++*out;
         }

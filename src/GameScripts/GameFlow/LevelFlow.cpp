@@ -10,9 +10,9 @@
 #include "GameScripts/GameFlow/PadRumbleManagerLayout.h"
 #include "GameScripts/GameFlow/VCR_Manager.h"
 #include "GameScripts/GameFlow/VCR_ManagerLayout.h"
+#include "GameScripts/LevelContent/IO_Destructible.h"
 #include "GameScripts/LevelContent/LevelObjects.h"
 #include "GameScripts/LevelContent/ObjectRegistry.h"
-#include "Interim/LevelHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_colbv.h"
@@ -190,7 +190,7 @@ int32_t CheckpointTrigger_trk_Activate() {
     }
     if (OBJ_tdst_GameObject* rewind = Cached(kRewind)) VCR_Manager_fn_SetRewindLock(rewind, kCheckpointLock);
     if (OBJ_tdst_GameObject* excluded = AI_pst_KeptObject(&Ref(CheckpointTrigger_mo_Excluded)))
-        fn_ExcludeFromRewind(excluded);
+        IO_Destructible_fn_ExcludeFromRewind(excluded);
     if (OBJ_tdst_GameObject* rumble = Cached(kRumble)) {
         AI_Message pad = LevelObj_Message(8, 110, me);
         pad.pst_Object2 = AI_pst_LiveObject(Ref(CheckpointTrigger_mo_PadObject));

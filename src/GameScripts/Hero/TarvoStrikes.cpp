@@ -17,7 +17,7 @@
 #include "GameScripts/Hero/TarvoWeapons.h"
 #include "Interim/DirectorHooks.h"
 #include "Interim/FlowHooks.h"
-#include "Interim/LevelHooks.h"
+#include "GameScripts/LevelContent/IO_Destructible.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"

@@ -218,7 +218,11 @@ int32_t IO_PressurePlate_trk_Messages() {
     if (!Plate()) return AI_C_CodeCompiledEnd;
     AI_Message m{};
     while (AI_TakeNewestMessage(me, &m)) {
-        switch (m.i_Type) {
+        // A gate acknowledges (252) and, once shut, releases the plate
+        // (207) with messages of type 2 carrying those ids: they count as
+        // the plate's own acknowledgement and reset messages.
+        const bool from_gate = m.i_Type == 2 && (m.i_Id == 252 || m.i_Id == 207);
+        switch (from_gate ? m.i_Id : m.i_Type) {
         case 104:
         case 110:
             Int(IO_PressurePlate_mi_Disabled) = 0;
