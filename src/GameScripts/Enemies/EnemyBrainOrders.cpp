@@ -15,6 +15,7 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_net.h"
+#include "GameScripts/Director/ActorDirectorAttacks.h"
 
 using namespace enemybrain;
 
