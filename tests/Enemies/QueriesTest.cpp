@@ -230,7 +230,10 @@ TEST_F(Queries, CanEngageOnlyWithoutALayoutCount) {
     EnemyBrain_fn_bCanEngage(enemy, &out, foe, 0);
     EXPECT_EQ(out, 0) << "outside the height band";
     Vc(EnemyBrain_mv_Position) = {0.0f, 0.0f, 0.0f};
-    Answer("ActorDirector_fn_bIsActorUnavailable", {1});
+    // The director's word for the foe as one of its targets holds both
+    // cost bits: the foe is unavailable.
+    SetObject(director, "mk_Target0", foe);
+    SetInt(director, "mi_TargetCellValue0", 0x18);
     EnemyBrain_fn_bCanEngage(enemy, &out, foe, 0);
     EXPECT_EQ(out, 0) << "an unavailable actor";
 }
