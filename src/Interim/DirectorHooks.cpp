@@ -24,10 +24,6 @@ void fn_oGetNextNavigationNode(NET_tdst_Network* network, OBJ_tdst_GameObject** 
     *out = Interim_StandInAnswerObject("fn_oGetNextNavigationNode", 0);
 }
 
-void ActorDirector_fn_iGetMode(OBJ_tdst_GameObject* object, int32_t* out) {
-    Interim_StandInRecord("ActorDirector_fn_iGetMode", {Interim_StandInObject(object)});
-    *out = Interim_StandInAnswerInt("ActorDirector_fn_iGetMode", 0, 0);
-}
 
 // ------------------------------------------------------------------ enemy59b
 void ActorDirector_fn_StartAttack(OBJ_tdst_GameObject* director,

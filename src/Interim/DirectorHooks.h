@@ -21,8 +21,6 @@ void fn_bHoldsActor(OBJ_tdst_GameObject* spawner, int32_t* out);
 void fn_bIsPathFree(OBJ_tdst_GameObject* spawner, int32_t* out);
 // fn_oGetNextNavigationNode: *out the next node toward the network root.
 void fn_oGetNextNavigationNode(NET_tdst_Network* network, OBJ_tdst_GameObject** out, OBJ_tdst_GameObject* node);
-// ActorDirector->fn_iGetMode: *out the object's engagement mode.
-void ActorDirector_fn_iGetMode(OBJ_tdst_GameObject* object, int32_t* out);
 
 // ------------------------------------------------------------------ enemy59b
 struct MATH_tdst_Vector;

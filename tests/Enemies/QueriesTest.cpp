@@ -139,7 +139,7 @@ TEST_F(Queries, SightVectorBySpawnerModeAndLinkState) {
     };
     for (const auto& c : cases) {
         I(EnemyBrain_mi_AbilityFlags) = c.ability;
-        Answer("ActorDirector_fn_iGetMode", {double(c.mode)});
+        ActorDirector_fn_SetMode(director, c.mode);  // the spawner's mode word
         I(EnemyBrain_mb_LinkWait) = c.link_wait;
         I(EnemyBrain_mi_LinkFlags) = c.link_flags;
         MATH_tdst_Vector v{9, 9, 9};
@@ -163,7 +163,7 @@ TEST_F(Queries, SelectFlagsBySpawnerModeArmourAndAbility) {
     };
     for (const auto& c : cases) {
         I(EnemyBrain_mi_SelectFlags) = c.select;
-        Answer("ActorDirector_fn_iGetMode", {double(c.mode)});
+        ActorDirector_fn_SetMode(director, c.mode);  // the spawner's mode word
         I(EnemyBrain_mi_AbilityFlags) = c.ability;
         F(EnemyBrain_mf_Armour) = c.armour;
         int32_t flags = 0;
@@ -274,12 +274,19 @@ TEST_F(Queries, LifeAndStatusGettersAndTheModeWord) {
     }
     OBJ_tdst_GameObject* s = Object("Spawner");
     ASSERT_NE(s, nullptr);
+    int32_t mode = -1;
     ActorDirector_fn_SetMode(s, 1);
     EXPECT_EQ(GetInt(s, "mi_Activity"), 1);
+    Spawner_fn_iGetMode(s, &mode);
+    EXPECT_EQ(mode, 1);
     ActorDirector_fn_SetMode(s, 0);
     EXPECT_EQ(GetInt(s, "mi_Activity"), 0);
-    // A plain object has no mode word: nothing is written.
+    ActorDirector_fn_iGetMode(s, &mode);
+    EXPECT_EQ(mode, 0);
+    // A plain object has no mode word: nothing is written, and it reads 0.
     ActorDirector_fn_SetMode(foe, 1);
+    ActorDirector_fn_iGetMode(foe, &mode);
+    EXPECT_EQ(mode, 0);
     DrellBird_fn_iGetStatus(foe, &status);
     EXPECT_EQ(status, 0);
 }

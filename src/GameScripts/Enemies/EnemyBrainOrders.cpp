@@ -8,6 +8,7 @@
 #include "GameScripts/Enemies/EnemyBrainKeys.h"
 #include "GameScripts/Enemies/EnemyBrainLayout.h"
 #include "GameScripts/Enemies/EnemyBrainState.h"
+#include "GameScripts/Enemies/EnemyBrainStatus.h"
 #include "GameScripts/Director/ActorDirectorOrders.h"
 #include "Interim/DirectorHooks.h"
 #include "Interim/EnemyHooks.h"
