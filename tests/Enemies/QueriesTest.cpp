@@ -247,6 +247,7 @@ TEST_F(Queries, LifeAndStatusGettersAndTheModeWord) {
     spawner.name = "Spawner";
     spawner.layout = "Spawner";
     Add(spawner);
+    AddPlain("Plain", {0.0f, 30.0f, 0.0f});
     ASSERT_NO_FATAL_FAILURE(LoadEnemy());
     OBJ_tdst_GameObject* p = Object("Probe");
     ASSERT_NE(p, nullptr);
@@ -283,10 +284,12 @@ TEST_F(Queries, LifeAndStatusGettersAndTheModeWord) {
     EXPECT_EQ(GetInt(s, "mi_Activity"), 0);
     ActorDirector_fn_iGetMode(s, &mode);
     EXPECT_EQ(mode, 0);
-    // A plain object has no mode word: nothing is written, and it reads 0.
-    ActorDirector_fn_SetMode(foe, 1);
-    ActorDirector_fn_iGetMode(foe, &mode);
+    // An object without variables reads 0.
+    mode = -1;
+    ActorDirector_fn_iGetMode(Object("Plain"), &mode);
     EXPECT_EQ(mode, 0);
+    // A plain object has no mode word: nothing is written.
+    ActorDirector_fn_SetMode(foe, 1);
     DrellBird_fn_iGetStatus(foe, &status);
     EXPECT_EQ(status, 0);
 }
