@@ -320,3 +320,52 @@ void EnemyBrain_fn_ClearStandingRetrieveHold(OBJ_tdst_GameObject* enemy) {
 void EnemyBrain_fn_SwitchAllTrails(OBJ_tdst_GameObject* enemy, int32_t on) {
     Interim_StandInRecord("EnemyBrain_fn_SwitchAllTrails", {Interim_StandInObject(enemy), double(on)});
 }
+
+// ------------------------------------------------------------------ director66b
+#include "Libraries/AIinterp/Sources/AIstruct.h"
+
+void EnemyBrain_fn_iGetStatusValue(OBJ_tdst_GameObject* enemy, int32_t* out) {
+    Interim_StandInRecord("EnemyBrain_fn_iGetStatusValue", {Interim_StandInObject(enemy)});
+    *out = Interim_StandInAnswerIntFor("EnemyBrain_fn_iGetStatusValue", enemy, 0);
+}
+
+void DrellBird_fn_iActionInteraction(OBJ_tdst_GameObject* bird, int32_t* out, int32_t code) {
+    Interim_StandInRecord("DrellBird_fn_iActionInteraction", {Interim_StandInObject(bird), double(code)});
+    *out = Interim_StandInAnswerInt("DrellBird_fn_iActionInteraction", 0);
+}
+
+void fn_iActionInteractionNone(OBJ_tdst_GameObject* creature, int32_t* out, int32_t code) {
+    Interim_StandInRecord("fn_iActionInteractionNone", {Interim_StandInObject(creature), double(code)});
+    *out = Interim_StandInAnswerInt("fn_iActionInteractionNone", 0);
+}
+
+void library_External_Call(OBJ_tdst_GameObject* boss, int32_t* out, int32_t code) {
+    Interim_StandInRecord("library_External_Call", {Interim_StandInObject(boss), double(code)});
+    *out = Interim_StandInAnswerInt("library_External_Call", 0);
+}
+
+void Oskarn_fni_Action_ActionInterraction(OBJ_tdst_GameObject* oskarn, int32_t* out, int32_t code) {
+    Interim_StandInRecord("Oskarn_fni_Action_ActionInterraction", {Interim_StandInObject(oskarn), double(code)});
+    *out = Interim_StandInAnswerInt("Oskarn_fni_Action_ActionInterraction", 0);
+}
+
+void Oskarn_fn_iGetStatus(OBJ_tdst_GameObject* oskarn, int32_t* out) {
+    Interim_StandInRecord("Oskarn_fn_iGetStatus", {Interim_StandInObject(oskarn)});
+    *out = Interim_StandInAnswerInt("Oskarn_fn_iGetStatus", 0);
+}
+
+void Oskarn_Boss_fn_iReactToAttack(OBJ_tdst_GameObject* boss, int32_t* out, const AI_Message* message) {
+    Interim_StandInRecord("Oskarn_Boss_fn_iReactToAttack",
+                          {Interim_StandInObject(boss), Interim_StandInObject(message->pst_Sender),
+                           double(message->i_Id), double(message->i_Param), double(message->f_Value1),
+                           double(message->i_Type)});
+    *out = Interim_StandInAnswerInt("Oskarn_Boss_fn_iReactToAttack", 0, 1);
+}
+
+void Oskarn_Boss_fn_iReceiveAttack(OBJ_tdst_GameObject* oskarn, int32_t* out, const AI_Message* message) {
+    Interim_StandInRecord("Oskarn_Boss_fn_iReceiveAttack",
+                          {Interim_StandInObject(oskarn), Interim_StandInObject(message->pst_Sender),
+                           double(message->i_Id), double(message->i_Param), double(message->f_Value1),
+                           double(message->i_Type)});
+    *out = Interim_StandInAnswerInt("Oskarn_Boss_fn_iReceiveAttack", 0, 1);
+}

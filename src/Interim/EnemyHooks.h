@@ -161,3 +161,22 @@ void EnemyBrain_fn_ClearRetrieveHold(OBJ_tdst_GameObject* enemy);
 void EnemyBrain_fn_ClearStandingRetrieveHold(OBJ_tdst_GameObject* enemy);
 // EnemyBrain->fn_SwitchAllTrails: the motion trails of the three weapons on (1) or off (0).
 void EnemyBrain_fn_SwitchAllTrails(OBJ_tdst_GameObject* enemy, int32_t on);
+// ------------------------------------------------------------------ director66b
+// The models' own answers that the director's per-model dispatch forwards to.
+struct AI_Message;
+// EnemyBrain->fn_iGetStatusValue: *out the enemy's status bits (answer per enemy, 0 by default).
+void EnemyBrain_fn_iGetStatusValue(OBJ_tdst_GameObject* enemy, int32_t* out);
+// DrellBird->fn_iActionInteraction, fn_iActionInteractionNone (creature
+// 0x33000a8d), library_External_Call (the boss), Oskarn's
+// fni_Action_ActionInterraction: *out 1 when the interaction of the code is
+// taken (answer, 0 by default).
+void DrellBird_fn_iActionInteraction(OBJ_tdst_GameObject* bird, int32_t* out, int32_t code);
+void fn_iActionInteractionNone(OBJ_tdst_GameObject* creature, int32_t* out, int32_t code);
+void library_External_Call(OBJ_tdst_GameObject* boss, int32_t* out, int32_t code);
+void Oskarn_fni_Action_ActionInterraction(OBJ_tdst_GameObject* oskarn, int32_t* out, int32_t code);
+// Oskarn->fn_iGetStatus: *out its status (answer, 0 by default).
+void Oskarn_fn_iGetStatus(OBJ_tdst_GameObject* oskarn, int32_t* out);
+// Oskarn_Boss->fn_iReactToAttack (the boss) and fn_iReceiveAttack (Oskarn):
+// *out the answer to the attack message (answer, 1 by default).
+void Oskarn_Boss_fn_iReactToAttack(OBJ_tdst_GameObject* boss, int32_t* out, const AI_Message* message);
+void Oskarn_Boss_fn_iReceiveAttack(OBJ_tdst_GameObject* oskarn, int32_t* out, const AI_Message* message);

@@ -297,7 +297,7 @@ TEST_F(CameraStart, TimeEffectWordsAreFloatBits) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Interim_StandInReset();
-        Answer("ActorDirector_fn_fGetTimeEffect", {c.director_effect});
+        SetFloat(Object(kDirectorKey), "mf_TimeEffectLevel", c.director_effect);
         SetInt(Object(kDirectorKey), "mi_ActionBlock", c.blocked);
         AI_EvalFunc_TIMEScaleSet_C(1.0f);
         SetInt(camera_, "mi_TimeEffectFree", 1);
@@ -385,7 +385,9 @@ TEST_F(CameraStart, LedgeSequenceWhileThePlayerHangs) {
     } cases[] = {{"hanging", 1, false, 1}, {"not hanging", 0, false, 0}, {"hanging, hold mode", 1, true, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Answer("ActorDirector_fn_bIsPlayerHanging", {double(c.hanging)});
+        // Hanging: state 3 in the combat view.
+        SetInt(player_, "mi_BehaviourState", 3);
+        SetInt(player_, "mi_CombatView", c.hanging);
         SetInt(camera_, "mi_SequenceRequest", 0);
         SetInt(camera_, "mi_SequenceKind", 0);
         SetInt(player_, "mb_PadInputEnabled", 1);

@@ -21,7 +21,11 @@ protected:
         std::snprintf(carried_a, sizeof carried_a, "mk_CarriedItemA 0x%08X", a);
         std::snprintf(carried_b, sizeof carried_b, "mk_CarriedItemB 0x%08X", b);
         AddPlayer({0, 3, 0}, {"mi_AttachedItemLevel 1", "mi_HasCarriedItemA 1", carried_a, carried_b});
-        AddPlain("Director", {0, 0, 0}, kDirectorKey);
+        scriptmodel::ModelObject d;
+        d.name = "Director";
+        d.layout = "ActorDirector";
+        d.key = kDirectorKey;
+        Add(d);
         AddPlain("AttachedItem", {0, 0, 0}, kAttachedItemKey);
         AddPlain("WithPlayerA", {0, 0, 0}, kWithPlayerAKey);
         AddPlain("WithPlayerB", {0, 0, 0}, kWithPlayerBKey);
@@ -35,36 +39,42 @@ protected:
         if (address == kHoldKey || address == 0xFFFFFFFFu) return nullptr;
         return static_cast<AI_Function*>(plat::FromEngineAddress(address));
     }
-    std::vector<std::vector<double>> DirectorCalls() const { return CallsOf("ActorDirector_fn_SetTimeEffect"); }
+    // The owner and level of the time effect the director keeps.
+    std::pair<OBJ_tdst_GameObject*, float> Effect() const {
+        return {GetObject(director, "mk_TimeEffectOwner"), GetFloat(director, "mf_TimeEffectLevel")};
+    }
+    // Another owner, so that a new report to the director shows.
+    void Forget() { SetObject(director, "mk_TimeEffectOwner", nullptr); }
     OBJ_tdst_GameObject* director = nullptr;
 };
 
 TEST_F(Time, SlowMotionGoesThroughTheDirectorOnceAndBackThroughThePlayer) {
     ASSERT_NO_FATAL_FAILURE(LoadTime());
-    const double cam = plat::ToEngineAddress(camera), dir = plat::ToEngineAddress(director);
+    using Owned = std::pair<OBJ_tdst_GameObject*, float>;
     Camera_fn_SetTimeScale(camera, 0.5f, 1);
+    EXPECT_EQ(Effect(), Owned(camera, 1.0f));
+    Forget();
     Camera_fn_SetTimeScale(camera, 0.5f, 1);
     EXPECT_EQ(AI_EvalFunc_TIMEScaleGet_C(), 0.5f);
-    ASSERT_EQ(DirectorCalls().size(), 1u);
-    EXPECT_EQ(DirectorCalls()[0], (std::vector<double>{dir, cam, 1}));
+    EXPECT_EQ(Effect(), Owned(nullptr, 1.0f)) << "told once";
     // Back to 1 from below: the director hears the end, and the player's
     // cancel procedure (which tells the director too) restores the scale.
     Camera_fn_SetTimeScale(camera, 1.0f, 1);
-    const double pl = plat::ToEngineAddress(player);
-    ASSERT_EQ(DirectorCalls().size(), 3u);
-    EXPECT_EQ(DirectorCalls()[1], (std::vector<double>{dir, cam, 0}));
-    EXPECT_EQ(DirectorCalls()[2], (std::vector<double>{dir, pl, 0}));
+    EXPECT_EQ(Effect(), Owned(player, 0.0f));
     EXPECT_EQ(AI_EvalFunc_TIMEScaleGet_C(), 1.0f);
     // From a fast clock the scale is set directly.
+    Forget();
     Camera_fn_SetTimeScale(camera, 2.0f, 0);
     EXPECT_EQ(AI_EvalFunc_TIMEScaleGet_C(), 2.0f);
     Camera_fn_SetTimeScale(camera, 1.0f, 0);
     EXPECT_EQ(AI_EvalFunc_TIMEScaleGet_C(), 1.0f);
-    EXPECT_EQ(DirectorCalls().size(), 3u) << "no cancel from a fast clock";
+    EXPECT_EQ(Effect(), Owned(nullptr, 0.0f)) << "no cancel from a fast clock";
     // A slower scale below 1 reports again and is stored.
     Camera_fn_SetTimeScale(camera, 0.8f, 0);
+    EXPECT_EQ(Effect(), Owned(camera, 1.0f));
+    Forget();
     Camera_fn_SetTimeScale(camera, 0.25f, 0);
-    EXPECT_EQ(DirectorCalls().size(), 5u);
+    EXPECT_EQ(Effect(), Owned(camera, 1.0f));
     EXPECT_EQ(AI_EvalFunc_TIMEScaleGet_C(), 0.25f);
 }
 
@@ -82,9 +92,7 @@ TEST_F(Time, EndingTheTimeEffectFreesTheCamera) {
     EXPECT_EQ(GetInt(camera, "mi_TimeEffectCause"), 0);
     EXPECT_EQ(AI_EvalFunc_TIMEScaleGet_C(), 1.0f);
     // The player's cancel procedure ran: it told the director.
-    ASSERT_FALSE(DirectorCalls().empty());
-    EXPECT_EQ(DirectorCalls().back(),
-              (std::vector<double>{double(plat::ToEngineAddress(director)), double(plat::ToEngineAddress(player)), 0}));
+    EXPECT_EQ(Effect(), (std::pair<OBJ_tdst_GameObject*, float>(player, 0.0f)));
 }
 
 TEST_F(Time, RealFrameTime) {

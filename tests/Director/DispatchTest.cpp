@@ -1,6 +1,7 @@
-// The director's answers about an actor by its model: the life of every
-// model it knows (also by the enemy's second key), in the order it tests
-// them, and the report for a model it does not know.
+// The director's answers about an actor by its model: one table per
+// question over the models it knows (also by the enemy's second key), in
+// the order it tests them, the report for a model it does not know, and
+// the player's hanging test.
 
 #include <gtest/gtest.h>
 
@@ -9,9 +10,14 @@
 #include <vector>
 
 #include "Director/DirectorFixture.h"
+#include "GameScripts/AIvars.h"
+#include "GameScripts/Director/ActorDirector.h"
 #include "GameScripts/Director/ActorDirectorDispatch.h"
 #include "GameScripts/Enemies/EnemyBrainLayout.h"
 #include "Interim/StandIns.h"
+#include "Libraries/AIinterp/Sources/AIstruct.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 
 namespace {
@@ -22,20 +28,24 @@ using directortest::DirectorTest;
 // the variable it reads at its place.
 const AI_tdst_LayoutVar kCompanionVars[] = {{"mi_Life", 0xfc, AI_LayoutType::Int}};
 const AI_tdst_LayoutVar kCreatureVars[] = {{"mf_Life", 0x78, AI_LayoutType::Float}};
-const AI_tdst_LayoutVar kBirdVars[] = {{"mf_Life", 76, AI_LayoutType::Float}};
+const AI_tdst_LayoutVar kBirdVars[] = {{"mf_Life", 76, AI_LayoutType::Float},
+                                       {"mi_Status", 176, AI_LayoutType::Int}};
+const AI_tdst_LayoutVar kBossVars[] = {{"mi_Status", 0x58, AI_LayoutType::Int}};
+const AI_tdst_LayoutVar kFlaggedVars[] = {{"mi_Value", 0x5c, AI_LayoutType::Int}};
 const AI_tdst_LayoutVar kNoVars[] = {{"mi_Word", 0, AI_LayoutType::Int}};
 const AI_tdst_ModelLayout kCompanion = {"CompanionProbe", 0x3300068eu, 0x100, kCompanionVars};
 const AI_tdst_ModelLayout kCreature = {"CreatureProbe", 0x33000a8du, 0x7c, kCreatureVars};
-const AI_tdst_ModelLayout kBird = {"BirdProbe", 0x33000908u, 80, kBirdVars};
+const AI_tdst_ModelLayout kBird = {"BirdProbe", 0x33000908u, 180, kBirdVars};
 const AI_tdst_ModelLayout kOskarn = {"OskarnProbe", 0x6c0000d0u, 4, kNoVars};
-const AI_tdst_ModelLayout kBoss = {"BossProbe", 0x7000046au, 4, kNoVars};
+const AI_tdst_ModelLayout kBoss = {"BossProbe", 0x7000046au, 0x5c, kBossVars};
 const AI_tdst_ModelLayout k011b = {"Probe011b", 0x3300011bu, 4, kNoVars};
 const AI_tdst_ModelLayout k116d = {"Probe116d", 0x3300116du, 4, kNoVars};
 const AI_tdst_ModelLayout k2a41 = {"Probe2a41", 0x32002a41u, 4, kNoVars};
+const AI_tdst_ModelLayout k0f85 = {"Probe0f85", 0x32000f85u, 0x60, kFlaggedVars};
 // The enemy under its second key: the enemy's own variables.
 AI_tdst_ModelLayout g_brain_other = {"BrainOtherKey", 0x0800146eu, 0, {}};
-const AI_tdst_ModelLayout* const kLayouts[] = {&kCompanion, &kCreature, &kBird, &kOskarn,      &kBoss,
-                                               &k011b,      &k116d,     &k2a41, &g_brain_other, nullptr};
+const AI_tdst_ModelLayout* const kLayouts[] = {&kCompanion, &kCreature, &kBird,         &kOskarn, &kBoss, &k011b,
+                                               &k116d,      &k2a41,     &g_brain_other, &k0f85,   nullptr};
 
 class Dispatch : public DirectorTest {
 protected:
@@ -47,11 +57,16 @@ protected:
         AI_gppst_TestModelLayouts = kLayouts;
         DirectorTest::SetUp();
         for (const char* layout : {"Tarvo", "CompanionProbe", "CreatureProbe", "BirdProbe", "OskarnProbe", "BossProbe",
-                                   "Probe011b", "Probe116d", "Probe2a41", "BrainOtherKey"}) {
+                                   "Probe011b", "Probe116d", "Probe2a41", "BrainOtherKey", "Probe0f85"}) {
             scriptmodel::ModelObject o;
             o.name = layout;
             o.layout = layout;
             o.position = {float(more.size()), 5.0f, 0.0f};
+            // The hero's actions and secondary actions, up to 440.
+            if (std::string(layout) == "Tarvo") {
+                o.actions = 440;
+                o.fields = "identity+ = SecondaryAction\n";
+            }
             more.push_back(o);
         }
         Build();
@@ -127,6 +142,254 @@ TEST_F(Dispatch, AnInactiveEnemyStillAnswersItsLife) {
     int32_t life = -1;
     ActorDirector_fn_iGetActorLife(director, &life, brain);
     EXPECT_EQ(life, 9);
+}
+
+
+// The questions below take an object by name (null: no actor) and answer
+// through the model's getter, handler or constant.
+struct Row {
+    const char* object;
+    int32_t answer;
+    bool reported;
+};
+
+TEST_F(Dispatch, TheStatusOfAnActiveActorByItsModel) {
+    Interim_StandInSetAnswerFor("EnemyBrain_fn_iGetStatusValue", Object("Brain"), {256});
+    Interim_StandInSetAnswer("Oskarn_fn_iGetStatus", {9});
+    SetInt(Object("BirdProbe"), "mi_Status", 8);
+    SetInt(Object("BossProbe"), "mi_Status", 3);
+    // The creature in its state 8 (its state word at 24).
+    aivars::Var<int32_t>(AI_pst_GetInstance(Object("CreatureProbe")), 24) = 8;
+    const Row rows[] = {
+        {nullptr, 0, false},       {"Tarvo", 0, false},       {"CompanionProbe", 0, false},
+        {"Brain", 256, false},     {"BirdProbe", 8, false},   {"CreatureProbe", 4, false},
+        {"OskarnProbe", 9, false}, {"BossProbe", 3, false},   {"Probe116d", 0, false},
+        {"Probe2a41", 0, false},   {"BrainOtherKey", 0, false}, {"Probe011b", 0, true},
+        {"Actor0", 0, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.object ? r.object : "none");
+        int32_t status = -1;
+        ActorDirector_fn_iGetActorStatus(director, &status, r.object ? Object(r.object) : nullptr);
+        EXPECT_EQ(status, r.answer);
+        EXPECT_EQ(TakeReports().size(), r.reported ? 1u : 0u);
+    }
+    // An inactive enemy has no status, and its model is not asked.
+    Interim_StandInReset();
+    AI_EvalFunc_OBJStatusFlagsSet_C(Object("Brain"), 0, 0x40000);
+    int32_t status = -1;
+    ActorDirector_fn_iGetActorStatus(director, &status, Object("Brain"));
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(CallsOf("EnemyBrain_fn_iGetStatusValue").empty());
+}
+
+TEST_F(Dispatch, InteractionsGoToEachModelsHandlerButNeverToTheHero) {
+    struct Case {
+        const char* object;
+        const char* handler;  // null: none is asked
+        int32_t answer;
+        const char* report;  // null: none
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, 0, nullptr},
+        {"Tarvo", nullptr, 0, "Error. No Tarvo intearction allowed"},
+        {"CompanionProbe", nullptr, 0, nullptr},
+        {"BirdProbe", "DrellBird_fn_iActionInteraction", 1, nullptr},
+        {"CreatureProbe", "fn_iActionInteractionNone", 1, nullptr},
+        {"OskarnProbe", "Oskarn_fni_Action_ActionInterraction", 1, nullptr},
+        {"BossProbe", "library_External_Call", 1, nullptr},
+        {"Probe116d", nullptr, 0, nullptr},
+        {"Actor0", nullptr, 0, "AI Error: Unknown actor model to use"},
+    };
+    const char* const handlers[] = {"DrellBird_fn_iActionInteraction", "fn_iActionInteractionNone",
+                                    "Oskarn_fni_Action_ActionInterraction", "library_External_Call"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.object ? c.object : "none");
+        Interim_StandInReset();
+        for (const char* h : handlers) Interim_StandInSetAnswer(h, {1});
+        int32_t out = -1;
+        ActorDirector_fn_iActorInteraction(director, &out, first, c.object ? Object(c.object) : nullptr, 4);
+        EXPECT_EQ(out, c.answer);
+        for (const char* h : handlers) {
+            const auto calls = CallsOf(h);
+            if (c.handler && std::string(h) == c.handler) {
+                ASSERT_EQ(calls.size(), 1u) << h;
+                EXPECT_EQ(calls[0][0], Interim_StandInObject(Object(c.object)));
+                EXPECT_EQ(calls[0][1], 4.0) << "the interaction's code";
+            } else {
+                EXPECT_TRUE(calls.empty()) << h;
+            }
+        }
+        EXPECT_EQ(TakeReports(), c.report ? std::vector<std::string>{c.report} : std::vector<std::string>{});
+    }
+    // An inactive actor is not asked.
+    Interim_StandInReset();
+    AI_EvalFunc_OBJStatusFlagsSet_C(Object("BossProbe"), 0, 0x40000);
+    int32_t out = -1;
+    ActorDirector_fn_iActorInteraction(director, &out, first, Object("BossProbe"), 4);
+    EXPECT_EQ(out, 0);
+    EXPECT_TRUE(CallsOf("library_External_Call").empty());
+}
+
+TEST_F(Dispatch, TheAttackValueOfTheCurrentActionByModel) {
+    SetInt(Object("Tarvo"), "mi_MoveId", 1103);  // a guard: 70
+    Interim_StandInSetAnswerFor("EnemyBrain_fn_iGetStatusValue", Object("Brain"), {512});
+    const Row rows[] = {
+        {"Tarvo", 70, false},      {"Brain", 512, false},     {"BirdProbe", 0, false}, {"OskarnProbe", 0, false},
+        {"Probe116d", 0, false},   {"Probe2a41", 0, false},   {"BossProbe", 0, true},  {"Actor0", 0, true},
+        {nullptr, 0, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.object ? r.object : "none");
+        int32_t value = -1;
+        ActorDirector_fn_iGetActorAttackValue(director, &value, r.object ? Object(r.object) : nullptr);
+        EXPECT_EQ(value, r.answer);
+        EXPECT_EQ(TakeReports().size(), r.reported ? 1u : 0u);
+    }
+}
+
+TEST_F(Dispatch, EngagementReserveEnemyAndFlaggedValues) {
+    aivars::Var<int32_t>(AI_pst_GetInstance(Object("Brain")), 0x880) = 2;
+    SetInt(Object("Brain"), "mi_Life", 4);
+    SetInt(Object("Brain"), "mi_KnockHits", 3);
+    aivars::Var<int32_t>(AI_pst_GetInstance(Object("Brain")), 0x528) = 6;
+    SetFloat(Object("BirdProbe"), "mf_Life", 5.0f);
+    SetFloat(Object("CreatureProbe"), "mf_Life", 7.6f);
+    SetInt(Object("Probe0f85"), "mi_Value", 11);
+    struct Case {
+        const char* object;
+        int32_t engagement, reserve, flagged;
+        bool flagged_reported;
+    };
+    const Case cases[] = {
+        {"Brain", 2, 3, 0, false},         {"BirdProbe", 3, 5, 0, true},     {"CreatureProbe", 0, 8, 0, true},
+        {"OskarnProbe", 0, 0, 0, false},   {"BossProbe", 0, 0, 0, true},     {"Probe116d", 0, 100, 0, true},
+        {"Probe011b", 0, 0, 0, true},      {"Probe0f85", 0, 0, 11, false},   {"Tarvo", 0, 0, 0, true},
+        {"Actor0", 0, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.object);
+        OBJ_tdst_GameObject* o = Object(c.object);
+        int32_t engagement = -1, reserve = -1, flagged = -1, value = -1;
+        ActorDirector_fn_iGetActorEngagement(director, &engagement, o);
+        ActorDirector_fn_iGetActorLifeReserve(director, &reserve, o);
+        EXPECT_TRUE(TakeReports().empty()) << "neither reports";
+        EXPECT_EQ(engagement, c.engagement);
+        EXPECT_EQ(reserve, c.reserve);
+        ActorDirector_fn_iGetFlaggedActorValue(director, &flagged, o);
+        EXPECT_EQ(flagged, c.flagged);
+        EXPECT_EQ(TakeReports().size(), c.flagged_reported ? 1u : 0u);
+        // Only an enemy has a value word.
+        ActorDirector_fn_iGetEnemyValue(director, &value, o);
+        EXPECT_EQ(value, o == Object("Brain") ? 6 : 0);
+        EXPECT_EQ(TakeReports().size(), o == Object("Brain") ? 0u : 1u);
+    }
+    // An actor without a script has no flagged value and no report.
+    int32_t flagged = -1;
+    ActorDirector_fn_iGetFlaggedActorValue(director, &flagged, first);
+    EXPECT_EQ(flagged, 0);
+    EXPECT_TRUE(TakeReports().empty());
+}
+
+TEST_F(Dispatch, TheSideOfAnActorAgainstAValue) {
+    SetInt(Object("Brain"), "mi_Team", 5);
+    struct Case {
+        const char* object;
+        int32_t value;
+        int32_t differs;
+    };
+    const Case cases[] = {
+        {"Tarvo", 2, 0},       {"Tarvo", 1, 1},         {"CompanionProbe", 2, 0}, {"Brain", 5, 0},
+        {"Brain", 1, 1},       {"OskarnProbe", 0, 0},   {"OskarnProbe", 1, 1},    {"BossProbe", 1, 0},
+        {"BossProbe", 2, 1},   {"BirdProbe", 7, 0},     {"Actor0", 7, 0},         {"First", 7, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.object << " against " << c.value);
+        int32_t out = -1;
+        ActorDirector_fn_bActorStateDiffers(director, &out, Object(c.object), c.value);
+        EXPECT_EQ(out, c.differs);
+    }
+    EXPECT_TRUE(TakeReports().empty());
+}
+
+TEST_F(Dispatch, ABlowGoesToTheModelsHandlerOrIntoTheActorsBox) {
+    Interim_StandInSetAnswer("Oskarn_Boss_fn_iReactToAttack", {3});
+    Interim_StandInSetAnswer("Oskarn_Boss_fn_iReceiveAttack", {2});
+    AI_Message blow{};
+    blow.pst_Sender = first;
+    blow.i_Type = 1;
+    blow.i_Id = 0x105514;
+    blow.i_Param = 33;
+    struct Case {
+        const char* object;
+        int32_t answer;
+        const char* handler;  // null: the box takes it
+    };
+    // The enemy without a spawner ignores the blow (its own handler's 0).
+    const Case cases[] = {
+        {"BossProbe", 3, "Oskarn_Boss_fn_iReactToAttack"},
+        {"OskarnProbe", 2, "Oskarn_Boss_fn_iReceiveAttack"},
+        {"Brain", 0, nullptr},
+        {"Tarvo", 1, nullptr},
+        {"Actor0", 1, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.object);
+        OBJ_tdst_GameObject* o = Object(c.object);
+        const int32_t waiting = AI_EvalFunc_MSGCount_C(o);
+        int32_t answer = -1;
+        ActorDirector_fn_iDeliverAttack(director, &answer, o, &blow);
+        EXPECT_EQ(answer, c.answer);
+        const bool boxed = !c.handler && o != Object("Brain");
+        EXPECT_EQ(AI_EvalFunc_MSGCount_C(o), waiting + (boxed ? 1 : 0));
+        if (c.handler) {
+            const auto calls = CallsOf(c.handler);
+            ASSERT_EQ(calls.size(), 1u);
+            EXPECT_EQ(calls[0][0], Interim_StandInObject(o));
+            EXPECT_EQ(calls[0][1], Interim_StandInObject(first));
+            EXPECT_EQ(int32_t(calls[0][2]), 0x105514);
+            EXPECT_EQ(int32_t(calls[0][3]), 33);
+        }
+    }
+    // An inactive actor takes nothing.
+    OBJ_tdst_GameObject* o = Object("Actor1");
+    AI_EvalFunc_OBJStatusFlagsSet_C(o, 0, 0x40000);
+    const int32_t waiting = AI_EvalFunc_MSGCount_C(o);
+    int32_t answer = -1;
+    ActorDirector_fn_iDeliverAttack(director, &answer, o, &blow);
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(AI_EvalFunc_MSGCount_C(o), waiting);
+}
+
+TEST_F(Dispatch, ThePlayerHangsInStates3And10InTheCombatView) {
+    OBJ_tdst_GameObject* hero = Object("Tarvo");
+    struct Case {
+        int32_t state, view, action, secondary;
+        int32_t hanging;
+    };
+    const Case cases[] = {
+        {3, 1, 1, 0, 1},   {10, 1, 1, 0, 1},  {3, 0, 1, 0, 0},   {4, 1, 1, 0, 0},
+        {3, 1, 243, 0, 0}, {10, 1, 1, 437, 0}, {10, 1, 1, 438, 0}, {10, 1, 1, 439, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "state " << c.state << " view " << c.view << " action " << c.action
+                                        << " secondary " << c.secondary);
+        SetInt(hero, "mi_BehaviourState", c.state);
+        SetInt(hero, "mi_CombatView", c.view);
+        AI_EvalFunc_ACTActionSet_C(hero, c.action);
+        AI_EvalFunc_ACTSecondaryActionEnd_C(hero, 0);
+        if (c.secondary) {
+            AI_EvalFunc_ACTSecondaryActionSet_C(hero, c.secondary);
+        }
+        ASSERT_EQ(AI_EvalFunc_ACTSecondaryActionGet_C(hero), c.secondary ? c.secondary : -1);
+        int32_t hanging = -1;
+        ActorDirector_fn_bIsPlayerHanging(hero, &hanging);
+        EXPECT_EQ(hanging, c.hanging);
+    }
+    // An object that is not the hero never hangs.
+    int32_t hanging = -1;
+    ActorDirector_fn_bIsPlayerHanging(first, &hanging);
+    EXPECT_EQ(hanging, 0);
 }
 
 }  // namespace

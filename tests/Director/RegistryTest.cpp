@@ -15,6 +15,7 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 #include "GameScripts/GameFlow/GlobalLayout.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
+#include "Libraries/ENGine/Sources/WORld/WORuniverse.h"
 
 namespace {
 
@@ -153,6 +154,40 @@ TEST_F(DirectorTest, EventCountersAndActorDataGoWhereTheirKindSays) {
         EXPECT_EQ(GetFloat(director, "mf_ActorDataTime"), c.time_word);
         EXPECT_EQ(TakeReports().size(), c.reported ? 1u : 0u);
     }
+}
+
+TEST_F(DirectorTest, TheTimeEffectIsKeptWithItsOwnerAndADeathHoldsTheMusic) {
+    Build();
+    float level = -1.0f;
+    ActorDirector_fn_fGetTimeEffect(director, &level);
+    EXPECT_EQ(level, 0.0f);
+    // The hero (main actor 0) starts one: he owns it while it runs.
+    AI_gpst_MainActors[0] = first;
+    ActorDirector_fn_SetTimeEffect(director, first, 1);
+    ActorDirector_fn_fGetTimeEffect(director, &level);
+    EXPECT_EQ(level, 1.0f);
+    OBJ_tdst_GameObject* owner = nullptr;
+    ActorDirector_fn_oGetTimeEffectOwner(director, &owner);
+    EXPECT_EQ(owner, first);
+    int32_t heros = -1;
+    ActorDirector_fn_bIsTimeEffectOwner(director, &heros, nullptr);
+    EXPECT_EQ(heros, 1);
+    // Another object ends it.
+    ActorDirector_fn_SetTimeEffect(director, second, 0);
+    ActorDirector_fn_fGetTimeEffect(director, &level);
+    EXPECT_EQ(level, 0.0f);
+    EXPECT_EQ(ActorDirector_fn_oGetTimeEffectSource(director), second);
+    ActorDirector_fn_bIsTimeEffectOwner(director, &heros, nullptr);
+    EXPECT_EQ(heros, 0);
+    AI_gpst_MainActors[0] = nullptr;
+
+    EXPECT_EQ(GetInt(director, "mi_MusicHold"), 0);
+    ActorDirector_fn_NotePlayerDeath(director);
+    EXPECT_EQ(GetInt(director, "mi_MusicHold"), 1);
+    // A director object without the director's variables is left alone.
+    ActorDirector_fn_SetTimeEffect(first, first, 1);
+    ActorDirector_fn_fGetTimeEffect(first, &level);
+    EXPECT_EQ(level, 0.0f);
 }
 
 TEST_F(DirectorTest, ACinematicShiftsTheStampsButLeavesAnUnsetFirstAttackTimeAtZero) {

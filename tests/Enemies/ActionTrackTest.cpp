@@ -85,15 +85,14 @@ TEST_F(ActionTracks, AttackPlayForbidsThenHandsOverWhenItEnds) {
     RunFrames(1);
     EXPECT_EQ(I(EnemyBrain_mb_DecisionAllowed), 0);
     EXPECT_NE(Track(3), nullptr);
-    EXPECT_TRUE(CallsOf("ActorDirector_fn_EndAttack").empty());
     EXPECT_EQ(FoeSlotReady(), 0);
     ASSERT_NO_FATAL_FAILURE(SetLayerEnded(true));
     RunFrames(1);
     EXPECT_EQ(I(EnemyBrain_mb_DecisionAllowed), 1);
     EXPECT_EQ(Track(3), nullptr) << "track 3 cleared";
-    EXPECT_EQ(CallsOf("ActorDirector_fn_EndAttack").size(), 1u);
+    // The attack's end makes its slot on the foe ready for good (time 0).
     EXPECT_EQ(FoeSlotReady(), 1) << "its slot on the foe is ready";
-    EXPECT_EQ(FoeSlotReadyTime(), AI_EvalFunc_TIMEGet_C());
+    EXPECT_EQ(FoeSlotReadyTime(), 0.0f);
     // The enemy may be asked for defence help again.
     EXPECT_EQ(I(EnemyBrain_mi_DefenseReady), 1);
     EXPECT_EQ(I(EnemyBrain_mi_DefenseHelpDone), 0);

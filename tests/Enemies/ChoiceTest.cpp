@@ -61,8 +61,16 @@ TEST_F(Choice, AttackPickFallsBackOnTheLastAttackWithOneRow) {
 }
 
 TEST_F(Choice, CategoryByTheTargetsAttackValue) {
+    // The target is an enemy of another side: the director gives its status
+    // as the value of its action.
+    scriptmodel::ModelObject rival;
+    rival.name = "Rival";
+    rival.layout = "EnemyBrain";
+    rival.position = {3.0f, 1.0f, 0.0f};
+    Add(rival);
     ASSERT_NO_FATAL_FAILURE(LoadEnemy());
     SetActions({}, {100});
+    OBJ_tdst_GameObject* target = Object("Rival");
     const struct {
         int32_t value;
         int32_t reposition, attack, special, facing;
@@ -74,11 +82,12 @@ TEST_F(Choice, CategoryByTheTargetsAttackValue) {
         {220, 1, 0, 1, 0, 90}, {999, 1, 1, 1, 1, 0},
     };
     TargetFoe();
+    I(EnemyBrain_mo_Target) = int32_t(Ref(target));
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "value " << c.value << " R" << c.reposition << " A" << c.attack << " S"
                                         << c.special << " F" << c.facing);
         Interim_StandInReset();
-        Answer("ActorDirector_fn_iGetActorAttackValue", {double(c.value)});
+        Interim_StandInSetAnswerFor("EnemyBrain_fn_iGetStatusValue", target, {double(c.value)});
         Answer("EnemyBrain_fn_bShouldReposition", {double(c.reposition)});
         Answer("EnemyBrain_fn_bCanAttack", {double(c.attack)});
         Answer("EnemyBrain_fn_bCanSpecialAttack", {double(c.special)});
@@ -91,7 +100,7 @@ TEST_F(Choice, CategoryByTheTargetsAttackValue) {
     // Facing a target whose action has value 50, with a next item that
     // allows it, the enemy blocks before it would reposition.
     Interim_StandInReset();
-    Answer("ActorDirector_fn_iGetActorAttackValue", {50});
+    Interim_StandInSetAnswerFor("EnemyBrain_fn_iGetStatusValue", target, {50});
     Answer("EnemyBrain_fn_bShouldReposition", {1});
     Answer("EnemyBrain_fn_bFacingEachOther", {1});
     ASSERT_NO_FATAL_FAILURE(SetItemValues(0x8000));

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "EnemyFixture.h"
+#include "GameScripts/Director/ActorDirectorDispatch.h"
 #include "GameScripts/Enemies/EnemyBrainKeys.h"
 #include "GameScripts/Enemies/EnemyBrainLayout.h"
 #include "GameScripts/Enemies/EnemyBrainPerceptionTrack.h"
@@ -18,19 +19,8 @@ namespace {
 
 using enemytest::BrainTest;
 
-// A model of the test's own for a player-side character.
-const AI_tdst_LayoutVar kHeroVars[] = {
-    {"mi_Unused", 0, AI_LayoutType::Int},
-};
-const AI_tdst_ModelLayout kHeroLayout{"PlayerSide", 0, 4, kHeroVars};
-const AI_tdst_ModelLayout* const kTestLayouts[] = {&kHeroLayout, nullptr};
-
 class Contact : public BrainTest {
 protected:
-    void SetUp() override {
-        BrainTest::SetUp();
-        AI_gppst_TestModelLayouts = kTestLayouts;
-    }
 
     // Two enemies 0.8 apart on the x axis facing each other (bodies of
     // radius 0.5), both running the perception track; with `hero`, a
@@ -63,7 +53,7 @@ protected:
         other.fields = cob2 + "\nbox = -0.5 -0.5 0 0.5 0.5 1";
         other.zones = 0x0B1000C8;
         other.name = "Other";
-        other.layout = hero ? "PlayerSide" : "EnemyBrain";
+        other.layout = hero ? "Tarvo" : "EnemyBrain";
         other.position = {0.8f, 0.0f, 0.0f};
         other.body = true;
         other.actions = 10;
@@ -132,25 +122,31 @@ TEST_F(Contact, TwoEnemiesBumpingBothStepAside) {
 }
 
 struct PlayerSideCase {
+    int32_t move;  // the hero's move, which gives the director his attack value
     int32_t attack_value;
     bool pushed;
 };
 
 class PlayerSideContact : public Contact, public testing::WithParamInterface<PlayerSideCase> {};
 
-// Facing each other, a player-side character makes the enemy step aside
-// (at speed 10), unless its attack value is 8192.
+// Facing each other, the hero makes the enemy step aside (at speed 10),
+// whatever the value of his action (only 8192 would spare it, which no
+// move of his is worth).
 TEST_P(PlayerSideContact, StepsAsideUnlessTheAttackValueIs8192) {
     const PlayerSideCase& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(Start(true));
-    Answer("ActorDirector_fn_iGetActorAttackValue", {double(c.attack_value)});
+    SetInt(other, "mi_MoveId", c.move);
+    int32_t value = -1;
+    ActorDirector_fn_iGetActorAttackValue(Object(EnemyBrain_C_Obj_ActorDirector), &value, other);
+    ASSERT_EQ(value, c.attack_value);
     for (int frame = 0; frame < 10 && !GetInt(guard, "mi_Pushing"); ++frame) Frame();
-    ASSERT_FALSE(CallsOf("ActorDirector_fn_iGetActorAttackValue").empty()) << "the contact was met";
+    ASSERT_EQ(GetReference(guard, "mo_LastBrainContact"), 0u) << "not taken for an enemy";
     EXPECT_EQ(GetInt(guard, "mi_Pushing"), c.pushed ? 1 : 0);
     EXPECT_EQ(GetFloat(guard, "mf_PushSpeed"), c.pushed ? 10.0f : 0.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PlayerSideContact,
-                         testing::Values(PlayerSideCase{8192, false}, PlayerSideCase{50, true}));
+                         testing::Values(PlayerSideCase{1101, 50, true}, PlayerSideCase{1806, 230, true},
+                                         PlayerSideCase{0, 0, true}));
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "Enemies/DecisionFixture.h"
+#include "GameScripts/AIvars.h"
 #include "GameScripts/Enemies/ActorManager.h"
 #include "GameScripts/Enemies/ActorManagerLayout.h"
 #include "GameScripts/Enemies/ActorManagerTargets.h"
@@ -151,11 +152,14 @@ TEST_F(Destination, TheNearestActorOfAGroup) {
     // In the enemies' group a status bit of 0x44 passes an actor over.
     List(1, {foe, hero});
     EXPECT_EQ(Nearest(1, me), Ref(foe));
-    Interim_StandInSetAnswerFor("ActorDirector_fn_iGetActorStatus", foe, {0x40});
+    // The foe is a creature: its states 9, 8 and 7 give the director the
+    // status 0x40, 0x4 and 0x2 (its state word lies at 24).
+    int32_t& state = aivars::Var<int32_t>(AI_pst_GetInstance(foe), 24);
+    state = 9;
     EXPECT_EQ(Nearest(1, me), Ref(hero));
-    Interim_StandInSetAnswerFor("ActorDirector_fn_iGetActorStatus", foe, {0x4});
+    state = 8;
     EXPECT_EQ(Nearest(1, me), Ref(hero));
-    Interim_StandInSetAnswerFor("ActorDirector_fn_iGetActorStatus", foe, {0x2});
+    state = 7;
     EXPECT_EQ(Nearest(1, me), Ref(foe));
     // A group outside the three gives none.
     for (int32_t group : {3, -1, 1000})

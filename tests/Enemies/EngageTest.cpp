@@ -5,6 +5,7 @@
 #include "Enemies/DecisionFixture.h"
 #include "GameScripts/Director/MatrixLayout.h"
 #include "GameScripts/Enemies/EnemyBrainEngage.h"
+#include "GameScripts/Enemies/EnemyBrainStatus.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 
@@ -96,7 +97,7 @@ TEST_F(Engage, AnAirborneEnemyWithoutSightBitsFindsNoTarget) {
     I(EnemyBrain_mb_LinkWait) = 1;
     I(EnemyBrain_mi_LinkFlags) = 0x400;
     I(EnemyBrain_mo_Spawner) = int32_t(Ref(director));
-    Answer("ActorDirector_fn_iGetMode", {1});
+    ActorDirector_fn_SetMode(director, 1);  // the spawner's mode word
     RingFoe(kFlags);
     RunFrames(1);
     EXPECT_EQ(I(EnemyBrain_mo_NextTarget), 0) << "it cannot see";

@@ -23,9 +23,14 @@ using enemydecide::DecisionTest;
 class Hurt : public DecisionTest {
 public:
     // The enemy fighting the foe, hurtable, with a spawner, 10 life points
-    // and a player far away (12 units) unless a test moves him.
+    // and a player far away (12 units) unless a test moves him (of the
+    // hero's model, on another side than the enemy's).
     void Start() {
-        AddPlain("Player", {0.0f, -12.0f, 0.0f});
+        scriptmodel::ModelObject hero;
+        hero.name = "Player";
+        hero.layout = "Tarvo";
+        hero.position = {0.0f, -12.0f, 0.0f};
+        Add(hero);
         AddPlain("Spawner", {0.0f, 20.0f, 0.0f});
         AddManifest(enemydecide::HitMarkObjects());
         ASSERT_NO_FATAL_FAILURE(LoadEnemy());
@@ -375,6 +380,8 @@ TEST_F(Hurt, ABlockedHitTurnsTheEnemyOnlyWhenItLookedAway) {
         Reset();
         // A spawner reserve makes every hit a block.
         Answer("EnemyBrain_fn_bHasReinforcements", {1.0});
+        // On the player's side (2): his blow does not make him the target.
+        I(EnemyBrain_mi_Team) = 2;
         const MATH_tdst_Vector away{0.0f, -1.0f, 0.0f};
         AI_EvalFunc_OBJSightSet_C(enemy, &away);
         Vc(EnemyBrain_mv_Sight) = {1.0f, 0.0f, 0.0f};
@@ -487,7 +494,6 @@ TEST_F(Hurt, RefusedHits) {
 
 TEST_F(Hurt, AnOrdinaryBlowTakesLifeAndCountsAsUnanswered) {
     ASSERT_NO_FATAL_FAILURE(Start());
-    Answer("ActorDirector_fn_bActorStateDiffers", {1.0});
     I(EnemyBrain_mi_UnansweredHits) = 1;
     F(EnemyBrain_mf_ActPauseTime) = 0.0f;
     EXPECT_EQ(Process(Hit(player, 4, 0, 3.0f)), EnemyBrain_C_HurtTaken);

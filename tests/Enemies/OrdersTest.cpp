@@ -322,18 +322,26 @@ TEST_F(Orders, TheSpawnersBehaviourChoosesTheFirstOrder) {
 TEST_F(Orders, ZonesAreEnteredOnceAndTheDeathZoneKills) {
     ASSERT_NO_FATAL_FAILURE(Build({"mk_ZoneKey 77", "mb_HurtSeen 1"}));
     SetObject(guard, "mo_Target", Object("A"));
+    // The guard holds slot 2 of its target's ring: entering and leaving the
+    // zone each free it.
+    OBJ_tdst_GameObject* director = Object(EnemyBrain_C_Obj_ActorDirector);
+    SetObject(director, "mk_Target0", Object("A"));
+    SetObject(director, "mak_SlotHolder", guard, 2);
     EnemyBrain_fn_EnterZone(guard, 76);
+    EXPECT_EQ(GetObject(director, "mak_SlotHolder", 2), guard) << "another zone";
     EXPECT_EQ(GetInt(guard, "mb_InZone"), 0);
     EnemyBrain_fn_EnterZone(guard, 77);
     EXPECT_EQ(GetInt(guard, "mb_InZone"), 1);
     EXPECT_EQ(GetInt(guard, "mb_HurtSeen"), 0);
     EXPECT_FLOAT_EQ(GetFloat(guard, "mf_ZoneTime"), AI_EvalFunc_TIMEGet_C());
+    EXPECT_EQ(GetObject(director, "mak_SlotHolder", 2), nullptr);
+    SetObject(director, "mak_SlotHolder", guard, 2);
     EnemyBrain_fn_EnterZone(guard, 77);
-    EXPECT_EQ(CallsOf("ActorDirector_fn_RemoveAttackerOf").size(), 1u);
+    EXPECT_EQ(GetObject(director, "mak_SlotHolder", 2), guard) << "already in: entered once";
     EnemyBrain_fn_LeaveZone(guard, 77);
     EXPECT_EQ(GetInt(guard, "mb_InZone"), 0);
     EXPECT_EQ(GetFloat(guard, "mf_ZoneTime"), 0.0f);
-    EXPECT_EQ(CallsOf("ActorDirector_fn_RemoveAttackerOf").size(), 2u);
+    EXPECT_EQ(GetObject(director, "mak_SlotHolder", 2), nullptr);
     EXPECT_EQ(GetInt(guard, "mb_Dead"), 0);
     EnemyBrain_fn_EnterZone(guard, 0x32000000u);
     EXPECT_EQ(GetInt(guard, "mb_Dead"), 1);

@@ -139,7 +139,7 @@ TEST_F(Queries, SightVectorBySpawnerModeAndLinkState) {
     };
     for (const auto& c : cases) {
         I(EnemyBrain_mi_AbilityFlags) = c.ability;
-        Answer("ActorDirector_fn_iGetMode", {double(c.mode)});
+        ActorDirector_fn_SetMode(director, c.mode);  // the spawner's mode word
         I(EnemyBrain_mb_LinkWait) = c.link_wait;
         I(EnemyBrain_mi_LinkFlags) = c.link_flags;
         MATH_tdst_Vector v{9, 9, 9};
@@ -163,7 +163,7 @@ TEST_F(Queries, SelectFlagsBySpawnerModeArmourAndAbility) {
     };
     for (const auto& c : cases) {
         I(EnemyBrain_mi_SelectFlags) = c.select;
-        Answer("ActorDirector_fn_iGetMode", {double(c.mode)});
+        ActorDirector_fn_SetMode(director, c.mode);  // the spawner's mode word
         I(EnemyBrain_mi_AbilityFlags) = c.ability;
         F(EnemyBrain_mf_Armour) = c.armour;
         int32_t flags = 0;
@@ -230,7 +230,10 @@ TEST_F(Queries, CanEngageOnlyWithoutALayoutCount) {
     EnemyBrain_fn_bCanEngage(enemy, &out, foe, 0);
     EXPECT_EQ(out, 0) << "outside the height band";
     Vc(EnemyBrain_mv_Position) = {0.0f, 0.0f, 0.0f};
-    Answer("ActorDirector_fn_bIsActorUnavailable", {1});
+    // The director's word for the foe as one of its targets holds both
+    // cost bits: the foe is unavailable.
+    SetObject(director, "mk_Target0", foe);
+    SetInt(director, "mi_TargetCellValue0", 0x18);
     EnemyBrain_fn_bCanEngage(enemy, &out, foe, 0);
     EXPECT_EQ(out, 0) << "an unavailable actor";
 }
@@ -244,6 +247,7 @@ TEST_F(Queries, LifeAndStatusGettersAndTheModeWord) {
     spawner.name = "Spawner";
     spawner.layout = "Spawner";
     Add(spawner);
+    AddPlain("Plain", {0.0f, 30.0f, 0.0f});
     ASSERT_NO_FATAL_FAILURE(LoadEnemy());
     OBJ_tdst_GameObject* p = Object("Probe");
     ASSERT_NE(p, nullptr);
@@ -271,10 +275,19 @@ TEST_F(Queries, LifeAndStatusGettersAndTheModeWord) {
     }
     OBJ_tdst_GameObject* s = Object("Spawner");
     ASSERT_NE(s, nullptr);
+    int32_t mode = -1;
     ActorDirector_fn_SetMode(s, 1);
     EXPECT_EQ(GetInt(s, "mi_Activity"), 1);
+    Spawner_fn_iGetMode(s, &mode);
+    EXPECT_EQ(mode, 1);
     ActorDirector_fn_SetMode(s, 0);
     EXPECT_EQ(GetInt(s, "mi_Activity"), 0);
+    ActorDirector_fn_iGetMode(s, &mode);
+    EXPECT_EQ(mode, 0);
+    // An object without variables reads 0.
+    mode = -1;
+    ActorDirector_fn_iGetMode(Object("Plain"), &mode);
+    EXPECT_EQ(mode, 0);
     // A plain object has no mode word: nothing is written.
     ActorDirector_fn_SetMode(foe, 1);
     DrellBird_fn_iGetStatus(foe, &status);

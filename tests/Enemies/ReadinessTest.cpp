@@ -6,6 +6,7 @@
 #include <string>
 
 #include "EnemyFixture.h"
+#include "GameScripts/Director/ActorDirectorAttacks.h"
 #include "GameScripts/Enemies/EnemyBrainActions.h"
 #include "GameScripts/Enemies/EnemyBrainKeys.h"
 #include "GameScripts/Enemies/EnemyBrainLayout.h"
@@ -118,9 +119,19 @@ TEST_F(Readiness, AttackReadinessWaitsItsDelay) {
         {"outside slot 0", 1, 99.0f, 1.0f, 9.0f, 0},
         {"no slot", -1, 99.0f, 1.0f, 9.0f, 0},
     };
+    // The pressure is the director's crowd on the foe: the guard holding the
+    // one slot of the foe's ring near it gives 1, half a point less against
+    // an attack of value 220.
+    OBJ_tdst_GameObject* director = Object(EnemyBrain_C_Obj_ActorDirector);
+    SetObject(director, "mk_Target0", Object("Foe"));
+    SetInt(director, "mi_SlotsPerRing", 1);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Answer("ActorDirector_fn_fGetAttackPressure", {c.pressure});
+        SetObject(director, "mak_SlotHolder", c.pressure > 0.0f ? guard : nullptr, 0);
+        SetInt(guard, "mi_TargetAttackValue", c.pressure == 0.5f ? 220 : 0);
+        float pressure = -1.0f;
+        ActorDirector_fn_fGetAttackPressure(director, &pressure, Object("Foe"), c.pressure == 0.5f ? 220 : 0);
+        ASSERT_EQ(pressure, c.pressure);
         SetInt(guard, "mb_AttackMeterOn", 1);
         SetInt(guard, "mi_LayoutSlot", c.slot);
         SetFloat(guard, "mf_AttackMeter", c.meter);

@@ -11,9 +11,11 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
 #include "Libraries/ENGine/Sources/MoDiFier/ANIstruct.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
+#include "Libraries/ENGine/Sources/WORld/WORuniverse.h"
 #include "fixtures/GlobalFixture.h"
 
 namespace {
@@ -359,11 +361,15 @@ TEST_P(ActionBlock, FollowsTheDirectorsBlockNearThePlayer) {
     I(EnemyBrain_mi_SpecialMode) = c.special;
     Vc(EnemyBrain_mv_Position) = {1.0f, 2.0f, 0.0f};
     SetInt(Object(EnemyBrain_C_Obj_ActorDirector), "mi_ActionBlock", c.blocked);
-    Answer("ActorDirector_fn_bIsNearPlayerInBlock", {double(c.near)});
+    // The foe plays the player, just within 15 of the enemy or just beyond.
+    AI_gpst_MainActors[0] = foe;
+    const MATH_tdst_Vector player_at{1.0f, c.near ? 16.9f : 17.1f, 0.0f};
+    AI_EvalFunc_OBJPosSet_C(foe, &player_at);
     // A stack of five entries that neither entering nor leaving keeps.
     I(EnemyBrain_mi_TimeSegmentCount) = 5;
     for (int i = 0; i < 5; ++i) E<float>(EnemyBrain_mf_TimeFactorValue_Data, i) = 7.0f;
     EnemyBrain_fn_UpdateActionBlock(enemy);
+    AI_gpst_MainActors[0] = nullptr;
     const int32_t count = I(EnemyBrain_mi_TimeSegmentCount);
     if (c.enters) {
         EXPECT_EQ(I(EnemyBrain_mi_ActionBlockHeld), 1);
@@ -379,12 +385,6 @@ TEST_P(ActionBlock, FollowsTheDirectorsBlockNearThePlayer) {
     } else {
         EXPECT_EQ(count, 5);
         EXPECT_EQ(E<float>(EnemyBrain_mf_TimeFactorValue_Data, 0), 7.0f);
-    }
-    if (c.blocked) {
-        const auto asked = CallsOf("ActorDirector_fn_bIsNearPlayerInBlock");
-        ASSERT_EQ(asked.size(), 1u);
-        EXPECT_EQ(asked[0][1], 1.0);
-        EXPECT_EQ(asked[0][2], 2.0);
     }
 }
 

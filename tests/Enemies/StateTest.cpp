@@ -121,15 +121,22 @@ TEST_F(BrainState, TargetDataIsDerivedFromThePositionsAndNeverNaN) {
     for (const char* name : {"mv_ToTargetXY", "mv_TargetDirection", "mv_AwayFromTargetXY", "mv_AwayFromTargetDir"})
         ExpectVec(GetVector(guard, name), 0.0f, 0.0f, 0.0f);
 
-    // Clearing zeroes the data; a director in use frees the old target's slots.
+    // Clearing zeroes the data; a director in use frees the guard's slots on
+    // the old target's ring (slot s of target t is element s + 5 t), not
+    // another actor's nor its slot on the other ring.
+    OBJ_tdst_GameObject* director = Object(EnemyBrain_C_Obj_ActorDirector);
+    SetObject(director, "mk_Target0", Object("Here"));
+    SetObject(director, "mk_Target1", Object("East"));
+    SetObject(director, "mak_SlotHolder", guard, 1);
+    SetObject(director, "mak_SlotHolder", Object("Near"), 2);
+    SetObject(director, "mak_SlotHolder", guard, 3 + 5);
     SetInt(Object(GameState_C_ObjectKey), "mb_DirectorBusy", 1);
     EnemyBrain_fn_SetTarget(guard, 0);
     ExpectVec(GetVector(guard, "mv_TargetPosition"), 0.0f, 0.0f, 0.0f);
     EXPECT_EQ(GetInt(guard, "mi_FacingClass"), 0);
-    const auto removed = CallsOf("ActorDirector_fn_RemoveAttackerOf");
-    ASSERT_EQ(removed.size(), 1u);
-    EXPECT_EQ(removed[0][1], Interim_StandInObject(Object("Here")));
-    EXPECT_EQ(removed[0][2], Interim_StandInObject(guard));
+    EXPECT_EQ(GetObject(director, "mak_SlotHolder", 1), nullptr);
+    EXPECT_EQ(GetObject(director, "mak_SlotHolder", 2), Object("Near"));
+    EXPECT_EQ(GetObject(director, "mak_SlotHolder", 3 + 5), guard);
 }
 
 TEST_F(BrainState, FacingAPointAboveFallsBackWithoutTurning) {

@@ -1,7 +1,8 @@
 // The registry's target choices: the multi-target attack's best actor, the
 // nearest visible actor, the nearest actor in a cone and the companion's
 // target, over actors with bodies that rays meet, the fixture's wall
-// between some of them, and statuses the director gives per actor.
+// between some of them; the actors are enemies whose status (per actor),
+// engagement and life the director reads.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "EnemyFixture.h"
+#include "GameScripts/AIvars.h"
 #include "GameScripts/Enemies/ActorManager.h"
 #include "GameScripts/Enemies/ActorManagerLayout.h"
 #include "GameScripts/Enemies/ActorManagerTargets.h"
@@ -55,7 +57,7 @@ protected:
         for (int i = 0; i < kActors; ++i) {
             scriptmodel::ModelObject o;
             o.name = "A" + std::to_string(i);
-            o.layout = "OtherBrain";
+            o.layout = "EnemyBrain";
             o.position = {-15.0f, -15.0f + 2.0f * float(i), 0.0f};
             AddManifest(BodyCob(i));
             o.fields = "identity+ = ColMap\nstatus = HasCobs\ncobs = 0x0B1E01" + std::to_string(11 + 2 * i) +
@@ -95,9 +97,12 @@ protected:
             MATH_tdst_Vector p{-15.0f, -15.0f + 2.0f * float(i), 0.0f};
             if (used) p = {placed[i].x, placed[i].y, 0.0f};
             AI_EvalFunc_OBJPosSet_C(actors[i], &p);
+            // Not engaged elsewhere; its life all in its life word.
+            aivars::Var<int32_t>(AI_pst_GetInstance(actors[i]), 0x880) = 0;
+            SetInt(actors[i], "mi_KnockHits", 0);
             if (!used) continue;
             Actor_Manager_fn_AddActor(manager, group, Word(actors[i]));
-            Interim_StandInSetAnswerFor("ActorDirector_fn_iGetActorStatus", actors[i], {double(placed[i].status)});
+            Interim_StandInSetAnswerFor("EnemyBrain_fn_iGetStatusValue", actors[i], {double(placed[i].status)});
         }
     }
     static uint32_t Word(const OBJ_tdst_GameObject* o) { return plat::ToEngineAddress(o); }
@@ -150,7 +155,7 @@ TEST_F(TargetChoice, MultiTargetTakesTheSmallestAngleAmongEligibleVisibleActors)
         SCOPED_TRACE(c.what);
         Place(c.placed);
         for (size_t i = 0; i < c.engagement.size(); ++i)
-            Interim_StandInSetAnswerFor("ActorDirector_fn_iGetActorEngagement", actors[i], {double(c.engagement[i])});
+            aivars::Var<int32_t>(AI_pst_GetInstance(actors[i]), 0x880) = c.engagement[i];
         OBJ_tdst_GameObject* chosen = actors[3];
         const MATH_tdst_Vector ahead{1.0f, 0.0f, 0.0f};
         Actor_Manager_fno_GetBestActorForMultiTarget(manager, &chosen, 1, me, nullptr, &ahead, c.max_angle,
@@ -284,7 +289,7 @@ TEST_F(TargetChoice, TheCompanionTakesTheWidestLivingEnemyThatIsNotThePlayers) {
         SCOPED_TRACE(c.what);
         Place(c.placed);
         for (size_t i = 0; i < c.life.size(); ++i)
-            Interim_StandInSetAnswerFor("ActorDirector_fn_iGetEnemyLife", actors[i], {double(c.life[i])});
+            SetInt(actors[i], "mi_Life", c.life[i]);
         SetInt(Object(kDirectorKey), "mi_FightCount", c.fighting);
         SetInt(Object(kDirectorKey), "mi_ActionBlock", c.blocked);
         SetInt(Object(0xCC00008Eu), "mi_StoryStep", c.story_step);

@@ -228,7 +228,10 @@ TEST_F(ParryWatch, TheWatchBlocksOnlyAStrikeItCanMeet) {
         ASSERT_EQ(AI_EvalFunc_ANIFrameCountGet_C(enemy, 0), 60);
         Interim_StandInReset();
         Answer("EnemyBrain_fn_bWantsFall", {double(c.wants_fall)});
-        Answer("ActorDirector_fn_iGetActorAttackValue", {double(c.attack_value)});
+        // The director reads the striker's value off its move: 1101 is
+        // worth 50, 1103 70.
+        SetInt(striker, "mi_MoveId", c.attack_value == 50 ? 1101 : 1103);
+        SetInt(striker, "mi_BehaviourState", 10);
         Answer("EnemyBrain_fn_bShouldCounterBlock", {double(c.counter)});
         I(EnemyBrain_mo_Target) = c.target ? int32_t(Ref(striker)) : 0;
         *reinterpret_cast<uint32_t*>(InstanceOf(striker)->pc_VarsBuffer + 4612) = Ref(c.weapon_near ? near : far);
@@ -236,10 +239,8 @@ TEST_F(ParryWatch, TheWatchBlocksOnlyAStrikeItCanMeet) {
         I(EnemyBrain_mi_TargetAttackValue) = -1;
         I(EnemyBrain_mb_DecisionAllowed) = 1;
         RunFrames(1);
-        EXPECT_EQ(CallsOf("ActorDirector_fn_iGetActorAttackValue").size(), c.value_asks);
-        if (c.value_asks) {
-            EXPECT_EQ(I(EnemyBrain_mi_TargetAttackValue), c.attack_value);
-        }
+        // Asked, the value is the striker's; else it stays as it was.
+        EXPECT_EQ(I(EnemyBrain_mi_TargetAttackValue), c.value_asks ? c.attack_value : -1);
         EXPECT_EQ(I(EnemyBrain_mb_DecisionAllowed), c.allowed);
         EXPECT_EQ(KitAction(), c.action_after == -1 ? kWatch : c.action_after);
         if (c.action_after != -1) {

@@ -7,6 +7,7 @@
 
 #include "Enemies/DecisionFixture.h"
 #include "GameScripts/AIattackmessage.h"
+#include "GameScripts/AIvars.h"
 #include "GameScripts/Enemies/EnemyBrainWeapons.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
@@ -20,14 +21,27 @@ constexpr float kPi = 3.14159265f;
 class Weapons : public DecisionTest {
 public:
     // Victims round the enemy at 3 units, by their angle from its sight
-    // (+x), one straight above it, and an object that is not an actor.
+    // (+x), and one straight above it: enemies of another team (3) with 10
+    // life points. The foe is a creature, which the director never puts on
+    // a side.
     void Start() {
+        auto victim = [this](const std::string& name, MATH_tdst_Vector at) {
+            scriptmodel::ModelObject o;
+            o.name = name;
+            o.layout = "EnemyBrain";
+            o.position = at;
+            Add(o);
+        };
         for (int degrees : {15, 25, 80, 100}) {
             const float r = float(degrees) * kPi / 180.0f;
-            AddPlain("At" + std::to_string(degrees), {3.0f * std::cos(r), 3.0f * std::sin(r), 0.0f});
+            victim("At" + std::to_string(degrees), {3.0f * std::cos(r), 3.0f * std::sin(r), 0.0f});
         }
-        AddPlain("Above", {0.0f, 0.0f, 2.0f});
+        victim("Above", {0.0f, 0.0f, 2.0f});
         ASSERT_NO_FATAL_FAILURE(LoadEnemy());
+        for (const char* name : {"At15", "At25", "At80", "At100", "Above"}) {
+            SetInt(Object(name), "mi_Team", 3);
+            SetInt(Object(name), "mi_Life", 10);
+        }
         SetActions({61}, {100});
         Vc(EnemyBrain_mv_Position) = {0.0f, 0.0f, 0.0f};
         Vc(EnemyBrain_mv_Sight) = {1.0f, 0.0f, 0.0f};
@@ -79,7 +93,6 @@ TEST_F(Weapons, ABlowIsPackedFieldByField) {
 TEST_F(Weapons, TheProbeHitsWithinItsFrontLimit) {
     ASSERT_NO_FATAL_FAILURE(Start());
     // Enemies of another team: every one in the limit is hit.
-    Answer("ActorDirector_fn_bActorStateDiffers", {1.0});
     const struct {
         const char* victim;
         float limit;
@@ -112,33 +125,41 @@ TEST_F(Weapons, AlliesAreSparedByAnUnarmouredEnemy) {
         {false, 9, 0.0f, 0, false}, {false, 10, 0.0f, 0, true}, {false, 9, 1.0f, 0, true},
         {true, 1, 0.0f, 0, true},   {true, 50, 1.0f, 2, false},
     };
+    // Of another team: the enemy at 15 degrees, its engagement word at
+    // 0x880; else the foe, whose creature model has no side.
+    OBJ_tdst_GameObject* other = Object("At15");
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "team " << c.other_team << " life " << c.life << " armour " << c.armour);
         ClearHistory();
         Interim_StandInReset();
-        Answer("ActorDirector_fn_bActorStateDiffers", {double(c.other_team)});
-        SetFoeLife(float(c.life));
-        Answer("ActorDirector_fn_iGetActorEngagement", {double(c.engagement)});
+        OBJ_tdst_GameObject* victim = c.other_team ? other : foe;
+        if (c.other_team) {
+            SetInt(other, "mi_Life", c.life);
+            aivars::Var<int32_t>(AI_pst_GetInstance(other), 0x880) = c.engagement;
+        } else {
+            SetFoeLife(float(c.life));
+        }
         F(EnemyBrain_mf_Armour) = c.armour;
-        Probe({foe}, 0.939693f);
-        EXPECT_EQ(InHistory(foe), c.hit);
+        Probe({victim}, 0.939693f);
+        EXPECT_EQ(InHistory(victim), c.hit);
     }
 }
 
 TEST_F(Weapons, OneAttackHitsAnActorOnce) {
     ASSERT_NO_FATAL_FAILURE(Start());
-    Answer("ActorDirector_fn_bActorStateDiffers", {1.0});
+    OBJ_tdst_GameObject* victim = Object("At25");
     // Touched twice in one probe and again in the next frames.
-    Probe({foe, foe, Object("At15")}, 0.0f);
-    Probe({foe}, 0.0f);
-    Probe({foe}, 0.0f);
+    Probe({victim, victim, Object("At15")}, 0.0f);
+    Probe({victim}, 0.0f);
+    Probe({victim}, 0.0f);
     EXPECT_EQ(HistoryCount(), 2);
-    // A delivered contact asks the director for the victim's attack value.
-    EXPECT_EQ(CallsOf("ActorDirector_fn_iGetActorAttackValue").size(), 2u) << "one contact each";
+    // A delivered contact asks the director for the victim's attack value,
+    // which it takes from the victim's status.
+    EXPECT_EQ(CallsOf("EnemyBrain_fn_iGetStatusValue").size(), 2u) << "one contact each";
     // A new attack forgets them.
     ClearHistory();
-    Probe({foe}, 0.0f);
-    EXPECT_EQ(CallsOf("ActorDirector_fn_iGetActorAttackValue").size(), 3u);
+    Probe({victim}, 0.0f);
+    EXPECT_EQ(CallsOf("EnemyBrain_fn_iGetStatusValue").size(), 3u);
 }
 
 TEST_F(Weapons, AFullHitHistoryIsNeverWrittenPastItsEnd) {
@@ -146,13 +167,12 @@ TEST_F(Weapons, AFullHitHistoryIsNeverWrittenPastItsEnd) {
     for (int i = 0; i < EnemyBrain_C_HitHistorySize; ++i)
         E<uint32_t>(EnemyBrain_ai_HitHistory_Data, i) = Ref(Object("At100"));
     const uint32_t after = E<uint32_t>(EnemyBrain_ai_HitHistory_Data, EnemyBrain_C_HitHistorySize);
-    Answer("ActorDirector_fn_bActorStateDiffers", {1.0});
-    Probe({foe}, 0.0f);
+    Probe({Object("At15")}, 0.0f);
     EXPECT_EQ(E<uint32_t>(EnemyBrain_ai_HitHistory_Data, EnemyBrain_C_HitHistorySize), after);
     bool reported = false;
     for (const std::string& r : Reports()) reported |= r.find("ZDE history is out of bound") != std::string::npos;
     EXPECT_TRUE(reported);
-    EXPECT_EQ(CallsOf("ActorDirector_fn_iGetActorAttackValue").size(), 1u) << "the hit is still delivered";
+    EXPECT_EQ(CallsOf("EnemyBrain_fn_iGetStatusValue").size(), 1u) << "the hit is still delivered";
 }
 
 TEST_F(Weapons, AParriedBlowRecoils) {
@@ -167,9 +187,11 @@ TEST_F(Weapons, AParriedBlowRecoils) {
         Interim_StandInReset();
         AI_EvalFunc_ACTActionSet_C(enemy, 61);
         I(EnemyBrain_mb_FullHitCheck) = 1;
-        Answer("ActorDirector_fn_iGetActorAttackValue", {double(c.value)});
-        SetFoeLife(50.0f);
-        Probe({foe}, 0.0f);
+        // The victim's status is the value of its action.
+        OBJ_tdst_GameObject* victim = Object("At15");
+        Interim_StandInSetAnswerFor("EnemyBrain_fn_iGetStatusValue", victim, {double(c.value)});
+        SetInt(victim, "mi_Life", 50);
+        Probe({victim}, 0.0f);
         EXPECT_EQ(I(EnemyBrain_mi_VictimAttackValue), c.value);
         EXPECT_EQ(KitAction(), c.action);
     }

@@ -30,7 +30,12 @@ protected:
 
 TEST_P(HeroDie, EntersStateTwentyOneOnTheDeathTrack) {
     const DieCase& c = GetParam();
-    AddPlain("Director", {-15, 14, 0}, Tarvo_C_Obj_ActorDirector);
+    scriptmodel::ModelObject d;
+    d.name = "Director";
+    d.layout = "ActorDirector";
+    d.position = {-15, 14, 0};
+    d.key = Tarvo_C_Obj_ActorDirector;
+    Add(d);
     scriptmodel::ModelObject h = Hero({}, 440);
     h.functions = {Tarvo_C_Key_trk_Dying};
     ASSERT_NO_FATAL_FAILURE(LoadEdgeHero(h, {0, 0, 0}));
@@ -48,7 +53,7 @@ TEST_P(HeroDie, EntersStateTwentyOneOnTheDeathTrack) {
         EXPECT_EQ(GetInt(hero, "mi_Life"), 40);
         EXPECT_EQ(GetInt(hero, "mi_MoveId"), 1031);
         EXPECT_TRUE(told.empty());
-        EXPECT_TRUE(CallsOf("ActorDirector_fn_NotePlayerDeath").empty());
+        EXPECT_EQ(GetInt(Object("Director"), "mi_MusicHold"), 0);
         EXPECT_NE(TrackOf(2), Dying());
         return;
     }
@@ -59,7 +64,8 @@ TEST_P(HeroDie, EntersStateTwentyOneOnTheDeathTrack) {
     EXPECT_FLOAT_EQ(GetFloat(hero, "mf_DeathDelay"), 3.0f);
     EXPECT_NEAR(GetFloat(hero, "mf_DeathTime"), Now(), 1e-4f);
     EXPECT_EQ(std::count(told.begin(), told.end(), 331), 1);
-    EXPECT_EQ(CallsOf("ActorDirector_fn_NotePlayerDeath").size(), 1u);
+    // The director holds the combat music for the death.
+    EXPECT_EQ(GetInt(Object("Director"), "mi_MusicHold"), 1);
     EXPECT_EQ(TrackOf(2), Dying());
 }
 

@@ -28,10 +28,38 @@
 
 namespace herofight {
 
+// Models of the tests' own under keys the director's dispatch knows, so that
+// it forwards to them: actor A's (the boss's key) answers interactions and
+// blows through recording stand-ins and keeps its status word at 0x58;
+// actor B's (the enemy's second key) has the enemy's variables, its
+// engagement at 0x880 and its side in mi_Team; actor C's (the birds' key)
+// is engaged elsewhere (3) and on no side.
+inline const AI_tdst_LayoutVar kFoeVars[] = {{"mi_Status", 0x58, AI_LayoutType::Int}};
+inline const AI_tdst_LayoutVar kBirdVars[] = {{"mf_Life", 76, AI_LayoutType::Float}};
+inline const AI_tdst_ModelLayout kFoe = {"FoeProbe", 0x7000046au, 0x5c, kFoeVars};
+inline const AI_tdst_ModelLayout kBird = {"BirdProbe", 0x33000908u, 80, kBirdVars};
+inline AI_tdst_ModelLayout g_brain_foe = {"BrainFoe", 0x0800146eu, 0, {}};
+
 class FightTest : public heropad::HeroTest {
 protected:
-    // The hero facing +y at the origin, actor A 2 ahead and actor B 4 to
-    // his left (-x); `functions` are loaded as his model's so his code finds them.
+    // A test that has layouts of its own sets them before this runs.
+    void SetUp() override {
+        const AI_tdst_ModelLayout* brain = AI_pst_FindModelLayout("EnemyBrain");
+        ASSERT_NE(brain, nullptr);
+        g_brain_foe.ul_BufferSize = brain->ul_BufferSize;
+        g_brain_foe.vars = brain->vars;
+        for (const AI_tdst_ModelLayout* const* l = AI_gppst_TestModelLayouts; l && *l; ++l) layouts_.push_back(*l);
+        layouts_.insert(layouts_.end(), {&kFoe, &kBird, &g_brain_foe, nullptr});
+        AI_gppst_TestModelLayouts = layouts_.data();
+        HeroTest::SetUp();
+    }
+    void TearDown() override {
+        HeroTest::TearDown();
+        AI_gppst_TestModelLayouts = nullptr;
+    }
+    // The hero facing +y at the origin, actor A 2 ahead, actor B 4 to his
+    // left (-x) and actor C far behind; `functions` are loaded as his
+    // model's so his code finds them.
     void LoadFight(std::vector<uint32_t> functions = {}) {
         hero_actions = 700;
         hero_functions = std::move(functions);
@@ -43,12 +71,16 @@ protected:
         registry.position = {0.0f, -10.0f, 0.0f};
         Add(registry);
         Add(rumbletest::Manager({0.0f, -14.0f, 0.0f}));
-        actor_a_key = AddActor(0x0B1E0F00u, "Actor A", {0.0f, 2.0f, 0.0f});
-        actor_b_key = AddActor(0x0B1E0F10u, "Actor B", {-4.0f, 0.0f, 0.0f});
+        actor_a_key = AddActor(0x0B1E0F00u, "Actor A", "FoeProbe", {0.0f, 2.0f, 0.0f});
+        actor_b_key = AddActor(0x0B1E0F10u, "Actor B", "BrainFoe", {-4.0f, 0.0f, 0.0f});
+        actor_c_key = AddActor(0x0B1E0F20u, "Actor C", "BirdProbe", {0.0f, -30.0f, 0.0f});
         ASSERT_NO_FATAL_FAILURE(LoadHero());
         actor_manager = Object(Tarvo_C_Obj_ActorManager);
         actor_a = Object(actor_a_key);
         actor_b = Object(actor_b_key);
+        actor_c = Object(actor_c_key);
+        // B is on the enemies' side, not the hero's (2).
+        SetInt(actor_b, "mi_Team", 1);
         Face({0.0f, 1.0f, 0.0f});
         // Past the press window of the buttons' first (zero) press times.
         RunFrames(40);
@@ -59,17 +91,16 @@ protected:
             Actor_Manager_fn_RemoveActor(actor_manager, 1, plat::ToEngineAddress(o));
         for (OBJ_tdst_GameObject* o : listed) Actor_Manager_fn_AddActor(actor_manager, 1, plat::ToEngineAddress(o));
     }
-    // An actor with a collision box (what the registry's sight rays meet),
-    // its keys from `base`.
-    uint32_t AddActor(uint32_t base, const std::string& name, MATH_tdst_Vector at) {
-        char text[640];
-        std::snprintf(text, sizeof text,
-                      "[cob 0x%08X]\nbox = -0.4 -0.4 0 0.4 0.4 2\nmaterials = 0x0B100018\nmaterial = 1\n\n"
-                      "[cobset 0x%08X]\ncob = 0x%08X\n\n[object 0x%08X]\nworld = 0x0B100003\nname = \"%s\"\n"
-                      "identity = BaseObject ExtendedObject ColMap\nstatus = HasCobs\ncobs = 0x%08X\n"
-                      "box = -0.4 -0.4 0 0.4 0.4 2\nposition = %g %g %g\n",
-                      base + 1, base + 2, base + 1, base + 3, name.c_str(), base + 2, at.x, at.y, at.z);
-        AddManifest(text);
+    // A scripted actor of the layout with a collision box (what the
+    // registry's sight rays meet), its keys from `base`.
+    uint32_t AddActor(uint32_t base, const std::string& name, const char* layout, MATH_tdst_Vector at) {
+        scriptmodel::ModelObject o;
+        o.name = name;
+        o.layout = layout;
+        o.position = at;
+        o.key = base + 3;
+        o.fields = AddCob(base + 1, {-0.4f, -0.4f, 0.0f}, {0.4f, 0.4f, 2.0f}, {});
+        Add(o);
         return base + 3;
     }
     static AI_Function* Function(uint32_t key) {
@@ -134,10 +165,12 @@ protected:
         HoldButton(button, false);
     }
 
-    uint32_t actor_a_key = 0, actor_b_key = 0;
+    std::vector<const AI_tdst_ModelLayout*> layouts_;
+    uint32_t actor_a_key = 0, actor_b_key = 0, actor_c_key = 0;
     OBJ_tdst_GameObject* actor_manager = nullptr;
     OBJ_tdst_GameObject* actor_a = nullptr;
     OBJ_tdst_GameObject* actor_b = nullptr;
+    OBJ_tdst_GameObject* actor_c = nullptr;
 };
 
 }  // namespace herofight

@@ -39,11 +39,9 @@ protected:
         V<float>(Tarvo_mf_WeaponToggleTime) = Now() - since;
         V<float>(Tarvo_mf_StanceEntryTime) = ground_test ? Now() - since : Now() + 1000.0f;
     }
-    // Actor A the only actor, kept as the target by the line-of-sight test.
-    void TargetA() {
-        ListActors({actor_a});
-        Interim_StandInSetAnswerFor("ActorDirector_fn_bActorStateDiffers", actor_a, {1.0});
-    }
+    // Actor A the only actor, kept as the target by the line-of-sight test
+    // (its model is on another side than the hero's).
+    void TargetA() { ListActors({actor_a}); }
     void RunUntil(float seconds) {
         const float start = Now();
         while (Now() - start < seconds) RunFrames(1);
@@ -172,26 +170,23 @@ TEST_F(FightStance, AnActorInTheLineOfSightTakesOverTheTargetOnlyWhenItsStateDif
     ASSERT_NO_FATAL_FAILURE(Load());
     // Actor B stands between the hero and actor A.
     Place(actor_b, {0.0f, 1.0f, 0.0f});
+    // The director compares B's side with the hero's (2).
     struct Case {
         const char* what;
-        double b_differs;
+        int32_t b_team;
         OBJ_tdst_GameObject* expected;
     } const cases[] = {
-        {"B in another state: B", 1.0, actor_b},
-        {"B in the same state, no other actor: none", 0.0, nullptr},
+        {"B on another side: B", 1, actor_b},
+        {"B on the hero's side, no other actor: none", 2, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Interim_StandInReset();
         ListActors({actor_a});
-        Interim_StandInSetAnswerFor("ActorDirector_fn_bActorStateDiffers", actor_b, {c.b_differs});
+        SetInt(actor_b, "mi_Team", c.b_team);
         V<uint32_t>(Tarvo_mo_TargetActor) = plat::ToEngineAddress(actor_a);
         Enter(0.0f);
         RunFrames(1);
         EXPECT_EQ(V<uint32_t>(Tarvo_mo_TargetActor), c.expected ? plat::ToEngineAddress(c.expected) : 0u);
-        ASSERT_FALSE(CallsOf("ActorDirector_fn_bActorStateDiffers").empty());
-        EXPECT_EQ(CallsOf("ActorDirector_fn_bActorStateDiffers")[0][1], Address(actor_b));
-        EXPECT_EQ(CallsOf("ActorDirector_fn_bActorStateDiffers")[0][2], 2.0);
     }
 }
 

@@ -27,10 +27,13 @@ protected:
         ASSERT_NE(l0, nullptr);
         l0->uw_Flags &= ~ANI_C_LayerEnded;
     }
-    // The kinds of the interactions the director was asked about, in order.
+    // The kinds of the interactions the director handed actor A's model, in order.
     std::vector<int> Interactions() {
         std::vector<int> kinds;
-        for (const auto& call : CallsOf("ActorDirector_fn_iActorInteraction")) kinds.push_back(int(call[3]));
+        for (const auto& call : CallsOf("library_External_Call")) {
+            EXPECT_EQ(call[0], Address(actor_a));
+            kinds.push_back(int(call[1]));
+        }
         return kinds;
     }
     // The strike on actor A in front of him, played to the hold (1144).

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "GameScripts/AIattackmessage.h"
+#include "GameScripts/AIvars.h"
+#include "GameScripts/Director/ActorDirectorDispatch.h"
 #include "GameScripts/Hero/TarvoHurts.h"
 #include "Hero/FightFixture.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
@@ -103,21 +105,29 @@ TEST_F(Hurts, ACounterNeedsTheTargetTheItemFlagAndAnEngagementOtherThan2) {
     // Action 30's item carries flag 0x400: the counter window.
     ACT_tdst_ActionKit* kit = OBJ_pst_GetAnimData(hero)->pst_ActionKit;
     kit->dpst_Actions[30]->dst_Items[0].uw_Value = 0x400;
+    // The director answers the attacker's engagement by its model: A's is
+    // 0, B's (an enemy) its own word, C's (a bird) 3.
+    aivars::Var<int32_t>(AI_pst_GetInstance(actor_b), 0x880) = 2;
     struct Case {
         const char* what;
-        int32_t engagement;
+        OBJ_tdst_GameObject* attacker;
         bool countered;
-    } const cases[] = {{"engagement 0", 0, true}, {"engagement 2", 2, false}, {"engagement 3", 3, true}};
+    } const cases[] = {{"engagement 0", actor_a, true}, {"engagement 2", actor_b, false}, {"engagement 3", actor_c, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Answer("ActorDirector_fn_iGetActorEngagement", {double(c.engagement)});
+        int32_t engagement = -1;
+        ActorDirector_fn_iGetActorEngagement(Object(Tarvo_C_Obj_ActorDirector), &engagement, c.attacker);
+        ASSERT_EQ(engagement, c.attacker == actor_a ? 0 : c.attacker == actor_b ? 2 : 3);
+        Place(c.attacker, {0.0f, 2.0f, 0.0f});
         V<int32_t>(Tarvo_mi_Life) = 100;
         V<int32_t>(Tarvo_mi_BehaviourState) = 10;
         V<int32_t>(Tarvo_mi_MoveId) = 1101;
-        V<uint32_t>(Tarvo_mo_TargetActor) = plat::ToEngineAddress(actor_a);
+        V<uint32_t>(Tarvo_mo_TargetActor) = plat::ToEngineAddress(c.attacker);
         AI_EvalFunc_ACTActionSet_C(hero, 30);
         V<int32_t>(Tarvo_mi_CurrentAction) = 30;
-        Hit(Blow({4, 1, 0, 2, 0, 0, 2}, 10.0f));
+        AI_Message blow = Blow({4, 1, 0, 2, 0, 0, 2}, 10.0f);
+        blow.pst_Sender = c.attacker;
+        Hit(blow);
         EXPECT_EQ(V<int32_t>(Tarvo_mi_MoveId), c.countered ? 1143 : 1801);
         EXPECT_EQ(V<int32_t>(Tarvo_mi_Life), c.countered ? 100 : 90);
         if (c.countered) {

@@ -169,9 +169,9 @@ TEST_F(InputTrack, ATapStartsSlowMotionThatFallsTo04AtTwoPerRealSecond) {
     EXPECT_EQ(GetFloat(vcr, "mf_MaxRewindTime"), 0.0f) << "a tap is no rewind";
     EXPECT_EQ(CallsOf("GameInterfaceManager_fn_SetEffectMode"),
               (std::vector<std::vector<double>>{{double(plat::ToEngineAddress(interface)), 1}}));
-    EXPECT_EQ(CallsOf("ActorDirector_fn_SetTimeEffect"),
-              (std::vector<std::vector<double>>{
-                  {double(plat::ToEngineAddress(director)), double(plat::ToEngineAddress(hero)), 1}}));
+    // The director keeps the hero as the owner of the running time effect.
+    EXPECT_EQ(GetObject(director, "mk_TimeEffectOwner"), hero);
+    EXPECT_EQ(GetFloat(director, "mf_TimeEffectLevel"), 1.0f);
     const int32_t effect = V<int32_t>(Tarvo_mi_SlowMotionEffectId);
     ASSERT_GE(effect, 0);
     EXPECT_EQ(AI_EvalFunc_GFXIntParamGet_C(hero, effect, 26100), 1);
@@ -208,7 +208,7 @@ TEST_F(InputTrack, TenRealSecondsEndSlowMotionAndRaiseTheRewindLock) {
     EXPECT_FLOAT_EQ(GetFloat(vcr, "mf_RewindLock"), 0.65f);
     EXPECT_EQ(V<int32_t>(Tarvo_mi_SlowMotionEffectId), -1);
     EXPECT_EQ(AI_EvalFunc_GFXIntParamGet_C(hero, effect, 26100), 2);
-    EXPECT_EQ(CallsOf("ActorDirector_fn_SetTimeEffect").back()[2], 0.0);
+    EXPECT_EQ(GetFloat(director, "mf_TimeEffectLevel"), 0.0f);
     // Time comes back at 2 per real second.
     RunFrames(20);
     EXPECT_EQ(V<float>(Tarvo_mf_TimeScaleSaved), 1.0f);
@@ -288,7 +288,7 @@ TEST_F(InputTrack, GuardMovesAndClosedPowersStartNeither) {
         V<int32_t>(Tarvo_mi_MoveId) = c.move;
         V<int32_t>(Tarvo_mi_BehaviourState) = c.state;
         V<int32_t>(Tarvo_mb_SwordDrawAllowed) = c.sword;
-        Answer("ActorDirector_fn_fGetTimeEffect", {c.director_effect});
+        SetFloat(director, "mf_TimeEffectLevel", c.director_effect);
         Tap();
         HoldButton(4, true);
         RunFrames(25);

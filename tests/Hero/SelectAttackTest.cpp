@@ -144,8 +144,9 @@ void SelectAttack::Directional(const DirectionalCase& c) {
     ListActors({actor_a});
     V<int32_t>(Tarvo_mi_MoveId) = c.move;
     V<float>(Tarvo_mf_AttackTurnAngle) = 7.0f;
-    Answer("ActorDirector_fn_iGetActorStatus", {double(c.status)});
-    Answer("ActorDirector_fn_iActorInteraction", {c.interaction == 4 ? 1.0 : 0.0});
+    // The director reads A's status word and hands it the interaction.
+    SetInt(actor_a, "mi_Status", c.status);
+    Answer("library_External_Call", {c.interaction == 4 ? 1.0 : 0.0});
     AI_EvalFunc_ACTActionSet_C(hero, 1);
     EXPECT_EQ(Press(c.button, 1.0f, StickToward(c.at, c.stick)), 1);
     EXPECT_EQ(Action(), c.action);
@@ -170,7 +171,7 @@ TEST_F(SelectAttack, TheCurrentTargetIsNeverTheDirectionalAttacksChoice) {
     Place(actor_a, {0.0f, 2.0f, 0.0f});
     ListActors({actor_a});
     V<uint32_t>(Tarvo_mo_TargetActor) = plat::ToEngineAddress(actor_a);
-    Answer("ActorDirector_fn_iGetActorStatus", {1.0});
+    SetInt(actor_a, "mi_Status", 1);
     V<int32_t>(Tarvo_mi_MoveId) = 1101;
     EXPECT_EQ(Press(2, 1.0f, 0.0f), 1);
     // The combo against the target instead: status 1 at 2 gives 604.

@@ -1,6 +1,7 @@
 // The hero's weapon strikes on the fight fixture: his slot-0 hit zone is on
 // his own object, and actors with a body zone (ZDE 2) stand in its reach;
-// the actor director's stand-in answers each delivered attack.
+// the director hands each blow to their model (of the boss's key), whose
+// stand-in answers it.
 
 #include <vector>
 
@@ -14,23 +15,10 @@
 
 namespace {
 
-using T = AI_LayoutType;
-const AI_tdst_LayoutVar kActorVars[] = {{"mi_Unused", 0, T::Int}};
-const AI_tdst_ModelLayout kActorLayout = {"TestStruckActor", 0, 4, kActorVars};
-const AI_tdst_ModelLayout* const kLayouts[] = {&kActorLayout, nullptr};
-
 constexpr uint32_t kActorZones = 0x0B1700A1u, kActorZoneDef = 0x0B1700A0u;
 
 class Strikes : public herofight::FightTest {
 protected:
-    void SetUp() override {
-        AI_gppst_TestModelLayouts = kLayouts;
-        FightTest::SetUp();
-    }
-    void TearDown() override {
-        FightTest::TearDown();
-        AI_gppst_TestModelLayouts = nullptr;
-    }
     void Load() {
         // Three zones; ZDE 2 is the body a blade meets.
         AddManifest("[zonedef " + Hex(kActorZoneDef) + "]\nzone = sphere 0 0 0.5 0.2\nzone = sphere 0 0 0.5 0.2\n"
@@ -58,7 +46,7 @@ zones = 0x0B1700B1
             AddManifest("[zoneset " + Hex(++zones) + "]\ndefinition = " + Hex(kActorZoneDef) + "\n");
             scriptmodel::ModelObject a;
             a.name = name;
-            a.layout = "TestStruckActor";
+            a.layout = "FoeProbe";
             a.body = true;
             a.zones = zones;
             a.fields = "identity+ = ZDE\n";
@@ -115,20 +103,20 @@ TEST_F(Strikes, ASwordStrikeCarriesItsSideWeaponAndItem) {
     V<int32_t>(Tarvo_mi_AttackSide) = 1;
     Swing(523, 0xA5);
     Strike();
-    const auto calls = CallsOf("ActorDirector_fn_iDeliverAttack");
+    const auto calls = CallsOf("Oskarn_Boss_fn_iReactToAttack");
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0][1], Address(objects[0]));
-    EXPECT_EQ(calls[0][2], Address(hero));
-    EXPECT_EQ(int32_t(calls[0][3]), 0x00105514);
-    EXPECT_EQ(int32_t(calls[0][4]), 33);
-    EXPECT_EQ(calls[0][5], 50.0);
-    EXPECT_EQ(calls[0][6], 1.0);
+    EXPECT_EQ(calls[0][0], Address(objects[0]));
+    EXPECT_EQ(calls[0][1], Address(hero));
+    EXPECT_EQ(int32_t(calls[0][2]), 0x00105514);
+    EXPECT_EQ(int32_t(calls[0][3]), 33);
+    EXPECT_EQ(calls[0][4], 50.0);
+    EXPECT_EQ(calls[0][5], 1.0);
     EXPECT_EQ(V<int32_t>(Tarvo_mi_HitCount), 1);
     EXPECT_EQ(E<uint32_t>(Tarvo_ao_HitObjects_Data, 0), plat::ToEngineAddress(objects[0]));
     // The same actor in the next frames of the attack is not hit again.
     RunFrames(1);
     Strike();
-    EXPECT_EQ(CallsOf("ActorDirector_fn_iDeliverAttack").size(), 1u);
+    EXPECT_EQ(CallsOf("Oskarn_Boss_fn_iReactToAttack").size(), 1u);
 }
 
 TEST_F(Strikes, TheAnswerDecidesTheRecoil) {
@@ -149,7 +137,7 @@ TEST_F(Strikes, TheAnswerDecidesTheRecoil) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
         Interim_StandInReset();
-        Answer("ActorDirector_fn_iDeliverAttack", {double(c.answer)});
+        Answer("Oskarn_Boss_fn_iReactToAttack", {double(c.answer)});
         V<int32_t>(Tarvo_mi_HitCount) = 0;
         V<int32_t>(Tarvo_mi_BehaviourState) = 10;
         V<int32_t>(Tarvo_mi_MoveId) = 1101;
@@ -157,7 +145,7 @@ TEST_F(Strikes, TheAnswerDecidesTheRecoil) {
         V<float>(Tarvo_mf_BlockAttackPressTime) = 5.0f;
         Swing(523, 0xA5);
         Strike();
-        ASSERT_EQ(CallsOf("ActorDirector_fn_iDeliverAttack").size(), 1u);
+        ASSERT_EQ(CallsOf("Oskarn_Boss_fn_iReactToAttack").size(), 1u);
         EXPECT_EQ(V<int32_t>(Tarvo_mb_BlockAttackArmed), c.armed);
         EXPECT_EQ(V<float>(Tarvo_mf_BlockAttackPressTime), c.press_time);
         EXPECT_EQ(V<int32_t>(Tarvo_mi_MoveId), c.move);
@@ -194,7 +182,7 @@ TEST_F(Strikes, OnlyObjectsInFrontWithABodyZoneAreStruck) {
         V<int32_t>(Tarvo_mi_BehaviourState) = c.state;
         Swing(523, 0xA5);
         Strike();
-        EXPECT_EQ(CallsOf("ActorDirector_fn_iDeliverAttack").size(), c.hits);
+        EXPECT_EQ(CallsOf("Oskarn_Boss_fn_iReactToAttack").size(), c.hits);
     }
 }
 

@@ -31,7 +31,8 @@ protected:
         V<float>(Tarvo_mf_StickMagnitude) = 0.0f;
         V<float>(Tarvo_mf_StickAngle) = 0.0f;
         V<float>(Tarvo_mf_MoveClassTime) = -5.0f;
-        Answer("ActorDirector_fn_iGetActorStatus", {double(status)});
+        // The director reads actor A's status word.
+        SetInt(actor_a, "mi_Status", status);
     }
     int32_t Strike() {
         int32_t result = -1;
@@ -63,7 +64,7 @@ TEST_F(TimeStrike, TheStrikeTakesANearTargetAndLandsBesideIt) {
         AI_EvalFunc_GFXIntParamSet_C(hero, effect, 26100, 1);
         AI_EvalFunc_ACTActionSet_C(hero, 528);
         EXPECT_EQ(Strike(), c.result);
-        const auto calls = CallsOf("ActorDirector_fn_iDeliverAttack");
+        const auto calls = CallsOf("Oskarn_Boss_fn_iReactToAttack");
         const MATH_tdst_Vector p = Pos(hero);
         if (c.result) {
             // Beside the target on his side of it, 0.2 above the ground.
@@ -71,9 +72,9 @@ TEST_F(TimeStrike, TheStrikeTakesANearTargetAndLandsBesideIt) {
             EXPECT_NEAR(p.z, 0.2f, 1e-3);
             EXPECT_NEAR(SightOf(hero).y, 1.0f, 1e-3) << "facing the target";
             ASSERT_EQ(calls.size(), 1u);
-            EXPECT_EQ(calls[0][1], Address(actor_a));
-            EXPECT_EQ(int32_t(calls[0][3]), c.id);
-            EXPECT_EQ(calls[0][5], 20.0);
+            EXPECT_EQ(calls[0][0], Address(actor_a));
+            EXPECT_EQ(int32_t(calls[0][2]), c.id);
+            EXPECT_EQ(calls[0][4], 20.0);
             EXPECT_EQ(EffectParam(), c.param);
             EXPECT_EQ(Action(), c.action);
             EXPECT_EQ(V<float>(Tarvo_mf_MoveClassTime), Now());
@@ -96,7 +97,7 @@ TEST_F(TimeStrike, NoGroundBesideTheTargetRefusesWithoutMoving) {
     EXPECT_EQ(Strike(), 0);
     EXPECT_NEAR(Pos(hero).z, 1.1f, 1e-6);
     EXPECT_NEAR(Pos(hero).y, 0.0f, 1e-6);
-    EXPECT_TRUE(CallsOf("ActorDirector_fn_iDeliverAttack").empty());
+    EXPECT_TRUE(CallsOf("Oskarn_Boss_fn_iReactToAttack").empty());
     // 0.9 above the ground the ray still meets it.
     Arrange({0.0f, 0.0f, 0.9f}, {0.0f, 1.5f, 0.9f}, 0);
     EXPECT_EQ(Strike(), 1);

@@ -11,6 +11,7 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_dyn.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_visual.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
@@ -182,10 +183,12 @@ TEST_F(HeroUpkeep, NoAccessoryActionsInState17) {
         SetInt(hero, "ab_WeaponActive", 1, 0);
         SetInt(hero, "mi_HitCount", 0);
         Interim_StandInReset();
+        const int32_t waiting = AI_EvalFunc_MSGCount_C(struck);
         RunFrames(1);
         EXPECT_EQ(GetFloat(hero, "mf_AccessoryTimeB"), c.replayed ? 0.0f : 0.01f) << c.state;
-        // The strikes ran: the object in the blade's reach was struck once.
-        EXPECT_EQ(CallsOf("ActorDirector_fn_iDeliverAttack").size(), 1u) << c.state;
+        // The strikes ran: the object in the blade's reach was struck once
+        // (a model the director does not know reads the blow from its box).
+        EXPECT_EQ(AI_EvalFunc_MSGCount_C(struck), waiting + 1) << c.state;
         EXPECT_EQ(GetInt(hero, "mi_HitCount"), 1) << c.state;
     }
 }

@@ -58,31 +58,39 @@ TEST_F(WallAttack, TheVaultTakesTheBestActorUnlessEngagedElsewhere) {
     struct Case {
         const char* what;
         float distance;  // horizontal; 0: no target
-        int32_t engagement;
+        bool engaged;    // the bird C (engaged elsewhere, 3) instead of A (0)
     };
     const Case cases[] = {
-        {"no target", 0.0f, 0},
-        {"5.2 away", 5.2f, 0},
-        {"1.7 away", 1.7f, 0},
-        {"engaged elsewhere (3): dropped", 5.2f, 3},
+        {"no target", 0.0f, false},
+        {"5.2 away", 5.2f, false},
+        {"1.7 away", 1.7f, false},
+        {"engaged elsewhere (3): dropped", 5.2f, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Interim_StandInReset();
+        OBJ_tdst_GameObject* actor = c.engaged ? actor_c : actor_a;
         Place(hero, {0.0f, 0.0f, 0.0f});
         Face({0.0f, 1.0f, 0.0f});
-        Place(actor_a, {0.0f, c.distance, 1.0f});
-        Best(c.distance > 0.0f ? actor_a : nullptr);
-        Answer("ActorDirector_fn_iGetActorEngagement", {double(c.engagement)});
+        Place(actor, {0.0f, c.distance, 1.0f});
+        Best(c.distance > 0.0f ? actor : nullptr);
         OnTheWall(true);
         RunFrames(1);
         EXPECT_EQ(V<int32_t>(Tarvo_mi_MoveId), 2203);
         EXPECT_EQ(Action(), 521);
         EXPECT_EQ(E<int32_t>(Tarvo_mai_BufferedAttacks_Data, 0), -1);
-        const bool target = c.distance > 0.0f && c.engagement != 3;
-        EXPECT_EQ(V<uint32_t>(Tarvo_mo_TargetActor), target ? plat::ToEngineAddress(actor_a) : 0u);
+        const bool target = c.distance > 0.0f && !c.engaged;
+        EXPECT_EQ(V<uint32_t>(Tarvo_mo_TargetActor), target ? plat::ToEngineAddress(actor) : 0u);
         EXPECT_NEAR(V<float>(Tarvo_mf_WallAttackRise), target ? 1.5f : 0.0f, 1e-4);
-        EXPECT_EQ(CallsOf("ActorDirector_fn_iActorInteraction").size(), target ? 1u : 0u);
+        // The walling-attack interaction (9) reaches A's model.
+        const auto asked = CallsOf("library_External_Call");
+        ASSERT_EQ(asked.size(), target ? 1u : 0u);
+        if (target) {
+            EXPECT_EQ(asked[0][0], Address(actor_a));
+            EXPECT_EQ(asked[0][1], 9.0);
+        }
+        EXPECT_TRUE(CallsOf("DrellBird_fn_iActionInteraction").empty());
+        Place(actor, {0.0f, c.engaged ? -30.0f : 2.0f, 0.0f});
     }
 }
 

@@ -34,8 +34,14 @@ std::string Ref(const char* name, uint32_t key) {
 class Weapons : public HeroBodyTest {
 protected:
     void LoadArmed(std::vector<std::string> more = {}) {
-        for (uint32_t key : {kSword, kSecond, kOtherSword, kMarker, kInterface, kDirector, kCamera, kFootZone})
+        for (uint32_t key : {kSword, kSecond, kOtherSword, kMarker, kInterface, kCamera, kFootZone})
             AddPlain("Plain" + std::to_string(key), {0, 0, 3}, key);
+        scriptmodel::ModelObject director;
+        director.name = "Director";
+        director.layout = "ActorDirector";
+        director.key = kDirector;
+        director.position = {0, 0, 3};
+        Add(director);
         scriptmodel::ModelObject holder;
         holder.name = "Holder";
         holder.layout = "Other";
@@ -339,6 +345,7 @@ TEST_F(Life, APowerUnitFillsAChargeThenTheReserveAndGrowsTheReserveEverySixteen)
 TEST_F(Life, CancellingTimeEffectsPutsTimeBackAndEndsTheRunningEffect) {
     ASSERT_NO_FATAL_FAILURE(LoadArmed({"mi_TimePowerState 2", "mf_TimeScaleSaved 0.4"}));
     AI_EvalFunc_TIMEScaleSet_C(0.4f);
+    SetFloat(Object(kDirector), "mf_TimeEffectLevel", 1.0f);
     Tarvo_fn_CancelTimeEffects(hero, 1);
     EXPECT_EQ(AI_EvalFunc_TIMEScaleGet_C(), 1.0f);
     EXPECT_EQ(GetInt(hero, "mi_TimePowerState"), 0);
@@ -346,9 +353,9 @@ TEST_F(Life, CancellingTimeEffectsPutsTimeBackAndEndsTheRunningEffect) {
     EXPECT_EQ(GetInt(hero, "mi_SlowMotionEffectId"), -1);
     EXPECT_EQ(CallsOf("GameInterfaceManager_fn_SetEffectMode"),
               (std::vector<std::vector<double>>{{Interim_StandInObject(Object(kInterface)), 0}}));
-    EXPECT_EQ(CallsOf("ActorDirector_fn_SetTimeEffect"),
-              (std::vector<std::vector<double>>{
-                  {Interim_StandInObject(Object(kDirector)), Interim_StandInObject(hero), 0}}));
+    // The director's time effect is over; the hero named as its owner.
+    EXPECT_EQ(GetFloat(Object(kDirector), "mf_TimeEffectLevel"), 0.0f);
+    EXPECT_EQ(GetObject(Object(kDirector), "mk_TimeEffectOwner"), hero);
     // A running effect is ended.
     SetInt(hero, "mi_SlowMotionEffectId", 3);
     Tarvo_fn_CancelTimeEffects(hero, 0);

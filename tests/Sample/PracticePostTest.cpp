@@ -16,7 +16,7 @@
 #include "GameScripts/Hero/TarvoLayout.h"
 #include "GameScripts/Hero/TarvoSmallTracks.h"
 #include "HarbourInProcess.h"
-#include "Interim/DirectorHooks.h"
+#include "GameScripts/Director/ActorDirectorDispatch.h"
 #include "Interim/StandIns.h"
 #include "Libraries/AIinterp/Sources/AIstruct.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
@@ -114,11 +114,13 @@ TEST_F(PracticePost, ItCountsTheAttacksTheDirectorHandsItAndKeepsTheLastDamage) 
     EXPECT_EQ(Var<int32_t>(post, 0), 5);
     EXPECT_FLOAT_EQ(Var<float>(post, 4), 20.0f);
     EXPECT_EQ(AI_EvalFunc_MSGCount_C(post), 0);
-    // The hero's own model is one the director knows: nothing lands in his box.
+    // The hero has no attack handler the director calls: his box takes it.
     AI_Message m = Attack(post, {.i_Category = 4}, 10.0f);
+    const int32_t before = AI_EvalFunc_MSGCount_C(hero);
     int32_t answer = 0;
     ActorDirector_fn_iDeliverAttack(director, &answer, hero, &m);
-    EXPECT_EQ(AI_EvalFunc_MSGCount_C(hero), 0);
+    EXPECT_EQ(answer, 1);
+    EXPECT_EQ(AI_EvalFunc_MSGCount_C(hero), before + 1);
 }
 
 TEST_F(PracticePost, HeFacesItInTheFightStanceSwingsAndTakesItsHurt) {

@@ -316,7 +316,7 @@ TEST(StandIns, CallsAreRecordedInOrderAndAnswersFallBackToNothingDone) {
     Probe_fn_Start(nullptr, &started, 0.0f, 2, 3);
     EXPECT_EQ(started, 1);
     int32_t added = 5;
-    ActorDirector_fn_bActorStateDiffers(nullptr, &added, nullptr, 1);
+    library_External_Call(nullptr, &added, 1);
     EXPECT_EQ(added, 0);
     GameInterfaceManager_fn_Deactivate(nullptr);
     const std::vector<Interim_tdst_StandInCall>& calls = Interim_StandInCalls();
@@ -324,8 +324,8 @@ TEST(StandIns, CallsAreRecordedInOrderAndAnswersFallBackToNothingDone) {
     EXPECT_EQ(calls[0].name, "Probe_fn_Start");
     EXPECT_EQ(calls[0].args, (std::vector<double>{0, 0.5, 1, 0}));
     EXPECT_EQ(calls[1].args, (std::vector<double>{0, 0, 2, 3}));
-    EXPECT_EQ(calls[2].name, "ActorDirector_fn_bActorStateDiffers");
-    EXPECT_EQ(calls[2].args, (std::vector<double>{0, 0, 1}));
+    EXPECT_EQ(calls[2].name, "library_External_Call");
+    EXPECT_EQ(calls[2].args, (std::vector<double>{0, 1}));
     EXPECT_EQ(Interim_StandInCallsOf("GameInterfaceManager_fn_Deactivate").size(), 1u);
     // Answers by index, with the caller's fallback past what was set.
     Interim_StandInSetAnswer("Some_fn_Query", {3, 2.5});

@@ -13,6 +13,7 @@
 #include "Interim/HeroHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
+#include "GameScripts/Director/ActorDirector.h"
 
 using namespace camaccess;
 

@@ -11,8 +11,10 @@
 #include "GameScripts/GameFlow/Global.h"
 #include "GameScripts/GameFlow/GlobalLayout.h"
 #include "GameScripts/Hero/TarvoFight.h"
+#include "GameScripts/Hero/TarvoLayout.h"
 #include "Interim/EnemyHooks.h"
 #include "Interim/FlowHooks.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_math.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
@@ -308,6 +310,20 @@ void ActorDirector_fn_bIsHeroNearDuringBlock(OBJ_tdst_GameObject* director, int3
     *out = std::sqrt(dx * dx + dy * dy + dz * dz) < 15.0f ? 1 : 0;
 }
 
+void ActorDirector_fn_SetTimeEffect(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* owner, int32_t level) {
+    AI_ProcedureContext context(director);
+    const Vars d(director);
+    if (!d) return;
+    d.R(ActorDirector_mk_TimeEffectOwner) = RefOf(owner);
+    d.F(ActorDirector_mf_TimeEffectLevel) = float(level);
+}
+
+void ActorDirector_fn_fGetTimeEffect(OBJ_tdst_GameObject* director, float* level) {
+    AI_ProcedureContext context(director);
+    const Vars d(director);
+    *level = d ? d.F(ActorDirector_mf_TimeEffectLevel) : 0.0f;
+}
+
 void ActorDirector_fn_oGetTimeEffectOwner(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject** owner) {
     AI_ProcedureContext context(director);
     const Vars d(director);
@@ -433,4 +449,22 @@ void ActorDirector_fn_iGetStateValue(OBJ_tdst_GameObject* director, int32_t* out
     AI_ProcedureContext context(director);
     const Vars d(director);
     *out = d ? d.I(ActorDirector_mi_MusicRunning) : 0;
+}
+
+void ActorDirector_fn_SetMusicHold(OBJ_tdst_GameObject* director) {
+    AI_ProcedureContext context(director);
+    const Vars d(director);
+    if (d) d.I(ActorDirector_mi_MusicHold) = 1;
+}
+
+void ActorDirector_fn_bIsPlayerHanging(OBJ_tdst_GameObject* player, int32_t* hanging) {
+    AI_ProcedureContext context(player);
+    *hanging = 0;
+    AI_Instance* instance = player ? AI_pst_GetInstance(player) : nullptr;
+    if (!AI_b_InstanceHasBlock(instance, Tarvo_mi_CombatView + 4)) return;
+    const int32_t state = aivars::Var<int32_t>(instance, Tarvo_mi_BehaviourState);
+    if ((state != 3 && state != 10) || aivars::Var<int32_t>(instance, Tarvo_mi_CombatView) == 0) return;
+    if (AI_EvalFunc_ACTCurrentActionGet_C(player) == 243) return;
+    const int32_t secondary = AI_EvalFunc_ACTSecondaryActionGet_C(player);
+    *hanging = secondary == 437 || secondary == 438 ? 0 : 1;
 }

@@ -63,6 +63,9 @@ inline void ActorDirector_fn_iGetFastForwardTurnOff(OBJ_tdst_GameObject* directo
 // *out 1 while actions are blocked and the hero is less than 15 from the point.
 void ActorDirector_fn_bIsHeroNearDuringBlock(OBJ_tdst_GameObject* director, int32_t* out,
                                              const MATH_tdst_Vector* point);
+// The running time effect: its owner and level (0 none).
+void ActorDirector_fn_SetTimeEffect(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* owner, int32_t level);
+void ActorDirector_fn_fGetTimeEffect(OBJ_tdst_GameObject* director, float* level);
 // The owner of the running time effect (null for none).
 void ActorDirector_fn_oGetTimeEffectOwner(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject** owner);
 // *out 1 while a time effect runs whose owner is the hero (the actor is not asked).
@@ -74,5 +77,16 @@ void ActorDirector_fn_SetActorData(OBJ_tdst_GameObject* director, int32_t kind, 
 void ActorDirector_fn_IncrementEventCounters(OBJ_tdst_GameObject* director);
 void ActorDirector_fn_iGetEventCounter(OBJ_tdst_GameObject* director, int32_t* out);
 
+// The combat music is held (the hero died): only its end request stops it.
+void ActorDirector_fn_SetMusicHold(OBJ_tdst_GameObject* director);
+// *out 1 while the player hangs: behaviour state 3 or 10 in the combat view,
+// neither on action 243 nor putting the sword away or drawing it (437, 438).
+void ActorDirector_fn_bIsPlayerHanging(OBJ_tdst_GameObject* player, int32_t* hanging);
+
 // Other names the enemy and camera models call these by.
 OBJ_tdst_GameObject* ActorDirector_fn_oGetTimeEffectSource(OBJ_tdst_GameObject* director);
+inline void ActorDirector_fn_NotePlayerDeath(OBJ_tdst_GameObject* director) { ActorDirector_fn_SetMusicHold(director); }
+inline void ActorDirector_fn_bIsNearPlayerInBlock(OBJ_tdst_GameObject* director, int32_t* out,
+                                                 const MATH_tdst_Vector* position, float) {
+    ActorDirector_fn_bIsHeroNearDuringBlock(director, out, position);
+}

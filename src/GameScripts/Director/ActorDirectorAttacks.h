@@ -74,6 +74,20 @@ inline void ActorDirector_fn_bAttackCooldownOver(OBJ_tdst_GameObject* director, 
 }
 void ActorDirector_fn_fGetCrowdFactor(OBJ_tdst_GameObject* director, float* out, OBJ_tdst_GameObject* target,
                                       int32_t action_value);
+inline void ActorDirector_fn_fGetAttackPressure(OBJ_tdst_GameObject* director, float* out,
+                                                OBJ_tdst_GameObject* target, int32_t attack_value) {
+    ActorDirector_fn_fGetCrowdFactor(director, out, target, attack_value);
+}
+// The attacker's attack on the target is over: its slot is ready again and
+// attacks on the target allowed.
+inline void ActorDirector_fn_EndAttack(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* attacker,
+                                       OBJ_tdst_GameObject* target) {
+    ActorDirector_fn_SetAttackerReady(director, attacker, target);
+}
+inline void ActorDirector_fn_RemoveAttackerOf(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* target,
+                                              OBJ_tdst_GameObject* actor) {
+    MatrixLayout_ReleaseActorSlots(director, target, actor);
+}
 // *out: 1 when the target's ring is taken (the companion's by one holder,
 // the hero's by all); 255 for a target index outside 0-1 or layout -1.
 void ActorDirector_fn_bIsTargetSaturated(OBJ_tdst_GameObject* director, int32_t* out, int32_t target_index,

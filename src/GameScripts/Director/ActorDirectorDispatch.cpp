@@ -8,7 +8,12 @@
 #include "GameScripts/Hero/TarvoState.h"
 #include "Interim/EnemyHooks.h"
 #include "GameScripts/Enemies/EnemyBrainLayout.h"
+#include "GameScripts/Companion/NALmodel.h"
+#include "GameScripts/Enemies/EnemyBrainHurt.h"
+#include "GameScripts/Enemies/EnemyBrainInteractions.h"
+#include "Libraries/AIinterp/Sources/AIstruct.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 
 using namespace actordirector;
@@ -19,6 +24,11 @@ namespace {
 constexpr int32_t kCompanionAimObject = 0x744;
 constexpr int32_t kCompanionLife = 0xfc;
 constexpr int32_t kCreatureLife = 0x78;
+// The enemy's engagement and value words (the model's table leaves them
+// unnamed), and the flagged model's value.
+constexpr int32_t kBrainEngagement = 0x880;
+constexpr int32_t kBrainValue = 0x528;
+constexpr int32_t kFlaggedValue = 0x5c;
 
 // Test order of the dispatch; the enemy's second key answers as the enemy.
 constexpr int kKnownCount = 15;
@@ -61,6 +71,11 @@ T OwnVar(OBJ_tdst_GameObject* actor, int32_t offset) {
     if (!AI_b_InstanceHasBlock(instance, uint32_t(offset) + sizeof(T))) return T{};
     return enemybrain::Var<T>(instance, offset);
 }
+
+// The actor runs a script (identity flag AI).
+bool HasScript(OBJ_tdst_GameObject* o) { return o && AI_EvalFunc_OBJIdentityFlagsTest_C(o, 0x20) != 0; }
+
+void Unknown() { AI_DiagError("AI Error: Unknown actor model to use"); }
 
 }  // namespace
 
@@ -152,6 +167,214 @@ void GetActorPriority(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_Game
         return;
     default:
         AI_DiagError("GetActorPriority: Unknown actor model to use");
+        return;
+    }
+}
+
+void ActorDirector_fn_iGetActorLifeReserve(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* actor) {
+    AI_ProcedureContext context(director);
+    *out = 0;
+    switch (ActorDirector_ModelOf(actor)) {
+    case ActorModel::Brain:
+        *out = OwnVar<int32_t>(actor, EnemyBrain_mi_LifeReserve);
+        return;
+    case ActorModel::Bird:
+        DrellBird_fn_iGetLife(actor, out);
+        return;
+    case ActorModel::Creature:
+        *out = int32_t(std::lround(OwnVar<float>(actor, kCreatureLife)));
+        return;
+    case ActorModel::Key116d:
+        *out = 100;
+        return;
+    default:
+        return;
+    }
+}
+
+void ActorDirector_fn_iGetActorAttackValue(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* actor) {
+    AI_ProcedureContext context(director);
+    *out = 0;
+    switch (ActorDirector_ModelOf(actor)) {
+    case ActorModel::None:
+        AI_DiagError("Invalid Actor");
+        return;
+    case ActorModel::Hero:
+        Tarvo_fn_iGetActionValue(actor, out);
+        return;
+    case ActorModel::Companion:
+        Nalith_fn_iGetAttackValue(actor, out);
+        return;
+    case ActorModel::Brain:
+        EnemyBrain_fn_iGetStatusValue(actor, out);
+        return;
+    case ActorModel::Bird:
+    case ActorModel::Oskarn:
+    case ActorModel::Key116d:
+    case ActorModel::Key2a41:
+        return;
+    default:
+        Unknown();
+        return;
+    }
+}
+
+void ActorDirector_fn_iGetActorStatus(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* actor) {
+    AI_ProcedureContext context(director);
+    *out = 0;
+    if (!IsActive(actor)) return;
+    switch (ActorDirector_ModelOf(actor)) {
+    case ActorModel::Brain:
+        EnemyBrain_fn_iGetStatusValue(actor, out);
+        return;
+    case ActorModel::Bird:
+        DrellBird_fn_iGetStatus(actor, out);
+        return;
+    case ActorModel::Creature:
+        DrellKomodo_fn_iGetStatus(actor, out);
+        return;
+    case ActorModel::Oskarn:
+        Oskarn_fn_iGetStatus(actor, out);
+        return;
+    case ActorModel::OskarnBoss:
+        Oskarn_Boss_fn_iGetStatus(actor, out);
+        return;
+    case ActorModel::Hero:
+    case ActorModel::Companion:
+    case ActorModel::Key116d:
+    case ActorModel::Key2a41:
+        return;
+    default:
+        Unknown();
+        return;
+    }
+}
+
+void ActorDirector_fn_iActorInteraction(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* requester,
+                                        OBJ_tdst_GameObject* actor, int32_t code) {
+    AI_ProcedureContext context(director);
+    *out = 0;
+    if (!IsActive(actor)) return;
+    switch (ActorDirector_ModelOf(actor)) {
+    case ActorModel::Hero:
+        AI_DiagError("Error. No Tarvo intearction allowed");
+        return;
+    case ActorModel::Brain:
+        EnemyBrain_fn_iActionInteraction(actor, out, requester, code);
+        return;
+    case ActorModel::Bird:
+        DrellBird_fn_iActionInteraction(actor, out, code);
+        return;
+    case ActorModel::Creature:
+        fn_iActionInteractionNone(actor, out, code);
+        return;
+    case ActorModel::Oskarn:
+        Oskarn_fni_Action_ActionInterraction(actor, out, code);
+        return;
+    case ActorModel::OskarnBoss:
+        library_External_Call(actor, out, code);
+        return;
+    case ActorModel::Companion:
+    case ActorModel::Key116d:
+    case ActorModel::Key2a41:
+        return;
+    default:
+        Unknown();
+        return;
+    }
+}
+
+void ActorDirector_fn_iGetActorEngagement(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* actor) {
+    AI_ProcedureContext context(director);
+    switch (ActorDirector_ModelOf(actor)) {
+    case ActorModel::Brain:
+        *out = OwnVar<int32_t>(actor, kBrainEngagement);
+        return;
+    case ActorModel::Bird:
+        *out = 3;
+        return;
+    default:
+        *out = 0;
+        return;
+    }
+}
+
+void ActorDirector_fn_bActorStateDiffers(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* actor,
+                                         int32_t state) {
+    AI_ProcedureContext context(director);
+    *out = 0;
+    if (!HasScript(actor)) return;
+    int32_t own = 0;
+    switch (ActorDirector_ModelOf(actor)) {
+    case ActorModel::Hero:
+    case ActorModel::Companion:
+        own = 2;
+        break;
+    case ActorModel::Brain:
+        own = OwnVar<int32_t>(actor, EnemyBrain_mi_Team);
+        break;
+    case ActorModel::Oskarn:
+        own = 0;
+        break;
+    case ActorModel::OskarnBoss:
+        own = 1;
+        break;
+    default:
+        return;
+    }
+    *out = own != state ? 1 : 0;
+}
+
+void ActorDirector_fn_iDeliverAttack(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* actor,
+                                     const AI_Message* message) {
+    AI_ProcedureContext context(director);
+    *out = 0;
+    if (!IsActive(actor)) return;
+    switch (ActorDirector_ModelOf(actor)) {
+    case ActorModel::Brain:
+        EnemyBrain_fn_iProcessHurtMessage(actor, out, message);
+        return;
+    case ActorModel::OskarnBoss:
+        Oskarn_Boss_fn_iReactToAttack(actor, out, message);
+        return;
+    case ActorModel::Oskarn:
+        Oskarn_Boss_fn_iReceiveAttack(actor, out, message);
+        return;
+    default: {
+        // A model without a handler of its own reads the blow from its box.
+        AI_Message copy = *message;
+        AI_EvalFunc_MSGSend_C(actor, &copy);
+        *out = 1;
+        return;
+    }
+    }
+}
+
+void ActorDirector_fn_iGetEnemyValue(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* actor) {
+    AI_ProcedureContext context(director);
+    *out = 0;
+    if (ActorDirector_ModelOf(actor) == ActorModel::Brain)
+        *out = OwnVar<int32_t>(actor, kBrainValue);
+    else
+        Unknown();
+}
+
+void ActorDirector_fn_iGetFlaggedActorValue(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* actor) {
+    AI_ProcedureContext context(director);
+    *out = 0;
+    if (!HasScript(actor)) return;
+    switch (ActorDirector_ModelOf(actor)) {
+    case ActorModel::Key0f85:
+        *out = OwnVar<int32_t>(actor, kFlaggedValue);
+        return;
+    case ActorModel::Key0399:
+    case ActorModel::Brain:
+    case ActorModel::Key5ccbb2:
+    case ActorModel::Oskarn:
+    case ActorModel::Key2491:
+        return;
+    default:
+        Unknown();
         return;
     }
 }

@@ -14,3 +14,9 @@ struct OBJ_tdst_GameObject;
 
 void ActorDirector_fn_bIsTargetReserved(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* target);
 void ActorDirector_fn_bIsTargetLocked(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* target);
+// The enemies' other name of the reserved test: the actor is out of reach
+// of attacks while the director's word for it says so.
+inline void ActorDirector_fn_bIsActorUnavailable(OBJ_tdst_GameObject* director, int32_t* out,
+                                                 OBJ_tdst_GameObject* actor) {
+    ActorDirector_fn_bIsTargetReserved(director, out, actor);
+}

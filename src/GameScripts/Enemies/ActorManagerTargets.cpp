@@ -12,6 +12,7 @@
 #include "Interim/DirectorHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"
+#include "GameScripts/Director/ActorDirectorDispatch.h"
 
 using namespace enemybrain;
 

@@ -41,6 +41,7 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_vcr.h"
 #include "Platform/Kernel/VirtualMemory.h"
+#include "GameScripts/Director/ActorDirectorDispatch.h"
 
 using ebd::Float;
 using ebd::Int;

@@ -17,6 +17,7 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_math.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
+#include "GameScripts/Director/ActorDirectorDispatch.h"
 
 using ebd::CodeOf;
 using ebd::Elem;

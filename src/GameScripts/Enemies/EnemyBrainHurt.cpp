@@ -32,6 +32,7 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_snd.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_visual.h"
 #include "Platform/Kernel/VirtualMemory.h"
+#include "GameScripts/Director/ActorDirectorDispatch.h"
 
 using ebd::Elem;
 using ebd::Float;

@@ -8,6 +8,7 @@
 #include "GameScripts/Enemies/EnemyBrainKeys.h"
 #include "GameScripts/Enemies/EnemyBrainLayout.h"
 #include "GameScripts/Enemies/EnemyBrainState.h"
+#include "GameScripts/Enemies/EnemyBrainStatus.h"
 #include "GameScripts/Director/ActorDirectorOrders.h"
 #include "Interim/DirectorHooks.h"
 #include "Interim/EnemyHooks.h"
@@ -15,6 +16,7 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_net.h"
+#include "GameScripts/Director/ActorDirectorAttacks.h"
 
 using namespace enemybrain;
 

@@ -28,6 +28,7 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_grid.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_math.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
+#include "GameScripts/Director/ActorDirectorDispatch.h"
 
 using namespace enemybrain;
 

@@ -14,6 +14,7 @@
 #include "Interim/FlowHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
+#include "GameScripts/Director/ActorDirectorTargetState.h"
 
 using ebd::Elem;
 using ebd::Float;

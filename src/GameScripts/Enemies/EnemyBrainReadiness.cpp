@@ -15,6 +15,7 @@
 #include "Interim/EnemyHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"
+#include "GameScripts/Director/ActorDirectorAttacks.h"
 
 using namespace enemybrain;
 

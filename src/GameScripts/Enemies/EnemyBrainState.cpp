@@ -25,6 +25,7 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_mdf.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_visual.h"
+#include "GameScripts/Director/ActorDirectorAttacks.h"
 
 using namespace enemybrain;
 

@@ -62,6 +62,11 @@ void ActorDirector_fn_SetMode(OBJ_tdst_GameObject* o, int32_t value) {
     if (Fits(Spawner_mi_Activity)) ebd::Int(Spawner_mi_Activity) = value;
 }
 
+void Spawner_fn_iGetMode(OBJ_tdst_GameObject* o, int32_t* out) {
+    AI_ProcedureContext context(o);
+    *out = Read(Spawner_mi_Activity);
+}
+
 // ------------------------------------------------------------------ enemy62b
 namespace {
 

@@ -14,6 +14,10 @@ void DrellBird_fn_iGetStatus(OBJ_tdst_GameObject* o, int32_t* out);
 // Stores the value in the object's mode word (a spawner's activity word,
 // +0x24), which the director's mode getter reads.
 void ActorDirector_fn_SetMode(OBJ_tdst_GameObject* o, int32_t value);
+// *out that mode word (0 for an object of a smaller block). The enemies ask
+// it of their spawner by the director's name of it.
+void Spawner_fn_iGetMode(OBJ_tdst_GameObject* o, int32_t* out);
+inline void ActorDirector_fn_iGetMode(OBJ_tdst_GameObject* o, int32_t* out) { Spawner_fn_iGetMode(o, out); }
 
 // ------------------------------------------------------------------ enemy62b
 // The enemy's state as the director's per-model dispatch reads it.

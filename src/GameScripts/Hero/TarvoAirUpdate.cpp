@@ -31,6 +31,7 @@
 #include "Libraries/ENGine/Sources/COLlision/COLreport.h"
 #include "Libraries/ENGine/Sources/COLlision/COLstruct.h"
 #include "Libraries/ENGine/Sources/WORld/WORstruct.h"
+#include "GameScripts/Director/ActorDirectorDispatch.h"
 
 using namespace tarvoedge;
 

@@ -36,6 +36,7 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_snd.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sndmix.h"
+#include "GameScripts/Director/ActorDirectorDispatch.h"
 
 using namespace tarvomove;
 

@@ -14,6 +14,7 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sndmix.h"
+#include "GameScripts/Director/ActorDirector.h"
 
 using namespace tarvoedge;
 

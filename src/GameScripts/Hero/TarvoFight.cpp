@@ -24,6 +24,7 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_mdf.h"
 #include "Libraries/ENGine/Sources/COLlision/COLstruct.h"
 #include "Libraries/ENGine/Sources/WORld/WORstruct.h"
+#include "GameScripts/Director/ActorDirectorDispatch.h"
 
 using namespace tarvomove;
 

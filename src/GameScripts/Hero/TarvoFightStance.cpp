@@ -32,6 +32,7 @@
 #include "Libraries/Sdk/Sources/MATHs/MATHscript.h"
 #include "Libraries/ENGine/Sources/COLlision/COLreport.h"
 #include "Libraries/ENGine/Sources/WORld/WORstruct.h"
+#include "GameScripts/Director/ActorDirectorDispatch.h"
 
 using namespace tarvomove;
 

@@ -25,6 +25,7 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_math.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_snd.h"
+#include "GameScripts/Director/ActorDirectorDispatch.h"
 
 using namespace tarvomove;
 

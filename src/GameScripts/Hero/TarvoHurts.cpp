@@ -29,6 +29,7 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_snd.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_visual.h"
+#include "GameScripts/Director/ActorDirectorDispatch.h"
 
 using namespace tarvomove;
 

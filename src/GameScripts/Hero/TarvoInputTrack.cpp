@@ -32,6 +32,7 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_vcr.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_visual.h"
 #include "Libraries/Sdk/Sources/MATHs/MATHscript.h"
+#include "GameScripts/Director/ActorDirector.h"
 
 using tarvo::Elem;
 using tarvo::Var;

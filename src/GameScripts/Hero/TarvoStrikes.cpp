@@ -27,6 +27,7 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_snd.h"
 #include "Libraries/ENGine/Sources/COLlision/COLstruct.h"
 #include "Libraries/ENGine/Sources/WORld/WORstruct.h"
+#include "GameScripts/Director/ActorDirectorDispatch.h"
 
 using namespace tarvomove;
 

@@ -27,6 +27,7 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_visual.h"
 #include "Libraries/ENGine/Sources/COLlision/COLreport.h"
 #include "Libraries/ENGine/Sources/WORld/WORstruct.h"
+#include "GameScripts/Director/ActorDirectorDispatch.h"
 
 using namespace tarvomove;
 using tarvobuttons::JustPressed;

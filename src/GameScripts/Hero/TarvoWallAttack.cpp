@@ -18,6 +18,7 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_dyn.h"
+#include "GameScripts/Director/ActorDirectorDispatch.h"
 
 using namespace tarvomove;
 

@@ -23,6 +23,7 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sndmix.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_visual.h"
 #include "Libraries/ENGine/Sources/Ruxa/ruxainterface.h"
+#include "GameScripts/Director/ActorDirector.h"
 
 using namespace tarvo;
 
