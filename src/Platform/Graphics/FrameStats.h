@@ -51,6 +51,7 @@ struct FrameStats {
     uint32_t query_reads_later = 0;
     uint32_t query_reads_unready = 0;  // of those, answered S_FALSE
     uint32_t read_backs = 0;  // pixels read back to memory (waits for the GPU)
+    double wall_ms = 0.0;     // from the previous Present (or the device's start) to this one
     std::vector<PassStats> passes;
 };
 
@@ -62,6 +63,37 @@ void SetFrameTiming(Device* device, bool on);
 size_t TakeFrameStats(Device* device, std::vector<FrameStats>& out, bool wait = false);
 // The counts of the frame in progress (its passes so far, without times).
 FrameStats CurrentFrameStats(Device* device);
+
+// The draws of one frame into the back buffer as the rasteriser sees them:
+// every triangle's clip-space corners with their first colour and first
+// texture coordinates, the stage-0 texture as RGBA rows (shared between draws
+// by index) and the blend and depth states. For a yardstick that draws the
+// same triangles with one plain GL program.
+struct CapturedTexture {
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+};
+struct CapturedDraw {
+    // 12 floats a corner: position x y z w, colour r g b a, texture u v q w.
+    std::vector<float> corners;
+    int32_t texture = -1;  // index into the capture's textures, -1: none
+    bool blend = false, depth_test = false, depth_write = false;
+    uint32_t blend_src = 0, blend_dst = 0, blend_op = 0, depth_func = 0;  // GL enums
+};
+struct FrameCapture {
+    uint64_t frame = 0;
+    uint32_t width = 0, height = 0;
+    std::vector<CapturedTexture> textures;
+    std::vector<CapturedDraw> draws;
+};
+// Arms the capture of frame `frame` (counted as FrameStats::frame); false when
+// the device cannot capture.
+bool CaptureFrame(Device* device, uint64_t frame);
+// The capture, once its frame has been presented.
+bool TakeFrameCapture(Device* device, FrameCapture& out);
+// A capture as a file and back (false on a bad or short file).
+bool WriteFrameCapture(const std::string& path, const FrameCapture& capture);
+bool ReadFrameCapture(const std::string& path, FrameCapture& out);
 
 // One line of the profile file: tab-separated, in the order of the header.
 std::string FrameStatsHeader();

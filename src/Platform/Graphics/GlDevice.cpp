@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -534,6 +535,9 @@ public:
     FrameStats stats_ = FirstFrame();  // the frame in progress
     void SetTiming(bool on) { timing_ = on; }
     size_t TakeStats(std::vector<FrameStats>& out, bool wait);
+    uint64_t capture_frame_ = 0;  // the frame to capture, 0: none
+    bool capture_done_ = false;
+    FrameCapture capture_;
 
 private:
     Result MakeBackBuffer(const PresentParams& params);
@@ -632,6 +636,14 @@ private:
     std::vector<GLuint> timers_, free_timers_;
     std::deque<PendingFrame> pending_;
     std::vector<FrameStats> finished_;
+    std::chrono::steady_clock::time_point last_present_ = std::chrono::steady_clock::now();
+    // The frame capture: a program per drawing program that records its
+    // vertex outputs, and the textures captured so far (by GL name).
+    void CaptureDraw(GLenum mode, uint32_t count, uint32_t primitives, bool indexed, int32_t base,
+                     uint32_t start_index, uint32_t vertex);
+    std::unordered_map<uint32_t, GLuint> capture_programs_;
+    std::unordered_map<GLuint, int32_t> capture_textures_;
+    GLuint capture_buffer_ = 0;
 };
 
 ResourceLink::ResourceLink(GlDevice* device, bool owns_ref) : dev(device), owns_(owns_ref) {
@@ -876,6 +888,8 @@ GlDevice::~GlDevice() {
         timers_.insert(timers_.end(), free_timers_.begin(), free_timers_.end());
         for (GLuint t : timers_)
             if (t) glDeleteQueries(1, &t);
+        for (auto& [k, p] : capture_programs_) glDeleteProgram(p);
+        if (capture_buffer_) glDeleteBuffers(1, &capture_buffer_);
         ctx_->Release();
     }
     ctx_.reset();
@@ -2252,6 +2266,9 @@ Result GlDevice::Draw(uint32_t type, uint32_t primitives, bool indexed, int32_t 
     ++Pass().draws;
     if (decl_->pretransformed && count <= 6) CountFullScreen(type, count, indexed, base, start_index);
     GLenum mode = GlPrimitive(type);
+    if (capture_frame_ == stats_.frame && rt_->tex == back_ &&
+        (type == PT_TRIANGLELIST || type == PT_TRIANGLESTRIP || type == PT_TRIANGLEFAN))
+        CaptureDraw(mode, count, primitives, indexed, base, start_index, key.vertex);
     if (indexed) {
         UploadBuffer(indices_->mem, GL_ELEMENT_ARRAY_BUFFER);
         glDrawElementsBaseVertex(mode, static_cast<GLsizei>(count), GL_UNSIGNED_SHORT,
@@ -2298,6 +2315,17 @@ void GlDevice::ClosePass() {
 
 void GlDevice::FinishFrame() {
     ClosePass();
+    const auto now = std::chrono::steady_clock::now();
+    stats_.wall_ms = std::chrono::duration<double, std::milli>(now - last_present_).count();
+    last_present_ = now;
+    if (capture_frame_ && capture_frame_ == stats_.frame) {
+        capture_.frame = stats_.frame;
+        capture_.width = params_.width;
+        capture_.height = params_.height;
+        capture_done_ = true;
+        capture_frame_ = 0;
+        capture_textures_.clear();
+    }
     const uint64_t next = stats_.frame + 1;
     pending_.push_back({std::move(stats_), std::move(timers_)});
     stats_ = FrameStats{};
@@ -2377,6 +2405,81 @@ void GlDevice::CountFullScreen(uint32_t type, uint32_t count, bool indexed, int3
     if (lo_x <= static_cast<float>(vp_.x) && lo_y <= static_cast<float>(vp_.y) &&
         hi_x >= static_cast<float>(vp_.x + vp_.width - 1) && hi_y >= static_cast<float>(vp_.y + vp_.height - 1))
         ++stats_.fullscreen_draws;
+}
+
+void GlDevice::CaptureDraw(GLenum mode, uint32_t count, uint32_t primitives, bool indexed, int32_t base,
+                           uint32_t start_index, uint32_t vertex) {
+    auto v = vertex_objects_.find(vertex);
+    if (v == vertex_objects_.end()) return;
+    GLuint& tf = capture_programs_[vertex];
+    if (!tf) {
+        tf = glCreateProgram();
+        glAttachShader(tf, v->second);
+        const char* outputs[] = {"gl_Position", "qar_D0", "qar_T0"};
+        glTransformFeedbackVaryings(tf, 3, outputs, GL_INTERLEAVED_ATTRIBS);
+        glLinkProgram(tf);
+        glDetachShader(tf, v->second);
+        GLint ok = 0;
+        glGetProgramiv(tf, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            glDeleteProgram(tf);
+            tf = 0;
+            capture_programs_.erase(vertex);
+            return;
+        }
+        const char* blocks[] = {"QarState", "QarVsConst", "QarPsConst"};
+        const GLuint bindings[] = {kStateBlockBinding, kVsConstBlockBinding, kPsConstBlockBinding};
+        for (int i = 0; i < 3; ++i) {
+            GLuint index = glGetUniformBlockIndex(tf, blocks[i]);
+            if (index != GL_INVALID_INDEX) glUniformBlockBinding(tf, index, bindings[i]);
+        }
+    }
+    CapturedDraw d;
+    const size_t floats = static_cast<size_t>(primitives) * 3 * 12;
+    if (!capture_buffer_) glGenBuffers(1, &capture_buffer_);
+    glBindBuffer(GL_TRANSFORM_FEEDBACK_BUFFER, capture_buffer_);
+    glBufferData(GL_TRANSFORM_FEEDBACK_BUFFER, static_cast<GLsizeiptr>(floats * sizeof(float)), nullptr,
+                 GL_STREAM_READ);
+    glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, capture_buffer_);
+    glUseProgram(tf);
+    glEnable(GL_RASTERIZER_DISCARD);
+    glBeginTransformFeedback(GL_TRIANGLES);
+    if (indexed) {
+        glDrawElementsBaseVertex(mode, static_cast<GLsizei>(count), GL_UNSIGNED_SHORT,
+                                 reinterpret_cast<const void*>(static_cast<uintptr_t>(start_index) * 2), base);
+    } else {
+        glDrawArrays(mode, base, static_cast<GLsizei>(count));
+    }
+    glEndTransformFeedback();
+    glDisable(GL_RASTERIZER_DISCARD);
+    d.corners.resize(floats);
+    glGetBufferSubData(GL_TRANSFORM_FEEDBACK_BUFFER, 0, static_cast<GLsizeiptr>(floats * sizeof(float)),
+                       d.corners.data());
+    glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, 0);
+    glUseProgram(bound_program_);
+    if (GlTexture* t = textures_[0]) {
+        auto [it, added] = capture_textures_.emplace(t->tex, static_cast<int32_t>(capture_.textures.size()));
+        if (added) {
+            CapturedTexture c;
+            c.width = t->levels[0].width;
+            c.height = t->levels[0].height;
+            c.rgba.resize(static_cast<size_t>(c.width) * c.height * 4);
+            glActiveTexture(GL_TEXTURE0 + kMaxStages);
+            glBindTexture(GL_TEXTURE_2D, t->tex);
+            glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, c.rgba.data());
+            glBindTexture(GL_TEXTURE_2D, 0);
+            capture_.textures.push_back(std::move(c));
+        }
+        d.texture = it->second;
+    }
+    d.blend = gl_.blend;
+    d.blend_src = gl_.blend_src;
+    d.blend_dst = gl_.blend_dst;
+    d.blend_op = gl_.blend_op;
+    d.depth_test = gl_.depth_test;
+    d.depth_write = gl_.depth_mask;
+    d.depth_func = gl_.depth_func;
+    capture_.draws.push_back(std::move(d));
 }
 
 // ---------------------------------------------------------------- image services
@@ -2569,6 +2672,24 @@ void SetFrameTiming(Device* device, bool on) {
 size_t TakeFrameStats(Device* device, std::vector<FrameStats>& out, bool wait) {
     auto* d = dynamic_cast<GlDevice*>(device);
     return d ? d->TakeStats(out, wait) : 0;
+}
+
+bool CaptureFrame(Device* device, uint64_t frame) {
+    auto* d = dynamic_cast<GlDevice*>(device);
+    if (!d || frame < d->stats_.frame) return false;
+    d->capture_frame_ = frame;
+    d->capture_done_ = false;
+    d->capture_ = FrameCapture{};
+    return true;
+}
+
+bool TakeFrameCapture(Device* device, FrameCapture& out) {
+    auto* d = dynamic_cast<GlDevice*>(device);
+    if (!d || !d->capture_done_) return false;
+    out = std::move(d->capture_);
+    d->capture_ = FrameCapture{};
+    d->capture_done_ = false;
+    return true;
 }
 
 FrameStats CurrentFrameStats(Device* device) {

@@ -147,9 +147,36 @@ void WriteFrameStats(gfx::Device* device, bool last) {
     }
 }
 
+// QAR_FRAME_CAPTURE=N:FILE writes the back buffer's draws of frame N, for
+// the frame benchmark's yardstick.
+std::string g_capture_path;
+
+void ArmFrameCapture(gfx::Device* device) {
+    g_capture_path.clear();
+    const char* text = std::getenv("QAR_FRAME_CAPTURE");
+    if (!text || !*text) return;
+    char* end = nullptr;
+    unsigned long long frame = std::strtoull(text, &end, 10);
+    if (frame == 0 || *end != ':' || !end[1] || !gfx::CaptureFrame(device, frame)) {
+        std::fprintf(stderr, "QAR: QAR_FRAME_CAPTURE takes FRAME:FILE, not '%s'\n", text);
+        return;
+    }
+    g_capture_path = end + 1;
+}
+
+void WriteFrameCapture(gfx::Device* device) {
+    if (g_capture_path.empty()) return;
+    gfx::FrameCapture capture;
+    if (!gfx::TakeFrameCapture(device, capture)) return;
+    if (!gfx::WriteFrameCapture(g_capture_path, capture))
+        std::fprintf(stderr, "QAR: the frame capture cannot be written to '%s'\n", g_capture_path.c_str());
+    g_capture_path.clear();
+}
+
 void OnPresent(gfx::Device* device) {
     if (device != g_PCRender.GetDevice()) return;
     WriteFrameStats(device, false);
+    WriteFrameCapture(device);
     const uint64_t n = ++g_presents;
     // Scripted input counts its frames in the same pictures.
     plat::input::NotePicturePresented();
@@ -211,6 +238,7 @@ int32_t PCRender::Create(void* window, DisplayRecord*) {
 
     ReadScreenshotPlan();
     OpenFrameStats(mp_Device);
+    ArmFrameCapture(mp_Device);
     gfx::SetPresentObserver(OnPresent);
     mp_Device->BeginScene();
     SetDefaultStates();
