@@ -52,6 +52,7 @@ struct FrameStats {
     uint32_t query_reads_unready = 0;  // of those, answered S_FALSE
     uint32_t read_backs = 0;  // pixels read back to memory (waits for the GPU)
     double wall_ms = 0.0;     // from the previous Present (or the device's start) to this one
+    double uptime_ms = 0.0;   // from the process's start to this frame's Present
     std::vector<PassStats> passes;
 };
 

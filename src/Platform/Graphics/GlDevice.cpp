@@ -424,6 +424,9 @@ uint64_t ParseDriverVersion(const std::string& version) {
     return (parts[0] << 48) | (parts[1] << 32) | (parts[2] << 16) | parts[3];
 }
 
+// Near enough the process's start: static objects are made before main.
+const std::chrono::steady_clock::time_point g_process_start = std::chrono::steady_clock::now();
+
 FrameStats FirstFrame() {
     FrameStats f;
     f.frame = 1;
@@ -2318,6 +2321,7 @@ void GlDevice::FinishFrame() {
     const auto now = std::chrono::steady_clock::now();
     stats_.wall_ms = std::chrono::duration<double, std::milli>(now - last_present_).count();
     last_present_ = now;
+    stats_.uptime_ms = std::chrono::duration<double, std::milli>(now - g_process_start).count();
     if (capture_frame_ && capture_frame_ == stats_.frame) {
         capture_.frame = stats_.frame;
         capture_.width = params_.width;
