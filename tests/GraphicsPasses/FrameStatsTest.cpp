@@ -114,6 +114,8 @@ TEST_F(FrameStatsTest, SmallScenesCountTheirDrawsPassesAndClears) {
 
 TEST_F(FrameStatsTest, PassTimesAreReadAFrameLater) {
     gfx::SetFrameTiming(dev_, true);
+    // The driver's very first timer may answer with no start (then no time).
+    DrawMesh();
     EndFrame();
     DrawMesh();
     dev_->Present();

@@ -595,6 +595,11 @@ private:
     GLuint vao_ = 0, ubo_state_ = 0, ubo_vs_ = 0, ubo_ps_ = 0, dummy_tex_ = 0;
     GLuint samplers_[kMaxStages] = {};
     bool front_valid_ = false;
+    // Headless, the presented picture is copied to the front image only when
+    // the back buffer is next written or the front image read: the copy waits
+    // for the frame's rendering, which has then had the time in between.
+    bool front_pending_ = false;
+    void CopyFront();
     bool targets_dirty_ = true;
     bool fbo_bound_ = false;  // fbo_ is GL's read and draw framebuffer
     bool states_dirty_ = true;
@@ -1037,6 +1042,7 @@ Result GlDevice::MakeBackBuffer(const PresentParams& in) {
     back->levels[0].height = p.height;
     auto* depth = new GlDepth(this, false, p.width, p.height);
     ClosePass();
+    front_pending_ = false;
     if (rt_) rt_->Release();
     if (ds_) ds_->Release();
     if (back_) back_->Release();
@@ -1273,12 +1279,12 @@ Result GlDevice::Present() {
     ClosePass();
     GLint w = static_cast<GLint>(params_.width), h = static_cast<GLint>(params_.height);
     fbo_bound_ = false;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, read_fbo_);
-    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, back_->tex, 0);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, front_fbo_);
-    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     front_valid_ = true;
+    front_pending_ = true;
     if (ctx_->Windowed()) {
+        CopyFront();
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, read_fbo_);
+        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, back_->tex, 0);
         // The window's framebuffer has its first row at the bottom.
         int dw = 0, dh = 0;
         ctx_->DrawableSize(dw, dh);
@@ -1292,12 +1298,25 @@ Result GlDevice::Present() {
     return S_OK;
 }
 
+void GlDevice::CopyFront() {
+    if (!front_pending_) return;
+    front_pending_ = false;
+    GLint w = static_cast<GLint>(params_.width), h = static_cast<GLint>(params_.height);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, read_fbo_);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, back_->tex, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, front_fbo_);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+}
+
 Result GlDevice::GetFrontBufferData(Surface* dest) {
     if (!HoldsContext()) return D3DERR_INVALIDCALL;
     auto* s = dynamic_cast<GlSurface*>(dest);
     if (!s || !s->tex->HasMemory() || s->tex->format != FMT_A8R8G8B8) return D3DERR_INVALIDCALL;
     Level& l = s->tex->levels[s->level];
     if (l.width < params_.width || l.height < params_.height) return D3DERR_INVALIDCALL;
+    CopyFront();
     std::lock_guard<std::mutex> g(mu);
     if (l.locked) return D3DERR_INVALIDCALL;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, front_fbo_);
@@ -1417,6 +1436,7 @@ Result GlDevice::Clear(uint32_t rect_count, const Rect* rects, uint32_t flags, u
     if ((flags & ~(CLEAR_TARGET | CLEAR_ZBUFFER | CLEAR_STENCIL)) || (rect_count && !rects)) return D3DERR_INVALIDCALL;
     if ((flags & (CLEAR_ZBUFFER | CLEAR_STENCIL)) && !ds_) return D3DERR_INVALIDCALL;
     Service();
+    if (rt_->tex == back_) CopyFront();
     if (!BindTargets()) return D3DERR_INVALIDCALL;
     ++stats_.clears;
     ++Pass().clears;
@@ -1773,6 +1793,7 @@ Result GlDevice::StretchRect(Surface* source, const Rect* source_rect, Surface* 
     if (!RectInside(sr, sl.width, sl.height) || !RectInside(dr, dl.width, dl.height)) return D3DERR_INVALIDCALL;
     if (s->tex == d->tex && s->level == d->level) return D3DERR_INVALIDCALL;
     Service();
+    if (d->tex == back_) CopyFront();
     ++stats_.copies;
     ++Pass().copies;
     EnsureTexture(s->tex);
@@ -2178,6 +2199,7 @@ Result GlDevice::Draw(uint32_t type, uint32_t primitives, bool indexed, int32_t 
 
     Program* prog = GetProgram(key);
     if (!prog) return S_OK;  // a program the driver refused draws nothing
+    if (rt_->tex == back_) CopyFront();
     if (!BindTargets()) return D3DERR_INVALIDCALL;
     if (states_dirty_) ApplyRenderStates();
     if (block_dirty_) ApplyStateBlock();
@@ -2372,7 +2394,10 @@ size_t GlDevice::TakeStats(std::vector<FrameStats>& out, bool wait) {
             if (!t) continue;
             GLuint64 ns = 0;
             glGetQueryObjectui64v(t, GL_QUERY_RESULT, &ns);
-            f.stats.passes[i].gpu_ms = static_cast<double>(ns) / 1e6;
+            // A timer whose pass gave the driver no work to stamp may answer
+            // from the clock's origin: longer than the process has run is no time.
+            const double ms = static_cast<double>(ns) / 1e6;
+            f.stats.passes[i].gpu_ms = ms <= f.stats.uptime_ms ? ms : -1.0;
             free_timers_.push_back(t);
         }
         out.push_back(std::move(f.stats));
