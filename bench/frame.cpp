@@ -120,6 +120,13 @@ void RunEngine() {
     std::ifstream in(stats);
     std::string line;
     std::getline(in, line);
+    const std::vector<std::string> header = Split(line, '\t');
+    auto column = [&](const char* name) {
+        for (size_t i = 0; i < header.size(); ++i)
+            if (header[i] == name) return i;
+        return header.size();
+    };
+    const size_t wall_at = column("wall_ms"), uptime_at = column("uptime_ms"), passes_at = header.size() - 1;
     // Frames differ in their passes (the water's pass comes and goes): the
     // passes are averaged over the frames of the most common list.
     struct Frame {
@@ -131,17 +138,17 @@ void RunEngine() {
     double first_uptime = -1.0, logos = 0.0;
     while (std::getline(in, line)) {
         std::vector<std::string> f = Split(line, '\t');
-        if (f.size() < 25) continue;
+        if (f.size() != header.size() || wall_at >= f.size() || uptime_at >= f.size()) continue;
         const uint64_t frame = std::stoull(f[0]);
-        const double wall_ms = std::stod(f[21]);
+        const double wall_ms = std::stod(f[wall_at]);
         if (frame < harbour) {
             if (frame > 1) logos += wall_ms;
             continue;
         }
-        if (frame == harbour) first_uptime = std::stod(f[22]);
+        if (frame == harbour) first_uptime = std::stod(f[uptime_at]);
         if (frame < harbour + kSettle) continue;
         Frame k{wall_ms, {}, {}};
-        for (const std::string& pass : Split(f[24], ' ')) {
+        for (const std::string& pass : Split(f[passes_at], ' ')) {
             std::vector<std::string> p = Split(pass, ':');
             if (p.size() != 5) continue;
             k.names.push_back(p[0]);

@@ -96,12 +96,17 @@ TEST_F(FrameStatsTest, SmallScenesCountTheirDrawsPassesAndClears) {
         SCOPED_TRACE(s.name);
         PostEffects(s.glow, s.soft_focus);
         EndFrame();  // what the set-up did
-        if (s.mesh) {
-            dev_->Clear(0, nullptr, gfx::CLEAR_TARGET, 0xFF000000u, 1.0f, 0);
-            DrawMesh();
+        // The second of two frames: buffers an effect makes at its first
+        // use are made then, and never again.
+        gfx::FrameStats f;
+        for (int frame = 0; frame < 2; ++frame) {
+            if (s.mesh) {
+                dev_->Clear(0, nullptr, gfx::CLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+                DrawMesh();
+            }
+            if (s.glow || s.soft_focus) g_ScreenMgr.RenderPostEffects();
+            f = EndFrame();
         }
-        if (s.glow || s.soft_focus) g_ScreenMgr.RenderPostEffects();
-        const gfx::FrameStats f = EndFrame();
         EXPECT_EQ(f.draws, s.draws);
         EXPECT_EQ(f.fullscreen_draws, s.fullscreen);
         EXPECT_EQ(f.clears, s.clears);
@@ -109,6 +114,8 @@ TEST_F(FrameStatsTest, SmallScenesCountTheirDrawsPassesAndClears) {
         EXPECT_EQ(f.copies, s.copies);
         EXPECT_EQ(Targets(f), s.passes);
         EXPECT_EQ(f.read_backs, 0u);
+        // Only the mesh's own buffer is new.
+        EXPECT_EQ(f.resources_created, s.mesh ? 1u : 0u);
     }
 }
 

@@ -9,7 +9,7 @@ namespace gfx {
 std::string FrameStatsHeader() {
     return "frame\tdraws\tprimitives\tfullscreen\tstate_calls\tstate_changes\tprograms\ttex_uploads\ttex_bytes"
            "\tbuf_uploads\tbuf_bytes\tstatic_buf_bytes\ttarget_switches\tcopies\tclears\tpixels_cleared"
-           "\tqueries\tquery_reads_same_frame\tquery_reads_later\tquery_reads_unready\tread_backs\twall_ms\tuptime_ms\tgpu_ms"
+           "\tqueries\tquery_reads_same_frame\tquery_reads_later\tquery_reads_unready\tread_backs\tcreated\twall_ms\tuptime_ms\tgpu_ms"
            "\tpasses(target:draws:clears:copies:gpu_ms)";
 }
 
@@ -25,11 +25,11 @@ std::string FrameStatsLine(const FrameStats& f) {
     }
     std::snprintf(buf, sizeof buf,
                   "%" PRIu64 "\t%u\t%" PRIu64 "\t%u\t%u\t%u\t%u\t%u\t%" PRIu64 "\t%u\t%" PRIu64 "\t%" PRIu64
-                  "\t%u\t%u\t%u\t%" PRIu64 "\t%u\t%u\t%u\t%u\t%u\t%.3f\t%.1f\t",
+                  "\t%u\t%u\t%u\t%" PRIu64 "\t%u\t%u\t%u\t%u\t%u\t%u\t%.3f\t%.1f\t",
                   f.frame, f.draws, f.primitives, f.fullscreen_draws, f.state_calls, f.state_changes,
                   f.program_switches, f.texture_uploads, f.texture_bytes, f.buffer_uploads, f.buffer_bytes,
                   f.static_buffer_bytes, f.target_switches, f.copies, f.clears, f.pixels_cleared, f.queries_issued,
-                  f.query_reads_same_frame, f.query_reads_later, f.query_reads_unready, f.read_backs, f.wall_ms, f.uptime_ms);
+                  f.query_reads_same_frame, f.query_reads_later, f.query_reads_unready, f.read_backs, f.resources_created, f.wall_ms, f.uptime_ms);
     std::string line = buf;
     if (timed) {
         std::snprintf(buf, sizeof buf, "%.3f", gpu);

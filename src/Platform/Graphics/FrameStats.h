@@ -51,6 +51,7 @@ struct FrameStats {
     uint32_t query_reads_later = 0;
     uint32_t query_reads_unready = 0;  // of those, answered S_FALSE
     uint32_t read_backs = 0;  // pixels read back to memory (waits for the GPU)
+    uint32_t resources_created = 0;  // textures, render targets and buffers made
     double wall_ms = 0.0;     // from the previous Present (or the device's start) to this one
     double uptime_ms = 0.0;   // from the process's start to this frame's Present
     std::vector<PassStats> passes;

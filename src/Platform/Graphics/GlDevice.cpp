@@ -536,6 +536,7 @@ public:
 
     // ---- the frame profile
     FrameStats stats_ = FirstFrame();  // the frame in progress
+    std::atomic<uint32_t> created_{0};  // textures and buffers made (thread safe)
     void SetTiming(bool on) { timing_ = on; }
     size_t TakeStats(std::vector<FrameStats>& out, bool wait);
     uint64_t capture_frame_ = 0;  // the frame to capture, 0: none
@@ -846,8 +847,11 @@ Result GlQuery::GetData(void* data, uint32_t size, uint32_t) {
     if (data && size < sizeof(uint32_t)) return D3DERR_INVALIDCALL;
     FrameStats& fs = link.dev->stats_;
     if (ended_frame == fs.frame) ++fs.query_reads_same_frame; else ++fs.query_reads_later;
-    GLuint available = 0;
-    glGetQueryObjectuiv(name, GL_QUERY_RESULT_AVAILABLE, &available);
+    // A query ended before the last present is answered, waited for if need
+    // be: the wait falls a frame after the work, and the answer never depends
+    // on how far the rasteriser has got.
+    GLuint available = 1;
+    if (ended_frame == fs.frame) glGetQueryObjectuiv(name, GL_QUERY_RESULT_AVAILABLE, &available);
     if (!available) {
         ++fs.query_reads_unready;
         return S_FALSE;
@@ -1584,6 +1588,7 @@ Result GlDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t levels,
     t->dirty_any = true;
     t->dirty = {0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height)};
     *out = t;
+    created_.fetch_add(1, std::memory_order_relaxed);
     return S_OK;
 }
 
@@ -1625,6 +1630,7 @@ Result GlDevice::CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fv
     b->mem.pool = pool;
     b->fvf = fvf;
     *out = b;
+    created_.fetch_add(1, std::memory_order_relaxed);
     return S_OK;
 }
 
@@ -1643,6 +1649,7 @@ Result GlDevice::CreateIndexBuffer(uint32_t length, uint32_t usage, uint32_t for
     b->mem.usage = usage;
     b->mem.pool = pool;
     *out = b;
+    created_.fetch_add(1, std::memory_order_relaxed);
     return S_OK;
 }
 
@@ -2343,6 +2350,7 @@ void GlDevice::FinishFrame() {
     const auto now = std::chrono::steady_clock::now();
     stats_.wall_ms = std::chrono::duration<double, std::milli>(now - last_present_).count();
     last_present_ = now;
+    stats_.resources_created = created_.exchange(0, std::memory_order_relaxed);
     stats_.uptime_ms = std::chrono::duration<double, std::milli>(now - g_process_start).count();
     if (capture_frame_ && capture_frame_ == stats_.frame) {
         capture_.frame = stats_.frame;
