@@ -34,7 +34,6 @@ constexpr uint32_t kHarbourDraws = 10;
 // Frames after the harbour's first that are left out of the mean: shaders
 // are compiled and textures made in the first few.
 constexpr uint32_t kSettle = 30;
-constexpr uint32_t kCaptureAfter = 200;  // the captured frame, after the harbour's first
 
 struct EngineRun {
     bool ok = false;
@@ -71,9 +70,9 @@ void RunEngine() {
     const std::string work = "/tmp/qar-bench-frame-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
     plat::CreateFolder(work);
     const std::string stats = work + "/stats.tsv", capture = work + "/capture.bin";
-    // The logos come first; the frame limit counts game frames, which the
-    // capture's frame number does not: it is found from the profile of a
-    // first short run.
+    // The logos come first, and the profile numbers every present: the
+    // harbour's first present (where the capture's frame is counted from) is
+    // found from the profile of a first short run.
     const uint32_t frames = FramesToRun();
     setenv("QAR_HEADLESS", "1", 1);
     // The game makes its runtime folder closed to others.
@@ -82,6 +81,18 @@ void RunEngine() {
     setenv("QAR_FRAME_STATS", stats.c_str(), 1);
     unsetenv("QAR_SCREENSHOT_AT");
     unsetenv("QAR_INPUT_SCRIPT");
+    auto clean = [&] {
+        const char* keep = std::getenv("QAR_BENCH_KEEP");
+        if (keep && std::string(keep) == "1") {
+            std::printf("profile: %s, capture: %s\n", stats.c_str(), capture.c_str());
+            return;
+        }
+        plat::DeleteFile(stats);
+        plat::DeleteFile(capture);
+        for (const std::string& name : plat::ListFolder(runtime)) plat::DeleteFile(runtime + "/" + name);
+        plat::RemoveFolder(runtime);
+        plat::RemoveFolder(work);
+    };
     const std::string here = plat::CurrentFolder();
     plat::SetCurrentFolder(game);
     // Short run: where the harbour starts.
@@ -104,17 +115,21 @@ void RunEngine() {
     if (!harbour) {
         plat::SetCurrentFolder(here);
         r.error = "the sample did not reach the harbour (is the game folder built?)";
+        clean();
         return;
     }
-    const std::string at = std::to_string(harbour + kCaptureAfter) + ":" + capture;
+    // The captured frame: half way through the measured ones.
+    const std::string at = std::to_string(harbour + kSettle + frames / 2) + ":" + capture;
     setenv("QAR_FRAME_CAPTURE", at.c_str(), 1);
-    setenv("QAR_FRAMES", std::to_string(frames + harbour).c_str(), 1);
+    // The frame limit counts the game's frames, which start with the harbour.
+    setenv("QAR_FRAMES", std::to_string(frames + kSettle).c_str(), 1);
     auto start = std::chrono::steady_clock::now();
     status = plat::RunProgramAndWait(game + "/TarvoOfOstrel", {});
     r.run_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     plat::SetCurrentFolder(here);
     if (status != 0) {
         r.error = "the sample run ended with " + std::to_string(status);
+        clean();
         return;
     }
     std::ifstream in(stats);
@@ -173,6 +188,7 @@ void RunEngine() {
             for (size_t i = 0; i < sums.size(); ++i) sums[i] += k.gpu_ms[i];
     if (!counted || !gfx::ReadFrameCapture(capture, r.capture)) {
         r.error = "no profile or capture from the run";
+        clean();
         return;
     }
     r.frames = counted;
@@ -182,16 +198,7 @@ void RunEngine() {
     r.layout_frames = best;
     for (size_t i = 0; i < sums.size(); ++i) r.passes.push_back({common[i], sums[i] / best});
     r.ok = true;
-    const char* keep = std::getenv("QAR_BENCH_KEEP");
-    if (!keep || std::string(keep) != "1") {
-        plat::DeleteFile(stats);
-        plat::DeleteFile(capture);
-        for (const std::string& name : plat::ListFolder(runtime)) plat::DeleteFile(runtime + "/" + name);
-        plat::RemoveFolder(runtime);
-        plat::RemoveFolder(work);
-    } else {
-        std::printf("profile: %s, capture: %s\n", stats.c_str(), capture.c_str());
-    }
+    clean();
 }
 
 void EngineFrame(benchmark::State& state) {
