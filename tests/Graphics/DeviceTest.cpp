@@ -137,6 +137,56 @@ TEST_F(Device, PresentThenFrontBufferData) {
     shot->Release();
 }
 
+// The front image is the presented picture whatever writes the back buffer
+// after the present (the copy to it is made when the back buffer is next
+// written, or the image read).
+TEST_F(Device, TheFrontImageKeepsThePresentedPictureThroughLaterWrites) {
+    Surface* rt = nullptr;
+    ASSERT_EQ(dev_->CreateRenderTarget(64, 64, FMT_A8R8G8B8, &rt), S_OK);
+    Surface* bb = nullptr;
+    ASSERT_EQ(dev_->GetBackBuffer(&bb), S_OK);
+    enum Write { kNothing, kClear, kDraw, kCopy };
+    const struct {
+        const char* name;
+        Write write;
+    } writes[] = {{"nothing", kNothing}, {"clear", kClear}, {"draw", kDraw}, {"copy", kCopy}};
+    Surface* shot = nullptr;
+    ASSERT_EQ(dev_->CreateOffscreenPlainSurface(64, 64, FMT_A8R8G8B8, POOL_SYSTEMMEM, &shot), S_OK);
+    uint32_t colour = 0xFF102030u;
+    for (const auto& w : writes) {
+        SCOPED_TRACE(w.name);
+        colour += 0x00010101u;
+        ASSERT_EQ(dev_->Clear(0, nullptr, CLEAR_TARGET, colour, 1.0f, 0), S_OK);
+        ASSERT_EQ(dev_->Present(), S_OK);
+        switch (w.write) {
+            case kNothing: break;
+            case kClear: dev_->Clear(0, nullptr, CLEAR_TARGET, 0xFFFFFFFFu, 1.0f, 0); break;
+            case kDraw:
+                DiffuseOnly();
+                DrawRect(0, 0, 64, 64, 0.5f, 0xFF00FF00u);
+                break;
+            case kCopy:
+                dev_->SetRenderTarget(0, rt);
+                dev_->Clear(0, nullptr, CLEAR_TARGET, 0xFFFF0000u, 1.0f, 0);
+                dev_->SetRenderTarget(0, bb);
+                dev_->StretchRect(rt, nullptr, bb, nullptr, TEXF_POINT);
+                break;
+        }
+        ASSERT_EQ(dev_->GetFrontBufferData(shot), S_OK);
+        LockedRect lr;
+        ASSERT_EQ(shot->LockRect(lr, nullptr, LOCK_READONLY), S_OK);
+        uint32_t px;
+        std::memcpy(&px, static_cast<uint8_t*>(lr.bits) + 40 * lr.pitch + 20 * 4, 4);
+        EXPECT_EQ(px & 0xFFFFFF, colour & 0xFFFFFF);
+        shot->UnlockRect();
+    }
+    // And the writes reached the back buffer.
+    EXPECT_TRUE(Near(ReadBack().At(20, 40), {255, 0, 0, 255}, 0));
+    shot->Release();
+    bb->Release();
+    rt->Release();
+}
+
 TEST_F(Device, GammaRampIsKept) {
     GammaRamp ramp;
     for (int i = 0; i < 256; ++i) ramp.red[i] = ramp.green[i] = ramp.blue[i] = static_cast<uint16_t>(i * 100);

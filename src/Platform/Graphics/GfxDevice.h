@@ -173,8 +173,10 @@ public:
     // ISSUE_BEGIN or ISSUE_END. Holder only.
     virtual Result Issue(uint32_t flags) = 0;
     // S_OK with the count of samples that passed (a uint32_t) written to
-    // `data`; S_FALSE while the answer is not ready (never waits, whatever
-    // the flags). Holder only.
+    // `data`. A query ended in the frame in progress answers S_FALSE while
+    // its answer is not ready (never waits, whatever the flags); one ended
+    // before the last Present always answers, waiting for the GPU if need be.
+    // Holder only.
     virtual Result GetData(void* data, uint32_t size, uint32_t flags) = 0;
 };
 

@@ -11,9 +11,11 @@
 #include <algorithm>
 #include <cctype>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -25,6 +27,7 @@
 #include <vector>
 
 #include "Platform/Graphics/GfxDevice.h"
+#include "Platform/Graphics/FrameStats.h"
 #include "Platform/Graphics/GlContext.h"
 #include "Platform/Graphics/GlFormats.h"
 #include "Platform/Graphics/Image.h"
@@ -237,6 +240,7 @@ public:
     ResourceLink link;
     GLuint name = 0;
     enum class State { Idle, Building, Issued } state = State::Idle;
+    uint64_t ended_frame = 0;  // the device's frame at the last ISSUE_END
 };
 
 // ---------------------------------------------------------------- programs
@@ -420,6 +424,15 @@ uint64_t ParseDriverVersion(const std::string& version) {
     return (parts[0] << 48) | (parts[1] << 32) | (parts[2] << 16) | parts[3];
 }
 
+// Near enough the process's start: static objects are made before main.
+const std::chrono::steady_clock::time_point g_process_start = std::chrono::steady_clock::now();
+
+FrameStats FirstFrame() {
+    FrameStats f;
+    f.frame = 1;
+    return f;
+}
+
 class GlDevice final : public Device {
 public:
     GlDevice() = default;
@@ -521,6 +534,15 @@ public:
     Result ReadTarget(Surface* target, std::string& pixels, uint32_t& width, uint32_t& height);
     uint32_t NextId() { return next_id_.fetch_add(1); }
 
+    // ---- the frame profile
+    FrameStats stats_ = FirstFrame();  // the frame in progress
+    std::atomic<uint32_t> created_{0};  // textures and buffers made (thread safe)
+    void SetTiming(bool on) { timing_ = on; }
+    size_t TakeStats(std::vector<FrameStats>& out, bool wait);
+    uint64_t capture_frame_ = 0;  // the frame to capture, 0: none
+    bool capture_done_ = false;
+    FrameCapture capture_;
+
 private:
     Result MakeBackBuffer(const PresentParams& params);
     void Service();
@@ -574,6 +596,11 @@ private:
     GLuint vao_ = 0, ubo_state_ = 0, ubo_vs_ = 0, ubo_ps_ = 0, dummy_tex_ = 0;
     GLuint samplers_[kMaxStages] = {};
     bool front_valid_ = false;
+    // Headless, the presented picture is copied to the front image only when
+    // the back buffer is next written or the front image read: the copy waits
+    // for the frame's rendering, which has then had the time in between.
+    bool front_pending_ = false;
+    void CopyFront();
     bool targets_dirty_ = true;
     bool fbo_bound_ = false;  // fbo_ is GL's read and draw framebuffer
     bool states_dirty_ = true;
@@ -602,6 +629,30 @@ private:
     } gl_;
     bool gl_known_ = false;
     GLuint bound_tex_[kMaxStages] = {};  // per unit; unit 0 is also where textures are filled
+
+    // The frame profile: the open pass (and its timer), the frames waiting
+    // for their timers, and the finished ones not yet taken.
+    PassStats& Pass();
+    void ClosePass();
+    void FinishFrame();
+    void CountFullScreen(uint32_t type, uint32_t count, bool indexed, int32_t base, uint32_t start_index);
+    struct PendingFrame {
+        FrameStats stats;
+        std::vector<GLuint> timers;  // one per pass, 0 when untimed
+    };
+    bool timing_ = false;
+    bool pass_open_ = false;
+    std::vector<GLuint> timers_, free_timers_;
+    std::deque<PendingFrame> pending_;
+    std::vector<FrameStats> finished_;
+    std::chrono::steady_clock::time_point last_present_ = std::chrono::steady_clock::now();
+    // The frame capture: a program per drawing program that records its
+    // vertex outputs, and the textures captured so far (by GL name).
+    void CaptureDraw(GLenum mode, uint32_t count, uint32_t primitives, bool indexed, int32_t base,
+                     uint32_t start_index, uint32_t vertex);
+    std::unordered_map<uint32_t, GLuint> capture_programs_;
+    std::unordered_map<GLuint, int32_t> capture_textures_;
+    GLuint capture_buffer_ = 0;
 };
 
 ResourceLink::ResourceLink(GlDevice* device, bool owns_ref) : dev(device), owns_(owns_ref) {
@@ -779,6 +830,8 @@ Result GlQuery::Issue(uint32_t flags) {
     if (flags == ISSUE_END) {
         if (state != State::Building || d->active_query != this) return D3DERR_INVALIDCALL;
         glEndQuery(GL_SAMPLES_PASSED);
+        ++d->stats_.queries_issued;
+        ended_frame = d->stats_.frame;
         // Submit the work now: a driver may otherwise hold it until the next
         // present, and a caller polling without a flush would never see it.
         glFlush();
@@ -792,9 +845,17 @@ Result GlQuery::Issue(uint32_t flags) {
 Result GlQuery::GetData(void* data, uint32_t size, uint32_t) {
     if (!link.dev->HoldsContext() || state != State::Issued) return D3DERR_INVALIDCALL;
     if (data && size < sizeof(uint32_t)) return D3DERR_INVALIDCALL;
-    GLuint available = 0;
-    glGetQueryObjectuiv(name, GL_QUERY_RESULT_AVAILABLE, &available);
-    if (!available) return S_FALSE;
+    FrameStats& fs = link.dev->stats_;
+    if (ended_frame == fs.frame) ++fs.query_reads_same_frame; else ++fs.query_reads_later;
+    // A query ended before the last present is answered, waited for if need
+    // be: the wait falls a frame after the work, and the answer never depends
+    // on how far the rasteriser has got.
+    GLuint available = 1;
+    if (ended_frame == fs.frame) glGetQueryObjectuiv(name, GL_QUERY_RESULT_AVAILABLE, &available);
+    if (!available) {
+        ++fs.query_reads_unready;
+        return S_FALSE;
+    }
     GLuint count = 0;
     glGetQueryObjectuiv(name, GL_QUERY_RESULT, &count);
     if (data) std::memcpy(data, &count, sizeof count);
@@ -834,6 +895,13 @@ GlDevice::~GlDevice() {
         glDeleteBuffers(3, bufs);
         glDeleteTextures(1, &dummy_tex_);
         glDeleteSamplers(kMaxStages, samplers_);
+        ClosePass();
+        for (PendingFrame& f : pending_) timers_.insert(timers_.end(), f.timers.begin(), f.timers.end());
+        timers_.insert(timers_.end(), free_timers_.begin(), free_timers_.end());
+        for (GLuint t : timers_)
+            if (t) glDeleteQueries(1, &t);
+        for (auto& [k, p] : capture_programs_) glDeleteProgram(p);
+        if (capture_buffer_) glDeleteBuffers(1, &capture_buffer_);
         ctx_->Release();
     }
     ctx_.reset();
@@ -977,6 +1045,8 @@ Result GlDevice::MakeBackBuffer(const PresentParams& in) {
     back->levels[0].width = p.width;
     back->levels[0].height = p.height;
     auto* depth = new GlDepth(this, false, p.width, p.height);
+    ClosePass();
+    front_pending_ = false;
     if (rt_) rt_->Release();
     if (ds_) ds_->Release();
     if (back_) back_->Release();
@@ -1106,6 +1176,10 @@ void GlDevice::EnsureTexture(GlTexture* t) {
         for (size_t i = 0; i < t->levels.size(); ++i) {
             Level& l = t->levels[i];
             const void* data = t->HasMemory() && !l.locked ? l.data.data() : nullptr;
+            if (data) {
+                ++stats_.texture_uploads;
+                stats_.texture_bytes += l.data.size();
+            }
             if (f.block) {
                 glCompressedTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), f.internal, static_cast<GLsizei>(l.width),
                                        static_cast<GLsizei>(l.height), 0, static_cast<GLsizei>(l.data.size()),
@@ -1127,6 +1201,8 @@ void GlDevice::EnsureTexture(GlTexture* t) {
     for (size_t i = 0; i < t->levels.size(); ++i) {
         Level& l = t->levels[i];
         if (!l.gl_dirty || l.locked) continue;
+        ++stats_.texture_uploads;
+        stats_.texture_bytes += l.data.size();
         if (!bound) {
             glActiveTexture(GL_TEXTURE0 + kMaxStages);
             glBindTexture(GL_TEXTURE_2D, t->tex);
@@ -1157,11 +1233,19 @@ void GlDevice::UploadBuffer(BufferMemory& m, GLenum target) {
     std::lock_guard<std::mutex> g(mu);
     GLsizeiptr length = static_cast<GLsizeiptr>(m.data.size());
     GLenum hint = (m.usage & USAGE_DYNAMIC) ? GL_STREAM_DRAW : GL_STATIC_DRAW;
+    auto count = [&](size_t bytes) {
+        ++stats_.buffer_uploads;
+        stats_.buffer_bytes += bytes;
+        if (!(m.usage & USAGE_DYNAMIC)) stats_.static_buffer_bytes += bytes;
+    };
     if (!m.name) {
         glGenBuffers(1, &m.name);
         glBindBuffer(target, m.name);
         glBufferData(target, length, m.locked ? nullptr : m.data.data(), hint);
-        if (!m.locked) m.dirty_lo = m.dirty_hi = 0;
+        if (!m.locked) {
+            count(m.data.size());
+            m.dirty_lo = m.dirty_hi = 0;
+        }
         m.orphan = false;
         return;
     }
@@ -1170,6 +1254,7 @@ void GlDevice::UploadBuffer(BufferMemory& m, GLenum target) {
     if (m.orphan) glBufferData(target, length, nullptr, hint);
     m.orphan = false;
     glBufferSubData(target, m.dirty_lo, m.dirty_hi - m.dirty_lo, m.data.data() + m.dirty_lo);
+    count(m.dirty_hi - m.dirty_lo);
     m.dirty_lo = m.dirty_hi = 0;
 }
 
@@ -1195,14 +1280,15 @@ bool GlDevice::BindTargets() {
 Result GlDevice::Present() {
     if (!HoldsContext()) return D3DERR_INVALIDCALL;
     Service();
+    ClosePass();
     GLint w = static_cast<GLint>(params_.width), h = static_cast<GLint>(params_.height);
     fbo_bound_ = false;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, read_fbo_);
-    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, back_->tex, 0);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, front_fbo_);
-    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     front_valid_ = true;
+    front_pending_ = true;
     if (ctx_->Windowed()) {
+        CopyFront();
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, read_fbo_);
+        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, back_->tex, 0);
         // The window's framebuffer has its first row at the bottom.
         int dw = 0, dh = 0;
         ctx_->DrawableSize(dw, dh);
@@ -1211,8 +1297,21 @@ Result GlDevice::Present() {
         ctx_->Swap();
     }
     BindTargets();
+    FinishFrame();
     if (PresentObserver observer = g_present_observer.load()) observer(this);
     return S_OK;
+}
+
+void GlDevice::CopyFront() {
+    if (!front_pending_) return;
+    front_pending_ = false;
+    GLint w = static_cast<GLint>(params_.width), h = static_cast<GLint>(params_.height);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, read_fbo_);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, back_->tex, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, front_fbo_);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
 }
 
 Result GlDevice::GetFrontBufferData(Surface* dest) {
@@ -1221,11 +1320,13 @@ Result GlDevice::GetFrontBufferData(Surface* dest) {
     if (!s || !s->tex->HasMemory() || s->tex->format != FMT_A8R8G8B8) return D3DERR_INVALIDCALL;
     Level& l = s->tex->levels[s->level];
     if (l.width < params_.width || l.height < params_.height) return D3DERR_INVALIDCALL;
+    CopyFront();
     std::lock_guard<std::mutex> g(mu);
     if (l.locked) return D3DERR_INVALIDCALL;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, front_fbo_);
     glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(l.width));
     if (front_valid_) {
+        ++stats_.read_backs;
         glReadPixels(0, 0, static_cast<GLsizei>(params_.width), static_cast<GLsizei>(params_.height), GL_BGRA,
                      GL_UNSIGNED_BYTE, l.data.data());
     } else {
@@ -1257,6 +1358,7 @@ Result GlDevice::ReadTarget(Surface* target, std::string& pixels, uint32_t& widt
     }
     glReadPixels(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_BGRA, GL_UNSIGNED_BYTE,
                  pixels.data());
+    ++stats_.read_backs;
     if (!current) {
         glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
         glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
@@ -1285,6 +1387,8 @@ Result GlDevice::SetRenderTarget(uint32_t index, Surface* target) {
     if (!HoldsContext() || index != 0) return D3DERR_INVALIDCALL;
     auto* s = dynamic_cast<GlSurface*>(target);
     if (!s || !s->tex->RenderTarget()) return D3DERR_INVALIDCALL;
+    ++stats_.target_switches;
+    if (s->tex != rt_->tex || s->level != rt_->level) ClosePass();
     s->AddRef();
     rt_->Release();
     rt_ = s;
@@ -1336,7 +1440,10 @@ Result GlDevice::Clear(uint32_t rect_count, const Rect* rects, uint32_t flags, u
     if ((flags & ~(CLEAR_TARGET | CLEAR_ZBUFFER | CLEAR_STENCIL)) || (rect_count && !rects)) return D3DERR_INVALIDCALL;
     if ((flags & (CLEAR_ZBUFFER | CLEAR_STENCIL)) && !ds_) return D3DERR_INVALIDCALL;
     Service();
+    if (rt_->tex == back_) CopyFront();
     if (!BindTargets()) return D3DERR_INVALIDCALL;
+    ++stats_.clears;
+    ++Pass().clears;
     GLbitfield bits = 0;
     if (flags & CLEAR_TARGET) {
         float c[4];
@@ -1359,6 +1466,7 @@ Result GlDevice::Clear(uint32_t rect_count, const Rect* rects, uint32_t flags, u
     if (rect_count == 0 && vp_.x == 0 && vp_.y == 0 && vp_.width == target.width && vp_.height == target.height) {
         // The whole target: no scissor, so the driver clears it outright.
         glClear(bits);
+        stats_.pixels_cleared += static_cast<uint64_t>(target.width) * target.height;
         if (flags & CLEAR_TARGET) gl_.colour_mask = 0xF;
         if (flags & CLEAR_ZBUFFER) gl_.depth_mask = true;
         states_dirty_ = true;
@@ -1377,6 +1485,7 @@ Result GlDevice::Clear(uint32_t rect_count, const Rect* rects, uint32_t flags, u
         if (r.right <= r.left || r.bottom <= r.top) continue;
         glScissor(r.left, r.top, r.right - r.left, r.bottom - r.top);
         glClear(bits);
+        stats_.pixels_cleared += static_cast<uint64_t>(r.right - r.left) * static_cast<uint64_t>(r.bottom - r.top);
     }
     glDisable(GL_SCISSOR_TEST);
     if (flags & CLEAR_TARGET) gl_.colour_mask = 0xF;
@@ -1388,7 +1497,9 @@ Result GlDevice::Clear(uint32_t rect_count, const Rect* rects, uint32_t flags, u
 Result GlDevice::SetRenderState(uint32_t state, uint32_t value) {
     if (!HoldsContext() || !KnownRenderState(state)) return D3DERR_INVALIDCALL;
     ++state_calls_;
+    ++stats_.state_calls;
     if (rs_[state] == value) return S_OK;
+    ++stats_.state_changes;
     rs_[state] = value;
     switch (state) {
         case RS_TEXTUREFACTOR: case RS_FOGCOLOR: case RS_FOGSTART: case RS_FOGEND: case RS_ALPHAREF:
@@ -1407,7 +1518,9 @@ Result GlDevice::SetRenderState(uint32_t state, uint32_t value) {
 Result GlDevice::SetSamplerState(uint32_t sampler, uint32_t state, uint32_t value) {
     if (!HoldsContext() || sampler >= kMaxStages || state == 0 || state > SAMP_MIPFILTER) return D3DERR_INVALIDCALL;
     ++state_calls_;
+    ++stats_.state_calls;
     if (ss_[sampler][state] != value) {
+        ++stats_.state_changes;
         ss_[sampler][state] = value;
         samplers_dirty_[sampler] = true;
     }
@@ -1417,6 +1530,8 @@ Result GlDevice::SetSamplerState(uint32_t sampler, uint32_t state, uint32_t valu
 Result GlDevice::SetTextureStageState(uint32_t stage, uint32_t state, uint32_t value) {
     if (!HoldsContext() || stage >= kMaxStages || !KnownStageState(state)) return D3DERR_INVALIDCALL;
     ++state_calls_;
+    ++stats_.state_calls;
+    if (tss_[stage][state] != value) ++stats_.state_changes;
     tss_[stage][state] = value;
     return S_OK;
 }
@@ -1473,6 +1588,7 @@ Result GlDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t levels,
     t->dirty_any = true;
     t->dirty = {0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height)};
     *out = t;
+    created_.fetch_add(1, std::memory_order_relaxed);
     return S_OK;
 }
 
@@ -1514,6 +1630,7 @@ Result GlDevice::CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fv
     b->mem.pool = pool;
     b->fvf = fvf;
     *out = b;
+    created_.fetch_add(1, std::memory_order_relaxed);
     return S_OK;
 }
 
@@ -1532,6 +1649,7 @@ Result GlDevice::CreateIndexBuffer(uint32_t length, uint32_t usage, uint32_t for
     b->mem.usage = usage;
     b->mem.pool = pool;
     *out = b;
+    created_.fetch_add(1, std::memory_order_relaxed);
     return S_OK;
 }
 
@@ -1682,6 +1800,9 @@ Result GlDevice::StretchRect(Surface* source, const Rect* source_rect, Surface* 
     if (!RectInside(sr, sl.width, sl.height) || !RectInside(dr, dl.width, dl.height)) return D3DERR_INVALIDCALL;
     if (s->tex == d->tex && s->level == d->level) return D3DERR_INVALIDCALL;
     Service();
+    if (d->tex == back_) CopyFront();
+    ++stats_.copies;
+    ++Pass().copies;
     EnsureTexture(s->tex);
     EnsureTexture(d->tex);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, read_fbo_);
@@ -2085,6 +2206,7 @@ Result GlDevice::Draw(uint32_t type, uint32_t primitives, bool indexed, int32_t 
 
     Program* prog = GetProgram(key);
     if (!prog) return S_OK;  // a program the driver refused draws nothing
+    if (rt_->tex == back_) CopyFront();
     if (!BindTargets()) return D3DERR_INVALIDCALL;
     if (states_dirty_) ApplyRenderStates();
     if (block_dirty_) ApplyStateBlock();
@@ -2112,6 +2234,7 @@ Result GlDevice::Draw(uint32_t type, uint32_t primitives, bool indexed, int32_t 
     if (bound_program_ != prog->program) {
         glUseProgram(prog->program);
         bound_program_ = prog->program;
+        ++stats_.program_switches;
     }
 
     // Vertex streams.
@@ -2170,7 +2293,14 @@ Result GlDevice::Draw(uint32_t type, uint32_t primitives, bool indexed, int32_t 
         attribs_ = setup;
     }
 
+    ++stats_.draws;
+    stats_.primitives += primitives;
+    ++Pass().draws;
+    if (decl_->pretransformed && count <= 6) CountFullScreen(type, count, indexed, base, start_index);
     GLenum mode = GlPrimitive(type);
+    if (capture_frame_ == stats_.frame && rt_->tex == back_ &&
+        (type == PT_TRIANGLELIST || type == PT_TRIANGLESTRIP || type == PT_TRIANGLEFAN))
+        CaptureDraw(mode, count, primitives, indexed, base, start_index, key.vertex);
     if (indexed) {
         UploadBuffer(indices_->mem, GL_ELEMENT_ARRAY_BUFFER);
         glDrawElementsBaseVertex(mode, static_cast<GLsizei>(count), GL_UNSIGNED_SHORT,
@@ -2179,6 +2309,214 @@ Result GlDevice::Draw(uint32_t type, uint32_t primitives, bool indexed, int32_t 
         glDrawArrays(mode, static_cast<GLint>(first), static_cast<GLsizei>(count));
     }
     return S_OK;
+}
+
+// ---------------------------------------------------------------- frame profile
+
+PassStats& GlDevice::Pass() {
+    if (!pass_open_) {
+        PassStats p;
+        if (rt_->tex == back_) {
+            p.target = "back";
+        } else {
+            const Level& l = rt_->tex->levels[rt_->level];
+            p.target = std::to_string(l.width) + "x" + std::to_string(l.height);
+        }
+        GLuint timer = 0;
+        if (timing_) {
+            if (free_timers_.empty()) {
+                glGenQueries(1, &timer);
+            } else {
+                timer = free_timers_.back();
+                free_timers_.pop_back();
+            }
+            glBeginQuery(GL_TIME_ELAPSED, timer);
+        }
+        stats_.passes.push_back(std::move(p));
+        timers_.push_back(timer);
+        pass_open_ = true;
+    }
+    return stats_.passes.back();
+}
+
+void GlDevice::ClosePass() {
+    if (!pass_open_) return;
+    if (timers_.back()) glEndQuery(GL_TIME_ELAPSED);
+    pass_open_ = false;
+}
+
+void GlDevice::FinishFrame() {
+    ClosePass();
+    const auto now = std::chrono::steady_clock::now();
+    stats_.wall_ms = std::chrono::duration<double, std::milli>(now - last_present_).count();
+    last_present_ = now;
+    stats_.resources_created = created_.exchange(0, std::memory_order_relaxed);
+    stats_.uptime_ms = std::chrono::duration<double, std::milli>(now - g_process_start).count();
+    if (capture_frame_ && capture_frame_ == stats_.frame) {
+        capture_.frame = stats_.frame;
+        capture_.width = params_.width;
+        capture_.height = params_.height;
+        capture_done_ = true;
+        capture_frame_ = 0;
+        capture_textures_.clear();
+    }
+    const uint64_t next = stats_.frame + 1;
+    pending_.push_back({std::move(stats_), std::move(timers_)});
+    stats_ = FrameStats{};
+    stats_.frame = next;
+    timers_.clear();
+    // Nobody may be taking the records: keep a few frames, not a run.
+    constexpr size_t kKeptFrames = 64;
+    std::vector<FrameStats> done;
+    TakeStats(done, false);
+    if (pending_.size() > kKeptFrames) TakeStats(done, true);
+    size_t keep = std::min(done.size(), kKeptFrames);
+    finished_.insert(finished_.end(), std::make_move_iterator(done.end() - static_cast<ptrdiff_t>(keep)),
+                     std::make_move_iterator(done.end()));
+    if (finished_.size() > kKeptFrames)
+        finished_.erase(finished_.begin(), finished_.end() - static_cast<ptrdiff_t>(kKeptFrames));
+}
+
+size_t GlDevice::TakeStats(std::vector<FrameStats>& out, bool wait) {
+    size_t before = out.size();
+    for (FrameStats& f : finished_) out.push_back(std::move(f));
+    finished_.clear();
+    while (HoldsContext() && !pending_.empty()) {
+        PendingFrame& f = pending_.front();
+        // The frame that has just ended is read at a later present, so that
+        // its timers never make this one wait.
+        if (!wait && f.stats.frame + 1 >= stats_.frame) break;
+        bool ready = true;
+        for (GLuint t : f.timers) {
+            if (!t || wait) continue;
+            GLuint available = 0;
+            glGetQueryObjectuiv(t, GL_QUERY_RESULT_AVAILABLE, &available);
+            if (!available) {
+                ready = false;
+                break;
+            }
+        }
+        if (!ready) break;
+        for (size_t i = 0; i < f.timers.size(); ++i) {
+            GLuint t = f.timers[i];
+            if (!t) continue;
+            GLuint64 ns = 0;
+            glGetQueryObjectui64v(t, GL_QUERY_RESULT, &ns);
+            // A timer whose pass gave the driver no work to stamp may answer
+            // from the clock's origin: longer than the process has run is no time.
+            const double ms = static_cast<double>(ns) / 1e6;
+            f.stats.passes[i].gpu_ms = ms <= f.stats.uptime_ms ? ms : -1.0;
+            free_timers_.push_back(t);
+        }
+        out.push_back(std::move(f.stats));
+        pending_.pop_front();
+    }
+    return out.size() - before;
+}
+
+void GlDevice::CountFullScreen(uint32_t type, uint32_t count, bool indexed, int32_t base, uint32_t start_index) {
+    if (type != PT_TRIANGLELIST && type != PT_TRIANGLESTRIP && type != PT_TRIANGLEFAN) return;
+    const VertexElement* pos = nullptr;
+    for (const VertexElement& e : decl_->elements)
+        if (e.usage == DECLUSAGE_POSITIONT && e.type == DECLTYPE_FLOAT4) pos = &e;
+    if (!pos) return;
+    const Stream& s = streams_[pos->stream];
+    std::lock_guard<std::mutex> g(mu);
+    float lo_x = 1e30f, lo_y = 1e30f, hi_x = -1e30f, hi_y = -1e30f;
+    for (uint32_t i = 0; i < count; ++i) {
+        int64_t v = base + static_cast<int64_t>(i);
+        if (indexed) {
+            const uint8_t* p = indices_->mem.data.data() + (static_cast<size_t>(start_index) + i) * 2;
+            v = base + static_cast<int64_t>(p[0] | (p[1] << 8));
+        }
+        // The draw has checked every vertex it reads against the stream.
+        float xy[2];
+        std::memcpy(xy, s.buffer->mem.data.data() + s.offset + static_cast<size_t>(v) * s.stride + pos->offset,
+                    sizeof xy);
+        lo_x = std::min(lo_x, xy[0]);
+        hi_x = std::max(hi_x, xy[0]);
+        lo_y = std::min(lo_y, xy[1]);
+        hi_y = std::max(hi_y, xy[1]);
+    }
+    // Pixel centres lie on integer coordinates.
+    if (lo_x <= static_cast<float>(vp_.x) && lo_y <= static_cast<float>(vp_.y) &&
+        hi_x >= static_cast<float>(vp_.x + vp_.width - 1) && hi_y >= static_cast<float>(vp_.y + vp_.height - 1))
+        ++stats_.fullscreen_draws;
+}
+
+void GlDevice::CaptureDraw(GLenum mode, uint32_t count, uint32_t primitives, bool indexed, int32_t base,
+                           uint32_t start_index, uint32_t vertex) {
+    auto v = vertex_objects_.find(vertex);
+    if (v == vertex_objects_.end()) return;
+    GLuint& tf = capture_programs_[vertex];
+    if (!tf) {
+        tf = glCreateProgram();
+        glAttachShader(tf, v->second);
+        const char* outputs[] = {"gl_Position", "qar_D0", "qar_T0"};
+        glTransformFeedbackVaryings(tf, 3, outputs, GL_INTERLEAVED_ATTRIBS);
+        glLinkProgram(tf);
+        glDetachShader(tf, v->second);
+        GLint ok = 0;
+        glGetProgramiv(tf, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            glDeleteProgram(tf);
+            tf = 0;
+            capture_programs_.erase(vertex);
+            return;
+        }
+        const char* blocks[] = {"QarState", "QarVsConst", "QarPsConst"};
+        const GLuint bindings[] = {kStateBlockBinding, kVsConstBlockBinding, kPsConstBlockBinding};
+        for (int i = 0; i < 3; ++i) {
+            GLuint index = glGetUniformBlockIndex(tf, blocks[i]);
+            if (index != GL_INVALID_INDEX) glUniformBlockBinding(tf, index, bindings[i]);
+        }
+    }
+    CapturedDraw d;
+    const size_t floats = static_cast<size_t>(primitives) * 3 * 12;
+    if (!capture_buffer_) glGenBuffers(1, &capture_buffer_);
+    glBindBuffer(GL_TRANSFORM_FEEDBACK_BUFFER, capture_buffer_);
+    glBufferData(GL_TRANSFORM_FEEDBACK_BUFFER, static_cast<GLsizeiptr>(floats * sizeof(float)), nullptr,
+                 GL_STREAM_READ);
+    glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, capture_buffer_);
+    glUseProgram(tf);
+    glEnable(GL_RASTERIZER_DISCARD);
+    glBeginTransformFeedback(GL_TRIANGLES);
+    if (indexed) {
+        glDrawElementsBaseVertex(mode, static_cast<GLsizei>(count), GL_UNSIGNED_SHORT,
+                                 reinterpret_cast<const void*>(static_cast<uintptr_t>(start_index) * 2), base);
+    } else {
+        glDrawArrays(mode, base, static_cast<GLsizei>(count));
+    }
+    glEndTransformFeedback();
+    glDisable(GL_RASTERIZER_DISCARD);
+    d.corners.resize(floats);
+    glGetBufferSubData(GL_TRANSFORM_FEEDBACK_BUFFER, 0, static_cast<GLsizeiptr>(floats * sizeof(float)),
+                       d.corners.data());
+    glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, 0);
+    glUseProgram(bound_program_);
+    if (GlTexture* t = textures_[0]) {
+        auto [it, added] = capture_textures_.emplace(t->tex, static_cast<int32_t>(capture_.textures.size()));
+        if (added) {
+            CapturedTexture c;
+            c.width = t->levels[0].width;
+            c.height = t->levels[0].height;
+            c.rgba.resize(static_cast<size_t>(c.width) * c.height * 4);
+            glActiveTexture(GL_TEXTURE0 + kMaxStages);
+            glBindTexture(GL_TEXTURE_2D, t->tex);
+            glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, c.rgba.data());
+            glBindTexture(GL_TEXTURE_2D, 0);
+            capture_.textures.push_back(std::move(c));
+        }
+        d.texture = it->second;
+    }
+    d.blend = gl_.blend;
+    d.blend_src = gl_.blend_src;
+    d.blend_dst = gl_.blend_dst;
+    d.blend_op = gl_.blend_op;
+    d.depth_test = gl_.depth_test;
+    d.depth_write = gl_.depth_mask;
+    d.depth_func = gl_.depth_func;
+    capture_.draws.push_back(std::move(d));
 }
 
 // ---------------------------------------------------------------- image services
@@ -2363,6 +2701,38 @@ private:
 System* CreateSystem() { return new GlSystem; }
 
 void SetPresentObserver(PresentObserver observer) { g_present_observer.store(observer); }
+
+void SetFrameTiming(Device* device, bool on) {
+    if (auto* d = dynamic_cast<GlDevice*>(device)) d->SetTiming(on);
+}
+
+size_t TakeFrameStats(Device* device, std::vector<FrameStats>& out, bool wait) {
+    auto* d = dynamic_cast<GlDevice*>(device);
+    return d ? d->TakeStats(out, wait) : 0;
+}
+
+bool CaptureFrame(Device* device, uint64_t frame) {
+    auto* d = dynamic_cast<GlDevice*>(device);
+    if (!d || frame < d->stats_.frame) return false;
+    d->capture_frame_ = frame;
+    d->capture_done_ = false;
+    d->capture_ = FrameCapture{};
+    return true;
+}
+
+bool TakeFrameCapture(Device* device, FrameCapture& out) {
+    auto* d = dynamic_cast<GlDevice*>(device);
+    if (!d || !d->capture_done_) return false;
+    out = std::move(d->capture_);
+    d->capture_ = FrameCapture{};
+    d->capture_done_ = false;
+    return true;
+}
+
+FrameStats CurrentFrameStats(Device* device) {
+    auto* d = dynamic_cast<GlDevice*>(device);
+    return d ? d->stats_ : FrameStats{};
+}
 
 namespace seams {
 

@@ -9,12 +9,14 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Libraries/GraphicDK/Sources/DISplay/DSPstruct.h"
 #include "PCShell/PCgamesettings.h"
 #include "PCShell/PCinput.h"
 #include "PCShell/PClog.h"
 #include "PCShell/PCmain.h"
+#include "Platform/Graphics/FrameStats.h"
 #include "Platform/Input/InputScript.h"
 #include "Platform/Kernel/Files.h"
 #include "Platform/Window/Window.h"
@@ -118,8 +120,63 @@ void ReadScreenshotPlan() {
     }
 }
 
+// ---- the headless harness: the frame profile, one line a frame
+
+std::FILE* g_frame_stats = nullptr;
+
+void OpenFrameStats(gfx::Device* device) {
+    const char* path = std::getenv("QAR_FRAME_STATS");
+    if (!path || !*path || g_frame_stats) return;
+    g_frame_stats = std::fopen(path, "w");
+    if (!g_frame_stats) {
+        std::fprintf(stderr, "QAR: QAR_FRAME_STATS names '%s', which cannot be written\n", path);
+        return;
+    }
+    std::fprintf(g_frame_stats, "%s\n", gfx::FrameStatsHeader().c_str());
+    gfx::SetFrameTiming(device, true);
+}
+
+void WriteFrameStats(gfx::Device* device, bool last) {
+    if (!g_frame_stats) return;
+    std::vector<gfx::FrameStats> done;
+    gfx::TakeFrameStats(device, done, last);
+    for (const gfx::FrameStats& f : done) std::fprintf(g_frame_stats, "%s\n", gfx::FrameStatsLine(f).c_str());
+    if (last) {
+        std::fclose(g_frame_stats);
+        g_frame_stats = nullptr;
+    }
+}
+
+// QAR_FRAME_CAPTURE=N:FILE writes the back buffer's draws of frame N, for
+// the frame benchmark's yardstick.
+std::string g_capture_path;
+
+void ArmFrameCapture(gfx::Device* device) {
+    g_capture_path.clear();
+    const char* text = std::getenv("QAR_FRAME_CAPTURE");
+    if (!text || !*text) return;
+    char* end = nullptr;
+    unsigned long long frame = std::strtoull(text, &end, 10);
+    if (frame == 0 || *end != ':' || !end[1] || !gfx::CaptureFrame(device, frame)) {
+        std::fprintf(stderr, "QAR: QAR_FRAME_CAPTURE takes FRAME:FILE, not '%s'\n", text);
+        return;
+    }
+    g_capture_path = end + 1;
+}
+
+void WriteFrameCapture(gfx::Device* device) {
+    if (g_capture_path.empty()) return;
+    gfx::FrameCapture capture;
+    if (!gfx::TakeFrameCapture(device, capture)) return;
+    if (!gfx::WriteFrameCapture(g_capture_path, capture))
+        std::fprintf(stderr, "QAR: the frame capture cannot be written to '%s'\n", g_capture_path.c_str());
+    g_capture_path.clear();
+}
+
 void OnPresent(gfx::Device* device) {
     if (device != g_PCRender.GetDevice()) return;
+    WriteFrameStats(device, false);
+    WriteFrameCapture(device);
     const uint64_t n = ++g_presents;
     // Scripted input counts its frames in the same pictures.
     plat::input::NotePicturePresented();
@@ -180,6 +237,8 @@ int32_t PCRender::Create(void* window, DisplayRecord*) {
     SetGammaRamp(mf_Gamma);
 
     ReadScreenshotPlan();
+    OpenFrameStats(mp_Device);
+    ArmFrameCapture(mp_Device);
     gfx::SetPresentObserver(OnPresent);
     mp_Device->BeginScene();
     SetDefaultStates();
@@ -507,6 +566,7 @@ void PCRender::Destroy() {
     ReleaseTargets();
     if (mp_Device) {
         gfx::SetPresentObserver(nullptr);
+        WriteFrameStats(mp_Device, true);
         mp_Device->Release();
     }
     mp_Device = nullptr;
