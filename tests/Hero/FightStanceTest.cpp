@@ -190,6 +190,40 @@ TEST_F(FightStance, AnActorInTheLineOfSightTakesOverTheTargetOnlyWhenItsStateDif
     }
 }
 
+// The sight ray meeting the target itself keeps it when the surface it meets
+// is an actor's body (game material 54), whatever its state; on another
+// surface the target goes unless its state differs.
+TEST_F(FightStance, TheTargetMetByTheSightRayOnItsBodyStaysTheTarget) {
+    AddManifest(
+        "[materials 0x0B1E0F24]\nmaterial = 54 0 body\n\n"
+        "[cob 0x0B1E0F21]\nbox = -0.4 -0.4 0 0.4 0.4 2\nmaterials = 0x0B1E0F24\nmaterial = 54\n\n"
+        "[cobset 0x0B1E0F22]\ncob = 0x0B1E0F21\n\n[object 0x0B1E0F23]\nworld = 0x0B100003\nname = \"Actor C\"\n"
+        "identity = BaseObject ExtendedObject ColMap\nstatus = HasCobs\ncobs = 0x0B1E0F22\n"
+        "box = -0.4 -0.4 0 0.4 0.4 2\nposition = 2 2 0\n");
+    ASSERT_NO_FATAL_FAILURE(Load());
+    OBJ_tdst_GameObject* body = Object(0x0B1E0F23u);
+    ASSERT_NE(body, nullptr);
+    struct Case {
+        const char* what;
+        OBJ_tdst_GameObject* target;
+        OBJ_tdst_GameObject* expected;
+    } const cases[] = {
+        {"met on its body: kept", body, body},
+        {"met on plain ground material: dropped", actor_a, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Interim_StandInReset();
+        ListActors({});
+        Actor_Manager_fn_RemoveActor(actor_manager, 1, plat::ToEngineAddress(body));
+        Actor_Manager_fn_AddActor(actor_manager, 1, plat::ToEngineAddress(c.target));
+        V<uint32_t>(Tarvo_mo_TargetActor) = plat::ToEngineAddress(c.target);
+        Enter(0.0f);
+        RunFrames(1);
+        EXPECT_EQ(V<uint32_t>(Tarvo_mo_TargetActor), c.expected ? plat::ToEngineAddress(c.expected) : 0u);
+    }
+}
+
 TEST_F(FightStance, FullPowerStartsTheTimeStrikeAndAnyShortfallOnlyFlashes) {
     ASSERT_NO_FATAL_FAILURE(Load());
     struct Case {

@@ -3,10 +3,12 @@
 // and the ways the mode ends.
 
 #include <cmath>
+#include <utility>
 
 #include "GameScripts/Hero/TarvoTimeStrike.h"
 #include "Hero/FightFixture.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_effects.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
 
 namespace {
 
@@ -149,6 +151,42 @@ TEST_F(TimeStrike, TheModeEndsOnButtonOneOrAfterFifteenWholeSeconds) {
             EXPECT_EQ(Action(), 528);
             EXPECT_EQ(GetInt(Object("ActorDirector"), "mi_ActionBlock"), 1);
         }
+        RunFrames(20);
+    }
+}
+
+// Three strikes or more taken in the mode are told to the companion (345)
+// when the mode ends; two are not.
+TEST_F(TimeStrike, ThreeStrikesAreToldToTheCompanionAtTheEnd) {
+    scriptmodel::ModelObject c;
+    c.name = "Companion";
+    c.layout = "Nalith";
+    c.key = 0x0B1E0F30u;
+    c.position = {-10.0f, -10.0f, 0.0f};
+    Add(c);
+    ASSERT_NO_FATAL_FAILURE(Load());
+    OBJ_tdst_GameObject* companion = Object(0x0B1E0F30u);
+    ASSERT_NE(companion, nullptr);
+    AI_EvalFunc_AIMainActorSet_C(companion, 1);
+    for (const auto& [tally, told] : {std::pair{3, 1}, {2, 0}}) {
+        SCOPED_TRACE(tally);
+        AI_EvalFunc_MSGBoxEmpty_C(companion);
+        SetTrack(2, Tarvo_C_Key_trk_TimeStrikeMode);
+        V<int32_t>(Tarvo_mi_BehaviourState) = 23;
+        V<int32_t>(Tarvo_mi_MoveId) = 2301;
+        V<int32_t>(Tarvo_mi_StrikeTally) = tally;
+        AI_EvalFunc_ACTActionSet_C(hero, 526);
+        V<int32_t>(Tarvo_mf_TimeStrikeStart) = int32_t(std::floor(Now()));
+        HoldButton(1, true);
+        RunFrames(1);
+        HoldButton(1, false);
+        ASSERT_EQ(V<int32_t>(Tarvo_mi_BehaviourState), 10);
+        int said = 0;
+        for (int32_t i = 0; i < AI_EvalFunc_MSGCount_C(companion); ++i) {
+            const AI_Message* m = AI_EvalFunc_MSGGet_C(companion, i);
+            said += m && m->i_Type == 2 && m->i_Id == 345;
+        }
+        EXPECT_EQ(said, told);
         RunFrames(20);
     }
 }

@@ -1,6 +1,8 @@
 // Attaching and detaching, the bone-chain table, the two-bone solve and
 // dressing bones.
 
+#include <cmath>
+
 #include "Libraries/ENGine/Sources/MoDiFier/ANIplay.h"
 #include "Libraries/ENGine/Sources/MoDiFier/ANIstruct.h"
 #include "Libraries/ENGine/Sources/MoDiFier/GRP.h"
@@ -79,6 +81,40 @@ TEST_F(Hierarchy, UnderABoneChainAnObjectStandsOnceInTheTable) {
     EXPECT_EQ(BoneChainEntries(world, holder), 1u);
     AI_EvalFunc_OBJFatherDetach_C(o);
     EXPECT_EQ(BoneChainEntries(world, o), 0u);
+}
+
+// A plain object put in a hand by script (no animation, no collision of its
+// own) goes with the hand each frame: after its owner moves and the hand
+// turns, one world update places it, and turns it, with them.
+TEST_F(Hierarchy, AnObjectHeldByABoneGoesWithItEveryFrame) {
+    OBJ_tdst_GameObject* owner = Make(kBase);
+    OBJ_tdst_GameObject* hand = Make(kBase | OBJ_C_IdentityFlag_Bone | OBJ_C_IdentityFlag_Hierarchy);
+    OBJ_pst_GetLink(hand)->pst_Father = OBJ_pst_GetLink(hand)->pst_FatherInit = owner;
+    OBJ_pst_GetLink(hand)->st_LocalMatrix.T = V(0, -0.25f, 1.1f);
+    OBJ_pst_GetLink(hand)->st_LocalMatrix.ul_Type |= MATH_Ci_TypeTranslation;
+    OBJ_tdst_GameObject* held = Make(kBase, V(0, 0, 0));
+    Attach(held, hand);
+    const MATH_tdst_Vector origin = V(0, 0, 0), x = V(0, 1, 0), sight = V(1, 0, 0), z = V(0, 0, 1);
+    AI_EvalFunc_OBJSetMatrix_C(held, &origin, &x, &sight, &z);
+    for (const float step : {1.0f, 2.0f}) {
+        SCOPED_TRACE(step);
+        // The owner walks on and the hand (its skeleton's work) tips forward.
+        M(owner).T = V(5.0f * step, 0, 0);
+        MATH_SetIdentityMatrix(&OBJ_pst_GetLink(hand)->st_LocalMatrix);
+        MATH_RotateMatrixLocalX(&OBJ_pst_GetLink(hand)->st_LocalMatrix, -0.5f * step);
+        OBJ_pst_GetLink(hand)->st_LocalMatrix.T = V(0, -0.25f, 1.1f);
+        OBJ_pst_GetLink(hand)->st_LocalMatrix.ul_Type |= MATH_Ci_TypeTranslation;
+        WOR_UpdateWorld(world);
+        EXPECT_NEAR(M(held).T.x, 5.0f * step, 1e-5f);
+        EXPECT_NEAR(M(held).T.y, -0.25f, 1e-5f);
+        EXPECT_NEAR(M(held).T.z, 1.1f, 1e-5f);
+        MATH_tdst_Vector axis;
+        AI_EvalFunc_OBJAxisZGet_C(held, &axis);
+        const MATH_tdst_Matrix& turned = OBJ_pst_GetLink(hand)->st_LocalMatrix;
+        EXPECT_NEAR(axis.y, turned.Ky, 1e-5f);
+        EXPECT_NEAR(axis.z, turned.Kz, 1e-5f);
+        EXPECT_GT(std::fabs(axis.y), 0.4f);
+    }
 }
 
 TEST_F(Hierarchy, DestroyKeepsAFileLinkAndDropsOneMadeAtRunTime) {

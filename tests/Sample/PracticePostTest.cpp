@@ -1,9 +1,10 @@
 // The practice post on the quay: the attacks the director hands it are
 // counted by its own script, with the damage of the last; listed in the
 // actor registry, it brings the hero with his sword drawn into the fight
-// stance, where the attack button swings the combo; a hurt it sends him
-// goes through his message track (life, hurt action, recovery back into
-// the stance), and a save message keeps his life in his factory entry.
+// stance, where the attack button swings the combo and each swing's blade
+// strikes the post through the director; a hurt it sends him goes through
+// his message track (life, hurt action, recovery back into the stance),
+// and a save message keeps his life in his factory entry.
 
 #include <cstring>
 #include <utility>
@@ -20,11 +21,13 @@
 #include "Interim/StandIns.h"
 #include "Libraries/AIinterp/Sources/AIstruct.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_colbv.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_fact.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJhierarchy.h"
 #include "Libraries/Sdk/Sources/INOut/INOjoystick.h"
 #include "PCShell/PCtimer.h"
 #include "PCShell/PCwindow.h"
@@ -151,10 +154,18 @@ TEST_F(PracticePost, HeFacesItInTheFightStanceSwingsAndTakesItsHurt) {
     ASSERT_EQ(Var<int32_t>(hero, Tarvo_mb_WeaponDrawn), 1);
     EXPECT_EQ(Var<int32_t>(hero, Tarvo_mi_BehaviourState), 10);
     EXPECT_EQ(Track(hero, 2), &Tarvo_trk_FightStance);
+    // The post is the target he keeps in sight: its post is a fighter's body.
+    EXPECT_EQ(Var<uint32_t>(hero, Tarvo_mo_TargetActor), plat::ToEngineAddress(post));
+    // The drawn sword is in his sword hand and goes with it.
+    OBJ_tdst_GameObject* sword = Loaded("Sword0");
+    ASSERT_NE(sword, nullptr);
+    EXPECT_EQ(AI_EvalFunc_OBJFatherGet_C(sword), AI_EvalFunc_ANIBoneObjectGet_C(hero, 20));
     // The attack button three times: the combo's swings in turn, each taken
     // into the one before; after the last he is back on guard.
     // Each swing's events switch the sword's hit zone (slot 0) on in its
-    // first part and off again before the swing ends.
+    // first part and off again before the swing ends; the blade comes down
+    // through the post once a swing, and the director hands it the blow.
+    int blows = 0;
     for (const auto& [frame, action] : {std::pair{165, 598}, {201, 599}, {237, 600}}) {
         StepTo(frame);
         EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(hero), action) << frame;
@@ -162,8 +173,12 @@ TEST_F(PracticePost, HeFacesItInTheFightStanceSwingsAndTakesItsHurt) {
         EXPECT_EQ(Var<int32_t>(hero, Tarvo_ab_WeaponActive_Data), 1) << frame;
         StepTo(frame + 14);
         EXPECT_EQ(Var<int32_t>(hero, Tarvo_ab_WeaponActive_Data), 0) << frame;
+        EXPECT_EQ(Var<int32_t>(post, 0), ++blows) << frame;
     }
     EXPECT_TRUE(StepUntil(frame_ + 60, [&] { return Var<int32_t>(hero, Tarvo_mi_MoveId) == 1106; }));
+    EXPECT_EQ(Var<int32_t>(post, 0), 3);
+    // A first sword's plain blow.
+    EXPECT_FLOAT_EQ(Var<float>(post, 4), 20.0f);
     ASSERT_EQ(Var<int32_t>(hero, Tarvo_mi_Life), 100);
 
     // A plain blow from the front (category 4, sub-kind 1, strength 0,

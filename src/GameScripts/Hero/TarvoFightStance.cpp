@@ -125,8 +125,11 @@ void KeepTarget(OBJ_tdst_GameObject* me) {
         const MATH_tdst_Vector origin = Add(Position(me), V(0.0f, 0.0f, 1.2f));
         const MATH_tdst_Vector ray = Horizontal(Sub(Position(target), Position(me)));
         if (OBJ_tdst_GameObject* hit = AI_EvalFunc_COLRayCast_C(me, &origin, &ray, -1, 0, 0, 1)) {
+            // The element code is the id of the hit surface's game material
+            // (54: an actor's body), as the reports give it.
             const WOR_tdst_World* world = WOR_gpst_CurrentWorld;
-            const int32_t element = world ? world->st_RayResult.l_HitElement : -1;
+            const COL_tdst_GameMaterial* material = world ? world->st_RayResult.pst_HitMaterial : nullptr;
+            const int32_t element = material ? material->uw_Id : -1;
             int32_t differs = 0;
             if (director && (Status(director, hit) & 0x46) == 0)
                 ActorDirector_fn_bActorStateDiffers(director, &differs, hit, 2);
