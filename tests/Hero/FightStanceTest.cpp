@@ -195,13 +195,13 @@ TEST_F(FightStance, AnActorInTheLineOfSightTakesOverTheTargetOnlyWhenItsStateDif
 // surface the target goes unless its state differs.
 TEST_F(FightStance, TheTargetMetByTheSightRayOnItsBodyStaysTheTarget) {
     AddManifest(
-        "[materials 0x0B1E0F24]\nmaterial = 54 0 body\n\n"
-        "[cob 0x0B1E0F21]\nbox = -0.4 -0.4 0 0.4 0.4 2\nmaterials = 0x0B1E0F24\nmaterial = 54\n\n"
-        "[cobset 0x0B1E0F22]\ncob = 0x0B1E0F21\n\n[object 0x0B1E0F23]\nworld = 0x0B100003\nname = \"Actor C\"\n"
-        "identity = BaseObject ExtendedObject ColMap\nstatus = HasCobs\ncobs = 0x0B1E0F22\n"
+        "[materials 0x0B1E0F54]\nmaterial = 54 0 body\n\n"
+        "[cob 0x0B1E0F51]\nbox = -0.4 -0.4 0 0.4 0.4 2\nmaterials = 0x0B1E0F54\nmaterial = 54\n\n"
+        "[cobset 0x0B1E0F52]\ncob = 0x0B1E0F51\n\n[object 0x0B1E0F53]\nworld = 0x0B100003\nname = \"Actor C\"\n"
+        "identity = BaseObject ExtendedObject ColMap\nstatus = HasCobs\ncobs = 0x0B1E0F52\n"
         "box = -0.4 -0.4 0 0.4 0.4 2\nposition = 2 2 0\n");
     ASSERT_NO_FATAL_FAILURE(Load());
-    OBJ_tdst_GameObject* body = Object(0x0B1E0F23u);
+    OBJ_tdst_GameObject* body = Object(0x0B1E0F53u);
     ASSERT_NE(body, nullptr);
     struct Case {
         const char* what;
@@ -209,8 +209,9 @@ TEST_F(FightStance, TheTargetMetByTheSightRayOnItsBodyStaysTheTarget) {
         OBJ_tdst_GameObject* expected;
     } const cases[] = {
         {"met on its body: kept", body, body},
-        {"met on plain ground material: dropped", actor_a, nullptr},
+        {"met on plain ground material, on the hero's side: dropped", actor_b, nullptr},
     };
+    SetInt(actor_b, "mi_Team", 2);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Interim_StandInReset();
