@@ -41,6 +41,7 @@
 #include "GameScripts/Hero/TarvoAirborne.h"
 #include "GameScripts/Hero/TarvoBarSwing.h"
 #include "GameScripts/Hero/TarvoClimbPipe.h"
+#include "GameScripts/Hero/TarvoHangColumnRope.h"
 #include "GameScripts/Hero/TarvoDying.h"
 #include "GameScripts/Hero/TarvoFreeFlight.h"
 #include "GameScripts/Hero/TarvoHang.h"
@@ -127,6 +128,8 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     // Tarvo, entries 369 and 371: free flight and the debug rays.
     {Tarvo_C_Key_trk_FreeFlight, Tarvo_trk_FreeFlight},
     {Tarvo_C_Key_trk_DebugRays, Tarvo_trk_DebugRays},
+    // Tarvo, entry 372: holding a pole or a rope (hero75b).
+    {Tarvo_C_Key_trk_HangColumnRope, Tarvo_trk_HangColumnRope},
     // Tarvo, entries 373 and 375: the hang action chain and the side landing
     // probe.
     {Tarvo_C_Key_trk_HangActionChain, Tarvo_trk_HangActionChain},
