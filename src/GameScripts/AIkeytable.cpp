@@ -42,6 +42,7 @@
 #include "GameScripts/Hero/TarvoBarSwing.h"
 #include "GameScripts/Hero/TarvoClimbPipe.h"
 #include "GameScripts/Hero/TarvoHangColumnRope.h"
+#include "GameScripts/Hero/TarvoWallEdgeClimb.h"
 #include "GameScripts/Hero/TarvoDying.h"
 #include "GameScripts/Hero/TarvoFreeFlight.h"
 #include "GameScripts/Hero/TarvoHang.h"
@@ -156,6 +157,8 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {Tarvo_C_Key_trk_BarSwing, Tarvo_trk_BarSwing},
     // Tarvo, entry 388: the timed turn (hero61).
     {Tarvo_C_Key_trk_TimedTurn, Tarvo_trk_TimedTurn},
+    // Tarvo, entry 389: the end of a climb onto an edge (hero75b).
+    {Tarvo_C_Key_trk_ClimbUpFinish, Tarvo_trk_ClimbUpFinish},
     // Tarvo, entry 390: the fight stance (hero61b).
     {Tarvo_C_Key_trk_FightStance, Tarvo_trk_FightStance},
     // Tarvo, entry 393: the set-up.

@@ -45,10 +45,6 @@ void Tarvo_fn_SetAccessoryLevel(OBJ_tdst_GameObject* o, int32_t level) {
 }
 
 
-void Tarvo_fn_bClimbWallEdge(OBJ_tdst_GameObject* o, int32_t* out, int32_t mask) {
-    Interim_StandInRecord("Tarvo_fn_bClimbWallEdge", {Interim_StandInObject(o), double(mask)});
-    *out = Interim_StandInAnswerInt("Tarvo_fn_bClimbWallEdge", 0);
-}
 
 // ------------------------------------------------------------------ hero55loco
 void Tarvo_fn_oFindPoleToGrab(OBJ_tdst_GameObject* o, OBJ_tdst_GameObject** pole) {

@@ -42,7 +42,6 @@ void Tarvo_fn_bStartHealInteraction(OBJ_tdst_GameObject* hero, int32_t* started)
 struct AI_Function;
 
 void Tarvo_fn_SetAccessoryLevel(OBJ_tdst_GameObject* o, int32_t level);
-void Tarvo_fn_bClimbWallEdge(OBJ_tdst_GameObject* o, int32_t* out, int32_t mask);
 
 // ------------------------------------------------------------------ hero55loco
 // Hero procedures of later issues that the air unit calls.

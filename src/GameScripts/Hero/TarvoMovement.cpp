@@ -22,6 +22,7 @@
 #include "GameScripts/Hero/TarvoTransitions.h"
 #include "GameScripts/Hero/TarvoFeetEdge.h"
 #include "GameScripts/Hero/TarvoScans.h"
+#include "GameScripts/Hero/TarvoWallEdgeClimb.h"
 #include "Interim/DirectorHooks.h"
 #include "GameScripts/Enemies/ActorManagerTargets.h"
 #include "Interim/EnemyHooks.h"
