@@ -40,6 +40,7 @@
 #include "GameScripts/Hero/TarvoAirUpdate.h"
 #include "GameScripts/Hero/TarvoAirborne.h"
 #include "GameScripts/Hero/TarvoBarSwing.h"
+#include "GameScripts/Hero/TarvoBeamWalk.h"
 #include "GameScripts/Hero/TarvoClimbPipe.h"
 #include "GameScripts/Hero/TarvoHangColumnRope.h"
 #include "GameScripts/Hero/TarvoWallEdgeClimb.h"
@@ -155,6 +156,8 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {Tarvo_C_Key_trk_JumpTargetScan, Tarvo_trk_JumpTargetScan},
     // Tarvo, entry 386: the bar swing.
     {Tarvo_C_Key_trk_BarSwing, Tarvo_trk_BarSwing},
+    // Tarvo, entry 387: the beam walk (hero75b).
+    {Tarvo_C_Key_trk_BeamWalk, Tarvo_trk_BeamWalk},
     // Tarvo, entry 388: the timed turn (hero61).
     {Tarvo_C_Key_trk_TimedTurn, Tarvo_trk_TimedTurn},
     // Tarvo, entry 389: the end of a climb onto an edge (hero75b).

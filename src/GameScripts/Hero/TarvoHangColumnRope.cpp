@@ -275,13 +275,12 @@ int32_t LetGo(OBJ_tdst_GameObject* me) {
     return EndFrame();
 }
 
-// The end of the element beyond which nothing continues it along `sense`
-// (end 1 once the hit is oriented that way); false when another element
-// carries on.
-bool EndAlong(const Element& e, const MATH_tdst_Vector& sense, int32_t mode, MATH_tdst_Vector* end) {
+// The end of the element along `sense` (end 1 once the hit is oriented
+// that way); false when another element carries on from it.
+bool EndAlong(const Element& e, const MATH_tdst_Vector& sense, MATH_tdst_Vector* end) {
     AI_EvalFunc_COLQueryHitOrient_C(0, e.hit.i, &sense);
     *end = e.hit.End(1);
-    return AI_EvalFunc_COLQueryNextHitDirFind_C(0, e.hit.i, 1, kElements, &sense, mode) < 0;
+    return AI_EvalFunc_COLQueryNextHitDirFind_C(0, e.hit.i, 1, kElements, &sense, 0) < 0;
 }
 
 // 10.1: at the top of the element he stops; close to it he is pinned just
@@ -290,7 +289,7 @@ bool AtTop(OBJ_tdst_GameObject* me, const Element& e) {
     MATH_tdst_Vector hand = Add(Position(me), Scale(ToWorld(me, kUp), 0.5f));
     if (e.kind == kPole) hand = Add(hand, Scale(Sight(me), e.radius + 0.5f));
     MATH_tdst_Vector top{};
-    if (!EndAlong(e, kUp, 1, &top)) return false;
+    if (!EndAlong(e, kUp, &top)) return false;
     const float gap = Length(Sub(top, hand));
     if (!(gap <= 0.5f)) return false;
     Idle(me);
@@ -317,7 +316,7 @@ int32_t Climb(OBJ_tdst_GameObject* me, const Element& e) {
     if (Turning(me)) {
         if (stick.y < 0.0f) {
             MATH_tdst_Vector end{};
-            const bool stops = EndAlong(e, kDown, 0, &end) && Length(Sub(end, Add(Position(me), kUp))) < 1.1f;
+            const bool stops = EndAlong(e, kDown, &end) && Length(Sub(end, Add(Position(me), kUp))) < 1.1f;
             AI_EvalFunc_ANIBlendReset_C(me);
             AI_EvalFunc_ANIBlendWeightSet_C(me, 1, stops ? 0.0f : Clamp(-stick.y, 0.0f, 1.0f));
             AI_EvalFunc_ANIBlendFlagSet_C(me, 1);
@@ -368,7 +367,7 @@ int32_t Climb(OBJ_tdst_GameObject* me, const Element& e) {
         else if (stick.y < 0.0f)
             w = -stick.y;
         MATH_tdst_Vector end{};
-        const bool last = EndAlong(e, kDown, 0, &end);
+        const bool last = EndAlong(e, kDown, &end);
         const MATH_tdst_Vector c = Add(Position(me), ToWorld(me, kUp));
         const bool ground = AI_EvalFunc_COLReportTest_C(me, 0x100000) != 0;
         if (last && (Length(Sub(end, c)) < 1.1f || ground)) {
