@@ -44,6 +44,7 @@
 #include "GameScripts/Hero/TarvoClimbPipe.h"
 #include "GameScripts/Hero/TarvoHangColumnRope.h"
 #include "GameScripts/Hero/TarvoWallEdgeClimb.h"
+#include "GameScripts/Hero/TarvoWallRun.h"
 #include "GameScripts/Hero/TarvoDying.h"
 #include "GameScripts/Hero/TarvoFreeFlight.h"
 #include "GameScripts/Hero/TarvoHang.h"
@@ -125,6 +126,8 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {Tarvo_C_Key_trk_Hang, Tarvo_trk_Hang},
     // Tarvo, entry 366: holding a rotating lever (hero75).
     {Tarvo_C_Key_trk_HoldRotatingLever, Tarvo_trk_HoldRotatingLever},
+    // Tarvo, entry 367: the wall run (hero75b).
+    {Tarvo_C_Key_trk_WallRun, Tarvo_trk_WallRun},
     // Tarvo, entry 368: the message track (hero61).
     {Tarvo_C_Key_trk_Messages, Tarvo_trk_Messages},
     // Tarvo, entries 369 and 371: free flight and the debug rays.
