@@ -680,7 +680,8 @@ int32_t Tarvo_trk_Movement() {
     // 9.2-9.5 Buttons.
     if (!AI_EvalFunc_ACTItemFlagsTest_C(me, 2)) {
         if (Int(Tarvo_mb_ActionButtonsEnabled)) {
-            if (Int(Tarvo_mb_WallRunEntryAllowed)) {
+            // A wall run needs the action button held since it was pressed.
+            if (Int(Tarvo_mb_WallRunEntryAllowed) && Int(Tarvo_mi_ActionButtonLatch)) {
                 Tarvo_fn_GotoWallingEntry(me, &r);
                 if (r) {
                     f.PutAway();
