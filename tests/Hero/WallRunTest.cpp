@@ -114,6 +114,33 @@ INSTANTIATE_TEST_SUITE_P(
                     ContactCase{"dry, 31 degrees the other way", 2.1f, -31.0f, Tarvo_C_Key_trk_WallRun, 94,
                                 1056}));
 
+// The entry leaves him just short of the wall, before the collision pass
+// reports the contact: the wall right in front of his body counts; with
+// nothing there he drops.
+class HeroWallAhead : public HeroWallRun, public testing::WithParamInterface<float> {};
+
+TEST_P(HeroWallAhead, AWallJustAheadCountsAsTheContact) {
+    const float y = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Load({HighWall(6.0f)}));
+    SetTrack(0);
+    Place({0, y, 0}, {0, 1, 0});
+    RunFrames(1);
+    SetTrack(Tarvo_C_Key_trk_WallRun);
+    Place({0, y, 0}, {0, 1, 0});
+    ASSERT_EQ(AI_EvalFunc_COLReportTest_C(hero, 0x80), 0) << "no contact reported";
+    Run();
+    if (y > 9.0f) {
+        EXPECT_EQ(Track(), Fn(Tarvo_C_Key_trk_WallRun));
+        EXPECT_EQ(Action(), 77);
+        EXPECT_EQ(GetInt(hero, "mi_MoveId"), 1052);
+    } else {
+        EXPECT_EQ(Track(), Fn(Tarvo_C_Key_trk_Airborne));
+        EXPECT_EQ(Action(), 59);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Gaps, HeroWallAhead, testing::Values(9.42f, 8.8f));
+
 // Running up: a ledge less than 5.1 above the take-off height is caught, a
 // higher one only stops him within 1.2 of it.
 struct LedgeCase {

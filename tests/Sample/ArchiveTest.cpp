@@ -788,9 +788,10 @@ TEST_F(SampleArchive, EveryVisualObjectOfTheHarbourIsDrawnWithItsMaterials) {
     // The cart, the two crates, the quay, the gull, the notice board, the
     // bench, the hero's wall, its step crate, the stones at the water's
     // edge, the two pots, the winch post, the bell, the companion's crate
-    // stack, the practice post and the mooring post (the sea gate is hidden,
-    // the pool waits for the special pass).
-    EXPECT_EQ(drawn_objects, 17);
+    // stack, the practice post, the mooring post, and the climbing course's
+    // beam and high wall (the sea gate is hidden, the pool waits for the
+    // special pass).
+    EXPECT_EQ(drawn_objects, 19);
 }
 
 // The quay takes the shadows cast on it: its material is marked a receiver

@@ -132,26 +132,49 @@ void StopAtTop(OBJ_tdst_GameObject* me) {
     Int(Tarvo_mi_ActionId) = 1054;
 }
 
+// The wall right in front of his body (within 0.15 of it at his hips): the
+// entry leaves him there, and the contact's report only comes with the next
+// collision pass. *normal and *wall are the ray's.
+bool WallJustAhead(OBJ_tdst_GameObject* me, MATH_tdst_Vector* normal, OBJ_tdst_GameObject** wall) {
+    const MATH_tdst_Vector ahead = Normalised(Horizontal(Sight(me)));
+    if (IsNull(ahead)) return false;
+    OBJ_tdst_GameObject* list = Loaded(g_run.aul_Values[kRefRays]);
+    OBJ_tdst_GameObject* skip = Loaded(g_run.aul_Values[kRefHero]);
+    const MATH_tdst_Vector from = Add(Position(me), V(0.0f, 0.0f, 0.5f));
+    const MATH_tdst_Vector ray = Scale(ahead, 0.65f);
+    OBJ_tdst_GameObject* hit =
+        list ? AI_EvalFunc_COLRayCastList_C(list, &from, &ray, -1, 0, 0, 1, AI_EvalFunc_COLZDEFlagsGet_C(me),
+                                            skip ? skip : me)
+             : AI_EvalFunc_COLRayCast_C(me, &from, &ray, -1, 0, 0, 1);
+    if (!hit || hit == me) return false;
+    AI_EvalFunc_COLRayHitNormalGet_C(me, normal);
+    *wall = hit;
+    return !IsNull(Horizontal(*normal));
+}
+
 int32_t FirstContact(OBJ_tdst_GameObject* me) {
-    if (!AI_EvalFunc_COLReportTest_C(me, kWallReport)) {
+    MATH_tdst_Vector ahead_normal{};
+    OBJ_tdst_GameObject* ahead_wall = nullptr;
+    const bool reported = AI_EvalFunc_COLReportTest_C(me, kWallReport) != 0;
+    if (!reported && !WallJustAhead(me, &ahead_normal, &ahead_wall)) {
         Unlatch();
         return Air(me, 59);
     }
-    Int(Tarvo_mi_SurfaceMaterial) = AI_EvalFunc_COLReportElementByteGet_C(me, kWallReport);
+    if (reported) Int(Tarvo_mi_SurfaceMaterial) = AI_EvalFunc_COLReportElementByteGet_C(me, kWallReport);
     const MATH_tdst_Vector sight = Sight(me);
     if (CannotRun(me)) {
         Unlatch();
-        MATH_tdst_Vector n{};
-        AI_EvalFunc_COLReportNormalGet_C(me, kWallReport, &n);
+        MATH_tdst_Vector n = ahead_normal;
+        if (reported) AI_EvalFunc_COLReportNormalGet_C(me, kWallReport, &n);
         const float a = AngleAbout(sight, Neg(Normalised(n)), kUp);
         const int32_t bounce = a < -0.523599f ? 101 : a > 0.523599f ? 102 : 88;
         return Air(me, 59, bounce, 16, 0);
     }
-    Tarvo_fn_AttachToSupport(me, AI_EvalFunc_COLReportOtherObjectGet_C(me, kWallReport));
+    Tarvo_fn_AttachToSupport(me, reported ? AI_EvalFunc_COLReportOtherObjectGet_C(me, kWallReport) : ahead_wall);
     Stop(me);
     Float(Tarvo_mf_WallRunTime) = Now();
-    MATH_tdst_Vector normal = WallSum(me);
-    if (Int(Tarvo_mi_WallNormalFromSight)) {
+    MATH_tdst_Vector normal = reported ? WallSum(me) : Normalised(ahead_normal);
+    if (reported && Int(Tarvo_mi_WallNormalFromSight)) {
         if (!AI_EvalFunc_COLReportNormalNearGet_C(me, kWallReport, &sight, 0.707107f, &normal)) {
             Unlatch();
             return Air(me, 59);
