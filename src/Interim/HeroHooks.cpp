@@ -72,11 +72,4 @@ void Tarvo_fn_bIsOnSlideSurface(OBJ_tdst_GameObject* o, int32_t* acted) {
     *acted = Interim_StandInAnswerInt("Tarvo_fn_bIsOnSlideSurface", 0);
 }
 
-// ------------------------------------------------------------------ hero61
-#include "Libraries/AIinterp/Sources/AIstruct.h"
-
-void Tarvo_fn_bProcessTrapMessages(OBJ_tdst_GameObject* hero, int32_t* took, const AI_Message* message) {
-    Interim_StandInRecord("Tarvo_fn_bProcessTrapMessages", {Interim_StandInObject(hero), double(message->i_Id)});
-    *took = Interim_StandInAnswerInt("Tarvo_fn_bProcessTrapMessages", 0);
-}
 
