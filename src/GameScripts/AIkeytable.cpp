@@ -40,7 +40,11 @@
 #include "GameScripts/Hero/TarvoAirUpdate.h"
 #include "GameScripts/Hero/TarvoAirborne.h"
 #include "GameScripts/Hero/TarvoBarSwing.h"
+#include "GameScripts/Hero/TarvoBeamWalk.h"
 #include "GameScripts/Hero/TarvoClimbPipe.h"
+#include "GameScripts/Hero/TarvoHangColumnRope.h"
+#include "GameScripts/Hero/TarvoWallEdgeClimb.h"
+#include "GameScripts/Hero/TarvoWallRun.h"
 #include "GameScripts/Hero/TarvoDying.h"
 #include "GameScripts/Hero/TarvoFreeFlight.h"
 #include "GameScripts/Hero/TarvoHang.h"
@@ -125,11 +129,15 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {Tarvo_C_Key_trk_Hang, Tarvo_trk_Hang},
     // Tarvo, entry 366: holding a rotating lever (hero75).
     {Tarvo_C_Key_trk_HoldRotatingLever, Tarvo_trk_HoldRotatingLever},
+    // Tarvo, entry 367: the wall run (hero75b).
+    {Tarvo_C_Key_trk_WallRun, Tarvo_trk_WallRun},
     // Tarvo, entry 368: the message track (hero61).
     {Tarvo_C_Key_trk_Messages, Tarvo_trk_Messages},
     // Tarvo, entries 369 and 371: free flight and the debug rays.
     {Tarvo_C_Key_trk_FreeFlight, Tarvo_trk_FreeFlight},
     {Tarvo_C_Key_trk_DebugRays, Tarvo_trk_DebugRays},
+    // Tarvo, entry 372: holding a pole or a rope (hero75b).
+    {Tarvo_C_Key_trk_HangColumnRope, Tarvo_trk_HangColumnRope},
     // Tarvo, entries 373 and 375: the hang action chain and the side landing
     // probe.
     {Tarvo_C_Key_trk_HangActionChain, Tarvo_trk_HangActionChain},
@@ -154,8 +162,12 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {Tarvo_C_Key_trk_JumpTargetScan, Tarvo_trk_JumpTargetScan},
     // Tarvo, entry 386: the bar swing.
     {Tarvo_C_Key_trk_BarSwing, Tarvo_trk_BarSwing},
+    // Tarvo, entry 387: the beam walk (hero75b).
+    {Tarvo_C_Key_trk_BeamWalk, Tarvo_trk_BeamWalk},
     // Tarvo, entry 388: the timed turn (hero61).
     {Tarvo_C_Key_trk_TimedTurn, Tarvo_trk_TimedTurn},
+    // Tarvo, entry 389: the end of a climb onto an edge (hero75b).
+    {Tarvo_C_Key_trk_ClimbUpFinish, Tarvo_trk_ClimbUpFinish},
     // Tarvo, entry 390: the fight stance (hero61b).
     {Tarvo_C_Key_trk_FightStance, Tarvo_trk_FightStance},
     // Tarvo, entry 393: the set-up.

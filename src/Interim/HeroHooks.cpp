@@ -45,10 +45,6 @@ void Tarvo_fn_SetAccessoryLevel(OBJ_tdst_GameObject* o, int32_t level) {
 }
 
 
-void Tarvo_fn_bClimbWallEdge(OBJ_tdst_GameObject* o, int32_t* out, int32_t mask) {
-    Interim_StandInRecord("Tarvo_fn_bClimbWallEdge", {Interim_StandInObject(o), double(mask)});
-    *out = Interim_StandInAnswerInt("Tarvo_fn_bClimbWallEdge", 0);
-}
 
 // ------------------------------------------------------------------ hero55loco
 void Tarvo_fn_oFindPoleToGrab(OBJ_tdst_GameObject* o, OBJ_tdst_GameObject** pole) {
@@ -76,11 +72,4 @@ void Tarvo_fn_bIsOnSlideSurface(OBJ_tdst_GameObject* o, int32_t* acted) {
     *acted = Interim_StandInAnswerInt("Tarvo_fn_bIsOnSlideSurface", 0);
 }
 
-// ------------------------------------------------------------------ hero61
-#include "Libraries/AIinterp/Sources/AIstruct.h"
-
-void Tarvo_fn_bProcessTrapMessages(OBJ_tdst_GameObject* hero, int32_t* took, const AI_Message* message) {
-    Interim_StandInRecord("Tarvo_fn_bProcessTrapMessages", {Interim_StandInObject(hero), double(message->i_Id)});
-    *took = Interim_StandInAnswerInt("Tarvo_fn_bProcessTrapMessages", 0);
-}
 

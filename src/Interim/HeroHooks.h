@@ -42,7 +42,6 @@ void Tarvo_fn_bStartHealInteraction(OBJ_tdst_GameObject* hero, int32_t* started)
 struct AI_Function;
 
 void Tarvo_fn_SetAccessoryLevel(OBJ_tdst_GameObject* o, int32_t level);
-void Tarvo_fn_bClimbWallEdge(OBJ_tdst_GameObject* o, int32_t* out, int32_t mask);
 
 // ------------------------------------------------------------------ hero55loco
 // Hero procedures of later issues that the air unit calls.
@@ -54,9 +53,3 @@ void Tarvo_fn_bBounceOffSurface(OBJ_tdst_GameObject* o, int32_t* acted);
 void Tarvo_fn_bSlipOffOnLanding(OBJ_tdst_GameObject* o, int32_t* acted);
 void Tarvo_fn_bFallOffUnstableSupport(OBJ_tdst_GameObject* o, int32_t* acted, int32_t mode);
 void Tarvo_fn_bIsOnSlideSurface(OBJ_tdst_GameObject* o, int32_t* acted);
-
-// ------------------------------------------------------------------ hero61
-// A hero procedure the message track calls that is not built yet.
-struct AI_Message;
-// Tarvo->fn_bProcessTrapMessages: a trap hurt; *took 1 when taken (answer).
-void Tarvo_fn_bProcessTrapMessages(OBJ_tdst_GameObject* hero, int32_t* took, const AI_Message* message);

@@ -731,6 +731,7 @@ TEST_P(HeroWallCheck, ARunAtAWallStartsTheWallRunOnlyWhenFacingItEnough) {
     SetInt(hero, "mb_WallCheckAway", away);
     SetVector(hero, "mv_WallCheckDir", {1.0f, 0.0f, 0.0f});
     SetFloat(hero, "mf_WallCheckTime", -5.0f);  // the check counts from long ago
+    SetFloat(hero, "mf_WetFeetTime", -15.0f);    // never waded, as his set-up says
     // He is walked into the wall a little each frame; the contacts push him
     // back out and report the wall.
     int walls = 0;
@@ -743,7 +744,9 @@ TEST_P(HeroWallCheck, ARunAtAWallStartsTheWallRunOnlyWhenFacingItEnough) {
     }
     ASSERT_GT(walls, 0) << "the hero met the wall; x = " << Position(hero).x;
     EXPECT_EQ(TrackOf(2) == Function(kWallRun), away == 1);
-    EXPECT_EQ(!TrackRunsOf(kWallRun).empty(), away == 1) << "the wall run starts in the same frame";
+    // Its first frame ran in the same frame: the move is one of the run's
+    // own (facing along the wall, he runs along it).
+    EXPECT_EQ(GetInt(hero, "mi_MoveId") == 1056, away == 1) << "the wall run starts in the same frame";
     RunFrames(20);
     if (away == 0) {
         EXPECT_EQ(TrackOf(2), Function(kFight));

@@ -792,9 +792,10 @@ TEST_F(SampleArchive, EveryVisualObjectOfTheHarbourIsDrawnWithItsMaterials) {
     // bench, the hero's wall, its step crate, the stones at the water's
     // edge, the two pots, the winch post, the bell, the companion's crate
     // stack, the practice post, the mooring post, the hero's sword, the
-    // pressure plate, the gate it raises, the barrel and the spike trap (the
-    // sea gate is hidden, the pool waits for the special pass).
-    EXPECT_EQ(drawn_objects, 22);
+    // climbing course's beam and high wall, the pressure plate, the gate it
+    // raises, the barrel and the spike trap (the sea gate is hidden, the pool
+    // waits for the special pass).
+    EXPECT_EQ(drawn_objects, 24);
 }
 
 // The quay takes the shadows cast on it: its material is marked a receiver

@@ -21,7 +21,11 @@
 namespace sampletest {
 namespace {
 
-constexpr int32_t kStanding = 3, kInTheAir = 4, kOnColumn = 9;
+constexpr int32_t kStanding = 3, kInTheAir = 4, kOnWall = 5, kHanging = 7, kOnColumn = 9, kOnBeam = 15;
+constexpr int32_t kBeamMove = 1501, kLedgeMove = 1073;
+// The course's beam (its line along x = -7.5, 0.3 high) and the face of the
+// high wall towards the quay.
+constexpr float kBeamX = -7.5f, kBeamTop = 0.3f, kWallFace = 9.8f;
 constexpr int32_t kColumnMove = 1093;
 constexpr int32_t kJumpOff = 249;
 constexpr int32_t kMoving = 1031;
@@ -89,5 +93,60 @@ TEST_F(SampleClimb, TheKeyboardTakesHimUpThePostAndOffIt) {
     EXPECT_NEAR(At().z, 0.0f, 0.02f);
 }
 
+// The beam at the quay's north-west (hero-course.input): he walks onto it
+// and stands on it (state 15, move 1501); D held across it tips him off to
+// a hang under it (state 7).
+TEST_F(SampleClimb, TheKeyboardTakesHimOntoTheBeamAndTipsHimOffIt) {
+    ASSERT_NO_FATAL_FAILURE(OpenKeyboard());
+    testsupport::TestDisplay display;
+    ASSERT_NO_FATAL_FAILURE(Start(display));
+    hero_ = Loaded("Hero");
+    ASSERT_NE(hero_, nullptr);
+    ai_ = AI_pst_GetInstance(hero_);
+    ASSERT_NE(ai_, nullptr);
+    ASSERT_NE(ai_->pc_VarsBuffer, nullptr);
+    ASSERT_NO_FATAL_FAILURE(PlayInput("hero-course.input"));
+
+    StepTo(199);
+    ASSERT_EQ(State(), kStanding);
+    ASSERT_TRUE(StepUntil(1019, [&] { return State() == kOnBeam; }))
+        << "not on the beam; state " << State() << " at " << At().x << " " << At().y;
+    EXPECT_EQ(Int(Tarvo_mi_MoveId), kBeamMove);
+    // On the beam's line, standing on its top.
+    StepTo(1019);
+    EXPECT_EQ(State(), kOnBeam);
+    EXPECT_NEAR(At().x, kBeamX, 0.05f);
+    EXPECT_NEAR(At().z, kBeamTop, 0.05f);
+    // D from 1020: within a second and a half he is off it, hanging.
+    EXPECT_TRUE(StepUntil(1110, [&] { return State() == kHanging; })) << "state " << State();
+    EXPECT_GE(frame_, 1020 + 50) << "he keeps his balance for most of a second";
+}
+
+// The high wall on the quay's north edge (hero-wall.input): running at it
+// with the action button held (from 790) he runs up it (state 5) and hangs
+// from its ledge (state 7, move 1073), off the ground against its face.
+TEST_F(SampleClimb, TheActionButtonRunsHimUpTheHighWallToItsLedge) {
+    ASSERT_NO_FATAL_FAILURE(OpenKeyboard());
+    testsupport::TestDisplay display;
+    ASSERT_NO_FATAL_FAILURE(Start(display));
+    hero_ = Loaded("Hero");
+    ASSERT_NE(hero_, nullptr);
+    ai_ = AI_pst_GetInstance(hero_);
+    ASSERT_NE(ai_, nullptr);
+    ASSERT_NE(ai_->pc_VarsBuffer, nullptr);
+    ASSERT_NO_FATAL_FAILURE(PlayInput("hero-wall.input"));
+
+    StepTo(199);
+    ASSERT_EQ(State(), kStanding);
+    ASSERT_TRUE(StepUntil(940, [&] { return State() == kOnWall; })) << "state " << State();
+    EXPECT_TRUE(StepUntil(frame_ + 60, [&] { return State() == kHanging && Int(Tarvo_mi_MoveId) == kLedgeMove; }))
+        << "state " << State() << " move " << Int(Tarvo_mi_MoveId);
+    StepTo(990);
+    EXPECT_EQ(State(), kHanging);
+    EXPECT_GT(At().z, 1.0f) << "off the ground";
+    EXPECT_NEAR(At().y, kWallFace - 0.5f, 0.1f) << "against the wall";
+}
+
 }  // namespace
 }  // namespace sampletest
+

@@ -16,6 +16,7 @@
 #include "GameScripts/Hero/TarvoProcedureSupport.h"
 #include "GameScripts/Hero/TarvoState.h"
 #include "GameScripts/Hero/TarvoTransitions.h"
+#include "GameScripts/Hero/TarvoTrapHits.h"
 #include "GameScripts/Hero/TarvoWeapons.h"
 #include "GameScripts/Hero/TarvoZones.h"
 #include "Interim/HeroHooks.h"

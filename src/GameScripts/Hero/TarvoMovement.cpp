@@ -22,6 +22,7 @@
 #include "GameScripts/Hero/TarvoTransitions.h"
 #include "GameScripts/Hero/TarvoFeetEdge.h"
 #include "GameScripts/Hero/TarvoScans.h"
+#include "GameScripts/Hero/TarvoWallEdgeClimb.h"
 #include "Interim/DirectorHooks.h"
 #include "GameScripts/Enemies/ActorManagerTargets.h"
 #include "Interim/EnemyHooks.h"
@@ -679,7 +680,8 @@ int32_t Tarvo_trk_Movement() {
     // 9.2-9.5 Buttons.
     if (!AI_EvalFunc_ACTItemFlagsTest_C(me, 2)) {
         if (Int(Tarvo_mb_ActionButtonsEnabled)) {
-            if (Int(Tarvo_mb_WallRunEntryAllowed)) {
+            // A wall run needs the action button held since it was pressed.
+            if (Int(Tarvo_mb_WallRunEntryAllowed) && Int(Tarvo_mi_ActionButtonLatch)) {
                 Tarvo_fn_GotoWallingEntry(me, &r);
                 if (r) {
                     f.PutAway();

@@ -5,6 +5,7 @@
 #include "GameScripts/Hero/TarvoMoveSupport.h"
 #include "GameScripts/Hero/TarvoOrient.h"
 #include "GameScripts/Hero/TarvoTransitions.h"
+#include "GameScripts/Hero/TarvoWallEdgeClimb.h"
 #include "Interim/HeroHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"
