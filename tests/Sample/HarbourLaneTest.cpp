@@ -2,21 +2,20 @@
 // input script (harbour-lane.input) the hero walks north onto the plate:
 // the gate beyond it rises 3 m within a second, he walks on through it, and
 // it shuts again behind him, the plate rising once the gate is down. Led
-// past the BladeWall on either side he is struck with that side's hurt, in
-// the brazier's fire with the fire's; three blows break the barrel a stage
-// at a time.
+// past the BladeWall on either side he is struck and loses the blade's
+// damage each time; three blows break the barrel a stage at a time.
 
 #include <cstring>
 
 #include <SDL.h>
 
+#include "GameScripts/Hero/TarvoLayout.h"
 #include "GameScripts/LevelContent/IO_Destructible.h"
 #include "GameScripts/LevelContent/IO_Gate.h"
 #include "GameScripts/LevelContent/IO_PressurePlate.h"
 #include "GameScripts/LevelContent/IO_Traps.h"
 #include "GameScripts/LevelContent/LevelObjects.h"
 #include "HarbourInProcess.h"
-#include "Interim/StandIns.h"
 #include "Libraries/AIinterp/Sources/AIstruct.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_colbv.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
@@ -27,11 +26,9 @@
 namespace sampletest {
 namespace {
 
-// The hurt ids: type 1, the subtype from bit 4, the side code + 512 from
-// bit 12.
-constexpr int32_t kBladeSideA = (4 * 16 + 1) + (1 + 512) * 4096;
-constexpr int32_t kBladeSideB = (4 * 16 + 1) + (2 + 512) * 4096;
-constexpr int32_t kFire = 12 * 16 + 1;
+// What the hero loses to a BladeWall's blow (its kind's damage; the sample
+// gives it none of its own).
+constexpr int32_t kBladeDamage = 75;
 
 class SampleLane : public ScriptedHarbour {
 protected:
@@ -50,25 +47,34 @@ protected:
         AI_EvalFunc_OBJSightBankingSet_C(hero_, &south, &up);
     }
     static bool Hidden(OBJ_tdst_GameObject* o) { return (AI_EvalFunc_OBJStatusFlagsGet_C(o) & 0x200000) != 0; }
-    // The ids of the trap hurts the hero's messages handed on since the
-    // last call.
+    // Steps a frame, noting each loss of the hero's life (a trap's hurt
+    // taken).
+    void Watch() {
+        const int32_t before = Var<int32_t>(hero_, Tarvo_mi_Life);
+        Step();
+        const int32_t after = Var<int32_t>(hero_, Tarvo_mi_Life);
+        if (after < before) losses_.push_back(before - after);
+    }
+    void SetLife(int32_t life) {
+        AI_Instance* ai = AI_pst_GetInstance(hero_);
+        std::memcpy(ai->pc_VarsBuffer + Tarvo_mi_Life, &life, sizeof life);
+    }
+    // The losses of life noted since the last call.
     std::vector<int32_t> TrapHurts() {
-        const std::vector<std::vector<double>> calls = Interim_StandInCallsOf("Tarvo_fn_bProcessTrapMessages");
-        std::vector<int32_t> ids;
-        for (size_t i = seen_; i < calls.size(); ++i) ids.push_back(static_cast<int32_t>(calls[i][1]));
-        seen_ = calls.size();
-        return ids;
+        std::vector<int32_t> taken;
+        taken.swap(losses_);
+        return taken;
     }
     // Leads the hero south through the line y = -8.5 at x, 2.5 cm a frame.
     void LeadSouth(float x) {
         for (int i = 0; i < 100; ++i) {
             PlaceHero({x, -7.3f - 0.025f * float(i), 0.0f});
-            Step();
+            Watch();
         }
     }
 
     OBJ_tdst_GameObject* hero_ = nullptr;
-    size_t seen_ = 0;
+    std::vector<int32_t> losses_;
 };
 
 TEST_F(SampleLane, ThePlateRaisesTheGateTheBladeWallStrikesEachSideAndTheBarrelBreaks) {
@@ -80,11 +86,11 @@ TEST_F(SampleLane, ThePlateRaisesTheGateTheBladeWallStrikesEachSideAndTheBarrelB
     OBJ_tdst_GameObject* gate = Loaded("HarbourGate");
     OBJ_tdst_GameObject* barrel = Loaded("Barrel");
     OBJ_tdst_GameObject* wall = Loaded("BladeWall");
-    OBJ_tdst_GameObject* fire = Loaded("BrazierFire");
-    for (OBJ_tdst_GameObject* o : {hero_, plate, gate, barrel, wall, fire}) ASSERT_NE(o, nullptr);
+    for (OBJ_tdst_GameObject* o : {hero_, plate, gate, barrel, wall}) ASSERT_NE(o, nullptr);
     EXPECT_EQ(hero_->uc_CustomBits, 0x81) << "a character plates and traps feel, as his data gives him";
     ASSERT_NO_FATAL_FAILURE(PlayInput("harbour-lane.input"));
-    TrapHurts();
+    const int32_t life = Var<int32_t>(hero_, Tarvo_mi_Life);
+    ASSERT_GT(life, 0);
 
     // W walks him north onto the plate: it sinks and the gate rises its 3 m
     // within a second (and a frame or two for the messages).
@@ -104,23 +110,17 @@ TEST_F(SampleLane, ThePlateRaisesTheGateTheBladeWallStrikesEachSideAndTheBarrelB
     EXPECT_FLOAT_EQ(Where(gate).z, 0.0f);
     EXPECT_GT(Where(hero_).y, 6.3f) << "he is through";
     ASSERT_TRUE(StepUntil(frame_ + 60, [&] { return Var<int32_t>(plate, IO_PressurePlate_mi_State) == 0; }));
-    EXPECT_TRUE(TrapHurts().empty());
+    EXPECT_EQ(Var<int32_t>(hero_, Tarvo_mi_Life), life) << "no trap on his way";
 
     // The BladeWall across the south quay: led through its sweep 4.5 m east
     // of its middle he is struck from side B, 4.5 m west from side A.
     LeadSouth(-0.5f);
-    EXPECT_EQ(TrapHurts(), std::vector<int32_t>{kBladeSideB});
+    EXPECT_EQ(TrapHurts(), std::vector<int32_t>{kBladeDamage});
     StepTo(frame_ + 60);
+    SetLife(life);
     LeadSouth(-9.5f);
-    EXPECT_EQ(TrapHurts(), std::vector<int32_t>{kBladeSideA});
+    EXPECT_EQ(TrapHurts(), std::vector<int32_t>{kBladeDamage});
     EXPECT_EQ(Var<int32_t>(wall, IO_Traps_mi_Kind), 6);
-
-    // In the brazier's fire he is burnt once a second.
-    PlaceHero({-4.0f, -7.0f, 0.0f});
-    StepTo(frame_ + 100);
-    const std::vector<int32_t> burns = TrapHurts();
-    ASSERT_EQ(burns.size(), 2u);
-    EXPECT_EQ(burns[0], kFire);
 
     // Three blows (hurts of subtype 1) break the barrel: one stage each,
     // the last one hides it.

@@ -4,6 +4,7 @@
 
 #include "GameScripts/AIcompiled.h"
 #include "GameScripts/Camera/CAMcameraTime.h"
+#include "GameScripts/Director/ActorDirectorDispatch.h"
 #include "GameScripts/GameFlow/PadRumbleManager.h"
 #include "GameScripts/Hero/TarvoDeath.h"
 #include "GameScripts/Hero/TarvoEdgeSupport.h"
@@ -15,7 +16,6 @@
 #include "GameScripts/Hero/TarvoTransitions.h"
 #include "GameScripts/Hero/TarvoWeapons.h"
 #include "GameScripts/Hero/TarvoZones.h"
-#include "Interim/DirectorHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"
