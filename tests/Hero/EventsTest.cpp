@@ -1,13 +1,23 @@
 // The hero's event messages on the fight fixture: the weapon zone and trail
 // switches with their slot rule, the streak cleared after a miss, the
-// charge refill, the life upgrade, equipment wear and a few flags.
+// charge refill, the life upgrade, equipment wear, the held object's end,
+// the sheathing, the hand-contact particles, the effect visuals and a few
+// flags.
 
+#include <cmath>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "GameScripts/AIattackmessage.h"
 #include "GameScripts/Hero/TarvoEvents.h"
 #include "Hero/FightFixture.h"
 #include "Hero/WeaponSlots.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_dyn.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_visual.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
+#include "fixtures/GlobalFixture.h"
 
 namespace {
 
@@ -197,6 +207,156 @@ TEST_F(Events, FlagsAndHandledAnswers) {
     EXPECT_EQ(V<uint32_t>(Tarvo_mo_HeldObject), plat::ToEngineAddress(actor_b));
     EXPECT_NEAR(V<MATH_tdst_Vector>(Tarvo_mv_DesiredDir).x, -1.0f, 1e-4);
     EXPECT_EQ(V<int32_t>(Tarvo_mb_PadInputEnabled), 0);
+}
+
+// The events that make particles and visual entries, with the ground
+// generators in Global's tables and the two visual objects the events name.
+class EventEffects : public Events {
+protected:
+    void Load() {
+        AddManifest(globalfix::ParticleGenerators());
+        std::string visuals;
+        uint32_t graphic = 0x0B1E6F80u;
+        for (uint32_t key : {Tarvo_C_Obj_EffectVisual, Tarvo_C_Obj_Event269Visual}) {
+            char text[256];
+            std::snprintf(text, sizeof text,
+                          "[particles 0x%08X]\ncount = 4\nflags = 0\n\n[object 0x%08X]\nworld = 0x0B100003\n"
+                          "name = \"Visual%08X\"\nidentity = BaseObject Visual\nposition = 0 0 0\ngraphic = 0x%08X\n\n",
+                          graphic, key, key, graphic);
+            visuals += text;
+            ++graphic;
+        }
+        AddManifest(visuals);
+        ASSERT_NO_FATAL_FAILURE(Events::Load());
+        globalfix::RunStartUp(global);
+        effect = Object(Tarvo_C_Obj_EffectVisual);
+        event269 = Object(Tarvo_C_Obj_Event269Visual);
+        ASSERT_NE(effect, nullptr);
+        ASSERT_NE(event269, nullptr);
+    }
+    // Every emission the ground generators received since the load.
+    std::vector<MATH_tdst_Vector> Particles() const {
+        std::vector<MATH_tdst_Vector> all;
+        for (uint32_t key : {0x2e004f22u, 0x2e004f59u, 0x2e00587au, 0x2e005865u, 0x2e0104fbu, 0x2e010502u,
+                             0x2e00584cu, 0x2e005831u, 0x2e00586fu, 0x2e004f2du, 0x2e010ecfu, 0x2e010ecdu,
+                             0x2e010ecau, 0x2e004f38u, 0x2e005836u})
+            for (const MATH_tdst_Vector& p : globalfix::EmissionsSinceLoad(Object(key))) all.push_back(p);
+        return all;
+    }
+    OBJ_tdst_GameObject* effect = nullptr;
+    OBJ_tdst_GameObject* event269 = nullptr;
+};
+
+TEST_F(EventEffects, HandContactsMakeParticlesOnlyInAHangOnAProbedMaterial) {
+    ASSERT_NO_FATAL_FAILURE(Load());
+    // The second weapon's hand at actor A, the sword's at actor B.
+    V<uint32_t>(Tarvo_mo_SecondWeaponPoint) = plat::ToEngineAddress(actor_a);
+    V<uint32_t>(Tarvo_mo_SwordPoint) = plat::ToEngineAddress(actor_b);
+    struct Case {
+        const char* what;
+        int32_t id, state, material;
+        OBJ_tdst_GameObject* at;  // null: no particles
+    } const cases[] = {
+        {"258 in a hang: the second weapon's hand", 258, 7, 1, actor_a},
+        {"259 in a hang: the sword's hand", 259, 7, 1, actor_b},
+        {"not hanging", 259, 3, 1, nullptr},
+        {"no material probed", 258, 7, -1, nullptr},
+    };
+    // Emissions placed at a point (old ones may be recycled, so a case
+    // counts those at its points rather than all of them).
+    auto at = [&](OBJ_tdst_GameObject* o) {
+        const MATH_tdst_Vector want = Pos(o);
+        size_t n = 0;
+        for (const MATH_tdst_Vector& p : Particles())
+            n += std::fabs(p.x - want.x) < 1e-4f && std::fabs(p.y - want.y) < 1e-4f && std::fabs(p.z - want.z) < 1e-4f;
+        return n;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t at_a = at(actor_a), at_b = at(actor_b);
+        V<int32_t>(Tarvo_mi_BehaviourState) = c.state;
+        V<int32_t>(Tarvo_mi_ProbedMaterial) = c.material;
+        Send(c.id);
+        EXPECT_EQ(at(actor_a) > at_a, c.at == actor_a);
+        EXPECT_EQ(at(actor_b) > at_b, c.at == actor_b);
+    }
+}
+
+TEST_F(EventEffects, TheEffectVisualsTakeTheHeroHeightAndTheirPoint) {
+    ASSERT_NO_FATAL_FAILURE(Load());
+    Place(hero, {0.0f, 0.0f, 2.0f});
+    // 265: 1 sets the visual flag; another parameter clears it and puts the
+    // visual over the hero, higher off the wet ground.
+    Send(265, 1);
+    EXPECT_NE(AI_EvalFunc_OBJVisualFlagsGet_C(effect) & 0x40000u, 0u);
+    for (const int32_t wet : {1, 0}) {
+        SCOPED_TRACE(wet);
+        V<int32_t>(Tarvo_mb_OnGround53) = wet;
+        Send(265, 0);
+        EXPECT_EQ(AI_EvalFunc_OBJVisualFlagsGet_C(effect) & 0x40000u, 0u);
+        EXPECT_NEAR(AI_EvalFunc_OBJVisualParamGet_C(effect, 23), wet ? 2.3f : 2.65f, 1e-5f);
+    }
+    // 269: an entry at effect point A for parameter 0, B for another.
+    V<uint32_t>(Tarvo_mo_EffectPointA) = plat::ToEngineAddress(actor_a);
+    V<uint32_t>(Tarvo_mo_EffectPointB) = plat::ToEngineAddress(actor_b);
+    for (const int32_t parameter : {0, 3}) {
+        SCOPED_TRACE(parameter);
+        const size_t before = globalfix::EmissionsSinceLoad(event269).size();
+        Send(269, parameter);
+        const std::vector<MATH_tdst_Vector> entries = globalfix::EmissionsSinceLoad(event269);
+        ASSERT_EQ(entries.size(), before + 1);
+        const MATH_tdst_Vector want = Pos(parameter == 0 ? actor_a : actor_b);
+        EXPECT_NEAR(entries.back().x, want.x, 1e-5f);
+        EXPECT_NEAR(entries.back().y, want.y, 1e-5f);
+        EXPECT_NEAR(AI_EvalFunc_OBJVisualParamGet_C(event269, 23), 2.3f, 1e-5f);
+        EXPECT_NEAR(AI_EvalFunc_OBJVisualParamGet_C(event269, 1), 0.15f, 1e-6f);
+    }
+}
+
+TEST_F(Events, TheHeldObjectIsDestroyedAndForgotten) {
+    const uint32_t cup_key = AddPlain("Cup", {1.0f, 1.0f, 0.0f});
+    ASSERT_NO_FATAL_FAILURE(Load());
+    OBJ_tdst_GameObject* cup = Object(cup_key);
+    V<uint32_t>(Tarvo_mo_HeldObject) = plat::ToEngineAddress(cup);
+    Send(216);
+    EXPECT_EQ(V<uint32_t>(Tarvo_mo_HeldObject), 0u);
+    EXPECT_NE(cup->ul_StatusFlags & OBJ_C_StatusFlag_Hidden, 0u) << "destroyed";
+    // With nothing held it only clears the reference.
+    Send(216);
+    EXPECT_EQ(V<uint32_t>(Tarvo_mo_HeldObject), 0u);
+}
+
+TEST_F(Events, TheDynamicsFlagAndTheSheathingByState) {
+    hero_fields = "identity+ = SecondaryAction\n";
+    ASSERT_NO_FATAL_FAILURE(Load());
+    Send(267, 1);
+    EXPECT_NE(AI_EvalFunc_DYNFlagsGet_C(hero) & 0x40000, 0);
+    Send(267, 0);
+    EXPECT_EQ(AI_EvalFunc_DYNFlagsGet_C(hero) & 0x40000, 0);
+    // 263 in movement: the sword goes, the move action of his class and mode.
+    V<int32_t>(Tarvo_mi_BehaviourState) = 3;
+    V<int32_t>(Tarvo_mb_WeaponDrawn) = 1;
+    V<int32_t>(Tarvo_mb_OnGround53) = 1;
+    V<int32_t>(Tarvo_mi_MoveClass) = 1;
+    tarvo::Elem2<int32_t>(InstanceOf(hero), Tarvo_mai_MoveActions_Data, 3, 1, 2) = 17;
+    V<int32_t>(Tarvo_mi_IdleStage) = 2;
+    V<int32_t>(Tarvo_mi_IdleLoopCount) = 4;
+    Send(263);
+    EXPECT_EQ(V<int32_t>(Tarvo_mb_WeaponDrawn), 0);
+    EXPECT_EQ(V<int32_t>(Tarvo_mi_MoveMode), 2);
+    EXPECT_EQ(Action(), 17);
+    EXPECT_EQ(AI_EvalFunc_ACTSecondaryActionGet_C(hero), 437);
+    EXPECT_EQ(V<int32_t>(Tarvo_mi_IdleStage), 0);
+    EXPECT_EQ(V<int32_t>(Tarvo_mi_IdleLoopCount), 0);
+    // In the fight stance: target and class forgotten, back to movement.
+    V<int32_t>(Tarvo_mi_BehaviourState) = 10;
+    V<uint32_t>(Tarvo_mo_TargetActor) = plat::ToEngineAddress(actor_a);
+    V<uint32_t>(Tarvo_mo_StrikeObject) = plat::ToEngineAddress(actor_b);
+    Send(263);
+    EXPECT_EQ(V<uint32_t>(Tarvo_mo_TargetActor), 0u);
+    EXPECT_EQ(V<uint32_t>(Tarvo_mo_StrikeObject), 0u);
+    EXPECT_EQ(V<int32_t>(Tarvo_mi_MoveClass), 0);
+    EXPECT_EQ(V<int32_t>(Tarvo_mi_BehaviourState), 3);
 }
 
 }  // namespace
