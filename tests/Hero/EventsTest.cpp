@@ -14,12 +14,24 @@
 #include "Hero/FightFixture.h"
 #include "Hero/WeaponSlots.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_dyn.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_visual.h"
+#include "Libraries/ENGine/Sources/COLlision/COLreport.h"
+#include "Libraries/ENGine/Sources/COLlision/COLstruct.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJhierarchy.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
+#include "Libraries/ENGine/Sources/WORld/WORstruct.h"
 #include "fixtures/GlobalFixture.h"
 
 namespace {
+
+std::string Hex(uint32_t v) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", v);
+    return text;
+}
 
 class Events : public herofight::FightTest {
 protected:
@@ -311,6 +323,71 @@ TEST_F(EventEffects, TheEffectVisualsTakeTheHeroHeightAndTheirPoint) {
         EXPECT_NEAR(AI_EvalFunc_OBJVisualParamGet_C(event269, 23), 2.3f, 1e-5f);
         EXPECT_NEAR(AI_EvalFunc_OBJVisualParamGet_C(event269, 1), 0.15f, 1e-6f);
     }
+}
+
+TEST_F(EventEffects, TheLandingContactMakesParticlesOfTheGroundReportAtHisFeet) {
+    ASSERT_NO_FATAL_FAILURE(Load());
+    ASSERT_NO_FATAL_FAILURE(Gravity());
+    // The stick-and-powers track back: his zones meet the ground only with it.
+    SetTrack(0, Tarvo_C_Key_trk_InputAndTimePowers);
+    Place(hero, {0.0f, 0.0f, 0.6f});
+    bool landed = false;
+    for (int frame = 0; frame < 40 && !landed; ++frame) {
+        RunFrames(1);
+        landed = AI_EvalFunc_COLReportTest_C(hero, 0x40) != 0;
+    }
+    ASSERT_TRUE(landed);
+    // Footstep particles 2 (generator 0x2e004f59) in the ground he met.
+    WOR_tdst_World* w = WOR_gpst_CurrentWorld;
+    for (uint32_t i = 0; i < w->ul_NbReports; ++i)
+        if (w->pst_Reports[i].pst_A == hero && w->pst_Reports[i].pst_Material) w->pst_Reports[i].pst_Material->uc_Extra = 2;
+    ASSERT_EQ(AI_EvalFunc_COLReportElementByteGet_C(hero, 0x40), 2);
+    OBJ_tdst_GameObject* dust = Object(0x2e004f59u);
+    const size_t before = globalfix::EmissionsSinceLoad(dust).size();
+    Send(257);
+    const std::vector<MATH_tdst_Vector> after = globalfix::EmissionsSinceLoad(dust);
+    ASSERT_EQ(after.size(), before + 1);
+    const MATH_tdst_Vector feet = Pos(hero);
+    EXPECT_NEAR(after.back().x, feet.x, 1e-4f);
+    EXPECT_NEAR(after.back().y, feet.y, 1e-4f);
+    EXPECT_NEAR(after.back().z, feet.z, 1e-4f);
+    // Without a ground report: nothing.
+    Place(hero, {0.0f, 0.0f, 5.0f});
+    RunFrames(2);
+    ASSERT_EQ(AI_EvalFunc_COLReportTest_C(hero, 0x40), 0);
+    Send(257);
+    EXPECT_EQ(globalfix::EmissionsSinceLoad(dust).size(), before + 1);
+}
+
+TEST_F(Events, TheHeldObjectGoesIntoTheHandBoneUpsideDown) {
+    // Five bones, each a plain object of the skeleton's group.
+    std::string bones = "[group 0x0B1D0000]\nlist = 0x0B1D0001\nword = 0\n";
+    for (int b = 0; b < 5; ++b) bones += "member = " + Hex(0x0B1D0003u + b) + "\n";
+    bones += "\n[bonetable 0x0B1D0002]\n";
+    for (int b = 0; b < 5; ++b) bones += "bone = " + std::to_string(b) + " " + std::to_string(b) + " 253\n";
+    for (int b = 0; b < 5; ++b)
+        bones += "\n[object " + Hex(0x0B1D0003u + b) + "]\nworld = 0x0B100003\nname = \"Bone" + std::to_string(b) +
+                 "\"\nidentity = BaseObject ExtendedObject HasInitialMatrix\nstatus = HiddenAtLoad\nposition = 0 0 1\n";
+    AddManifest(bones);
+    hero_fields = "skeleton = 0x0B1D0000\nbones = 0x0B1D0002\n";
+    const uint32_t cup_key = AddPlain("Cup", {1.0f, 1.0f, 0.0f});
+    ASSERT_NO_FATAL_FAILURE(Load());
+    OBJ_tdst_GameObject* hand = AI_EvalFunc_ANIBoneObjectGet_C(hero, 4);
+    ASSERT_NE(hand, nullptr);
+    OBJ_tdst_GameObject* cup = Object(cup_key);
+    V<uint32_t>(Tarvo_mo_HeldObject) = plat::ToEngineAddress(cup);
+    Send(215);
+    EXPECT_EQ(AI_EvalFunc_OBJFatherGetFast_C(cup), hand);
+    const MATH_tdst_Matrix* local = OBJ_GetLocalMatrix(cup);
+    ASSERT_NE(local, nullptr);
+    EXPECT_NEAR(local->T.x, 0.0409f, 1e-6f);
+    EXPECT_NEAR(local->T.y, 0.0377f, 1e-6f);
+    EXPECT_NEAR(local->T.z, 0.27f, 1e-6f);
+    const MATH_tdst_Vector x = MATH_GetRowI(local), y = MATH_GetRowJ(local), z = MATH_GetRowK(local);
+    // A half turn about his hand's X axis: the object hangs upside down.
+    EXPECT_EQ(x.x, 1.0f);
+    EXPECT_EQ(y.y, -1.0f);
+    EXPECT_EQ(z.z, -1.0f);
 }
 
 TEST_F(Events, TheHeldObjectIsDestroyedAndForgotten) {

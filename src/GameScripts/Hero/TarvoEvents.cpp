@@ -281,7 +281,9 @@ void Tarvo_ProcessEventMessages(OBJ_tdst_GameObject* hero, int32_t* handled, con
                 if (OBJ_tdst_GameObject* bone = AI_EvalFunc_ANIBoneObjectGet_C(me, 4)) {
                     AI_EvalFunc_OBJFatherSet_C(held, bone);
                     const MATH_tdst_Vector at{0.0409f, 0.0377f, 0.27f};
-                    const MATH_tdst_Vector x{1, 0, 0}, sight{0, -1, 0}, z{0, 0, -1};
+                    // The setter stores the second axis negated: a half turn
+                    // about X, the object upside down in the hand.
+                    const MATH_tdst_Vector x{1, 0, 0}, sight{0, 1, 0}, z{0, 0, -1};
                     AI_EvalFunc_OBJSetMatrix_C(held, &at, &x, &sight, &z);
                 }
             }
