@@ -249,9 +249,7 @@ protected:
     // Every emission the ground generators received since the load.
     std::vector<MATH_tdst_Vector> Particles() const {
         std::vector<MATH_tdst_Vector> all;
-        for (uint32_t key : {0x2e004f22u, 0x2e004f59u, 0x2e00587au, 0x2e005865u, 0x2e0104fbu, 0x2e010502u,
-                             0x2e00584cu, 0x2e005831u, 0x2e00586fu, 0x2e004f2du, 0x2e010ecfu, 0x2e010ecdu,
-                             0x2e010ecau, 0x2e004f38u, 0x2e005836u})
+        for (uint32_t key : globalfix::ParticleGeneratorKeys())
             for (const MATH_tdst_Vector& p : globalfix::EmissionsSinceLoad(Object(key))) all.push_back(p);
         return all;
     }

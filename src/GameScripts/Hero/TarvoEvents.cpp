@@ -66,6 +66,8 @@ AI_tdst_RefCache<kRefCount> g_refs{kRefs, {}};
 uint32_t g_stamp = ~0u;
 
 constexpr int32_t kGroundReport = 0x40, kWallReport = 0x80;
+// The report queries' name for the last ray's hit.
+constexpr int32_t kRayHit = 0xFFFF;
 const MATH_tdst_Vector kZero{0.0f, 0.0f, 0.0f};
 const MATH_tdst_Vector kUp{0.0f, 0.0f, 1.0f};
 
@@ -246,7 +248,7 @@ void SwordTip(OBJ_tdst_GameObject* me) {
     if (material && material->uw_Id == 53) {
         Entry(kRefSwordOn53, Add(r.st_HitPoint, V(0, 0, 0.25f)), kZero, kZero, kZero);
     } else if (material) {
-        Particles(1, int32_t(material->ul_Flags & 0xFF), r.st_HitPoint, Sight(me));
+        Particles(1, AI_EvalFunc_COLReportElementByteGet_C(me, kRayHit), r.st_HitPoint, Sight(me));
     }
 }
 
