@@ -229,7 +229,7 @@ protected:
         AddManifest(globalfix::ParticleGenerators());
         std::string visuals;
         uint32_t graphic = 0x0B1E6F80u;
-        for (uint32_t key : {Tarvo_C_Obj_EffectVisual, Tarvo_C_Obj_Event269Visual}) {
+        for (uint32_t key : {Tarvo_C_Obj_EffectVisual, Tarvo_C_Obj_Event269Visual, Tarvo_C_Obj_SwordOnGround53}) {
             char text[256];
             std::snprintf(text, sizeof text,
                           "[particles 0x%08X]\ncount = 4\nflags = 0\n\n[object 0x%08X]\nworld = 0x0B100003\n"
@@ -355,6 +355,70 @@ TEST_F(EventEffects, TheLandingContactMakesParticlesOfTheGroundReportAtHisFeet) 
     ASSERT_EQ(AI_EvalFunc_COLReportTest_C(hero, 0x40), 0);
     Send(257);
     EXPECT_EQ(globalfix::EmissionsSinceLoad(dust).size(), before + 1);
+}
+
+TEST_F(EventEffects, TheSwordTipRaisesTheParticlesOfTheMaterialByteItMeets) {
+    // The sword's ray goes through the partners of the ray list object,
+    // which stands in the fixture's wall (x 5 to 6, top at 3).
+    AddManifest(R"(
+[zonedef 0x0B1700B0]
+zone = sphere 0 0 0.5 0.5 collide
+
+[zoneset 0x0B1700B1]
+definition = 0x0B1700B0
+
+[object 0x330057FD]
+world = 0x0B100003
+name = "RayList"
+identity = BaseObject ExtendedObject ZDM
+status = KeepOverlap
+position = 5.3 0 0.5
+zones = 0x0B1700B1
+)");
+    const uint32_t sword_key = AddPlain("Sword", {0.0f, 0.0f, 0.0f});
+    ASSERT_NO_FATAL_FAILURE(Load());
+    RunFrames(1);  // the list object meets its partners
+    OBJ_tdst_GameObject* sword = Object(sword_key);
+    V<uint32_t>(Tarvo_mo_Sword) = plat::ToEngineAddress(sword);
+    // The wall's game material, found by the same ray as the sword's.
+    const MATH_tdst_Vector start{5.5f, 0.0f, 3.3f}, down{0.0f, 0.0f, -0.5f};
+    ASSERT_NE(AI_EvalFunc_COLRayCastList_C(Object(Tarvo_C_Obj_RayList), &start, &down, -1, 0, 0, 1,
+                                           AI_EvalFunc_COLZDEFlagsGet_C(hero), hero),
+              nullptr);
+    COL_tdst_GameMaterial* wall = WOR_gpst_CurrentWorld->st_RayResult.pst_HitMaterial;
+    ASSERT_NE(wall, nullptr);
+    OBJ_tdst_GameObject* wet = Object(Tarvo_C_Obj_SwordOnGround53);
+    auto dust = [&] {
+        std::vector<MATH_tdst_Vector> all;
+        for (uint32_t key : globalfix::ParticleGeneratorKeys())
+            for (const MATH_tdst_Vector& p : globalfix::EmissionsSinceLoad(Object(key))) all.push_back(p);
+        return all;
+    };
+    auto count_at = [](const std::vector<MATH_tdst_Vector>& all, float x, float z) {
+        size_t n = 0;
+        for (const MATH_tdst_Vector& p : all) n += std::fabs(p.x - x) < 1e-3f && std::fabs(p.z - z) < 1e-3f;
+        return n;
+    };
+    struct Case {
+        const char* what;
+        float x, top;  // where the sword stands, the surface's height below its tip
+        uint8_t wall_byte;
+        bool particles;
+    } const cases[] = {
+        {"the wall: weapon-hit particles 2 of its byte", 5.5f, 3.0f, 0x20, true},
+        {"a byte without particles", 5.5f, 3.0f, 0x00, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        wall->uc_Extra = c.wall_byte;
+        Place(sword, {c.x, 0.0f, c.top - 0.2f});
+        const size_t marks = count_at(globalfix::EmissionsSinceLoad(wet), c.x, c.top + 0.25f);
+        const size_t raised = count_at(dust(), c.x, c.top);
+        Send(268);
+        EXPECT_EQ(count_at(globalfix::EmissionsSinceLoad(wet), c.x, c.top + 0.25f), marks) << "not wet ground";
+        EXPECT_EQ(count_at(dust(), c.x, c.top) > raised, c.particles);
+    }
+    wall->uc_Extra = 0;
 }
 
 TEST_F(Events, TheHeldObjectGoesIntoTheHandBoneUpsideDown) {
