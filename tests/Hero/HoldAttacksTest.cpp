@@ -10,6 +10,8 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"
+#include "Libraries/ENGine/Sources/MoDiFier/ACTaction.h"
+#include "Libraries/ENGine/Sources/MoDiFier/ANIstruct.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 
 namespace {
@@ -49,7 +51,20 @@ protected:
         V<int32_t>(Tarvo_mi_StickQuarter) = quarter;
         V<float>(Tarvo_mf_StickMagnitude) = magnitude;
     }
+    // The kit frees each item's animations: the shared ones are taken back
+    // first.
+    void TearDown() override {
+        if (shared_) ShareBlockAnimation(false);
+        FightTest::TearDown();
+    }
+    // The crouch block's item plays its animation on channels 1 and 2 too.
+    void ShareBlockAnimation(bool share) {
+        ACT_tdst_ActionItem& item = ACT_GetAction(OBJ_pst_GetAnimData(hero)->pst_ActionKit, 423)->dst_Items[0];
+        item.apst_Animations[1] = item.apst_Animations[2] = share ? item.apst_Animations[0] : nullptr;
+        shared_ = share;
+    }
     float step = 0.0f;
+    bool shared_ = false;
 };
 
 TEST_F(HoldAttacks, TheChargedStrikeNeedsSevenTenthsOfASecond) {
@@ -148,6 +163,98 @@ TEST_F(HoldAttacks, TheCrouchBlockLastsWhileTheBlockButtonIsHeld) {
     RunFrames(1);
     EXPECT_EQ(V<int32_t>(Tarvo_mi_MoveId), 1804);
     EXPECT_EQ(Action(), 422);
+}
+
+TEST_F(HoldAttacks, TheLandingCrouchesOnItsSecondItemOrJumpsWithoutGround) {
+    // The landing of two items: the touch-down, then the crouch's start.
+    hero_action_items[419] = {0, 0};
+    ASSERT_NO_FATAL_FAILURE(Load());
+    ASSERT_NO_FATAL_FAILURE(Gravity());
+    // The stick-and-powers track back: his zones meet the ground only with it.
+    SetTrack(0, Tarvo_C_Key_trk_InputAndTimePowers);
+    struct Case {
+        const char* what;
+        float height;
+        float frame;
+        int32_t item;
+        int32_t move, action;
+        uint32_t track;
+    } const cases[] = {
+        {"on the ground, first item: he lands on", 0.05f, 0.0f, 0, 1803, 419, Tarvo_C_Key_trk_Crouch},
+        {"on the ground, second item: the crouch", 0.05f, 0.0f, 1, 1804, 419, Tarvo_C_Key_trk_Crouch},
+        {"in the air, early frames: he lands on", 3.0f, 2.0f, 0, 1803, 419, Tarvo_C_Key_trk_Crouch},
+        {"in the air past frame 4: a fall", 3.0f, 5.0f, 0, -1, 399, Tarvo_C_Key_trk_Airborne},
+        {"in the air, second item: a fall", 3.0f, 0.0f, 1, -1, 399, Tarvo_C_Key_trk_Airborne},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetTrack(2, 0);
+        Place(hero, {0.0f, 0.0f, c.height});
+        RunFrames(c.height > 1.0f ? 2 : 10);
+        ASSERT_EQ(AI_EvalFunc_COLReportTest_C(hero, 0x40) != 0, c.height < 1.0f);
+        SetTrack(2, Tarvo_C_Key_trk_Crouch);
+        V<int32_t>(Tarvo_mi_MoveId) = 1803;
+        V<float>(Tarvo_mf_CrouchStartTime) = -1.0f;
+        V<MATH_tdst_Vector>(Tarvo_mv_DesiredDir) = {1.0f, 0.0f, 0.0f};
+        AI_EvalFunc_ACTActionSet_C(hero, 419);
+        OBJ_pst_GetAnimData(hero)->uc_CurrentItem = uint8_t(c.item);
+        AI_EvalFunc_ANIFrameSet_C(hero, 0, c.frame, 1);
+        ASSERT_EQ(AI_EvalFunc_ACTCurrentItemGet_C(hero), c.item);
+        const float before = Now();
+        RunFrames(1);
+        EXPECT_EQ(Action(), c.action);
+        EXPECT_EQ(TrackOf(2), Function(c.track));
+        if (c.move > 0) {
+            EXPECT_EQ(V<int32_t>(Tarvo_mi_MoveId), c.move);
+        }
+        if (c.move == 1804) {
+            EXPECT_GT(V<float>(Tarvo_mf_CrouchStartTime), before);
+        } else {
+            EXPECT_EQ(V<float>(Tarvo_mf_CrouchStartTime), -1.0f) << "no crouch started";
+        }
+        if (c.action == 399) {
+            const MATH_tdst_Vector dir = V<MATH_tdst_Vector>(Tarvo_mv_DesiredDir);
+            EXPECT_EQ(dir.x, 0.0f);
+            EXPECT_EQ(dir.y, 0.0f);
+        }
+    }
+}
+
+// The crouch block leans by the stick on a hero whose layer blends, the
+// block's item playing on its side channels.
+TEST_F(HoldAttacks, TheCrouchBlockLeansAwayFromTheStickSevenTimesTheFrameTime) {
+    hero_fields = "identity+ = BlendedAnims\n";
+    ASSERT_NO_FATAL_FAILURE(Load());
+    ShareBlockAnimation(true);
+    Start(Tarvo_C_Key_trk_Crouch, 1806, 423);
+    ASSERT_TRUE(AI_EvalFunc_ANIBlendChannelIsSet_C(hero, 1));
+    HoldButton(5, true);
+    struct Case {
+        const char* what;
+        float angle, magnitude;
+        float start;      // the lean before the frame
+        int frames;
+        float lean;       // after them
+    } const cases[] = {
+        {"stick to the right: one step left", 1.0f, 0.5f, 0.0f, 1, -7.0f * step},
+        {"held: all the way and no further", 1.0f, 0.5f, 0.0f, 30, -1.0f},
+        {"stick to the left", -2.0f, 0.9f, 0.0f, 30, 1.0f},
+        {"stick at rest: back toward the middle", 1.0f, 0.2f, 1.0f, 1, 1.0f - 7.0f * step},
+        {"a light push counts as rest", -1.0f, 0.25f, -0.5f, 30, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        V<float>(Tarvo_mf_StickAngle) = c.angle;
+        V<float>(Tarvo_mf_StickMagnitude) = c.magnitude;
+        V<float>(Tarvo_mf_CrouchBlockLean) = c.start;
+        RunFrames(c.frames);
+        ASSERT_EQ(V<int32_t>(Tarvo_mi_MoveId), 1806) << "the block holds";
+        const float lean = V<float>(Tarvo_mf_CrouchBlockLean);
+        EXPECT_NEAR(lean, c.lean, 1e-4f);
+        // A lean to the left weighs channel 2, to the right channel 1.
+        EXPECT_NEAR(AI_EvalFunc_ANIBlendWeightGet_C(hero, 1), lean > 0.0f ? lean : 0.0f, 1e-4f);
+        EXPECT_NEAR(AI_EvalFunc_ANIBlendWeightGet_C(hero, 2), lean < 0.0f ? -lean : 0.0f, 1e-4f);
+    }
 }
 
 TEST_F(HoldAttacks, OnABeamTheStickEndsTheAttackAtOnce) {

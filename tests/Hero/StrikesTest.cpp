@@ -3,6 +3,7 @@
 // the director hands each blow to their model (of the boss's key), whose
 // stand-in answers it.
 
+#include <cmath>
 #include <vector>
 
 #include "GameScripts/AIattackmessage.h"
@@ -11,7 +12,11 @@
 #include "Hero/FightFixture.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"
 #include "Libraries/ENGine/Sources/MoDiFier/ACTaction.h"
+#include "Libraries/ENGine/Sources/COLlision/COLreport.h"
+#include "Libraries/ENGine/Sources/COLlision/COLstruct.h"
 #include "Libraries/ENGine/Sources/MoDiFier/ANIstruct.h"
+#include "Libraries/ENGine/Sources/WORld/WORstruct.h"
+#include "fixtures/GlobalFixture.h"
 
 namespace {
 
@@ -222,6 +227,55 @@ TEST_F(Strikes, ABladeMeetingAWallReboundsUnlessTheTargetIsNear) {
         EXPECT_EQ(Action(), c.rebounds ? 593 : 523);
         EXPECT_EQ(E<int32_t>(Tarvo_ab_WeaponActive_Data, 0), c.rebounds ? 0 : 1);
         EXPECT_EQ(V<int32_t>(Tarvo_mi_ComboIndex), 3) << "slot 0 keeps the combo";
+    }
+}
+
+TEST_F(Strikes, AReboundRaisesTheWeaponHitParticlesOfTheWallsMaterialByte) {
+    AddManifest(globalfix::ParticleGenerators());
+    ASSERT_NO_FATAL_FAILURE(Load());
+    globalfix::RunStartUp(global);
+    // The wall's game material, found by the blade's own ray.
+    const MATH_tdst_Vector start{4.4f, 0.0f, 1.0f}, ray{2.0f, 0.0f, 0.0f};
+    ASSERT_NE(AI_EvalFunc_COLRayCastList_C(Object(0x330057FDu), &start, &ray, -1, 0, 0, 1, 672, hero), nullptr);
+    COL_tdst_GameMaterial* wall = WOR_gpst_CurrentWorld->st_RayResult.pst_HitMaterial;
+    ASSERT_NE(wall, nullptr);
+    const uint32_t flags = wall->ul_Flags & ~0xFFu;
+    struct Case {
+        const char* what;
+        uint8_t byte;
+        uint32_t low_flags;  // bits the ray does not filter on
+        bool particles;
+    } const cases[] = {
+        {"weapon-hit particles 2 in the material byte", 0x20, 0, true},
+        {"none in the byte, whatever the flag word holds", 0x00, 0x10, false},
+    };
+    auto at_wall = [&] {
+        size_t n = 0;
+        for (uint32_t key : globalfix::ParticleGeneratorKeys())
+            for (const MATH_tdst_Vector& p : globalfix::EmissionsSinceLoad(Object(key)))
+                n += std::fabs(p.x - 5.0f) < 1e-3f;
+        return n;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        wall->uc_Extra = c.byte;
+        wall->ul_Flags = flags | c.low_flags;
+        Place(hero, {4.4f, 0.0f, 0.0f});
+        Face({1.0f, 0.0f, 0.0f});
+        Place(blade, {4.4f, 0.0f, 1.0f});
+        const MATH_tdst_Vector sight{0.0f, 0.0f, 1.0f}, blade_z{1.0f, 0.0f, 0.0f};
+        AI_EvalFunc_OBJSightBankingSet_C(blade, &sight, &blade_z);
+        Place(objects[0], {-20.0f, 0.0f, 0.0f});
+        V<uint32_t>(Tarvo_mo_TargetActor) = 0;
+        RunFrames(1);
+        V<int32_t>(Tarvo_mi_HitCount) = 0;
+        V<int32_t>(Tarvo_mi_BehaviourState) = 10;
+        V<int32_t>(Tarvo_mi_MoveId) = 1101;
+        Swing(523, 0xA5);
+        const size_t before = at_wall();
+        Strike();
+        ASSERT_EQ(V<int32_t>(Tarvo_mi_MoveId), 1139) << "rebounds";
+        EXPECT_EQ(at_wall() > before, c.particles);
     }
 }
 

@@ -66,6 +66,8 @@ AI_tdst_RefCache<kRefCount> g_refs{kRefs, {}};
 uint32_t g_stamp = ~0u;
 
 constexpr int32_t kGroundReport = 0x40, kWallReport = 0x80;
+// The report queries' name for the last ray's hit.
+constexpr int32_t kRayHit = 0xFFFF;
 const MATH_tdst_Vector kZero{0.0f, 0.0f, 0.0f};
 const MATH_tdst_Vector kUp{0.0f, 0.0f, 1.0f};
 
@@ -246,7 +248,7 @@ void SwordTip(OBJ_tdst_GameObject* me) {
     if (material && material->uw_Id == 53) {
         Entry(kRefSwordOn53, Add(r.st_HitPoint, V(0, 0, 0.25f)), kZero, kZero, kZero);
     } else if (material) {
-        Particles(1, int32_t(material->ul_Flags & 0xFF), r.st_HitPoint, Sight(me));
+        Particles(1, AI_EvalFunc_COLReportElementByteGet_C(me, kRayHit), r.st_HitPoint, Sight(me));
     }
 }
 
@@ -281,7 +283,9 @@ void Tarvo_ProcessEventMessages(OBJ_tdst_GameObject* hero, int32_t* handled, con
                 if (OBJ_tdst_GameObject* bone = AI_EvalFunc_ANIBoneObjectGet_C(me, 4)) {
                     AI_EvalFunc_OBJFatherSet_C(held, bone);
                     const MATH_tdst_Vector at{0.0409f, 0.0377f, 0.27f};
-                    const MATH_tdst_Vector x{1, 0, 0}, sight{0, -1, 0}, z{0, 0, -1};
+                    // The setter stores the second axis negated: a half turn
+                    // about X, the object upside down in the hand.
+                    const MATH_tdst_Vector x{1, 0, 0}, sight{0, 1, 0}, z{0, 0, -1};
                     AI_EvalFunc_OBJSetMatrix_C(held, &at, &x, &sight, &z);
                 }
             }

@@ -68,6 +68,8 @@ AI_tdst_RefCache<kRefCount> g_refs{kRefs, {}};
 uint32_t g_stamp = 0xFFFFFFFFu;
 
 constexpr int32_t kHitListSize = 10;
+// The report queries' name for the last ray's hit.
+constexpr int32_t kRayHit = 0xFFFF;
 // The blade rays of the wall test: start along the zone object's Z axis and
 // length per slot; the reach of the collecting segment per slot.
 constexpr float kBladeStart = -0.7f;
@@ -140,12 +142,14 @@ bool WallTest(OBJ_tdst_GameObject* me, int32_t slot, OBJ_tdst_GameObject* zone) 
     if (slot != 0) Int(Tarvo_mi_ComboIndex) = -1;
     Int(Tarvo_mi_MoveId) = 1139;
     Sound(me, kRefSoundRebound);
+    // The particles come from the hit material's byte, as every other
+    // surface's do; its flag word is the ray's filter, not a particle index.
     const WOR_tdst_World* w = WOR_gpst_CurrentWorld;
-    const COL_tdst_GameMaterial* m = w ? w->st_RayResult.pst_HitMaterial : nullptr;
     OBJ_tdst_GameObject* global = Ref(kRefGlobal);
-    if (m && global) {
+    if (w && w->st_RayResult.pst_HitMaterial && global) {
         const MATH_tdst_Vector back = Scale(normal, -1.0f);
-        Global_fn_GenerateFootStepParticles(global, 1, int32_t(m->ul_Flags & 0xFF), &point, &back);
+        Global_fn_GenerateFootStepParticles(global, 1, AI_EvalFunc_COLReportElementByteGet_C(me, kRayHit), &point,
+                                            &back);
     }
     return true;
 }
