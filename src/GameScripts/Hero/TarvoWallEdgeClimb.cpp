@@ -42,10 +42,8 @@ AI_tdst_RefCache<kRefFinishCount> g_finish{kFinishRefs, {}};
 uint32_t g_finish_stamp = 0xFFFFFFFFu;
 
 constexpr int32_t kWallReport = 0x80;
-constexpr int32_t kGroundReport = 0x40;
 constexpr int32_t kVaultEdge = 0x40000;
 constexpr float kCos45 = 0.707107f;
-const MATH_tdst_Vector kUp{0.0f, 0.0f, 1.0f};
 const MATH_tdst_Vector kNull{0.0f, 0.0f, 0.0f};
 
 bool Ready() {
