@@ -4,12 +4,17 @@
 // it shuts again behind him, the plate rising once the gate is down. Led
 // past the BladeWall on either side he is struck with that side's hurt, in
 // the brazier's fire with the fire's; three blows break the barrel a stage
-// at a time.
+// at a time. The gate grinds as it starts to rise and knocks when it is
+// down. Walked to the barrel (barrel-break.input), the hero draws and
+// swings: each blade that passes through it takes a stage.
 
+#include <cmath>
 #include <cstring>
+#include <utility>
 
 #include <SDL.h>
 
+#include "GameScripts/Hero/TarvoLayout.h"
 #include "GameScripts/LevelContent/IO_Destructible.h"
 #include "GameScripts/LevelContent/IO_Gate.h"
 #include "GameScripts/LevelContent/IO_PressurePlate.h"
@@ -22,6 +27,7 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
+#include "PCShell/PCtimer.h"
 #include "ScriptedHarbour.h"
 
 namespace sampletest {
@@ -32,6 +38,10 @@ namespace {
 constexpr int32_t kBladeSideA = (4 * 16 + 1) + (1 + 512) * 4096;
 constexpr int32_t kBladeSideB = (4 * 16 + 1) + (2 + 512) * 4096;
 constexpr int32_t kFire = 12 * 16 + 1;
+// The input layer times a press of the attack button by the program's clock:
+// here that clock is the stepped one, as in a game that keeps up.
+const uint64_t* g_stepped_clock = nullptr;
+float SteppedSeconds() { return g_stepped_clock ? float(double(*g_stepped_clock) * 1e-6) : 0.0f; }
 
 class SampleLane : public ScriptedHarbour {
 protected:
@@ -134,6 +144,65 @@ TEST_F(SampleLane, ThePlateRaisesTheGateTheBladeWallStrikesEachSideAndTheBarrelB
         EXPECT_FLOAT_EQ(Var<float>(barrel, IO_Destructible_mf_Points), 60.0f - 30.0f * float(blow));
         const int32_t played = Var<int32_t>(barrel, IO_Destructible_mai_Played + 8 + 4 * stage_played[blow]);
         EXPECT_EQ(played, 1);
+        EXPECT_EQ(Hidden(barrel), blow == 2);
+    }
+    EXPECT_EQ(Var<int32_t>(barrel, IO_Destructible_mi_State), 12);
+}
+
+class SampleBarrel : public SampleLane {
+protected:
+    void SetUp() override {
+        SampleLane::SetUp();
+        g_stepped_clock = &clock_;
+        PC_SetTimeSource(&SteppedSeconds);
+    }
+    void TearDown() override {
+        PC_SetTimeSource(nullptr);
+        g_stepped_clock = nullptr;
+        SampleLane::TearDown();
+    }
+};
+
+TEST_F(SampleBarrel, WalkedToItTheHeroBreaksItWithThreeSwingsOfHisSword) {
+    ASSERT_NO_FATAL_FAILURE(OpenKeyboard());
+    testsupport::TestDisplay display;
+    ASSERT_NO_FATAL_FAILURE(Start(display));
+    hero_ = Loaded("Hero");
+    OBJ_tdst_GameObject* barrel = Loaded("Barrel");
+    ASSERT_NE(hero_, nullptr);
+    ASSERT_NE(barrel, nullptr);
+    ASSERT_NO_FATAL_FAILURE(PlayInput("barrel-break.input"));
+    Step();
+    // He carries the second sword: a blow of the first (subtype 0) leaves a
+    // barrel whole.
+    ASSERT_EQ(Var<int32_t>(hero_, Tarvo_mi_WeaponIndex), 0);
+    const int32_t second = 1;
+    std::memcpy(AI_pst_GetInstance(hero_)->pc_VarsBuffer + Tarvo_mi_WeaponIndex, &second, sizeof second);
+
+    // North, then east up to the barrel: he stands west of it, facing it,
+    // his sword drawn, and it is whole.
+    StepTo(455);
+    const MATH_tdst_Vector to_barrel{Where(barrel).x - Where(hero_).x, Where(barrel).y - Where(hero_).y, 0.0f};
+    EXPECT_GT(to_barrel.x, 0.5f);
+    EXPECT_LT(to_barrel.x, 1.0f);
+    EXPECT_LT(std::fabs(to_barrel.y), 0.3f);
+    EXPECT_EQ(Var<int32_t>(hero_, Tarvo_mb_WeaponDrawn), 1);
+    EXPECT_FLOAT_EQ(Var<float>(barrel, IO_Destructible_mf_Points), 90.0f);
+
+    // Each click swings; the blade passing through the barrel takes 30
+    // points and plays that stage, before the next click. The third hides it.
+    const std::pair<int, int> swings[3] = {{460, 496}, {496, 532}, {532, 600}};
+    const int32_t stage_played[3] = {0, 10, 20};
+    for (int blow = 0; blow < 3; ++blow) {
+        SCOPED_TRACE(blow);
+        EXPECT_FLOAT_EQ(Var<float>(barrel, IO_Destructible_mf_Points), 90.0f - 30.0f * float(blow));
+        ASSERT_TRUE(StepUntil(swings[blow].second, [&] {
+            return Var<float>(barrel, IO_Destructible_mf_Points) == 60.0f - 30.0f * float(blow);
+        })) << "the swing left it whole";
+        EXPECT_GT(frame_, swings[blow].first);
+        StepTo(swings[blow].second);
+        EXPECT_FLOAT_EQ(Var<float>(barrel, IO_Destructible_mf_Points), 60.0f - 30.0f * float(blow)) << "one stage a swing";
+        EXPECT_EQ(Var<int32_t>(barrel, IO_Destructible_mai_Played + 8 + 4 * stage_played[blow]), 1);
         EXPECT_EQ(Hidden(barrel), blow == 2);
     }
     EXPECT_EQ(Var<int32_t>(barrel, IO_Destructible_mi_State), 12);
