@@ -10,6 +10,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <utility>
 
 #include <SDL.h>
@@ -28,6 +30,7 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 #include "PCShell/PCtimer.h"
+#include "SampleFolder.h"
 #include "ScriptedHarbour.h"
 
 namespace sampletest {
@@ -206,6 +209,47 @@ TEST_F(SampleBarrel, WalkedToItTheHeroBreaksItWithThreeSwingsOfHisSword) {
         EXPECT_EQ(Hidden(barrel), blow == 2);
     }
     EXPECT_EQ(Var<int32_t>(barrel, IO_Destructible_mi_State), 12);
+}
+
+// The lane played by the game itself, headless, its sound captured: the
+// gate's grind (620 Hz) as it starts to rise after the press and its knock
+// (380 Hz) once it is down again, its second up, four held and one down
+// after the grind.
+TEST(SampleLaneRun, TheCaptureHoldsTheGatesGrindAsItRisesAndItsKnockWhenItIsDown) {
+    SampleFolder& game = SampleFolder::Shared();
+    ASSERT_TRUE(game.Built()) << game.output();
+    testsupport::TempDir runtime;
+    const testsupport::ProcessResult r = testsupport::RunProcess(
+        game / "TarvoOfOstrel", {}, game.path(),
+        {{"QAR_HEADLESS", "1"}, {"QAR_FRAMES", "720"}, {"QAR_RUNTIME_DIR", runtime.path()},
+         {"QAR_INPUT_SCRIPT", ManifestDir() + "/harbour-lane.input"},
+         {"QAR_AUDIO_CAPTURE", runtime.path() + "/run.wav"}});
+    ASSERT_EQ(r.status, 0) << r.output;
+    // The capture's WAV body: interleaved stereo frames of 16-bit samples.
+    const std::string bytes = runtime.Read("run.wav");
+    ASSERT_GT(bytes.size(), 44u);
+    std::vector<int16_t> sound((bytes.size() - 44) / 2);
+    std::memcpy(sound.data(), bytes.data() + 44, sound.size() * 2);
+    const size_t frames = sound.size() / 2, window = 4410;
+    size_t first = 0;
+    while (first < frames && sound[2 * first] == 0 && sound[2 * first + 1] == 0) ++first;
+    // The windows (a tenth of a second each) where each tone stands out.
+    std::vector<size_t> grind, knock;
+    for (size_t at = first; at + window <= frames; at += window) {
+        if (Tone(sound, at, at + window, 0, 620.0) > 1000.0) grind.push_back(at);
+        if (Tone(sound, at, at + window, 0, 380.0) > 1000.0) knock.push_back(at);
+    }
+    ASSERT_FALSE(grind.empty()) << "no grind in " << (frames - first) / 44100.0 << " s of sound";
+    ASSERT_FALSE(knock.empty()) << "no knock in " << (frames - first) / 44100.0 << " s of sound";
+    // Each plays once: its windows follow each other over its length.
+    EXPECT_LE(grind.back() - grind.front(), 5 * window);
+    EXPECT_LE(knock.back() - knock.front(), 4 * window);
+    // Not before he walks (W at frame 130, past the logos), and the knock
+    // some six seconds after the grind.
+    EXPECT_GT(grind.front(), first + 3 * 44100);
+    const double apart = double(knock.front() - grind.front()) / 44100.0;
+    EXPECT_GT(apart, 5.5);
+    EXPECT_LT(apart, 6.5);
 }
 
 }  // namespace
