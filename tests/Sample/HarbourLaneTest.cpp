@@ -9,10 +9,12 @@
 // swings: each blade that passes through it takes a stage.
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <SDL.h>
 
