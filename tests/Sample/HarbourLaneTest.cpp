@@ -3,9 +3,18 @@
 // the gate beyond it rises 3 m within a second, he walks on through it, and
 // it shuts again behind him, the plate rising once the gate is down. Led
 // past the BladeWall on either side he is struck and loses the blade's
-// damage each time; three blows break the barrel a stage at a time.
+// damage each time; three blows break the barrel a stage at a time. The gate
+// grinds as it starts to rise and knocks when it is down. Walked to the
+// barrel (barrel-break.input), the hero draws and swings: each blade that
+// passes through it takes a stage.
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <SDL.h>
 
@@ -21,6 +30,8 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
+#include "PCShell/PCtimer.h"
+#include "SampleFolder.h"
 #include "ScriptedHarbour.h"
 
 namespace sampletest {
@@ -29,6 +40,10 @@ namespace {
 // What the hero loses to a BladeWall's blow (its kind's damage; the sample
 // gives it none of its own).
 constexpr int32_t kBladeDamage = 75;
+// The input layer times a press of the attack button by the program's clock:
+// here that clock is the stepped one, as in a game that keeps up.
+const uint64_t* g_stepped_clock = nullptr;
+float SteppedSeconds() { return g_stepped_clock ? float(double(*g_stepped_clock) * 1e-6) : 0.0f; }
 
 class SampleLane : public ScriptedHarbour {
 protected:
@@ -137,6 +152,106 @@ TEST_F(SampleLane, ThePlateRaisesTheGateTheBladeWallStrikesEachSideAndTheBarrelB
         EXPECT_EQ(Hidden(barrel), blow == 2);
     }
     EXPECT_EQ(Var<int32_t>(barrel, IO_Destructible_mi_State), 12);
+}
+
+class SampleBarrel : public SampleLane {
+protected:
+    void SetUp() override {
+        SampleLane::SetUp();
+        g_stepped_clock = &clock_;
+        PC_SetTimeSource(&SteppedSeconds);
+    }
+    void TearDown() override {
+        PC_SetTimeSource(nullptr);
+        g_stepped_clock = nullptr;
+        SampleLane::TearDown();
+    }
+};
+
+TEST_F(SampleBarrel, WalkedToItTheHeroBreaksItWithThreeSwingsOfHisSword) {
+    ASSERT_NO_FATAL_FAILURE(OpenKeyboard());
+    testsupport::TestDisplay display;
+    ASSERT_NO_FATAL_FAILURE(Start(display));
+    hero_ = Loaded("Hero");
+    OBJ_tdst_GameObject* barrel = Loaded("Barrel");
+    ASSERT_NE(hero_, nullptr);
+    ASSERT_NE(barrel, nullptr);
+    ASSERT_NO_FATAL_FAILURE(PlayInput("barrel-break.input"));
+    Step();
+    // He carries the second sword: a blow of the first (subtype 0) leaves a
+    // barrel whole.
+    ASSERT_EQ(Var<int32_t>(hero_, Tarvo_mi_WeaponIndex), 0);
+    const int32_t second = 1;
+    std::memcpy(AI_pst_GetInstance(hero_)->pc_VarsBuffer + Tarvo_mi_WeaponIndex, &second, sizeof second);
+
+    // North, then east up to the barrel: he stands west of it, facing it,
+    // his sword drawn, and it is whole.
+    StepTo(455);
+    const MATH_tdst_Vector to_barrel{Where(barrel).x - Where(hero_).x, Where(barrel).y - Where(hero_).y, 0.0f};
+    EXPECT_GT(to_barrel.x, 0.5f);
+    EXPECT_LT(to_barrel.x, 1.0f);
+    EXPECT_LT(std::fabs(to_barrel.y), 0.3f);
+    EXPECT_EQ(Var<int32_t>(hero_, Tarvo_mb_WeaponDrawn), 1);
+    EXPECT_FLOAT_EQ(Var<float>(barrel, IO_Destructible_mf_Points), 90.0f);
+
+    // Each click swings; the blade passing through the barrel takes 30
+    // points and plays that stage, before the next click. The third hides it.
+    const std::pair<int, int> swings[3] = {{460, 496}, {496, 532}, {532, 600}};
+    const int32_t stage_played[3] = {0, 10, 20};
+    for (int blow = 0; blow < 3; ++blow) {
+        SCOPED_TRACE(blow);
+        EXPECT_FLOAT_EQ(Var<float>(barrel, IO_Destructible_mf_Points), 90.0f - 30.0f * float(blow));
+        ASSERT_TRUE(StepUntil(swings[blow].second, [&] {
+            return Var<float>(barrel, IO_Destructible_mf_Points) == 60.0f - 30.0f * float(blow);
+        })) << "the swing left it whole";
+        EXPECT_GT(frame_, swings[blow].first);
+        StepTo(swings[blow].second);
+        EXPECT_FLOAT_EQ(Var<float>(barrel, IO_Destructible_mf_Points), 60.0f - 30.0f * float(blow)) << "one stage a swing";
+        EXPECT_EQ(Var<int32_t>(barrel, IO_Destructible_mai_Played + 8 + 4 * stage_played[blow]), 1);
+        EXPECT_EQ(Hidden(barrel), blow == 2);
+    }
+    EXPECT_EQ(Var<int32_t>(barrel, IO_Destructible_mi_State), 12);
+}
+
+// The lane played by the game itself, headless, its sound captured: the
+// gate's grind (620 Hz) as it starts to rise after the press and its knock
+// (380 Hz) once it is down again, its second up, four held and one down
+// after the grind.
+TEST(SampleLaneRun, TheCaptureHoldsTheGatesGrindAsItRisesAndItsKnockWhenItIsDown) {
+    SampleFolder& game = SampleFolder::Shared();
+    ASSERT_TRUE(game.Built()) << game.output();
+    testsupport::TempDir runtime;
+    const testsupport::ProcessResult r = testsupport::RunProcess(
+        game / "TarvoOfOstrel", {}, game.path(),
+        {{"QAR_HEADLESS", "1"}, {"QAR_FRAMES", "720"}, {"QAR_RUNTIME_DIR", runtime.path()},
+         {"QAR_INPUT_SCRIPT", ManifestDir() + "/harbour-lane.input"},
+         {"QAR_AUDIO_CAPTURE", runtime.path() + "/run.wav"}});
+    ASSERT_EQ(r.status, 0) << r.output;
+    // The capture's WAV body: interleaved stereo frames of 16-bit samples.
+    const std::string bytes = runtime.Read("run.wav");
+    ASSERT_GT(bytes.size(), 44u);
+    std::vector<int16_t> sound((bytes.size() - 44) / 2);
+    std::memcpy(sound.data(), bytes.data() + 44, sound.size() * 2);
+    const size_t frames = sound.size() / 2, window = 4410;
+    size_t first = 0;
+    while (first < frames && sound[2 * first] == 0 && sound[2 * first + 1] == 0) ++first;
+    // The windows (a tenth of a second each) where each tone stands out.
+    std::vector<size_t> grind, knock;
+    for (size_t at = first; at + window <= frames; at += window) {
+        if (Tone(sound, at, at + window, 0, 620.0) > 1000.0) grind.push_back(at);
+        if (Tone(sound, at, at + window, 0, 380.0) > 1000.0) knock.push_back(at);
+    }
+    ASSERT_FALSE(grind.empty()) << "no grind in " << (frames - first) / 44100.0 << " s of sound";
+    ASSERT_FALSE(knock.empty()) << "no knock in " << (frames - first) / 44100.0 << " s of sound";
+    // Each plays once: its windows follow each other over its length.
+    EXPECT_LE(grind.back() - grind.front(), 5 * window);
+    EXPECT_LE(knock.back() - knock.front(), 4 * window);
+    // Not before he walks (W at frame 130, past the logos), and the knock
+    // some six seconds after the grind.
+    EXPECT_GT(grind.front(), first + 3 * 44100);
+    const double apart = double(knock.front() - grind.front()) / 44100.0;
+    EXPECT_GT(apart, 5.5);
+    EXPECT_LT(apart, 6.5);
 }
 
 }  // namespace

@@ -260,6 +260,17 @@ SoundBank HarbourBank() {
         s.attack_bytes = static_cast<uint32_t>(cue.size());
         b.resources.push_back(StoredSample(s));
     }
+    // The lane's gate: a grind as it starts to rise and a lower knock when
+    // it is down, positioned on the gate; their tones stand apart from the
+    // music's notes and the harbour's other sounds.
+    for (const auto& [id, hz, frames] : {std::tuple{kGateStart, 620.0, rate * 2 / 5}, std::tuple{kGateShut, 380.0, rate * 3 / 10}}) {
+        std::vector<uint8_t> cue = ToneBytes(frames, 1, hz, rate, 16000);
+        StoredSampleSpec s;
+        s.id = id;
+        s.offset = add_hard(cue);
+        s.attack_bytes = static_cast<uint32_t>(cue.size());
+        b.resources.push_back(StoredSample(s));
+    }
     b.sub_blocks.push_back({0, hard});
     b.sub_blocks.push_back({1, soft});
     auto play = [&](uint32_t id, uint32_t resource, bool is3d) {
@@ -276,6 +287,8 @@ SoundBank HarbourBank() {
     play(kHarbourEventMusic, kHarbourMusic, false);
     play(kMenuEventSelect, kMenuSelect, false);
     play(kMenuEventHover, kMenuHover, false);
+    play(kGateEventStart, kGateStart, true);
+    play(kGateEventShut, kGateShut, true);
     return b;
 }
 

@@ -121,8 +121,9 @@ EventRecord SwitchEvent(SoundBank& bank, uint32_t editor_id, uint32_t index, uin
 // ambience and a mono looping creak with the 3D flag (hardware), a one-shot
 // bell (hardware), the streamed harbour music (software, "harbour.str"), a
 // random container of three gull cries with silence, the music's two phrases
-// as software samples, a theme playing those phrases, and the menus' select
-// (2400 Hz, an eighth of a second) and hover (2000 Hz) cues.
+// as software samples, a theme playing those phrases, the menus' select
+// (2400 Hz, an eighth of a second) and hover (2000 Hz) cues, and the lane
+// gate's start (620 Hz, 0.4 s) and shut (380 Hz, 0.3 s) sounds.
 SoundBank HarbourBank();
 enum HarbourResource : uint32_t {
     kHarbourAmbience = 0,
@@ -133,6 +134,8 @@ enum HarbourResource : uint32_t {
     kHarbourTheme = 10,
     kMenuSelect = 11,
     kMenuHover = 12,
+    kGateStart = 13,
+    kGateShut = 14,
 };
 // Its events, by editor id (indices in this order).
 enum HarbourEvent : uint32_t {
@@ -144,6 +147,8 @@ enum HarbourEvent : uint32_t {
     // The menus' cues, as their sound event keys (0xF00E0005, 0xF00E0006) name them.
     kMenuEventSelect = 0x000E0005,
     kMenuEventHover = 0x000E0006,
+    kGateEventStart = 0x00A10006,  // 3D, on the gate
+    kGateEventShut = 0x00A10007,
 };
 
 }  // namespace qartools
