@@ -8,6 +8,8 @@
 
 #include <SDL.h>
 
+#include "GameScripts/Director/ActorDirectorAttacks.h"
+#include "GameScripts/Director/ActorDirectorLayout.h"
 #include "GameScripts/Enemies/ActorManagerLayout.h"
 #include "GameScripts/Enemies/EnemyBrainDecision.h"
 #include "GameScripts/Enemies/EnemyBrainEngage.h"
@@ -83,6 +85,8 @@ TEST_F(SampleGuard, TheGuardStartsRegistersTakesItsOrdersAndWatchesForTheHero) {
     OBJ_tdst_GameObject* post = Loaded("GuardPost");
     OBJ_tdst_GameObject* registry = Loaded("ActorManager");
     OBJ_tdst_GameObject* hero = Loaded("Hero");
+    OBJ_tdst_GameObject* director = Loaded("ActorDirector");
+    ASSERT_NE(AI_pst_GetInstance(director), nullptr);
     ASSERT_NE(AI_pst_GetInstance(guard), nullptr);
     ASSERT_NE(AI_pst_GetInstance(registry), nullptr);
 
@@ -99,8 +103,10 @@ TEST_F(SampleGuard, TheGuardStartsRegistersTakesItsOrdersAndWatchesForTheHero) {
 
     // After its post's messages: listed first in group 1 of the registry
     // (the practice post on the quay lists itself after it), which the game
-    // state knows is there; the post is its spawner and its node; the post's
-    // first order waits as its next one.
+    // state knows is there; the post is its spawner and its node, and the
+    // director counts it in the harbour's fight. On the director's first
+    // idle frame it takes the post's first order (hold the post) as its
+    // current one.
     StepTo(30);
     EXPECT_EQ(Var<int32_t>(registry, Actor_Manager_mi_ActiveCount_Data + 4 * 1), 2);
     EXPECT_EQ(Var<uint32_t>(registry, Actor_Manager_SlotOffset(Actor_Manager_mk_ActiveActors_Data, 1, 0)),
@@ -111,12 +117,12 @@ TEST_F(SampleGuard, TheGuardStartsRegistersTakesItsOrdersAndWatchesForTheHero) {
     EXPECT_EQ(present, 1);
     EXPECT_EQ(Var<uint32_t>(guard, EnemyBrain_mo_Spawner), Address(post));
     EXPECT_EQ(Var<uint32_t>(guard, EnemyBrain_mo_NavNode), Address(post));
-    // (The order of its own it asks the director for leads nowhere: its post
-    // belongs to no waypoint network, so that order is empty.)
-    const AI_Message pending = Var<AI_Message>(guard, EnemyBrain_mm_PendingOrder);
-    EXPECT_EQ(pending.i_Type, 2048);
-    EXPECT_EQ(pending.i_Id, 1);
-    EXPECT_EQ(pending.pst_Sender.address(), Address(post));
+    EXPECT_EQ(Var<int32_t>(director, ActorDirector_mi_FightCount), 1);
+    const AI_Message current = Var<AI_Message>(guard, EnemyBrain_mm_CurrentOrder);
+    EXPECT_EQ(current.i_Type, 2048);
+    EXPECT_EQ(current.i_Id, 1);
+    EXPECT_EQ(current.pst_Sender.address(), Address(post));
+    EXPECT_EQ(Var<AI_Message>(guard, EnemyBrain_mm_PendingOrder).i_Type, 0);
     EXPECT_EQ(Var<int32_t>(guard, EnemyBrain_mi_OrderCount), 0);
 
     // The pad walks the hero right along the quay, then up it into the
@@ -133,6 +139,27 @@ TEST_F(SampleGuard, TheGuardStartsRegistersTakesItsOrdersAndWatchesForTheHero) {
     EXPECT_GT((to_hero.x * sight.x + to_hero.y * sight.y) / distance, std::cos(0.785398f));
     EXPECT_EQ(Track(guard, 2), &EnemyBrain_trk_Engage);
     EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(guard), 0);
+
+    // The director has the hero as its first target, with a ring of 4
+    // slots: rebuilt every frame of the fight, its markers stand about him
+    // on the quay and none of its slots is kept back, so his ring is free.
+    EXPECT_EQ(Var<uint32_t>(director, ActorDirector_mk_Targets), Address(hero));
+    EXPECT_EQ(Var<int32_t>(director, ActorDirector_mi_SlotCount), 4);
+    int32_t saturated = -1;
+    ActorDirector_fn_bIsTargetSaturated(director, &saturated, 0, 0);
+    EXPECT_EQ(saturated, 0);
+    for (int m = 0; m < 4; ++m) {
+        SCOPED_TRACE(m);
+        EXPECT_EQ(Var<uint32_t>(director, ActorDirector_SlotOffset(ActorDirector_mak_SlotHolder, m, 0)), 0u);
+        auto* marker = static_cast<OBJ_tdst_GameObject*>(
+            plat::FromEngineAddress(Var<uint32_t>(director, ActorDirector_MarkerOffset(m, 0))));
+        ASSERT_NE(marker, nullptr);
+        const MATH_tdst_Vector& p = marker->pst_Matrices[0].T;
+        const float away = std::hypot(p.x - h.x, p.y - h.y);
+        EXPECT_GT(away, 1.0f);
+        EXPECT_LT(away, 3.0f);
+        EXPECT_NEAR(p.z, h.z, 0.01f);
+    }
 }
 
 }  // namespace
