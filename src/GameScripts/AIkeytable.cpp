@@ -53,10 +53,12 @@
 #include "GameScripts/Hero/TarvoJump.h"
 #include "GameScripts/Hero/TarvoMessages.h"
 #include "GameScripts/Hero/TarvoKeys.h"
+#include "GameScripts/Hero/TarvoLedgeShimmy.h"
 #include "GameScripts/Hero/TarvoMovement.h"
 #include "GameScripts/Hero/TarvoOrient.h"
 #include "GameScripts/Hero/TarvoPushPull.h"
 #include "GameScripts/Hero/TarvoRecovery.h"
+#include "GameScripts/Hero/TarvoRopeSwing.h"
 #include "GameScripts/Hero/TarvoScans.h"
 #include "GameScripts/Hero/TarvoSetup.h"
 #include "GameScripts/Hero/TarvoSmallTracks.h"
@@ -73,6 +75,7 @@
 #include "GameScripts/LevelContent/IO_RotatingLever.h"
 #include "GameScripts/LevelContent/ObjectRegistry.h"
 #include "GameScripts/Hero/TarvoWallAttack.h"
+#include "GameScripts/Hero/TarvoWallClimb.h"
 #include "GameScripts/Hero/TarvoFightStance.h"
 #include "GameScripts/Hero/TarvoFinishers.h"
 #include "GameScripts/Hero/TarvoHoldAttacks.h"
@@ -133,6 +136,8 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {Tarvo_C_Key_trk_WallRun, Tarvo_trk_WallRun},
     // Tarvo, entry 368: the message track (hero61).
     {Tarvo_C_Key_trk_Messages, Tarvo_trk_Messages},
+    // Tarvo, entry 370: the wall climb (climb75).
+    {Tarvo_C_Key_trk_WallClimb, Tarvo_trk_WallClimb},
     // Tarvo, entries 369 and 371: free flight and the debug rays.
     {Tarvo_C_Key_trk_FreeFlight, Tarvo_trk_FreeFlight},
     {Tarvo_C_Key_trk_DebugRays, Tarvo_trk_DebugRays},
@@ -148,6 +153,8 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {Tarvo_C_Key_trk_InputAndTimePowers, Tarvo_trk_InputAndTimePowers},
     // Tarvo, entry 377: the per-frame upkeep (track 3).
     {Tarvo_C_Key_trk_Upkeep, Tarvo_trk_Upkeep},
+    // Tarvo, entry 378: the ledge shimmy (climb75).
+    {Tarvo_C_Key_trk_LedgeShimmy, Tarvo_trk_LedgeShimmy},
     // Tarvo, entry 379: the push-pull (hero75).
     {Tarvo_C_Key_trk_PushPull, Tarvo_trk_PushPull},
     // Tarvo, entry 380: the charged secondary strike (hero61c).
@@ -177,6 +184,8 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {Tarvo_C_Key_trk_VaultOverEnemy, Tarvo_trk_VaultOverEnemy},
     // Tarvo, entry 397: the column mount (hero61).
     {Tarvo_C_Key_trk_ColumnMount, Tarvo_trk_ColumnMount},
+    // Tarvo, entry 398: the rope swing (climb75).
+    {Tarvo_C_Key_trk_RopeSwing, Tarvo_trk_RopeSwing},
     // Tarvo, entry 399: the finishing strike (hero61c).
     {Tarvo_C_Key_trk_FinishingStrike, Tarvo_trk_FinishingStrike},
     // Tarvo, entry 400: the landing on a ledge.

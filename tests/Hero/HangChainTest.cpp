@@ -7,6 +7,7 @@
 #include "GameScripts/Hero/TarvoHang.h"
 #include "GameScripts/Hero/TarvoHangChain.h"
 #include "Hero/EdgeWorld.h"
+#include "Libraries/AIinterp/Sources/AIload.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_colq.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
@@ -288,8 +289,11 @@ protected:
     void Load(uint32_t track, MATH_tdst_Vector at, MATH_tdst_Vector sight) {
         scriptmodel::ModelObject h = Hero({0, 0, track, 0, 0}, 420);
         h.functions = {Tarvo_C_Key_trk_LedgeShimmy};
-        BindRecorder(Tarvo_C_Key_trk_LedgeShimmy);
         ASSERT_NO_FATAL_FAILURE(LoadEdgeHero(h, at, sight));
+    }
+    bool OnLedgeTrack() const {
+        const uint32_t a = AI_ResolveKey(AI_C_Type_Function, Tarvo_C_Key_trk_LedgeShimmy);
+        return a != Tarvo_C_Key_trk_LedgeShimmy && InstanceOf(hero)->apst_Tracks[2] == plat::FromEngineAddress(a);
     }
     void EndLayer() {
         ANI_tdst_Layer* l0 = ANI_Layer(OBJ_pst_GetAnimData(hero), 0);
@@ -320,8 +324,7 @@ TEST_P(HeroLedgeLanding, AtTheEndOfTheAnimation) {
     RunFrames(1);
     EXPECT_EQ(Action(), c.next);
     EXPECT_EQ(GetInt(hero, "mb_Event700"), c.to_ledge ? c.event700 : 0);
-    RunFrames(1);
-    EXPECT_EQ(!TrackRunsOf(Tarvo_C_Key_trk_LedgeShimmy).empty(), c.to_ledge);
+    EXPECT_EQ(OnLedgeTrack(), c.to_ledge);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HeroLedgeLanding,
