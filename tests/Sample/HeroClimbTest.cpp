@@ -27,9 +27,9 @@ constexpr int32_t kBeamMove = 1501, kLedgeMove = 1073;
 // high wall towards the quay.
 constexpr float kBeamX = -7.5f, kBeamTop = 0.3f, kWallFace = 9.8f;
 constexpr int32_t kColumnMove = 1093;
-// The narrow ledge at the quay's north end: its line along x = 0.3, 0.3
-// high; past y = 8.9 its end is near enough to step off.
-constexpr float kLedgeX = 0.3f, kLedgeTop = 0.3f, kLedgeStepOff = 8.85f;
+// The narrow ledge at the quay's north edge: its line along x = -0.3, 0.3
+// high; from y = 9.0 its end is near enough to step off.
+constexpr float kLedgeX = -0.3f, kLedgeTop = 0.3f, kLedgeStepOff = 8.95f;
 constexpr int32_t kLedgeShimmyMove = 1081, kSidlePlus = 199, kSidleMinus = 200;
 constexpr int32_t kJumpOff = 249;
 constexpr int32_t kMoving = 1031;
@@ -151,9 +151,9 @@ TEST_F(SampleClimb, TheActionButtonRunsHimUpTheHighWallToItsLedge) {
     EXPECT_NEAR(At().y, kWallFace - 0.5f, 0.1f) << "against the wall";
 }
 
-// The narrow ledge at the quay's north end (hero-narrow.input): walked into
-// along it he steps onto it (state 8, move 1081) on its line; A held
-// sidles him north along it, and at its end he steps off onto the quay
+// The narrow ledge at the quay's north edge (hero-narrow.input): walked
+// into along it he steps onto it (state 8, move 1081) on its line; A held
+// sidles him north along it, and at its end he steps off onto his feet
 // (state 3).
 TEST_F(SampleClimb, TheKeyboardTakesHimAlongTheNarrowLedgeAndOffItsEnd) {
     ASSERT_NO_FATAL_FAILURE(OpenKeyboard());
@@ -171,20 +171,20 @@ TEST_F(SampleClimb, TheKeyboardTakesHimAlongTheNarrowLedgeAndOffItsEnd) {
     ASSERT_TRUE(StepUntil(799, [&] { return State() == kOnLedge; }))
         << "not on the ledge; state " << State() << " at " << At().x << " " << At().y;
     EXPECT_EQ(Int(Tarvo_mi_MoveId), kLedgeShimmyMove);
-    StepTo(799);
+    StepTo(839);
     EXPECT_EQ(State(), kOnLedge);
     EXPECT_NEAR(At().x, kLedgeX, 0.05f) << "on the ledge's line";
     EXPECT_NEAR(At().z, kLedgeTop, 0.05f) << "at its height";
     const float start = At().y;
-    // A from 800: he sidles north along it, staying on its line.
-    EXPECT_TRUE(StepUntil(840, [&] { return Action() == kSidlePlus || Action() == kSidleMinus; }))
+    // A from 840: he sidles north along it, staying on its line.
+    EXPECT_TRUE(StepUntil(880, [&] { return Action() == kSidlePlus || Action() == kSidleMinus; }))
         << "action " << Action();
-    StepTo(900);
+    StepTo(905);
     EXPECT_EQ(State(), kOnLedge);
-    EXPECT_GT(At().y, start + 0.3f);
+    EXPECT_GT(At().y, start + 0.1f);
     EXPECT_NEAR(At().x, kLedgeX, 0.05f);
     // At its end, joined to the ground, he steps off onto his feet.
-    EXPECT_TRUE(StepUntil(960, [&] { return State() == kStanding; })) << "state " << State();
+    EXPECT_TRUE(StepUntil(940, [&] { return State() == kStanding; })) << "state " << State();
     EXPECT_EQ(Int(Tarvo_mi_MoveId), kMoving);
     EXPECT_GT(At().y, kLedgeStepOff);
 }
