@@ -27,9 +27,9 @@ constexpr int32_t kBeamMove = 1501, kLedgeMove = 1073;
 // high wall towards the quay.
 constexpr float kBeamX = -7.5f, kBeamTop = 0.3f, kWallFace = 9.8f;
 constexpr int32_t kColumnMove = 1093;
-// The narrow ledge at the quay's north edge: its line along x = -0.3, 0.3
+// The narrow ledge at the quay's north edge: its line along x = -0.9, 0.3
 // high; from y = 9.0 its end is near enough to step off.
-constexpr float kLedgeX = -0.3f, kLedgeTop = 0.3f, kLedgeStepOff = 8.95f;
+constexpr float kLedgeX = -0.9f, kLedgeTop = 0.3f, kLedgeStepOff = 8.95f;
 constexpr int32_t kLedgeShimmyMove = 1081, kSidlePlus = 199, kSidleMinus = 200;
 constexpr int32_t kJumpOff = 249;
 constexpr int32_t kMoving = 1031;
@@ -152,7 +152,7 @@ TEST_F(SampleClimb, TheActionButtonRunsHimUpTheHighWallToItsLedge) {
 }
 
 // The narrow ledge at the quay's north edge (hero-narrow.input): walked
-// into along it he steps onto it (state 8, move 1081) on its line; A held
+// into along it he steps onto it (state 8, move 1081) on its line; D held
 // sidles him north along it, and at its end he steps off onto his feet
 // (state 3).
 TEST_F(SampleClimb, TheKeyboardTakesHimAlongTheNarrowLedgeAndOffItsEnd) {
@@ -176,10 +176,10 @@ TEST_F(SampleClimb, TheKeyboardTakesHimAlongTheNarrowLedgeAndOffItsEnd) {
     EXPECT_NEAR(At().x, kLedgeX, 0.05f) << "on the ledge's line";
     EXPECT_NEAR(At().z, kLedgeTop, 0.05f) << "at its height";
     const float start = At().y;
-    // A from 840: he sidles north along it, staying on its line.
+    // D from 840: he sidles north along it, staying on its line.
     EXPECT_TRUE(StepUntil(880, [&] { return Action() == kSidlePlus || Action() == kSidleMinus; }))
         << "action " << Action();
-    StepTo(905);
+    StepTo(885);
     EXPECT_EQ(State(), kOnLedge);
     EXPECT_GT(At().y, start + 0.1f);
     EXPECT_NEAR(At().x, kLedgeX, 0.05f);
