@@ -28,6 +28,7 @@
 #include "GameScripts/Companion/NALorders.h"
 #include "GameScripts/Companion/NALtransition.h"
 #include "GameScripts/Director/ActorDirector.h"
+#include "GameScripts/EventChannels/ActionObjects.h"
 #include "GameScripts/EventChannels/Channel1400.h"
 #include "GameScripts/EventChannels/Channel200.h"
 #include "GameScripts/EventChannels/ChannelShared.h"
@@ -519,6 +520,13 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {Channel200_C_Key_trk_End, Channel200_trk_End},
     {Channel200_C_Key_trk_Start, Channel200_trk_Start},
     {Channel200_C_Key_trk_Save, Channel200_trk_Save},
+    {ActionSequenceObject_C_Key_trk_Messages, ActionSequenceObject_trk_Messages},
+    {ActionSequenceObject_C_Key_trk_Init, ActionSequenceObject_trk_Init},
+    {ActionSequenceObject_C_Key_trk_Save, ActionSequenceObject_trk_Save},
+    {ActionSequenceObject_C_Key_trk_Sequence, ActionSequenceObject_trk_Sequence},
+    {ActionToggleObject_C_Key_trk_Messages, ActionToggleObject_trk_Messages},
+    {ActionToggleObject_C_Key_trk_Init, ActionToggleObject_trk_Init},
+    {ActionToggleObject_C_Key_trk_Save, ActionToggleObject_trk_Save},
     {AI_C_NativeKeyEnd, AI_NativeCodeEnd},
 };
 

@@ -7,6 +7,7 @@
 #include "GameScripts/Camera/CAMzoneLayout.h"
 #include "GameScripts/Companion/NALmodelLayout.h"
 #include "GameScripts/Director/ActorDirectorLayout.h"
+#include "GameScripts/EventChannels/ActionObjects.h"
 #include "GameScripts/EventChannels/Channel1400.h"
 #include "GameScripts/EventChannels/Channel200.h"
 #include "GameScripts/EventChannels/VoiceObjects.h"
@@ -91,6 +92,8 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &VoiceBank_gst_Layout,
     &Channel1400_gst_Layout,
     &Channel200_gst_Layout,
+    &ActionSequenceObject_gst_Layout,
+    &ActionToggleObject_gst_Layout,
     nullptr,
 };
 
