@@ -91,7 +91,7 @@ TEST_F(SampleDialogue, TheLeverHasTheHeroThenTheNarratorSpeakAndTheOpeningLineCo
     Lines().clear();
 
     // Second press: the narrator's line on the camera object.
-    StepNoting(890);
+    StepNoting(740);
     ASSERT_EQ(Lines().size(), 1u);
     EXPECT_EQ(Lines()[0].speaker, expected[2].speaker);
     EXPECT_EQ(Lines()[0].bank, expected[2].bank);
@@ -101,20 +101,21 @@ TEST_F(SampleDialogue, TheLeverHasTheHeroThenTheNarratorSpeakAndTheOpeningLineCo
     Lines().clear();
 
     // Third press: nothing more.
-    StepNoting(1000);
+    StepNoting(850);
     EXPECT_TRUE(Lines().empty());
 }
 
 // The run headless, its sound captured: the opening line's tone some 1.5 s
 // after the harbour starts, the hero's two tones after the first press
-// (frame 300), the narrator's after the second (frame 600), each once.
+// (frame 300), the narrator's after the second (frame 600), each once (the
+// third press, at frame 750, says nothing).
 TEST(SampleDialogueRun, TheCaptureHoldsEachLineAfterItsPress) {
     SampleFolder& game = SampleFolder::Shared();
     ASSERT_TRUE(game.Built()) << game.output();
     testsupport::TempDir runtime;
     const testsupport::ProcessResult r = testsupport::RunProcess(
         game / "TarvoOfOstrel", {}, game.path(),
-        {{"QAR_HEADLESS", "1"}, {"QAR_FRAMES", "1100"}, {"QAR_RUNTIME_DIR", runtime.path()},
+        {{"QAR_HEADLESS", "1"}, {"QAR_FRAMES", "900"}, {"QAR_RUNTIME_DIR", runtime.path()},
          {"QAR_INPUT_SCRIPT", ManifestDir() + "/harbour-voice.input"},
          {"QAR_AUDIO_CAPTURE", runtime.path() + "/run.wav"}});
     ASSERT_EQ(r.status, 0) << r.output;
