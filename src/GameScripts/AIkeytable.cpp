@@ -28,6 +28,11 @@
 #include "GameScripts/Companion/NALorders.h"
 #include "GameScripts/Companion/NALtransition.h"
 #include "GameScripts/Director/ActorDirector.h"
+#include "GameScripts/EventChannels/ActionObjects.h"
+#include "GameScripts/EventChannels/Channel1400.h"
+#include "GameScripts/EventChannels/Channel200.h"
+#include "GameScripts/EventChannels/ChannelShared.h"
+#include "GameScripts/EventChannels/VoiceObjects.h"
 #include "GameScripts/Enemies/ActorManager.h"
 #include "GameScripts/Enemies/EnemyBrainActionTracks.h"
 #include "GameScripts/Enemies/EnemyBrainDecision.h"
@@ -481,6 +486,56 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {Sector_C_Key_trk_Start, Sector_trk_Start},
     {Sector_C_Key_trk_OnRemove, Sector_trk_OnRemove},
     {Sector_C_Key_trk_Save, Sector_trk_Save},
+    // Event channels and their small objects (channels88): the idle body
+    // under every channel's idle key, the other shared bodies, the voice
+    // bank, the game-flag setter and the channels of bases 1400 and 200.
+    {EventChannel_C_Key_Idle84, EventChannel_trk_Idle},
+    {EventChannel_C_Key_Idle92, EventChannel_trk_Idle},
+    {EventChannel_C_Key_Idle106, EventChannel_trk_Idle},
+    {EventChannel_C_Key_Idle121, EventChannel_trk_Idle},
+    {EventChannel_C_Key_Idle126, EventChannel_trk_Idle},
+    {EventChannel_C_Key_Idle132, EventChannel_trk_Idle},
+    {EventChannel_C_Key_Idle139, EventChannel_trk_Idle},
+    {EventChannel_C_Key_Idle142, EventChannel_trk_Idle},
+    {EventChannel_C_Key_Idle150, EventChannel_trk_Idle},
+    {EventChannel_C_Key_Idle156, EventChannel_trk_Idle},
+    {EventChannel_C_Key_Idle161, EventChannel_trk_Idle},
+    {EventChannel_C_Key_Idle165, EventChannel_trk_Idle},
+    {EventChannel_C_Key_Idle172, EventChannel_trk_Idle},
+    {EventChannel_C_Key_Idle180, EventChannel_trk_Idle},
+    {EventChannel_C_Key_Idle189, EventChannel_trk_Idle},
+    {EventChannel_C_Key_Idle195, EventChannel_trk_Idle},
+    {EventChannel_C_Key_Idle204, EventChannel_trk_Idle},
+    {EventChannel_C_Key_Idle210, EventChannel_trk_Idle},
+    {EventChannel_C_Key_Idle216, EventChannel_trk_Idle},
+    {EventChannel_C_Key_Idle218, EventChannel_trk_Idle},
+    {EventChannel_C_Key_Idle264, EventChannel_trk_Idle},
+    {EventChannel_C_Key_Idle270, EventChannel_trk_Idle},
+    {EventChannel_C_Key_DropMessages80, AI_trk_DropMessages},
+    {EventChannel_C_Key_RaiseGameFlag81, EventChannel_trk_RaiseGameFlag1},
+    {EventChannel_C_Key_RaiseGameFlag83, EventChannel_trk_RaiseGameFlag1},
+    {EventChannel_C_Key_SetChannelNumber8, EventChannel_trk_SetChannelNumber8},
+    {EventChannel_C_Key_EnableMessages96, AI_trk_EnableMessages},
+    {EventChannel_C_Key_EnableMessages101, AI_trk_EnableMessages},
+    {EventChannel_C_Key_EnableMessages109, AI_trk_EnableMessages},
+    {VoiceBank_C_Key_trk_Register, VoiceBank_trk_Register},
+    {VoiceBank_C_Key_trk_Unregister, VoiceBank_trk_Unregister},
+    {GameFlagSetter_C_Key_trk_Set, GameFlagSetter_trk_Set},
+    {Channel1400_C_Key_trk_Main, Channel1400_trk_Main},
+    {Channel1400_C_Key_trk_End, Channel1400_trk_End},
+    {Channel1400_C_Key_trk_Start, Channel1400_trk_Start},
+    {Channel1400_C_Key_trk_Save, Channel1400_trk_Save},
+    {Channel200_C_Key_trk_Main, Channel200_trk_Main},
+    {Channel200_C_Key_trk_End, Channel200_trk_End},
+    {Channel200_C_Key_trk_Start, Channel200_trk_Start},
+    {Channel200_C_Key_trk_Save, Channel200_trk_Save},
+    {ActionSequenceObject_C_Key_trk_Messages, ActionSequenceObject_trk_Messages},
+    {ActionSequenceObject_C_Key_trk_Init, ActionSequenceObject_trk_Init},
+    {ActionSequenceObject_C_Key_trk_Save, ActionSequenceObject_trk_Save},
+    {ActionSequenceObject_C_Key_trk_Sequence, ActionSequenceObject_trk_Sequence},
+    {ActionToggleObject_C_Key_trk_Messages, ActionToggleObject_trk_Messages},
+    {ActionToggleObject_C_Key_trk_Init, ActionToggleObject_trk_Init},
+    {ActionToggleObject_C_Key_trk_Save, ActionToggleObject_trk_Save},
     {AI_C_NativeKeyEnd, AI_NativeCodeEnd},
 };
 

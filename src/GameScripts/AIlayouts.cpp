@@ -7,6 +7,10 @@
 #include "GameScripts/Camera/CAMzoneLayout.h"
 #include "GameScripts/Companion/NALmodelLayout.h"
 #include "GameScripts/Director/ActorDirectorLayout.h"
+#include "GameScripts/EventChannels/ActionObjects.h"
+#include "GameScripts/EventChannels/Channel1400.h"
+#include "GameScripts/EventChannels/Channel200.h"
+#include "GameScripts/EventChannels/VoiceObjects.h"
 #include "GameScripts/Enemies/ActorManagerLayout.h"
 #include "GameScripts/Enemies/EnemyBrainLayout.h"
 #include "GameScripts/GameFlow/EffectObjects.h"
@@ -84,6 +88,12 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &ScreenRipple_gst_Layout,
     &ShortLivedEffect_gst_Layout,
     &FrameCounters_gst_Layout,
+    // channels88
+    &VoiceBank_gst_Layout,
+    &Channel1400_gst_Layout,
+    &Channel200_gst_Layout,
+    &ActionSequenceObject_gst_Layout,
+    &ActionToggleObject_gst_Layout,
     nullptr,
 };
 

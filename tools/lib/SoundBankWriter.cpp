@@ -168,6 +168,25 @@ std::vector<uint8_t> ToneBytes(uint32_t frames, uint16_t channels, double hz, ui
     return out;
 }
 
+std::vector<uint8_t> SpeechTone(uint32_t rate, double hz, int syllables, int16_t amplitude) {
+    const auto syllable = static_cast<uint32_t>(rate * 0.18), pause = static_cast<uint32_t>(rate * 0.05);
+    std::vector<uint8_t> out;
+    double phase = 0.0;
+    for (int k = 0; k < syllables; ++k) {
+        for (uint32_t i = 0; i < syllable + pause; ++i) {
+            const double t = double(i) / double(syllable);
+            const double swell = i < syllable ? std::pow(std::sin(M_PI * t), 2.0) : 0.0;
+            // Each syllable rises or falls a little, as speech does.
+            const double pitch = hz * (1.0 + 0.015 * std::sin(M_PI * t + k));
+            phase += 2.0 * M_PI * pitch / rate;
+            auto v = static_cast<int16_t>(std::lround(amplitude * swell * std::sin(phase)));
+            out.push_back(static_cast<uint8_t>(v));
+            out.push_back(static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8));
+        }
+    }
+    return out;
+}
+
 SoundBank HarbourBank() {
     constexpr uint32_t rate = 22050;
     SoundBank b;
@@ -271,6 +290,18 @@ SoundBank HarbourBank() {
         s.attack_bytes = static_cast<uint32_t>(cue.size());
         b.resources.push_back(StoredSample(s));
     }
+    // The voice lines: loud enough to stand out over the ambience.
+    for (const auto& [id, hz, syllables] :
+         {std::tuple{kVoiceHeroFirst, kVoiceHeroFirstHz, 4}, std::tuple{kVoiceHeroSecond, kVoiceHeroSecondHz, 3},
+          std::tuple{kVoiceNarratorQuay, kVoiceNarratorQuayHz, 5},
+          std::tuple{kVoiceNarratorIntro, kVoiceNarratorIntroHz, 4}}) {
+        std::vector<uint8_t> line = SpeechTone(rate, hz, syllables, 20000);
+        StoredSampleSpec s;
+        s.id = id;
+        s.offset = add_hard(line);
+        s.attack_bytes = static_cast<uint32_t>(line.size());
+        b.resources.push_back(StoredSample(s));
+    }
     b.sub_blocks.push_back({0, hard});
     b.sub_blocks.push_back({1, soft});
     auto play = [&](uint32_t id, uint32_t resource, bool is3d) {
@@ -289,6 +320,10 @@ SoundBank HarbourBank() {
     play(kMenuEventHover, kMenuHover, false);
     play(kGateEventStart, kGateStart, true);
     play(kGateEventShut, kGateShut, true);
+    play(kVoiceEventHeroFirst, kVoiceHeroFirst, false);
+    play(kVoiceEventHeroSecond, kVoiceHeroSecond, false);
+    play(kVoiceEventNarratorQuay, kVoiceNarratorQuay, false);
+    play(kVoiceEventNarratorIntro, kVoiceNarratorIntro, false);
     return b;
 }
 

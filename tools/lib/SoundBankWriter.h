@@ -136,6 +136,11 @@ enum HarbourResource : uint32_t {
     kMenuHover = 12,
     kGateStart = 13,
     kGateShut = 14,
+    // The dialogue's voice lines (SpeechTone), in the order of their events.
+    kVoiceHeroFirst = 15,
+    kVoiceHeroSecond = 16,
+    kVoiceNarratorQuay = 17,
+    kVoiceNarratorIntro = 18,
 };
 // Its events, by editor id (indices in this order).
 enum HarbourEvent : uint32_t {
@@ -149,6 +154,24 @@ enum HarbourEvent : uint32_t {
     kMenuEventHover = 0x000E0006,
     kGateEventStart = 0x00A10006,  // 3D, on the gate
     kGateEventShut = 0x00A10007,
+    // The harbour's voice lines, played on the voices family through the
+    // voice banks that name them: the hero's two lines at the lever (bank
+    // 140102, lines 0 and 1), the narrator's line on the quay (bank 140101,
+    // line 0) and the narrator's opening line (bank 20101, line 2).
+    kVoiceEventHeroFirst = 0x00A11700,
+    kVoiceEventHeroSecond = 0x00A11701,
+    kVoiceEventNarratorQuay = 0x00A11702,
+    kVoiceEventNarratorIntro = 0x00A11703,
 };
+// The voice lines' pitches: apart from each other and from every other
+// tone of the harbour, so that a capture tells them apart.
+constexpr double kVoiceHeroFirstHz = 700.0;
+constexpr double kVoiceHeroSecondHz = 760.0;
+constexpr double kVoiceNarratorQuayHz = 500.0;
+constexpr double kVoiceNarratorIntroHz = 530.0;
+
+// A tone shaped like a spoken line: `syllables` swells of 0.18 s with short
+// pauses between them, the pitch wavering a little about `hz`; mono 16-bit.
+std::vector<uint8_t> SpeechTone(uint32_t rate, double hz, int syllables, int16_t amplitude);
 
 }  // namespace qartools

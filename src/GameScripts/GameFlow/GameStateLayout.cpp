@@ -49,6 +49,8 @@ const AI_tdst_LayoutVar kVars[] = {
     {"mi_Options", GameState_mi_Options, T::Int, 0, 0, {}, AI_C_VarFlag_Saved},
     // companion65
     {"mi_ActorDirectorPresent", GameState_mi_ActorDirectorPresent, T::Int},
+    // channels88
+    {"mi_HintCount", GameState_mi_HintCount, T::Int},
 };
 
 }  // namespace

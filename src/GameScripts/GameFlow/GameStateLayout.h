@@ -90,6 +90,10 @@ constexpr int32_t GameState_mi_Options = 0xfc;
 // companion65: set while the companion must register with the actor director.
 constexpr int32_t GameState_mi_ActorDirectorPresent = 300;
 
+// channels88: the counter the hint channel raises (its values 0 and 1 pick
+// the variant of the hero's hint lines).
+constexpr int32_t GameState_mi_HintCount = 236;
+
 constexpr uint32_t GameState_C_ObjectKey = 0xCC00008Eu;
 
 extern const AI_tdst_ModelLayout GameState_gst_Layout;
