@@ -79,6 +79,7 @@
 #include "GameScripts/LevelContent/IO_PullLever.h"
 #include "GameScripts/LevelContent/IO_RotatingLever.h"
 #include "GameScripts/LevelContent/ObjectRegistry.h"
+#include "GameScripts/LevelContent/SwingPole.h"
 #include "GameScripts/Hero/TarvoWallAttack.h"
 #include "GameScripts/Hero/TarvoWallClimb.h"
 #include "GameScripts/Hero/TarvoFightStance.h"
@@ -379,6 +380,9 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {IO_PullLever_C_Key_trk_Remove, IO_PullLever_trk_Remove},
     {IO_PullLever_C_Key_trk_InitVars, IO_PullLever_trk_InitVars},
     {IO_PullLever_C_Key_trk_Init, IO_PullLever_trk_Init},
+    // SwingPole: its set-up and the wobble after a release.
+    {SwingPole_C_Key_fn_Init, SwingPole_fn_Init},
+    {SwingPole_C_Key_trk_Wobble, SwingPole_trk_Wobble},
     // IO_HurtZone: messages, hurt, the two set-up functions and the save.
     {IO_HurtZone_C_Key_trk_Messages, IO_HurtZone_trk_Messages},
     {IO_HurtZone_C_Key_trk_Hurt, IO_HurtZone_trk_Hurt},

@@ -19,19 +19,7 @@ void LevelObject_fn_fGetReserve(OBJ_tdst_GameObject* source, float* reserve) {
     *reserve = Interim_StandInAnswerFloat("LevelObject_fn_fGetReserve", 0);
 }
 
-// ------------------------------------------------------------------ hero55air, hero55loco
-void SwingPole_fn_SetGrabType(OBJ_tdst_GameObject* pole, int32_t type) {
-    Interim_StandInRecord("SwingPole_fn_SetGrabType", {Interim_StandInObject(pole), double(type)});
-}
-
-void SwingPole_fn_UpdateSwing(OBJ_tdst_GameObject* pole, const MATH_tdst_Vector* point) {
-    Interim_StandInRecord("SwingPole_fn_UpdateSwing", {Interim_StandInObject(pole), point->x, point->y, point->z});
-}
-
-void SwingPole_fn_StartSwing(OBJ_tdst_GameObject* pole) {
-    Interim_StandInRecord("SwingPole_fn_StartSwing", {Interim_StandInObject(pole)});
-}
-
+// ------------------------------------------------------------------ hero55loco
 void LevelObject_fn_Wake(OBJ_tdst_GameObject* object) {
     Interim_StandInRecord("LevelObject_fn_Wake", {Interim_StandInObject(object)});
 }

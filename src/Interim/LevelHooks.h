@@ -23,14 +23,7 @@ void LevelObject_fn_fGetObjectState(OBJ_tdst_GameObject* object, float* state);
 void LevelObject_fn_fTakeReserve(OBJ_tdst_GameObject* source, float* taken, float amount);
 void LevelObject_fn_fGetReserve(OBJ_tdst_GameObject* source, float* reserve);
 
-// ------------------------------------------------------------------ hero55air, hero55loco
-// SwingPole->fn_SetGrabType: how the hero holds the pole (0 grab jump, 1
-// wall-climb entry, 2 hang).
-void SwingPole_fn_SetGrabType(OBJ_tdst_GameObject* pole, int32_t type);
-// SwingPole->fn_UpdateSwing: the pole follows the hero's hand point.
-void SwingPole_fn_UpdateSwing(OBJ_tdst_GameObject* pole, const MATH_tdst_Vector* point);
-// SwingPole->fn_StartSwing: the pole the hero let go of swings.
-void SwingPole_fn_StartSwing(OBJ_tdst_GameObject* pole);
+// ------------------------------------------------------------------ hero55loco
 // The wake procedure of registered objects: wakes the object when it
 // reports itself idle.
 void LevelObject_fn_Wake(OBJ_tdst_GameObject* object);

@@ -3,7 +3,8 @@
 // the gate beyond it rises 3 m within a second, he walks on through it, and
 // it shuts again behind him, the plate rising once the gate is down. Led
 // past the BladeWall on either side he is struck and loses the blade's
-// damage each time; three blows break the barrel a stage at a time. The gate
+// damage each time; three blows break the barrel a stage at a time; put in
+// the brazier's fire he dies as from a fall. The gate
 // grinds as it starts to rise and knocks when it is down. Walked to the
 // barrel (barrel-break.input), the hero draws and swings: each blade that
 // passes through it takes a stage.
@@ -21,6 +22,7 @@
 #include "GameScripts/Hero/TarvoLayout.h"
 #include "GameScripts/LevelContent/IO_Destructible.h"
 #include "GameScripts/LevelContent/IO_Gate.h"
+#include "GameScripts/LevelContent/IO_HurtZone.h"
 #include "GameScripts/LevelContent/IO_PressurePlate.h"
 #include "GameScripts/LevelContent/IO_Traps.h"
 #include "GameScripts/LevelContent/LevelObjects.h"
@@ -101,7 +103,8 @@ TEST_F(SampleLane, ThePlateRaisesTheGateTheBladeWallStrikesEachSideAndTheBarrelB
     OBJ_tdst_GameObject* gate = Loaded("HarbourGate");
     OBJ_tdst_GameObject* barrel = Loaded("Barrel");
     OBJ_tdst_GameObject* wall = Loaded("BladeWall");
-    for (OBJ_tdst_GameObject* o : {hero_, plate, gate, barrel, wall}) ASSERT_NE(o, nullptr);
+    OBJ_tdst_GameObject* fire = Loaded("BrazierFire");
+    for (OBJ_tdst_GameObject* o : {hero_, plate, gate, barrel, wall, fire}) ASSERT_NE(o, nullptr);
     EXPECT_EQ(hero_->uc_CustomBits, 0x81) << "a character plates and traps feel, as his data gives him";
     ASSERT_NO_FATAL_FAILURE(PlayInput("harbour-lane.input"));
     const int32_t life = Var<int32_t>(hero_, Tarvo_mi_Life);
@@ -152,6 +155,29 @@ TEST_F(SampleLane, ThePlateRaisesTheGateTheBladeWallStrikesEachSideAndTheBarrelB
         EXPECT_EQ(Hidden(barrel), blow == 2);
     }
     EXPECT_EQ(Var<int32_t>(barrel, IO_Destructible_mi_State), 12);
+
+    // The brazier's fire is a zone of mode 0, whose burns are those of a
+    // fall: standing in it he dies at its first burn. It burns on once a
+    // second, and the burns that find him dead change nothing.
+    EXPECT_EQ(Var<int32_t>(fire, IO_HurtZone_mi_Mode), 12);
+    SetLife(life);
+    StepTo(frame_ + 30);
+    TrapHurts();
+    PlaceHero({-4.0f, -7.0f, 0.0f});
+    for (int i = 0; i < 70 && losses_.empty(); ++i) Watch();
+    ASSERT_FALSE(losses_.empty()) << "never burnt";
+    const float first_burn = Var<float>(fire, IO_HurtZone_mf_LastHit);
+    EXPECT_EQ(TrapHurts(), std::vector<int32_t>{life}) << "all of his life, at once";
+    EXPECT_EQ(Var<int32_t>(hero_, Tarvo_mi_BehaviourState), 21);
+    // The fall's death: its kind of hit, and its landing and end actions.
+    EXPECT_EQ(Var<int32_t>(hero_, Tarvo_mi_HitKind), 1);
+    EXPECT_EQ(Var<int32_t>(hero_, Tarvo_mi_DeathLandAction), 64);
+    EXPECT_EQ(Var<int32_t>(hero_, Tarvo_mi_DeathEndAction), 65);
+    EXPECT_EQ(Var<int32_t>(hero_, Tarvo_mb_FallTrapHit), 1);
+    for (int i = 0; i < 90; ++i) Watch();
+    EXPECT_GE(Var<float>(fire, IO_HurtZone_mf_LastHit), first_burn + 0.99f) << "it burnt again";
+    EXPECT_TRUE(TrapHurts().empty());
+    EXPECT_EQ(Var<int32_t>(hero_, Tarvo_mi_BehaviourState), 21);
 }
 
 class SampleBarrel : public SampleLane {

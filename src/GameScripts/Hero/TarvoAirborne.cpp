@@ -26,7 +26,7 @@
 #include "Interim/FlowHooks.h"
 #include "GameScripts/Hero/TarvoFight.h"
 #include "Interim/HeroHooks.h"
-#include "Interim/LevelHooks.h"
+#include "GameScripts/LevelContent/SwingPole.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"

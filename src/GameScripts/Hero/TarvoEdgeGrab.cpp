@@ -18,7 +18,7 @@
 #include "GameScripts/Hero/TarvoZones.h"
 #include "Interim/FlowHooks.h"
 #include "Interim/HeroHooks.h"
-#include "Interim/LevelHooks.h"
+#include "GameScripts/LevelContent/SwingPole.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"

@@ -24,6 +24,7 @@
 #include "GameScripts/LevelContent/ObjectRegistry.h"
 #include "Interim/FlowHooks.h"
 #include "Interim/HeroHooks.h"
+#include "GameScripts/LevelContent/SwingPole.h"
 #include "Interim/LevelHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
