@@ -181,11 +181,6 @@ void EnemyBrain_fn_bCanCharge(OBJ_tdst_GameObject* o, int32_t* out) {
     *out = Interim_StandInAnswerInt("EnemyBrain_fn_bCanCharge", 0);
 }
 
-void EnemyBrain_fn_bJoinFight(OBJ_tdst_GameObject* o, int32_t* out, OBJ_tdst_GameObject* actor) {
-    Interim_StandInRecord("EnemyBrain_fn_bJoinFight", {Interim_StandInObject(o), Interim_StandInObject(actor)});
-    *out = Interim_StandInAnswerInt("EnemyBrain_fn_bJoinFight", 0);
-}
-
 void EnemyBrain_fn_vGetMoveVector(OBJ_tdst_GameObject* o, MATH_tdst_Vector* out) {
     Interim_StandInRecord("EnemyBrain_fn_vGetMoveVector", {Interim_StandInObject(o)});
     *out = {Interim_StandInAnswerFloat("EnemyBrain_fn_vGetMoveVector", 0),

@@ -96,8 +96,6 @@ void EnemyBrain_fn_bShouldCounterBlock(OBJ_tdst_GameObject* o, int32_t* out);
 void EnemyBrain_fn_bHasPath(OBJ_tdst_GameObject* o, int32_t* out);
 // EnemyBrain->fn_bCanCharge: 1 when a charge at the target is allowed (answer).
 void EnemyBrain_fn_bCanCharge(OBJ_tdst_GameObject* o, int32_t* out);
-// EnemyBrain->fn_bJoinFight: registers against the actor (answer).
-void EnemyBrain_fn_bJoinFight(OBJ_tdst_GameObject* o, int32_t* out, OBJ_tdst_GameObject* actor);
 // EnemyBrain->fn_vGetMoveVector: the move vector of the target selection (answer: x, y, z).
 void EnemyBrain_fn_vGetMoveVector(OBJ_tdst_GameObject* o, MATH_tdst_Vector* out);
 // EnemyBrain->fn_bDirectorHolds: 1 while the director holds the enemy back (answer).
