@@ -33,10 +33,6 @@ void EnemyBrain_fn_UpdateTargetData(OBJ_tdst_GameObject* enemy, uint32_t target)
     Interim_StandInRecord("EnemyBrain_fn_UpdateTargetData", {Interim_StandInObject(enemy), double(target)});
 }
 
-void EnemyBrain_fn_RegisterActions(OBJ_tdst_GameObject* enemy) {
-    Interim_StandInRecord("EnemyBrain_fn_RegisterActions", {Interim_StandInObject(enemy)});
-}
-
 void EnemyBrain_fn_HoldByActor(OBJ_tdst_GameObject* enemy, int32_t parameter) {
     Interim_StandInRecord("EnemyBrain_fn_HoldByActor", {Interim_StandInObject(enemy), double(parameter)});
 }
@@ -98,11 +94,6 @@ void EnemyBrain_fn_bWantsTeleport(OBJ_tdst_GameObject* o, int32_t* out, const MA
     Interim_StandInRecord("EnemyBrain_fn_bWantsTeleport",
                           {Interim_StandInObject(o), point->x, point->y, point->z, roll});
     *out = Interim_StandInAnswerInt("EnemyBrain_fn_bWantsTeleport", 0);
-}
-
-void EnemyBrain_fn_bShouldReposition(OBJ_tdst_GameObject* o, int32_t* out, float distance, float roll) {
-    Interim_StandInRecord("EnemyBrain_fn_bShouldReposition", {Interim_StandInObject(o), distance, roll});
-    *out = Interim_StandInAnswerInt("EnemyBrain_fn_bShouldReposition", 0);
 }
 
 void EnemyBrain_fn_bCanAttack(OBJ_tdst_GameObject* o, int32_t* out, float distance, float height, float roll) {
@@ -179,11 +170,6 @@ void EnemyBrain_fn_bHasPath(OBJ_tdst_GameObject* o, int32_t* out) {
 void EnemyBrain_fn_bCanCharge(OBJ_tdst_GameObject* o, int32_t* out) {
     Interim_StandInRecord("EnemyBrain_fn_bCanCharge", {Interim_StandInObject(o)});
     *out = Interim_StandInAnswerInt("EnemyBrain_fn_bCanCharge", 0);
-}
-
-void EnemyBrain_fn_bJoinFight(OBJ_tdst_GameObject* o, int32_t* out, OBJ_tdst_GameObject* actor) {
-    Interim_StandInRecord("EnemyBrain_fn_bJoinFight", {Interim_StandInObject(o), Interim_StandInObject(actor)});
-    *out = Interim_StandInAnswerInt("EnemyBrain_fn_bJoinFight", 0);
 }
 
 void EnemyBrain_fn_vGetMoveVector(OBJ_tdst_GameObject* o, MATH_tdst_Vector* out) {

@@ -28,8 +28,6 @@ void EnemyBrain_fn_DestroyAttachedObjects(OBJ_tdst_GameObject* enemy);
 void EnemyBrain_fn_PrepareHiddenSpawn(OBJ_tdst_GameObject* enemy);
 // EnemyBrain->fn_UpdateTargetData: refreshes the target data for the target (0 none).
 void EnemyBrain_fn_UpdateTargetData(OBJ_tdst_GameObject* enemy, uint32_t target);
-// EnemyBrain->fn_RegisterActions: registers the enemy's actions with the action table.
-void EnemyBrain_fn_RegisterActions(OBJ_tdst_GameObject* enemy);
 // EnemyBrain->fn_HoldByActor: another actor holds the enemy.
 void EnemyBrain_fn_HoldByActor(OBJ_tdst_GameObject* enemy, int32_t parameter);
 // EnemyBrain->fn_ReleaseByActor: the holding actor lets go.
@@ -61,8 +59,6 @@ void EnemyBrain_fn_bWantsAction4(OBJ_tdst_GameObject* o, int32_t* out, float rol
 void EnemyBrain_fn_bWantsGesture(OBJ_tdst_GameObject* o, int32_t* out, float roll);
 // EnemyBrain->fn_bWantsTeleport: 1 when a teleport toward the point is wanted (answer).
 void EnemyBrain_fn_bWantsTeleport(OBJ_tdst_GameObject* o, int32_t* out, const MATH_tdst_Vector* point, float roll);
-// EnemyBrain->fn_bShouldReposition: 1 when the enemy should move about its layout place (answer).
-void EnemyBrain_fn_bShouldReposition(OBJ_tdst_GameObject* o, int32_t* out, float distance, float roll);
 // EnemyBrain->fn_bCanAttack: 1 when an attack may start (answer).
 void EnemyBrain_fn_bCanAttack(OBJ_tdst_GameObject* o, int32_t* out, float distance, float height, float roll);
 // EnemyBrain->fn_bCanSpecialAttack: 1 when a special attack may start (answer).
@@ -96,8 +92,6 @@ void EnemyBrain_fn_bShouldCounterBlock(OBJ_tdst_GameObject* o, int32_t* out);
 void EnemyBrain_fn_bHasPath(OBJ_tdst_GameObject* o, int32_t* out);
 // EnemyBrain->fn_bCanCharge: 1 when a charge at the target is allowed (answer).
 void EnemyBrain_fn_bCanCharge(OBJ_tdst_GameObject* o, int32_t* out);
-// EnemyBrain->fn_bJoinFight: registers against the actor (answer).
-void EnemyBrain_fn_bJoinFight(OBJ_tdst_GameObject* o, int32_t* out, OBJ_tdst_GameObject* actor);
 // EnemyBrain->fn_vGetMoveVector: the move vector of the target selection (answer: x, y, z).
 void EnemyBrain_fn_vGetMoveVector(OBJ_tdst_GameObject* o, MATH_tdst_Vector* out);
 // EnemyBrain->fn_bDirectorHolds: 1 while the director holds the enemy back (answer).

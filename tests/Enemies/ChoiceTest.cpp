@@ -5,6 +5,7 @@
 
 #include "Enemies/DecisionFixture.h"
 #include "GameScripts/Enemies/EnemyBrainChoice.h"
+#include "GameScripts/Enemies/EnemyBrainQueries.h"
 #include "Libraries/Sdk/Sources/MATHs/MATHrand.h"
 
 namespace {
@@ -13,6 +14,14 @@ using enemydecide::DecisionTest;
 
 class Choice : public DecisionTest {
 protected:
+    // The enemy holds a layout place whose slot it approaches off its line
+    // (wants to move about it), or has no slot at all (does not).
+    void Reposition(bool wanted) {
+        I(EnemyBrain_mi_LayoutSlot) = wanted ? 0 : -1;
+        V<MATH_tdst_Vector>(EnemyBrain_mv_LayoutDestination) = {2.0f, 1.0f, 0.0f};
+        F(EnemyBrain_mf_SlotApproachDot) = 0.5f;
+    }
+
     // The attack actions the pick gives over many random draws.
     std::set<int32_t> Picks(int32_t mask) {
         std::set<int32_t> picks;
@@ -88,7 +97,7 @@ TEST_F(Choice, CategoryByTheTargetsAttackValue) {
                                         << c.special << " F" << c.facing);
         Interim_StandInReset();
         Interim_StandInSetAnswerFor("EnemyBrain_fn_iGetStatusValue", target, {double(c.value)});
-        Answer("EnemyBrain_fn_bShouldReposition", {double(c.reposition)});
+        Reposition(c.reposition != 0);
         Answer("EnemyBrain_fn_bCanAttack", {double(c.attack)});
         Answer("EnemyBrain_fn_bCanSpecialAttack", {double(c.special)});
         Answer("EnemyBrain_fn_bFacingEachOther", {double(c.facing)});
@@ -101,7 +110,7 @@ TEST_F(Choice, CategoryByTheTargetsAttackValue) {
     // allows it, the enemy blocks before it would reposition.
     Interim_StandInReset();
     Interim_StandInSetAnswerFor("EnemyBrain_fn_iGetStatusValue", target, {50});
-    Answer("EnemyBrain_fn_bShouldReposition", {1});
+    Reposition(true);
     Answer("EnemyBrain_fn_bFacingEachOther", {1});
     ASSERT_NO_FATAL_FAILURE(SetItemValues(0x8000));
     int32_t blocked = -1;
@@ -113,6 +122,43 @@ TEST_F(Choice, CategoryByTheTargetsAttackValue) {
     int32_t category = -1;
     EnemyBrain_fn_iChooseCategory(enemy, &category, 0, 10.0f);
     EXPECT_EQ(category, 210) << "without a target";
+}
+
+TEST_F(Choice, RepositionAboutTheLayoutPlace) {
+    ASSERT_NO_FATAL_FAILURE(LoadEnemy());
+    // The target stands at the origin, the enemy 2 east of it.
+    V<MATH_tdst_Vector>(EnemyBrain_mv_TargetPosition) = {0.0f, 0.0f, 0.0f};
+    V<MATH_tdst_Vector>(EnemyBrain_mv_Position) = {2.0f, 0.0f, 0.0f};
+    const struct {
+        const char* what;
+        int32_t slot;
+        MATH_tdst_Vector place;
+        int32_t side_step;
+        float approach_dot;
+        int32_t in_range;
+        int32_t answer;
+    } cases[] = {
+        {"no slot", -1, {2.0f, 1.0f, 0.0f}, 1, 0.0f, 0, 0},
+        {"no place", 0, {0.0f, 0.0f, 0.0f}, 1, 0.0f, 0, 0},
+        {"a side-step stored", 0, {2.0f, 1.0f, 0.0f}, 1, 1.0f, 1, 1},
+        {"the slot approached off its line", 0, {2.0f, 1.0f, 0.0f}, 0, 0.5f, 1, 1},
+        {"the target out of range", 0, {2.0f, 1.0f, 0.0f}, 0, 1.0f, 0, 1},
+        {"the place beyond the target", 0, {-2.0f, 0.5f, 0.0f}, 0, 1.0f, 1, 1},
+        {"in range on its side", 0, {2.0f, 1.0f, 0.0f}, 0, 1.0f, 1, 0},
+        {"a place on the target itself", 0, {0.0f, 0.0f, 0.001f}, 0, 1.0f, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Interim_StandInReset();
+        I(EnemyBrain_mi_LayoutSlot) = c.slot;
+        V<MATH_tdst_Vector>(EnemyBrain_mv_LayoutDestination) = c.place;
+        I(EnemyBrain_mi_SightMode) = c.side_step;
+        F(EnemyBrain_mf_SlotApproachDot) = c.approach_dot;
+        Answer("EnemyBrain_fn_bIsInAttackRange", {double(c.in_range)});
+        int32_t answer = -1;
+        EnemyBrain_fn_bShouldReposition(enemy, &answer, 2.0f, 50.0f);
+        EXPECT_EQ(answer, c.answer);
+    }
 }
 
 TEST_F(Choice, WaitVariantsChangeOnlyAfterFifteenSeconds) {

@@ -97,11 +97,15 @@ TEST_F(BrainStart, StartUpGivesItsValuesAndLeavesTheMessageTrack) {
     EXPECT_EQ(kept.y, 2.0f);
     const MATH_tdst_Vector sight = GetVector(guard, "mv_Sight");
     EXPECT_NEAR(sight.x * sight.x + sight.y * sight.y + sight.z * sight.z, 1.0, 1e-5) << "the object's sight";
-    EXPECT_EQ(CallsOf("EnemyBrain_fn_RegisterActions").size(), 3u);
+    // Its action list: the fixed actions and one code per attack, the
+    // attackless one's shorter.
+    const int32_t listed = GetInt(guard, "mi_ActionCount");
+    EXPECT_GT(GetInt(Object("ShortReach"), "mi_ActionCount"), GetInt(Object("NoAttack"), "mi_ActionCount"));
+    EXPECT_GT(GetInt(Object("NoAttack"), "mi_ActionCount"), 0);
     EXPECT_EQ(CallsOf("EnemyBrain_fn_UpdateTargetData")[0][1], 0.0);
     // Once only: the next frame runs the message track.
     RunFrames(1);
-    EXPECT_EQ(CallsOf("EnemyBrain_fn_RegisterActions").size(), 3u);
+    EXPECT_EQ(GetInt(guard, "mi_ActionCount"), listed);
 }
 
 TEST_F(BrainStart, OnAGridStartUpHoldsItsCellUnlessItIsMarkedAlready) {

@@ -57,7 +57,7 @@ protected:
     static uint32_t Address(OBJ_tdst_GameObject* o) { return plat::ToEngineAddress(o); }
 };
 
-TEST_F(SampleGuard, TheGuardStartsRegistersTakesItsOrdersAndWatchesForTheHero) {
+TEST_F(SampleGuard, TheGuardStartsRegistersTakesItsOrdersAndComesAtTheHeroOnceItSeesHim) {
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
     PC_CreateMainWindow();
     ASSERT_NE(PC_gh_MainWnd, nullptr);
@@ -125,32 +125,53 @@ TEST_F(SampleGuard, TheGuardStartsRegistersTakesItsOrdersAndWatchesForTheHero) {
     EXPECT_EQ(Var<AI_Message>(guard, EnemyBrain_mm_PendingOrder).i_Type, 0);
     EXPECT_EQ(Var<int32_t>(guard, EnemyBrain_mi_OrderCount), 0);
 
-    // The pad walks the hero right along the quay, then up it into the
-    // guard's sight cone: within its sight distance and 45 degrees of its
-    // sight. Meanwhile the guard keeps standing on its engagement track.
-    StepTo(600);
+    // The pad walks the hero right along the quay, outside the 6 the guard
+    // sees about it: it keeps standing on its engagement track, with no
+    // target.
     const MATH_tdst_Vector& h = hero->pst_Matrices[0].T;
     const MATH_tdst_Vector& g = guard->pst_Matrices[0].T;
-    const MATH_tdst_Vector to_hero{h.x - g.x, h.y - g.y, 0.0f};
-    MATH_tdst_Vector sight{};
-    AI_EvalFunc_OBJSightGet_C(guard, &sight);
-    const float distance = std::sqrt(to_hero.x * to_hero.x + to_hero.y * to_hero.y);
-    EXPECT_LT(distance, 8.0f);
-    EXPECT_GT((to_hero.x * sight.x + to_hero.y * sight.y) / distance, std::cos(0.785398f));
+    auto distance = [&] { return std::hypot(h.x - g.x, h.y - g.y); };
+    StepTo(400);
+    EXPECT_GT(distance(), 6.0f);
     EXPECT_EQ(Track(guard, 2), &EnemyBrain_trk_Engage);
     EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(guard), 0);
+    EXPECT_EQ(Var<uint32_t>(guard, EnemyBrain_mo_Target), 0u);
+    const float start_distance = distance();
+
+    // Then up the quay toward it: once he is within its sight and a ray
+    // from its eyes meets him, it is sent for him, joins the fight against
+    // him and takes him as its target, and its combat loop runs.
+    const bool engaged = StepUntil(600, [&] { return Track(guard, 2) == &EnemyBrain_trk_Combat; });
+    ASSERT_TRUE(engaged) << "the guard never fought";
+    EXPECT_LE(distance(), 6.0f);
+    EXPECT_EQ(Var<uint32_t>(guard, EnemyBrain_mo_Target), Address(hero));
+    EXPECT_EQ(Var<AI_Message>(guard, EnemyBrain_mm_CurrentOrder).i_Id, 2) << "an attack order for him";
+    EXPECT_EQ(Var<AI_Message>(guard, EnemyBrain_mm_CurrentOrder).pst_Object2.address(), Address(hero));
+
+    // It comes at him, facing him.
+    StepTo(600);
+    EXPECT_EQ(Track(guard, 2), &EnemyBrain_trk_Combat);
+    EXPECT_EQ(Var<int32_t>(guard, EnemyBrain_mi_LayoutSlot), 0) << "it holds the attacking place of his ring";
+    EXPECT_LT(distance(), start_distance - 1.0f);
+    MATH_tdst_Vector sight{};
+    AI_EvalFunc_OBJSightGet_C(guard, &sight);
+    const MATH_tdst_Vector to_hero{h.x - g.x, h.y - g.y, 0.0f};
+    EXPECT_GT((to_hero.x * sight.x + to_hero.y * sight.y) / distance(), std::cos(0.785398f));
 
     // The director has the hero as its first target, with a ring of 4
     // slots: rebuilt every frame of the fight, its markers stand about him
-    // on the quay and none of its slots is kept back, so his ring is free.
+    // on the quay; the guard holds one of them, so his ring is not full.
     EXPECT_EQ(Var<uint32_t>(director, ActorDirector_mk_Targets), Address(hero));
     EXPECT_EQ(Var<int32_t>(director, ActorDirector_mi_SlotCount), 4);
     int32_t saturated = -1;
     ActorDirector_fn_bIsTargetSaturated(director, &saturated, 0, 0);
     EXPECT_EQ(saturated, 0);
+    int held_by_guard = 0;
     for (int m = 0; m < 4; ++m) {
         SCOPED_TRACE(m);
-        EXPECT_EQ(Var<uint32_t>(director, ActorDirector_SlotOffset(ActorDirector_mak_SlotHolder, m, 0)), 0u);
+        const uint32_t holder = Var<uint32_t>(director, ActorDirector_SlotOffset(ActorDirector_mak_SlotHolder, m, 0));
+        if (holder == Address(guard)) ++held_by_guard;
+        else EXPECT_EQ(holder, 0u);
         auto* marker = static_cast<OBJ_tdst_GameObject*>(
             plat::FromEngineAddress(Var<uint32_t>(director, ActorDirector_MarkerOffset(m, 0))));
         ASSERT_NE(marker, nullptr);
@@ -160,6 +181,7 @@ TEST_F(SampleGuard, TheGuardStartsRegistersTakesItsOrdersAndWatchesForTheHero) {
         EXPECT_LT(away, 3.0f);
         EXPECT_NEAR(p.z, h.z, 0.01f);
     }
+    EXPECT_EQ(held_by_guard, 1);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "GameScripts/Enemies/EnemyBrainChoice.h"
+#include "GameScripts/Enemies/EnemyBrainQueries.h"
 
 #include <cmath>
 

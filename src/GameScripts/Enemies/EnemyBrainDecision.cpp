@@ -19,6 +19,7 @@
 #include "GameScripts/Director/ActorDirectorTargetChoice.h"
 #include "GameScripts/Director/ActorDirectorDispatch.h"
 #include "GameScripts/Director/ActorDirectorOrders.h"
+#include "GameScripts/Director/MatrixLayout.h"
 #include "Interim/DirectorHooks.h"
 #include "Interim/EnemyHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
@@ -64,6 +65,24 @@ OBJ_tdst_GameObject* Me() { return ebd::Live(Ref(EnemyBrain_mo_Me)); }
 bool CanEngage(OBJ_tdst_GameObject* o) {
     int32_t r = 0;
     EnemyBrain_fn_bCanEngage(o, &r, ebd::Target(), Int(EnemyBrain_mi_LayoutSlot));
+    return r != 0;
+}
+
+// Whether the approach loop may go on toward its actor: its target with its
+// layout slot; without a target, the actor its attack order sent it for,
+// tested as the engagement track tested it before giving that order (with
+// the director's layout count about that actor), so that it can join the
+// fight against him instead of turning back to its node at once.
+bool ApproachMayEngage(OBJ_tdst_GameObject* o) {
+    if (ebd::Target()) return CanEngage(o);
+    OBJ_tdst_GameObject* actor = ebd::Live(Ref(EnemyBrain_mo_NextTarget));
+    OBJ_tdst_GameObject* director = ebd::Director();
+    if (!actor || !director) return false;
+    MatrixLayout_ComputeLayout(director, actor, Me(), 63);
+    int32_t count = -1;
+    ActorDirector_fn_iGetLayoutCount(director, &count);
+    int32_t r = 0;
+    EnemyBrain_fn_bCanEngage(o, &r, actor, count);
     return r != 0;
 }
 
@@ -273,7 +292,7 @@ int32_t EnemyBrain_trk_Approach() {
         return AI_C_CodeCompiledEnd;
     }
     EnemyBrain_fn_FollowPath(o);
-    if (!CanEngage(o)) {
+    if (!ApproachMayEngage(o)) {
         if (!Ask(EnemyBrain_fn_bCanCharge, o) && idle) {
             EnemyBrain_fn_TakeNextOrder(o, 1, 1);
             EnemyBrain_fn_PromotePendingOrder(o);
@@ -281,7 +300,8 @@ int32_t EnemyBrain_trk_Approach() {
         }
     } else if (!Ask(EnemyBrain_fn_bIsTargetAlive, o)) {
         int32_t joined = 0;
-        EnemyBrain_fn_bJoinFight(o, &joined, ebd::Target());
+        // Another actor near it, passing over the dead target.
+        EnemyBrain_fn_bFindNearbyActor(o, &joined, ebd::Target());
         if (joined) {
             if (idle) {
                 EnemyBrain_fn_SetTarget(o, Ref(EnemyBrain_mo_NextTarget));
@@ -308,7 +328,7 @@ int32_t EnemyBrain_trk_Approach() {
     if (!Ask(EnemyBrain_fn_bHasPath, o) || Ask(EnemyBrain_fn_bAtPathPoint, o)) {
         if (Ask(EnemyBrain_fn_bAtPathPoint, o)) {
             if (idle) PlanTo(o, ebd::Target());
-        } else if (CanEngage(o)) {
+        } else if (ApproachMayEngage(o)) {
             if (idle) PlanTo(o, ebd::Live(Ref(EnemyBrain_mo_NavNode)));
         } else if (idle) {
             EnemyBrain_fn_TakeNextOrder(o, 1, 0);

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "GameScripts/AIcompiled.h"
+#include "GameScripts/Enemies/EnemyBrainActions.h"
 #include "GameScripts/Enemies/EnemyBrainAccess.h"
 #include "GameScripts/Enemies/EnemyBrainPerception.h"
 #include "GameScripts/Enemies/EnemyBrainPaths.h"
@@ -105,7 +106,8 @@ int32_t EnemyBrain_trk_Init() {
     // 10-11.
     EnemyBrain_fn_MarkGridCell(me);
     Int(EnemyBrain_mi_TargetSelectMode) = 1;
-    EnemyBrain_fn_RegisterActions(me);
+    // Its fixed actions, its waits and one entry per attack.
+    EnemyBrain_fn_BuildActionList(me);
     // 12. Life.
     Int(EnemyBrain_mi_Life) = Int(EnemyBrain_mi_LifeMax);
     if (Int(EnemyBrain_mi_Life) == 0) AI_DiagError("EnemyBrain->trk_Init : no life");

@@ -197,6 +197,29 @@ void EnemyBrain_fn_bLayoutBeyondTarget(OBJ_tdst_GameObject* o, int32_t* out) {
     }
 }
 
+void EnemyBrain_fn_bShouldReposition(OBJ_tdst_GameObject* o, int32_t* out, float, float) {
+    AI_ProcedureContext context(o);
+    *out = 0;
+    if (!ebd::HasVars() || TeleportBusy(o) || Int(EnemyBrain_mi_LayoutSlot) == -1) return;
+    const MATH_tdst_Vector layout = Vec(EnemyBrain_mv_LayoutDestination);
+    if (ebd::IsZero(layout)) return;
+    if (Int(EnemyBrain_mi_SightMode) != 0 || Float(EnemyBrain_mf_SlotApproachDot) < 0.825467f) {
+        *out = 1;
+        return;
+    }
+    int32_t in_range = 0;
+    EnemyBrain_fn_bIsInAttackRange(o, &in_range, 1);
+    if (!in_range) {
+        *out = 1;
+        return;
+    }
+    // The place lies beyond the target: a null direction has no side.
+    const MATH_tdst_Vector t = Vec(EnemyBrain_mv_TargetPosition);
+    const MATH_tdst_Vector a = ebd::Normalised(ebd::Sub(layout, t));
+    const MATH_tdst_Vector b = ebd::Normalised(ebd::Sub(Vec(EnemyBrain_mv_Position), t));
+    *out = ebd::Dot(a, b) < 0.0f ? 1 : 0;
+}
+
 void EnemyBrain_fn_bShouldAttack(OBJ_tdst_GameObject* o, int32_t* out, const MATH_tdst_Vector* point, float limit) {
     AI_ProcedureContext context(o);
     *out = 0;

@@ -19,6 +19,10 @@ void EnemyBrain_fn_bWantsNewTarget(OBJ_tdst_GameObject* o, int32_t* out, float c
 void EnemyBrain_fn_bTargetInReach(OBJ_tdst_GameObject* o, int32_t* out, int32_t loose);
 void EnemyBrain_fn_bShouldApproach(OBJ_tdst_GameObject* o, int32_t* out);
 void EnemyBrain_fn_bCanEngage(OBJ_tdst_GameObject* o, int32_t* out, OBJ_tdst_GameObject* actor, int32_t count);
+// *out 1 when the enemy should move about its layout place: with a slot and
+// a place, a stored side-step, a slot approached off its line, the target
+// out of attack range (with margin) or the place beyond the target.
+void EnemyBrain_fn_bShouldReposition(OBJ_tdst_GameObject* o, int32_t* out, float distance, float roll);
 void EnemyBrain_fn_bLayoutBeyondTarget(OBJ_tdst_GameObject* o, int32_t* out);
 void EnemyBrain_fn_bShouldAttack(OBJ_tdst_GameObject* o, int32_t* out, const MATH_tdst_Vector* point, float limit);
 void EnemyBrain_fn_bCanAttackFromHere(OBJ_tdst_GameObject* o, int32_t* out);
