@@ -15,7 +15,6 @@
 #include "GameScripts/Hero/TarvoState.h"
 #include "GameScripts/LevelContent/CinematicLayout.h"
 #include "Interim/CameraHooks.h"
-#include "Interim/FlowHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_colbv.h"

@@ -22,7 +22,6 @@
 #include "GameScripts/LevelContent/IO_Box.h"
 #include "GameScripts/LevelContent/IO_RotatingLever.h"
 #include "GameScripts/LevelContent/ObjectRegistry.h"
-#include "Interim/FlowHooks.h"
 #include "Interim/HeroHooks.h"
 #include "Interim/LevelHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
