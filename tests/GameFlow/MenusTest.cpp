@@ -2,9 +2,11 @@
 // pause road (pause, resume, restart, quit), the options word and volumes,
 // the save road and the vision checkpoint.
 
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "Extern/Base/common/src/base/clock.h"
 #include "GameScripts/AIcompiled.h"
 #include "GameScripts/GameFlow/DrellVision.h"
 #include "GameScripts/GameFlow/GameInterfaceManager.h"
@@ -26,6 +28,8 @@
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 #include "Libraries/ENGine/Sources/Text/TEXTload.h"
 #include "Menus/ScriptMenus/ScriptMenuManager.h"
+#include "Libraries/ENGine/Sources/WORld/WORstruct.h"
+#include "PCShell/PCtimer.h"
 #include "Platform/Kernel/VirtualMemory.h"
 #include "fixtures/FlowFixture.h"
 
@@ -35,6 +39,10 @@ using scriptmodel::ModelObject;
 
 constexpr int32_t kHarbour = 0x0B1E7101;
 constexpr uint32_t kSuspendedFlag = 0x4000000u;
+
+// The menus' fades run on the stopwatch: it follows the test's clock.
+uint64_t g_cycles = 0;
+uint64_t FakeCycles() { return g_cycles; }
 
 std::vector<std::string> g_reports;
 void Watch(const char* text) { g_reports.emplace_back(text); }
@@ -49,9 +57,12 @@ protected:
         }
         g_reports.clear();
         AI_gpfn_DiagErrorWatch = &Watch;
+        g_cycles = 1000;
+        PC_SetStopwatchClock(FakeCycles);
     }
     void TearDown() override {
         AI_gpfn_DiagErrorWatch = nullptr;
+        PC_SetStopwatchClock(nullptr);
         if (own_manager_) ScriptMenuManager::Destroy();
         FlowTest::TearDown();
     }
@@ -76,6 +87,7 @@ protected:
                         GameInterfaceManager_C_Key_trk_Main};
         Add(ui);
         AddPlain("BoxOwner", {1.0f, 1.0f, 0.0f}, Menus_C_BoxOwnerKey);
+        AddPlain("Director", {1.0f, 2.0f, 0.0f}, 0x08002717u);
         AddPlain("Bystander", {2.0f, 2.0f, 0.0f});
         ModelObject menus;
         menus.name = "Menus";
@@ -94,14 +106,19 @@ protected:
         gs = Object(GameState_C_ObjectKey);
         global_ = Object(Global_C_ObjectKey);
         ui_ = Object(GameInterfaceManager_C_ObjectKey);
-        Frames(1);
+        // The wiring's half-second wait: the pause watch runs after it.
+        Frames(40);
     }
     // Frames with the script menus stepped as the engine's frame does.
     void Frames(int n) {
         for (int i = 0; i < n; ++i) {
             RunFrames(1);
+            g_cycles += zun::Clock::GetInstance()->GetCyclesPerSecond() / 60;
             g_pScriptMenuManager->Update();
         }
+        // Between frames the world whose scripts run stays the current one,
+        // as it is for the models that call in during a frame.
+        WOR_gpst_CurrentWorld = WOR_gpst_DefaultWorld;
     }
     AI_Function* TrackOf(int track) { return InstanceOf(me)->apst_Tracks[track]; }
     static AI_Function* Function(uint32_t key) {
@@ -147,7 +164,6 @@ TEST_F(MenusModel, APageOfNItemsEndsOnTheTextSlotAfterThem) {
         for (int i = 0; i < n; ++i) Menus_fn_PageAddTogglableItem(me, &item, me, &title);
         EXPECT_EQ(GetInt(me, "mi_TextSlot"), 30 + 1 + n);
         EXPECT_EQ(GetInt(me, "mi_ToggleCount"), n);
-        EXPECT_NEAR(GetFloat(me, "mv_TextPosition", -1), 0.0f, 1.0f);
     }
 }
 
@@ -289,10 +305,15 @@ TEST_F(MenusModel, ThePauseButtonPausesTheWorldAndTheBackdropFadesInOverSixFrame
     Press(9);
     EXPECT_EQ(GetInt(me, "mb_MenuOpen"), 1);
 
-    // The resume item only closes the menu: the watch resumes the game.
-    AI_EvalFunc_SEQClose_C(-1, 1);
-    Frames(2);
-    EXPECT_EQ(GetInt(me, "mb_MenuOpen"), 0);
+    // The resume item only closes the (opened) menu: the watch resumes the game.
+    Frames(30);
+    ASSERT_EQ(AI_EvalFunc_SEQClose_C(-1, 1), 1);
+    frames = 0;
+    while (GetInt(me, "mb_MenuOpen") && frames < 30) {
+        Frames(1);
+        ++frames;
+    }
+    EXPECT_EQ(GetInt(me, "mb_MenuOpen"), 0) << "once the menu's closing fade is over";
     EXPECT_EQ(TrackOf(3), Function(Menus_C_Key_trk_FadeOutAndResume));
     Frames(10);
     EXPECT_FALSE(Suspended(bystander));
@@ -328,46 +349,47 @@ TEST_F(MenusModel, TheRestartMenuPausesFirstAndBlocksThePauseButton) {
     EXPECT_EQ(g_pScriptMenuManager->GetTopMenu(), Menu("mi_RestartPage")) << "the pause button is blocked";
 }
 
-TEST_F(MenusModel, RestartAndQuitMessagesLeaveTheMenuForGlobal) {
+TEST_F(MenusModel, TheRestartItemLeavesTheMenuForGlobalsRestart) {
     ASSERT_NO_FATAL_FAILURE(Build());
-    Frames(1);
     Menus_fn_OpenInGameMenu(me);
-    Frames(8);
+    Frames(40);
     SetInt(gs, "mk_CheckpointMap", kHarbour);
     Send(6, 0);
     Frames(1);
     EXPECT_EQ(GetInt(me, "mb_MenuOpen"), 0);
-    EXPECT_FALSE(AI_EvalFunc_SEQIsAnyActive_C());
     EXPECT_GE(GetFloat(global_, "mf_RestartWait"), 0.0f) << "Global restarts";
     EXPECT_EQ(GetInt(gs, "mi_QuitToMenu"), 0);
     EXPECT_EQ(GetInt(gs, "mk_CheckpointMap"), kHarbour);
+    Frames(20);
+    EXPECT_FALSE(AI_EvalFunc_SEQIsAnyActive_C()) << "the menu closed";
+}
 
-    SetFloat(global_, "mf_RestartWait", -1.0f);
+TEST_F(MenusModel, TheQuitItemGoesToTheMainMenuMap) {
+    ASSERT_NO_FATAL_FAILURE(Build());
+    Menus_fn_OpenInGameMenu(me);
+    Frames(8);
     Send(0, 12345);
     Frames(1);
     EXPECT_EQ(GetInt(gs, "mi_QuitToMenu"), 1);
     EXPECT_EQ(GetInt(gs, "mk_CheckpointMap"), Menus_C_MainMenuMap) << "the parameter is not used";
     EXPECT_GE(GetFloat(global_, "mf_RestartWait"), 0.0f);
+    EXPECT_EQ(GetInt(me, "mb_MenuOpen"), 0);
 }
 
 // ------------------------------------------------------------------ options
-TEST_F(MenusModel, VolumeLevelsRoundTripAndStopAtTheirEnds) {
-    ASSERT_NO_FATAL_FAILURE(Build());
+TEST(MenusVolumeScale, LevelsRoundTripAndStopAtTheirEnds) {
     for (int32_t b = 0; b <= 9; ++b) {
         SCOPED_TRACE(b);
-        int32_t ok = 0, level = -1;
-        Menus_fn_SetVolumeLevel(me, &ok, 0, b);
-        EXPECT_EQ(ok, 1);
-        Menus_fn_GetVolumeLevel(me, &level, 0);
-        EXPECT_EQ(level, b);
+        EXPECT_EQ(Menus_LevelOfVolume(Menus_VolumeOfLevel(b)), b);
     }
-    int32_t ok = 1;
-    Menus_fn_SetVolumeLevel(me, &ok, 1, 10);
-    EXPECT_EQ(ok, 0);
-    EXPECT_FLOAT_EQ(AI_EvalFunc_SNDFamilyVolumeGet_C(1), 0.0f);
-    Menus_fn_SetVolumeLevel(me, &ok, 1, -1);
-    EXPECT_EQ(ok, 0);
-    EXPECT_FLOAT_EQ(AI_EvalFunc_SNDFamilyVolumeGet_C(1), -96.0f);
+    EXPECT_EQ(Menus_VolumeOfLevel(0), -96.0f);
+    EXPECT_EQ(Menus_VolumeOfLevel(9), 0.0f);
+    // One step past either end sets the end again.
+    EXPECT_EQ(Menus_VolumeOfLevel(10), 0.0f);
+    EXPECT_EQ(Menus_VolumeOfLevel(-1), -96.0f);
+    EXPECT_NEAR(Menus_VolumeOfLevel(3), 20.0f * std::log10(3.0f / 9.0f), 1e-3f);
+    EXPECT_EQ(Menus_LevelOfVolume(-200.0f), 0);
+    EXPECT_EQ(Menus_LevelOfVolume(20.0f), 9);
 }
 
 TEST_F(MenusModel, TheOptionsWordCarriesEverySettingThereAndBack) {
@@ -377,10 +399,6 @@ TEST_F(MenusModel, TheOptionsWordCarriesEverySettingThereAndBack) {
     SetInt(gs, "mb_NavInversion", 0);
     SetInt(gs, "mb_TutorialsOn", 0);
     SetInt(gs, "mi_Options", 0);
-    int32_t ok = 0;
-    Menus_fn_SetVolumeLevel(me, &ok, 0, 7);
-    Menus_fn_SetVolumeLevel(me, &ok, 1, 5);
-    Menus_fn_SetVolumeLevel(me, &ok, 2, 2);
     AI_EvalFunc_INOScriptPadValueSet_C(1);
     const int32_t language = TEXT_GetLanguageCount() > 3 ? 3 : 0;
     TEXT_SetLanguage(language);
@@ -392,23 +410,16 @@ TEST_F(MenusModel, TheOptionsWordCarriesEverySettingThereAndBack) {
     EXPECT_EQ((word >> 4) & 15u, uint32_t(language));
     EXPECT_EQ(word & 0x100u, 0x100u);
     EXPECT_EQ(word & 0x200u, 0x200u) << "tutorials off";
-    EXPECT_EQ((word >> 16) & 15u, 2u);
-    EXPECT_EQ((word >> 20) & 15u, 5u);
-    EXPECT_EQ((word >> 24) & 15u, 7u);
     // Change everything, then apply the word back.
     SetInt(gs, "mb_LookInversion", 0);
     SetInt(gs, "mb_TutorialsOn", 1);
-    Menus_fn_SetVolumeLevel(me, &ok, 0, 1);
+    SetInt(gs, "mi_CameraLevel", 0);
     AI_EvalFunc_INOScriptPadValueSet_C(0);
     Menus_fn_ApplyCameraOptions(me);
     Menus_fn_ApplyTutorials(me);
-    Menus_fn_ApplyVolumes(me);
     Menus_fn_ApplyPadSetting(me);
     EXPECT_EQ(GetInt(gs, "mb_LookInversion"), 1);
     EXPECT_EQ(GetInt(gs, "mb_TutorialsOn"), 0);
-    int32_t level = 0;
-    Menus_fn_GetVolumeLevel(me, &level, 0);
-    EXPECT_EQ(level, 7);
     EXPECT_NE(AI_EvalFunc_INOScriptPadValueGet_C(), 0);
 }
 

@@ -140,15 +140,19 @@ constexpr float kTankX = 0.005f;
 constexpr float kTankWidth = 0.053334f;
 constexpr float kCellX = 0.053334f;
 constexpr float kCellWidth = 0.0175f;
+// The host is made in the current world (the one whose scripts run), so
+// its elements are looked up there too, not in the caller's own world.
+OBJ_tdst_GameObject* const kInCurrentWorld = nullptr;
+
 float Row(int32_t i) { return kRowTop + float(i) * kRowHeight; }
 
 // Three parts of the tank texture strip.
 enum class Strip { Bottom, Middle, Top };
-void SetStrip(OBJ_tdst_GameObject* me, int32_t host, int32_t index, Strip s) {
+void SetStrip(OBJ_tdst_GameObject*, int32_t host, int32_t index, Strip s) {
     switch (s) {
-    case Strip::Bottom: GFX_OverlayCall4(me, host, index, 0.015625f, 0.0f, 0.34375f, 1.0f); break;
-    case Strip::Middle: GFX_OverlayCall4(me, host, index, 0.34375f, 0.0f, 0.671875f, 1.0f); break;
-    case Strip::Top: GFX_OverlayCall4(me, host, index, 0.671875f, 0.0f, 1.0f, 1.0f); break;
+    case Strip::Bottom: GFX_OverlayCall4(kInCurrentWorld, host, index, 0.015625f, 0.0f, 0.34375f, 1.0f); break;
+    case Strip::Middle: GFX_OverlayCall4(kInCurrentWorld, host, index, 0.34375f, 0.0f, 0.671875f, 1.0f); break;
+    case Strip::Top: GFX_OverlayCall4(kInCurrentWorld, host, index, 0.671875f, 0.0f, 1.0f, 1.0f); break;
     }
 }
 
@@ -158,13 +162,13 @@ float Approach(float value, float target, float step) {
 }
 
 int32_t Host(AI_Instance* self) { return Int(self, GameInterfaceManager_mi_OverlayFx); }
-void Show(OBJ_tdst_GameObject* me, AI_Instance* self, int32_t index, bool on) {
-    GFX_OverlaySetFlags(me, Host(self), index, on ? kVisible : 0u, on ? 0u : kVisible);
+void Show(OBJ_tdst_GameObject*, AI_Instance* self, int32_t index, bool on) {
+    GFX_OverlaySetFlags(kInCurrentWorld, Host(self), index, on ? kVisible : 0u, on ? 0u : kVisible);
 }
-void Flag(OBJ_tdst_GameObject* me, AI_Instance* self, int32_t index, uint32_t flag, bool on) {
-    GFX_OverlaySetFlags(me, Host(self), index, on ? flag : 0u, on ? 0u : flag);
+void Flag(OBJ_tdst_GameObject*, AI_Instance* self, int32_t index, uint32_t flag, bool on) {
+    GFX_OverlaySetFlags(kInCurrentWorld, Host(self), index, on ? flag : 0u, on ? 0u : flag);
 }
-void Restart(OBJ_tdst_GameObject* me, AI_Instance* self, int32_t index) { GFX_OverlayRestart(me, Host(self), index); }
+void Restart(OBJ_tdst_GameObject*, AI_Instance* self, int32_t index) { GFX_OverlayRestart(kInCurrentWorld, Host(self), index); }
 
 void OpenShowWindow(AI_Instance* self, float length) {
     Float(self, GameInterfaceManager_mf_ShowStart) = AI_EvalFunc_TIMEGet_C();
@@ -221,21 +225,21 @@ void UpdateLifeBar(OBJ_tdst_GameObject* me, AI_Instance* self, bool immediate) {
     const float t2 = float(Int(self, GameInterfaceManager_mi_LifeMax)) / 100.0f;
     const float step = Float(self, GameInterfaceManager_mf_FrameTime);
     if (immediate) {
-        GFX_OverlaySetFloat(me, host, kLifeBar, t1);
-        GFX_OverlayCall3(me, host, kLifeBar, t2);
+        GFX_OverlaySetFloat(kInCurrentWorld, host, kLifeBar, t1);
+        GFX_OverlayCall3(kInCurrentWorld, host, kLifeBar, t2);
     } else {
-        const float v = GFX_OverlayGetFloat(me, host, kLifeBar);
+        const float v = GFX_OverlayGetFloat(kInCurrentWorld, host, kLifeBar);
         if (v != t1) {
             Restart(me, self, kLifeBar);
             Flag(me, self, kLifeBar, kRising, v < t1);
         }
-        const float m = GFX_OverlayGetValue(me, host, kLifeBar);
+        const float m = GFX_OverlayGetValue(kInCurrentWorld, host, kLifeBar);
         if (m != t2) {
             Restart(me, self, kLifeBar);
             Flag(me, self, kLifeBar, kHighlighted, m < t2);
         }
-        GFX_OverlaySetFloat(me, host, kLifeBar, Approach(v, t1, step));
-        GFX_OverlayCall3(me, host, kLifeBar, Approach(m, t2, step));
+        GFX_OverlaySetFloat(kInCurrentWorld, host, kLifeBar, Approach(v, t1, step));
+        GFX_OverlayCall3(kInCurrentWorld, host, kLifeBar, Approach(m, t2, step));
     }
     if (Ref(self, GameInterfaceManager_mo_Companion)) {
         const int32_t fx = Int(self, GameInterfaceManager_mi_CompanionFx);
@@ -247,7 +251,7 @@ void UpdateLifeBar(OBJ_tdst_GameObject* me, AI_Instance* self, bool immediate) {
 }
 
 void UpdateEffectGauge(OBJ_tdst_GameObject* me, AI_Instance* self, const HeroValues& h) {
-    GFX_OverlaySetFloat(me, Host(self), kGauge, GaugeValue(self, h));
+    GFX_OverlaySetFloat(kInCurrentWorld, Host(self), kGauge, GaugeValue(self, h));
     Flag(me, self, kGauge, kTimeEffect, Int(self, GameInterfaceManager_mi_EffectMode) != 0);
     Show(me, self, kGauge, true);
     Show(me, self, kFrame, true);
@@ -272,11 +276,11 @@ void UpdateTankFill(OBJ_tdst_GameObject* me, AI_Instance* self, bool immediate) 
     const float step = 3.0f * Float(self, GameInterfaceManager_mf_FrameTime);
     for (int32_t i = 0; i < kSlots; ++i) {
         const float target = (count - filled <= i && i < count) ? 1.0f : 0.0f;
-        const float v = GFX_OverlayGetFloat(me, host, kTankFill + i);
-        GFX_OverlaySetFloat(me, host, kTankFill + i, immediate ? target : Approach(v, target, step));
+        const float v = GFX_OverlayGetFloat(kInCurrentWorld, host, kTankFill + i);
+        GFX_OverlaySetFloat(kInCurrentWorld, host, kTankFill + i, immediate ? target : Approach(v, target, step));
         SetStrip(me, host, kTankFill + i,
                  i == count - 1 ? Strip::Top : i == count - filled ? Strip::Bottom : Strip::Middle);
-        GFX_OverlayCall5(me, host, kTankFill + i, kTankX, Row(i), kTankWidth, kRowHeight, -1, 7);
+        GFX_OverlayCall5(kInCurrentWorld, host, kTankFill + i, kTankX, Row(i), kTankWidth, kRowHeight, -1, 7);
     }
 }
 
@@ -290,7 +294,7 @@ void UpdateTankProgress(OBJ_tdst_GameObject* me, AI_Instance* self) {
     const float s = float(n + 1) / 9.0f;
     const float x = (0.625f - 0.625f * s) * kTankWidth + kTankX;
     const float y = (0.5f - 0.5f * s + float(Int(self, GameInterfaceManager_mi_TankCount))) * kRowHeight + kRowTop;
-    GFX_OverlayCall5(me, Host(self), kTankIcon, x, y, s * kTankWidth, s * kRowHeight, 9, -1);
+    GFX_OverlayCall5(kInCurrentWorld, Host(self), kTankIcon, x, y, s * kTankWidth, s * kRowHeight, 9, -1);
 }
 
 void UpdatePowerFill(OBJ_tdst_GameObject* me, AI_Instance* self, bool immediate) {
@@ -300,14 +304,14 @@ void UpdatePowerFill(OBJ_tdst_GameObject* me, AI_Instance* self, bool immediate)
     const float step = 3.0f * Float(self, GameInterfaceManager_mf_FrameTime);
     for (int32_t i = 0; i < kSlots; ++i) {
         const float target = i < c ? 1.0f : 0.0f;
-        const float v = GFX_OverlayGetFloat(me, host, kPowerCell + i);
-        GFX_OverlaySetFloat(me, host, kPowerCell + i, immediate ? target : Approach(v, target, step));
+        const float v = GFX_OverlayGetFloat(kInCurrentWorld, host, kPowerCell + i);
+        GFX_OverlaySetFloat(kInCurrentWorld, host, kPowerCell + i, immediate ? target : Approach(v, target, step));
     }
     if (points % 2 != 0) {
         Show(me, self, kHalfCell, true);
-        GFX_OverlayCall5(me, host, kHalfCell, kCellX, Row(c), kCellWidth, kRowHeight, 18, -1);
-        GFX_OverlaySetFloat(me, host, kHalfCell, 1.0f);
-        GFX_OverlayCall3(me, host, kHalfCell, 8.0f);
+        GFX_OverlayCall5(kInCurrentWorld, host, kHalfCell, kCellX, Row(c), kCellWidth, kRowHeight, 18, -1);
+        GFX_OverlaySetFloat(kInCurrentWorld, host, kHalfCell, 1.0f);
+        GFX_OverlayCall3(kInCurrentWorld, host, kHalfCell, 8.0f);
     } else {
         Show(me, self, kHalfCell, false);
     }
@@ -318,7 +322,7 @@ void UpdatePowerSlots(OBJ_tdst_GameObject* me, AI_Instance* self) {
     const int32_t cells = Int(self, GameInterfaceManager_mi_PowerCells);
     for (int32_t i = 0; i < kSlots; ++i) {
         Show(me, self, kPowerCell + i, i < cells);
-        if (i < cells) GFX_OverlayCall3(me, host, kPowerCell + i, 0.0f);
+        if (i < cells) GFX_OverlayCall3(kInCurrentWorld, host, kPowerCell + i, 0.0f);
     }
     const int32_t progress = Int(self, GameInterfaceManager_mi_PowerProgress);
     if (progress < 1 || cells >= kSlots) {
@@ -326,8 +330,8 @@ void UpdatePowerSlots(OBJ_tdst_GameObject* me, AI_Instance* self) {
         return;
     }
     Show(me, self, kPowerMarker, true);
-    GFX_OverlayCall3(me, host, kPowerMarker, float(progress));
-    GFX_OverlayCall5(me, host, kPowerMarker, kCellX, Row(cells), kCellWidth, kRowHeight, 10, -1);
+    GFX_OverlayCall3(kInCurrentWorld, host, kPowerMarker, float(progress));
+    GFX_OverlayCall5(kInCurrentWorld, host, kPowerMarker, kCellX, Row(cells), kCellWidth, kRowHeight, 10, -1);
 }
 
 // Restarts elements base + i for i from `from` downward while i is at least
@@ -337,28 +341,28 @@ void RestartDown(OBJ_tdst_GameObject* me, AI_Instance* self, int32_t base, int32
     for (int32_t i = from; i >= down_to && i >= 0; --i) {
         if (i >= kSlots) continue;
         Restart(me, self, base + i);
-        if (flag_set || flag_clear) GFX_OverlaySetFlags(me, Host(self), base + i, flag_set, flag_clear);
+        if (flag_set || flag_clear) GFX_OverlaySetFlags(kInCurrentWorld, Host(self), base + i, flag_set, flag_clear);
     }
 }
 
-void CreateElements(OBJ_tdst_GameObject* me, int32_t host) {
-    GFX_OverlayCreateKind3(me, host, kGauge, 0, 0.045334f, 0.062f, 0.053334f, 0.066667f, 3, -1);
-    GFX_OverlaySetBytes(me, host, kGauge, 255, 255, 4);
-    GFX_OverlayCreateKind1(me, host, kLifeBar, 1, 0.0f, 0.0f, 0.106667f, 0.066667f, 0, 1);
-    GFX_OverlaySetBytes(me, host, kLifeBar, 30, 255, 2);
-    GFX_OverlayCreateKind4(me, host, kFrame, 16, 0.005f, 0.075f, 0.053334f, 0.066667f, 5, -1);
-    GFX_OverlayCreateKind4(me, host, kTankIcon, 16, kTankX, Row(1), kTankWidth, kRowHeight, 9, -1);
-    GFX_OverlayCall4(me, host, kTankIcon, 0.34375f, 0.0f, 1.0f, 1.0f);
+void CreateElements(OBJ_tdst_GameObject*, int32_t host) {
+    GFX_OverlayCreateKind3(kInCurrentWorld, host, kGauge, 0, 0.045334f, 0.062f, 0.053334f, 0.066667f, 3, -1);
+    GFX_OverlaySetBytes(kInCurrentWorld, host, kGauge, 255, 255, 4);
+    GFX_OverlayCreateKind1(kInCurrentWorld, host, kLifeBar, 1, 0.0f, 0.0f, 0.106667f, 0.066667f, 0, 1);
+    GFX_OverlaySetBytes(kInCurrentWorld, host, kLifeBar, 30, 255, 2);
+    GFX_OverlayCreateKind4(kInCurrentWorld, host, kFrame, 16, 0.005f, 0.075f, 0.053334f, 0.066667f, 5, -1);
+    GFX_OverlayCreateKind4(kInCurrentWorld, host, kTankIcon, 16, kTankX, Row(1), kTankWidth, kRowHeight, 9, -1);
+    GFX_OverlayCall4(kInCurrentWorld, host, kTankIcon, 0.34375f, 0.0f, 1.0f, 1.0f);
     for (int32_t i = 0; i < kSlots; ++i) {
-        GFX_OverlayCreateKind4(me, host, kTankSlot + i, 16, kTankX, Row(i), kTankWidth, kRowHeight, 6, -1);
-        GFX_OverlayCreateKind4(me, host, kTankFill + i, 16, kTankX, Row(i), kTankWidth, kRowHeight, -1, 7);
+        GFX_OverlayCreateKind4(kInCurrentWorld, host, kTankSlot + i, 16, kTankX, Row(i), kTankWidth, kRowHeight, 6, -1);
+        GFX_OverlayCreateKind4(kInCurrentWorld, host, kTankFill + i, 16, kTankX, Row(i), kTankWidth, kRowHeight, -1, 7);
     }
-    GFX_OverlayCreateKind2(me, host, kPowerMarker, 0, kCellX, Row(1), kCellWidth, kRowHeight, 10, -1);
-    GFX_OverlayCreateKind2(me, host, kHalfCell, 0, kCellX, Row(1), kCellWidth, kRowHeight, 26, -1);
-    GFX_OverlaySetBytes(me, host, kHalfCell, -1, 255, 27);
+    GFX_OverlayCreateKind2(kInCurrentWorld, host, kPowerMarker, 0, kCellX, Row(1), kCellWidth, kRowHeight, 10, -1);
+    GFX_OverlayCreateKind2(kInCurrentWorld, host, kHalfCell, 0, kCellX, Row(1), kCellWidth, kRowHeight, 26, -1);
+    GFX_OverlaySetBytes(kInCurrentWorld, host, kHalfCell, -1, 255, 27);
     for (int32_t i = 0; i < kSlots; ++i) {
-        GFX_OverlayCreateKind2(me, host, kPowerCell + i, 0, kCellX, Row(i), kCellWidth, kRowHeight, 10, 26);
-        GFX_OverlaySetBytes(me, host, kPowerCell + i, 32, 255, 27);
+        GFX_OverlayCreateKind2(kInCurrentWorld, host, kPowerCell + i, 0, kCellX, Row(i), kCellWidth, kRowHeight, 10, 26);
+        GFX_OverlaySetBytes(kInCurrentWorld, host, kPowerCell + i, 32, 255, 27);
     }
 }
 
@@ -469,7 +473,7 @@ int32_t GameInterfaceManager_trk_Main() {
         compare(h.points, Int(self, GameInterfaceManager_mi_PowerPoints), 8, 7);
         compare(h.power_progress, Int(self, GameInterfaceManager_mi_PowerProgress), 5, -1);
         const float g = GaugeValue(self, h);
-        const float v = GFX_OverlayGetFloat(me, Host(self), kGauge);
+        const float v = GFX_OverlayGetFloat(kInCurrentWorld, Host(self), kGauge);
         if (g != v) {
             if (Int(self, GameInterfaceManager_mi_EffectMode) == 0 && g > v) {
                 Restart(me, self, kGauge);

@@ -45,24 +45,27 @@ void SetBits(int32_t first, int32_t count, int32_t value) {
 }
 int32_t Bits(int32_t first, int32_t count) { return int32_t((uint32_t(Word()) >> first) & ((1u << count) - 1u)); }
 
-float VolumeOf(int32_t level) {
+}  // namespace
+
+float Menus_VolumeOfLevel(int32_t level) {
     if (level < 1) return -96.0f;
     if (level > 8) return 0.0f;
     return 20.0f * std::log10(float(level) / 9.0f * kFullAmplitude) - 96.0f;
 }
 
-}  // namespace
+int32_t Menus_LevelOfVolume(float db) {
+    const float level = std::pow(10.0f, (db + 96.0f) / 20.0f) / kFullAmplitude * 9.0f + 0.4f;
+    const int32_t rounded = int32_t(std::lround(level));
+    return rounded < 0 ? 0 : rounded > 9 ? 9 : rounded;
+}
 
 void Menus_fn_GetVolumeLevel(OBJ_tdst_GameObject*, int32_t* out, int32_t family) {
-    const float v = AI_EvalFunc_SNDFamilyVolumeGet_C(family);
-    const float level = std::pow(10.0f, (v + 96.0f) / 20.0f) / kFullAmplitude * 9.0f + 0.4f;
-    const int32_t rounded = int32_t(std::lround(level));
-    *out = rounded < 0 ? 0 : rounded > 9 ? 9 : rounded;
+    *out = Menus_LevelOfVolume(AI_EvalFunc_SNDFamilyVolumeGet_C(family));
 }
 
 void Menus_fn_SetVolumeLevel(OBJ_tdst_GameObject*, int32_t* ok, int32_t family, int32_t level) {
     *ok = level >= 0 && level <= 9 ? 1 : 0;
-    AI_EvalFunc_SNDFamilyVolumeSet_C(family, VolumeOf(level));
+    AI_EvalFunc_SNDFamilyVolumeSet_C(family, Menus_VolumeOfLevel(level));
 }
 
 void Menus_fn_StoreCameraOptions(OBJ_tdst_GameObject*) {

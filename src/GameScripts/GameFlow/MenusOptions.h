@@ -9,6 +9,11 @@
 
 struct OBJ_tdst_GameObject;
 
+// The volume scale: a level 0-9 as decibels (-96 silent to 0 full; below 1
+// silent, above 8 full) and back (9 times the linear amplitude, biased up by
+// 0.4, rounded and kept within 0-9).
+float Menus_VolumeOfLevel(int32_t level);
+int32_t Menus_LevelOfVolume(float db);
 // Level 0-9 of a family's volume.
 void Menus_fn_GetVolumeLevel(OBJ_tdst_GameObject* me, int32_t* out, int32_t family);
 // Sets a family's volume from a level; *ok is 0 for a level outside 0-9
