@@ -584,7 +584,10 @@ void GameInterfaceManager_fn_SetEffectMode(OBJ_tdst_GameObject* manager, int32_t
     if (AI_Instance* self = Self(manager)) Int(self, GameInterfaceManager_mi_EffectMode) = mode;
 }
 
+void (*GameInterfaceManager_gpfn_ShowElementsWatch)(OBJ_tdst_GameObject*, int32_t) = nullptr;
+
 void GameInterfaceManager_fn_ShowElements(OBJ_tdst_GameObject* manager, int32_t type) {
+    if (GameInterfaceManager_gpfn_ShowElementsWatch) GameInterfaceManager_gpfn_ShowElementsWatch(manager, type);
     AI_ProcedureContext context(manager);
     Refresh();
     AI_Instance* self = Self(manager);

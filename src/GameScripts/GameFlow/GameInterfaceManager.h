@@ -38,6 +38,11 @@ void GameInterfaceManager_fn_Activate(OBJ_tdst_GameObject* manager);
 void GameInterfaceManager_fn_SetEffectMode(OBJ_tdst_GameObject* manager, int32_t mode);
 // The gain sound and restarted elements of one kind of change (0-8).
 void GameInterfaceManager_fn_ShowElements(OBJ_tdst_GameObject* manager, int32_t type);
+// Tests may watch the kinds of change announced to the interface (most of
+// them only restart an element's flash): while set, every call of
+// GameInterfaceManager_fn_ShowElements hands its object and kind to it. Null
+// (the default) for none; the game never sets it.
+extern void (*GameInterfaceManager_gpfn_ShowElementsWatch)(OBJ_tdst_GameObject* manager, int32_t type);
 // Copies the hero's values and redraws; immediate sets without easing.
 void GameInterfaceManager_fn_Refresh(OBJ_tdst_GameObject* manager, int32_t immediate);
 void GameInterfaceManager_fn_StartFadeIn(OBJ_tdst_GameObject* manager, float duration);
