@@ -87,6 +87,9 @@
 #include "GameScripts/Hero/TarvoHoldAttacks.h"
 #include "GameScripts/Hero/TarvoTimeStrike.h"
 #include "GameScripts/GameFlow/EffectObjects.h"
+#include "GameScripts/GameFlow/DrellVision.h"
+#include "GameScripts/GameFlow/GameInterfaceManager.h"
+#include "GameScripts/GameFlow/Menus.h"
 #include "GameScripts/GameFlow/GameState.h"
 #include "GameScripts/GameFlow/Global.h"
 #include "GameScripts/GameFlow/LevelFlow.h"
@@ -95,7 +98,6 @@
 #include "GameScripts/GameFlow/Sector.h"
 #include "GameScripts/GameFlow/Sector_Manager.h"
 #include "GameScripts/GameFlow/VCR_Manager.h"
-#include "Interim/FlowHooks.h"
 
 namespace {
 
@@ -541,6 +543,35 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {ActionToggleObject_C_Key_trk_Init, ActionToggleObject_trk_Init},
     {ActionToggleObject_C_Key_trk_Save, ActionToggleObject_trk_Save},
     {AI_C_NativeKeyEnd, AI_NativeCodeEnd},
+    // GameInterfaceManager (menus70): the start-up, the main track, the
+    // display watch, the switched-off track and the reactivation.
+    {GameInterfaceManager_C_Key_trk_Init, GameInterfaceManager_trk_Init},
+    {GameInterfaceManager_C_Key_trk_Main, GameInterfaceManager_trk_Main},
+    {GameInterfaceManager_C_Key_trk_WatchDisplay, GameInterfaceManager_trk_WatchDisplay},
+    {GameInterfaceManager_C_Key_trk_Off, GameInterfaceManager_trk_Off},
+    {GameInterfaceManager_C_Key_trk_Reactivate, GameInterfaceManager_trk_Reactivate},
+    // Menus model, entries 459-473 (menus70).
+    {Menus_C_Key_trk_WireMenus, Menus_trk_WireMenus},
+    {Menus_C_Key_trk_WatchPause, Menus_trk_WatchPause},
+    {Menus_C_Key_trk_WaitSaveResult, Menus_trk_WaitSaveResult},
+    {Menus_C_Key_trk_Messages, Menus_trk_Messages},
+    {Menus_C_Key_trk_OpenSaveSlots, Menus_trk_OpenSaveSlots},
+    {Menus_C_Key_trk_Cleanup, Menus_trk_Cleanup},
+    {Menus_C_Key_trk_Suspended, Menus_trk_Suspended},
+    {Menus_C_Key_trk_BuildPages, Menus_trk_BuildPages},
+    {Menus_C_Key_trk_CycleMessageBoxes, Menus_trk_CycleMessageBoxes},
+    {Menus_C_Key_trk_WatchSaveSlots, Menus_trk_WatchSaveSlots},
+    {Menus_C_Key_trk_CheckStorage, Menus_trk_CheckStorage},
+    {Menus_C_Key_trk_FadeOutAndResume, Menus_trk_FadeOutAndResume},
+    {Menus_C_Key_trk_FadeInPauseMenu, Menus_trk_FadeInPauseMenu},
+    {Menus_C_Key_trk_FadeInRestartMenu, Menus_trk_FadeInRestartMenu},
+    // DrellVisionCheckpoint (menus70); its start-up body also serves the
+    // companion model's key.
+    {DrellVisionCheckpoint_C_Key_trk_WaitTrigger, DrellVisionCheckpoint_trk_WaitTrigger},
+    {DrellVisionCheckpoint_C_Key_trk_Sleep, DrellVisionCheckpoint_trk_Sleep},
+    {DrellVisionCheckpoint_C_Key_trk_SleepCompanion, DrellVisionCheckpoint_trk_Sleep},
+    {DrellVisionCheckpoint_C_Key_trk_Start, DrellVisionCheckpoint_trk_Start},
+    {DrellVisionCheckpoint_C_Key_trk_Run, DrellVisionCheckpoint_trk_Run},
 };
 
 const AI_tdst_KeyToNativeCode* AI_gpst_TestKeyToNativeCode = nullptr;

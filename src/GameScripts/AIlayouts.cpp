@@ -37,6 +37,8 @@
 #include "GameScripts/LevelContent/IO_RotatingLever.h"
 #include "GameScripts/LevelContent/ObjectRegistry.h"
 #include "GameScripts/LevelContent/SwingPoleLayout.h"
+#include "GameScripts/GameFlow/MenusLayout.h"
+#include "GameScripts/GameFlow/DrellVisionLayout.h"
 
 namespace {
 
@@ -47,6 +49,8 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &Global_gst_Layout,
     &PadRumbleManager_gst_Layout,
     &GameInterfaceManager_gst_Layout,
+    &Menus_gst_Layout,
+    &DrellVisionCheckpoint_gst_Layout,
     &Camera_gst_Layout,
     &CAM_Manager_gst_Layout,
     &CameraZone_gst_Layout,

@@ -49,3 +49,9 @@ void ActorDirector_fn_iGetRemainingCount(OBJ_tdst_GameObject* director, int32_t*
 void Spawner_ChildActorKilled(OBJ_tdst_GameObject* spawner, OBJ_tdst_GameObject* child) {
     Interim_StandInRecord("Spawner_ChildActorKilled", {Interim_StandInObject(spawner), Interim_StandInObject(child)});
 }
+
+// ------------------------------------------------------------------ menus70
+void ActorDirector_fn_bEndCombatMusic(OBJ_tdst_GameObject* director, int32_t* out) {
+    Interim_StandInRecord("ActorDirector_fn_bEndCombatMusic", {Interim_StandInObject(director)});
+    *out = Interim_StandInAnswerInt("ActorDirector_fn_bEndCombatMusic", 0);
+}

@@ -38,3 +38,8 @@ void ActorDirector_fn_iGetRemainingCount(OBJ_tdst_GameObject* director, int32_t*
 // ------------------------------------------------------------------ enemy62b
 // Spawner->ChildActorKilled: a child the spawner placed died.
 void Spawner_ChildActorKilled(OBJ_tdst_GameObject* spawner, OBJ_tdst_GameObject* child);
+
+// ------------------------------------------------------------------ menus70
+// ActorDirector->fn_bEndCombatMusic: ends a running fight's music (music
+// state 5); 1 when a fight was running.
+void ActorDirector_fn_bEndCombatMusic(OBJ_tdst_GameObject* director, int32_t* out);

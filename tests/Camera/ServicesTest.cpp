@@ -22,6 +22,12 @@ protected:
     }
     void Load() {
         free_key = AddZone("Free", {0.0f, 0.0f, 0.0f});
+        scriptmodel::ModelObject menus;
+        menus.name = "Menus";
+        menus.layout = "Menus";
+        menus.key = 0x0E0001F6u;
+        menus.position = {-4.0f, -4.0f, 0.0f};
+        Add(menus);
         World w;
         w.camera_at = {1.0f, -10.0f, 3.0f};
         w.tracks = {0, 0, 0, 0, Camera_C_Key_trk_Services};
@@ -206,7 +212,7 @@ TEST_F(Services, TheDebugSwitchCyclesTheManagerStates) {
         }
         SetInt(manager_object, "mi_RequestedState", c.state);
         SetInt(game_state, "mi_DebugCamera", c.debug);
-        Answer("Menus_mi_MenuActive", {c.menu ? 1.0 : 0.0});
+        SetInt(Object(0x0E0001F6u), "mb_MenuOpen", c.menu ? 1 : 0);
         HoldButton(7, c.shift);
         HoldButton(12, true);
         RunFrames(1);

@@ -64,7 +64,12 @@ void CompanionTest::Build(const World& world) {
     cam.key = Nalith_C_Obj_Camera;
     cam.position = {0.0f, -12.0f, 3.0f};
     Add(cam);
-    AddPlain("Menus", {6.0f, -14.0f, 0.0f}, kMenuKey);
+    scriptmodel::ModelObject menus;
+    menus.name = "Menus";
+    menus.layout = "Menus";
+    menus.key = kMenuKey;
+    menus.position = {6.0f, -14.0f, 0.0f};
+    Add(menus);
     scriptmodel::ModelObject sectors;
     sectors.name = "Sectors";
     sectors.layout = "Sector_Manager";

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "GameScripts/GameFlow/Menus.h"
 #include "Companion/CompanionFixture.h"
 #include "GameScripts/Companion/NALfall.h"
 #include "GameScripts/Companion/NALmain.h"
@@ -186,7 +187,12 @@ TEST_F(Falls, BelowTheWorldTheMenuOpensOutsideState4) {
         SetInt(her, "mi_State", c.state);
         PutTrack(2, Nalith_C_Key_trk_Fall);
         RunFrames(1);
-        EXPECT_EQ(CallsOf("Menus_fn_OpenInGameMenu").size(), c.menus) << c.state;
+        OBJ_tdst_GameObject* menus = Object(companiontest::kMenuKey);
+        EXPECT_EQ(size_t(GetInt(menus, "mb_RestartMenu")), c.menus) << c.state;
+        // The restart menu paused the world: back to play for the next case.
+        if (GetInt(menus, "mb_MenuOpen")) Menus_fn_ResumeGame(menus);
+        SetInt(menus, "mb_RestartMenu", 0);
+        SetInt(menus, "mb_MenuOpen", 0);
     }
 }
 

@@ -292,13 +292,13 @@ TEST_F(Hits, TheMenuOpensFiveSecondsAfterDeath) {
     PutTrack(2, Nalith_C_Key_trk_Main);
     Nalith_fn_Die(her, 75);
     EXPECT_EQ(TrackOf(2), Fn(Nalith_C_Key_trk_Dead));
+    OBJ_tdst_GameObject* menus = Object(companiontest::kMenuKey);
     RunFrames(60 * 5 - 5);
-    EXPECT_TRUE(CallsOf("Menus_fn_OpenInGameMenu").empty());
+    EXPECT_EQ(GetInt(menus, "mb_RestartMenu"), 0);
     RunFrames(10);
-    EXPECT_EQ(CallsOf("Menus_fn_OpenInGameMenu").size(), 1u);
+    EXPECT_EQ(GetInt(menus, "mb_RestartMenu"), 1) << "the restart menu";
+    EXPECT_EQ(GetInt(menus, "mb_MenuOpen"), 1);
     EXPECT_EQ(TrackOf(2), nullptr);
-    RunFrames(10);
-    EXPECT_EQ(CallsOf("Menus_fn_OpenInGameMenu").size(), 1u);
 }
 
 TEST_F(Hits, SubKindTwelveKillsAtOnce) {

@@ -12,6 +12,7 @@
 
 #include "GameScripts/AIcompiled.h"
 #include "GameScripts/GameFlow/GameStateLayout.h"
+#include "GameScripts/GameFlow/GameInterfaceManager.h"
 #include "GameScripts/GameFlow/Global.h"
 #include "GameScripts/GameFlow/GlobalLayout.h"
 #include "GameScripts/LevelContent/LevelObjects.h"
@@ -86,7 +87,13 @@ protected:
         player.key = kPlayerKey;
         Add(player);
         AddPlain("Menu", {0.0f, 5.0f, 0.0f}, kMenuKey);
-        AddPlain("Interface", {0.0f, 6.0f, 0.0f}, kInterfaceKey);
+        scriptmodel::ModelObject ui;
+        ui.name = "Interface";
+        ui.layout = "GameInterfaceManager";
+        ui.key = kInterfaceKey;
+        ui.position = {0.0f, 6.0f, 0.0f};
+        ui.functions = {GameInterfaceManager_C_Key_trk_Off};
+        Add(ui);
         ModelObject director;
         director.name = "Director";
         director.layout = "ActorDirector";
@@ -196,9 +203,8 @@ TEST_F(GlobalFlow, RestartRoadFadesWaitsAndReloadsOrChangesTheMap) {
         EXPECT_FLOAT_EQ(AI_EvalFunc_GFXFloatParamGet_C(me, 13, 25002), 0.0f);
         EXPECT_FLOAT_EQ(AI_EvalFunc_GFXFloatParamGet_C(me, 13, 25001), 1000000.0f);
         EXPECT_EQ(MenuMessages(), (std::vector<std::pair<int32_t, uint32_t>>{{111, plat::ToEngineAddress(me)}}));
-        const auto off = CallsOf("GameInterfaceManager_fn_Deactivate");
-        ASSERT_EQ(off.size(), 1u);
-        EXPECT_EQ(off[0][0], Interim_StandInObject(Object(kInterfaceKey)));
+        EXPECT_EQ(GetInt(Object(kInterfaceKey), "mi_DeactivateCount"), 1) << "the interface goes off";
+        SetInt(Object(kInterfaceKey), "mi_DeactivateCount", 0);
         EXPECT_TRUE(Suspended(bystander));
         EXPECT_FALSE(Suspended(me));
         EXPECT_EQ(Track(2), &Global_trk_Restart);

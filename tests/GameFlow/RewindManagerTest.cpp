@@ -117,13 +117,19 @@ void Watch(const char* text) { g_errors.emplace_back(text); }
 class Rewind : public RewindManager {
 protected:
     void Start() {
+        ModelObject ui;
+        ui.name = "Interface";
+        ui.layout = "GameInterfaceManager";
+        ui.key = 0x0E00027Fu;
+        ui.position = {0.0f, 5.0f, 0.0f};
+        ui.values = {"mi_EffectMode 2"};
+        Add(ui);
         ModelObject vcr;
         vcr.name = "Rewind";
         vcr.layout = "VCR_Manager";
         vcr.key = VCR_Manager_C_ObjectKey;
         vcr.functions = {VCR_Manager_C_Key_trk_Rewind};
         Add(vcr);
-        AddPlain("Interface", {0.0f, 5.0f, 0.0f}, 0x0E00027Fu);
         Load();
         me = Object(VCR_Manager_C_ObjectKey);
         if (!EventTrackPlayerManager::Exists()) {
@@ -134,6 +140,10 @@ protected:
         // recorder, as the level data flags it.
         me->pst_Extended->uw_RecorderFlags |= 0x800;
         AI_EvalFunc_VCRPlayerFlagSet_C(me);
+        // So does the interface, whose effect mode the rewind's end resets.
+        OBJ_tdst_GameObject* interface_object = Object(0x0E00027Fu);
+        interface_object->pst_Extended->uw_RecorderFlags |= 0x800;
+        AI_EvalFunc_VCRPlayerFlagSet_C(interface_object);
         EventTrackPlayerManager_gpst->ll_StoredTime = 8000000;
         g_errors.clear();
         AI_gpfn_DiagErrorWatch = Watch;
@@ -222,9 +232,7 @@ TEST_F(Rewind, ReleasingButtonFourEndsTheRewindInThatFrame) {
     EXPECT_GT(GetFloat(me, "mf_LastRewindEnd"), 0.0f);
     EXPECT_FLOAT_EQ(GetFloat(me, "mf_LastRewindEnd2"), GetFloat(me, "mf_LastRewindEnd"));
     EXPECT_EQ(EventTrackPlayerManager_gpst->ll_StoredTime, 0) << "reset at the end";
-    const auto modes = CallsOf("GameInterfaceManager_fn_SetEffectMode");
-    ASSERT_EQ(modes.size(), 1u);
-    EXPECT_EQ(modes[0][1], 0.0);
+    EXPECT_EQ(GetInt(Object(0x0E00027Fu), "mi_EffectMode"), 0) << "the interface shows the recorder again";
     EXPECT_EQ(TrackOf(2), nullptr);
     EXPECT_TRUE(Idle());
 }

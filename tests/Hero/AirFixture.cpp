@@ -60,7 +60,12 @@ void HeroTest::LoadHero(uint32_t track, MATH_tdst_Vector at, std::vector<uint32_
     AddPlain("ActorDirector", {3, 10, -5}, Tarvo_C_Obj_ActorDirector);
     AddPlain("Camera", {4, 10, -5}, Tarvo_C_Obj_Camera);
     // The in-game menu object Global opens the interface menu on.
-    AddPlain("Menus", {6, 10, -5}, 0x0e0001f6u);
+    scriptmodel::ModelObject menus;
+    menus.name = "Menus";
+    menus.layout = "Menus";
+    menus.key = 0x0e0001f6u;
+    menus.position = {6, 10, -5};
+    Add(menus);
     scriptmodel::ModelObject g;
     g.name = "Global";
     g.layout = Global_gst_Layout.sz_Name;

@@ -141,13 +141,13 @@ TEST_F(HeroDying, ARecorderNearlyEmptyRefusesTheRewindAndTheDeathBecomesFinal) {
     EXPECT_EQ(Registered(1), std::vector<uint32_t>{plat::ToEngineAddress(hero)});
     // The interface menu once the delay has passed, and the track ends.
     RunFrames(110);
-    EXPECT_TRUE(CallsOf("Menus_fn_OpenInGameMenu").empty());
+    OBJ_tdst_GameObject* menus = Object(0x0e0001f6u);
+    EXPECT_EQ(GetInt(menus, "mb_RestartMenu"), 0);
     EXPECT_EQ(TrackOf(2), Function(kDying));
     RunFrames(15);
-    // Global has the in-game menu object open its menu.
-    const auto opened = CallsOf("Menus_fn_OpenInGameMenu");
-    ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0][0], Interim_StandInObject(Object(0x0e0001f6u)));
+    // Global has the in-game menu object open its restart menu.
+    EXPECT_EQ(GetInt(menus, "mb_RestartMenu"), 1);
+    EXPECT_EQ(GetInt(menus, "mb_MenuOpen"), 1);
     EXPECT_EQ(TrackOf(2), nullptr);
 }
 

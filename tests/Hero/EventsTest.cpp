@@ -23,6 +23,7 @@
 #include "Libraries/ENGine/Sources/OBJects/OBJhierarchy.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 #include "Libraries/ENGine/Sources/WORld/WORstruct.h"
+#include "fixtures/InterfaceWatch.h"
 #include "fixtures/GlobalFixture.h"
 
 namespace {
@@ -120,7 +121,7 @@ TEST_F(Events, TheChargeRefillGrowsTheMaximumEveryEighthTime) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.fill << " " << c.max);
-        Interim_StandInReset();
+        interfacewatch::Watch watch;
         V<int32_t>(Tarvo_mi_InteractionKind) = c.kind;
         V<int32_t>(Tarvo_mi_TimeChargeFill) = c.fill;
         V<int32_t>(Tarvo_mi_MaxTimeCharges) = c.max;
@@ -132,12 +133,12 @@ TEST_F(Events, TheChargeRefillGrowsTheMaximumEveryEighthTime) {
         EXPECT_EQ(V<int32_t>(Tarvo_mi_MaxTimeCharges), c.max_after);
         EXPECT_EQ(V<int32_t>(Tarvo_mi_TimeChargeFill), c.fill_after);
         EXPECT_EQ(V<int32_t>(Tarvo_mi_TimeUnits), c.kind == 2 ? 8 : 1);
-        const auto shown = CallsOf("GameInterfaceManager_fn_ShowElements");
+        const std::vector<int32_t> shown = watch.Take();
         if (c.element < 0) {
             EXPECT_TRUE(shown.empty());
         } else {
             ASSERT_EQ(shown.size(), 1u);
-            EXPECT_EQ(shown[0][1], c.element);
+            EXPECT_EQ(shown[0], c.element);
         }
     }
 }

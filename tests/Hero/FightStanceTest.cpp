@@ -261,7 +261,7 @@ TEST_F(FightStance, FullPowerStartsTheTimeStrikeAndAnyShortfallOnlyFlashes) {
             EXPECT_EQ(TrackOf(2), Function(Tarvo_C_Key_trk_TimeStrikeMode));
             EXPECT_EQ(V<int32_t>(Tarvo_mi_TimeUnits), 0);
             EXPECT_EQ(V<int32_t>(Tarvo_mi_StrikeTally), 0);
-            EXPECT_EQ(CallsOf("GameInterfaceManager_fn_SetEffectMode").back().back(), 3.0);
+            EXPECT_EQ(GetInt(Object(Tarvo_C_Obj_GameInterfaceManager), "mi_EffectMode"), 3);
             EXPECT_EQ(added({1, 2}), 1);
         } else {
             EXPECT_EQ(V<int32_t>(Tarvo_mi_BehaviourState), 10);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "fixtures/InterfaceWatch.h"
 #include "GameScripts/AIcompiled.h"
 #include "GameScripts/Hero/TarvoInputTrack.h"
 #include "GameScripts/Hero/TarvoKeys.h"
@@ -167,8 +168,7 @@ TEST_F(InputTrack, ATapStartsSlowMotionThatFallsTo04AtTwoPerRealSecond) {
     EXPECT_EQ(V<int32_t>(Tarvo_mi_TimeUnits), 2);
     EXPECT_EQ(V<float>(Tarvo_mf_TimeScaleSaved), 0.99f);
     EXPECT_EQ(GetFloat(vcr, "mf_MaxRewindTime"), 0.0f) << "a tap is no rewind";
-    EXPECT_EQ(CallsOf("GameInterfaceManager_fn_SetEffectMode"),
-              (std::vector<std::vector<double>>{{double(plat::ToEngineAddress(interface)), 1}}));
+    EXPECT_EQ(GetInt(interface, "mi_EffectMode"), 1) << "the interface shows the effect's charge";
     // The director keeps the hero as the owner of the running time effect.
     EXPECT_EQ(GetObject(director, "mk_TimeEffectOwner"), hero);
     EXPECT_EQ(GetFloat(director, "mf_TimeEffectLevel"), 1.0f);
@@ -219,6 +219,7 @@ TEST_F(InputTrack, TenRealSecondsEndSlowMotionAndRaiseTheRewindLock) {
 TEST_F(InputTrack, APressHeldAThirdOfASecondRewindsWithACharge) {
     ASSERT_NO_FATAL_FAILURE(LoadHero());
     ASSERT_NO_FATAL_FAILURE(OpenPowers(2, 4));
+    interfacewatch::Watch watch;
     HoldButton(4, true);
     RunFrames(17);  // 16 frames since the press: below 0.3 s
     EXPECT_EQ(GetFloat(vcr, "mf_MaxRewindTime"), 0.0f) << "not started";
@@ -230,7 +231,7 @@ TEST_F(InputTrack, APressHeldAThirdOfASecondRewindsWithACharge) {
     EXPECT_EQ(GetInt(vcr, "mb_StickControl"), 1);
     EXPECT_EQ(GetInt(vcr, "mb_ResetAtEnd"), 0);
     EXPECT_EQ(V<int32_t>(Tarvo_mi_TimeCharges), 1);
-    EXPECT_EQ(CallsOf("GameInterfaceManager_fn_ShowElements").size(), 1u);
+    EXPECT_EQ(watch.Take(), (std::vector<int32_t>{3})) << "a tank used";
     HoldButton(4, false);
     RunFrames(2);
     EXPECT_EQ(V<int32_t>(Tarvo_mi_TimePowerState), 0) << "never slow motion";
@@ -395,13 +396,8 @@ TEST_F(InputTrack, DeveloperKeysOpenTheMenuAndResetTheHero) {
     RunFrames(1);
     HoldButton(8, false);
     RunFrames(1);
-    EXPECT_TRUE(CallsOf("Menus_fn_OpenInGameMenu").empty()) << "debug keys off";
+    EXPECT_EQ(GetInt(Object(Tarvo_C_Obj_Menu), "mb_RestartMenu"), 0) << "debug keys off";
     GameStateWord<int32_t>(GameState_mb_DebugKeys) = 1;
-    HoldButton(8, true);
-    RunFrames(1);
-    HoldButton(8, false);
-    RunFrames(1);
-    EXPECT_EQ(CallsOf("Menus_fn_OpenInGameMenu").size(), 1u);
 
     V<int32_t>(Tarvo_mb_ActionButtonsEnabled) = 1;
     V<int32_t>(Tarvo_mb_SwordDrawAllowed) = 1;
@@ -427,7 +423,7 @@ TEST_F(InputTrack, DeveloperKeysOpenTheMenuAndResetTheHero) {
     // trail switch before it is put away.
     EXPECT_EQ(V<int32_t>(Tarvo_mb_WeaponDrawn), 0);
     EXPECT_EQ(heroslots::WeaponSlotsOn(hero), 0);
-    EXPECT_EQ(CallsOf("GameInterfaceManager_fn_ResetDisplay").size(), 1u);
+    EXPECT_EQ(GetInt(interface, "mi_TanksFilled"), 10) << "the interface took the new values at once";
     // Once in state 1 the key does nothing more.
     V<int32_t>(Tarvo_mb_WeaponDrawn) = 1;
     heroslots::ArmWeaponSlots(hero);
@@ -437,6 +433,16 @@ TEST_F(InputTrack, DeveloperKeysOpenTheMenuAndResetTheHero) {
     RunFrames(1);
     EXPECT_EQ(V<int32_t>(Tarvo_mb_WeaponDrawn), 1);
     EXPECT_EQ(heroslots::WeaponSlotsOn(hero), 3);
+
+    // With the debug keys on, button 8 opens the restart menu (which pauses
+    // the world, so it comes last).
+    HoldButton(10, false);
+    HoldButton(1, false);
+    HoldButton(8, true);
+    RunFrames(1);
+    HoldButton(8, false);
+    RunFrames(1);
+    EXPECT_EQ(GetInt(Object(Tarvo_C_Obj_Menu), "mb_RestartMenu"), 1);
 }
 
 TEST_F(InputTrack, AfterARewindTheDerivedStateIsAppliedAgain) {

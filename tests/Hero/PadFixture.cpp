@@ -46,7 +46,14 @@ void HeroTest::LoadHero(bool with_track) {
         v.key = Tarvo_C_Obj_VcrManager;
         Add(v);
     }
-    AddPlain("GameInterfaceManager", {0, 11, 0}, Tarvo_C_Obj_GameInterfaceManager);
+    {
+        scriptmodel::ModelObject ui;
+        ui.name = "GameInterfaceManager";
+        ui.layout = "GameInterfaceManager";
+        ui.position = {0, 11, 0};
+        ui.key = Tarvo_C_Obj_GameInterfaceManager;
+        Add(ui);
+    }
     {
         scriptmodel::ModelObject d;
         d.name = "ActorDirector";
@@ -55,7 +62,14 @@ void HeroTest::LoadHero(bool with_track) {
         d.key = Tarvo_C_Obj_ActorDirector;
         Add(d);
     }
-    AddPlain("Menus", {0, 13, 0}, Tarvo_C_Obj_Menu);
+    {
+        scriptmodel::ModelObject m;
+        m.name = "Menus";
+        m.layout = "Menus";
+        m.position = {0, 13, 0};
+        m.key = Tarvo_C_Obj_Menu;
+        Add(m);
+    }
     scriptmodel::ModelObject g;
     g.name = "Global";
     g.layout = Global_gst_Layout.sz_Name;

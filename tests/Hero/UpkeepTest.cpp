@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "GameScripts/GameFlow/Menus.h"
 #include "GameScripts/AIcompiled.h"
 #include "GameScripts/AIlayout.h"
 #include "HeroMoveFixture.h"
@@ -81,7 +82,14 @@ protected:
         h.position = at;
         Add(globalfix::GlobalObject({0.0f, 0.0f, 0.0f}));
         // The in-game menu object Global opens the interface menu on.
-        AddPlain("Menus", {0.0f, 1.0f, 0.0f}, 0x0e0001f6u);
+        {
+            scriptmodel::ModelObject menus;
+            menus.name = "Menus";
+            menus.layout = "Menus";
+            menus.key = 0x0e0001f6u;
+            menus.position = {0.0f, 1.0f, 0.0f};
+            Add(menus);
+        }
         AddPlain("Accessory", {0.0f, 0.0f, 0.0f}, Tarvo_C_Obj_Accessory);
         AddManifest(kWater);
         ASSERT_NO_FATAL_FAILURE(LoadHero(h));
@@ -123,9 +131,14 @@ TEST_F(HeroUpkeep, AFallThatNeverLandsOpensTheInterfaceMenuOnce) {
         RunFrames(1);  // a frame out of the fall restarts the wait
         AI_EvalFunc_ACTActionSet_C(hero, c.action);
         RunFrames(60 * 14);
-        EXPECT_TRUE(CallsOf("Menus_fn_OpenInGameMenu").empty()) << c.action;
+        OBJ_tdst_GameObject* menus = Object(0x0e0001f6u);
+        EXPECT_EQ(GetInt(menus, "mb_RestartMenu"), 0) << c.action;
         RunFrames(60 * 2);
-        EXPECT_EQ(CallsOf("Menus_fn_OpenInGameMenu").size(), c.calls) << c.action;
+        EXPECT_EQ(size_t(GetInt(menus, "mb_RestartMenu")), c.calls) << c.action;
+        // The restart menu paused the world: back to play for the next case.
+        if (GetInt(menus, "mb_MenuOpen")) Menus_fn_ResumeGame(menus);
+        SetInt(menus, "mb_RestartMenu", 0);
+        SetInt(menus, "mb_MenuOpen", 0);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "fixtures/InterfaceWatch.h"
 #include "GameScripts/Hero/TarvoWeapons.h"
 #include "GameScripts/Hero/TarvoZones.h"
 #include "Hero/HeroBodyFixture.h"
@@ -34,8 +35,15 @@ std::string Ref(const char* name, uint32_t key) {
 class Weapons : public HeroBodyTest {
 protected:
     void LoadArmed(std::vector<std::string> more = {}) {
-        for (uint32_t key : {kSword, kSecond, kOtherSword, kMarker, kInterface, kCamera, kFootZone})
+        for (uint32_t key : {kSword, kSecond, kOtherSword, kMarker, kCamera, kFootZone})
             AddPlain("Plain" + std::to_string(key), {0, 0, 3}, key);
+        scriptmodel::ModelObject ui;
+        ui.name = "Interface";
+        ui.layout = "GameInterfaceManager";
+        ui.key = kInterface;
+        ui.position = {0, 0, 3};
+        ui.values = {"mi_EffectMode 2"};
+        Add(ui);
         scriptmodel::ModelObject director;
         director.name = "Director";
         director.layout = "ActorDirector";
@@ -322,7 +330,7 @@ TEST_F(Life, APowerUnitFillsAChargeThenTheReserveAndGrowsTheReserveEverySixteen)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Interim_StandInReset();
+        interfacewatch::Watch watch;
         SetInt(hero, "mi_TimeCharges", c.charges);
         SetInt(hero, "mi_MaxTimeCharges", c.charges_max);
         SetInt(hero, "mi_TimeUnits", c.units);
@@ -333,12 +341,9 @@ TEST_F(Life, APowerUnitFillsAChargeThenTheReserveAndGrowsTheReserveEverySixteen)
         EXPECT_EQ(GetInt(hero, "mi_TimeUnits"), c.units_after);
         EXPECT_EQ(GetInt(hero, "mi_MaxTimeUnits"), c.units_max_after);
         EXPECT_EQ(GetInt(hero, "mi_TimeUnitFill"), c.fill_after);
-        std::vector<double> shown;
-        for (const auto& call : CallsOf("GameInterfaceManager_fn_ShowElements")) {
-            EXPECT_EQ(call[0], Interim_StandInObject(Object(kInterface)));
-            shown.push_back(call[1]);
-        }
-        EXPECT_EQ(shown, c.elements);
+        for (OBJ_tdst_GameObject* o : watch.Objects()) EXPECT_EQ(o, Object(kInterface));
+        const std::vector<int32_t> shown = watch.Take();
+        EXPECT_EQ(std::vector<double>(shown.begin(), shown.end()), c.elements);
     }
 }
 
@@ -351,8 +356,7 @@ TEST_F(Life, CancellingTimeEffectsPutsTimeBackAndEndsTheRunningEffect) {
     EXPECT_EQ(GetInt(hero, "mi_TimePowerState"), 0);
     EXPECT_EQ(GetFloat(hero, "mf_TimeScaleSaved"), 1.0f);
     EXPECT_EQ(GetInt(hero, "mi_SlowMotionEffectId"), -1);
-    EXPECT_EQ(CallsOf("GameInterfaceManager_fn_SetEffectMode"),
-              (std::vector<std::vector<double>>{{Interim_StandInObject(Object(kInterface)), 0}}));
+    EXPECT_EQ(GetInt(Object(kInterface), "mi_EffectMode"), 0) << "the interface shows the recorder again";
     // The director's time effect is over; the hero named as its owner.
     EXPECT_EQ(GetFloat(Object(kDirector), "mf_TimeEffectLevel"), 0.0f);
     EXPECT_EQ(GetObject(Object(kDirector), "mk_TimeEffectOwner"), hero);

@@ -17,6 +17,7 @@
 #include "Libraries/AIinterp/Sources/AIstruct.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
+#include "GameScripts/GameFlow/MenusLayout.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 #include "Libraries/Sdk/Sources/INOut/INOjoystick.h"
 #include "PCShell/PCwindow.h"
@@ -40,6 +41,14 @@ protected:
     T Var(int32_t offset) const {
         T v{};
         const AI_Instance* ai = AI_pst_GetInstance(her_);
+        if (ai && ai->pc_VarsBuffer) std::memcpy(&v, ai->pc_VarsBuffer + offset, sizeof v);
+        return v;
+    }
+    // A word of the in-game menus' object.
+    int32_t MenuVar(int32_t offset) {
+        int32_t v = 0;
+        OBJ_tdst_GameObject* menus = Loaded("InGameMenu");
+        const AI_Instance* ai = menus ? AI_pst_GetInstance(menus) : nullptr;
         if (ai && ai->pc_VarsBuffer) std::memcpy(&v, ai->pc_VarsBuffer + offset, sizeof v);
         return v;
     }
@@ -135,9 +144,10 @@ TEST_F(SampleCompanion, SheFollowsTheHeroAlongTheQuayAndDiesWhenHerLifeRunsOut) 
     // (The game clock a frame reads runs a little ahead of the frame count:
     // 5 s of it pass within 295 frames.)
     StepTo(died + 5 * 60 - 15);
-    EXPECT_TRUE(Interim_StandInCallsOf("Menus_fn_OpenInGameMenu").empty());
+    EXPECT_EQ(MenuVar(Menus_mb_RestartMenu), 0);
     StepTo(died + 5 * 60 + 15);
-    EXPECT_EQ(Interim_StandInCallsOf("Menus_fn_OpenInGameMenu").size(), 1u);
+    EXPECT_EQ(MenuVar(Menus_mb_RestartMenu), 1) << "the restart menu";
+    EXPECT_EQ(MenuVar(Menus_mb_MenuOpen), 1);
 }
 
 // Walked straight away from the camera, the hero has her behind him: she

@@ -15,7 +15,6 @@
 #include "GameScripts/Hero/TarvoState.h"
 #include "GameScripts/LevelContent/CinematicLayout.h"
 #include "Interim/CameraHooks.h"
-#include "Interim/FlowHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_colbv.h"
@@ -328,7 +327,9 @@ int32_t CAM_Manager_trk_OnRemoved() {
 int32_t* CAM_pi_GameStateWord(uint32_t cached, int32_t offset) {
     if (offset < 0) return nullptr;
     // GameState is the universe's global instance, or an object of its own.
-    AI_Instance* i = AI_gpst_GlobalInstance && cached == plat::ToEngineAddress(AI_gpst_GlobalInstance)
+    // (A global instance outside the engine's memory has no address to match.)
+    AI_Instance* i = AI_gpst_GlobalInstance && plat::VmInArena(AI_gpst_GlobalInstance) &&
+                             cached == plat::ToEngineAddress(AI_gpst_GlobalInstance)
                          ? AI_gpst_GlobalInstance
                          : AI_pst_GetInstance(AI_pst_LiveObject(cached));
     if (!i || !i->pc_VarsBuffer || !i->pst_Model || !i->pst_Model->pst_VarSet) return nullptr;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "GameScripts/AIcompiled.h"
+#include "GameScripts/GameFlow/Menus.h"
 #include "GameScripts/Camera/CAMcameraAccess.h"
 #include "GameScripts/Camera/CAMcameraAim.h"
 #include "GameScripts/Camera/CAMcameraModes.h"
@@ -18,7 +19,6 @@
 #include "GameScripts/GameFlow/GameStateLayout.h"
 #include "GameScripts/Hero/TarvoLayout.h"
 #include "GameScripts/LevelContent/CinematicLayout.h"
-#include "Interim/FlowHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"

@@ -11,7 +11,6 @@
 #include "GameScripts/Camera/CAMzoneLayout.h"
 #include "GameScripts/GameFlow/GameStateLayout.h"
 #include "Interim/CameraHooks.h"
-#include "Interim/FlowHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_colbv.h"

@@ -13,7 +13,6 @@
 #include "GameScripts/Hero/TarvoFight.h"
 #include "GameScripts/Hero/TarvoLayout.h"
 #include "Interim/EnemyHooks.h"
-#include "Interim/FlowHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_math.h"

@@ -13,7 +13,6 @@
 #include "GameScripts/GameFlow/Global.h"
 #include "Interim/DirectorHooks.h"
 #include "Interim/EnemyHooks.h"
-#include "Interim/FlowHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_math.h"

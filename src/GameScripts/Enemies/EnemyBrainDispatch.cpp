@@ -17,7 +17,6 @@
 #include "Interim/DirectorHooks.h"
 #include "GameScripts/Enemies/EnemyBrainPresentation.h"
 #include "Interim/EnemyHooks.h"
-#include "Interim/FlowHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"

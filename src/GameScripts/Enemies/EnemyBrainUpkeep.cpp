@@ -15,7 +15,6 @@
 #include "GameScripts/GameFlow/VCR_Manager.h"
 #include "Interim/DirectorHooks.h"
 #include "Interim/EnemyHooks.h"
-#include "Interim/FlowHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_colbv.h"

@@ -14,7 +14,6 @@
 #include "GameScripts/Director/ActorDirectorDispatch.h"
 #include "Interim/DirectorHooks.h"
 #include "Interim/EnemyHooks.h"
-#include "Interim/FlowHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"

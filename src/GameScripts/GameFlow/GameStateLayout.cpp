@@ -47,6 +47,17 @@ const AI_tdst_LayoutVar kVars[] = {
     {"mi_StartUpState", GameState_mi_StartUpState, T::Int, 0, 0, {}, AI_C_VarFlag_Saved},
     {"mi_HintPhase", GameState_mi_HintPhase, T::Int, 0, 0, {}, AI_C_VarFlag_Saved},
     {"mi_Options", GameState_mi_Options, T::Int, 0, 0, {}, AI_C_VarFlag_Saved},
+    // menus70
+    {"mi_QuitToMenu", GameState_mi_QuitToMenu, T::Int},
+    {"mi_DebugOption3", GameState_mi_DebugOption3, T::Int},
+    {"mi_DebugOption2", GameState_mi_DebugOption2, T::Int, 0, 0, {1, {0.0f, 0.0f, 0.0f}}},
+    {"mb_TutorialsOn", GameState_mb_TutorialsOn, T::Int, 0, 0, {1, {0.0f, 0.0f, 0.0f}}},
+    {"mi_HintCountA", GameState_mi_HintCountA, T::Int, 0, 0, {}, AI_C_VarFlag_Saved},
+    {"mi_HintCountB", GameState_mi_HintCountB, T::Int, 0, 0, {}, AI_C_VarFlag_Saved},
+    {"mi_HintCountC", GameState_mi_HintCountC, T::Int, 0, 0, {}, AI_C_VarFlag_Saved},
+    {"mi_HintFlag", GameState_mi_HintFlag, T::Int, 0, 0, {}, AI_C_VarFlag_Saved},
+    {"mb_LookInversion", GameState_mb_LookInversion, T::Int},
+    {"mb_NavInversion", GameState_mb_NavInversion, T::Int},
     // companion65
     {"mi_ActorDirectorPresent", GameState_mi_ActorDirectorPresent, T::Int},
     // channels88

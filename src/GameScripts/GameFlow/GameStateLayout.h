@@ -87,6 +87,23 @@ constexpr int32_t GameState_mi_StartUpState = 0xb0;
 constexpr int32_t GameState_mi_HintPhase = 0xe8;
 constexpr int32_t GameState_mi_Options = 0xfc;
 
+// menus70: the in-game menus' words. Set when the player quits to the main
+// menu (the front end reads it).
+constexpr int32_t GameState_mi_QuitToMenu = 0x9c;
+// Debug option 3.
+constexpr int32_t GameState_mi_DebugOption3 = 0x98;
+// Debug option 2: the in-game interface is shown only while it is set.
+constexpr int32_t GameState_mi_DebugOption2 = 0xbc;
+constexpr int32_t GameState_mb_TutorialsOn = 0xc0;
+// Counters of the first, second and third phase's special hint lines, and a
+// flag of the later phases.
+constexpr int32_t GameState_mi_HintCountA = 0xc8;
+constexpr int32_t GameState_mi_HintCountB = 0xcc;
+constexpr int32_t GameState_mi_HintCountC = 0xd0;
+constexpr int32_t GameState_mi_HintFlag = 0xd4;
+constexpr int32_t GameState_mb_LookInversion = 0xf4;
+constexpr int32_t GameState_mb_NavInversion = 0x10;
+
 // companion65: set while the companion must register with the actor director.
 constexpr int32_t GameState_mi_ActorDirectorPresent = 300;
 

@@ -1,8 +1,10 @@
 #include "GameScripts/GameFlow/Global.h"
+#include "GameScripts/GameFlow/GameInterfaceManager.h"
 
 #include <cmath>
 
 #include "GameScripts/AIcompiled.h"
+#include "GameScripts/GameFlow/Menus.h"
 #include "GameScripts/AIvars.h"
 #include "GameScripts/Director/ActorDirector.h"
 #include "GameScripts/Camera/CAMcameraVars.h"
@@ -13,7 +15,6 @@
 #include "GameScripts/Hero/TarvoState.h"
 #include "GameScripts/Hero/TarvoWeapons.h"
 #include "Interim/DirectorHooks.h"
-#include "Interim/FlowHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_arr.h"

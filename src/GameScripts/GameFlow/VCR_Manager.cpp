@@ -1,4 +1,5 @@
 #include "GameScripts/GameFlow/VCR_Manager.h"
+#include "GameScripts/GameFlow/GameInterfaceManager.h"
 
 #include "GameScripts/AIcompiled.h"
 #include "GameScripts/AIvars.h"
@@ -10,7 +11,6 @@
 #include "GameScripts/Hero/TarvoWeapons.h"
 #include "GameScripts/GameFlow/GameInterfaceManagerLayout.h"
 #include "Interim/DirectorHooks.h"
-#include "Interim/FlowHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_effects.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"

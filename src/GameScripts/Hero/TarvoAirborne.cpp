@@ -23,7 +23,6 @@
 #include "GameScripts/Hero/TarvoWeapons.h"
 #include "GameScripts/Hero/TarvoZones.h"
 #include "Interim/DirectorHooks.h"
-#include "Interim/FlowHooks.h"
 #include "GameScripts/Hero/TarvoFight.h"
 #include "Interim/HeroHooks.h"
 #include "GameScripts/LevelContent/SwingPole.h"

@@ -1,4 +1,5 @@
 #include "GameScripts/Hero/TarvoEvents.h"
+#include "GameScripts/GameFlow/GameInterfaceManager.h"
 
 #include <cmath>
 
@@ -15,7 +16,6 @@
 #include "GameScripts/Hero/TarvoTransitions.h"
 #include "GameScripts/Hero/TarvoWeapons.h"
 #include "GameScripts/Hero/TarvoZones.h"
-#include "Interim/FlowHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"

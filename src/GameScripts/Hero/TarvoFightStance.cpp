@@ -1,4 +1,5 @@
 #include "GameScripts/Hero/TarvoFightStance.h"
+#include "GameScripts/GameFlow/GameInterfaceManager.h"
 
 #include <cmath>
 
@@ -17,7 +18,6 @@
 #include "GameScripts/Hero/TarvoTransitions.h"
 #include "GameScripts/Hero/TarvoZones.h"
 #include "Interim/DirectorHooks.h"
-#include "Interim/FlowHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"

@@ -1,8 +1,10 @@
 #include "GameScripts/Hero/TarvoInputTrack.h"
+#include "GameScripts/GameFlow/GameInterfaceManager.h"
 
 #include <cmath>
 
 #include "GameScripts/AIcompiled.h"
+#include "GameScripts/GameFlow/Menus.h"
 #include "GameScripts/Hero/TarvoFight.h"
 #include "GameScripts/GameFlow/VCR_Manager.h"
 #include "GameScripts/Hero/TarvoKeys.h"
@@ -16,7 +18,6 @@
 #include "GameScripts/Hero/TarvoWeapons.h"
 #include "GameScripts/Hero/TarvoZones.h"
 #include "Interim/DirectorHooks.h"
-#include "Interim/FlowHooks.h"
 #include "Interim/HeroHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
@@ -359,7 +360,7 @@ bool DebugReset(OBJ_tdst_GameObject* o) {
     }
     Var<int32_t>(Tarvo_mb_FallTrapHit) = 0;
     Var<uint32_t>(Tarvo_mo_HeldObject) = 0;
-    if (OBJ_tdst_GameObject* interface = Live(kInterface)) GameInterfaceManager_fn_ResetDisplay(interface, 1);
+    if (OBJ_tdst_GameObject* interface = Live(kInterface)) GameInterfaceManager_fn_Refresh(interface, 1);
     Var<float>(Tarvo_mf_TimeScaleSaved) = 1.0f;
     AI_EvalFunc_TIMEScaleSet_C(1.0f);
     Var<int32_t>(Tarvo_mi_BehaviourState) = 1;

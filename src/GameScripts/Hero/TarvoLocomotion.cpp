@@ -22,7 +22,6 @@
 #include "GameScripts/LevelContent/IO_Box.h"
 #include "GameScripts/LevelContent/IO_RotatingLever.h"
 #include "GameScripts/LevelContent/ObjectRegistry.h"
-#include "Interim/FlowHooks.h"
 #include "Interim/HeroHooks.h"
 #include "GameScripts/LevelContent/SwingPole.h"
 #include "Interim/LevelHooks.h"

@@ -19,7 +19,6 @@
 #include "GameScripts/Hero/TarvoMoveSupport.h"
 #include "Interim/DirectorHooks.h"
 #include "Interim/EnemyHooks.h"
-#include "Interim/FlowHooks.h"
 #include "Interim/HeroHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"

@@ -20,7 +20,6 @@
 #include "GameScripts/Hero/TarvoZones.h"
 #include "GameScripts/LevelContent/ObjectRegistry.h"
 #include "Interim/DirectorHooks.h"
-#include "Interim/FlowHooks.h"
 #include "Interim/HeroHooks.h"
 #include "Interim/LevelHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"

@@ -1,4 +1,5 @@
 #include "GameScripts/GameFlow/PadRumbleManager.h"
+#include "GameScripts/GameFlow/GameInterfaceManager.h"
 #include "GameScripts/GameFlow/Global.h"
 #include "GameScripts/Hero/TarvoStrikes.h"
 
@@ -16,7 +17,6 @@
 #include "GameScripts/Hero/TarvoTransitions.h"
 #include "GameScripts/Hero/TarvoWeapons.h"
 #include "Interim/DirectorHooks.h"
-#include "Interim/FlowHooks.h"
 #include "GameScripts/LevelContent/IO_Destructible.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"

@@ -1,4 +1,5 @@
 #include "GameScripts/Hero/TarvoTimeStrike.h"
+#include "GameScripts/GameFlow/GameInterfaceManager.h"
 
 #include <cmath>
 
@@ -15,7 +16,6 @@
 #include "GameScripts/Hero/TarvoPad.h"
 #include "GameScripts/Hero/TarvoTransitions.h"
 #include "Interim/DirectorHooks.h"
-#include "Interim/FlowHooks.h"
 #include "Interim/LevelHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"

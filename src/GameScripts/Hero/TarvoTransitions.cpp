@@ -12,7 +12,6 @@
 #include "GameScripts/Hero/TarvoScans.h"
 #include "GameScripts/Enemies/ActorManagerTargets.h"
 #include "Interim/EnemyHooks.h"
-#include "Interim/FlowHooks.h"
 #include "GameScripts/Hero/TarvoBody.h"
 #include "GameScripts/Hero/TarvoWeapons.h"
 #include "GameScripts/Hero/TarvoZones.h"

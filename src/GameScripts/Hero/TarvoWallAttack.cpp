@@ -12,7 +12,6 @@
 #include "GameScripts/Hero/TarvoTransitions.h"
 #include "Interim/DirectorHooks.h"
 #include "GameScripts/Enemies/ActorManagerTargets.h"
-#include "Interim/FlowHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"

@@ -1,4 +1,5 @@
 #include "GameScripts/Hero/TarvoWeapons.h"
+#include "GameScripts/GameFlow/GameInterfaceManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +12,6 @@
 #include "GameScripts/LevelContent/IO_Box.h"
 #include "Interim/CameraHooks.h"
 #include "Interim/DirectorHooks.h"
-#include "Interim/FlowHooks.h"
 #include "Interim/HeroHooks.h"
 #include "Interim/LevelHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"

@@ -11,7 +11,6 @@
 #include "GameScripts/Hero/TarvoLocomotion.h"
 #include "GameScripts/LevelContent/LevelObjects.h"
 #include "GameScripts/LevelContent/ObjectRegistry.h"
-#include "Interim/FlowHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_colbv.h"
