@@ -28,3 +28,8 @@ void GameInterfaceManager_fn_Deactivate(OBJ_tdst_GameObject* manager) {
     Interim_StandInRecord("GameInterfaceManager_fn_Deactivate", {Interim_StandInObject(manager)});
 }
 
+
+// ------------------------------------------------------------------ hero76
+void GameInterfaceManager_fn_StartTimer(OBJ_tdst_GameObject* manager, float seconds) {
+    Interim_StandInRecord("GameInterfaceManager_fn_StartTimer", {Interim_StandInObject(manager), double(seconds)});
+}

@@ -31,3 +31,8 @@ int32_t Menus_mi_MenuActive(OBJ_tdst_GameObject* menu);
 // GameInterfaceManager->fn_Deactivate: the in-game interface goes off.
 void GameInterfaceManager_fn_Deactivate(OBJ_tdst_GameObject* manager);
 
+
+// ------------------------------------------------------------------ hero76
+// GameInterfaceManager->fn_StartTimer: the interface's display timer, in
+// seconds.
+void GameInterfaceManager_fn_StartTimer(OBJ_tdst_GameObject* manager, float seconds);

@@ -12,6 +12,7 @@
 #include "Interim/CameraHooks.h"
 #include "Interim/DirectorHooks.h"
 #include "Interim/FlowHooks.h"
+#include "GameScripts/Hero/TarvoDrinking.h"
 #include "Interim/HeroHooks.h"
 #include "Interim/LevelHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
