@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "GameScripts/AIcompiled.h"
 #include "GameScripts/Hero/TarvoLimbs.h"
@@ -14,6 +15,7 @@
 #include "Libraries/ENGine/Sources/MoDiFier/MDFmodifier_GEN.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFstruct.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
+#include "Libraries/GraphicDK/Sources/PARticles/PART.h"
 
 namespace {
 
@@ -22,9 +24,11 @@ using herobody::HeroPosition;
 
 // A step 0.3 high east of the hero (x from 0.55 to 2, clear of his body), in the list
 // his foot rays test; the two foot targets, the two hand targets and the
-// pelvis; and the hold effect with a particle generator to hide.
+// pelvis; the footprints' particles; and the hold effect with a particle
+// generator to hide.
 constexpr uint32_t kFoot1 = 0x0B4E0001u, kFoot2 = 0x0B4E0002u, kHand1 = 0x0B4E0003u, kHand2 = 0x0B4E0004u,
-                   kPelvis = 0x0B4E0005u, kEffect = 0x2E005825u;
+                   kPelvis = 0x0B4E0005u, kEffect = 0x2E005825u,
+                   kFootprints = 0x3300014Au;
 constexpr const char* kWorld = R"(
 [cob 0x0B4E0010]
 box = 0.55 -1 -0.5 2 1 0.3
@@ -46,6 +50,17 @@ box = 0.55 -1 -0.5 2 1 0.3
 [particles 0x0B4E0020]
 count = 4
 flags = 0x40
+
+[particles 0x0B4E0021]
+count = 8
+flags = 0x40
+
+[object 0x3300014A]
+world = 0x0B100003
+name = "Footprints"
+identity = BaseObject Visual
+position = 0 0 0
+graphic = 0x0B4E0021
 
 [object 0x2E005825]
 world = 0x0B100003
@@ -161,6 +176,31 @@ TEST_F(Limbs, AFootWithoutGroundKeepsAnUpNormalAndAFootWithoutItsChainIsSkipped)
     ExpectNear(At(kFoot2), {-0.6f, 0, 5.0f});
     ExpectNear(At(kFoot1), {0.6f, 0, 0.1f});  // no chain: left alone
     ExpectNear(GetVector(hero, "mv_Foot1Ground"), {0, 0, 0});
+}
+
+TEST_F(Limbs, FootprintBitsLeaveAPrintUnderEachFoot) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ParticleInstance* prints = PART_GetInstance(Object(kFootprints));
+    ASSERT_NE(prints, nullptr);
+    ASSERT_NE(prints->dst_System, nullptr);
+    Tarvo_fn_SetFootIKMode(hero, 1, -1.0f, 0.0f);
+    const struct {
+        int32_t bits;
+        std::vector<float> heights;  // of the prints added, first foot first
+        std::vector<uint32_t> flags;
+    } cases[] = {{0, {}, {}}, {1, {0.305f}, {0}}, {2, {0.005f}, {16}}, {3, {0.305f, 0.005f}, {0, 16}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bits);
+        const uint16_t before = prints->dst_System[0].uw_NbParticles;
+        SetInt(hero, "mi_FootMarks", c.bits);
+        Tarvo_fn_UpdateFootTargets(hero);
+        ASSERT_EQ(prints->dst_System[0].uw_NbParticles, before + c.heights.size());
+        for (size_t i = 0; i < c.heights.size(); ++i) {
+            const Particle& p = prints->dst_System[0].dst_Particle[before + i];
+            EXPECT_NEAR(p.st_Pos.z, c.heights[i], 5e-3f);
+            EXPECT_EQ(p.ul_State & 16u, c.flags[i]);
+        }
+    }
 }
 
 TEST_F(Limbs, WithoutAModeTheFeetBlendBackToTheirAnimation) {
