@@ -86,6 +86,8 @@
 #include "GameScripts/Hero/TarvoFinishers.h"
 #include "GameScripts/Hero/TarvoHoldAttacks.h"
 #include "GameScripts/Hero/TarvoTimeStrike.h"
+#include "GameScripts/Hero/TarvoDrinking.h"
+#include "GameScripts/Hero/TarvoLimbs.h"
 #include "GameScripts/GameFlow/EffectObjects.h"
 #include "GameScripts/GameFlow/DrellVision.h"
 #include "GameScripts/GameFlow/GameInterfaceManager.h"
@@ -185,11 +187,18 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {Tarvo_C_Key_trk_ClimbUpFinish, Tarvo_trk_ClimbUpFinish},
     // Tarvo, entry 390: the fight stance (hero61b).
     {Tarvo_C_Key_trk_FightStance, Tarvo_trk_FightStance},
+    // Tarvo, entries 391 and 392: drinking and the life upgrade (hero76).
+    {Tarvo_C_Key_trk_Drinking, Tarvo_trk_Drinking},
+    {Tarvo_C_Key_trk_LifeUpgrade, Tarvo_trk_LifeUpgrade},
     // Tarvo, entry 393: the set-up.
     {Tarvo_C_Key_trk_ModelSetup, Tarvo_trk_ModelSetup},
     // Tarvo, entry 394: the walling attack, the vault over an enemy
     // (hero61c).
     {Tarvo_C_Key_trk_VaultOverEnemy, Tarvo_trk_VaultOverEnemy},
+    // Tarvo, entries 395 and 396: the body-effect tracks, under keys of the
+    // project's choosing (hero76).
+    {Tarvo_C_Key_trk_Cosmetics, Tarvo_trk_Cosmetics},
+    {Tarvo_C_Key_trk_HandTargets, Tarvo_trk_HandTargets},
     // Tarvo, entry 397: the column mount (hero61).
     {Tarvo_C_Key_trk_ColumnMount, Tarvo_trk_ColumnMount},
     // Tarvo, entry 398: the rope swing (climb75).

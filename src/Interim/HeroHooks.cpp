@@ -31,12 +31,6 @@ void Tarvo_fn_SetVisible(OBJ_tdst_GameObject* o, int32_t show) {
 }
 
 
-// ------------------------------------------------------------------ herozones54
-void Tarvo_fn_bStartHealInteraction(OBJ_tdst_GameObject* hero, int32_t* started) {
-    Interim_StandInRecord("Tarvo_fn_bStartHealInteraction", {Interim_StandInObject(hero)});
-    *started = Interim_StandInAnswerInt("Tarvo_fn_bStartHealInteraction", 0);
-}
-
 // ------------------------------------------------------------------ heromove54
 #include "Platform/Kernel/VirtualMemory.h"
 

@@ -31,11 +31,6 @@ void Tarvo_fn_GetCameraPoint(OBJ_tdst_GameObject* o, MATH_tdst_Vector* out);
 // Tarvo->fn_SetVisible: the hero's own show (1) or hide (0).
 void Tarvo_fn_SetVisible(OBJ_tdst_GameObject* o, int32_t show);
 
-// ------------------------------------------------------------------ herozones54
-// Tarvo->fn_bStartHealInteraction: starts drinking at a heal source under
-// the hero; *started non-zero when it did.
-void Tarvo_fn_bStartHealInteraction(OBJ_tdst_GameObject* hero, int32_t* started);
-
 // ------------------------------------------------------------------ heromove54
 // The hero's procedures that the movement, set-up and upkeep tracks call and
 // that other units build.

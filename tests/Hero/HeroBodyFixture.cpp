@@ -36,6 +36,7 @@ void HeroBodyTest::LoadHero(std::vector<std::string> values, std::string hero_fi
     h.key = kHeroKey;
     h.body = true;
     h.position = hero_start;
+    h.tracks = hero_tracks;
     h.zones = kHeroZoneSet;
     h.values = std::move(values);
     // His bounding box, which the broad phase pairs with what he may meet.

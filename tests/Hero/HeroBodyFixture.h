@@ -4,6 +4,7 @@
 // on a body with five detection zones, the object list his probe rays test
 // (key 0x330057FD), and plain objects the procedures name by key.
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,8 @@ protected:
 
     // Where the hero starts (before LoadHero).
     MATH_tdst_Vector hero_start{0.0f, 0.0f, 0.0f};
+    // The functions his five tracks run (0: none), by key (before LoadHero).
+    std::array<uint32_t, 5> hero_tracks{};
 
     OBJ_tdst_GameObject* hero = nullptr;
     OBJ_tdst_GameObject* probe_list = nullptr;

@@ -260,19 +260,18 @@ TEST_F(Life, LifeComesBackOnePointASecondWhileTheGameStateAllowsIt) {
 }
 
 TEST_F(Life, TheFountainHealsOnlyAHurtHeroWhoseInteractionStarts) {
+    // On the dry ground of the fixture, with no source about him: hurt or
+    // not, drinking does not start (the drinking tests start it in water).
     ASSERT_NO_FATAL_FAILURE(LoadArmed());
-    int32_t r = -1;
-    Answer("Tarvo_fn_bStartHealInteraction", {1});
-    SetInt(hero, "mi_Life", 100);
-    Tarvo_fn_bTryHealAtFountain(hero, &r);
-    EXPECT_EQ(r, 0);
-    EXPECT_TRUE(CallsOf("Tarvo_fn_bStartHealInteraction").empty());
-    SetInt(hero, "mi_Life", 40);
-    Tarvo_fn_bTryHealAtFountain(hero, &r);
-    EXPECT_EQ(r, 1);
-    Answer("Tarvo_fn_bStartHealInteraction", {0});
-    Tarvo_fn_bTryHealAtFountain(hero, &r);
-    EXPECT_EQ(r, 0);
+    for (const int32_t life : {100, 40}) {
+        SCOPED_TRACE(life);
+        int32_t r = -1;
+        SetInt(hero, "mi_Life", life);
+        SetInt(hero, "mi_DrinkStartAction", -7);
+        Tarvo_fn_bTryHealAtFountain(hero, &r);
+        EXPECT_EQ(r, 0);
+        EXPECT_EQ(GetInt(hero, "mi_DrinkStartAction"), -7);
+    }
 }
 
 TEST_F(Life, RefillsByType) {

@@ -651,8 +651,17 @@ constexpr int32_t Tarvo_mb_KnockedOff = 9088;         // knocked off a hang
 constexpr int32_t Tarvo_mf_BeamTime = 9092;           // time of the last beam landing
 constexpr int32_t Tarvo_mf_WallEntryTime = 9096;      // time the wall-run entry was decided
 
+// ------------------------------------------------------------------ hero76
+// The feet and hands units' own variables (places 9544 to 9607).
+constexpr int32_t Tarvo_mv_PelvisOffset = 9544;       // how far the pelvis is lowered
+constexpr int32_t Tarvo_mv_Foot1Ground = 9556;        // ground under each foot (null: none)
+constexpr int32_t Tarvo_mv_Foot2Ground = 9568;
+constexpr int32_t Tarvo_mv_Foot1Normal = 9580;        // its normal, (0, 0, 1) without ground
+constexpr int32_t Tarvo_mv_Foot2Normal = 9592;
+constexpr int32_t Tarvo_mf_HandTrackBlend = 9604;     // blend of the hand-target track
+
 // Bytes of the hero's variable buffer.
-constexpr uint32_t Tarvo_C_VarBufferSize = 9544;
+constexpr uint32_t Tarvo_C_VarBufferSize = 9608;
 
 // The hero model's variable layout (name, place, type, initial value).
 extern const AI_tdst_ModelLayout Tarvo_gst_Layout;

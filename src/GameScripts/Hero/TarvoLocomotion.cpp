@@ -599,6 +599,9 @@ void Tarvo_fn_bUseObjectUnderfoot(OBJ_tdst_GameObject* hero, int32_t* used) {
     AI_ProcedureContext context(hero);
     *used = 0;
     if (!Enter()) return;
+    // Water or a source to drink from goes before the registry's objects.
+    Tarvo_fn_bTryHealAtFountain(hero, used);
+    if (*used) return;
     OBJ_tdst_GameObject* registry = Cached(kRefRegistry);
     OBJ_tdst_GameObject* found = nullptr;
     if (registry) ObjectRegistry_fn_oFindGrabTarget(registry, &found, hero, 0.6f);
@@ -685,6 +688,9 @@ void Tarvo_fn_bUseSpecialObject(OBJ_tdst_GameObject* hero, int32_t* used) {
     AI_ProcedureContext context(hero);
     *used = 0;
     if (!Enter()) return;
+    // Water or a source to drink from goes before the registry's objects.
+    Tarvo_fn_bTryHealAtFountain(hero, used);
+    if (*used) return;
     OBJ_tdst_GameObject* registry = Cached(kRefRegistry);
     if (!registry) return;
     const MATH_tdst_Vector position = Position(hero);

@@ -326,6 +326,8 @@ void Tarvo_fn_EnterScriptedState(OBJ_tdst_GameObject* hero) {
     if (!Enter()) return;
     Var<int32_t>(Tarvo_mb_PadInputEnabled) = 0;
     Var<float>(Tarvo_mf_ScriptedStartTime) = Now();
+    // The life upgrade times its moves from here.
+    Var<float>(Tarvo_mf_LifeUpTime) = Now();
     Var<int32_t>(Tarvo_mi_BehaviourState) = 24;
     Var<int32_t>(Tarvo_mi_MoveId) = 2401;
     SetBehaviourTrack(Track(kScriptedTrack));

@@ -12,6 +12,7 @@
 #include "GameScripts/LevelContent/IO_Box.h"
 #include "Interim/CameraHooks.h"
 #include "Interim/DirectorHooks.h"
+#include "GameScripts/Hero/TarvoDrinking.h"
 #include "Interim/HeroHooks.h"
 #include "Interim/LevelHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
