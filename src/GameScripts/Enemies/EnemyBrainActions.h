@@ -22,6 +22,9 @@ void EnemyBrain_fn_iGetActionCode(OBJ_tdst_GameObject* o, int32_t* out, int32_t 
 void EnemyBrain_fn_bIsAttackAction(OBJ_tdst_GameObject* o, int32_t* out, int32_t action);
 void EnemyBrain_fn_bIsHurtAction(OBJ_tdst_GameObject* o, int32_t* out, int32_t action);
 void EnemyBrain_fn_bIsWaitAction(OBJ_tdst_GameObject* o, int32_t* out, int32_t action);
+inline void EnemyBrain_fn_bIsIdleAction(OBJ_tdst_GameObject* o, int32_t* out, int32_t action) {
+    EnemyBrain_fn_bIsWaitAction(o, out, action);
+}
 void EnemyBrain_fn_bIsLockedAction(OBJ_tdst_GameObject* o, int32_t* out, int32_t action);
 void EnemyBrain_fn_iGetFollowUpAction(OBJ_tdst_GameObject* o, int32_t* out, int32_t action);
 void EnemyBrain_fn_fGetAttackLayoutValue(OBJ_tdst_GameObject* o, float* out, int32_t action);
