@@ -28,8 +28,6 @@ void EnemyBrain_fn_DestroyAttachedObjects(OBJ_tdst_GameObject* enemy);
 void EnemyBrain_fn_PrepareHiddenSpawn(OBJ_tdst_GameObject* enemy);
 // EnemyBrain->fn_UpdateTargetData: refreshes the target data for the target (0 none).
 void EnemyBrain_fn_UpdateTargetData(OBJ_tdst_GameObject* enemy, uint32_t target);
-// EnemyBrain->fn_RegisterActions: registers the enemy's actions with the action table.
-void EnemyBrain_fn_RegisterActions(OBJ_tdst_GameObject* enemy);
 // EnemyBrain->fn_HoldByActor: another actor holds the enemy.
 void EnemyBrain_fn_HoldByActor(OBJ_tdst_GameObject* enemy, int32_t parameter);
 // EnemyBrain->fn_ReleaseByActor: the holding actor lets go.

@@ -10,6 +10,8 @@ struct OBJ_tdst_GameObject;
 
 // ------------------------------------------------------------ action list
 void EnemyBrain_fn_BuildActionList(OBJ_tdst_GameObject* o);
+// The set-up's registration of the enemy's actions is that list.
+inline void EnemyBrain_fn_RegisterActions(OBJ_tdst_GameObject* o) { EnemyBrain_fn_BuildActionList(o); }
 // A full list (220 codes) keeps what it has.
 void EnemyBrain_fn_AddActionListEntry(OBJ_tdst_GameObject* o, int32_t code);
 void EnemyBrain_fn_ClearAttackHistory(OBJ_tdst_GameObject* o);
