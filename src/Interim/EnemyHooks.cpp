@@ -157,11 +157,6 @@ void EnemyBrain_fn_bIsFlag24Set(OBJ_tdst_GameObject* o, int32_t* out) {
     *out = Interim_StandInAnswerInt("EnemyBrain_fn_bIsFlag24Set", 0);
 }
 
-void EnemyBrain_fn_bShouldCounterBlock(OBJ_tdst_GameObject* o, int32_t* out) {
-    Interim_StandInRecord("EnemyBrain_fn_bShouldCounterBlock", {Interim_StandInObject(o)});
-    *out = Interim_StandInAnswerInt("EnemyBrain_fn_bShouldCounterBlock", 0);
-}
-
 void EnemyBrain_fn_bHasPath(OBJ_tdst_GameObject* o, int32_t* out) {
     Interim_StandInRecord("EnemyBrain_fn_bHasPath", {Interim_StandInObject(o)});
     *out = Interim_StandInAnswerInt("EnemyBrain_fn_bHasPath", 0);

@@ -86,8 +86,6 @@ void EnemyBrain_fn_CombatUpkeep(OBJ_tdst_GameObject* o);
 void EnemyBrain_fn_StartDeathAction(OBJ_tdst_GameObject* o, int32_t code);
 // EnemyBrain->fn_bIsFlag24Set: 1 when a contact is pending (answer).
 void EnemyBrain_fn_bIsFlag24Set(OBJ_tdst_GameObject* o, int32_t* out);
-// EnemyBrain->fn_bShouldCounterBlock: 1 when the enemy may parry (answer).
-void EnemyBrain_fn_bShouldCounterBlock(OBJ_tdst_GameObject* o, int32_t* out);
 // EnemyBrain->fn_bHasPath: 0 when a path is needed and none exists (answer).
 void EnemyBrain_fn_bHasPath(OBJ_tdst_GameObject* o, int32_t* out);
 // EnemyBrain->fn_bCanCharge: 1 when a charge at the target is allowed (answer).

@@ -305,6 +305,60 @@ TEST_F(Hurt, BlockingTests) {
     }
 }
 
+// An enemy may counter right after an evade, or, with model flag 0x40000 or
+// director flag 0x20000, while it blocks idle or stepping; never against
+// the companion.
+TEST_F(Hurt, CounterTests) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    OBJ_tdst_GameObject* companion = Object("Spawner");
+    AI_EvalFunc_AIMainActorSet_C(companion, 1);
+    // Idle actions 5, 6, 7 (and 0); 150 more counts as the same while the
+    // other action set is on.
+    E<int32_t>(EnemyBrain_mai_WaitActions_Data, 0) = 5;
+    E<int32_t>(EnemyBrain_mai_WaitActions_Data, 1) = 6;
+    E<int32_t>(EnemyBrain_mai_WaitActions_Data, 2) = 7;
+    const struct {
+        const char* what;
+        bool companion_target;
+        uint32_t model_flags, director_flags;
+        int32_t previous, action, alt_set, blocking;
+        int32_t counter;
+    } cases[] = {
+        {"after an evade", false, 0x1000000, 0, 39, 61, 0, 0, 1},
+        {"after an evade, high bits of the code ignored", false, 0x1000000, 0, 0x04080027, 61, 0, 0, 1},
+        {"after another action", false, 0x1000000, 0, 38, 61, 0, 0, 0},
+        {"an evade without the model flag", false, 0, 0, 39, 0, 0, 1, 0},
+        {"the companion as target", true, 0x1000000 | 0x40000, 0, 39, 0, 0, 1, 0},
+        {"blocking idle", false, 0x40000, 0, 0, 0, 0, 1, 1},
+        {"idle, not blocking", false, 0x40000, 0, 0, 0, 0, 0, 0},
+        {"blocking in an idle action of its own", false, 0x40000, 0, 0, 6, 0, 1, 1},
+        {"the director's flag", false, 0, 0x20000, 0, 0x02020014, 0, 1, 1},
+        {"stepping right", false, 0x40000, 0, 0, 21, 0, 1, 1},
+        {"blocking while attacking", false, 0x40000, 0, 0, 100, 0, 1, 0},
+        {"action 22 is no step", false, 0x40000, 0, 0, 22, 0, 1, 0},
+        {"an idle action of the other set", false, 0x40000, 0, 0, 156, 1, 1, 1},
+        {"150 more without the other set", false, 0x40000, 0, 0, 156, 0, 1, 0},
+        {"steps are not lowered by 150", false, 0x40000, 0, 0, 169, 1, 1, 0},
+        {"neither flag", false, 0, 0, 0, 0, 0, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.companion_target)
+            I(EnemyBrain_mo_Target) = int32_t(Ref(companion));
+        else
+            TargetFoe();
+        I(EnemyBrain_mi_ModelFlags) = int32_t(c.model_flags);
+        I(EnemyBrain_mi_DirectorFlags) = int32_t(c.director_flags);
+        I(EnemyBrain_mi_PreviousAction) = c.previous;
+        I(EnemyBrain_mi_Action) = c.action;
+        I(EnemyBrain_mi_AltActionSet) = c.alt_set;
+        I(EnemyBrain_mi_Blocking) = c.blocking;
+        int32_t counter = -1;
+        EnemyBrain_fn_bCanCounter(enemy, &counter);
+        EXPECT_EQ(counter, c.counter);
+    }
+}
+
 // ------------------------------------------------------------------ processing
 TEST_F(Hurt, ADeadlyHitKillsAnEnemyWithLifeAndLocksTheRewind) {
     ASSERT_NO_FATAL_FAILURE(Start());
@@ -513,6 +567,26 @@ TEST_F(Hurt, AnOrdinaryBlowTakesLifeAndCountsAsUnanswered) {
     // The player hit the enemy that fought the foe: he is chosen now.
     EXPECT_EQ(uint32_t(I(EnemyBrain_mo_NextTarget)), Ref(player));
     EXPECT_EQ(uint32_t(I(EnemyBrain_mo_Target)), Ref(player));
+}
+
+// An enemy that may counter blocks the blow it would otherwise take, and its
+// block count starts over.
+TEST_F(Hurt, AnEnemyThatMayCounterBlocksAndStartsItsBlockCountOver) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    for (const bool counter : {false, true}) {
+        SCOPED_TRACE(counter);
+        Reset();
+        I(EnemyBrain_mi_ModelFlags) = counter ? 0x1000000 : 0;
+        I(EnemyBrain_mi_PreviousAction) = 39;
+        I(EnemyBrain_mi_BlockCount) = 4;
+        I(EnemyBrain_mi_UnansweredHits) = 1;
+        EXPECT_EQ(Process(Hit(player, 4, 1, 3.0f)), counter ? EnemyBrain_C_HurtBlocked : EnemyBrain_C_HurtTaken);
+        EXPECT_EQ(I(EnemyBrain_mi_Life), counter ? 10 : 7);
+        // Blocked, the count starts over before this block counts (a taken
+        // hit clears it).
+        EXPECT_EQ(I(EnemyBrain_mi_BlockCount), counter ? 1 : 0);
+        EXPECT_EQ(I(EnemyBrain_mi_UnansweredHits), counter ? 0 : 2);
+    }
 }
 
 TEST_F(Hurt, AHitWithoutTargetEngagesThePlayer) {

@@ -232,7 +232,9 @@ TEST_F(ParryWatch, TheWatchBlocksOnlyAStrikeItCanMeet) {
         // worth 50, 1103 70.
         SetInt(striker, "mi_MoveId", c.attack_value == 50 ? 1101 : 1103);
         SetInt(striker, "mi_BehaviourState", 10);
-        Answer("EnemyBrain_fn_bShouldCounterBlock", {double(c.counter)});
+        // Right after an evade (39) an enemy of model flag 0x1000000 may counter.
+        I(EnemyBrain_mi_BlockAbility) = c.counter ? 0x1000000 : 0;
+        I(EnemyBrain_mi_PrevActionRequest) = 39;
         I(EnemyBrain_mo_Target) = c.target ? int32_t(Ref(striker)) : 0;
         *reinterpret_cast<uint32_t*>(InstanceOf(striker)->pc_VarsBuffer + 4612) = Ref(c.weapon_near ? near : far);
         I(EnemyBrain_mi_HitDirection) = c.hit_direction;

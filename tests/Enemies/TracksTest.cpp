@@ -97,15 +97,25 @@ TEST_F(BrainStart, StartUpGivesItsValuesAndLeavesTheMessageTrack) {
     EXPECT_EQ(kept.y, 2.0f);
     const MATH_tdst_Vector sight = GetVector(guard, "mv_Sight");
     EXPECT_NEAR(sight.x * sight.x + sight.y * sight.y + sight.z * sight.z, 1.0, 1e-5) << "the object's sight";
-    // Its action list: the fixed actions and one code per attack, the
-    // attackless one's shorter.
-    const int32_t listed = GetInt(guard, "mi_ActionCount");
-    EXPECT_GT(GetInt(Object("ShortReach"), "mi_ActionCount"), GetInt(Object("NoAttack"), "mi_ActionCount"));
-    EXPECT_GT(GetInt(Object("NoAttack"), "mi_ActionCount"), 0);
+    // Each registered its actions: the 54 fixed codes, its wait actions and
+    // one code per attack it has, the list opening with standing.
+    auto registered = [&](OBJ_tdst_GameObject* o) {
+        int32_t n = 54;
+        for (int i = 0; i < 3; ++i) n += GetInt(o, "mai_WaitActions", i) != -1 ? 1 : 0;
+        for (int i = 0; i < 10; ++i) n += GetInt(o, "mai_AttackActions", i) != 0 ? 1 : 0;
+        return n;
+    };
+    for (OBJ_tdst_GameObject* o : {guard, Object("ShortReach"), Object("NoAttack")}) {
+        EXPECT_EQ(GetInt(o, "mi_ActionCount"), registered(o));
+        EXPECT_EQ(GetInt(o, "mai_ActionList", 0), 0x08000000);
+    }
+    EXPECT_EQ(GetInt(Object("ShortReach"), "mi_ActionCount"), GetInt(Object("NoAttack"), "mi_ActionCount") + 2)
+        << "its two attacks";
     EXPECT_EQ(CallsOf("EnemyBrain_fn_UpdateTargetData")[0][1], 0.0);
     // Once only: the next frame runs the message track.
+    const int32_t count = GetInt(guard, "mi_ActionCount");
     RunFrames(1);
-    EXPECT_EQ(GetInt(guard, "mi_ActionCount"), listed);
+    EXPECT_EQ(GetInt(guard, "mi_ActionCount"), count);
 }
 
 TEST_F(BrainStart, OnAGridStartUpHoldsItsCellUnlessItIsMarkedAlready) {

@@ -28,6 +28,7 @@
 #include "GameScripts/LevelContent/LevelObjects.h"
 #include "HarbourInProcess.h"
 #include "Libraries/AIinterp/Sources/AIstruct.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_colbv.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
@@ -202,6 +203,11 @@ TEST_F(SampleBarrel, WalkedToItTheHeroBreaksItWithThreeSwingsOfHisSword) {
     OBJ_tdst_GameObject* barrel = Loaded("Barrel");
     ASSERT_NE(hero_, nullptr);
     ASSERT_NE(barrel, nullptr);
+    // The guard up the quay is out of his sight here (its body takes no
+    // rays): drawn, his sword is for the barrel, not for a fight.
+    OBJ_tdst_GameObject* guard = Loaded("HarbourGuard");
+    ASSERT_NE(guard, nullptr);
+    AI_EvalFunc_COLCobFlagsSet_C(guard, 0, -1);
     ASSERT_NO_FATAL_FAILURE(PlayInput("barrel-break.input"));
     Step();
     // He carries the second sword: a blow of the first (subtype 0) leaves a

@@ -302,6 +302,16 @@ SoundBank HarbourBank() {
         s.attack_bytes = static_cast<uint32_t>(line.size());
         b.resources.push_back(StoredSample(s));
     }
+    // A blade's hit and its clash on a block: short high tones, above the
+    // menus' cues.
+    for (const auto& [id, hz, frames] : {std::tuple{kBladeHit, 2800.0, rate * 3 / 20}, std::tuple{kBladeClash, 3300.0, rate / 10}}) {
+        std::vector<uint8_t> cue = ToneBytes(frames, 1, hz, rate, 16000);
+        StoredSampleSpec s;
+        s.id = id;
+        s.offset = add_hard(cue);
+        s.attack_bytes = static_cast<uint32_t>(cue.size());
+        b.resources.push_back(StoredSample(s));
+    }
     b.sub_blocks.push_back({0, hard});
     b.sub_blocks.push_back({1, soft});
     auto play = [&](uint32_t id, uint32_t resource, bool is3d) {
@@ -324,6 +334,10 @@ SoundBank HarbourBank() {
     play(kVoiceEventHeroSecond, kVoiceHeroSecond, false);
     play(kVoiceEventNarratorQuay, kVoiceNarratorQuay, false);
     play(kVoiceEventNarratorIntro, kVoiceNarratorIntro, false);
+        b.resources.push_back(StoredSample(s));
+    }
+    play(kBladeEventHit, kBladeHit, true);
+    play(kBladeEventClash, kBladeClash, true);
     return b;
 }
 

@@ -10,6 +10,8 @@ struct OBJ_tdst_GameObject;
 
 // ------------------------------------------------------------ action list
 void EnemyBrain_fn_BuildActionList(OBJ_tdst_GameObject* o);
+// The set-up's registration of the enemy's actions is that list.
+inline void EnemyBrain_fn_RegisterActions(OBJ_tdst_GameObject* o) { EnemyBrain_fn_BuildActionList(o); }
 // A full list (220 codes) keeps what it has.
 void EnemyBrain_fn_AddActionListEntry(OBJ_tdst_GameObject* o, int32_t code);
 void EnemyBrain_fn_ClearAttackHistory(OBJ_tdst_GameObject* o);
@@ -22,6 +24,9 @@ void EnemyBrain_fn_iGetActionCode(OBJ_tdst_GameObject* o, int32_t* out, int32_t 
 void EnemyBrain_fn_bIsAttackAction(OBJ_tdst_GameObject* o, int32_t* out, int32_t action);
 void EnemyBrain_fn_bIsHurtAction(OBJ_tdst_GameObject* o, int32_t* out, int32_t action);
 void EnemyBrain_fn_bIsWaitAction(OBJ_tdst_GameObject* o, int32_t* out, int32_t action);
+inline void EnemyBrain_fn_bIsIdleAction(OBJ_tdst_GameObject* o, int32_t* out, int32_t action) {
+    EnemyBrain_fn_bIsWaitAction(o, out, action);
+}
 void EnemyBrain_fn_bIsLockedAction(OBJ_tdst_GameObject* o, int32_t* out, int32_t action);
 void EnemyBrain_fn_iGetFollowUpAction(OBJ_tdst_GameObject* o, int32_t* out, int32_t action);
 void EnemyBrain_fn_fGetAttackLayoutValue(OBJ_tdst_GameObject* o, float* out, int32_t action);

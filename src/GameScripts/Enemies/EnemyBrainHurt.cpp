@@ -855,6 +855,21 @@ void EnemyBrain_fn_bBlockLimitReached(OBJ_tdst_GameObject* o, int32_t* out) {
     *out = max >= 1 && Int(EnemyBrain_mi_BlockCount) >= max ? 1 : 0;
 }
 
+void EnemyBrain_fn_bCanCounter(OBJ_tdst_GameObject* o, int32_t* out) {
+    AI_ProcedureContext context(o);
+    *out = 0;
+    if (!Enter()) return;
+    if (IsCompanion(ebd::Target())) return;
+    if (Ability(0x1000000u) && ebd::ActionNumber(Int(EnemyBrain_mi_PreviousAction)) == 39) {
+        *out = 1;
+        return;
+    }
+    if (!Ability(0x40000u) && !(uint32_t(Int(EnemyBrain_mi_DirectorFlags)) & 0x20000u)) return;
+    const int32_t n = ebd::ActionNumber(Int(EnemyBrain_mi_Action));
+    if (!ebd::IsWait(n) && n != 19 && n != 20 && n != 21) return;
+    *out = Int(EnemyBrain_mi_Blocking);
+}
+
 // ------------------------------------------------------------------ small steps
 void EnemyBrain_fn_MarkWeakHit(OBJ_tdst_GameObject* o) {
     AI_ProcedureContext context(o);

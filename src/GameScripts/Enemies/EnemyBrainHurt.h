@@ -52,6 +52,11 @@ inline void EnemyBrain_fn_bWantsAnswer(OBJ_tdst_GameObject* o, int32_t* out) { E
 inline void EnemyBrain_fn_bMustStagger(OBJ_tdst_GameObject* o, int32_t* out) {
     EnemyBrain_fn_bBlockLimitReached(o, out);
 }
+// 1 when the enemy may parry: right after an evade (model flag 0x1000000),
+// or, with model flag 0x40000 or director flag 0x20000, while it blocks
+// standing idle or stepping (actions 19-21).
+void EnemyBrain_fn_bCanCounter(OBJ_tdst_GameObject* o, int32_t* out);
+inline void EnemyBrain_fn_bShouldCounterBlock(OBJ_tdst_GameObject* o, int32_t* out) { EnemyBrain_fn_bCanCounter(o, out); }
 
 // Small steps of the hurt handling.
 void EnemyBrain_fn_MarkWeakHit(OBJ_tdst_GameObject* o);
