@@ -123,7 +123,8 @@ EventRecord SwitchEvent(SoundBank& bank, uint32_t editor_id, uint32_t index, uin
 // random container of three gull cries with silence, the music's two phrases
 // as software samples, a theme playing those phrases, the menus' select
 // (2400 Hz, an eighth of a second) and hover (2000 Hz) cues, and the lane
-// gate's start (620 Hz, 0.4 s) and shut (380 Hz, 0.3 s) sounds.
+// gate's start (620 Hz, 0.4 s) and shut (380 Hz, 0.3 s) sounds, and the
+// fight music (a looping 2 s phrase of two low notes, 147 and 196 Hz).
 SoundBank HarbourBank();
 enum HarbourResource : uint32_t {
     kHarbourAmbience = 0,
@@ -136,6 +137,7 @@ enum HarbourResource : uint32_t {
     kMenuHover = 12,
     kGateStart = 13,
     kGateShut = 14,
+    kFightMusic = 15,
 };
 // Its events, by editor id (indices in this order).
 enum HarbourEvent : uint32_t {
@@ -149,6 +151,7 @@ enum HarbourEvent : uint32_t {
     kMenuEventHover = 0x000E0006,
     kGateEventStart = 0x00A10006,  // 3D, on the gate
     kGateEventShut = 0x00A10007,
+    kFightEventMusic = 0x00A10008,  // 2D, looping: the music of a fight
 };
 
 }  // namespace qartools
