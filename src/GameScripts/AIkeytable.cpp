@@ -33,6 +33,8 @@
 #include "GameScripts/EventChannels/Channel200.h"
 #include "GameScripts/EventChannels/ChannelShared.h"
 #include "GameScripts/EventChannels/VoiceObjects.h"
+#include "GameScripts/Director/CombatMusic.h"
+#include "GameScripts/Director/Spawner.h"
 #include "GameScripts/Enemies/ActorManager.h"
 #include "GameScripts/Enemies/EnemyBrainActionTracks.h"
 #include "GameScripts/Enemies/EnemyBrainDecision.h"
@@ -128,6 +130,16 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {ActorDirector_C_Key_trk_Init, ActorDirector_trk_Init},
     {ActorDirector_C_Key_trk_WatchRemoval, ActorDirector_trk_WatchRemoval},
     {ActorDirector_C_Key_trk_OnRemoved, ActorDirector_trk_OnRemoved},
+    // ActorDirector, entry 350: the resync of its slots and music.
+    {ActorDirector_C_Key_trk_Resync, ActorDirector_trk_Resync},
+    // Spawner, entries 338-343: set-up, start, removal, messages, the
+    // spawning loop and the save.
+    {Spawner_C_Key_trk_Init, Spawner_trk_Init},
+    {Spawner_C_Key_trk_Start, Spawner_trk_Start},
+    {Spawner_C_Key_trk_OnRemoved, Spawner_trk_OnRemoved},
+    {Spawner_C_Key_trk_Messages, Spawner_trk_Messages},
+    {Spawner_C_Key_trk_Spawn, Spawner_trk_Spawn},
+    {Spawner_C_Key_trk_Save, Spawner_trk_Save},
     // Tarvo, entries 359 and 360: the start and the ground movement.
     {Tarvo_C_Key_trk_Start, Tarvo_trk_Start},
     {Tarvo_C_Key_trk_Movement, Tarvo_trk_Movement},

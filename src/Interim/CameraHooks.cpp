@@ -55,3 +55,23 @@ float CameraTrigger_mf_ShotTime(OBJ_tdst_GameObject* trigger) {
 void Camera_fn_SetRequestFlag(OBJ_tdst_GameObject* camera, int32_t flag) {
     Interim_StandInRecord("Camera_fn_SetRequestFlag", {Interim_StandInObject(camera), double(flag)});
 }
+
+// ------------------------------------------------------------------ director66
+void ScriptedPath_fn_SetDone(OBJ_tdst_GameObject* path) {
+    Interim_StandInRecord("ScriptedPath_fn_SetDone", {Interim_StandInObject(path)});
+}
+
+void ScriptedPath_fn_SetPoint(OBJ_tdst_GameObject* path, uint32_t value, int32_t i) {
+    Interim_StandInRecord("ScriptedPath_fn_SetPoint", {Interim_StandInObject(path), double(value), double(i)});
+}
+
+void ScriptedPath_fn_vGetPointPosition(OBJ_tdst_GameObject* path, MATH_tdst_Vector* out, int32_t i) {
+    Interim_StandInRecord("ScriptedPath_fn_vGetPointPosition", {Interim_StandInObject(path), double(i)});
+    out->x = float(Interim_StandInAnswer("ScriptedPath_fn_vGetPointPosition", 0));
+    out->y = float(Interim_StandInAnswer("ScriptedPath_fn_vGetPointPosition", 1));
+    out->z = float(Interim_StandInAnswer("ScriptedPath_fn_vGetPointPosition", 2));
+}
+
+void fn_FightEndCue(OBJ_tdst_GameObject* camera) {
+    Interim_StandInRecord("fn_FightEndCue", {Interim_StandInObject(camera)});
+}

@@ -49,3 +49,14 @@ float CameraTrigger_mf_ShotTime(OBJ_tdst_GameObject* trigger);
 // ------------------------------------------------------------------ hero61
 // Camera->fn_SetRequestFlag: the camera's request flag (0 or 1).
 void Camera_fn_SetRequestFlag(OBJ_tdst_GameObject* camera, int32_t flag);
+
+// ------------------------------------------------------------------ director66
+// ScriptedPath->fn_SetDone: the path's done word set.
+void ScriptedPath_fn_SetDone(OBJ_tdst_GameObject* path);
+// ScriptedPath->fn_SetPoint: the value bound to point i of the path.
+void ScriptedPath_fn_SetPoint(OBJ_tdst_GameObject* path, uint32_t value, int32_t i);
+// ScriptedPath->fn_vGetPointPosition: *out the position of point i (answer x y z, 0 by default).
+struct MATH_tdst_Vector;
+void ScriptedPath_fn_vGetPointPosition(OBJ_tdst_GameObject* path, MATH_tdst_Vector* out, int32_t i);
+// fn_FightEndCue: the camera object's cue that a spawned fight is over.
+void fn_FightEndCue(OBJ_tdst_GameObject* camera);

@@ -4,18 +4,9 @@
 #include "Libraries/AIinterp/Sources/AIstruct.h"
 #include "Platform/Kernel/VirtualMemory.h"
 
-void Spawner_fn_ForgetChild(OBJ_tdst_GameObject* spawner, uint32_t actor) {
-    Interim_StandInRecord("Spawner_fn_ForgetChild", {Interim_StandInObject(spawner), double(actor)});
-}
-
 void fn_bHoldsActor(OBJ_tdst_GameObject* spawner, int32_t* out) {
     Interim_StandInRecord("fn_bHoldsActor", {Interim_StandInObject(spawner)});
     *out = Interim_StandInAnswerInt("fn_bHoldsActor", 0, 0);
-}
-
-void fn_bIsPathFree(OBJ_tdst_GameObject* spawner, int32_t* out) {
-    Interim_StandInRecord("fn_bIsPathFree", {Interim_StandInObject(spawner)});
-    *out = Interim_StandInAnswerInt("fn_bIsPathFree", 0, 1);
 }
 
 void fn_oGetNextNavigationNode(NET_tdst_Network* network, OBJ_tdst_GameObject** out, OBJ_tdst_GameObject* node) {
@@ -43,15 +34,4 @@ void ActorDirector_fn_oGetPartner(OBJ_tdst_GameObject* director, OBJ_tdst_GameOb
 void ActorDirector_fn_iGetRemainingCount(OBJ_tdst_GameObject* director, int32_t* out) {
     Interim_StandInRecord("ActorDirector_fn_iGetRemainingCount", {Interim_StandInObject(director)});
     *out = Interim_StandInAnswerInt("ActorDirector_fn_iGetRemainingCount", 0);
-}
-
-// ------------------------------------------------------------------ enemy62b
-void Spawner_ChildActorKilled(OBJ_tdst_GameObject* spawner, OBJ_tdst_GameObject* child) {
-    Interim_StandInRecord("Spawner_ChildActorKilled", {Interim_StandInObject(spawner), Interim_StandInObject(child)});
-}
-
-// ------------------------------------------------------------------ menus70
-void ActorDirector_fn_bEndCombatMusic(OBJ_tdst_GameObject* director, int32_t* out) {
-    Interim_StandInRecord("ActorDirector_fn_bEndCombatMusic", {Interim_StandInObject(director)});
-    *out = Interim_StandInAnswerInt("ActorDirector_fn_bEndCombatMusic", 0);
 }

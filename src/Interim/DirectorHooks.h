@@ -13,12 +13,8 @@ struct OBJ_tdst_GameObject;
 // ------------------------------------------------------------------ enemy59a
 struct AI_Message;
 struct NET_tdst_Network;
-// Spawner->fn_ForgetChild: the spawner clears the child slot of the actor.
-void Spawner_fn_ForgetChild(OBJ_tdst_GameObject* spawner, uint32_t actor);
 // fn_bHoldsActor: *out 1 when the spawning object holds an actor.
 void fn_bHoldsActor(OBJ_tdst_GameObject* spawner, int32_t* out);
-// fn_bIsPathFree: *out 1 unless the spawning object holds an actor on a busy path.
-void fn_bIsPathFree(OBJ_tdst_GameObject* spawner, int32_t* out);
 // fn_oGetNextNavigationNode: *out the next node toward the network root.
 void fn_oGetNextNavigationNode(NET_tdst_Network* network, OBJ_tdst_GameObject** out, OBJ_tdst_GameObject* node);
 
@@ -34,12 +30,3 @@ void ActorDirector_fn_oGetPartner(OBJ_tdst_GameObject* director, OBJ_tdst_GameOb
 
 // ActorDirector->fn_iGetRemainingCount: the director's actors still in play (answer).
 void ActorDirector_fn_iGetRemainingCount(OBJ_tdst_GameObject* director, int32_t* out);
-
-// ------------------------------------------------------------------ enemy62b
-// Spawner->ChildActorKilled: a child the spawner placed died.
-void Spawner_ChildActorKilled(OBJ_tdst_GameObject* spawner, OBJ_tdst_GameObject* child);
-
-// ------------------------------------------------------------------ menus70
-// ActorDirector->fn_bEndCombatMusic: ends a running fight's music (music
-// state 5); 1 when a fight was running.
-void ActorDirector_fn_bEndCombatMusic(OBJ_tdst_GameObject* director, int32_t* out);

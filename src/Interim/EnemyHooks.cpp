@@ -350,3 +350,17 @@ void Oskarn_Boss_fn_iReceiveAttack(OBJ_tdst_GameObject* oskarn, int32_t* out, co
                            double(message->i_Type)});
     *out = Interim_StandInAnswerInt("Oskarn_Boss_fn_iReceiveAttack", 0, 1);
 }
+
+// ------------------------------------------------------------------ director66
+void DrellBird_fn_bWantsCombatMusic(OBJ_tdst_GameObject* bird, int32_t* out) {
+    Interim_StandInRecord("DrellBird_fn_bWantsCombatMusic", {Interim_StandInObject(bird)});
+    *out = Interim_StandInAnswerInt("DrellBird_fn_bWantsCombatMusic", 0);
+}
+
+void DrellBird_fn_StartDescent(OBJ_tdst_GameObject* bird, int32_t flag) {
+    Interim_StandInRecord("DrellBird_fn_StartDescent", {Interim_StandInObject(bird), double(flag)});
+}
+
+void DrellBird_fn_ReleaseZoneSpawner(OBJ_tdst_GameObject* bird) {
+    Interim_StandInRecord("DrellBird_fn_ReleaseZoneSpawner", {Interim_StandInObject(bird)});
+}

@@ -172,3 +172,10 @@ void Oskarn_fn_iGetStatus(OBJ_tdst_GameObject* oskarn, int32_t* out);
 // *out the answer to the attack message (answer, 1 by default).
 void Oskarn_Boss_fn_iReactToAttack(OBJ_tdst_GameObject* boss, int32_t* out, const AI_Message* message);
 void Oskarn_Boss_fn_iReceiveAttack(OBJ_tdst_GameObject* oskarn, int32_t* out, const AI_Message* message);
+// ------------------------------------------------------------------ director66
+// DrellBird->fn_bWantsCombatMusic: *out 1 while the bird's zone sees the hero inside (answer, 0 by default).
+void DrellBird_fn_bWantsCombatMusic(OBJ_tdst_GameObject* bird, int32_t* out);
+// DrellBird->fn_StartDescent: the bird leaves by descending (flag 1: it left on its own).
+void DrellBird_fn_StartDescent(OBJ_tdst_GameObject* bird, int32_t flag);
+// DrellBird->fn_ReleaseZoneSpawner: the bird's zone forgets its spawner.
+void DrellBird_fn_ReleaseZoneSpawner(OBJ_tdst_GameObject* bird);

@@ -3,6 +3,7 @@
 #include "GameScripts/AIcompiled.h"
 #include "GameScripts/Director/ActorDirector.h"
 #include "GameScripts/Director/ActorDirectorLayout.h"
+#include "GameScripts/Director/Spawner.h"
 #include "GameScripts/GameFlow/GameStateLayout.h"
 #include "GameScripts/GameFlow/GlobalLayout.h"
 #include "fixtures/GlobalFixture.h"
@@ -34,11 +35,14 @@ void DirectorTest::Build(bool main_track, std::vector<std::string> values) {
     Add(d);
     AddPlain("First", {0.0f, 0.0f, 0.0f});
     AddPlain("Second", {10.0f, 0.0f, 0.0f});
-    // Actors with a script of their own, so that they take messages.
+    // Actors with a script of their own, so that they take messages. Their
+    // model is the spawner's, whose tracks a spawner of a test switches to.
     for (int i = 0; i < 5; ++i) {
         scriptmodel::ModelObject a;
         a.name = "Actor" + std::to_string(i);
         a.layout = "Spawner";
+        a.functions = {Spawner_C_Key_trk_Init,     Spawner_C_Key_trk_Start, Spawner_C_Key_trk_OnRemoved,
+                       Spawner_C_Key_trk_Messages, Spawner_C_Key_trk_Spawn, Spawner_C_Key_trk_Save};
         a.position = {1.0f + float(i), 1.0f, 0.0f};
         Add(a);
     }

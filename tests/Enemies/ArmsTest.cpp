@@ -25,7 +25,11 @@ public:
         state.key = GameState_C_ObjectKey;
         Add(state);
         AddPlain("Blade", {0.0f, 20.0f, 0.0f});
-        AddPlain("Spawner", {0.0f, 21.0f, 0.0f});
+        scriptmodel::ModelObject wave;
+        wave.name = "Spawner";
+        wave.layout = "Spawner";
+        wave.position = {0.0f, 21.0f, 0.0f};
+        Add(wave);
         Setup s;
         s.fields = Skeleton(0x0B1E0000u, 3);
         ASSERT_NO_FATAL_FAILURE(LoadEnemy(s));
@@ -41,6 +45,14 @@ public:
         Interim_StandInReset();
     }
     uint32_t Weapon(int i) { return E<uint32_t>(EnemyBrain_mab_WeaponSlot_Data, i); }
+    // The spawner made the enemy as its first child of a wave of two.
+    void Spawned() {
+        SetObject(spawner, "mak_Children", enemy, 0);
+        SetInt(spawner, "mi_Alive", 1);
+        SetInt(spawner, "mi_Killed", 0);
+        SetInt(spawner, "mi_Next", 1);
+        SetInt(spawner, "mi_Total", 2);
+    }
     int ReportsOf(const std::string& text) {
         int n = 0;
         for (const std::string& r : Reports()) n += r == text;
@@ -123,24 +135,26 @@ TEST_F(Arms, TheSpawnerHearsOfTheDeathOnce) {
     ASSERT_NO_FATAL_FAILURE(Start());
     for (int in_zone : {0, 1}) {
         SCOPED_TRACE(in_zone);
-        Interim_StandInReset();
+        Spawned();
         I(EnemyBrain_mb_SpawnerNotified) = 0;
         I(EnemyBrain_mb_InZone) = in_zone;
         I(EnemyBrain_mi_Life) = 0;
         EnemyBrain_fn_NotifySpawnerOfDeath(enemy, spawner);
         EnemyBrain_fn_NotifySpawnerOfDeath(enemy, spawner);
-        const auto calls = CallsOf("Spawner_ChildActorKilled");
-        ASSERT_EQ(calls.size(), 1u);
-        EXPECT_EQ(calls[0][0], double(Ref(spawner)));
-        EXPECT_EQ(calls[0][1], double(Ref(enemy)));
+        // Told once: its place is free and one child fewer lives; inside
+        // its zone it counts as taken away alive, to be made again.
+        EXPECT_EQ(GetObject(spawner, "mak_Children", 0), nullptr);
+        EXPECT_EQ(GetInt(spawner, "mi_Killed"), in_zone ? 0 : 1);
+        EXPECT_EQ(GetInt(spawner, "mi_Next"), in_zone ? 0 : 1);
+        EXPECT_EQ(GetInt(spawner, "mi_Alive"), 0);
         EXPECT_EQ(I(EnemyBrain_mi_Life), 0) << "the life read back";
         EXPECT_EQ(I(EnemyBrain_mb_SpawnerNotified), 1);
     }
     // Without a spawner nobody is told and the notice stays open.
-    Interim_StandInReset();
+    Spawned();
     I(EnemyBrain_mb_SpawnerNotified) = 0;
     EnemyBrain_fn_NotifySpawnerOfDeath(enemy, nullptr);
-    EXPECT_TRUE(CallsOf("Spawner_ChildActorKilled").empty());
+    EXPECT_EQ(GetInt(spawner, "mi_Alive"), 1);
     EXPECT_EQ(I(EnemyBrain_mb_SpawnerNotified), 0);
 }
 
@@ -162,13 +176,14 @@ TEST_F(Arms, RemovalLeavesTheDirectorAndTheTargetAndTakesTheWeapons) {
         SetInt(game_state, "mb_DirectorBusy", c.director_busy);
         I(EnemyBrain_mb_SpawnerNotified) = 0;
         I(EnemyBrain_mo_Spawner) = int32_t(Ref(spawner));
+        Spawned();
         if (c.target) TargetFoe();
         ASSERT_NO_FATAL_FAILURE(HoldFoeSlot(1));
         EnemyBrain_fn_DrawWeapons(enemy);
         const uint32_t weapon = Weapon(0);
         ASSERT_NE(weapon, 0u);
         EnemyBrain_fn_Unregister(enemy, c.destroy);
-        EXPECT_EQ(CallsOf("Spawner_ChildActorKilled").size(), 1u);
+        EXPECT_EQ(GetInt(spawner, "mi_Alive"), 0) << "its spawner was told";
         // The director's slot on the foe: its ready flag cleared and the
         // slot given up while the director is in use, kept otherwise.
         EXPECT_EQ(FoeSlotReady(), c.director_busy ? 0 : 1);

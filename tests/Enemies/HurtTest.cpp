@@ -32,12 +32,24 @@ public:
         hero.position = {0.0f, -12.0f, 0.0f};
         Add(hero);
         AddPlain("Spawner", {0.0f, 20.0f, 0.0f});
+        scriptmodel::ModelObject wave;
+        wave.name = "Wave";
+        wave.layout = "Spawner";
+        wave.position = {0.0f, 22.0f, 0.0f};
+        Add(wave);
         AddManifest(enemydecide::HitMarkObjects());
         ASSERT_NO_FATAL_FAILURE(LoadEnemy());
         player = Object("Player");
         AI_EvalFunc_AIMainActorSet_C(player, 0);
         SetActions({61}, {100});
         Reset();
+    }
+    // The enemy's spawner is one whose path object has not said it is free.
+    void BusyPathSpawner() {
+        OBJ_tdst_GameObject* wave = Object("Wave");
+        SetObject(wave, "mk_Path", Object("Spawner"));
+        SetInt(wave, "mi_PathState", 1);
+        I(EnemyBrain_mo_Spawner) = int32_t(Ref(wave));
     }
     void Reset() {
         TargetFoe();
@@ -516,7 +528,7 @@ TEST_F(Hurt, RefusedHits) {
         bool frees_attacker_slot;
     } cases[] = {
         {"no spawner", [](Hurt& t) { t.I(EnemyBrain_mo_Spawner) = 0; }, false},
-        {"the spawner's path is not free", [](Hurt& t) { t.Answer("fn_bIsPathFree", {0.0}); }, false},
+        {"the spawner's path is not free", [](Hurt& t) { t.BusyPathSpawner(); }, false},
         {"not hurtable", [](Hurt& t) { t.I(EnemyBrain_mb_Hurtable) = 0; }, true},
         {"dead", [](Hurt& t) { t.I(EnemyBrain_mb_Dead) = 1; }, true},
         {"special state 8", [](Hurt& t) { t.I(EnemyBrain_mi_SpecialState) = 8; }, true},

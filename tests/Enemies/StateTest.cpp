@@ -48,6 +48,13 @@ protected:
         AddPlain("Above", {0.0f, 0.0f, 2.0f});
         AddPlain("Here", {0.0f, 0.0f, 0.0f});
         {
+            scriptmodel::ModelObject wave;
+            wave.name = "Wave";
+            wave.layout = "Spawner";
+            wave.position = {0.0f, 8.0f, 0.0f};
+            Add(wave);
+        }
+        {
             scriptmodel::ModelObject director_object;
             director_object.name = "Director";
             director_object.layout = "ActorDirector";
@@ -515,18 +522,23 @@ TEST_F(BrainState, TheSpawnerIsBusyWhileItHoldsAnActorOnABusyPath) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.spawner) + std::to_string(c.holds) + std::to_string(c.path_free));
         Interim_StandInReset();
-        SetObject(guard, "mo_Spawner", c.spawner ? Object("South") : nullptr);
+        OBJ_tdst_GameObject* wave = Object("Wave");
+        SetObject(guard, "mo_Spawner", c.spawner ? wave : nullptr);
         Answer("fn_bHoldsActor", {double(c.holds)});
-        Answer("fn_bIsPathFree", {double(c.path_free)});
+        // Its path is free once the path object said so (state 2).
+        SetObject(wave, "mk_Path", Object("South"));
+        SetInt(wave, "mi_PathState", c.path_free ? 2 : 1);
         int32_t busy = -1;
         EnemyBrain_fn_bIsSpawnerBusy(guard, &busy);
         EXPECT_EQ(busy, c.busy);
     }
-    // Leaving tells the spawner to forget the enemy as registered.
+    // Leaving has the spawner forget the enemy as registered, wherever it
+    // keeps it.
+    SetObject(Object("Wave"), "mak_Children", guard, 4);
+    SetObject(Object("Wave"), "mak_Children", Object("East"), 5);
     EnemyBrain_fn_LeaveSpawner(guard);
-    const auto forgot = CallsOf("Spawner_fn_ForgetChild");
-    ASSERT_EQ(forgot.size(), 1u);
-    EXPECT_EQ(forgot[0][1], double(Word(guard)));
+    EXPECT_EQ(GetReference(Object("Wave"), "mak_Children", 4), 0u);
+    EXPECT_EQ(GetObject(Object("Wave"), "mak_Children", 5), Object("East"));
     EnemyBrain_fn_ClearSpawner(guard);
     EXPECT_EQ(GetReference(guard, "mo_Spawner"), 0u);
 }

@@ -87,7 +87,12 @@ protected:
                         GameInterfaceManager_C_Key_trk_Main};
         Add(ui);
         AddPlain("BoxOwner", {1.0f, 1.0f, 0.0f}, Menus_C_BoxOwnerKey);
-        AddPlain("Director", {1.0f, 2.0f, 0.0f}, 0x08002717u);
+        ModelObject director;
+        director.name = "Director";
+        director.layout = "ActorDirector";
+        director.key = 0x08002717u;
+        director.position = {1.0f, 2.0f, 0.0f};
+        Add(director);
         AddPlain("Bystander", {2.0f, 2.0f, 0.0f});
         ModelObject menus;
         menus.name = "Menus";
@@ -328,20 +333,26 @@ TEST_F(MenusModel, TheRestartMenuOverAnOpenPauseMenuOpensWithoutANewFade) {
     Press(9);
     Frames(8);
     ASSERT_EQ(g_pScriptMenuManager->GetTopMenu(), Menu("mi_PausePage"));
+    SetInt(Object("Director"), "mi_MusicRunning", 1);
+    SetInt(Object("Director"), "mi_MusicHold", 1);
     Menus_fn_OpenInGameMenu(me);
     EXPECT_EQ(g_pScriptMenuManager->GetTopMenu(), Menu("mi_RestartPage"));
     EXPECT_EQ(GetInt(me, "mb_RestartMenu"), 1);
     EXPECT_EQ(GetInt(ui_, "mi_DeactivateCount"), 1) << "no second pause";
-    EXPECT_TRUE(Interim_StandInCallsOf("ActorDirector_fn_bEndCombatMusic").empty());
+    EXPECT_EQ(GetInt(Object("Director"), "mi_MusicRunning"), 1) << "the fight music is left as the pause left it";
 }
 
 TEST_F(MenusModel, TheRestartMenuPausesFirstAndBlocksThePauseButton) {
     ASSERT_NO_FATAL_FAILURE(Build());
     Frames(1);
+    OBJ_tdst_GameObject* director = Object("Director");
+    SetInt(director, "mi_MusicRunning", 1);
+    SetInt(director, "mi_MusicHold", 1);
     Menus_fn_OpenInGameMenu(me);
     EXPECT_EQ(GetInt(me, "mb_MenuOpen"), 1);
     EXPECT_TRUE(Suspended(Object("Bystander")));
-    EXPECT_EQ(Interim_StandInCallsOf("ActorDirector_fn_bEndCombatMusic").size(), 1u);
+    EXPECT_EQ(GetInt(director, "mi_MusicRunning"), 0) << "the held fight music ended for the menu";
+    EXPECT_EQ(GetInt(director, "mi_MusicHold"), 0);
     Frames(8);
     EXPECT_EQ(g_pScriptMenuManager->GetTopMenu(), Menu("mi_RestartPage"));
     Frames(20);

@@ -750,6 +750,8 @@ TEST_F(SampleArchive, EveryVisualObjectOfTheHarbourIsDrawnWithItsMaterials) {
     int drawn_objects = 0;
     for (const Section* s : OfKind(manifest_, "object")) {
         if (!s->Find("graphic")) continue;
+        // The lighthouse rock's objects come with the other list.
+        if (NumberOf(*s, "world") != 0x03000020u) continue;
         // Hidden at load: loaded with its graphics but not drawn.
         if (const auto* status = s->Find("status"); status && status->value.find("HiddenAtLoad") != std::string::npos) continue;
         // The renderer's special pass draws it (the pool; its picture is

@@ -317,9 +317,9 @@ TEST(StandIns, CallsAreRecordedInOrderAndAnswersFallBackToNothingDone) {
     int32_t added = 5;
     library_External_Call(nullptr, &added, 1);
     EXPECT_EQ(added, 0);
-    int32_t fight = 9;
-    ActorDirector_fn_bEndCombatMusic(nullptr, &fight);
-    EXPECT_EQ(fight, 0);
+    int32_t status = 9;
+    Oskarn_fn_iGetStatus(nullptr, &status);
+    EXPECT_EQ(status, 0);
     const std::vector<Interim_tdst_StandInCall>& calls = Interim_StandInCalls();
     ASSERT_EQ(calls.size(), 4u);
     EXPECT_EQ(calls[0].name, "Probe_fn_Start");
@@ -327,7 +327,7 @@ TEST(StandIns, CallsAreRecordedInOrderAndAnswersFallBackToNothingDone) {
     EXPECT_EQ(calls[1].args, (std::vector<double>{0, 0, 2, 3}));
     EXPECT_EQ(calls[2].name, "library_External_Call");
     EXPECT_EQ(calls[2].args, (std::vector<double>{0, 1}));
-    EXPECT_EQ(Interim_StandInCallsOf("ActorDirector_fn_bEndCombatMusic").size(), 1u);
+    EXPECT_EQ(Interim_StandInCallsOf("Oskarn_fn_iGetStatus").size(), 1u);
     // Answers by index, with the caller's fallback past what was set.
     Interim_StandInSetAnswer("Some_fn_Query", {3, 2.5});
     EXPECT_EQ(Interim_StandInAnswerInt("Some_fn_Query", 0), 3);

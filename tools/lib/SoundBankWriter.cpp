@@ -312,6 +312,20 @@ SoundBank HarbourBank() {
         s.attack_bytes = static_cast<uint32_t>(cue.size());
         b.resources.push_back(StoredSample(s));
     }
+    // The fight music: two low notes, a second each, over and over; their
+    // tones stand apart from the harbour's phrase and its other sounds.
+    {
+        std::vector<uint8_t> phrase = ToneBytes(rate, 1, 147, rate, 14000);
+        const std::vector<uint8_t> second = ToneBytes(rate, 1, 196, rate, 14000);
+        phrase.insert(phrase.end(), second.begin(), second.end());
+        StoredSampleSpec f;
+        f.id = kFightMusic;
+        f.offset = add_hard(phrase);
+        f.attack_bytes = 0;
+        f.loop_bytes = static_cast<uint32_t>(phrase.size());
+        f.loop = true;
+        b.resources.push_back(StoredSample(f));
+    }
     b.sub_blocks.push_back({0, hard});
     b.sub_blocks.push_back({1, soft});
     auto play = [&](uint32_t id, uint32_t resource, bool is3d) {
@@ -334,10 +348,9 @@ SoundBank HarbourBank() {
     play(kVoiceEventHeroSecond, kVoiceHeroSecond, false);
     play(kVoiceEventNarratorQuay, kVoiceNarratorQuay, false);
     play(kVoiceEventNarratorIntro, kVoiceNarratorIntro, false);
-        b.resources.push_back(StoredSample(s));
-    }
     play(kBladeEventHit, kBladeHit, true);
     play(kBladeEventClash, kBladeClash, true);
+    play(kFightEventMusic, kFightMusic, false);
     return b;
 }
 

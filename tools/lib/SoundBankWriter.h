@@ -123,8 +123,10 @@ EventRecord SwitchEvent(SoundBank& bank, uint32_t editor_id, uint32_t index, uin
 // random container of three gull cries with silence, the music's two phrases
 // as software samples, a theme playing those phrases, the menus' select
 // (2400 Hz, an eighth of a second) and hover (2000 Hz) cues, and the lane
-// gate's start (620 Hz, 0.4 s) and shut (380 Hz, 0.3 s) sounds, and a
-// blade's hit (2800 Hz, 0.15 s) and its clash on a block (3300 Hz, 0.1 s).
+// gate's start (620 Hz, 0.4 s) and shut (380 Hz, 0.3 s) sounds, the fight
+// music (a looping 2 s phrase of two low notes, 147 and 196 Hz), the
+// dialogue's voice lines and a blade's hit (2800 Hz, 0.15 s) and its clash
+// on a block (3300 Hz, 0.1 s).
 SoundBank HarbourBank();
 enum HarbourResource : uint32_t {
     kHarbourAmbience = 0,
@@ -144,6 +146,7 @@ enum HarbourResource : uint32_t {
     kVoiceNarratorIntro = 18,
     kBladeHit = 19,
     kBladeClash = 20,
+    kFightMusic = 21,
 };
 // Its events, by editor id (indices in this order).
 enum HarbourEvent : uint32_t {
@@ -169,6 +172,7 @@ enum HarbourEvent : uint32_t {
     // event keys (0xF0030040, 0xF0030024) name them; 3D, on the striker.
     kBladeEventHit = 0x00030040,
     kBladeEventClash = 0x00030024,
+    kFightEventMusic = 0x00A10008,  // 2D, looping: the music of a fight
 };
 // The voice lines' pitches: apart from each other and from every other
 // tone of the harbour, so that a capture tells them apart.

@@ -7,6 +7,7 @@
 #include "GameScripts/Director/ActorDirectorAccess.h"
 #include "GameScripts/Director/ActorDirectorAttacks.h"
 #include "GameScripts/Director/MatrixLayout.h"
+#include "GameScripts/Director/CombatMusic.h"
 #include "GameScripts/GameFlow/GameStateLayout.h"
 #include "GameScripts/GameFlow/Global.h"
 #include "GameScripts/GameFlow/GlobalLayout.h"
@@ -218,6 +219,7 @@ int32_t ActorDirector_trk_Main() {
         d.I(ActorDirector_mi_Refresh) = 0;
     }
     d.I(ActorDirector_mi_RayFrame) = (d.I(ActorDirector_mi_RayFrame) + 1) & 15;
+    ActorDirector_fn_UpdateCombatMusic(me);
     ActorDirector_fn_EndFrame(me);
     return AI_C_CodeCompiledEnd;
 }

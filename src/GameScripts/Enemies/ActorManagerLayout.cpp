@@ -1,4 +1,4 @@
-// The actor registry's and the spawner's variable layouts.
+// The actor registry's variable layout.
 
 #include "GameScripts/Enemies/ActorManagerLayout.h"
 
@@ -18,13 +18,8 @@ const AI_tdst_LayoutVar kManagerVars[] = {
     {"mk_ActiveActors", Actor_Manager_mk_ActiveActors, T::Object, 50, 3},
     {"mi_InactiveCount", Actor_Manager_mi_InactiveCount, T::Int, 3, 0},
 };
-
-const AI_tdst_LayoutVar kSpawnerVars[] = {
-    {"mi_Activity", Spawner_mi_Activity, T::Int},
-};
 // clang-format on
 
 }  // namespace
 
 const AI_tdst_ModelLayout Actor_Manager_gst_Layout = {"Actor_Manager", 0, Actor_Manager_C_VarBufferSize, kManagerVars};
-const AI_tdst_ModelLayout Spawner_gst_Layout = {"Spawner", 0, Spawner_C_VarBufferSize, kSpawnerVars};

@@ -44,10 +44,5 @@ constexpr int32_t Actor_Manager_SlotOffset(int32_t data, int32_t group, int32_t 
 
 extern const AI_tdst_ModelLayout Actor_Manager_gst_Layout;
 
-// ------------------------------------------------------------------ spawner
-// The spawner's activity word: its engagement mode as the enemies it placed
-// set and read it (0 stopped; each registering child spawner adds 1).
-constexpr int32_t Spawner_mi_Activity = 0x24;
-constexpr uint32_t Spawner_C_VarBufferSize = Spawner_mi_Activity + 4;
-
-extern const AI_tdst_ModelLayout Spawner_gst_Layout;
+// The spawner's activity word (Spawner_mi_Activity) is in its own layout.
+#include "GameScripts/Director/SpawnerLayout.h"

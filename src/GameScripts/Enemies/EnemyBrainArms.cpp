@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "GameScripts/Director/Spawner.h"
 #include "GameScripts/AIcompiled.h"
 #include "GameScripts/Director/ActorDirector.h"
 #include "GameScripts/Director/ActorDirectorAttacks.h"

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "GameScripts/Director/Spawner.h"
 #include "GameScripts/AIattackmessage.h"
 #include "GameScripts/Director/ActorDirector.h"
 #include "GameScripts/Director/ActorDirectorAttacks.h"

@@ -1,4 +1,5 @@
 #include "GameScripts/Enemies/EnemyBrainState.h"
+#include "GameScripts/Director/Spawner.h"
 #include "GameScripts/Enemies/EnemyBrainArms.h"
 #include "GameScripts/Enemies/EnemyBrainReadiness.h"
 

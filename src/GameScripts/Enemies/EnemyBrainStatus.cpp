@@ -5,6 +5,8 @@
 
 #include "GameScripts/Enemies/ActorManagerLayout.h"
 #include "GameScripts/Enemies/EnemyBrainDecisionSupport.h"
+#include "GameScripts/Enemies/EnemyBrainLayout.h"
+#include "GameScripts/Enemies/EnemyBrainQueries.h"
 #include "Interim/DirectorHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 
@@ -141,4 +143,24 @@ void DrellBird_fn_iGetLife(OBJ_tdst_GameObject* o, int32_t* out) {
     // The default rounding mode sends halves to the even neighbour.
     const float life = ebd::Float(kDrellBirdLife);
     *out = std::isfinite(life) ? static_cast<int32_t>(std::nearbyint(std::clamp(life, -2.0e9f, 2.0e9f))) : 0;
+}
+
+// ------------------------------------------------------------------ director66
+void EnemyBrain_fn_bWantsCombatMusic(OBJ_tdst_GameObject* o, int32_t* out) {
+    *out = 0;
+    {
+        AI_ProcedureContext context(o);
+        if (!AI_b_InstanceHasBlock(AI_gpst_CurrentInstance, EnemyBrain_C_VarBufferSize) || ebd::Int(EnemyBrain_mb_Dead))
+            return;
+    }
+    AI_Instance* instance = AI_pst_GetInstance(o);
+    OBJ_tdst_GameObject* target = AI_pst_LiveObject(aivars::Ref(instance, EnemyBrain_mo_Target));
+    EnemyBrain_fn_bCanEngage(o, out, target, aivars::Int(instance, EnemyBrain_mi_LayoutSlot));
+}
+
+void EnemyBrain_fn_SetSpawnValues(OBJ_tdst_GameObject* o, float a, float b) {
+    AI_ProcedureContext context(o);
+    if (!AI_b_InstanceHasBlock(AI_gpst_CurrentInstance, EnemyBrain_C_VarBufferSize)) return;
+    ebd::Float(EnemyBrain_mf_NodeBandLow) = a;
+    ebd::Float(EnemyBrain_mf_NodeBandHigh) = b;
 }

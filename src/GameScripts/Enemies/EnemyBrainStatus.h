@@ -38,3 +38,10 @@ void EnemyBrain_fn_bDirectorHasOthers(OBJ_tdst_GameObject* o, int32_t* out);
 // A flying creature's life (a float word) to the nearest whole number,
 // halves to the even one.
 void DrellBird_fn_iGetLife(OBJ_tdst_GameObject* o, int32_t* out);
+
+// ------------------------------------------------------------------ director66
+// *out 0 for a dead enemy, else its own engagement test on its target and
+// its ring slot (1 when engaged): the director plays the fight music for it.
+void EnemyBrain_fn_bWantsCombatMusic(OBJ_tdst_GameObject* o, int32_t* out);
+// The two values its spawner hands every enemy it makes.
+void EnemyBrain_fn_SetSpawnValues(OBJ_tdst_GameObject* o, float a, float b);

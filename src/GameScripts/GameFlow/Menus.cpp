@@ -5,6 +5,7 @@
 #include "GameScripts/Camera/CAMcameraVars.h"
 #include "GameScripts/Camera/CAMmanagerTracks.h"
 #include "GameScripts/Companion/NALmodel.h"
+#include "GameScripts/Director/CombatMusic.h"
 #include "GameScripts/GameFlow/GameInterfaceManager.h"
 #include "GameScripts/GameFlow/GameStateLayout.h"
 #include "GameScripts/GameFlow/Global.h"

@@ -1,0 +1,172 @@
+// The lighthouse rock's fight. Behind the sea gate the hero takes the
+// universe to the lighthouse list (placed in its map-change trigger, as the
+// lever's test does); on the rock's landing its sector starts the spawner,
+// which brings in three enemies at once at the rock's spots, away from him,
+// and counts them in the actor director's fight. Listed with the director
+// and engaged with him, they make it play the fight music; once none of
+// them fights any more, the calm comes back ten quiet seconds later, and
+// their deaths end the spawner's wave.
+
+#include <cmath>
+#include <cstring>
+#include <set>
+#include <vector>
+
+#include "GameScripts/AIcompiled.h"
+#include "GameScripts/AIvars.h"
+#include "GameScripts/Director/ActorDirector.h"
+#include "GameScripts/Director/ActorDirectorLayout.h"
+#include "GameScripts/Director/CombatMusic.h"
+#include "GameScripts/Director/Spawner.h"
+#include "GameScripts/Director/SpawnerLayout.h"
+#include "GameScripts/Enemies/EnemyBrainLayout.h"
+#include "GameScripts/Hero/TarvoLayout.h"
+#include "GameScripts/Hero/TarvoState.h"
+#include "HarbourInProcess.h"
+
+#include "Libraries/AIinterp/Sources/AIstruct.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
+#include "Platform/Kernel/VirtualMemory.h"
+#include "ScriptedHarbour.h"
+
+namespace sampletest {
+namespace {
+
+std::vector<int32_t>& Played() {
+    static std::vector<int32_t> played;
+    return played;
+}
+
+class SampleRock : public ScriptedHarbour {
+protected:
+    void TearDown() override {
+        ActorDirector_gpfn_MusicStateWatch = nullptr;
+        ScriptedHarbour::TearDown();
+    }
+    template <typename X>
+    static X Var(OBJ_tdst_GameObject* o, int32_t offset) {
+        X v{};
+        const AI_Instance* ai = o ? AI_pst_GetInstance(o) : nullptr;
+        if (ai && ai->pc_VarsBuffer) std::memcpy(&v, ai->pc_VarsBuffer + offset, sizeof v);
+        return v;
+    }
+    static MATH_tdst_Vector Where(OBJ_tdst_GameObject* o) { return o->pst_Matrices[0].T; }
+    static float Apart(const MATH_tdst_Vector& a, const MATH_tdst_Vector& b) {
+        return std::hypot(a.x - b.x, a.y - b.y);
+    }
+    // The hero put at a place for three frames (a reload may make him anew).
+    void Place(MATH_tdst_Vector at) {
+        for (int i = 0; i < 3; ++i) {
+            if (OBJ_tdst_GameObject* h = Loaded("Hero")) AI_EvalFunc_OBJPosSet_C(h, &at);
+            Step();
+        }
+    }
+};
+
+TEST_F(SampleRock, TheLandingStartsAWaveOfThreeAwayFromTheHeroAndTheDirectorPlaysTheFight) {
+    testsupport::TestDisplay display;
+    ASSERT_NO_FATAL_FAILURE(Start(display));
+    StepTo(120);
+    ASSERT_EQ(Loaded("RockSpawner"), nullptr) << "the rock comes with the lighthouse list";
+    Place({-8.0f, 3.2f, 0.0f});
+    ASSERT_TRUE(StepUntil(400, [&] { return Loaded("RockSpawner") != nullptr; })) << "the list never came";
+    StepTo(frame_ + 60);
+    OBJ_tdst_GameObject* spawner = Loaded("RockSpawner");
+    OBJ_tdst_GameObject* director = Loaded("ActorDirector");
+    ASSERT_NE(director, nullptr);
+    EXPECT_EQ(Var<int32_t>(spawner, Spawner_mi_Total), 3) << "its three templates";
+    EXPECT_EQ(Var<int32_t>(spawner, Spawner_mi_AlternateCount), 8);
+    EXPECT_EQ(Var<int32_t>(spawner, Spawner_mi_Alive), 0) << "nothing before the hero comes";
+    const int32_t fight = Var<int32_t>(director, ActorDirector_mi_FightCount);
+
+    // On the landing: its sector starts the spawner, whose first batch, the
+    // whole wave, comes in one frame.
+    Place({-12.0f, 2.0f, 0.0f});
+    ASSERT_TRUE(StepUntil(frame_ + 30, [&] { return Var<int32_t>(spawner, Spawner_mi_Alive) == 3; }))
+        << "no wave";
+    OBJ_tdst_GameObject* hero = Loaded("Hero");
+    EXPECT_EQ(Var<int32_t>(spawner, Spawner_mi_Next), 3);
+    EXPECT_EQ(Var<int32_t>(spawner, Spawner_mi_Running), 0) << "every template made";
+    EXPECT_EQ(Var<int32_t>(director, ActorDirector_mi_FightCount), fight + 3);
+    std::vector<OBJ_tdst_GameObject*> enemies;
+    std::set<OBJ_tdst_GameObject*> spots_used;
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        OBJ_tdst_GameObject* e = AI_pst_LiveObject(Var<uint32_t>(spawner, Spawner_Elem(Spawner_mak_Children, i)));
+        ASSERT_NE(e, nullptr);
+        enemies.push_back(e);
+        // Alive in the world and seen, though its template is neither.
+        EXPECT_NE(e->ul_StatusFlags & 0x40000, 0u);
+        EXPECT_EQ(e->ul_StatusFlags & 0x600000, 0u);
+        EXPECT_GT(Apart(Where(e), Where(hero)), 3.0f) << "away from him";
+        EXPECT_NEAR(Where(e).z, 0.0f, 0.05f) << "on the rock";
+        // Each at one of the rock's spots, told who made it.
+        bool at_spot = false;
+        for (int k = 0; k < 8; ++k) {
+            OBJ_tdst_GameObject* spot = AI_pst_LiveObject(Var<uint32_t>(spawner, Spawner_Elem(Spawner_mak_Alternates, k)));
+            if (spot && Apart(Where(spot), Where(e)) < 0.01f) {
+                at_spot = true;
+                spots_used.insert(spot);
+            }
+        }
+        EXPECT_TRUE(at_spot);
+        EXPECT_EQ(Var<uint32_t>(e, EnemyBrain_mo_Spawner), plat::ToEngineAddress(spawner));
+        EXPECT_EQ(Var<int32_t>(e, EnemyBrain_mi_AbilityFlags) & 0x2000000, 0x2000000) << "its rules of engagement";
+    }
+
+    // The enemies list themselves with the director once they fight him: here
+    // the test lists them and gives them the hero as their foe, in his ring.
+    // The hero comes out of the list's reload with a life of 0 (his factory
+    // entry gives him none back), which would keep the music out: he is
+    // given his life again.
+    aivars::Int(AI_pst_GetInstance(hero), Tarvo_mi_Life) = 100;
+    int32_t available = 0;
+    Tarvo_fn_bIsAvailable(hero, &available);
+    ASSERT_EQ(available, 1);
+    Played().clear();
+    ActorDirector_gpfn_MusicStateWatch = [](int32_t state) { Played().push_back(state); };
+    for (OBJ_tdst_GameObject* e : enemies) {
+        int32_t added = 0;
+        ActorDirector_fn_bAddActor(director, &added, 1, e);
+        EXPECT_EQ(added, 1);
+        AI_Instance* ai = AI_pst_GetInstance(e);
+        aivars::Ref(ai, EnemyBrain_mo_Target) = plat::ToEngineAddress(hero);
+        aivars::Int(ai, EnemyBrain_mi_LayoutSlot) = 0;
+    }
+    Step();
+    EXPECT_EQ(Played(), std::vector<int32_t>{3}) << "the fight music";
+    EXPECT_EQ(Var<int32_t>(director, ActorDirector_mi_MusicRunning), 1);
+    int32_t state = -1;
+    ActorDirector_fn_iGetStateValue(director, &state);
+    EXPECT_EQ(state, 1);
+
+    // Three seconds on nobody fights any more (the test lays them down); the
+    // music holds for ten quiet seconds.
+    StepTo(frame_ + 180);
+    for (OBJ_tdst_GameObject* e : enemies) aivars::Int(AI_pst_GetInstance(e), EnemyBrain_mb_Dead) = 1;
+    const int quiet = frame_;
+    ASSERT_TRUE(StepUntil(frame_ + 900, [&] { return Played().size() > 1; })) << "the fight music never ended";
+    EXPECT_EQ(Played(), (std::vector<int32_t>{3, 0}));
+    // About ten seconds of frames (the script clock, not the frame count, is
+    // what the director measures).
+    EXPECT_GE(frame_ - quiet, 580);
+    EXPECT_LE(frame_ - quiet, 605);
+
+    // Their deaths end the wave: the fight count goes back, the spawner stops
+    // itself and asks the director to end the music (which no longer runs).
+    for (OBJ_tdst_GameObject* e : enemies) {
+        aivars::Int(AI_pst_GetInstance(e), EnemyBrain_mi_Life) = 0;
+        aivars::Int(AI_pst_GetInstance(e), EnemyBrain_mi_KnockHits) = 0;
+        Spawner_ChildActorKilled(spawner, e);
+    }
+    EXPECT_EQ(Var<int32_t>(spawner, Spawner_mi_Killed), 3);
+    EXPECT_EQ(Var<int32_t>(spawner, Spawner_mi_Alive), 0);
+    EXPECT_EQ(Var<int32_t>(director, ActorDirector_mi_FightCount), fight);
+    EXPECT_EQ(Var<int32_t>(director, ActorDirector_mi_MusicEndRequest), 1);
+    Step();
+    EXPECT_EQ(Played(), (std::vector<int32_t>{3, 0})) << "nothing runs to end";
+}
+
+}  // namespace
+}  // namespace sampletest
