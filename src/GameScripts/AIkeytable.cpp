@@ -563,7 +563,6 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {ActionToggleObject_C_Key_trk_Messages, ActionToggleObject_trk_Messages},
     {ActionToggleObject_C_Key_trk_Init, ActionToggleObject_trk_Init},
     {ActionToggleObject_C_Key_trk_Save, ActionToggleObject_trk_Save},
-    {AI_C_NativeKeyEnd, AI_NativeCodeEnd},
     // GameInterfaceManager (menus70): the start-up, the main track, the
     // display watch, the switched-off track and the reactivation.
     {GameInterfaceManager_C_Key_trk_Init, GameInterfaceManager_trk_Init},
@@ -593,6 +592,7 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {DrellVisionCheckpoint_C_Key_trk_SleepCompanion, DrellVisionCheckpoint_trk_Sleep},
     {DrellVisionCheckpoint_C_Key_trk_Start, DrellVisionCheckpoint_trk_Start},
     {DrellVisionCheckpoint_C_Key_trk_Run, DrellVisionCheckpoint_trk_Run},
+    {AI_C_NativeKeyEnd, AI_NativeCodeEnd},
 };
 
 const AI_tdst_KeyToNativeCode* AI_gpst_TestKeyToNativeCode = nullptr;
