@@ -94,6 +94,7 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &FrameCounters_gst_Layout,
     // channels88
     &VoiceBank_gst_Layout,
+    &VoiceReminder_gst_Layout,
     &Channel1400_gst_Layout,
     &Channel200_gst_Layout,
     &ActionSequenceObject_gst_Layout,

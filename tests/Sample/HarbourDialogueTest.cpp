@@ -24,7 +24,7 @@ struct Line {
     OBJ_tdst_GameObject* speaker;
     int32_t bank, line, mode;
     float delay;
-    int frame;  // the frame that asked for it
+    int frame;  // the step that asked for it (step n shows picture n + 1)
 };
 
 std::vector<Line>& Lines() {
@@ -86,7 +86,7 @@ TEST_F(SampleDialogue, TheLeverHasTheHeroThenTheNarratorSpeakAndTheOpeningLineCo
         EXPECT_EQ(Lines()[i].line, expected[i].line) << i;
         EXPECT_EQ(Lines()[i].mode, 0) << i;
         EXPECT_FLOAT_EQ(Lines()[i].delay, expected[i].delay) << i;
-        EXPECT_GE(Lines()[i].frame, 300);
+        EXPECT_GE(Lines()[i].frame, 299) << "not before the press";
     }
     Lines().clear();
 
@@ -97,7 +97,7 @@ TEST_F(SampleDialogue, TheLeverHasTheHeroThenTheNarratorSpeakAndTheOpeningLineCo
     EXPECT_EQ(Lines()[0].bank, expected[2].bank);
     EXPECT_EQ(Lines()[0].line, expected[2].line);
     EXPECT_FLOAT_EQ(Lines()[0].delay, expected[2].delay);
-    EXPECT_GE(Lines()[0].frame, 600);
+    EXPECT_GE(Lines()[0].frame, 599) << "not before the press";
     Lines().clear();
 
     // Third press: nothing more.
