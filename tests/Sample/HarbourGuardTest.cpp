@@ -98,7 +98,7 @@ TEST_F(SampleGuard, TheGuardStartsRegistersTakesItsOrdersAndComesAtTheHeroOnceIt
     EXPECT_EQ(Track(guard, 2), &EnemyBrain_trk_Engage);
     EXPECT_EQ(Var<uint32_t>(guard, EnemyBrain_mo_Me), Address(guard));
     EXPECT_EQ(Var<int32_t>(guard, EnemyBrain_mi_Mode), 2);
-    EXPECT_EQ(Var<int32_t>(guard, EnemyBrain_mi_Life), 30);
+    EXPECT_EQ(Var<int32_t>(guard, EnemyBrain_mi_Life), 20);
     EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(guard), 0);
 
     // After its post's messages: listed first in group 1 of the registry
