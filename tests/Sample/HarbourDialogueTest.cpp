@@ -110,22 +110,11 @@ TEST_F(SampleDialogue, TheLeverHasTheHeroThenTheNarratorSpeakAndTheOpeningLineCo
 // (frame 300), the narrator's after the second (frame 600), each once (the
 // third press, at frame 750, says nothing).
 TEST(SampleDialogueRun, TheCaptureHoldsEachLineAfterItsPress) {
-    SampleFolder& game = SampleFolder::Shared();
-    ASSERT_TRUE(game.Built()) << game.output();
-    testsupport::TempDir runtime;
-    const testsupport::ProcessResult r = testsupport::RunProcess(
-        game / "TarvoOfOstrel", {}, game.path(),
-        {{"QAR_HEADLESS", "1"}, {"QAR_FRAMES", "900"}, {"QAR_RUNTIME_DIR", runtime.path()},
-         {"QAR_INPUT_SCRIPT", ManifestDir() + "/harbour-voice.input"},
-         {"QAR_AUDIO_CAPTURE", runtime.path() + "/run.wav"}});
-    ASSERT_EQ(r.status, 0) << r.output;
-    const std::string bytes = runtime.Read("run.wav");
-    ASSERT_GT(bytes.size(), 44u);
-    std::vector<int16_t> sound((bytes.size() - 44) / 2);
-    std::memcpy(sound.data(), bytes.data() + 44, sound.size() * 2);
-    const size_t frames = sound.size() / 2, window = 4410;
-    size_t first = 0;
-    while (first < frames && sound[2 * first] == 0 && sound[2 * first + 1] == 0) ++first;
+    const CapturedRun run = RunWithCapture("harbour-voice.input", 900);
+    ASSERT_EQ(run.result.status, 0) << run.result.output;
+    ASSERT_FALSE(run.sound.empty()) << "no capture";
+    const std::vector<int16_t>& sound = run.sound;
+    const size_t frames = sound.size() / 2, window = 4410, first = run.first;
     const double tones[] = {qartools::kVoiceNarratorIntroHz, qartools::kVoiceHeroFirstHz,
                             qartools::kVoiceHeroSecondHz, qartools::kVoiceNarratorQuayHz};
     std::vector<size_t> heard[4];

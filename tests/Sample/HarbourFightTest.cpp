@@ -125,22 +125,11 @@ TEST_F(SampleGuardFight, ABlowOfHisSwordKillsTheGuardWhoseCorpseGoes15sLater) {
 }
 
 TEST(SampleGuardFightRun, TheCaptureHoldsTheBlowsHitSound) {
-    SampleFolder& game = SampleFolder::Shared();
-    ASSERT_TRUE(game.Built()) << game.output();
-    testsupport::TempDir runtime;
-    const testsupport::ProcessResult r = testsupport::RunProcess(
-        game / "TarvoOfOstrel", {}, game.path(),
-        {{"QAR_HEADLESS", "1"}, {"QAR_FRAMES", "720"}, {"QAR_RUNTIME_DIR", runtime.path()},
-         {"QAR_INPUT_SCRIPT", ManifestDir() + "/guard-fight.input"},
-         {"QAR_AUDIO_CAPTURE", runtime.path() + "/run.wav"}});
-    ASSERT_EQ(r.status, 0) << r.output;
-    const std::string bytes = runtime.Read("run.wav");
-    ASSERT_GT(bytes.size(), 44u);
-    std::vector<int16_t> sound((bytes.size() - 44) / 2);
-    std::memcpy(sound.data(), bytes.data() + 44, sound.size() * 2);
-    const size_t frames = sound.size() / 2, window = 2205;
-    size_t first = 0;
-    while (first < frames && sound[2 * first] == 0 && sound[2 * first + 1] == 0) ++first;
+    const CapturedRun run = RunWithCapture("guard-fight.input", 720);
+    ASSERT_EQ(run.result.status, 0) << run.result.output;
+    ASSERT_FALSE(run.sound.empty()) << "no capture";
+    const std::vector<int16_t>& sound = run.sound;
+    const size_t frames = sound.size() / 2, window = 2205, first = run.first;
     // The twentieths of a second where the hit's tone stands out, grouped
     // into the blows they belong to.
     std::vector<size_t> hits;

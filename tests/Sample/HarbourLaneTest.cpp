@@ -250,23 +250,11 @@ TEST_F(SampleBarrel, WalkedToItTheHeroBreaksItWithThreeSwingsOfHisSword) {
 // (380 Hz) once it is down again, its second up, four held and one down
 // after the grind.
 TEST(SampleLaneRun, TheCaptureHoldsTheGatesGrindAsItRisesAndItsKnockWhenItIsDown) {
-    SampleFolder& game = SampleFolder::Shared();
-    ASSERT_TRUE(game.Built()) << game.output();
-    testsupport::TempDir runtime;
-    const testsupport::ProcessResult r = testsupport::RunProcess(
-        game / "TarvoOfOstrel", {}, game.path(),
-        {{"QAR_HEADLESS", "1"}, {"QAR_FRAMES", "720"}, {"QAR_RUNTIME_DIR", runtime.path()},
-         {"QAR_INPUT_SCRIPT", ManifestDir() + "/harbour-lane.input"},
-         {"QAR_AUDIO_CAPTURE", runtime.path() + "/run.wav"}});
-    ASSERT_EQ(r.status, 0) << r.output;
-    // The capture's WAV body: interleaved stereo frames of 16-bit samples.
-    const std::string bytes = runtime.Read("run.wav");
-    ASSERT_GT(bytes.size(), 44u);
-    std::vector<int16_t> sound((bytes.size() - 44) / 2);
-    std::memcpy(sound.data(), bytes.data() + 44, sound.size() * 2);
-    const size_t frames = sound.size() / 2, window = 4410;
-    size_t first = 0;
-    while (first < frames && sound[2 * first] == 0 && sound[2 * first + 1] == 0) ++first;
+    const CapturedRun run = RunWithCapture("harbour-lane.input", 720);
+    ASSERT_EQ(run.result.status, 0) << run.result.output;
+    ASSERT_FALSE(run.sound.empty()) << "no capture";
+    const std::vector<int16_t>& sound = run.sound;
+    const size_t frames = sound.size() / 2, window = 4410, first = run.first;
     // The windows (a tenth of a second each) where each tone stands out.
     std::vector<size_t> grind, knock;
     for (size_t at = first; at + window <= frames; at += window) {

@@ -148,4 +148,37 @@ private:
     std::string output_;
 };
 
+// The sample game played by its launcher, headless, under an input script
+// for some pictures, its sound captured: the run's result and the capture's
+// interleaved stereo 16-bit frames at 44,100 Hz, with the first frame that
+// is not silent.
+struct CapturedRun {
+    testsupport::ProcessResult result;
+    std::vector<int16_t> sound;
+    size_t first = 0;
+};
+
+inline CapturedRun RunWithCapture(const char* input, int pictures) {
+    CapturedRun run;
+    SampleFolder& game = SampleFolder::Shared();
+    if (!game.Built()) {
+        run.result.output = game.output();
+        return run;
+    }
+    testsupport::TempDir runtime;
+    run.result = testsupport::RunProcess(game / "TarvoOfOstrel", {}, game.path(),
+                                         {{"QAR_HEADLESS", "1"},
+                                          {"QAR_FRAMES", std::to_string(pictures)},
+                                          {"QAR_RUNTIME_DIR", runtime.path()},
+                                          {"QAR_INPUT_SCRIPT", ManifestDir() + "/" + input},
+                                          {"QAR_AUDIO_CAPTURE", runtime.path() + "/run.wav"}});
+    const std::string bytes = runtime.Read("run.wav");
+    if (bytes.size() <= 44) return run;
+    run.sound.resize((bytes.size() - 44) / 2);
+    std::memcpy(run.sound.data(), bytes.data() + 44, run.sound.size() * 2);
+    const size_t frames = run.sound.size() / 2;
+    while (run.first < frames && run.sound[2 * run.first] == 0 && run.sound[2 * run.first + 1] == 0) ++run.first;
+    return run;
+}
+
 }  // namespace sampletest
