@@ -28,7 +28,9 @@
 #include "Libraries/ENGine/Sources/Text/TEXTload.h"
 #include "Libraries/ENGine/Sources/WORld/WORstruct.h"
 #include "Menus/ScriptMenus/ScriptMenuManager.h"
+#include "PCShell/PCsaves.h"
 #include "PCShell/PCtimer.h"
+#include "Libraries/GraphicDK/Sources/GFX/GFXoverlay.h"
 #include "Platform/Kernel/VirtualMemory.h"
 #include "fixtures/FlowFixture.h"
 
@@ -123,11 +125,12 @@ protected:
         AI_EvalFunc_AIMainActorSet_C(hero_, 0);
         Frames(40);
     }
-    // The start-up functions in order, then the first current track on track 1.
+    // The start-up functions in order, then the first current track on
+    // track 2 (the idle watch's, which leaving the start page clears).
     void Construct() {
         RunAs(me, FrontEnd_trk_InitTables);
         RunAs(me, FrontEnd_trk_BuildPages);
-        RunAs(me, FrontEnd_trk_BuildMainMenu, 1);
+        RunAs(me, FrontEnd_trk_BuildMainMenu, 2);
     }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) {
@@ -310,11 +313,11 @@ TEST_P(FrontEndFade, HalfASecondOfFadeThenTheStartPageOrTheMainPage) {
         const int back = GetParam();
         ASSERT_NO_FATAL_FAILURE(Build({"mi_QuitToMenu " + std::to_string(back)}));
         Construct();
-        EXPECT_EQ(TrackOf(1), Function(FrontEnd_C_Key_trk_FadeIn));
+        EXPECT_EQ(TrackOf(2), Function(FrontEnd_C_Key_trk_FadeIn));
         EXPECT_EQ(TrackOf(0), Function(FrontEnd_C_Key_trk_Messages));
         EXPECT_TRUE(camera_->ul_StatusFlags & 0x400000u);
         Frames(20);  // a third of a second: still fading
-        EXPECT_EQ(TrackOf(1), Function(FrontEnd_C_Key_trk_FadeIn));
+        EXPECT_EQ(TrackOf(2), Function(FrontEnd_C_Key_trk_FadeIn));
         EXPECT_GE(GetFloat(me, "mf_FadeStart"), 0.0f);
         Frames(25);
         EXPECT_EQ(GetFloat(me, "mf_FadeStart"), -1.0f);
@@ -327,7 +330,7 @@ TEST_P(FrontEndFade, HalfASecondOfFadeThenTheStartPageOrTheMainPage) {
             EXPECT_EQ(State("mi_QuitToMenu"), 0);
         } else {
             EXPECT_TRUE(start->IsOpen());
-            EXPECT_EQ(TrackOf(1), Function(FrontEnd_C_Key_trk_WatchIdle));
+            EXPECT_EQ(TrackOf(2), Function(FrontEnd_C_Key_trk_WatchIdle));
             EXPECT_EQ(GetInt(ui_, "mb_InFrontEnd"), 1);
         }
     }
@@ -338,7 +341,7 @@ TEST_F(FrontEndModel, TheIdleWatchSeesAPressOrAStickPastAQuarter) {
     ASSERT_NO_FATAL_FAILURE(Build());
     Construct();
     Frames(45);
-    ASSERT_EQ(TrackOf(1), Function(FrontEnd_C_Key_trk_WatchIdle));
+    ASSERT_EQ(TrackOf(2), Function(FrontEnd_C_Key_trk_WatchIdle));
     Frames(2);
     EXPECT_EQ(GetInt(me, "mb_Input"), 0);
     SetStick(0, 0.2f, 0.1f);
@@ -354,6 +357,12 @@ TEST_F(FrontEndModel, TheIdleWatchSeesAPressOrAStickPastAQuarter) {
     HoldButton(5, false);
     Frames(1);
     EXPECT_EQ(GetInt(me, "mb_Input"), 1);
+    // Leaving the start page ends the watch; the main page's back starts it again.
+    Message(1004, 0);
+    EXPECT_EQ(TrackOf(2), nullptr);
+    Message(7, GetInt(me, "mi_MainPage"));
+    EXPECT_EQ(TrackOf(2), Function(FrontEnd_C_Key_trk_WatchIdle));
+    EXPECT_EQ(GetInt(me, "mb_Input"), 0);
 }
 
 TEST_F(FrontEndModel, NewGameWakesTheCameraAndTellsTheHero) {
@@ -441,6 +450,43 @@ TEST_F(FrontEndModel, TheSlotSelectorStaysWithinZeroToNine) {
     Message(21, 4);
     EXPECT_EQ(GetInt(me, "mi_SelectedSlot"), 4);
     EXPECT_EQ(TrackOf(3), Function(FrontEnd_C_Key_trk_WaitLoad));
+}
+
+TEST_F(FrontEndModel, TheLoadPageWithoutSavedGamesShowsTheBox) {
+    ASSERT_NO_FATAL_FAILURE(Build());
+    Construct();
+    Frames(45);
+    // With storage the slots are refreshed, and no saved game is there:
+    // the one-choice box says so.
+    SetInt(ui_, "mi_StorageState", 1);
+    g_pScriptMenuManager->m_CurrentBoxType = ScriptMenuManager::kNoBox;
+    AI_Message m{};
+    m.pst_Sender = me;
+    m.i_Type = 50;
+    m.i_Id = 3;
+    m.i_Param = GetInt(me, "mi_SlotPage");
+    AI_EvalFunc_MSGSend_C(me, &m);
+    Frames(3);
+    EXPECT_EQ(g_pScriptMenuManager->m_CurrentBoxType, 1);
+    EXPECT_EQ(TrackOf(3), nullptr);
+}
+
+TEST_F(FrontEndModel, ALoadedGameRestartsAtItsCheckpointHalfASecondLater) {
+    ASSERT_NO_FATAL_FAILURE(Build());
+    Construct();
+    Frames(45);
+    Message(21, 3);
+    ASSERT_EQ(TrackOf(3), Function(FrontEnd_C_Key_trk_WaitLoad));
+    SetInt(gs_, "mk_CheckpointMap", 0x0B015CEA);
+    SetInt(gs_, "mi_StartPoint", 0x0B100777);
+    PCHD_SetSaveSlotState(3, true);
+    Frames(1);
+    // The wait: nothing requested yet.
+    EXPECT_NE(TrackOf(3), nullptr);
+    Frames(40);
+    EXPECT_EQ(TrackOf(3), nullptr);
+    EXPECT_EQ(Restart(), std::make_pair(int32_t(0x0B015CEA), int32_t(0x0B100777)));
+    PCHD_ClearSaveFlags();
 }
 
 TEST_F(FrontEndModel, ACinematicNumberTakesTheLanguage) {
