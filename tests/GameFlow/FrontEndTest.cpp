@@ -166,10 +166,27 @@ protected:
 
 // ------------------------------------------------------------------ construction
 TEST_F(FrontEndModel, TheKeptGameStateValuesSurviveTheResetAndTheTableIsFilled) {
-    ASSERT_NO_FATAL_FAILURE(Build({"mi_ProfileBits 0x5000", "mk_MapToLoad 77", "mk_CurrentMap 78", "mi_StartPoint 79",
-                                   "mk_CheckpointMap 80", "mi_StartUpState 6", "mi_QuitToMenu 1", "mb_DebugKeys 1",
-                                   "mi_DebugOption2 1", "mi_DebugOption3 1", "mi_Options 0x0f0"}));
+    ASSERT_NO_FATAL_FAILURE(Build());
+    // The game state as the universe's global instance, with values that
+    // are not its initial ones: the reset takes every variable back to
+    // those but the kept ones.
+    struct Set {
+        const char* name;
+        int32_t value;
+    };
+    for (const Set& v : {Set{"mi_ProfileBits", 0x5000}, Set{"mk_MapToLoad", 77}, Set{"mk_CurrentMap", 78},
+                         Set{"mi_StartPoint", 79}, Set{"mk_CheckpointMap", 80}, Set{"mi_StartUpState", 6},
+                         Set{"mi_QuitToMenu", 1}, Set{"mb_DebugKeys", 1}, Set{"mi_DebugOption2", 1},
+                         Set{"mi_DebugOption3", 1}, Set{"mi_Options", 0x0F0}, Set{"mi_EquipmentWord", 3},
+                         Set{"mi_HintCount", 5}}) {
+        SetInt(gs_, v.name, v.value);
+    }
+    AI_Instance* const global = AI_gpst_GlobalInstance;
+    AI_gpst_GlobalInstance = InstanceOf(gs_);
     RunAs(me, FrontEnd_trk_InitTables);
+    AI_gpst_GlobalInstance = global;
+    EXPECT_EQ(State("mi_EquipmentWord"), 0);
+    EXPECT_EQ(State("mi_HintCount"), 0);
     EXPECT_EQ(State("mi_ProfileBits"), 0x5000);
     EXPECT_EQ(State("mk_MapToLoad"), 77);
     EXPECT_EQ(State("mk_CurrentMap"), 78);

@@ -56,5 +56,6 @@ int32_t FrontEnd_trk_RefreshSaveSlots();
 int32_t FrontEnd_trk_WaitLoad();
 void FrontEnd_fn_CheckButtonCode(OBJ_tdst_GameObject* me);
 void FrontEnd_fn_ShowSlotIcon(OBJ_tdst_GameObject* me, int32_t k, int32_t m);
-// One type-50 message as the message track answers it.
+// One type-50 message as the message track answers it; the cinematic
+// replay (id 31), which suspends the track, is the track's own.
 void FrontEnd_Message(OBJ_tdst_GameObject* me, int32_t id, int32_t param);
