@@ -94,6 +94,9 @@
 #include "GameScripts/GameFlow/DrellVision.h"
 #include "GameScripts/GameFlow/GameInterfaceManager.h"
 #include "GameScripts/GameFlow/Menus.h"
+#include "GameScripts/GameFlow/FrontEnd.h"
+#include "GameScripts/GameFlow/StartUp.h"
+#include "GameScripts/GameFlow/Credits.h"
 #include "GameScripts/GameFlow/GameState.h"
 #include "GameScripts/GameFlow/Global.h"
 #include "GameScripts/GameFlow/LevelFlow.h"
@@ -596,6 +599,30 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {DrellVisionCheckpoint_C_Key_trk_SleepCompanion, DrellVisionCheckpoint_trk_Sleep},
     {DrellVisionCheckpoint_C_Key_trk_Start, DrellVisionCheckpoint_trk_Start},
     {DrellVisionCheckpoint_C_Key_trk_Run, DrellVisionCheckpoint_trk_Run},
+    // FrontEnd (front71): its start-up functions, the running tracks.
+    {FrontEnd_C_Key_trk_Messages, FrontEnd_trk_Messages},
+    {FrontEnd_C_Key_trk_InitTables, FrontEnd_trk_InitTables},
+    {FrontEnd_C_Key_trk_BuildPages, FrontEnd_trk_BuildPages},
+    {FrontEnd_C_Key_trk_OnRemove, FrontEnd_trk_OnRemove},
+    {FrontEnd_C_Key_trk_BuildMainMenu, FrontEnd_trk_BuildMainMenu},
+    {FrontEnd_C_Key_trk_WatchIdle, FrontEnd_trk_WatchIdle},
+    {FrontEnd_C_Key_trk_NoStorage, FrontEnd_trk_NoStorage},
+    {FrontEnd_C_Key_trk_FadeIn, FrontEnd_trk_FadeIn},
+    {FrontEnd_C_Key_trk_RefreshSaveSlots, FrontEnd_trk_RefreshSaveSlots},
+    {FrontEnd_C_Key_trk_WaitLoad, FrontEnd_trk_WaitLoad},
+    // StartUp, entries 434-440 (front71).
+    {StartUp_C_Key_trk_BuildMessageBoxes, StartUp_trk_BuildMessageBoxes},
+    {StartUp_C_Key_trk_BlackScreen, StartUp_trk_BlackScreen},
+    {StartUp_C_Key_trk_WaitStorage, StartUp_trk_WaitStorage},
+    {StartUp_C_Key_trk_CheckProfile, StartUp_trk_CheckProfile},
+    {StartUp_C_Key_trk_PlayMovies, StartUp_trk_PlayMovies},
+    {StartUp_C_Key_trk_CheckSaveState, StartUp_trk_CheckSaveState},
+    {StartUp_C_Key_trk_WatchRestart, StartUp_trk_WatchRestart},
+    // Credits, entries 441-444 (front71).
+    {Credits_C_Key_trk_Init, Credits_trk_Init},
+    {Credits_C_Key_trk_Start, Credits_trk_Start},
+    {Credits_C_Key_fn_ScrollStep, Credits_fn_ScrollStep},
+    {Credits_C_Key_trk_Scroll, Credits_trk_Scroll},
     {AI_C_NativeKeyEnd, AI_NativeCodeEnd},
 };
 

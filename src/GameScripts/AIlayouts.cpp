@@ -38,6 +38,9 @@
 #include "GameScripts/LevelContent/ObjectRegistry.h"
 #include "GameScripts/LevelContent/SwingPoleLayout.h"
 #include "GameScripts/GameFlow/MenusLayout.h"
+#include "GameScripts/GameFlow/FrontEndLayout.h"
+#include "GameScripts/GameFlow/StartUpLayout.h"
+#include "GameScripts/GameFlow/Credits.h"
 #include "GameScripts/GameFlow/DrellVisionLayout.h"
 
 namespace {
@@ -50,6 +53,9 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &PadRumbleManager_gst_Layout,
     &GameInterfaceManager_gst_Layout,
     &Menus_gst_Layout,
+    &FrontEnd_gst_Layout,
+    &StartUp_gst_Layout,
+    &Credits_gst_Layout,
     &DrellVisionCheckpoint_gst_Layout,
     &Camera_gst_Layout,
     &CAM_Manager_gst_Layout,

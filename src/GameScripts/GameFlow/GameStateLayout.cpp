@@ -15,6 +15,7 @@ const AI_tdst_LayoutVar kVars[] = {
     {"mk_CurrentMap", GameState_mk_CurrentMap, T::Int},
     {"mi_ActorManagerPresent", GameState_mi_ActorManagerPresent, T::Int},
     {"mb_DirectorBusy", GameState_mb_DirectorBusy, T::Int},
+    {"mi_CreditsFromShell", GameState_mi_CreditsFromShell, T::Int},
     {"mb_LifeRegeneration", GameState_mb_LifeRegeneration, T::Int},
     // cam57mgr
     {"mi_CameraLevel", GameState_mi_CameraLevel, T::Int},

@@ -27,6 +27,8 @@ constexpr int32_t GameState_mk_CurrentMap = 296;
 constexpr int32_t GameState_mi_ActorManagerPresent = 292;
 // Set while the actor director's lists are in use.
 constexpr int32_t GameState_mb_DirectorBusy = 304;
+// 1 while the credits run that the shell asked for.
+constexpr int32_t GameState_mi_CreditsFromShell = 0x134;
 
 // herozones54: the life-regeneration switch: while set the hero regains a
 // point of life a second.

@@ -111,6 +111,7 @@ const AI_tdst_LayoutVar kVars[] = {
     {"mi_PausePage", Menus_mi_PausePage, T::Int, 0, 0, {-1, {0.0f, 0.0f, 0.0f}}},
     {"ai_VolumeBars", Menus_ai_VolumeBars - 4, T::Int, 3, 0, {-1, {0.0f, 0.0f, 0.0f}}},
     {"mi_SlotPage", Menus_mi_SlotPage, T::Int, 0, 0, {-1, {0.0f, 0.0f, 0.0f}}},
+    {"mb_InFrontEnd", Menus_mb_InFrontEnd, T::Int},
     {"mt_LegendTexts", Menus_mt_LegendTexts, T::Text, 0, 0, {0xb00461d, {0.0f, 0.0f, 0.0f}}},
     {"mi_SoundItem", Menus_mi_SoundItem, T::Int, 0, 0, {-1, {0.0f, 0.0f, 0.0f}}},
     {"mi_LanguagePage", Menus_mi_LanguagePage, T::Int, 0, 0, {-1, {0.0f, 0.0f, 0.0f}}},

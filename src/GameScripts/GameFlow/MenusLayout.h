@@ -115,6 +115,8 @@ constexpr int32_t Menus_mf_TimeScaleKept = 0x304;
 constexpr int32_t Menus_mi_PausePage = 0x308;
 constexpr int32_t Menus_ai_VolumeBars = 0x310;
 constexpr int32_t Menus_mi_SlotPage = 0x31c;
+// 1 while the title scene shows its menus.
+constexpr int32_t Menus_mb_InFrontEnd = 0x324;
 constexpr int32_t Menus_mt_LegendTexts = 0x328;
 constexpr int32_t Menus_mi_SoundItem = 0x330;
 constexpr int32_t Menus_mi_LanguagePage = 0x334;

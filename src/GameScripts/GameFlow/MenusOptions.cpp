@@ -8,6 +8,7 @@
 #include "GameScripts/GameFlow/MenusShared.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_effects.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_flow.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ino.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_menu.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
@@ -117,6 +118,35 @@ void Menus_fn_StoreOptions(OBJ_tdst_GameObject* me) {
     Menus_fn_StoreLanguage(me);
     SetBits(12, 4, int32_t((uint32_t(GameStateGet(GameState_mi_ProfileBits)) >> 12) & 0xFu));
     AI_EvalFunc_SAVVarsStore_C();
+}
+
+void Menus_fn_StoreAllOptions(OBJ_tdst_GameObject* me) {
+    Menus_fn_StoreVolumes(me);
+    Menus_fn_StoreCameraOptions(me);
+    Menus_fn_StorePadSetting(me);
+    Menus_fn_StoreTutorials(me);
+    Menus_fn_StoreLanguage(me);
+    Word() |= GameStateGet(GameState_mi_ProfileBits) & 0xF000;
+}
+
+int32_t Menus_OptionFlagsAsLevels(int32_t flags) {
+    // The settings keep volumes in fifteenths, the word in levels 0-9.
+    uint32_t w = uint32_t(flags);
+    for (int32_t first : {16, 20, 24}) {
+        const uint32_t v = (w >> first) & 0xFu;
+        const uint32_t level = (v * 9u + 7u) / 15u;
+        w = (w & ~(0xFu << first)) | (level << first);
+    }
+    return int32_t(w);
+}
+
+void Menus_fn_ApplyAllOptions(OBJ_tdst_GameObject* me) {
+    Refresh();
+    Word() = Menus_OptionFlagsAsLevels(AI_EvalFunc_GAMEOptionFlagsGet_C()) | (Word() & 0xF1F0);
+    Menus_fn_ApplyVolumes(me);
+    Menus_fn_ApplyCameraOptions(me);
+    Menus_fn_ApplyPadSetting(me);
+    Menus_fn_ApplyTutorials(me);
 }
 
 void Menus_fn_ApplyCameraOptions(OBJ_tdst_GameObject*) {

@@ -27,6 +27,13 @@ void Menus_fn_StoreVolumes(OBJ_tdst_GameObject* me);
 // All stores, the profile bits, then the game state's saved variables into
 // the save buffer.
 void Menus_fn_StoreOptions(OBJ_tdst_GameObject* me);
+// The five stores, then the profile's bits 12-15 ORed into the word.
+void Menus_fn_StoreAllOptions(OBJ_tdst_GameObject* me);
+// The word from the game settings' option flags (its language, pad and
+// profile bits kept), then the volumes, camera, pad and tutorials applied.
+void Menus_fn_ApplyAllOptions(OBJ_tdst_GameObject* me);
+// The settings' volume fields (0-15) as the word's levels (0-9).
+int32_t Menus_OptionFlagsAsLevels(int32_t flags);
 void Menus_fn_ApplyCameraOptions(OBJ_tdst_GameObject* me);
 void Menus_fn_ApplyPadSetting(OBJ_tdst_GameObject* me);
 void Menus_fn_ApplyTutorials(OBJ_tdst_GameObject* me);
