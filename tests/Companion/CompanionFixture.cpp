@@ -25,16 +25,17 @@ std::vector<std::string>& Reports() {
 
 // Her track functions that other work builds: recorders stand in for them.
 constexpr uint32_t kOtherTracks[] = {
-    Nalith_C_Key_trk_Parked,          Nalith_C_Key_trk_UseInteraction, Nalith_C_Key_trk_EndInteraction,
-    Nalith_C_Key_trk_InteractionWait, Nalith_C_Key_trk_Climb,          Nalith_C_Key_trk_Combat,
-    Nalith_C_Key_trk_Look,            Nalith_C_Key_trk_Ladder,         Nalith_C_Key_trk_LadderExit,
-    Nalith_C_Key_trk_StartRemarkWindow, Nalith_C_Key_trk_ClimbSpot,
+    Nalith_C_Key_trk_UseInteraction, Nalith_C_Key_trk_EndInteraction,
+    Nalith_C_Key_trk_InteractionWait,
+    Nalith_C_Key_trk_ClimbSpot,
 };
 constexpr uint32_t kOwnTracks[] = {
     Nalith_C_Key_trk_Init,      Nalith_C_Key_trk_Register,    Nalith_C_Key_trk_Main,
     Nalith_C_Key_trk_ClimbObstacle, Nalith_C_Key_trk_Upkeep,  Nalith_C_Key_trk_Messages,
     Nalith_C_Key_trk_Transition, Nalith_C_Key_trk_Jump,       Nalith_C_Key_trk_Fall,
-    Nalith_C_Key_trk_OrderAction, Nalith_C_Key_trk_Dead,
+    Nalith_C_Key_trk_OrderAction, Nalith_C_Key_trk_Dead,      Nalith_C_Key_trk_Parked,
+    Nalith_C_Key_trk_Look,      Nalith_C_Key_trk_Combat,      Nalith_C_Key_trk_Climb,
+    Nalith_C_Key_trk_Ladder,    Nalith_C_Key_trk_LadderExit,  Nalith_C_Key_trk_StartRemarkWindow,
 };
 }  // namespace
 

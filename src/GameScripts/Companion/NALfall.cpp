@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "GameScripts/Companion/NALaccess.h"
+#include "GameScripts/Companion/NALclimb.h"
 #include "GameScripts/Companion/NALlife.h"
 #include "GameScripts/Companion/NALpath.h"
 #include "GameScripts/Companion/NALtransition.h"

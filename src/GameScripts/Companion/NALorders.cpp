@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "GameScripts/Companion/NALaccess.h"
+#include "GameScripts/Companion/NALcombat.h"
 #include "GameScripts/Companion/NALfall.h"
 #include "GameScripts/Companion/NALlife.h"
 #include "GameScripts/Companion/NALmessages.h"

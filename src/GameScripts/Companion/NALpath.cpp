@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "GameScripts/Companion/NALaccess.h"
+#include "GameScripts/Companion/NALclimb.h"
 #include "GameScripts/Companion/NALtransition.h"
 #include "Interim/CompanionHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
