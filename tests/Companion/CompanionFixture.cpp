@@ -13,6 +13,7 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
 #include "fixtures/GlobalFixture.h"
 
 namespace companiontest {
@@ -79,6 +80,12 @@ void CompanionTest::Build(const World& world) {
     Add(sectors);
     AddPlain("Player", world.player_at, Nalith_C_Obj_Player);
     AddPlain("Target", {4.0f, 4.0f, 0.0f});
+    scriptmodel::ModelObject face_object;
+    face_object.name = "Face";
+    face_object.layout = "NalithOrder";
+    face_object.position = {-6.0f, -6.0f, 0.0f};
+    face_object.actions = 30;
+    Add(face_object);
     for (uint32_t key : kOtherTracks) BindRecorder(key);
     scriptmodel::ModelObject n;
     n.name = "Nalith";
@@ -91,6 +98,13 @@ void CompanionTest::Build(const World& world) {
     n.actions = 130;
     n.body = true;
     n.fields = world.fields;
+    if (world.cob) {
+        // Her body's bounds stay the object's box.
+        std::string cob = AddCob(0x0B1C0F00u, {-0.3f, -0.3f, 0.2f}, {0.3f, 0.3f, 1.7f}, {});
+        const size_t box = cob.find("box = ");
+        cob.erase(box, cob.find('\n', box) + 1 - box);
+        n.fields += cob;
+    }
     Add(n);
     for (int i = 0; i < world.orders; ++i) {
         scriptmodel::ModelObject o;
@@ -106,6 +120,8 @@ void CompanionTest::Build(const World& world) {
     state = Object("GameState");
     registry = Object("ActorManager");
     target = Object("Target");
+    face = Object("Face");
+    SetObject(her, "mk_FaceObject", face);
     for (int i = 0; i < world.orders; ++i) orders.push_back(Object("Order" + std::to_string(i)));
     ASSERT_NE(her, nullptr);
     AI_EvalFunc_AIMainActorSet_C(player, 0);
@@ -118,6 +134,14 @@ void CompanionTest::Build(const World& world) {
 void CompanionTest::TearDown() {
     AI_gpfn_DiagErrorWatch = nullptr;
     scriptmodel::ScriptModelTest::TearDown();
+}
+
+bool CompanionTest::TakeTalk(float* seconds) {
+    if (AI_EvalFunc_ACTCurrentActionGet_C(face) != 22) return false;
+    if (seconds) *seconds = GetFloat(her, "mf_TalkFaceEnd") - AI_EvalFunc_TIMEGet_C();
+    AI_EvalFunc_ACTActionSet_C(face, 0);
+    SetFloat(her, "mf_TalkFaceEnd", 0.0f);
+    return true;
 }
 
 void CompanionTest::Place(OBJ_tdst_GameObject* o, MATH_tdst_Vector p) {
