@@ -22,6 +22,7 @@
 #include "GameScripts/Companion/NALclimb.h"
 #include "GameScripts/Companion/NALcombat.h"
 #include "GameScripts/Companion/NALface.h"
+#include "GameScripts/Companion/NALinteraction.h"
 #include "GameScripts/Companion/NALreactions.h"
 #include "GameScripts/Companion/NALfall.h"
 #include "GameScripts/Companion/NALlife.h"
@@ -373,6 +374,10 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {Nalith_C_Key_trk_Ladder, Nalith_trk_Ladder},                        // 703
     {Nalith_C_Key_trk_LadderExit, Nalith_trk_LadderExit},                // 704
     {Nalith_C_Key_trk_StartRemarkWindow, Nalith_trk_StartRemarkWindow},  // 705
+    {Nalith_C_Key_trk_UseInteraction, Nalith_trk_UseInteraction},        // 692
+    {Nalith_C_Key_trk_EndInteraction, Nalith_trk_EndInteraction},        // 693
+    {Nalith_C_Key_trk_InteractionWait, Nalith_trk_InteractionWait},      // 696
+    {Nalith_C_Key_trk_ClimbSpot, Nalith_trk_ClimbSpot},                  // 707
     // CameraZone, entries 751-757.
     {CameraZone_C_Key_Start, CameraZone_trk_Start},
     {CameraZone_C_Key_Messages, CameraZone_trk_Messages},

@@ -24,12 +24,6 @@ std::vector<std::string>& Reports() {
     return reports;
 }
 
-// Her track functions that other work builds: recorders stand in for them.
-constexpr uint32_t kOtherTracks[] = {
-    Nalith_C_Key_trk_UseInteraction, Nalith_C_Key_trk_EndInteraction,
-    Nalith_C_Key_trk_InteractionWait,
-    Nalith_C_Key_trk_ClimbSpot,
-};
 constexpr uint32_t kOwnTracks[] = {
     Nalith_C_Key_trk_Init,      Nalith_C_Key_trk_Register,    Nalith_C_Key_trk_Main,
     Nalith_C_Key_trk_ClimbObstacle, Nalith_C_Key_trk_Upkeep,  Nalith_C_Key_trk_Messages,
@@ -37,6 +31,8 @@ constexpr uint32_t kOwnTracks[] = {
     Nalith_C_Key_trk_OrderAction, Nalith_C_Key_trk_Dead,      Nalith_C_Key_trk_Parked,
     Nalith_C_Key_trk_Look,      Nalith_C_Key_trk_Combat,      Nalith_C_Key_trk_Climb,
     Nalith_C_Key_trk_Ladder,    Nalith_C_Key_trk_LadderExit,  Nalith_C_Key_trk_StartRemarkWindow,
+    Nalith_C_Key_trk_UseInteraction, Nalith_C_Key_trk_EndInteraction, Nalith_C_Key_trk_InteractionWait,
+    Nalith_C_Key_trk_ClimbSpot,
 };
 }  // namespace
 
@@ -86,14 +82,12 @@ void CompanionTest::Build(const World& world) {
     face_object.position = {-6.0f, -6.0f, 0.0f};
     face_object.actions = 30;
     Add(face_object);
-    for (uint32_t key : kOtherTracks) BindRecorder(key);
     scriptmodel::ModelObject n;
     n.name = "Nalith";
     n.layout = "Nalith";
     n.position = world.at;
     n.tracks = world.tracks;
     n.functions.assign(std::begin(kOwnTracks), std::end(kOwnTracks));
-    n.functions.insert(n.functions.end(), std::begin(kOtherTracks), std::end(kOtherTracks));
     n.values = world.values;
     n.actions = 130;
     n.body = true;

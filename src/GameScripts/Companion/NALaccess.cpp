@@ -7,7 +7,6 @@
 #include "GameScripts/GameFlow/Global.h"
 #include "GameScripts/LevelContent/LevelObjects.h"
 #include "GameScripts/Companion/NALface.h"
-#include "Interim/CompanionHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"

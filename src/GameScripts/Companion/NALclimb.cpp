@@ -84,7 +84,9 @@ void Nalith_fn_bUseLadder(OBJ_tdst_GameObject* companion, int32_t* out) {
     const float length = Length(Sub(p1, p0));
     Float(Nalith_mf_LadderLength) = length;
     const float b = std::round(Length(Sub(p0, c)) * 2.0f) * 0.5f;
-    MATH_tdst_Vector u = Normalised(Horizontal(Sub(p1, p0)));
+    MATH_tdst_Vector facing{};
+    AI_EvalFunc_COLQueryDirectionGet_C(0, hit, &facing);
+    MATH_tdst_Vector u = Normalised(Horizontal(facing));
     if (Dot(u, Horizontal(Sub(c, here))) > 0.0f) u = Scale(u, -1.0f);
     int32_t& flags = Int(Nalith_mi_Flags);
     MATH_tdst_Vector start{};

@@ -9,7 +9,6 @@
 #include "GameScripts/Companion/NALpath.h"
 #include "GameScripts/Companion/NALtransition.h"
 #include "GameScripts/GameFlow/Global.h"
-#include "Interim/CompanionHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"

@@ -10,7 +10,6 @@
 #include "GameScripts/GameFlow/Global.h"
 #include "GameScripts/Companion/NALface.h"
 #include "GameScripts/Companion/NALreactions.h"
-#include "Interim/CompanionHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"

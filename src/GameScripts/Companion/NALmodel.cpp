@@ -8,7 +8,6 @@
 #include "GameScripts/Enemies/ActorManager.h"
 #include "GameScripts/GameFlow/GameStateLayout.h"
 #include "GameScripts/Companion/NALface.h"
-#include "Interim/CompanionHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"

@@ -5,7 +5,6 @@
 #include "GameScripts/Companion/NALaccess.h"
 #include "GameScripts/Companion/NALclimb.h"
 #include "GameScripts/Companion/NALtransition.h"
-#include "Interim/CompanionHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"
