@@ -230,7 +230,13 @@ void Nalith_fn_bDescendLedge(OBJ_tdst_GameObject* companion, int32_t* out) {
     if (Dot(d, Sub(c, position)) < 0.0f || Dot(t, Sight(me)) < 0.5f) return;
     if (Ray(Add(position, {0.0f, 0.0f, 1.0f}), Scale(t, 0.8f), 2)) return;
     const MATH_tdst_Vector beyond = Add(c, Scale(d, 0.3f));
-    if (Ray(Add(beyond, {0.0f, 0.0f, 0.5f}), {0.0f, 0.0f, -3.7f}, 2)) return;
+    // Nothing may stand on the edge's level beyond it (a rail, a step up);
+    // what lies below the edge is the drop, measured next.
+    if (Ray(Add(beyond, {0.0f, 0.0f, 0.5f}), {0.0f, 0.0f, -3.7f}, 2)) {
+        MATH_tdst_Vector top{};
+        AI_EvalFunc_COLRayHitPointGet_C(me, &top);
+        if (top.z > c.z) return;
+    }
     if (!Ray(beyond, {0.0f, 0.0f, -10.0f}, 2)) return;
     if (AI_EvalFunc_COLReportElementWordGet_C(me, 0xffff) & kNoDescentMaterial) return;
     MATH_tdst_Vector ground{}, normal{};
