@@ -387,12 +387,24 @@ class Descents : public Climbing {
 protected:
     static float Row(int i) { return -12.0f + 6.0f * float(i); }
     void StartWithPlatforms() {
-        const float heights[] = {1.2f, 3.0f, 1.2f};
-        for (int i = 0; i < 3; ++i) {
+        const float heights[] = {1.2f, 3.0f, 1.2f, 1.2f};
+        for (int i = 0; i < 4; ++i) {
             const float h = heights[i];
             AddEdge("Platform" + std::to_string(i), {i == 2 ? 18.0f : 0.0f, Row(i), 0.0f}, {0.0f, -1.0f, 0.0f},
                     {2.0f, 1.0f, h}, Line({2, -1, h}, {2, 1, h}, 0x1, {1, 0, 0}));
         }
+        // Below the fourth platform's edge a ramp falls 45 degrees from 1 m
+        // at the edge to the ground a metre out.
+        AddManifest(
+            "[mesh 0x0B1C0800]\npoint = 2 -1 1\npoint = 3 -1 0\npoint = 3 1 0\npoint = 2 1 1\nelement = 0\n"
+            "triangle = 0 1 2\ntriangle = 0 2 3\n\n[cob 0x0B1C0801]\nmesh = 0x0B1C0800\nmaterials = 0x0B100018\n"
+            "material = 1\n\n[cobset 0x0B1C0802]\ncob = 0x0B1C0801\n");
+        scriptmodel::ModelObject ramp;
+        ramp.name = "Ramp";
+        ramp.layout = "NalithOrder";
+        ramp.position = {0.0f, Row(3), 0.0f};
+        ramp.fields = "identity+ = ColMap\nstatus = HasCobs\nbox = 2 -1 0 3 1 1\ncobs = 0x0B1C0802\n";
+        Add(ramp);
         ASSERT_NO_FATAL_FAILURE(Start());
     }
     bool TryAt(int row, float h, int action) {
@@ -427,6 +439,7 @@ TEST_F(Descents, TheDropByHerPace) {
     ExpectNear(GetVector(her, "mv_TransSight", 0), kEast);
     EXPECT_TRUE(TryAt(1, 3.0f, 3)) << "3 m walking";
     EXPECT_FALSE(TryAt(2, 1.2f, 5)) << "no ground within 10 m";
+    EXPECT_TRUE(TryAt(3, 1.2f, 3)) << "steep ground below counts as a drop of 10 m";
 }
 
 TEST_F(Descents, NotWithoutAPathNorFacingAway) {
