@@ -19,6 +19,11 @@
 #include "GameScripts/Camera/CAMzoneCamera.h"
 #include "GameScripts/Camera/CAMzoneSwitch.h"
 #include "GameScripts/Camera/CAMzone.h"
+#include "GameScripts/Companion/NALclimb.h"
+#include "GameScripts/Companion/NALcombat.h"
+#include "GameScripts/Companion/NALface.h"
+#include "GameScripts/Companion/NALinteraction.h"
+#include "GameScripts/Companion/NALreactions.h"
 #include "GameScripts/Companion/NALfall.h"
 #include "GameScripts/Companion/NALlife.h"
 #include "GameScripts/Companion/NALmain.h"
@@ -363,6 +368,19 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {Nalith_C_Key_trk_Fall, Nalith_trk_Fall},                    // 698
     {Nalith_C_Key_trk_OrderAction, Nalith_trk_OrderAction},      // 702
     {Nalith_C_Key_trk_Dead, Nalith_trk_Dead},                    // 706
+    // Nalith (companion85): parking, the head look, ladders and ledges,
+    // combat, the remark window, interactions and climb spots.
+    {Nalith_C_Key_trk_Parked, Nalith_trk_Parked},                        // 687
+    {Nalith_C_Key_trk_Look, Nalith_trk_Look},                            // 700
+    {Nalith_C_Key_trk_Combat, Nalith_trk_Combat},                        // 699
+    {Nalith_C_Key_trk_Climb, Nalith_trk_Climb},                          // 698
+    {Nalith_C_Key_trk_Ladder, Nalith_trk_Ladder},                        // 703
+    {Nalith_C_Key_trk_LadderExit, Nalith_trk_LadderExit},                // 704
+    {Nalith_C_Key_trk_StartRemarkWindow, Nalith_trk_StartRemarkWindow},  // 705
+    {Nalith_C_Key_trk_UseInteraction, Nalith_trk_UseInteraction},        // 692
+    {Nalith_C_Key_trk_EndInteraction, Nalith_trk_EndInteraction},        // 693
+    {Nalith_C_Key_trk_InteractionWait, Nalith_trk_InteractionWait},      // 696
+    {Nalith_C_Key_trk_ClimbSpot, Nalith_trk_ClimbSpot},                  // 707
     // CameraZone, entries 751-757.
     {CameraZone_C_Key_Start, CameraZone_trk_Start},
     {CameraZone_C_Key_Messages, CameraZone_trk_Messages},

@@ -85,6 +85,7 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     // companion65
     &Nalith_gst_Layout,
     &NalithOrder_gst_Layout,
+    &NalithInteraction_gst_Layout,
     // flow64d
     &Sector_Manager_gst_Layout,
     &Sector_gst_Layout,

@@ -39,3 +39,8 @@ void GP13_MoonRods_fn_OnLeverAtLimit(OBJ_tdst_GameObject* puzzle, OBJ_tdst_GameO
 void ObjectRegistry_fn_HitObjectsAlongPath(OBJ_tdst_GameObject* registry, const MATH_tdst_Vector* from,
                                            const MATH_tdst_Vector* to);
 
+
+// ------------------------------------------------------------------ companion85
+// fn_PlayEventOnListeners: the object registry's listeners hear the level
+// object's event (the companion used the object).
+void fn_PlayEventOnListeners(OBJ_tdst_GameObject* object);

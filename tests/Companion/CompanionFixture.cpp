@@ -13,6 +13,7 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
 #include "fixtures/GlobalFixture.h"
 
 namespace companiontest {
@@ -23,18 +24,15 @@ std::vector<std::string>& Reports() {
     return reports;
 }
 
-// Her track functions that other work builds: recorders stand in for them.
-constexpr uint32_t kOtherTracks[] = {
-    Nalith_C_Key_trk_Parked,          Nalith_C_Key_trk_UseInteraction, Nalith_C_Key_trk_EndInteraction,
-    Nalith_C_Key_trk_InteractionWait, Nalith_C_Key_trk_Climb,          Nalith_C_Key_trk_Combat,
-    Nalith_C_Key_trk_Look,            Nalith_C_Key_trk_Ladder,         Nalith_C_Key_trk_LadderExit,
-    Nalith_C_Key_trk_StartRemarkWindow, Nalith_C_Key_trk_ClimbSpot,
-};
 constexpr uint32_t kOwnTracks[] = {
     Nalith_C_Key_trk_Init,      Nalith_C_Key_trk_Register,    Nalith_C_Key_trk_Main,
     Nalith_C_Key_trk_ClimbObstacle, Nalith_C_Key_trk_Upkeep,  Nalith_C_Key_trk_Messages,
     Nalith_C_Key_trk_Transition, Nalith_C_Key_trk_Jump,       Nalith_C_Key_trk_Fall,
-    Nalith_C_Key_trk_OrderAction, Nalith_C_Key_trk_Dead,
+    Nalith_C_Key_trk_OrderAction, Nalith_C_Key_trk_Dead,      Nalith_C_Key_trk_Parked,
+    Nalith_C_Key_trk_Look,      Nalith_C_Key_trk_Combat,      Nalith_C_Key_trk_Climb,
+    Nalith_C_Key_trk_Ladder,    Nalith_C_Key_trk_LadderExit,  Nalith_C_Key_trk_StartRemarkWindow,
+    Nalith_C_Key_trk_UseInteraction, Nalith_C_Key_trk_EndInteraction, Nalith_C_Key_trk_InteractionWait,
+    Nalith_C_Key_trk_ClimbSpot,
 };
 }  // namespace
 
@@ -78,18 +76,29 @@ void CompanionTest::Build(const World& world) {
     Add(sectors);
     AddPlain("Player", world.player_at, Nalith_C_Obj_Player);
     AddPlain("Target", {4.0f, 4.0f, 0.0f});
-    for (uint32_t key : kOtherTracks) BindRecorder(key);
+    scriptmodel::ModelObject face_object;
+    face_object.name = "Face";
+    face_object.layout = "NalithOrder";
+    face_object.position = {-6.0f, -6.0f, 0.0f};
+    face_object.actions = 30;
+    Add(face_object);
     scriptmodel::ModelObject n;
     n.name = "Nalith";
     n.layout = "Nalith";
     n.position = world.at;
     n.tracks = world.tracks;
     n.functions.assign(std::begin(kOwnTracks), std::end(kOwnTracks));
-    n.functions.insert(n.functions.end(), std::begin(kOtherTracks), std::end(kOtherTracks));
     n.values = world.values;
     n.actions = 130;
     n.body = true;
     n.fields = world.fields;
+    if (world.cob) {
+        // Her body's bounds stay the object's box.
+        std::string cob = AddCob(0x0B1C0F00u, {-0.3f, -0.3f, 0.2f}, {0.3f, 0.3f, 1.7f}, {});
+        const size_t box = cob.find("box = ");
+        cob.erase(box, cob.find('\n', box) + 1 - box);
+        n.fields += cob;
+    }
     Add(n);
     for (int i = 0; i < world.orders; ++i) {
         scriptmodel::ModelObject o;
@@ -105,6 +114,8 @@ void CompanionTest::Build(const World& world) {
     state = Object("GameState");
     registry = Object("ActorManager");
     target = Object("Target");
+    face = Object("Face");
+    SetObject(her, "mk_FaceObject", face);
     for (int i = 0; i < world.orders; ++i) orders.push_back(Object("Order" + std::to_string(i)));
     ASSERT_NE(her, nullptr);
     AI_EvalFunc_AIMainActorSet_C(player, 0);
@@ -117,6 +128,14 @@ void CompanionTest::Build(const World& world) {
 void CompanionTest::TearDown() {
     AI_gpfn_DiagErrorWatch = nullptr;
     scriptmodel::ScriptModelTest::TearDown();
+}
+
+bool CompanionTest::TakeTalk(float* seconds) {
+    if (AI_EvalFunc_ACTCurrentActionGet_C(face) != 22) return false;
+    if (seconds) *seconds = GetFloat(her, "mf_TalkFaceEnd") - AI_EvalFunc_TIMEGet_C();
+    AI_EvalFunc_ACTActionSet_C(face, 0);
+    SetFloat(her, "mf_TalkFaceEnd", 0.0f);
+    return true;
 }
 
 void CompanionTest::Place(OBJ_tdst_GameObject* o, MATH_tdst_Vector p) {

@@ -34,6 +34,8 @@ struct World {
     std::vector<std::string> state;
     // Further lines of her object (a skeleton).
     std::string fields;
+    // A collision box of her own (rays meet her: the player's line of sight).
+    bool cob = false;
 };
 
 class CompanionTest : public scriptmodel::ScriptModelTest {
@@ -49,6 +51,13 @@ protected:
     std::vector<OBJ_tdst_GameObject*> orders;
     // A plain object to walk to.
     OBJ_tdst_GameObject* target = nullptr;
+    // Her face object (an action kit; her mk_FaceObject).
+    OBJ_tdst_GameObject* face = nullptr;
+
+    // Whether she started talking since the last call (her face shows
+    // action 22); the talk is taken back so that the next one shows. The
+    // seconds the talk was to last go to *seconds.
+    bool TakeTalk(float* seconds = nullptr);
 
     // Stands her (and her kept position) at a place.
     void Place(OBJ_tdst_GameObject* o, MATH_tdst_Vector p);

@@ -86,12 +86,14 @@ TEST_F(OnFoot, FollowingPlansAgainOnlyBeyondOneAndAHalfArrivals) {
 TEST_F(OnFoot, OneFarRemarkPerRun) {
     Start({-14.5f, 0.5f, 0.0f}, {12.5f, 0.5f, 0.0f});
     Nalith_fn_FollowTarvo(her);
-    RunFrames(40);
+    int far_remarks = 0;
+    for (int frame = 0; frame < 40; ++frame) {
+        RunFrames(1);
+        float seconds = 0.0f;
+        if (TakeTalk(&seconds) && std::fabs(seconds - 1.5f) < 0.01f) ++far_remarks;
+    }
     EXPECT_EQ(Action(), 5) << "runs";
     EXPECT_EQ(GetInt(her, "mi_FarRemarkSaid"), 1);
-    int far_remarks = 0;
-    for (const auto& call : CallsOf("Nalith_fn_StartTalkFace"))
-        if (call[1] == 1.5) ++far_remarks;
     EXPECT_EQ(far_remarks, 1);
 }
 
@@ -196,8 +198,8 @@ TEST_F(Falls, BelowTheWorldTheMenuOpensOutsideState4) {
     }
 }
 
-// Still in the air: the descent is noted once, and a ledge is tried for
-// from 0.3 s on.
+// Still in the air: the descent is noted once; with no ledge near she
+// goes on falling.
 TEST_F(Falls, InTheAirTheDescentAndLedgeCatching) {
     Start();
     const MATH_tdst_Vector high{0.0f, 0.0f, 30.0f};
@@ -210,14 +212,10 @@ TEST_F(Falls, InTheAirTheDescentAndLedgeCatching) {
     EXPECT_NE(GetInt(her, "mi_Flags") & Nalith_C_Flag_Descending, 0);
     const float start = GetFloat(her, "mf_FallStartZ");
     EXPECT_GT(start, 29.0f);
-    EXPECT_TRUE(CallsOf("Nalith_fn_bGrabLedge").empty());
     RunFrames(20);
     EXPECT_EQ(GetFloat(her, "mf_FallStartZ"), start) << "noted once";
-    EXPECT_FALSE(CallsOf("Nalith_fn_bGrabLedge").empty());
-    // A caught ledge ends the frame; the track stays for the catch to change.
-    Answer("Nalith_fn_bGrabLedge", {1});
-    RunFrames(1);
     EXPECT_EQ(TrackOf(2), Fn(Nalith_C_Key_trk_Fall));
+    EXPECT_EQ(GetInt(her, "mi_State"), 2);
 }
 
 }  // namespace

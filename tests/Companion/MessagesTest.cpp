@@ -24,8 +24,7 @@ protected:
         AI_gppst_TestModelLayouts = nullptr;
         CompanionTest::TearDown();
     }
-    void Start() {
-        World w;
+    void Start(World w = {}) {
         w.tracks = {0, 0, 0, 0, Nalith_C_Key_trk_Upkeep};
         w.orders = 0;
         Build(w);
@@ -55,8 +54,9 @@ TEST_F(Messages, GoToTheSenderWithForcedRunAndInteraction) {
 }
 
 TEST_F(Messages, PlayerEventsTwiceWithin30SecondsClearTheRemarks) {
-    Start();
-    Answer("Nalith_fn_bCanTalkToTarvo", {1});
+    World w;
+    w.cob = true;
+    Start(w);
     SetObject(her, "mk_Destination", player);
     SetInt(her, "mi_Flags", Nalith_C_Flag_Following);
     RunFrames(60 * 31);
@@ -64,13 +64,13 @@ TEST_F(Messages, PlayerEventsTwiceWithin30SecondsClearTheRemarks) {
     RunFrames(1);
     const float first = GetFloat(her, "mf_PlayerRemarkFirst");
     EXPECT_NE(first, 0.0f);
-    EXPECT_EQ(CallsOf("Nalith_fn_StartTalkFace").size(), 1u) << "line 13 said";
+    EXPECT_TRUE(TakeTalk()) << "line 13 said";
     RunFrames(60);
     Send(2, 330, player);
     RunFrames(1);
     EXPECT_EQ(GetFloat(her, "mf_PlayerRemarkFirst"), 0.0f);
     EXPECT_EQ(GetFloat(her, "mf_PlayerRemarkLast"), 0.0f);
-    EXPECT_EQ(CallsOf("Nalith_fn_StartTalkFace").size(), 1u) << "nothing said the second time";
+    EXPECT_FALSE(TakeTalk()) << "nothing said the second time";
     // And again within 30 s of the first: both cleared once more.
     Send(2, 330, player);
     RunFrames(1);
@@ -97,16 +97,15 @@ TEST_F(Messages, ATalkPartnerMakesBothSpeakWithoutLineOfSight) {
     Add(partner);
     Start();
     OBJ_tdst_GameObject* other = Object("Partner");
-    // No line of sight to the player.
-    Answer("Nalith_fn_bCanTalkToTarvo", {0});
+    // No line of sight to the player: she has no collision a ray meets.
     Send(2, 338, target, other);
     RunFrames(1);
-    EXPECT_EQ(CallsOf("Nalith_fn_StartTalkFace").size(), 1u);
+    EXPECT_TRUE(TakeTalk());
     EXPECT_EQ(GetFloat(her, "mf_EventTimes", 1), 0.0f) << "the exchange is not a counted event";
     // Another object: a counted event, and no remark without line of sight.
     Send(2, 338, target, camera);
     RunFrames(1);
-    EXPECT_EQ(CallsOf("Nalith_fn_StartTalkFace").size(), 1u);
+    EXPECT_FALSE(TakeTalk());
     EXPECT_GT(GetFloat(her, "mf_EventTimes", 1), 0.0f);
 }
 
@@ -162,8 +161,7 @@ TEST_F(Messages, ResetAndLeavePlay) {
 
 class Hits : public CompanionTest {
 protected:
-    void Start() {
-        World w;
+    void Start(World w = {}) {
         w.tracks = {0, 0, 0, 0, Nalith_C_Key_trk_Upkeep};
         w.orders = 0;
         w.values = {"mi_ReactionsEnabled 0"};
@@ -180,10 +178,12 @@ TEST_F(Hits, TheThirdHitByThePlayerTurnsHerOnHim) {
     Start();
     Hit(player);
     Hit(player);
-    EXPECT_TRUE(CallsOf("Nalith_fn_JoinCombat").empty());
+    EXPECT_NE(TrackOf(2), Fn(Nalith_C_Key_trk_Combat));
+    EXPECT_NE(GetInt(her, "mi_State"), 5);
     Hit(player);
-    ASSERT_EQ(CallsOf("Nalith_fn_JoinCombat").size(), 1u);
-    EXPECT_EQ(CallsOf("Nalith_fn_JoinCombat")[0][1], 79.0);
+    // She joins the fight waiting (action 79, sub-state 5005).
+    EXPECT_EQ(TrackOf(2), Fn(Nalith_C_Key_trk_Combat));
+    EXPECT_EQ(GetInt(her, "mi_State"), 5);
     EXPECT_EQ(GetObject(her, "mk_CombatTarget"), player);
     EXPECT_EQ(GetInt(her, "mi_Life"), 2);
 }

@@ -69,7 +69,7 @@ TEST_F(Model, InitRunsOnceAndRestoresTheDefaultOrders) {
     OBJ_tdst_GameObject* sectors = Object(Nalith_C_Obj_SectorManager);
     EXPECT_EQ(GetInt(sectors, "mi_ActorCount"), 1);
     EXPECT_EQ(GetObject(sectors, "mo_Actors", 0), her);
-    EXPECT_EQ(TrackRunsOf(Nalith_C_Key_trk_Look).size(), 1u) << "track 3 takes the look track";
+    EXPECT_EQ(TrackOf(3), Fn(Nalith_C_Key_trk_Look)) << "track 3 takes the look track";
 }
 
 TEST_F(Model, ParkUnregistersByTheGameStateWords) {

@@ -151,14 +151,14 @@ TEST_F(Step, LadderCellsStartAClimb) {
     At(4.5f, 3.5f);
     Nalith_fn_FollowPathStep(her, 0);
     EXPECT_EQ(GetInt(her, "mi_PathStep"), 2);
-    EXPECT_TRUE(CallsOf("Nalith_fn_bUseLadder").empty());
     EXPECT_EQ(GetInt(her, "mi_LadderOnPath"), 0);
     // At point 2 (value 2) with point 1 (value 4): the climb starts.
     At(4.5f, 4.5f);
     SetInt(her, "mi_Flags", 0);
     Nalith_fn_FollowPathStep(her, 0);
-    EXPECT_EQ(CallsOf("Nalith_fn_bUseLadder").size(), 1u);
     EXPECT_EQ(GetInt(her, "mi_LadderOnPath"), 1);
+    // No ladder's line event stands there: nothing more starts.
+    EXPECT_NE(TrackOf(2), Fn(Nalith_C_Key_trk_Ladder));
 }
 
 class Plan : public CompanionTest {};

@@ -4,8 +4,9 @@
 #include <cmath>
 #include <set>
 
+#include "GameScripts/GameFlow/Global.h"
 #include "GameScripts/LevelContent/LevelObjects.h"
-#include "Interim/CompanionHooks.h"
+#include "GameScripts/Companion/NALface.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"
@@ -32,6 +33,12 @@ enum : int {
     kClimbSpotB,
     kTalkPartner,
     kBlocker,
+    kRegistry,
+    kMarker,
+    kLowTarget,
+    kShotSound,
+    kRestoreFace,
+    kRestoreGo,
     kFirstFunction,
 };
 
@@ -65,6 +72,12 @@ struct Refs {
             {AI_REF_Model, Nalith_C_Model_ClimbSpotB},
             {AI_REF_Model, Nalith_C_Model_TalkPartner},
             {AI_REF_Model, Nalith_C_Model_Blocker},
+            {AI_REF_GameObject, Nalith_C_Obj_ObjectRegistry},
+            {AI_REF_GameObject, Nalith_C_Obj_Marker},
+            {AI_REF_Model, Nalith_C_Model_LowTarget},
+            {AI_REF_SoundEvent, Nalith_C_Sound_Shot},
+            {AI_REF_GameObject, Nalith_C_Obj_RestoreFace},
+            {AI_REF_GameObject, Nalith_C_Obj_RestoreGo},
         };
         for (int i = 0; i < kFirstFunction; ++i) refs[i] = fixed[i];
         for (int i = 0; i < kFunctions; ++i) refs[kFirstFunction + i] = {AI_REF_Function, kFunctionKeys[i]};
@@ -87,6 +100,7 @@ uint32_t ModelWord(uint32_t model_key) {
         case Nalith_C_Model_ClimbSpotB: return Cached(kClimbSpotB);
         case Nalith_C_Model_TalkPartner: return Cached(kTalkPartner);
         case Nalith_C_Model_Blocker: return Cached(kBlocker);
+        case Nalith_C_Model_LowTarget: return Cached(kLowTarget);
         default: return 0;
     }
 }
@@ -143,6 +157,21 @@ OBJ_tdst_GameObject* ActorManager() { return CachedObject(kActorManager); }
 OBJ_tdst_GameObject* SectorManager() { return CachedObject(kSectorManager); }
 OBJ_tdst_GameObject* Director() { return CachedObject(kDirector); }
 OBJ_tdst_GameObject* MissileTemplate() { return CachedObject(kMissile); }
+OBJ_tdst_GameObject* Registry() { return CachedObject(kRegistry); }
+OBJ_tdst_GameObject* Marker() { return CachedObject(kMarker); }
+OBJ_tdst_GameObject* RestoreFaceObject() { return CachedObject(kRestoreFace); }
+OBJ_tdst_GameObject* RestoreGoObject() { return CachedObject(kRestoreGo); }
+uint32_t ShotSound() { return Cached(kShotSound); }
+
+bool CinematicRunning() {
+    int32_t running = 0;
+    if (OBJ_tdst_GameObject* global = Global()) Global_fn_bIsCinematicRunning(global, &running);
+    return running != 0;
+}
+
+void MoveMarker(const MATH_tdst_Vector& p) {
+    if (OBJ_tdst_GameObject* marker = Marker()) AI_EvalFunc_OBJPosSet_C(marker, &p);
+}
 
 int32_t GameStateInt(int32_t offset) {
     AI_Instance* state = enemybrain::VarsOf(GameState());

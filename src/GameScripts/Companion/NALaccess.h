@@ -70,6 +70,17 @@ OBJ_tdst_GameObject* ActorManager();
 OBJ_tdst_GameObject* SectorManager();
 OBJ_tdst_GameObject* Director();
 OBJ_tdst_GameObject* MissileTemplate();
+OBJ_tdst_GameObject* Registry();
+// The marker object her climbing and combat code moves to points of interest.
+OBJ_tdst_GameObject* Marker();
+// The two fixed objects a restore on one map sends her to.
+OBJ_tdst_GameObject* RestoreFaceObject();
+OBJ_tdst_GameObject* RestoreGoObject();
+// The sound event of her shot (bound word).
+uint32_t ShotSound();
+// Global's running-cinematic count is above 0.
+bool CinematicRunning();
+void MoveMarker(const MATH_tdst_Vector& p);
 // An int of GameState's variables (0 without GameState).
 int32_t GameStateInt(int32_t offset);
 // The function of her model bound to the key; null when her model has none.

@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "GameScripts/Companion/NALaccess.h"
+#include "GameScripts/Companion/NALclimb.h"
 #include "GameScripts/Companion/NALlife.h"
 #include "GameScripts/Companion/NALpath.h"
 #include "GameScripts/Companion/NALtransition.h"
 #include "GameScripts/GameFlow/Global.h"
-#include "Interim/CompanionHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"

@@ -4,11 +4,12 @@
 #include <cmath>
 
 #include "GameScripts/Companion/NALaccess.h"
+#include "GameScripts/Companion/NALcombat.h"
 #include "GameScripts/Companion/NALtransition.h"
 #include "GameScripts/Director/ActorDirector.h"
 #include "GameScripts/GameFlow/GameStateLayout.h"
 #include "GameScripts/GameFlow/Global.h"
-#include "Interim/CompanionHooks.h"
+#include "GameScripts/Companion/NALface.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"

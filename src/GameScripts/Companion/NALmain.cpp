@@ -4,10 +4,14 @@
 #include <cmath>
 
 #include "GameScripts/Companion/NALaccess.h"
+#include "GameScripts/Companion/NALclimb.h"
+#include "GameScripts/Companion/NALcombat.h"
 #include "GameScripts/Companion/NALfall.h"
 #include "GameScripts/Companion/NALpath.h"
 #include "GameScripts/Companion/NALtransition.h"
-#include "Interim/CompanionHooks.h"
+#include "GameScripts/Companion/NALface.h"
+#include "GameScripts/Companion/NALinteraction.h"
+#include "GameScripts/Companion/NALreactions.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"

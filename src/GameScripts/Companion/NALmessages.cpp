@@ -8,7 +8,8 @@
 #include "GameScripts/Companion/NALtransition.h"
 #include "GameScripts/Enemies/ActorManager.h"
 #include "GameScripts/GameFlow/Global.h"
-#include "Interim/CompanionHooks.h"
+#include "GameScripts/Companion/NALface.h"
+#include "GameScripts/Companion/NALreactions.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"
@@ -28,7 +29,7 @@ bool QueueEmpty() { return AI_EvalFunc_SNDVoiceQueueIsEmpty_C() != 0; }
 
 bool CanTalk(float distance, float eye) {
     int32_t can = 0;
-    Nalith_fn_bCanTalkToTarvo(Me(), &can, distance, eye);
+    Nalith_fn_bCanTalkToTarvo(Me(), &can, distance, 1, eye);
     return can != 0;
 }
 
@@ -234,7 +235,8 @@ void Nalith_fn_ProcessMessages(OBJ_tdst_GameObject* companion, int32_t* out, con
             if (PlayerDistance() < 2.0f && QueueEmpty() && CanTalk(2.0f, 1.5f)) {
                 Say(29, 0, 2.0f);
                 PlayerSays(16, 0, 0.1f);
-                Nalith_fn_StepAside(me);
+                int32_t ignored = 0;
+                Nalith_fn_StepAside(me, &ignored);
             }
             break;
         case 340:

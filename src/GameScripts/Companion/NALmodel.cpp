@@ -7,7 +7,7 @@
 #include "GameScripts/Director/ActorDirector.h"
 #include "GameScripts/Enemies/ActorManager.h"
 #include "GameScripts/GameFlow/GameStateLayout.h"
-#include "Interim/CompanionHooks.h"
+#include "GameScripts/Companion/NALface.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"

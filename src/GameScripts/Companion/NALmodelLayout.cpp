@@ -8,6 +8,7 @@ using T = AI_LayoutType;
 
 constexpr AI_tdst_LayoutInit Int(int32_t i) { return {i, {0.0f, 0.0f, 0.0f}}; }
 constexpr AI_tdst_LayoutInit Float(float f) { return {0, {f, 0.0f, 0.0f}}; }
+constexpr AI_tdst_LayoutInit None() { return {0, {100000.0f, 100000.0f, 100000.0f}}; }
 
 // clang-format off
 const AI_tdst_LayoutVar kVars[] = {
@@ -105,6 +106,31 @@ const AI_tdst_LayoutVar kVars[] = {
     {"mk_Destination", Nalith_mk_Destination, T::Object},
     {"mv_Position", Nalith_mv_Position, T::Vector},
     {"mk_CombatTarget", Nalith_mk_CombatTarget, T::Object},
+    {"mk_Ladder", Nalith_mk_Ladder, T::Object},
+    {"mf_LadderLength", Nalith_mf_LadderLength, T::Float},
+    {"mf_DestDistance", Nalith_mf_DestDistance, T::Float},
+    {"mf_HangStartTime", Nalith_mf_HangStartTime, T::Float},
+    {"mf_CombatStartTime", Nalith_mf_CombatStartTime, T::Float},
+    {"mv_AimDir", Nalith_mv_AimDir, T::Vector},
+    {"mf_AimPitch", Nalith_mf_AimPitch, T::Float},
+    {"mi_AimTurning", Nalith_mi_AimTurning, T::Int},
+    {"mf_AimTurnStart", Nalith_mf_AimTurnStart, T::Float},
+    {"mi_CallOutState", Nalith_mi_CallOutState, T::Int},
+    {"mf_TimeSeenClose", Nalith_mf_TimeSeenClose, T::Float},
+    {"mf_TimeUnseen", Nalith_mf_TimeUnseen, T::Float},
+    {"mi_SeenLastFrame", Nalith_mi_SeenLastFrame, T::Int},
+    {"mf_RemarkWindow", Nalith_mf_RemarkWindow, T::Float},
+    {"mf_RemarkWindowStart", Nalith_mf_RemarkWindowStart, T::Float},
+    {"mf_LastProximityRemark", Nalith_mf_LastProximityRemark, T::Float},
+    {"mf_InteractionStart", Nalith_mf_InteractionStart, T::Float},
+    {"mv_ClimbSpot", Nalith_mv_ClimbSpot, T::Vector, 0, 0, None()},
+    {"mv_ClimbSpotSight", Nalith_mv_ClimbSpotSight, T::Vector, 0, 0, None()},
+    {"mv_ClimbSpotCopy", Nalith_mv_ClimbSpotCopy, T::Vector, 0, 0, None()},
+    {"mi_PendingFaceAction", Nalith_mi_PendingFaceAction, T::Int},
+    {"mf_TalkFaceEnd", Nalith_mf_TalkFaceEnd, T::Float},
+    {"mv_HeadSight", Nalith_mv_HeadSight, T::Vector},
+    {"mv_HeadUp", Nalith_mv_HeadUp, T::Vector},
+    {"mf_LookTime", Nalith_mf_LookTime, T::Float},
 };
 
 const AI_tdst_LayoutVar kOrderVars[] = {
@@ -122,9 +148,18 @@ const AI_tdst_LayoutVar kOrderVars[] = {
     {"mf_TimeScalePeak", NalithOrder_mf_TimeScalePeak, T::Float, 0, 0, Float(0.5f)},
     {"mf_TimeScaleEnd", NalithOrder_mf_TimeScaleEnd, T::Float, 0, 0, Float(1.0f)},
 };
+
+const AI_tdst_LayoutVar kInteractionVars[] = {
+    {"mk_Occupant", NalithInteraction_mk_Occupant, T::Object},
+    {"mi_UseVariant", NalithInteraction_mi_UseVariant, T::Int},
+    {"mk_Partner", NalithInteraction_mk_Partner, T::Object},
+    {"mf_OccupiedWait", NalithInteraction_mf_OccupiedWait, T::Float},
+};
 // clang-format on
 
 }  // namespace
 
 const AI_tdst_ModelLayout Nalith_gst_Layout = {"Nalith", 0, Nalith_C_VarBufferSize, kVars};
 const AI_tdst_ModelLayout NalithOrder_gst_Layout = {"NalithOrder", 0, NalithOrder_C_VarBufferSize, kOrderVars};
+const AI_tdst_ModelLayout NalithInteraction_gst_Layout = {"NalithInteraction", Nalith_C_Model_SwitchInteraction,
+                                                          NalithInteraction_C_VarBufferSize, kInteractionVars};

@@ -48,6 +48,16 @@ constexpr uint32_t Nalith_C_Model_ClimbSpotA = 0x080015ABu;
 constexpr uint32_t Nalith_C_Model_ClimbSpotB = 0x32002572u;
 constexpr uint32_t Nalith_C_Model_TalkPartner = 0x32000F85u;
 constexpr uint32_t Nalith_C_Model_Blocker = 0xB6002471u;
+constexpr uint32_t Nalith_C_Model_LowTarget = 0x33000908u;       // aimed at low
+constexpr uint32_t Nalith_C_Obj_ObjectRegistry = 0xB60024A9u;
+constexpr uint32_t Nalith_C_Obj_Marker = 0xBB0000DDu;
+constexpr uint32_t Nalith_C_Sound_Shot = 0xF0060039u;
+// A restore while the game state holds this map key sends her to these two.
+constexpr uint32_t Nalith_C_Map_FixedRestore = 0x0D002504u;
+constexpr uint32_t Nalith_C_Obj_RestoreFace = 0x22014463u;
+constexpr uint32_t Nalith_C_Obj_RestoreGo = 0x22014464u;
+// No save is written while the game state holds this (the menu map).
+constexpr uint32_t Nalith_C_Map_NoSave = 0x0E00016Cu;
 
 // ------------------------------------------------------------------ sizes
 constexpr int32_t Nalith_C_PathSize = 99;      // the grid search's limit
@@ -150,7 +160,37 @@ constexpr int32_t Nalith_mv_TransStartAxisZ = 1812;
 constexpr int32_t Nalith_mk_Destination = 1828;       // fixed
 constexpr int32_t Nalith_mv_Position = 1832;          // fixed
 constexpr int32_t Nalith_mk_CombatTarget = 1860;      // fixed
-constexpr uint32_t Nalith_C_VarBufferSize = 1864;
+// Ladders and ledges.
+constexpr int32_t Nalith_mk_Ladder = 1864;
+constexpr int32_t Nalith_mf_LadderLength = 1868;
+constexpr int32_t Nalith_mf_DestDistance = 1872;
+constexpr int32_t Nalith_mf_HangStartTime = 1876;
+// Combat.
+constexpr int32_t Nalith_mf_CombatStartTime = 1880;
+constexpr int32_t Nalith_mv_AimDir = 1884;
+constexpr int32_t Nalith_mf_AimPitch = 1896;
+constexpr int32_t Nalith_mi_AimTurning = 1900;
+constexpr int32_t Nalith_mf_AimTurnStart = 1904;
+// Reactions to the player and call-outs.
+constexpr int32_t Nalith_mi_CallOutState = 1908;
+constexpr int32_t Nalith_mf_TimeSeenClose = 1912;
+constexpr int32_t Nalith_mf_TimeUnseen = 1916;
+constexpr int32_t Nalith_mi_SeenLastFrame = 1920;
+constexpr int32_t Nalith_mf_RemarkWindow = 1924;
+constexpr int32_t Nalith_mf_RemarkWindowStart = 1928;
+constexpr int32_t Nalith_mf_LastProximityRemark = 1932;
+// Interactions and climb spots.
+constexpr int32_t Nalith_mf_InteractionStart = 1936;
+constexpr int32_t Nalith_mv_ClimbSpot = 1940;
+constexpr int32_t Nalith_mv_ClimbSpotSight = 1952;
+constexpr int32_t Nalith_mv_ClimbSpotCopy = 1964;
+// Face and head.
+constexpr int32_t Nalith_mi_PendingFaceAction = 1976;
+constexpr int32_t Nalith_mf_TalkFaceEnd = 1980;
+constexpr int32_t Nalith_mv_HeadSight = 1984;
+constexpr int32_t Nalith_mv_HeadUp = 1996;
+constexpr int32_t Nalith_mf_LookTime = 2008;
+constexpr uint32_t Nalith_C_VarBufferSize = 2012;
 // clang-format on
 
 // Flag bits of mi_Flags.
@@ -161,7 +201,9 @@ enum : int32_t {
     Nalith_C_Flag_ComputeJump = 0x8,
     Nalith_C_Flag_ClimbSpotJump = 0x10,
     Nalith_C_Flag_Descending = 0x20,
+    Nalith_C_Flag_LetGo = 0x40,
     Nalith_C_Flag_ForcedRun = 0x80,
+    Nalith_C_Flag_LadderUp = 0x100,
     Nalith_C_Flag_Initialised = static_cast<int32_t>(0x80000000u),
 };
 
@@ -191,3 +233,15 @@ constexpr uint32_t NalithOrder_C_VarBufferSize = 52;
 // clang-format on
 
 extern const AI_tdst_ModelLayout NalithOrder_gst_Layout;
+
+// ------------------------------------------------------------------ interaction objects
+// What she reads of a switch-like interaction object (model 0x0a0004d2).
+// clang-format off
+constexpr int32_t NalithInteraction_mk_Occupant = 0;
+constexpr int32_t NalithInteraction_mi_UseVariant = 4;
+constexpr int32_t NalithInteraction_mk_Partner = 8;
+constexpr int32_t NalithInteraction_mf_OccupiedWait = 12;
+constexpr uint32_t NalithInteraction_C_VarBufferSize = 16;
+// clang-format on
+
+extern const AI_tdst_ModelLayout NalithInteraction_gst_Layout;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "GameScripts/Companion/NALaccess.h"
+#include "GameScripts/Companion/NALcombat.h"
 #include "GameScripts/Companion/NALfall.h"
 #include "GameScripts/Companion/NALlife.h"
 #include "GameScripts/Companion/NALmessages.h"
@@ -10,7 +11,6 @@
 #include "GameScripts/Companion/NALpath.h"
 #include "GameScripts/Companion/NALtransition.h"
 #include "GameScripts/Enemies/ActorManagerTargets.h"
-#include "Interim/CompanionHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "GameScripts/Companion/NALaccess.h"
+#include "GameScripts/Companion/NALclimb.h"
 #include "GameScripts/Companion/NALtransition.h"
-#include "Interim/CompanionHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"

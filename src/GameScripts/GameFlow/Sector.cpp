@@ -4,6 +4,7 @@
 
 #include "GameScripts/AIcompiled.h"
 #include "GameScripts/Camera/CAMmanagerTracks.h"
+#include "GameScripts/Companion/NALface.h"
 #include "GameScripts/Companion/NALmodel.h"
 #include "GameScripts/Enemies/EnemyBrainAccess.h"
 #include "GameScripts/GameFlow/GameStateLayout.h"
@@ -17,7 +18,6 @@
 #include "GameScripts/Hero/TarvoState.h"
 #include "GameScripts/Hero/TarvoWeapons.h"
 #include "GameScripts/LevelContent/LevelObjects.h"
-#include "Interim/CompanionHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_colbv.h"
@@ -562,7 +562,7 @@ void Sector_fn_RestoreAtCheckpoint(OBJ_tdst_GameObject* sector) {
             Nalith_fn_SetCombatAllowed(companion, 0);
         }
         int32_t kept = 0;
-        Nalith_fn_bIsPlaceKept(companion, &kept);
+        Nalith_fn_bHasSavedStateOrBusy(companion, &kept);
         if (!kept && Ref(Sector_mo_CompanionSpot) != 0) {
             if (OBJ_tdst_GameObject* spot = AI_pst_LiveObject(Ref(Sector_mo_CompanionSpot)))
                 AI_EvalFunc_OBJMatrixCopy_C(companion, spot);
