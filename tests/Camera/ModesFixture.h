@@ -49,6 +49,9 @@ protected:
         // otherwise only the words the camera reads.
         bool hero = false;
         std::vector<std::string> player_values;
+        // With the hero's layout: an action kit of this many actions, so
+        // that his current action can be set.
+        int player_actions = 0;
     };
 
     // Zones are added (AddZone) before.
@@ -87,6 +90,7 @@ protected:
             hero.key = kPlayerKey;
             hero.position = w.player_at;
             hero.values = w.player_values;
+            hero.actions = w.player_actions;
             Add(hero);
         } else {
             AddPlayer(w.player_at, w.player_values);
