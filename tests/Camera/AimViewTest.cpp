@@ -54,8 +54,15 @@ protected:
         WOR_tdst_View* v = AI_ViewOfIndex(0);
         ASSERT_TRUE(v && v->pst_Display);
         WOR_ViewFollowObject(v);
-        DSP_CameraSetFromMatrix(&v->pst_Display->st_Camera, &v->st_CameraMatrix);
-        DSP_CameraComputeView(&v->pst_Display->st_Camera);
+        DisplayRecord* d = v->pst_Display;
+        DSP_CameraSetFromMatrix(&d->st_Camera, &v->st_CameraMatrix);
+        d->st_Camera.f_FieldOfView = v->f_FieldOfView;
+        d->st_Camera.f_ViewportScaleX = v->af_Viewport[2] > 0.0f ? v->af_Viewport[2] : 1.0f;
+        d->st_Camera.f_ViewportScaleY = v->af_Viewport[3] > 0.0f ? v->af_Viewport[3] : 1.0f;
+        // A headless display has no size of its own: a small screen stands in.
+        const int32_t width = d->l_Width > 0 ? d->l_Width : 640, height = d->l_Height > 0 ? d->l_Height : 480;
+        DSP_CameraSetupScreen(&d->st_ScreenFit, &d->st_Camera, width, height);
+        DSP_CameraComputeView(&d->st_Camera);
     }
     float HeadScreenY() {
         const MATH_tdst_Vector head{kAnchor.x, kAnchor.y, kAnchor.z + 1.85f};
