@@ -9,7 +9,10 @@
 // and sends the message as they would.
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "GameScripts/Camera/CAMcameraLayout.h"
 #include "GameScripts/Camera/CAMtransition.h"
@@ -21,6 +24,7 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 #include "PCShell/PCtimer.h"
 #include "Platform/Kernel/VirtualMemory.h"
+#include "SampleFolder.h"
 #include "ScriptedHarbour.h"
 
 namespace sampletest {
@@ -139,6 +143,38 @@ TEST_F(SampleCameraViews, AFinishingBlowFilmsTheStruckPointUntilTheActionChanges
     ASSERT_TRUE(StepUntil(160, [&] { return Var<int32_t>(camera_, Camera_mi_SequenceRequest) == 0; }));
     const MATH_tdst_Vector back = At(camera_);
     EXPECT_LT(std::hypot(back.x - before.x, back.y - before.y), 1.0f) << "given back where it was";
+}
+
+// The game itself under camera-views.input: the pictures before, during
+// and after the close view. Filmed from the hero's head the quay looks
+// otherwise than from behind him, and the step takes the camera away again.
+TEST(SampleCameraViewsRun, TheCloseViewsPicturesComeFromElsewhere) {
+    SampleFolder& game = SampleFolder::Shared();
+    ASSERT_TRUE(game.Built()) << game.output();
+    for (int i = 0; i < 3; ++i) std::remove((game / ("Screenshot000" + std::to_string(i) + ".BMP")).c_str());
+    testsupport::TempDir runtime;
+    const testsupport::ProcessResult r =
+        testsupport::RunProcess(game / "TarvoOfOstrel", {}, game.path(),
+                                {{"QAR_HEADLESS", "1"},
+                                 {"QAR_FRAMES", "270"},
+                                 {"QAR_SCREENSHOT_AT", "150,200,260"},
+                                 {"QAR_RUNTIME_DIR", runtime.path()},
+                                 {"QAR_INPUT_SCRIPT", ManifestDir() + "/camera-views.input"}});
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::vector<std::string> pictures;
+    for (int i = 0; i < 3; ++i) {
+        pictures.push_back(game.dir().Read("game/Screenshot000" + std::to_string(i) + ".BMP"));
+        ASSERT_GT(pictures.back().size(), 54u + 800u * 600u * 3u - 1u) << "picture " << i;
+    }
+    // The mean difference of the pixels' channels, 0-255.
+    auto change = [](const std::string& a, const std::string& b) {
+        double sum = 0.0;
+        const size_t n = std::min(a.size(), b.size());
+        for (size_t i = 54; i < n; ++i) sum += std::abs(int(uint8_t(a[i])) - int(uint8_t(b[i])));
+        return sum / double(n - 54);
+    };
+    EXPECT_GT(change(pictures[0], pictures[1]), 20.0) << "into the close view";
+    EXPECT_GT(change(pictures[1], pictures[2]), 20.0) << "out of it";
 }
 
 }  // namespace
