@@ -186,5 +186,24 @@ TEST_F(AutoFrame, OffScreenCodesStayAfterTheTargetComesBack) {
     }
 }
 
+TEST_F(AutoFrame, TheWallProbeFlagsTheSidesWithAWallWithinReach) {
+    ASSERT_NO_FATAL_FAILURE(Load());
+    // The fixture's wall stands at x 5-6: rays of 8 + the least offset (4)
+    // from 2 above the anchor.
+    struct Case {
+        float x;
+        int32_t pos_x;
+    };
+    for (const Case c : {Case{1.5f, 1}, Case{0.5f, 0}}) {
+        SCOPED_TRACE(c.x);
+        SetVector(camera, "mv_ActorAnchor", {c.x, 0.0f, 0.0f});
+        Camera_fn_ProbeWallsAroundTarget(camera);
+        EXPECT_EQ(GetInt(camera, "mi_WallPosX"), c.pos_x);
+        EXPECT_EQ(GetInt(camera, "mi_WallNegX"), 0);
+        EXPECT_EQ(GetInt(camera, "mi_WallPosY"), 0);
+        EXPECT_EQ(GetInt(camera, "mi_WallNegY"), 0);
+    }
+}
+
 }  // namespace
 }  // namespace cammodes
