@@ -173,6 +173,52 @@ TEST_F(ActionShots, LookingAgainstThePlayerTheReturnNeverTakesTheFirstPlace) {
     EXPECT_LT(Distance(GetVector(camera, "mv_ReturnPosition"), first), 1e-5f);
 }
 
+class AttackerNear : public ActionShots {
+protected:
+    void SetUp() override {
+        ActionShots::SetUp();
+        // An enemy of the brain's model beside the hero, and the director
+        // that tells its status.
+        scriptmodel::ModelObject attacker;
+        attacker.name = "Attacker";
+        attacker.layout = "EnemyBrain";
+        attacker.position = {kHeroAt.x + 2.0f, kHeroAt.y, kHeroAt.z};
+        Add(attacker);
+        AddPlain("Director", {0.0f, -12.0f, 0.0f}, camplace::kDirectorKey);
+        ASSERT_NO_FATAL_FAILURE(LoadShots());
+        brain = Object("Attacker");
+        SetObject(camera, "mk_Targets", brain, 1);
+        SetInt(camera, "mi_TargetCount", 2);
+    }
+    // One trigger of the type with its chance forced; whether it was shown.
+    bool Shoots(int32_t type) {
+        SetFloat(camera, "mf_ShotCooldown", 2.0f);
+        SetInt(camera, "mi_ForceShot", 1);
+        ForceB(1);
+        if (type == 2) Move(1144, 591);
+        if (type == 3) Move(1601);
+        Update();
+        const bool shown = Shown();
+        // The move ends (a type-2 shot lasts half a second longer).
+        Move(1000);
+        for (int i = 0; i < 8 && GetInt(camera, "mi_ActionShot") != 0; ++i) Update();
+        EXPECT_EQ(GetInt(camera, "mi_ActionShot"), 0);
+        return shown;
+    }
+    OBJ_tdst_GameObject* brain = nullptr;
+};
+
+TEST_F(AttackerNear, AnAttackerWithinThreeMetresRefusesTheShotsOfTheHerosBlows) {
+    Answer("EnemyBrain_fn_iGetStatusValue", {16});
+    EXPECT_FALSE(Shoots(2)) << "attacking, 2 m off";
+    EXPECT_TRUE(Shoots(3)) << "type 3 does not look for attackers";
+    PutAt(brain, {kHeroAt.x + 3.5f, kHeroAt.y, kHeroAt.z});
+    EXPECT_TRUE(Shoots(2)) << "3.5 m off";
+    PutAt(brain, {kHeroAt.x + 2.0f, kHeroAt.y, kHeroAt.z});
+    Answer("EnemyBrain_fn_iGetStatusValue", {4});
+    EXPECT_TRUE(Shoots(2)) << "near, but not attacking";
+}
+
 class ShotCandidates : public ActionShots {
 protected:
     int32_t Choose(int32_t type) {
@@ -212,12 +258,15 @@ TEST_F(ShotCandidates, EachTypeOffersItsTableAndTypeThreeLosesItsOverheadWhenFor
     EXPECT_LT(Distance(Candidate(0), {a.x + 1.5f, a.y, a.z + 1.0f}), 1e-3f);
 }
 
-TEST_F(ShotCandidates, WithoutAnInteractionObjectThereIsNoShot) {
+TEST_F(ShotCandidates, WithoutALiveInteractionObjectThereIsNoShot) {
     ASSERT_NO_FATAL_FAILURE(LoadShots());
-    SetObject(player, "mo_TargetActor", nullptr);
-    for (int32_t type : {1, 2, 3, 4, 6}) {
-        EXPECT_EQ(Choose(type), 0);
-        EXPECT_EQ(Present(), 0);
+    // None, and a reference that names no loaded object (one that has gone).
+    for (int32_t reference : {0, 0x0badf00c}) {
+        SetInt(player, "mo_TargetActor", reference);
+        for (int32_t type : {1, 2, 3, 4, 6}) {
+            EXPECT_EQ(Choose(type), 0);
+            EXPECT_EQ(Present(), 0);
+        }
     }
 }
 
