@@ -182,5 +182,36 @@ TEST_F(CombatCamera, TheFightsEndGivesTheCameraBack) {
     EXPECT_EQ(GetInt(camera, "mi_OrbitActive"), 1);
 }
 
+
+TEST_F(CombatCamera, AZoneThatAsksForItsAlternativeFieldOfViewTakesOverTheFight) {
+    // Touch kind 2: the actor counts as touching neither zone.
+    const uint32_t here = AddZone("Here", {-6.0f, 0.0f, 2.0f}, {"mi_ZoneType 4"});
+    const uint32_t wide = AddZone("Wide", {-6.0f, 2.0f, 2.0f}, {"mi_ZoneType 4"});
+    ASSERT_NO_FATAL_FAILURE(Load());
+    OBJ_tdst_GameObject* z_here = Object(here);
+    OBJ_tdst_GameObject* z_wide = Object(wide);
+    for (OBJ_tdst_GameObject* z : {z_here, z_wide}) SetInt(z, "mi_TagDetectionZone", 2);
+    SetInt(z_here, "mi_Priority", 1);
+    SetInt(z_wide, "mi_Priority", 2);
+    SetObject(camera, "mk_CurrentZone", z_here);
+    SetObject(camera, "mk_ActiveZones", z_wide, 0);
+    SetInt(camera, "mi_NewActiveZone", 1);
+    // Just after a rewind the choice keeps zones the actor does not touch.
+    SetInt(camera, "mi_RewindView", 1);
+    // Without its switch the chosen zone does not take over.
+    Camera_fn_CheckCombatZoneChange(camera);
+    EXPECT_EQ(GetObject(camera, "mk_CurrentZone"), z_here);
+    EXPECT_EQ(GetInt(camera, "mi_ZoneChanged"), 0);
+    ASSERT_EQ(GetObject(camera, "mk_ActiveZones", 0), z_wide);
+    // With it, it becomes current, the left one its alternative.
+    SetInt(z_wide, "mi_UseAltFov", 1);
+    Camera_fn_CheckCombatZoneChange(camera);
+    EXPECT_EQ(GetObject(camera, "mk_CurrentZone"), z_wide);
+    EXPECT_EQ(GetObject(camera, "mk_AlternativeZone"), z_here);
+    EXPECT_EQ(GetInt(camera, "mi_ZoneChanged"), 1);
+    EXPECT_EQ(GetObject(camera, "mk_ActiveZones", 0), nullptr);
+    EXPECT_EQ(GetInt(camera, "mi_NewActiveZone"), 0) << "no active zone is left";
+}
+
 }  // namespace
 }  // namespace cammodes
