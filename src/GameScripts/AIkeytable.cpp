@@ -24,6 +24,10 @@
 #include "GameScripts/Companion/NALface.h"
 #include "GameScripts/Companion/NALinteraction.h"
 #include "GameScripts/Companion/NALreactions.h"
+#include "GameScripts/Camera/CAMaimView.h"
+#include "GameScripts/Camera/CAMcloseView.h"
+#include "GameScripts/Camera/CAMcombatOrbit.h"
+#include "GameScripts/Camera/CAMsequence.h"
 #include "GameScripts/Companion/NALfall.h"
 #include "GameScripts/Companion/NALlife.h"
 #include "GameScripts/Companion/NALmain.h"
@@ -316,6 +320,14 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {Camera_C_Key_trk_Services, Camera_trk_Services},
     // Camera, entry 748: the transition camera.
     {Camera_C_Key_trk_Transition, Camera_trk_Transition},
+    // Camera, entries 745, 746, 749 and 750: the close view, the removal
+    // callback, the aim view and the attack-sequence view.
+    {Camera_C_Key_trk_CloseView, Camera_trk_CloseView},
+    {Camera_C_Key_OnRemoved, Camera_trk_OnRemoved},
+    {Camera_C_Key_trk_AimView, Camera_trk_AimView},
+    {Camera_C_Key_trk_AttackSequence, Camera_trk_AttackSequence},
+    // Camera, entry 747: the combat orbit camera.
+    {Camera_C_Key_trk_CombatOrbit, Camera_trk_CombatOrbit},
     // EnemyBrain, entries 577-616: the decision loops, the engagement track
     // and the action tracks, and entry 589, the start-up (track 1, once).
     {EnemyBrain_C_Key_trk_AttackPlay, EnemyBrain_trk_AttackPlay},              // 577

@@ -7,7 +7,7 @@
 // track runs alone as the interpreter would run it (RunTrack), with the
 // frame time in the test's hands. The tests set the sticks in Global's
 // arrays, as Global's own track would. The functions the camera's tracks
-// put on track 2 that other Parts build are recorders.
+// put on tracks that these tests do not follow are recorders.
 
 #include <array>
 #include <cmath>
@@ -49,6 +49,9 @@ protected:
         // otherwise only the words the camera reads.
         bool hero = false;
         std::vector<std::string> player_values;
+        // With the hero's layout: an action kit of this many actions, so
+        // that his current action can be set.
+        int player_actions = 0;
     };
 
     // Zones are added (AddZone) before.
@@ -87,6 +90,7 @@ protected:
             hero.key = kPlayerKey;
             hero.position = w.player_at;
             hero.values = w.player_values;
+            hero.actions = w.player_actions;
             Add(hero);
         } else {
             AddPlayer(w.player_at, w.player_values);
@@ -181,13 +185,14 @@ protected:
 
     // Track functions of other Parts the camera's tracks put on tracks.
     static constexpr uint32_t kRecorded[] = {
-        Camera_C_Key_ZoneCamera, Camera_C_Key_FreecamZone, Camera_C_Key_Hold,      Camera_C_Key_CombatOrbit,
-        Camera_C_Key_ZoneChange, Camera_C_Key_ZoneSwitcher, Camera_C_Key_CloseView, Camera_C_Key_AimView,
-        kAttackSequenceKey,      kExternalTrackKey,       kWaypointCameraKey,
+        Camera_C_Key_ZoneCamera,  Camera_C_Key_FreecamZone, Camera_C_Key_Hold,  Camera_C_Key_ZoneChange,
+        Camera_C_Key_ZoneSwitcher, kExternalTrackKey,       kWaypointCameraKey,
     };
-    // This branch's tracks.
-    static constexpr uint32_t kOwn[] = {Camera_C_Key_OrbitCamera, Camera_C_Key_DebugFlyCamera,
-                                        Camera_C_Key_trk_Supervisor, Camera_C_Key_trk_Transition};
+    // The camera's own tracks these tests run as they are.
+    static constexpr uint32_t kOwn[] = {Camera_C_Key_OrbitCamera,     Camera_C_Key_DebugFlyCamera,
+                                        Camera_C_Key_trk_Supervisor, Camera_C_Key_trk_Transition,
+                                        Camera_C_Key_CombatOrbit,    Camera_C_Key_CloseView,
+                                        Camera_C_Key_AimView,        kAttackSequenceKey};
 
     OBJ_tdst_GameObject* manager_object = nullptr;
     OBJ_tdst_GameObject* global_object = nullptr;

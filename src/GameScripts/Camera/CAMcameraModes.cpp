@@ -2,17 +2,21 @@
 
 #include "GameScripts/AIcompiled.h"
 #include "GameScripts/Camera/CAMcameraLayout.h"
+#include "GameScripts/Camera/CAMcameraTime.h"
 #include "GameScripts/Camera/CAMcameraVars.h"
 #include "GameScripts/Camera/CAMmanager.h"
 #include "GameScripts/Camera/CAMmanagerLayout.h"
 #include "GameScripts/Camera/CAMzone.h"
 #include "GameScripts/Camera/CAMzoneLayout.h"
+#include "GameScripts/Hero/TarvoState.h"
 #include "GameScripts/LevelContent/CinematicLayout.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 
 namespace {
 
 constexpr uint32_t kManagerKey = 0xb60024edu;
+constexpr uint32_t kPlayerKey = 0xcc000431u;
+constexpr int32_t kLedgeSequence = 8;
 
 const AI_tdst_KeyRef kRefs[] = {
     {AI_REF_Function, Camera_C_Key_ZoneCamera},
@@ -22,8 +26,9 @@ const AI_tdst_KeyRef kRefs[] = {
     {AI_REF_Function, Camera_C_Key_Hold},
     {AI_REF_Function, Camera_C_Key_CombatOrbit},
     {AI_REF_GameObject, kManagerKey},
+    {AI_REF_GameObject, kPlayerKey},
 };
-enum { kZoneCamera, kFreecamZone, kOrbitCamera, kDebugFlyCamera, kHold, kCombatOrbit, kManager, kRefCount };
+enum { kZoneCamera, kFreecamZone, kOrbitCamera, kDebugFlyCamera, kHold, kCombatOrbit, kManager, kPlayer, kRefCount };
 AI_tdst_RefCache<kRefCount> g_cache{kRefs, {}};
 uint32_t g_stamp = ~0u;
 
@@ -96,9 +101,16 @@ void Camera_fn_UpdateMode(OBJ_tdst_GameObject* camera, int32_t track) {
             break;
         case 4:
             if (CAM_Int(self, Camera_mi_SequenceRequest)) {
-                // A cinematic drops a running attack sequence.
+                // A cinematic drops a running attack sequence. The ledge
+                // move switched the player's pad off and may hold the time
+                // effect: without its end step they are given back here.
                 CAM_Int(self, Camera_mi_SequencePhase) = 0;
                 CAM_Int(self, Camera_mi_SequenceRequest) = 0;
+                if (CAM_Int(self, Camera_mi_SequenceKind) == kLedgeSequence) {
+                    if (OBJ_tdst_GameObject* player = AI_pst_LiveObject(g_cache.aul_Values[kPlayer]))
+                        Tarvo_fn_SetPadInputEnabled(player, 1);
+                    Camera_fn_EndTimeEffect(camera);
+                }
             }
             CAM_Int(self, Camera_mi_CurrentMode) = 4;
             AI_EvalFunc_AITrackClear_C(3);

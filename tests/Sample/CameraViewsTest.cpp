@@ -1,0 +1,181 @@
+// The camera's special views in the harbour. In the quay's fight the hero,
+// in his combat view next to the guard the actor registry lists, gets the
+// combat orbit camera; standing, pad button 7 (F in the default bindings,
+// camera-views.input) takes the camera to his head after the transition
+// and a step takes it back; the message that a finishing move sends the
+// camera (217) films the struck point from beside it until his action
+// changes. The hero's combat view and his finishing
+// moves are his own models' (not built yet): the test puts him in the view
+// and sends the message as they would.
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "GameScripts/Camera/CAMcameraLayout.h"
+#include "GameScripts/Camera/CAMtransition.h"
+#include "GameScripts/Hero/TarvoLayout.h"
+#include "Libraries/AIinterp/Sources/AIload.h"
+#include "Libraries/AIinterp/Sources/AIstruct.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
+#include "PCShell/PCtimer.h"
+#include "Platform/Kernel/VirtualMemory.h"
+#include "SampleFolder.h"
+#include "ScriptedHarbour.h"
+
+namespace sampletest {
+namespace {
+
+constexpr uint32_t kCombatOrbit = 0x5500003Eu, kCloseView = 0x5500002Du, kSequence = 0x9000114Bu;
+constexpr uint32_t kTransition = 0x55000040u;
+
+// The input layer times presses by the program's clock: here that clock is
+// the stepped one, as in a game that keeps up.
+const uint64_t* g_stepped_clock = nullptr;
+float SteppedSeconds() { return g_stepped_clock ? float(double(*g_stepped_clock) * 1e-6) : 0.0f; }
+
+class SampleCameraViews : public ScriptedHarbour {
+protected:
+    void SetUp() override {
+        ScriptedHarbour::SetUp();
+        g_stepped_clock = &clock_;
+        PC_SetTimeSource(&SteppedSeconds);
+    }
+    void TearDown() override {
+        PC_SetTimeSource(nullptr);
+        g_stepped_clock = nullptr;
+        ScriptedHarbour::TearDown();
+    }
+    // The harbour started under an input script of the sample.
+    void Begin(testsupport::TestDisplay& display, const char* input) {
+        ASSERT_NO_FATAL_FAILURE(OpenKeyboard());
+        ASSERT_NO_FATAL_FAILURE(Start(display));
+        hero_ = Loaded("Hero");
+        camera_ = Loaded("HarbourCamera");
+        ASSERT_TRUE(hero_ && camera_);
+        ASSERT_NO_FATAL_FAILURE(PlayInput(input));
+    }
+    template <typename X>
+    static X& Var(OBJ_tdst_GameObject* o, int32_t offset) {
+        return *reinterpret_cast<X*>(AI_pst_GetInstance(o)->pc_VarsBuffer + offset);
+    }
+    bool Track2Is(uint32_t key) const {
+        const uint32_t a = AI_ResolveKey(AI_C_Type_Function, key);
+        if (a == key || a == 0xFFFFFFFFu) return false;
+        return AI_pst_GetInstance(camera_)->apst_Tracks[2] == plat::FromEngineAddress(a);
+    }
+    static MATH_tdst_Vector At(OBJ_tdst_GameObject* o) { return o->pst_Matrices[0].T; }
+
+    OBJ_tdst_GameObject* hero_ = nullptr;
+    OBJ_tdst_GameObject* camera_ = nullptr;
+};
+
+TEST_F(SampleCameraViews, TheFightNextToTheGuardGetsTheCombatOrbitCamera) {
+    testsupport::TestDisplay display;
+    ASSERT_NO_FATAL_FAILURE(Begin(display, "guard-fight.input"));
+    StepTo(630);
+    ASSERT_EQ(Var<int32_t>(hero_, Tarvo_mi_BehaviourState), 10) << "in the fight stance before the guard";
+    ASSERT_EQ(Var<int32_t>(camera_, Camera_mi_TargetCount), 1) << "the guard is the camera's target";
+    ASSERT_FALSE(Track2Is(kCombatOrbit));
+    Var<int32_t>(hero_, Tarvo_mi_CombatView) = 1;
+    const bool orbit = StepUntil(660, [&] { return Track2Is(kCombatOrbit); });
+    ASSERT_TRUE(orbit) << "no combat orbit within 30 frames";
+    EXPECT_EQ(Var<int32_t>(camera_, Camera_mi_OrbitActive), 1);
+    Step();
+    // It orbits 8 + an offset within its limits from the hero.
+    const float offset = Var<float>(camera_, Camera_mf_DistanceOffset);
+    EXPECT_GE(offset, Var<float>(camera_, Camera_mf_MinDistanceOffset));
+    EXPECT_LE(offset, Var<float>(camera_, Camera_mf_MaxDistanceOffset) - 0.2f);
+    // The guard struck down, no target is left: the camera goes back.
+    EXPECT_TRUE(StepUntil(700, [&] { return !Track2Is(kCombatOrbit); }));
+    EXPECT_EQ(Var<int32_t>(camera_, Camera_mi_TargetCount), 0);
+}
+
+TEST_F(SampleCameraViews, ButtonSevenGivesTheCloseViewAndAStepEndsIt) {
+    testsupport::TestDisplay display;
+    ASSERT_NO_FATAL_FAILURE(Begin(display, "camera-views.input"));
+    StepTo(159);
+    ASSERT_NE(Var<uint32_t>(camera_, Camera_mk_CurrentZone), 0u) << "on the quay, in its zone";
+    const MATH_tdst_Vector stood = At(hero_);
+    // The press: the transition of type 0.
+    ASSERT_TRUE(StepUntil(166, [&] { return Track2Is(kTransition); }));
+    const int pressed = frame_;
+    EXPECT_EQ(Var<int32_t>(camera_, Camera_mi_SubMode), 1);
+    // 0.25 s later the close view, at his head.
+    ASSERT_TRUE(StepUntil(pressed + 20, [&] { return Track2Is(kCloseView); }));
+    EXPECT_GE(frame_ - pressed, 14);
+    StepTo(220);
+    EXPECT_TRUE(Track2Is(kCloseView));
+    const MATH_tdst_Vector head = At(camera_);
+    EXPECT_LT(std::hypot(head.x - stood.x, head.y - stood.y), 0.5f);
+    EXPECT_GT(head.z, stood.z + 1.0f);
+    // One step: back through the transition of type 3.
+    ASSERT_TRUE(StepUntil(245, [&] { return Track2Is(kTransition); }));
+    EXPECT_EQ(Var<int32_t>(camera_, Camera_mi_TransitionType), Camera_C_Trans_LeaveClose);
+    EXPECT_EQ(Var<int32_t>(camera_, Camera_mi_SubMode), 0);
+}
+
+TEST_F(SampleCameraViews, AFinishingBlowFilmsTheStruckPointUntilTheActionChanges) {
+    testsupport::TestDisplay display;
+    ASSERT_NO_FATAL_FAILURE(Begin(display, "camera-views.input"));
+    StepTo(120);
+    const MATH_tdst_Vector before = At(camera_);
+    const MATH_tdst_Vector h = At(hero_);
+    // The blow on a point 1 m ahead of him, struck along +x.
+    const MATH_tdst_Vector a{1.0f, 0.0f, 0.0f};
+    const MATH_tdst_Vector b{h.x + 1.0f, h.y, h.z};
+    AI_EvalFunc_MSGSendFull_C(camera_, 2, hero_, nullptr, &a, &b, 0.0f, 0.0f, 217, 0);
+    ASSERT_TRUE(StepUntil(125, [&] { return Track2Is(kSequence) || Var<int32_t>(camera_, Camera_mi_SequencePhase) == 2; }));
+    StepTo(frame_ + 1);
+    ASSERT_EQ(Var<int32_t>(camera_, Camera_mi_SequencePhase), 2) << "the view was blocked";
+    const MATH_tdst_Vector c = At(camera_);
+    EXPECT_NEAR(std::hypot(c.x - b.x, c.y - b.y), 1.75f, 0.01f);
+    EXPECT_NEAR(c.z - b.z, 1.2f, 0.01f);
+    // Held while his action lasts; the step on W changes it.
+    StepTo(150);
+    EXPECT_EQ(Var<int32_t>(camera_, Camera_mi_SequenceRequest), 1);
+    const int32_t action = AI_EvalFunc_ACTCurrentActionGet_C(hero_);
+    AI_EvalFunc_ACTActionSet_C(hero_, action == 4 ? 24 : 4);
+    ASSERT_TRUE(StepUntil(160, [&] { return Var<int32_t>(camera_, Camera_mi_SequenceRequest) == 0; }));
+    const MATH_tdst_Vector back = At(camera_);
+    EXPECT_LT(std::hypot(back.x - before.x, back.y - before.y), 1.0f) << "given back where it was";
+}
+
+// The game itself under camera-views.input: the pictures before, during
+// and after the close view. Filmed from the hero's head the quay looks
+// otherwise than from behind him, and the step takes the camera away again.
+TEST(SampleCameraViewsRun, TheCloseViewsPicturesComeFromElsewhere) {
+    SampleFolder& game = SampleFolder::Shared();
+    ASSERT_TRUE(game.Built()) << game.output();
+    for (int i = 0; i < 3; ++i) std::remove((game / ("Screenshot000" + std::to_string(i) + ".BMP")).c_str());
+    testsupport::TempDir runtime;
+    const testsupport::ProcessResult r =
+        testsupport::RunProcess(game / "TarvoOfOstrel", {}, game.path(),
+                                {{"QAR_HEADLESS", "1"},
+                                 {"QAR_FRAMES", "270"},
+                                 {"QAR_SCREENSHOT_AT", "150,200,260"},
+                                 {"QAR_RUNTIME_DIR", runtime.path()},
+                                 {"QAR_INPUT_SCRIPT", ManifestDir() + "/camera-views.input"}});
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::vector<std::string> pictures;
+    for (int i = 0; i < 3; ++i) {
+        pictures.push_back(game.dir().Read("game/Screenshot000" + std::to_string(i) + ".BMP"));
+        ASSERT_GT(pictures.back().size(), 54u + 800u * 600u * 3u - 1u) << "picture " << i;
+    }
+    // The mean difference of the pixels' channels, 0-255.
+    auto change = [](const std::string& a, const std::string& b) {
+        double sum = 0.0;
+        const size_t n = std::min(a.size(), b.size());
+        for (size_t i = 54; i < n; ++i) sum += std::abs(int(uint8_t(a[i])) - int(uint8_t(b[i])));
+        return sum / double(n - 54);
+    };
+    EXPECT_GT(change(pictures[0], pictures[1]), 20.0) << "into the close view";
+    EXPECT_GT(change(pictures[1], pictures[2]), 20.0) << "out of it";
+}
+
+}  // namespace
+}  // namespace sampletest
