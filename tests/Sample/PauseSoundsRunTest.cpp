@@ -3,6 +3,7 @@
 // the music slider steps down, "Back" and "Yes" keep it in the profile, and
 // the game goes on. The capture hears the music quieter after the change.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -53,15 +54,6 @@ std::vector<std::string> PagesShown(const std::string& log) {
     return pages;
 }
 
-// The loudness (root mean square) of both channels over headless frames
-// [from, to) of the capture, 735 sound frames to a picture.
-double Loudness(const std::vector<int16_t>& s, size_t first, int from, int to) {
-    const size_t a = first + size_t(from) * 735, b = std::min(first + size_t(to) * 735, s.size() / 2);
-    double sum = 0;
-    for (size_t i = a; i < b; ++i) sum += double(s[2 * i]) * s[2 * i] + double(s[2 * i + 1]) * s[2 * i + 1];
-    return b > a ? std::sqrt(sum / double(2 * (b - a))) : 0;
-}
-
 TEST(SamplePause, TheSoundPageTurnsTheMusicDownAndTheProfileKeepsIt) {
     SampleFolder& game = SampleFolder::WithFrontEnd();
     ASSERT_TRUE(game.Built()) << game.output();
@@ -69,8 +61,8 @@ TEST(SamplePause, TheSoundPageTurnsTheMusicDownAndTheProfileKeepsIt) {
     for (int i = 0; i < 5; ++i) std::filesystem::remove(game / ("Screenshot000" + std::to_string(i) + ".BMP"));
     testsupport::TempDir runtime;
     const std::map<std::string, std::string> env = {{"QAR_HEADLESS", "1"},
-                                                    {"QAR_FRAMES", "1000"},
-                                                    {"QAR_SCREENSHOT_AT", "480,540,700,950,990"},
+                                                    {"QAR_FRAMES", "900"},
+                                                    {"QAR_SCREENSHOT_AT", "330,390,550,800,840"},
                                                     {"QAR_RUNTIME_DIR", runtime.path()},
                                                     {"QAR_INPUT_SCRIPT", ManifestDir() + "/pause-sounds.input"},
                                                     {"QAR_AUDIO_CAPTURE", runtime.path() + "/run.wav"}};
@@ -95,8 +87,8 @@ TEST(SamplePause, TheSoundPageTurnsTheMusicDownAndTheProfileKeepsIt) {
     const std::string needle(reinterpret_cast<const char*>(volumes), sizeof volumes);
     EXPECT_NE(profile.find(needle), std::string::npos) << "profile of " << profile.size() << " bytes";
 
-    // Pictures: the pause menu (480), the sound page before (540) and after
-    // the slider moved (700), and the harbour going on (950, 990).
+    // Pictures: the pause menu (330), the sound page before (390) and after
+    // the slider moved (550), and the harbour going on (800, 840).
     std::vector<Picture> shots(5);
     for (int i = 0; i < 5; ++i) {
         ASSERT_TRUE(shots[size_t(i)].Load(game.dir().Read("game/Screenshot000" + std::to_string(i) + ".BMP"))) << i;
@@ -109,16 +101,27 @@ TEST(SamplePause, TheSoundPageTurnsTheMusicDownAndTheProfileKeepsIt) {
     EXPECT_GT(shots[3].Change(shots[0], 192, 60, 608, 525), 0.2);
     EXPECT_GT(shots[4].Change(shots[3], 0, 0, 800, 600), 0.001) << "the game runs again";
 
-    // The music alone plays while paused: quieter after the change.
+    // The opening music is a phrase of eight half-second notes; its first
+    // note (220 Hz) plays before the pause, its seventh, the same note, after
+    // the game goes on: quieter by the slider's change (60 %).
     const std::string bytes = runtime.Read("run.wav");
     ASSERT_GT(bytes.size(), 44u);
     std::vector<int16_t> sound((bytes.size() - 44) / 2);
     std::memcpy(sound.data(), bytes.data() + 44, sound.size() * 2);
-    size_t first = 0;
-    while (first < sound.size() / 2 && sound[2 * first] == 0 && sound[2 * first + 1] == 0) ++first;
-    const double before = Loudness(sound, 0, 470, 540), after = Loudness(sound, 0, 730, 800);
-    EXPECT_GT(before, 0.0);
-    EXPECT_LT(after, before * 0.8) << before << " then " << after;
+    const size_t window = 44100 / 8, frames = sound.size() / 2;
+    std::vector<double> a220, a440;
+    for (size_t at = 0; at + window <= frames; at += window) {
+        a220.push_back(Tone(sound, at, at + window, 0, 220.0));
+        a440.push_back(Tone(sound, at, at + window, 0, 440.0));
+    }
+    // The fourth note (440 Hz) parts the two.
+    const size_t middle = size_t(std::max_element(a440.begin(), a440.end()) - a440.begin());
+    ASSERT_GT(a440[middle], 500.0) << "the opening music plays";
+    const double first = *std::max_element(a220.begin(), a220.begin() + long(middle));
+    const double seventh = *std::max_element(a220.begin() + long(middle), a220.end());
+    EXPECT_GT(first, 500.0);
+    EXPECT_GT(seventh, first * 0.4) << "the seventh note plays";
+    EXPECT_LT(seventh, first * 0.75) << first << " then " << seventh;
 }
 
 }  // namespace
