@@ -299,6 +299,8 @@ public:
 
 class LoadSavedGamePageHandler : public MNU_CPageHandler {
 public:
+    // The handler goes with its package: the picture may not outlive them.
+    ~LoadSavedGamePageHandler() override { g_Load.DropThumbnail(); }
     bool OnShow(MNU_CPage* page) override {
         g_Load.repeat.OnShow(false);
         if (g_Load.question == kDeleteAsked) {
@@ -422,6 +424,7 @@ public:
 
 class SaveGamePageHandler : public MNU_CPageHandler {
 public:
+    ~SaveGamePageHandler() override { g_Save.DropThumbnail(); }
     bool OnShow(MNU_CPage* page) override {
         Manager().m_bInGameMenuOpen = true;
         g_Save.repeat.OnShow(false);
