@@ -10,14 +10,23 @@
 #include <string>
 #include <vector>
 
+#include <cstring>
+
 #include "Libraries/AIinterp/Sources/AIload.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
+#include "Libraries/ENGine/Sources/Text/TEXTload.h"
+#include "Libraries/Sdk/Sources/BIGfiles/LOAding/LOAdefs.h"
+#include "Platform/Kernel/VirtualMemory.h"
 #include "Libraries/ENGine/Sources/Ruxa/ruxainterface.h"
 #include "MenuFixture.h"
 #include "MenuPieces.h"
 #include "Menus/Common/MNU_Util.h"
 #include "Libraries/AIinterp/Sources/AIstruct.h"
 #include "Menus/FrontEnd/PCMenuManager.h"
+#include "Menus/FrontEnd/PCInGamePages.h"
 #include "Menus/FrontEnd/PCProfilePages.h"
+#include "Menus/FrontEnd/PCSaveLoadPages.h"
+#include "Menus/FrontEnd/PCSettingsPages.h"
 #include "Menus/FrontEnd/PCScriptBridge.h"
 #include "PCShell/PCexit.h"
 #include "PCShell/PCgamesettings.h"
@@ -83,6 +92,9 @@ struct FrontEnd : MenuTest {
         // Page state outlives the packages; every test starts afresh.
         PCMenu_ResetProfilePages();
         PCMenu_ResetScriptBridge();
+        PCMenu_ResetSaveLoadPages();
+        PCMenu_ResetInGamePages();
+        PCMenu_ResetSettingsPages();
     }
     void TearDown() override {
         manager.reset();
@@ -126,6 +138,40 @@ inline std::string TextEl(const std::string& name) {
     return "<TEXT><NAME>" + name + "</NAME><KEYFRAMES/><STRING>pkg</STRING></TEXT>";
 }
 
+// A text file of the game, loaded and registered under its key.
+class TextFile {
+public:
+    TextFile(uint32_t key, const std::vector<std::string>& entries) {
+        std::string text;
+        std::vector<uint32_t> offsets{static_cast<uint32_t>(entries.size())};
+        for (const std::string& e : entries) {
+            offsets.push_back(static_cast<uint32_t>(text.size()));
+            text += e;
+            text += '\0';
+        }
+        bank_ = OBJ_New<TEXT_tdst_Bank>();
+        bank_->ul_Key = key;
+        bank_->ul_NbEntries = static_cast<uint32_t>(entries.size());
+        bank_->pul_Offsets = static_cast<uint32_t*>(OBJ_p_Alloc(static_cast<uint32_t>(offsets.size() * 4)));
+        std::memcpy(bank_->pul_Offsets, offsets.data(), offsets.size() * 4);
+        const uint32_t length = static_cast<uint32_t>(text.size());
+        bank_->puc_Text = static_cast<uint8_t*>(OBJ_p_Alloc(4 + length));
+        std::memcpy(bank_->puc_Text, &length, 4);
+        std::memcpy(bank_->puc_Text + 4, text.data(), length);
+        LOA_AddAddress(key, plat::ToEngineAddress(bank_));
+    }
+    ~TextFile() {
+        OBJ_Free(bank_->pul_Offsets);
+        OBJ_Free(bank_->puc_Text);
+        OBJ_Free(bank_);
+    }
+    TextFile(const TextFile&) = delete;
+    TextFile& operator=(const TextFile&) = delete;
+
+private:
+    TEXT_tdst_Bank* bank_ = nullptr;
+};
+
 // The shell keeps the folder of the first test that asked for it; the
 // profiles of every test live there and are wiped around each.
 inline std::string ProfilesDir() {
@@ -139,16 +185,18 @@ inline std::string ProfilesDir() {
 // The manager started as the engine starts it (packages 0 and 1, profiles
 // scanned) over these packages, with game settings and real profiles.
 struct FrontEndWithProfiles : FrontEnd {
+    // `extra`: more files of the data pack (path, bytes).
     void Start(const std::string& common, const std::string& main_menu, const std::string& in_game,
-               const std::string& local) {
+               const std::string& local, const std::vector<std::pair<std::string, std::string>>& extra = {}) {
         std::filesystem::remove_all(ProfilesDir());
         std::filesystem::create_directories(ProfilesDir());
         PC_CreateGameSettings();
         PCHD_FreeProfiles();
-        UsePack({{"menu/qar4common.zlk", Pkg("Common", common)},
-                 {"menu/qar4mainmenu.zlk", Pkg("Main", main_menu)},
-                 {"menu/qar4ingamemenu.zlk", Pkg("InGame", in_game)}},
-                local);
+        std::vector<std::pair<std::string, std::string>> files = {{"menu/qar4common.zlk", Pkg("Common", common)},
+                                                                  {"menu/qar4mainmenu.zlk", Pkg("Main", main_menu)},
+                                                                  {"menu/qar4ingamemenu.zlk", Pkg("InGame", in_game)}};
+        files.insert(files.end(), extra.begin(), extra.end());
+        UsePack(files, local);
         manager = std::make_unique<PCMenuManager>();
         g_pPCMenuManager = manager.get();
         manager->Init();

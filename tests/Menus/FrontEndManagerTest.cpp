@@ -37,7 +37,8 @@ TEST_F(FrontEnd, PackagesLoadOnDemandOnceAndAgainAfterRelease) {
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(root_->GetPackages().size(), 2u);
-    EXPECT_EQ(manager->GetHandlerCount(2), 5u) << "in-game menu: Escape, hover, select; game over: hover, select";
+    EXPECT_EQ(manager->GetHandlerCount(2), 9u)
+        << "in-game menu: its own two, Escape, hover, select; game over: its own two, hover, select";
     // A flag set: the next frame releases it with its handler objects.
     manager->m_bReleaseInGame = true;
     EXPECT_TRUE(manager->HasPendingRelease());
@@ -141,12 +142,14 @@ TEST_F(FrontEnd, EscapeActivatesBackElseContinue) {
         }
         if (c.disable_back) Element("Back")->SetEnabled(false);
         log.clear();
-        const bool handled = Element("Other")->OnKeyUp({27, 0});
+        // The options page's own "Back" closes it: keep the element at hand.
+        MNU_CFocusable* other = Element("Other");
+        const bool handled = other->OnKeyUp({27, 0});
         EXPECT_EQ(handled, c.handled) << c.what;
         Lines expected;
         if (!c.activated.empty()) expected.push_back("spy:" + c.activated + " activated");
         EXPECT_EQ(log, expected) << c.what;
-        EXPECT_FALSE(Element("Other")->OnKeyUp({13, 0})) << c.what << ": other keys pass";
+        EXPECT_FALSE(other->OnKeyUp({13, 0})) << c.what << ": other keys pass";
         manager.reset();
     }
 }

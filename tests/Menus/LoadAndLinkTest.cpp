@@ -116,12 +116,12 @@ TEST_F(LoadVisitor, EveryLoadedPageGoesToTheFrontEnd) {
     for (int el : {0, 1}) {
         auto* f = dynamic_cast<MNU_CFocusable*>(p->GetTags()[1]->GetElements()[size_t(el)]);
         ASSERT_NE(f, nullptr);
-        EXPECT_EQ(f->GetHandlers().size(), 3u) << "Escape, hover and select, shared by the page's elements";
+        EXPECT_EQ(f->GetHandlers().size(), 4u) << "its own, Escape, hover and select, shared by the page's elements";
     }
     auto* go = dynamic_cast<MNU_CFocusable*>(p->GetTags()[2]->GetElements()[0]);
     ASSERT_NE(go, nullptr);
     EXPECT_TRUE(go->GetHandlers().empty());
-    EXPECT_EQ(manager.GetHandlerCount(PCMenu_C_PackageCount), 3u) << "loaded outside the manager: kept by it";
+    EXPECT_EQ(manager.GetHandlerCount(PCMenu_C_PackageCount), 4u) << "loaded outside the manager: kept by it";
     root_->ReleaseObject(p);
 }
 

@@ -21,40 +21,6 @@ using namespace frontendtest;
 
 namespace {
 
-// A text file of the game, loaded and registered under its key.
-class TextFile {
-public:
-    TextFile(uint32_t key, const std::vector<std::string>& entries) {
-        std::string text;
-        std::vector<uint32_t> offsets{static_cast<uint32_t>(entries.size())};
-        for (const std::string& e : entries) {
-            offsets.push_back(static_cast<uint32_t>(text.size()));
-            text += e;
-            text += '\0';
-        }
-        bank_ = OBJ_New<TEXT_tdst_Bank>();
-        bank_->ul_Key = key;
-        bank_->ul_NbEntries = static_cast<uint32_t>(entries.size());
-        bank_->pul_Offsets = static_cast<uint32_t*>(OBJ_p_Alloc(static_cast<uint32_t>(offsets.size() * 4)));
-        std::memcpy(bank_->pul_Offsets, offsets.data(), offsets.size() * 4);
-        const uint32_t length = static_cast<uint32_t>(text.size());
-        bank_->puc_Text = static_cast<uint8_t*>(OBJ_p_Alloc(4 + length));
-        std::memcpy(bank_->puc_Text, &length, 4);
-        std::memcpy(bank_->puc_Text + 4, text.data(), length);
-        LOA_AddAddress(key, plat::ToEngineAddress(bank_));
-    }
-    ~TextFile() {
-        OBJ_Free(bank_->pul_Offsets);
-        OBJ_Free(bank_->puc_Text);
-        OBJ_Free(bank_);
-    }
-    TextFile(const TextFile&) = delete;
-    TextFile& operator=(const TextFile&) = delete;
-
-private:
-    TEXT_tdst_Bank* bank_ = nullptr;
-};
-
 struct Bridge : FrontEndWithProfiles {
     void SetUp() override {
         FrontEndWithProfiles::SetUp();

@@ -79,13 +79,13 @@ TEST_F(SampleMenus, EveryPageLoadsWithAllLinksResolved) {
     MNU_CArea* cursor = MNU_CUtil::FindPage(loaded[0], "C_Default");
     ASSERT_NE(cursor, nullptr);
     EXPECT_EQ(cursor->GetTagType(), MNU_TAG_CURSOR);
-    // Every page went to the front end: the focus handlers of a page sit on
-    // each of its focusable elements.
+    // Every page went to the front end: the focus handlers of a page (its
+    // own, then the shared ones) sit on each of its focusable elements.
     const struct {
         int32_t id;
         size_t focus_handlers;
-    } shared[] = {{PCMenu_P_Options, 3}, {PCMenu_P_SoundsMenu, 2}, {PCMenu_P_LoadSavedGame, 1},
-                  {PCMenu_P_MessageBoxYN, 3}, {PCMenu_P_PreInGameMenu, 0}, {PCMenu_P_GameOver, 2}};
+    } shared[] = {{PCMenu_P_Options, 4}, {PCMenu_P_SoundsMenu, 3}, {PCMenu_P_LoadSavedGame, 2},
+                  {PCMenu_P_MessageBoxYN, 3}, {PCMenu_P_PreInGameMenu, 0}, {PCMenu_P_GameOver, 3}};
     for (const auto& row : shared) {
         MNU_CPage* page = manager.GetPage(row.id);
         ASSERT_NE(page, nullptr) << row.id;

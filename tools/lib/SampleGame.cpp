@@ -2800,7 +2800,31 @@ Bytes MenuButton() {
     return qartools::BuildTga(w, h, px, {});
 }
 
+// A save point's picture: flat colour with its number in large blocks.
+Bytes SavePointPicture(uint32_t number, uint32_t colour) {
+    constexpr uint32_t w = 64, h = 64;
+    // Digits of 3 x 5 cells, a row of three bits each, top row first.
+    static const uint16_t digits[10] = {0x7B6F, 0x2492, 0x73E7, 0x79E7, 0x49ED, 0x79CF, 0x7BCF, 0x4927, 0x7BEF, 0x79EF};
+    std::vector<uint32_t> px(w * h, colour);
+    const uint32_t tens = number / 10 % 10, ones = number % 10;
+    auto draw = [&](uint32_t digit, uint32_t left) {
+        for (uint32_t row = 0; row < 5; ++row) {
+            for (uint32_t col = 0; col < 3; ++col) {
+                if (!(digits[digit] >> (row * 3 + col) & 1)) continue;
+                for (uint32_t y = 0; y < 6; ++y) {
+                    for (uint32_t x = 0; x < 6; ++x) px[(17 + row * 6 + y) * w + left + col * 6 + x] = 0xFFFFFFFFu;
+                }
+            }
+        }
+    };
+    draw(tens, 11);
+    draw(ones, 35);
+    return qartools::BuildDds(21, w, h, {qartools::PixelsAsBgra(px)});
+}
+
 void AddMenuLooks(qartools::DataPackWriter& pack) {
+    pack.Add("menu/texture/savepoints/sp_00.dds", SavePointPicture(0, 0xFF2E6A4Fu));
+    pack.Add("menu/texture/savepoints/sp_01.dds", SavePointPicture(1, 0xFF6A3A2Eu));
     pack.Add("menu/fonts/sample.mft", qartools::BuildMenuFont(qartools::SampleMenuFont("Sample")));
     pack.Add("menu/texture/backdrop.tga", MenuBackdrop());
     pack.Add("menu/texture/panel.tga", MenuPanel());

@@ -15,6 +15,9 @@
 #include "Menus/Engine/MNU_MenuSystem.h"
 #include "Menus/FrontEnd/PCMessageBoxes.h"
 #include "Menus/FrontEnd/PCProfilePages.h"
+#include "Menus/FrontEnd/PCInGamePages.h"
+#include "Menus/FrontEnd/PCSaveLoadPages.h"
+#include "Menus/FrontEnd/PCSettingsPages.h"
 #include "PCShell/PCexit.h"
 #include "PCShell/PClog.h"
 #include "PCShell/PCprofiles.h"
@@ -116,6 +119,9 @@ void PCMenuManager::RegisterAllPageHandlers() {
     RegisterPageHandler(&PCMenu_MakeCreateProfilePageHandler, PCMenu_HK_Page, PCMenu_P_CreateProfile);
     RegisterPageHandler(&PCMenu_MakeMainMenuElementHandler, PCMenu_HK_Focus, PCMenu_P_MainMenu);
     RegisterPageHandler(&PCMenu_MakeMainMenuPageHandler, PCMenu_HK_Page, PCMenu_P_MainMenu);
+    PCMenu_RegisterSettingsPages(*this);
+    PCMenu_RegisterSaveLoadPages(*this);
+    PCMenu_RegisterInGamePages(*this);
     for (const auto& row : table) {
         if (row.page == PCMenu_P_MessageBoxOK || row.page == PCMenu_P_MessageBoxYN ||
             row.page == PCMenu_P_MessageBoxYNC || row.page == PCMenu_P_MessageBoxYNTimed) {

@@ -126,6 +126,13 @@ int32_t AI_SaveLevelSlot(int32_t level_code) {
     return -1;
 }
 
+bool AI_SaveTableEntry(int32_t index, uint32_t& level_code, uint32_t& percent) {
+    if (index < 0 || index >= 42) return false;
+    level_code = kLevels[index][0];
+    percent = kLevels[index][1];
+    return true;
+}
+
 int32_t AI_SaveLevelIndex(int32_t level_code) {
     const int32_t slot = AI_SaveLevelSlot(level_code);
     return slot < 0 ? 0 : slot;

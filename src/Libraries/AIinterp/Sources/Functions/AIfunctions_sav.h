@@ -32,6 +32,9 @@ void AI_ClearSaveBuffer();
 int32_t AI_SaveLevelIndex(int32_t level_code);
 // The same, -1 for a code the table does not hold (the index above gives 0).
 int32_t AI_SaveLevelSlot(int32_t level_code);
+// Entry `index` of the level table (42 entries): its level code and the
+// completion percent; false outside the table.
+bool AI_SaveTableEntry(int32_t index, uint32_t& level_code, uint32_t& percent);
 
 void AI_EvalFunc_SAVVarsStore_C();
 void AI_EvalFunc_SAVSave_C(int32_t slot, int32_t level_code, int32_t value);
