@@ -31,10 +31,11 @@ test-asan: deps
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
-# Of the sample's game runs, the thread checker takes those that start, load,
-# reload and stop the game and play its movies and sound (the threads); the
-# others drive the same threads through level content at ten times the cost.
-TSAN_SAMPLE_RUNS := ^Sample(Run|Logo|Checkpoint|Crash|Data|FrontEnd)\.
+# Of the sample's game runs (label "game"), the thread checker takes those that
+# start, load, stream, reload and stop the game and play its movies and sound
+# (the threads); the others drive the same threads through level content at
+# ten times the cost.
+TSAN_GAME_RUNS := ^(Sample(Run|Logo|Checkpoint|Crash|Data|FrontEnd)\.|DynamicLoading/)
 
 # The ThreadSanitizer build is also the release configuration (-O3), so that
 # CI sees the warnings only full optimisation gives without a build of its own.
@@ -42,9 +43,9 @@ test-tsan: deps
 	cmake -S . -B $(TSAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS=-g -DQAR_TSAN=ON -DQAR_BENCH=OFF
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
 	TSAN_OPTIONS=suppressions=$(CURDIR)/tests/tsan-gl.supp:detect_deadlocks=0 \
-	  ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS) -E '^Sample'
+	  ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS) -LE game
 	TSAN_OPTIONS=suppressions=$(CURDIR)/tests/tsan-gl.supp:detect_deadlocks=0 \
-	  ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS) -R '$(TSAN_SAMPLE_RUNS)'
+	  ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS) -L game -R '$(TSAN_GAME_RUNS)'
 
 # The fuzz build is Clang with AddressSanitizer and UBSan; it builds the tests
 # too, so that CI runs the suite under the sanitizers from the same build

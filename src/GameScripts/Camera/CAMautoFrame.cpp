@@ -29,7 +29,7 @@ constexpr float kPi = 3.141593f;
 constexpr int32_t kUncached = -1;
 // Ray slots and collision masks of the framing.
 constexpr int32_t kSlotBack = 6, kMaskBack = 0x4f;
-constexpr int32_t kSlotRight = 7, kSlotLeft = 8, kMaskSides = 0x61;
+constexpr int32_t kMaskSides = 0x61;  // the side rays are cast uncached
 constexpr float kSideReach = 50.0f;
 constexpr int32_t kSlotGoal = 9, kMaskGoal = 0x6f;
 constexpr int32_t kSlotNudgeRight = 10, kSlotNudgeLeft = 11, kMaskNudge = 0x4f;
