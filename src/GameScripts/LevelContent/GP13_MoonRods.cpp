@@ -539,6 +539,7 @@ void GP13_MoonRods_fn_MechanismFeedback(OBJ_tdst_GameObject* puzzle, int32_t sta
                           : lower ? (start ? GP13_MoonRods_ms_LowerStart : GP13_MoonRods_ms_LowerStop)
                                   : (start ? GP13_MoonRods_ms_TurnStart : GP13_MoonRods_ms_TurnStop);
     const uint32_t event = static_cast<uint32_t>(Int(sound));
+    if (event == 0) return;
     if (start) Int(GP13_MoonRods_mi_LoopSound) = AI_EvalFunc_SNDEventPlayKeep_C(AI_gpst_CurrentGameObject, 2, event);
     else AI_EvalFunc_SNDEventPlay_C(AI_gpst_CurrentGameObject, 2, event);
 }
