@@ -307,8 +307,7 @@ void EndOfTransfer(int32_t arm, bool into_column) {
     AI_EvalFunc_AITrackCurClear_C();
     OBJ_tdst_GameObject* me = AI_gpst_CurrentGameObject;
     GP13_MoonRods_fn_UpdateLeverLimits(me);
-    // The solution may have locked the levers and moved on to the slide.
-    if (Phase() == GP13_MoonRods_C_Playing) Lock(0);
+    Lock(0);
     moonrods::Play(GP13_MoonRods_ms_TransferEnd);
     Int(GP13_MoonRods_mi_ReleaseAllowed) = 1;
     if (Int(GP13_MoonRods_mi_ReleaseAsked)) ReplyRelease(Obj(a.handle));
@@ -748,11 +747,8 @@ int32_t GP13_MoonRods_trk_Messages() {
         case GP13_MoonRods_C_Sliding: continue;
         case GP13_MoonRods_C_Playing: {
             if (m.i_Type == 2 && m.i_Id == 207 && FromLever(sender)) return AI_C_CodeCompiledEnd;
-            if (Int(GP13_MoonRods_mi_LeverTurning) || Int(GP13_MoonRods_mi_MoveRunning)) {
-                // Whatever arrives while something moves is lost.
-                AI_EvalFunc_MSGBoxEmpty_C(me);
-                return AI_C_CodeCompiledEnd;
-            }
+            // A message that arrives while something moves is lost.
+            if (Int(GP13_MoonRods_mi_LeverTurning) || Int(GP13_MoonRods_mi_MoveRunning)) return AI_C_CodeCompiledEnd;
             if (m.i_Type != 2) continue;
             switch (m.i_Id) {
             case 206:
@@ -864,7 +860,7 @@ int32_t GP13_MoonRods_trk_Restore() {
 int32_t GP13_MoonRods_trk_StopLoopSound() {
     if (!moonrods::Puzzle()) return AI_C_CodeCompiledEnd;
     if (!Int(GP13_MoonRods_mi_LeverTurning)) AI_DiagError("GP13_MoonRods : the mechanism sound stops");
-    RUXA_StopSound(Int(GP13_MoonRods_mi_LoopSound), 0.0f);
+    if (Int(GP13_MoonRods_mi_LoopSound) != -1) RUXA_StopSound(Int(GP13_MoonRods_mi_LoopSound), 0.0f);
     Int(GP13_MoonRods_mi_LoopSound) = -1;
     return AI_C_CodeCompiledEnd;
 }
