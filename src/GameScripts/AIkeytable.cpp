@@ -86,6 +86,9 @@
 #include "GameScripts/LevelContent/IO_HurtZone.h"
 #include "GameScripts/LevelContent/IO_TrapKinds.h"
 #include "GameScripts/LevelContent/IO_Traps.h"
+#include "GameScripts/LevelContent/BeamCarrierDevice.h"
+#include "GameScripts/LevelContent/BoneAttachTrigger.h"
+#include "GameScripts/LevelContent/GP13_MoonRods.h"
 #include "GameScripts/LevelContent/IO_PressurePlate.h"
 #include "GameScripts/LevelContent/IO_PullLever.h"
 #include "GameScripts/LevelContent/IO_RotatingLever.h"
@@ -134,6 +137,27 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {AI_C_Key_CheckpointTriggerEnableMessages, AI_trk_EnableMessages},
     {CheckpointTrigger_C_Key_trk_Camera, CheckpointTrigger_trk_Camera},
     {CheckpointTrigger_C_Key_trk_Activate, CheckpointTrigger_trk_Activate},
+    // BeamCarrierDevice, entries 224-227 (puzzle82).
+    {BeamCarrierDevice_C_Key_trk_Messages, BeamCarrierDevice_trk_Messages},
+    {BeamCarrierDevice_C_Key_trk_Init, BeamCarrierDevice_trk_Init},
+    {BeamCarrierDevice_C_Key_trk_Start, BeamCarrierDevice_trk_Start},
+    {BeamCarrierDevice_C_Key_trk_Run, BeamCarrierDevice_trk_Run},
+    // BoneAttachTrigger, entries 231-232 (puzzle82).
+    {BoneAttachTrigger_C_Key_trk_Messages, BoneAttachTrigger_trk_Messages},
+    {BoneAttachTrigger_C_Key_trk_Init, BoneAttachTrigger_trk_Init},
+    // GP13_MoonRods, entries 240-251 (puzzle82).
+    {GP13_MoonRods_C_Key_trk_Init, GP13_MoonRods_trk_Init},
+    {GP13_MoonRods_C_Key_trk_Messages, GP13_MoonRods_trk_Messages},
+    {GP13_MoonRods_C_Key_trk_Intro, GP13_MoonRods_trk_Intro},
+    {GP13_MoonRods_C_Key_trk_SlideRods, GP13_MoonRods_trk_SlideRods},
+    {GP13_MoonRods_C_Key_trk_Beams, GP13_MoonRods_trk_Beams},
+    {GP13_MoonRods_C_Key_trk_Move, GP13_MoonRods_trk_Move},
+    {GP13_MoonRods_C_Key_trk_SpeakerActions, GP13_MoonRods_trk_SpeakerActions},
+    {GP13_MoonRods_C_Key_trk_Restore, GP13_MoonRods_trk_Restore},
+    {GP13_MoonRods_C_Key_trk_FinishWhenInputBack, GP13_MoonRods_trk_FinishWhenInputBack},
+    {GP13_MoonRods_C_Key_trk_Hints, GP13_MoonRods_trk_Hints},
+    {GP13_MoonRods_C_Key_trk_StopLoopSound, GP13_MoonRods_trk_StopLoopSound},
+    {GP13_MoonRods_C_Key_trk_DestroyBeams, GP13_MoonRods_trk_DestroyBeams},
     // ActorDirector, entries 344-349 (director66): the start, the message
     // track, the main track, the set-up, the removal watch and its callback.
     {ActorDirector_C_Key_trk_Start, ActorDirector_trk_Start},

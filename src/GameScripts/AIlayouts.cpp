@@ -37,6 +37,9 @@
 #include "GameScripts/LevelContent/IO_RotatingLever.h"
 #include "GameScripts/LevelContent/ObjectRegistry.h"
 #include "GameScripts/LevelContent/SwingPoleLayout.h"
+#include "GameScripts/LevelContent/GP13_MoonRods.h"
+#include "GameScripts/LevelContent/BeamCarrierDevice.h"
+#include "GameScripts/LevelContent/BoneAttachTrigger.h"
 #include "GameScripts/GameFlow/MenusLayout.h"
 #include "GameScripts/GameFlow/FrontEndLayout.h"
 #include "GameScripts/GameFlow/StartUpLayout.h"
@@ -78,6 +81,10 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &IO_PressurePlate_gst_Layout,
     &IO_PullLever_gst_Layout,
     &IO_RotatingLever_gst_Layout,
+    // puzzle82
+    &GP13_MoonRods_gst_Layout,
+    &BeamCarrierDevice_gst_Layout,
+    &BoneAttachTrigger_gst_Layout,
     // flow64
     &VCR_Manager_gst_Layout,
     // director66

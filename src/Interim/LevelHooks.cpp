@@ -24,11 +24,6 @@ void LevelObject_fn_Wake(OBJ_tdst_GameObject* object) {
     Interim_StandInRecord("LevelObject_fn_Wake", {Interim_StandInObject(object)});
 }
 
-// ------------------------------------------------------------------ level63
-void GP13_MoonRods_fn_OnLeverAtLimit(OBJ_tdst_GameObject* puzzle, OBJ_tdst_GameObject* lever) {
-    Interim_StandInRecord("GP13_MoonRods_fn_OnLeverAtLimit", {Interim_StandInObject(puzzle), Interim_StandInObject(lever)});
-}
-
 // ------------------------------------------------------------------ hero61c
 void ObjectRegistry_fn_HitObjectsAlongPath(OBJ_tdst_GameObject* registry, const MATH_tdst_Vector* from,
                                            const MATH_tdst_Vector* to) {

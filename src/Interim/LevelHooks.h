@@ -28,11 +28,6 @@ void LevelObject_fn_fGetReserve(OBJ_tdst_GameObject* source, float* reserve);
 // reports itself idle.
 void LevelObject_fn_Wake(OBJ_tdst_GameObject* object);
 
-// ------------------------------------------------------------------ level63
-// GP13_MoonRods->fn_OnLeverAtLimit: the moon-rod puzzle object hears that
-// the rotating lever reached a limit or stopped.
-void GP13_MoonRods_fn_OnLeverAtLimit(OBJ_tdst_GameObject* puzzle, OBJ_tdst_GameObject* lever);
-
 // ------------------------------------------------------------------ hero61c
 // ObjectRegistry->fn_HitObjectsAlongPath: the registered objects of kind 10
 // near the segment hear that they were struck. Records the two ends.

@@ -37,6 +37,11 @@ protected:
         AddGameState();
         AddRegistry();
         for (const char* n : {"T1", "T2", "D", "L", "Pusher"}) AddPlain(n, {0.0f, 3.0f, 0.0f});
+        // A moon-rod puzzle that no track runs: the lever's calls reach it.
+        scriptmodel::ModelObject puzzle;
+        puzzle.name = "Puzzle";
+        puzzle.layout = "GP13_MoonRods";
+        Add(puzzle);
         scriptmodel::ModelObject lever;
         lever.name = "Lever";
         lever.layout = "IO_RotatingLever";
@@ -396,16 +401,19 @@ TEST_F(Lever, NotificationsGoToTargetsOrToThePuzzle) {
     const std::vector<int32_t> heard = Ids("L");
     ASSERT_FALSE(heard.empty());
     EXPECT_EQ(heard[0], 352);
-    EXPECT_TRUE(CallsOf("GP13_MoonRods_fn_OnLeverAtLimit").empty());
-    // Mode 0: the puzzle hears every notice, a mere stop too.
+    // Mode 0: the puzzle hears every notice, a mere stop too. It takes the
+    // lever as stopped and, while its column still moves, locks its levers.
+    OBJ_tdst_GameObject* puzzle = Object(std::string_view("Puzzle"));
+    SetInt(puzzle, "mi_LeverTurning", 1);
+    SetInt(puzzle, "mi_MoveRunning", 1);
+    SetObject(puzzle, "mo_LeverA", lever_object);
+    SetObject(lever_object, "mo_Targets_1", puzzle);
     SetInt(lever_object, "mi_NotifyMode", 0);
     Ids("T1");
     Turn(-0.2f);
     RunFrames(3);
-    const auto calls = CallsOf("GP13_MoonRods_fn_OnLeverAtLimit");
-    ASSERT_EQ(calls.size(), 2u) << "one per target for the stop";
-    EXPECT_EQ(calls[0][0], double(Word("T1")));
-    EXPECT_EQ(calls[0][1], double(plat::ToEngineAddress(lever_object)));
+    EXPECT_EQ(GetInt(puzzle, "mi_LeverTurning"), 0);
+    EXPECT_NE(Flags() & IO_RotatingLever_C_Locked, 0);
     EXPECT_TRUE(Ids("T1").empty());
 }
 

@@ -1,0 +1,136 @@
+// The moon-rod chamber on the lighthouse rock. With the lighthouse list in,
+// the hero on the chamber's ledge with his pad live, a start message skips
+// the opening to its end layout; then the shortest run of transfers and
+// lever moves solves it (the handles' and the levers' messages sent as
+// theirs, each lever's stop told the puzzle once the column stands still):
+// the new moon's rod in at level 0, the full moon's at 1, a quarter turn
+// back for the crescent's at 2, the turn undone, the half moon's at 3, and
+// up to the top. The rods slide into the holder, and a foreign message
+// starts the light: thirteen beams by the end.
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "GameScripts/AIcompiled.h"
+#include "GameScripts/Hero/TarvoState.h"
+#include "GameScripts/LevelContent/GP13_MoonRods.h"
+#include "GameScripts/LevelContent/LevelObjects.h"
+#include "HarbourInProcess.h"
+#include "Platform/Kernel/VirtualMemory.h"
+#include "Libraries/AIinterp/Sources/AIstruct.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_effects.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
+#include "Libraries/GraphicDK/Sources/GFX/GFX.h"
+#include "ScriptedHarbour.h"
+
+namespace sampletest {
+namespace {
+
+class SampleMoonRods : public ScriptedHarbour {
+protected:
+    template <typename X>
+    X Var(int32_t offset) {
+        X v{};
+        const AI_Instance* ai = AI_pst_GetInstance(Loaded("MoonRods"));
+        if (ai && ai->pc_VarsBuffer) std::memcpy(&v, ai->pc_VarsBuffer + offset, sizeof v);
+        return v;
+    }
+    int32_t Phase() { return Var<int32_t>(GP13_MoonRods_mi_Phase); }
+    void Place(MATH_tdst_Vector at) {
+        for (int i = 0; i < 3; ++i) {
+            if (OBJ_tdst_GameObject* h = Loaded("Hero")) AI_EvalFunc_OBJPosSet_C(h, &at);
+            Step();
+        }
+    }
+    void Send(int32_t type, int32_t id, const char* sender) {
+        AI_Message m = LevelObj_Message(type, id, Loaded(sender));
+        AI_EvalFunc_MSGSend_C(Loaded("MoonRods"), &m);
+    }
+    bool Still() {
+        const AI_Instance* ai = AI_pst_GetInstance(Loaded("MoonRods"));
+        return !Var<int32_t>(GP13_MoonRods_mi_MoveRunning) && ai && !ai->apst_Tracks[2];
+    }
+    // A handle's use, up to the end of the transfer.
+    void Transfer(const char* handle) {
+        SCOPED_TRACE(handle);
+        const int32_t before = Var<int32_t>(GP13_MoonRods_mi_RodsInColumn);
+        Send(2, 206, handle);
+        Step();
+        EXPECT_TRUE(StepUntil(frame_ + 400, [&] { return Still(); }));
+        EXPECT_EQ(Var<int32_t>(GP13_MoonRods_mi_RodsInColumn), before + 1) << "the handle was out of line";
+    }
+    // A lever's start, the column's move, then the lever's stop.
+    void Lever(const char* lever, int32_t id) {
+        SCOPED_TRACE(lever);
+        Send(2, id, lever);
+        Step();
+        EXPECT_NE(Var<int32_t>(GP13_MoonRods_mi_MoveRunning), 0) << "the move did not start";
+        EXPECT_TRUE(StepUntil(frame_ + 400, [&] { return Still(); }));
+        GP13_MoonRods_fn_OnLeverAtLimit(Loaded("MoonRods"), Loaded(lever));
+        Step();
+    }
+    size_t Beams() {
+        size_t n = 0;
+        OBJ_tdst_GameObject* puzzle = Loaded("MoonRods");
+        EffectRecord** list = AI_EffectListOfId(2048);
+        for (EffectRecord* e = list ? *list : nullptr; e; e = e->pst_Next)
+            if (e->uc_Type == 1 && e->pst_Owner == puzzle) ++n;
+        return n;
+    }
+};
+
+TEST_F(SampleMoonRods, TheShortestRunSolvesThePuzzleAndLightsThirteenBeams) {
+    testsupport::TestDisplay display;
+    ASSERT_NO_FATAL_FAILURE(Start(display));
+    StepTo(120);
+    Place({-8.0f, 3.2f, 0.0f});
+    ASSERT_TRUE(StepUntil(400, [&] { return Loaded("MoonRods") != nullptr; })) << "the list never came";
+    StepTo(frame_ + 30);
+    EXPECT_EQ(Phase(), 0);
+    Place({35.0f, 2.0f, -64.4f});
+    // His pad live: the opening goes straight to its end layout.
+    Tarvo_fn_SetPadInputEnabled(Loaded("Hero"), 1);
+    Send(110, 0, "MoonLeverA");
+    ASSERT_TRUE(StepUntil(frame_ + 120, [&] { return Phase() == 2; }))
+        << "the opening did not end: phase " << Phase() << " step " << Var<int32_t>(GP13_MoonRods_mi_Step);
+    EXPECT_EQ(Var<int32_t>(GP13_MoonRods_mi_Level), 0);
+    EXPECT_NEAR(Loaded("MoonColumn")->pst_Matrices[0].T.z, -86.6422f, 1e-3f);
+    EXPECT_EQ(AI_EvalFunc_OBJFatherGetFast_C(Loaded("CrescentMoonRod")), Loaded("MoonPedestal1"));
+    StepTo(frame_ + 10);
+
+    Transfer("MoonHandle0");           // the new moon's rod, at level 0
+    Lever("MoonLeverA", 239);          // up to 1
+    Transfer("MoonHandle3");           // the full moon's
+    Lever("MoonLeverA", 239);          // up to 2
+    Lever("MoonLeverB", 239);          // a quarter turn back
+    Transfer("MoonHandle1");           // the crescent's
+    Lever("MoonLeverB", 240);          // and forward again
+    Lever("MoonLeverA", 239);          // up to 3
+    Transfer("MoonHandle2");           // the half moon's
+    ASSERT_EQ(Var<int32_t>(GP13_MoonRods_mi_RodsInColumn), 4);
+    Lever("MoonLeverA", 239);          // to the top: solved
+    EXPECT_EQ(Var<int32_t>(GP13_MoonRods_mi_Level), 5);
+    ASSERT_EQ(Phase(), 3) << "the first socket does not face the holder's first bone";
+
+    ASSERT_TRUE(StepUntil(frame_ + 600, [&] { return Phase() == 4; })) << "the rods did not slide";
+    EXPECT_EQ(plat::ToEngineAddress(AI_EvalFunc_OBJFatherGetFast_C(Loaded("NewMoonRod"))),
+              Var<uint32_t>(GP13_MoonRods_mo_Bone10))
+        << "the new moon's rod hangs on the holder's bone 10";
+    EXPECT_EQ(Beams(), 0u);
+
+    // A message of no handle and no lever starts the light.
+    StepTo(frame_ + 30);
+    Send(2, 206, "MoonReceptor");
+    ASSERT_TRUE(StepUntil(frame_ + 1200, [&] { return Phase() == 5; })) << "the beams did not end";
+    EXPECT_EQ(Beams(), 13u);
+    // A checkpoint now keeps the finished puzzle.
+    Send(7, 1, "MoonReceptor");
+    Step();
+    EXPECT_EQ(Phase(), 5);
+}
+
+}  // namespace
+}  // namespace sampletest
