@@ -59,8 +59,6 @@ void EnemyBrain_fn_bWantsAction4(OBJ_tdst_GameObject* o, int32_t* out, float rol
 void EnemyBrain_fn_bWantsGesture(OBJ_tdst_GameObject* o, int32_t* out, float roll);
 // EnemyBrain->fn_bWantsTeleport: 1 when a teleport toward the point is wanted (answer).
 void EnemyBrain_fn_bWantsTeleport(OBJ_tdst_GameObject* o, int32_t* out, const MATH_tdst_Vector* point, float roll);
-// EnemyBrain->fn_bCanAttack: 1 when an attack may start (answer).
-void EnemyBrain_fn_bCanAttack(OBJ_tdst_GameObject* o, int32_t* out, float distance, float height, float roll);
 // EnemyBrain->fn_bCanSpecialAttack: 1 when a special attack may start (answer).
 void EnemyBrain_fn_bCanSpecialAttack(OBJ_tdst_GameObject* o, int32_t* out, float distance, float height, float roll);
 // EnemyBrain->fn_bFacingEachOther: 1 when act-ready and facing the target (answer).
@@ -69,10 +67,6 @@ void EnemyBrain_fn_bFacingEachOther(OBJ_tdst_GameObject* o, int32_t* out, float 
 void EnemyBrain_fn_bRecentCharContact(OBJ_tdst_GameObject* o, int32_t* out);
 // EnemyBrain->fn_bCanMoveToPathPoint: 1 when the enemy may walk toward its path point (answer).
 void EnemyBrain_fn_bCanMoveToPathPoint(OBJ_tdst_GameObject* o, int32_t* out);
-// EnemyBrain->fn_bIsInAttackRange: 1 within attack range (answer; with margin 1 the second answer when one is set).
-void EnemyBrain_fn_bIsInAttackRange(OBJ_tdst_GameObject* o, int32_t* out, int32_t margin);
-// EnemyBrain->fn_bIsNearAttackRange: 1 near attack range (answer).
-void EnemyBrain_fn_bIsNearAttackRange(OBJ_tdst_GameObject* o, int32_t* out);
 // enemy59b: the decision loops' and action tracks' procedures of other Parts
 // EnemyBrain->fn_ClosePendingContact: closes the pending contact.
 void EnemyBrain_fn_ClosePendingContact(OBJ_tdst_GameObject* o);
@@ -80,8 +74,6 @@ void EnemyBrain_fn_ClosePendingContact(OBJ_tdst_GameObject* o);
 void EnemyBrain_fn_SpecialEndStep(OBJ_tdst_GameObject* o);
 // EnemyBrain->fn_StopRiseEffect: stops the rising effect.
 void EnemyBrain_fn_StopRiseEffect(OBJ_tdst_GameObject* o);
-// EnemyBrain->fn_CombatUpkeep: per-pass upkeep of the decision loops.
-void EnemyBrain_fn_CombatUpkeep(OBJ_tdst_GameObject* o);
 // EnemyBrain->fn_StartDeathAction: dispatches the death code and sets its action.
 void EnemyBrain_fn_StartDeathAction(OBJ_tdst_GameObject* o, int32_t code);
 // EnemyBrain->fn_bIsFlag24Set: 1 when a contact is pending (answer).
