@@ -70,11 +70,6 @@ void EnemyBrain_fn_ExpireSpecialTimer(OBJ_tdst_GameObject* o) {
     Interim_StandInRecord("EnemyBrain_fn_ExpireSpecialTimer", {Interim_StandInObject(o)});
 }
 
-void EnemyBrain_fn_bAtPathPoint(OBJ_tdst_GameObject* o, int32_t* out) {
-    Interim_StandInRecord("EnemyBrain_fn_bAtPathPoint", {Interim_StandInObject(o)});
-    *out = Interim_StandInAnswerInt("EnemyBrain_fn_bAtPathPoint", 0);
-}
-
 void EnemyBrain_fn_bWantsFall(OBJ_tdst_GameObject* o, int32_t* out, float roll) {
     Interim_StandInRecord("EnemyBrain_fn_bWantsFall", {Interim_StandInObject(o), roll});
     *out = Interim_StandInAnswerInt("EnemyBrain_fn_bWantsFall", 0);
@@ -111,11 +106,6 @@ void EnemyBrain_fn_bRecentCharContact(OBJ_tdst_GameObject* o, int32_t* out) {
     *out = Interim_StandInAnswerInt("EnemyBrain_fn_bRecentCharContact", 0);
 }
 
-void EnemyBrain_fn_bCanMoveToPathPoint(OBJ_tdst_GameObject* o, int32_t* out) {
-    Interim_StandInRecord("EnemyBrain_fn_bCanMoveToPathPoint", {Interim_StandInObject(o)});
-    *out = Interim_StandInAnswerInt("EnemyBrain_fn_bCanMoveToPathPoint", 0);
-}
-
 void EnemyBrain_fn_ClosePendingContact(OBJ_tdst_GameObject* o) {
     Interim_StandInRecord("EnemyBrain_fn_ClosePendingContact", {Interim_StandInObject(o)});
 }
@@ -135,11 +125,6 @@ void EnemyBrain_fn_StartDeathAction(OBJ_tdst_GameObject* o, int32_t code) {
 void EnemyBrain_fn_bIsFlag24Set(OBJ_tdst_GameObject* o, int32_t* out) {
     Interim_StandInRecord("EnemyBrain_fn_bIsFlag24Set", {Interim_StandInObject(o)});
     *out = Interim_StandInAnswerInt("EnemyBrain_fn_bIsFlag24Set", 0);
-}
-
-void EnemyBrain_fn_bHasPath(OBJ_tdst_GameObject* o, int32_t* out) {
-    Interim_StandInRecord("EnemyBrain_fn_bHasPath", {Interim_StandInObject(o)});
-    *out = Interim_StandInAnswerInt("EnemyBrain_fn_bHasPath", 0);
 }
 
 void EnemyBrain_fn_bCanCharge(OBJ_tdst_GameObject* o, int32_t* out) {

@@ -211,7 +211,7 @@ TEST_F(Choice, WaitVariantsChangeOnlyAfterFifteenSeconds) {
 TEST_F(Choice, MoveChoiceByDistanceToThePathPoint) {
     ASSERT_NO_FATAL_FAILURE(LoadEnemy());
     SetActions({61}, {100});
-    Answer("EnemyBrain_fn_bCanMoveToPathPoint", {1});
+    I(EnemyBrain_mi_CellFront) = 0;  // nothing in the way
     SetInt(Object(EnemyBrain_C_Obj_ActorDirector), "mi_MusicRunning", 1);
     Vc(EnemyBrain_mv_Position) = {0.0f, 0.0f, 0.0f};
     const struct {
@@ -231,12 +231,12 @@ TEST_F(Choice, MoveChoiceByDistanceToThePathPoint) {
         Vc(EnemyBrain_mv_TargetPosition) = {9.0f, 9.0f, 0.0f};
         E<MATH_tdst_Vector>(EnemyBrain_mav_PathPoints_Data, 0) = {c.distance, 0.0f, 4.0f};
         I(EnemyBrain_mi_ActionRequest) = 0x0800003d;
-        Answer("EnemyBrain_fn_bAtPathPoint", {double(c.at_point)});
+        I(EnemyBrain_mi_PathIndex) = c.at_point ? -1 : 0;  // at the point: no path left
         int32_t code = 0;
         EnemyBrain_fn_iChooseMoveAction(enemy, &code);
         EXPECT_EQ(code, c.code) << std::hex << code;
     }
-    Answer("EnemyBrain_fn_bAtPathPoint", {0});
+    I(EnemyBrain_mi_PathIndex) = 0;
     Answer("EnemyBrain_fn_bWantsTeleport", {1});
     int32_t code = 0;
     EnemyBrain_fn_iChooseMoveAction(enemy, &code);

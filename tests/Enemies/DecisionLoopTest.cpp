@@ -169,9 +169,10 @@ TEST_F(Loop, ANewAttackTargetStartsTheTargetTrack) {
 
 TEST_F(Loop, ApproachDispatchesItsFirstChoiceWithoutRestart) {
     ASSERT_NO_FATAL_FAILURE(Fight(EnemyBrain_C_Key_trk_Approach));
-    Answer("EnemyBrain_fn_bCanMoveToPathPoint", {1});
-    Answer("EnemyBrain_fn_bHasPath", {1});
+    // A path to walk whose point lies ahead, nothing in the way.
     E<MATH_tdst_Vector>(EnemyBrain_mav_PathPoints_Data, 0) = {5.0f, 0.0f, 0.0f};
+    I(EnemyBrain_mi_PathIndex) = 0;
+    I(EnemyBrain_mi_CellFront) = 0;
     RunFrames(1);
     EXPECT_EQ(I(EnemyBrain_mi_ActionRequest), 0x08020003) << "the run toward a far path point";
     EXPECT_EQ(KitAction(), 3);

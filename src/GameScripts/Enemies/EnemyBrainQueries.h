@@ -65,4 +65,5 @@ inline void EnemyBrain_fn_iGetSelectFlags(OBJ_tdst_GameObject* o, int32_t* out) 
 inline void EnemyBrain_fn_bIsFatalHit(OBJ_tdst_GameObject* o, int32_t* out, float x) {
     EnemyBrain_fn_bIsDefeated(o, out, x);
 }
+inline void EnemyBrain_fn_bCanMoveToPathPoint(OBJ_tdst_GameObject* o, int32_t* out) { EnemyBrain_fn_bCanMove(o, out); }
 inline void EnemyBrain_fn_bIsLifeZero(OBJ_tdst_GameObject* o, int32_t* out) { EnemyBrain_fn_bIsLifeless(o, out); }
