@@ -70,11 +70,6 @@ void EnemyBrain_fn_ExpireSpecialTimer(OBJ_tdst_GameObject* o) {
     Interim_StandInRecord("EnemyBrain_fn_ExpireSpecialTimer", {Interim_StandInObject(o)});
 }
 
-void EnemyBrain_fn_bAtPathPoint(OBJ_tdst_GameObject* o, int32_t* out) {
-    Interim_StandInRecord("EnemyBrain_fn_bAtPathPoint", {Interim_StandInObject(o)});
-    *out = Interim_StandInAnswerInt("EnemyBrain_fn_bAtPathPoint", 0);
-}
-
 void EnemyBrain_fn_bWantsFall(OBJ_tdst_GameObject* o, int32_t* out, float roll) {
     Interim_StandInRecord("EnemyBrain_fn_bWantsFall", {Interim_StandInObject(o), roll});
     *out = Interim_StandInAnswerInt("EnemyBrain_fn_bWantsFall", 0);
@@ -96,11 +91,6 @@ void EnemyBrain_fn_bWantsTeleport(OBJ_tdst_GameObject* o, int32_t* out, const MA
     *out = Interim_StandInAnswerInt("EnemyBrain_fn_bWantsTeleport", 0);
 }
 
-void EnemyBrain_fn_bCanAttack(OBJ_tdst_GameObject* o, int32_t* out, float distance, float height, float roll) {
-    Interim_StandInRecord("EnemyBrain_fn_bCanAttack", {Interim_StandInObject(o), distance, height, roll});
-    *out = Interim_StandInAnswerInt("EnemyBrain_fn_bCanAttack", 0);
-}
-
 void EnemyBrain_fn_bCanSpecialAttack(OBJ_tdst_GameObject* o, int32_t* out, float distance, float height, float roll) {
     Interim_StandInRecord("EnemyBrain_fn_bCanSpecialAttack", {Interim_StandInObject(o), distance, height, roll});
     *out = Interim_StandInAnswerInt("EnemyBrain_fn_bCanSpecialAttack", 0);
@@ -116,22 +106,6 @@ void EnemyBrain_fn_bRecentCharContact(OBJ_tdst_GameObject* o, int32_t* out) {
     *out = Interim_StandInAnswerInt("EnemyBrain_fn_bRecentCharContact", 0);
 }
 
-void EnemyBrain_fn_bCanMoveToPathPoint(OBJ_tdst_GameObject* o, int32_t* out) {
-    Interim_StandInRecord("EnemyBrain_fn_bCanMoveToPathPoint", {Interim_StandInObject(o)});
-    *out = Interim_StandInAnswerInt("EnemyBrain_fn_bCanMoveToPathPoint", 0);
-}
-
-void EnemyBrain_fn_bIsInAttackRange(OBJ_tdst_GameObject* o, int32_t* out, int32_t margin) {
-    Interim_StandInRecord("EnemyBrain_fn_bIsInAttackRange", {Interim_StandInObject(o), double(margin)});
-    *out = Interim_StandInAnswerInt("EnemyBrain_fn_bIsInAttackRange", margin ? 1 : 0,
-                                    Interim_StandInAnswerInt("EnemyBrain_fn_bIsInAttackRange", 0));
-}
-
-void EnemyBrain_fn_bIsNearAttackRange(OBJ_tdst_GameObject* o, int32_t* out) {
-    Interim_StandInRecord("EnemyBrain_fn_bIsNearAttackRange", {Interim_StandInObject(o)});
-    *out = Interim_StandInAnswerInt("EnemyBrain_fn_bIsNearAttackRange", 0);
-}
-
 void EnemyBrain_fn_ClosePendingContact(OBJ_tdst_GameObject* o) {
     Interim_StandInRecord("EnemyBrain_fn_ClosePendingContact", {Interim_StandInObject(o)});
 }
@@ -144,10 +118,6 @@ void EnemyBrain_fn_StopRiseEffect(OBJ_tdst_GameObject* o) {
     Interim_StandInRecord("EnemyBrain_fn_StopRiseEffect", {Interim_StandInObject(o)});
 }
 
-void EnemyBrain_fn_CombatUpkeep(OBJ_tdst_GameObject* o) {
-    Interim_StandInRecord("EnemyBrain_fn_CombatUpkeep", {Interim_StandInObject(o)});
-}
-
 void EnemyBrain_fn_StartDeathAction(OBJ_tdst_GameObject* o, int32_t code) {
     Interim_StandInRecord("EnemyBrain_fn_StartDeathAction", {Interim_StandInObject(o), double(code)});
 }
@@ -155,11 +125,6 @@ void EnemyBrain_fn_StartDeathAction(OBJ_tdst_GameObject* o, int32_t code) {
 void EnemyBrain_fn_bIsFlag24Set(OBJ_tdst_GameObject* o, int32_t* out) {
     Interim_StandInRecord("EnemyBrain_fn_bIsFlag24Set", {Interim_StandInObject(o)});
     *out = Interim_StandInAnswerInt("EnemyBrain_fn_bIsFlag24Set", 0);
-}
-
-void EnemyBrain_fn_bHasPath(OBJ_tdst_GameObject* o, int32_t* out) {
-    Interim_StandInRecord("EnemyBrain_fn_bHasPath", {Interim_StandInObject(o)});
-    *out = Interim_StandInAnswerInt("EnemyBrain_fn_bHasPath", 0);
 }
 
 void EnemyBrain_fn_bCanCharge(OBJ_tdst_GameObject* o, int32_t* out) {

@@ -48,8 +48,6 @@ void EnemyBrain_fn_BeginDown(OBJ_tdst_GameObject* o, int32_t skip_item_flags);
 void EnemyBrain_fn_SetHurtItemFlags(OBJ_tdst_GameObject* o, int32_t direction);
 // EnemyBrain->fn_ExpireSpecialTimer: the special-action timer counts as elapsed.
 void EnemyBrain_fn_ExpireSpecialTimer(OBJ_tdst_GameObject* o);
-// EnemyBrain->fn_bAtPathPoint: 1 without a path or at the first path point (answer).
-void EnemyBrain_fn_bAtPathPoint(OBJ_tdst_GameObject* o, int32_t* out);
 // enemy59b: the action choice's predicates
 // EnemyBrain->fn_bWantsFall: 1 when falling is allowed and asked (answer).
 void EnemyBrain_fn_bWantsFall(OBJ_tdst_GameObject* o, int32_t* out, float roll);
@@ -59,20 +57,12 @@ void EnemyBrain_fn_bWantsAction4(OBJ_tdst_GameObject* o, int32_t* out, float rol
 void EnemyBrain_fn_bWantsGesture(OBJ_tdst_GameObject* o, int32_t* out, float roll);
 // EnemyBrain->fn_bWantsTeleport: 1 when a teleport toward the point is wanted (answer).
 void EnemyBrain_fn_bWantsTeleport(OBJ_tdst_GameObject* o, int32_t* out, const MATH_tdst_Vector* point, float roll);
-// EnemyBrain->fn_bCanAttack: 1 when an attack may start (answer).
-void EnemyBrain_fn_bCanAttack(OBJ_tdst_GameObject* o, int32_t* out, float distance, float height, float roll);
 // EnemyBrain->fn_bCanSpecialAttack: 1 when a special attack may start (answer).
 void EnemyBrain_fn_bCanSpecialAttack(OBJ_tdst_GameObject* o, int32_t* out, float distance, float height, float roll);
 // EnemyBrain->fn_bFacingEachOther: 1 when act-ready and facing the target (answer).
 void EnemyBrain_fn_bFacingEachOther(OBJ_tdst_GameObject* o, int32_t* out, float distance);
 // EnemyBrain->fn_bRecentCharContact: 1 within 1 s of a contact with a character (answer).
 void EnemyBrain_fn_bRecentCharContact(OBJ_tdst_GameObject* o, int32_t* out);
-// EnemyBrain->fn_bCanMoveToPathPoint: 1 when the enemy may walk toward its path point (answer).
-void EnemyBrain_fn_bCanMoveToPathPoint(OBJ_tdst_GameObject* o, int32_t* out);
-// EnemyBrain->fn_bIsInAttackRange: 1 within attack range (answer; with margin 1 the second answer when one is set).
-void EnemyBrain_fn_bIsInAttackRange(OBJ_tdst_GameObject* o, int32_t* out, int32_t margin);
-// EnemyBrain->fn_bIsNearAttackRange: 1 near attack range (answer).
-void EnemyBrain_fn_bIsNearAttackRange(OBJ_tdst_GameObject* o, int32_t* out);
 // enemy59b: the decision loops' and action tracks' procedures of other Parts
 // EnemyBrain->fn_ClosePendingContact: closes the pending contact.
 void EnemyBrain_fn_ClosePendingContact(OBJ_tdst_GameObject* o);
@@ -80,14 +70,10 @@ void EnemyBrain_fn_ClosePendingContact(OBJ_tdst_GameObject* o);
 void EnemyBrain_fn_SpecialEndStep(OBJ_tdst_GameObject* o);
 // EnemyBrain->fn_StopRiseEffect: stops the rising effect.
 void EnemyBrain_fn_StopRiseEffect(OBJ_tdst_GameObject* o);
-// EnemyBrain->fn_CombatUpkeep: per-pass upkeep of the decision loops.
-void EnemyBrain_fn_CombatUpkeep(OBJ_tdst_GameObject* o);
 // EnemyBrain->fn_StartDeathAction: dispatches the death code and sets its action.
 void EnemyBrain_fn_StartDeathAction(OBJ_tdst_GameObject* o, int32_t code);
 // EnemyBrain->fn_bIsFlag24Set: 1 when a contact is pending (answer).
 void EnemyBrain_fn_bIsFlag24Set(OBJ_tdst_GameObject* o, int32_t* out);
-// EnemyBrain->fn_bHasPath: 0 when a path is needed and none exists (answer).
-void EnemyBrain_fn_bHasPath(OBJ_tdst_GameObject* o, int32_t* out);
 // EnemyBrain->fn_bCanCharge: 1 when a charge at the target is allowed (answer).
 void EnemyBrain_fn_bCanCharge(OBJ_tdst_GameObject* o, int32_t* out);
 // EnemyBrain->fn_vGetMoveVector: the move vector of the target selection (answer: x, y, z).

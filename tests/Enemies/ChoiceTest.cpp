@@ -78,8 +78,18 @@ TEST_F(Choice, CategoryByTheTargetsAttackValue) {
     rival.position = {3.0f, 1.0f, 0.0f};
     Add(rival);
     ASSERT_NO_FATAL_FAILURE(LoadEnemy());
-    SetActions({}, {100});
+    // Its one attack reaches 5; the attack may start whenever its meter is
+    // ready: the enemy holds the rival's attacking place in the director's
+    // layout, faces it on its level and always wins the roll.
+    SetActions({}, {100}, {5.0f});
     OBJ_tdst_GameObject* target = Object("Rival");
+    ASSERT_NO_FATAL_FAILURE(HoldSlotOn(target, 1));
+    AllowAttacksOnTarget0();
+    F(EnemyBrain_mf_AttackReach) = 5.0f;
+    F(EnemyBrain_mf_AttackChance) = 100.0f;
+    F(EnemyBrain_mf_AttackMinHeight) = -1.0f;
+    F(EnemyBrain_mf_AttackMaxHeight) = 1.0f;
+    I(EnemyBrain_mb_InZone) = 0;
     const struct {
         int32_t value;
         int32_t reposition, attack, special, facing;
@@ -98,7 +108,7 @@ TEST_F(Choice, CategoryByTheTargetsAttackValue) {
         Interim_StandInReset();
         Interim_StandInSetAnswerFor("EnemyBrain_fn_iGetStatusValue", target, {double(c.value)});
         Reposition(c.reposition != 0);
-        Answer("EnemyBrain_fn_bCanAttack", {double(c.attack)});
+        I(EnemyBrain_mb_AttackReady) = c.attack;
         Answer("EnemyBrain_fn_bCanSpecialAttack", {double(c.special)});
         Answer("EnemyBrain_fn_bFacingEachOther", {double(c.facing)});
         int32_t category = -1;
@@ -154,7 +164,7 @@ TEST_F(Choice, RepositionAboutTheLayoutPlace) {
         V<MATH_tdst_Vector>(EnemyBrain_mv_LayoutDestination) = c.place;
         I(EnemyBrain_mi_SightMode) = c.side_step;
         F(EnemyBrain_mf_SlotApproachDot) = c.approach_dot;
-        Answer("EnemyBrain_fn_bIsInAttackRange", {double(c.in_range)});
+        PlaceInAttackRange(c.in_range != 0);
         int32_t answer = -1;
         EnemyBrain_fn_bShouldReposition(enemy, &answer, 2.0f, 50.0f);
         EXPECT_EQ(answer, c.answer);
@@ -201,7 +211,7 @@ TEST_F(Choice, WaitVariantsChangeOnlyAfterFifteenSeconds) {
 TEST_F(Choice, MoveChoiceByDistanceToThePathPoint) {
     ASSERT_NO_FATAL_FAILURE(LoadEnemy());
     SetActions({61}, {100});
-    Answer("EnemyBrain_fn_bCanMoveToPathPoint", {1});
+    I(EnemyBrain_mi_CellFront) = 0;  // nothing in the way
     SetInt(Object(EnemyBrain_C_Obj_ActorDirector), "mi_MusicRunning", 1);
     Vc(EnemyBrain_mv_Position) = {0.0f, 0.0f, 0.0f};
     const struct {
@@ -221,12 +231,12 @@ TEST_F(Choice, MoveChoiceByDistanceToThePathPoint) {
         Vc(EnemyBrain_mv_TargetPosition) = {9.0f, 9.0f, 0.0f};
         E<MATH_tdst_Vector>(EnemyBrain_mav_PathPoints_Data, 0) = {c.distance, 0.0f, 4.0f};
         I(EnemyBrain_mi_ActionRequest) = 0x0800003d;
-        Answer("EnemyBrain_fn_bAtPathPoint", {double(c.at_point)});
+        I(EnemyBrain_mi_PathIndex) = c.at_point ? -1 : 0;  // at the point: no path left
         int32_t code = 0;
         EnemyBrain_fn_iChooseMoveAction(enemy, &code);
         EXPECT_EQ(code, c.code) << std::hex << code;
     }
-    Answer("EnemyBrain_fn_bAtPathPoint", {0});
+    I(EnemyBrain_mi_PathIndex) = 0;
     Answer("EnemyBrain_fn_bWantsTeleport", {1});
     int32_t code = 0;
     EnemyBrain_fn_iChooseMoveAction(enemy, &code);

@@ -194,15 +194,27 @@ void DecisionTest::FreeFoeSlots() {
     for (int s = 0; s < 5; ++s) SetObject(director, "mak_SlotHolder", nullptr, s);
 }
 
-void DecisionTest::HoldFoeSlot(int32_t ready) {
+void DecisionTest::PlaceInAttackRange(bool in) {
+    if (I(EnemyBrain_mo_Target) == 0) I(EnemyBrain_mo_Target) = int32_t(Ref(foe));
+    if (I(EnemyBrain_mo_NavNode) == 0) I(EnemyBrain_mo_NavNode) = int32_t(Ref(foe));
+    F(EnemyBrain_mf_NodeBandLow) = -1.0f;
+    F(EnemyBrain_mf_NodeBandHigh) = 1.0f;
+    I(EnemyBrain_mb_InZone) = 0;
+    F(EnemyBrain_mf_AttackReach) = 3.0f;
+    F(EnemyBrain_mf_MeanTargetDistance) = in ? 1.0f : 4.0f;
+}
+
+void DecisionTest::HoldSlotOn(OBJ_tdst_GameObject* target, int32_t ready) {
     int32_t index = -1;
-    MatrixLayout_AddActor(director, &index, foe);
+    MatrixLayout_AddActor(director, &index, target);
     ASSERT_EQ(index, 0);
     FreeFoeSlots();
     SetObject(director, "mak_SlotHolder", enemy, 0);
     SetInt(director, "mai_SlotReady", ready, 0);
     SetFloat(director, "maf_SlotReadyTime", 0.0f, 0);
 }
+
+void DecisionTest::AllowAttacksOnTarget0() { SetInt(director, "mi_AttackAllowed0", 1); }
 
 int32_t DecisionTest::FoeSlotReady() const { return GetInt(director, "mai_SlotReady", 0); }
 

@@ -88,7 +88,16 @@ public:
     void NodeOrders();
     OBJ_tdst_GameObject* Waypoint(const char* name) const { return Object(name); }
     void FreeFoeSlots();
-    void HoldFoeSlot(int32_t ready);
+    void HoldFoeSlot(int32_t ready) { HoldSlotOn(foe, ready); }
+    // The same on another target, the only one of the director's layout.
+    void HoldSlotOn(OBJ_tdst_GameObject* target, int32_t ready);
+    // The director lets its first target be attacked now.
+    void AllowAttacksOnTarget0();
+    // Puts the target (the foe when none is set) within the enemy's attack
+    // reach by the mean of its offset (`in`), or out of it: the reach 3 and
+    // a mean distance of 1 or 4, no zone, a node (the foe when none is set)
+    // whose height band holds the enemy. The layout slot is the test's.
+    void PlaceInAttackRange(bool in);
     int32_t FoeSlotReady() const;
     float FoeSlotReadyTime() const;
     // The function a key names in the loaded data.

@@ -28,7 +28,7 @@ public:
         I(EnemyBrain_mb_DecisionAllowed) = 1;
         F(EnemyBrain_mf_LastGroundTime) = 1.0e9f;
         SetFoeLife(10);
-        Answer("EnemyBrain_fn_bIsInAttackRange", {1});
+        PlaceInAttackRange(true);
         SetInt(Object(EnemyBrain_C_Obj_ActorDirector), "mi_MusicRunning", 1);
         InstanceOf(enemy)->apst_Tracks[3] = nullptr;
     }
@@ -96,7 +96,6 @@ TEST_F(Loop, LinkWaitFollowsThePathButNeverChooses) {
     RunFrames(1);
     EXPECT_EQ(I(EnemyBrain_mi_PathIndex), 0) << "the point it stood on was passed";
     EXPECT_EQ(I(EnemyBrain_mi_ActionRequest), 0x08000000);
-    EXPECT_TRUE(CallsOf("EnemyBrain_fn_CombatUpkeep").empty());
 }
 
 TEST_F(Loop, CinematicOrOtherModeStopsEverything) {
@@ -132,11 +131,11 @@ void DeadTarget(Loop& t, int idle) {
         EXPECT_EQ(t.Track(4), nullptr);
         EXPECT_EQ(t.Track(2), t.FunctionOf(EnemyBrain_C_Key_trk_Engage));
         EXPECT_EQ(t.I(EnemyBrain_mb_InCombatLoop), 0);
-        EXPECT_TRUE(t.CallsOf("EnemyBrain_fn_CombatUpkeep").empty());
+        EXPECT_EQ(t.I(EnemyBrain_mi_ActionRequest), 0x08000000) << "nothing was chosen";
     } else {
         EXPECT_NE(current.i_Id, 1) << "no order";
         EXPECT_EQ(t.Track(2), t.FunctionOf(EnemyBrain_C_Key_trk_Combat));
-        EXPECT_FALSE(t.CallsOf("EnemyBrain_fn_CombatUpkeep").empty()) << "it decides normally";
+        EXPECT_EQ(t.I(EnemyBrain_mi_ActionRequest), 0x02020013) << "it decides normally: the asked step";
     }
 }
 
@@ -170,9 +169,10 @@ TEST_F(Loop, ANewAttackTargetStartsTheTargetTrack) {
 
 TEST_F(Loop, ApproachDispatchesItsFirstChoiceWithoutRestart) {
     ASSERT_NO_FATAL_FAILURE(Fight(EnemyBrain_C_Key_trk_Approach));
-    Answer("EnemyBrain_fn_bCanMoveToPathPoint", {1});
-    Answer("EnemyBrain_fn_bHasPath", {1});
+    // A path to walk whose point lies ahead, nothing in the way.
     E<MATH_tdst_Vector>(EnemyBrain_mav_PathPoints_Data, 0) = {5.0f, 0.0f, 0.0f};
+    I(EnemyBrain_mi_PathIndex) = 0;
+    I(EnemyBrain_mi_CellFront) = 0;
     RunFrames(1);
     EXPECT_EQ(I(EnemyBrain_mi_ActionRequest), 0x08020003) << "the run toward a far path point";
     EXPECT_EQ(KitAction(), 3);

@@ -261,7 +261,9 @@ TEST_F(Interrupt, LevelsFromTheCurrentCodeTheCandidateAndTheState) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Interim_StandInReset();
-        Answer("EnemyBrain_fn_bAtPathPoint", {double(c.at_path_point)});
+        // At the path point: no path left to walk; else one far ahead.
+        I(EnemyBrain_mi_PathIndex) = c.at_path_point ? -1 : 0;
+        E<MATH_tdst_Vector>(EnemyBrain_mav_PathPoints_Data, 0) = {9.0f, 9.0f, 0.0f};
         SetInt(Object(EnemyBrain_C_Obj_ActorDirector), "mi_Busy", c.idle != 0 ? 0 : 1);
         I(EnemyBrain_mi_ActionRequest) = c.current;
         I(EnemyBrain_mi_ActionStatus) = c.status;

@@ -137,6 +137,17 @@ AI_Function* BrainTest::Function(uint32_t key) {
 
 AI_Function* BrainTest::Track(int track) const { return InstanceOf(guard)->apst_Tracks[track]; }
 
+void BrainTest::PlaceInAttackRange(OBJ_tdst_GameObject* target, bool in) {
+    SetObject(guard, "mo_Target", target);
+    SetObject(guard, "mo_NavNode", target);
+    SetFloat(guard, "mf_NodeBandLow", -1.0f);
+    SetFloat(guard, "mf_NodeBandHigh", 1.0f);
+    SetInt(guard, "mb_InZone", 0);
+    SetInt(guard, "mi_LayoutSlot", 0);
+    SetFloat(guard, "mf_AttackReach", 3.0f);
+    SetFloat(guard, "mf_MeanTargetDistance", in ? 1.0f : 4.0f);
+}
+
 }  // namespace enemytest
 
 namespace enemytest {

@@ -65,6 +65,11 @@ protected:
     // The function bound to a key, as tracks hold it.
     static AI_Function* Function(uint32_t key);
     AI_Function* Track(int track) const;
+    // Gives the guard `target` (standing on the guard's level) and puts it
+    // within the guard's attack reach by the mean of its offset (`in`), or
+    // out of it: the reach 3 and a mean distance of 1 or 4, the attacking
+    // place, no zone, the target its node.
+    void PlaceInAttackRange(OBJ_tdst_GameObject* target, bool in);
 
     OBJ_tdst_GameObject* guard = nullptr;
     // Track functions other code builds, recorded here.

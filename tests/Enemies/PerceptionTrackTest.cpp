@@ -126,7 +126,6 @@ TEST_F(PerceptionTrack, ABlockedWayAsksForAStrafeOrAPathWhileTheDirectorIsIdle) 
     SetVector(guard, "mv_Position", {0.0f, 0.0f, 0.0f});
     SetVector(guard, "mv_Sight", {1.0f, 0.0f, 0.0f});
     SetVector(guard, "mv_AwayFromTarget", {-3.0f, 1.0f, 0.0f});
-    Answer("EnemyBrain_fn_bIsInAttackRange", {1});
     // Its layout place about the target, the best place, is near: the side
     // rule decides.
     SetVector(guard, "mv_LayoutDestination", {1.5f, 1.5f, 0.0f});
@@ -149,7 +148,7 @@ TEST_F(PerceptionTrack, ABlockedWayAsksForAStrafeOrAPathWhileTheDirectorIsIdle) 
         SCOPED_TRACE(c.what);
         Reports().clear();
         Interim_StandInReset();
-        Answer("EnemyBrain_fn_bIsInAttackRange", {1});
+        PlaceInAttackRange(Object("Foe"), true);
         SetInt(Object(EnemyBrain_C_Obj_ActorDirector), "mi_Busy", c.idle != 0 ? 0 : 1);
         SetInt(guard, "mb_RequestPending", 0);
         SetInt(guard, "mi_PathIndex", -1);
@@ -170,7 +169,7 @@ TEST_F(PerceptionTrack, ABlockedWayAsksForAStrafeOrAPathWhileTheDirectorIsIdle) 
     // Nothing is asked during an attack or while a request is pending.
     Reports().clear();
     Interim_StandInReset();
-    Answer("EnemyBrain_fn_bIsInAttackRange", {1});
+    PlaceInAttackRange(Object("Foe"), true);
     SetInt(guard, "mi_CellLeft", 0);
     SetInt(guard, "mi_CellRight", 0);
     SetInt(guard, "mb_RequestPending", 1);

@@ -1,10 +1,13 @@
 // Decision tests, the sight vector and selection flags, the life getter,
 // the status getters of other models and the mode word.
 
+#include <cmath>
+
 #include "Enemies/DecisionFixture.h"
 #include "GameScripts/Director/MatrixLayout.h"
 #include "GameScripts/AIlayout.h"
 #include "GameScripts/Enemies/EnemyBrainQueries.h"
+#include "GameScripts/Enemies/EnemyBrainState.h"
 #include "GameScripts/Enemies/EnemyBrainStatus.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 
@@ -62,6 +65,124 @@ TEST_F(Queries, WantsANewTargetOnlyTenOrMoreAway) {
     int32_t wants = -1;
     EnemyBrain_fn_bWantsNewTarget(enemy, &wants, 1.0f);
     EXPECT_EQ(wants, 0) << "a locked target stays";
+}
+
+// The reach tests of the decision loops, from one enemy 2.6 by the mean
+// of its offset from its foe, of reach 3 and reach bonus 1, changed one
+// condition at a time.
+TEST_F(Queries, AttackRangeAndNearRangeByTheMeanDistance) {
+    ASSERT_NO_FATAL_FAILURE(LoadEnemy());
+    const struct {
+        const char* what;
+        float mean;
+        int32_t state, zone, slot, reserved;
+        float own_height;
+        bool target;
+        int32_t in, in_margin, near;
+    } cases[] = {
+        {"within reach", 2.6f, 0, 0, 0, 0, 0.0f, true, 1, 0, 1},
+        {"within reach and its margin", 2.5f, 0, 0, 0, 0, 0.0f, true, 1, 1, 1},
+        {"a state that takes the margin", 2.6f, 11, 0, 0, 0, 0.0f, true, 0, 0, 1},
+        {"beyond reach, within the bonus", 3.9f, 0, 0, 0, 0, 0.0f, true, 0, 0, 1},
+        {"beyond the bonus", 4.1f, 0, 0, 0, 0, 0.0f, true, 0, 0, 0},
+        {"in a zone", 1.0f, 0, 1, 0, 0, 0.0f, true, 0, 0, 0},
+        {"another place of the ring", 1.0f, 0, 0, 2, 0, 0.0f, true, 0, 0, 0},
+        {"the target reserved", 1.0f, 0, 0, 0, 0x18, 0.0f, true, 0, 0, 0},
+        {"above its node's band", 1.0f, 0, 0, 0, 0, 1.5f, true, 0, 0, 0},
+        {"no target", 1.0f, 0, 0, 0, 0, 0.0f, false, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        I(EnemyBrain_mo_Target) = 0;
+        PlaceInAttackRange(true);
+        if (!c.target) I(EnemyBrain_mo_Target) = 0;
+        F(EnemyBrain_mf_MeanTargetDistance) = c.mean;
+        F(EnemyBrain_mf_ReachBonus) = 1.0f;
+        I(EnemyBrain_mi_BehaviorState) = c.state;
+        I(EnemyBrain_mb_InZone) = c.zone;
+        I(EnemyBrain_mi_LayoutSlot) = c.slot;
+        Vc(EnemyBrain_mv_Position) = {0.0f, 0.0f, c.own_height};
+        SetObject(director, "mk_Target0", foe);
+        SetDirectorInt("mi_TargetCellValue0", c.reserved);
+        int32_t in = -1, in_margin = -1, near = -1;
+        EnemyBrain_fn_bIsInAttackRange(enemy, &in, 0);
+        EnemyBrain_fn_bIsInAttackRange(enemy, &in_margin, 1);
+        EnemyBrain_fn_bIsNearAttackRange(enemy, &near);
+        EXPECT_EQ(in, c.in);
+        EXPECT_EQ(in_margin, c.in_margin);
+        EXPECT_EQ(near, c.near);
+    }
+}
+
+// The attack test, from an enemy that may attack its foe 3 away on its
+// level, changed one condition at a time.
+TEST_F(Queries, CanAttackTheTargetOnlyWhenEveryConditionHolds) {
+    ASSERT_NO_FATAL_FAILURE(LoadEnemy());
+    SetActions({}, {100, 101}, {2.0f, 4.0f});
+    TargetFoe();
+    ASSERT_NO_FATAL_FAILURE(HoldFoeSlot(1));
+    AllowAttacksOnTarget0();
+    const struct {
+        const char* what;
+        float distance, height, roll;
+        int32_t ready, zone;
+        MATH_tdst_Vector sight;
+        bool held;
+        int32_t can;
+    } cases[] = {
+        {"all hold", 3.0f, 0.0f, 10.0f, 1, 0, {1.0f, 0.0f, 0.0f}, true, 1},
+        {"the meter not ready", 3.0f, 0.0f, 10.0f, 0, 0, {1.0f, 0.0f, 0.0f}, true, 0},
+        {"in a zone", 3.0f, 0.0f, 10.0f, 1, 1, {1.0f, 0.0f, 0.0f}, true, 0},
+        {"the target too high", 3.0f, 1.5f, 10.0f, 1, 0, {1.0f, 0.0f, 0.0f}, true, 0},
+        {"turned away from it", 3.0f, 0.0f, 10.0f, 1, 0, {-1.0f, 0.0f, 0.0f}, true, 0},
+        {"beyond every attack", 4.2f, 0.0f, 10.0f, 1, 0, {1.0f, 0.0f, 0.0f}, true, 0},
+        {"beyond the reach", 3.6f, 0.0f, 10.0f, 1, 0, {1.0f, 0.0f, 0.0f}, true, 0},
+        {"the roll lost", 3.0f, 0.0f, 60.0f, 1, 0, {1.0f, 0.0f, 0.0f}, true, 0},
+        {"not its place in the layout", 3.0f, 0.0f, 10.0f, 1, 0, {1.0f, 0.0f, 0.0f}, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        F(EnemyBrain_mf_AttackReach) = 3.5f;
+        F(EnemyBrain_mf_AttackChance) = 50.0f;
+        F(EnemyBrain_mf_AttackMinHeight) = -1.0f;
+        F(EnemyBrain_mf_AttackMaxHeight) = 1.0f;
+        I(EnemyBrain_mb_AttackReady) = c.ready;
+        I(EnemyBrain_mb_InZone) = c.zone;
+        Vc(EnemyBrain_mv_Sight) = c.sight;
+        Vc(EnemyBrain_mv_AwayFromTargetDir) = {-1.0f, 0.0f, 0.0f};
+        SetObject(director, "mak_SlotHolder", c.held ? enemy : foe, 0);
+        int32_t can = -1;
+        EnemyBrain_fn_bCanAttack(enemy, &can, c.distance, c.height, c.roll);
+        EXPECT_EQ(can, c.can);
+    }
+}
+
+// The loops' facing: the path point being walked, else the target; no way
+// to face on the target itself.
+TEST_F(Queries, TheCombatUpkeepFacesThePathOrTheTarget) {
+    ASSERT_NO_FATAL_FAILURE(LoadEnemy());
+    I(EnemyBrain_mo_Target) = int32_t(Ref(foe));
+    Vc(EnemyBrain_mv_Position) = {0.0f, 0.0f, 0.0f};
+    Vc(EnemyBrain_mv_Sight) = {1.0f, 0.0f, 0.0f};
+    Vc(EnemyBrain_mv_TargetPosition) = {3.0f, 4.0f, 1.0f};
+    I(EnemyBrain_mi_PathIndex) = -1;
+    EnemyBrain_fn_CombatUpkeep(enemy);
+    EXPECT_NEAR(Vc(EnemyBrain_mv_WantedSight).x, 0.6f, 1e-5f);
+    EXPECT_NEAR(Vc(EnemyBrain_mv_WantedSight).y, 0.8f, 1e-5f);
+    EXPECT_EQ(Vc(EnemyBrain_mv_WantedSight).z, 0.0f);
+    EXPECT_NEAR(F(EnemyBrain_mf_TurnAngleLeft), std::acos(0.6f), 1e-4f);
+
+    Vc(EnemyBrain_mav_PathPoints_Data + 12) = {0.0f, -2.0f, 0.0f};
+    I(EnemyBrain_mi_PathIndex) = 1;
+    EnemyBrain_fn_CombatUpkeep(enemy);
+    EXPECT_NEAR(Vc(EnemyBrain_mv_WantedSight).x, 0.0f, 1e-5f);
+    EXPECT_NEAR(Vc(EnemyBrain_mv_WantedSight).y, -1.0f, 1e-5f);
+
+    I(EnemyBrain_mi_PathIndex) = -1;
+    Vc(EnemyBrain_mv_TargetPosition) = {0.0f, 0.0f, 2.0f};
+    EnemyBrain_fn_CombatUpkeep(enemy);
+    EXPECT_NEAR(Vc(EnemyBrain_mv_WantedSight).y, -1.0f, 1e-5f) << "nothing to face on the target";
+    EXPECT_FALSE(std::isnan(Vc(EnemyBrain_mv_WantedSight).x));
 }
 
 TEST_F(Queries, ShouldAttackAtExactlyEightAndAHalfTakesTheFarBranch) {

@@ -244,7 +244,7 @@ TEST_F(Readiness, TheStanceSwitchesOnItsDelayAndNeverDuringACinematic) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Interim_StandInReset();
-        Answer("EnemyBrain_fn_bIsInAttackRange", {double(c.in_range)});
+        PlaceInAttackRange(Object("Foe"), c.in_range != 0);
         SetInt(Object(EnemyBrain_C_Obj_Global), "mi_CinematicCount", int32_t(double(c.cinematic)));
         AI_EvalFunc_ACTActionSet_C(guard, 1);
         SetInt(guard, "mb_ReevaluateOn", 1);

@@ -294,7 +294,7 @@ TEST_F(Upkeep, TheSightRayFindsTheTargetUnlessTheWallIsBetween) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        SetVector(guard, "mv_SightVector", c.ray);
+        SetVector(guard, "mv_TargetOffset", c.ray);  // the sight ray is the offset to the target
         SetFloat(guard, "mf_SightCheckTime", Now() + c.last_check);
         SetInt(guard, "mi_StateFlags", c.kept ? 0x1000 : 0);
         int32_t seen = -1;

@@ -1,3 +1,4 @@
+#include "GameScripts/Enemies/EnemyBrainPaths.h"
 #include "GameScripts/Enemies/EnemyBrainChoice.h"
 #include "GameScripts/Enemies/EnemyBrainQueries.h"
 

@@ -1,3 +1,5 @@
+#include "GameScripts/Enemies/EnemyBrainQueries.h"
+#include "GameScripts/Enemies/EnemyBrainPaths.h"
 #include "GameScripts/Enemies/EnemyBrainDispatch.h"
 #include "GameScripts/Enemies/EnemyBrainArms.h"
 #include "GameScripts/Enemies/EnemyBrainPerception.h"

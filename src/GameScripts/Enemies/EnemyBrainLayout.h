@@ -421,8 +421,10 @@ constexpr int32_t EnemyBrain_mi_SpecialMode = 6936;
 constexpr int32_t EnemyBrain_mi_TargetLockEnabled = 6940;
 constexpr int32_t EnemyBrain_mi_TargetLocked = 6944;
 constexpr int32_t EnemyBrain_mi_WasHurt = 6948;
-constexpr int32_t EnemyBrain_mv_TargetAim = 6952;
-constexpr int32_t EnemyBrain_mv_TargetAimPrevious = 6964;
+// The cell centre under the target and the one before: the target data's
+// cells under their other names.
+constexpr int32_t EnemyBrain_mv_TargetAim = EnemyBrain_mv_TargetCell;
+constexpr int32_t EnemyBrain_mv_TargetAimPrevious = EnemyBrain_mv_PrevTargetCell;
 constexpr int32_t EnemyBrain_mv_TargetFacing = 6976;
 
 // First elements of the arrays.
@@ -572,7 +574,8 @@ constexpr int32_t EnemyBrain_mi_PrevSenseFlags = 7004;
 constexpr int32_t EnemyBrain_mi_OnSpecialGround = 7008;
 constexpr int32_t EnemyBrain_mi_SenseEveryFrame = 7012;
 constexpr int32_t EnemyBrain_mi_ZoneSense = 7016;
-constexpr int32_t EnemyBrain_mv_SightVector = 7020;
+// The line-of-sight ray is the offset to the target.
+constexpr int32_t EnemyBrain_mv_SightVector = EnemyBrain_mv_TargetOffset;
 constexpr int32_t EnemyBrain_mf_SightCheckTime = 7032;
 constexpr int32_t EnemyBrain_mv_PushDirection = 7036;
 constexpr int32_t EnemyBrain_mi_Pushing = 7048;

@@ -257,6 +257,13 @@ void EnemyBrain_fn_bHasUsablePath(OBJ_tdst_GameObject* enemy, int32_t* out) {
     if ((Int(EnemyBrain_mi_MoveFlags) & 2) && (IsNull(PathPoint(0)) || Int(EnemyBrain_mi_PathIndex) == -1)) *out = 0;
 }
 
+void EnemyBrain_fn_bHasPath(OBJ_tdst_GameObject* enemy, int32_t* out) {
+    AI_ProcedureContext context(enemy);
+    *out = 1;
+    if (!BrainVars()) return;
+    if ((Int(EnemyBrain_mi_ApproachFlags) & 2) && Int(EnemyBrain_mi_PathIndex) == -1) *out = 0;
+}
+
 void EnemyBrain_fn_bIsCellBlocked(OBJ_tdst_GameObject* enemy, int32_t* out) {
     AI_ProcedureContext context(enemy);
     *out = 0;

@@ -31,6 +31,14 @@ void EnemyBrain_fn_SimplifyPath(OBJ_tdst_GameObject* enemy, int32_t* out, int32_
 void EnemyBrain_fn_FollowPath(OBJ_tdst_GameObject* enemy);
 void EnemyBrain_fn_bReachedDestination(OBJ_tdst_GameObject* enemy, int32_t* out);
 void EnemyBrain_fn_bHasUsablePath(OBJ_tdst_GameObject* enemy, int32_t* out);
+// The decision loops' name of the destination test: 1 without a path or
+// standing in the cell of its destination.
+inline void EnemyBrain_fn_bAtPathPoint(OBJ_tdst_GameObject* enemy, int32_t* out) {
+    EnemyBrain_fn_bReachedDestination(enemy, out);
+}
+// *out 0 while the approach asks for a path (bit 1 of its flags) and none
+// is walked, else 1.
+void EnemyBrain_fn_bHasPath(OBJ_tdst_GameObject* enemy, int32_t* out);
 // 1 when a cell around the enemy is not free.
 void EnemyBrain_fn_bIsCellBlocked(OBJ_tdst_GameObject* enemy, int32_t* out);
 

@@ -15,6 +15,7 @@
 #include "GameScripts/Enemies/EnemyBrainPaths.h"
 #include "GameScripts/Enemies/EnemyBrainPerception.h"
 #include "GameScripts/Enemies/EnemyBrainReadiness.h"
+#include "GameScripts/Enemies/EnemyBrainQueries.h"
 #include "GameScripts/Enemies/EnemyBrainState.h"
 #include "GameScripts/Enemies/EnemyBrainTime.h"
 #include "GameScripts/Enemies/EnemyBrainUpkeep.h"

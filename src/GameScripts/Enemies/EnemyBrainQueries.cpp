@@ -76,9 +76,24 @@ bool InReach(int32_t loose) {
            Int(EnemyBrain_mi_LayoutSlot) == 0 && !Unavailable(target) && InBand();
 }
 
-bool AttackInRange(float a, float b, float c) {
+// The reach tests of the decision loops: the mean distance to the target
+// against the attack reach with `extra` added to it.
+bool WithinAttackRange(float extra) {
     OBJ_tdst_GameObject* target = ebd::Target();
-    if (!target || Held() || !Int(EnemyBrain_mi_AttackGate)) return false;
+    if (!target || Int(EnemyBrain_mb_InZone)) return false;
+    return Float(EnemyBrain_mf_MeanTargetDistance) <= Float(EnemyBrain_mf_AttackReach) + extra &&
+           Int(EnemyBrain_mi_LayoutSlot) == 0 && !Unavailable(target) && InBand();
+}
+
+float StateSlack() {
+    const int32_t state = Int(EnemyBrain_mi_BehaviorState);
+    return state == 11 || state == 12 || state == 90 ? 0.5f : 0.0f;
+}
+
+// The attack test past its gate: the first attack reaching `a` decides.
+bool AttackReaches(float a, float b, float c) {
+    OBJ_tdst_GameObject* target = ebd::Target();
+    if (!target) return false;
     if (!(Float(EnemyBrain_mf_AttackMinHeight) <= b && b <= Float(EnemyBrain_mf_AttackMaxHeight))) return false;
     if (ebd::Dot(Vec(EnemyBrain_mv_Sight), Vec(EnemyBrain_mv_AwayFromTargetDir)) > 0.0f) return false;
     bool some = false;
@@ -90,6 +105,12 @@ bool AttackInRange(float a, float b, float c) {
     int32_t held = 0;
     if (director) MatrixLayout_FindActor(director, &held, target, ebd::Live(Ref(EnemyBrain_mo_Me)));
     return held && Float(EnemyBrain_mf_AttackChance) > c && a < Float(EnemyBrain_mf_AttackReach);
+}
+
+bool AttackInRange(float a, float b, float c) {
+    OBJ_tdst_GameObject* target = ebd::Target();
+    if (!target || Held() || !Int(EnemyBrain_mi_AttackGate)) return false;
+    return AttackReaches(a, b, c);
 }
 
 }  // namespace
@@ -369,4 +390,25 @@ void EnemyBrain_fn_bInAction51(OBJ_tdst_GameObject* o, int32_t* out) {
 void EnemyBrain_fn_bIsLifeless(OBJ_tdst_GameObject* o, int32_t* out) {
     AI_ProcedureContext context(o);
     *out = ebd::HasVars() && Int(EnemyBrain_mi_Life) == 0 ? 1 : 0;
+}
+
+void EnemyBrain_fn_bIsInAttackRange(OBJ_tdst_GameObject* o, int32_t* out, int32_t margin) {
+    AI_ProcedureContext context(o);
+    *out = 0;
+    if (!ebd::HasVars()) return;
+    *out = WithinAttackRange(-(margin ? 0.5f : StateSlack())) ? 1 : 0;
+}
+
+void EnemyBrain_fn_bIsNearAttackRange(OBJ_tdst_GameObject* o, int32_t* out) {
+    AI_ProcedureContext context(o);
+    *out = 0;
+    if (!ebd::HasVars()) return;
+    *out = WithinAttackRange(Float(EnemyBrain_mf_ReachBonus) - StateSlack()) ? 1 : 0;
+}
+
+void EnemyBrain_fn_bCanAttack(OBJ_tdst_GameObject* o, int32_t* out, float distance, float height, float roll) {
+    AI_ProcedureContext context(o);
+    *out = 0;
+    if (!ebd::HasVars() || !ebd::Target() || Int(EnemyBrain_mb_InZone) || !Int(EnemyBrain_mb_AttackReady)) return;
+    *out = AttackReaches(distance, height, roll) ? 1 : 0;
 }

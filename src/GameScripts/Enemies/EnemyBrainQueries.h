@@ -40,6 +40,24 @@ void EnemyBrain_fn_bBlockFacesTarget(OBJ_tdst_GameObject* o, int32_t* out);
 void EnemyBrain_fn_bInAction51(OBJ_tdst_GameObject* o, int32_t* out);
 void EnemyBrain_fn_bIsLifeless(OBJ_tdst_GameObject* o, int32_t* out);
 
+// *out 1 when the target stands within the enemy's attack reach (less 0.5
+// with the margin or in behaviour states 11, 12 and 90) by the running mean
+// of its offset, the enemy is out of any zone, holds the attacking place
+// (layout slot 0) of a target the director has not reserved, and stands in
+// its node's height band.
+void EnemyBrain_fn_bIsInAttackRange(OBJ_tdst_GameObject* o, int32_t* out, int32_t margin);
+// *out 1 under the same conditions with the reach bonus added to the reach:
+// near enough to leave the approach for the fight, and not so far that the
+// fight gives way to a new approach.
+void EnemyBrain_fn_bIsNearAttackRange(OBJ_tdst_GameObject* o, int32_t* out);
+// *out 1 when an attack may start on the target at this distance and height
+// difference with this roll: out of any zone, the attack meter ready, the
+// height within the attack band, not turned away from the target, an
+// attack of the table reaching that far, the enemy in the director's layout
+// of the target, the roll below the attack chance and the distance below
+// the reach.
+void EnemyBrain_fn_bCanAttack(OBJ_tdst_GameObject* o, int32_t* out, float distance, float height, float roll);
+
 // The names under which the other piece's callers know some of these.
 inline void EnemyBrain_fn_iGetSelectFlags(OBJ_tdst_GameObject* o, int32_t* out) {
     EnemyBrain_fn_GetSelectFlags(o, out);
@@ -47,4 +65,5 @@ inline void EnemyBrain_fn_iGetSelectFlags(OBJ_tdst_GameObject* o, int32_t* out) 
 inline void EnemyBrain_fn_bIsFatalHit(OBJ_tdst_GameObject* o, int32_t* out, float x) {
     EnemyBrain_fn_bIsDefeated(o, out, x);
 }
+inline void EnemyBrain_fn_bCanMoveToPathPoint(OBJ_tdst_GameObject* o, int32_t* out) { EnemyBrain_fn_bCanMove(o, out); }
 inline void EnemyBrain_fn_bIsLifeZero(OBJ_tdst_GameObject* o, int32_t* out) { EnemyBrain_fn_bIsLifeless(o, out); }

@@ -190,6 +190,24 @@ void EnemyBrain_fn_FacePoint(OBJ_tdst_GameObject* enemy, const MATH_tdst_Vector*
     Float(EnemyBrain_mf_TurnAngleLeft) = std::fabs(AngleAboutZ(Vec(EnemyBrain_mv_Sight), h));
 }
 
+void EnemyBrain_fn_CombatUpkeep(OBJ_tdst_GameObject* enemy) {
+    AI_ProcedureContext context(enemy);
+    if (!Enter()) return;
+    const int32_t index = Int(EnemyBrain_mi_PathIndex);
+    if (index >= 0 && index < 100) {
+        const MATH_tdst_Vector point = Elem<MATH_tdst_Vector>(EnemyBrain_mav_PathPoints_Data, index);
+        EnemyBrain_fn_FacePoint(enemy, &point);
+        return;
+    }
+    if (!Live(Ref(EnemyBrain_mo_Target))) return;
+    const MATH_tdst_Vector here = Vec(EnemyBrain_mv_Position), there = Vec(EnemyBrain_mv_TargetPosition);
+    const MATH_tdst_Vector h{there.x - here.x, there.y - here.y, 0.0f};
+    // On the target itself there is no way to face: the sight stays.
+    if (IsNull(h)) return;
+    const MATH_tdst_Vector d = Normalised(h);
+    EnemyBrain_fn_SetWantedSight(enemy, &d, 1);
+}
+
 void EnemyBrain_fn_SnapSightToActor(OBJ_tdst_GameObject* enemy, uint32_t actor, float factor, int32_t flip) {
     AI_ProcedureContext context(enemy);
     if (!Enter()) return;

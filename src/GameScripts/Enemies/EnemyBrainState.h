@@ -20,6 +20,9 @@ void EnemyBrain_fn_SetTarget(OBJ_tdst_GameObject* enemy, uint32_t target);
 void EnemyBrain_fn_SetWantedSight(OBJ_tdst_GameObject* enemy, const MATH_tdst_Vector* direction,
                                   int32_t only_if_changed);
 void EnemyBrain_fn_FacePoint(OBJ_tdst_GameObject* enemy, const MATH_tdst_Vector* point);
+// The decision loops' upkeep of the facing: toward the path point being
+// walked, else toward the target (asked only when that way changed).
+void EnemyBrain_fn_CombatUpkeep(OBJ_tdst_GameObject* enemy);
 // Turns the body at once toward the actor (factor 1.0 fully; f less turns
 // the fraction f back toward the current sight); flip faces the nearer way.
 void EnemyBrain_fn_SnapSightToActor(OBJ_tdst_GameObject* enemy, uint32_t actor, float factor, int32_t flip);
