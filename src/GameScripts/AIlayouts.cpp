@@ -10,6 +10,7 @@
 #include "GameScripts/EventChannels/ActionObjects.h"
 #include "GameScripts/EventChannels/Channel1400.h"
 #include "GameScripts/EventChannels/Channel200.h"
+#include "GameScripts/EventChannels/Channel7400.h"
 #include "GameScripts/EventChannels/VoiceObjects.h"
 #include "GameScripts/Enemies/ActorManagerLayout.h"
 #include "GameScripts/Enemies/EnemyBrainLayout.h"
@@ -99,6 +100,8 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &Channel200_gst_Layout,
     &ActionSequenceObject_gst_Layout,
     &ActionToggleObject_gst_Layout,
+    // channels89
+    &Channel7400_gst_Layout,
     nullptr,
 };
 
