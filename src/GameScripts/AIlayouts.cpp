@@ -10,6 +10,7 @@
 #include "GameScripts/EventChannels/ActionObjects.h"
 #include "GameScripts/EventChannels/Channel1400.h"
 #include "GameScripts/EventChannels/Channel200.h"
+#include "GameScripts/EventChannels/Channel7300.h"
 #include "GameScripts/EventChannels/Channel7400.h"
 #include "GameScripts/EventChannels/VoiceObjects.h"
 #include "GameScripts/Enemies/ActorManagerLayout.h"
@@ -102,6 +103,7 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &ActionToggleObject_gst_Layout,
     // channels89
     &Channel7400_gst_Layout,
+    &Channel7300_gst_Layout,
     nullptr,
 };
 

@@ -24,6 +24,7 @@ inline Order Follow() { return {EventChannel_Order::Follow, nullptr, 0}; }
 inline Order GoTo(OBJ_tdst_GameObject* target) { return {EventChannel_Order::GoTo, target, 0}; }
 inline Order Interact(OBJ_tdst_GameObject* target) { return {EventChannel_Order::Interact, target, 0}; }
 inline Order Combat(int32_t allowed) { return {EventChannel_Order::Combat, nullptr, allowed}; }
+inline Order Reactions(int32_t enabled) { return {EventChannel_Order::Reactions, nullptr, enabled}; }
 
 // The channel object's owner key in every test.
 constexpr uint32_t kChannelOwner = 0x0B1E9101u;

@@ -395,3 +395,8 @@ void EventChannel_Combat(OBJ_tdst_GameObject* nalith, int32_t allowed) {
 void EventChannel_Interact(OBJ_tdst_GameObject* nalith, OBJ_tdst_GameObject* target) {
     if (Ordered(nalith, EventChannel_Order::Interact, target, 0)) Nalith_fn_GoToInteraction(nalith, target);
 }
+
+void EventChannel_Reactions(OBJ_tdst_GameObject* nalith, int32_t enabled) {
+    if (Ordered(nalith, EventChannel_Order::Reactions, nullptr, enabled))
+        Nalith_fn_SetActionReactionsEnabled(nalith, enabled);
+}

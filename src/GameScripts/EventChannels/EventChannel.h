@@ -208,12 +208,13 @@ extern void (*EventChannel_gpfn_VoiceWatch)(OBJ_tdst_GameObject* speaker, int32_
 // ------------------------------------------------------------------ orders to the companion
 // The orders the channels give her. A null companion (a level without her)
 // takes none, so that a channel's step runs on without her.
-enum class EventChannel_Order : uint8_t { ClearOrders, GoTo, Follow, Combat, Interact };
+enum class EventChannel_Order : uint8_t { ClearOrders, GoTo, Follow, Combat, Interact, Reactions };
 void EventChannel_ClearOrders(OBJ_tdst_GameObject* nalith);
 void EventChannel_GoTo(OBJ_tdst_GameObject* nalith, OBJ_tdst_GameObject* target);
 void EventChannel_Follow(OBJ_tdst_GameObject* nalith);
 void EventChannel_Combat(OBJ_tdst_GameObject* nalith, int32_t allowed);
 void EventChannel_Interact(OBJ_tdst_GameObject* nalith, OBJ_tdst_GameObject* target);
+void EventChannel_Reactions(OBJ_tdst_GameObject* nalith, int32_t enabled);
 
 // Tests watch the orders given: each order that reaches her is handed to it
 // as well (target null and value 0 where the order has none). The game
