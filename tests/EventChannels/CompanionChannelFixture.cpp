@@ -36,6 +36,7 @@ void CompanionChannelTest::Build(const Channel& c, bool companion) {
     h.name = "Hero";
     h.layout = "StartPoint";  // any small model: the hero here only has actions
     h.actions = 200;
+    h.body = true;  // a speed for the channels that ask where he heads
     Add(h);
     if (companion) {
         scriptmodel::ModelObject n;

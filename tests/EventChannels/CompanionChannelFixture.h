@@ -5,6 +5,7 @@
 // channel gave her and its voice lines, in order.
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,11 +20,15 @@ struct Order {
     int32_t value;                // Combat
     bool operator==(const Order&) const = default;
 };
+inline void PrintTo(const Order& o, std::ostream* os) {
+    *os << "order " << int(o.order) << " target " << static_cast<const void*>(o.target) << " value " << o.value;
+}
 inline Order ClearOrders() { return {EventChannel_Order::ClearOrders, nullptr, 0}; }
 inline Order Follow() { return {EventChannel_Order::Follow, nullptr, 0}; }
 inline Order GoTo(OBJ_tdst_GameObject* target) { return {EventChannel_Order::GoTo, target, 0}; }
 inline Order Interact(OBJ_tdst_GameObject* target) { return {EventChannel_Order::Interact, target, 0}; }
 inline Order Combat(int32_t allowed) { return {EventChannel_Order::Combat, nullptr, allowed}; }
+inline Order Face(OBJ_tdst_GameObject* target) { return {EventChannel_Order::Face, target, 0}; }
 inline Order Reactions(int32_t enabled) { return {EventChannel_Order::Reactions, nullptr, enabled}; }
 
 // The channel object's owner key in every test.

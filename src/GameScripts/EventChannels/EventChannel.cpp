@@ -108,7 +108,7 @@ void HandleMessage(OBJ_tdst_GameObject* channel, const EventChannel_tdst_Layout&
     int32_t n = 0;
     if (!EventOf(layout, m.i_Param, play ? layout.i_PlayCount : layout.i_EnableCount, &n)) return;
     // A closed gate drops the message; it is not kept for later.
-    if (!GateOpen(layout)) return;
+    if (!GateOpen(layout) && !(layout.pfn_OpensGate && layout.pfn_OpensGate(channel, m.i_Id, m.i_Param))) return;
     if (play) {
         EventChannel_fn_DispatchPlay(channel, layout, n);
         EventChannel_SetBit(layout.st_Played, n, true);
@@ -399,4 +399,8 @@ void EventChannel_Interact(OBJ_tdst_GameObject* nalith, OBJ_tdst_GameObject* tar
 void EventChannel_Reactions(OBJ_tdst_GameObject* nalith, int32_t enabled) {
     if (Ordered(nalith, EventChannel_Order::Reactions, nullptr, enabled))
         Nalith_fn_SetActionReactionsEnabled(nalith, enabled);
+}
+
+void EventChannel_GoToAndFace(OBJ_tdst_GameObject* nalith, OBJ_tdst_GameObject* target) {
+    if (Ordered(nalith, EventChannel_Order::Face, target, 0)) Nalith_fn_GoToObjectAndFace(nalith, target);
 }

@@ -123,6 +123,10 @@ struct EventChannel_tdst_Layout {
     std::span<const int32_t> st_Targets{};  // mo_Targets, forgotten by Nalith at the end
     EventChannel_tdpfn_Hook pfn_Restore = nullptr;
     EventChannel_tdpfn_Hook pfn_SaveFixUp = nullptr;
+    // A gated channel that one of its own messages opens: asked with an
+    // event message (id, parameter) that the closed gate would drop; true
+    // lets it through (the hook opens the gate itself).
+    bool (*pfn_OpensGate)(OBJ_tdst_GameObject* channel, int32_t id, int32_t param) = nullptr;
 };
 
 // ------------------------------------------------------------------ masks
@@ -208,13 +212,15 @@ extern void (*EventChannel_gpfn_VoiceWatch)(OBJ_tdst_GameObject* speaker, int32_
 // ------------------------------------------------------------------ orders to the companion
 // The orders the channels give her. A null companion (a level without her)
 // takes none, so that a channel's step runs on without her.
-enum class EventChannel_Order : uint8_t { ClearOrders, GoTo, Follow, Combat, Interact, Reactions };
+enum class EventChannel_Order : uint8_t { ClearOrders, GoTo, Follow, Combat, Interact, Reactions, Face };
 void EventChannel_ClearOrders(OBJ_tdst_GameObject* nalith);
 void EventChannel_GoTo(OBJ_tdst_GameObject* nalith, OBJ_tdst_GameObject* target);
 void EventChannel_Follow(OBJ_tdst_GameObject* nalith);
 void EventChannel_Combat(OBJ_tdst_GameObject* nalith, int32_t allowed);
 void EventChannel_Interact(OBJ_tdst_GameObject* nalith, OBJ_tdst_GameObject* target);
 void EventChannel_Reactions(OBJ_tdst_GameObject* nalith, int32_t enabled);
+// Goes to the object and turns to face the way it faces.
+void EventChannel_GoToAndFace(OBJ_tdst_GameObject* nalith, OBJ_tdst_GameObject* target);
 
 // Tests watch the orders given: each order that reaches her is handed to it
 // as well (target null and value 0 where the order has none). The game
