@@ -10,6 +10,7 @@
 #include "GameScripts/EventChannels/ActionObjects.h"
 #include "GameScripts/EventChannels/Channel1400.h"
 #include "GameScripts/EventChannels/Channel200.h"
+#include "GameScripts/EventChannels/Channel3100.h"
 #include "GameScripts/EventChannels/Channel7200.h"
 #include "GameScripts/EventChannels/Channel7300.h"
 #include "GameScripts/EventChannels/Channel7400.h"
@@ -106,6 +107,7 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &Channel7400_gst_Layout,
     &Channel7300_gst_Layout,
     &Channel7200_gst_Layout,
+    &Channel3100_gst_Layout,
     nullptr,
 };
 

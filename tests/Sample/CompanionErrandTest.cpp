@@ -91,14 +91,15 @@ TEST_F(SampleErrand, SheIsSentToTheDoorRemindsOnceAndStopsWhenTheHeroGoesIn) {
     EXPECT_TRUE(TakeErrand().empty());
 
     // He reaches the quay's end: she is sent on with her line.
-    StepNoting(700);
+    StepNoting(900);
     std::vector<Line> lines = TakeErrand();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].speaker, her);
     EXPECT_EQ(lines[0].line, 2);
     EXPECT_EQ(lines[0].mode, 0);
     EXPECT_FLOAT_EQ(lines[0].delay, 3.0f);
-    EXPECT_GT(hero->pst_Matrices[0].T.y, 6.5f) << "said at the quay's end";
+    EXPECT_GT(hero->pst_Matrices[0].T.y, 8.2f) << "said at the quay's end";
+    EXPECT_GT(hero->pst_Matrices[0].T.x, 1.4f) << "said at the quay's end";
     const int sent = lines[0].frame;
     EXPECT_EQ(Steps(channel), 1 << 2);
 
@@ -117,7 +118,7 @@ TEST_F(SampleErrand, SheIsSentToTheDoorRemindsOnceAndStopsWhenTheHeroGoesIn) {
     // He walks into the doorway: the watch ends, and 60 s after she was sent
     // (and beyond) no second reminder comes.
     StepNoting(2900);
-    EXPECT_GT(hero->pst_Matrices[0].T.x, 1.6f) << "he is in the doorway";
+    EXPECT_GT(hero->pst_Matrices[0].T.x, 3.2f) << "he is in the doorway";
     EXPECT_EQ(Steps(channel), 0);
     StepNoting(sent + 3600 + 300);
     EXPECT_TRUE(TakeErrand().empty());
