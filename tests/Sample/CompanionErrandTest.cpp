@@ -125,11 +125,12 @@ TEST_F(SampleErrand, SheIsSentToTheDoorRemindsOnceAndStopsWhenTheHeroGoesIn) {
 }
 
 // The game run headless with its sound captured: her line's tone comes once,
-// some 9 s after the narrator's opening line (1.5 s after the harbour
-// starts): the hero sets out 3 s or so after the opening, walks 6 s up the
-// quay, and she speaks 3 s after he reaches its end.
+// some 12 s after the narrator's opening line (1.5 s after the harbour
+// starts): the hero sets out 3 s or so after the opening, walks 7 s up the
+// quay and 2 s along its north edge, and she speaks 3 s after he reaches
+// its end.
 TEST(SampleErrandRun, TheCaptureHoldsHerLineAfterTheQuaysEnd) {
-    const CapturedRun run = RunWithCapture("companion-errand.input", 1000);
+    const CapturedRun run = RunWithCapture("companion-errand.input", 1100);
     ASSERT_EQ(run.result.status, 0) << run.result.output;
     ASSERT_FALSE(run.sound.empty()) << "no capture";
     const size_t frames = run.sound.size() / 2, window = 4410;
@@ -142,8 +143,8 @@ TEST(SampleErrandRun, TheCaptureHoldsHerLineAfterTheQuaysEnd) {
     ASSERT_FALSE(hers.empty()) << "her line never heard in " << (frames - run.first) / 44100.0 << " s";
     EXPECT_LE(hers.back() - hers.front(), 13 * window) << "said once";
     const double after = double(hers.front() - opening.front()) / 44100.0;
-    EXPECT_GT(after, 6.0);
-    EXPECT_LT(after, 12.0);
+    EXPECT_GT(after, 9.0);
+    EXPECT_LT(after, 15.0);
 }
 
 }  // namespace
