@@ -40,6 +40,10 @@
 #include "GameScripts/EventChannels/ActionObjects.h"
 #include "GameScripts/EventChannels/Channel1400.h"
 #include "GameScripts/EventChannels/Channel200.h"
+#include "GameScripts/EventChannels/Channel3100.h"
+#include "GameScripts/EventChannels/Channel7200.h"
+#include "GameScripts/EventChannels/Channel7300.h"
+#include "GameScripts/EventChannels/Channel7400.h"
 #include "GameScripts/EventChannels/ChannelShared.h"
 #include "GameScripts/EventChannels/VoiceObjects.h"
 #include "GameScripts/Director/CombatMusic.h"
@@ -617,6 +621,25 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {Channel200_C_Key_trk_End, Channel200_trk_End},
     {Channel200_C_Key_trk_Start, Channel200_trk_Start},
     {Channel200_C_Key_trk_Save, Channel200_trk_Save},
+    {Channel7400_C_Key_trk_Main, Channel7400_trk_Main},
+    {Channel7400_C_Key_trk_Trigger, Channel7400_trk_Trigger},
+    {Channel7400_C_Key_trk_End, Channel7400_trk_End},
+    {Channel7400_C_Key_trk_Start, Channel7400_trk_Start},
+    {Channel7400_C_Key_trk_Save, Channel7400_trk_Save},
+    {Channel7300_C_Key_trk_Main, Channel7300_trk_Main},
+    {Channel7300_C_Key_trk_Trigger, Channel7300_trk_Trigger},
+    {Channel7300_C_Key_trk_End, Channel7300_trk_End},
+    {Channel7300_C_Key_trk_Start, Channel7300_trk_Start},
+    {Channel7300_C_Key_trk_Save, Channel7300_trk_Save},
+    {Channel7200_C_Key_trk_Main, Channel7200_trk_Main},
+    {Channel7200_C_Key_trk_End, Channel7200_trk_End},
+    {Channel7200_C_Key_trk_Start, Channel7200_trk_Start},
+    {Channel7200_C_Key_trk_Save, Channel7200_trk_Save},
+    {Channel3100_C_Key_trk_Main, Channel3100_trk_Main},
+    {Channel3100_C_Key_trk_Trigger, Channel3100_trk_Trigger},
+    {Channel3100_C_Key_trk_End, Channel3100_trk_End},
+    {Channel3100_C_Key_trk_Start, Channel3100_trk_Start},
+    {Channel3100_C_Key_trk_Save, Channel3100_trk_Save},
     {ActionSequenceObject_C_Key_trk_Messages, ActionSequenceObject_trk_Messages},
     {ActionSequenceObject_C_Key_trk_Init, ActionSequenceObject_trk_Init},
     {ActionSequenceObject_C_Key_trk_Save, ActionSequenceObject_trk_Save},

@@ -10,6 +10,10 @@
 #include "GameScripts/EventChannels/ActionObjects.h"
 #include "GameScripts/EventChannels/Channel1400.h"
 #include "GameScripts/EventChannels/Channel200.h"
+#include "GameScripts/EventChannels/Channel3100.h"
+#include "GameScripts/EventChannels/Channel7200.h"
+#include "GameScripts/EventChannels/Channel7300.h"
+#include "GameScripts/EventChannels/Channel7400.h"
 #include "GameScripts/EventChannels/VoiceObjects.h"
 #include "GameScripts/Enemies/ActorManagerLayout.h"
 #include "GameScripts/Enemies/EnemyBrainLayout.h"
@@ -113,6 +117,11 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &Channel200_gst_Layout,
     &ActionSequenceObject_gst_Layout,
     &ActionToggleObject_gst_Layout,
+    // channels89
+    &Channel7400_gst_Layout,
+    &Channel7300_gst_Layout,
+    &Channel7200_gst_Layout,
+    &Channel3100_gst_Layout,
     nullptr,
 };
 

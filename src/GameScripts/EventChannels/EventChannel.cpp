@@ -108,7 +108,7 @@ void HandleMessage(OBJ_tdst_GameObject* channel, const EventChannel_tdst_Layout&
     int32_t n = 0;
     if (!EventOf(layout, m.i_Param, play ? layout.i_PlayCount : layout.i_EnableCount, &n)) return;
     // A closed gate drops the message; it is not kept for later.
-    if (!GateOpen(layout)) return;
+    if (!GateOpen(layout) && !(layout.pfn_OpensGate && layout.pfn_OpensGate(channel, m.i_Id, m.i_Param))) return;
     if (play) {
         EventChannel_fn_DispatchPlay(channel, layout, n);
         EventChannel_SetBit(layout.st_Played, n, true);
@@ -234,6 +234,10 @@ void EventChannel_fn_SaveState(OBJ_tdst_GameObject* channel, const EventChannel_
             AI_EvalFunc_FACTValueSet_C(s.i_Slot, aivars::Int(s.i_Offset));
             continue;
         }
+        if (s.e_Kind == EventChannel_SlotKind::Float) {
+            AI_EvalFunc_FACTFloatSet_C(s.i_Slot, aivars::Float(s.i_Offset));
+            continue;
+        }
         // Times go relative to the clock, so that they keep their distance
         // from "now" however long the save lies unused.
         const float t = aivars::Float(s.i_Offset);
@@ -247,6 +251,10 @@ void EventChannel_fn_LoadState(OBJ_tdst_GameObject* channel, const EventChannel_
     for (const EventChannel_tdst_Slot& s : layout.st_Slots) {
         if (s.e_Kind == EventChannel_SlotKind::Int) {
             aivars::Int(s.i_Offset) = AI_EvalFunc_FACTValueGet_C(s.i_Slot);
+            continue;
+        }
+        if (s.e_Kind == EventChannel_SlotKind::Float) {
+            aivars::Float(s.i_Offset) = AI_EvalFunc_FACTFloatGet_C(s.i_Slot);
             continue;
         }
         const float t = AI_EvalFunc_FACTFloatGet_C(s.i_Slot);
@@ -354,4 +362,45 @@ bool EventChannel_bOnce(int32_t k) {
 OBJ_tdst_GameObject* EventChannel_pst_Ref(int32_t offset) {
     if (offset < 0 || !AI_gpst_CurrentInstance || !AI_gpst_CurrentInstance->pc_VarsBuffer) return nullptr;
     return AI_pst_LiveObject(aivars::Ref(offset));
+}
+
+// ------------------------------------------------------------------ orders to the companion
+void (*EventChannel_gpfn_OrderWatch)(OBJ_tdst_GameObject*, EventChannel_Order, OBJ_tdst_GameObject*,
+                                     int32_t) = nullptr;
+
+namespace {
+bool Ordered(OBJ_tdst_GameObject* nalith, EventChannel_Order order, OBJ_tdst_GameObject* target, int32_t value) {
+    if (!nalith) return false;
+    if (EventChannel_gpfn_OrderWatch) EventChannel_gpfn_OrderWatch(nalith, order, target, value);
+    return true;
+}
+}  // namespace
+
+void EventChannel_ClearOrders(OBJ_tdst_GameObject* nalith) {
+    if (Ordered(nalith, EventChannel_Order::ClearOrders, nullptr, 0)) Nalith_fn_ClearOrders(nalith, 0);
+}
+
+void EventChannel_GoTo(OBJ_tdst_GameObject* nalith, OBJ_tdst_GameObject* target) {
+    if (Ordered(nalith, EventChannel_Order::GoTo, target, 0)) Nalith_fn_GoToObject(nalith, target);
+}
+
+void EventChannel_Follow(OBJ_tdst_GameObject* nalith) {
+    if (Ordered(nalith, EventChannel_Order::Follow, nullptr, 0)) Nalith_fn_FollowTarvo(nalith);
+}
+
+void EventChannel_Combat(OBJ_tdst_GameObject* nalith, int32_t allowed) {
+    if (Ordered(nalith, EventChannel_Order::Combat, nullptr, allowed)) Nalith_fn_SetCombatAllowed(nalith, allowed);
+}
+
+void EventChannel_Interact(OBJ_tdst_GameObject* nalith, OBJ_tdst_GameObject* target) {
+    if (Ordered(nalith, EventChannel_Order::Interact, target, 0)) Nalith_fn_GoToInteraction(nalith, target);
+}
+
+void EventChannel_Reactions(OBJ_tdst_GameObject* nalith, int32_t enabled) {
+    if (Ordered(nalith, EventChannel_Order::Reactions, nullptr, enabled))
+        Nalith_fn_SetActionReactionsEnabled(nalith, enabled);
+}
+
+void EventChannel_GoToAndFace(OBJ_tdst_GameObject* nalith, OBJ_tdst_GameObject* target) {
+    if (Ordered(nalith, EventChannel_Order::Face, target, 0)) Nalith_fn_GoToObjectAndFace(nalith, target);
 }

@@ -53,9 +53,10 @@ struct EventChannel_tdst_Mask {
     int32_t i_High = -1;  // offset of the word of events 32-63; -1: a one-word mask
 };
 
-// One slot of the factory entry: a mask word as an integer, or a time as a
-// float stored relative to the script clock (0 stays 0).
-enum class EventChannel_SlotKind : uint8_t { Int, Time };
+// One slot of the factory entry: a mask word as an integer, a time as a
+// float stored relative to the script clock (0 stays 0), or a plain float
+// stored as it is (a count kept in a float).
+enum class EventChannel_SlotKind : uint8_t { Int, Time, Float };
 struct EventChannel_tdst_Slot {
     int32_t i_Slot;
     EventChannel_SlotKind e_Kind;
@@ -70,6 +71,10 @@ consteval EventChannel_tdst_Slot EventChannel_IntSlot(int32_t slot, int32_t offs
 consteval EventChannel_tdst_Slot EventChannel_TimeSlot(int32_t slot, int32_t offset) {
     if (slot < 0 || slot >= EventChannel_C_SlotCount) throw "a factory entry has slots 0 to 6";
     return {slot, EventChannel_SlotKind::Time, offset};
+}
+consteval EventChannel_tdst_Slot EventChannel_FloatSlot(int32_t slot, int32_t offset) {
+    if (slot < 0 || slot >= EventChannel_C_SlotCount) throw "a factory entry has slots 0 to 6";
+    return {slot, EventChannel_SlotKind::Float, offset};
 }
 
 // An event procedure: runs on the channel object (the context is set).
@@ -118,6 +123,10 @@ struct EventChannel_tdst_Layout {
     std::span<const int32_t> st_Targets{};  // mo_Targets, forgotten by Nalith at the end
     EventChannel_tdpfn_Hook pfn_Restore = nullptr;
     EventChannel_tdpfn_Hook pfn_SaveFixUp = nullptr;
+    // A gated channel that one of its own messages opens: asked with an
+    // event message (id, parameter) that the closed gate would drop; true
+    // lets it through (the hook opens the gate itself).
+    bool (*pfn_OpensGate)(OBJ_tdst_GameObject* channel, int32_t id, int32_t param) = nullptr;
 };
 
 // ------------------------------------------------------------------ masks
@@ -199,3 +208,22 @@ OBJ_tdst_GameObject* EventChannel_pst_Ref(int32_t offset);
 // sets it.
 extern void (*EventChannel_gpfn_VoiceWatch)(OBJ_tdst_GameObject* speaker, int32_t bank, int32_t line, int32_t mode,
                                             float delay);
+
+// ------------------------------------------------------------------ orders to the companion
+// The orders the channels give her. A null companion (a level without her)
+// takes none, so that a channel's step runs on without her.
+enum class EventChannel_Order : uint8_t { ClearOrders, GoTo, Follow, Combat, Interact, Reactions, Face };
+void EventChannel_ClearOrders(OBJ_tdst_GameObject* nalith);
+void EventChannel_GoTo(OBJ_tdst_GameObject* nalith, OBJ_tdst_GameObject* target);
+void EventChannel_Follow(OBJ_tdst_GameObject* nalith);
+void EventChannel_Combat(OBJ_tdst_GameObject* nalith, int32_t allowed);
+void EventChannel_Interact(OBJ_tdst_GameObject* nalith, OBJ_tdst_GameObject* target);
+void EventChannel_Reactions(OBJ_tdst_GameObject* nalith, int32_t enabled);
+// Goes to the object and turns to face the way it faces.
+void EventChannel_GoToAndFace(OBJ_tdst_GameObject* nalith, OBJ_tdst_GameObject* target);
+
+// Tests watch the orders given: each order that reaches her is handed to it
+// as well (target null and value 0 where the order has none). The game
+// never sets it.
+extern void (*EventChannel_gpfn_OrderWatch)(OBJ_tdst_GameObject* nalith, EventChannel_Order order,
+                                             OBJ_tdst_GameObject* target, int32_t value);
