@@ -326,16 +326,6 @@ SoundBank HarbourBank() {
         f.loop = true;
         b.resources.push_back(StoredSample(f));
     }
-    // The companion's lines at the warehouse, like the other voice lines.
-    for (const auto& [id, hz, syllables] : {std::tuple{kVoiceCompanionSent, kVoiceCompanionSentHz, 4},
-                                            std::tuple{kVoiceCompanionReminder, kVoiceCompanionReminderHz, 3}}) {
-        std::vector<uint8_t> line = SpeechTone(rate, hz, syllables, 20000);
-        StoredSampleSpec s;
-        s.id = id;
-        s.offset = add_hard(line);
-        s.attack_bytes = static_cast<uint32_t>(line.size());
-        b.resources.push_back(StoredSample(s));
-    }
     b.sub_blocks.push_back({0, hard});
     b.sub_blocks.push_back({1, soft});
     auto play = [&](uint32_t id, uint32_t resource, bool is3d) {
@@ -361,8 +351,6 @@ SoundBank HarbourBank() {
     play(kBladeEventHit, kBladeHit, true);
     play(kBladeEventClash, kBladeClash, true);
     play(kFightEventMusic, kFightMusic, false);
-    play(kVoiceEventCompanionSent, kVoiceCompanionSent, false);
-    play(kVoiceEventCompanionReminder, kVoiceCompanionReminder, false);
     return b;
 }
 

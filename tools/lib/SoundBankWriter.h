@@ -147,9 +147,6 @@ enum HarbourResource : uint32_t {
     kBladeHit = 19,
     kBladeClash = 20,
     kFightMusic = 21,
-    // The companion's two lines at the warehouse (SpeechTone).
-    kVoiceCompanionSent = 22,
-    kVoiceCompanionReminder = 23,
 };
 // Its events, by editor id (indices in this order).
 enum HarbourEvent : uint32_t {
@@ -176,10 +173,6 @@ enum HarbourEvent : uint32_t {
     kBladeEventHit = 0x00030040,
     kBladeEventClash = 0x00030024,
     kFightEventMusic = 0x00A10008,  // 2D, looping: the music of a fight
-    // The companion's lines at the warehouse (bank 740101, lines 2 and 3):
-    // sent to its door, and her reminder.
-    kVoiceEventCompanionSent = 0x00A11704,
-    kVoiceEventCompanionReminder = 0x00A11705,
 };
 // The voice lines' pitches: apart from each other and from every other
 // tone of the harbour, so that a capture tells them apart.
@@ -187,8 +180,6 @@ constexpr double kVoiceHeroFirstHz = 700.0;
 constexpr double kVoiceHeroSecondHz = 760.0;
 constexpr double kVoiceNarratorQuayHz = 500.0;
 constexpr double kVoiceNarratorIntroHz = 530.0;
-constexpr double kVoiceCompanionSentHz = 960.0;
-constexpr double kVoiceCompanionReminderHz = 1040.0;
 
 // A tone shaped like a spoken line: `syllables` swells of 0.18 s with short
 // pauses between them, the pitch wavering a little about `hz`; mono 16-bit.
