@@ -40,6 +40,8 @@
 #include "GameScripts/EventChannels/ActionObjects.h"
 #include "GameScripts/EventChannels/Channel1400.h"
 #include "GameScripts/EventChannels/Channel200.h"
+#include "GameScripts/EventChannels/Channel2400.h"
+#include "GameScripts/EventChannels/Channel2500.h"
 #include "GameScripts/EventChannels/ChannelShared.h"
 #include "GameScripts/EventChannels/VoiceObjects.h"
 #include "GameScripts/Director/CombatMusic.h"
@@ -593,6 +595,16 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {Channel200_C_Key_trk_End, Channel200_trk_End},
     {Channel200_C_Key_trk_Start, Channel200_trk_Start},
     {Channel200_C_Key_trk_Save, Channel200_trk_Save},
+    {Channel2500_C_Key_trk_Main, Channel2500_trk_Main},
+    {Channel2500_C_Key_trk_Trigger, Channel2500_trk_Trigger},
+    {Channel2500_C_Key_trk_End, Channel2500_trk_End},
+    {Channel2500_C_Key_trk_Start, Channel2500_trk_Start},
+    {Channel2500_C_Key_trk_Save, Channel2500_trk_Save},
+    {Channel2400_C_Key_trk_Main, Channel2400_trk_Main},
+    {Channel2400_C_Key_trk_Trigger, Channel2400_trk_Trigger},
+    {Channel2400_C_Key_trk_End, Channel2400_trk_End},
+    {Channel2400_C_Key_trk_Start, Channel2400_trk_Start},
+    {Channel2400_C_Key_trk_Save, Channel2400_trk_Save},
     {ActionSequenceObject_C_Key_trk_Messages, ActionSequenceObject_trk_Messages},
     {ActionSequenceObject_C_Key_trk_Init, ActionSequenceObject_trk_Init},
     {ActionSequenceObject_C_Key_trk_Save, ActionSequenceObject_trk_Save},

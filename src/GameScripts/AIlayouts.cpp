@@ -10,6 +10,8 @@
 #include "GameScripts/EventChannels/ActionObjects.h"
 #include "GameScripts/EventChannels/Channel1400.h"
 #include "GameScripts/EventChannels/Channel200.h"
+#include "GameScripts/EventChannels/Channel2400.h"
+#include "GameScripts/EventChannels/Channel2500.h"
 #include "GameScripts/EventChannels/VoiceObjects.h"
 #include "GameScripts/Enemies/ActorManagerLayout.h"
 #include "GameScripts/Enemies/EnemyBrainLayout.h"
@@ -106,6 +108,9 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &Channel200_gst_Layout,
     &ActionSequenceObject_gst_Layout,
     &ActionToggleObject_gst_Layout,
+    // channels90
+    &Channel2500_gst_Layout,
+    &Channel2400_gst_Layout,
     nullptr,
 };
 

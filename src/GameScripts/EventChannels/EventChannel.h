@@ -118,6 +118,11 @@ struct EventChannel_tdst_Layout {
     std::span<const int32_t> st_Targets{};  // mo_Targets, forgotten by Nalith at the end
     EventChannel_tdpfn_Hook pfn_Restore = nullptr;
     EventChannel_tdpfn_Hook pfn_SaveFixUp = nullptr;
+    // A store of the channel's own beside its entry (the other half of its
+    // masks, kept under another object's key): written after the entry by
+    // every save and read after it by every load, with or without an owner.
+    EventChannel_tdpfn_Hook pfn_SaveSecond = nullptr;
+    EventChannel_tdpfn_Hook pfn_LoadSecond = nullptr;
 };
 
 // ------------------------------------------------------------------ masks
