@@ -40,6 +40,7 @@
 #include "GameScripts/EventChannels/ActionObjects.h"
 #include "GameScripts/EventChannels/Channel1400.h"
 #include "GameScripts/EventChannels/Channel200.h"
+#include "GameScripts/EventChannels/Channel2200.h"
 #include "GameScripts/EventChannels/Channel2400.h"
 #include "GameScripts/EventChannels/Channel2500.h"
 #include "GameScripts/EventChannels/ChannelShared.h"
@@ -605,6 +606,11 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {Channel2400_C_Key_trk_End, Channel2400_trk_End},
     {Channel2400_C_Key_trk_Start, Channel2400_trk_Start},
     {Channel2400_C_Key_trk_Save, Channel2400_trk_Save},
+    {Channel2200_C_Key_trk_Main, Channel2200_trk_Main},
+    {Channel2200_C_Key_trk_Trigger, Channel2200_trk_Trigger},
+    {Channel2200_C_Key_trk_End, Channel2200_trk_End},
+    {Channel2200_C_Key_trk_Start, Channel2200_trk_Start},
+    {Channel2200_C_Key_trk_Save, Channel2200_trk_Save},
     {ActionSequenceObject_C_Key_trk_Messages, ActionSequenceObject_trk_Messages},
     {ActionSequenceObject_C_Key_trk_Init, ActionSequenceObject_trk_Init},
     {ActionSequenceObject_C_Key_trk_Save, ActionSequenceObject_trk_Save},

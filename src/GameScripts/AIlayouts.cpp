@@ -10,6 +10,7 @@
 #include "GameScripts/EventChannels/ActionObjects.h"
 #include "GameScripts/EventChannels/Channel1400.h"
 #include "GameScripts/EventChannels/Channel200.h"
+#include "GameScripts/EventChannels/Channel2200.h"
 #include "GameScripts/EventChannels/Channel2400.h"
 #include "GameScripts/EventChannels/Channel2500.h"
 #include "GameScripts/EventChannels/VoiceObjects.h"
@@ -111,6 +112,7 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     // channels90
     &Channel2500_gst_Layout,
     &Channel2400_gst_Layout,
+    &Channel2200_gst_Layout,
     nullptr,
 };
 

@@ -66,7 +66,10 @@ void ChannelActs_SetGroupFlag(int32_t flag, int32_t on) {
 }
 
 void ChannelActs_SendFromChannel(OBJ_tdst_GameObject* channel, uint32_t to, int32_t type) {
-    OBJ_tdst_GameObject* target = AI_MainActorObject(to);
+    ChannelActs_SendToObject(channel, AI_MainActorObject(to), type);
+}
+
+void ChannelActs_SendToObject(OBJ_tdst_GameObject* channel, OBJ_tdst_GameObject* target, int32_t type) {
     if (!target) return;
     AI_Message m{};
     AI_EvalFunc_MSGClear_C(&m);

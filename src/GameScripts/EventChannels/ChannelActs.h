@@ -27,3 +27,5 @@ void ChannelActs_SetGroupFlag(int32_t flag, int32_t on);
 // object a reference word names (main-actor references resolved); none
 // when it names nothing.
 void ChannelActs_SendFromChannel(OBJ_tdst_GameObject* channel, uint32_t to, int32_t type);
+// The same message to an object; none to null.
+void ChannelActs_SendToObject(OBJ_tdst_GameObject* channel, OBJ_tdst_GameObject* to, int32_t type);

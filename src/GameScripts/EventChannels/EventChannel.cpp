@@ -110,6 +110,7 @@ void HandleMessage(OBJ_tdst_GameObject* channel, const EventChannel_tdst_Layout&
     // A closed gate drops the message; it is not kept for later.
     if (!GateOpen(layout)) return;
     if (play) {
+        if (layout.pfn_PlayMessage) layout.pfn_PlayMessage(channel, &m);
         EventChannel_fn_DispatchPlay(channel, layout, n);
         EventChannel_SetBit(layout.st_Played, n, true);
     } else if (enable) {
