@@ -44,6 +44,9 @@
 #include "GameScripts/EventChannels/Channel7200.h"
 #include "GameScripts/EventChannels/Channel7300.h"
 #include "GameScripts/EventChannels/Channel7400.h"
+#include "GameScripts/EventChannels/Channel2200.h"
+#include "GameScripts/EventChannels/Channel2400.h"
+#include "GameScripts/EventChannels/Channel2500.h"
 #include "GameScripts/EventChannels/ChannelShared.h"
 #include "GameScripts/EventChannels/VoiceObjects.h"
 #include "GameScripts/Director/CombatMusic.h"
@@ -640,6 +643,21 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {Channel3100_C_Key_trk_End, Channel3100_trk_End},
     {Channel3100_C_Key_trk_Start, Channel3100_trk_Start},
     {Channel3100_C_Key_trk_Save, Channel3100_trk_Save},
+    {Channel2500_C_Key_trk_Main, Channel2500_trk_Main},
+    {Channel2500_C_Key_trk_Trigger, Channel2500_trk_Trigger},
+    {Channel2500_C_Key_trk_End, Channel2500_trk_End},
+    {Channel2500_C_Key_trk_Start, Channel2500_trk_Start},
+    {Channel2500_C_Key_trk_Save, Channel2500_trk_Save},
+    {Channel2400_C_Key_trk_Main, Channel2400_trk_Main},
+    {Channel2400_C_Key_trk_Trigger, Channel2400_trk_Trigger},
+    {Channel2400_C_Key_trk_End, Channel2400_trk_End},
+    {Channel2400_C_Key_trk_Start, Channel2400_trk_Start},
+    {Channel2400_C_Key_trk_Save, Channel2400_trk_Save},
+    {Channel2200_C_Key_trk_Main, Channel2200_trk_Main},
+    {Channel2200_C_Key_trk_Trigger, Channel2200_trk_Trigger},
+    {Channel2200_C_Key_trk_End, Channel2200_trk_End},
+    {Channel2200_C_Key_trk_Start, Channel2200_trk_Start},
+    {Channel2200_C_Key_trk_Save, Channel2200_trk_Save},
     {ActionSequenceObject_C_Key_trk_Messages, ActionSequenceObject_trk_Messages},
     {ActionSequenceObject_C_Key_trk_Init, ActionSequenceObject_trk_Init},
     {ActionSequenceObject_C_Key_trk_Save, ActionSequenceObject_trk_Save},

@@ -14,6 +14,9 @@
 #include "GameScripts/EventChannels/Channel7200.h"
 #include "GameScripts/EventChannels/Channel7300.h"
 #include "GameScripts/EventChannels/Channel7400.h"
+#include "GameScripts/EventChannels/Channel2200.h"
+#include "GameScripts/EventChannels/Channel2400.h"
+#include "GameScripts/EventChannels/Channel2500.h"
 #include "GameScripts/EventChannels/VoiceObjects.h"
 #include "GameScripts/Enemies/ActorManagerLayout.h"
 #include "GameScripts/Enemies/EnemyBrainLayout.h"
@@ -122,6 +125,10 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &Channel7300_gst_Layout,
     &Channel7200_gst_Layout,
     &Channel3100_gst_Layout,
+    // channels90
+    &Channel2500_gst_Layout,
+    &Channel2400_gst_Layout,
+    &Channel2200_gst_Layout,
     nullptr,
 };
 

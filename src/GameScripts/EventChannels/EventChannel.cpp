@@ -110,6 +110,7 @@ void HandleMessage(OBJ_tdst_GameObject* channel, const EventChannel_tdst_Layout&
     // A closed gate drops the message; it is not kept for later.
     if (!GateOpen(layout) && !(layout.pfn_OpensGate && layout.pfn_OpensGate(channel, m.i_Id, m.i_Param))) return;
     if (play) {
+        if (layout.pfn_PlayMessage) layout.pfn_PlayMessage(channel, &m);
         EventChannel_fn_DispatchPlay(channel, layout, n);
         EventChannel_SetBit(layout.st_Played, n, true);
     } else if (enable) {
@@ -227,39 +228,43 @@ int32_t EventChannel_TriggerTrack(const EventChannel_tdst_Layout& layout) {
 // ------------------------------------------------------------------ save and load
 void EventChannel_fn_SaveState(OBJ_tdst_GameObject* channel, const EventChannel_tdst_Layout& layout) {
     AI_ProcedureContext context(channel);
-    if (!SelectEntry(layout, true)) return;
-    if (layout.pfn_SaveFixUp) layout.pfn_SaveFixUp(channel);
-    for (const EventChannel_tdst_Slot& s : layout.st_Slots) {
-        if (s.e_Kind == EventChannel_SlotKind::Int) {
-            AI_EvalFunc_FACTValueSet_C(s.i_Slot, aivars::Int(s.i_Offset));
-            continue;
+    if (SelectEntry(layout, true)) {
+        if (layout.pfn_SaveFixUp) layout.pfn_SaveFixUp(channel);
+        for (const EventChannel_tdst_Slot& s : layout.st_Slots) {
+            if (s.e_Kind == EventChannel_SlotKind::Int) {
+                AI_EvalFunc_FACTValueSet_C(s.i_Slot, aivars::Int(s.i_Offset));
+                continue;
+            }
+            if (s.e_Kind == EventChannel_SlotKind::Float) {
+                AI_EvalFunc_FACTFloatSet_C(s.i_Slot, aivars::Float(s.i_Offset));
+                continue;
+            }
+            // Times go relative to the clock, so that they keep their distance
+            // from "now" however long the save lies unused.
+            const float t = aivars::Float(s.i_Offset);
+            AI_EvalFunc_FACTFloatSet_C(s.i_Slot, t != 0.0f ? t - AI_EvalFunc_TIMEGet_C() : t);
         }
-        if (s.e_Kind == EventChannel_SlotKind::Float) {
-            AI_EvalFunc_FACTFloatSet_C(s.i_Slot, aivars::Float(s.i_Offset));
-            continue;
-        }
-        // Times go relative to the clock, so that they keep their distance
-        // from "now" however long the save lies unused.
-        const float t = aivars::Float(s.i_Offset);
-        AI_EvalFunc_FACTFloatSet_C(s.i_Slot, t != 0.0f ? t - AI_EvalFunc_TIMEGet_C() : t);
     }
+    if (layout.pfn_SaveSecond && HasBlock(layout)) layout.pfn_SaveSecond(channel);
 }
 
 void EventChannel_fn_LoadState(OBJ_tdst_GameObject* channel, const EventChannel_tdst_Layout& layout) {
     AI_ProcedureContext context(channel);
-    if (!SelectEntry(layout, false)) return;
-    for (const EventChannel_tdst_Slot& s : layout.st_Slots) {
-        if (s.e_Kind == EventChannel_SlotKind::Int) {
-            aivars::Int(s.i_Offset) = AI_EvalFunc_FACTValueGet_C(s.i_Slot);
-            continue;
+    if (SelectEntry(layout, false)) {
+        for (const EventChannel_tdst_Slot& s : layout.st_Slots) {
+            if (s.e_Kind == EventChannel_SlotKind::Int) {
+                aivars::Int(s.i_Offset) = AI_EvalFunc_FACTValueGet_C(s.i_Slot);
+                continue;
+            }
+            if (s.e_Kind == EventChannel_SlotKind::Float) {
+                aivars::Float(s.i_Offset) = AI_EvalFunc_FACTFloatGet_C(s.i_Slot);
+                continue;
+            }
+            const float t = AI_EvalFunc_FACTFloatGet_C(s.i_Slot);
+            aivars::Float(s.i_Offset) = t != 0.0f ? t + AI_EvalFunc_TIMEGet_C() : t;
         }
-        if (s.e_Kind == EventChannel_SlotKind::Float) {
-            aivars::Float(s.i_Offset) = AI_EvalFunc_FACTFloatGet_C(s.i_Slot);
-            continue;
-        }
-        const float t = AI_EvalFunc_FACTFloatGet_C(s.i_Slot);
-        aivars::Float(s.i_Offset) = t != 0.0f ? t + AI_EvalFunc_TIMEGet_C() : t;
     }
+    if (layout.pfn_LoadSecond && HasBlock(layout)) layout.pfn_LoadSecond(channel);
 }
 
 void EventChannel_fn_SaveValue(OBJ_tdst_GameObject* channel, const EventChannel_tdst_Layout& layout, int32_t slot,

@@ -17,6 +17,7 @@
 #include <span>
 
 struct OBJ_tdst_GameObject;
+struct AI_Message;
 
 // Message ids and types a channel reads.
 constexpr int32_t EventChannel_C_Event_Enable = 350;
@@ -127,6 +128,14 @@ struct EventChannel_tdst_Layout {
     // event message (id, parameter) that the closed gate would drop; true
     // lets it through (the hook opens the gate itself).
     bool (*pfn_OpensGate)(OBJ_tdst_GameObject* channel, int32_t id, int32_t param) = nullptr;
+    // A store of the channel's own beside its entry (the other half of its
+    // masks, kept under another object's key): written after the entry by
+    // every save and read after it by every load, with or without an owner.
+    EventChannel_tdpfn_Hook pfn_SaveSecond = nullptr;
+    EventChannel_tdpfn_Hook pfn_LoadSecond = nullptr;
+    // Reads what an accepted play message carries besides its event, before
+    // the event's play procedure runs.
+    void (*pfn_PlayMessage)(OBJ_tdst_GameObject* channel, const AI_Message* message) = nullptr;
 };
 
 // ------------------------------------------------------------------ masks

@@ -4,6 +4,9 @@
 
 #include "GameScripts/AIcompiled.h"
 #include "GameScripts/Enemies/EnemyBrainAccess.h"
+#include "GameScripts/EventChannels/Channel2200.h"
+#include "GameScripts/EventChannels/Channel2400.h"
+#include "GameScripts/EventChannels/Channel2500.h"
 #include "GameScripts/GameFlow/GameStateLayout.h"
 #include "GameScripts/LevelContent/IO_Box.h"
 #include "GameScripts/LevelContent/IO_Breakable.h"
@@ -216,7 +219,15 @@ void ObjectRegistry_fn_bAnyListenerBusy(OBJ_tdst_GameObject* registry, int32_t* 
         for (int c = 0; c < kChannels; ++c) {
             if (!LevelObj_bModelIs(listener, g_proc.aul_Values[kChannel0 + c])) continue;
             int32_t busy = 0;
-            EventChannel_fn_bIsBusy(listener, &busy, kChannelModels[c]);
+            if (kChannelModels[c] == Channel2500_C_Model) {
+                Channel2500_fn_bIsBusy(listener, &busy);
+            } else if (kChannelModels[c] == Channel2400_C_Model) {
+                Channel2400_fn_bIsBusy(listener, &busy);
+            } else if (kChannelModels[c] == Channel2200_C_Model) {
+                Channel2200_fn_bIsBusy(listener, &busy);
+            } else {
+                EventChannel_fn_bIsBusy(listener, &busy, kChannelModels[c]);
+            }
             if (busy) {
                 *out = 1;
                 return;
