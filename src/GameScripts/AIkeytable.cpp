@@ -114,6 +114,8 @@
 #include "GameScripts/GameFlow/Sector.h"
 #include "GameScripts/GameFlow/Sector_Manager.h"
 #include "GameScripts/GameFlow/VCR_Manager.h"
+#include "GameScripts/LevelContent/IO_DrivenTurner.h"
+#include "GameScripts/LevelContent/IO_TiltPlatform.h"
 
 namespace {
 
@@ -653,6 +655,17 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {Credits_C_Key_trk_Start, Credits_trk_Start},
     {Credits_C_Key_fn_ScrollStep, Credits_fn_ScrollStep},
     {Credits_C_Key_trk_Scroll, Credits_trk_Scroll},
+    // IO_DrivenTurner, entries 845-847 (utility84).
+    {IO_DrivenTurner_C_Key_trk_Messages, IO_DrivenTurner_trk_Messages},
+    {IO_DrivenTurner_C_Key_trk_Init, IO_DrivenTurner_trk_Init},
+    {IO_DrivenTurner_C_Key_trk_Remove, IO_DrivenTurner_trk_Remove},
+    // IO_TiltPlatform, entries 854-859 (utility84).
+    {IO_TiltPlatform_C_Key_trk_Tilt, IO_TiltPlatform_trk_Tilt},
+    {IO_TiltPlatform_C_Key_trk_Level, IO_TiltPlatform_trk_Level},
+    {IO_TiltPlatform_C_Key_trk_Init, IO_TiltPlatform_trk_Init},
+    {IO_TiltPlatform_C_Key_trk_Turn, IO_TiltPlatform_trk_Turn},
+    {IO_TiltPlatform_C_Key_trk_Messages, IO_TiltPlatform_trk_Messages},
+    {IO_TiltPlatform_C_Key_trk_Wobble, IO_TiltPlatform_trk_Wobble},
     {AI_C_NativeKeyEnd, AI_NativeCodeEnd},
 };
 

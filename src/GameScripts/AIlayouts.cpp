@@ -42,6 +42,8 @@
 #include "GameScripts/GameFlow/StartUpLayout.h"
 #include "GameScripts/GameFlow/Credits.h"
 #include "GameScripts/GameFlow/DrellVisionLayout.h"
+#include "GameScripts/LevelContent/IO_DrivenTurner.h"
+#include "GameScripts/LevelContent/IO_TiltPlatform.h"
 
 namespace {
 
@@ -106,6 +108,9 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &Channel200_gst_Layout,
     &ActionSequenceObject_gst_Layout,
     &ActionToggleObject_gst_Layout,
+    // utility84
+    &IO_DrivenTurner_gst_Layout,
+    &IO_TiltPlatform_gst_Layout,
     nullptr,
 };
 
