@@ -116,6 +116,7 @@
 #include "GameScripts/GameFlow/VCR_Manager.h"
 #include "GameScripts/LevelContent/IO_DrivenTurner.h"
 #include "GameScripts/LevelContent/IO_TiltPlatform.h"
+#include "GameScripts/LevelContent/IO_ImpactSound.h"
 
 namespace {
 
@@ -666,6 +667,9 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {IO_TiltPlatform_C_Key_trk_Turn, IO_TiltPlatform_trk_Turn},
     {IO_TiltPlatform_C_Key_trk_Messages, IO_TiltPlatform_trk_Messages},
     {IO_TiltPlatform_C_Key_trk_Wobble, IO_TiltPlatform_trk_Wobble},
+    // IO_ImpactSound, entries 864-865 (utility84).
+    {IO_ImpactSound_C_Key_trk_Main, IO_ImpactSound_trk_Main},
+    {IO_ImpactSound_C_Key_trk_Init, IO_ImpactSound_trk_Init},
     {AI_C_NativeKeyEnd, AI_NativeCodeEnd},
 };
 

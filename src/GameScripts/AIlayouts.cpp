@@ -44,6 +44,7 @@
 #include "GameScripts/GameFlow/DrellVisionLayout.h"
 #include "GameScripts/LevelContent/IO_DrivenTurner.h"
 #include "GameScripts/LevelContent/IO_TiltPlatform.h"
+#include "GameScripts/LevelContent/IO_ImpactSound.h"
 
 namespace {
 
@@ -111,6 +112,7 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     // utility84
     &IO_DrivenTurner_gst_Layout,
     &IO_TiltPlatform_gst_Layout,
+    &IO_ImpactSound_gst_Layout,
     nullptr,
 };
 
