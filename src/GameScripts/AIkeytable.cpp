@@ -117,6 +117,7 @@
 #include "GameScripts/LevelContent/IO_DrivenTurner.h"
 #include "GameScripts/LevelContent/IO_TiltPlatform.h"
 #include "GameScripts/LevelContent/IO_ImpactSound.h"
+#include "GameScripts/LevelContent/SmallAnimatedObjects.h"
 
 namespace {
 
@@ -670,6 +671,11 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     // IO_ImpactSound, entries 864-865 (utility84).
     {IO_ImpactSound_C_Key_trk_Main, IO_ImpactSound_trk_Main},
     {IO_ImpactSound_C_Key_trk_Init, IO_ImpactSound_trk_Init},
+    // PositionCopier, entry 895, and HoverFollower, entries 943-945 (utility84).
+    {PositionCopier_C_Key_trk_Copy, PositionCopier_trk_Copy},
+    {HoverFollower_C_Key_trk_Messages, HoverFollower_trk_Messages},
+    {HoverFollower_C_Key_trk_Init, HoverFollower_trk_Init},
+    {HoverFollower_C_Key_trk_Follow, HoverFollower_trk_Follow},
     {AI_C_NativeKeyEnd, AI_NativeCodeEnd},
 };
 

@@ -45,6 +45,7 @@
 #include "GameScripts/LevelContent/IO_DrivenTurner.h"
 #include "GameScripts/LevelContent/IO_TiltPlatform.h"
 #include "GameScripts/LevelContent/IO_ImpactSound.h"
+#include "GameScripts/LevelContent/SmallAnimatedObjects.h"
 
 namespace {
 
@@ -113,6 +114,8 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &IO_DrivenTurner_gst_Layout,
     &IO_TiltPlatform_gst_Layout,
     &IO_ImpactSound_gst_Layout,
+    &PositionCopier_gst_Layout,
+    &HoverFollower_gst_Layout,
     nullptr,
 };
 
