@@ -118,6 +118,7 @@
 #include "GameScripts/LevelContent/IO_TiltPlatform.h"
 #include "GameScripts/LevelContent/IO_ImpactSound.h"
 #include "GameScripts/LevelContent/SmallAnimatedObjects.h"
+#include "GameScripts/LevelContent/SectorRecordSwitch.h"
 
 namespace {
 
@@ -676,6 +677,10 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {HoverFollower_C_Key_trk_Messages, HoverFollower_trk_Messages},
     {HoverFollower_C_Key_trk_Init, HoverFollower_trk_Init},
     {HoverFollower_C_Key_trk_Follow, HoverFollower_trk_Follow},
+    // SectorRecordSwitch, entries 946-948 (utility84).
+    {SectorRecordSwitch_C_Key_trk_Init, SectorRecordSwitch_trk_Init},
+    {SectorRecordSwitch_C_Key_trk_Messages, SectorRecordSwitch_trk_Messages},
+    {SectorRecordSwitch_C_Key_trk_Remove, SectorRecordSwitch_trk_Remove},
     {AI_C_NativeKeyEnd, AI_NativeCodeEnd},
 };
 

@@ -46,6 +46,7 @@
 #include "GameScripts/LevelContent/IO_TiltPlatform.h"
 #include "GameScripts/LevelContent/IO_ImpactSound.h"
 #include "GameScripts/LevelContent/SmallAnimatedObjects.h"
+#include "GameScripts/LevelContent/SectorRecordSwitch.h"
 
 namespace {
 
@@ -116,6 +117,7 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &IO_ImpactSound_gst_Layout,
     &PositionCopier_gst_Layout,
     &HoverFollower_gst_Layout,
+    &SectorRecordSwitch_gst_Layout,
     nullptr,
 };
 

@@ -14,6 +14,7 @@
 #include "GameScripts/LevelContent/IO_TiltPlatform.h"
 #include "GameScripts/LevelContent/IO_ImpactSound.h"
 #include "GameScripts/LevelContent/SmallAnimatedObjects.h"
+#include "GameScripts/LevelContent/SectorRecordSwitch.h"
 #include "GameScripts/LevelContent/IO_Destructible.h"
 #include "GameScripts/LevelContent/IO_Gate.h"
 #include "GameScripts/LevelContent/IO_HurtZone.h"
@@ -31,7 +32,8 @@ TEST(LevelLayouts, EachTableIsSoundAndListed) {
                                          &IO_HurtZone_gst_Layout, &IO_PressurePlate_gst_Layout, &IO_Traps_gst_Layout,
                                          &IO_Destructible_gst_Layout, &IO_DrivenTurner_gst_Layout,
                                          &IO_TiltPlatform_gst_Layout, &IO_ImpactSound_gst_Layout,
-                                         &PositionCopier_gst_Layout, &HoverFollower_gst_Layout}) {
+                                         &PositionCopier_gst_Layout, &HoverFollower_gst_Layout,
+                                         &SectorRecordSwitch_gst_Layout}) {
         SCOPED_TRACE(l->sz_Name);
         EXPECT_EQ(AI_LayoutFaults(*l), std::vector<std::string>{});
         EXPECT_EQ(AI_pst_FindModelLayout(l->sz_Name), l);
