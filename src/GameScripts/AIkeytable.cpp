@@ -124,6 +124,11 @@
 #include "GameScripts/GameFlow/Sector.h"
 #include "GameScripts/GameFlow/Sector_Manager.h"
 #include "GameScripts/GameFlow/VCR_Manager.h"
+#include "GameScripts/LevelContent/IO_DrivenTurner.h"
+#include "GameScripts/LevelContent/IO_TiltPlatform.h"
+#include "GameScripts/LevelContent/IO_ImpactSound.h"
+#include "GameScripts/LevelContent/SmallAnimatedObjects.h"
+#include "GameScripts/LevelContent/SectorRecordSwitch.h"
 
 namespace {
 
@@ -144,15 +149,15 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {AI_C_Key_CheckpointTriggerEnableMessages, AI_trk_EnableMessages},
     {CheckpointTrigger_C_Key_trk_Camera, CheckpointTrigger_trk_Camera},
     {CheckpointTrigger_C_Key_trk_Activate, CheckpointTrigger_trk_Activate},
-    // BeamCarrierDevice, entries 224-227 (puzzle82).
+    // BeamCarrierDevice, entries 224-227.
     {BeamCarrierDevice_C_Key_trk_Messages, BeamCarrierDevice_trk_Messages},
     {BeamCarrierDevice_C_Key_trk_Init, BeamCarrierDevice_trk_Init},
     {BeamCarrierDevice_C_Key_trk_Start, BeamCarrierDevice_trk_Start},
     {BeamCarrierDevice_C_Key_trk_Run, BeamCarrierDevice_trk_Run},
-    // BoneAttachTrigger, entries 231-232 (puzzle82).
+    // BoneAttachTrigger, entries 231-232.
     {BoneAttachTrigger_C_Key_trk_Messages, BoneAttachTrigger_trk_Messages},
     {BoneAttachTrigger_C_Key_trk_Init, BoneAttachTrigger_trk_Init},
-    // GP13_MoonRods, entries 240-251 (puzzle82).
+    // GP13_MoonRods, entries 240-251.
     {GP13_MoonRods_C_Key_trk_Init, GP13_MoonRods_trk_Init},
     {GP13_MoonRods_C_Key_trk_Messages, GP13_MoonRods_trk_Messages},
     {GP13_MoonRods_C_Key_trk_Intro, GP13_MoonRods_trk_Intro},
@@ -411,7 +416,7 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {Nalith_C_Key_trk_Fall, Nalith_trk_Fall},                    // 698
     {Nalith_C_Key_trk_OrderAction, Nalith_trk_OrderAction},      // 702
     {Nalith_C_Key_trk_Dead, Nalith_trk_Dead},                    // 706
-    // Nalith (companion85): parking, the head look, ladders and ledges,
+    // Nalith: parking, the head look, ladders and ledges,
     // combat, the remark window, interactions and climb spots.
     {Nalith_C_Key_trk_Parked, Nalith_trk_Parked},                        // 687
     {Nalith_C_Key_trk_Look, Nalith_trk_Look},                            // 700
@@ -694,7 +699,7 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {DrellVisionCheckpoint_C_Key_trk_SleepCompanion, DrellVisionCheckpoint_trk_Sleep},
     {DrellVisionCheckpoint_C_Key_trk_Start, DrellVisionCheckpoint_trk_Start},
     {DrellVisionCheckpoint_C_Key_trk_Run, DrellVisionCheckpoint_trk_Run},
-    // FrontEnd (front71): its start-up functions, the running tracks.
+    // FrontEnd: its start-up functions, the running tracks.
     {FrontEnd_C_Key_trk_Messages, FrontEnd_trk_Messages},
     {FrontEnd_C_Key_trk_InitTables, FrontEnd_trk_InitTables},
     {FrontEnd_C_Key_trk_BuildPages, FrontEnd_trk_BuildPages},
@@ -705,7 +710,7 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {FrontEnd_C_Key_trk_FadeIn, FrontEnd_trk_FadeIn},
     {FrontEnd_C_Key_trk_RefreshSaveSlots, FrontEnd_trk_RefreshSaveSlots},
     {FrontEnd_C_Key_trk_WaitLoad, FrontEnd_trk_WaitLoad},
-    // StartUp, entries 434-440 (front71).
+    // StartUp, entries 434-440.
     {StartUp_C_Key_trk_BuildMessageBoxes, StartUp_trk_BuildMessageBoxes},
     {StartUp_C_Key_trk_BlackScreen, StartUp_trk_BlackScreen},
     {StartUp_C_Key_trk_WaitStorage, StartUp_trk_WaitStorage},
@@ -713,11 +718,34 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {StartUp_C_Key_trk_PlayMovies, StartUp_trk_PlayMovies},
     {StartUp_C_Key_trk_CheckSaveState, StartUp_trk_CheckSaveState},
     {StartUp_C_Key_trk_WatchRestart, StartUp_trk_WatchRestart},
-    // Credits, entries 441-444 (front71).
+    // Credits, entries 441-444.
     {Credits_C_Key_trk_Init, Credits_trk_Init},
     {Credits_C_Key_trk_Start, Credits_trk_Start},
     {Credits_C_Key_fn_ScrollStep, Credits_fn_ScrollStep},
     {Credits_C_Key_trk_Scroll, Credits_trk_Scroll},
+    // IO_DrivenTurner, entries 845-847.
+    {IO_DrivenTurner_C_Key_trk_Messages, IO_DrivenTurner_trk_Messages},
+    {IO_DrivenTurner_C_Key_trk_Init, IO_DrivenTurner_trk_Init},
+    {IO_DrivenTurner_C_Key_trk_Remove, IO_DrivenTurner_trk_Remove},
+    // IO_TiltPlatform, entries 854-859.
+    {IO_TiltPlatform_C_Key_trk_Tilt, IO_TiltPlatform_trk_Tilt},
+    {IO_TiltPlatform_C_Key_trk_Level, IO_TiltPlatform_trk_Level},
+    {IO_TiltPlatform_C_Key_trk_Init, IO_TiltPlatform_trk_Init},
+    {IO_TiltPlatform_C_Key_trk_Turn, IO_TiltPlatform_trk_Turn},
+    {IO_TiltPlatform_C_Key_trk_Messages, IO_TiltPlatform_trk_Messages},
+    {IO_TiltPlatform_C_Key_trk_Wobble, IO_TiltPlatform_trk_Wobble},
+    // IO_ImpactSound, entries 864-865.
+    {IO_ImpactSound_C_Key_trk_Main, IO_ImpactSound_trk_Main},
+    {IO_ImpactSound_C_Key_trk_Init, IO_ImpactSound_trk_Init},
+    // PositionCopier, entry 895, and HoverFollower, entries 943-945.
+    {PositionCopier_C_Key_trk_Copy, PositionCopier_trk_Copy},
+    {HoverFollower_C_Key_trk_Messages, HoverFollower_trk_Messages},
+    {HoverFollower_C_Key_trk_Init, HoverFollower_trk_Init},
+    {HoverFollower_C_Key_trk_Follow, HoverFollower_trk_Follow},
+    // SectorRecordSwitch, entries 946-948.
+    {SectorRecordSwitch_C_Key_trk_Init, SectorRecordSwitch_trk_Init},
+    {SectorRecordSwitch_C_Key_trk_Messages, SectorRecordSwitch_trk_Messages},
+    {SectorRecordSwitch_C_Key_trk_Remove, SectorRecordSwitch_trk_Remove},
     {AI_C_NativeKeyEnd, AI_NativeCodeEnd},
 };
 

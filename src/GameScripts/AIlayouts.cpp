@@ -52,6 +52,11 @@
 #include "GameScripts/GameFlow/StartUpLayout.h"
 #include "GameScripts/GameFlow/Credits.h"
 #include "GameScripts/GameFlow/DrellVisionLayout.h"
+#include "GameScripts/LevelContent/IO_DrivenTurner.h"
+#include "GameScripts/LevelContent/IO_TiltPlatform.h"
+#include "GameScripts/LevelContent/IO_ImpactSound.h"
+#include "GameScripts/LevelContent/SmallAnimatedObjects.h"
+#include "GameScripts/LevelContent/SectorRecordSwitch.h"
 
 namespace {
 
@@ -88,7 +93,6 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &IO_PressurePlate_gst_Layout,
     &IO_PullLever_gst_Layout,
     &IO_RotatingLever_gst_Layout,
-    // puzzle82
     &GP13_MoonRods_gst_Layout,
     &BeamCarrierDevice_gst_Layout,
     &BoneAttachTrigger_gst_Layout,
@@ -120,15 +124,19 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &Channel200_gst_Layout,
     &ActionSequenceObject_gst_Layout,
     &ActionToggleObject_gst_Layout,
-    // channels89
     &Channel7400_gst_Layout,
     &Channel7300_gst_Layout,
     &Channel7200_gst_Layout,
     &Channel3100_gst_Layout,
-    // channels90
     &Channel2500_gst_Layout,
     &Channel2400_gst_Layout,
     &Channel2200_gst_Layout,
+    &IO_DrivenTurner_gst_Layout,
+    &IO_TiltPlatform_gst_Layout,
+    &IO_ImpactSound_gst_Layout,
+    &PositionCopier_gst_Layout,
+    &HoverFollower_gst_Layout,
+    &SectorRecordSwitch_gst_Layout,
     nullptr,
 };
 

@@ -32,7 +32,7 @@ void ObjectRegistry_fn_HitObjectsAlongPath(OBJ_tdst_GameObject* registry, const 
 }
 
 
-// ------------------------------------------------------------------ companion85
+// ------------------------------------------------------------------ companion
 void fn_PlayEventOnListeners(OBJ_tdst_GameObject* object) {
     Interim_StandInRecord("fn_PlayEventOnListeners", {Interim_StandInObject(object)});
 }

@@ -35,7 +35,7 @@ void ObjectRegistry_fn_HitObjectsAlongPath(OBJ_tdst_GameObject* registry, const 
                                            const MATH_tdst_Vector* to);
 
 
-// ------------------------------------------------------------------ companion85
+// ------------------------------------------------------------------ companion
 // fn_PlayEventOnListeners: the object registry's listeners hear the level
 // object's event (the companion used the object).
 void fn_PlayEventOnListeners(OBJ_tdst_GameObject* object);

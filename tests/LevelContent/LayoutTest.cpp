@@ -10,6 +10,11 @@
 #include "GameScripts/GameFlow/GameStateLayout.h"
 #include "GameScripts/LevelContent/IO_Box.h"
 #include "GameScripts/LevelContent/IO_Breakable.h"
+#include "GameScripts/LevelContent/IO_DrivenTurner.h"
+#include "GameScripts/LevelContent/IO_TiltPlatform.h"
+#include "GameScripts/LevelContent/IO_ImpactSound.h"
+#include "GameScripts/LevelContent/SmallAnimatedObjects.h"
+#include "GameScripts/LevelContent/SectorRecordSwitch.h"
 #include "GameScripts/LevelContent/IO_Destructible.h"
 #include "GameScripts/LevelContent/IO_Gate.h"
 #include "GameScripts/LevelContent/IO_HurtZone.h"
@@ -25,7 +30,10 @@ TEST(LevelLayouts, EachTableIsSoundAndListed) {
     for (const AI_tdst_ModelLayout* l : {&ObjectRegistry_gst_Layout, &IO_Box_gst_Layout, &IO_Breakable_gst_Layout,
                                          &IO_PullLever_gst_Layout, &IO_RotatingLever_gst_Layout, &IO_Gate_gst_Layout,
                                          &IO_HurtZone_gst_Layout, &IO_PressurePlate_gst_Layout, &IO_Traps_gst_Layout,
-                                         &IO_Destructible_gst_Layout}) {
+                                         &IO_Destructible_gst_Layout, &IO_DrivenTurner_gst_Layout,
+                                         &IO_TiltPlatform_gst_Layout, &IO_ImpactSound_gst_Layout,
+                                         &PositionCopier_gst_Layout, &HoverFollower_gst_Layout,
+                                         &SectorRecordSwitch_gst_Layout}) {
         SCOPED_TRACE(l->sz_Name);
         EXPECT_EQ(AI_LayoutFaults(*l), std::vector<std::string>{});
         EXPECT_EQ(AI_pst_FindModelLayout(l->sz_Name), l);
