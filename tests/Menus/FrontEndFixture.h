@@ -161,6 +161,8 @@ public:
         LOA_AddAddress(key, plat::ToEngineAddress(bank_));
     }
     ~TextFile() {
+        // The key must not lead a later test to the freed bank.
+        LOA_DeleteAddress(plat::ToEngineAddress(bank_));
         OBJ_Free(bank_->pul_Offsets);
         OBJ_Free(bank_->puc_Text);
         OBJ_Free(bank_);
