@@ -347,18 +347,6 @@ public:
     }
 };
 
-template <class T>
-PCMenuManager::Handler MakeFocus() {
-    PCMenuManager::Handler h;
-    h.focus = std::make_unique<T>();
-    return h;
-}
-template <class T>
-PCMenuManager::Handler MakePage() {
-    PCMenuManager::Handler h;
-    h.page = std::make_unique<T>();
-    return h;
-}
 
 }  // namespace
 
@@ -378,6 +366,6 @@ void PCMenu_ResetControlsPage() {
 }
 
 void PCMenu_RegisterControlsPage(PCMenuManager& m) {
-    m.RegisterPageHandler(&MakeFocus<ControlsMenuElementHandler>, PCMenu_HK_Focus, PCMenu_P_ControlsMenu);
-    m.RegisterPageHandler(&MakePage<ControlsMenuPageHandler>, PCMenu_HK_Page, PCMenu_P_ControlsMenu);
+    m.RegisterPageHandler(&PCMenu_MakeFocus<ControlsMenuElementHandler>, PCMenu_HK_Focus, PCMenu_P_ControlsMenu);
+    m.RegisterPageHandler(&PCMenu_MakePage<ControlsMenuPageHandler>, PCMenu_HK_Page, PCMenu_P_ControlsMenu);
 }

@@ -227,18 +227,6 @@ public:
     }
 };
 
-template <class T>
-PCMenuManager::Handler MakeFocus() {
-    PCMenuManager::Handler h;
-    h.focus = std::make_unique<T>();
-    return h;
-}
-template <class T>
-PCMenuManager::Handler MakePage() {
-    PCMenuManager::Handler h;
-    h.page = std::make_unique<T>();
-    return h;
-}
 
 }  // namespace
 
@@ -254,11 +242,11 @@ void PCMenu_ResetInGamePages() {
 }
 
 void PCMenu_RegisterInGamePages(PCMenuManager& m) {
-    m.RegisterPageHandler(&MakeFocus<InGameMenuElementHandler>, PCMenu_HK_Focus, PCMenu_P_InGameMenu);
-    m.RegisterPageHandler(&MakePage<InGameMenuPageHandler>, PCMenu_HK_Page, PCMenu_P_InGameMenu);
-    m.RegisterPageHandler(&MakeFocus<SpecialLoadElementHandler>, PCMenu_HK_Focus, PCMenu_P_SpecialLoad);
-    m.RegisterPageHandler(&MakePage<SpecialLoadPageHandler>, PCMenu_HK_Page, PCMenu_P_SpecialLoad);
-    m.RegisterPageHandler(&MakePage<PreInGameMenuPageHandler>, PCMenu_HK_Page, PCMenu_P_PreInGameMenu);
-    m.RegisterPageHandler(&MakeFocus<GameOverElementHandler>, PCMenu_HK_Focus, PCMenu_P_GameOver);
-    m.RegisterPageHandler(&MakePage<GameOverPageHandler>, PCMenu_HK_Page, PCMenu_P_GameOver);
+    m.RegisterPageHandler(&PCMenu_MakeFocus<InGameMenuElementHandler>, PCMenu_HK_Focus, PCMenu_P_InGameMenu);
+    m.RegisterPageHandler(&PCMenu_MakePage<InGameMenuPageHandler>, PCMenu_HK_Page, PCMenu_P_InGameMenu);
+    m.RegisterPageHandler(&PCMenu_MakeFocus<SpecialLoadElementHandler>, PCMenu_HK_Focus, PCMenu_P_SpecialLoad);
+    m.RegisterPageHandler(&PCMenu_MakePage<SpecialLoadPageHandler>, PCMenu_HK_Page, PCMenu_P_SpecialLoad);
+    m.RegisterPageHandler(&PCMenu_MakePage<PreInGameMenuPageHandler>, PCMenu_HK_Page, PCMenu_P_PreInGameMenu);
+    m.RegisterPageHandler(&PCMenu_MakeFocus<GameOverElementHandler>, PCMenu_HK_Focus, PCMenu_P_GameOver);
+    m.RegisterPageHandler(&PCMenu_MakePage<GameOverPageHandler>, PCMenu_HK_Page, PCMenu_P_GameOver);
 }

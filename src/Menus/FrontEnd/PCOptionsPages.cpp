@@ -269,18 +269,6 @@ public:
     }
 };
 
-template <class T>
-PCMenuManager::Handler MakeFocus() {
-    PCMenuManager::Handler h;
-    h.focus = std::make_unique<T>();
-    return h;
-}
-template <class T>
-PCMenuManager::Handler MakePage() {
-    PCMenuManager::Handler h;
-    h.page = std::make_unique<T>();
-    return h;
-}
 
 void ResetOptionsPages() {
     g_iSoundsQuestion = kNone;
@@ -307,11 +295,11 @@ std::u16string PCMenu_LocalText(const char* section, const char* key) {
 }
 
 void PCMenu_RegisterOptionsPages(PCMenuManager& m) {
-    m.RegisterPageHandler(&MakeFocus<OptionsElementHandler>, PCMenu_HK_Focus, PCMenu_P_Options);
-    m.RegisterPageHandler(&MakeFocus<SoundsMenuElementHandler>, PCMenu_HK_Focus, PCMenu_P_SoundsMenu);
-    m.RegisterPageHandler(&MakePage<SoundsMenuPageHandler>, PCMenu_HK_Page, PCMenu_P_SoundsMenu);
-    m.RegisterPageHandler(&MakeFocus<GameOptionsElementHandler>, PCMenu_HK_Focus, PCMenu_P_GameOptions);
-    m.RegisterPageHandler(&MakePage<GameOptionsPageHandler>, PCMenu_HK_Page, PCMenu_P_GameOptions);
+    m.RegisterPageHandler(&PCMenu_MakeFocus<OptionsElementHandler>, PCMenu_HK_Focus, PCMenu_P_Options);
+    m.RegisterPageHandler(&PCMenu_MakeFocus<SoundsMenuElementHandler>, PCMenu_HK_Focus, PCMenu_P_SoundsMenu);
+    m.RegisterPageHandler(&PCMenu_MakePage<SoundsMenuPageHandler>, PCMenu_HK_Page, PCMenu_P_SoundsMenu);
+    m.RegisterPageHandler(&PCMenu_MakeFocus<GameOptionsElementHandler>, PCMenu_HK_Focus, PCMenu_P_GameOptions);
+    m.RegisterPageHandler(&PCMenu_MakePage<GameOptionsPageHandler>, PCMenu_HK_Page, PCMenu_P_GameOptions);
 }
 
 void PCMenu_RegisterSettingsPages(PCMenuManager& m) {

@@ -387,18 +387,6 @@ public:
     }
 };
 
-template <class T>
-PCMenuManager::Handler MakeFocus() {
-    PCMenuManager::Handler h;
-    h.focus = std::make_unique<T>();
-    return h;
-}
-template <class T>
-PCMenuManager::Handler MakePage() {
-    PCMenuManager::Handler h;
-    h.page = std::make_unique<T>();
-    return h;
-}
 
 }  // namespace
 
@@ -506,9 +494,9 @@ void PCMenu_ResetProfilePages() {
     g_ProfileRepeat = {};
 }
 
-PCMenuManager::Handler PCMenu_MakeMainMenuElementHandler() { return MakeFocus<MainMenuElementHandler>(); }
-PCMenuManager::Handler PCMenu_MakeMainMenuPageHandler() { return MakePage<MainMenuPageHandler>(); }
-PCMenuManager::Handler PCMenu_MakeCreateProfileElementHandler() { return MakeFocus<CreateProfileElementHandler>(); }
-PCMenuManager::Handler PCMenu_MakeCreateProfilePageHandler() { return MakePage<CreateProfilePageHandler>(); }
-PCMenuManager::Handler PCMenu_MakeProfileMenuElementHandler() { return MakeFocus<ProfileMenuElementHandler>(); }
-PCMenuManager::Handler PCMenu_MakeProfileMenuPageHandler() { return MakePage<ProfileMenuPageHandler>(); }
+PCMenuManager::Handler PCMenu_MakeMainMenuElementHandler() { return PCMenu_MakeFocus<MainMenuElementHandler>(); }
+PCMenuManager::Handler PCMenu_MakeMainMenuPageHandler() { return PCMenu_MakePage<MainMenuPageHandler>(); }
+PCMenuManager::Handler PCMenu_MakeCreateProfileElementHandler() { return PCMenu_MakeFocus<CreateProfileElementHandler>(); }
+PCMenuManager::Handler PCMenu_MakeCreateProfilePageHandler() { return PCMenu_MakePage<CreateProfilePageHandler>(); }
+PCMenuManager::Handler PCMenu_MakeProfileMenuElementHandler() { return PCMenu_MakeFocus<ProfileMenuElementHandler>(); }
+PCMenuManager::Handler PCMenu_MakeProfileMenuPageHandler() { return PCMenu_MakePage<ProfileMenuPageHandler>(); }

@@ -537,24 +537,6 @@ public:
     }
 };
 
-template <class T>
-PCMenuManager::Handler MakeFocus() {
-    PCMenuManager::Handler h;
-    h.focus = std::make_unique<T>();
-    return h;
-}
-template <class T>
-PCMenuManager::Handler MakePage() {
-    PCMenuManager::Handler h;
-    h.page = std::make_unique<T>();
-    return h;
-}
-template <class T>
-PCMenuManager::Handler MakeElement() {
-    PCMenuManager::Handler h;
-    h.element = std::make_unique<T>();
-    return h;
-}
 
 }  // namespace
 
@@ -613,12 +595,12 @@ void PCMenu_ResetSaveLoadPages() {
 }
 
 void PCMenu_RegisterSaveLoadPages(PCMenuManager& m) {
-    m.RegisterPageHandler(&MakeFocus<LoadSavedGameElementHandler>, PCMenu_HK_Focus, PCMenu_P_LoadSavedGame);
-    m.RegisterPageHandler(&MakePage<LoadSavedGamePageHandler>, PCMenu_HK_Page, PCMenu_P_LoadSavedGame);
-    m.RegisterPageHandler(&MakeElement<LoadSavedGameItemHandler>, PCMenu_HK_Element, PCMenu_P_LoadSavedGame);
-    m.RegisterPageHandler(&MakeFocus<SaveGameElementHandler>, PCMenu_HK_Focus, PCMenu_P_SaveGame);
-    m.RegisterPageHandler(&MakePage<SaveGamePageHandler>, PCMenu_HK_Page, PCMenu_P_SaveGame);
-    m.RegisterPageHandler(&MakeElement<SaveGameItemHandler>, PCMenu_HK_Element, PCMenu_P_SaveGame);
-    m.RegisterPageHandler(&MakeFocus<SaveConfirmationElementHandler>, PCMenu_HK_Focus, PCMenu_P_SaveConfirmation);
-    m.RegisterPageHandler(&MakePage<SaveConfirmationPageHandler>, PCMenu_HK_Page, PCMenu_P_SaveConfirmation);
+    m.RegisterPageHandler(&PCMenu_MakeFocus<LoadSavedGameElementHandler>, PCMenu_HK_Focus, PCMenu_P_LoadSavedGame);
+    m.RegisterPageHandler(&PCMenu_MakePage<LoadSavedGamePageHandler>, PCMenu_HK_Page, PCMenu_P_LoadSavedGame);
+    m.RegisterPageHandler(&PCMenu_MakeElement<LoadSavedGameItemHandler>, PCMenu_HK_Element, PCMenu_P_LoadSavedGame);
+    m.RegisterPageHandler(&PCMenu_MakeFocus<SaveGameElementHandler>, PCMenu_HK_Focus, PCMenu_P_SaveGame);
+    m.RegisterPageHandler(&PCMenu_MakePage<SaveGamePageHandler>, PCMenu_HK_Page, PCMenu_P_SaveGame);
+    m.RegisterPageHandler(&PCMenu_MakeElement<SaveGameItemHandler>, PCMenu_HK_Element, PCMenu_P_SaveGame);
+    m.RegisterPageHandler(&PCMenu_MakeFocus<SaveConfirmationElementHandler>, PCMenu_HK_Focus, PCMenu_P_SaveConfirmation);
+    m.RegisterPageHandler(&PCMenu_MakePage<SaveConfirmationPageHandler>, PCMenu_HK_Page, PCMenu_P_SaveConfirmation);
 }

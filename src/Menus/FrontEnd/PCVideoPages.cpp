@@ -463,18 +463,6 @@ public:
     }
 };
 
-template <class T>
-PCMenuManager::Handler MakeFocus() {
-    PCMenuManager::Handler h;
-    h.focus = std::make_unique<T>();
-    return h;
-}
-template <class T>
-PCMenuManager::Handler MakePage() {
-    PCMenuManager::Handler h;
-    h.page = std::make_unique<T>();
-    return h;
-}
 
 }  // namespace
 
@@ -494,8 +482,8 @@ void PCMenu_ResetVideoPages() {
 }
 
 void PCMenu_RegisterVideoPages(PCMenuManager& m) {
-    m.RegisterPageHandler(&MakeFocus<VideoMenuElementHandler>, PCMenu_HK_Focus, PCMenu_P_VideoMenu);
-    m.RegisterPageHandler(&MakePage<VideoMenuPageHandler>, PCMenu_HK_Page, PCMenu_P_VideoMenu);
-    m.RegisterPageHandler(&MakeFocus<VideoAdvancedElementHandler>, PCMenu_HK_Focus, PCMenu_P_VideoAdvanced);
-    m.RegisterPageHandler(&MakePage<VideoAdvancedPageHandler>, PCMenu_HK_Page, PCMenu_P_VideoAdvanced);
+    m.RegisterPageHandler(&PCMenu_MakeFocus<VideoMenuElementHandler>, PCMenu_HK_Focus, PCMenu_P_VideoMenu);
+    m.RegisterPageHandler(&PCMenu_MakePage<VideoMenuPageHandler>, PCMenu_HK_Page, PCMenu_P_VideoMenu);
+    m.RegisterPageHandler(&PCMenu_MakeFocus<VideoAdvancedElementHandler>, PCMenu_HK_Focus, PCMenu_P_VideoAdvanced);
+    m.RegisterPageHandler(&PCMenu_MakePage<VideoAdvancedPageHandler>, PCMenu_HK_Page, PCMenu_P_VideoAdvanced);
 }
