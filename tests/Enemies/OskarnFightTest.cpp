@@ -345,4 +345,27 @@ TEST_F(OskarnFight, EachStateTrackReportsARunInAnotherState) {
     }
 }
 
+TEST_F(OskarnFight, TheIntroAndTheLastTwoStatesLockTheRewindUnlessAnActionBlocksIt) {
+    Build();
+    struct Case {
+        int32_t (*track)();
+        int32_t state;
+        int32_t blocked;
+        float lock;
+    };
+    const Case cases[] = {
+        {Oskarn_trk_Intro, 0, 0, 1.0f},  {Oskarn_trk_Intro, 0, 1, 0.0f},  {Oskarn_trk_Phase5, 5, 0, 1.0f},
+        {Oskarn_trk_Phase5, 5, 1, 0.0f}, {Oskarn_trk_Phase6, 6, 0, 1.0f}, {Oskarn_trk_Phase6, 6, 1, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.state << " blocked " << c.blocked);
+        SetFloat(vcr, "mf_RewindLock", 0.0f);
+        SetInt(director, "mi_ActionBlock", c.blocked);
+        SetInt(oskarn, "mi_State", c.state);
+        SetInt(oskarn, "mi_Phase", 0);
+        RunAs(oskarn, c.track, 3);
+        EXPECT_FLOAT_EQ(GetFloat(vcr, "mf_RewindLock"), c.lock);
+    }
+}
+
 }  // namespace
