@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string_view>
 #include <cmath>
 #include <vector>
 
@@ -366,6 +367,44 @@ TEST_F(OskarnFight, TheIntroAndTheLastTwoStatesLockTheRewindUnlessAnActionBlocks
         RunAs(oskarn, c.track, 3);
         EXPECT_FLOAT_EQ(GetFloat(vcr, "mf_RewindLock"), c.lock);
     }
+}
+
+TEST_F(OskarnFight, TheWatchKeepsHisViewTurnsToTheDroneAndCarriesTheGlows) {
+    Build();
+    OBJ_tdst_GameObject* glows[2] = {Object(std::string_view("Glow1")), Object(std::string_view("Glow2"))};
+    EXPECT_EQ(GetObject(oskarn, "mo_Glow1"), glows[0]);
+    EXPECT_EQ(GetObject(oskarn, "mo_Glow2"), glows[1]);
+    StartFight();
+    ASSERT_GE(OpenFight(1), 0);
+    auto position = [](OBJ_tdst_GameObject* o) {
+        MATH_tdst_Vector p{};
+        AI_EvalFunc_OBJPosGet_C(o, &p);
+        return p;
+    };
+    auto facing = [&](MATH_tdst_Vector at) {
+        MATH_tdst_Vector s{};
+        AI_EvalFunc_OBJSightGet_C(oskarn, &s);
+        const MATH_tdst_Vector me = position(oskarn);
+        const float dx = at.x - me.x, dy = at.y - me.y;
+        return (s.x * dx + s.y * dy) / std::sqrt(dx * dx + dy * dy) / std::sqrt(s.x * s.x + s.y * s.y);
+    };
+    RunFrames(120);
+    const MATH_tdst_Vector me = position(oskarn);
+    const MATH_tdst_Vector hero_at = position(hero);
+    EXPECT_FLOAT_EQ(GetVector(oskarn, "mv_TargetPos").x, hero_at.x);
+    EXPECT_FLOAT_EQ(GetVector(oskarn, "mv_TargetPos").y, hero_at.y);
+    EXPECT_GT(facing(hero_at), 0.999f) << "no drone: he watches the hero";
+    for (OBJ_tdst_GameObject* glow : glows) {
+        const MATH_tdst_Vector g = position(glow);
+        EXPECT_FLOAT_EQ(g.x, me.x);
+        EXPECT_FLOAT_EQ(g.y, me.y);
+        EXPECT_FLOAT_EQ(g.z, me.z + 1.5f);
+    }
+    OBJ_tdst_GameObject* drone = Object(std::string_view("DefeatTarget"));
+    SetObject(oskarn, "mo_Drone", drone);
+    RunFrames(120);
+    EXPECT_GT(facing(position(drone)), 0.999f) << "he watches the drone";
+    EXPECT_FLOAT_EQ(GetVector(oskarn, "mv_DronePos").x, position(drone).x);
 }
 
 }  // namespace

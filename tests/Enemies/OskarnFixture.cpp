@@ -86,6 +86,8 @@ void OskarnTest::Build() {
     AddPlain("Weapon2", {1.0f, 12.0f, 0.0f}, Oskarn_C_Obj_Weapon2);
     AddPlain("BladeTemplate", {2.0f, 12.0f, 0.0f}, Oskarn_C_Obj_BladeTemplate);
     AddPlain("PartnerWeapon", {3.0f, 12.0f, 0.0f}, Oskarn_C_Obj_PartnerWeapon);
+    AddPlain("Glow1", {20.0f, 0.0f, 0.0f}, 0x87007E1Cu);
+    AddPlain("Glow2", {21.0f, 0.0f, 0.0f}, 0x87007E1Eu);
     AddPlain("Anchor", {0.0f, 8.0f, 0.0f});
     AddPlain("SpawnPoint", {4.0f, 4.0f, 0.0f});
     scriptmodel::ModelObject o;

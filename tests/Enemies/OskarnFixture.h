@@ -3,7 +3,7 @@
 // the hero as main actor 0, the actor director, the rewind manager and the
 // actor registry at their keys, the partner (a small model whose mode word
 // keeps its drone reference), the objects he binds by key, a drone template
-// and two objects that take his end messages. The voice lines he plays and
+// two objects that take his end messages and the two glow objects. The voice lines he plays and
 // the diagnostic reports are kept in order.
 
 #include <cstdint>

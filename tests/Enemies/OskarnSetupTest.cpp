@@ -57,7 +57,7 @@ protected:
         OskarnTest::SetUp();
         Build();
     }
-    int32_t Setup(int32_t id) {
+    int32_t SetupMessage(int32_t id) {
         const AI_Message m = Message(7, id);
         int32_t out = -1;
         Oskarn_fn_iProcessSetupMessage(oskarn, &out, &m);
@@ -89,7 +89,7 @@ TEST_F(OskarnSetup, TheSetUpFindsHisPeopleHidesTheShieldAndTakesMessagesOnTrackZ
 }
 
 TEST_F(OskarnSetup, ArmingHaltsAndOnlyTheFirstTimeTakesTheWeapons) {
-    EXPECT_EQ(Setup(2), 1);
+    EXPECT_EQ(SetupMessage(2), 1);
     EXPECT_EQ(GetObject(oskarn, "mo_Weapon2"), weapon2);
     EXPECT_FALSE(Hidden(weapon2));
     OBJ_tdst_GameObject* blade = GetObject(oskarn, "mo_Blade");
@@ -98,24 +98,24 @@ TEST_F(OskarnSetup, ArmingHaltsAndOnlyTheFirstTimeTakesTheWeapons) {
     EXPECT_FALSE(TrackSet(oskarn, 1));
     EXPECT_FALSE(TrackSet(oskarn, 3));
 
-    EXPECT_EQ(Setup(3), 1);
+    EXPECT_EQ(SetupMessage(3), 1);
     EXPECT_EQ(GetInt(oskarn, "mi_SetupStep"), 1);
     EXPECT_TRUE(TrackSet(oskarn, 1)) << "the per-frame watch";
     EXPECT_TRUE(TrackSet(oskarn, 3)) << "the intro";
     EXPECT_FALSE(TrackSet(oskarn, 2));
 
     // Arming once the fight runs only halts him.
-    EXPECT_EQ(Setup(2), 1);
+    EXPECT_EQ(SetupMessage(2), 1);
     EXPECT_EQ(GetObject(oskarn, "mo_Blade"), blade);
     EXPECT_FALSE(TrackSet(oskarn, 1));
     EXPECT_FALSE(TrackSet(oskarn, 3));
 
-    EXPECT_EQ(Setup(3), 1);
+    EXPECT_EQ(SetupMessage(3), 1);
     EXPECT_EQ(GetInt(oskarn, "mi_SetupStep"), 2);
     EXPECT_FALSE(Hidden(shield));
     EXPECT_TRUE(TrackSet(oskarn, 2)) << "the defeat waits";
-    EXPECT_EQ(Setup(3), 0);
-    EXPECT_EQ(Setup(5), 0);
+    EXPECT_EQ(SetupMessage(3), 0);
+    EXPECT_EQ(SetupMessage(5), 0);
 }
 
 TEST_F(OskarnSetup, BlowsAreDeflectedWhileInactiveAndDecisiveInStateSix) {
@@ -270,7 +270,7 @@ TEST_F(OskarnSetup, EnablingShowsAndCountsHimDisablingTakesHimOut) {
     int32_t fighters = -1;
     ActorDirector_fn_iGetCombatEnemyCount(director, &fighters);
     EXPECT_EQ(fighters, 0) << "disabling with no fighter counted removes nothing";
-    Setup(2);
+    SetupMessage(2);
     Oskarn_fn_SetEnabled(oskarn, 1);
     EXPECT_FALSE(Hidden(oskarn));
     EXPECT_FALSE(Hidden(weapon2));

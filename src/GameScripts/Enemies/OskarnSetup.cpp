@@ -34,7 +34,6 @@ using enemybrain::Sub;
 
 namespace {
 
-constexpr uint32_t kHidden = 0x200000u;
 constexpr int32_t kDynamicsFlag = 0x40000000;
 // Half-widths of the frontal and side sectors of a blow, radians.
 constexpr float kFrontal = 0.610865f;
