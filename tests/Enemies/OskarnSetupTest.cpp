@@ -329,6 +329,13 @@ TEST_F(OskarnSetup, TurningClosesInAndNeverMakesANaN) {
             EXPECT_NEAR(angle, wanted * (1.0f / 60.0f) * 2.356194f, 2e-3f);
         }
     }
+    // A broken sight snaps to the point.
+    SetVector(oskarn, "mv_Sight", {std::nanf(""), 0.0f, 0.0f});
+    const MATH_tdst_Vector left{0.0f, 5.0f, 0.0f};
+    int32_t snapped = 0;
+    Oskarn_fn_bTurnTo(oskarn, &snapped, &left, 1.0f);
+    EXPECT_EQ(snapped, 1);
+    EXPECT_FLOAT_EQ(GetVector(oskarn, "mv_Sight").y, 1.0f);
     // Repeated, the turn reaches a point behind him.
     SetVector(oskarn, "mv_Sight", {1.0f, 0.0f, 0.0f});
     const MATH_tdst_Vector behind{-5.0f, 0.01f, 0.0f};

@@ -102,7 +102,12 @@ void NoiseOn(OBJ_tdst_GameObject* o) {
 void NoiseOff(OBJ_tdst_GameObject* o) {
     if (o) AI_EvalFunc_MDFFlagSet_C(o, kNoiseModifier, -1, 1);
 }
-int32_t ColourValue(float v) { return std::clamp(static_cast<int32_t>(v), 0, 255); }
+// A colour value of 0-255; the clamp comes before the cast, which would be
+// undefined for a value out of range.
+int32_t ColourValue(float v) {
+    if (!(v > 0.0f)) return 0;
+    return v >= 255.0f ? 255 : static_cast<int32_t>(v);
+}
 
 // Colour item k of the drone's three objects (bone 3 and its weapon's
 // bone 30 in action 0, bone 10 in action 1); gone objects are skipped.

@@ -385,6 +385,7 @@ void Oskarn_fn_bTurnTo(OBJ_tdst_GameObject* oskarn, int32_t* out, const MATH_tds
     const MATH_tdst_Vector s = enemybrain::Normalised(enemybrain::Horizontal(Vec(Oskarn_mv_Sight)));
     const MATH_tdst_Vector up{0.0f, 0.0f, 1.0f};
     // Straight behind, the vertical stays the axis: atan2 gives pi, never NaN.
+    // A sight with no horizontal part (or a broken one) snaps to the point.
     const float angle = enemybrain::IsNull(s) ? 0.0f : AngleAboutZ(s, d);
     const float share = std::min(1.0f, AI_EvalFunc_TIMEFrameGet_C() * kTurnRate * factor);
     const float turned = angle * share;
