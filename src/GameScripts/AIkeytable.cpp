@@ -51,6 +51,7 @@
 #include "GameScripts/EventChannels/VoiceObjects.h"
 #include "GameScripts/Director/CombatMusic.h"
 #include "GameScripts/Director/Spawner.h"
+#include "GameScripts/Enemies/Oskarn.h"
 #include "GameScripts/Enemies/ActorManager.h"
 #include "GameScripts/Enemies/EnemyBrainActionTracks.h"
 #include "GameScripts/Enemies/EnemyBrainDecision.h"
@@ -746,6 +747,24 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {SectorRecordSwitch_C_Key_trk_Init, SectorRecordSwitch_trk_Init},
     {SectorRecordSwitch_C_Key_trk_Messages, SectorRecordSwitch_trk_Messages},
     {SectorRecordSwitch_C_Key_trk_Remove, SectorRecordSwitch_trk_Remove},
+    // Oskarn, entries 502-516: the effects, set-up, defeat, disabling,
+    // reaction, fight states and phases, messages, skip button and the
+    // per-frame watch.
+    {Oskarn_C_Key_trk_Effects, Oskarn_trk_Effects},
+    {Oskarn_C_Key_trk_Init, Oskarn_trk_Init},
+    {Oskarn_C_Key_trk_Defeat, Oskarn_trk_Defeat},
+    {Oskarn_C_Key_trk_Disable, Oskarn_trk_Disable},
+    {Oskarn_C_Key_trk_React, Oskarn_trk_React},
+    {Oskarn_C_Key_trk_Phase6, Oskarn_trk_Phase6},
+    {Oskarn_C_Key_trk_Messages, Oskarn_trk_Messages},
+    {Oskarn_C_Key_trk_SkipButton, Oskarn_trk_SkipButton},
+    {Oskarn_C_Key_trk_Intro, Oskarn_trk_Intro},
+    {Oskarn_C_Key_trk_State1, Oskarn_trk_State1},
+    {Oskarn_C_Key_trk_State2, Oskarn_trk_State2},
+    {Oskarn_C_Key_trk_State3, Oskarn_trk_State3},
+    {Oskarn_C_Key_trk_State4, Oskarn_trk_State4},
+    {Oskarn_C_Key_trk_Phase5, Oskarn_trk_Phase5},
+    {Oskarn_C_Key_trk_Frame, Oskarn_trk_Frame},
     {AI_C_NativeKeyEnd, AI_NativeCodeEnd},
 };
 

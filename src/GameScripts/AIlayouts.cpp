@@ -7,6 +7,7 @@
 #include "GameScripts/Camera/CAMzoneLayout.h"
 #include "GameScripts/Companion/NALmodelLayout.h"
 #include "GameScripts/Director/ActorDirectorLayout.h"
+#include "GameScripts/Enemies/OskarnLayout.h"
 #include "GameScripts/EventChannels/ActionObjects.h"
 #include "GameScripts/EventChannels/Channel1400.h"
 #include "GameScripts/EventChannels/Channel200.h"
@@ -137,6 +138,7 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &PositionCopier_gst_Layout,
     &HoverFollower_gst_Layout,
     &SectorRecordSwitch_gst_Layout,
+    &Oskarn_gst_Layout,
     nullptr,
 };
 

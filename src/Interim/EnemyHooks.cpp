@@ -290,30 +290,12 @@ void library_External_Call(OBJ_tdst_GameObject* boss, int32_t* out, int32_t code
     *out = Interim_StandInAnswerInt("library_External_Call", 0);
 }
 
-void Oskarn_fni_Action_ActionInterraction(OBJ_tdst_GameObject* oskarn, int32_t* out, int32_t code) {
-    Interim_StandInRecord("Oskarn_fni_Action_ActionInterraction", {Interim_StandInObject(oskarn), double(code)});
-    *out = Interim_StandInAnswerInt("Oskarn_fni_Action_ActionInterraction", 0);
-}
-
-void Oskarn_fn_iGetStatus(OBJ_tdst_GameObject* oskarn, int32_t* out) {
-    Interim_StandInRecord("Oskarn_fn_iGetStatus", {Interim_StandInObject(oskarn)});
-    *out = Interim_StandInAnswerInt("Oskarn_fn_iGetStatus", 0);
-}
-
 void Oskarn_Boss_fn_iReactToAttack(OBJ_tdst_GameObject* boss, int32_t* out, const AI_Message* message) {
     Interim_StandInRecord("Oskarn_Boss_fn_iReactToAttack",
                           {Interim_StandInObject(boss), Interim_StandInObject(message->pst_Sender),
                            double(message->i_Id), double(message->i_Param), double(message->f_Value1),
                            double(message->i_Type)});
     *out = Interim_StandInAnswerInt("Oskarn_Boss_fn_iReactToAttack", 0, 1);
-}
-
-void Oskarn_Boss_fn_iReceiveAttack(OBJ_tdst_GameObject* oskarn, int32_t* out, const AI_Message* message) {
-    Interim_StandInRecord("Oskarn_Boss_fn_iReceiveAttack",
-                          {Interim_StandInObject(oskarn), Interim_StandInObject(message->pst_Sender),
-                           double(message->i_Id), double(message->i_Param), double(message->f_Value1),
-                           double(message->i_Type)});
-    *out = Interim_StandInAnswerInt("Oskarn_Boss_fn_iReceiveAttack", 0, 1);
 }
 
 // ------------------------------------------------------------------ director66
@@ -328,4 +310,18 @@ void DrellBird_fn_StartDescent(OBJ_tdst_GameObject* bird, int32_t flag) {
 
 void DrellBird_fn_ReleaseZoneSpawner(OBJ_tdst_GameObject* bird) {
     Interim_StandInRecord("DrellBird_fn_ReleaseZoneSpawner", {Interim_StandInObject(bird)});
+}
+
+// ------------------------------------------------------------------ oskarn79
+void Oskarn_Boss_fn_SetMaster(OBJ_tdst_GameObject* drone, OBJ_tdst_GameObject* master) {
+    Interim_StandInRecord("Oskarn_Boss_fn_SetMaster", {Interim_StandInObject(drone), Interim_StandInObject(master)});
+}
+
+void Oskarn_Boss_fn_SetSpawnIndex(OBJ_tdst_GameObject* drone, int32_t index) {
+    Interim_StandInRecord("Oskarn_Boss_fn_SetSpawnIndex", {Interim_StandInObject(drone), double(index)});
+}
+
+void Oskarn_Boss_fn_oGetWeapon2(OBJ_tdst_GameObject* drone, OBJ_tdst_GameObject** out) {
+    Interim_StandInRecord("Oskarn_Boss_fn_oGetWeapon2", {Interim_StandInObject(drone)});
+    *out = Interim_StandInAnswerObject("Oskarn_Boss_fn_oGetWeapon2", 0);
 }

@@ -145,19 +145,14 @@ struct AI_Message;
 // EnemyBrain->fn_iGetStatusValue: *out the enemy's status bits (answer per enemy, 0 by default).
 void EnemyBrain_fn_iGetStatusValue(OBJ_tdst_GameObject* enemy, int32_t* out);
 // DrellBird->fn_iActionInteraction, fn_iActionInteractionNone (creature
-// 0x33000a8d), library_External_Call (the boss), Oskarn's
-// fni_Action_ActionInterraction: *out 1 when the interaction of the code is
-// taken (answer, 0 by default).
+// 0x33000a8d), library_External_Call (the boss): *out 1 when the
+// interaction of the code is taken (answer, 0 by default).
 void DrellBird_fn_iActionInteraction(OBJ_tdst_GameObject* bird, int32_t* out, int32_t code);
 void fn_iActionInteractionNone(OBJ_tdst_GameObject* creature, int32_t* out, int32_t code);
 void library_External_Call(OBJ_tdst_GameObject* boss, int32_t* out, int32_t code);
-void Oskarn_fni_Action_ActionInterraction(OBJ_tdst_GameObject* oskarn, int32_t* out, int32_t code);
-// Oskarn->fn_iGetStatus: *out its status (answer, 0 by default).
-void Oskarn_fn_iGetStatus(OBJ_tdst_GameObject* oskarn, int32_t* out);
-// Oskarn_Boss->fn_iReactToAttack (the boss) and fn_iReceiveAttack (Oskarn):
-// *out the answer to the attack message (answer, 1 by default).
+// Oskarn_Boss->fn_iReactToAttack (the boss): *out the answer to the attack
+// message (answer, 1 by default).
 void Oskarn_Boss_fn_iReactToAttack(OBJ_tdst_GameObject* boss, int32_t* out, const AI_Message* message);
-void Oskarn_Boss_fn_iReceiveAttack(OBJ_tdst_GameObject* oskarn, int32_t* out, const AI_Message* message);
 // ------------------------------------------------------------------ director66
 // DrellBird->fn_bWantsCombatMusic: *out 1 while the bird's zone sees the hero inside (answer, 0 by default).
 void DrellBird_fn_bWantsCombatMusic(OBJ_tdst_GameObject* bird, int32_t* out);
@@ -165,3 +160,12 @@ void DrellBird_fn_bWantsCombatMusic(OBJ_tdst_GameObject* bird, int32_t* out);
 void DrellBird_fn_StartDescent(OBJ_tdst_GameObject* bird, int32_t flag);
 // DrellBird->fn_ReleaseZoneSpawner: the bird's zone forgets its spawner.
 void DrellBird_fn_ReleaseZoneSpawner(OBJ_tdst_GameObject* bird);
+
+// ------------------------------------------------------------------ oskarn79
+// The drone's procedures that the antagonist calls.
+// Oskarn_Boss->fn_SetMaster: the drone's master.
+void Oskarn_Boss_fn_SetMaster(OBJ_tdst_GameObject* drone, OBJ_tdst_GameObject* master);
+// Oskarn_Boss->fn_SetSpawnIndex: the drone's spawn index.
+void Oskarn_Boss_fn_SetSpawnIndex(OBJ_tdst_GameObject* drone, int32_t index);
+// Oskarn_Boss->fn_oGetWeapon2: *out the drone's second weapon (answer, null by default).
+void Oskarn_Boss_fn_oGetWeapon2(OBJ_tdst_GameObject* drone, OBJ_tdst_GameObject** out);

@@ -36,7 +36,6 @@ const AI_tdst_LayoutVar kNoVars[] = {{"mi_Word", 0, AI_LayoutType::Int}};
 const AI_tdst_ModelLayout kCompanion = {"CompanionProbe", 0x3300068eu, 0x100, kCompanionVars};
 const AI_tdst_ModelLayout kCreature = {"CreatureProbe", 0x33000a8du, 0x7c, kCreatureVars};
 const AI_tdst_ModelLayout kBird = {"BirdProbe", 0x33000908u, 180, kBirdVars};
-const AI_tdst_ModelLayout kOskarn = {"OskarnProbe", 0x6c0000d0u, 4, kNoVars};
 const AI_tdst_ModelLayout kBoss = {"BossProbe", 0x7000046au, 0x5c, kBossVars};
 const AI_tdst_ModelLayout k011b = {"Probe011b", 0x3300011bu, 4, kNoVars};
 const AI_tdst_ModelLayout k116d = {"Probe116d", 0x3300116du, 4, kNoVars};
@@ -44,7 +43,9 @@ const AI_tdst_ModelLayout k2a41 = {"Probe2a41", 0x32002a41u, 4, kNoVars};
 const AI_tdst_ModelLayout k0f85 = {"Probe0f85", 0x32000f85u, 0x60, kFlaggedVars};
 // The enemy under its second key: the enemy's own variables.
 AI_tdst_ModelLayout g_brain_other = {"BrainOtherKey", 0x0800146eu, 0, {}};
-const AI_tdst_ModelLayout* const kLayouts[] = {&kCompanion, &kCreature, &kBird,         &kOskarn, &kBoss, &k011b,
+// The antagonist's own variables.
+AI_tdst_ModelLayout g_oskarn = {"OskarnProbe", 0x6c0000d0u, 0, {}};
+const AI_tdst_ModelLayout* const kLayouts[] = {&kCompanion, &kCreature, &kBird,         &g_oskarn, &kBoss, &k011b,
                                                &k116d,      &k2a41,     &g_brain_other, &k0f85,   nullptr};
 
 class Dispatch : public DirectorTest {
@@ -54,6 +55,10 @@ protected:
         ASSERT_NE(brain, nullptr);
         g_brain_other.ul_BufferSize = brain->ul_BufferSize;
         g_brain_other.vars = brain->vars;
+        const AI_tdst_ModelLayout* oskarn = AI_pst_FindModelLayout("Oskarn");
+        ASSERT_NE(oskarn, nullptr);
+        g_oskarn.ul_BufferSize = oskarn->ul_BufferSize;
+        g_oskarn.vars = oskarn->vars;
         AI_gppst_TestModelLayouts = kLayouts;
         DirectorTest::SetUp();
         for (const char* layout : {"Tarvo", "CompanionProbe", "CreatureProbe", "BirdProbe", "OskarnProbe", "BossProbe",
@@ -155,7 +160,7 @@ struct Row {
 
 TEST_F(Dispatch, TheStatusOfAnActiveActorByItsModel) {
     Interim_StandInSetAnswerFor("EnemyBrain_fn_iGetStatusValue", Object("Brain"), {256});
-    Interim_StandInSetAnswer("Oskarn_fn_iGetStatus", {9});
+    SetInt(Object("OskarnProbe"), "mi_Status", 9);
     SetInt(Object("BirdProbe"), "mi_Status", 8);
     SetInt(Object("BossProbe"), "mi_Status", 3);
     // The creature in its state 8 (its state word at 24).
@@ -196,13 +201,14 @@ TEST_F(Dispatch, InteractionsGoToEachModelsHandlerButNeverToTheHero) {
         {"CompanionProbe", nullptr, 0, nullptr},
         {"BirdProbe", "DrellBird_fn_iActionInteraction", 1, nullptr},
         {"CreatureProbe", "fn_iActionInteractionNone", 1, nullptr},
-        {"OskarnProbe", "Oskarn_fni_Action_ActionInterraction", 1, nullptr},
+        {"OskarnProbe", nullptr, 0,
+         "Oskarn : _Oskarn_Function : fni_Action_ActionInterraction(...) : Unsupported interraction type"},
         {"BossProbe", "library_External_Call", 1, nullptr},
         {"Probe116d", nullptr, 0, nullptr},
         {"Actor0", nullptr, 0, "AI Error: Unknown actor model to use"},
     };
     const char* const handlers[] = {"DrellBird_fn_iActionInteraction", "fn_iActionInteractionNone",
-                                    "Oskarn_fni_Action_ActionInterraction", "library_External_Call"};
+                                    "library_External_Call"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.object ? c.object : "none");
         Interim_StandInReset();
@@ -314,7 +320,6 @@ TEST_F(Dispatch, TheSideOfAnActorAgainstAValue) {
 
 TEST_F(Dispatch, ABlowGoesToTheModelsHandlerOrIntoTheActorsBox) {
     Interim_StandInSetAnswer("Oskarn_Boss_fn_iReactToAttack", {3});
-    Interim_StandInSetAnswer("Oskarn_Boss_fn_iReceiveAttack", {2});
     AI_Message blow{};
     blow.pst_Sender = first;
     blow.i_Type = 1;
@@ -325,10 +330,11 @@ TEST_F(Dispatch, ABlowGoesToTheModelsHandlerOrIntoTheActorsBox) {
         int32_t answer;
         const char* handler;  // null: the box takes it
     };
-    // The enemy without a spawner ignores the blow (its own handler's 0).
+    // The enemy without a spawner ignores the blow (its own handler's 0); the
+    // antagonist, not yet active, deflects it (2) with a spark.
     const Case cases[] = {
         {"BossProbe", 3, "Oskarn_Boss_fn_iReactToAttack"},
-        {"OskarnProbe", 2, "Oskarn_Boss_fn_iReceiveAttack"},
+        {"OskarnProbe", 2, nullptr},
         {"Brain", 0, nullptr},
         {"Tarvo", 1, nullptr},
         {"Actor0", 1, nullptr},
@@ -340,7 +346,7 @@ TEST_F(Dispatch, ABlowGoesToTheModelsHandlerOrIntoTheActorsBox) {
         int32_t answer = -1;
         ActorDirector_fn_iDeliverAttack(director, &answer, o, &blow);
         EXPECT_EQ(answer, c.answer);
-        const bool boxed = !c.handler && o != Object("Brain");
+        const bool boxed = !c.handler && o != Object("Brain") && o != Object("OskarnProbe");
         EXPECT_EQ(AI_EvalFunc_MSGCount_C(o), waiting + (boxed ? 1 : 0));
         if (c.handler) {
             const auto calls = CallsOf(c.handler);
@@ -351,6 +357,7 @@ TEST_F(Dispatch, ABlowGoesToTheModelsHandlerOrIntoTheActorsBox) {
             EXPECT_EQ(int32_t(calls[0][3]), 33);
         }
     }
+    EXPECT_EQ(GetInt(Object("OskarnProbe"), "mb_Effect11"), 1) << "the spark of a deflected blow";
     // An inactive actor takes nothing.
     OBJ_tdst_GameObject* o = Object("Actor1");
     AI_EvalFunc_OBJStatusFlagsSet_C(o, 0, 0x40000);

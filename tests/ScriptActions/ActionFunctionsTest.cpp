@@ -1,6 +1,8 @@
 // Action and animation script functions: the switches and their start
 // frame, durations, kit copies, the secondary action, layers, blend
 // channels and music sync, through the table handlers and direct bodies.
+#include <utility>
+
 #include "Actions/ActionsFixture.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"
@@ -173,6 +175,22 @@ TEST_F(ActionFunctions, ItemFlagsAndValues) {
     EXPECT_EQ(Int(idle, "func 13200\n"), -1);
     EXPECT_EQ(Int(idle, "func 13206\n"), -1);
     EXPECT_EQ(Int(idle, "func 13202\n"), 0);
+}
+
+TEST_F(ActionFunctions, AnItemsValueIsStoredOnlyInAnItemTheKitHas) {
+    KitBuilder k = ThreeActions();
+    OBJ_tdst_GameObject* o = Animated(k.kit);
+    AI_EvalFunc_ACTItemValueSet_C(o, 2, 1, 200);
+    EXPECT_EQ(k.kit->dpst_Actions[2]->dst_Items[1].uw_Value, 200);
+    EXPECT_EQ(k.kit->dpst_Actions[2]->dst_Items[0].uw_Value, 0) << "its neighbour untouched";
+    AI_EvalFunc_ACTActionSet_C(o, 2);
+    D(o)->uc_CurrentItem = 1;
+    EXPECT_EQ(AI_EvalFunc_ACTItemValueGet_C(o), 200);
+    // Outside the kit nothing is written (and nothing read out of bounds).
+    for (const auto& [action, item] : {std::pair{3, 0}, std::pair{-1, 0}, std::pair{2, 2}, std::pair{2, -1}})
+        AI_EvalFunc_ACTItemValueSet_C(o, action, item, 7);
+    AI_EvalFunc_ACTItemValueSet_C(nullptr, 2, 1, 7);
+    EXPECT_EQ(k.kit->dpst_Actions[2]->dst_Items[1].uw_Value, 200);
 }
 
 TEST_F(ActionFunctions, TheNextItemsValueBits) {

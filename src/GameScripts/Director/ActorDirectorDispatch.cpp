@@ -4,6 +4,7 @@
 
 #include "GameScripts/Director/ActorDirectorAccess.h"
 #include "GameScripts/Enemies/EnemyBrainStatus.h"
+#include "GameScripts/Enemies/Oskarn.h"
 #include "GameScripts/Hero/TarvoLayout.h"
 #include "GameScripts/Hero/TarvoState.h"
 #include "Interim/EnemyHooks.h"
@@ -338,7 +339,7 @@ void ActorDirector_fn_iDeliverAttack(OBJ_tdst_GameObject* director, int32_t* out
         Oskarn_Boss_fn_iReactToAttack(actor, out, message);
         return;
     case ActorModel::Oskarn:
-        Oskarn_Boss_fn_iReceiveAttack(actor, out, message);
+        Oskarn_fn_iReceiveAttack(actor, out, message);
         return;
     default: {
         // A model without a handler of its own reads the blow from its box.

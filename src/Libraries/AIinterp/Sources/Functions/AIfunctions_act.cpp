@@ -155,6 +155,12 @@ int32_t AI_EvalFunc_ACTItemValueTest_C(OBJ_tdst_GameObject* o, int32_t mask) {
     return AI_EvalFunc_ACTItemValueGet_C(o) & mask;
 }
 
+void AI_EvalFunc_ACTItemValueSet_C(OBJ_tdst_GameObject* o, int32_t action, int32_t item, int32_t value) {
+    ACT_tdst_Action* a = ActionOf(Kit(o), action);
+    if (!a || !a->dst_Items || item < 0 || item >= a->uc_NbItems) return;
+    a->dst_Items[item].uw_Value = static_cast<uint16_t>(value);
+}
+
 int32_t AI_EvalFunc_ACTNextItemFlagsTest_C(OBJ_tdst_GameObject* o, int32_t mask) {
     const ANI_tdst_Data* d = Anim(o);
     const ACT_tdst_Action* a = d ? d->pst_CurrentAction : nullptr;

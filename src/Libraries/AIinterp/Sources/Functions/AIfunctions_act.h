@@ -28,6 +28,10 @@ void AI_EvalFunc_ACTActionForce_C(OBJ_tdst_GameObject* o, int32_t action, int32_
 void AI_EvalFunc_ACTActionSetWithFrequency_C(OBJ_tdst_GameObject* o, int32_t action, float frequency);
 int32_t AI_EvalFunc_ACTItemValueGet_C(OBJ_tdst_GameObject* o);
 int32_t AI_EvalFunc_ACTItemValueTest_C(OBJ_tdst_GameObject* o, int32_t mask);
+// Stores the value word of item `item` of action `action` of the object's
+// kit (what ACTItemValueGet reads while that item plays); nothing for an
+// action or item the kit lacks.
+void AI_EvalFunc_ACTItemValueSet_C(OBJ_tdst_GameObject* o, int32_t action, int32_t item, int32_t value);
 // The bits of the mask in the value word of the item that plays after the
 // current one: the next item, or the action's loop item after its last; 0
 // when the action holds its last item or none plays.
