@@ -57,6 +57,9 @@
 #include "GameScripts/LevelContent/IO_ImpactSound.h"
 #include "GameScripts/LevelContent/SmallAnimatedObjects.h"
 #include "GameScripts/LevelContent/SectorRecordSwitch.h"
+#include "GameScripts/LevelContent/IO_MultiMover.h"
+#include "GameScripts/LevelContent/EventObject.h"
+#include "GameScripts/LevelContent/SmallLogicObjects.h"
 
 namespace {
 
@@ -137,6 +140,14 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &PositionCopier_gst_Layout,
     &HoverFollower_gst_Layout,
     &SectorRecordSwitch_gst_Layout,
+    &IO_AndGate_gst_Layout,
+    &IO_TrackSequence_gst_Layout,
+    &IO_HitRelay_gst_Layout,
+    &IO_ProximityFader_gst_Layout,
+    &RegistryMarker_gst_Layout,
+    &CurveDisplay_gst_Layout,
+    &EventObject_gst_Layout,
+    &IO_MultiMover_gst_Layout,
     nullptr,
 };
 
