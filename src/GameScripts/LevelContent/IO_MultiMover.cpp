@@ -18,6 +18,8 @@
 
 using namespace enemybrain;
 
+void (*IO_MultiMover_gpfn_SoundWatch)(OBJ_tdst_GameObject*, int32_t, uint32_t) = nullptr;
+
 namespace {
 
 using T = AI_LayoutType;
@@ -90,7 +92,9 @@ bool MoveTrackRuns() {
 
 void Play(OBJ_tdst_GameObject* o, int32_t sounds_data, int32_t families, int32_t i) {
     const uint32_t sound = Elem<uint32_t>(sounds_data, i);
-    if (sound != 0) AI_EvalFunc_SNDEventPlay_C(o, Word(families, i), sound);
+    if (sound == 0) return;
+    AI_EvalFunc_SNDEventPlay_C(o, Word(families, i), sound);
+    if (IO_MultiMover_gpfn_SoundWatch) IO_MultiMover_gpfn_SoundWatch(o, Word(families, i), sound);
 }
 
 // Adds the value to the grid cells under the object's bounding volume.

@@ -70,6 +70,9 @@ extern const AI_tdst_ModelLayout IO_MultiMover_gst_Layout;
 // The unit vector of an axis code; false (and *out untouched) for another code.
 bool IO_MultiMover_bAxisVector(int32_t code, MATH_tdst_Vector* out);
 
+// Tests may watch the sounds the mover plays (object, family, event).
+extern void (*IO_MultiMover_gpfn_SoundWatch)(OBJ_tdst_GameObject* o, int32_t family, uint32_t event);
+
 void IO_MultiMover_fn_Save(OBJ_tdst_GameObject* mover);
 void IO_MultiMover_fn_Load(OBJ_tdst_GameObject* mover);
 
