@@ -129,6 +129,7 @@
 #include "GameScripts/LevelContent/IO_ImpactSound.h"
 #include "GameScripts/LevelContent/SmallAnimatedObjects.h"
 #include "GameScripts/LevelContent/SectorRecordSwitch.h"
+#include "GameScripts/LevelContent/GP73_Forges.h"
 #include "GameScripts/LevelContent/IO_MultiMover.h"
 #include "GameScripts/LevelContent/EventObject.h"
 #include "GameScripts/LevelContent/SmallLogicObjects.h"
@@ -780,6 +781,10 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {IO_MultiMover_C_Key_trk_Init, IO_MultiMover_trk_Init},
     {IO_MultiMover_C_Key_trk_Start, IO_MultiMover_trk_Start},
     {IO_MultiMover_C_Key_trk_Save, IO_MultiMover_trk_Save},
+    // GP73_Forges, entries 228-230.
+    {GP73_Forges_C_Key_trk_ClearTimedPipes, GP73_Forges_trk_ClearTimedPipes},
+    {GP73_Forges_C_Key_trk_Init, GP73_Forges_trk_Init},
+    {GP73_Forges_C_Key_trk_Messages, GP73_Forges_trk_Messages},
     {AI_C_NativeKeyEnd, AI_NativeCodeEnd},
 };
 
