@@ -129,6 +129,7 @@
 #include "GameScripts/LevelContent/IO_ImpactSound.h"
 #include "GameScripts/LevelContent/SmallAnimatedObjects.h"
 #include "GameScripts/LevelContent/SectorRecordSwitch.h"
+#include "GameScripts/LevelContent/GuidedPostPath.h"
 #include "GameScripts/LevelContent/GP73_Forges.h"
 #include "GameScripts/LevelContent/IO_MultiMover.h"
 #include "GameScripts/LevelContent/EventObject.h"
@@ -785,6 +786,16 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {GP73_Forges_C_Key_trk_ClearTimedPipes, GP73_Forges_trk_ClearTimedPipes},
     {GP73_Forges_C_Key_trk_Init, GP73_Forges_trk_Init},
     {GP73_Forges_C_Key_trk_Messages, GP73_Forges_trk_Messages},
+    // GuidedPostPath, entries 252-260.
+    {GuidedPostPath_C_Key_trk_Messages, GuidedPostPath_trk_Messages},
+    {GuidedPostPath_C_Key_trk_RestorePoses, GuidedPostPath_trk_RestorePoses},
+    {GuidedPostPath_C_Key_trk_Init, GuidedPostPath_trk_Init},
+    {GuidedPostPath_C_Key_trk_Step, GuidedPostPath_trk_Step},
+    {GuidedPostPath_C_Key_trk_RestartLines, GuidedPostPath_trk_RestartLines},
+    {GuidedPostPath_C_Key_trk_FindHero, GuidedPostPath_trk_FindHero},
+    {GuidedPostPath_C_Key_trk_Dialogue, GuidedPostPath_trk_Dialogue},
+    {GuidedPostPath_C_Key_trk_CallAndAnswer, GuidedPostPath_trk_CallAndAnswer},
+    {GuidedPostPath_C_Key_trk_PostSound, GuidedPostPath_trk_PostSound},
     {AI_C_NativeKeyEnd, AI_NativeCodeEnd},
 };
 
