@@ -19,6 +19,7 @@ using namespace enemybrain;
 
 void (*GuidedPostPath_gpfn_VoiceWatch)(OBJ_tdst_GameObject*, int32_t, int32_t, int32_t, float) = nullptr;
 void (*GuidedPostPath_gpfn_VolumeWatch)(OBJ_tdst_GameObject*, float) = nullptr;
+void (*GuidedPostPath_gpfn_RopeWatch)(OBJ_tdst_GameObject*, float, float) = nullptr;
 
 namespace {
 
@@ -117,6 +118,7 @@ void SetRope(int32_t column, float a, float b) {
     const MATH_tdst_Vector u = Normalised(Sub(Position(Cell(1, column)), Position(Cell(3, column))));
     const MATH_tdst_Vector first = Scale(u, a), second = Scale(u, b);
     AI_EvalFunc_MDFPointDynamicsTargetSet_C(rope, &first, &second);
+    if (GuidedPostPath_gpfn_RopeWatch) GuidedPostPath_gpfn_RopeWatch(rope, a, b);
 }
 
 // The path ends: the end sound, the tracks cleared, the end object told.
@@ -162,6 +164,7 @@ void GuidedPostPath_fn_ResetRopes(OBJ_tdst_GameObject* path, int32_t from) {
         if (!rope) continue;
         AI_EvalFunc_MDFPointDynamicsTargetSet_C(rope, &zero, &zero);
         AI_EvalFunc_MDFPointDynamicsReset_C(rope);
+        if (GuidedPostPath_gpfn_RopeWatch) GuidedPostPath_gpfn_RopeWatch(rope, 0.0f, 0.0f);
     }
 }
 

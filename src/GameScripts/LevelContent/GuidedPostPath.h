@@ -67,6 +67,8 @@ extern const AI_tdst_ModelLayout GuidedPostPath_gst_Layout;
 extern void (*GuidedPostPath_gpfn_VoiceWatch)(OBJ_tdst_GameObject* o, int32_t bank, int32_t line, int32_t mode,
                                               float delay);
 extern void (*GuidedPostPath_gpfn_VolumeWatch)(OBJ_tdst_GameObject* post, float db);
+// ... and the pair each rope is given (its length along the first vector).
+extern void (*GuidedPostPath_gpfn_RopeWatch)(OBJ_tdst_GameObject* rope, float first, float second);
 
 void GuidedPostPath_fn_WalkHeroTo(OBJ_tdst_GameObject* path, OBJ_tdst_GameObject* target, int32_t parameter);
 void GuidedPostPath_fn_ResetRopes(OBJ_tdst_GameObject* path, int32_t from);
