@@ -129,6 +129,7 @@
 #include "GameScripts/LevelContent/IO_ImpactSound.h"
 #include "GameScripts/LevelContent/SmallAnimatedObjects.h"
 #include "GameScripts/LevelContent/SectorRecordSwitch.h"
+#include "GameScripts/LevelContent/MirrorBeams.h"
 #include "GameScripts/LevelContent/GuidedPostPath.h"
 #include "GameScripts/LevelContent/GP73_Forges.h"
 #include "GameScripts/LevelContent/IO_MultiMover.h"
@@ -796,6 +797,14 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {GuidedPostPath_C_Key_trk_Dialogue, GuidedPostPath_trk_Dialogue},
     {GuidedPostPath_C_Key_trk_CallAndAnswer, GuidedPostPath_trk_CallAndAnswer},
     {GuidedPostPath_C_Key_trk_PostSound, GuidedPostPath_trk_PostSound},
+    // MirrorBeams, entries 233-239.
+    {MirrorBeams_C_Key_trk_Init, MirrorBeams_trk_Init},
+    {MirrorBeams_C_Key_trk_Messages, MirrorBeams_trk_Messages},
+    {MirrorBeams_C_Key_trk_Start, MirrorBeams_trk_Start},
+    {MirrorBeams_C_Key_trk_SaveAndRemoveBeams, MirrorBeams_trk_SaveAndRemoveBeams},
+    {MirrorBeams_C_Key_trk_Main, MirrorBeams_trk_Main},
+    {MirrorBeams_C_Key_trk_DrawBeams, MirrorBeams_trk_DrawBeams},
+    {MirrorBeams_C_Key_trk_Save, MirrorBeams_trk_Save},
     {AI_C_NativeKeyEnd, AI_NativeCodeEnd},
 };
 

@@ -57,6 +57,7 @@
 #include "GameScripts/LevelContent/IO_ImpactSound.h"
 #include "GameScripts/LevelContent/SmallAnimatedObjects.h"
 #include "GameScripts/LevelContent/SectorRecordSwitch.h"
+#include "GameScripts/LevelContent/MirrorBeams.h"
 #include "GameScripts/LevelContent/GuidedPostPath.h"
 #include "GameScripts/LevelContent/GP73_Forges.h"
 #include "GameScripts/LevelContent/IO_MultiMover.h"
@@ -152,6 +153,7 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &IO_MultiMover_gst_Layout,
     &GP73_Forges_gst_Layout,
     &GuidedPostPath_gst_Layout,
+    &MirrorBeams_gst_Layout,
     nullptr,
 };
 
