@@ -61,6 +61,8 @@ protected:
                     "position = 0 4 0\ntracks = " + Hex(kTracks) + "\n");
         for (const char* n : {"Animated", "Idle"}) Receiver(n, 3);
         for (const char* n : {"Scripted", "Quiet", "EndTarget", "Notified"}) Receiver(n, 0);
+        AddPlain("Fx", {0.0f, -8.0f, 0.0f});
+        AddPlain("Waypoint", {3.0f, 3.0f, 0.0f});
         scriptmodel::ModelObject e;
         e.name = "Event";
         e.layout = "EventObject";
@@ -246,6 +248,38 @@ TEST_F(Event, ARunningOneIsSavedAsFinishedOnlyWithItsFlag) {
         ASSERT_NO_FATAL_FAILURE(Prepare());
         EXPECT_EQ(GetInt(me, "mi_Finished"), flag);
     }
+}
+
+TEST_F(Event, TheEffectCopyStandsAtTheWaypointWhileItRunsAndGoesOnce) {
+    ASSERT_NO_FATAL_FAILURE(Build());
+    SetObject(me, "mo_EffectTemplate", Named("Fx"));
+    Send(110);
+    RunFrames(1);
+    EXPECT_EQ(ReportsOf("The FX has not reference WP to be applied to"), 1);
+    EXPECT_EQ(GetReference(me, "mo_EffectCopy"), 0u);
+    // Again with its waypoint.
+    Send(111);
+    RunFrames(1);
+    SetInt(me, "mi_Started", 0);
+    SetInt(me, "mi_Finished", 0);
+    SetObject(me, "mo_Waypoint", Named("Waypoint"));
+    Send(110);
+    RunFrames(1);
+    const uint32_t copy = GetReference(me, "mo_EffectCopy");
+    OBJ_tdst_GameObject* made = AI_pst_LiveObject(copy);
+    ASSERT_NE(made, nullptr);
+    EXPECT_NE(made, Named("Fx"));
+    MATH_tdst_Vector at{};
+    AI_EvalFunc_OBJPosGet_C(made, &at);
+    EXPECT_FLOAT_EQ(at.x, 3.0f);
+    EXPECT_FLOAT_EQ(at.y, 3.0f);
+    Send(111);
+    RunFrames(1);
+    EXPECT_EQ(GetReference(me, "mo_EffectCopy"), 0u);
+    EXPECT_EQ(AI_pst_LiveObject(copy), nullptr);
+    // A further end finds nothing left to destroy.
+    EventObject_fn_Finish(me, 1);
+    EXPECT_EQ(GetReference(me, "mo_EffectCopy"), 0u);
 }
 
 TEST_F(Event, AnyNonZeroSavedValueCountsAsFinished) {

@@ -475,4 +475,26 @@ TEST_F(Marker, PlayEventTellsEveryListenerTheObjectsEventId) {
     EXPECT_EQ(AI_EvalFunc_MSGTakeLast_C(Named("Listener"))->i_Param, 7);
 }
 
+// ------------------------------------------------------------ curve display
+
+TEST_F(Logic, TheCurveDisplayDrawsOnlyWhenAsked) {
+    for (const char* n : {"Shown", "Hidden"}) {
+        scriptmodel::ModelObject c;
+        c.name = n;
+        c.layout = "CurveDisplay";
+        c.functions = {CurveDisplay_C_Key_trk_Init, CurveDisplay_C_Key_trk_Draw};
+        Add(c);
+    }
+    Load();
+    RunFrames(1);
+    SetInt(Named("Shown"), "mi_Shown", 1);
+    for (const char* n : {"Shown", "Hidden"}) {
+        InstanceOf(Named(n))->apst_Tracks[1] = Fn(CurveDisplay_C_Key_trk_Init);
+        RunAs(Named(n), CurveDisplay_trk_Init, 1);
+    }
+    EXPECT_EQ(InstanceOf(Named("Shown"))->apst_Tracks[4], Fn(CurveDisplay_C_Key_trk_Draw));
+    EXPECT_EQ(InstanceOf(Named("Hidden"))->apst_Tracks[4], nullptr);
+    EXPECT_EQ(InstanceOf(Named("Hidden"))->apst_Tracks[1], nullptr);
+}
+
 }  // namespace
