@@ -259,6 +259,17 @@ TEST_F(PostPath, AfterTheEndOnlyTheEndObjectIsHeardAndItPlacesTheHero) {
     EXPECT_FLOAT_EQ(HeroAt().y, -10.0f);
 }
 
+TEST_F(PostPath, AColumnOutsideThePathEndsItAsANegativeEntryDoes) {
+    ASSERT_NO_FATAL_FAILURE(Build());
+    SetInt(me, "mi_Target", 17, 0);
+    From(Cell(0, 0));
+    RunFrames(3);
+    EXPECT_EQ(ReportsOf("GuidedPostPath : a step names a column outside the path"), 1);
+    EXPECT_EQ(GetInt(me, "mi_Finished"), 1);
+    EXPECT_EQ(GetInt(me, "mi_Step"), 0);
+    EXPECT_EQ(AI_EvalFunc_MSGCount_C(N("End")), 1);
+}
+
 TEST_F(PostPath, RestartRemarksForTheFirstSevenThenNoneUntilTheCounterWraps) {
     ASSERT_NO_FATAL_FAILURE(Build());
     std::vector<int32_t> remarks;
