@@ -267,7 +267,8 @@ void MirrorBeams_fn_SetElementLitFlag(OBJ_tdst_GameObject* puzzle, OBJ_tdst_Game
                                       int32_t flag) {
     AI_ProcedureContext context(puzzle);
     if (!o || !AI_EvalFunc_OBJIdentityFlagsTest_C(o, 0x4000)) return;
-    AI_EvalFunc_MTLLayerOffSet_C(o, uint32_t(material), 0, flag);
+    // The layer's "off" bit (0x800) follows the flag: a lit element's layer 0 is off.
+    AI_EvalFunc_MTLLayerOffSet_C(o, uint32_t(material), 0, flag ? 0 : 1);
 }
 
 void MirrorBeams_fn_PlayReceptorEvent(OBJ_tdst_GameObject* puzzle, int32_t e) {
