@@ -169,6 +169,17 @@ TEST_F(Forges, ATurnStartCutsTheFlowBackAndLightsTheDialsPipes) {
     EXPECT_EQ(GetInt(me, "mi_Lit"), 5);
 }
 
+TEST_F(Forges, AStopWithoutItsStartCountsNoTurnBelowNone) {
+    ASSERT_NO_FATAL_FAILURE(Build());
+    Dial(2, 207);
+    EXPECT_EQ(GetInt(me, "mi_TurnsRunning"), 0);
+    Heard("Turning2");
+    // The next start is a first turn again: its dial object is switched on.
+    Dial(0, 240);
+    EXPECT_EQ(Heard("Turning0"), std::vector<int32_t>{110});
+    EXPECT_EQ(GetInt(me, "mi_TurnsRunning"), 1);
+}
+
 TEST_F(Forges, DialPositionsWrap) {
     ASSERT_NO_FATAL_FAILURE(Build());
     const struct {

@@ -256,6 +256,22 @@ TEST_F(Mover, ALoadPutsTheObjectsBackFirstUnlessTold) {
     }
 }
 
+TEST_F(Mover, ARecordWithBothRepeatBitsRestoresNoRepeat) {
+    ASSERT_NO_FATAL_FAILURE(Build());
+    const std::pair<int32_t, int32_t> cases[] = {
+        {0x20000000, 1}, {0x10000000, 2}, {0x30000000, 0}, {0, 0}};
+    for (const auto& [bits, count] : cases) {
+        {
+            AI_ProcedureContext context(me);
+            ASSERT_TRUE(LevelObj_bSaveSelect(kOwner, nullptr));
+            LevelObj_StoreInt(bits);
+        }
+        SetInt(me, "mi_MoveCount", 9);
+        IO_MultiMover_fn_Load(me);
+        EXPECT_EQ(GetInt(me, "mi_MoveCount"), count) << std::hex << bits;
+    }
+}
+
 TEST_F(Mover, WithoutAMovedObjectTheMoverIsDoneAtOnce) {
     ASSERT_NO_FATAL_FAILURE(Build());
     SetObject(me, "mo_Objects", nullptr, 0);

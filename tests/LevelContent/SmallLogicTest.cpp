@@ -167,6 +167,13 @@ TEST_F(AndGate, OneShotStopsListeningAfterItsFirstSwitch) {
     EXPECT_TRUE(Step("In0", 2, 207).first.empty());
 }
 
+TEST_F(AndGate, AGateWithoutInputsNeverSwitches) {
+    ASSERT_NO_FATAL_FAILURE(Build({}));
+    SetObject(gate, "mo_Output0", Named("Out0"));
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(Step("In0", 110, 0).first.empty());
+    EXPECT_EQ(GetInt(gate, "mi_Output"), 0);
+}
+
 TEST_F(AndGate, ASaveRequestOnlyReportsAMissingOwnerKey) {
     ASSERT_NO_FATAL_FAILURE(Build({}));
     Wire(true);
