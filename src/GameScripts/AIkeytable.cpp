@@ -130,6 +130,12 @@
 #include "GameScripts/LevelContent/IO_ImpactSound.h"
 #include "GameScripts/LevelContent/SmallAnimatedObjects.h"
 #include "GameScripts/LevelContent/SectorRecordSwitch.h"
+#include "GameScripts/LevelContent/MirrorBeams.h"
+#include "GameScripts/LevelContent/GuidedPostPath.h"
+#include "GameScripts/LevelContent/GP73_Forges.h"
+#include "GameScripts/LevelContent/IO_MultiMover.h"
+#include "GameScripts/LevelContent/EventObject.h"
+#include "GameScripts/LevelContent/SmallLogicObjects.h"
 
 namespace {
 
@@ -765,6 +771,59 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {Oskarn_C_Key_trk_State4, Oskarn_trk_State4},
     {Oskarn_C_Key_trk_Phase5, Oskarn_trk_Phase5},
     {Oskarn_C_Key_trk_Frame, Oskarn_trk_Frame},
+    // The small logic objects: the AND gate, the track sequence, the hit relay,
+    // the proximity fader, the type-13 registration and the curve display.
+    {IO_AndGate_C_Key_trk_Messages, IO_AndGate_trk_Messages},
+    {IO_AndGate_C_Key_trk_Init, IO_AndGate_trk_Init},
+    {IO_AndGate_C_Key_trk_Start, IO_AndGate_trk_Start},
+    {IO_AndGate_C_Key_fn_Remove, IO_AndGate_fn_Remove},
+    {IO_TrackSequence_C_Key_trk_Check, IO_TrackSequence_trk_Check},
+    {IO_TrackSequence_C_Key_trk_LoadAndStart, IO_TrackSequence_trk_LoadAndStart},
+    {IO_TrackSequence_C_Key_trk_Sequence, IO_TrackSequence_trk_Sequence},
+    {IO_TrackSequence_C_Key_trk_Messages, IO_TrackSequence_trk_Messages},
+    {IO_HitRelay_C_Key_trk_Messages, IO_HitRelay_trk_Messages},
+    {IO_ProximityFader_C_Key_trk_Fade, IO_ProximityFader_trk_Fade},
+    {IO_ProximityFader_C_Key_trk_Wait, IO_ProximityFader_trk_Wait},
+    {IO_ProximityFader_C_Key_trk_CopyVisual, IO_ProximityFader_trk_CopyVisual},
+    {RegistryMarker_C_Key_trk_Add, RegistryMarker_trk_Add},
+    {RegistryMarker_C_Key_trk_Remove, RegistryMarker_trk_Remove},
+    {CurveDisplay_C_Key_trk_Init, CurveDisplay_trk_Init},
+    {CurveDisplay_C_Key_trk_Draw, CurveDisplay_trk_Draw},
+    // EventObject, entries 908-913.
+    {EventObject_C_Key_trk_Check, EventObject_trk_Check},
+    {EventObject_C_Key_trk_Init, EventObject_trk_Init},
+    {EventObject_C_Key_trk_WaitDone, EventObject_trk_WaitDone},
+    {EventObject_C_Key_trk_Messages, EventObject_trk_Messages},
+    {EventObject_C_Key_trk_Save, EventObject_trk_Save},
+    {EventObject_C_Key_trk_RewindReset, EventObject_trk_RewindReset},
+    // IO_MultiMover.
+    {IO_MultiMover_C_Key_trk_Messages, IO_MultiMover_trk_Messages},
+    {IO_MultiMover_C_Key_trk_Move, IO_MultiMover_trk_Move},
+    {IO_MultiMover_C_Key_trk_Init, IO_MultiMover_trk_Init},
+    {IO_MultiMover_C_Key_trk_Start, IO_MultiMover_trk_Start},
+    {IO_MultiMover_C_Key_trk_Save, IO_MultiMover_trk_Save},
+    // GP73_Forges, entries 228-230.
+    {GP73_Forges_C_Key_trk_ClearTimedPipes, GP73_Forges_trk_ClearTimedPipes},
+    {GP73_Forges_C_Key_trk_Init, GP73_Forges_trk_Init},
+    {GP73_Forges_C_Key_trk_Messages, GP73_Forges_trk_Messages},
+    // GuidedPostPath, entries 252-260.
+    {GuidedPostPath_C_Key_trk_Messages, GuidedPostPath_trk_Messages},
+    {GuidedPostPath_C_Key_trk_RestorePoses, GuidedPostPath_trk_RestorePoses},
+    {GuidedPostPath_C_Key_trk_Init, GuidedPostPath_trk_Init},
+    {GuidedPostPath_C_Key_trk_Step, GuidedPostPath_trk_Step},
+    {GuidedPostPath_C_Key_trk_RestartLines, GuidedPostPath_trk_RestartLines},
+    {GuidedPostPath_C_Key_trk_FindHero, GuidedPostPath_trk_FindHero},
+    {GuidedPostPath_C_Key_trk_Dialogue, GuidedPostPath_trk_Dialogue},
+    {GuidedPostPath_C_Key_trk_CallAndAnswer, GuidedPostPath_trk_CallAndAnswer},
+    {GuidedPostPath_C_Key_trk_PostSound, GuidedPostPath_trk_PostSound},
+    // MirrorBeams, entries 233-239.
+    {MirrorBeams_C_Key_trk_Init, MirrorBeams_trk_Init},
+    {MirrorBeams_C_Key_trk_Messages, MirrorBeams_trk_Messages},
+    {MirrorBeams_C_Key_trk_Start, MirrorBeams_trk_Start},
+    {MirrorBeams_C_Key_trk_SaveAndRemoveBeams, MirrorBeams_trk_SaveAndRemoveBeams},
+    {MirrorBeams_C_Key_trk_Main, MirrorBeams_trk_Main},
+    {MirrorBeams_C_Key_trk_DrawBeams, MirrorBeams_trk_DrawBeams},
+    {MirrorBeams_C_Key_trk_Save, MirrorBeams_trk_Save},
     {AI_C_NativeKeyEnd, AI_NativeCodeEnd},
 };
 

@@ -58,6 +58,12 @@
 #include "GameScripts/LevelContent/IO_ImpactSound.h"
 #include "GameScripts/LevelContent/SmallAnimatedObjects.h"
 #include "GameScripts/LevelContent/SectorRecordSwitch.h"
+#include "GameScripts/LevelContent/MirrorBeams.h"
+#include "GameScripts/LevelContent/GuidedPostPath.h"
+#include "GameScripts/LevelContent/GP73_Forges.h"
+#include "GameScripts/LevelContent/IO_MultiMover.h"
+#include "GameScripts/LevelContent/EventObject.h"
+#include "GameScripts/LevelContent/SmallLogicObjects.h"
 
 namespace {
 
@@ -139,6 +145,17 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &HoverFollower_gst_Layout,
     &SectorRecordSwitch_gst_Layout,
     &Oskarn_gst_Layout,
+    &IO_AndGate_gst_Layout,
+    &IO_TrackSequence_gst_Layout,
+    &IO_HitRelay_gst_Layout,
+    &IO_ProximityFader_gst_Layout,
+    &RegistryMarker_gst_Layout,
+    &CurveDisplay_gst_Layout,
+    &EventObject_gst_Layout,
+    &IO_MultiMover_gst_Layout,
+    &GP73_Forges_gst_Layout,
+    &GuidedPostPath_gst_Layout,
+    &MirrorBeams_gst_Layout,
     nullptr,
 };
 

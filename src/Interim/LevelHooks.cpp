@@ -30,9 +30,3 @@ void ObjectRegistry_fn_HitObjectsAlongPath(OBJ_tdst_GameObject* registry, const 
     Interim_StandInRecord("ObjectRegistry_fn_HitObjectsAlongPath",
                           {Interim_StandInObject(registry), from->x, from->y, from->z, to->x, to->y, to->z});
 }
-
-
-// ------------------------------------------------------------------ companion
-void fn_PlayEventOnListeners(OBJ_tdst_GameObject* object) {
-    Interim_StandInRecord("fn_PlayEventOnListeners", {Interim_StandInObject(object)});
-}

@@ -33,9 +33,3 @@ void LevelObject_fn_Wake(OBJ_tdst_GameObject* object);
 // near the segment hear that they were struck. Records the two ends.
 void ObjectRegistry_fn_HitObjectsAlongPath(OBJ_tdst_GameObject* registry, const MATH_tdst_Vector* from,
                                            const MATH_tdst_Vector* to);
-
-
-// ------------------------------------------------------------------ companion
-// fn_PlayEventOnListeners: the object registry's listeners hear the level
-// object's event (the companion used the object).
-void fn_PlayEventOnListeners(OBJ_tdst_GameObject* object);

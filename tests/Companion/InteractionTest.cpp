@@ -8,6 +8,8 @@
 
 #include "Companion/CompanionFixture.h"
 #include "GameScripts/Companion/NALinteraction.h"
+#include "GameScripts/LevelContent/ObjectRegistry.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 #include "Libraries/ENGine/Sources/MoDiFier/ANIstruct.h"
@@ -82,10 +84,24 @@ protected:
         crate.position = {1.3f, Row(2) + 0.5f, 0.0f};
         crate.fields = AddCob(0x0B1C0700u, {0.0f, -0.2f, 0.0f}, {0.1f, 0.2f, 1.5f}, {"0 -0.2 1.5 0 0.2 1.5 0x1 -1 0 0"});
         Add(crate);
+        // The level's registry with one listener.
+        scriptmodel::ModelObject registry;
+        registry.name = "Registry";
+        registry.layout = "ObjectRegistry";
+        registry.key = ObjectRegistry_C_ObjectKey;
+        Add(registry);
+        scriptmodel::ModelObject listener;
+        listener.name = "Listener";
+        listener.layout = "ClimbSpot";
+        listener.position = {-15.0f, 15.0f, 0.0f};
+        Add(listener);
         World w;
         w.orders = 2;
         ASSERT_NO_FATAL_FAILURE(Build(w));
         lever_ = Object("Lever");
+        listener_ = Object("Listener");
+        AI_EvalFunc_MSGBoxEnable_C(listener_);
+        SetObject(Object(ObjectRegistry_C_ObjectKey), "mo_Listeners", listener_, 0);
         RunFrames(1);
     }
     static float Row(int i) { return -2.0f + 6.0f * float(i); }
@@ -118,6 +134,7 @@ protected:
         return p;
     }
     OBJ_tdst_GameObject* lever_ = nullptr;
+    OBJ_tdst_GameObject* listener_ = nullptr;
 };
 
 TEST_F(Interactions, TheLeverWithinTwoMetres) {
@@ -161,7 +178,15 @@ TEST_F(Interactions, UsingTheLeverTellsThePartnerAndTheOrder) {
     RunEnded(Nalith_trk_UseInteraction);
     EXPECT_EQ(Waiting(orders[1], 2), told + 1);
     EXPECT_EQ(GetInt(orders[0], "mi_Done"), 1);
-    ASSERT_EQ(CallsOf("fn_PlayEventOnListeners").size(), 1u);
+    // The listener hears the lever's event once: its +0x08 word (the
+    // partner here) as the parameter, the lever as the sender.
+    ASSERT_EQ(AI_EvalFunc_MSGCount_C(listener_), 1);
+    const AI_Message* heard = AI_EvalFunc_MSGTakeLast_C(listener_);
+    ASSERT_NE(heard, nullptr);
+    EXPECT_EQ(heard->i_Type, 2);
+    EXPECT_EQ(heard->i_Id, 352);
+    EXPECT_EQ(uint32_t(heard->i_Param), GetReference(lever_, "mk_Partner"));
+    EXPECT_EQ(static_cast<OBJ_tdst_GameObject*>(heard->pst_Sender), lever_);
     EXPECT_EQ(GetReference(her, "mk_Interaction"), 0u);
     EXPECT_EQ(TrackOf(2), Fn(Nalith_C_Key_trk_Main));
 }

@@ -23,6 +23,12 @@
 #include "GameScripts/LevelContent/IO_RotatingLever.h"
 #include "GameScripts/LevelContent/IO_Traps.h"
 #include "GameScripts/LevelContent/ObjectRegistry.h"
+#include "GameScripts/LevelContent/EventObject.h"
+#include "GameScripts/LevelContent/GP73_Forges.h"
+#include "GameScripts/LevelContent/GuidedPostPath.h"
+#include "GameScripts/LevelContent/IO_MultiMover.h"
+#include "GameScripts/LevelContent/MirrorBeams.h"
+#include "GameScripts/LevelContent/SmallLogicObjects.h"
 
 namespace {
 
@@ -33,7 +39,12 @@ TEST(LevelLayouts, EachTableIsSoundAndListed) {
                                          &IO_Destructible_gst_Layout, &IO_DrivenTurner_gst_Layout,
                                          &IO_TiltPlatform_gst_Layout, &IO_ImpactSound_gst_Layout,
                                          &PositionCopier_gst_Layout, &HoverFollower_gst_Layout,
-                                         &SectorRecordSwitch_gst_Layout}) {
+                                         &SectorRecordSwitch_gst_Layout, &MirrorBeams_gst_Layout,
+                                         &GP73_Forges_gst_Layout, &GuidedPostPath_gst_Layout,
+                                         &EventObject_gst_Layout, &IO_MultiMover_gst_Layout, &IO_AndGate_gst_Layout,
+                                         &IO_TrackSequence_gst_Layout, &IO_HitRelay_gst_Layout,
+                                         &IO_ProximityFader_gst_Layout, &RegistryMarker_gst_Layout,
+                                         &CurveDisplay_gst_Layout}) {
         SCOPED_TRACE(l->sz_Name);
         EXPECT_EQ(AI_LayoutFaults(*l), std::vector<std::string>{});
         EXPECT_EQ(AI_pst_FindModelLayout(l->sz_Name), l);
@@ -99,6 +110,60 @@ TEST(LevelLayouts, OffsetsTheCodeUsesMatchTheTables) {
         {&IO_Destructible_gst_Layout, "mao_Markers", 0x22C},
         {&IO_Destructible_gst_Layout, "mo_Intact_0", 0x2B0},
         {&IO_Destructible_gst_Layout, "mi_MinWeapon", 0x2C4},
+        {&MirrorBeams_gst_Layout, "mi_Lit", 0x000},
+        {&MirrorBeams_gst_Layout, "mv_Incoming", 0x050},
+        {&MirrorBeams_gst_Layout, "mi_Started", 0x0FC},
+        {&MirrorBeams_gst_Layout, "mv_Normal", 0x100},
+        {&MirrorBeams_gst_Layout, "mi_StopRequested", 0x1AC},
+        {&MirrorBeams_gst_Layout, "mf_Delay", 0x23C},
+        {&MirrorBeams_gst_Layout, "mo_Elements", 0x2C4},
+        {&MirrorBeams_gst_Layout, "mo_Listeners", 0x300},
+        {&MirrorBeams_gst_Layout, "mi_MessageKind", 0x39C},
+        {&MirrorBeams_gst_Layout, "mi_AutoStart", 0x488},
+        {&MirrorBeams_gst_Layout, "mf_NormalAngle", 0x4C8},
+        {&MirrorBeams_gst_Layout, "mf_BeamWidth", 0x504},
+        {&MirrorBeams_gst_Layout, "mo_Source", 0x508},
+        {&MirrorBeams_gst_Layout, "mk_owner", 0x50C},
+        {&MirrorBeams_gst_Layout, "mi_FadeMaterial", 0x524},
+        {&MirrorBeams_gst_Layout, "mv_Origin", 0x588},
+        {&GP73_Forges_gst_Layout, "mo_Segment3", 0x00},
+        {&GP73_Forges_gst_Layout, "mf_LastTurnStart", 0x2C},
+        {&GP73_Forges_gst_Layout, "mi_Lit", 0x38},
+        {&GP73_Forges_gst_Layout, "mo_TimedPipes", 0x74},
+        {&GP73_Forges_gst_Layout, "mi_TurnsRunning", 0xC4},
+        {&GP73_Forges_gst_Layout, "mo_Dial3", 0xF4},
+        {&GP73_Forges_gst_Layout, "mo_Segment5", 0x104},
+        {&GuidedPostPath_gst_Layout, "mf_LastRestart", 0x18},
+        {&GuidedPostPath_gst_Layout, "mo_Columns", 0x1C},
+        {&GuidedPostPath_gst_Layout, "mi_Expected", 0x178},
+        {&GuidedPostPath_gst_Layout, "mi_StepCount", 0x1B0},
+        {&GuidedPostPath_gst_Layout, "mi_Target", 0x1C4},
+        {&GuidedPostPath_gst_Layout, "mo_EndObject", 0x1EC},
+        {&GuidedPostPath_gst_Layout, "mo_Hero", 0x200},
+        {&EventObject_gst_Layout, "mi_StartMessage", 0xA0},
+        {&EventObject_gst_Layout, "mi_EndMessage", 0x138},
+        {&EventObject_gst_Layout, "ms_EndSounds", 0x1E0},
+        {&EventObject_gst_Layout, "mo_Slots", 0x2CC},
+        {&EventObject_gst_Layout, "mf_EndDelays", 0x34C},
+        {&EventObject_gst_Layout, "mk_owner", 0x394},
+        {&EventObject_gst_Layout, "mf_StartDelays", 0x470},
+        {&EventObject_gst_Layout, "mo_Waypoint", 0x578},
+        {&IO_MultiMover_gst_Layout, "mf_Progress", 0x00},
+        {&IO_MultiMover_gst_Layout, "mi_MoveCount", 0x38},
+        {&IO_MultiMover_gst_Layout, "mf_Duration", 0x84},
+        {&IO_MultiMover_gst_Layout, "mo_Objects", 0xE4},
+        {&IO_MultiMover_gst_Layout, "mk_owner", 0x160},
+        {&IO_MultiMover_gst_Layout, "mv_Origin", 0x1AC},
+        {&IO_MultiMover_gst_Layout, "mv_Direction", 0x21C},
+        {&IO_MultiMover_gst_Layout, "mi_KeepPlacementOnLoad", 0x25C},
+        {&IO_AndGate_gst_Layout, "mo_Input0", 0x2C},
+        {&IO_AndGate_gst_Layout, "mo_Output1", 0x40},
+        {&IO_TrackSequence_gst_Layout, "mi_TwoTracks", 0x14},
+        {&IO_TrackSequence_gst_Layout, "mo_Object4", 0x58},
+        {&IO_HitRelay_gst_Layout, "mo_Neighbours", 0x04},
+        {&IO_HitRelay_gst_Layout, "mi_Actions", 0x44},
+        {&RegistryMarker_gst_Layout, "mi_EventId", 0x08},
+        {&CurveDisplay_gst_Layout, "mi_Shown", 0x28},
     };
     for (const Row& r : rows) {
         const AI_tdst_LayoutVar* v = AI_pst_LayoutFind(*r.layout, r.name);

@@ -7,7 +7,7 @@
 #include "GameScripts/Companion/NALfall.h"
 #include "GameScripts/Companion/NALmain.h"
 #include "GameScripts/Companion/NALtransition.h"
-#include "Interim/LevelHooks.h"
+#include "GameScripts/LevelContent/ObjectRegistry.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"

@@ -100,6 +100,11 @@ void ObjectRegistry_fn_oFindBest(OBJ_tdst_GameObject* registry, OBJ_tdst_GameObj
 void ObjectRegistry_fn_BreakAlongSegment(OBJ_tdst_GameObject* registry, const MATH_tdst_Vector* first,
                                          const MATH_tdst_Vector* second);
 
+// The registry's listeners hear the object's event: type 2, id 352, the
+// parameter the object's event id (its variable +0x08), the object as sender.
+// Nothing without a registry or when the object has no such variable.
+void fn_PlayEventOnListeners(OBJ_tdst_GameObject* object);
+
 int32_t ObjectRegistry_trk_Relay();
 int32_t ObjectRegistry_trk_OnRemoved();
 int32_t ObjectRegistry_trk_Init();
