@@ -285,11 +285,6 @@ void fn_iActionInteractionNone(OBJ_tdst_GameObject* creature, int32_t* out, int3
     *out = Interim_StandInAnswerInt("fn_iActionInteractionNone", 0);
 }
 
-void library_External_Call(OBJ_tdst_GameObject* boss, int32_t* out, int32_t code) {
-    Interim_StandInRecord("library_External_Call", {Interim_StandInObject(boss), double(code)});
-    *out = Interim_StandInAnswerInt("library_External_Call", 0);
-}
-
 void Oskarn_fni_Action_ActionInterraction(OBJ_tdst_GameObject* oskarn, int32_t* out, int32_t code) {
     Interim_StandInRecord("Oskarn_fni_Action_ActionInterraction", {Interim_StandInObject(oskarn), double(code)});
     *out = Interim_StandInAnswerInt("Oskarn_fni_Action_ActionInterraction", 0);
@@ -298,14 +293,6 @@ void Oskarn_fni_Action_ActionInterraction(OBJ_tdst_GameObject* oskarn, int32_t* 
 void Oskarn_fn_iGetStatus(OBJ_tdst_GameObject* oskarn, int32_t* out) {
     Interim_StandInRecord("Oskarn_fn_iGetStatus", {Interim_StandInObject(oskarn)});
     *out = Interim_StandInAnswerInt("Oskarn_fn_iGetStatus", 0);
-}
-
-void Oskarn_Boss_fn_iReactToAttack(OBJ_tdst_GameObject* boss, int32_t* out, const AI_Message* message) {
-    Interim_StandInRecord("Oskarn_Boss_fn_iReactToAttack",
-                          {Interim_StandInObject(boss), Interim_StandInObject(message->pst_Sender),
-                           double(message->i_Id), double(message->i_Param), double(message->f_Value1),
-                           double(message->i_Type)});
-    *out = Interim_StandInAnswerInt("Oskarn_Boss_fn_iReactToAttack", 0, 1);
 }
 
 void Oskarn_Boss_fn_iReceiveAttack(OBJ_tdst_GameObject* oskarn, int32_t* out, const AI_Message* message) {
@@ -328,4 +315,56 @@ void DrellBird_fn_StartDescent(OBJ_tdst_GameObject* bird, int32_t flag) {
 
 void DrellBird_fn_ReleaseZoneSpawner(OBJ_tdst_GameObject* bird) {
     Interim_StandInRecord("DrellBird_fn_ReleaseZoneSpawner", {Interim_StandInObject(bird)});
+}
+
+// ------------------------------------------------------------------ drones79
+namespace {
+void RecordPair(const char* name, const OBJ_tdst_GameObject* a, const OBJ_tdst_GameObject* b) {
+    Interim_StandInRecord(name, {Interim_StandInObject(a), Interim_StandInObject(b)});
+}
+}  // namespace
+
+void Oskarn_fn_NotifyCloseAttack(OBJ_tdst_GameObject* oskarn, OBJ_tdst_GameObject* drone) {
+    RecordPair("Oskarn_fn_NotifyCloseAttack", oskarn, drone);
+}
+
+void Oskarn_fn_NotifySpecial(OBJ_tdst_GameObject* oskarn, OBJ_tdst_GameObject* drone) {
+    RecordPair("Oskarn_fn_NotifySpecial", oskarn, drone);
+}
+
+void Oskarn_fn_NotifyDroneHit(OBJ_tdst_GameObject* oskarn, OBJ_tdst_GameObject* drone) {
+    RecordPair("Oskarn_fn_NotifyDroneHit", oskarn, drone);
+}
+
+void Oskarn_fn_NotifyDroneHurt(OBJ_tdst_GameObject* oskarn, OBJ_tdst_GameObject* drone) {
+    RecordPair("Oskarn_fn_NotifyDroneHurt", oskarn, drone);
+}
+
+void Oskarn_fn_NotifyDroneKilled(OBJ_tdst_GameObject* oskarn, OBJ_tdst_GameObject* drone) {
+    RecordPair("Oskarn_fn_NotifyDroneKilled", oskarn, drone);
+}
+
+void Oskarn_fn_StartEffect7(OBJ_tdst_GameObject* oskarn) {
+    Interim_StandInRecord("Oskarn_fn_StartEffect7", {Interim_StandInObject(oskarn)});
+}
+
+void Oskarn_Combat_Manager_fn_RegisterDrone(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* drone) {
+    RecordPair("Oskarn_Combat_Manager_fn_RegisterDrone", manager, drone);
+}
+
+void Oskarn_Combat_Manager_fn_UnregisterDrone(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* drone) {
+    RecordPair("Oskarn_Combat_Manager_fn_UnregisterDrone", manager, drone);
+}
+
+void Oskarn_Combat_Manager_fn_iGetDroneCount(OBJ_tdst_GameObject* manager, int32_t* out) {
+    Interim_StandInRecord("Oskarn_Combat_Manager_fn_iGetDroneCount", {Interim_StandInObject(manager)});
+    *out = Interim_StandInAnswerInt("Oskarn_Combat_Manager_fn_iGetDroneCount", 0);
+}
+
+void Oskarn_Combat_Manager_fn_vGetDronePosition(OBJ_tdst_GameObject* manager, MATH_tdst_Vector* out,
+                                                OBJ_tdst_GameObject* drone) {
+    RecordPair("Oskarn_Combat_Manager_fn_vGetDronePosition", manager, drone);
+    *out = {Interim_StandInAnswerFloat("Oskarn_Combat_Manager_fn_vGetDronePosition", 0),
+            Interim_StandInAnswerFloat("Oskarn_Combat_Manager_fn_vGetDronePosition", 1),
+            Interim_StandInAnswerFloat("Oskarn_Combat_Manager_fn_vGetDronePosition", 2)};
 }

@@ -145,18 +145,15 @@ struct AI_Message;
 // EnemyBrain->fn_iGetStatusValue: *out the enemy's status bits (answer per enemy, 0 by default).
 void EnemyBrain_fn_iGetStatusValue(OBJ_tdst_GameObject* enemy, int32_t* out);
 // DrellBird->fn_iActionInteraction, fn_iActionInteractionNone (creature
-// 0x33000a8d), library_External_Call (the boss), Oskarn's
-// fni_Action_ActionInterraction: *out 1 when the interaction of the code is
-// taken (answer, 0 by default).
+// 0x33000a8d), Oskarn's fni_Action_ActionInterraction: *out 1 when the
+// interaction of the code is taken (answer, 0 by default).
 void DrellBird_fn_iActionInteraction(OBJ_tdst_GameObject* bird, int32_t* out, int32_t code);
 void fn_iActionInteractionNone(OBJ_tdst_GameObject* creature, int32_t* out, int32_t code);
-void library_External_Call(OBJ_tdst_GameObject* boss, int32_t* out, int32_t code);
 void Oskarn_fni_Action_ActionInterraction(OBJ_tdst_GameObject* oskarn, int32_t* out, int32_t code);
 // Oskarn->fn_iGetStatus: *out its status (answer, 0 by default).
 void Oskarn_fn_iGetStatus(OBJ_tdst_GameObject* oskarn, int32_t* out);
-// Oskarn_Boss->fn_iReactToAttack (the boss) and fn_iReceiveAttack (Oskarn):
-// *out the answer to the attack message (answer, 1 by default).
-void Oskarn_Boss_fn_iReactToAttack(OBJ_tdst_GameObject* boss, int32_t* out, const AI_Message* message);
+// Oskarn's fn_iReceiveAttack: *out the answer to the attack message (answer,
+// 1 by default).
 void Oskarn_Boss_fn_iReceiveAttack(OBJ_tdst_GameObject* oskarn, int32_t* out, const AI_Message* message);
 // ------------------------------------------------------------------ director66
 // DrellBird->fn_bWantsCombatMusic: *out 1 while the bird's zone sees the hero inside (answer, 0 by default).
@@ -165,3 +162,23 @@ void DrellBird_fn_bWantsCombatMusic(OBJ_tdst_GameObject* bird, int32_t* out);
 void DrellBird_fn_StartDescent(OBJ_tdst_GameObject* bird, int32_t flag);
 // DrellBird->fn_ReleaseZoneSpawner: the bird's zone forgets its spawner.
 void DrellBird_fn_ReleaseZoneSpawner(OBJ_tdst_GameObject* bird);
+// ------------------------------------------------------------------ drones79
+// The antagonist's side of his drones: what a drone tells its master.
+// Oskarn->fn_NotifyCloseAttack, fn_NotifySpecial, fn_NotifyDroneHit,
+// fn_NotifyDroneHurt, fn_NotifyDroneKilled (Oskarn, the drone).
+void Oskarn_fn_NotifyCloseAttack(OBJ_tdst_GameObject* oskarn, OBJ_tdst_GameObject* drone);
+void Oskarn_fn_NotifySpecial(OBJ_tdst_GameObject* oskarn, OBJ_tdst_GameObject* drone);
+void Oskarn_fn_NotifyDroneHit(OBJ_tdst_GameObject* oskarn, OBJ_tdst_GameObject* drone);
+void Oskarn_fn_NotifyDroneHurt(OBJ_tdst_GameObject* oskarn, OBJ_tdst_GameObject* drone);
+void Oskarn_fn_NotifyDroneKilled(OBJ_tdst_GameObject* oskarn, OBJ_tdst_GameObject* drone);
+// Oskarn->fn_StartEffect7: the effect of a drone's recoil after a blocked blade.
+void Oskarn_fn_StartEffect7(OBJ_tdst_GameObject* oskarn);
+// The combat manager's drone list: Oskarn_Combat_Manager->fn_RegisterDrone,
+// fn_UnregisterDrone; fn_iGetDroneCount (*out, answer 0 by default);
+// fn_vGetDronePosition (*out the drone's place, answer x, y, z; the zero
+// vector by default).
+void Oskarn_Combat_Manager_fn_RegisterDrone(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* drone);
+void Oskarn_Combat_Manager_fn_UnregisterDrone(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* drone);
+void Oskarn_Combat_Manager_fn_iGetDroneCount(OBJ_tdst_GameObject* manager, int32_t* out);
+void Oskarn_Combat_Manager_fn_vGetDronePosition(OBJ_tdst_GameObject* manager, MATH_tdst_Vector* out,
+                                                OBJ_tdst_GameObject* drone);
