@@ -1,0 +1,238 @@
+// The boss drone's action tracks, its blade's message, and its set-up,
+// registration and removal.
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "Enemies/DroneFixture.h"
+#include "GameScripts/AIcompiled.h"
+#include "GameScripts/Enemies/ActorManager.h"
+#include "GameScripts/Enemies/OskarnBoss.h"
+#include "GameScripts/Enemies/OskarnBossLayout.h"
+#include "Libraries/AIinterp/Sources/AIstruct.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
+#include "Libraries/Sdk/Sources/MATHs/MATHrand.h"
+#include "Platform/Kernel/VirtualMemory.h"
+
+namespace {
+
+using dronetest::DroneTest;
+
+std::pair<int32_t, int32_t> Msg(int32_t type, int32_t id) { return {type, id}; }
+
+class DroneActions : public DroneTest {
+protected:
+    void SetUp() override {
+        DroneTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(LoadDrone());
+    }
+    // The attack a close attack facing the foe at distance d picks.
+    int32_t ChosenAt(float d) {
+        PlaceFoe({0.0f, d, 0.0f});
+        PutAction(Oskarn_Boss_C_Key_trk_CloseAttack);
+        SetInt(drone, "mi_ActionPhase", 2);
+        RunTrack(Oskarn_Boss_trk_CloseAttack);
+        EXPECT_EQ(GetInt(drone, "mi_ActionPhase"), 3);
+        return GetInt(drone, "mi_AttackAction");
+    }
+    std::set<int32_t> ChoicesAt(float d) {
+        std::set<int32_t> seen;
+        for (uint32_t seed = 1; seed <= 40; ++seed) {
+            SetInt(drone, "mi_AttackAction", 0);
+            MATH_srand(seed * 0x9E3779B9u);
+            seen.insert(ChosenAt(d));
+        }
+        return seen;
+    }
+};
+
+TEST_F(DroneActions, TheCloseAttackPicksItsAttackByDistance) {
+    EXPECT_EQ(ChoicesAt(1.0f), (std::set<int32_t>{21}));
+    EXPECT_EQ(ChoicesAt(2.2f), (std::set<int32_t>{23, 24, 25}));
+    EXPECT_EQ(ChoicesAt(3.0f), (std::set<int32_t>{24, 25}));
+    EXPECT_EQ(ChoicesAt(5.0f), (std::set<int32_t>{24, 25}));
+    // A guard breaker in the player's hands, or the forced mark: 24.
+    SetInt(drone, "mi_PlayerStrength", 220);
+    EXPECT_EQ(ChosenAt(1.0f), 24);
+    SetInt(drone, "mi_PlayerStrength", 0);
+    SetInt(drone, "mi_AttackAction", -10);
+    EXPECT_EQ(ChosenAt(1.0f), 24);
+}
+
+TEST_F(DroneActions, Attack26ComesOnlyAfterAGuardOf5Seconds) {
+    const float now = AI_EvalFunc_TIMEGet_C();
+    SetInt(drone, "mb_PlayerGuarding", 1);
+    SetFloat(drone, "mf_GuardSince", now - 4.5f);
+    NextDrawIn(0, 33);
+    EXPECT_EQ(ChosenAt(1.0f), 21);
+    SetFloat(drone, "mf_GuardSince", now - 5.0f);
+    NextDrawIn(33, 100);
+    EXPECT_EQ(ChosenAt(1.0f), 21) << "the draw failed";
+    NextDrawIn(0, 33);
+    EXPECT_EQ(ChosenAt(1.0f), 26);
+}
+
+TEST_F(DroneActions, TheCloseAttackTellsTheMasterTurnsPlaysAndReportsDone) {
+    SetObject(drone, "mo_Master", foe);
+    PutAction(Oskarn_Boss_C_Key_trk_CloseAttack);
+    RunTrack(Oskarn_Boss_trk_CloseAttack);
+    ASSERT_EQ(CallsOf("Oskarn_fn_NotifyCloseAttack").size(), 1u);
+    EXPECT_EQ(CallsOf("Oskarn_fn_NotifyCloseAttack")[0][1], double(plat::ToEngineAddress(drone)));
+    EXPECT_EQ(GetInt(drone, "mi_ActionKind"), 16);
+    RunTrack(Oskarn_Boss_trk_CloseAttack);  // facing already: 21 at 2 units? 23 (squared 4)
+    RunTrack(Oskarn_Boss_trk_CloseAttack);
+    EXPECT_EQ(CurrentAction(), GetInt(drone, "mi_AttackAction"));
+    SetLayerEnded(true);
+    RunTrack(Oskarn_Boss_trk_CloseAttack);
+    EXPECT_EQ(GetInt(drone, "mi_ActionPhase"), 5);
+    EmptyBox();
+    RunTrack(Oskarn_Boss_trk_CloseAttack);
+    RunTrack(Oskarn_Boss_trk_CloseAttack);
+    EXPECT_EQ(Box(), (std::vector<std::pair<int32_t, int32_t>>{Msg(10002, 100003), Msg(10002, 100003)}));
+}
+
+TEST_F(DroneActions, TheBladeMessageIsAMeleeHitOf10) {
+    AI_Message m{};
+    m.i_Param = 77;
+    Oskarn_Boss_fn_BuildAttackMessage(drone, &m);
+    EXPECT_EQ(m.pst_Sender.address(), plat::ToEngineAddress(drone));
+    EXPECT_EQ(m.i_Type, 1);
+    EXPECT_EQ(m.i_Id & 0xFF, 0x14);
+    EXPECT_FLOAT_EQ(m.f_Value1, 10.0f);
+    EXPECT_FLOAT_EQ(m.st_Vector1.x, 1.0f);
+    EXPECT_FLOAT_EQ(m.st_Vector1.z, 1.0f);
+    EXPECT_EQ(m.i_Param, 0);
+}
+
+TEST_F(DroneActions, TheSidestepReportsAMovingTargetOrNoPoint) {
+    struct Case {
+        const char* what;
+        float foe_y;
+        MATH_tdst_Vector motion;
+        std::pair<int32_t, int32_t> sent;
+    };
+    const Case cases[] = {
+        {"between 3 and 4 units, standing: no side point", 3.5f, {0, 0, 0}, Msg(10007, 100006)},
+        {"the target moves", 3.5f, {0.5f, 0, 0}, Msg(10007, 100007)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlaceFoe({0.0f, c.foe_y, 0.0f});
+        SetVector(drone, "mv_TargetMotion", c.motion);
+        PutAction(Oskarn_Boss_C_Key_trk_Sidestep);
+        RunTrack(Oskarn_Boss_trk_Sidestep);
+        EXPECT_EQ(GetInt(drone, "mi_ActionKind"), 32);
+        EXPECT_EQ(CurrentAction(), 54);
+        EmptyBox();
+        RunTrack(Oskarn_Boss_trk_Sidestep);
+        EXPECT_EQ(Box(), (std::vector<std::pair<int32_t, int32_t>>{c.sent}));
+        EXPECT_EQ(GetInt(drone, "mi_ActionPhase"), 3);
+    }
+    // Beyond 4 units a point 3.5 from the target: it walks without a word.
+    PlaceFoe({0.0f, 6.0f, 0.0f});
+    SetVector(drone, "mv_TargetMotion", {0, 0, 0});
+    PutAction(Oskarn_Boss_C_Key_trk_Sidestep);
+    RunTrack(Oskarn_Boss_trk_Sidestep);
+    EmptyBox();
+    RunTrack(Oskarn_Boss_trk_Sidestep);
+    EXPECT_TRUE(Box().empty());
+    EXPECT_NEAR(GetVector(drone, "mv_Destination").y, 2.5f, 1e-4);
+}
+
+TEST_F(DroneActions, TheRepositionArrivesWithin3UnitsButNotOnTheTargetsPlace) {
+    struct Case {
+        float foe_y;
+        bool done;
+    };
+    for (const Case& c : {Case{2.9f, true}, Case{0.0f, false}, Case{3.1f, false}}) {
+        SCOPED_TRACE(c.foe_y);
+        PlaceFoe({0.0f, c.foe_y, 0.0f});
+        SetInt(drone, "mi_FreeDirections", 0x100);
+        SetFloat(drone, "mf_FreeDirTime", AI_EvalFunc_TIMEGet_C());
+        PutAction(Oskarn_Boss_C_Key_trk_Reposition);
+        SetInt(drone, "mi_ActionPhase", 2);
+        EmptyBox();
+        RunTrack(Oskarn_Boss_trk_Reposition);
+        const bool done = !Box().empty() && Box()[0] == Msg(10002, 100003);
+        EXPECT_EQ(done, c.done);
+        EXPECT_EQ(GetInt(drone, "mi_ActionPhase"), c.done ? 2 : 3);
+    }
+}
+
+TEST_F(DroneActions, TheStaggerHoldsFor3SecondsAfterItsFirstAction) {
+    PutAction(Oskarn_Boss_C_Key_trk_Stagger);
+    RunTrack(Oskarn_Boss_trk_Stagger);
+    EXPECT_EQ(GetInt(drone, "mi_ActionKind"), 1);
+    EXPECT_EQ(CurrentAction(), 88);
+    SetLayerEnded(true);
+    RunTrack(Oskarn_Boss_trk_Stagger);
+    EXPECT_EQ(CurrentAction(), 43);
+    EXPECT_FLOAT_EQ(GetFloat(drone, "mf_StaggerWait"), 3.0f);
+    EmptyBox();
+    SetLayerEnded(true);
+    RunTrack(Oskarn_Boss_trk_Stagger);
+    EXPECT_TRUE(Box().empty());
+    SetFloat(drone, "mf_StaggerStart", AI_EvalFunc_TIMEGet_C() - 3.1f);
+    RunTrack(Oskarn_Boss_trk_Stagger);
+    EXPECT_EQ(Box(), (std::vector<std::pair<int32_t, int32_t>>{Msg(10002, 100003)}));
+}
+
+TEST_F(DroneActions, TheHitReactionAndTheRecoilTellTheMaster) {
+    SetObject(drone, "mo_Master", foe);
+    SetInt(drone, "mi_HitAction", 41);
+    SetInt(drone, "mi_ReactionsInWindow", 2);
+    PutAction(Oskarn_Boss_C_Key_trk_HitReaction);
+    RunTrack(Oskarn_Boss_trk_HitReaction);
+    EXPECT_EQ(CurrentAction(), 41);
+    EXPECT_EQ(GetInt(drone, "mi_ReactionsInWindow"), 0);
+    EXPECT_EQ(CallsOf("Oskarn_fn_NotifyDroneHurt").size(), 1u);
+    SetInt(drone, "mi_AttackAction", 25);
+    PutAction(Oskarn_Boss_C_Key_trk_Recoil);
+    RunTrack(Oskarn_Boss_trk_Recoil);
+    EXPECT_EQ(CurrentAction(), 33);
+    EXPECT_EQ(GetInt(drone, "mi_ActionKind"), 512);
+    EXPECT_EQ(CallsOf("Oskarn_fn_StartEffect7").size(), 1u);
+}
+
+TEST_F(DroneActions, DeathTellsTheMasterAndDestroysTheDrone5SecondsAfterItsLastAction) {
+    SetObject(drone, "mo_Master", foe);
+    SetInt(drone, "mi_PlayerAttackClass", 2);
+    PutAction(Oskarn_Boss_C_Key_trk_Death);
+    RunTrack(Oskarn_Boss_trk_Death);
+    EXPECT_EQ(GetInt(drone, "mi_ActionKind"), 64);
+    EXPECT_EQ(CallsOf("Oskarn_fn_NotifyDroneKilled").size(), 1u);
+    RunTrack(Oskarn_Boss_trk_Death);
+    EXPECT_EQ(CurrentAction(), 45);
+    InstanceOf(drone)->apst_Tracks[0] = Function(Oskarn_Boss_C_Key_trk_Perception);
+    SetLayerEnded(true);
+    RunTrack(Oskarn_Boss_trk_Death);
+    EXPECT_EQ(CurrentAction(), 52);
+    EXPECT_EQ(Track(0), nullptr);
+    EXPECT_EQ(RunTrack(Oskarn_Boss_trk_Death), AI_C_CodeCompiledEnd);
+    EXPECT_EQ(drone->ul_StatusFlags & OBJ_C_StatusFlag_Deactivated, 0u);
+    SetFloat(drone, "mf_TimeMark", AI_EvalFunc_TIMEGet_C() - 5.0f);
+    EXPECT_NE(RunTrack(Oskarn_Boss_trk_Death), AI_C_CodeCompiledEnd) << "it destroyed itself";
+    EXPECT_NE(drone->ul_StatusFlags & OBJ_C_StatusFlag_Deactivated, 0u);
+    EXPECT_NE(drone->ul_StatusFlags & OBJ_C_StatusFlag_Hidden, 0u);
+}
+
+TEST_F(DroneActions, RegisterSetUpAndRemove) {
+    SetObject(drone, "mo_CombatManager", foe);
+    InstanceOf(drone)->apst_Tracks[4] = Function(Oskarn_Boss_C_Key_trk_Register);
+    RunTrack(Oskarn_Boss_trk_Register, 4);
+    ASSERT_EQ(CallsOf("Oskarn_Combat_Manager_fn_RegisterDrone").size(), 1u);
+    EXPECT_EQ(Track(4), Function(Oskarn_Boss_C_Key_trk_Setup));
+    SetInt(drone, "mb_StartAtOnce", 1);
+    RunTrack(Oskarn_Boss_trk_Setup, 4);
+    EXPECT_EQ(Track(4), nullptr);
+    EXPECT_EQ(Track(1), Function(Oskarn_Boss_C_Key_trk_Messages));
+    EXPECT_EQ(Track(2), Function(Oskarn_Boss_C_Key_trk_Behaviour)) << "started at once";
+    InstanceOf(drone)->apst_Tracks[4] = Function(Oskarn_Boss_C_Key_trk_Remove);
+    RunTrack(Oskarn_Boss_trk_Remove, 4);
+    EXPECT_EQ(CallsOf("Oskarn_Combat_Manager_fn_UnregisterDrone").size(), 1u);
+    EXPECT_EQ(Track(4), nullptr) << "one pass";
+}
+
+}  // namespace
