@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <set>
+#include <string>
 
 #include "Enemies/DroneFixture.h"
 #include "GameScripts/AIcompiled.h"
@@ -11,6 +13,10 @@
 #include "GameScripts/Enemies/OskarnBoss.h"
 #include "GameScripts/Enemies/OskarnBossLayout.h"
 #include "Libraries/AIinterp/Sources/AIstruct.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_colbv.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 #include "Libraries/Sdk/Sources/MATHs/MATHrand.h"
@@ -233,6 +239,105 @@ TEST_F(DroneActions, RegisterSetUpAndRemove) {
     RunTrack(Oskarn_Boss_trk_Remove, 4);
     EXPECT_EQ(CallsOf("Oskarn_Combat_Manager_fn_UnregisterDrone").size(), 1u);
     EXPECT_EQ(Track(4), nullptr) << "one pass";
+}
+
+}  // namespace
+
+namespace {
+
+// The drone's blade and two objects of the player's model whose body zones
+// (ZDE 2) hold the tip of the blade's segment.
+class DroneBlade : public DroneTest {
+protected:
+    void AddMore() override {
+        AddManifest("[zonedef 0x0C5000A0]\nzone = sphere 0 0 0.5 0.2\nzone = sphere 0 0 0.5 0.2\n"
+                    "zone = sphere 0 0 0.5 0.5 tested\n");
+        uint32_t zones = 0x0C5000A1u;
+        for (const char* name : {"Blade", "Player 1", "Player 2"}) {
+            char set[64];
+            std::snprintf(set, sizeof set, "[zoneset 0x%08X]\ndefinition = 0x0C5000A0\n", ++zones);
+            AddManifest(set);
+            scriptmodel::ModelObject o;
+            o.name = name;
+            o.layout = std::string(name) == "Blade" ? "Oskarn_Boss" : "Tarvo";
+            o.position = {3.0f, 0.0f, 0.0f};
+            o.body = true;
+            o.zones = zones;
+            o.fields = "identity+ = ZDE\n";
+            Add(o);
+        }
+    }
+    void SetUp() override {
+        DroneTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(LoadDrone());
+        blade = Object("Blade");
+        players[0] = Object("Player 1");
+        players[1] = Object("Player 2");
+        SetObject(drone, "mo_Weapon", blade);
+        SetObject(drone, "mo_Master", foe);
+        for (OBJ_tdst_GameObject* p : players) {
+            AI_EvalFunc_COLZDEValueSet_C(p, 2, 1);
+            AI_EvalFunc_MSGBoxEnable_C(p);
+        }
+        RunFrames(1);
+        // The blade's segment, 1 each way along its z axis, ends inside both bodies.
+        const MATH_tdst_Vector at[] = {{3.0f, 0.0f, 0.5f}, {3.0f, 0.0f, 1.0f}, {3.1f, 0.0f, 1.0f}};
+        AI_EvalFunc_OBJPosSet_C(blade, &at[0]);
+        AI_EvalFunc_OBJPosSet_C(players[0], &at[1]);
+        AI_EvalFunc_OBJPosSet_C(players[1], &at[2]);
+    }
+    int32_t Hit() {
+        for (OBJ_tdst_GameObject* p : players) AI_EvalFunc_MSGBoxEmpty_C(p);
+        EmptyBox();
+        Interim_StandInReset();
+        int32_t out = -1;
+        Oskarn_Boss_fn_bWeaponHit(drone, &out);
+        return out;
+    }
+    size_t Blows() const {
+        return size_t(AI_EvalFunc_MSGCount_C(players[0]) + AI_EvalFunc_MSGCount_C(players[1]));
+    }
+    OBJ_tdst_GameObject* blade = nullptr;
+    OBJ_tdst_GameObject* players[2] = {};
+};
+
+TEST_F(DroneBlade, OneWindowGivesOneBlowOf10ToTheFirstPlayerObject) {
+    uint32_t found[5] = {};
+    const MATH_tdst_Vector tail{0.0f, 0.0f, -1.0f}, tip{0.0f, 0.0f, 1.0f};
+    ASSERT_EQ(AI_EvalFunc_COLObjectsOnSegmentCollect_C(blade, found, 5, &tail, &tip, 2, -1, 0, 1), 2)
+        << "both bodies are on the blade";
+    SetInt(drone, "mb_AttackWindow", 1);
+    SetInt(drone, "mi_AttackAction", 23);
+    EXPECT_EQ(Hit(), 1);
+    ASSERT_EQ(Blows(), 1u) << "two objects of the player's model on the blade: one message";
+    OBJ_tdst_GameObject* struck = AI_EvalFunc_MSGCount_C(players[0]) ? players[0] : players[1];
+    const AI_Message* m = AI_EvalFunc_MSGGet_C(struck, 0);
+    EXPECT_EQ(m->i_Type, 1);
+    EXPECT_FLOAT_EQ(m->f_Value1, 10.0f);
+    EXPECT_EQ(m->i_Id & 0xFF, 0x14);
+    EXPECT_EQ(m->pst_Sender.address(), plat::ToEngineAddress(drone));
+    EXPECT_EQ(GetInt(drone, "mb_AttackWindow"), 0);
+    EXPECT_EQ(CallsOf("Oskarn_fn_NotifyDroneHit").size(), 1u);
+    // The window shut: nothing more.
+    EXPECT_EQ(Hit(), 0);
+    EXPECT_EQ(Blows(), 0u);
+}
+
+TEST_F(DroneBlade, AGuardBlocksEveryAttackBut26AndStillTakesTheMessage) {
+    struct Case {
+        int32_t attack, hit;
+        bool blocked;
+    };
+    for (const Case& c : {Case{23, 0, true}, Case{26, 1, false}}) {
+        SCOPED_TRACE(c.attack);
+        SetInt(drone, "mb_AttackWindow", 1);
+        SetInt(drone, "mb_PlayerGuarding", 1);
+        SetInt(drone, "mi_AttackAction", c.attack);
+        EXPECT_EQ(Hit(), c.hit);
+        EXPECT_EQ(Blows(), 1u);
+        const bool reported = !Box().empty() && Box()[0] == Msg(10006, 100005);
+        EXPECT_EQ(reported, c.blocked);
+    }
 }
 
 }  // namespace

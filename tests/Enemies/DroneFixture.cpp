@@ -53,6 +53,7 @@ void DroneTest::LoadDrone(const std::string& grid, bool director) {
         v.position = {0.0f, -16.0f, 0.0f};
         Add(v);
     }
+    AddMore();
     ASSERT_NO_FATAL_FAILURE(Load());
     drone = Object("Drone");
     foe = Object("Foe");

@@ -19,6 +19,8 @@ protected:
     // Describes the drone (and, with `director`, the ActorDirector and the
     // VCR manager it names), then loads. `grid` gives the world its grid.
     void LoadDrone(const std::string& grid = "", bool director = false);
+    // Further objects of a test, described before the world loads.
+    virtual void AddMore() {}
 
     // Stands the drone (object and kept position) and the foe (object and
     // kept target position); the drone looks along `sight`.

@@ -117,9 +117,18 @@ void library_External_Call(OBJ_tdst_GameObject* drone, int32_t* out, int32_t cod
         Int(Oskarn_Boss_mb_ReactionUsed) = 0;
     };
     switch (code) {
-        case 1: store(5), *out = 1; break;
-        case 2: store(2), *out = 1; break;
-        case 9: store(3), *out = 1; break;
+        case 1:
+            store(5);
+            *out = 1;
+            break;
+        case 2:
+            store(2);
+            *out = 1;
+            break;
+        case 9:
+            store(3);
+            *out = 1;
+            break;
         case 7:
             // Stored, and refused: the drone parries the finishing move instead.
             store(4);
