@@ -341,3 +341,61 @@ TEST_F(DroneBlade, AGuardBlocksEveryAttackBut26AndStillTakesTheMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+class DroneStart : public DroneTest {
+protected:
+    void SetUp() override {
+        DroneTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(LoadDrone());
+    }
+};
+
+TEST_F(DroneStart, TheInitialTrackFillsTheHitPointsAndForgetsThePath) {
+    SetInt(drone, "mi_HitPointsInit", 25);
+    SetInt(drone, "mi_HitPoints", 3);
+    SetInt(drone, "mi_WaypointIndex", 7);
+    SetFloat(drone, "mf_WaypointDist2", 2.0f);
+    SetInt(drone, "mb_Order", 0);
+    RunTrack(Oskarn_Boss_trk_Init, 0);
+    EXPECT_EQ(GetInt(drone, "mi_HitPoints"), 25);
+    EXPECT_EQ(GetInt(drone, "mi_WaypointIndex"), -1);
+    EXPECT_EQ(GetFloat(drone, "mf_WaypointDist2"), 1.0e9f);
+}
+
+TEST_F(DroneStart, TheDodgeAndTheCounterTellTheMasterAndPlayTheirActions) {
+    SetObject(drone, "mo_Master", foe);
+    struct Case {
+        uint32_t key;
+        int32_t (*track)();
+        int32_t action;
+    };
+    const Case cases[] = {
+        {Oskarn_Boss_C_Key_trk_Dodge, Oskarn_Boss_trk_Dodge, 35},
+        {Oskarn_Boss_C_Key_trk_Counter, Oskarn_Boss_trk_Counter, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        Interim_StandInReset();
+        SetInt(drone, "mb_ReactionsEnabled", 0);
+        PutAction(c.key);
+        RunTrack(c.track);
+        EXPECT_EQ(CurrentAction(), c.action);
+        EXPECT_EQ(GetInt(drone, "mi_ActionKind"), 512);
+        EXPECT_EQ(GetInt(drone, "mb_ReactionsEnabled"), 1);
+        EXPECT_EQ(CallsOf("Oskarn_fn_NotifySpecial").size(), 1u);
+        SetLayerEnded(true);
+        EmptyBox();
+        RunTrack(c.track);
+        EXPECT_EQ(Box(), (std::vector<std::pair<int32_t, int32_t>>{Msg(10002, 100003)}));
+        SetLayerEnded(false);
+    }
+    // The follow-up of a dodge shuts reactions and plays the running action out.
+    PutAction(Oskarn_Boss_C_Key_trk_DodgeFollow);
+    RunTrack(Oskarn_Boss_trk_DodgeFollow);
+    EXPECT_EQ(GetInt(drone, "mb_ReactionsEnabled"), 0);
+    EXPECT_EQ(CurrentAction(), 30);
+}
+
+}  // namespace
