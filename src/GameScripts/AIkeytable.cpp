@@ -61,6 +61,8 @@
 #include "GameScripts/Enemies/EnemyBrainPerceptionTrack.h"
 #include "GameScripts/Enemies/EnemyBrainShortTracks.h"
 #include "GameScripts/Enemies/EnemyBrainTracks.h"
+#include "GameScripts/Enemies/OskarnBoss.h"
+#include "GameScripts/Enemies/OskarnBossLayout.h"
 #include "GameScripts/Hero/TarvoAirUpdate.h"
 #include "GameScripts/Hero/TarvoAirborne.h"
 #include "GameScripts/Hero/TarvoBarSwing.h"
@@ -409,6 +411,32 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {EnemyBrain_C_Key_trk_SyncBodyState, EnemyBrain_trk_SyncBodyState},        // 616
     // EnemyBrain, entry 601 (enemy60): the perception and frame upkeep.
     {EnemyBrain_C_Key_trk_Perception, EnemyBrain_trk_Perception},
+    // Oskarn_Boss, entries 474-498 (drones79): the boss drones.
+    {Oskarn_Boss_C_Key_trk_Messages, Oskarn_Boss_trk_Messages},          // 474
+    {Oskarn_Boss_C_Key_trk_Init, Oskarn_Boss_trk_Init},                  // 475
+    {Oskarn_Boss_C_Key_trk_Register, Oskarn_Boss_trk_Register},          // 476
+    {Oskarn_Boss_C_Key_trk_Remove, Oskarn_Boss_trk_Remove},              // 477
+    {Oskarn_Boss_C_Key_trk_Wait, Oskarn_Boss_trk_Wait},                  // 478
+    {Oskarn_Boss_C_Key_trk_CloseAttack, Oskarn_Boss_trk_CloseAttack},    // 479
+    {Oskarn_Boss_C_Key_trk_ActionChain, Oskarn_Boss_trk_ActionChain},    // 480
+    {Oskarn_Boss_C_Key_trk_Dodge, Oskarn_Boss_trk_Dodge},                // 481
+    {Oskarn_Boss_C_Key_trk_Death, Oskarn_Boss_trk_Death},                // 482
+    {Oskarn_Boss_C_Key_trk_NavToTarget, Oskarn_Boss_trk_NavToTarget},    // 483
+    {Oskarn_Boss_C_Key_trk_IdleStatus, Oskarn_Boss_trk_IdleStatus},      // 484
+    {Oskarn_Boss_C_Key_trk_Sidestep, Oskarn_Boss_trk_Sidestep},          // 485
+    {Oskarn_Boss_C_Key_trk_Counter, Oskarn_Boss_trk_Counter},            // 486
+    {Oskarn_Boss_C_Key_trk_Guard, Oskarn_Boss_trk_Guard},                // 487
+    {Oskarn_Boss_C_Key_trk_HitReaction, Oskarn_Boss_trk_HitReaction},    // 488
+    {Oskarn_Boss_C_Key_trk_Behaviour, Oskarn_Boss_trk_Behaviour},        // 489
+    {Oskarn_Boss_C_Key_trk_Strafe, Oskarn_Boss_trk_Strafe},              // 490
+    {Oskarn_Boss_C_Key_trk_Perception, Oskarn_Boss_trk_Perception},      // 491
+    {Oskarn_Boss_C_Key_trk_Reposition, Oskarn_Boss_trk_Reposition},      // 492
+    {Oskarn_Boss_C_Key_trk_DodgeFollow, Oskarn_Boss_trk_DodgeFollow},    // 493
+    {Oskarn_Boss_C_Key_trk_Recoil, Oskarn_Boss_trk_Recoil},              // 494
+    {Oskarn_Boss_C_Key_trk_Setup, Oskarn_Boss_trk_Setup},                // 495
+    {Oskarn_Boss_C_Key_trk_Idle, Oskarn_Boss_trk_Idle},                  // 496
+    {Oskarn_Boss_C_Key_trk_Parry, Oskarn_Boss_trk_Parry},                // 497
+    {Oskarn_Boss_C_Key_trk_Stagger, Oskarn_Boss_trk_Stagger},            // 498
     // Nalith, entries 686-707 (companion65): start-up, registration, the
     // main track, the upkeep, messages, the transition, the falls and
     // jumps, the obstacle climb, the order action and death.

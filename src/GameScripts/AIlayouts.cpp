@@ -21,6 +21,7 @@
 #include "GameScripts/EventChannels/VoiceObjects.h"
 #include "GameScripts/Enemies/ActorManagerLayout.h"
 #include "GameScripts/Enemies/EnemyBrainLayout.h"
+#include "GameScripts/Enemies/OskarnBossLayout.h"
 #include "GameScripts/GameFlow/EffectObjects.h"
 #include "GameScripts/GameFlow/GameInterfaceManagerLayout.h"
 #include "GameScripts/GameFlow/GameStateLayout.h"
@@ -87,6 +88,7 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &HeldInteractive_gst_Layout,
     &EnemyBrain_gst_Layout,
     &Actor_Manager_gst_Layout,
+    &Oskarn_Boss_gst_Layout,
     &Spawner_gst_Layout,
     &Cinematic_gst_Layout,
     // level63

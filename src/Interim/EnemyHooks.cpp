@@ -285,19 +285,6 @@ void fn_iActionInteractionNone(OBJ_tdst_GameObject* creature, int32_t* out, int3
     *out = Interim_StandInAnswerInt("fn_iActionInteractionNone", 0);
 }
 
-void library_External_Call(OBJ_tdst_GameObject* boss, int32_t* out, int32_t code) {
-    Interim_StandInRecord("library_External_Call", {Interim_StandInObject(boss), double(code)});
-    *out = Interim_StandInAnswerInt("library_External_Call", 0);
-}
-
-void Oskarn_Boss_fn_iReactToAttack(OBJ_tdst_GameObject* boss, int32_t* out, const AI_Message* message) {
-    Interim_StandInRecord("Oskarn_Boss_fn_iReactToAttack",
-                          {Interim_StandInObject(boss), Interim_StandInObject(message->pst_Sender),
-                           double(message->i_Id), double(message->i_Param), double(message->f_Value1),
-                           double(message->i_Type)});
-    *out = Interim_StandInAnswerInt("Oskarn_Boss_fn_iReactToAttack", 0, 1);
-}
-
 // ------------------------------------------------------------------ director66
 void DrellBird_fn_bWantsCombatMusic(OBJ_tdst_GameObject* bird, int32_t* out) {
     Interim_StandInRecord("DrellBird_fn_bWantsCombatMusic", {Interim_StandInObject(bird)});
@@ -312,16 +299,30 @@ void DrellBird_fn_ReleaseZoneSpawner(OBJ_tdst_GameObject* bird) {
     Interim_StandInRecord("DrellBird_fn_ReleaseZoneSpawner", {Interim_StandInObject(bird)});
 }
 
-// ------------------------------------------------------------------ oskarn79
-void Oskarn_Boss_fn_SetMaster(OBJ_tdst_GameObject* drone, OBJ_tdst_GameObject* master) {
-    Interim_StandInRecord("Oskarn_Boss_fn_SetMaster", {Interim_StandInObject(drone), Interim_StandInObject(master)});
+// ------------------------------------------------------------------ drones79
+namespace {
+void RecordPair(const char* name, const OBJ_tdst_GameObject* a, const OBJ_tdst_GameObject* b) {
+    Interim_StandInRecord(name, {Interim_StandInObject(a), Interim_StandInObject(b)});
+}
+}  // namespace
+
+void Oskarn_Combat_Manager_fn_RegisterDrone(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* drone) {
+    RecordPair("Oskarn_Combat_Manager_fn_RegisterDrone", manager, drone);
 }
 
-void Oskarn_Boss_fn_SetSpawnIndex(OBJ_tdst_GameObject* drone, int32_t index) {
-    Interim_StandInRecord("Oskarn_Boss_fn_SetSpawnIndex", {Interim_StandInObject(drone), double(index)});
+void Oskarn_Combat_Manager_fn_UnregisterDrone(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* drone) {
+    RecordPair("Oskarn_Combat_Manager_fn_UnregisterDrone", manager, drone);
 }
 
-void Oskarn_Boss_fn_oGetWeapon2(OBJ_tdst_GameObject* drone, OBJ_tdst_GameObject** out) {
-    Interim_StandInRecord("Oskarn_Boss_fn_oGetWeapon2", {Interim_StandInObject(drone)});
-    *out = Interim_StandInAnswerObject("Oskarn_Boss_fn_oGetWeapon2", 0);
+void Oskarn_Combat_Manager_fn_iGetDroneCount(OBJ_tdst_GameObject* manager, int32_t* out) {
+    Interim_StandInRecord("Oskarn_Combat_Manager_fn_iGetDroneCount", {Interim_StandInObject(manager)});
+    *out = Interim_StandInAnswerInt("Oskarn_Combat_Manager_fn_iGetDroneCount", 0);
+}
+
+void Oskarn_Combat_Manager_fn_vGetDronePosition(OBJ_tdst_GameObject* manager, MATH_tdst_Vector* out,
+                                                OBJ_tdst_GameObject* drone) {
+    RecordPair("Oskarn_Combat_Manager_fn_vGetDronePosition", manager, drone);
+    *out = {Interim_StandInAnswerFloat("Oskarn_Combat_Manager_fn_vGetDronePosition", 0),
+            Interim_StandInAnswerFloat("Oskarn_Combat_Manager_fn_vGetDronePosition", 1),
+            Interim_StandInAnswerFloat("Oskarn_Combat_Manager_fn_vGetDronePosition", 2)};
 }

@@ -145,14 +145,10 @@ struct AI_Message;
 // EnemyBrain->fn_iGetStatusValue: *out the enemy's status bits (answer per enemy, 0 by default).
 void EnemyBrain_fn_iGetStatusValue(OBJ_tdst_GameObject* enemy, int32_t* out);
 // DrellBird->fn_iActionInteraction, fn_iActionInteractionNone (creature
-// 0x33000a8d), library_External_Call (the boss): *out 1 when the
-// interaction of the code is taken (answer, 0 by default).
+// 0x33000a8d): *out 1 when the interaction of the code is taken (answer,
+// 0 by default).
 void DrellBird_fn_iActionInteraction(OBJ_tdst_GameObject* bird, int32_t* out, int32_t code);
 void fn_iActionInteractionNone(OBJ_tdst_GameObject* creature, int32_t* out, int32_t code);
-void library_External_Call(OBJ_tdst_GameObject* boss, int32_t* out, int32_t code);
-// Oskarn_Boss->fn_iReactToAttack (the boss): *out the answer to the attack
-// message (answer, 1 by default).
-void Oskarn_Boss_fn_iReactToAttack(OBJ_tdst_GameObject* boss, int32_t* out, const AI_Message* message);
 // ------------------------------------------------------------------ director66
 // DrellBird->fn_bWantsCombatMusic: *out 1 while the bird's zone sees the hero inside (answer, 0 by default).
 void DrellBird_fn_bWantsCombatMusic(OBJ_tdst_GameObject* bird, int32_t* out);
@@ -160,12 +156,13 @@ void DrellBird_fn_bWantsCombatMusic(OBJ_tdst_GameObject* bird, int32_t* out);
 void DrellBird_fn_StartDescent(OBJ_tdst_GameObject* bird, int32_t flag);
 // DrellBird->fn_ReleaseZoneSpawner: the bird's zone forgets its spawner.
 void DrellBird_fn_ReleaseZoneSpawner(OBJ_tdst_GameObject* bird);
-
-// ------------------------------------------------------------------ oskarn79
-// The drone's procedures that the antagonist calls.
-// Oskarn_Boss->fn_SetMaster: the drone's master.
-void Oskarn_Boss_fn_SetMaster(OBJ_tdst_GameObject* drone, OBJ_tdst_GameObject* master);
-// Oskarn_Boss->fn_SetSpawnIndex: the drone's spawn index.
-void Oskarn_Boss_fn_SetSpawnIndex(OBJ_tdst_GameObject* drone, int32_t index);
-// Oskarn_Boss->fn_oGetWeapon2: *out the drone's second weapon (answer, null by default).
-void Oskarn_Boss_fn_oGetWeapon2(OBJ_tdst_GameObject* drone, OBJ_tdst_GameObject** out);
+// ------------------------------------------------------------------ drones79
+// The combat manager's drone list: Oskarn_Combat_Manager->fn_RegisterDrone,
+// fn_UnregisterDrone; fn_iGetDroneCount (*out, answer 0 by default);
+// fn_vGetDronePosition (*out the drone's place, answer x, y, z; the zero
+// vector by default).
+void Oskarn_Combat_Manager_fn_RegisterDrone(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* drone);
+void Oskarn_Combat_Manager_fn_UnregisterDrone(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* drone);
+void Oskarn_Combat_Manager_fn_iGetDroneCount(OBJ_tdst_GameObject* manager, int32_t* out);
+void Oskarn_Combat_Manager_fn_vGetDronePosition(OBJ_tdst_GameObject* manager, MATH_tdst_Vector* out,
+                                                OBJ_tdst_GameObject* drone);

@@ -30,13 +30,13 @@ const AI_tdst_LayoutVar kCompanionVars[] = {{"mi_Life", 0xfc, AI_LayoutType::Int
 const AI_tdst_LayoutVar kCreatureVars[] = {{"mf_Life", 0x78, AI_LayoutType::Float}};
 const AI_tdst_LayoutVar kBirdVars[] = {{"mf_Life", 76, AI_LayoutType::Float},
                                        {"mi_Status", 176, AI_LayoutType::Int}};
-const AI_tdst_LayoutVar kBossVars[] = {{"mi_Status", 0x58, AI_LayoutType::Int}};
 const AI_tdst_LayoutVar kFlaggedVars[] = {{"mi_Value", 0x5c, AI_LayoutType::Int}};
 const AI_tdst_LayoutVar kNoVars[] = {{"mi_Word", 0, AI_LayoutType::Int}};
 const AI_tdst_ModelLayout kCompanion = {"CompanionProbe", 0x3300068eu, 0x100, kCompanionVars};
 const AI_tdst_ModelLayout kCreature = {"CreatureProbe", 0x33000a8du, 0x7c, kCreatureVars};
 const AI_tdst_ModelLayout kBird = {"BirdProbe", 0x33000908u, 180, kBirdVars};
-const AI_tdst_ModelLayout kBoss = {"BossProbe", 0x7000046au, 0x5c, kBossVars};
+// The boss drone: its own model's variables and handlers.
+AI_tdst_ModelLayout g_boss = {"BossProbe", 0x7000046au, 0, {}};
 const AI_tdst_ModelLayout k011b = {"Probe011b", 0x3300011bu, 4, kNoVars};
 const AI_tdst_ModelLayout k116d = {"Probe116d", 0x3300116du, 4, kNoVars};
 const AI_tdst_ModelLayout k2a41 = {"Probe2a41", 0x32002a41u, 4, kNoVars};
@@ -45,7 +45,7 @@ const AI_tdst_ModelLayout k0f85 = {"Probe0f85", 0x32000f85u, 0x60, kFlaggedVars}
 AI_tdst_ModelLayout g_brain_other = {"BrainOtherKey", 0x0800146eu, 0, {}};
 // The antagonist's own variables.
 AI_tdst_ModelLayout g_oskarn = {"OskarnProbe", 0x6c0000d0u, 0, {}};
-const AI_tdst_ModelLayout* const kLayouts[] = {&kCompanion, &kCreature, &kBird,         &g_oskarn, &kBoss, &k011b,
+const AI_tdst_ModelLayout* const kLayouts[] = {&kCompanion, &kCreature, &kBird,         &g_oskarn, &g_boss, &k011b,
                                                &k116d,      &k2a41,     &g_brain_other, &k0f85,   nullptr};
 
 class Dispatch : public DirectorTest {
@@ -55,6 +55,10 @@ protected:
         ASSERT_NE(brain, nullptr);
         g_brain_other.ul_BufferSize = brain->ul_BufferSize;
         g_brain_other.vars = brain->vars;
+        const AI_tdst_ModelLayout* boss = AI_pst_FindModelLayout("Oskarn_Boss");
+        ASSERT_NE(boss, nullptr);
+        g_boss.ul_BufferSize = boss->ul_BufferSize;
+        g_boss.vars = boss->vars;
         const AI_tdst_ModelLayout* oskarn = AI_pst_FindModelLayout("Oskarn");
         ASSERT_NE(oskarn, nullptr);
         g_oskarn.ul_BufferSize = oskarn->ul_BufferSize;
@@ -162,7 +166,7 @@ TEST_F(Dispatch, TheStatusOfAnActiveActorByItsModel) {
     Interim_StandInSetAnswerFor("EnemyBrain_fn_iGetStatusValue", Object("Brain"), {256});
     SetInt(Object("OskarnProbe"), "mi_Status", 9);
     SetInt(Object("BirdProbe"), "mi_Status", 8);
-    SetInt(Object("BossProbe"), "mi_Status", 3);
+    SetInt(Object("BossProbe"), "mi_ActionKind", 3);
     // The creature in its state 8 (its state word at 24).
     aivars::Var<int32_t>(AI_pst_GetInstance(Object("CreatureProbe")), 24) = 8;
     const Row rows[] = {
@@ -203,12 +207,10 @@ TEST_F(Dispatch, InteractionsGoToEachModelsHandlerButNeverToTheHero) {
         {"CreatureProbe", "fn_iActionInteractionNone", 1, nullptr},
         {"OskarnProbe", nullptr, 0,
          "Oskarn : _Oskarn_Function : fni_Action_ActionInterraction(...) : Unsupported interraction type"},
-        {"BossProbe", "library_External_Call", 1, nullptr},
         {"Probe116d", nullptr, 0, nullptr},
         {"Actor0", nullptr, 0, "AI Error: Unknown actor model to use"},
     };
-    const char* const handlers[] = {"DrellBird_fn_iActionInteraction", "fn_iActionInteractionNone",
-                                    "library_External_Call"};
+    const char* const handlers[] = {"DrellBird_fn_iActionInteraction", "fn_iActionInteractionNone"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.object ? c.object : "none");
         Interim_StandInReset();
@@ -228,13 +230,20 @@ TEST_F(Dispatch, InteractionsGoToEachModelsHandlerButNeverToTheHero) {
         }
         EXPECT_EQ(TakeReports(), c.report ? std::vector<std::string>{c.report} : std::vector<std::string>{});
     }
-    // An inactive actor is not asked.
-    Interim_StandInReset();
-    AI_EvalFunc_OBJStatusFlagsSet_C(Object("BossProbe"), 0, 0x40000);
+    // The boss drone's own handler takes a walling attack and stores it.
+    OBJ_tdst_GameObject* boss = Object("BossProbe");
+    SetInt(boss, "mi_PlayerAttackClass", 0);
     int32_t out = -1;
-    ActorDirector_fn_iActorInteraction(director, &out, first, Object("BossProbe"), 4);
+    ActorDirector_fn_iActorInteraction(director, &out, first, boss, 2);
+    EXPECT_EQ(out, 1);
+    EXPECT_EQ(GetInt(boss, "mi_PlayerAttackClass"), 2);
+    // An inactive actor is not asked.
+    SetInt(boss, "mi_PlayerAttackClass", 0);
+    AI_EvalFunc_OBJStatusFlagsSet_C(boss, 0, 0x40000);
+    out = -1;
+    ActorDirector_fn_iActorInteraction(director, &out, first, boss, 2);
     EXPECT_EQ(out, 0);
-    EXPECT_TRUE(CallsOf("library_External_Call").empty());
+    EXPECT_EQ(GetInt(boss, "mi_PlayerAttackClass"), 0);
 }
 
 TEST_F(Dispatch, TheAttackValueOfTheCurrentActionByModel) {
@@ -319,25 +328,28 @@ TEST_F(Dispatch, TheSideOfAnActorAgainstAValue) {
 }
 
 TEST_F(Dispatch, ABlowGoesToTheModelsHandlerOrIntoTheActorsBox) {
-    Interim_StandInSetAnswer("Oskarn_Boss_fn_iReactToAttack", {3});
     AI_Message blow{};
     blow.pst_Sender = first;
     blow.i_Type = 1;
     blow.i_Id = 0x105514;
     blow.i_Param = 33;
+    blow.f_Value1 = 10.0f;
+    // The drone has points to spare: the blow hurts it.
+    SetInt(Object("BossProbe"), "mi_HitPoints", 30);
     struct Case {
         const char* object;
         int32_t answer;
-        const char* handler;  // null: the box takes it
+        const char* handler;  // a stand-in that takes it
+        bool boxed;
     };
     // The enemy without a spawner ignores the blow (its own handler's 0); the
     // antagonist, not yet active, deflects it (2) with a spark.
     const Case cases[] = {
-        {"BossProbe", 3, "Oskarn_Boss_fn_iReactToAttack"},
-        {"OskarnProbe", 2, nullptr},
-        {"Brain", 0, nullptr},
-        {"Tarvo", 1, nullptr},
-        {"Actor0", 1, nullptr},
+        {"BossProbe", 1, nullptr, false},
+        {"OskarnProbe", 2, nullptr, false},
+        {"Brain", 0, nullptr, false},
+        {"Tarvo", 1, nullptr, true},
+        {"Actor0", 1, nullptr, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.object);
@@ -346,8 +358,7 @@ TEST_F(Dispatch, ABlowGoesToTheModelsHandlerOrIntoTheActorsBox) {
         int32_t answer = -1;
         ActorDirector_fn_iDeliverAttack(director, &answer, o, &blow);
         EXPECT_EQ(answer, c.answer);
-        const bool boxed = !c.handler && o != Object("Brain") && o != Object("OskarnProbe");
-        EXPECT_EQ(AI_EvalFunc_MSGCount_C(o), waiting + (boxed ? 1 : 0));
+        EXPECT_EQ(AI_EvalFunc_MSGCount_C(o), waiting + (c.boxed ? 1 : 0));
         if (c.handler) {
             const auto calls = CallsOf(c.handler);
             ASSERT_EQ(calls.size(), 1u);
@@ -357,6 +368,7 @@ TEST_F(Dispatch, ABlowGoesToTheModelsHandlerOrIntoTheActorsBox) {
             EXPECT_EQ(int32_t(calls[0][3]), 33);
         }
     }
+    EXPECT_EQ(GetInt(Object("BossProbe"), "mi_HitPoints"), 20) << "the drone took the blow's damage";
     EXPECT_EQ(GetInt(Object("OskarnProbe"), "mb_Effect11"), 1) << "the spark of a deflected blow";
     // An inactive actor takes nothing.
     OBJ_tdst_GameObject* o = Object("Actor1");

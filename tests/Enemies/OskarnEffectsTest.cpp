@@ -114,7 +114,6 @@ TEST_F(OskarnEffects, TheDroneIsToldToFightOneFrameAfterThePeak) {
     EXPECT_FLOAT_EQ(at.x, 4.0f);
     EXPECT_FLOAT_EQ(at.y, 4.0f);
     EXPECT_EQ(uint32_t(GetInt(partner, "mi_Activity")), plat::ToEngineAddress(drone));
-    EXPECT_EQ(CallsOf("Oskarn_Boss_fn_oGetWeapon2").size(), 1u);
     const int peak = RunUntil([&] { return GetInt(oskarn, "mi_Effect2Phase") == 3; }, 200);
     ASSERT_GE(peak, 85);
     EXPECT_EQ(AI_EvalFunc_MSGCount_C(drone), 0) << "not at the peak";
@@ -152,7 +151,6 @@ TEST_F(OskarnEffects, WithoutADroneTheDroneSequencesRunOnNothing) {
         s.start(oskarn);
         EXPECT_GE(RunOut(s), 0);
     }
-    EXPECT_TRUE(CallsOf("Oskarn_Boss_fn_oGetWeapon2").empty());
     // A drone destroyed after the start is skipped too.
     OBJ_tdst_GameObject* drone = Spawn();
     ASSERT_NE(drone, nullptr);

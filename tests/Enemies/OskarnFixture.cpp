@@ -79,7 +79,10 @@ void OskarnTest::Build() {
     h.position = {0.0f, -4.0f, 0.0f};
     Add(h);
     Add(Receiver("Partner", {-3.0f, 0.0f, 0.0f}, Oskarn_C_Obj_Partner));
-    Add(Receiver("DroneTemplate", {12.0f, 12.0f, 0.0f}));
+    // The drone's template carries the drone's variables, with no tracks.
+    scriptmodel::ModelObject drone = Receiver("DroneTemplate", {12.0f, 12.0f, 0.0f});
+    drone.layout = "Oskarn_Boss";
+    Add(drone);
     Add(Receiver("DefeatTarget", {-12.0f, 12.0f, 0.0f}));
     Add(Receiver("EndNotify", {-12.0f, 14.0f, 0.0f}));
     AddPlain("Shield", {0.0f, 12.0f, 0.0f}, Oskarn_C_Obj_Shield);

@@ -15,6 +15,8 @@
 #include "GameScripts/AIvars.h"
 #include "GameScripts/Director/ActorDirector.h"
 #include "GameScripts/Enemies/Oskarn.h"
+#include "GameScripts/Enemies/OskarnBossLayout.h"
+#include "Platform/Kernel/VirtualMemory.h"
 #include "GameScripts/GameFlow/VCR_ManagerLayout.h"
 #include "Interim/StandIns.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
@@ -244,14 +246,13 @@ TEST_F(OskarnSetup, EachSpawnedDroneFacesTheHeroKnowsItsMasterAndTheCountStopsAt
         EXPECT_NEAR(sight.x * want.y - sight.y * want.x, 0.0f, 1e-3f);
         EXPECT_GT(sight.x * want.x + sight.y * want.y, 0.0f);
     }
-    const auto masters = CallsOf("Oskarn_Boss_fn_SetMaster");
-    const auto indices = CallsOf("Oskarn_Boss_fn_SetSpawnIndex");
-    ASSERT_EQ(masters.size(), 4u);
-    ASSERT_EQ(indices.size(), 4u);
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(masters[i][0], Interim_StandInObject(drones[i]));
-        EXPECT_EQ(masters[i][1], Interim_StandInObject(oskarn));
-        EXPECT_EQ(indices[i][1], double(std::min(i, 3))) << "the index before it counts";
+        SCOPED_TRACE(i);
+        // The copies are no fixture objects: their words are read directly.
+        AI_Instance* ai = AI_pst_GetInstance(drones[i]);
+        ASSERT_NE(ai, nullptr);
+        EXPECT_EQ(aivars::Var<uint32_t>(ai, Oskarn_Boss_mo_Master), plat::ToEngineAddress(oskarn));
+        EXPECT_EQ(aivars::Var<int32_t>(ai, Oskarn_Boss_mi_SpawnIndex), std::min(i, 3)) << "the index before it counts";
     }
 }
 
@@ -263,7 +264,7 @@ TEST_F(OskarnSetup, AFailedCopyLeavesNoDroneButStillCounts) {
     EXPECT_EQ(GetReference(oskarn, "mo_Drone"), 0u);
     EXPECT_EQ(GetInt(oskarn, "mi_DronesSpawned"), 1);
     EXPECT_EQ(GetInt(oskarn, "mb_DroneKilled"), 1) << "no drone, no new fight";
-    EXPECT_TRUE(CallsOf("Oskarn_Boss_fn_SetMaster").empty());
+    EXPECT_EQ(aivars::Var<uint32_t>(AI_pst_GetInstance(drone_template), Oskarn_Boss_mo_Master), 0u) << "the template is not a drone of his";
 }
 
 TEST_F(OskarnSetup, EnablingShowsAndCountsHimDisablingTakesHimOut) {

@@ -29,14 +29,12 @@
 namespace herofight {
 
 // Models of the tests' own under keys the director's dispatch knows, so that
-// it forwards to them: actor A's (the boss's key) answers interactions and
-// blows through recording stand-ins and keeps its status word at 0x58;
-// actor B's (the enemy's second key) has the enemy's variables, its
+// it forwards to them: actor A is a boss drone (the drone's own variables
+// and handlers, its status word at 0x58); actor B's (the enemy's second key) has the enemy's variables, its
 // engagement at 0x880 and its side in mi_Team; actor C's (the birds' key)
 // is engaged elsewhere (3) and on no side.
-inline const AI_tdst_LayoutVar kFoeVars[] = {{"mi_Status", 0x58, AI_LayoutType::Int}};
 inline const AI_tdst_LayoutVar kBirdVars[] = {{"mf_Life", 76, AI_LayoutType::Float}};
-inline const AI_tdst_ModelLayout kFoe = {"FoeProbe", 0x7000046au, 0x5c, kFoeVars};
+inline AI_tdst_ModelLayout g_foe = {"FoeProbe", 0x7000046au, 0, {}};
 inline const AI_tdst_ModelLayout kBird = {"BirdProbe", 0x33000908u, 80, kBirdVars};
 inline AI_tdst_ModelLayout g_brain_foe = {"BrainFoe", 0x0800146eu, 0, {}};
 
@@ -48,8 +46,12 @@ protected:
         ASSERT_NE(brain, nullptr);
         g_brain_foe.ul_BufferSize = brain->ul_BufferSize;
         g_brain_foe.vars = brain->vars;
+        const AI_tdst_ModelLayout* drone = AI_pst_FindModelLayout("Oskarn_Boss");
+        ASSERT_NE(drone, nullptr);
+        g_foe.ul_BufferSize = drone->ul_BufferSize;
+        g_foe.vars = drone->vars;
         for (const AI_tdst_ModelLayout* const* l = AI_gppst_TestModelLayouts; l && *l; ++l) layouts_.push_back(*l);
-        layouts_.insert(layouts_.end(), {&kFoe, &kBird, &g_brain_foe, nullptr});
+        layouts_.insert(layouts_.end(), {&g_foe, &kBird, &g_brain_foe, nullptr});
         AI_gppst_TestModelLayouts = layouts_.data();
         HeroTest::SetUp();
     }

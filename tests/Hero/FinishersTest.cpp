@@ -1,6 +1,7 @@
 // The walling attack (the vault over an enemy) and the finishing strike on
 // the fight fixture, each on the hero's track 2.
 
+#include <string>
 #include <vector>
 
 #include "GameScripts/Hero/TarvoFinishers.h"
@@ -11,8 +12,28 @@
 
 namespace {
 
+std::vector<std::string> g_reports;
+void WatchReports(const char* text) { g_reports.emplace_back(text); }
+constexpr const char* kUnsupported =
+    "Oskarn_Boss : library_External_Call : fni_Action_ActionInterraction(...) : Unsupported interraction type";
+
 class Finishers : public herofight::FightTest {
 protected:
+    void SetUp() override {
+        FightTest::SetUp();
+        AI_gpfn_DiagErrorWatch = WatchReports;
+        g_reports.clear();
+    }
+    void TearDown() override {
+        AI_gpfn_DiagErrorWatch = nullptr;
+        FightTest::TearDown();
+    }
+    // Forgets the interactions handed to actor A so far.
+    void Forget() {
+        Interim_StandInReset();
+        g_reports.clear();
+        SetInt(actor_a, "mi_PlayerAttackClass", 0);
+    }
     void Load() {
         ASSERT_NO_FATAL_FAILURE(LoadFight({Tarvo_C_Key_trk_VaultOverEnemy, Tarvo_C_Key_trk_FinishingStrike,
                                            Tarvo_C_Key_trk_FightStance}));
@@ -27,18 +48,24 @@ protected:
         ASSERT_NE(l0, nullptr);
         l0->uw_Flags &= ~ANI_C_LayerEnded;
     }
-    // The kinds of the interactions the director handed actor A's model, in order.
+    // The kinds of the interactions the director handed actor A, a drone:
+    // the codes it keeps as an attack class, and those it reports as
+    // unsupported (the code, the drone, the text).
     std::vector<int> Interactions() {
         std::vector<int> kinds;
-        for (const auto& call : CallsOf("library_External_Call")) {
-            EXPECT_EQ(call[0], Address(actor_a));
-            kinds.push_back(int(call[1]));
+        for (size_t i = 0; i + 2 < g_reports.size(); ++i) {
+            if (g_reports[i + 2] != kUnsupported) continue;
+            EXPECT_EQ(g_reports[i + 1], std::to_string(plat::ToEngineAddress(actor_a)));
+            kinds.push_back(std::stoi(g_reports[i]));
         }
+        static const int kCodeOfClass[] = {0, 0, 2, 9, 7, 1};
+        const int32_t cls = GetInt(actor_a, "mi_PlayerAttackClass");
+        if (cls >= 2 && cls <= 5) kinds.push_back(kCodeOfClass[cls]);
         return kinds;
     }
     // The strike on actor A in front of him, played to the hold (1144).
     void Struck() {
-        Interim_StandInReset();
+        Forget();
         Place(hero, {0.0f, 0.0f, 0.0f});
         Face({0.0f, 1.0f, 0.0f});
         Place(actor_a, {0.0f, 1.0f, 0.0f});
@@ -63,7 +90,7 @@ TEST_F(Finishers, TheWallingAttackPlaysRowsOneToThreeOfItsQuarter) {
     } const cases[] = {{1, {488, 492, 496}}, {3, {490, 494, 498}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.quarter);
-        Interim_StandInReset();
+        Forget();
         // Lifted off the ground and moving into the wall at x = 5.
         Place(hero, {4.3f, 0.0f, 1.0f});
         Face({1.0f, 0.0f, 0.0f});
@@ -124,14 +151,14 @@ TEST_F(Finishers, AHoldKeptToTheEndEarnsAPowerUnit) {
     ASSERT_NO_FATAL_FAILURE(Struck());
     EXPECT_EQ(Interactions(), std::vector<int>{3});
     EXPECT_FLOAT_EQ(V<float>(Tarvo_mf_StrikeTime), Now()) << "stamped at the strike";
-    Interim_StandInReset();
+    Forget();
     // The report 0.3 s after the strike comes once.
     const float start = Now();
     while (Now() - start < 0.5f) RunFrames(1);
     EXPECT_EQ(Interactions(), std::vector<int>{12});
     EXPECT_EQ(V<float>(Tarvo_mf_StrikeTime), -1.0f);
     EXPECT_EQ(V<int32_t>(Tarvo_mi_ActionId), 1144);
-    Interim_StandInReset();
+    Forget();
     EndLayer();
     RunFrames(1);
     EXPECT_EQ(Interactions(), std::vector<int>{11});
@@ -155,7 +182,7 @@ TEST_F(Finishers, ATargetThatGetsAwayBreaksTheHold) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_NO_FATAL_FAILURE(Struck());
-        Interim_StandInReset();
+        Forget();
         Place(actor_a, c.to);
         RunFrames(1);
         if (c.breaks) {

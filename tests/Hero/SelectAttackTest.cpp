@@ -123,17 +123,18 @@ struct DirectionalCase {
     MATH_tdst_Vector at;
     float stick;  // the stick's angle toward the actor (see StickToward)
     int32_t status;
-    int32_t interaction;  // the kind it accepts, 0 none
     int32_t action, move_after;
     float turn;
     bool interaction_track;
 };
 const DirectionalCase kDirectional[] = {
-    {"kind 1, status 1, front at 2", 2, 1101, {0.0f, 2.0f, 0.0f}, 0.0f, 1, 0, 546, 1136, 0.0f, false},
-    {"kind 1, status 1, positive side at 5", 2, 1101, {-5.0f, 0.0f, 0.0f}, -kPi / 2, 1, 0, 549, 1136, -kPi / 2, false},
-    {"kind 1, back at 3", 2, 1101, {0.0f, -3.0f, 0.0f}, kPi, 0, 0, 539, 1136, kPi, false},
-    {"kind 3, interaction 4, negative side at 3", 3, 1101, {3.0f, 0.0f, 0.0f}, kPi / 2, 2, 4, 614, 1143, 0.0f, true},
-    {"kind 5 (crouching), front", 2, 1804, {0.0f, 2.0f, 0.0f}, 0.0f, 0, 0, 551, 1136, kPi, false},
+    {"kind 1, status 1, front at 2", 2, 1101, {0.0f, 2.0f, 0.0f}, 0.0f, 1, 546, 1136, 0.0f, false},
+    {"kind 1, status 1, positive side at 5", 2, 1101, {-5.0f, 0.0f, 0.0f}, -kPi / 2, 1, 549, 1136, -kPi / 2, false},
+    {"kind 1, back at 3", 2, 1101, {0.0f, -3.0f, 0.0f}, kPi, 0, 539, 1136, kPi, false},
+    // A drone refuses the retrieve request: no finishing strike.
+    {"kind 3, request refused, negative side at 3", 3, 1101, {3.0f, 0.0f, 0.0f}, kPi / 2, 2, 576, 1136, kPi / 2,
+     false},
+    {"kind 5 (crouching), front", 2, 1804, {0.0f, 2.0f, 0.0f}, 0.0f, 0, 551, 1136, kPi, false},
 };
 
 void SelectAttack::Directional(const DirectionalCase& c) {
@@ -145,8 +146,7 @@ void SelectAttack::Directional(const DirectionalCase& c) {
     V<int32_t>(Tarvo_mi_MoveId) = c.move;
     V<float>(Tarvo_mf_AttackTurnAngle) = 7.0f;
     // The director reads A's status word and hands it the interaction.
-    SetInt(actor_a, "mi_Status", c.status);
-    Answer("library_External_Call", {c.interaction == 4 ? 1.0 : 0.0});
+    SetInt(actor_a, "mi_ActionKind", c.status);
     AI_EvalFunc_ACTActionSet_C(hero, 1);
     EXPECT_EQ(Press(c.button, 1.0f, StickToward(c.at, c.stick)), 1);
     EXPECT_EQ(Action(), c.action);
@@ -163,7 +163,7 @@ void SelectAttack::Directional(const DirectionalCase& c) {
 TEST_F(SelectAttack, DirectionalKind1Status1Front) { Directional(kDirectional[0]); }
 TEST_F(SelectAttack, DirectionalKind1Status1PositiveSide) { Directional(kDirectional[1]); }
 TEST_F(SelectAttack, DirectionalKind1Back) { Directional(kDirectional[2]); }
-TEST_F(SelectAttack, DirectionalKind3InteractionNegativeSide) { Directional(kDirectional[3]); }
+TEST_F(SelectAttack, DirectionalKind3RefusedNegativeSide) { Directional(kDirectional[3]); }
 TEST_F(SelectAttack, DirectionalKind5Front) { Directional(kDirectional[4]); }
 
 TEST_F(SelectAttack, TheCurrentTargetIsNeverTheDirectionalAttacksChoice) {
@@ -171,7 +171,7 @@ TEST_F(SelectAttack, TheCurrentTargetIsNeverTheDirectionalAttacksChoice) {
     Place(actor_a, {0.0f, 2.0f, 0.0f});
     ListActors({actor_a});
     V<uint32_t>(Tarvo_mo_TargetActor) = plat::ToEngineAddress(actor_a);
-    SetInt(actor_a, "mi_Status", 1);
+    SetInt(actor_a, "mi_ActionKind", 1);
     V<int32_t>(Tarvo_mi_MoveId) = 1101;
     EXPECT_EQ(Press(2, 1.0f, 0.0f), 1);
     // The combo against the target instead: status 1 at 2 gives 604.

@@ -1,9 +1,11 @@
 // The hero's weapon strikes on the fight fixture: his slot-0 hit zone is on
 // his own object, and actors with a body zone (ZDE 2) stand in its reach;
-// the director hands each blow to their model (of the boss's key), whose
-// stand-in answers it.
+// the director hands each blow to their model: the first struck actor's
+// model has no handler of its own and reads the blow from its box, the
+// second is a boss drone, whose answer decides his recoil.
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "GameScripts/AIattackmessage.h"
@@ -11,6 +13,7 @@
 #include "GameScripts/Hero/TarvoStrikes.h"
 #include "Hero/FightFixture.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
 #include "Libraries/ENGine/Sources/MoDiFier/ACTaction.h"
 #include "Libraries/ENGine/Sources/COLlision/COLreport.h"
 #include "Libraries/ENGine/Sources/COLlision/COLstruct.h"
@@ -22,8 +25,22 @@ namespace {
 
 constexpr uint32_t kActorZones = 0x0B1700A1u, kActorZoneDef = 0x0B1700A0u;
 
+const AI_tdst_LayoutVar kBoxVars[] = {{"mi_Word", 0, AI_LayoutType::Int}};
+const AI_tdst_ModelLayout kBox = {"BoxProbe", 0x3300116du, 4, kBoxVars};
+const AI_tdst_ModelLayout* const kStrikeLayouts[] = {&kBox, nullptr};
+
 class Strikes : public herofight::FightTest {
 protected:
+    void SetUp() override {
+        AI_gppst_TestModelLayouts = kStrikeLayouts;
+        FightTest::SetUp();
+    }
+    // The blows actor `o`'s box holds.
+    static std::vector<AI_Message> Blows(OBJ_tdst_GameObject* o) {
+        std::vector<AI_Message> out;
+        for (int32_t i = 0; i < AI_EvalFunc_MSGCount_C(o); ++i) out.push_back(*AI_EvalFunc_MSGGet_C(o, i));
+        return out;
+    }
     void Load() {
         // Three zones; ZDE 2 is the body a blade meets.
         AddManifest("[zonedef " + Hex(kActorZoneDef) + "]\nzone = sphere 0 0 0.5 0.2\nzone = sphere 0 0 0.5 0.2\n"
@@ -47,11 +64,12 @@ zones = 0x0B1700B1
 )");
         uint32_t zones = kActorZones;
         for (const char* name : {"Blade", "Struck 1", "Struck 2"}) {
+            const bool boxed = std::string(name) == "Struck 1";
             // A zone set of its own for each (sets are not shared).
             AddManifest("[zoneset " + Hex(++zones) + "]\ndefinition = " + Hex(kActorZoneDef) + "\n");
             scriptmodel::ModelObject a;
             a.name = name;
-            a.layout = "FoeProbe";
+            a.layout = boxed ? "BoxProbe" : "FoeProbe";
             a.body = true;
             a.zones = zones;
             a.fields = "identity+ = ZDE\n";
@@ -108,41 +126,45 @@ TEST_F(Strikes, ASwordStrikeCarriesItsSideWeaponAndItem) {
     V<int32_t>(Tarvo_mi_AttackSide) = 1;
     Swing(523, 0xA5);
     Strike();
-    const auto calls = CallsOf("Oskarn_Boss_fn_iReactToAttack");
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0][0], Address(objects[0]));
-    EXPECT_EQ(calls[0][1], Address(hero));
-    EXPECT_EQ(int32_t(calls[0][2]), 0x00105514);
-    EXPECT_EQ(int32_t(calls[0][3]), 33);
-    EXPECT_EQ(calls[0][4], 50.0);
-    EXPECT_EQ(calls[0][5], 1.0);
+    const std::vector<AI_Message> blows = Blows(objects[0]);
+    ASSERT_EQ(blows.size(), 1u);
+    EXPECT_EQ(blows[0].pst_Sender.address(), plat::ToEngineAddress(hero));
+    EXPECT_EQ(blows[0].i_Id, 0x00105514);
+    EXPECT_EQ(blows[0].i_Param, 33);
+    EXPECT_EQ(blows[0].f_Value1, 50.0f);
+    EXPECT_EQ(blows[0].i_Type, 1);
     EXPECT_EQ(V<int32_t>(Tarvo_mi_HitCount), 1);
     EXPECT_EQ(E<uint32_t>(Tarvo_ao_HitObjects_Data, 0), plat::ToEngineAddress(objects[0]));
     // The same actor in the next frames of the attack is not hit again.
     RunFrames(1);
     Strike();
-    EXPECT_EQ(CallsOf("Oskarn_Boss_fn_iReactToAttack").size(), 1u);
+    EXPECT_EQ(Blows(objects[0]).size(), 1u);
 }
 
 TEST_F(Strikes, TheAnswerDecidesTheRecoil) {
     ASSERT_NO_FATAL_FAILURE(Load());
-    Place(objects[0], {0.0f, 0.4f, 0.0f});
+    OBJ_tdst_GameObject* drone = objects[1];
+    Place(objects[0], {0.0f, -20.0f, 0.0f});
+    Place(drone, {0.0f, 0.4f, 0.0f});
     RunFrames(1);
+    // The drone's answer: 4 with a parry armed, 2 while it attacks, 1 for a hurt.
     struct Case {
-        int32_t answer;
+        const char* what;
+        int32_t parry, status;
         int32_t armed, move, action;
         float press_time;
     };
     const Case cases[] = {
-        {4, 1, 1139, 593, -1.0f},   // countered: he is thrown back into the stance
-        {2, 0, 1139, 593, 5.0f},
-        {3, 0, 1101, 523, 5.0f},    // sparks but no recoil
-        {1, 0, 1101, 523, 5.0f},
+        {"countered: he is thrown back into the stance", 1, 0, 1, 1139, 593, -1.0f},
+        {"a blow on an attacking drone", 0, 512, 0, 1139, 593, 5.0f},
+        {"a hurt", 0, 0, 0, 1101, 523, 5.0f},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.answer);
-        Interim_StandInReset();
-        Answer("Oskarn_Boss_fn_iReactToAttack", {double(c.answer)});
+        SCOPED_TRACE(c.what);
+        SetInt(drone, "mb_ParryNext", c.parry);
+        SetInt(drone, "mi_ActionKind", c.status);
+        SetInt(drone, "mi_ReactionsInWindow", 0);
+        SetInt(drone, "mi_HitPoints", 1000);
         V<int32_t>(Tarvo_mi_HitCount) = 0;
         V<int32_t>(Tarvo_mi_BehaviourState) = 10;
         V<int32_t>(Tarvo_mi_MoveId) = 1101;
@@ -150,12 +172,15 @@ TEST_F(Strikes, TheAnswerDecidesTheRecoil) {
         V<float>(Tarvo_mf_BlockAttackPressTime) = 5.0f;
         Swing(523, 0xA5);
         Strike();
-        ASSERT_EQ(CallsOf("Oskarn_Boss_fn_iReactToAttack").size(), 1u);
+        if (c.action == 523)
+            EXPECT_LT(GetInt(drone, "mi_HitPoints"), 1000) << "the drone took the blow";
+        else
+            EXPECT_EQ(GetInt(drone, "mi_HitPoints"), 1000);
         EXPECT_EQ(V<int32_t>(Tarvo_mb_BlockAttackArmed), c.armed);
         EXPECT_EQ(V<float>(Tarvo_mf_BlockAttackPressTime), c.press_time);
         EXPECT_EQ(V<int32_t>(Tarvo_mi_MoveId), c.move);
         EXPECT_EQ(Action(), c.action);
-        const bool thrown = c.answer == 4 || c.answer == 2;
+        const bool thrown = c.action == 593;
         EXPECT_EQ(E<int32_t>(Tarvo_ab_WeaponActive_Data, 0), thrown ? 0 : 1);
         EXPECT_EQ(V<int32_t>(Tarvo_mi_HitCount), thrown ? 0 : 1) << "a thrown-back swing empties its list";
     }
@@ -179,7 +204,7 @@ TEST_F(Strikes, OnlyObjectsInFrontWithABodyZoneAreStruck) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Interim_StandInReset();
+        AI_EvalFunc_MSGBoxEmpty_C(objects[0]);
         Place(objects[0], c.at);
         AI_EvalFunc_COLZDEValueSet_C(objects[0], 2, c.zone_value);
         RunFrames(1);
@@ -187,7 +212,7 @@ TEST_F(Strikes, OnlyObjectsInFrontWithABodyZoneAreStruck) {
         V<int32_t>(Tarvo_mi_BehaviourState) = c.state;
         Swing(523, 0xA5);
         Strike();
-        EXPECT_EQ(CallsOf("Oskarn_Boss_fn_iReactToAttack").size(), c.hits);
+        EXPECT_EQ(Blows(objects[0]).size(), c.hits);
     }
 }
 

@@ -34,7 +34,10 @@ protected:
         V<float>(Tarvo_mf_StickAngle) = 0.0f;
         V<float>(Tarvo_mf_MoveClassTime) = -5.0f;
         // The director reads actor A's status word.
-        SetInt(actor_a, "mi_Status", status);
+        SetInt(actor_a, "mi_ActionKind", status);
+        // Actor A is a drone with points to spare: a blow shows in them.
+        SetInt(actor_a, "mi_HitPoints", 1000);
+        SetInt(actor_a, "mi_Behaviour", 13);
     }
     int32_t Strike() {
         int32_t result = -1;
@@ -51,14 +54,14 @@ TEST_F(TimeStrike, TheStrikeTakesANearTargetAndLandsBesideIt) {
         const char* what;
         float distance;
         int32_t status;
-        int32_t result, id, param, action;
+        int32_t result, param, action;
         bool keeps_target;
     } const cases[] = {
-        {"1.9 away", 1.9f, 0, 1, 0x5614, 3, 531, true},
-        {"2.1 away: out of reach at rest", 2.1f, 0, 0, 0, 0, 0, true},
-        {"stunned (0x100)", 1.9f, 0x100, 1, 0x5714, 4, 532, false},
-        {"status 0x40 refuses", 1.9f, 0x40, 0, 0, 0, 0, true},
-        {"status 0x80 refuses", 1.9f, 0x80, 0, 0, 0, 0, true},
+        {"1.9 away", 1.9f, 0, 1, 3, 531, true},
+        {"2.1 away: out of reach at rest", 2.1f, 0, 0, 0, 0, true},
+        {"stunned (0x100)", 1.9f, 0x100, 1, 4, 532, false},
+        {"status 0x40 refuses", 1.9f, 0x40, 0, 0, 0, true},
+        {"status 0x80 refuses", 1.9f, 0x80, 0, 0, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -66,23 +69,21 @@ TEST_F(TimeStrike, TheStrikeTakesANearTargetAndLandsBesideIt) {
         AI_EvalFunc_GFXIntParamSet_C(hero, effect, 26100, 1);
         AI_EvalFunc_ACTActionSet_C(hero, 528);
         EXPECT_EQ(Strike(), c.result);
-        const auto calls = CallsOf("Oskarn_Boss_fn_iReactToAttack");
         const MATH_tdst_Vector p = Pos(hero);
         if (c.result) {
             // Beside the target on his side of it, 0.2 above the ground.
             EXPECT_NEAR(p.y, c.distance - 1.25f, 1e-3);
             EXPECT_NEAR(p.z, 0.2f, 1e-3);
             EXPECT_NEAR(SightOf(hero).y, 1.0f, 1e-3) << "facing the target";
-            ASSERT_EQ(calls.size(), 1u);
-            EXPECT_EQ(calls[0][0], Address(actor_a));
-            EXPECT_EQ(int32_t(calls[0][2]), c.id);
-            EXPECT_EQ(calls[0][4], 20.0);
+            // The drone took a melee blow of 20.
+            EXPECT_EQ(GetInt(actor_a, "mi_HitPoints"), 980);
+            EXPECT_EQ(GetInt(actor_a, "mi_Behaviour"), 9);
             EXPECT_EQ(EffectParam(), c.param);
             EXPECT_EQ(Action(), c.action);
             EXPECT_EQ(V<float>(Tarvo_mf_MoveClassTime), Now());
             EXPECT_FLOAT_EQ(V<float>(Tarvo_mf_TimeFxNoise), 1.0f);
         } else {
-            EXPECT_TRUE(calls.empty());
+            EXPECT_EQ(GetInt(actor_a, "mi_HitPoints"), 1000) << "not struck";
             EXPECT_NEAR(p.y, 0.0f, 1e-6) << "not moved";
             EXPECT_EQ(V<float>(Tarvo_mf_MoveClassTime), -5.0f) << "the wait is not restarted";
             EXPECT_EQ(Action(), 528);
@@ -99,7 +100,7 @@ TEST_F(TimeStrike, NoGroundBesideTheTargetRefusesWithoutMoving) {
     EXPECT_EQ(Strike(), 0);
     EXPECT_NEAR(Pos(hero).z, 1.1f, 1e-6);
     EXPECT_NEAR(Pos(hero).y, 0.0f, 1e-6);
-    EXPECT_TRUE(CallsOf("Oskarn_Boss_fn_iReactToAttack").empty());
+    EXPECT_EQ(GetInt(actor_a, "mi_HitPoints"), 1000) << "not struck";
     // 0.9 above the ground the ray still meets it.
     Arrange({0.0f, 0.0f, 0.9f}, {0.0f, 1.5f, 0.9f}, 0);
     EXPECT_EQ(Strike(), 1);

@@ -75,6 +75,7 @@ TEST_F(WallAttack, TheVaultTakesTheBestActorUnlessEngagedElsewhere) {
         Place(actor, {0.0f, c.distance, 1.0f});
         Best(c.distance > 0.0f ? actor : nullptr);
         OnTheWall(true);
+        SetInt(actor_a, "mi_PlayerAttackClass", 0);
         RunFrames(1);
         EXPECT_EQ(V<int32_t>(Tarvo_mi_MoveId), 2203);
         EXPECT_EQ(Action(), 521);
@@ -82,13 +83,9 @@ TEST_F(WallAttack, TheVaultTakesTheBestActorUnlessEngagedElsewhere) {
         const bool target = c.distance > 0.0f && !c.engaged;
         EXPECT_EQ(V<uint32_t>(Tarvo_mo_TargetActor), target ? plat::ToEngineAddress(actor) : 0u);
         EXPECT_NEAR(V<float>(Tarvo_mf_WallAttackRise), target ? 1.5f : 0.0f, 1e-4);
-        // The walling-attack interaction (9) reaches A's model.
-        const auto asked = CallsOf("library_External_Call");
-        ASSERT_EQ(asked.size(), target ? 1u : 0u);
-        if (target) {
-            EXPECT_EQ(asked[0][0], Address(actor_a));
-            EXPECT_EQ(asked[0][1], 9.0);
-        }
+        // The walling-attack interaction (9) reaches A, a drone, which keeps
+        // it as an attack of class 3.
+        EXPECT_EQ(GetInt(actor_a, "mi_PlayerAttackClass"), target ? 3 : 0);
         EXPECT_TRUE(CallsOf("DrellBird_fn_iActionInteraction").empty());
         Place(actor, {0.0f, c.engaged ? -30.0f : 2.0f, 0.0f});
     }

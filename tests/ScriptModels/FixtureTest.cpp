@@ -315,7 +315,7 @@ TEST(StandIns, CallsAreRecordedInOrderAndAnswersFallBackToNothingDone) {
     Probe_fn_Start(nullptr, &started, 0.0f, 2, 3);
     EXPECT_EQ(started, 1);
     int32_t added = 5;
-    library_External_Call(nullptr, &added, 1);
+    Oskarn_Combat_Manager_fn_iGetDroneCount(nullptr, &added);
     EXPECT_EQ(added, 0);
     int32_t status = 9;
     EnemyBrain_fn_bIsLinkWaiting(nullptr, &status);
@@ -325,8 +325,8 @@ TEST(StandIns, CallsAreRecordedInOrderAndAnswersFallBackToNothingDone) {
     EXPECT_EQ(calls[0].name, "Probe_fn_Start");
     EXPECT_EQ(calls[0].args, (std::vector<double>{0, 0.5, 1, 0}));
     EXPECT_EQ(calls[1].args, (std::vector<double>{0, 0, 2, 3}));
-    EXPECT_EQ(calls[2].name, "library_External_Call");
-    EXPECT_EQ(calls[2].args, (std::vector<double>{0, 1}));
+    EXPECT_EQ(calls[2].name, "Oskarn_Combat_Manager_fn_iGetDroneCount");
+    EXPECT_EQ(calls[2].args, (std::vector<double>{0}));
     EXPECT_EQ(Interim_StandInCallsOf("EnemyBrain_fn_bIsLinkWaiting").size(), 1u);
     // Answers by index, with the caller's fallback past what was set.
     Interim_StandInSetAnswer("Some_fn_Query", {3, 2.5});

@@ -12,6 +12,7 @@
 #include "GameScripts/Companion/NALmodel.h"
 #include "GameScripts/Enemies/EnemyBrainHurt.h"
 #include "GameScripts/Enemies/EnemyBrainInteractions.h"
+#include "GameScripts/Enemies/OskarnBoss.h"
 #include "Libraries/AIinterp/Sources/AIstruct.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"

@@ -12,6 +12,8 @@
 #include "GameScripts/Enemies/ActorManager.h"
 #include "GameScripts/Enemies/Oskarn.h"
 #include "GameScripts/Enemies/OskarnAccess.h"
+#include "GameScripts/Enemies/OskarnBoss.h"
+#include "Platform/Kernel/VirtualMemory.h"
 #include "GameScripts/GameFlow/VCR_Manager.h"
 #include "GameScripts/Hero/TarvoState.h"
 #include "Interim/EnemyHooks.h"
@@ -273,7 +275,7 @@ void Oskarn_fn_SpawnDrone(OBJ_tdst_GameObject* oskarn, OBJ_tdst_GameObject* poin
             const MATH_tdst_Vector up{0.0f, 0.0f, 1.0f};
             AI_EvalFunc_OBJBankingSightSet_C(drone, &up, &sight);
         }
-        Oskarn_Boss_fn_SetMaster(drone, oskarn);
+        Oskarn_Boss_fn_SetMaster(drone, plat::ToEngineAddress(oskarn));
         Oskarn_Boss_fn_SetSpawnIndex(drone, index);
         Int(Oskarn_mb_DroneKilled) = 0;
         MATH_tdst_Vector origin = Position(drone);

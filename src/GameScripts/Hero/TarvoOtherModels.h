@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "GameScripts/Enemies/OskarnBossLayout.h"
 #include "Libraries/Sdk/Sources/MATHs/MATHvector.h"
 
 struct OBJ_tdst_GameObject;
@@ -22,8 +23,6 @@ constexpr int32_t Oskarn_Combat_Manager_mav_DronePositions_Data = 228;
 constexpr int32_t Oskarn_Combat_Manager_mi_DroneCount = 288;
 constexpr uint32_t Oskarn_Combat_Manager_C_BlockSize = 292;
 constexpr int32_t Oskarn_Combat_Manager_C_MaxDrones = 5;
-// The drone's flag: the player targets it.
-constexpr int32_t Oskarn_Boss_mb_IsPlayerTarget = 108;
 // An attack anchor's variables.
 constexpr int32_t AttackAnchor_mv_AttackOffset = 180;
 constexpr int32_t AttackAnchor_mao_AttackSlots = 196;  // object[4]: claims, 0 free
