@@ -129,6 +129,7 @@
 #include "GameScripts/LevelContent/IO_ImpactSound.h"
 #include "GameScripts/LevelContent/SmallAnimatedObjects.h"
 #include "GameScripts/LevelContent/SectorRecordSwitch.h"
+#include "GameScripts/LevelContent/CyclicSystem.h"
 
 namespace {
 
@@ -746,6 +747,30 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {SectorRecordSwitch_C_Key_trk_Init, SectorRecordSwitch_trk_Init},
     {SectorRecordSwitch_C_Key_trk_Messages, SectorRecordSwitch_trk_Messages},
     {SectorRecordSwitch_C_Key_trk_Remove, SectorRecordSwitch_trk_Remove},
+    // CyclicSystem, entries 937-942, and StagedReveal, entries 933-936.
+    {CyclicSystem_C_Key_trk_RewindProbe, CyclicSystem_trk_RewindProbe},
+    {CyclicSystem_C_Key_trk_Messages, CyclicSystem_trk_Messages},
+    {CyclicSystem_C_Key_trk_Init, CyclicSystem_trk_Init},
+    {CyclicSystem_C_Key_trk_Cycle, CyclicSystem_trk_Cycle},
+    {CyclicSystem_C_Key_trk_Save, CyclicSystem_trk_Save},
+    {CyclicSystem_C_Key_trk_RewindStep, CyclicSystem_trk_RewindStep},
+    {StagedReveal_C_Key_trk_Messages, StagedReveal_trk_Messages},
+    {StagedReveal_C_Key_trk_Init, StagedReveal_trk_Init},
+    {StagedReveal_C_Key_trk_Reveal, StagedReveal_trk_Reveal},
+    {StagedReveal_C_Key_trk_Save, StagedReveal_trk_Save},
+    // OneShotAnimator, entries 914-918; PairedActionCycler, entries 900-903
+    // (901 the shared message-box body); LayerFader, entries 893-894.
+    {OneShotAnimator_C_Key_trk_Messages, OneShotAnimator_trk_Messages},
+    {OneShotAnimator_C_Key_trk_Init, OneShotAnimator_trk_Init},
+    {OneShotAnimator_C_Key_trk_GridMark, OneShotAnimator_trk_GridMark},
+    {OneShotAnimator_C_Key_trk_Play, OneShotAnimator_trk_Play},
+    {OneShotAnimator_C_Key_trk_Save, OneShotAnimator_trk_Save},
+    {PairedActionCycler_C_Key_trk_Messages, PairedActionCycler_trk_Messages},
+    {PairedActionCycler_C_Key_EnableMessages, AI_trk_EnableMessages},
+    {PairedActionCycler_C_Key_trk_Init, PairedActionCycler_trk_Init},
+    {PairedActionCycler_C_Key_trk_Cycle, PairedActionCycler_trk_Cycle},
+    {LayerFader_C_Key_trk_Messages, LayerFader_trk_Messages},
+    {LayerFader_C_Key_trk_Init, LayerFader_trk_Init},
     {AI_C_NativeKeyEnd, AI_NativeCodeEnd},
 };
 

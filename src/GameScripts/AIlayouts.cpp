@@ -57,6 +57,7 @@
 #include "GameScripts/LevelContent/IO_ImpactSound.h"
 #include "GameScripts/LevelContent/SmallAnimatedObjects.h"
 #include "GameScripts/LevelContent/SectorRecordSwitch.h"
+#include "GameScripts/LevelContent/CyclicSystem.h"
 
 namespace {
 
@@ -137,6 +138,11 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &PositionCopier_gst_Layout,
     &HoverFollower_gst_Layout,
     &SectorRecordSwitch_gst_Layout,
+    &CyclicSystem_gst_Layout,
+    &StagedReveal_gst_Layout,
+    &OneShotAnimator_gst_Layout,
+    &PairedActionCycler_gst_Layout,
+    &LayerFader_gst_Layout,
     nullptr,
 };
 

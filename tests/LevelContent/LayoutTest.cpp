@@ -15,6 +15,7 @@
 #include "GameScripts/LevelContent/IO_ImpactSound.h"
 #include "GameScripts/LevelContent/SmallAnimatedObjects.h"
 #include "GameScripts/LevelContent/SectorRecordSwitch.h"
+#include "GameScripts/LevelContent/CyclicSystem.h"
 #include "GameScripts/LevelContent/IO_Destructible.h"
 #include "GameScripts/LevelContent/IO_Gate.h"
 #include "GameScripts/LevelContent/IO_HurtZone.h"
@@ -33,7 +34,8 @@ TEST(LevelLayouts, EachTableIsSoundAndListed) {
                                          &IO_Destructible_gst_Layout, &IO_DrivenTurner_gst_Layout,
                                          &IO_TiltPlatform_gst_Layout, &IO_ImpactSound_gst_Layout,
                                          &PositionCopier_gst_Layout, &HoverFollower_gst_Layout,
-                                         &SectorRecordSwitch_gst_Layout}) {
+                                         &SectorRecordSwitch_gst_Layout, &CyclicSystem_gst_Layout,
+                                         &StagedReveal_gst_Layout}) {
         SCOPED_TRACE(l->sz_Name);
         EXPECT_EQ(AI_LayoutFaults(*l), std::vector<std::string>{});
         EXPECT_EQ(AI_pst_FindModelLayout(l->sz_Name), l);
