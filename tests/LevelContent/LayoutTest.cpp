@@ -35,7 +35,8 @@ TEST(LevelLayouts, EachTableIsSoundAndListed) {
                                          &IO_TiltPlatform_gst_Layout, &IO_ImpactSound_gst_Layout,
                                          &PositionCopier_gst_Layout, &HoverFollower_gst_Layout,
                                          &SectorRecordSwitch_gst_Layout, &CyclicSystem_gst_Layout,
-                                         &StagedReveal_gst_Layout}) {
+                                         &StagedReveal_gst_Layout, &OneShotAnimator_gst_Layout,
+                                         &PairedActionCycler_gst_Layout, &LayerFader_gst_Layout}) {
         SCOPED_TRACE(l->sz_Name);
         EXPECT_EQ(AI_LayoutFaults(*l), std::vector<std::string>{});
         EXPECT_EQ(AI_pst_FindModelLayout(l->sz_Name), l);
