@@ -130,6 +130,7 @@
 #include "GameScripts/LevelContent/SmallAnimatedObjects.h"
 #include "GameScripts/LevelContent/SectorRecordSwitch.h"
 #include "GameScripts/LevelContent/CyclicSystem.h"
+#include "GameScripts/LevelContent/RisingLift.h"
 
 namespace {
 
@@ -771,6 +772,11 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {PairedActionCycler_C_Key_trk_Cycle, PairedActionCycler_trk_Cycle},
     {LayerFader_C_Key_trk_Messages, LayerFader_trk_Messages},
     {LayerFader_C_Key_trk_Init, LayerFader_trk_Init},
+    // RisingLift, entries 896-899.
+    {RisingLift_C_Key_trk_Messages, RisingLift_trk_Messages},
+    {RisingLift_C_Key_trk_Init, RisingLift_trk_Init},
+    {RisingLift_C_Key_trk_Run, RisingLift_trk_Run},
+    {RisingLift_C_Key_trk_RequestStop, RisingLift_trk_RequestStop},
     {AI_C_NativeKeyEnd, AI_NativeCodeEnd},
 };
 

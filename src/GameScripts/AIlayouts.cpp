@@ -58,6 +58,7 @@
 #include "GameScripts/LevelContent/SmallAnimatedObjects.h"
 #include "GameScripts/LevelContent/SectorRecordSwitch.h"
 #include "GameScripts/LevelContent/CyclicSystem.h"
+#include "GameScripts/LevelContent/RisingLift.h"
 
 namespace {
 
@@ -143,6 +144,7 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &OneShotAnimator_gst_Layout,
     &PairedActionCycler_gst_Layout,
     &LayerFader_gst_Layout,
+    &RisingLift_gst_Layout,
     nullptr,
 };
 
