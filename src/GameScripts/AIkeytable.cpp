@@ -131,6 +131,7 @@
 #include "GameScripts/LevelContent/SectorRecordSwitch.h"
 #include "GameScripts/LevelContent/CyclicSystem.h"
 #include "GameScripts/LevelContent/RisingLift.h"
+#include "GameScripts/LevelContent/BallisticVolley.h"
 
 namespace {
 
@@ -777,6 +778,11 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {RisingLift_C_Key_trk_Init, RisingLift_trk_Init},
     {RisingLift_C_Key_trk_Run, RisingLift_trk_Run},
     {RisingLift_C_Key_trk_RequestStop, RisingLift_trk_RequestStop},
+    // BallisticVolley, entries 926-929.
+    {BallisticVolley_C_Key_trk_Init, BallisticVolley_trk_Init},
+    {BallisticVolley_C_Key_trk_Remove, BallisticVolley_trk_Remove},
+    {BallisticVolley_C_Key_trk_Run, BallisticVolley_trk_Run},
+    {BallisticVolley_C_Key_trk_CreateCopies, BallisticVolley_trk_CreateCopies},
     {AI_C_NativeKeyEnd, AI_NativeCodeEnd},
 };
 

@@ -59,6 +59,7 @@
 #include "GameScripts/LevelContent/SectorRecordSwitch.h"
 #include "GameScripts/LevelContent/CyclicSystem.h"
 #include "GameScripts/LevelContent/RisingLift.h"
+#include "GameScripts/LevelContent/BallisticVolley.h"
 
 namespace {
 
@@ -145,6 +146,7 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &PairedActionCycler_gst_Layout,
     &LayerFader_gst_Layout,
     &RisingLift_gst_Layout,
+    &BallisticVolley_gst_Layout,
     nullptr,
 };
 
