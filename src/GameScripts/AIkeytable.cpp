@@ -132,6 +132,7 @@
 #include "GameScripts/LevelContent/CyclicSystem.h"
 #include "GameScripts/LevelContent/RisingLift.h"
 #include "GameScripts/LevelContent/BallisticVolley.h"
+#include "GameScripts/LevelContent/ProjectileThrower.h"
 
 namespace {
 
@@ -783,6 +784,15 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {BallisticVolley_C_Key_trk_Remove, BallisticVolley_trk_Remove},
     {BallisticVolley_C_Key_trk_Run, BallisticVolley_trk_Run},
     {BallisticVolley_C_Key_trk_CreateCopies, BallisticVolley_trk_CreateCopies},
+    // ProjectileThrower, entries 919-923, and LeverRelay, entries 924-925
+    // (920 and 925 the shared message-box body).
+    {ProjectileThrower_C_Key_trk_Messages, ProjectileThrower_trk_Messages},
+    {ProjectileThrower_C_Key_EnableMessages, AI_trk_EnableMessages},
+    {ProjectileThrower_C_Key_trk_Init, ProjectileThrower_trk_Init},
+    {ProjectileThrower_C_Key_trk_Remove, ProjectileThrower_trk_Remove},
+    {ProjectileThrower_C_Key_trk_Main, ProjectileThrower_trk_Main},
+    {LeverRelay_C_Key_trk_Messages, LeverRelay_trk_Messages},
+    {LeverRelay_C_Key_EnableMessages, AI_trk_EnableMessages},
     {AI_C_NativeKeyEnd, AI_NativeCodeEnd},
 };
 

@@ -60,6 +60,7 @@
 #include "GameScripts/LevelContent/CyclicSystem.h"
 #include "GameScripts/LevelContent/RisingLift.h"
 #include "GameScripts/LevelContent/BallisticVolley.h"
+#include "GameScripts/LevelContent/ProjectileThrower.h"
 
 namespace {
 
@@ -147,6 +148,8 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &LayerFader_gst_Layout,
     &RisingLift_gst_Layout,
     &BallisticVolley_gst_Layout,
+    &ProjectileThrower_gst_Layout,
+    &LeverRelay_gst_Layout,
     nullptr,
 };
 

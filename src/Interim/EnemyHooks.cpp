@@ -329,3 +329,12 @@ void DrellBird_fn_StartDescent(OBJ_tdst_GameObject* bird, int32_t flag) {
 void DrellBird_fn_ReleaseZoneSpawner(OBJ_tdst_GameObject* bird) {
     Interim_StandInRecord("DrellBird_fn_ReleaseZoneSpawner", {Interim_StandInObject(bird)});
 }
+
+void Projectile_fn_bIsIdle(OBJ_tdst_GameObject* copy, int32_t* out) {
+    Interim_StandInRecord("Projectile_fn_bIsIdle", {Interim_StandInObject(copy)});
+    *out = Interim_StandInAnswerIntFor("Projectile_fn_bIsIdle", copy, 0);
+}
+
+void Projectile_fn_Stop(OBJ_tdst_GameObject* copy) {
+    Interim_StandInRecord("Projectile_fn_Stop", {Interim_StandInObject(copy)});
+}

@@ -165,3 +165,8 @@ void DrellBird_fn_bWantsCombatMusic(OBJ_tdst_GameObject* bird, int32_t* out);
 void DrellBird_fn_StartDescent(OBJ_tdst_GameObject* bird, int32_t flag);
 // DrellBird->fn_ReleaseZoneSpawner: the bird's zone forgets its spawner.
 void DrellBird_fn_ReleaseZoneSpawner(OBJ_tdst_GameObject* bird);
+// ------------------------------------------------------------------ utility84b
+// Projectile->fn_bIsIdle: *out 1 when the copy has come to rest (answer per copy, 0 by default).
+void Projectile_fn_bIsIdle(OBJ_tdst_GameObject* copy, int32_t* out);
+// Projectile->fn_Stop: ends the copy's flight.
+void Projectile_fn_Stop(OBJ_tdst_GameObject* copy);

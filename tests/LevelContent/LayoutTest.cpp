@@ -18,6 +18,7 @@
 #include "GameScripts/LevelContent/CyclicSystem.h"
 #include "GameScripts/LevelContent/RisingLift.h"
 #include "GameScripts/LevelContent/BallisticVolley.h"
+#include "GameScripts/LevelContent/ProjectileThrower.h"
 #include "GameScripts/LevelContent/IO_Destructible.h"
 #include "GameScripts/LevelContent/IO_Gate.h"
 #include "GameScripts/LevelContent/IO_HurtZone.h"
@@ -39,7 +40,8 @@ TEST(LevelLayouts, EachTableIsSoundAndListed) {
                                          &SectorRecordSwitch_gst_Layout, &CyclicSystem_gst_Layout,
                                          &StagedReveal_gst_Layout, &OneShotAnimator_gst_Layout,
                                          &PairedActionCycler_gst_Layout, &LayerFader_gst_Layout,
-                                         &RisingLift_gst_Layout, &BallisticVolley_gst_Layout}) {
+                                         &RisingLift_gst_Layout, &BallisticVolley_gst_Layout,
+                                         &ProjectileThrower_gst_Layout, &LeverRelay_gst_Layout}) {
         SCOPED_TRACE(l->sz_Name);
         EXPECT_EQ(AI_LayoutFaults(*l), std::vector<std::string>{});
         EXPECT_EQ(AI_pst_FindModelLayout(l->sz_Name), l);
