@@ -133,6 +133,7 @@
 #include "GameScripts/LevelContent/RisingLift.h"
 #include "GameScripts/LevelContent/BallisticVolley.h"
 #include "GameScripts/LevelContent/ProjectileThrower.h"
+#include "GameScripts/LevelContent/ViewSpotPool.h"
 
 namespace {
 
@@ -793,6 +794,10 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {ProjectileThrower_C_Key_trk_Main, ProjectileThrower_trk_Main},
     {LeverRelay_C_Key_trk_Messages, LeverRelay_trk_Messages},
     {LeverRelay_C_Key_EnableMessages, AI_trk_EnableMessages},
+    // ViewSpotPool, entries 930-932.
+    {ViewSpotPool_C_Key_trk_Messages, ViewSpotPool_trk_Messages},
+    {ViewSpotPool_C_Key_trk_Init, ViewSpotPool_trk_Init},
+    {ViewSpotPool_C_Key_trk_Update, ViewSpotPool_trk_Update},
     {AI_C_NativeKeyEnd, AI_NativeCodeEnd},
 };
 

@@ -61,6 +61,7 @@
 #include "GameScripts/LevelContent/RisingLift.h"
 #include "GameScripts/LevelContent/BallisticVolley.h"
 #include "GameScripts/LevelContent/ProjectileThrower.h"
+#include "GameScripts/LevelContent/ViewSpotPool.h"
 
 namespace {
 
@@ -150,6 +151,7 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &BallisticVolley_gst_Layout,
     &ProjectileThrower_gst_Layout,
     &LeverRelay_gst_Layout,
+    &ViewSpotPool_gst_Layout,
     nullptr,
 };
 

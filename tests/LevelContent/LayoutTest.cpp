@@ -19,6 +19,7 @@
 #include "GameScripts/LevelContent/RisingLift.h"
 #include "GameScripts/LevelContent/BallisticVolley.h"
 #include "GameScripts/LevelContent/ProjectileThrower.h"
+#include "GameScripts/LevelContent/ViewSpotPool.h"
 #include "GameScripts/LevelContent/IO_Destructible.h"
 #include "GameScripts/LevelContent/IO_Gate.h"
 #include "GameScripts/LevelContent/IO_HurtZone.h"
@@ -41,7 +42,8 @@ TEST(LevelLayouts, EachTableIsSoundAndListed) {
                                          &StagedReveal_gst_Layout, &OneShotAnimator_gst_Layout,
                                          &PairedActionCycler_gst_Layout, &LayerFader_gst_Layout,
                                          &RisingLift_gst_Layout, &BallisticVolley_gst_Layout,
-                                         &ProjectileThrower_gst_Layout, &LeverRelay_gst_Layout}) {
+                                         &ProjectileThrower_gst_Layout, &LeverRelay_gst_Layout,
+                                         &ViewSpotPool_gst_Layout}) {
         SCOPED_TRACE(l->sz_Name);
         EXPECT_EQ(AI_LayoutFaults(*l), std::vector<std::string>{});
         EXPECT_EQ(AI_pst_FindModelLayout(l->sz_Name), l);
