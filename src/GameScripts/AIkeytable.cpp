@@ -134,6 +134,7 @@
 #include "GameScripts/LevelContent/BallisticVolley.h"
 #include "GameScripts/LevelContent/ProjectileThrower.h"
 #include "GameScripts/LevelContent/ViewSpotPool.h"
+#include "GameScripts/LevelContent/IO_PathMover.h"
 
 namespace {
 
@@ -798,6 +799,11 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {ViewSpotPool_C_Key_trk_Messages, ViewSpotPool_trk_Messages},
     {ViewSpotPool_C_Key_trk_Init, ViewSpotPool_trk_Init},
     {ViewSpotPool_C_Key_trk_Update, ViewSpotPool_trk_Update},
+    // IO_PathMover, entries 904-907.
+    {IO_PathMover_C_Key_trk_Reset, IO_PathMover_trk_Reset},
+    {IO_PathMover_C_Key_trk_Init, IO_PathMover_trk_Init},
+    {IO_PathMover_C_Key_trk_Main, IO_PathMover_trk_Main},
+    {IO_PathMover_C_Key_trk_BoneAngles, IO_PathMover_trk_BoneAngles},
     {AI_C_NativeKeyEnd, AI_NativeCodeEnd},
 };
 

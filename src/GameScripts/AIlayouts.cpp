@@ -62,6 +62,7 @@
 #include "GameScripts/LevelContent/BallisticVolley.h"
 #include "GameScripts/LevelContent/ProjectileThrower.h"
 #include "GameScripts/LevelContent/ViewSpotPool.h"
+#include "GameScripts/LevelContent/IO_PathMover.h"
 
 namespace {
 
@@ -152,6 +153,7 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &ProjectileThrower_gst_Layout,
     &LeverRelay_gst_Layout,
     &ViewSpotPool_gst_Layout,
+    &IO_PathMover_gst_Layout,
     nullptr,
 };
 

@@ -20,6 +20,7 @@
 #include "GameScripts/LevelContent/BallisticVolley.h"
 #include "GameScripts/LevelContent/ProjectileThrower.h"
 #include "GameScripts/LevelContent/ViewSpotPool.h"
+#include "GameScripts/LevelContent/IO_PathMover.h"
 #include "GameScripts/LevelContent/IO_Destructible.h"
 #include "GameScripts/LevelContent/IO_Gate.h"
 #include "GameScripts/LevelContent/IO_HurtZone.h"
@@ -43,7 +44,7 @@ TEST(LevelLayouts, EachTableIsSoundAndListed) {
                                          &PairedActionCycler_gst_Layout, &LayerFader_gst_Layout,
                                          &RisingLift_gst_Layout, &BallisticVolley_gst_Layout,
                                          &ProjectileThrower_gst_Layout, &LeverRelay_gst_Layout,
-                                         &ViewSpotPool_gst_Layout}) {
+                                         &ViewSpotPool_gst_Layout, &IO_PathMover_gst_Layout}) {
         SCOPED_TRACE(l->sz_Name);
         EXPECT_EQ(AI_LayoutFaults(*l), std::vector<std::string>{});
         EXPECT_EQ(AI_pst_FindModelLayout(l->sz_Name), l);
