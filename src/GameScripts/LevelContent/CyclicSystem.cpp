@@ -182,7 +182,7 @@ void Prepare(OBJ_tdst_GameObject* me) {
 
 // The first counted list objects, an empty one reported and skipped.
 template <typename F>
-void ForListed(OBJ_tdst_GameObject* me, F f) {
+void ForListed(F f) {
     const int32_t count = std::clamp(Int(CyclicSystem_mi_ListCount), 0, CyclicSystem_C_Slots);
     for (int32_t i = 0; i < count; ++i) {
         if (Elem<int32_t>(CyclicSystem_mo_List, i) == 0) {
@@ -191,7 +191,6 @@ void ForListed(OBJ_tdst_GameObject* me, F f) {
         }
         if (OBJ_tdst_GameObject* o = ListObject(CyclicSystem_mo_List, i)) f(o);
     }
-    (void)me;
 }
 
 void PlaySounds(OBJ_tdst_GameObject* me, int32_t group) {
@@ -249,7 +248,7 @@ void CyclicSystem_fn_Activate(OBJ_tdst_GameObject* system) {
 void CyclicSystem_fn_Stop(OBJ_tdst_GameObject* system) {
     AI_ProcedureContext context(system);
     if (!System()) return;
-    ForListed(system, Hide);
+    ForListed(Hide);
     PlaySounds(system, CyclicSystem_ms_OffSounds);
     ResetState();
     Prepare(system);
@@ -333,7 +332,7 @@ int32_t CyclicSystem_trk_Cycle() {
         Float(CyclicSystem_mf_PhaseStart) = t;
         Float(CyclicSystem_mf_OffLength) = Random(Float(CyclicSystem_mf_OffMin), Float(CyclicSystem_mf_OffMax));
         Float(CyclicSystem_mf_OnLength) = Random(Float(CyclicSystem_mf_OnMin), Float(CyclicSystem_mf_OnMax));
-        if (Int(CyclicSystem_mi_ShowHide)) ForListed(me, Show);
+        if (Int(CyclicSystem_mi_ShowHide)) ForListed(Show);
         if (Int(CyclicSystem_mi_PlaySounds)) PlaySounds(me, CyclicSystem_ms_OnSounds);
         if (Int(CyclicSystem_mi_UseCamera)) {
             const float x = Random(Float(CyclicSystem_mf_CameraMin), Float(CyclicSystem_mf_CameraMax));
@@ -347,7 +346,7 @@ int32_t CyclicSystem_trk_Cycle() {
     } else if (Int(CyclicSystem_mi_On)) {
         if (t > Float(CyclicSystem_mf_PhaseStart) + Float(CyclicSystem_mf_OnLength)) {
             Int(CyclicSystem_mi_On) = 0;
-            if (Int(CyclicSystem_mi_ShowHide)) ForListed(me, Hide);
+            if (Int(CyclicSystem_mi_ShowHide)) ForListed(Hide);
             if (Int(CyclicSystem_mi_PlaySounds)) PlaySounds(me, CyclicSystem_ms_OffSounds);
             if (Int(CyclicSystem_mi_UseCamera)) CameraOff();
             if (Int(CyclicSystem_mi_UseRamp)) CheckRampOff();
