@@ -138,6 +138,12 @@
 #include "GameScripts/LevelContent/IO_MultiMover.h"
 #include "GameScripts/LevelContent/EventObject.h"
 #include "GameScripts/LevelContent/SmallLogicObjects.h"
+#include "GameScripts/LevelContent/CyclicSystem.h"
+#include "GameScripts/LevelContent/RisingLift.h"
+#include "GameScripts/LevelContent/BallisticVolley.h"
+#include "GameScripts/LevelContent/ProjectileThrower.h"
+#include "GameScripts/LevelContent/ViewSpotPool.h"
+#include "GameScripts/LevelContent/IO_PathMover.h"
 
 namespace {
 
@@ -852,6 +858,58 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {MirrorBeams_C_Key_trk_Main, MirrorBeams_trk_Main},
     {MirrorBeams_C_Key_trk_DrawBeams, MirrorBeams_trk_DrawBeams},
     {MirrorBeams_C_Key_trk_Save, MirrorBeams_trk_Save},
+    // CyclicSystem, entries 937-942, and StagedReveal, entries 933-936.
+    {CyclicSystem_C_Key_trk_RewindProbe, CyclicSystem_trk_RewindProbe},
+    {CyclicSystem_C_Key_trk_Messages, CyclicSystem_trk_Messages},
+    {CyclicSystem_C_Key_trk_Init, CyclicSystem_trk_Init},
+    {CyclicSystem_C_Key_trk_Cycle, CyclicSystem_trk_Cycle},
+    {CyclicSystem_C_Key_trk_Save, CyclicSystem_trk_Save},
+    {CyclicSystem_C_Key_trk_RewindStep, CyclicSystem_trk_RewindStep},
+    {StagedReveal_C_Key_trk_Messages, StagedReveal_trk_Messages},
+    {StagedReveal_C_Key_trk_Init, StagedReveal_trk_Init},
+    {StagedReveal_C_Key_trk_Reveal, StagedReveal_trk_Reveal},
+    {StagedReveal_C_Key_trk_Save, StagedReveal_trk_Save},
+    // OneShotAnimator, entries 914-918; PairedActionCycler, entries 900-903
+    // (901 the shared message-box body); LayerFader, entries 893-894.
+    {OneShotAnimator_C_Key_trk_Messages, OneShotAnimator_trk_Messages},
+    {OneShotAnimator_C_Key_trk_Init, OneShotAnimator_trk_Init},
+    {OneShotAnimator_C_Key_trk_GridMark, OneShotAnimator_trk_GridMark},
+    {OneShotAnimator_C_Key_trk_Play, OneShotAnimator_trk_Play},
+    {OneShotAnimator_C_Key_trk_Save, OneShotAnimator_trk_Save},
+    {PairedActionCycler_C_Key_trk_Messages, PairedActionCycler_trk_Messages},
+    {PairedActionCycler_C_Key_EnableMessages, AI_trk_EnableMessages},
+    {PairedActionCycler_C_Key_trk_Init, PairedActionCycler_trk_Init},
+    {PairedActionCycler_C_Key_trk_Cycle, PairedActionCycler_trk_Cycle},
+    {LayerFader_C_Key_trk_Messages, LayerFader_trk_Messages},
+    {LayerFader_C_Key_trk_Init, LayerFader_trk_Init},
+    // RisingLift, entries 896-899.
+    {RisingLift_C_Key_trk_Messages, RisingLift_trk_Messages},
+    {RisingLift_C_Key_trk_Init, RisingLift_trk_Init},
+    {RisingLift_C_Key_trk_Run, RisingLift_trk_Run},
+    {RisingLift_C_Key_trk_RequestStop, RisingLift_trk_RequestStop},
+    // BallisticVolley, entries 926-929.
+    {BallisticVolley_C_Key_trk_Init, BallisticVolley_trk_Init},
+    {BallisticVolley_C_Key_trk_Remove, BallisticVolley_trk_Remove},
+    {BallisticVolley_C_Key_trk_Run, BallisticVolley_trk_Run},
+    {BallisticVolley_C_Key_trk_CreateCopies, BallisticVolley_trk_CreateCopies},
+    // ProjectileThrower, entries 919-923, and LeverRelay, entries 924-925
+    // (920 and 925 the shared message-box body).
+    {ProjectileThrower_C_Key_trk_Messages, ProjectileThrower_trk_Messages},
+    {ProjectileThrower_C_Key_EnableMessages, AI_trk_EnableMessages},
+    {ProjectileThrower_C_Key_trk_Init, ProjectileThrower_trk_Init},
+    {ProjectileThrower_C_Key_trk_Remove, ProjectileThrower_trk_Remove},
+    {ProjectileThrower_C_Key_trk_Main, ProjectileThrower_trk_Main},
+    {LeverRelay_C_Key_trk_Messages, LeverRelay_trk_Messages},
+    {LeverRelay_C_Key_EnableMessages, AI_trk_EnableMessages},
+    // ViewSpotPool, entries 930-932.
+    {ViewSpotPool_C_Key_trk_Messages, ViewSpotPool_trk_Messages},
+    {ViewSpotPool_C_Key_trk_Init, ViewSpotPool_trk_Init},
+    {ViewSpotPool_C_Key_trk_Update, ViewSpotPool_trk_Update},
+    // IO_PathMover, entries 904-907.
+    {IO_PathMover_C_Key_trk_Reset, IO_PathMover_trk_Reset},
+    {IO_PathMover_C_Key_trk_Init, IO_PathMover_trk_Init},
+    {IO_PathMover_C_Key_trk_Main, IO_PathMover_trk_Main},
+    {IO_PathMover_C_Key_trk_BoneAngles, IO_PathMover_trk_BoneAngles},
     {AI_C_NativeKeyEnd, AI_NativeCodeEnd},
 };
 

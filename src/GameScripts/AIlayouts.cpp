@@ -65,6 +65,12 @@
 #include "GameScripts/LevelContent/IO_MultiMover.h"
 #include "GameScripts/LevelContent/EventObject.h"
 #include "GameScripts/LevelContent/SmallLogicObjects.h"
+#include "GameScripts/LevelContent/CyclicSystem.h"
+#include "GameScripts/LevelContent/RisingLift.h"
+#include "GameScripts/LevelContent/BallisticVolley.h"
+#include "GameScripts/LevelContent/ProjectileThrower.h"
+#include "GameScripts/LevelContent/ViewSpotPool.h"
+#include "GameScripts/LevelContent/IO_PathMover.h"
 
 namespace {
 
@@ -158,6 +164,17 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &GP73_Forges_gst_Layout,
     &GuidedPostPath_gst_Layout,
     &MirrorBeams_gst_Layout,
+    &CyclicSystem_gst_Layout,
+    &StagedReveal_gst_Layout,
+    &OneShotAnimator_gst_Layout,
+    &PairedActionCycler_gst_Layout,
+    &LayerFader_gst_Layout,
+    &RisingLift_gst_Layout,
+    &BallisticVolley_gst_Layout,
+    &ProjectileThrower_gst_Layout,
+    &LeverRelay_gst_Layout,
+    &ViewSpotPool_gst_Layout,
+    &IO_PathMover_gst_Layout,
     nullptr,
 };
 

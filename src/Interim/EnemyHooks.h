@@ -166,3 +166,8 @@ void Oskarn_Combat_Manager_fn_UnregisterDrone(OBJ_tdst_GameObject* manager, OBJ_
 void Oskarn_Combat_Manager_fn_iGetDroneCount(OBJ_tdst_GameObject* manager, int32_t* out);
 void Oskarn_Combat_Manager_fn_vGetDronePosition(OBJ_tdst_GameObject* manager, MATH_tdst_Vector* out,
                                                 OBJ_tdst_GameObject* drone);
+// ------------------------------------------------------------------ utility84b
+// Projectile->fn_bIsIdle: *out 1 when the copy has come to rest (answer per copy, 0 by default).
+void Projectile_fn_bIsIdle(OBJ_tdst_GameObject* copy, int32_t* out);
+// Projectile->fn_Stop: ends the copy's flight.
+void Projectile_fn_Stop(OBJ_tdst_GameObject* copy);

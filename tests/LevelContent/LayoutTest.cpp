@@ -15,6 +15,12 @@
 #include "GameScripts/LevelContent/IO_ImpactSound.h"
 #include "GameScripts/LevelContent/SmallAnimatedObjects.h"
 #include "GameScripts/LevelContent/SectorRecordSwitch.h"
+#include "GameScripts/LevelContent/CyclicSystem.h"
+#include "GameScripts/LevelContent/RisingLift.h"
+#include "GameScripts/LevelContent/BallisticVolley.h"
+#include "GameScripts/LevelContent/ProjectileThrower.h"
+#include "GameScripts/LevelContent/ViewSpotPool.h"
+#include "GameScripts/LevelContent/IO_PathMover.h"
 #include "GameScripts/LevelContent/IO_Destructible.h"
 #include "GameScripts/LevelContent/IO_Gate.h"
 #include "GameScripts/LevelContent/IO_HurtZone.h"
@@ -44,7 +50,13 @@ TEST(LevelLayouts, EachTableIsSoundAndListed) {
                                          &EventObject_gst_Layout, &IO_MultiMover_gst_Layout, &IO_AndGate_gst_Layout,
                                          &IO_TrackSequence_gst_Layout, &IO_HitRelay_gst_Layout,
                                          &IO_ProximityFader_gst_Layout, &RegistryMarker_gst_Layout,
-                                         &CurveDisplay_gst_Layout}) {
+                                         &CurveDisplay_gst_Layout,
+                                         &CyclicSystem_gst_Layout,
+                                         &StagedReveal_gst_Layout, &OneShotAnimator_gst_Layout,
+                                         &PairedActionCycler_gst_Layout, &LayerFader_gst_Layout,
+                                         &RisingLift_gst_Layout, &BallisticVolley_gst_Layout,
+                                         &ProjectileThrower_gst_Layout, &LeverRelay_gst_Layout,
+                                         &ViewSpotPool_gst_Layout, &IO_PathMover_gst_Layout}) {
         SCOPED_TRACE(l->sz_Name);
         EXPECT_EQ(AI_LayoutFaults(*l), std::vector<std::string>{});
         EXPECT_EQ(AI_pst_FindModelLayout(l->sz_Name), l);
