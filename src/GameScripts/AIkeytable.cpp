@@ -129,6 +129,12 @@
 #include "GameScripts/LevelContent/IO_ImpactSound.h"
 #include "GameScripts/LevelContent/SmallAnimatedObjects.h"
 #include "GameScripts/LevelContent/SectorRecordSwitch.h"
+#include "GameScripts/LevelContent/LVLmovieTrigger.h"
+#include "GameScripts/LevelContent/LVLbodyContact.h"
+#include "GameScripts/LevelContent/LVLgridBlocker.h"
+#include "GameScripts/Camera/CAMtrigger.h"
+#include "GameScripts/Camera/CINmodel.h"
+#include "GameScripts/Camera/CINplay.h"
 
 namespace {
 
@@ -746,6 +752,32 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {SectorRecordSwitch_C_Key_trk_Init, SectorRecordSwitch_trk_Init},
     {SectorRecordSwitch_C_Key_trk_Messages, SectorRecordSwitch_trk_Messages},
     {SectorRecordSwitch_C_Key_trk_Remove, SectorRecordSwitch_trk_Remove},
+    // MovieTrigger, entries 708 and 710 (709, the message box and idle flag,
+    // is the drell vision checkpoint's sleep track above).
+    {MovieTrigger_C_Key_trk_Main, MovieTrigger_trk_Main},
+    {MovieTrigger_C_Key_trk_Init, MovieTrigger_trk_Init},
+    // CameraTrigger, entries 711-716.
+    {CameraTrigger_C_Key_trk_Arm, CameraTrigger_trk_Arm},
+    {CameraTrigger_C_Key_trk_Main, CameraTrigger_trk_Main},
+    {CameraTrigger_C_Key_trk_SaveOnReset, CameraTrigger_trk_SaveOnReset},
+    {CameraTrigger_C_Key_trk_Save, CameraTrigger_trk_Save},
+    {CameraTrigger_C_Key_trk_Restore, CameraTrigger_trk_Restore},
+    {CameraTrigger_C_Key_trk_Hold, CameraTrigger_trk_Hold},
+    // Cinematic, entries 758-763.
+    {Cinematic_C_Key_trk_Init, Cinematic_trk_Init},
+    {Cinematic_C_Key_trk_Load, Cinematic_trk_Load},
+    {Cinematic_C_Key_trk_Messages, Cinematic_trk_Messages},
+    {Cinematic_C_Key_trk_Play, Cinematic_trk_Play},
+    {Cinematic_C_Key_trk_OnRemoved, Cinematic_trk_OnRemoved},
+    {Cinematic_C_Key_trk_Save, Cinematic_trk_Save},
+    // BodyContactArea, entries 764-766.
+    {BodyContactArea_C_Key_trk_Idle, BodyContactArea_trk_Idle},
+    {BodyContactArea_C_Key_trk_Watch, BodyContactArea_trk_Watch},
+    {BodyContactArea_C_Key_trk_Init, BodyContactArea_trk_Init},
+    // GridBlocker, entries 767-769.
+    {GridBlocker_C_Key_trk_Messages, GridBlocker_trk_Messages},
+    {GridBlocker_C_Key_trk_Init, GridBlocker_trk_Init},
+    {GridBlocker_C_Key_trk_Start, GridBlocker_trk_Start},
     {AI_C_NativeKeyEnd, AI_NativeCodeEnd},
 };
 

@@ -4,6 +4,7 @@
 #include "GameScripts/Camera/CAMcameraLayout.h"
 #include "GameScripts/Camera/CAMflyLayout.h"
 #include "GameScripts/Camera/CAMmanagerLayout.h"
+#include "GameScripts/Camera/CAMtrigger.h"
 #include "GameScripts/Camera/CAMzoneLayout.h"
 #include "GameScripts/Companion/NALmodelLayout.h"
 #include "GameScripts/Director/ActorDirectorLayout.h"
@@ -57,6 +58,9 @@
 #include "GameScripts/LevelContent/IO_ImpactSound.h"
 #include "GameScripts/LevelContent/SmallAnimatedObjects.h"
 #include "GameScripts/LevelContent/SectorRecordSwitch.h"
+#include "GameScripts/LevelContent/LVLmovieTrigger.h"
+#include "GameScripts/LevelContent/LVLbodyContact.h"
+#include "GameScripts/LevelContent/LVLgridBlocker.h"
 
 namespace {
 
@@ -137,6 +141,11 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &PositionCopier_gst_Layout,
     &HoverFollower_gst_Layout,
     &SectorRecordSwitch_gst_Layout,
+    // cine87
+    &CameraTrigger_gst_Layout,
+    &MovieTrigger_gst_Layout,
+    &BodyContactArea_gst_Layout,
+    &GridBlocker_gst_Layout,
     nullptr,
 };
 

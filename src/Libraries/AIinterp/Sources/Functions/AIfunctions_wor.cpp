@@ -127,6 +127,15 @@ void AI_EvalFunc_WORObjectsActivate_C(int32_t n, uint32_t mask) {
     }
 }
 
+void AI_EvalFunc_OBJActiveListRemove_C(OBJ_tdst_GameObject* o) {
+    WOR_tdst_World* w = o ? (o->pst_World ? o->pst_World : WorldAt(0)) : nullptr;
+    if (!w) return;
+    o->ul_StatusFlags &= ~kSuspended;
+    OBJ_AddToActiveTables(o, w);
+    MDF_UnfreezeObject(o);
+    w->b_TablesChanged = 1;
+}
+
 uint32_t AI_EvalFunc_GAMEResolveKey_C(uint32_t key) {
     const uint32_t position = BIG_ul_SearchKeyToPos(key);
     if (position == BIG_C_InvalidKey) return BIG_C_InvalidKey;
