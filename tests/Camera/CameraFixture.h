@@ -11,6 +11,7 @@
 
 #include "GameScripts/Camera/CAMcameraModes.h"
 #include "GameScripts/Camera/CAMmanager.h"
+#include "GameScripts/Camera/CAMtrigger.h"
 #include "GameScripts/Camera/CAMzone.h"
 #include "Libraries/AIinterp/Sources/AIengine.h"
 #include "Libraries/AIinterp/Sources/AIload.h"
@@ -74,6 +75,9 @@ protected:
         trig.name = "Trigger";
         trig.layout = "CameraTrigger";
         trig.position = {4.0f, -6.0f, 0.0f};
+        trig.functions = {CameraTrigger_C_Key_trk_Arm,  CameraTrigger_C_Key_trk_Main,
+                          CameraTrigger_C_Key_trk_Hold, CameraTrigger_C_Key_trk_Save,
+                          CameraTrigger_C_Key_trk_Restore, CameraTrigger_C_Key_trk_SaveOnReset};
         Add(trig);
         AddPlain("Actor", {1.0f, -3.0f, 0.0f});
         AddPlain("Other", {-6.0f, 2.0f, 1.0f});

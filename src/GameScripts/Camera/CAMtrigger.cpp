@@ -364,7 +364,7 @@ int32_t CameraTrigger_trk_Arm() {
 int32_t CameraTrigger_trk_Main() {
     const Trigger t = Current();
     if (!t) return AI_C_CodeCompiledEnd;
-    if (AI_EvalFunc_MSGFind_C(t.me, 7, 1)) CameraTrigger_fn_SaveUses(t.me);
+    if (AI_EvalFunc_MSGFind_C(t.me, 7, 1) >= 0) CameraTrigger_fn_SaveUses(t.me);
     switch (t.I(CameraTrigger_mi_State)) {
         case CameraTrigger_C_StateWaitStart:
             MainWaitStart(t);

@@ -187,28 +187,16 @@ void Start(OBJ_tdst_GameObject* me, AI_Instance* self) {
     RaiseRewindLock();
 }
 
-// Keeps the event tracks and the music together: the engine clock follows
-// the music once the music is ahead; the game slows while it lags.
 void FollowMusic(OBJ_tdst_GameObject* me, AI_Instance* self) {
-    const float m = AI_EvalFunc_SNDMusicTimeGet_C();
-    const float t = AI_EvalFunc_EVETrackTimeGet_C(me);
     float& track_time = CAM_Float(self, Cinematic_mf_MusicTrackTime);
     float& synced = CAM_Float(self, Cinematic_mf_MusicSynced);
-    if (m < 0.0f) {
-        track_time = t;
-        if (synced == 1.0f) {
-            AI_EvalFunc_TIMEScaleSet_C(1.0f);
-            AI_EvalFunc_SNDMusicClockReset_C();
-        }
-    } else if (track_time < 0.0f || (m != 0.0f && m + track_time > t)) {
-        AI_EvalFunc_TIMEScaleSet_C(1.0f);
-        AI_EvalFunc_SNDMusicClockSet_C();
-        track_time = -1.0f;
-        synced = 1.0f;
-    } else {
-        synced = 1.0f;
-        AI_EvalFunc_TIMEScaleSet_C(Cinematic_C_MusicWaitScale);
-    }
+    const Cinematic_tdst_MusicStep step =
+        Cinematic_stMusicStep(AI_EvalFunc_SNDMusicTimeGet_C(), AI_EvalFunc_EVETrackTimeGet_C(me), track_time, synced);
+    if (step.f_Scale >= 0.0f) AI_EvalFunc_TIMEScaleSet_C(step.f_Scale);
+    if (step.b_ClockFollows) AI_EvalFunc_SNDMusicClockSet_C();
+    if (step.b_ClockReset) AI_EvalFunc_SNDMusicClockReset_C();
+    track_time = step.f_TrackTime;
+    synced = step.f_Synced;
 }
 
 bool WantsSkip(AI_Instance* self) {
@@ -278,6 +266,28 @@ void End(OBJ_tdst_GameObject* me, AI_Instance* self) {
 }
 
 }  // namespace
+
+// The engine clock follows the music once the music is ahead of the tracks;
+// while it lags, the game slows so that it catches up.
+Cinematic_tdst_MusicStep Cinematic_stMusicStep(float m, float t, float track_time, float synced) {
+    Cinematic_tdst_MusicStep step{-1.0f, false, false, track_time, synced};
+    if (m < 0.0f) {
+        step.f_TrackTime = t;
+        if (synced == 1.0f) {
+            step.f_Scale = 1.0f;
+            step.b_ClockReset = true;
+        }
+    } else if (track_time < 0.0f || (m != 0.0f && m + track_time > t)) {
+        step.f_Scale = 1.0f;
+        step.b_ClockFollows = true;
+        step.f_TrackTime = -1.0f;
+        step.f_Synced = 1.0f;
+    } else {
+        step.f_Synced = 1.0f;
+        step.f_Scale = Cinematic_C_MusicWaitScale;
+    }
+    return step;
+}
 
 int32_t Cinematic_trk_Play() {
     Refresh();

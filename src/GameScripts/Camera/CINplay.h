@@ -21,6 +21,20 @@ constexpr float Cinematic_C_MusicWaitScale = 0.9f;
 extern const char* const Cinematic_sz_BadKit;
 extern const char* const Cinematic_sz_NoAmbient;
 
+// One frame of keeping the event tracks with the music: m the music's play
+// position (negative: no music), t the time of event track 0, and the
+// cinematic's two music words. What the frame does: the time scale it sets
+// (negative: none), whether the engine clock starts following the music or
+// stops, and the two words after it.
+struct Cinematic_tdst_MusicStep {
+    float f_Scale;
+    bool b_ClockFollows;
+    bool b_ClockReset;
+    float f_TrackTime;
+    float f_Synced;
+};
+Cinematic_tdst_MusicStep Cinematic_stMusicStep(float m, float t, float track_time, float synced);
+
 int32_t Cinematic_trk_Play();
 
 void Cinematic_fn_TakeActors(OBJ_tdst_GameObject* cinematic);
