@@ -24,8 +24,6 @@ namespace {
 constexpr uint32_t kPlayerKey = 0xCC000431u;
 constexpr uint32_t kGeneratorA = 0x870053E8u;
 constexpr uint32_t kGeneratorB = 0x870053E9u;
-constexpr const char* kInside = "inside";
-constexpr const char* kOutside = "outside";
 
 class BodyContact : public leveltest::LevelTest {
 protected:
@@ -67,9 +65,8 @@ protected:
     }
     OBJ_tdst_GameObject* Bone(int k) { return Object("Bone" + std::to_string(k)); }
     void Put(OBJ_tdst_GameObject* o, MATH_tdst_Vector at) { AI_EvalFunc_OBJPosSet_C(o, &at); }
-    void PutBone(int k, const char* where) {
-        Put(Bone(k), where == std::string(kInside) ? MATH_tdst_Vector{0.0f, 0.0f, 1.0f} : MATH_tdst_Vector{5.0f, 5.0f, 0.0f});
-    }
+    // A bone into the middle of the area's box.
+    void PutBoneInside(int k) { Put(Bone(k), {0.0f, 0.0f, 1.0f}); }
     AI_Function* Track0() { return InstanceOf(area)->apst_Tracks[0]; }
     static AI_Function* Fn(uint32_t key) {
         return static_cast<AI_Function*>(plat::FromEngineAddress(AI_ResolveKey(AI_C_Type_Function, key)));
@@ -111,7 +108,7 @@ TEST_F(BodyContact, TheWatchStartsWithinTheRadiusAndStopsBeyondIt) {
 TEST_F(BodyContact, ABoneAddsOnePairEveryFifthOfASecondOrSo) {
     MATH_srand(7);
     ASSERT_NO_FATAL_FAILURE(Build());
-    PutBone(0, kInside);
+    PutBoneInside(0);
     RunFrames(180);
     // Three seconds: one pair at least every 0.25 s, at most every 0.2 s.
     const size_t a = Emissions(kGeneratorA);
@@ -124,8 +121,8 @@ TEST_F(BodyContact, ABoneAddsOnePairEveryFifthOfASecondOrSo) {
 TEST_F(BodyContact, TheTwoLooseBonesAddInstancesButAreNoContact) {
     MATH_srand(7);
     ASSERT_NO_FATAL_FAILURE(Build());
-    PutBone(1, kInside);
-    PutBone(2, kInside);
+    PutBoneInside(1);
+    PutBoneInside(2);
     RunFrames(120);
     EXPECT_GE(Emissions(kGeneratorA), 16u);
     EXPECT_TRUE(rumbletest::Pulses(Rumble()).empty());
@@ -135,7 +132,7 @@ TEST_F(BodyContact, TheTwoLooseBonesAddInstancesButAreNoContact) {
 TEST_F(BodyContact, ThePulseChanceFallsAsTheContactLasts) {
     MATH_srand(12345);
     ASSERT_NO_FATAL_FAILURE(Build());
-    PutBone(4, kInside);
+    PutBoneInside(4);
     constexpr int kFrames = 3000;
     const struct {
         float seconds;
@@ -162,7 +159,7 @@ TEST_F(BodyContact, AMissingGeneratorIsReportedAndSkipped) {
     MATH_srand(7);
     ASSERT_NO_FATAL_FAILURE(Build(false));
     EXPECT_EQ(ReportsOf("Body contact area: no second particle generator"), 1);
-    PutBone(0, kInside);
+    PutBoneInside(0);
     RunFrames(60);
     EXPECT_GE(Emissions(kGeneratorA), 4u);
 }
