@@ -93,6 +93,11 @@ protected:
         Named("GameState", "GameState", GameState_C_ObjectKey);
         Named("VCR", "VCR_Manager", VCR_Manager_C_ObjectKey);
         Named("Player", "Tarvo", kPlayerKey);
+        scriptmodel::ModelObject companion;
+        companion.name = "Companion";
+        companion.layout = "Nalith";
+        companion.position = {-2.0f, -2.0f, 0.0f};
+        Add(companion);
         AddPlain("Prop", {0.0f, 5.0f, 0.0f});
         AddPlain("StartPlace", {-5.0f, 4.0f, 0.0f});
         AddPlain("EndPlace", {7.0f, -4.0f, 0.0f});
@@ -454,6 +459,32 @@ TEST_F(Cinematics, AnAbortEndsThePlayButLeavesGlobalsCount) {
     EXPECT_EQ(GetObject(manager, "mk_Cinematic"), nullptr);
     EXPECT_EQ(GetInt(global, "mi_CinematicCount"), 1);
     EXPECT_FLOAT_EQ(AI_EvalFunc_GFXDisplayValueGet_C(), 0.0f);
+}
+
+TEST_F(Cinematics, TheCompanionIsPlacedAndTurnedLevel) {
+    ASSERT_NO_FATAL_FAILURE(Build());
+    OBJ_tdst_GameObject* her = Object("Companion");
+    const MATH_tdst_Vector p{3.0f, 4.0f, 0.5f};
+    MATH_tdst_Vector s{0.0f, 2.0f, 5.0f};
+    Nalith_fn_PlaceForCinematic(her, &p, &s);
+    MATH_tdst_Vector at{};
+    AI_EvalFunc_OBJPosGet_C(her, &at);
+    EXPECT_FLOAT_EQ(at.x, 3.0f);
+    EXPECT_FLOAT_EQ(at.y, 4.0f);
+    // The sight is flattened and made a unit, in place and in her variables.
+    EXPECT_FLOAT_EQ(s.x, 0.0f);
+    EXPECT_FLOAT_EQ(s.y, 1.0f);
+    EXPECT_FLOAT_EQ(s.z, 0.0f);
+    EXPECT_FLOAT_EQ(GetVector(her, "mv_Sight").y, 1.0f);
+    EXPECT_FLOAT_EQ(GetVector(her, "mv_Direction").z, 0.0f);
+    // Zero arguments leave her where she is and as she looks.
+    const MATH_tdst_Vector zero{0.0f, 0.0f, 0.0f};
+    MATH_tdst_Vector none{0.0f, 0.0f, 0.0f};
+    SetVector(her, "mv_Sight", {1.0f, 0.0f, 0.0f});
+    Nalith_fn_PlaceForCinematic(her, &zero, &none);
+    AI_EvalFunc_OBJPosGet_C(her, &at);
+    EXPECT_FLOAT_EQ(at.x, 3.0f);
+    EXPECT_FLOAT_EQ(GetVector(her, "mv_Sight").x, 1.0f);
 }
 
 TEST(CinematicMusic, TheTracksFollowTheMusicOrWaitForIt) {
