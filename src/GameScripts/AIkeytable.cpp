@@ -144,6 +144,12 @@
 #include "GameScripts/LevelContent/ProjectileThrower.h"
 #include "GameScripts/LevelContent/ViewSpotPool.h"
 #include "GameScripts/LevelContent/IO_PathMover.h"
+#include "GameScripts/LevelContent/LVLmovieTrigger.h"
+#include "GameScripts/LevelContent/LVLbodyContact.h"
+#include "GameScripts/LevelContent/LVLgridBlocker.h"
+#include "GameScripts/Camera/CAMtrigger.h"
+#include "GameScripts/Camera/CINmodel.h"
+#include "GameScripts/Camera/CINplay.h"
 
 namespace {
 
@@ -417,7 +423,7 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {EnemyBrain_C_Key_trk_SyncBodyState, EnemyBrain_trk_SyncBodyState},        // 616
     // EnemyBrain, entry 601 (enemy60): the perception and frame upkeep.
     {EnemyBrain_C_Key_trk_Perception, EnemyBrain_trk_Perception},
-    // Oskarn_Boss, entries 474-498 (drones79): the boss drones.
+    // Oskarn_Boss, entries 474-498: the boss drones.
     {Oskarn_Boss_C_Key_trk_Messages, Oskarn_Boss_trk_Messages},          // 474
     {Oskarn_Boss_C_Key_trk_Init, Oskarn_Boss_trk_Init},                  // 475
     {Oskarn_Boss_C_Key_trk_Register, Oskarn_Boss_trk_Register},          // 476
@@ -910,6 +916,32 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {IO_PathMover_C_Key_trk_Init, IO_PathMover_trk_Init},
     {IO_PathMover_C_Key_trk_Main, IO_PathMover_trk_Main},
     {IO_PathMover_C_Key_trk_BoneAngles, IO_PathMover_trk_BoneAngles},
+    // MovieTrigger, entries 708 and 710 (709, the message box and idle flag,
+    // is the drell vision checkpoint's sleep track above).
+    {MovieTrigger_C_Key_trk_Main, MovieTrigger_trk_Main},
+    {MovieTrigger_C_Key_trk_Init, MovieTrigger_trk_Init},
+    // CameraTrigger, entries 711-716.
+    {CameraTrigger_C_Key_trk_Arm, CameraTrigger_trk_Arm},
+    {CameraTrigger_C_Key_trk_Main, CameraTrigger_trk_Main},
+    {CameraTrigger_C_Key_trk_SaveOnReset, CameraTrigger_trk_SaveOnReset},
+    {CameraTrigger_C_Key_trk_Save, CameraTrigger_trk_Save},
+    {CameraTrigger_C_Key_trk_Restore, CameraTrigger_trk_Restore},
+    {CameraTrigger_C_Key_trk_Hold, CameraTrigger_trk_Hold},
+    // Cinematic, entries 758-763.
+    {Cinematic_C_Key_trk_Init, Cinematic_trk_Init},
+    {Cinematic_C_Key_trk_Load, Cinematic_trk_Load},
+    {Cinematic_C_Key_trk_Messages, Cinematic_trk_Messages},
+    {Cinematic_C_Key_trk_Play, Cinematic_trk_Play},
+    {Cinematic_C_Key_trk_OnRemoved, Cinematic_trk_OnRemoved},
+    {Cinematic_C_Key_trk_Save, Cinematic_trk_Save},
+    // BodyContactArea, entries 764-766.
+    {BodyContactArea_C_Key_trk_Idle, BodyContactArea_trk_Idle},
+    {BodyContactArea_C_Key_trk_Watch, BodyContactArea_trk_Watch},
+    {BodyContactArea_C_Key_trk_Init, BodyContactArea_trk_Init},
+    // GridBlocker, entries 767-769.
+    {GridBlocker_C_Key_trk_Messages, GridBlocker_trk_Messages},
+    {GridBlocker_C_Key_trk_Init, GridBlocker_trk_Init},
+    {GridBlocker_C_Key_trk_Start, GridBlocker_trk_Start},
     {AI_C_NativeKeyEnd, AI_NativeCodeEnd},
 };
 

@@ -4,6 +4,7 @@
 #include "GameScripts/Camera/CAMcameraLayout.h"
 #include "GameScripts/Camera/CAMflyLayout.h"
 #include "GameScripts/Camera/CAMmanagerLayout.h"
+#include "GameScripts/Camera/CAMtrigger.h"
 #include "GameScripts/Camera/CAMzoneLayout.h"
 #include "GameScripts/Companion/NALmodelLayout.h"
 #include "GameScripts/Director/ActorDirectorLayout.h"
@@ -71,6 +72,9 @@
 #include "GameScripts/LevelContent/ProjectileThrower.h"
 #include "GameScripts/LevelContent/ViewSpotPool.h"
 #include "GameScripts/LevelContent/IO_PathMover.h"
+#include "GameScripts/LevelContent/LVLmovieTrigger.h"
+#include "GameScripts/LevelContent/LVLbodyContact.h"
+#include "GameScripts/LevelContent/LVLgridBlocker.h"
 
 namespace {
 
@@ -175,6 +179,10 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &LeverRelay_gst_Layout,
     &ViewSpotPool_gst_Layout,
     &IO_PathMover_gst_Layout,
+    &CameraTrigger_gst_Layout,
+    &MovieTrigger_gst_Layout,
+    &BodyContactArea_gst_Layout,
+    &GridBlocker_gst_Layout,
     nullptr,
 };
 

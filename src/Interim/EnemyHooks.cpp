@@ -189,7 +189,7 @@ void EnemyBrain_fn_ClearHitMarks(OBJ_tdst_GameObject* enemy) {
     Interim_StandInRecord("EnemyBrain_fn_ClearHitMarks", {Interim_StandInObject(enemy)});
 }
 
-// ------------------------------------------------------------------ director66
+// ------------------------------------------------------------------ director
 void EnemyBrain_fn_ResumeAfterFastForward(OBJ_tdst_GameObject* enemy) {
     Interim_StandInRecord("EnemyBrain_fn_ResumeAfterFastForward", {Interim_StandInObject(enemy)});
 }
@@ -267,7 +267,7 @@ void EnemyBrain_fn_SwitchAllTrails(OBJ_tdst_GameObject* enemy, int32_t on) {
     Interim_StandInRecord("EnemyBrain_fn_SwitchAllTrails", {Interim_StandInObject(enemy), double(on)});
 }
 
-// ------------------------------------------------------------------ director66b
+// ------------------------------------------------------------------ director dispatch
 #include "Libraries/AIinterp/Sources/AIstruct.h"
 
 void EnemyBrain_fn_iGetStatusValue(OBJ_tdst_GameObject* enemy, int32_t* out) {
@@ -285,7 +285,7 @@ void fn_iActionInteractionNone(OBJ_tdst_GameObject* creature, int32_t* out, int3
     *out = Interim_StandInAnswerInt("fn_iActionInteractionNone", 0);
 }
 
-// ------------------------------------------------------------------ director66
+// ------------------------------------------------------------------ director
 void DrellBird_fn_bWantsCombatMusic(OBJ_tdst_GameObject* bird, int32_t* out) {
     Interim_StandInRecord("DrellBird_fn_bWantsCombatMusic", {Interim_StandInObject(bird)});
     *out = Interim_StandInAnswerInt("DrellBird_fn_bWantsCombatMusic", 0);
@@ -299,7 +299,7 @@ void DrellBird_fn_ReleaseZoneSpawner(OBJ_tdst_GameObject* bird) {
     Interim_StandInRecord("DrellBird_fn_ReleaseZoneSpawner", {Interim_StandInObject(bird)});
 }
 
-// ------------------------------------------------------------------ drones79
+// ------------------------------------------------------------------ boss drones
 namespace {
 void RecordPair(const char* name, const OBJ_tdst_GameObject* a, const OBJ_tdst_GameObject* b) {
     Interim_StandInRecord(name, {Interim_StandInObject(a), Interim_StandInObject(b)});
@@ -327,7 +327,7 @@ void Oskarn_Combat_Manager_fn_vGetDronePosition(OBJ_tdst_GameObject* manager, MA
             Interim_StandInAnswerFloat("Oskarn_Combat_Manager_fn_vGetDronePosition", 2)};
 }
 
-// ------------------------------------------------------------------ utility84b
+// ------------------------------------------------------------------ level utility objects
 void Projectile_fn_bIsIdle(OBJ_tdst_GameObject* copy, int32_t* out) {
     Interim_StandInRecord("Projectile_fn_bIsIdle", {Interim_StandInObject(copy)});
     *out = Interim_StandInAnswerIntFor("Projectile_fn_bIsIdle", copy, 0);

@@ -104,7 +104,7 @@ void EnemyBrain_fn_SetBodyPalette(OBJ_tdst_GameObject* enemy, OBJ_tdst_GameObjec
 // EnemyBrain->fn_ClearHitMarks: clears the hit marks.
 void EnemyBrain_fn_ClearHitMarks(OBJ_tdst_GameObject* enemy);
 
-// ------------------------------------------------------------------ director66
+// ------------------------------------------------------------------ director
 // The enemy's side of the director's wave attack and fast-forward wake-up.
 // EnemyBrain->fn_ResumeAfterFastForward: the actions go on after a blocked spell.
 void EnemyBrain_fn_ResumeAfterFastForward(OBJ_tdst_GameObject* enemy);
@@ -139,7 +139,7 @@ void EnemyBrain_fn_ClearRetrieveHold(OBJ_tdst_GameObject* enemy);
 void EnemyBrain_fn_ClearStandingRetrieveHold(OBJ_tdst_GameObject* enemy);
 // EnemyBrain->fn_SwitchAllTrails: the motion trails of the three weapons on (1) or off (0).
 void EnemyBrain_fn_SwitchAllTrails(OBJ_tdst_GameObject* enemy, int32_t on);
-// ------------------------------------------------------------------ director66b
+// ------------------------------------------------------------------ director dispatch
 // The models' own answers that the director's per-model dispatch forwards to.
 struct AI_Message;
 // EnemyBrain->fn_iGetStatusValue: *out the enemy's status bits (answer per enemy, 0 by default).
@@ -149,14 +149,14 @@ void EnemyBrain_fn_iGetStatusValue(OBJ_tdst_GameObject* enemy, int32_t* out);
 // 0 by default).
 void DrellBird_fn_iActionInteraction(OBJ_tdst_GameObject* bird, int32_t* out, int32_t code);
 void fn_iActionInteractionNone(OBJ_tdst_GameObject* creature, int32_t* out, int32_t code);
-// ------------------------------------------------------------------ director66
+// ------------------------------------------------------------------ director
 // DrellBird->fn_bWantsCombatMusic: *out 1 while the bird's zone sees the hero inside (answer, 0 by default).
 void DrellBird_fn_bWantsCombatMusic(OBJ_tdst_GameObject* bird, int32_t* out);
 // DrellBird->fn_StartDescent: the bird leaves by descending (flag 1: it left on its own).
 void DrellBird_fn_StartDescent(OBJ_tdst_GameObject* bird, int32_t flag);
 // DrellBird->fn_ReleaseZoneSpawner: the bird's zone forgets its spawner.
 void DrellBird_fn_ReleaseZoneSpawner(OBJ_tdst_GameObject* bird);
-// ------------------------------------------------------------------ drones79
+// ------------------------------------------------------------------ boss drones
 // The combat manager's drone list: Oskarn_Combat_Manager->fn_RegisterDrone,
 // fn_UnregisterDrone; fn_iGetDroneCount (*out, answer 0 by default);
 // fn_vGetDronePosition (*out the drone's place, answer x, y, z; the zero
@@ -166,7 +166,7 @@ void Oskarn_Combat_Manager_fn_UnregisterDrone(OBJ_tdst_GameObject* manager, OBJ_
 void Oskarn_Combat_Manager_fn_iGetDroneCount(OBJ_tdst_GameObject* manager, int32_t* out);
 void Oskarn_Combat_Manager_fn_vGetDronePosition(OBJ_tdst_GameObject* manager, MATH_tdst_Vector* out,
                                                 OBJ_tdst_GameObject* drone);
-// ------------------------------------------------------------------ utility84b
+// ------------------------------------------------------------------ level utility objects
 // Projectile->fn_bIsIdle: *out 1 when the copy has come to rest (answer per copy, 0 by default).
 void Projectile_fn_bIsIdle(OBJ_tdst_GameObject* copy, int32_t* out);
 // Projectile->fn_Stop: ends the copy's flight.

@@ -21,7 +21,12 @@ protected:
         zone_key = AddZone("Zone", {0, 0, 0},
                            {"mf_BlendAcceleration 5", "mf_Fov 60", "mf_FovSpeed 20", "mv_FarOffset 0 0 1"});
         other_key = AddZone("Other", {5, 5, 3});
-        AddPlain("Shot", {-4, 2, 6});
+        scriptmodel::ModelObject cinematic;
+        cinematic.name = "Shot";
+        cinematic.layout = "Cinematic";
+        cinematic.position = {-4, 2, 6};
+        cinematic.values = {"mf_CameraFov 35"};
+        Add(cinematic);
         AddPlain("Mark", {5, 9, 3});
         ASSERT_NO_FATAL_FAILURE(LoadWorld());
         zone = Object(zone_key);
@@ -166,15 +171,12 @@ TEST_F(Blend, ATransitionTowardsAZoneKeepsItAndOneTowardsAShotForgetsIt) {
     EXPECT_EQ(Track2(), Function(kTransitionKey));
 
     InstanceOf(camera)->apst_Tracks[2] = nullptr;
-    Answer("Cinematic_fn_fGetCameraFov", {35});
     Camera_fn_StartTransitionToObject(camera, plat::ToEngineAddress(shot), 2.0f, 0, 0);
     EXPECT_EQ(GetReference(camera, "mk_PreviousCameraZone"), 0u);
     EXPECT_EQ(GetVector(camera, "mv_DestPosition").x, -4.0f);
     EXPECT_NEAR(GetVector(camera, "mv_DestSight").y, -1.0f, 1e-6f);
     EXPECT_NEAR(GetVector(camera, "mv_DestUp").z, 1.0f, 1e-6f);
     EXPECT_EQ(GetFloat(camera, "mf_DestFov"), 35.0f);
-    ASSERT_EQ(CallsOf("Cinematic_fn_fGetCameraFov").size(), 1u);
-    EXPECT_EQ(CallsOf("Cinematic_fn_fGetCameraFov")[0][0], plat::ToEngineAddress(shot));
     EXPECT_EQ(Track2(), Function(kTransitionKey));
 
     // A target that is gone starts nothing.

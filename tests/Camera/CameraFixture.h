@@ -1,7 +1,7 @@
 #pragma once
 // A loaded world with the camera object, the camera manager and a row of
-// camera zones, laid out by the camera models' tables, with a cinematic and
-// the GameState block. The tracks the camera
+// camera zones, laid out by the camera models' tables, with a cinematic, a
+// camera trigger and the GameState block. The tracks the camera
 // code puts on tracks (modes, the manager's state tracks, the zone switcher)
 // are recorders; the zones run their own message and box tracks.
 
@@ -11,6 +11,7 @@
 
 #include "GameScripts/Camera/CAMcameraModes.h"
 #include "GameScripts/Camera/CAMmanager.h"
+#include "GameScripts/Camera/CAMtrigger.h"
 #include "GameScripts/Camera/CAMzone.h"
 #include "Libraries/AIinterp/Sources/AIengine.h"
 #include "Libraries/AIinterp/Sources/AIload.h"
@@ -70,6 +71,14 @@ protected:
         state.layout = "GameState";
         state.key = kGameStateKey;
         Add(state);
+        scriptmodel::ModelObject trig;
+        trig.name = "Trigger";
+        trig.layout = "CameraTrigger";
+        trig.position = {4.0f, -6.0f, 0.0f};
+        trig.functions = {CameraTrigger_C_Key_trk_Arm,  CameraTrigger_C_Key_trk_Main,
+                          CameraTrigger_C_Key_trk_Hold, CameraTrigger_C_Key_trk_Save,
+                          CameraTrigger_C_Key_trk_Restore, CameraTrigger_C_Key_trk_SaveOnReset};
+        Add(trig);
         AddPlain("Actor", {1.0f, -3.0f, 0.0f});
         AddPlain("Other", {-6.0f, 2.0f, 1.0f});
         // The player: the camera's target point is his place.
@@ -81,6 +90,7 @@ protected:
         actor = Object("Actor");
         other = Object("Other");
         cinematic = Object("Cinematic");
+        trigger = Object("Trigger");
         game_state = Object(kGameStateKey);
     }
 
@@ -123,6 +133,7 @@ protected:
     OBJ_tdst_GameObject* actor = nullptr;
     OBJ_tdst_GameObject* other = nullptr;
     OBJ_tdst_GameObject* cinematic = nullptr;
+    OBJ_tdst_GameObject* trigger = nullptr;
     OBJ_tdst_GameObject* game_state = nullptr;
 };
 

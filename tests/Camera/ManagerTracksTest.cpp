@@ -135,7 +135,13 @@ protected:
             v.key = kVcrKey;
             Add(v);
         }
-        AddPlain("Trigger", {2.0f, 2.0f, 0.0f});
+        {
+            scriptmodel::ModelObject t;
+            t.name = "Trigger";
+            t.layout = "CameraTrigger";
+            t.position = {2.0f, 2.0f, 0.0f};
+            Add(t);
+        }
         AddPlain("Stranger", {3.0f, 3.0f, 0.0f});
         ASSERT_NO_FATAL_FAILURE(Load());
         manager_ = Object(kManagerKey);
@@ -412,7 +418,7 @@ TEST_F(ManagerTracks, ACinematicThatCannotStartStillTakesThePad) {
         EXPECT_EQ(GetFloat(Object(kVcrKey), "mf_RewindLock"), 0.0f);
     }
     // Started but not finished: the manager waits without a word.
-    Answer("Cinematic_fn_bHasStarted", {1});
+    SetInt(cinematic_, "mi_Started", 1);
     AI_EvalFunc_MSGBoxEmpty_C(cinematic_);
     SetInt(player_, "mb_PadInputEnabled", 1);
     RunFrames(1);
@@ -471,8 +477,8 @@ TEST_F(ManagerTracks, TriggerShotEndWaitsItsShotTimeBeforeTheZones) {
     SetInt(cinematic_, "mi_HoldCameraState", 0);
     SetObject(cinematic_, "mk_Trigger", trigger_);
     SetObject(manager_, "mk_Cinematic", cinematic_);
-    Answer("CameraTrigger_mi_State", {6});
-    Answer("CameraTrigger_mf_ShotTime", {0.5});
+    SetInt(trigger_, "mi_State", 6);
+    SetFloat(trigger_, "mf_ShotTime", 0.5f);
     GiveTrack(manager_, 2, CAM_Manager_C_Key_CinematicState);
     RunFrames(1);
     EXPECT_EQ(TrackOf(manager_, 2), Fn(CAM_Manager_C_Key_AfterCinematic));
@@ -491,6 +497,22 @@ TEST_F(ManagerTracks, TriggerShotEndWaitsItsShotTimeBeforeTheZones) {
     EXPECT_EQ(GetFloat(manager_, "mf_StateTime"), began);
     // The zone state has taken track 2 (and may have run since).
     EXPECT_EQ(TrackOf(manager_, 2), Fn(CAM_Manager_C_Key_ZoneState));
+}
+
+TEST_F(ManagerTracks, AStarterOfAnotherModelIsNeverReadAsATriggerInItsShot) {
+    ASSERT_NO_FATAL_FAILURE(LoadManager());
+    SetInt(manager_, "mi_State", 4);
+    SetInt(manager_, "mi_RequestedState", 4);
+    SetInt(cinematic_, "mi_Finished", 1);
+    // The cinematic started itself: its first word (6) is no trigger state.
+    SetInt(cinematic_, "mi_Active", 6);
+    SetObject(cinematic_, "mk_Trigger", cinematic_);
+    SetObject(manager_, "mk_Cinematic", cinematic_);
+    GiveTrack(manager_, 2, CAM_Manager_C_Key_CinematicState);
+    RunFrames(1);
+    EXPECT_NE(TrackOf(manager_, 2), Fn(CAM_Manager_C_Key_AfterCinematic));
+    EXPECT_EQ(GetInt(manager_, "mi_State"), 1);
+    EXPECT_EQ(GetReference(manager_, "mk_Cinematic"), 0u);
 }
 
 TEST_F(ManagerTracks, IdleStateTurnsToTheCinematicItIsGiven) {

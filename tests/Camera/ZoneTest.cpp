@@ -364,32 +364,34 @@ TEST_F(CameraTest, TriggersForceAndReleaseTheZone) {
     const struct {
         const char* what;
         int flags, effect;
-        bool trigger;
+        const char* starter;  // "trigger", "other" (an object of no trigger) or none
         int snap_forced;  // mi_TriggerSnap after the activation (from 0)
         int keep;
         int snap_released;  // after the release (from 1)
     } cases[] = {
-        {"flags 1", 1, 0, true, 1, 0, 1},
-        {"flags 3, plain release", 3, 0, true, 1, 0, 0},
-        {"flags 2, plain release", 2, 0, true, 0, 0, 0},
-        {"kept with the effect", 0, 1, true, 0, 1, 1},
-        {"kept without the effect", 3, 0, true, 1, 1, 0},
-        {"no trigger", 3, 1, false, 0, 0, 1},
+        {"flags 1", 1, 0, "trigger", 1, 0, 1},
+        {"flags 3, plain release", 3, 0, "trigger", 1, 0, 0},
+        {"flags 2, plain release", 2, 0, "trigger", 0, 0, 0},
+        {"kept with the effect", 0, 1, "trigger", 0, 1, 1},
+        {"kept without the effect", 3, 0, "trigger", 1, 1, 0},
+        {"no trigger", 3, 1, "", 0, 0, 1},
+        {"an object that is no trigger", 3, 1, "other", 0, 0, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Answer("CameraTrigger_mi_SnapFlags", {double(c.flags)});
-        Answer("CameraTrigger_mi_SnapEffect", {double(c.effect)});
+        SetInt(trigger, "mi_SnapFlags", c.flags);
+        SetInt(trigger, "mi_SnapEffect", c.effect);
         SetInt(manager_object, "mi_SelectedZone", 0);
         SetInt(zone[1], "mi_TriggerSnap", 0);
-        const uint32_t trigger = c.trigger ? Ref(other) : 0;
-        CameraZone_fn_ActivateForTrigger(zone[1], trigger, 1);
+        const std::string starter = c.starter;
+        const uint32_t by = starter == "trigger" ? Ref(trigger) : starter == "other" ? Ref(other) : 0;
+        CameraZone_fn_ActivateForTrigger(zone[1], by, 1);
         EXPECT_EQ(GetInt(zone[1], "mi_TriggerSnap"), c.snap_forced);
         EXPECT_EQ(GetInt(manager_object, "mi_SelectedZone"), 1);
         // noCut: no cut into the zone.
         EXPECT_EQ(GetInt(manager_object, "mi_ZoneForced"), 0);
         SetInt(zone[1], "mi_TriggerSnap", 1);
-        CameraZone_fn_ReleaseForTrigger(zone[1], trigger, c.keep, 1);
+        CameraZone_fn_ReleaseForTrigger(zone[1], by, c.keep, 1);
         EXPECT_EQ(GetInt(zone[1], "mi_TriggerSnap"), c.snap_released);
         EXPECT_EQ(GetInt(manager_object, "mi_SelectedZone"), 0);
     }

@@ -168,7 +168,12 @@ protected:
         manager.key = 0xB60024EDu;
         manager.values = {"mi_RequestedState 1"};
         Add(manager);
-        AddPlain("Cinematic", {0.0f, 0.0f, 0.0f});
+        {
+            scriptmodel::ModelObject cinematic;
+            cinematic.name = "Cinematic";
+            cinematic.layout = "Cinematic";
+            Add(cinematic);
+        }
         {
             scriptmodel::ModelObject director_object;
             director_object.name = "Director";
@@ -380,10 +385,8 @@ TEST_F(BrainMessages, CinematicsTakeHoldAndReleaseTheEnemy) {
         RunFrames(1);
     };
     // An actor of the cinematic is held (timed); the physics stop.
-    Answer("Cinematic_fn_bHasActor", {1});
+    SetObject(cinematic, "mk_Actors", guard, 3);
     control(2);
-    EXPECT_EQ(CallsOf("Cinematic_fn_bHasActor")[0][0], Interim_StandInObject(cinematic));
-    EXPECT_EQ(CallsOf("Cinematic_fn_bHasActor")[0][1], Interim_StandInObject(guard));
     EXPECT_EQ(GetInt(guard, "mb_InTimedCinematic"), 1);
     EXPECT_EQ(AI_EvalFunc_DYNFlagsGet_C(guard) & 0x40000004, 0);
     // A release while the held action waits is deferred one frame.
@@ -399,7 +402,7 @@ TEST_F(BrainMessages, CinematicsTakeHoldAndReleaseTheEnemy) {
     control(3);
     EXPECT_EQ(GetInt(guard, "mb_InTimedCinematic"), 0);
     // Not one of its actors: an idle without hold.
-    Answer("Cinematic_fn_bHasActor", {0});
+    SetObject(cinematic, "mk_Actors", nullptr, 3);
     control(2);
     EXPECT_EQ(GetInt(guard, "mb_InTimedCinematic"), 0);
     EXPECT_EQ(GetInt(guard, "mi_Mode"), 2);

@@ -7,7 +7,7 @@
 #include "GameScripts/Camera/CAMcameraAccess.h"
 #include "GameScripts/Camera/CAMcameraTime.h"
 #include "GameScripts/Camera/CAMzone.h"
-#include "Interim/CameraHooks.h"
+#include "GameScripts/Camera/CINmodel.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_math.h"

@@ -14,7 +14,8 @@
 #include "GameScripts/GameFlow/VCR_Manager.h"
 #include "GameScripts/Hero/TarvoState.h"
 #include "GameScripts/LevelContent/CinematicLayout.h"
-#include "Interim/CameraHooks.h"
+#include "GameScripts/Camera/CINmodel.h"
+#include "GameScripts/Camera/CINplay.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_colbv.h"
@@ -31,11 +32,6 @@ namespace {
 constexpr uint32_t kPlayerKey = 0xcc000431u;
 constexpr uint32_t kGameStateKey = 0xcc00008eu;
 constexpr uint32_t kVcrManagerKey = 0x0a000411u;
-
-// The camera trigger's state at the end of its shot.
-constexpr int32_t kTriggerShotEnd = 6;
-// Seconds the rewind stays locked after a cinematic.
-constexpr float kRewindLockAfterCinematic = 1.0f;
 
 const AI_tdst_KeyRef kRefs[] = {
     {AI_REF_GameObject, CAM_Manager_C_ObjectKey},
@@ -238,39 +234,8 @@ int32_t CAM_Manager_trk_CinematicState() {
         }
         if (state == 0) return AI_C_CodeCompiledEnd;
     }
-    OBJ_tdst_GameObject* camera = CameraOf(self);
-    AI_Instance* cin = c ? AI_pst_GetInstance(c) : nullptr;
-    if (cin && (CAM_Int(cin, Cinematic_mi_HoldCameraState) == 0 || CAM_Int(cin, Cinematic_mi_Skipped) != 0)) {
-        CAM_Int(self, CAM_Manager_mi_RequestedState) = 1;
-    } else if (CAM_Int(self, CAM_Manager_mi_CinematicFovDone) == 0) {
-        CAM_Int(self, CAM_Manager_mi_CinematicFovDone) = 1;
-        AI_Instance* cam = camera ? AI_pst_GetInstance(camera) : nullptr;
-        OBJ_tdst_GameObject* zone =
-            cam ? CAM_pst_ObjectOf(CAM_Ref(cam, Camera_mk_CurrentZone), CameraZone_C_BufferSize) : nullptr;
-        if (zone) {
-            float fov = 0.0f;
-            CameraZone_fn_fGetFov(zone, &fov);
-            AI_EvalFunc_VIEWFovSet_C(0, fov);
-        }
-    }
-    OBJ_tdst_GameObject* trigger = cin ? AI_pst_LiveObject(CAM_Ref(cin, Cinematic_mk_Trigger)) : nullptr;
-    if (trigger && CameraTrigger_mi_State(trigger) == kTriggerShotEnd) {
-        CAM_Float(self, CAM_Manager_mf_StateTime) = AI_EvalFunc_TIMEGet_C();
-        CAM_Float(self, CAM_Manager_mf_StateDelay) = CameraTrigger_mf_ShotTime(trigger);
-        if (AI_Instance* cam = camera ? AI_pst_GetInstance(camera) : nullptr) {
-            CAM_Int(cam, Camera_mi_CurrentMode) = 1;
-            CAM_Int(cam, Camera_mi_RequestedMode) = 1;
-        }
-        AI_EvalFunc_AITrackSet_C(2, Function(g_cinematic_state, kRefAfterCinematic));
-    } else if (SetState(me) && trigger) {
-        SetPadInput(g_cinematic_state, 1);
-    }
-    // Whatever follows, no rewind reaches back into the cinematic.
-    if (OBJ_tdst_GameObject* vcr = Object(g_cinematic_state, kRefVcrManager)) {
-        VCR_Manager_fn_RaiseRewindLock(vcr, kRewindLockAfterCinematic);
-    }
-    if (camera) AI_EvalFunc_OBJFatherDetach_C(camera);
-    CAM_Ref(self, CAM_Manager_mk_Cinematic) = 0;
+    // Played: the manager ends its cinematic state as an abort would.
+    CAM_Manager_fn_EndCinematicOnAbort(me);
     return AI_C_CodeCompiledEnd;
 }
 

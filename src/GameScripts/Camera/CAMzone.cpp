@@ -8,9 +8,9 @@
 #include "GameScripts/Camera/CAMcameraVars.h"
 #include "GameScripts/Camera/CAMmanager.h"
 #include "GameScripts/Camera/CAMmanagerTracks.h"
+#include "GameScripts/Camera/CAMtrigger.h"
 #include "GameScripts/Camera/CAMzoneLayout.h"
 #include "GameScripts/GameFlow/GameStateLayout.h"
-#include "Interim/CameraHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_colbv.h"
@@ -396,8 +396,8 @@ void CameraZone_fn_ActivateForTrigger(OBJ_tdst_GameObject* zone, uint32_t trigge
     AI_ProcedureContext context(zone);
     AI_Instance* self = Self(zone);
     if (!self) return;
-    if (OBJ_tdst_GameObject* t = CAM_pst_ObjectRef(trigger)) {
-        const int32_t flags = CameraTrigger_mi_SnapFlags(t);
+    if (AI_Instance* t = CameraTrigger_pst_Vars(CAM_pst_ObjectRef(trigger))) {
+        const int32_t flags = CAM_Int(t, CameraTrigger_mi_SnapFlags);
         if (flags == 1 || flags == 3) CAM_Int(self, CameraZone_mi_TriggerSnap) = 1;
     }
     if (OBJ_tdst_GameObject* manager = ProcObject(kProcManager)) {
@@ -409,10 +409,10 @@ void CameraZone_fn_ReleaseForTrigger(OBJ_tdst_GameObject* zone, uint32_t trigger
     AI_ProcedureContext context(zone);
     AI_Instance* self = Self(zone);
     if (!self) return;
-    if (OBJ_tdst_GameObject* t = CAM_pst_ObjectRef(trigger)) {
+    if (AI_Instance* t = CameraTrigger_pst_Vars(CAM_pst_ObjectRef(trigger))) {
         if (keep) {
-            CAM_Int(self, CameraZone_mi_TriggerSnap) = CameraTrigger_mi_SnapEffect(t) != 0 ? 1 : 0;
-        } else if (CameraTrigger_mi_SnapFlags(t) & 2) {
+            CAM_Int(self, CameraZone_mi_TriggerSnap) = CAM_Int(t, CameraTrigger_mi_SnapEffect) != 0 ? 1 : 0;
+        } else if (CAM_Int(t, CameraTrigger_mi_SnapFlags) & 2) {
             CAM_Int(self, CameraZone_mi_TriggerSnap) = 0;
         }
     }

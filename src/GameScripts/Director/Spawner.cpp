@@ -19,6 +19,7 @@
 #include "GameScripts/GameFlow/GlobalLayout.h"
 #include "GameScripts/LevelContent/LevelObjects.h"
 #include "GameScripts/LevelContent/ObjectRegistry.h"
+#include "GameScripts/Camera/CINmodel.h"
 #include "Interim/CameraHooks.h"
 #include "Interim/EnemyHooks.h"
 #include "Libraries/AIinterp/Sources/AIstruct.h"
@@ -198,7 +199,7 @@ void StartChildPath(const Vars& s, int32_t i, OBJ_tdst_GameObject* child) {
     if (!LevelObj_bModelIs(path, g_refs.aul_Values[kPathModel])) AI_DiagError("AI Error: Bad Cinematic Model used");
     ScriptedPath_fn_SetPoint(path, RefOf(child), s.IE(Spawner_mai_PathPoint, i) - 1);
     MATH_tdst_Vector at{};
-    ScriptedPath_fn_vGetPointPosition(path, &at, s.IE(Spawner_mai_PathPoint, i) - 1);
+    Cinematic_fn_GetActorStartPos(path, &at, s.IE(Spawner_mai_PathPoint, i) - 1);
     const float frequency = s.FE(Spawner_maf_PathFrequency, i);
     if (frequency == 0.0f) AI_DiagError("AI Error: The Animation Frequency should be greater than 0.0");
     AI_Message m = LevelObj_Message(7, 9, s.Object());

@@ -12,7 +12,7 @@
 #include "GameScripts/Enemies/EnemyBrainWeapons.h"
 #include "GameScripts/Enemies/EnemyBrainState.h"
 #include "GameScripts/Enemies/EnemyBrainTracks.h"
-#include "Interim/CameraHooks.h"
+#include "GameScripts/Camera/CINmodel.h"
 #include "Interim/EnemyHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"

@@ -1,5 +1,7 @@
 #include "GameScripts/LevelContent/CinematicLayout.h"
 
+#include "GameScripts/Camera/CINmodel.h"
+
 namespace {
 
 using T = AI_LayoutType;
@@ -65,4 +67,4 @@ const AI_tdst_LayoutVar kVars[] = {
 
 }  // namespace
 
-const AI_tdst_ModelLayout Cinematic_gst_Layout = {"Cinematic", 0, Cinematic_C_BufferSize, kVars};
+const AI_tdst_ModelLayout Cinematic_gst_Layout = {"Cinematic", Cinematic_C_ModelKey, Cinematic_C_BufferSize, kVars};

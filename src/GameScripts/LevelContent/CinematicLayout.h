@@ -1,8 +1,8 @@
 #pragma once
 // Where the Cinematic model's variables lie in its instance's buffer, in
 // declaration order, packed: 4-byte scalars and references, one dimension
-// word before an array's elements. The camera manager reads a cinematic's
-// progress through them; the model's own code comes later.
+// word before an array's elements. The model's code (Camera/CINmodel.h,
+// Camera/CINplay.h) and the camera manager read them.
 
 #include <cstdint>
 

@@ -69,6 +69,10 @@ int32_t AI_EvalFunc_WORChange_C(uint32_t key);
 int32_t AI_EvalFunc_WORRequestReload_C();
 void AI_EvalFunc_WORObjectsDeactivate_C(int32_t n, uint32_t mask);
 void AI_EvalFunc_WORObjectsActivate_C(int32_t n, uint32_t mask);
+// Undoes the suspension of one object: clears its status 0x4000000, puts it
+// back into world 0's active tables and thaws its modifiers. None is left
+// alone.
+void AI_EvalFunc_OBJActiveListRemove_C(OBJ_tdst_GameObject* o);
 uint32_t AI_EvalFunc_GAMEResolveKey_C(uint32_t key);
 int32_t AI_EvalFunc_AddPortal_C(OBJ_tdst_GameObject* o, uint32_t a, uint32_t b, const int32_t* list, int32_t count,
                                 uint32_t e);

@@ -127,6 +127,21 @@ void AI_EvalFunc_WORObjectsActivate_C(int32_t n, uint32_t mask) {
     }
 }
 
+void AI_EvalFunc_OBJActiveListRemove_C(OBJ_tdst_GameObject* o) {
+    // World 0, the one the world-wide freeze works on (an object's own world
+    // record is the world file's, not the merged world whose tables run).
+    WOR_tdst_World* w = o ? WorldAt(0) : nullptr;
+    if (!w) return;
+    o->ul_StatusFlags &= ~kSuspended;
+    OBJ_AddToActiveTables(o, w);
+    MDF_UnfreezeObject(o);
+    w->b_TablesChanged = 1;
+    if (w->b_ScriptSortRequest) {
+        HIE_SortWorldByHierarchy(&w->ast_FlagTables[WOR_Table_AI]);
+        w->b_ScriptSortRequest = 0;
+    }
+}
+
 uint32_t AI_EvalFunc_GAMEResolveKey_C(uint32_t key) {
     const uint32_t position = BIG_ul_SearchKeyToPos(key);
     if (position == BIG_C_InvalidKey) return BIG_C_InvalidKey;
