@@ -1,17 +1,17 @@
 #include "Interim/CameraHooks.h"
 
-// ------------------------------------------------------------------ herozones54
+// ------------------------------------------------------------------
 
 void Camera_fn_SetLookOffsetFlag(OBJ_tdst_GameObject* camera, int32_t flag) {
     Interim_StandInRecord("Camera_fn_SetLookOffsetFlag", {Interim_StandInObject(camera), double(flag)});
 }
 
-// ------------------------------------------------------------------ hero61
+// ------------------------------------------------------------------
 void Camera_fn_SetRequestFlag(OBJ_tdst_GameObject* camera, int32_t flag) {
     Interim_StandInRecord("Camera_fn_SetRequestFlag", {Interim_StandInObject(camera), double(flag)});
 }
 
-// ------------------------------------------------------------------ director66
+// ------------------------------------------------------------------
 
 void fn_FightEndCue(OBJ_tdst_GameObject* camera) {
     Interim_StandInRecord("fn_FightEndCue", {Interim_StandInObject(camera)});

@@ -9,15 +9,15 @@
 
 struct OBJ_tdst_GameObject;
 
-// ------------------------------------------------------------------ herozones54
+// ------------------------------------------------------------------
 // Camera->fn_SetLookOffsetFlag: whether the hero has a look offset; a change
 // restarts the camera's follow blend.
 void Camera_fn_SetLookOffsetFlag(OBJ_tdst_GameObject* camera, int32_t flag);
 
-// ------------------------------------------------------------------ hero61
+// ------------------------------------------------------------------
 // Camera->fn_SetRequestFlag: the camera's request flag (0 or 1).
 void Camera_fn_SetRequestFlag(OBJ_tdst_GameObject* camera, int32_t flag);
 
-// ------------------------------------------------------------------ director66
+// ------------------------------------------------------------------
 // fn_FightEndCue: the camera object's cue that a spawned fight is over.
 void fn_FightEndCue(OBJ_tdst_GameObject* camera);

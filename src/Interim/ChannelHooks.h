@@ -10,7 +10,7 @@
 
 struct OBJ_tdst_GameObject;
 
-// ------------------------------------------------------------------ level63
+// ------------------------------------------------------------------
 // EventChannel->fn_bIsBusy of the channel model `model` (its key): *busy 1
 // while the channel plays something. The 2500 (0x6400076d), 2400
 // (0x64000818) and 2200 (0x640005ee) channels answer for themselves.

@@ -1,6 +1,6 @@
 #include "Interim/DirectorHooks.h"
 
-// ------------------------------------------------------------------ enemy59a
+// ------------------------------------------------------------------
 #include "Libraries/AIinterp/Sources/AIstruct.h"
 #include "Platform/Kernel/VirtualMemory.h"
 
@@ -16,7 +16,7 @@ void fn_oGetNextNavigationNode(NET_tdst_Network* network, OBJ_tdst_GameObject** 
 }
 
 
-// ------------------------------------------------------------------ enemy59b
+// ------------------------------------------------------------------
 void ActorDirector_fn_StartAttack(OBJ_tdst_GameObject* director,
                                   OBJ_tdst_GameObject* attacker,
                                   OBJ_tdst_GameObject* target) {
@@ -25,7 +25,7 @@ void ActorDirector_fn_StartAttack(OBJ_tdst_GameObject* director,
                            Interim_StandInObject(target)});
 }
 
-// ------------------------------------------------------------------ enemy62
+// ------------------------------------------------------------------
 void ActorDirector_fn_oGetPartner(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject** out, OBJ_tdst_GameObject* actor) {
     Interim_StandInRecord("ActorDirector_fn_oGetPartner", {Interim_StandInObject(director), Interim_StandInObject(actor)});
     *out = Interim_StandInAnswerObject("ActorDirector_fn_oGetPartner", 0);

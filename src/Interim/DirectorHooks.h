@@ -10,7 +10,7 @@
 
 struct OBJ_tdst_GameObject;
 
-// ------------------------------------------------------------------ enemy59a
+// ------------------------------------------------------------------
 struct AI_Message;
 struct NET_tdst_Network;
 // fn_bHoldsActor: *out 1 when the spawning object holds an actor.
@@ -18,13 +18,13 @@ void fn_bHoldsActor(OBJ_tdst_GameObject* spawner, int32_t* out);
 // fn_oGetNextNavigationNode: *out the next node toward the network root.
 void fn_oGetNextNavigationNode(NET_tdst_Network* network, OBJ_tdst_GameObject** out, OBJ_tdst_GameObject* node);
 
-// ------------------------------------------------------------------ enemy59b
+// ------------------------------------------------------------------
 struct MATH_tdst_Vector;
 // ActorDirector->fn_StartAttack: the attacker starts an attack on the target.
 void ActorDirector_fn_StartAttack(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* attacker,
                                   OBJ_tdst_GameObject* target);
 
-// ------------------------------------------------------------------ enemy62
+// ------------------------------------------------------------------
 // ActorDirector: the partner of an actor (the other main actor's side), 0 for none (answer).
 void ActorDirector_fn_oGetPartner(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject** out, OBJ_tdst_GameObject* actor);
 

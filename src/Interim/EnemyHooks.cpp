@@ -3,7 +3,7 @@
 #include "Libraries/AIinterp/Sources/AIstruct.h"
 #include "Libraries/Sdk/Sources/MATHs/MATHvector.h"
 
-// ------------------------------------------------------------------ enemy59a
+// ------------------------------------------------------------------
 void EnemyBrain_fn_bIsLinkWaiting(OBJ_tdst_GameObject* enemy, int32_t* out) {
     Interim_StandInRecord("EnemyBrain_fn_bIsLinkWaiting", {Interim_StandInObject(enemy)});
     *out = Interim_StandInAnswerInt("EnemyBrain_fn_bIsLinkWaiting", 0, 0);
@@ -53,7 +53,7 @@ void EnemyBrain_fn_RestoreNormalBody(OBJ_tdst_GameObject* enemy) {
     Interim_StandInRecord("EnemyBrain_fn_RestoreNormalBody", {Interim_StandInObject(enemy)});
 }
 
-// ------------------------------------------------------------------ enemy59b
+// ------------------------------------------------------------------
 void EnemyBrain_fn_ClearContactTimes(OBJ_tdst_GameObject* o) {
     Interim_StandInRecord("EnemyBrain_fn_ClearContactTimes", {Interim_StandInObject(o)});
 }
@@ -159,7 +159,7 @@ void EnemyBrain_fn_iGetActionCategory(OBJ_tdst_GameObject* o, int32_t* out, int3
     *out = Interim_StandInAnswerInt("EnemyBrain_fn_iGetActionCategory", 0);
 }
 
-// ------------------------------------------------------------------ enemy60
+// ------------------------------------------------------------------
 void EnemyBrain_fn_bTrailTouches(OBJ_tdst_GameObject* enemy, int32_t* out, OBJ_tdst_GameObject* trail,
                                  const MATH_tdst_Vector* probe) {
     Interim_StandInRecord("EnemyBrain_fn_bTrailTouches", {Interim_StandInObject(enemy), Interim_StandInObject(trail),
@@ -180,7 +180,7 @@ void EnemyBrain_fn_UpdateRiseEffect(OBJ_tdst_GameObject* enemy) {
     Interim_StandInRecord("EnemyBrain_fn_UpdateRiseEffect", {Interim_StandInObject(enemy)});
 }
 
-// ------------------------------------------------------------------ enemy60b
+// ------------------------------------------------------------------
 void EnemyBrain_fn_SetBodyPalette(OBJ_tdst_GameObject* enemy, OBJ_tdst_GameObject* body) {
     Interim_StandInRecord("EnemyBrain_fn_SetBodyPalette", {Interim_StandInObject(enemy), Interim_StandInObject(body)});
 }
@@ -227,12 +227,12 @@ void EnemyBrain_fn_ClearWaveReadiness(OBJ_tdst_GameObject* enemy) {
     Interim_StandInRecord("EnemyBrain_fn_ClearWaveReadiness", {Interim_StandInObject(enemy)});
 }
 
-// ------------------------------------------------------------------ enemy60c
+// ------------------------------------------------------------------
 void EnemyBrain_fn_ResetWeaponFlag(OBJ_tdst_GameObject* enemy) {
     Interim_StandInRecord("EnemyBrain_fn_ResetWeaponFlag", {Interim_StandInObject(enemy)});
 }
 
-// ------------------------------------------------------------------ enemy62c
+// ------------------------------------------------------------------
 void EnemyBrain_fn_SpendBlockCost(OBJ_tdst_GameObject* enemy) {
     Interim_StandInRecord("EnemyBrain_fn_SpendBlockCost", {Interim_StandInObject(enemy)});
 }

@@ -12,7 +12,7 @@ struct OBJ_tdst_GameObject;
 
 struct MATH_tdst_Vector;
 
-// ------------------------------------------------------------------ enemy59a
+// ------------------------------------------------------------------
 struct AI_Message;
 // EnemyBrain->fn_bIsLinkWaiting: *out 1 while the enemy waits on its navigation link.
 void EnemyBrain_fn_bIsLinkWaiting(OBJ_tdst_GameObject* enemy, int32_t* out);
@@ -39,7 +39,7 @@ void EnemyBrain_fn_CheckTrailMessages(OBJ_tdst_GameObject* enemy, int32_t id);
 // EnemyBrain->fn_RestoreNormalBody: the normal body state (2) unless dead.
 void EnemyBrain_fn_RestoreNormalBody(OBJ_tdst_GameObject* enemy);
 
-// ------------------------------------------------------------------ enemy59b
+// ------------------------------------------------------------------
 // EnemyBrain->fn_ClearContactTimes: clears the two contact times.
 void EnemyBrain_fn_ClearContactTimes(OBJ_tdst_GameObject* o);
 // EnemyBrain->fn_BeginDown: special state 2 with its time stamps.
@@ -48,7 +48,7 @@ void EnemyBrain_fn_BeginDown(OBJ_tdst_GameObject* o, int32_t skip_item_flags);
 void EnemyBrain_fn_SetHurtItemFlags(OBJ_tdst_GameObject* o, int32_t direction);
 // EnemyBrain->fn_ExpireSpecialTimer: the special-action timer counts as elapsed.
 void EnemyBrain_fn_ExpireSpecialTimer(OBJ_tdst_GameObject* o);
-// enemy59b: the action choice's predicates
+// The action choice's predicates
 // EnemyBrain->fn_bWantsFall: 1 when falling is allowed and asked (answer).
 void EnemyBrain_fn_bWantsFall(OBJ_tdst_GameObject* o, int32_t* out, float roll);
 // EnemyBrain->fn_bWantsAction4: 1 when action 4 is allowed and asked (answer).
@@ -63,7 +63,7 @@ void EnemyBrain_fn_bCanSpecialAttack(OBJ_tdst_GameObject* o, int32_t* out, float
 void EnemyBrain_fn_bFacingEachOther(OBJ_tdst_GameObject* o, int32_t* out, float distance);
 // EnemyBrain->fn_bRecentCharContact: 1 within 1 s of a contact with a character (answer).
 void EnemyBrain_fn_bRecentCharContact(OBJ_tdst_GameObject* o, int32_t* out);
-// enemy59b: the decision loops' and action tracks' procedures of other Parts
+// The procedures the decision loops and action tracks call
 // EnemyBrain->fn_ClosePendingContact: closes the pending contact.
 void EnemyBrain_fn_ClosePendingContact(OBJ_tdst_GameObject* o);
 // EnemyBrain->fn_SpecialEndStep: clears bits 0x40000 and 0x8000 of the state flags.
@@ -87,7 +87,7 @@ void EnemyBrain_fn_iChooseNextAction(OBJ_tdst_GameObject* o, int32_t* out, int32
 // EnemyBrain->fn_iGetActionCategory: the decision category of a code (answer).
 void EnemyBrain_fn_iGetActionCategory(OBJ_tdst_GameObject* o, int32_t* out, int32_t code);
 
-// ------------------------------------------------------------------ enemy60
+// ------------------------------------------------------------------
 // EnemyBrain->fn_bTrailTouches: *out 1 when the trail object's probe meets an obstacle (answer).
 void EnemyBrain_fn_bTrailTouches(OBJ_tdst_GameObject* enemy, int32_t* out, OBJ_tdst_GameObject* trail,
                                  const MATH_tdst_Vector* probe);
@@ -98,7 +98,7 @@ void EnemyBrain_fn_UpdateEngagedModifiers(OBJ_tdst_GameObject* enemy);
 // EnemyBrain->fn_UpdateRiseEffect: the rising effect step.
 void EnemyBrain_fn_UpdateRiseEffect(OBJ_tdst_GameObject* enemy);
 
-// ------------------------------------------------------------------ enemy60b
+// ------------------------------------------------------------------
 // EnemyBrain->fn_SetBodyPalette: sets up the body's palette.
 void EnemyBrain_fn_SetBodyPalette(OBJ_tdst_GameObject* enemy, OBJ_tdst_GameObject* body);
 // EnemyBrain->fn_ClearHitMarks: clears the hit marks.
@@ -119,11 +119,11 @@ void EnemyBrain_fn_bIsEngaged(OBJ_tdst_GameObject* enemy, int32_t* out);
 // EnemyBrain->fn_ClearAttackFlags, fn_ClearWaveReadiness.
 void EnemyBrain_fn_ClearAttackFlags(OBJ_tdst_GameObject* enemy);
 void EnemyBrain_fn_ClearWaveReadiness(OBJ_tdst_GameObject* enemy);
-// ------------------------------------------------------------------ enemy60c
+// ------------------------------------------------------------------
 // EnemyBrain->fn_ResetWeaponFlag: clears the weapon strike flag.
 void EnemyBrain_fn_ResetWeaponFlag(OBJ_tdst_GameObject* enemy);
-// ------------------------------------------------------------------ enemy62c
-// The interactions' neighbours of other Parts.
+// ------------------------------------------------------------------
+// The interactions' neighbours, built elsewhere.
 // EnemyBrain->fn_SpendBlockCost: the block cost taken from the block budget.
 void EnemyBrain_fn_SpendBlockCost(OBJ_tdst_GameObject* enemy);
 // EnemyBrain->fn_iChooseReactionAction: *out the next reaction action, -1 none (answer).

@@ -1,6 +1,6 @@
 #include "Interim/HeroHooks.h"
 
-// ---- heropad54
+// ----
 #include "Libraries/Sdk/Sources/MATHs/MATHvector.h"
 
 
@@ -9,13 +9,13 @@ void Tarvo_fn_ResetOverlay(OBJ_tdst_GameObject* o) {
     Interim_StandInRecord("Tarvo_fn_ResetOverlay", {Interim_StandInObject(o)});
 }
 
-// ---------------------------------------------------------------- herotrans54
+// ----------------------------------------------------------------
 void Tarvo_fn_ResetAttackChain(OBJ_tdst_GameObject* hero) {
     Interim_StandInRecord("Tarvo_fn_ResetAttackChain", {Interim_StandInObject(hero)});
 }
 
 
-// ------------------------------------------------------------------ camplace56
+// ------------------------------------------------------------------
 
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
 
@@ -31,7 +31,7 @@ void Tarvo_fn_SetVisible(OBJ_tdst_GameObject* o, int32_t show) {
 }
 
 
-// ------------------------------------------------------------------ heromove54
+// ------------------------------------------------------------------
 #include "Platform/Kernel/VirtualMemory.h"
 
 void Tarvo_fn_SetAccessoryLevel(OBJ_tdst_GameObject* o, int32_t level) {

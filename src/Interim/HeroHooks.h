@@ -11,18 +11,18 @@
 
 struct OBJ_tdst_GameObject;
 
-// ---- heropad54: hero procedures of other hero helpers and later issues that the
+// ---- hero procedures, built elsewhere, that the
 // pad, state and stick-and-powers units call
 struct MATH_tdst_Vector;
 void Tarvo_fn_ResetOverlay(OBJ_tdst_GameObject* o);
 
-// ---------------------------------------------------------------- herotrans54
+// ----------------------------------------------------------------
 // Hero procedures of later issues that the transitions, orienting and idle
 // code calls.
 // Tarvo->fn_ResetAttackChain: the attack chain.
 void Tarvo_fn_ResetAttackChain(OBJ_tdst_GameObject* hero);
 
-// ------------------------------------------------------------------ camplace56
+// ------------------------------------------------------------------
 // The hero's procedures the camera's shared procedures call.
 #include "Libraries/Sdk/Sources/MATHs/MATHvector.h"
 // Tarvo->fn_GetCameraPoint: the point the hero's script keeps for the
@@ -31,7 +31,7 @@ void Tarvo_fn_GetCameraPoint(OBJ_tdst_GameObject* o, MATH_tdst_Vector* out);
 // Tarvo->fn_SetVisible: the hero's own show (1) or hide (0).
 void Tarvo_fn_SetVisible(OBJ_tdst_GameObject* o, int32_t show);
 
-// ------------------------------------------------------------------ heromove54
+// ------------------------------------------------------------------
 // The hero's procedures that the movement, set-up and upkeep tracks call and
 // that other units build.
 struct AI_Function;

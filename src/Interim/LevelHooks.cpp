@@ -1,6 +1,6 @@
 #include "Interim/LevelHooks.h"
 
-// ---- heropad54
+// ----
 #include "Libraries/Sdk/Sources/MATHs/MATHvector.h"
 
 void LevelObject_fn_fGetObjectState(OBJ_tdst_GameObject* object, float* state) {
@@ -8,7 +8,7 @@ void LevelObject_fn_fGetObjectState(OBJ_tdst_GameObject* object, float* state) {
     *state = Interim_StandInAnswerFloat("LevelObject_fn_fGetObjectState", 0);
 }
 
-// ------------------------------------------------------------------ herozones54
+// ------------------------------------------------------------------
 void LevelObject_fn_fTakeReserve(OBJ_tdst_GameObject* source, float* taken, float amount) {
     Interim_StandInRecord("LevelObject_fn_fTakeReserve", {Interim_StandInObject(source), amount});
     *taken = Interim_StandInAnswerFloat("LevelObject_fn_fTakeReserve", 0);
@@ -24,7 +24,7 @@ void LevelObject_fn_Wake(OBJ_tdst_GameObject* object) {
     Interim_StandInRecord("LevelObject_fn_Wake", {Interim_StandInObject(object)});
 }
 
-// ------------------------------------------------------------------ hero61c
+// ------------------------------------------------------------------
 void ObjectRegistry_fn_HitObjectsAlongPath(OBJ_tdst_GameObject* registry, const MATH_tdst_Vector* from,
                                            const MATH_tdst_Vector* to) {
     Interim_StandInRecord("ObjectRegistry_fn_HitObjectsAlongPath",

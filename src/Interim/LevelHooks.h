@@ -12,11 +12,11 @@
 struct OBJ_tdst_GameObject;
 struct MATH_tdst_Vector;
 
-// ---- heropad54: the hero's near-active-object query
+// ---- the hero's near-active-object query
 // fn_fGetObjectState of a level object: *state its float state value.
 void LevelObject_fn_fGetObjectState(OBJ_tdst_GameObject* object, float* state);
 
-// ------------------------------------------------------------------ herozones54
+// ------------------------------------------------------------------
 // The drinking source's reserve (a level object whose line events carry
 // 0x200000): fn_fTakeReserve lowers it by at most the amount and answers
 // what it gave; fn_fGetReserve answers what is left (0 when used up).
@@ -28,7 +28,7 @@ void LevelObject_fn_fGetReserve(OBJ_tdst_GameObject* source, float* reserve);
 // reports itself idle.
 void LevelObject_fn_Wake(OBJ_tdst_GameObject* object);
 
-// ------------------------------------------------------------------ hero61c
+// ------------------------------------------------------------------
 // ObjectRegistry->fn_HitObjectsAlongPath: the registered objects of kind 10
 // near the segment hear that they were struck. Records the two ends.
 void ObjectRegistry_fn_HitObjectsAlongPath(OBJ_tdst_GameObject* registry, const MATH_tdst_Vector* from,

@@ -45,7 +45,7 @@ int32_t Interim_StandInAnswerInt(std::string_view name, size_t index, int32_t fa
 float Interim_StandInAnswerFloat(std::string_view name, size_t index, float fallback = 0.0f);
 OBJ_tdst_GameObject* Interim_StandInAnswerObject(std::string_view name, size_t index);
 
-// enemy60: answers that differ by the object a stand-in is asked about (a
+// Answers that differ by the object a stand-in is asked about (a
 // status per actor). Set for one object; the answer for that object, else
 // the stand-in's plain answer, else `fallback`.
 void Interim_StandInSetAnswerFor(std::string_view name, const OBJ_tdst_GameObject* o, std::vector<double> values);

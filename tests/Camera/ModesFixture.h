@@ -183,7 +183,7 @@ protected:
         RunTrack(Camera_trk_Transition, Camera_C_Key_trk_Transition, 2);
     }
 
-    // Track functions of other Parts the camera's tracks put on tracks.
+    // Track functions of other models the camera's tracks put on tracks.
     static constexpr uint32_t kRecorded[] = {
         Camera_C_Key_ZoneCamera,  Camera_C_Key_FreecamZone, Camera_C_Key_Hold,  Camera_C_Key_ZoneChange,
         Camera_C_Key_ZoneSwitcher, kExternalTrackKey,       kWaypointCameraKey,

@@ -34,7 +34,7 @@ struct TypeCase {
     uint32_t type;
     Form form;
     Bytes block;
-    uint32_t consumed;           // what the Part gives for this version and form
+    uint32_t consumed;           // what the format gives for this version and form
     uint32_t flags;              // the modifier's flags after the load
     Check loaded;                // the fields loaded, and those left at create's defaults
     bool copy_matches = true;    // a copy made from the loaded data passes `loaded` too
