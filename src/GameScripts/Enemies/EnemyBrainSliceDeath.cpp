@@ -37,6 +37,7 @@ const AI_tdst_KeyRef kRefs[kRefCount] = {
     {AI_REF_SoundEvent, EnemyBrain_C_Snd_Slice},
 };
 AI_tdst_RefCache<kRefCount> g_refs{kRefs, {}};
+uint32_t g_stamp = 0xFFFFFFFFu;
 
 OBJ_tdst_GameObject* Cached(int which) { return AI_pst_LiveObject(g_refs.aul_Values[which]); }
 bool BrainVars() { return HasVarsOfSize(EnemyBrain_C_VarBufferSize); }
@@ -217,7 +218,7 @@ void EnemyBrain_fn_HideShapeBones(OBJ_tdst_GameObject* enemy, int32_t selection,
 int32_t EnemyBrain_trk_SliceDeath() {
     OBJ_tdst_GameObject* o = AI_gpst_CurrentGameObject;
     if (!o || !BrainVars()) return AI_C_CodeCompiledEnd;
-    AI_TrackRefresh(g_refs);
+    AI_ProcedureRefresh(g_refs, g_stamp);
     Int(EnemyBrain_mi_ActionDone) = 0;
     int32_t& step = Int(EnemyBrain_mi_SliceStep);
     if (step == 0) step = 1;
