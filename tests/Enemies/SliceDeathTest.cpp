@@ -130,7 +130,9 @@ INSTANTIATE_TEST_SUITE_P(
                     CutCase{"from the other side", 74, {0.6f, 0.8f, 0.0f}, 2, 75},
                     CutCase{"action 76", 76, {0.0f, -1.0f, 0.0f}, 3, 76},
                     CutCase{"action 25", 25, {0.6f, 0.8f, 0.0f}, 3, 76},
-                    CutCase{"action 121", 0x02040079, {0.6f, -0.8f, 0.0f}, 3, 76}));
+                    CutCase{"action 120", 120, {0.0f, 1.0f, 0.0f}, 3, 76},
+                    CutCase{"action 121", 0x02040079, {0.6f, -0.8f, 0.0f}, 3, 76},
+                    CutCase{"action 122", 122, {0.6f, 0.8f, 0.0f}, 3, 76}));
 
 TEST_F(SliceDeath, ShapeSelectionsOutsideTheTableHideNothing) {
     ASSERT_NO_FATAL_FAILURE(Load());
