@@ -2,8 +2,10 @@
 // made from its template, the bones each half hides by the shape table,
 // the dissolve that ends the slow motion, and the death.
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "Enemies/DecisionFixture.h"
 #include "Enemies/EnemyFixture.h"
@@ -14,6 +16,8 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_mdf.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
+#include "Libraries/ENGine/Sources/MoDiFier/ACTaction.h"
+#include "Libraries/ENGine/Sources/MoDiFier/ANIstruct.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFmodifier_GEN.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFstruct.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
@@ -133,6 +137,37 @@ INSTANTIATE_TEST_SUITE_P(
                     CutCase{"action 120", 120, {0.0f, 1.0f, 0.0f}, 3, 76},
                     CutCase{"action 121", 0x02040079, {0.6f, -0.8f, 0.0f}, 3, 76},
                     CutCase{"action 122", 122, {0.6f, 0.8f, 0.0f}, 3, 76}));
+
+// The cut actions of the own kit lose flag 0x800 of their first item: 11
+// and 12 for the side cuts, 11 and 9 for the others. The enemy carries its
+// own pelvis here, so that the pelvis has the kit.
+TEST_F(SliceDeath, TheCutClearsTheFirstItemFlagOfThePelvisActions) {
+    const struct {
+        const char* what;
+        MATH_tdst_Vector blow;
+        std::vector<int> cleared;
+    } cases[] = {
+        {"side cut", {0.6f, -0.8f, 0.0f}, {11, 12}},
+        {"straight cut", {0.0f, -1.0f, 0.0f}, {9, 11}},
+    };
+    ASSERT_NO_FATAL_FAILURE(Load());
+    I(EnemyBrain_mk_Pelvis) = int32_t(Ref(enemy));
+    ACT_tdst_ActionKit* kit = OBJ_pst_GetAnimData(enemy)->pst_ActionKit;
+    ASSERT_NE(kit, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        I(EnemyBrain_mi_SliceStep) = 0;
+        for (int a = 9; a <= 12; ++a) ACT_GetAction(kit, uint32_t(a))->dst_Items[0].uw_Value = 0x801;
+        I(EnemyBrain_mi_Action) = 74;
+        Vc(EnemyBrain_mv_SliceDirection) = c.blow;
+        Step();
+        Step();
+        for (int a = 9; a <= 12; ++a) {
+            const bool cleared = std::find(c.cleared.begin(), c.cleared.end(), a) != c.cleared.end();
+            EXPECT_EQ(ACT_GetAction(kit, uint32_t(a))->dst_Items[0].uw_Value, cleared ? 0x001 : 0x801) << a;
+        }
+    }
+}
 
 TEST_F(SliceDeath, ShapeSelectionsOutsideTheTableHideNothing) {
     ASSERT_NO_FATAL_FAILURE(Load());

@@ -160,12 +160,23 @@ void Split(OBJ_tdst_GameObject* o) {
         EnemyBrain_fn_HideShapeBones(o, cut.own_selection, Ref(EnemyBrain_mk_Self));
         if (half) EnemyBrain_fn_HideShapeBones(o, cut.half_selection, Ref(EnemyBrain_mk_SecondHalf));
     }
+    // The halves' cut actions lose flag 0x800 of their first item.
+    OBJ_tdst_GameObject* pelvis = Obj(EnemyBrain_mk_Pelvis);
+    OBJ_tdst_GameObject* bone = Obj(EnemyBrain_mk_SecondHalfBone);
+    const int32_t kind = Int(EnemyBrain_mi_BlowKind);
+    if (kind == 1 || kind == 2) {
+        for (int32_t a : {11, 12}) AI_EvalFunc_ACTItemFlagSet_C(pelvis, a, 0, 0);
+        for (int32_t a : {9, 10}) AI_EvalFunc_ACTItemFlagSet_C(bone, a, 0, 0);
+    } else if (kind == 3 || kind == 5) {
+        for (int32_t a : {11, 9}) AI_EvalFunc_ACTItemFlagSet_C(pelvis, a, 0, 0);
+        for (int32_t a : {12, 10}) AI_EvalFunc_ACTItemFlagSet_C(bone, a, 0, 0);
+    }
     if (cut.own_action >= 0) EnemyBrain_fn_SetAction(o, cut.own_action);
     if (half && cut.half_action >= 0) AI_EvalFunc_ACTActionSet_C(half, cut.half_action);
     Float(EnemyBrain_mf_DeathTime) = Now();
     if (Int(EnemyBrain_mi_PaletteFx)) {
-        PaletteOf(Obj(EnemyBrain_mk_Pelvis), cut.own_fx);
-        PaletteOf(Obj(EnemyBrain_mk_SecondHalfBone), cut.half_fx);
+        PaletteOf(pelvis, cut.own_fx);
+        PaletteOf(bone, cut.half_fx);
     }
     if (half) AI_EvalFunc_OBJStatusFlag200000Set_C(half, 0);
     Int(EnemyBrain_mi_SliceStep) = 3;
