@@ -57,6 +57,9 @@
 #include "GameScripts/Enemies/EnemyBrainDecision.h"
 #include "GameScripts/Enemies/EnemyBrainEngage.h"
 #include "GameScripts/Enemies/EnemyBrainKeys.h"
+#include "GameScripts/Enemies/EnemyBrainKnockDown.h"
+#include "GameScripts/Enemies/EnemyBrainSliceDeath.h"
+#include "GameScripts/Enemies/EnemyBrainTeleport.h"
 #include "GameScripts/Enemies/EnemyBrainOrderTracks.h"
 #include "GameScripts/Enemies/EnemyBrainPerceptionTrack.h"
 #include "GameScripts/Enemies/EnemyBrainShortTracks.h"
@@ -421,6 +424,10 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {EnemyBrain_C_Key_Track614, EnemyBrain_trk_StopAtTargetContact},          // 614 (enemy62c)
     {EnemyBrain_C_Key_Track615, EnemyBrain_trk_CinematicAction},              // 615 (enemy62c)
     {EnemyBrain_C_Key_trk_SyncBodyState, EnemyBrain_trk_SyncBodyState},        // 616
+    {EnemyBrain_C_Key_trk_Fall, EnemyBrain_trk_Fall},                          // 592
+    {EnemyBrain_C_Key_trk_KnockDown, EnemyBrain_trk_KnockDown},                // 606
+    {EnemyBrain_C_Key_trk_SliceDeath, EnemyBrain_trk_SliceDeath},              // 611
+    {EnemyBrain_C_Key_trk_TeleportAttack, EnemyBrain_trk_TeleportAttack},      // 613
     // EnemyBrain, entry 601 (enemy60): the perception and frame upkeep.
     {EnemyBrain_C_Key_trk_Perception, EnemyBrain_trk_Perception},
     // Oskarn_Boss, entries 474-498: the boss drones.

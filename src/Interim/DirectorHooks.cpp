@@ -35,3 +35,8 @@ void ActorDirector_fn_iGetRemainingCount(OBJ_tdst_GameObject* director, int32_t*
     Interim_StandInRecord("ActorDirector_fn_iGetRemainingCount", {Interim_StandInObject(director)});
     *out = Interim_StandInAnswerInt("ActorDirector_fn_iGetRemainingCount", 0);
 }
+
+// ------------------------------------------------------------------ kill counters
+void ActorDirector_fn_IncrementKillCounters(OBJ_tdst_GameObject* director) {
+    Interim_StandInRecord("ActorDirector_fn_IncrementKillCounters", {Interim_StandInObject(director)});
+}

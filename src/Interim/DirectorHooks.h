@@ -30,3 +30,7 @@ void ActorDirector_fn_oGetPartner(OBJ_tdst_GameObject* director, OBJ_tdst_GameOb
 
 // ActorDirector->fn_iGetRemainingCount: the director's actors still in play (answer).
 void ActorDirector_fn_iGetRemainingCount(OBJ_tdst_GameObject* director, int32_t* out);
+
+// ------------------------------------------------------------------ kill counters
+// ActorDirector->fn_IncrementKillCounters: one more kill.
+void ActorDirector_fn_IncrementKillCounters(OBJ_tdst_GameObject* director);

@@ -21,10 +21,6 @@ void EnemyBrain_fn_EndEffectFade(OBJ_tdst_GameObject* enemy) {
     Interim_StandInRecord("EnemyBrain_fn_EndEffectFade", {Interim_StandInObject(enemy)});
 }
 
-void EnemyBrain_fn_DestroyAttachedObjects(OBJ_tdst_GameObject* enemy) {
-    Interim_StandInRecord("EnemyBrain_fn_DestroyAttachedObjects", {Interim_StandInObject(enemy)});
-}
-
 void EnemyBrain_fn_PrepareHiddenSpawn(OBJ_tdst_GameObject* enemy) {
     Interim_StandInRecord("EnemyBrain_fn_PrepareHiddenSpawn", {Interim_StandInObject(enemy)});
 }
@@ -58,16 +54,8 @@ void EnemyBrain_fn_ClearContactTimes(OBJ_tdst_GameObject* o) {
     Interim_StandInRecord("EnemyBrain_fn_ClearContactTimes", {Interim_StandInObject(o)});
 }
 
-void EnemyBrain_fn_BeginDown(OBJ_tdst_GameObject* o, int32_t skip_item_flags) {
-    Interim_StandInRecord("EnemyBrain_fn_BeginDown", {Interim_StandInObject(o), double(skip_item_flags)});
-}
-
 void EnemyBrain_fn_SetHurtItemFlags(OBJ_tdst_GameObject* o, int32_t direction) {
     Interim_StandInRecord("EnemyBrain_fn_SetHurtItemFlags", {Interim_StandInObject(o), double(direction)});
-}
-
-void EnemyBrain_fn_ExpireSpecialTimer(OBJ_tdst_GameObject* o) {
-    Interim_StandInRecord("EnemyBrain_fn_ExpireSpecialTimer", {Interim_StandInObject(o)});
 }
 
 void EnemyBrain_fn_bWantsFall(OBJ_tdst_GameObject* o, int32_t* out, float roll) {
@@ -112,10 +100,6 @@ void EnemyBrain_fn_ClosePendingContact(OBJ_tdst_GameObject* o) {
 
 void EnemyBrain_fn_SpecialEndStep(OBJ_tdst_GameObject* o) {
     Interim_StandInRecord("EnemyBrain_fn_SpecialEndStep", {Interim_StandInObject(o)});
-}
-
-void EnemyBrain_fn_StopRiseEffect(OBJ_tdst_GameObject* o) {
-    Interim_StandInRecord("EnemyBrain_fn_StopRiseEffect", {Interim_StandInObject(o)});
 }
 
 void EnemyBrain_fn_StartDeathAction(OBJ_tdst_GameObject* o, int32_t code) {
@@ -174,10 +158,6 @@ void EnemyBrain_fn_bHasReinforcements(OBJ_tdst_GameObject* enemy, int32_t* out) 
 
 void EnemyBrain_fn_UpdateEngagedModifiers(OBJ_tdst_GameObject* enemy) {
     Interim_StandInRecord("EnemyBrain_fn_UpdateEngagedModifiers", {Interim_StandInObject(enemy)});
-}
-
-void EnemyBrain_fn_UpdateRiseEffect(OBJ_tdst_GameObject* enemy) {
-    Interim_StandInRecord("EnemyBrain_fn_UpdateRiseEffect", {Interim_StandInObject(enemy)});
 }
 
 // ------------------------------------------------------------------
@@ -249,18 +229,6 @@ void EnemyBrain_fn_ResetBodyState(OBJ_tdst_GameObject* enemy) {
 void EnemyBrain_fn_iChooseWallHitAction(OBJ_tdst_GameObject* enemy, int32_t* out) {
     Interim_StandInRecord("EnemyBrain_fn_iChooseWallHitAction", {Interim_StandInObject(enemy)});
     *out = Interim_StandInAnswerInt("EnemyBrain_fn_iChooseWallHitAction", 0, -1);
-}
-
-void EnemyBrain_fn_SetRetrieveHold(OBJ_tdst_GameObject* enemy) {
-    Interim_StandInRecord("EnemyBrain_fn_SetRetrieveHold", {Interim_StandInObject(enemy)});
-}
-
-void EnemyBrain_fn_ClearRetrieveHold(OBJ_tdst_GameObject* enemy) {
-    Interim_StandInRecord("EnemyBrain_fn_ClearRetrieveHold", {Interim_StandInObject(enemy)});
-}
-
-void EnemyBrain_fn_ClearStandingRetrieveHold(OBJ_tdst_GameObject* enemy) {
-    Interim_StandInRecord("EnemyBrain_fn_ClearStandingRetrieveHold", {Interim_StandInObject(enemy)});
 }
 
 void EnemyBrain_fn_SwitchAllTrails(OBJ_tdst_GameObject* enemy, int32_t on) {
@@ -335,4 +303,13 @@ void Projectile_fn_bIsIdle(OBJ_tdst_GameObject* copy, int32_t* out) {
 
 void Projectile_fn_Stop(OBJ_tdst_GameObject* copy) {
     Interim_StandInRecord("Projectile_fn_Stop", {Interim_StandInObject(copy)});
+}
+
+// ------------------------------------------------------------------ teleport and fall
+void EnemyBrain_fn_TeleportFlash(OBJ_tdst_GameObject* enemy) {
+    Interim_StandInRecord("EnemyBrain_fn_TeleportFlash", {Interim_StandInObject(enemy)});
+}
+
+void EnemyBrain_fn_HitTouchingObjects(OBJ_tdst_GameObject* enemy) {
+    Interim_StandInRecord("EnemyBrain_fn_HitTouchingObjects", {Interim_StandInObject(enemy)});
 }

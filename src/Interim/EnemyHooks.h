@@ -22,8 +22,6 @@ void EnemyBrain_fn_ResetBodyEffects(OBJ_tdst_GameObject* enemy);
 void EnemyBrain_fn_SetNoiseFx(OBJ_tdst_GameObject* enemy);
 // EnemyBrain->fn_EndEffectFade: ends the effect fade.
 void EnemyBrain_fn_EndEffectFade(OBJ_tdst_GameObject* enemy);
-// EnemyBrain->fn_DestroyAttachedObjects: destroys the objects the enemy made.
-void EnemyBrain_fn_DestroyAttachedObjects(OBJ_tdst_GameObject* enemy);
 // EnemyBrain->fn_PrepareHiddenSpawn: prepares a hidden spawn at the start node.
 void EnemyBrain_fn_PrepareHiddenSpawn(OBJ_tdst_GameObject* enemy);
 // EnemyBrain->fn_UpdateTargetData: refreshes the target data for the target (0 none).
@@ -42,12 +40,8 @@ void EnemyBrain_fn_RestoreNormalBody(OBJ_tdst_GameObject* enemy);
 // ------------------------------------------------------------------
 // EnemyBrain->fn_ClearContactTimes: clears the two contact times.
 void EnemyBrain_fn_ClearContactTimes(OBJ_tdst_GameObject* o);
-// EnemyBrain->fn_BeginDown: special state 2 with its time stamps.
-void EnemyBrain_fn_BeginDown(OBJ_tdst_GameObject* o, int32_t skip_item_flags);
 // EnemyBrain->fn_SetHurtItemFlags: body item flags for a hit direction.
 void EnemyBrain_fn_SetHurtItemFlags(OBJ_tdst_GameObject* o, int32_t direction);
-// EnemyBrain->fn_ExpireSpecialTimer: the special-action timer counts as elapsed.
-void EnemyBrain_fn_ExpireSpecialTimer(OBJ_tdst_GameObject* o);
 // The action choice's predicates
 // EnemyBrain->fn_bWantsFall: 1 when falling is allowed and asked (answer).
 void EnemyBrain_fn_bWantsFall(OBJ_tdst_GameObject* o, int32_t* out, float roll);
@@ -68,8 +62,6 @@ void EnemyBrain_fn_bRecentCharContact(OBJ_tdst_GameObject* o, int32_t* out);
 void EnemyBrain_fn_ClosePendingContact(OBJ_tdst_GameObject* o);
 // EnemyBrain->fn_SpecialEndStep: clears bits 0x40000 and 0x8000 of the state flags.
 void EnemyBrain_fn_SpecialEndStep(OBJ_tdst_GameObject* o);
-// EnemyBrain->fn_StopRiseEffect: stops the rising effect.
-void EnemyBrain_fn_StopRiseEffect(OBJ_tdst_GameObject* o);
 // EnemyBrain->fn_StartDeathAction: dispatches the death code and sets its action.
 void EnemyBrain_fn_StartDeathAction(OBJ_tdst_GameObject* o, int32_t code);
 // EnemyBrain->fn_bIsFlag24Set: 1 when a contact is pending (answer).
@@ -95,8 +87,6 @@ void EnemyBrain_fn_bTrailTouches(OBJ_tdst_GameObject* enemy, int32_t* out, OBJ_t
 void EnemyBrain_fn_bHasReinforcements(OBJ_tdst_GameObject* enemy, int32_t* out);
 // EnemyBrain->fn_UpdateEngagedModifiers: the body's modifier flags for the engaged stance.
 void EnemyBrain_fn_UpdateEngagedModifiers(OBJ_tdst_GameObject* enemy);
-// EnemyBrain->fn_UpdateRiseEffect: the rising effect step.
-void EnemyBrain_fn_UpdateRiseEffect(OBJ_tdst_GameObject* enemy);
 
 // ------------------------------------------------------------------
 // EnemyBrain->fn_SetBodyPalette: sets up the body's palette.
@@ -132,11 +122,6 @@ void EnemyBrain_fn_iChooseReactionAction(OBJ_tdst_GameObject* enemy, int32_t* ou
 void EnemyBrain_fn_ResetBodyState(OBJ_tdst_GameObject* enemy);
 // EnemyBrain->fn_iChooseWallHitAction: *out the action of a hit against a wall (answer, -1 by default).
 void EnemyBrain_fn_iChooseWallHitAction(OBJ_tdst_GameObject* enemy, int32_t* out);
-// EnemyBrain->fn_SetRetrieveHold, fn_ClearRetrieveHold, fn_ClearStandingRetrieveHold:
-// the holds of a downed or standing enemy being finished.
-void EnemyBrain_fn_SetRetrieveHold(OBJ_tdst_GameObject* enemy);
-void EnemyBrain_fn_ClearRetrieveHold(OBJ_tdst_GameObject* enemy);
-void EnemyBrain_fn_ClearStandingRetrieveHold(OBJ_tdst_GameObject* enemy);
 // EnemyBrain->fn_SwitchAllTrails: the motion trails of the three weapons on (1) or off (0).
 void EnemyBrain_fn_SwitchAllTrails(OBJ_tdst_GameObject* enemy, int32_t on);
 // ------------------------------------------------------------------ director dispatch
@@ -171,3 +156,9 @@ void Oskarn_Combat_Manager_fn_vGetDronePosition(OBJ_tdst_GameObject* manager, MA
 void Projectile_fn_bIsIdle(OBJ_tdst_GameObject* copy, int32_t* out);
 // Projectile->fn_Stop: ends the copy's flight.
 void Projectile_fn_Stop(OBJ_tdst_GameObject* copy);
+
+// ------------------------------------------------------------------ teleport and fall
+// EnemyBrain->fn_TeleportFlash: the screen flash of a teleport.
+void EnemyBrain_fn_TeleportFlash(OBJ_tdst_GameObject* enemy);
+// EnemyBrain->fn_HitTouchingObjects: the falling enemy's hit to the enemies it touches.
+void EnemyBrain_fn_HitTouchingObjects(OBJ_tdst_GameObject* enemy);

@@ -21,9 +21,8 @@
 namespace enemydecide {
 
 const uint32_t kRecordedTrackKeys[] = {
-    EnemyBrain_C_Key_Track583, EnemyBrain_C_Key_Track586, EnemyBrain_C_Key_trk_Fall, EnemyBrain_C_Key_Track593,
+    EnemyBrain_C_Key_Track583, EnemyBrain_C_Key_Track586, EnemyBrain_C_Key_Track593,
     EnemyBrain_C_Key_Track594, EnemyBrain_C_Key_Track596, EnemyBrain_C_Key_trk_EnterCombat,
-    EnemyBrain_C_Key_Track606, EnemyBrain_C_Key_Track611, EnemyBrain_C_Key_trk_TeleportAttack,
     EnemyBrain_C_Key_trk_FollowNavOrder, EnemyBrain_C_Key_trk_ReEngage,
     EnemyBrain_C_Key_trk_Wait,
 };
@@ -41,7 +40,8 @@ const uint32_t kModelKeys[] = {
     EnemyBrain_C_Key_trk_DownEnd, EnemyBrain_C_Key_trk_DeathPlay, EnemyBrain_C_Key_trk_AllowDecisions2,
     EnemyBrain_C_Key_trk_PlayThenAction88, EnemyBrain_C_Key_trk_Corpse, EnemyBrain_C_Key_trk_SyncBodyState,
     EnemyBrain_C_Key_trk_Register, EnemyBrain_C_Key_trk_KnockdownPlay, EnemyBrain_C_Key_Track614,
-    EnemyBrain_C_Key_Track615,
+    EnemyBrain_C_Key_Track615, EnemyBrain_C_Key_trk_Fall, EnemyBrain_C_Key_trk_KnockDown,
+    EnemyBrain_C_Key_trk_SliceDeath, EnemyBrain_C_Key_trk_TeleportAttack,
 };
 
 const AI_tdst_LayoutVar kFoeVars[] = {

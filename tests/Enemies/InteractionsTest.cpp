@@ -203,9 +203,10 @@ TEST_F(Interactions, ARetrieveIsRequestedOnTheGroundNearTheHeroesHeight) {
     const MATH_tdst_Vector near{0.0f, -3.0f, 1.4f};
     AI_EvalFunc_OBJPosSet_C(hero, &near);
     Answer("ActorDirector_fn_iGetRemainingCount", {1.0});
+    I(EnemyBrain_mi_SenseFlags) &= ~0x40000;
     EXPECT_EQ(Interact(EnemyBrain_C_Interaction_RetrieveRequest), 1);
     EXPECT_EQ(F(EnemyBrain_mf_KnockDownTime), Now());
-    EXPECT_EQ(CallsOf("EnemyBrain_fn_SetRetrieveHold").size(), 1u);
+    EXPECT_NE(I(EnemyBrain_mi_SenseFlags) & 0x40000, 0) << "the retrieve holds the enemy down";
     // The ground retrieve itself.
     EXPECT_EQ(Interact(EnemyBrain_C_Interaction_Retrieve), 1);
     EXPECT_EQ(Kit(), 84);
@@ -219,16 +220,17 @@ TEST_F(Interactions, ACancelForcesTheEnemyDownWhileItsBodyLastsElseItDiesSoftly)
         int32_t number, sense;
         float left;
         int32_t answer, kit;
-        const char* hold;
+        int32_t holds_left;  // of the two hold bits 0x48000
     } cases[] = {
-        {"ground, body left", 5, 0x40000, 1.0f, 1, 88, "EnemyBrain_fn_ClearRetrieveHold"},
-        {"ground, no body left", 5, 0x40000, 0.0f, 1, 61, "EnemyBrain_fn_ClearRetrieveHold"},
-        {"standing, body left", 5, 0x8000, 1.0f, 1, 121, "EnemyBrain_fn_ClearStandingRetrieveHold"},
-        // With both marks the cancel of its own kind wins.
-        {"ground cancel with both marks", 5, 0x48000, 1.0f, 1, 88, "EnemyBrain_fn_ClearRetrieveHold"},
-        {"standing cancel with both marks", 8, 0x48000, 1.0f, 1, 121, "EnemyBrain_fn_ClearStandingRetrieveHold"},
-        {"standing cancel of a ground retrieve", 8, 0x40000, 0.0f, 1, 61, "EnemyBrain_fn_ClearRetrieveHold"},
-        {"nothing to cancel", 5, 0, 1.0f, 0, 61, nullptr},
+        {"ground, body left", 5, 0x40000, 1.0f, 1, 88, 0},
+        {"ground, no body left", 5, 0x40000, 0.0f, 1, 61, 0},
+        {"standing, body left", 5, 0x8000, 1.0f, 1, 121, 0},
+        // With both marks the cancel of its own kind wins: the ground
+        // release leaves the standing mark.
+        {"ground cancel with both marks", 5, 0x48000, 1.0f, 1, 88, 0x8000},
+        {"standing cancel with both marks", 8, 0x48000, 1.0f, 1, 121, 0},
+        {"standing cancel of a ground retrieve", 8, 0x40000, 0.0f, 1, 61, 0},
+        {"nothing to cancel", 5, 0, 1.0f, 0, 61, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -241,9 +243,7 @@ TEST_F(Interactions, ACancelForcesTheEnemyDownWhileItsBodyLastsElseItDiesSoftly)
         EXPECT_EQ(Interact(c.number), c.answer);
         EXPECT_EQ(Kit(), c.kit);
         EXPECT_EQ(I(EnemyBrain_mi_Life), c.answer ? 0 : 10);
-        if (c.hold) {
-            EXPECT_EQ(CallsOf(c.hold).size(), 1u);
-        }
+        EXPECT_EQ(I(EnemyBrain_mi_SenseFlags) & 0x48000, c.holds_left);
     }
 }
 

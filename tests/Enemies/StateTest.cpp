@@ -234,6 +234,8 @@ TEST_F(BrainState, DeathLeavesOnlyTheCorpseTrack) {
         SetInt(guard, "mb_Hurtable", 1);
         SetObject(guard, "mab_WeaponSlot", Object("Above"), 0);
         SetObject(guard, "mo_Target", Object("East"));
+        SetInt(guard, "mi_Life", 5);
+        SetInt(guard, "mi_KnockHits", 5);
         const float now = AI_EvalFunc_TIMEGet_C();
         EnemyBrain_fn_Die(guard, c.instant);
         EXPECT_EQ(GetInt(guard, "mb_Dead"), 1);
@@ -249,7 +251,9 @@ TEST_F(BrainState, DeathLeavesOnlyTheCorpseTrack) {
         EXPECT_EQ(GetReference(guard, "mo_Target"), 0u);
         EXPECT_EQ(GetObject(guard, "mab_WeaponSlot", 0), c.instant ? nullptr : Object("Above"));
         EXPECT_EQ(GetInt(guard, "mb_Hurtable"), c.instant ? 0 : 1);
-        EXPECT_EQ(CallsOf("EnemyBrain_fn_DestroyAttachedObjects").size(), 1u);
+        // The effect objects' clean-up takes the life and its reserve.
+        EXPECT_EQ(GetInt(guard, "mi_Life"), 0);
+        EXPECT_EQ(GetInt(guard, "mi_KnockHits"), 0);
         // Dead, combat mode changes nothing any more.
         SetInt(guard, "mi_Mode", 0);
         EnemyBrain_fn_EnterCombatMode(guard);

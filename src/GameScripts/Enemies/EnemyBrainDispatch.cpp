@@ -10,6 +10,7 @@
 #include "GameScripts/Director/ActorDirectorAttacks.h"
 #include "GameScripts/Enemies/EnemyBrainDecisionSupport.h"
 #include "GameScripts/Enemies/EnemyBrainKeys.h"
+#include "GameScripts/Enemies/EnemyBrainKnockDown.h"
 #include "GameScripts/Enemies/EnemyBrainOrders.h"
 #include "GameScripts/Enemies/EnemyBrainState.h"
 #include "GameScripts/Enemies/EnemyBrainStatus.h"
@@ -353,14 +354,14 @@ bool Choose(OBJ_tdst_GameObject* o, int32_t n, int& track, int32_t& state, int32
             ResetSegments(o);
             SpawnerEngaged();
             Float(EnemyBrain_mf_SpecialTime) = now;
-            EnemyBrain_fn_ExpireSpecialTimer(o);
+            EnemyBrain_fn_SkipRiseEffectToEnd(o);
             EnemyBrain_fn_RestartReevaluation(o);
             Int(EnemyBrain_mi_UnansweredHits) = 0;
             Int(EnemyBrain_mi_SpecialState) = 8;
             return true;
         case 87: case 88:
             set(kTrk606, 155, 2);
-            EnemyBrain_fn_BeginDown(o, n == 87 ? 0 : 1);
+            EnemyBrain_fn_StartKnockDown(o, n == 87 ? 0 : 1);
             if (n == 87) SnapToTarget(o, 1.0f, 0);
             Int(EnemyBrain_mi_UnansweredHits) = 0;
             Int(EnemyBrain_mi_SpecialState) = 2;
@@ -407,7 +408,7 @@ bool Choose(OBJ_tdst_GameObject* o, int32_t n, int& track, int32_t& state, int32
             SpawnerEngaged();
             Float(EnemyBrain_mf_SpecialTime) = now;
             SnapToTarget(o, 1.0f, 0);
-            EnemyBrain_fn_ExpireSpecialTimer(o);
+            EnemyBrain_fn_SkipRiseEffectToEnd(o);
             EnemyBrain_fn_RestartReevaluation(o);
             Int(EnemyBrain_mi_SpecialState) = 11;
             return true;

@@ -61,3 +61,9 @@ constexpr uint32_t EnemyBrain_C_Obj_PadRumbleManager = 0x320031FAu;
 constexpr uint32_t EnemyBrain_C_Obj_Player = 0xcc000431u;
 // The teleport attack's sound.
 constexpr uint32_t EnemyBrain_C_Snd_Teleport = 0xf00500c7u;
+// ------------------------------------------------------------------ teleport, knock-down and slice death
+// The knock-down and slice-death tracks by name.
+constexpr uint32_t EnemyBrain_C_Key_trk_KnockDown = EnemyBrain_C_Key_Track606;
+constexpr uint32_t EnemyBrain_C_Key_trk_SliceDeath = EnemyBrain_C_Key_Track611;
+// The slice death's sound.
+constexpr uint32_t EnemyBrain_C_Snd_Slice = 0xf0030108u;

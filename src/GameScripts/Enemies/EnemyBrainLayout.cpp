@@ -474,6 +474,25 @@ const AI_tdst_LayoutVar kVars[] = {
     {"mi_EvadeParam", EnemyBrain_mi_EvadeParam, T::Int},
     {"mf_AttackWait", EnemyBrain_mf_AttackWait, T::Float},
     {"mi_StandingRetrieveOK", EnemyBrain_mi_StandingRetrieveOK, T::Int},
+    // teleport, knock-down and slice death
+    {"mi_RiseEffectActive", EnemyBrain_mi_RiseEffectActive, T::Int},
+    {"mf_RiseEffectStart", EnemyBrain_mf_RiseEffectStart, T::Float},
+    {"mf_RiseDuration", EnemyBrain_mf_RiseDuration, T::Float},
+    {"mk_RiseTemplate", EnemyBrain_mk_RiseTemplate, T::Object},
+    {"mk_RiseEffect", EnemyBrain_mk_RiseEffect, T::Object},
+    {"mk_RiseColumn", EnemyBrain_mk_RiseColumn, T::Object},
+    {"mk_RiseNoise", EnemyBrain_mk_RiseNoise, T::Object},
+    {"mk_RiseGlow", EnemyBrain_mk_RiseGlow, T::Object},
+    {"mf_RiseVisual1", EnemyBrain_mf_RiseVisual1, T::Float},
+    {"mf_RiseVisual33", EnemyBrain_mf_RiseVisual33, T::Float},
+    {"mf_RiseVisual34", EnemyBrain_mf_RiseVisual34, T::Float},
+    {"mk_RiseExtraTemplate", EnemyBrain_mk_RiseExtraTemplate, T::Object},
+    {"mk_RiseExtra", EnemyBrain_mk_RiseExtra, T::Object},
+    {"mi_RiseExtraFollows", EnemyBrain_mi_RiseExtraFollows, T::Int},
+    {"mi_AltGetUp", EnemyBrain_mi_AltGetUp, T::Int},
+    {"mi_SliceStep", EnemyBrain_mi_SliceStep, T::Int},
+    {"mk_SecondHalfTemplate", EnemyBrain_mk_SecondHalfTemplate, T::Object},
+    {"mi_ShapeBones", EnemyBrain_mi_ShapeBones, T::Int, EnemyBrain_C_ShapeEntries, EnemyBrain_C_ShapeSelections},
 };
 // clang-format on
 
@@ -553,6 +572,9 @@ const EnemyBrain_tdst_Alias EnemyBrain_gast_Aliases[] = {
     {"mi_TrailsAvailable", "mb_Hurtable"},
     // enemy62c: the knock-down step's time is the knock time.
     {"mf_KnockDownTime", "mf_KnockTime"},
+    // teleport, knock-down and slice death
+    {"mf_KnockDownStart", "mf_KnockStartTime"},
+    {"mv_TargetVelocity", "mv_MeanTargetSpeed"},
 };
 
 // Same procedure, second name. fn_SetAction and fn_ApplyOrder name different

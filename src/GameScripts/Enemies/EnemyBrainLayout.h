@@ -645,8 +645,40 @@ constexpr int32_t EnemyBrain_mi_StandingRetrieveOK = 7340;
 // stamp.
 constexpr int32_t EnemyBrain_mf_KnockDownTime = EnemyBrain_mf_KnockTime;
 
+// ------------------------------------------------------------------ teleport, knock-down and slice death
+// The rising effect of a downed enemy (its template, the copy with its three
+// bone objects, the glow's visual values and the extra object), the other
+// get-up, the slice death's step, the second half's template and the shape
+// table of the cut (6 selections of 4 bone numbers, a selection's four
+// adjacent).
+constexpr int32_t EnemyBrain_mi_RiseEffectActive = 7344;
+constexpr int32_t EnemyBrain_mf_RiseEffectStart = 7348;
+constexpr int32_t EnemyBrain_mf_RiseDuration = 7352;
+constexpr int32_t EnemyBrain_mk_RiseTemplate = 7356;
+constexpr int32_t EnemyBrain_mk_RiseEffect = 7360;
+constexpr int32_t EnemyBrain_mk_RiseColumn = 7364;
+constexpr int32_t EnemyBrain_mk_RiseNoise = 7368;
+constexpr int32_t EnemyBrain_mk_RiseGlow = 7372;
+constexpr int32_t EnemyBrain_mf_RiseVisual1 = 7376;
+constexpr int32_t EnemyBrain_mf_RiseVisual33 = 7380;
+constexpr int32_t EnemyBrain_mf_RiseVisual34 = 7384;
+constexpr int32_t EnemyBrain_mk_RiseExtraTemplate = 7388;
+constexpr int32_t EnemyBrain_mk_RiseExtra = 7392;
+constexpr int32_t EnemyBrain_mi_RiseExtraFollows = 7396;
+constexpr int32_t EnemyBrain_mi_AltGetUp = 7400;
+constexpr int32_t EnemyBrain_mi_SliceStep = 7404;
+constexpr int32_t EnemyBrain_mk_SecondHalfTemplate = 7408;
+constexpr int32_t EnemyBrain_mi_ShapeBones = 7412;  // int[4][6]: 4 entries x 6 selections
+constexpr int32_t EnemyBrain_mi_ShapeBones_Data = EnemyBrain_mi_ShapeBones + 8;
+constexpr int32_t EnemyBrain_C_ShapeSelections = 6;
+constexpr int32_t EnemyBrain_C_ShapeEntries = 4;
+// The knock-down's start is the knock start time; the target's velocity the
+// mean of its speed samples.
+constexpr int32_t EnemyBrain_mf_KnockDownStart = EnemyBrain_mf_KnockStartTime;
+constexpr int32_t EnemyBrain_mv_TargetVelocity = EnemyBrain_mv_MeanTargetSpeed;
+
 // Bytes of the enemy brain's variable buffer.
-constexpr uint32_t EnemyBrain_C_VarBufferSize = 7344;
+constexpr uint32_t EnemyBrain_C_VarBufferSize = 7516;
 // clang-format on
 
 // Keys the enemy brain is known by: the model's key, and the other key under

@@ -10,6 +10,7 @@
 #include "GameScripts/Enemies/EnemyBrainActions.h"
 #include "GameScripts/Enemies/EnemyBrainDispatch.h"
 #include "GameScripts/Enemies/EnemyBrainIdentity.h"
+#include "GameScripts/Enemies/EnemyBrainKnockDown.h"
 #include "GameScripts/Enemies/EnemyBrainLayout.h"
 #include "GameScripts/Enemies/EnemyBrainMeasures.h"
 #include "GameScripts/Enemies/EnemyBrainPaths.h"

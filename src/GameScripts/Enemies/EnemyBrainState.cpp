@@ -10,6 +10,7 @@
 #include "GameScripts/Director/ActorDirector.h"
 #include "GameScripts/Enemies/EnemyBrainAccess.h"
 #include "GameScripts/Enemies/EnemyBrainKeys.h"
+#include "GameScripts/Enemies/EnemyBrainKnockDown.h"
 #include "GameScripts/Enemies/EnemyBrainLayout.h"
 #include "GameScripts/GameFlow/GameStateLayout.h"
 #include "Interim/DirectorHooks.h"
@@ -350,7 +351,7 @@ void EnemyBrain_fn_Die(OBJ_tdst_GameObject* enemy, int32_t instant) {
     if (!Int(EnemyBrain_mb_KeepBody) && !instant) AI_EvalFunc_OBJStatusFlag200000Set_C(enemy, 1);
     AI_EvalFunc_MDFFlagSet_C(enemy, 6, -1, 1);
     EnemyBrain_fn_Unregister(enemy, instant);
-    EnemyBrain_fn_DestroyAttachedObjects(enemy);
+    EnemyBrain_fn_DestroyEffectObjects(enemy);
     Int(EnemyBrain_mi_BehaviorKind) = 64;
     Int(EnemyBrain_mi_BehaviorState) = 64;
     Int(EnemyBrain_mi_SpecialState) = 6;

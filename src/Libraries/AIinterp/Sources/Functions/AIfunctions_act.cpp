@@ -204,6 +204,13 @@ int32_t AI_EvalFunc_ACTItemCountGet_C(OBJ_tdst_GameObject* o, int32_t action) {
     return a ? a->uc_NbItems : 0;
 }
 
+void AI_EvalFunc_ACTItemFlagSet_C(OBJ_tdst_GameObject* o, int32_t action, int32_t item, int32_t on) {
+    ACT_tdst_Action* a = ActionOf(Kit(o), action);
+    if (!a || !a->dst_Items || item < 0 || item >= a->uc_NbItems) return;
+    uint16_t& value = a->dst_Items[item].uw_Value;
+    value = on ? uint16_t(value | 0x800u) : uint16_t(value & ~0x800u);
+}
+
 void AI_EvalFunc_ACTKitActionsRemove_C(OBJ_tdst_GameObject* o, OBJ_tdst_GameObject* source) {
     ACT_tdst_ActionKit* kit = Kit(o);
     const ACT_tdst_ActionKit* from = Kit(source);

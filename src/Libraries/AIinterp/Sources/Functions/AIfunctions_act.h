@@ -42,6 +42,9 @@ float AI_EvalFunc_ACTItemDurationGet_C(OBJ_tdst_GameObject* o, int32_t action, i
 void AI_EvalFunc_ACTActionSetWithTransition_C(OBJ_tdst_GameObject* o, int32_t action, int32_t transition,
                                               int32_t flags, int32_t blend);
 int32_t AI_EvalFunc_ACTItemCountGet_C(OBJ_tdst_GameObject* o, int32_t action);
+// Sets (1) or clears (0) flag 0x800 of the value word of an item of an
+// action of the object's kit; nothing for an action or item it lacks.
+void AI_EvalFunc_ACTItemFlagSet_C(OBJ_tdst_GameObject* o, int32_t action, int32_t item, int32_t on);
 void AI_EvalFunc_ACTKitActionsRemove_C(OBJ_tdst_GameObject* o, OBJ_tdst_GameObject* source);
 void AI_EvalFunc_ACTKitCopy_C(OBJ_tdst_GameObject* o, OBJ_tdst_GameObject* source);
 
