@@ -52,6 +52,8 @@
 #include "GameScripts/Director/CombatMusic.h"
 #include "GameScripts/Director/Spawner.h"
 #include "GameScripts/Enemies/ActorManager.h"
+#include "GameScripts/Enemies/Bat.h"
+#include "GameScripts/Enemies/FlockManager.h"
 #include "GameScripts/Enemies/EnemyBrainActionTracks.h"
 #include "GameScripts/Enemies/EnemyBrainDecision.h"
 #include "GameScripts/Enemies/EnemyBrainEngage.h"
@@ -311,6 +313,27 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {EnemyBrain_C_Key_trk_Messages, EnemyBrain_trk_Messages},
     // EnemyBrain, entry 589: the start-up (track 1, once).
     {EnemyBrain_C_Key_trk_Init, EnemyBrain_trk_Init},
+    // Bat, FlockManager, PoseFlock and NetSpawner: the bats, their flocks
+    // and swarms, and the network spawner.
+    {Bat_C_Key_trk_Swoop, Bat_trk_Swoop},
+    {Bat_C_Key_trk_Frame, Bat_trk_Frame},
+    {Bat_C_Key_trk_Approach, Bat_trk_Approach},
+    {Bat_C_Key_trk_VanishAtAnimEnd, Bat_trk_VanishAtAnimEnd},
+    {Bat_C_Key_trk_Fall, Bat_trk_Fall},
+    {Bat_C_Key_trk_FlockWander, Bat_trk_FlockWander},
+    {Bat_C_Key_trk_Hover, Bat_trk_Hover},
+    {Bat_C_Key_trk_FlockFlight, Bat_trk_FlockFlight},
+    {Bat_C_Key_trk_Swarm, Bat_trk_Swarm},
+    {Bat_C_Key_trk_Start, Bat_trk_Start},
+    {Bat_C_Key_trk_Destroy, Bat_trk_Destroy},
+    {Bat_C_Key_trk_Register, Bat_trk_Register},
+    {Bat_C_Key_trk_Activate, Bat_trk_Activate},
+    {Bat_C_Key_trk_Messages, Bat_trk_Messages},
+    {FlockManager_C_Key_trk_SwarmStart, FlockManager_trk_SwarmStart},
+    {FlockManager_C_Key_trk_SwarmAttack, FlockManager_trk_SwarmAttack},
+    {FlockManager_C_Key_trk_Messages, FlockManager_trk_Messages},
+    {FlockManager_C_Key_trk_Generate, FlockManager_trk_Generate},
+    {FlockManager_C_Key_trk_Wake, FlockManager_trk_Wake},
     // DebugFlyCamera, entries 717 and 718.
     {DebugFlyCamera_C_Key_trk_Fly, DebugFlyCamera_trk_Fly},
     {DebugFlyCamera_C_Key_trk_Start, DebugFlyCamera_trk_Start},

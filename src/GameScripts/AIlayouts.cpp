@@ -19,6 +19,8 @@
 #include "GameScripts/EventChannels/Channel2500.h"
 #include "GameScripts/EventChannels/VoiceObjects.h"
 #include "GameScripts/Enemies/ActorManagerLayout.h"
+#include "GameScripts/Enemies/BatLayout.h"
+#include "GameScripts/Enemies/FlockManager.h"
 #include "GameScripts/Enemies/EnemyBrainLayout.h"
 #include "GameScripts/GameFlow/EffectObjects.h"
 #include "GameScripts/GameFlow/GameInterfaceManagerLayout.h"
@@ -137,6 +139,8 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &PositionCopier_gst_Layout,
     &HoverFollower_gst_Layout,
     &SectorRecordSwitch_gst_Layout,
+    &Bat_gst_Layout,
+    &FlockManager_gst_Layout,
     nullptr,
 };
 
