@@ -54,6 +54,7 @@
 #include "GameScripts/Enemies/ActorManager.h"
 #include "GameScripts/Enemies/Bat.h"
 #include "GameScripts/Enemies/FlockManager.h"
+#include "GameScripts/Enemies/PoseFlock.h"
 #include "GameScripts/Enemies/EnemyBrainActionTracks.h"
 #include "GameScripts/Enemies/EnemyBrainDecision.h"
 #include "GameScripts/Enemies/EnemyBrainEngage.h"
@@ -334,6 +335,13 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {FlockManager_C_Key_trk_Messages, FlockManager_trk_Messages},
     {FlockManager_C_Key_trk_Generate, FlockManager_trk_Generate},
     {FlockManager_C_Key_trk_Wake, FlockManager_trk_Wake},
+    {PoseFlock_C_Key_trk_Messages, PoseFlock_trk_Messages},
+    {PoseFlock_C_Key_trk_Init, PoseFlock_trk_Init},
+    {PoseFlock_C_Key_trk_Trigger, PoseFlock_trk_Trigger},
+    {PoseFlock_C_Key_trk_Generate, PoseFlock_trk_Generate},
+    {PoseFlock_C_Key_trk_Attack, PoseFlock_trk_Attack},
+    {PoseFlock_C_Key_trk_Update, PoseFlock_trk_Update},
+    {PoseFlock_C_Key_trk_Sound, PoseFlock_trk_Sound},
     // DebugFlyCamera, entries 717 and 718.
     {DebugFlyCamera_C_Key_trk_Fly, DebugFlyCamera_trk_Fly},
     {DebugFlyCamera_C_Key_trk_Start, DebugFlyCamera_trk_Start},

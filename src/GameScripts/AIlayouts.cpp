@@ -21,6 +21,7 @@
 #include "GameScripts/Enemies/ActorManagerLayout.h"
 #include "GameScripts/Enemies/BatLayout.h"
 #include "GameScripts/Enemies/FlockManager.h"
+#include "GameScripts/Enemies/PoseFlock.h"
 #include "GameScripts/Enemies/EnemyBrainLayout.h"
 #include "GameScripts/GameFlow/EffectObjects.h"
 #include "GameScripts/GameFlow/GameInterfaceManagerLayout.h"
@@ -141,6 +142,7 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &SectorRecordSwitch_gst_Layout,
     &Bat_gst_Layout,
     &FlockManager_gst_Layout,
+    &PoseFlock_gst_Layout,
     nullptr,
 };
 

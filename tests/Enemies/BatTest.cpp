@@ -593,17 +593,17 @@ TEST_F(SwarmAttack, AStrikeDrivesTheSwarmOffForFiveSeconds) {
     // The due bite goes first, then the swarm is driven off.
     EXPECT_EQ(RunDue().size(), 1u);
     EXPECT_EQ(GetInt(flock, "mi_SwarmFlags"), 1);
-    EXPECT_EQ(GetFloat(Bat(0), "mf_SwarmRadius"), 3.0f);
-    EXPECT_EQ(GetFloat(Bat(0), "mf_SwarmParam"), 10.0f);
+    EXPECT_EQ(GetFloat(Bat(0), "mf_SeparationRadius"), 3.0f);
+    EXPECT_EQ(GetFloat(Bat(0), "mf_MaxSpeed"), 10.0f);
     AI_EvalFunc_COLZDEActiveSet_C(Object("Sword"), 0, 8);
     EXPECT_TRUE(RunDue().empty());
     EXPECT_EQ(GetInt(flock, "mi_SwarmFlags"), 1);
     SetFloat(flock, "mf_ModeTime", Now() - 5.1f);
     EXPECT_TRUE(RunDue().empty());
     EXPECT_EQ(GetInt(flock, "mi_SwarmFlags"), 2);
-    EXPECT_EQ(GetFloat(Bat(0), "mf_SwarmRadius"), 0.5f);
-    EXPECT_EQ(GetFloat(Bat(0), "mf_SwarmSpread"), 2.0f);
-    EXPECT_EQ(GetFloat(Bat(0), "mf_SwarmParam"), 7.0f);
+    EXPECT_EQ(GetFloat(Bat(0), "mf_SeparationRadius"), 0.5f);
+    EXPECT_EQ(GetFloat(Bat(0), "mf_MinSpeed"), 2.0f);
+    EXPECT_EQ(GetFloat(Bat(0), "mf_MaxSpeed"), 7.0f);
 }
 
 }  // namespace

@@ -38,9 +38,6 @@ constexpr int32_t Bat_mk_HitList = 112;          // object[3]
 constexpr int32_t Bat_mi_HitCount = 128;
 constexpr int32_t Bat_mi_Damage = 132;
 constexpr int32_t Bat_mi_IsCombatActor = 136;
-constexpr int32_t Bat_mf_SwarmRadius = 140;      // written by the flock's swarm attack
-constexpr int32_t Bat_mf_SwarmSpread = 144;
-constexpr int32_t Bat_mf_SwarmParam = 148;
 constexpr int32_t Bat_mb_Awake = 152;
 constexpr int32_t Bat_mf_MaxSpeed = 156;
 constexpr int32_t Bat_mi_SwarmMemberFlags = 160; // value 2: left out of the swarm's counts
@@ -68,6 +65,11 @@ constexpr int32_t Bat_mk_Path = 288;             // object[16]
 constexpr uint32_t Bat_C_VarBufferSize = 356;
 // clang-format on
 
+// The flock's swarm attack steers its members through their separation
+// radius and speed bounds.
+constexpr int32_t Bat_mf_SwarmRadius = Bat_mf_SeparationRadius;
+constexpr int32_t Bat_mf_SwarmSpread = Bat_mf_MinSpeed;
+constexpr int32_t Bat_mf_SwarmParam = Bat_mf_MaxSpeed;
 constexpr int32_t Bat_mk_HitList_Data = Bat_mk_HitList + 4;
 constexpr int32_t Bat_mk_Path_Data = Bat_mk_Path + 4;
 
