@@ -16,6 +16,7 @@
 #include "GameScripts/Enemies/Bat.h"
 #include "GameScripts/Enemies/BatLayout.h"
 #include "GameScripts/Enemies/FlockManager.h"
+#include "GameScripts/Enemies/PoseFlock.h"
 #include "GameScripts/Hero/TarvoKeys.h"
 #include "GameScripts/Hero/TarvoLayout.h"
 #include "Libraries/AIinterp/Sources/AIengine.h"
@@ -611,7 +612,7 @@ TEST_F(SwarmAttack, AStrikeDrivesTheSwarmOffForFiveSeconds) {
 namespace {
 
 TEST(BatTables, TheLayoutsAreSoundAndEveryTrackIsBoundToItsKey) {
-    for (const AI_tdst_ModelLayout* t : {&Bat_gst_Layout, &FlockManager_gst_Layout}) {
+    for (const AI_tdst_ModelLayout* t : {&Bat_gst_Layout, &FlockManager_gst_Layout, &PoseFlock_gst_Layout}) {
         SCOPED_TRACE(t->sz_Name);
         EXPECT_EQ(AI_LayoutFaults(*t), std::vector<std::string>{});
         EXPECT_EQ(AI_pst_FindModelLayout(t->sz_Name), t);
@@ -628,6 +629,10 @@ TEST(BatTables, TheLayoutsAreSoundAndEveryTrackIsBoundToItsKey) {
         {0x0A00060Eu, FlockManager_trk_SwarmStart}, {0x0A00061Cu, FlockManager_trk_SwarmAttack},
         {0x0A000668u, FlockManager_trk_Messages},   {0x33000AC1u, FlockManager_trk_Generate},
         {0x33000ABCu, FlockManager_trk_Wake},
+        {0x33000D6Cu, PoseFlock_trk_Messages},      {0x33000D6Du, PoseFlock_trk_Init},
+        {0x33000D74u, PoseFlock_trk_Trigger},       {0x33000D77u, PoseFlock_trk_Generate},
+        {0x33000D78u, PoseFlock_trk_Attack},        {PoseFlock_C_Key_trk_Update, PoseFlock_trk_Update},
+        {PoseFlock_C_Key_trk_Sound, PoseFlock_trk_Sound},
         // The registry's start and removal rows, which the flock objects' worlds share.
         {0x320003A9u, Actor_Manager_trk_Start},     {0x32002FA0u, Actor_Manager_trk_OnRemoved},
     };
