@@ -54,6 +54,7 @@
 #include "GameScripts/Enemies/ActorManager.h"
 #include "GameScripts/Enemies/Bat.h"
 #include "GameScripts/Enemies/FlockManager.h"
+#include "GameScripts/Enemies/NetSpawner.h"
 #include "GameScripts/Enemies/PoseFlock.h"
 #include "GameScripts/Enemies/EnemyBrainActionTracks.h"
 #include "GameScripts/Enemies/EnemyBrainDecision.h"
@@ -342,6 +343,12 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {PoseFlock_C_Key_trk_Attack, PoseFlock_trk_Attack},
     {PoseFlock_C_Key_trk_Update, PoseFlock_trk_Update},
     {PoseFlock_C_Key_trk_Sound, PoseFlock_trk_Sound},
+    {NetSpawner_C_Key_trk_Init, NetSpawner_trk_Init},
+    {NetSpawner_C_Key_trk_Place, NetSpawner_trk_Place},
+    {NetSpawner_C_Key_trk_Messages, NetSpawner_trk_Messages},
+    {NetSpawner_C_Key_trk_Fly, NetSpawner_trk_Fly},
+    {NetSpawner_C_Key_trk_Spawn, NetSpawner_trk_Spawn},
+    {NetSpawner_C_Key_trk_DestroySpawned, NetSpawner_trk_DestroySpawned},
     // DebugFlyCamera, entries 717 and 718.
     {DebugFlyCamera_C_Key_trk_Fly, DebugFlyCamera_trk_Fly},
     {DebugFlyCamera_C_Key_trk_Start, DebugFlyCamera_trk_Start},

@@ -21,6 +21,7 @@
 #include "GameScripts/Enemies/ActorManagerLayout.h"
 #include "GameScripts/Enemies/BatLayout.h"
 #include "GameScripts/Enemies/FlockManager.h"
+#include "GameScripts/Enemies/NetSpawner.h"
 #include "GameScripts/Enemies/PoseFlock.h"
 #include "GameScripts/Enemies/EnemyBrainLayout.h"
 #include "GameScripts/GameFlow/EffectObjects.h"
@@ -143,6 +144,7 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &Bat_gst_Layout,
     &FlockManager_gst_Layout,
     &PoseFlock_gst_Layout,
+    &NetSpawner_gst_Layout,
     nullptr,
 };
 
