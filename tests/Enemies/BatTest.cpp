@@ -16,6 +16,7 @@
 #include "GameScripts/Enemies/Bat.h"
 #include "GameScripts/Enemies/BatLayout.h"
 #include "GameScripts/Enemies/FlockManager.h"
+#include "GameScripts/Enemies/NetSpawner.h"
 #include "GameScripts/Enemies/PoseFlock.h"
 #include "GameScripts/Hero/TarvoKeys.h"
 #include "GameScripts/Hero/TarvoLayout.h"
@@ -612,7 +613,8 @@ TEST_F(SwarmAttack, AStrikeDrivesTheSwarmOffForFiveSeconds) {
 namespace {
 
 TEST(BatTables, TheLayoutsAreSoundAndEveryTrackIsBoundToItsKey) {
-    for (const AI_tdst_ModelLayout* t : {&Bat_gst_Layout, &FlockManager_gst_Layout, &PoseFlock_gst_Layout}) {
+    for (const AI_tdst_ModelLayout* t : {&Bat_gst_Layout, &FlockManager_gst_Layout, &PoseFlock_gst_Layout,
+                                         &NetSpawner_gst_Layout}) {
         SCOPED_TRACE(t->sz_Name);
         EXPECT_EQ(AI_LayoutFaults(*t), std::vector<std::string>{});
         EXPECT_EQ(AI_pst_FindModelLayout(t->sz_Name), t);
@@ -633,6 +635,9 @@ TEST(BatTables, TheLayoutsAreSoundAndEveryTrackIsBoundToItsKey) {
         {0x33000D74u, PoseFlock_trk_Trigger},       {0x33000D77u, PoseFlock_trk_Generate},
         {0x33000D78u, PoseFlock_trk_Attack},        {PoseFlock_C_Key_trk_Update, PoseFlock_trk_Update},
         {PoseFlock_C_Key_trk_Sound, PoseFlock_trk_Sound},
+        {0x010000A1u, NetSpawner_trk_Init},         {0x010000A2u, NetSpawner_trk_Place},
+        {0x010000A3u, NetSpawner_trk_Messages},     {0x010000A4u, NetSpawner_trk_Fly},
+        {0x320029C1u, NetSpawner_trk_Spawn},        {0x32002EE0u, NetSpawner_trk_DestroySpawned},
         // The registry's start and removal rows, which the flock objects' worlds share.
         {0x320003A9u, Actor_Manager_trk_Start},     {0x32002FA0u, Actor_Manager_trk_OnRemoved},
     };
