@@ -24,6 +24,10 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFmodifier_GEN.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFpose.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_view.h"
+#include "Libraries/ENGine/Sources/WORld/WORstruct.h"
+#include "Libraries/GraphicDK/Sources/DISplay/DSPcamera.h"
+#include "Libraries/Sdk/Sources/MATHs/MATHmatrix.h"
 #include "Platform/Kernel/VirtualMemory.h"
 
 namespace {
@@ -254,6 +258,54 @@ TEST_F(PoseFlock, AnEntryFlyingIntoTheWallTurnsAlongItsNormalAtHalfSpeed) {
     MATH_tdst_Vector at{};
     AI_EvalFunc_OBJPosGet_C(flock, &at);
     EXPECT_EQ(at.x, GetVector(flock, "mav_Positions", 0).x);
+}
+
+TEST_F(PoseFlock, LeavingBatsAreRemovedAsTheyLeaveTheTopOfViewZero) {
+    ASSERT_NO_FATAL_FAILURE(Build({0, 0, PoseFlock_C_Key_trk_Update},
+                                  {"mi_Mode 1", "mi_Status 1", "mf_MinSpeed 0.1", "mf_MaxSpeed 10",
+                                   "mf_CruiseSpeed 1", "mf_BrakeRadius 0", "mf_SteerLimit 1"}));
+    // View 0's camera 20 m north of the bats, looking south at them (the
+    // display camera's unturned way).
+    WOR_tdst_View* v = AI_ViewOfIndex(0);
+    ASSERT_NE(v, nullptr);
+    ASSERT_NE(v->pst_Display, nullptr);
+    MATH_tdst_Matrix placement;
+    MATH_SetIdentityMatrix(&placement);
+    placement.T = {0.0f, 20.0f, 1.0f};
+    DisplayCamera& camera = v->pst_Display->st_Camera;
+    // A perspective 640 x 480 screen, 300 pixels per unit at depth 1.
+    camera.ul_Flags |= 1;
+    camera.f_FocalX = camera.f_FocalY = 300.0f;
+    camera.f_CenterX = 320.0f;
+    camera.f_CenterY = 240.0f;
+    camera.f_Width = 640.0f;
+    camera.f_Height = 480.0f;
+    DSP_CameraSetFromMatrix(&v->pst_Display->st_Camera, &placement);
+    DSP_CameraComputeView(&v->pst_Display->st_Camera);
+    MATH_tdst_Vector middle{}, s{}, above{};
+    const MATH_tdst_Vector centre{0.0f, 0.0f, 1.0f};
+    AI_EvalFunc_VIEWScreenProject_C(0, &centre, &s);
+    ASSERT_NEAR(s.y, 0.5f, 0.01f) << "the bats face the camera";
+    above = {0.0f, 0.0f, 40.0f};
+    AI_EvalFunc_VIEWScreenProject_C(0, &above, &s);
+    ASSERT_LT(s.y, 0.0f) << "above the top of the view";
+    middle = centre;
+    Entries({middle, above, middle}, {{0.0f, 0.0f, 0.5f}, {0.0f, 0.0f, 0.5f}, {0.0f, 0.0f, 0.5f}});
+    RunFrames(1);
+    EXPECT_EQ(GetInt(flock, "mi_Count"), 2);
+    EXPECT_EQ(GetInt(flock, "mi_RemovedCount"), 0);
+    EXPECT_NEAR(GetVector(flock, "mav_Positions", 1).z, middle.z, 0.1f);
+    EXPECT_EQ(GetInt(flock, "mi_Status"), 1);
+    // The last ones out end the flock.
+    SetVector(flock, "mav_Positions", above, 0);
+    SetVector(flock, "mav_Positions", above, 1);
+    RunFrames(1);
+    EXPECT_EQ(GetInt(flock, "mi_Count"), 1);
+    EXPECT_EQ(GetInt(flock, "mi_Status"), 1);
+    RunFrames(1);
+    EXPECT_EQ(GetInt(flock, "mi_Count"), 0);
+    EXPECT_EQ(GetInt(flock, "mi_Status"), 0);
+    EXPECT_EQ(GetInt(flock, "mi_Mode"), 2);
 }
 
 TEST_F(PoseFlock, TheTakeAllMessageRemovesEveryEntry) {
