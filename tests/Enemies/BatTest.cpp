@@ -338,6 +338,101 @@ TEST_F(Bats, AFlockFlightWithoutItsFlockReportsAndVanishes) {
     EXPECT_EQ(GetInt(b, "mi_State"), Bat_C_StateGone);
 }
 
+// A striking bat (its weapon zone 3 a sphere of 2 around it) among five
+// bodies whose zone 2 it touches: four that take hits, one that does not.
+class BatStrike : public Bats {
+protected:
+    void SetUp() override {
+        Bats::SetUp();
+        AddManifest("[zonedef 0x0B1E0051]\nzone = sphere 0 0 0 0.1 tested\nzone = sphere 0 0 0 0.1 tested\n"
+                    "zone = sphere 0 0 0 0.1 tested\nzone = sphere 0 0 0 2 tested\n\n"
+                    "[zoneset 0x0B1E0052]\ndefinition = 0x0B1E0051\n\n"
+                    "[zonedef 0x0B1E0053]\nzone = sphere 0 0 0 0.3 tested\nzone = sphere 0 0 0 0.3 tested\n"
+                    "zone = sphere 0 0 0 0.3 tested\n\n"
+                    "");
+        // Each body its own copies of the zones, which follow it.
+        for (int i = 0; i < 5; ++i)
+            AddManifest("[zoneset 0x0B1E006" + std::to_string(i) +
+                        "]\ndefinition = 0x0B1E0053\nzone = sphere 0 0 0 0.3 tested\nzone = sphere 0 0 0 0.3 tested\n"
+                        "zone = sphere 0 0 0 0.3 tested\n");
+        scriptmodel::ModelObject bat;
+        bat.name = "Striker";
+        bat.layout = "Bat";
+        bat.position = {0.0f, 0.0f, 3.0f};
+        bat.functions = kBatKeys;
+        bat.body = true;
+        bat.zones = 0x0B1E0052;
+        bat.fields = "identity+ = ZDE\n";
+        bat.values = {"mi_Damage 3"};
+        Add(bat);
+        for (int i = 0; i < 5; ++i) {
+            scriptmodel::ModelObject t;
+            t.name = "T" + std::to_string(i);
+            t.layout = "Tarvo";
+            t.position = {float(i) * 0.5f - 1.0f, 1.0f, 3.0f};
+            t.body = true;
+            t.zones = 0x0B1E0060u + uint32_t(i);
+            t.fields = "identity+ = ZDE\n";
+            Add(t);
+        }
+    }
+    // The bodies listed by the strike, in the order hit.
+    std::vector<OBJ_tdst_GameObject*> Hits(OBJ_tdst_GameObject* b) const {
+        std::vector<OBJ_tdst_GameObject*> out;
+        for (int i = 0; i < GetInt(b, "mi_HitCount"); ++i) out.push_back(GetObject(b, "mk_HitList", i));
+        return out;
+    }
+};
+
+TEST_F(BatStrike, AStrikeHitsThreeBodiesOnceEachAndReportsTheFourth) {
+    ASSERT_NO_FATAL_FAILURE(Build({}));
+    OBJ_tdst_GameObject* b = Object("Striker");
+    for (int i = 0; i < 5; ++i) {
+        OBJ_tdst_GameObject* t = Object("T" + std::to_string(i));
+        AI_EvalFunc_OBJCustomBitsSet_C(t, 1, 0);
+        AI_EvalFunc_COLZDEValueSet_C(t, 2, i == 4 ? 0x80 : 0x02);
+        AI_EvalFunc_MSGBoxEnable_C(t);
+    }
+    int32_t out = -1;
+    // The weapon zone off: nothing.
+    AI_EvalFunc_COLZDEActiveSet_C(b, 0, 8);
+    Bat_fn_CheckForWeaponCollision(b, &out);
+    EXPECT_EQ(out, 0);
+    AI_EvalFunc_COLZDEActiveSet_C(b, 8, 0);
+    Bat_fn_CheckForWeaponCollision(b, &out);
+    EXPECT_EQ(out, 3);
+    const std::vector<OBJ_tdst_GameObject*> hit = Hits(b);
+    ASSERT_EQ(hit.size(), 3u);
+    EXPECT_EQ(ReportsOf("DrellBird->fn_CheckForWeaponCollision : Too many objects hit during this attack. Ignoring "
+                        "excedent ones"),
+              1);
+    Bat_fn_CheckForWeaponCollision(b, &out);
+    EXPECT_EQ(out, 3);
+    EXPECT_EQ(Hits(b), hit);
+    int messages = 0;
+    for (int i = 0; i < 5; ++i) {
+        OBJ_tdst_GameObject* t = Object("T" + std::to_string(i));
+        AI_Message m{};
+        int got = 0;
+        while (AI_TakeNewestMessage(t, &m)) {
+            ++got;
+            EXPECT_EQ(m.i_Type, 1);
+            EXPECT_EQ(m.i_Id, Bat_C_MsgStrike);
+            EXPECT_EQ(m.f_Value1, 3.0f);
+        }
+        EXPECT_LE(got, 1) << i;  // never twice in one strike
+        if (i == 4) {
+            EXPECT_EQ(got, 0);
+        }
+        messages += got;
+    }
+    EXPECT_EQ(messages, 3);
+    // The next strike starts a new list.
+    Bat_fn_ClearHits(b);
+    EXPECT_EQ(GetInt(b, "mi_HitCount"), 0);
+    EXPECT_EQ(GetReference(b, "mk_HitList", 0), 0u);
+}
+
 // ------------------------------------------------------------------ the flock's list
 
 TEST_F(Bats, TheMemberListStaysPackedAndKeepsItsLeaderIndex) {
