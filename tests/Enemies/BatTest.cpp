@@ -23,6 +23,7 @@
 #include "Libraries/AIinterp/Sources/AIengine.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_dyn.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_net.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
@@ -230,6 +231,43 @@ TEST_F(Bats, TheSwoopWaitsForItsRestItsReachAndAPlayerItMayReach) {
         EXPECT_EQ(Action(b), c.swoops ? 12 : 11);
         EXPECT_EQ(GetFloat(b, "mf_Speed") == 0.0f, c.swoops);
     }
+}
+
+TEST_F(Bats, ASwarmingBatAtAWallStartsFromItsNormalAtHalfItsSpeed) {
+    scriptmodel::ModelObject bat;
+    bat.name = "Bouncer";
+    bat.layout = "Bat";
+    bat.functions = kBatKeys;
+    bat.body = true;
+    bat.position = {4.3f, 0.0f, 2.0f};
+    bat.values = {"mf_CruiseSpeed 8", "mf_BrakeRadius 4", "mf_MinCruiseSpeed 1", "mf_MinSpeed 1", "mf_MaxSpeed 6"};
+    Add(bat);
+    ASSERT_NO_FATAL_FAILURE(Build({}));
+    OBJ_tdst_GameObject* b = Object("Bouncer");
+    // The player beyond the wall: without the wall the bat would keep on.
+    const MATH_tdst_Vector beyond{10.0f, 0.0f, 1.0f};
+    AI_EvalFunc_OBJPosSet_C(player, &beyond);
+    const MATH_tdst_Vector none{0.0f, 0.0f, 0.0f}, into{6.0f, 0.0f, 0.0f};
+    AI_EvalFunc_DYNGravitySet_C(b, &none);
+    bool touched = false;
+    for (int frame = 0; frame < 30 && !touched; ++frame) {
+        AI_EvalFunc_DYNSpeedSet_C(b, &into);
+        RunFrames(1);
+        touched = AI_EvalFunc_COLReportTest_C(b, 128) || AI_EvalFunc_COLReportTest_C(b, 64) ||
+                  AI_EvalFunc_COLReportTest_C(b, 0x100000);
+    }
+    ASSERT_TRUE(touched);
+    SetVector(b, "mv_Position", Position(b));
+    SetVector(b, "mv_Direction", {4.0f, 0.0f, 0.0f});
+    ASSERT_EQ(RunAs(b, Bat_trk_Swarm, 2), AI_C_CodeCompiledEnd);
+    const MATH_tdst_Vector dir = GetVector(b, "mv_Direction");
+    // The wall's normal (-x) at 2, then the pull toward the player (0.25).
+    EXPECT_LT(dir.x, 0.0f);
+    EXPECT_NEAR(Len(dir), 1.0f, 1e-3f);  // normalised by the bank
+    MATH_tdst_Vector speed{};
+    AI_EvalFunc_DYNSpeedGet_C(b, &speed);
+    EXPECT_NEAR(Len(speed), 1.75f, 0.05f);
+    EXPECT_LT(speed.x, 0.0f);
 }
 
 // ------------------------------------------------------------------ messages
