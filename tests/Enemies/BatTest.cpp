@@ -270,6 +270,40 @@ TEST_F(Bats, ASwarmingBatAtAWallStartsFromItsNormalAtHalfItsSpeed) {
     EXPECT_LT(speed.x, 0.0f);
 }
 
+TEST_F(Bats, TheChargeSpeedsUpUntilThePlayerIsInReachThenStrikes) {
+    ASSERT_NO_FATAL_FAILURE(Build({{0.0f, 10.0f, 3.0f}}));
+    OBJ_tdst_GameObject* b = Bat(0);
+    AI_EvalFunc_ACTActionSet_C(b, 12);
+    SetFloat(b, "mf_Speed", 0.0f);
+    ASSERT_EQ(RunAs(b, Bat_trk_Swoop, 2), AI_C_CodeCompiledEnd);
+    EXPECT_NEAR(GetFloat(b, "mf_Speed"), 20.0f / 60.0f, 1e-4f);
+    const MATH_tdst_Vector v = GetVector(b, "mv_Direction");
+    EXPECT_NEAR(Len(v), 20.0f / 60.0f, 1e-4f);
+    EXPECT_LT(v.y, 0.0f);  // toward the player
+    EXPECT_EQ(Action(b), 12);
+    // Level with the player's chest (his z + 0.5) and within 3: the strike.
+    SetVector(b, "mv_Position", {0.0f, 2.9f, 0.6f});
+    ASSERT_EQ(RunAs(b, Bat_trk_Swoop, 2), AI_C_CodeCompiledEnd);
+    EXPECT_EQ(Action(b), 9);
+    // The strike slows it by 20 a second, never below 0.
+    SetFloat(b, "mf_Speed", 0.1f);
+    ASSERT_EQ(RunAs(b, Bat_trk_Swoop, 2), AI_C_CodeCompiledEnd);
+    EXPECT_EQ(GetFloat(b, "mf_Speed"), 0.0f);
+}
+
+TEST_F(Bats, TheSwarmStartSquaresItsRadiusAndReportsMoreThanTheListHolds) {
+    ASSERT_NO_FATAL_FAILURE(Build({}));
+    SetFloat(flock, "mf_WakeRadiusSq", 6.0f);
+    SetInt(flock, "mi_WantedCount", 25);
+    ASSERT_EQ(RunAs(flock, FlockManager_trk_SwarmStart, 0), AI_C_CodeCompiledEnd);
+    EXPECT_EQ(GetFloat(flock, "mf_WakeRadiusSq"), 36.0f);
+    EXPECT_EQ(GetInt(flock, "mb_Dissolved"), 1);
+    EXPECT_EQ(ReportsOf(""), 0);
+    SetInt(flock, "mi_WantedCount", 26);
+    ASSERT_EQ(RunAs(flock, FlockManager_trk_SwarmStart, 0), AI_C_CodeCompiledEnd);
+    EXPECT_EQ(ReportsOf(""), 1);
+}
+
 // ------------------------------------------------------------------ messages
 
 TEST_F(Bats, TheDispersalVanishesScattersOrAnswersByWhatTheBatIsDoing) {
