@@ -52,6 +52,7 @@ protected:
         hero.name = "Player";
         hero.layout = "Tarvo";
         hero.key = Tarvo_C_Obj_Hero;
+        if (hero_body) hero.fields = AddCob(0x0B1E0070u, {-0.5f, -0.5f, 0.0f}, {0.5f, 0.5f, 2.0f}, {});
         Add(hero);
         scriptmodel::ModelObject flock;
         flock.name = "Flock";
@@ -108,6 +109,7 @@ protected:
         return n;
     }
 
+    bool hero_body = false;  // the player with a box the probes meet
     OBJ_tdst_GameObject* player = nullptr;
     OBJ_tdst_GameObject* flock = nullptr;
     MDF_tdst_ScriptedPose* pose = nullptr;
@@ -258,6 +260,17 @@ TEST_F(PoseFlock, AnEntryFlyingIntoTheWallTurnsAlongItsNormalAtHalfSpeed) {
     MATH_tdst_Vector at{};
     AI_EvalFunc_OBJPosGet_C(flock, &at);
     EXPECT_EQ(at.x, GetVector(flock, "mav_Positions", 0).x);
+}
+
+TEST_F(PoseFlock, AnEntryFlyingIntoThePlayerSlowsToSeventyPercent) {
+    hero_body = true;
+    ASSERT_NO_FATAL_FAILURE(Build({}, {"mf_MinSpeed 0.1", "mf_MaxSpeed 10", "mf_SteerLimit 1", "mi_Mode 2",
+                                       "mf_CruiseSpeed 10", "mf_BrakeRadius 0", "mf_MinCruiseSpeed 0"}));
+    // 3 toward the player, plus 0.25 of pull toward his chest: 3.25, then
+    // the probe meets his box at x = -0.5.
+    Entries({{-1.0f, 0.0f, 1.0f}}, {{3.0f, 0.0f, 0.0f}});
+    ASSERT_EQ(RunAs(flock, PoseFlock_trk_Update, 2), AI_C_CodeCompiledEnd);
+    EXPECT_NEAR(GetVector(flock, "mav_Velocities", 0).x, 3.25f * 0.7f, 1e-3f);
 }
 
 TEST_F(PoseFlock, LeavingBatsAreRemovedAsTheyLeaveTheTopOfViewZero) {

@@ -541,7 +541,9 @@ int32_t PoseFlock_trk_Update() {
         const float lo = Float(PoseFlock_mf_MinSpeed), hi = Float(PoseFlock_mf_MaxSpeed);
         v = Scale(Normalised(v), std::clamp(Length(v), lo, std::max(lo, hi)));
         const MATH_tdst_Vector probe = Scale(Normalised(v), dt * Float(PoseFlock_mf_SteerLimit) + 0.5f);
-        if (OBJ_tdst_GameObject* hit = AI_EvalFunc_COLRayCast_C(player, &Pos(j), &probe, -1, 0, 0, 1)) {
+        // Cast by the flock, not by the player: a caster's own cobs are
+        // never hit, and the probe must be able to meet him.
+        if (OBJ_tdst_GameObject* hit = AI_EvalFunc_COLRayCast_C(me, &Pos(j), &probe, -1, 0, 0, 1)) {
             if (hit == player) {
                 v = Scale(v, 0.7f);
             } else {
