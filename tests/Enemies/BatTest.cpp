@@ -11,6 +11,7 @@
 
 #include "EnemyFixture.h"
 #include "GameScripts/AIcompiled.h"
+#include "GameScripts/AIvars.h"
 #include "GameScripts/AIkeytable.h"
 #include "GameScripts/Enemies/ActorManager.h"
 #include "GameScripts/Enemies/Bat.h"
@@ -641,6 +642,28 @@ TEST_F(Bats, GenerationMakesListedBatsLedByTheFirstAndStopsAtTheWantedCount) {
     ASSERT_EQ(RunAs(flock, FlockManager_trk_Generate, 2), AI_C_CodeCompiledEnd);
     EXPECT_EQ(GetInt(flock, "mi_GeneratedCount"), 4);
     EXPECT_EQ(Members().size(), 4u);
+}
+
+TEST_F(Bats, AReusedBatIsMovedOnlyWhenItHadGone) {
+    ASSERT_NO_FATAL_FAILURE(Build({{1, 1, 6}, {2, 2, 6}}));
+    List({Bat(0), Bat(1)});
+    for (int i = 0; i < 2; ++i) AI_EvalFunc_MSGBoxEnable_C(Bat(i));
+    SetInt(Bat(0), "mi_State", Bat_C_StateGone);
+    SetInt(Bat(1), "mi_State", Bat_C_StateSwarm);
+    // The word of the separation radius holds the integer 6: the state
+    // decides, not that word.
+    aivars::Int(AI_pst_GetInstance(Bat(1)), Bat_mf_SeparationRadius) = 6;
+    const MATH_tdst_Vector there{-3.0f, -3.0f, 7.0f};
+    for (int i = 0; i < 2; ++i) FlockManager_fn_ReuseBat(flock, Bat(i), &there);
+    EXPECT_EQ(Position(Bat(0)).x, -3.0f);
+    EXPECT_EQ(Position(Bat(1)).x, 2.0f);
+    for (int i = 0; i < 2; ++i) {
+        AI_Message m{};
+        ASSERT_TRUE(AI_TakeNewestMessage(Bat(i), &m)) << i;
+        EXPECT_EQ(m.i_Id, Bat_C_MsgFlock);
+        EXPECT_EQ(m.i_Param, Bat_C_FlockWait);  // the ceiling mode
+    }
+    EXPECT_EQ(Members().size(), 2u);
 }
 
 TEST_F(Bats, TheWakeWaitsForThePlayerThenStartsTheMembers) {
