@@ -53,6 +53,10 @@
 #include "GameScripts/Director/Spawner.h"
 #include "GameScripts/Enemies/Oskarn.h"
 #include "GameScripts/Enemies/ActorManager.h"
+#include "GameScripts/Enemies/Bat.h"
+#include "GameScripts/Enemies/FlockManager.h"
+#include "GameScripts/Enemies/NetSpawner.h"
+#include "GameScripts/Enemies/PoseFlock.h"
 #include "GameScripts/Enemies/EnemyBrainActionTracks.h"
 #include "GameScripts/Enemies/EnemyBrainDecision.h"
 #include "GameScripts/Enemies/EnemyBrainEngage.h"
@@ -335,6 +339,40 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {EnemyBrain_C_Key_trk_Messages, EnemyBrain_trk_Messages},
     // EnemyBrain, entry 589: the start-up (track 1, once).
     {EnemyBrain_C_Key_trk_Init, EnemyBrain_trk_Init},
+    // Bat, FlockManager, PoseFlock and NetSpawner: the bats, their flocks
+    // and swarms, and the network spawner.
+    {Bat_C_Key_trk_Swoop, Bat_trk_Swoop},
+    {Bat_C_Key_trk_Frame, Bat_trk_Frame},
+    {Bat_C_Key_trk_Approach, Bat_trk_Approach},
+    {Bat_C_Key_trk_VanishAtAnimEnd, Bat_trk_VanishAtAnimEnd},
+    {Bat_C_Key_trk_Fall, Bat_trk_Fall},
+    {Bat_C_Key_trk_FlockWander, Bat_trk_FlockWander},
+    {Bat_C_Key_trk_Hover, Bat_trk_Hover},
+    {Bat_C_Key_trk_FlockFlight, Bat_trk_FlockFlight},
+    {Bat_C_Key_trk_Swarm, Bat_trk_Swarm},
+    {Bat_C_Key_trk_Start, Bat_trk_Start},
+    {Bat_C_Key_trk_Destroy, Bat_trk_Destroy},
+    {Bat_C_Key_trk_Register, Bat_trk_Register},
+    {Bat_C_Key_trk_Activate, Bat_trk_Activate},
+    {Bat_C_Key_trk_Messages, Bat_trk_Messages},
+    {FlockManager_C_Key_trk_SwarmStart, FlockManager_trk_SwarmStart},
+    {FlockManager_C_Key_trk_SwarmAttack, FlockManager_trk_SwarmAttack},
+    {FlockManager_C_Key_trk_Messages, FlockManager_trk_Messages},
+    {FlockManager_C_Key_trk_Generate, FlockManager_trk_Generate},
+    {FlockManager_C_Key_trk_Wake, FlockManager_trk_Wake},
+    {PoseFlock_C_Key_trk_Messages, PoseFlock_trk_Messages},
+    {PoseFlock_C_Key_trk_Init, PoseFlock_trk_Init},
+    {PoseFlock_C_Key_trk_Trigger, PoseFlock_trk_Trigger},
+    {PoseFlock_C_Key_trk_Generate, PoseFlock_trk_Generate},
+    {PoseFlock_C_Key_trk_Attack, PoseFlock_trk_Attack},
+    {PoseFlock_C_Key_trk_Update, PoseFlock_trk_Update},
+    {PoseFlock_C_Key_trk_Sound, PoseFlock_trk_Sound},
+    {NetSpawner_C_Key_trk_Init, NetSpawner_trk_Init},
+    {NetSpawner_C_Key_trk_Place, NetSpawner_trk_Place},
+    {NetSpawner_C_Key_trk_Messages, NetSpawner_trk_Messages},
+    {NetSpawner_C_Key_trk_Fly, NetSpawner_trk_Fly},
+    {NetSpawner_C_Key_trk_Spawn, NetSpawner_trk_Spawn},
+    {NetSpawner_C_Key_trk_DestroySpawned, NetSpawner_trk_DestroySpawned},
     // DebugFlyCamera, entries 717 and 718.
     {DebugFlyCamera_C_Key_trk_Fly, DebugFlyCamera_trk_Fly},
     {DebugFlyCamera_C_Key_trk_Start, DebugFlyCamera_trk_Start},

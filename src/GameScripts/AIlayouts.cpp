@@ -21,6 +21,10 @@
 #include "GameScripts/EventChannels/Channel2500.h"
 #include "GameScripts/EventChannels/VoiceObjects.h"
 #include "GameScripts/Enemies/ActorManagerLayout.h"
+#include "GameScripts/Enemies/BatLayout.h"
+#include "GameScripts/Enemies/FlockManager.h"
+#include "GameScripts/Enemies/NetSpawner.h"
+#include "GameScripts/Enemies/PoseFlock.h"
 #include "GameScripts/Enemies/EnemyBrainLayout.h"
 #include "GameScripts/Enemies/OskarnBossLayout.h"
 #include "GameScripts/GameFlow/EffectObjects.h"
@@ -183,6 +187,10 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &MovieTrigger_gst_Layout,
     &BodyContactArea_gst_Layout,
     &GridBlocker_gst_Layout,
+    &Bat_gst_Layout,
+    &FlockManager_gst_Layout,
+    &PoseFlock_gst_Layout,
+    &NetSpawner_gst_Layout,
     nullptr,
 };
 
