@@ -19,6 +19,7 @@
 #include "GameScripts/EventChannels/Channel2500.h"
 #include "GameScripts/EventChannels/VoiceObjects.h"
 #include "GameScripts/Enemies/ActorManagerLayout.h"
+#include "GameScripts/Enemies/DrellBirdLayout.h"
 #include "GameScripts/Enemies/EnemyBrainLayout.h"
 #include "GameScripts/GameFlow/EffectObjects.h"
 #include "GameScripts/GameFlow/GameInterfaceManagerLayout.h"
@@ -81,6 +82,7 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &EnemyBrain_gst_Layout,
     &Actor_Manager_gst_Layout,
     &Spawner_gst_Layout,
+    &DrellBird_gst_Layout,
     &Cinematic_gst_Layout,
     // level63
     &ObjectRegistry_gst_Layout,

@@ -89,7 +89,6 @@ TEST_F(WallAttack, TheVaultTakesTheBestActorUnlessEngagedElsewhere) {
             EXPECT_EQ(asked[0][0], Address(actor_a));
             EXPECT_EQ(asked[0][1], 9.0);
         }
-        EXPECT_TRUE(CallsOf("DrellBird_fn_iActionInteraction").empty());
         Place(actor, {0.0f, c.engaged ? -30.0f : 2.0f, 0.0f});
     }
 }

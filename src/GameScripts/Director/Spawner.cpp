@@ -20,6 +20,7 @@
 #include "GameScripts/LevelContent/LevelObjects.h"
 #include "GameScripts/LevelContent/ObjectRegistry.h"
 #include "Interim/CameraHooks.h"
+#include "GameScripts/Enemies/DrellBird.h"
 #include "Interim/EnemyHooks.h"
 #include "Libraries/AIinterp/Sources/AIstruct.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
