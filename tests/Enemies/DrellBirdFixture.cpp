@@ -14,6 +14,7 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_dyn.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
+#include "Libraries/ENGine/Sources/MoDiFier/ANIstruct.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 #include "Platform/Kernel/VirtualMemory.h"
 
@@ -52,10 +53,12 @@ const std::vector<uint32_t>& BirdKeys() {
 }
 
 void BirdTest::Build(MATH_tdst_Vector bird_at, std::vector<std::string> values, MATH_tdst_Vector hero_at) {
-    AddManifest("[zonedef " + Hex(kBirdZones) +
-                "]\nzone = sphere 0 0 0 0.1\nzone = sphere 0 0 0 0.1\nzone = box -0.5 -0.5 0 0.5 0.5 1 tested\n"
-                "zone = sphere 0 -0.5 0 1.5 tested\n\n[zoneset " + Hex(kBirdZones + 1) + "]\ndefinition = " +
-                Hex(kBirdZones) + "\n");
+    // Each bird its own zone set.
+    for (uint32_t key : {kBirdZones, kBirdZones + 2u})
+        AddManifest("[zonedef " + Hex(key) +
+                    "]\nzone = sphere 0 0 0 0.1\nzone = sphere 0 0 0 0.1\nzone = box -0.5 -0.5 0 0.5 0.5 1 tested\n"
+                    "zone = sphere 0 -0.5 0 1.5 tested\n\n[zoneset " + Hex(key + 1) + "]\ndefinition = " + Hex(key) +
+                    "\n");
     for (uint32_t i = 0; i < 2; ++i) {
         const uint32_t key = kBodyZones + 2u * i;
         AddManifest("[zonedef " + Hex(key) +
@@ -101,6 +104,7 @@ void BirdTest::Build(MATH_tdst_Vector bird_at, std::vector<std::string> values, 
         b2.name = "Bird2";
         b2.position = second_at_;
         b2.values.clear();
+        b2.zones = kBirdZones + 3;
         Add(b2);
     }
     Load();
@@ -150,7 +154,11 @@ void BirdTest::SetTrack(OBJ_tdst_GameObject* o, int track, uint32_t key) {
 
 int32_t BirdTest::Action(OBJ_tdst_GameObject* o) const { return AI_EvalFunc_ACTCurrentActionGet_C(o ? o : bird); }
 void BirdTest::SetAction(int32_t action, OBJ_tdst_GameObject* o) { AI_EvalFunc_ACTActionSet_C(o ? o : bird, action); }
-void BirdTest::EndAnimation(OBJ_tdst_GameObject* o) { AI_EvalFunc_ANILayerEndSet_C(o ? o : bird); }
+void BirdTest::EndAnimation(OBJ_tdst_GameObject* o) {
+    ANI_tdst_Layer* layer = ANI_Layer(OBJ_pst_GetAnimData(o ? o : bird), 0);
+    ASSERT_NE(layer, nullptr);
+    layer->uw_Flags |= ANI_C_LayerEnded;
+}
 void BirdTest::Place(OBJ_tdst_GameObject* o, MATH_tdst_Vector at) {
     AI_EvalFunc_OBJPosSet_C(o, &at);
     if (o == bird || o == bird2) SetVector(o, "mv_Position", at);
