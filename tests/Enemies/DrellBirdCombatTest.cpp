@@ -13,6 +13,7 @@
 #include "GameScripts/Enemies/DrellBird.h"
 #include "GameScripts/Enemies/DrellBirdLayout.h"
 #include "GameScripts/GameFlow/VCR_ManagerLayout.h"
+#include "GameScripts/Hero/TarvoLayout.h"
 #include "Interim/StandIns.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_dyn.h"
@@ -255,6 +256,30 @@ TEST_F(BirdCombat, AWoundRisesFallsAndFadesOverItsPhases) {
     SetObject(bird, "mo_Pelvis", nullptr);
     DrellBird_fn_UpdateWoundEffects(bird);
     EXPECT_EQ(ReportsOf("Graphic object (Pelvis) is invalid"), 1);
+}
+
+// Lists hand the bird's procedures whatever they hold: another model's
+// variables, however large, are left alone.
+TEST_F(BirdCombat, ProceduresLeaveAnotherModelsObjectAlone) {
+    ASSERT_NO_FATAL_FAILURE(Build());
+    AI_Instance* vars = InstanceOf(hero);
+    ASSERT_TRUE(AI_b_InstanceHasBlock(vars, Tarvo_C_VarBufferSize));
+    SetInt(hero, "mi_BehaviourState", 7);
+    // A set descent flag at the bird's place of it, in the hero's block.
+    *reinterpret_cast<int32_t*>(vars->pc_VarsBuffer + 388) = 1;
+    const std::vector<char> before(vars->pc_VarsBuffer, vars->pc_VarsBuffer + Tarvo_C_VarBufferSize);
+    DrellBird_fn_StartDescent(hero, 0);
+    int32_t out = 0;
+    const AI_Message fatal = Hurt(4, 1, 1, 500.0f);
+    DrellBird_fn_ProcessHurtMessage(hero, &out, &fatal);
+    DrellBird_fn_MarkWound(hero, 1);
+    DrellBird_fn_ForgetActor(hero, target);
+    DrellBird_fn_iActionInteraction(hero, &out, 4);
+    EXPECT_EQ(out, 0);
+    DrellBird_fn_Die(hero);
+    const std::vector<char> after(vars->pc_VarsBuffer, vars->pc_VarsBuffer + Tarvo_C_VarBufferSize);
+    EXPECT_TRUE(before == after);
+    EXPECT_FALSE(Hidden(hero));
 }
 
 class BirdSpawn : public BirdTest {

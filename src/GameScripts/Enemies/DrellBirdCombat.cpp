@@ -466,12 +466,17 @@ void DrellBird_fn_SpawnHitEffects(OBJ_tdst_GameObject* bird, int32_t side) {
     AI_EvalFunc_OBJAxisXGet_C(me, &x);
     AI_EvalFunc_OBJAxisZGet_C(me, &z);
     const MATH_tdst_Vector s = SightOf(me);
+    // The first two axes by the side (x then sight for any other side).
     MATH_tdst_Vector a = x, b = s;
-    switch (side) {
-        case 1: a = s, b = x; break;
-        case 2: a = Scale(s, -1.0f), b = Scale(x, -1.0f); break;
-        case 6: a = Scale(x, -1.0f), b = Scale(s, -1.0f); break;
-        default: break;
+    if (side == 1) {
+        a = s;
+        b = x;
+    } else if (side == 2) {
+        a = Scale(s, -1.0f);
+        b = Scale(x, -1.0f);
+    } else if (side == 6) {
+        a = Scale(x, -1.0f);
+        b = Scale(s, -1.0f);
     }
     const MATH_tdst_Vector at = Add(PositionOf(me), {0.0f, 0.0f, 1.0f});
     OBJ_tdst_GameObject* effects[] = {CachedObject(kHitEffectA), CachedObject(kHitEffectB),

@@ -95,9 +95,14 @@ bool RunsModel(OBJ_tdst_GameObject* o, Key model) {
 }
 
 bool Enter() {
-    if (!AI_b_InstanceHasBlock(AI_gpst_CurrentInstance, DrellBird_C_VarBufferSize)) return false;
+    const AI_Instance* instance = AI_gpst_CurrentInstance;
+    if (!AI_b_InstanceHasBlock(instance, DrellBird_C_VarBufferSize)) return false;
     AI_ProcedureRefresh(g_refs, g_stamp);
-    return true;
+    // Callers hand over whatever a list holds: only a bird's block is the
+    // bird's layout.
+    const uint32_t model = g_refs.aul_Values[kBirdModel];
+    return model >= plat::kEngineAddressBase && instance->pst_Model &&
+           plat::ToEngineAddress(instance->pst_Model) == model;
 }
 
 float FrameTime() { return AI_EvalFunc_TIMEFrameGet_C(); }

@@ -74,8 +74,8 @@ AI_Function* CachedFunction(Key k);
 // True when the object's model is the one of the constant.
 bool RunsModel(OBJ_tdst_GameObject* o, Key model);
 
-// True when the running instance is a bird's (its block is large enough);
-// every procedure asks first and refreshes the cache.
+// True when the running instance is a bird's (the bird's model, a block
+// large enough); every procedure asks first and refreshes the cache.
 bool Enter();
 
 inline float Now() { return AI_EvalFunc_TIMEGet_C(); }
