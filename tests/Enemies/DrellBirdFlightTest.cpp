@@ -17,8 +17,10 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_net.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
+#include "Platform/Kernel/VirtualMemory.h"
 
 namespace {
 
@@ -298,7 +300,7 @@ TEST_F(BirdFlight, ANudgedNeighbourTakesTheOppositeLookWhenTheyFaceApart) {
         float other_sight_y;
         int32_t theirs;
     };
-    for (const Case c : {Case{-1.0f, 33}, Case{1.0f, 32}}) {
+    for (const Case& c : {Case{-1.0f, 33}, Case{1.0f, 32}}) {
         SCOPED_TRACE(c.other_sight_y);
         const MATH_tdst_Vector mine{0.0f, 1.0f, 0.0f}, theirs{0.0f, c.other_sight_y, 0.0f};
         AI_EvalFunc_OBJSightSet_C(bird, &mine);
@@ -366,6 +368,121 @@ TEST_F(BirdFlight, TheRemainsCarryOnAtTheBirdsTimeFactor) {
     Run(DrellBird_trk_Dying);
     EXPECT_EQ(GetInt(bird, "mi_State"), 6);
     EXPECT_TRUE(Hidden());
+}
+
+TEST_F(BirdFlight, SetUpOnceWithItsGroundsAmbient) {
+    ASSERT_NO_FATAL_FAILURE(Build({0.0f, 0.0f, 3.0f}));
+    AI_EvalFunc_OBJStatusFlagsSet_C(bird, 0x200000, 0);
+    Run(DrellBird_trk_Init);
+    EXPECT_FALSE(Hidden());
+    EXPECT_EQ(GetFloat(bird, "mf_Life"), 70.0f);
+    EXPECT_EQ(GetFloat(bird, "mf_LifeMax"), 70.0f);
+    EXPECT_EQ(GetFloat(bird, "mf_MaxSpeed"), 8.0f);
+    EXPECT_EQ(GetFloat(bird, "mf_RestMin"), 1.0f);
+    EXPECT_EQ(GetFloat(bird, "mf_RestMax"), 2.0f);
+    EXPECT_EQ(uint32_t(GetInt(bird, "mi_Flags")), 0x80000000u);
+    EXPECT_EQ(AI_EvalFunc_COLZDEValueGet_C(bird, 2), 1);
+    EXPECT_NE(AI_EvalFunc_OBJCustomBitsGet_C(bird) & 2, 0);
+    EXPECT_EQ(ReportsOf("No Ambient Found"), 0);
+    // Set up once: a bird in play keeps its life.
+    SetFloat(bird, "mf_Life", 12.0f);
+    SetInt(bird, "mi_State", 3);
+    DrellBird_fn_Setup(bird);
+    EXPECT_EQ(GetFloat(bird, "mf_Life"), 12.0f);
+    // Nothing under it: reported.
+    SetInt(bird, "mi_State", 0);
+    Place(bird, {60.0f, 60.0f, 3.0f});
+    DrellBird_fn_Setup(bird);
+    EXPECT_EQ(ReportsOf("No Ambient Found"), 1);
+    EXPECT_EQ(GetFloat(bird, "mf_Life"), 70.0f);
+}
+
+TEST_F(BirdFlight, APatrolFliesOnToALinkedWaypointAtItsSpeeds) {
+    ASSERT_NO_FATAL_FAILURE(Build({7.0f, 8.0f, 0.5f}, {"mf_MinSpeed 2", "mf_MaxSpeed 4"}));
+    OBJ_tdst_GameObject* w0 = Object("W0");
+    OBJ_tdst_GameObject* w1 = Object("W1");
+    SetInt(bird, "mo_Network", int32_t(plat::ToEngineAddress(AI_EvalFunc_NETOfWaypointGet_C(w0))));
+    SetObject(bird, "mo_SpawnWaypoint", w0);
+    SetVector(bird, "mv_Target", {8.0f, 8.0f, 0.0f});
+    SetTrack(bird, 2, DrellBird_C_Key_trk_Patrol);
+    Run(DrellBird_trk_Patrol);
+    EXPECT_EQ(GetInt(bird, "mi_Arrived"), 1);
+    EXPECT_EQ(GetObject(bird, "mo_SpawnWaypoint"), w1) << "W0's only link";
+    const MATH_tdst_Vector t = GetVector(bird, "mv_Target");
+    EXPECT_EQ(t.x, -8.0f);
+    EXPECT_EQ(t.y, 8.0f);
+    EXPECT_TRUE(Near(GetVector(bird, "mv_Velocity"), {0.0f, 0.0f, 0.1f})) << "a still bird starts rising";
+    Run(DrellBird_trk_Patrol);
+    const MATH_tdst_Vector v = GetVector(bird, "mv_Velocity");
+    EXPECT_NEAR(std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z), 2.0f, 1e-4) << "at least the least speed";
+    EXPECT_LT(v.x, 0.0f) << "toward W1";
+    EXPECT_EQ(GetInt(bird, "mi_StateCode"), 200);
+    // Alerted, it chases.
+    SetInt(bird, "mi_Alerted", 1);
+    Run(DrellBird_trk_Patrol);
+    EXPECT_EQ(TrackKey(bird, 2), DrellBird_C_Key_trk_Chase);
+    EXPECT_EQ(GetFloat(bird, "mf_Duration"), 4.0f);
+}
+
+// The turn on the perch: the action that follows each one when it ends.
+TEST_F(BirdFlight, ThePerchTurnStepsThroughItsActions) {
+    ASSERT_NO_FATAL_FAILURE(Build({0.0f, 0.0f, 0.0f}, {"mi_PerchActionA 33", "mi_State 1"}));
+    struct Case {
+        int32_t action, next;
+        uint32_t track;
+    };
+    const Case cases[] = {{37, 33, DrellBird_C_Key_trk_PerchTurn},
+                          {33, 35, DrellBird_C_Key_trk_PerchTurn},
+                          {35, 32, DrellBird_C_Key_trk_PerchRepeat},
+                          {28, 28, DrellBird_C_Key_trk_PerchTurn}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        SetTrack(bird, 2, DrellBird_C_Key_trk_PerchTurn);
+        SetInt(bird, "mi_PerchCount", 0);
+        SetAction(c.action);
+        Run(DrellBird_trk_PerchTurn);
+        EXPECT_EQ(Action(), c.action) << "not before the end";
+        EndAnimation();
+        Run(DrellBird_trk_PerchTurn);
+        EXPECT_EQ(Action(), c.next);
+        EXPECT_EQ(TrackKey(bird, 2), c.track);
+        EXPECT_EQ(GetInt(bird, "mi_PerchCount"), c.track == DrellBird_C_Key_trk_PerchRepeat ? 1 : 0);
+    }
+    // The last repetition puts the bird back on its waypoint's ground to idle.
+    SetObject(bird, "mo_SpawnWaypoint", Object("W1"));
+    SetTrack(bird, 2, DrellBird_C_Key_trk_PerchRepeat);
+    SetInt(bird, "mi_PerchCount", 2);
+    EndAnimation();
+    Run(DrellBird_trk_PerchRepeat);
+    EXPECT_EQ(Action(), 28) << "one more time";
+    EXPECT_EQ(GetInt(bird, "mi_PerchCount"), 1);
+    EXPECT_EQ(TrackKey(bird, 2), DrellBird_C_Key_trk_PerchRepeat);
+    EndAnimation();
+    Run(DrellBird_trk_PerchRepeat);
+    EXPECT_EQ(Action(), 0);
+    EXPECT_EQ(TrackKey(bird, 2), DrellBird_C_Key_trk_PerchIdle);
+    MATH_tdst_Vector p{};
+    AI_EvalFunc_OBJPosGet_C(bird, &p);
+    EXPECT_TRUE(Near(p, {-8.0f, 8.0f, 0.0f})) << Text(p);
+}
+
+TEST_F(BirdFlight, AnAlertedPerchedBirdWaitsItsPauseThenFliesToAWaypoint) {
+    ASSERT_NO_FATAL_FAILURE(Build({8.0f, 8.0f, 0.0f}, {"mi_State 1", "mi_Alerted 1"}));
+    OBJ_tdst_GameObject* w0 = Object("W0");
+    SetInt(bird, "mo_Network", int32_t(plat::ToEngineAddress(AI_EvalFunc_NETOfWaypointGet_C(w0))));
+    SetObject(bird, "mo_SpawnWaypoint", w0);
+    SetTrack(bird, 2, DrellBird_C_Key_trk_PerchRepeat);
+    Run(DrellBird_trk_PerchRepeat);
+    EXPECT_EQ(TrackKey(bird, 2), DrellBird_C_Key_trk_PerchWait);
+    const float pause = GetFloat(bird, "mf_IdleDuration");
+    EXPECT_TRUE(pause >= 0.0f && pause <= 0.5f) << pause;
+    const double start = Seconds();
+    while (TrackKey(bird, 2) == DrellBird_C_Key_trk_PerchWait && Seconds() - start < 1.0) RunFrames(1);
+    EXPECT_NEAR(Seconds() - start, pause, 0.05);
+    EXPECT_EQ(TrackKey(bird, 2), DrellBird_C_Key_trk_Patrol);
+    EXPECT_EQ(GetInt(bird, "mi_State"), 2);
+    EXPECT_EQ(GetInt(bird, "mi_StateCode"), 200);
+    EXPECT_EQ(Action(), 2);
 }
 
 }  // namespace
