@@ -29,6 +29,7 @@ using birdtest::BirdTest;
 bool Near(const MATH_tdst_Vector& a, const MATH_tdst_Vector& b, float tolerance = 1e-3f) {
     return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance && std::fabs(a.z - b.z) <= tolerance;
 }
+bool IsNullVector(const MATH_tdst_Vector& v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
 std::string Text(const MATH_tdst_Vector& v) {
     return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + ")";
 }
@@ -120,6 +121,49 @@ TEST_F(BirdFlight, ArrivalAtTheAttackPointByTheHerosBehaviour) {
         EXPECT_EQ(Action(), c.action);
         EXPECT_EQ(GetInt(bird, "mi_StateCode"), c.code);
     }
+}
+
+TEST_F(BirdFlight, ABirdReachingTheHoverPointFliesOnUntilItsAnimationEnds) {
+    ASSERT_NO_FATAL_FAILURE(Build({0.0f, 0.0f, 3.0f}, {"mf_SteerMaxSpeed 5", "mf_SteerSlowDistance 2",
+                                                       "mf_SteerMinSpeed 1"}));
+    Behaviour(0);
+    const MATH_tdst_Vector point = AttackPoint();
+    Place(bird, {point.x + 3.0f, point.y, point.z});
+    SetTrack(bird, 2, DrellBird_C_Key_trk_Chase);
+    SetAction(2);
+    Run(DrellBird_trk_Chase);
+    EXPECT_EQ(TrackKey(bird, 2), DrellBird_C_Key_trk_Chase);
+    EXPECT_FALSE(IsNullVector(GetVector(bird, "mv_Velocity"))) << "still flying";
+    EndAnimation();
+    Run(DrellBird_trk_Chase);
+    EXPECT_EQ(TrackKey(bird, 2), DrellBird_C_Key_trk_Approach);
+    EXPECT_EQ(Action(), 11);
+    const float interval = GetFloat(bird, "mf_AttackInterval");
+    const float hover = GetFloat(bird, "mf_HoverDuration");
+    EXPECT_TRUE(interval >= 3.0f && interval <= 6.0f) << interval;
+    EXPECT_TRUE(hover >= 15.0f && hover <= 30.0f) << hover;
+}
+
+TEST_F(BirdFlight, TheMessageTrackHandsHurtsAndOrdersOnAndConsumesFreezes) {
+    ASSERT_NO_FATAL_FAILURE(Build({0.0f, 0.0f, 0.0f}, {"mf_Life 20", "mi_State 3"}, {0.0f, 3.0f, 0.0f}));
+    AI_Message hurt = Hurt(4, 1, 1, 5.0f);
+    AI_EvalFunc_MSGSend_C(bird, &hurt);
+    AI_Message freeze{};
+    freeze.i_Type = 7;
+    freeze.i_Id = 2;
+    AI_EvalFunc_MSGSend_C(bird, &freeze);
+    AI_Message hold{};
+    hold.i_Type = 2;
+    hold.i_Id = 550;
+    hold.f_Value1 = 3.0f;
+    hold.pst_Sender = target;
+    AI_EvalFunc_MSGSend_C(bird, &hold);
+    SetInt(bird, "mb_InActorManager", 1);
+    Run(DrellBird_trk_Messages);
+    EXPECT_EQ(GetFloat(bird, "mf_Life"), 15.0f);
+    EXPECT_EQ(GetInt(bird, "mb_InActorManager"), 0);
+    EXPECT_EQ(GetObject(bird, "mo_Spawner"), target);
+    EXPECT_EQ(AI_EvalFunc_MSGCount_C(bird), 0);
 }
 
 TEST_F(BirdFlight, TheAttackPointIsRefreshedOnOneFrameInEleven) {
