@@ -17,6 +17,7 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_colbv.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_dyn.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_math.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_mtl.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_net.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_visual.h"
@@ -85,7 +86,7 @@ int32_t DrellBird_trk_Init() {
     Ref(DrellBird_mo_Bone30) = RefOf(AI_EvalFunc_ANIBoneObjectGet_C(me, 30));
     if (pelvis) {
         // Its wound effects are its own, not those of every bird.
-        AI_EvalFunc_OBJGraphicObjectRecreate_C(pelvis);
+        AI_EvalFunc_OBJVisualCopy_C(pelvis);
     } else {
         AI_DiagError("DrellBird->trk_Init : no Pelvis bone object");
     }
