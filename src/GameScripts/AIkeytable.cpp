@@ -52,6 +52,8 @@
 #include "GameScripts/Director/CombatMusic.h"
 #include "GameScripts/Director/Spawner.h"
 #include "GameScripts/Enemies/Oskarn.h"
+#include "GameScripts/Enemies/DrellBird.h"
+#include "GameScripts/Enemies/DrellBirdLayout.h"
 #include "GameScripts/Enemies/ActorManager.h"
 #include "GameScripts/Enemies/Bat.h"
 #include "GameScripts/Enemies/FlockManager.h"
@@ -329,6 +331,41 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {Tarvo_C_Key_WalkToTrigger_trk_NotifyWhenFree, WalkToTrigger_trk_NotifyWhenFree},
     // WalkToTrigger, entry 419: the wait for the hero in the volume (hero75).
     {Tarvo_C_Key_WalkToTrigger_trk_WaitForPlayer, WalkToTrigger_trk_WaitForPlayer},
+    // DrellBird, entries 531-563 (drellbird78); entries 551 and 554 share
+    // their body.
+    {DrellBird_C_Key_trk_Init, DrellBird_trk_Init},
+    {DrellBird_C_Key_trk_Register, DrellBird_trk_Register},
+    {DrellBird_C_Key_trk_Unregister, DrellBird_trk_Unregister},
+    {DrellBird_C_Key_trk_Patrol, DrellBird_trk_Patrol},
+    {DrellBird_C_Key_trk_PerchIdle, DrellBird_trk_PerchIdle},
+    {DrellBird_C_Key_trk_Frame, DrellBird_trk_Frame},
+    {DrellBird_C_Key_trk_Fall, DrellBird_trk_Fall},
+    {DrellBird_C_Key_trk_Dying, DrellBird_trk_Dying},
+    {DrellBird_C_Key_trk_Messages, DrellBird_trk_Messages},
+    {DrellBird_C_Key_trk_Chase, DrellBird_trk_Chase},
+    {DrellBird_C_Key_trk_Charge, DrellBird_trk_Charge},
+    {DrellBird_C_Key_trk_Approach, DrellBird_trk_Approach},
+    {DrellBird_C_Key_trk_Destroy, DrellBird_trk_Destroy},
+    {DrellBird_C_Key_trk_PerchWait, DrellBird_trk_PerchWait},
+    {DrellBird_C_Key_trk_Nothing, DrellBird_trk_Nothing},
+    {DrellBird_C_Key_trk_Strike, DrellBird_trk_Strike},
+    {DrellBird_C_Key_trk_FacePlayer, DrellBird_trk_FacePlayer},
+    {DrellBird_C_Key_trk_HurtEnd, DrellBird_trk_HurtEnd},
+    {DrellBird_C_Key_trk_Recover, DrellBird_trk_Recover},
+    {DrellBird_C_Key_trk_Stunned, DrellBird_trk_Stunned},
+    {DrellBird_C_Key_trk_DieAtAnimEnd, DrellBird_trk_DieAtAnimEnd},
+    {DrellBird_C_Key_trk_RecoverAtAnimEnd, DrellBird_trk_RecoverAtAnimEnd},
+    {DrellBird_C_Key_trk_Repulsed, DrellBird_trk_Repulsed},
+    {DrellBird_C_Key_trk_DieAtAnimEnd2, DrellBird_trk_DieAtAnimEnd},
+    {DrellBird_C_Key_trk_AttackEnd, DrellBird_trk_AttackEnd},
+    {DrellBird_C_Key_trk_Fading, DrellBird_trk_Fading},
+    {DrellBird_C_Key_trk_LeaveRemains, DrellBird_trk_LeaveRemains},
+    {DrellBird_C_Key_trk_CloseAttack, DrellBird_trk_CloseAttack},
+    {DrellBird_C_Key_trk_FollowPlayer, DrellBird_trk_FollowPlayer},
+    {DrellBird_C_Key_trk_PerchLook, DrellBird_trk_PerchLook},
+    {DrellBird_C_Key_trk_PerchNudge, DrellBird_trk_PerchNudge},
+    {DrellBird_C_Key_trk_PerchRepeat, DrellBird_trk_PerchRepeat},
+    {DrellBird_C_Key_trk_PerchTurn, DrellBird_trk_PerchTurn},
     // Actor_Manager, entries 570 and 573-575: the message track, the set-up,
     // the start and the removal callback.
     {Actor_Manager_C_Key_trk_Messages, Actor_Manager_trk_Messages},

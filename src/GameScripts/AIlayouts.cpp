@@ -25,6 +25,7 @@
 #include "GameScripts/Enemies/FlockManager.h"
 #include "GameScripts/Enemies/NetSpawner.h"
 #include "GameScripts/Enemies/PoseFlock.h"
+#include "GameScripts/Enemies/DrellBirdLayout.h"
 #include "GameScripts/Enemies/EnemyBrainLayout.h"
 #include "GameScripts/Enemies/OskarnBossLayout.h"
 #include "GameScripts/GameFlow/EffectObjects.h"
@@ -104,6 +105,7 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &Actor_Manager_gst_Layout,
     &Oskarn_Boss_gst_Layout,
     &Spawner_gst_Layout,
+    &DrellBird_gst_Layout,
     &Cinematic_gst_Layout,
     // level63
     &ObjectRegistry_gst_Layout,

@@ -169,7 +169,6 @@ void EnemyBrain_fn_ClearHitMarks(OBJ_tdst_GameObject* enemy) {
     Interim_StandInRecord("EnemyBrain_fn_ClearHitMarks", {Interim_StandInObject(enemy)});
 }
 
-// ------------------------------------------------------------------ director
 void EnemyBrain_fn_ResumeAfterFastForward(OBJ_tdst_GameObject* enemy) {
     Interim_StandInRecord("EnemyBrain_fn_ResumeAfterFastForward", {Interim_StandInObject(enemy)});
 }
@@ -243,28 +242,9 @@ void EnemyBrain_fn_iGetStatusValue(OBJ_tdst_GameObject* enemy, int32_t* out) {
     *out = Interim_StandInAnswerIntFor("EnemyBrain_fn_iGetStatusValue", enemy, 0);
 }
 
-void DrellBird_fn_iActionInteraction(OBJ_tdst_GameObject* bird, int32_t* out, int32_t code) {
-    Interim_StandInRecord("DrellBird_fn_iActionInteraction", {Interim_StandInObject(bird), double(code)});
-    *out = Interim_StandInAnswerInt("DrellBird_fn_iActionInteraction", 0);
-}
-
 void fn_iActionInteractionNone(OBJ_tdst_GameObject* creature, int32_t* out, int32_t code) {
     Interim_StandInRecord("fn_iActionInteractionNone", {Interim_StandInObject(creature), double(code)});
     *out = Interim_StandInAnswerInt("fn_iActionInteractionNone", 0);
-}
-
-// ------------------------------------------------------------------ director
-void DrellBird_fn_bWantsCombatMusic(OBJ_tdst_GameObject* bird, int32_t* out) {
-    Interim_StandInRecord("DrellBird_fn_bWantsCombatMusic", {Interim_StandInObject(bird)});
-    *out = Interim_StandInAnswerInt("DrellBird_fn_bWantsCombatMusic", 0);
-}
-
-void DrellBird_fn_StartDescent(OBJ_tdst_GameObject* bird, int32_t flag) {
-    Interim_StandInRecord("DrellBird_fn_StartDescent", {Interim_StandInObject(bird), double(flag)});
-}
-
-void DrellBird_fn_ReleaseZoneSpawner(OBJ_tdst_GameObject* bird) {
-    Interim_StandInRecord("DrellBird_fn_ReleaseZoneSpawner", {Interim_StandInObject(bird)});
 }
 
 // ------------------------------------------------------------------ boss drones
@@ -312,4 +292,19 @@ void EnemyBrain_fn_TeleportFlash(OBJ_tdst_GameObject* enemy) {
 
 void EnemyBrain_fn_HitTouchingObjects(OBJ_tdst_GameObject* enemy) {
     Interim_StandInRecord("EnemyBrain_fn_HitTouchingObjects", {Interim_StandInObject(enemy)});
+}
+
+// ------------------------------------------------------------------ the bird's neighbours
+void DrellBirdZone_fn_bIsHeroInside(OBJ_tdst_GameObject* zone, int32_t* out) {
+    Interim_StandInRecord("DrellBirdZone_fn_bIsHeroInside", {Interim_StandInObject(zone)});
+    *out = Interim_StandInAnswerInt("DrellBirdZone_fn_bIsHeroInside", 0);
+}
+
+void fn_ReleaseBird(OBJ_tdst_GameObject* handler, int32_t* out, OBJ_tdst_GameObject* bird, int32_t flag) {
+    Interim_StandInRecord("fn_ReleaseBird", {Interim_StandInObject(handler), Interim_StandInObject(bird), double(flag)});
+    *out = Interim_StandInAnswerInt("fn_ReleaseBird", 0, 1);
+}
+
+void CreatureDouble_fn_SetTimeFactor(OBJ_tdst_GameObject* copy, float value) {
+    Interim_StandInRecord("CreatureDouble_fn_SetTimeFactor", {Interim_StandInObject(copy), double(value)});
 }

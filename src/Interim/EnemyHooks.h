@@ -129,18 +129,17 @@ void EnemyBrain_fn_SwitchAllTrails(OBJ_tdst_GameObject* enemy, int32_t on);
 struct AI_Message;
 // EnemyBrain->fn_iGetStatusValue: *out the enemy's status bits (answer per enemy, 0 by default).
 void EnemyBrain_fn_iGetStatusValue(OBJ_tdst_GameObject* enemy, int32_t* out);
-// DrellBird->fn_iActionInteraction, fn_iActionInteractionNone (creature
-// 0x33000a8d): *out 1 when the interaction of the code is taken (answer,
-// 0 by default).
-void DrellBird_fn_iActionInteraction(OBJ_tdst_GameObject* bird, int32_t* out, int32_t code);
+// fn_iActionInteractionNone (creature 0x33000a8d): *out 1 when the
+// interaction of the code is taken (answer, 0 by default).
 void fn_iActionInteractionNone(OBJ_tdst_GameObject* creature, int32_t* out, int32_t code);
-// ------------------------------------------------------------------ director
-// DrellBird->fn_bWantsCombatMusic: *out 1 while the bird's zone sees the hero inside (answer, 0 by default).
-void DrellBird_fn_bWantsCombatMusic(OBJ_tdst_GameObject* bird, int32_t* out);
-// DrellBird->fn_StartDescent: the bird leaves by descending (flag 1: it left on its own).
-void DrellBird_fn_StartDescent(OBJ_tdst_GameObject* bird, int32_t flag);
-// DrellBird->fn_ReleaseZoneSpawner: the bird's zone forgets its spawner.
-void DrellBird_fn_ReleaseZoneSpawner(OBJ_tdst_GameObject* bird);
+// ------------------------------------------------------------------ the bird's neighbours
+// DrellBirdZone->fn_bIsHeroInside: *out 1 while the hero stands in one of the zone's volumes (answer, 0 by default).
+void DrellBirdZone_fn_bIsHeroInside(OBJ_tdst_GameObject* zone, int32_t* out);
+// fn_ReleaseBird of the bird handler (model 0x6c00016d): the handler lets go
+// of the bird; *out 1 when it held it (answer, 1 by default).
+void fn_ReleaseBird(OBJ_tdst_GameObject* handler, int32_t* out, OBJ_tdst_GameObject* bird, int32_t flag);
+// CreatureDouble->fn_SetTimeFactor: the copy runs at the value.
+void CreatureDouble_fn_SetTimeFactor(OBJ_tdst_GameObject* copy, float value);
 // ------------------------------------------------------------------ boss drones
 // The combat manager's drone list: Oskarn_Combat_Manager->fn_RegisterDrone,
 // fn_UnregisterDrone; fn_iGetDroneCount (*out, answer 0 by default);

@@ -13,6 +13,7 @@
 #include "GameScripts/AIvars.h"
 #include "GameScripts/Director/ActorDirector.h"
 #include "GameScripts/Director/ActorDirectorDispatch.h"
+#include "GameScripts/Enemies/DrellBirdLayout.h"
 #include "GameScripts/Enemies/EnemyBrainLayout.h"
 #include "Interim/StandIns.h"
 #include "Libraries/AIinterp/Sources/AIstruct.h"
@@ -29,12 +30,14 @@ using directortest::DirectorTest;
 const AI_tdst_LayoutVar kCompanionVars[] = {{"mi_Life", 0xfc, AI_LayoutType::Int}};
 const AI_tdst_LayoutVar kCreatureVars[] = {{"mf_Life", 0x78, AI_LayoutType::Float}};
 const AI_tdst_LayoutVar kBirdVars[] = {{"mf_Life", 76, AI_LayoutType::Float},
-                                       {"mi_Status", 176, AI_LayoutType::Int}};
+                                       {"mi_Status", 176, AI_LayoutType::Int},
+                                       {"mi_RetrieveRequested", 184, AI_LayoutType::Int}};
 const AI_tdst_LayoutVar kFlaggedVars[] = {{"mi_Value", 0x5c, AI_LayoutType::Int}};
 const AI_tdst_LayoutVar kNoVars[] = {{"mi_Word", 0, AI_LayoutType::Int}};
 const AI_tdst_ModelLayout kCompanion = {"CompanionProbe", 0x3300068eu, 0x100, kCompanionVars};
 const AI_tdst_ModelLayout kCreature = {"CreatureProbe", 0x33000a8du, 0x7c, kCreatureVars};
-const AI_tdst_ModelLayout kBird = {"BirdProbe", 0x33000908u, 180, kBirdVars};
+// The bird's own interaction handler answers: its whole block is there.
+const AI_tdst_ModelLayout kBird = {"BirdProbe", 0x33000908u, DrellBird_C_VarBufferSize, kBirdVars};
 // The boss drone: its own model's variables and handlers.
 AI_tdst_ModelLayout g_boss = {"BossProbe", 0x7000046au, 0, {}};
 const AI_tdst_ModelLayout k011b = {"Probe011b", 0x3300011bu, 4, kNoVars};
@@ -203,14 +206,14 @@ TEST_F(Dispatch, InteractionsGoToEachModelsHandlerButNeverToTheHero) {
         {nullptr, nullptr, 0, nullptr},
         {"Tarvo", nullptr, 0, "Error. No Tarvo intearction allowed"},
         {"CompanionProbe", nullptr, 0, nullptr},
-        {"BirdProbe", "DrellBird_fn_iActionInteraction", 1, nullptr},
+        {"BirdProbe", nullptr, 1, nullptr},
         {"CreatureProbe", "fn_iActionInteractionNone", 1, nullptr},
         {"OskarnProbe", nullptr, 0,
          "Oskarn : _Oskarn_Function : fni_Action_ActionInterraction(...) : Unsupported interraction type"},
         {"Probe116d", nullptr, 0, nullptr},
         {"Actor0", nullptr, 0, "AI Error: Unknown actor model to use"},
     };
-    const char* const handlers[] = {"DrellBird_fn_iActionInteraction", "fn_iActionInteractionNone"};
+    const char* const handlers[] = {"fn_iActionInteractionNone"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.object ? c.object : "none");
         Interim_StandInReset();
@@ -230,6 +233,8 @@ TEST_F(Dispatch, InteractionsGoToEachModelsHandlerButNeverToTheHero) {
         }
         EXPECT_EQ(TakeReports(), c.report ? std::vector<std::string>{c.report} : std::vector<std::string>{});
     }
+    // The bird took code 4 (a retrieve request) itself.
+    EXPECT_EQ(GetInt(Object("BirdProbe"), "mi_RetrieveRequested"), 1);
     // The boss drone's own handler takes a walling attack and stores it.
     OBJ_tdst_GameObject* boss = Object("BossProbe");
     SetInt(boss, "mi_PlayerAttackClass", 0);

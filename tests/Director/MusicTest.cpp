@@ -19,10 +19,12 @@ namespace {
 
 using directortest::DirectorTest;
 
-// A flying creature of the family's model: its wish for the fight music is
-// the stand-in's answer.
+// A flying creature of the family's model: it wants the fight music while
+// the zone it attacks for (+0x194) sees the hero inside, which the zone's
+// stand-in answers.
 const AI_tdst_LayoutVar kBirdVars[] = {
     {"mi_State", 0x48, AI_LayoutType::Int},
+    {"mo_Zone", 0x194, AI_LayoutType::Object},
 };
 const AI_tdst_ModelLayout kBirdLayout = {"BirdProbe", 0x33000908u, 0x200, kBirdVars};
 const AI_tdst_ModelLayout* const kLayouts[] = {&kBirdLayout, nullptr};
@@ -53,6 +55,8 @@ protected:
         AI_EvalFunc_OBJStatusFlagsSet_C(bird, 0x40000, 0);
         SetObject(director, "mk_Enemy3", bird);
         SetInt(director, "mi_FightCount", 1);
+        // Any object stands for the bird's zone.
+        SetObject(bird, "mo_Zone", director);
         Played().clear();
         ActorDirector_gpfn_MusicStateWatch = [](int32_t state) { Played().push_back(state); };
     }
@@ -62,7 +66,7 @@ protected:
         DirectorTest::TearDown();
         AI_gppst_TestModelLayouts = nullptr;
     }
-    void Engaged(bool on) { Answer("DrellBird_fn_bWantsCombatMusic", {on ? 1.0 : 0.0}); }
+    void Engaged(bool on) { Answer("DrellBirdZone_fn_bIsHeroInside", {on ? 1.0 : 0.0}); }
     // Frames of the director's music update, each after a frame of the clock.
     void Update(int frames) {
         for (int i = 0; i < frames; ++i) {

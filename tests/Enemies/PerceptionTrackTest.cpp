@@ -61,6 +61,9 @@ protected:
 
 TEST_F(PerceptionTrack, PeriodicStepsRunOnTheirSlotsAndAllAtOnceOnAFirstUpdate) {
     ASSERT_NO_FATAL_FAILURE(Start());
+    // The pass counter is 8 bits: the counts below hold when it does not
+    // wrap during the frames counted (it carries over from earlier tests).
+    while (AI_guc_FrameCounter > 100) RunFrames(1);
     SetObject(guard, "mo_Target", Object("Foe"));
     // The foe has no ring, so each layout request leaves the director's
     // layout index at -1: the word set otherwise shows whether one was made.

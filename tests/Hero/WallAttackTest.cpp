@@ -86,7 +86,6 @@ TEST_F(WallAttack, TheVaultTakesTheBestActorUnlessEngagedElsewhere) {
         // The walling-attack interaction (9) reaches A, a drone, which keeps
         // it as an attack of class 3.
         EXPECT_EQ(GetInt(actor_a, "mi_PlayerAttackClass"), target ? 3 : 0);
-        EXPECT_TRUE(CallsOf("DrellBird_fn_iActionInteraction").empty());
         Place(actor, {0.0f, c.engaged ? -30.0f : 2.0f, 0.0f});
     }
 }

@@ -7,6 +7,7 @@
 #include "GameScripts/Enemies/Oskarn.h"
 #include "GameScripts/Hero/TarvoLayout.h"
 #include "GameScripts/Hero/TarvoState.h"
+#include "GameScripts/Enemies/DrellBird.h"
 #include "Interim/EnemyHooks.h"
 #include "GameScripts/Enemies/EnemyBrainLayout.h"
 #include "GameScripts/Companion/NALmodel.h"

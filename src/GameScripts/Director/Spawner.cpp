@@ -21,6 +21,7 @@
 #include "GameScripts/LevelContent/ObjectRegistry.h"
 #include "GameScripts/Camera/CINmodel.h"
 #include "Interim/CameraHooks.h"
+#include "GameScripts/Enemies/DrellBird.h"
 #include "Interim/EnemyHooks.h"
 #include "Libraries/AIinterp/Sources/AIstruct.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
