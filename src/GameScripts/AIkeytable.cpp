@@ -331,7 +331,7 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {Tarvo_C_Key_WalkToTrigger_trk_NotifyWhenFree, WalkToTrigger_trk_NotifyWhenFree},
     // WalkToTrigger, entry 419: the wait for the hero in the volume (hero75).
     {Tarvo_C_Key_WalkToTrigger_trk_WaitForPlayer, WalkToTrigger_trk_WaitForPlayer},
-    // DrellBird, entries 531-563 (drellbird78); entries 551 and 554 share
+    // DrellBird, entries 531-563; entries 551 and 554 share
     // their body.
     {DrellBird_C_Key_trk_Init, DrellBird_trk_Init},
     {DrellBird_C_Key_trk_Register, DrellBird_trk_Register},
