@@ -2,6 +2,7 @@
 // that a quick double press of the pause key never freezes a frame; resuming
 // hands the scripts one menu key, which closes their pause menu too.
 #include "Menus/FrontEnd/PCInGamePages.h"
+#include "Menus/FrontEnd/PCMenuFactories.h"
 
 #include <algorithm>
 #include <cstdio>

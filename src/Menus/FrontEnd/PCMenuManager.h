@@ -133,26 +133,6 @@ private:
     bool IsOnStack(int32_t index) const;
 };
 
-// The factories the page files register: a new handler of type T in its slot.
-template <class T>
-PCMenuManager::Handler PCMenu_MakeFocus() {
-    PCMenuManager::Handler h;
-    h.focus = std::make_unique<T>();
-    return h;
-}
-template <class T>
-PCMenuManager::Handler PCMenu_MakePage() {
-    PCMenuManager::Handler h;
-    h.page = std::make_unique<T>();
-    return h;
-}
-template <class T>
-PCMenuManager::Handler PCMenu_MakeElement() {
-    PCMenuManager::Handler h;
-    h.element = std::make_unique<T>();
-    return h;
-}
-
 extern PCMenuManager* g_pPCMenuManager;
 
 // Menu sounds by type (0 hover, 1 select, 2-5 voice cues); the handle, or 0

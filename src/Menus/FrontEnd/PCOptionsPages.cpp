@@ -7,6 +7,7 @@
 #include "Menus/Common/MNU_Focusable.h"
 #include "Menus/Common/MNU_Page.h"
 #include "Menus/Common/MNU_Util.h"
+#include "Menus/FrontEnd/PCMenuFactories.h"
 #include "Menus/FrontEnd/PCSettingsPages.h"
 #include "PCShell/PCgamesettings.h"
 #include "PCShell/PClocalsettings.h"

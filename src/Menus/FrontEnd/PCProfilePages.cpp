@@ -2,6 +2,7 @@
 // questions through a message box and reads the answer when it is shown
 // again (the box hides it while open).
 #include "Menus/FrontEnd/PCProfilePages.h"
+#include "Menus/FrontEnd/PCMenuFactories.h"
 
 #include <cstring>
 

@@ -3,6 +3,7 @@
 // is open). The scripts do the loading and saving; the pages only send the
 // requests.
 #include "Menus/FrontEnd/PCSaveLoadPages.h"
+#include "Menus/FrontEnd/PCMenuFactories.h"
 
 #include <algorithm>
 #include <cstdio>

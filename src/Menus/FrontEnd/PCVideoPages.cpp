@@ -12,6 +12,7 @@
 #include "Menus/Common/MNU_Page.h"
 #include "Menus/Common/MNU_Util.h"
 #include "Menus/Common/MNU_Widget.h"
+#include "Menus/FrontEnd/PCMenuFactories.h"
 #include "Menus/FrontEnd/PCSettingsPages.h"
 #include "PCShell/PCgamesettings.h"
 
