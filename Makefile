@@ -63,10 +63,19 @@ fuzz: deps
 # The leak checker does not follow dynamic TLS (intercept_tls_get_addr=0): the
 # GL driver, loaded at run time, leaves thread-local slots whose bounds it
 # misreads, and walking them at exit crashed its tracer now and then.
-# A test that fails is run once more.
+# A test that fails is run once more. Of the sample's game runs (2000 s of the
+# normal build's test time, twice that here) the sanitizers take those that
+# load and play the level's content in the game's own process and a short run
+# of each kind of play (start, crash, front end, climbs, objects, fights,
+# puzzle, dialogue, menus); the long runs that only capture sound and
+# pictures are left to the normal build. The models they play are all tested
+# here one by one.
+ASAN_GAME_RUNS := ^(Sample(Logo|Crash|FrontEnd|GuardFight|Lane|Objects|Climb|Rock|MoonRods|Drink|CameraViews|Dialogue|Menus|ScriptMenu)\.|DynamicLoading/)
 test-fuzz: fuzz
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1 \
-	  ctest --test-dir $(FUZZ_BUILD) --output-on-failure -j $(JOBS) --repeat until-pass:2
+	  ctest --test-dir $(FUZZ_BUILD) --output-on-failure -j $(JOBS) --repeat until-pass:2 -LE game
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --test-dir $(FUZZ_BUILD) --output-on-failure -j $(JOBS) --repeat until-pass:2 -L game -R '$(ASAN_GAME_RUNS)'
 
 # QAR_FRAMES only counts without a display (CI, QAR_HEADLESS, no DISPLAY or
 # WAYLAND_DISPLAY): the game then quits after that many frames, and without it

@@ -54,6 +54,22 @@ void EnemyBrain_fn_AverageTargetSpeed(OBJ_tdst_GameObject* enemy, const MATH_tds
     Vec(EnemyBrain_mv_MeanTargetSpeed) = Scale(Shift(EnemyBrain_mav_TargetSpeedHistory_Data, *speed), 0.2f);
 }
 
+void enemybrain::ReadLayoutPlace(OBJ_tdst_GameObject* director) {
+    MATH_tdst_Vector at{}, origin{};
+    ActorDirector_fn_vGetLayoutTargetPos(director, &at);
+    ActorDirector_fn_vGetLayoutOrigin(director, &origin);
+    Vec(EnemyBrain_mv_LayoutDestination) = Scale({at.x + origin.x, at.y + origin.y, at.z + origin.z}, 0.5f);
+    float lateral = 0.0f, depth = 0.0f, extra = 0.0f;
+    ActorDirector_fn_fGetLayoutLateralRatio(director, &lateral);
+    ActorDirector_fn_fGetLayoutDepthRatio(director, &depth);
+    ActorDirector_fn_fGetLayoutExtra(director, &extra);
+    Float(EnemyBrain_mf_LayoutLateral) = lateral;
+    Float(EnemyBrain_mf_LayoutDepth) = depth - 0.5f;
+    const float distance = Length(Sub(Vec(EnemyBrain_mv_Position), Vec(EnemyBrain_mv_LayoutDestination)));
+    Float(EnemyBrain_mf_LayoutSignedDistance) = AI_EvalFunc_MATHSign_C(Float(EnemyBrain_mf_LayoutDepth)) * distance;
+    Float(EnemyBrain_mf_LayoutExtra) = extra;
+}
+
 void EnemyBrain_fn_UpdateLayoutSlot(OBJ_tdst_GameObject* enemy) {
     AI_ProcedureContext context(enemy);
     if (!BrainVars()) return;
@@ -69,19 +85,7 @@ void EnemyBrain_fn_UpdateLayoutSlot(OBJ_tdst_GameObject* enemy) {
             Sub(Vec(EnemyBrain_mv_Position), Scale(Vec(EnemyBrain_mv_AwayFromTarget), -0.0001f));
         return;
     }
-    MATH_tdst_Vector at{}, origin{};
-    ActorDirector_fn_vGetLayoutTargetPos(director, &at);
-    ActorDirector_fn_vGetLayoutOrigin(director, &origin);
-    Vec(EnemyBrain_mv_LayoutDestination) = Scale({at.x + origin.x, at.y + origin.y, at.z + origin.z}, 0.5f);
-    float lateral = 0.0f, depth = 0.0f, extra = 0.0f;
-    ActorDirector_fn_fGetLayoutLateralRatio(director, &lateral);
-    ActorDirector_fn_fGetLayoutDepthRatio(director, &depth);
-    ActorDirector_fn_fGetLayoutExtra(director, &extra);
-    Float(EnemyBrain_mf_LayoutLateral) = lateral;
-    Float(EnemyBrain_mf_LayoutDepth) = depth - 0.5f;
-    const float distance = Length(Sub(Vec(EnemyBrain_mv_Position), Vec(EnemyBrain_mv_LayoutDestination)));
-    Float(EnemyBrain_mf_LayoutSignedDistance) = AI_EvalFunc_MATHSign_C(Float(EnemyBrain_mf_LayoutDepth)) * distance;
-    Float(EnemyBrain_mf_LayoutExtra) = extra;
+    enemybrain::ReadLayoutPlace(director);
     EnemyBrain_fn_SetLayoutBands(enemy);
 }
 

@@ -19,3 +19,9 @@ void EnemyBrain_fn_SetLayoutBands(OBJ_tdst_GameObject* enemy);
 // The allies whose volumes overlap the enemy's zone 2, the 20 nearest when
 // more are there.
 void EnemyBrain_fn_CollectAllies(OBJ_tdst_GameObject* enemy);
+
+namespace enemybrain {
+// Keeps what the director's last layout gave the running enemy: its
+// destination, lateral and depth ratios, signed distance and extra.
+void ReadLayoutPlace(OBJ_tdst_GameObject* director);
+}  // namespace enemybrain

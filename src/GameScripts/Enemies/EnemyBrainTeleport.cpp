@@ -102,22 +102,10 @@ void RefreshLayout(OBJ_tdst_GameObject* target) {
     OBJ_tdst_GameObject* director = ebd::Director();
     if (!director) return;
     MatrixLayout_ComputeLayout(director, target, Me(), 0x3f);
-    MATH_tdst_Vector at{}, origin{};
-    ActorDirector_fn_vGetLayoutTargetPos(director, &at);
-    ActorDirector_fn_vGetLayoutOrigin(director, &origin);
-    Vec(EnemyBrain_mv_LayoutDestination) = Scale({at.x + origin.x, at.y + origin.y, at.z + origin.z}, 0.5f);
-    float lateral = 0.0f, depth = 0.0f, extra = 0.0f;
-    ActorDirector_fn_fGetLayoutLateralRatio(director, &lateral);
-    ActorDirector_fn_fGetLayoutDepthRatio(director, &depth);
-    ActorDirector_fn_fGetLayoutExtra(director, &extra);
-    Float(EnemyBrain_mf_LayoutLateral) = lateral;
-    Float(EnemyBrain_mf_LayoutDepth) = depth - 0.5f;
-    const float distance = Length(Sub(Vec(EnemyBrain_mv_Position), Vec(EnemyBrain_mv_LayoutDestination)));
-    Float(EnemyBrain_mf_LayoutSignedDistance) = AI_EvalFunc_MATHSign_C(Float(EnemyBrain_mf_LayoutDepth)) * distance;
+    ReadLayoutPlace(director);
     int32_t slot = -1;
     ActorDirector_fn_iGetLayoutSlot(director, &slot);
     Int(EnemyBrain_mi_LayoutSlot) = slot;
-    Float(EnemyBrain_mf_LayoutExtra) = extra;
 }
 
 // Action 98 has ended: back to idle, a wait action next.
