@@ -212,6 +212,24 @@ void TargetWaypoint(OBJ_tdst_GameObject* waypoint) {
     Vec(Bat_mv_Target) = p;
 }
 
+// The direction with the flock's separation and the pull toward the leader
+// added, or, for the leader itself, the pull toward its target.
+MATH_tdst_Vector FlockSteer(OBJ_tdst_GameObject* me, OBJ_tdst_GameObject* flock, OBJ_tdst_GameObject* leader,
+                            MATH_tdst_Vector dir) {
+    MATH_tdst_Vector pull{};
+    if (leader && leader != me) {
+        MATH_tdst_Vector sep{};
+        FlockManager_fn_vGetSeparation(flock, &sep, me, 1.0f);
+        dir = Add(dir, Scale(Clipped(sep, kSteerClip), 60.0f * Dt()));
+        const MATH_tdst_Vector at = Position(leader);
+        Bat_fn_vSeek(me, &pull, &at);
+    } else {
+        const MATH_tdst_Vector target = Vec(Bat_mv_Target);
+        Bat_fn_vSeek(me, &pull, &target);
+    }
+    return Add(dir, pull);
+}
+
 void StartWanderTimes() {
     Float(Bat_mf_WanderStartTime) = Now();
     Float(Bat_mf_WanderDuration) = AI_EvalFunc_MATHRandFloat_C(5.0f, 20.0f);
@@ -585,18 +603,7 @@ int32_t Bat_trk_FlockWander() {
     }
     OBJ_tdst_GameObject* leader = nullptr;
     FlockManager_fn_oGetLeader(flock, &leader);
-    MATH_tdst_Vector pull{};
-    if (leader && leader != me) {
-        MATH_tdst_Vector sep{};
-        FlockManager_fn_vGetSeparation(flock, &sep, me, 1.0f);
-        dir = Add(dir, Scale(Clipped(sep, kSteerClip), 60.0f * Dt()));
-        const MATH_tdst_Vector at = Position(leader);
-        Bat_fn_vSeek(me, &pull, &at);
-    } else {
-        const MATH_tdst_Vector target = Vec(Bat_mv_Target);
-        Bat_fn_vSeek(me, &pull, &target);
-    }
-    dir = Add(dir, pull);
+    dir = FlockSteer(me, flock, leader, dir);
     const bool leads = leader == me;
     const float lo = Float(leads ? Bat_mf_MinCruiseSpeed : Bat_mf_MinFollowSpeed);
     const float hi = Float(leads ? Bat_mf_MaxLeaderSpeed : Bat_mf_MaxFollowSpeed);
@@ -633,18 +640,7 @@ int32_t Bat_trk_FlockFlight() {
     OBJ_tdst_GameObject* flock = Flock();
     OBJ_tdst_GameObject* leader = nullptr;
     if (flock) FlockManager_fn_oGetLeader(flock, &leader);
-    MATH_tdst_Vector pull{};
-    if (leader && leader != me) {
-        MATH_tdst_Vector sep{};
-        FlockManager_fn_vGetSeparation(flock, &sep, me, 1.0f);
-        vel = Add(vel, Scale(Clipped(sep, kSteerClip), 60.0f * Dt()));
-        const MATH_tdst_Vector at = Position(leader);
-        Bat_fn_vSeek(me, &pull, &at);
-    } else {
-        const MATH_tdst_Vector target = Vec(Bat_mv_Target);
-        Bat_fn_vSeek(me, &pull, &target);
-    }
-    vel = Add(vel, pull);
+    vel = FlockSteer(me, flock, leader, vel);
     const bool leads = leader == me;
     const float lo = Float(leads ? Bat_mf_MinCruiseSpeed : Bat_mf_MinFollowSpeed);
     const float hi = Float(leads ? Bat_mf_MaxLeaderSpeed : Bat_mf_MaxFollowSpeed);
