@@ -540,4 +540,45 @@ TEST_F(MissileTracks, TheImpactWithoutAHolderMarksTheDefaultObjectAndPlaysBothSo
 
 TEST_F(MissileTracks, TheImpactMarksItsOwnHolder) { ASSERT_NO_FATAL_FAILURE(Impact(true)); }
 
+TEST_F(MissileTracks, TheBonesShownAreTheNamedOnesElseItselfAndTheResetHidesThem) {
+    actions_ = 1;
+    ASSERT_NO_FATAL_FAILURE(Build({0.0f, 0.0f, 3.0f}, {}, Skeleton(3)));
+    OBJ_tdst_GameObject* bone = AI_EvalFunc_ANIBoneObjectGet_C(spear, 2);
+    ASSERT_NE(bone, nullptr);
+    const auto hidden = [](OBJ_tdst_GameObject* o) { return (o->ul_StatusFlags & 0x200000u) != 0; };
+    AI_EvalFunc_OBJStatusFlagsSet_C(bone, 0, 0x200000u);
+    const struct {
+        int32_t named;  // the bone number in the second slot, 0 for none
+        int32_t show;
+        bool spear_hidden, bone_hidden;
+    } cases[] = {{0, 0, true, false}, {0, 1, false, false}, {2, 0, false, true}, {2, 1, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.named) + " " + std::to_string(c.show));
+        SetInt(spear, "mai_ShowBones", c.named, 1);
+        ThrownWeapon_fn_ShowBones(spear, c.show);
+        EXPECT_EQ(hidden(spear), c.spear_hidden);
+        EXPECT_EQ(hidden(bone), c.bone_hidden);
+    }
+    // The reset: not struck, nothing travelled, detached, bones hidden,
+    // zones off, track 2 empty; its thrower is still known.
+    SetObject(spear, "mo_Thrower", ground);
+    SetFloat(spear, "mf_ImpactTime", 2.0f);
+    SetFloat(spear, "mf_Travelled", 3.0f);
+    AI_EvalFunc_COLZDEActiveSet_C(spear, 0xFFFF, 0);
+    SetTrack2(Function(ThrownWeapon_C_Key_trk_Flight));
+    int32_t fresh = 1;
+    ThrownWeapon_fn_bNotImpacted(spear, &fresh);
+    EXPECT_EQ(fresh, 0);
+    ThrownWeapon_fn_Reset(spear);
+    ThrownWeapon_fn_bNotImpacted(spear, &fresh);
+    EXPECT_EQ(fresh, 1);
+    EXPECT_EQ(GetFloat(spear, "mf_Travelled"), 0.0f);
+    EXPECT_TRUE(hidden(bone));
+    EXPECT_EQ(AI_EvalFunc_COLZDEActiveGet_C(spear), 0);
+    EXPECT_EQ(InstanceOf(spear)->apst_Tracks[2], nullptr);
+    OBJ_tdst_GameObject* thrower = nullptr;
+    ThrownWeapon_fn_oGetThrower(spear, &thrower);
+    EXPECT_EQ(thrower, ground);
+}
+
 }  // namespace

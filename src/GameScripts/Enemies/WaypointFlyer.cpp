@@ -114,7 +114,8 @@ void WaypointFlyer_fn_Animate(OBJ_tdst_GameObject* flyer) {
     if (AI_EvalFunc_ACTCurrentActionGet_C(flyer) != 0) return;
     const float p = std::clamp(pace, -1.0f, 4.0f);
     float& frequency = Float(WaypointFlyer_mf_LayerFrequency);
-    frequency = AI_EvalFunc_MATHLerp_C(frequency, (p + 1.0f) / 5.0f * 20.0f + 10.0f, AI_EvalFunc_TIMEFrameGet_C() * 10.0f);
+    const float wanted = (p + 1.0f) / 5.0f * 20.0f + 10.0f;
+    frequency = AI_EvalFunc_MATHLerp_C(frequency, wanted, AI_EvalFunc_TIMEFrameGet_C() * 10.0f);
     AI_EvalFunc_ANILayerFrequencySet_C(flyer, 0, frequency);
 }
 
@@ -140,7 +141,8 @@ int32_t WaypointFlyer_trk_Main() {
     float& factor = Float(WaypointFlyer_mf_TimeFactor);
     const float before = factor;
     if (flags & WaypointFlyer_C_FlagSlowed) {
-        if (AI_EvalFunc_TIMEElapsed_C(Float(WaypointFlyer_mi_SlowStart), kSlowFor)) flags &= ~WaypointFlyer_C_FlagSlowed;
+        if (AI_EvalFunc_TIMEElapsed_C(Float(WaypointFlyer_mi_SlowStart), kSlowFor))
+            flags &= ~WaypointFlyer_C_FlagSlowed;
         factor = std::max(factor - dt, kSlowest);
     } else {
         factor = std::min(factor + dt, 1.0f);
