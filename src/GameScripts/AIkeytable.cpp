@@ -58,6 +58,8 @@
 #include "GameScripts/Enemies/Bat.h"
 #include "GameScripts/Enemies/FlockManager.h"
 #include "GameScripts/Enemies/NetSpawner.h"
+#include "GameScripts/Enemies/ThrownWeapon.h"
+#include "GameScripts/Enemies/WaypointFlyer.h"
 #include "GameScripts/Enemies/PoseFlock.h"
 #include "GameScripts/Enemies/EnemyBrainActionTracks.h"
 #include "GameScripts/Enemies/EnemyBrainDecision.h"
@@ -410,6 +412,21 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {NetSpawner_C_Key_trk_Fly, NetSpawner_trk_Fly},
     {NetSpawner_C_Key_trk_Spawn, NetSpawner_trk_Spawn},
     {NetSpawner_C_Key_trk_DestroySpawned, NetSpawner_trk_DestroySpawned},
+    // ThrownWeapon, entries 617-626: the thrown weapons and missiles.
+    {ThrownWeapon_C_Key_trk_Start, ThrownWeapon_trk_Start},
+    {ThrownWeapon_C_Key_trk_Init, ThrownWeapon_trk_Init},
+    {ThrownWeapon_C_Key_trk_Release, ThrownWeapon_trk_Release},
+    {ThrownWeapon_C_Key_trk_Launch, ThrownWeapon_trk_Launch},
+    {ThrownWeapon_C_Key_trk_Messages, ThrownWeapon_trk_Messages},
+    {ThrownWeapon_C_Key_trk_Flight, ThrownWeapon_trk_Flight},
+    {ThrownWeapon_C_Key_trk_Impact, ThrownWeapon_trk_Impact},
+    {ThrownWeapon_C_Key_trk_ImpactMark, ThrownWeapon_trk_ImpactMark},
+    {ThrownWeapon_C_Key_trk_Expire, ThrownWeapon_trk_Expire},
+    {ThrownWeapon_C_Key_trk_SyncVisibility, ThrownWeapon_trk_SyncVisibility},
+    // WaypointFlyer, entries 499-501.
+    {WaypointFlyer_C_Key_trk_Main, WaypointFlyer_trk_Main},
+    {WaypointFlyer_C_Key_trk_Enable, WaypointFlyer_trk_Enable},
+    {WaypointFlyer_C_Key_trk_Fly, WaypointFlyer_trk_Fly},
     // DebugFlyCamera, entries 717 and 718.
     {DebugFlyCamera_C_Key_trk_Fly, DebugFlyCamera_trk_Fly},
     {DebugFlyCamera_C_Key_trk_Start, DebugFlyCamera_trk_Start},

@@ -24,6 +24,8 @@
 #include "GameScripts/Enemies/BatLayout.h"
 #include "GameScripts/Enemies/FlockManager.h"
 #include "GameScripts/Enemies/NetSpawner.h"
+#include "GameScripts/Enemies/ThrownWeapon.h"
+#include "GameScripts/Enemies/WaypointFlyer.h"
 #include "GameScripts/Enemies/PoseFlock.h"
 #include "GameScripts/Enemies/DrellBirdLayout.h"
 #include "GameScripts/Enemies/EnemyBrainLayout.h"
@@ -193,6 +195,8 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &FlockManager_gst_Layout,
     &PoseFlock_gst_Layout,
     &NetSpawner_gst_Layout,
+    &ThrownWeapon_gst_Layout,
+    &WaypointFlyer_gst_Layout,
     nullptr,
 };
 

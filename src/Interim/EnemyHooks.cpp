@@ -275,16 +275,6 @@ void Oskarn_Combat_Manager_fn_vGetDronePosition(OBJ_tdst_GameObject* manager, MA
             Interim_StandInAnswerFloat("Oskarn_Combat_Manager_fn_vGetDronePosition", 2)};
 }
 
-// ------------------------------------------------------------------ level utility objects
-void Projectile_fn_bIsIdle(OBJ_tdst_GameObject* copy, int32_t* out) {
-    Interim_StandInRecord("Projectile_fn_bIsIdle", {Interim_StandInObject(copy)});
-    *out = Interim_StandInAnswerIntFor("Projectile_fn_bIsIdle", copy, 0);
-}
-
-void Projectile_fn_Stop(OBJ_tdst_GameObject* copy) {
-    Interim_StandInRecord("Projectile_fn_Stop", {Interim_StandInObject(copy)});
-}
-
 // ------------------------------------------------------------------ teleport and fall
 void EnemyBrain_fn_TeleportFlash(OBJ_tdst_GameObject* enemy) {
     Interim_StandInRecord("EnemyBrain_fn_TeleportFlash", {Interim_StandInObject(enemy)});

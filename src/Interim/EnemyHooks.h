@@ -150,12 +150,6 @@ void Oskarn_Combat_Manager_fn_UnregisterDrone(OBJ_tdst_GameObject* manager, OBJ_
 void Oskarn_Combat_Manager_fn_iGetDroneCount(OBJ_tdst_GameObject* manager, int32_t* out);
 void Oskarn_Combat_Manager_fn_vGetDronePosition(OBJ_tdst_GameObject* manager, MATH_tdst_Vector* out,
                                                 OBJ_tdst_GameObject* drone);
-// ------------------------------------------------------------------ level utility objects
-// Projectile->fn_bIsIdle: *out 1 when the copy has come to rest (answer per copy, 0 by default).
-void Projectile_fn_bIsIdle(OBJ_tdst_GameObject* copy, int32_t* out);
-// Projectile->fn_Stop: ends the copy's flight.
-void Projectile_fn_Stop(OBJ_tdst_GameObject* copy);
-
 // ------------------------------------------------------------------ teleport and fall
 // EnemyBrain->fn_TeleportFlash: the screen flash of a teleport.
 void EnemyBrain_fn_TeleportFlash(OBJ_tdst_GameObject* enemy);

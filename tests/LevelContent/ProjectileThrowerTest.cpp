@@ -11,6 +11,8 @@
 
 #include "GameScripts/AIcompiled.h"
 #include "GameScripts/AIenablemessages.h"
+#include "GameScripts/AIvars.h"
+#include "GameScripts/Enemies/ThrownWeapon.h"
 #include "GameScripts/LevelContent/LevelObjects.h"
 #include "GameScripts/LevelContent/ProjectileThrower.h"
 #include "LevelFixture.h"
@@ -26,14 +28,24 @@ MATH_tdst_Vector Pos(OBJ_tdst_GameObject* o) {
     return p;
 }
 
+// A copy's impact time: set once it has struck, so at rest.
+float& ImpactTime(OBJ_tdst_GameObject* copy) {
+    return aivars::Float(AI_pst_GetInstance(copy), ThrownWeapon_mf_ImpactTime);
+}
+
 class Thrower : public leveltest::LevelTest {
 protected:
     // The thrower (2 launches a second, launch distance 6, aim scale 1), its
-    // target standing at (2, 3, 0) looking along +x, a template with a
-    // message box.
+    // target standing at (2, 3, 0) looking along +x, a template of a thrown
+    // weapon (no tracks: its copies keep the launch messages) with a message
+    // box.
     void Build(std::vector<std::string> values = {}) {
         AddPlain("Target", {2.0f, 3.0f, 0.0f});
-        AddPlain("Template", {0.0f, -15.0f, 0.0f});
+        scriptmodel::ModelObject weapon;
+        weapon.name = "Template";
+        weapon.layout = "ThrownWeapon";
+        weapon.position = {0.0f, -15.0f, 0.0f};
+        Add(weapon);
         AddPlain("Origin", {2.0f, -7.0f, 4.0f});
         scriptmodel::ModelObject t;
         t.name = "Thrower";
@@ -115,13 +127,14 @@ TEST_F(Thrower, ItLaunchesEveryHalfSecondFromAPoolOfFiveMadeAtTheFirstLaunch) {
     RunFrames(60);
     EXPECT_TRUE(Launches().empty());
     EXPECT_EQ(Count("mo_Flying"), 5);
-    // One comes to rest: it is stopped, pooled and launched again.
+    // One comes to rest: it is stopped (its impact cleared), pooled and
+    // launched again.
     OBJ_tdst_GameObject* rested = GetObject(me, "mo_Flying", 2);
-    Interim_StandInSetAnswerFor("Projectile_fn_bIsIdle", rested, {1});
+    ImpactTime(rested) = 3.0f;
     RunFrames(1);
-    ASSERT_FALSE(CallsOf("Projectile_fn_Stop").empty());
-    EXPECT_EQ(CallsOf("Projectile_fn_Stop")[0][0], Interim_StandInObject(rested));
-    Interim_StandInSetAnswerFor("Projectile_fn_bIsIdle", rested, {0});
+    EXPECT_EQ(ImpactTime(rested), 0.0f);
+    EXPECT_EQ(Count("mo_Flying"), 4);
+    EXPECT_EQ(GetObject(me, "mo_Pool", 0), rested);
     RunFrames(30);
     const auto again = Launches();
     ASSERT_EQ(again.size(), 1u);
@@ -173,8 +186,8 @@ TEST_F(Thrower, TheLaunchMessageAndTheAim) {
         MATH_tdst_Vector s{};
         AI_EvalFunc_OBJSightGet_C(copy, &s);
         EXPECT_NEAR(s.x, -1.0f, 1e-4f);
-        // Back to rest so that the pool never runs dry.
-        Interim_StandInSetAnswerFor("Projectile_fn_bIsIdle", copy, {1});
+        // Struck, so back to the pool, which then never runs dry.
+        ImpactTime(copy) = 1.0f;
     }
     EXPECT_EQ(quadrants.size(), 4u);
 }

@@ -5,8 +5,8 @@
 
 #include "GameScripts/AIcompiled.h"
 #include "GameScripts/Enemies/EnemyBrainAccess.h"
+#include "GameScripts/Enemies/ThrownWeapon.h"
 #include "GameScripts/LevelContent/LevelObjects.h"
-#include "Interim/EnemyHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_arr.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_math.h"
