@@ -64,7 +64,7 @@ const AI_tdst_LayoutVar kVars[] = {
     // channels88
     {"mi_HintCount", GameState_mi_HintCount, T::Int},
     // Each tutorial hint may be shown this many times at first.
-    {"ma_HintCounts", GameState_ma_HintCounts, T::Int, 28, 0, {3, {0.0f, 0.0f, 0.0f}}, AI_C_VarFlag_Saved},
+    {"ma_HintCounts", GameState_ma_HintCounts, T::Int, 28, 0, {3, {0.0f, 0.0f, 0.0f}}},
 };
 
 }  // namespace
