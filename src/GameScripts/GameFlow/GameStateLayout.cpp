@@ -1,5 +1,7 @@
 #include "GameScripts/GameFlow/GameStateLayout.h"
 
+#include "GameScripts/GameFlow/HintManagerLayout.h"
+
 namespace {
 
 using T = AI_LayoutType;

@@ -113,11 +113,6 @@ constexpr int32_t GameState_mi_ActorDirectorPresent = 300;
 // the variant of the hero's hint lines).
 constexpr int32_t GameState_mi_HintCount = 236;
 
-// The remaining show counts of tutorial hints 0 to 27: an int[28] whose
-// element n lies at +0x20 + 4n.
-constexpr int32_t GameState_ma_HintCounts = 0x1c;
-constexpr int32_t GameState_ma_HintCounts_Data = 0x20;
-
 constexpr uint32_t GameState_C_ObjectKey = 0xCC00008Eu;
 
 extern const AI_tdst_ModelLayout GameState_gst_Layout;

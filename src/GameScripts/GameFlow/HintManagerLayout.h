@@ -78,6 +78,11 @@ constexpr int32_t HintManager_ma_Priority_Data = HintManager_ma_Priority + 4;
 // Hints 0 to 27 are limited by their counts in the game state.
 constexpr int32_t HintManager_C_NbCountedHints = 28;
 
+// The game state's remaining show counts of hints 0 to 27: an int[28]
+// whose element n lies at +0x20 + 4n.
+constexpr int32_t GameState_ma_HintCounts = 0x1c;
+constexpr int32_t GameState_ma_HintCounts_Data = 0x20;
+
 constexpr uint32_t HintManager_C_ObjectKey = 0x0B004619u;
 
 extern const AI_tdst_ModelLayout HintManager_gst_Layout;
