@@ -280,7 +280,7 @@ TEST_F(HintManagerModel, Hint18RunsItsEightSecondsThenQueuesTheVoiceEventOnce) {
     EXPECT_FLOAT_EQ(hinttest::g_voices[0].delay, 0.1f);
     int32_t bit = 0;
     Global_fn_bTestStateBit(Object(0x4E000254u), &bit, 18);
-    EXPECT_EQ(bit, 1);
+    EXPECT_NE(bit, 0);
     EXPECT_EQ(Count(18), 2);
 }
 

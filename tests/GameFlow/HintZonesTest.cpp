@@ -3,6 +3,7 @@
 // scripted lessons.
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -463,7 +464,7 @@ TEST_F(HintZoneWorld, Entry45CountsTheDirectorsEventsAndQueuesItsVoiceEventAtTwo
     EXPECT_EQ(Track(), nullptr);
 }
 
-TEST_F(HintZoneWorld, Entry23TeachesTheJumpThenTheHangThenTheDrop) {
+TEST_F(HintZoneWorld, Entry23TeachesTheJumpThenTheHang) {
     ASSERT_NO_FATAL_FAILURE(Build(HintZone_C_Key_trk_Zone23));
     Place(kInside);
     RunFrames(3);
@@ -472,9 +473,222 @@ TEST_F(HintZoneWorld, Entry23TeachesTheJumpThenTheHangThenTheDrop) {
     Act(G(5, 1052));
     RunFrames(2);
     EXPECT_EQ(Requested(), 34);
+    // Hint 34 stays its 5 s, then the jump's hint again.
     Act(kIdle);
-    RunFrames(2);
+    RunFrames(4 * 60);
+    EXPECT_EQ(Requested(), 34);
+    RunFrames(60 + 5);
     EXPECT_EQ(Requested(), 33);
+    Place(kOutside);
+    RunFrames(2);
+    EXPECT_EQ(Track(), arm);
+}
+
+TEST_F(HintZoneWorld, Entry43PostsUntilTheHeroLeavesOrMakesTheMoveThenWaitsASecondAndAHalf) {
+    ASSERT_NO_FATAL_FAILURE(Build(HintZone_C_Key_trk_Zone43));
+    Place(kInside);
+    RunFrames(3);
+    EXPECT_EQ(Requested(), 74);
+    Act(G(25, 2501));
+    RunFrames(80);
+    EXPECT_EQ(Track(), active) << "1.33 s after the move";
+    EXPECT_EQ(Requested(), 74);
+    RunFrames(12);
+    EXPECT_EQ(Track(), nullptr) << "the move ends the lesson";
+}
+
+TEST_F(HintZoneWorld, Entry43LeavesOneAndAHalfSecondsAfterTheHeroWalkedOut) {
+    ASSERT_NO_FATAL_FAILURE(Build(HintZone_C_Key_trk_Zone43));
+    Place(kInside);
+    RunFrames(3);
+    Place(kOutside);
+    RunFrames(80);
+    EXPECT_EQ(Track(), active);
+    RunFrames(12);
+    EXPECT_EQ(Track(), arm);
+}
+
+TEST_F(HintZoneWorld, Entry37SaysItsLinesOfBothBanksWithTheirDelays) {
+    ASSERT_NO_FATAL_FAILURE(Build(HintZone_C_Key_trk_Zone37));
+    Hero("mb_SwordDrawAllowed", 1);
+    Hero("mi_PadId", 0);
+    Place(kInside);
+    SetCount(11, 3);
+    SetCount(12, 3);
+    RunFrames(3);
+    ASSERT_EQ(Track(), active);
+    // No charge left: the rewind button posts 12 and, at count 3, the hero's line 1.
+    HoldButton(4, true);
+    RunFrames(1);
+    HoldButton(4, false);
+    RunFrames(1);
+    ASSERT_EQ(hinttest::g_voices.size(), 1u);
+    EXPECT_EQ(hinttest::g_voices[0].speaker, player);
+    EXPECT_EQ(hinttest::g_voices[0].bank, 20101);
+    EXPECT_EQ(hinttest::g_voices[0].line, 1);
+    EXPECT_FLOAT_EQ(hinttest::g_voices[0].delay, 0.1f);
+    EXPECT_EQ(GetInt(zone, "mi_FlagA"), 1);
+    // A rewind seen while dead, over once he lives: at count 2 of hint 11, line 0.
+    hinttest::g_voices.clear();
+    SetCount(11, 2);
+    SetInt(zone, "mi_State", 1);
+    RunFrames(1);
+    ASSERT_EQ(hinttest::g_voices.size(), 1u);
+    EXPECT_EQ(hinttest::g_voices[0].bank, 20101);
+    EXPECT_EQ(hinttest::g_voices[0].line, 0);
+    EXPECT_EQ(GetInt(zone, "mi_State"), 0);
+    // In state 3, 10 s after the rewind press, in a fight on the rewind map
+    // with life below 50: the companion, the hero and the companion again.
+    hinttest::g_voices.clear();
+    OBJ_tdst_GameObject* companion = Object("Global");
+    AI_EvalFunc_AIMainActorSet_C(companion, 1);
+    SetInt(state, "mk_CurrentMap", 0x4D0006E2);
+    SetObject(director, "mk_Target0", player);
+    SetInt(director, "mi_AttackerValue", 1);
+    SetInt(director, "mi_FightCount", 1);
+    Hero("mi_Life", 40);
+    Hero("mi_TimeCharges", 1);
+    SetInt(zone, "mi_FlagC", 3);
+    SetFloat(zone, "mf_Timer", AI_EvalFunc_TIMEGet_C() - 9.5f);
+    RunFrames(1);
+    EXPECT_TRUE(hinttest::g_voices.empty()) << "not yet 10 s";
+    RunFrames(31);
+    ASSERT_EQ(hinttest::g_voices.size(), 3u);
+    const int lines[] = {3, 5, 6};
+    const float delays[] = {0.1f, 0.5f, 0.5f};
+    OBJ_tdst_GameObject* speakers[] = {companion, player, companion};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(hinttest::g_voices[i].bank, 110101) << i;
+        EXPECT_EQ(hinttest::g_voices[i].line, lines[i]) << i;
+        EXPECT_FLOAT_EQ(hinttest::g_voices[i].delay, delays[i]) << i;
+        EXPECT_EQ(hinttest::g_voices[i].speaker, speakers[i]) << i;
+    }
+    EXPECT_EQ(GetInt(zone, "mi_FlagC"), 4);
+    RunFrames(60);
+    EXPECT_EQ(hinttest::g_voices.size(), 3u);
+    // Both counts spent: the lesson ends.
+    SetCount(11, 0);
+    SetCount(12, 0);
+    RunFrames(1);
+    EXPECT_EQ(Track(), nullptr);
+}
+
+TEST_F(HintZoneWorld, Entry42PostsTheGuardHintsByTheButtonAndEndsAfterFourReleases) {
+    ASSERT_NO_FATAL_FAILURE(Build(HintZone_C_Key_trk_Zone42));
+    Hero("mi_PadId", 0);
+    Place(kInside);
+    Fight();
+    RunFrames(3);
+    EXPECT_EQ(Requested(), 79);
+    HoldButton(5, true);
+    RunFrames(2);
+    EXPECT_EQ(Requested(), 80);
+    HoldButton(5, false);
+    RunFrames(3);
+    EXPECT_EQ(GetInt(zone, "mi_FlagB"), 1);
+    // The release frame posts it once more; then not for 5 s.
+    EXPECT_EQ(Requested(), -1);
+    RunFrames(4 * 60);
+    EXPECT_EQ(Requested(), -1);
+    RunFrames(60);
+    EXPECT_EQ(Requested(), 79);
+    for (int i = 0; i < 3; ++i) {
+        HoldButton(5, true);
+        RunFrames(2);
+        HoldButton(5, false);
+        RunFrames(5 * 60 + 2);
+    }
+    EXPECT_EQ(GetInt(zone, "mi_FlagB"), 4);
+    EXPECT_EQ(Track(), nullptr);
+}
+
+TEST_F(HintZoneWorld, Entry42EndsWithoutCountNineteen) {
+    ASSERT_NO_FATAL_FAILURE(Build(HintZone_C_Key_trk_Zone42));
+    Place(kInside);
+    SetCount(19, 0);
+    RunFrames(3);
+    EXPECT_EQ(Track(), nullptr);
+}
+
+TEST_F(HintZoneWorld, Entry44CountsTheDodgesAndTheLastOneGetsTheLine) {
+    ASSERT_NO_FATAL_FAILURE(Build(HintZone_C_Key_trk_Zone44));
+    Place(kInside);
+    SetCount(13, 2);
+    RunFrames(3);
+    for (int dodge = 0; dodge < 2; ++dodge) {
+        Act(G(11, 1144));
+        RunFrames(3);
+        Act(kIdle);
+        RunFrames(3);
+    }
+    EXPECT_EQ(Count(13), 0);
+    ASSERT_EQ(hinttest::g_voices.size(), 1u);
+    EXPECT_EQ(hinttest::g_voices[0].speaker, player);
+    EXPECT_EQ(hinttest::g_voices[0].bank, 110101);
+    EXPECT_EQ(hinttest::g_voices[0].line, 8);
+    EXPECT_FLOAT_EQ(hinttest::g_voices[0].delay, 1.0f);
+    // The game state's word +0xb4 remembers the line.
+    int32_t said = 0;
+    std::memcpy(&said, InstanceOf(state)->pc_VarsBuffer + 0xb4, 4);
+    EXPECT_EQ(said, 1);
+}
+
+TEST_F(HintZoneWorld, Entry63PostsByCountTwentyAndEndsAtZero) {
+    ASSERT_NO_FATAL_FAILURE(Build(HintZone_C_Key_trk_Zone63));
+    Place(kInside);
+    SetCount(20, 2);
+    RunFrames(3);
+    EXPECT_EQ(Requested(), 67);
+    SetCount(20, 1);
+    RunFrames(2);
+    EXPECT_EQ(Requested(), 68);
+    SetCount(20, 0);
+    RunFrames(1);
+    EXPECT_EQ(Track(), nullptr);
+}
+
+TEST_F(HintZoneWorld, Entry65Posts62ThenTheCounterHintAndShowsTheCounterWhenMade) {
+    ASSERT_NO_FATAL_FAILURE(Build(HintZone_C_Key_trk_Zone65));
+    Place(kInside);
+    Fight();
+    RunFrames(3);
+    EXPECT_EQ(Requested(), 62);
+    RunFrames(8 * 60);
+    EXPECT_EQ(Requested(), 22);
+    Act(G(16, 1602));
+    Hero("mb_WeaponDrawn", 1);
+    RunFrames(2);
+    EXPECT_EQ(Requested(), 63);
+    Act(kIdle);
+    Hero("mb_WeaponDrawn", 1);
+    RunFrames(75);
+    EXPECT_NE(Requested(), 63) << "1.2 s";
+    EXPECT_NE(Requested(), 22) << "not again while the counter is remembered";
+    RunFrames(8 * 60);
+    EXPECT_EQ(Requested(), 62) << "the timer restarts after 16 s";
+}
+
+TEST_F(HintZoneWorld, Entry68BlocksTheFirstHintsAndCountsTheFinisherOnce) {
+    ASSERT_NO_FATAL_FAILURE(Build(HintZone_C_Key_trk_Zone68));
+    Place(kInside);
+    for (int n = 0; n < 23; ++n) SetCount(n, 3);
+    Fight();
+    RunFrames(3);
+    EXPECT_EQ(GetInt(hm, "mb_BlockHints"), 1);
+    for (const int n : {1, 2, 3, 4, 5}) EXPECT_EQ(Count(n), 0) << n;
+    EXPECT_EQ(Requested(), 21);
+    Hero("mb_WallingFinisherHit", 1);
+    RunFrames(5);
+    EXPECT_EQ(Count(21), 2);
+    Hero("mb_WallingFinisherHit", 0);
+    RunFrames(1);
+    Hero("mb_WallingFinisherHit", 1);
+    RunFrames(1);
+    EXPECT_EQ(Count(21), 1);
+    Act(G(16, 1601));
+    Hero("mb_WeaponDrawn", 1);
+    RunFrames(2);
+    EXPECT_EQ(Requested(), 49);
 }
 
 }  // namespace
