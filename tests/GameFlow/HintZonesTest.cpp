@@ -36,13 +36,14 @@ class HintZoneWorld : public HintWorld {
 protected:
     // One zone with the active track `key`, armed only while the hero is
     // inside unless `inside_only` is 0.
-    void Build(uint32_t key, int32_t on = 1, int32_t inside_only = 1) {
+    void Build(uint32_t key, int32_t on = 1, int32_t inside_only = 1, MATH_tdst_Vector at = kZoneAt,
+               const std::string& box = "-1 -1 0 1 1 2") {
         Describe();
         scriptmodel::ModelObject z;
         z.name = "Zone";
         z.layout = "HintZone";
-        z.position = kZoneAt;
-        z.fields = "box = -1 -1 0 1 1 2";
+        z.position = at;
+        z.fields = "box = " + box;
         z.tracks[0] = HintZone_C_Key_trk_Arm;
         z.tracks[1] = HintZone_C_Key_trk_Messages;
         z.tracks[2] = HintZone_C_Key_trk_EnableMessages;
@@ -689,6 +690,30 @@ TEST_F(HintZoneWorld, Entry68BlocksTheFirstHintsAndCountsTheFinisherOnce) {
     Hero("mb_WeaponDrawn", 1);
     RunFrames(2);
     EXPECT_EQ(Requested(), 49);
+}
+
+TEST_F(HintZoneWorld, Entry23TeachesTheDropOnlyWellBelowTheZone) {
+    // The zone stands 3 m up, its box reaching down to the ground.
+    ASSERT_NO_FATAL_FAILURE(Build(HintZone_C_Key_trk_Zone23, 1, 1, {4.0f, 0.0f, 3.0f}, "-1 -1 -3 1 1 2"));
+    struct Case {
+        float hero_z;
+        int32_t after;
+    };
+    // 35 when the zone's height less 2.5 is above his; exactly level is not.
+    const Case cases[] = {{0.3f, 35}, {0.5f, 33}, {1.0f, 33}};
+    for (const Case& c : cases) {
+        SetInt(zone, "mi_FlagA", 0);
+        Act(kIdle);
+        Place({4.0f, 0.0f, c.hero_z});
+        RunFrames(4 * 60);
+        ASSERT_EQ(Requested(), 33) << c.hero_z;
+        Act(G(5, 1056));
+        RunFrames(1);
+        EXPECT_EQ(GetInt(zone, "mi_FlagA"), 1);
+        Act(kIdle);
+        RunFrames(2);
+        EXPECT_EQ(Requested(), c.after) << c.hero_z;
+    }
 }
 
 }  // namespace
