@@ -34,6 +34,8 @@
 #include "GameScripts/GameFlow/GameInterfaceManagerLayout.h"
 #include "GameScripts/GameFlow/GameStateLayout.h"
 #include "GameScripts/GameFlow/GlobalLayout.h"
+#include "GameScripts/GameFlow/HintManagerLayout.h"
+#include "GameScripts/GameFlow/HintZones.h"
 #include "GameScripts/GameFlow/LevelFlow.h"
 #include "GameScripts/GameFlow/PadRumbleManagerLayout.h"
 #include "GameScripts/GameFlow/RumbleEmitter.h"
@@ -97,6 +99,8 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &StartUp_gst_Layout,
     &Credits_gst_Layout,
     &DrellVisionCheckpoint_gst_Layout,
+    &HintManager_gst_Layout,
+    &HintZone_gst_Layout,
     &Camera_gst_Layout,
     &CAM_Manager_gst_Layout,
     &CameraZone_gst_Layout,

@@ -1,5 +1,7 @@
 #include "GameScripts/GameFlow/GameStateLayout.h"
 
+#include "GameScripts/GameFlow/HintManagerLayout.h"
+
 namespace {
 
 using T = AI_LayoutType;
@@ -63,6 +65,8 @@ const AI_tdst_LayoutVar kVars[] = {
     {"mi_ActorDirectorPresent", GameState_mi_ActorDirectorPresent, T::Int},
     // channels88
     {"mi_HintCount", GameState_mi_HintCount, T::Int},
+    // Each tutorial hint may be shown this many times at first.
+    {"ma_HintCounts", GameState_ma_HintCounts, T::Int, 28, 0, {3, {0.0f, 0.0f, 0.0f}}},
 };
 
 }  // namespace
