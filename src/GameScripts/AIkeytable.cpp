@@ -135,6 +135,7 @@
 #include "GameScripts/GameFlow/RumbleEmitter.h"
 #include "GameScripts/GameFlow/Sector.h"
 #include "GameScripts/GameFlow/Sector_Manager.h"
+#include "GameScripts/GameFlow/SoundTriggers.h"
 #include "GameScripts/GameFlow/VCR_Manager.h"
 #include "GameScripts/LevelContent/IO_DrivenTurner.h"
 #include "GameScripts/LevelContent/IO_TiltPlatform.h"
@@ -693,6 +694,17 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {ShortLivedEffect_C_Key_trk_Rise, ShortLivedEffect_trk_Rise},
     {ShortLivedEffect_C_Key_trk_Fade, ShortLivedEffect_trk_Fade},
     {FrameCounters_C_Key_trk_Count, FrameCounters_trk_Count},
+    // SoundSwitch, SoundBurst and MusicTrigger, entries 420-428 (421 the
+    // shared message-box body, 426 the shared wait for a message).
+    {SoundSwitch_C_Key_trk_Messages, SoundSwitch_trk_Messages},
+    {SoundSwitch_C_Key_EnableMessages, AI_trk_EnableMessages},
+    {SoundSwitch_C_Key_trk_Start, SoundSwitch_trk_Start},
+    {SoundSwitch_C_Key_trk_Save, SoundSwitch_trk_Save},
+    {SoundBurst_C_Key_trk_Play, SoundBurst_trk_Play},
+    {MusicTrigger_C_Key_trk_Disable, MusicTrigger_trk_Disable},
+    {MusicTrigger_C_Key_AwaitMessage, MusicTrigger_trk_AwaitMessage},
+    {MusicTrigger_C_Key_trk_Messages, MusicTrigger_trk_Messages},
+    {MusicTrigger_C_Key_trk_Idle, MusicTrigger_trk_Idle},
     // Sector_Manager and Sector (flow64d), bound by their keys: the
     // manager's message, start, watch, set-up and removal tracks; the
     // sector's message, enter, leave, registration, start-up, removal and

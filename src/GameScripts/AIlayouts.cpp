@@ -37,6 +37,7 @@
 #include "GameScripts/GameFlow/RumbleEmitter.h"
 #include "GameScripts/GameFlow/Sector.h"
 #include "GameScripts/GameFlow/Sector_Manager.h"
+#include "GameScripts/GameFlow/SoundTriggers.h"
 #include "GameScripts/GameFlow/VCR_ManagerLayout.h"
 #include "GameScripts/Hero/TarvoLayout.h"
 #include "GameScripts/LevelContent/CinematicLayout.h"
@@ -139,6 +140,9 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &ActivationSounds_gst_Layout,
     &RumbleEmitter_gst_Layout,
     &ExpandingBurst_gst_Layout,
+    &SoundSwitch_gst_Layout,
+    &SoundBurst_gst_Layout,
+    &MusicTrigger_gst_Layout,
     &ScreenRipple_gst_Layout,
     &ShortLivedEffect_gst_Layout,
     &FrameCounters_gst_Layout,
