@@ -136,6 +136,7 @@
 #include "GameScripts/GameFlow/Sector.h"
 #include "GameScripts/GameFlow/Sector_Manager.h"
 #include "GameScripts/GameFlow/SoundTriggers.h"
+#include "GameScripts/GameFlow/VisibilityCells.h"
 #include "GameScripts/GameFlow/VCR_Manager.h"
 #include "GameScripts/LevelContent/IO_DrivenTurner.h"
 #include "GameScripts/LevelContent/IO_TiltPlatform.h"
@@ -694,6 +695,16 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {ShortLivedEffect_C_Key_trk_Rise, ShortLivedEffect_trk_Rise},
     {ShortLivedEffect_C_Key_trk_Fade, ShortLivedEffect_trk_Fade},
     {FrameCounters_C_Key_trk_Count, FrameCounters_trk_Count},
+    // VisibilityCell, RegistryProbe, BoneDetail and SideSwitch, entries
+    // 72-79.
+    {VisibilityCell_C_Key_trk_Group, VisibilityCell_trk_Group},
+    {VisibilityCell_C_Key_trk_Occlusion, VisibilityCell_trk_Occlusion},
+    {VisibilityCell_C_Key_trk_Init, VisibilityCell_trk_Init},
+    {VisibilityCell_C_Key_trk_Room, VisibilityCell_trk_Room},
+    {RegistryProbe_C_Key_trk_Main, RegistryProbe_trk_Main},
+    {BoneDetail_C_Key_trk_Main, BoneDetail_trk_Main},
+    {SideSwitch_C_Key_trk_Init, SideSwitch_trk_Init},
+    {SideSwitch_C_Key_trk_Main, SideSwitch_trk_Main},
     // SoundSwitch, SoundBurst and MusicTrigger, entries 420-428 (421 the
     // shared message-box body, 426 the shared wait for a message).
     {SoundSwitch_C_Key_trk_Messages, SoundSwitch_trk_Messages},

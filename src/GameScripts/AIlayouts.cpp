@@ -38,6 +38,7 @@
 #include "GameScripts/GameFlow/Sector.h"
 #include "GameScripts/GameFlow/Sector_Manager.h"
 #include "GameScripts/GameFlow/SoundTriggers.h"
+#include "GameScripts/GameFlow/VisibilityCells.h"
 #include "GameScripts/GameFlow/VCR_ManagerLayout.h"
 #include "GameScripts/Hero/TarvoLayout.h"
 #include "GameScripts/LevelContent/CinematicLayout.h"
@@ -143,6 +144,9 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &SoundSwitch_gst_Layout,
     &SoundBurst_gst_Layout,
     &MusicTrigger_gst_Layout,
+    &VisibilityCell_gst_Layout,
+    &SideSwitch_gst_Layout,
+    &BoneDetail_gst_Layout,
     &ScreenRipple_gst_Layout,
     &ShortLivedEffect_gst_Layout,
     &FrameCounters_gst_Layout,
