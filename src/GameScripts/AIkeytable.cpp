@@ -135,6 +135,7 @@
 #include "GameScripts/GameFlow/RumbleEmitter.h"
 #include "GameScripts/GameFlow/Sector.h"
 #include "GameScripts/GameFlow/Sector_Manager.h"
+#include "GameScripts/GameFlow/LevelUtilities.h"
 #include "GameScripts/GameFlow/SoundTriggers.h"
 #include "GameScripts/GameFlow/VisibilityCells.h"
 #include "GameScripts/GameFlow/VCR_Manager.h"
@@ -695,6 +696,24 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {ShortLivedEffect_C_Key_trk_Rise, ShortLivedEffect_trk_Rise},
     {ShortLivedEffect_C_Key_trk_Fade, ShortLivedEffect_trk_Fade},
     {FrameCounters_C_Key_trk_Count, FrameCounters_trk_Count},
+    // StateToggle, PaletteFxFlicker, BoneAttachments, BoneAttachedCopy,
+    // ShowAtHero, PingPongMover, ActorGroupRegistration and
+    // EnemyReferenceCheck, bound by their keys.
+    {StateToggle_C_Key_trk_Messages, StateToggle_trk_Messages},
+    {StateToggle_C_Key_trk_Idle, StateToggle_trk_Idle},
+    {StateToggle_C_Key_trk_Start, StateToggle_trk_Start},
+    {PaletteFxFlicker_C_Key_trk_Messages, PaletteFxFlicker_trk_Messages},
+    {PaletteFxFlicker_C_Key_trk_Start, PaletteFxFlicker_trk_Start},
+    {BoneAttachments_C_Key_trk_Main, BoneAttachments_trk_Main},
+    {BoneAttachedCopy_C_Key_trk_Main, BoneAttachedCopy_trk_Main},
+    {ShowAtHero_C_Key_trk_Messages, ShowAtHero_trk_Messages},
+    {ShowAtHero_C_Key_trk_Idle, ShowAtHero_trk_Idle},
+    {ShowAtHero_C_Key_trk_Hide, ShowAtHero_trk_Hide},
+    {PingPongMover_C_Key_trk_Start, PingPongMover_trk_Start},
+    {PingPongMover_C_Key_trk_OnEvent, PingPongMover_trk_OnEvent},
+    {ActorGroupRegistration_C_Key_trk_Main, ActorGroupRegistration_trk_Main},
+    {EnemyReferenceCheck_C_Key_trk_Clear, EnemyReferenceCheck_trk_Clear},
+    {EnemyReferenceCheck_C_Key_trk_Check, EnemyReferenceCheck_trk_Check},
     // VisibilityCell, RegistryProbe, BoneDetail and SideSwitch, entries
     // 72-79.
     {VisibilityCell_C_Key_trk_Group, VisibilityCell_trk_Group},

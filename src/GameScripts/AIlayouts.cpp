@@ -37,6 +37,7 @@
 #include "GameScripts/GameFlow/RumbleEmitter.h"
 #include "GameScripts/GameFlow/Sector.h"
 #include "GameScripts/GameFlow/Sector_Manager.h"
+#include "GameScripts/GameFlow/LevelUtilities.h"
 #include "GameScripts/GameFlow/SoundTriggers.h"
 #include "GameScripts/GameFlow/VisibilityCells.h"
 #include "GameScripts/GameFlow/VCR_ManagerLayout.h"
@@ -147,6 +148,12 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &VisibilityCell_gst_Layout,
     &SideSwitch_gst_Layout,
     &BoneDetail_gst_Layout,
+    &StateToggle_gst_Layout,
+    &PaletteFxFlicker_gst_Layout,
+    &BoneAttachments_gst_Layout,
+    &ShowAtHero_gst_Layout,
+    &PingPongMover_gst_Layout,
+    &EnemyReferenceCheck_gst_Layout,
     &ScreenRipple_gst_Layout,
     &ShortLivedEffect_gst_Layout,
     &FrameCounters_gst_Layout,
