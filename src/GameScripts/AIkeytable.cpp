@@ -135,6 +135,7 @@
 #include "GameScripts/GameFlow/RumbleEmitter.h"
 #include "GameScripts/GameFlow/Sector.h"
 #include "GameScripts/GameFlow/Sector_Manager.h"
+#include "GameScripts/GameFlow/KitAndBursts.h"
 #include "GameScripts/GameFlow/LevelUtilities.h"
 #include "GameScripts/GameFlow/SoundTriggers.h"
 #include "GameScripts/GameFlow/VisibilityCells.h"
@@ -696,6 +697,16 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {ShortLivedEffect_C_Key_trk_Rise, ShortLivedEffect_trk_Rise},
     {ShortLivedEffect_C_Key_trk_Fade, ShortLivedEffect_trk_Fade},
     {FrameCounters_C_Key_trk_Count, FrameCounters_trk_Count},
+    // ActionKitGiver, EquipmentApplier, ShockRingEffect and BurstEffect,
+    // entries 351-358.
+    {ActionKitGiver_C_Key_trk_Give, ActionKitGiver_trk_Give},
+    {ActionKitGiver_C_Key_trk_Take, ActionKitGiver_trk_Take},
+    {EquipmentApplier_C_Key_trk_Apply, EquipmentApplier_trk_Apply},
+    {ShockRingEffect_C_Key_trk_Wait, ShockRingEffect_trk_Wait},
+    {ShockRingEffect_C_Key_trk_Grow, ShockRingEffect_trk_Grow},
+    {BurstEffect_C_Key_trk_Start, BurstEffect_trk_Start},
+    {BurstEffect_C_Key_trk_Play, BurstEffect_trk_Play},
+    {BurstEffect_C_Key_trk_End, BurstEffect_trk_End},
     // StateToggle, PaletteFxFlicker, BoneAttachments, BoneAttachedCopy,
     // ShowAtHero, PingPongMover, ActorGroupRegistration and
     // EnemyReferenceCheck, bound by their keys.

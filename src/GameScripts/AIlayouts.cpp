@@ -37,6 +37,7 @@
 #include "GameScripts/GameFlow/RumbleEmitter.h"
 #include "GameScripts/GameFlow/Sector.h"
 #include "GameScripts/GameFlow/Sector_Manager.h"
+#include "GameScripts/GameFlow/KitAndBursts.h"
 #include "GameScripts/GameFlow/LevelUtilities.h"
 #include "GameScripts/GameFlow/SoundTriggers.h"
 #include "GameScripts/GameFlow/VisibilityCells.h"
@@ -154,6 +155,9 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &ShowAtHero_gst_Layout,
     &PingPongMover_gst_Layout,
     &EnemyReferenceCheck_gst_Layout,
+    &EquipmentApplier_gst_Layout,
+    &ShockRingEffect_gst_Layout,
+    &BurstEffect_gst_Layout,
     &ScreenRipple_gst_Layout,
     &ShortLivedEffect_gst_Layout,
     &FrameCounters_gst_Layout,
