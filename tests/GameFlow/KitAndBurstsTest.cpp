@@ -12,6 +12,8 @@
 #include "GameScripts/AIcompiled.h"
 #include "GameScripts/GameFlow/KitAndBursts.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_effects.h"
+#include "Libraries/ENGine/Sources/MoDiFier/ACTaction.h"
+#include "Libraries/ENGine/Sources/MoDiFier/ANIstruct.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 #include "Libraries/Sdk/Sources/MATHs/MATHmatrix.h"
 #include "fixtures/FlowFixture.h"
@@ -131,6 +133,43 @@ TEST_F(KitAndBursts, TheShockRingGrowsForOneSecondThenWaitsForItsNextTrigger) {
         RunFrames(2);
         EXPECT_EQ(i->apst_Tracks[0], wait) << "waits until triggered again";
     }
+}
+
+ACT_tdst_Action* KitAction(OBJ_tdst_GameObject* o, int i) {
+    const ANI_tdst_Data* d = OBJ_pst_GetAnimData(o);
+    return d && d->pst_ActionKit && i < d->pst_ActionKit->uw_NbActions ? d->pst_ActionKit->dpst_Actions[i] : nullptr;
+}
+
+TEST_F(KitAndBursts, TheGiverLendsItsActionsToTheHeroAndTakesThemBack) {
+    ModelObject hero;
+    hero.name = "Hero";
+    hero.layout = "EquipmentApplier";
+    hero.key = 0xCC000431u;
+    hero.actions = 3;
+    Add(hero);
+    ModelObject giver;
+    giver.name = "Giver";
+    giver.layout = "ShockRingEffect";
+    giver.position = {4.0f, 0.0f, 0.0f};
+    giver.actions = 2;
+    Add(giver);
+    Load();
+    RunFrames(1);
+    OBJ_tdst_GameObject* h = Object(0xCC000431u);
+    OBJ_tdst_GameObject* g = Object(std::string_view("Giver"));
+    ACT_tdst_Action* own[3] = {KitAction(h, 0), KitAction(h, 1), KitAction(h, 2)};
+    for (ACT_tdst_Action* a : own) ASSERT_NE(a, nullptr);
+    ASSERT_NE(KitAction(g, 0), nullptr);
+    ASSERT_NE(KitAction(g, 0), own[0]);
+    EXPECT_EQ(RunAs(g, ActionKitGiver_trk_Give, 2), AI_C_CodeCompiledEnd);
+    EXPECT_EQ(KitAction(h, 0), KitAction(g, 0));
+    EXPECT_EQ(KitAction(h, 1), KitAction(g, 1));
+    EXPECT_EQ(KitAction(h, 2), own[2]) << "a slot the giver lacks stays the hero's";
+    EXPECT_EQ(RunAs(g, ActionKitGiver_trk_Take, 2), AI_C_CodeCompiledEnd);
+    EXPECT_EQ(KitAction(h, 0), nullptr);
+    EXPECT_EQ(KitAction(h, 1), nullptr);
+    EXPECT_EQ(KitAction(h, 2), own[2]);
+    EXPECT_NE(KitAction(g, 0), nullptr) << "the giver keeps its own";
 }
 
 class BurstEffects : public KitAndBursts {
