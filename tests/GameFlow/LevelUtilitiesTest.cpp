@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "GameScripts/GameFlow/LevelUtilities.h"
 #include "GameScripts/GameFlow/SoundTriggers.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
@@ -205,6 +208,96 @@ TEST_F(LevelUtilities, ACopyNeedsBone20AndTheTrackEndsEitherWay) {
     RunFrames(2);
     EXPECT_EQ(GeneratedCount(), before) << "no skeleton, no bone 20, no copy";
     EXPECT_EQ(InstanceOf(me)->apst_Tracks[2], nullptr);
+}
+
+// A skeleton of two bones, ids 7 and 20, at (1, 0, 1) and (-1, 0, 1) from
+// the object: the lines of the object's fields and the manifest.
+struct Skeleton {
+    std::string fields, manifest;
+};
+Skeleton TwoBones(uint32_t base) {
+    char hex[5][16];
+    for (int i = 0; i < 5; ++i) std::snprintf(hex[i], sizeof hex[i], "0x%08X", base + uint32_t(i));
+    // group, its list, the bone table, the two bones
+    Skeleton k;
+    k.fields = std::string("skeleton = ") + hex[0] + "\nbones = " + hex[2];
+    k.manifest = std::string("[group ") + hex[0] + "]\nlist = " + hex[1] + "\nword = 0\nmember = " + hex[3] +
+                 "\nmember = " + hex[4] + "\n\n[bonetable " + hex[2] + "]\nbone = 0 7 254\nbone = 1 20 254\n";
+    for (int b = 0; b < 2; ++b)
+        k.manifest += std::string("\n[object ") + hex[3 + b] + "]\nworld = 0x0B100003\nname = \"Bone" +
+                      std::to_string(b) + "\"\nidentity = BaseObject ExtendedObject HasInitialMatrix\nposition = " +
+                      (b == 0 ? "1" : "-1") + " 0 1\n";
+    return k;
+}
+
+TEST_F(LevelUtilities, BoneAttachmentsHoldBothObjectsOnTheirBonesWithTheirAxes) {
+    const Skeleton k = TwoBones(0x0B0C9000u);
+    AddManifest(k.manifest);
+    AddPlain("Lamp", {8.0f, 8.0f, 0.0f});
+    AddPlain("Flag", {9.0f, 8.0f, 0.0f});
+    ModelObject o;
+    o.name = "Holder";
+    o.layout = "BoneAttachments";
+    o.position = {2.0f, 3.0f, 0.0f};
+    o.actions = 1;
+    o.fields = k.fields;
+    o.tracks[2] = BoneAttachments_C_Key_trk_Main;
+    Add(o);
+    Load();
+    OBJ_tdst_GameObject* me = Object(std::string_view("Holder"));
+    OBJ_tdst_GameObject* lamp = Object(std::string_view("Lamp"));
+    OBJ_tdst_GameObject* flag = Object(std::string_view("Flag"));
+    SetObject(me, "mo_Object0", lamp);
+    SetObject(me, "mo_Object1", flag);
+    SetInt(me, "mi_Bone0", 20);
+    SetInt(me, "mi_Bone1", 0);  // no bone: the flag stays free
+    SetVector(me, "mav_AxisX", {0.0f, 1.0f, 0.0f}, 0);
+    SetVector(me, "mav_Sight", {-1.0f, 0.0f, 0.0f}, 0);
+    SetVector(me, "mav_AxisZ", {0.0f, 0.0f, 1.0f}, 0);
+    RunFrames(2);
+    OBJ_tdst_GameObject* bone = AI_EvalFunc_ANIBoneObjectGet_C(me, 20);
+    ASSERT_NE(bone, nullptr);
+    EXPECT_EQ(AI_EvalFunc_OBJFatherGetFast_C(lamp), bone);
+    EXPECT_NEAR(At(lamp).x, At(bone).x, 1e-4f);
+    EXPECT_NEAR(At(lamp).y, At(bone).y, 1e-4f);
+    EXPECT_NEAR(At(lamp).z, At(bone).z, 1e-4f);
+    MATH_tdst_Vector sight{};
+    AI_EvalFunc_OBJSightGet_C(lamp, &sight);
+    EXPECT_GT(std::fabs(sight.x) + std::fabs(sight.y), 0.99f) << "a level sight from the stored axes";
+    EXPECT_EQ(AI_EvalFunc_OBJFatherGetFast_C(flag), nullptr);
+    EXPECT_NEAR(At(flag).x, 9.0f, 1e-5f);
+}
+
+TEST_F(LevelUtilities, ACopyOfTheTemplateHangsOnBone20) {
+    const Skeleton k = TwoBones(0x0B0C9100u);
+    AddManifest(k.manifest);
+    AddPlain("Template", {0.0f, 12.0f, 0.0f}, BoneAttachedCopy_C_TemplateKey);
+    ModelObject o;
+    o.name = "Holder";
+    o.layout = "ShowAtHero";
+    o.position = {2.0f, 3.0f, 0.0f};
+    o.actions = 1;
+    o.fields = k.fields;
+    o.tracks[2] = BoneAttachedCopy_C_Key_trk_Main;
+    Add(o);
+    Load();
+    OBJ_tdst_GameObject* me = Object(std::string_view("Holder"));
+    const size_t before = GeneratedCount();
+    RunFrames(2);
+    EXPECT_EQ(InstanceOf(me)->apst_Tracks[2], nullptr) << "the track ends";
+    ASSERT_EQ(GeneratedCount(), before + 1) << "one copy";
+    OBJ_tdst_GameObject* bone = AI_EvalFunc_ANIBoneObjectGet_C(me, 20);
+    ASSERT_NE(bone, nullptr);
+    OBJ_tdst_GameObject* copy = nullptr;
+    WOR_tdst_World* w = WOR_gpst_CurrentWorld;
+    for (TAB_tdst_PFElem* e = w->st_AllWorldObjects.p_Table; e < w->st_AllWorldObjects.p_NextElem; ++e) {
+        auto* c = static_cast<OBJ_tdst_GameObject*>(e->p_Pointer);
+        if (!TAB_IsFreeSlot(c) && (c->ul_IdentityFlags & OBJ_C_IdentityFlag_Generated)) copy = c;
+    }
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(AI_EvalFunc_OBJFatherGetFast_C(copy), bone);
+    EXPECT_NEAR(At(copy).x, At(bone).x, 1e-4f);
+    EXPECT_NEAR(At(copy).z, At(bone).z, 1e-4f);
 }
 
 TEST_F(LevelUtilities, TheRegistrationAddsTheObjectToGroup1OfTheActorManager) {
