@@ -300,6 +300,45 @@ TEST_F(LevelUtilities, ACopyOfTheTemplateHangsOnBone20) {
     EXPECT_NEAR(At(copy).z, At(bone).z, 1e-4f);
 }
 
+TEST_F(LevelUtilities, TheFlickerLightsItsBoneAndListensWhenItHasABox) {
+    const Skeleton k = TwoBones(0x0B0C9200u);
+    AddManifest(k.manifest);
+    ModelObject o;
+    o.name = "Torch";
+    o.layout = "PaletteFxFlicker";
+    o.actions = 1;
+    o.fields = k.fields;
+    o.functions = {PaletteFxFlicker_C_Key_trk_Start, PaletteFxFlicker_C_Key_trk_Messages};
+    Add(o);
+    Load();
+    RunFrames(1);
+    OBJ_tdst_GameObject* me = Object(std::string_view("Torch"));
+    AI_Instance* i = InstanceOf(me);
+    const struct {
+        const char* what;
+        int32_t bone;
+        bool box;
+    } kCases[] = {
+        {"bone 7 with a box", 7, true},
+        {"no bone 5", 5, true},
+        {"bone 20 without a box", 20, false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        g_reports.clear();
+        i->apst_Tracks[0] = nullptr;
+        AI_EvalFunc_OBJExtFlagsSet_C(me, 0, 0x4000);
+        AI_EvalFunc_OBJIdentityFlagsSet_C(me, c.box ? 0x8000 : 0, c.box ? 0 : 0x8000);
+        SetInt(me, "mi_LitBone", c.bone);
+        EXPECT_EQ(RunAs(me, PaletteFxFlicker_trk_Start, 1), AI_C_CodeCompiledEnd);
+        OBJ_tdst_GameObject* bone = AI_EvalFunc_ANIBoneObjectGet_C(me, c.bone);
+        EXPECT_EQ(GetObject(me, "mo_Lit"), bone);
+        EXPECT_EQ(g_reports.size(), bone ? 0u : 1u) << "a missing bone is reported";
+        EXPECT_EQ(i->apst_Tracks[0] != nullptr, c.box) << "the message track only with a box";
+        EXPECT_NE(AI_EvalFunc_OBJExtFlagsTest_C(me, 0x4000), 0);
+    }
+}
+
 TEST_F(LevelUtilities, TheRegistrationAddsTheObjectToGroup1OfTheActorManager) {
     ModelObject m;
     m.name = "Manager";
