@@ -11,6 +11,7 @@
 
 #include "GameScripts/AIcompiled.h"
 #include "GameScripts/GameFlow/KitAndBursts.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_effects.h"
 #include "Libraries/ENGine/Sources/MoDiFier/ACTaction.h"
 #include "Libraries/ENGine/Sources/MoDiFier/ANIstruct.h"
@@ -170,6 +171,46 @@ TEST_F(KitAndBursts, TheGiverLendsItsActionsToTheHeroAndTakesThemBack) {
     EXPECT_EQ(KitAction(h, 1), nullptr);
     EXPECT_EQ(KitAction(h, 2), own[2]);
     EXPECT_NE(KitAction(g, 0), nullptr) << "the giver keeps its own";
+}
+
+TEST_F(KitAndBursts, TheApplierTakesOffTheStateItNamesOrAnyWithMinusOne) {
+    AddPlayer({0.0f, 0.0f, 0.0f}, {"mi_EquipmentState 3"});
+    // The hero's equipment marker: hidden when he is undressed.
+    AddPlain("Marker", {0.0f, 1.0f, 1.0f}, 0x130033FDu);
+    ModelObject o;
+    o.name = "Applier";
+    o.layout = "EquipmentApplier";
+    o.position = {4.0f, 0.0f, 0.0f};
+    o.functions = {EquipmentApplier_C_Key_trk_Apply};
+    Add(o);
+    Load();
+    OBJ_tdst_GameObject* me = Object(std::string_view("Applier"));
+    OBJ_tdst_GameObject* marker = Object(0x130033FDu);
+    OBJ_tdst_GameObject* player = Object(0xCC000431u);
+    const struct {
+        const char* what;
+        bool hero;
+        int32_t remove;
+        bool hidden;
+    } kCases[] = {
+        {"no hero", false, 3, false},
+        {"another state", true, 2, false},
+        {"the state he wears", true, 3, true},
+        {"any state", true, -1, true},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        if (c.hero) {
+            AI_EvalFunc_AIMainActorSet_C(player, 0);
+        } else {
+            AI_EvalFunc_AIMainActorClear_C(0);
+        }
+        marker->ul_StatusFlags &= ~0x200000u;
+        SetInt(me, "mi_Remove", c.remove);
+        EXPECT_EQ(RunAs(me, EquipmentApplier_trk_Apply, 2), AI_C_CodeCompiledEnd);
+        EXPECT_EQ((marker->ul_StatusFlags & 0x200000u) != 0, c.hidden);
+    }
+    AI_EvalFunc_AIMainActorClear_C(0);
 }
 
 class BurstEffects : public KitAndBursts {
