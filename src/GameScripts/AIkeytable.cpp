@@ -139,6 +139,10 @@
 #include "GameScripts/GameFlow/RumbleEmitter.h"
 #include "GameScripts/GameFlow/Sector.h"
 #include "GameScripts/GameFlow/Sector_Manager.h"
+#include "GameScripts/GameFlow/KitAndBursts.h"
+#include "GameScripts/GameFlow/LevelUtilities.h"
+#include "GameScripts/GameFlow/SoundTriggers.h"
+#include "GameScripts/GameFlow/VisibilityCells.h"
 #include "GameScripts/GameFlow/VCR_Manager.h"
 #include "GameScripts/LevelContent/IO_DrivenTurner.h"
 #include "GameScripts/LevelContent/IO_TiltPlatform.h"
@@ -780,6 +784,55 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {ShortLivedEffect_C_Key_trk_Rise, ShortLivedEffect_trk_Rise},
     {ShortLivedEffect_C_Key_trk_Fade, ShortLivedEffect_trk_Fade},
     {FrameCounters_C_Key_trk_Count, FrameCounters_trk_Count},
+    // ActionKitGiver, EquipmentApplier, ShockRingEffect and BurstEffect,
+    // entries 351-358.
+    {ActionKitGiver_C_Key_trk_Give, ActionKitGiver_trk_Give},
+    {ActionKitGiver_C_Key_trk_Take, ActionKitGiver_trk_Take},
+    {EquipmentApplier_C_Key_trk_Apply, EquipmentApplier_trk_Apply},
+    {ShockRingEffect_C_Key_trk_Wait, ShockRingEffect_trk_Wait},
+    {ShockRingEffect_C_Key_trk_Grow, ShockRingEffect_trk_Grow},
+    {BurstEffect_C_Key_trk_Start, BurstEffect_trk_Start},
+    {BurstEffect_C_Key_trk_Play, BurstEffect_trk_Play},
+    {BurstEffect_C_Key_trk_End, BurstEffect_trk_End},
+    // StateToggle, PaletteFxFlicker, BoneAttachments, BoneAttachedCopy,
+    // ShowAtHero, PingPongMover, ActorGroupRegistration and
+    // EnemyReferenceCheck, bound by their keys.
+    {StateToggle_C_Key_trk_Messages, StateToggle_trk_Messages},
+    {StateToggle_C_Key_trk_Idle, StateToggle_trk_Idle},
+    {StateToggle_C_Key_trk_Start, StateToggle_trk_Start},
+    {PaletteFxFlicker_C_Key_trk_Messages, PaletteFxFlicker_trk_Messages},
+    {PaletteFxFlicker_C_Key_trk_Start, PaletteFxFlicker_trk_Start},
+    {BoneAttachments_C_Key_trk_Main, BoneAttachments_trk_Main},
+    {BoneAttachedCopy_C_Key_trk_Main, BoneAttachedCopy_trk_Main},
+    {ShowAtHero_C_Key_trk_Messages, ShowAtHero_trk_Messages},
+    {ShowAtHero_C_Key_trk_Idle, ShowAtHero_trk_Idle},
+    {ShowAtHero_C_Key_trk_Hide, ShowAtHero_trk_Hide},
+    {PingPongMover_C_Key_trk_Start, PingPongMover_trk_Start},
+    {PingPongMover_C_Key_trk_OnEvent, PingPongMover_trk_OnEvent},
+    {ActorGroupRegistration_C_Key_trk_Main, ActorGroupRegistration_trk_Main},
+    {EnemyReferenceCheck_C_Key_trk_Clear, EnemyReferenceCheck_trk_Clear},
+    {EnemyReferenceCheck_C_Key_trk_Check, EnemyReferenceCheck_trk_Check},
+    // VisibilityCell, RegistryProbe, BoneDetail and SideSwitch, entries
+    // 72-79.
+    {VisibilityCell_C_Key_trk_Group, VisibilityCell_trk_Group},
+    {VisibilityCell_C_Key_trk_Occlusion, VisibilityCell_trk_Occlusion},
+    {VisibilityCell_C_Key_trk_Init, VisibilityCell_trk_Init},
+    {VisibilityCell_C_Key_trk_Room, VisibilityCell_trk_Room},
+    {RegistryProbe_C_Key_trk_Main, RegistryProbe_trk_Main},
+    {BoneDetail_C_Key_trk_Main, BoneDetail_trk_Main},
+    {SideSwitch_C_Key_trk_Init, SideSwitch_trk_Init},
+    {SideSwitch_C_Key_trk_Main, SideSwitch_trk_Main},
+    // SoundSwitch, SoundBurst and MusicTrigger, entries 420-428 (421 the
+    // shared message-box body, 426 the shared wait for a message).
+    {SoundSwitch_C_Key_trk_Messages, SoundSwitch_trk_Messages},
+    {SoundSwitch_C_Key_EnableMessages, AI_trk_EnableMessages},
+    {SoundSwitch_C_Key_trk_Start, SoundSwitch_trk_Start},
+    {SoundSwitch_C_Key_trk_Save, SoundSwitch_trk_Save},
+    {SoundBurst_C_Key_trk_Play, SoundBurst_trk_Play},
+    {MusicTrigger_C_Key_trk_Disable, MusicTrigger_trk_Disable},
+    {MusicTrigger_C_Key_AwaitMessage, MusicTrigger_trk_AwaitMessage},
+    {MusicTrigger_C_Key_trk_Messages, MusicTrigger_trk_Messages},
+    {MusicTrigger_C_Key_trk_Idle, MusicTrigger_trk_Idle},
     // Sector_Manager and Sector (flow64d), bound by their keys: the
     // manager's message, start, watch, set-up and removal tracks; the
     // sector's message, enter, leave, registration, start-up, removal and

@@ -41,6 +41,10 @@
 #include "GameScripts/GameFlow/RumbleEmitter.h"
 #include "GameScripts/GameFlow/Sector.h"
 #include "GameScripts/GameFlow/Sector_Manager.h"
+#include "GameScripts/GameFlow/KitAndBursts.h"
+#include "GameScripts/GameFlow/LevelUtilities.h"
+#include "GameScripts/GameFlow/SoundTriggers.h"
+#include "GameScripts/GameFlow/VisibilityCells.h"
 #include "GameScripts/GameFlow/VCR_ManagerLayout.h"
 #include "GameScripts/Hero/TarvoLayout.h"
 #include "GameScripts/LevelContent/CinematicLayout.h"
@@ -145,6 +149,21 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &ActivationSounds_gst_Layout,
     &RumbleEmitter_gst_Layout,
     &ExpandingBurst_gst_Layout,
+    &SoundSwitch_gst_Layout,
+    &SoundBurst_gst_Layout,
+    &MusicTrigger_gst_Layout,
+    &VisibilityCell_gst_Layout,
+    &SideSwitch_gst_Layout,
+    &BoneDetail_gst_Layout,
+    &StateToggle_gst_Layout,
+    &PaletteFxFlicker_gst_Layout,
+    &BoneAttachments_gst_Layout,
+    &ShowAtHero_gst_Layout,
+    &PingPongMover_gst_Layout,
+    &EnemyReferenceCheck_gst_Layout,
+    &EquipmentApplier_gst_Layout,
+    &ShockRingEffect_gst_Layout,
+    &BurstEffect_gst_Layout,
     &ScreenRipple_gst_Layout,
     &ShortLivedEffect_gst_Layout,
     &FrameCounters_gst_Layout,

@@ -34,6 +34,7 @@ const AI_tdst_LayoutVar kVars[] = {
     {"maf_CamMagnitude", Global_maf_CamMagnitude, T::Float, Global_C_PadCount},
     {"mi_CinematicCount", Global_mi_CinematicCount, T::Int},
     {"mf_RampStart", Global_mf_RampStart, T::Float, 0, 0, kMinusOne},
+    {"mo_CurrentCell", Global_mo_CurrentCell, T::Object},
     {"mi_CommitDelay", Global_mi_CommitDelay, T::Int, 0, 0, kMinusOne},
     {"mi_PictureEffectId", Global_mi_PictureEffectId, T::Int},
     {"mi_EndFadeDone", Global_mi_EndFadeDone, T::Int},

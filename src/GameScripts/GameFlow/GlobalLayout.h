@@ -62,6 +62,8 @@ constexpr int32_t Global_maf_CamMagnitude = 0x218;
 constexpr int32_t Global_mi_CinematicCount = 0x224;
 // Start of the end sequence's post-effect ramp; below 0 when not running.
 constexpr int32_t Global_mf_RampStart = 0x228;
+// The visibility cell the camera is in (0 none).
+constexpr int32_t Global_mo_CurrentCell = 0x22c;
 // Commit countdown in frames; -1 idle.
 constexpr int32_t Global_mi_CommitDelay = 0x230;
 constexpr int32_t Global_mi_PictureEffectId = 0x250;

@@ -195,6 +195,12 @@ int32_t AI_EvalFunc_OBJRegister_C(OBJ_tdst_GameObject* o, int32_t flag) {
     return i;
 }
 
+int32_t AI_EvalFunc_OBJRegistryFind_C(const OBJ_tdst_GameObject* o) {
+    for (int32_t i = 0; o && i < AI_gi_NbRegions; ++i)
+        if (AI_gapst_Regions[i] == o) return i;
+    return -1;
+}
+
 void AI_EvalFunc_OBJChildrenReset_C(OBJ_tdst_GameObject* o) {
     ForEachMember(GroupOf(o), [](OBJ_tdst_GameObject* m) { m->ul_StatusFlags |= kNoRegionAssignment; });
 }

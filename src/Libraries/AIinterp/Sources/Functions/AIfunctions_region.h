@@ -45,6 +45,8 @@ void AI_EvalFunc_OBJChildrenVisible_C(OBJ_tdst_GameObject* o, const uint32_t* bl
                                       int32_t view, int32_t region);
 void AI_EvalFunc_OBJChildrenReset_C(OBJ_tdst_GameObject* o);
 void AI_EvalFunc_OBJUnregister_C(OBJ_tdst_GameObject* o);
+// The object's index in the registry; -1 when it is not registered.
+int32_t AI_EvalFunc_OBJRegistryFind_C(const OBJ_tdst_GameObject* o);
 
 AI_Node* AI_EvalFunc_OBJChildrenStatusSet(AI_Node* node);
 AI_Node* AI_EvalFunc_OBJChildrenStatus400000Set(AI_Node* node);
