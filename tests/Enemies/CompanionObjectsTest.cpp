@@ -253,8 +253,10 @@ TEST_F(CompanionFaceAndTargets, TheFaceObjectSitsAtHerHeadAndLeavesIt) {
     EXPECT_EQ(GetObject(companion, "mk_FaceObject"), thing);
     const MATH_tdst_Matrix* m = OBJ_GetLocalMatrix(thing);
     ASSERT_NE(m, nullptr);
+    // Its X axis along the head's Z and its Z along the head's X; the setter
+    // makes the middle row the one of a right-handed frame.
     const float rows[3][3] = {{m->Ix, m->Iy, m->Iz}, {m->Jx, m->Jy, m->Jz}, {m->Kx, m->Ky, m->Kz}};
-    const float expected[3][3] = {{0.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.0f}, {1.0f, 0.0f, 0.0f}};
+    const float expected[3][3] = {{0.0f, 0.0f, 1.0f}, {0.0f, -1.0f, 0.0f}, {1.0f, 0.0f, 0.0f}};
     for (int r = 0; r < 3; ++r)
         for (int k = 0; k < 3; ++k) EXPECT_EQ(rows[r][k], expected[r][k]) << r << "," << k;
     EXPECT_EQ(m->T.x, 0.0f);

@@ -277,7 +277,7 @@ TEST_F(CreatureCycleModel, TheIdleWaitsOutItsTimerThenSetsOffWhenAlertedOrLeftBe
         {"no second object, A far: stays", false, false, false, 0.0f, 12.0f, -12.0f, -1, CreatureCycle_C_Key_trk_Idle},
         {"no second object, alerted", false, true, false, 0.0f, 12.0f, -12.0f, 4, CreatureCycle_C_Key_trk_PlayA2},
     };
-    ASSERT_NO_FATAL_FAILURE(Build({"mf_TimerLength 4"}));
+    ASSERT_NO_FATAL_FAILURE(Build({"mf_WaitDuration 4"}));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SetInt(me, "mi_Alert", c.alert ? 1 : 0);
@@ -285,7 +285,7 @@ TEST_F(CreatureCycleModel, TheIdleWaitsOutItsTimerThenSetsOffWhenAlertedOrLeftBe
         Place(a, {c.ax, 0.0f, 0.0f});
         Place(b, {c.bx, 0.0f, 0.0f});
         SetInt(me, "mi_TimerPending", c.pending ? 1 : 0);
-        SetFloat(me, "mf_TimerStart", Now() - c.timer_age);
+        SetFloat(me, "mf_WaitStart", Now() - c.timer_age);  // the timer's start
         SetAction(0);
         Put(CreatureCycle_C_Key_trk_Idle, 3);
         Run(CreatureCycle_trk_Idle);
@@ -320,6 +320,7 @@ TEST_F(CreatureSharedTracks, TheEndingTrackClearsItselfAndTheBoxTrackEnablesTheB
     ASSERT_NO_FATAL_FAILURE(Load());
     OBJ_tdst_GameObject* me = Object("Creature");
     ASSERT_NE(InstanceOf(me)->apst_Tracks[3], nullptr);
+    AI_EvalFunc_OBJIdentityFlagsSet_C(me, 0, OBJ_C_IdentityFlag_Msg);
     AI_EvalFunc_MSGSendId_C(me, 2, 1);
     EXPECT_EQ(AI_EvalFunc_MSGCount_C(me), 0) << "no box before its track ran";
     RunFrames(1);

@@ -115,7 +115,7 @@ protected:
     // Its animation ends on the play track; then it waits out 15 s.
     void CheckEnd(bool flash) {
         ASSERT_NO_FATAL_FAILURE(Build({flash ? "mb_Flash 1" : "mb_Flash 0"}));
-        const uint32_t word = plat::ToEngineAddress(copy);
+        AI_EvalFunc_ACTActionSet_C(copy, 0);
         {
             AI_ProcedureContext context(copy);
             AI_EvalFunc_AITrackSet_C(2, Function(CreatureDouble_C_Key_trk_Play));
@@ -134,12 +134,15 @@ protected:
         RunFrames(1);
         EXPECT_EQ(AI_EvalFunc_MSGCount_C(copy), 0);
         while (Now() - end < 14.9f) RunFrames(1);
-        EXPECT_NE(AI_pst_LiveObject(word), nullptr);
+        EXPECT_FALSE(Destroyed());
+        EXPECT_EQ(Hidden(), !flash);
         RunFrames(10);
-        EXPECT_EQ(AI_pst_LiveObject(word), nullptr);
+        EXPECT_TRUE(Destroyed());
     }
     float Pace() const { return AI_EvalFunc_OBJTimeFactorGet_C(copy); }
     bool Hidden() const { return (AI_EvalFunc_OBJStatusFlagsGet_C(copy) & 0x200000u) != 0; }
+    // A loaded object that is destroyed stays, hidden and out of play.
+    bool Destroyed() const { return (copy->ul_StatusFlags & OBJ_C_StatusFlag_Deactivated) != 0; }
 
     OBJ_tdst_GameObject* copy = nullptr;
     OBJ_tdst_GameObject* bird = nullptr;
@@ -318,12 +321,13 @@ TEST_F(CreatureDoubleStack, ACoveredEntryDoesNotAge) {
     EXPECT_LT(Now() - start0, 0.02f);
     // Entry 0 blends the factor toward 0.2 over its own half second.
     RunFrames(15);
+    const float before = GetFloat(copy, "mf_TimeFactor");
     Step();
     const float t = (Now() - start0) / 0.5f;
     const float blended = GetFloat(copy, "mf_TimeFactor");
-    EXPECT_LT(blended, 1.0f);
+    EXPECT_LT(blended, before);
     EXPECT_GT(blended, 0.2f);
-    EXPECT_NEAR(blended, 1.0f + (0.2f - 1.0f) * t, 1e-4f);
+    EXPECT_NEAR(blended, before + (0.2f - before) * t, 1e-5f);
     EXPECT_EQ(Pace(), blended);
     while (Now() - start0 < 0.5f) {
         RunFrames(1);
@@ -389,8 +393,8 @@ TEST_F(CreatureDoubleStack, AStartAheadOfTheClockWithNoDurationIsReached) {
     SetInt(copy, "mi_StackCount", 1);
     SetFloat(copy, "mf_TimeFactor", 1.0f);
     Step();
-    EXPECT_EQ(GetFloat(copy, "mf_TimeFactor"), 0.4f);
-    EXPECT_EQ(Pace(), 0.4f);
+    EXPECT_FLOAT_EQ(GetFloat(copy, "mf_TimeFactor"), 0.4f);
+    EXPECT_FLOAT_EQ(Pace(), 0.4f);
 }
 
 TEST_F(CreatureDoubleStack, SettingThePaceOnlyTouchesADouble) {

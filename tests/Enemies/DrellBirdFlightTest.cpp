@@ -12,6 +12,7 @@
 
 #include "DrellBirdFixture.h"
 #include "GameScripts/AIcompiled.h"
+#include "GameScripts/AIvars.h"
 #include "GameScripts/Enemies/CreatureDouble.h"
 #include "GameScripts/Enemies/DrellBird.h"
 #include "GameScripts/Enemies/DrellBirdLayout.h"
@@ -424,7 +425,8 @@ TEST_F(BirdFlight, TheRemainsCarryOnAtTheBirdsTimeFactor) {
         if (i && AI_b_InstanceCarriesLayout(i, CreatureDouble_gst_Layout)) copy = o;
     }
     ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(GetFloat(copy, "mf_TimeFactor"), 0.5f);
+    AI_Instance* copy_vars = AI_pst_GetInstance(copy);
+    EXPECT_EQ(aivars::Float(copy_vars, CreatureDouble_mf_TimeFactor), 0.5f);
     EXPECT_EQ(GetFloat(model, "mf_TimeFactor"), 1.0f) << "the template keeps its pace";
     EXPECT_EQ(GetInt(bird, "mi_HurtMode"), 64);
     EXPECT_EQ(Action(), 27);
@@ -433,7 +435,7 @@ TEST_F(BirdFlight, TheRemainsCarryOnAtTheBirdsTimeFactor) {
     // frame the bird had.
     RunAs(copy, CreatureDouble_trk_Messages, 0);
     EXPECT_EQ(AI_EvalFunc_OBJTimeFactorGet_C(copy), 0.5f);
-    EXPECT_EQ(GetInt(copy, "mi_Frame"), 12);
+    EXPECT_EQ(aivars::Int(copy_vars, CreatureDouble_mi_Frame), 12);
     EXPECT_NEAR(AI_EvalFunc_ANIFrameGet_C(copy, 0), 12.0f, 1e-4f);
     EXPECT_EQ(ReportsOf("CreatureDouble: the time factor must be above 0"), 0);
     // The dying track ends the bird once that animation ends.
