@@ -55,6 +55,10 @@
 #include "GameScripts/Enemies/DrellBird.h"
 #include "GameScripts/Enemies/DrellBirdLayout.h"
 #include "GameScripts/Enemies/ActorManager.h"
+#include "GameScripts/Enemies/CompanionCue.h"
+#include "GameScripts/Enemies/CompanionHold.h"
+#include "GameScripts/Enemies/CreatureCycle.h"
+#include "GameScripts/Enemies/CreatureDouble.h"
 #include "GameScripts/Enemies/Bat.h"
 #include "GameScripts/Enemies/FlockManager.h"
 #include "GameScripts/Enemies/NetSpawner.h"
@@ -448,6 +452,38 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {Actor_Manager_C_Key_trk_Init, Actor_Manager_trk_Init},
     {Actor_Manager_C_Key_trk_Start, Actor_Manager_trk_Start},
     {Actor_Manager_C_Key_trk_OnRemoved, Actor_Manager_trk_OnRemoved},
+    // The creature families' small models: the track that ends itself (564),
+    // CreatureDouble (565-569), the registry's delay (571, 572), the
+    // companion's face and target objects (667, 668, 680, 681),
+    // CreatureCycle (669-679; 674 the shared message-box body) and
+    // CompanionCue (682-685).
+    {Creature_C_Key_trk_EndOwnTrack, Creature_trk_EndOwnTrack},
+    {CreatureDouble_C_Key_trk_Messages, CreatureDouble_trk_Messages},
+    {CreatureDouble_C_Key_trk_Init, CreatureDouble_trk_Init},
+    {CreatureDouble_C_Key_trk_Start, CreatureDouble_trk_Start},
+    {CreatureDouble_C_Key_trk_Expire, CreatureDouble_trk_Expire},
+    {CreatureDouble_C_Key_trk_Play, CreatureDouble_trk_Play},
+    {Actor_Manager_C_Key_trk_StartDelay, Actor_Manager_trk_StartDelay},
+    {Actor_Manager_C_Key_trk_Delay, Actor_Manager_trk_Delay},
+    {CompanionHold_C_Key_trk_Release, CompanionHold_trk_Release},
+    {CompanionHold_C_Key_trk_Attach, CompanionHold_trk_Attach},
+    {CreatureCycle_C_Key_trk_Messages, CreatureCycle_trk_Messages},
+    {CreatureCycle_C_Key_trk_PlayA4, CreatureCycle_trk_PlayA4},
+    {CreatureCycle_C_Key_trk_PlayA2, CreatureCycle_trk_PlayA2},
+    {CreatureCycle_C_Key_trk_Timer, CreatureCycle_trk_Timer},
+    {CreatureCycle_C_Key_trk_Rise, CreatureCycle_trk_Rise},
+    {CreatureCycle_C_Key_EnableMessages, AI_trk_EnableMessages},
+    {CreatureCycle_C_Key_trk_Walk, CreatureCycle_trk_Walk},
+    {CreatureCycle_C_Key_trk_Idle, CreatureCycle_trk_Idle},
+    {CreatureCycle_C_Key_trk_HoldA6, CreatureCycle_trk_HoldA6},
+    {CreatureCycle_C_Key_trk_HoldA4, CreatureCycle_trk_HoldA4},
+    {CreatureCycle_C_Key_trk_SetPlayer, CreatureCycle_trk_SetPlayer},
+    {CompanionTarget_C_Key_trk_Leave, fn_LeaveCompanionTargets},
+    {CompanionTarget_C_Key_trk_Join, fn_JoinCompanionTargets},
+    {CompanionCue_C_Key_trk_Messages, CompanionCue_trk_Messages},
+    {CompanionCue_C_Key_trk_Notify, CompanionCue_trk_Notify},
+    {CompanionCue_C_Key_trk_Init, CompanionCue_trk_Init},
+    {CompanionCue_C_Key_trk_Release, CompanionCue_trk_Release},
     // EnemyBrain, entry 576: the message track (track 1).
     {EnemyBrain_C_Key_trk_Messages, EnemyBrain_trk_Messages},
     // EnemyBrain, entry 589: the start-up (track 1, once).

@@ -28,6 +28,9 @@
 #include "GameScripts/Enemies/WaypointFlyer.h"
 #include "GameScripts/Enemies/PoseFlock.h"
 #include "GameScripts/Enemies/DrellBirdLayout.h"
+#include "GameScripts/Enemies/CompanionCue.h"
+#include "GameScripts/Enemies/CreatureCycle.h"
+#include "GameScripts/Enemies/CreatureDouble.h"
 #include "GameScripts/Enemies/EnemyBrainLayout.h"
 #include "GameScripts/Enemies/OskarnBossLayout.h"
 #include "GameScripts/GameFlow/EffectObjects.h"
@@ -116,6 +119,9 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &Oskarn_Boss_gst_Layout,
     &Spawner_gst_Layout,
     &DrellBird_gst_Layout,
+    &CreatureDouble_gst_Layout,
+    &CreatureCycle_gst_Layout,
+    &CompanionCue_gst_Layout,
     &Cinematic_gst_Layout,
     // level63
     &ObjectRegistry_gst_Layout,

@@ -294,7 +294,3 @@ void fn_ReleaseBird(OBJ_tdst_GameObject* handler, int32_t* out, OBJ_tdst_GameObj
     Interim_StandInRecord("fn_ReleaseBird", {Interim_StandInObject(handler), Interim_StandInObject(bird), double(flag)});
     *out = Interim_StandInAnswerInt("fn_ReleaseBird", 0, 1);
 }
-
-void CreatureDouble_fn_SetTimeFactor(OBJ_tdst_GameObject* copy, float value) {
-    Interim_StandInRecord("CreatureDouble_fn_SetTimeFactor", {Interim_StandInObject(copy), double(value)});
-}

@@ -138,8 +138,6 @@ void DrellBirdZone_fn_bIsHeroInside(OBJ_tdst_GameObject* zone, int32_t* out);
 // fn_ReleaseBird of the bird handler (model 0x6c00016d): the handler lets go
 // of the bird; *out 1 when it held it (answer, 1 by default).
 void fn_ReleaseBird(OBJ_tdst_GameObject* handler, int32_t* out, OBJ_tdst_GameObject* bird, int32_t flag);
-// CreatureDouble->fn_SetTimeFactor: the copy runs at the value.
-void CreatureDouble_fn_SetTimeFactor(OBJ_tdst_GameObject* copy, float value);
 // ------------------------------------------------------------------ boss drones
 // The combat manager's drone list: Oskarn_Combat_Manager->fn_RegisterDrone,
 // fn_UnregisterDrone; fn_iGetDroneCount (*out, answer 0 by default);

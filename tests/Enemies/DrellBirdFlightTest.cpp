@@ -12,6 +12,8 @@
 
 #include "DrellBirdFixture.h"
 #include "GameScripts/AIcompiled.h"
+#include "GameScripts/AIvars.h"
+#include "GameScripts/Enemies/CreatureDouble.h"
 #include "GameScripts/Enemies/DrellBird.h"
 #include "GameScripts/Enemies/DrellBirdLayout.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"
@@ -20,6 +22,9 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_net.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
+#include "Libraries/ENGine/Sources/WORld/WORstruct.h"
+#include "Libraries/Sdk/Sources/TABles/TABptr.h"
 #include "Platform/Kernel/VirtualMemory.h"
 
 namespace {
@@ -394,17 +399,45 @@ TEST_F(BirdFlight, TheHerosInteractionsWithTheBird) {
 }
 
 TEST_F(BirdFlight, TheRemainsCarryOnAtTheBirdsTimeFactor) {
+    // The remains' template: a creature double with its message track.
+    scriptmodel::ModelObject remains;
+    remains.name = "Remains";
+    remains.layout = "CreatureDouble";
+    remains.position = {0.0f, 15.0f, 0.0f};
+    remains.tracks[0] = CreatureDouble_C_Key_trk_Messages;
+    remains.functions = {CreatureDouble_C_Key_trk_Play, CreatureDouble_C_Key_trk_Expire};
+    remains.actions = 4;
+    Add(remains);
     ASSERT_NO_FATAL_FAILURE(Build({2.0f, 2.0f, 0.0f}, {"mf_TimeFactor 0.5", "mi_HurtMode 256"}));
-    SetObject(bird, "mo_RemainsTemplate", target);
+    OBJ_tdst_GameObject* model = Object("Remains");
+    AI_EvalFunc_MSGBoxEnable_C(model);
+    SetObject(bird, "mo_RemainsTemplate", model);
     SetTrack(bird, 2, DrellBird_C_Key_trk_LeaveRemains);
+    AI_EvalFunc_ANIFrameSet_C(bird, 0, 12.0f, 3);
     Run(DrellBird_trk_LeaveRemains);
-    const auto calls = CallsOf("CreatureDouble_fn_SetTimeFactor");
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0][1], 0.5);
-    EXPECT_NE(calls[0][0], Interim_StandInObject(target)) << "a copy, not the template";
+    // The copy: a double of the world other than its template.
+    OBJ_tdst_GameObject* copy = nullptr;
+    const TAB_tdst_PFTable& t = WOR_gpst_CurrentWorld->st_AllWorldObjects;
+    for (TAB_tdst_PFElem* e = t.p_Table; e && e < t.p_NextElem; ++e) {
+        if (TAB_IsFreeSlot(e->p_Pointer)) continue;
+        auto* o = static_cast<OBJ_tdst_GameObject*>(e->p_Pointer);
+        const AI_Instance* i = o == model ? nullptr : AI_pst_GetInstance(o);
+        if (i && AI_b_InstanceCarriesLayout(i, CreatureDouble_gst_Layout)) copy = o;
+    }
+    ASSERT_NE(copy, nullptr);
+    AI_Instance* copy_vars = AI_pst_GetInstance(copy);
+    EXPECT_EQ(aivars::Float(copy_vars, CreatureDouble_mf_TimeFactor), 0.5f);
+    EXPECT_EQ(GetFloat(model, "mf_TimeFactor"), 1.0f) << "the template keeps its pace";
     EXPECT_EQ(GetInt(bird, "mi_HurtMode"), 64);
     EXPECT_EQ(Action(), 27);
     EXPECT_EQ(TrackKey(bird, 2), DrellBird_C_Key_trk_Dying);
+    // The copy takes the bird's message: it runs at the bird's pace from the
+    // frame the bird had.
+    RunAs(copy, CreatureDouble_trk_Messages, 0);
+    EXPECT_EQ(AI_EvalFunc_OBJTimeFactorGet_C(copy), 0.5f);
+    EXPECT_EQ(aivars::Int(copy_vars, CreatureDouble_mi_Frame), 12);
+    EXPECT_NEAR(AI_EvalFunc_ANIFrameGet_C(copy, 0), 12.0f, 1e-4f);
+    EXPECT_EQ(ReportsOf("CreatureDouble: the time factor must be above 0"), 0);
     // The dying track ends the bird once that animation ends.
     Run(DrellBird_trk_Dying);
     EXPECT_EQ(GetInt(bird, "mi_State"), 0);

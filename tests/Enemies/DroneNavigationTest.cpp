@@ -7,6 +7,7 @@
 #include "Enemies/DroneFixture.h"
 #include "GameScripts/Enemies/OskarnBoss.h"
 #include "GameScripts/Enemies/OskarnBossLayout.h"
+#include "Libraries/AIinterp/Sources/AIengine.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_grid.h"
 
 namespace {
@@ -124,6 +125,10 @@ TEST_F(DroneNav, AWaypointPassedSidewaysStillAdvances) {
 }
 
 TEST_F(DroneNav, TheWatchdogsRunOnceIn11Frames) {
+    // The frame counter is a byte and 256 frames are no whole number of
+    // 11-frame rounds: counted from 0, neither run of 22 frames crosses its
+    // wrap, whatever ran in the process before.
+    AI_guc_FrameCounter = 0;
     // The target is far from the path's end and out of the last straight line.
     SetPoint(0, {0.0f, 6.0f, 0.0f});
     PlaceFoe({-6.0f, -6.0f, 0.0f});

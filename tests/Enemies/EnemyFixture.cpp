@@ -53,7 +53,7 @@ uint32_t EnemyTest::AddRegistry(std::array<uint32_t, 5> tracks, std::vector<std:
     o.key = Actor_Manager_C_ObjectKey;
     o.tracks = tracks;
     // The tracks the start installs are functions of the model.
-    o.functions = {Actor_Manager_C_Key_trk_Messages, Actor_Manager_C_Key_trk_OnRemoved};
+    o.functions = {Actor_Manager_C_Key_trk_Messages, Actor_Manager_C_Key_trk_OnRemoved, Actor_Manager_C_Key_trk_Delay};
     o.values = std::move(values);
     return Add(o);
 }

@@ -20,6 +20,7 @@
 #include "Libraries/AIinterp/Sources/AIload.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJBoundingvolume.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 #include "Platform/Kernel/VirtualMemory.h"
@@ -359,6 +360,22 @@ TEST_F(RegistryTracks, WithoutAKeyOrAnIntegerEntryTheWordIsKept) {
     Actor_Manager_fn_LoadGroupFlags(manager);
     EXPECT_EQ(GetInt(manager, "mi_GroupFlags"), 5);
     EXPECT_EQ(entry->uc_Flag & 0x20, 0);
+}
+
+TEST_F(RegistryTracks, TheDelayStampsItsStartOnceAndThenWaits) {
+    ASSERT_NO_FATAL_FAILURE(Build({0, Actor_Manager_C_Key_trk_StartDelay, 0, 0, 0}, {"mf_DelayStart -5"}));
+    const auto delay =
+        static_cast<AI_Function*>(plat::FromEngineAddress(AI_ResolveKey(AI_REF_Function, Actor_Manager_C_Key_trk_Delay)));
+    ASSERT_NE(delay, nullptr);
+    RunFrames(20);
+    const float start = GetFloat(manager, "mf_DelayStart");
+    // Stamped in the first frame, not since.
+    EXPECT_GT(start, 0.0f);
+    EXPECT_LT(start, AI_EvalFunc_TIMEGet_C() - 0.25f);
+    EXPECT_EQ(InstanceOf(manager)->apst_Tracks[1], delay);
+    RunFrames(30);
+    EXPECT_EQ(GetFloat(manager, "mf_DelayStart"), start);
+    EXPECT_EQ(InstanceOf(manager)->apst_Tracks[1], delay);
 }
 
 }  // namespace

@@ -19,12 +19,13 @@ using namespace enemybrain;
 
 namespace {
 
-enum : int { kSelf, kGameState, kMessages, kOnRemoved, kCount };
+enum : int { kSelf, kGameState, kMessages, kOnRemoved, kDelay, kCount };
 const AI_tdst_KeyRef kRefs[kCount] = {
     {AI_REF_GameObject, Actor_Manager_C_ObjectKey},
     {AI_REF_GameObject, GameState_C_ObjectKey},
     {AI_REF_Function, Actor_Manager_C_Key_trk_Messages},
     {AI_REF_Function, Actor_Manager_C_Key_trk_OnRemoved},
+    {AI_REF_Function, Actor_Manager_C_Key_trk_Delay},
 };
 AI_tdst_RefCache<kCount> g_tracks{kRefs, {}};
 
@@ -244,3 +245,16 @@ int32_t Actor_Manager_trk_OnRemoved() {
     Actor_Manager_fn_SaveGroupFlags(AI_gpst_CurrentGameObject);
     return AI_C_CodeCompiledEnd;
 }
+
+int32_t Actor_Manager_trk_StartDelay() {
+    AI_TrackRefresh(g_tracks);
+    if (HasVars()) Float(Actor_Manager_mf_DelayStart) = Now();
+    if (AI_Function* delay = ModelFunction(g_tracks.aul_Values[kDelay])) {
+        AI_EvalFunc_AITrackCurChange_C(delay);
+    } else {
+        AI_EvalFunc_AITrackCurClear_C();
+    }
+    return AI_C_CodeCompiledEnd;
+}
+
+int32_t Actor_Manager_trk_Delay() { return AI_C_CodeCompiledEnd; }

@@ -18,6 +18,8 @@ constexpr uint32_t Actor_Manager_C_Key_trk_Messages = 0x080003ACu;  // entry 570
 constexpr uint32_t Actor_Manager_C_Key_trk_Init = 0x320003A8u;      // entry 573
 constexpr uint32_t Actor_Manager_C_Key_trk_Start = 0x320003A9u;     // entry 574
 constexpr uint32_t Actor_Manager_C_Key_trk_OnRemoved = 0x32002FA0u; // entry 575
+constexpr uint32_t Actor_Manager_C_Key_trk_StartDelay = 0x080003ADu; // entry 571
+constexpr uint32_t Actor_Manager_C_Key_trk_Delay = 0x32000868u;      // entry 572
 
 // Adds the actor (a reference as the caller keeps it: 1, 2 or an engine
 // address) to the group's active list unless it is listed already, resolved;
@@ -46,3 +48,7 @@ int32_t Actor_Manager_trk_Init();
 int32_t Actor_Manager_trk_Messages();
 int32_t Actor_Manager_trk_Start();
 int32_t Actor_Manager_trk_OnRemoved();
+// Stamps mf_DelayStart and hands the running track to the delay track, which
+// does nothing: others read how long it has waited.
+int32_t Actor_Manager_trk_StartDelay();
+int32_t Actor_Manager_trk_Delay();

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "GameScripts/Enemies/ActorManager.h"
+#include "GameScripts/Enemies/CreatureDouble.h"
 #include "GameScripts/Enemies/DrellBird.h"
 #include "GameScripts/Enemies/DrellBirdShared.h"
 #include "Interim/EnemyHooks.h"

@@ -36,6 +36,7 @@ const AI_tdst_LayoutVar kVars[] = {
     {"mv_ContactNormal", EnemyBrain_mv_ContactNormal, T::Vector},
     {"mi_StateFlags", EnemyBrain_mi_StateFlags, T::Int},
     {"mi_VisibilityStep", EnemyBrain_mi_VisibilityStep, T::Int},
+    {"mf_CopyTimeFactor", EnemyBrain_mf_CopyTimeFactor, T::Float, 0, 0, Flt(1.0f)},
     {"mv_TargetCell", EnemyBrain_mv_TargetCell, T::Vector},
     {"mf_BrainContactTime", EnemyBrain_mf_BrainContactTime, T::Float},
     {"mf_SlotApproachDot", EnemyBrain_mf_SlotApproachDot, T::Float},

@@ -39,6 +39,7 @@ constexpr int32_t EnemyBrain_mv_StartPosition = 412;
 constexpr int32_t EnemyBrain_mv_ContactNormal = 424;
 constexpr int32_t EnemyBrain_mi_StateFlags = 436;
 constexpr int32_t EnemyBrain_mi_VisibilityStep = 440;
+constexpr int32_t EnemyBrain_mf_CopyTimeFactor = 448;  // the pace its creature copies take (message 554)
 constexpr int32_t EnemyBrain_mv_TargetCell = 452;
 constexpr int32_t EnemyBrain_mf_BrainContactTime = 468;
 constexpr int32_t EnemyBrain_mf_SlotApproachDot = 472;
