@@ -47,7 +47,6 @@ constexpr int32_t kReappeared = 12;
 
 constexpr int32_t kVanish = 94;
 constexpr int32_t kReappear = 98;
-constexpr uint32_t kHiddenFlag = 0x200000;
 constexpr int32_t kFallFlag = 0x40000000;
 
 bool BrainVars() { return HasVarsOfSize(EnemyBrain_C_VarBufferSize); }
