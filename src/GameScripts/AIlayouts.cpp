@@ -26,6 +26,7 @@
 #include "GameScripts/Enemies/NetSpawner.h"
 #include "GameScripts/Enemies/PoseFlock.h"
 #include "GameScripts/Enemies/DrellBirdLayout.h"
+#include "GameScripts/Enemies/DrellGriffin.h"
 #include "GameScripts/Enemies/EnemyBrainLayout.h"
 #include "GameScripts/Enemies/OskarnBossLayout.h"
 #include "GameScripts/GameFlow/EffectObjects.h"
@@ -193,6 +194,8 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &FlockManager_gst_Layout,
     &PoseFlock_gst_Layout,
     &NetSpawner_gst_Layout,
+    &DrellGriffin_gst_Layout,
+    &GriffinPartner_gst_Layout,
     nullptr,
 };
 

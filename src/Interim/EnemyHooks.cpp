@@ -308,3 +308,8 @@ void fn_ReleaseBird(OBJ_tdst_GameObject* handler, int32_t* out, OBJ_tdst_GameObj
 void CreatureDouble_fn_SetTimeFactor(OBJ_tdst_GameObject* copy, float value) {
     Interim_StandInRecord("CreatureDouble_fn_SetTimeFactor", {Interim_StandInObject(copy), double(value)});
 }
+
+// ------------------------------------------------------------------ the griffin
+void DrellGriffin_fn_PlayerStep(OBJ_tdst_GameObject* griffin) {
+    Interim_StandInRecord("DrellGriffin_fn_PlayerStep", {Interim_StandInObject(griffin)});
+}

@@ -156,6 +156,10 @@ void Projectile_fn_bIsIdle(OBJ_tdst_GameObject* copy, int32_t* out);
 // Projectile->fn_Stop: ends the copy's flight.
 void Projectile_fn_Stop(OBJ_tdst_GameObject* copy);
 
+// ------------------------------------------------------------------ the griffin
+// DrellGriffin->fn_PlayerStep: the player step of the griffin's attack.
+void DrellGriffin_fn_PlayerStep(OBJ_tdst_GameObject* griffin);
+
 // ------------------------------------------------------------------ teleport and fall
 // EnemyBrain->fn_TeleportFlash: the screen flash of a teleport.
 void EnemyBrain_fn_TeleportFlash(OBJ_tdst_GameObject* enemy);
