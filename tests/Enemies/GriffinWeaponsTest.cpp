@@ -211,6 +211,29 @@ TEST_F(GriffinWeapons, AtMostFiveObjectsPerActionAndNoReport) {
     EXPECT_TRUE(Reports().empty());
 }
 
+// A hit count out of 0..4 (the variable is data as well) stores and sends
+// nothing: the list and the variables around it stay as they were.
+TEST_F(GriffinWeapons, AHitCountOutOfRangeWritesNothing) {
+    const MATH_tdst_Vector spot{3.0f, -6.0f, 1.0f};
+    WeaponAt(0, spot);
+    Hittable(Target(1));
+    StandAt(Target(1), spot);
+    DrellGriffin_fn_SetWeaponActivation(griffin, 0, 1);
+    for (int32_t count : {5, 9, -1, -7}) {
+        SCOPED_TRACE(count);
+        DrellGriffin_fn_ClearHits(griffin);
+        SetInt(griffin, "mi_HitCount", count);
+        SetVector(griffin, "mv_Anchor", {7.0f, 8.0f, 9.0f});
+        SetInt(griffin, "mi_WeaponActive", 1, 11);
+        Check();
+        EXPECT_EQ(Hits(Target(1)), 0u);
+        EXPECT_EQ(GetInt(griffin, "mi_HitCount"), count);
+        for (int k = 0; k < 5; ++k) EXPECT_EQ(GetReference(griffin, "mk_HitList", k), 0u) << k;
+        EXPECT_TRUE(Near(GetVector(griffin, "mv_Anchor"), {7.0f, 8.0f, 9.0f}));
+        EXPECT_EQ(GetInt(griffin, "mi_WeaponActive", 11), 1);
+    }
+}
+
 // A weapon looks at the first five objects it touches only: with seven
 // touching, the two found last are not hit even though the first five may
 // not be.
