@@ -26,8 +26,8 @@
 #include "GameScripts/Enemies/NetSpawner.h"
 #include "GameScripts/Enemies/PoseFlock.h"
 #include "GameScripts/Enemies/DrellBirdLayout.h"
-#include "GameScripts/Enemies/DrellGriffin.h"
 #include "GameScripts/Enemies/EnemyBrainLayout.h"
+#include "GameScripts/Enemies/DrellGriffin.h"
 #include "GameScripts/Enemies/OskarnBossLayout.h"
 #include "GameScripts/GameFlow/EffectObjects.h"
 #include "GameScripts/GameFlow/GameInterfaceManagerLayout.h"
@@ -107,6 +107,8 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &Oskarn_Boss_gst_Layout,
     &Spawner_gst_Layout,
     &DrellBird_gst_Layout,
+    &DrellGriffin_gst_Layout,
+    &GriffinPartner_gst_Layout,
     &Cinematic_gst_Layout,
     // level63
     &ObjectRegistry_gst_Layout,
@@ -194,8 +196,6 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &FlockManager_gst_Layout,
     &PoseFlock_gst_Layout,
     &NetSpawner_gst_Layout,
-    &DrellGriffin_gst_Layout,
-    &GriffinPartner_gst_Layout,
     nullptr,
 };
 

@@ -49,6 +49,11 @@ void EnemyBrain_fn_RestoreNormalBody(OBJ_tdst_GameObject* enemy) {
     Interim_StandInRecord("EnemyBrain_fn_RestoreNormalBody", {Interim_StandInObject(enemy)});
 }
 
+// ------------------------------------------------------------------ the griffin
+void DrellGriffin_fn_PlayerStep(OBJ_tdst_GameObject* griffin) {
+    Interim_StandInRecord("DrellGriffin_fn_PlayerStep", {Interim_StandInObject(griffin)});
+}
+
 // ------------------------------------------------------------------
 void EnemyBrain_fn_ClearContactTimes(OBJ_tdst_GameObject* o) {
     Interim_StandInRecord("EnemyBrain_fn_ClearContactTimes", {Interim_StandInObject(o)});
@@ -307,9 +312,4 @@ void fn_ReleaseBird(OBJ_tdst_GameObject* handler, int32_t* out, OBJ_tdst_GameObj
 
 void CreatureDouble_fn_SetTimeFactor(OBJ_tdst_GameObject* copy, float value) {
     Interim_StandInRecord("CreatureDouble_fn_SetTimeFactor", {Interim_StandInObject(copy), double(value)});
-}
-
-// ------------------------------------------------------------------ the griffin
-void DrellGriffin_fn_PlayerStep(OBJ_tdst_GameObject* griffin) {
-    Interim_StandInRecord("DrellGriffin_fn_PlayerStep", {Interim_StandInObject(griffin)});
 }

@@ -37,6 +37,10 @@ void EnemyBrain_fn_CheckTrailMessages(OBJ_tdst_GameObject* enemy, int32_t id);
 // EnemyBrain->fn_RestoreNormalBody: the normal body state (2) unless dead.
 void EnemyBrain_fn_RestoreNormalBody(OBJ_tdst_GameObject* enemy);
 
+// ------------------------------------------------------------------ the griffin
+// DrellGriffin->fn_PlayerStep: the player step of the griffin's attack.
+void DrellGriffin_fn_PlayerStep(OBJ_tdst_GameObject* griffin);
+
 // ------------------------------------------------------------------
 // EnemyBrain->fn_ClearContactTimes: clears the two contact times.
 void EnemyBrain_fn_ClearContactTimes(OBJ_tdst_GameObject* o);
@@ -155,10 +159,6 @@ void Oskarn_Combat_Manager_fn_vGetDronePosition(OBJ_tdst_GameObject* manager, MA
 void Projectile_fn_bIsIdle(OBJ_tdst_GameObject* copy, int32_t* out);
 // Projectile->fn_Stop: ends the copy's flight.
 void Projectile_fn_Stop(OBJ_tdst_GameObject* copy);
-
-// ------------------------------------------------------------------ the griffin
-// DrellGriffin->fn_PlayerStep: the player step of the griffin's attack.
-void DrellGriffin_fn_PlayerStep(OBJ_tdst_GameObject* griffin);
 
 // ------------------------------------------------------------------ teleport and fall
 // EnemyBrain->fn_TeleportFlash: the screen flash of a teleport.
