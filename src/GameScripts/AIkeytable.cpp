@@ -51,6 +51,7 @@
 #include "GameScripts/EventChannels/VoiceObjects.h"
 #include "GameScripts/Director/CombatMusic.h"
 #include "GameScripts/Director/Spawner.h"
+#include "GameScripts/Enemies/DrellGriffin.h"
 #include "GameScripts/Enemies/Oskarn.h"
 #include "GameScripts/Enemies/DrellBird.h"
 #include "GameScripts/Enemies/DrellBirdLayout.h"
@@ -446,6 +447,15 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {DrellBird_C_Key_trk_PerchNudge, DrellBird_trk_PerchNudge},
     {DrellBird_C_Key_trk_PerchRepeat, DrellBird_trk_PerchRepeat},
     {DrellBird_C_Key_trk_PerchTurn, DrellBird_trk_PerchTurn},
+    // DrellGriffin, entries 627-633: its partner's binding, the set-up, the
+    // watch tracks, the attack step, the registration and the wind attack.
+    {GriffinPartner_C_Key_trk_BindGriffin, GriffinPartner_trk_BindGriffin},
+    {DrellGriffin_C_Key_trk_Init, DrellGriffin_trk_Init},
+    {DrellGriffin_C_Key_trk_Watch16, DrellGriffin_trk_Watch16},
+    {DrellGriffin_C_Key_trk_AttackStep, DrellGriffin_trk_AttackStep},
+    {DrellGriffin_C_Key_trk_Register, DrellGriffin_trk_Register},
+    {DrellGriffin_C_Key_trk_WindAttack, DrellGriffin_trk_WindAttack},
+    {DrellGriffin_C_Key_trk_Watch15, DrellGriffin_trk_Watch15},
     // Actor_Manager, entries 570 and 573-575: the message track, the set-up,
     // the start and the removal callback.
     {Actor_Manager_C_Key_trk_Messages, Actor_Manager_trk_Messages},

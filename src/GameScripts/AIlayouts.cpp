@@ -34,6 +34,7 @@
 #include "GameScripts/Enemies/EnemyBrainLayout.h"
 #include "GameScripts/Enemies/OskarnBossLayout.h"
 #include "GameScripts/GameFlow/EffectObjects.h"
+#include "GameScripts/Enemies/DrellGriffin.h"
 #include "GameScripts/GameFlow/GameInterfaceManagerLayout.h"
 #include "GameScripts/GameFlow/GameStateLayout.h"
 #include "GameScripts/GameFlow/GlobalLayout.h"
@@ -116,6 +117,8 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &HeldInteractive_gst_Layout,
     &EnemyBrain_gst_Layout,
     &Actor_Manager_gst_Layout,
+    &DrellGriffin_gst_Layout,
+    &GriffinPartner_gst_Layout,
     &Oskarn_Boss_gst_Layout,
     &Spawner_gst_Layout,
     &DrellBird_gst_Layout,

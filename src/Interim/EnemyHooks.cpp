@@ -49,6 +49,11 @@ void EnemyBrain_fn_RestoreNormalBody(OBJ_tdst_GameObject* enemy) {
     Interim_StandInRecord("EnemyBrain_fn_RestoreNormalBody", {Interim_StandInObject(enemy)});
 }
 
+// ------------------------------------------------------------------ the griffin
+void DrellGriffin_fn_PlayerStep(OBJ_tdst_GameObject* griffin) {
+    Interim_StandInRecord("DrellGriffin_fn_PlayerStep", {Interim_StandInObject(griffin)});
+}
+
 // ------------------------------------------------------------------
 void EnemyBrain_fn_ClearContactTimes(OBJ_tdst_GameObject* o) {
     Interim_StandInRecord("EnemyBrain_fn_ClearContactTimes", {Interim_StandInObject(o)});

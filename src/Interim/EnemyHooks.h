@@ -37,6 +37,10 @@ void EnemyBrain_fn_CheckTrailMessages(OBJ_tdst_GameObject* enemy, int32_t id);
 // EnemyBrain->fn_RestoreNormalBody: the normal body state (2) unless dead.
 void EnemyBrain_fn_RestoreNormalBody(OBJ_tdst_GameObject* enemy);
 
+// ------------------------------------------------------------------ the griffin
+// DrellGriffin->fn_PlayerStep: the player step of the griffin's attack.
+void DrellGriffin_fn_PlayerStep(OBJ_tdst_GameObject* griffin);
+
 // ------------------------------------------------------------------
 // EnemyBrain->fn_ClearContactTimes: clears the two contact times.
 void EnemyBrain_fn_ClearContactTimes(OBJ_tdst_GameObject* o);
