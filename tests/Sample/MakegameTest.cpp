@@ -83,6 +83,11 @@ TEST(Makegame, ManifestMistakesNameTheirLineAndLeaveTheFolderAlone) {
          "[action 0x04000182]"},
         {"transition keys that do not ascend", "transition = 0 1 0 5", "transition = 1 1 0 5\ntransition = 0 1 0 5",
          "transition = 0 1 0 5"},
+        {"an item value past its 16 bits", "item = 0x04000B26\n", "item = 0x04000B26\nvalue = 0x12000\n",
+         "value = 0x12000"},
+        {"an item value before any item", "[action 0x04000B24]             # stepping left: 1 m a second across its sight\nloop = 0\n",
+         "[action 0x04000B24]             # stepping left: 1 m a second across its sight\nloop = 0\nvalue = 1\n",
+         "value = 1"},
     };
     testsupport::TempDir dir;
     const std::string original = ReadText(ManifestDir() + "/Tarvo.txt");

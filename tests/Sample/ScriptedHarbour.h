@@ -21,6 +21,10 @@ namespace sampletest {
 
 class ScriptedHarbour : public testing::Test, protected HarbourInProcess {
 protected:
+    ScriptedHarbour() = default;
+    // A variant folder of the sample instead of the shared one.
+    explicit ScriptedHarbour(SampleFolder& game) : HarbourInProcess(game) {}
+
     void SetUp() override { OpenHarbour(false); }
     void TearDown() override {
         if (keyboard_) {

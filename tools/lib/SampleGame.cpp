@@ -924,7 +924,8 @@ private:
     // the last; none: the action ends and holds), then its items in order,
     // each opened by "item = ANIMATION..." (the track lists of channels 0 to
     // 7) and followed by its "frequency", "repeats", "mode", "flags" (script
-    // flags), "bones" (a bone table key) and "transition = KEY ACTION FLAGS
+    // flags), "value" (the 16-bit word scripts test, the item's own marks),
+    // "bones" (a bone table key) and "transition = KEY ACTION FLAGS
     // BLEND" lines (keys ascending). "[bonetable KEY]": "bone = INDEX ID
     // GEOMETRY" per bone (geometry 254 shows the bone, 253 hides it, 255
     // leaves it).
@@ -959,7 +960,7 @@ private:
             a.stream = acttools::BuildActionKit(actions, Form::Stream);
             a.count = static_cast<uint32_t>(actions.size());
         } else if (s.kind == "action") {
-            s.OnlyFields({"loop", "item", "frequency", "repeats", "mode", "flags", "bones", "transition"});
+            s.OnlyFields({"loop", "item", "frequency", "repeats", "mode", "flags", "value", "bones", "transition"});
             acttools::Action action;
             auto byte = [&](const Field& f) {
                 const uint32_t v = ParseNumber(f.value, f, s);
@@ -990,6 +991,10 @@ private:
                     it.mode = byte(f);
                 } else if (f.name == "flags") {
                     it.scriptFlags = byte(f);
+                } else if (f.name == "value") {
+                    const uint32_t v = ParseNumber(f.value, f, s);
+                    if (v > 0xFFFF) s.Fail("\"value\" is a 16-bit word", f.line);
+                    it.value = static_cast<uint16_t>(v);
                 } else if (f.name == "bones") {
                     it.boneTable = ParseNumber(f.value, f, s);
                 } else {

@@ -53,6 +53,19 @@ void CloseWindows(OBJ_tdst_GameObject* me) {
     EnemyBrain_fn_ClearWeaponActive(me);
 }
 
+// Sweeps each weapon that a swing holds out through what it meets: once a
+// frame, after the frame's windows have opened or closed.
+void ProbeWeapons(OBJ_tdst_GameObject* me) {
+    for (int32_t i = 0; i < 3; ++i) {
+        if (!Elem<int32_t>(EnemyBrain_mab_WeaponActive_Data, i)) continue;
+        OBJ_tdst_GameObject* weapon = AI_pst_LiveObject(Elem<uint32_t>(EnemyBrain_mab_WeaponSlot_Data, i));
+        if (!weapon) continue;
+        const MATH_tdst_Vector at_hilt{0.0f, 0.0f, 0.0f};
+        int32_t touched = 0;
+        EnemyBrain_fn_ProbeWeaponHits(me, &touched, weapon, &at_hilt);
+    }
+}
+
 // Takes the enemy out of the physics while a cinematic has it.
 void Freeze(OBJ_tdst_GameObject* me) {
     const MATH_tdst_Vector null{0.0f, 0.0f, 0.0f};
@@ -252,6 +265,7 @@ int32_t EnemyBrain_trk_Messages() {
         return AI_C_CodeCompiledEnd;
     }
     for (int32_t i = 0; i < kept.count; ++i) AI_EvalFunc_MSGSend_C(me, &kept.messages[i]);
+    ProbeWeapons(me);
     AI_Instance* self = AI_gpst_CurrentInstance;
     AI_Function* death = ModelFunction(g_refs.aul_Values[kDeath]);
     if (Int(EnemyBrain_mi_ActionDone) == 0 && self->apst_Tracks[2] && self->apst_Tracks[2] != death &&
