@@ -54,6 +54,8 @@
 #include "GameScripts/Enemies/Oskarn.h"
 #include "GameScripts/Enemies/DrellBird.h"
 #include "GameScripts/Enemies/DrellBirdLayout.h"
+#include "GameScripts/Enemies/ClimbNodeManager.h"
+#include "GameScripts/Enemies/DrellKomodo.h"
 #include "GameScripts/Enemies/ActorManager.h"
 #include "GameScripts/Enemies/Bat.h"
 #include "GameScripts/Enemies/FlockManager.h"
@@ -366,6 +368,22 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {DrellBird_C_Key_trk_PerchNudge, DrellBird_trk_PerchNudge},
     {DrellBird_C_Key_trk_PerchRepeat, DrellBird_trk_PerchRepeat},
     {DrellBird_C_Key_trk_PerchTurn, DrellBird_trk_PerchTurn},
+    // ClimbNodeManager, entries 652 and 653; DrellKomodo, entries 654-666.
+    {ClimbNodeManager_C_Key_trk_Init, ClimbNodeManager_trk_Init},
+    {ClimbNodeManager_C_Key_trk_UpdateNodes, ClimbNodeManager_trk_UpdateNodes},
+    {DrellKomodo_C_Key_trk_Init, DrellKomodo_trk_Init},
+    {DrellKomodo_C_Key_trk_Approach, DrellKomodo_trk_Approach},
+    {DrellKomodo_C_Key_trk_Frame, DrellKomodo_trk_Frame},
+    {DrellKomodo_C_Key_trk_Messages, DrellKomodo_trk_Messages},
+    {DrellKomodo_C_Key_trk_Attack, DrellKomodo_trk_Attack},
+    {DrellKomodo_C_Key_trk_Landed, DrellKomodo_trk_Landed},
+    {DrellKomodo_C_Key_trk_Remains, DrellKomodo_trk_Remains},
+    {DrellKomodo_C_Key_trk_Destroy, DrellKomodo_trk_Destroy},
+    {DrellKomodo_C_Key_trk_Jump, DrellKomodo_trk_Jump},
+    {DrellKomodo_C_Key_trk_Climb, DrellKomodo_trk_Climb},
+    {DrellKomodo_C_Key_trk_Nothing, DrellKomodo_trk_Nothing},
+    {DrellKomodo_C_Key_trk_Revive, DrellKomodo_trk_Revive},
+    {DrellKomodo_C_Key_trk_Die, DrellKomodo_trk_Die},
     // Actor_Manager, entries 570 and 573-575: the message track, the set-up,
     // the start and the removal callback.
     {Actor_Manager_C_Key_trk_Messages, Actor_Manager_trk_Messages},

@@ -26,6 +26,8 @@
 #include "GameScripts/Enemies/NetSpawner.h"
 #include "GameScripts/Enemies/PoseFlock.h"
 #include "GameScripts/Enemies/DrellBirdLayout.h"
+#include "GameScripts/Enemies/ClimbNodeManager.h"
+#include "GameScripts/Enemies/DrellKomodo.h"
 #include "GameScripts/Enemies/EnemyBrainLayout.h"
 #include "GameScripts/Enemies/OskarnBossLayout.h"
 #include "GameScripts/GameFlow/EffectObjects.h"
@@ -106,6 +108,8 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &Oskarn_Boss_gst_Layout,
     &Spawner_gst_Layout,
     &DrellBird_gst_Layout,
+    &DrellKomodo_gst_Layout,
+    &ClimbNodeManager_gst_Layout,
     &Cinematic_gst_Layout,
     // level63
     &ObjectRegistry_gst_Layout,

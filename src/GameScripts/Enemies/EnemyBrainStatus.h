@@ -11,6 +11,10 @@ void EnemyBrain_fn_iGetLife(OBJ_tdst_GameObject* o, int32_t* out);
 void Oskarn_Boss_fn_iGetStatus(OBJ_tdst_GameObject* o, int32_t* out);
 void DrellKomodo_fn_iGetStatus(OBJ_tdst_GameObject* o, int32_t* out);
 void DrellBird_fn_iGetStatus(OBJ_tdst_GameObject* o, int32_t* out);
+// The enemy's status bits for the director: 64 while it cannot fight (no
+// director, no trails, out of combat, or not standing), 2 for a free block,
+// 512 for an action of priority 80, else its action bit.
+void EnemyBrain_fn_iGetStatusValue(OBJ_tdst_GameObject* o, int32_t* out);
 // Stores the value in the object's mode word (a spawner's activity word,
 // +0x24), which the director's mode getter reads.
 void ActorDirector_fn_SetMode(OBJ_tdst_GameObject* o, int32_t value);
