@@ -3,9 +3,11 @@
 // player's column 2.5 above and below him.
 
 #include <string>
+#include <vector>
 
 #include "GameScripts/AIvars.h"
 #include "GameScripts/Enemies/ClimbNodeManager.h"
+#include "GameScripts/Enemies/DrellKomodo.h"
 #include "KomodoFixture.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 
@@ -33,6 +35,21 @@ protected:
         return GetObject(manager, "maao_Occupants", column + ClimbNodeManager_C_Columns * j);
     }
 };
+
+TEST(KomodoLayouts, TheTablesAreSoundListedAndPutTheVariablesWhereOtherModelsReadThem) {
+    for (const AI_tdst_ModelLayout* t : {&DrellKomodo_gst_Layout, &ClimbNodeManager_gst_Layout}) {
+        SCOPED_TRACE(t->sz_Name);
+        EXPECT_EQ(AI_LayoutFaults(*t), std::vector<std::string>{});
+        EXPECT_EQ(AI_pst_FindModelLayout(t->sz_Name), t);
+    }
+    EXPECT_EQ(DrellKomodo_gst_Layout.ul_ModelKey, 0x33000a8du);
+    // The director's status getter reads the state at +24 and the flags at +80.
+    EXPECT_EQ(AI_pst_LayoutFind(DrellKomodo_gst_Layout, "mi_SubState")->i_Offset, 24);
+    EXPECT_EQ(AI_pst_LayoutFind(DrellKomodo_gst_Layout, "mi_Flags")->i_Offset, 80);
+    // The columns and their node counts start at +228 and +272.
+    EXPECT_EQ(ClimbNodeManager_mao_Columns_Data, 228);
+    EXPECT_EQ(ClimbNodeManager_mai_NodeCounts_Data, 272);
+}
 
 TEST_F(ClimbNodes, ItsStartReadsEachColumnUpToTheFirstEmptyOne) {
     SetObject(manager, "mao_Columns", ladder, 0);
