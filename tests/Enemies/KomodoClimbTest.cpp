@@ -28,6 +28,12 @@ MATH_tdst_Vector PositionOf(OBJ_tdst_GameObject* o) {
     return p;
 }
 
+void ExpectAt(MATH_tdst_Vector got, MATH_tdst_Vector want) {
+    EXPECT_NEAR(got.x, want.x, 1e-4f);
+    EXPECT_NEAR(got.y, want.y, 1e-4f);
+    EXPECT_NEAR(got.z, want.z, 1e-4f);
+}
+
 class KomodoClimb : public KomodoTest {
 protected:
     void SetUp() override {
@@ -66,10 +72,53 @@ protected:
     float Now() const { return AI_EvalFunc_TIMEGet_C(); }
 };
 
-void ExpectAt(MATH_tdst_Vector got, MATH_tdst_Vector want) {
-    EXPECT_NEAR(got.x, want.x, 1e-4f);
-    EXPECT_NEAR(got.y, want.y, 1e-4f);
-    EXPECT_NEAR(got.z, want.z, 1e-4f);
+
+TEST_F(KomodoClimb, ItsStartReadiesItForItsSpawn) {
+    SetInt(komodo, "mi_SubState", 9);
+    SetInt(komodo, "mi_Flags", 0x10);
+    AI_EvalFunc_COLZDEActiveSet_C(komodo, 8, 0);
+    SetAction(5);
+    RunAs(komodo, DrellKomodo_trk_Init);
+    EXPECT_EQ(GetInt(komodo, "mi_SubState"), 0);
+    EXPECT_EQ(GetInt(komodo, "mi_Flags"), 0x10 | 2);
+    EXPECT_FLOAT_EQ(GetFloat(komodo, "mf_TimerStart"), Now());
+    EXPECT_FLOAT_EQ(GetFloat(komodo, "mf_TimerDuration"), 1.0f);
+    EXPECT_EQ(AI_EvalFunc_COLZDEActiveGet_C(komodo) & 8, 0) << "its weapon zone off";
+    EXPECT_EQ(AI_EvalFunc_COLZDEValueGet_C(komodo, 2), 2);
+    EXPECT_EQ(AI_EvalFunc_OBJCustomBitsGet_C(komodo) & 2, 2);
+    EXPECT_EQ(Action(), 0);
+}
+
+TEST_F(KomodoClimb, EachFrameItNotesWhereItIsAndTakesItsMessages) {
+    Place(komodo, {1.0f, 2.0f, 3.0f});
+    Look(komodo, {0.0f, 1.0f, 0.0f});
+    SetVector(komodo, "mv_Reference", {0.0f, 0.0f, 0.0f});
+    SetInt(komodo, "mi_Flags", 0);
+    AI_EvalFunc_COLZDEActiveSet_C(komodo, 0, 8);
+    AI_EvalFunc_MSGBoxEmpty_C(komodo);
+    AI_Message hurt{};
+    hurt.i_Type = 1;
+    hurt.f_Value1 = 3.5f;
+    AI_Message on{};
+    on.i_Type = 2;
+    on.i_Id = 213;
+    for (AI_Message* m : {&hurt, &on}) AI_EvalFunc_MSGSend_C(komodo, m);
+    RunAs(komodo, DrellKomodo_trk_Frame, 0);
+    ExpectAt(GetVector(komodo, "mv_Reference"), {1.0f, 2.0f, 3.0f});
+    const MATH_tdst_Vector sight = GetVector(komodo, "mv_Sight");
+    EXPECT_NEAR(sight.y, 1.0f, 1e-5f);
+    EXPECT_EQ(GetInt(komodo, "mi_Flags"), 1) << "the hit is pending";
+    EXPECT_FLOAT_EQ(GetFloat(komodo, "mf_Damage"), 3.5f);
+    EXPECT_EQ(AI_EvalFunc_COLZDEActiveGet_C(komodo) & 8, 8);
+    EXPECT_EQ(AI_EvalFunc_MSGCount_C(komodo), 0) << "every message taken";
+    // Other types are dropped: this one would turn the weapon zone off.
+    AI_Message other{};
+    other.i_Type = 7;
+    other.i_Id = 214;
+    AI_EvalFunc_MSGSend_C(komodo, &other);
+    RunAs(komodo, DrellKomodo_trk_Frame, 0);
+    EXPECT_EQ(AI_EvalFunc_COLZDEActiveGet_C(komodo) & 8, 8);
+    EXPECT_EQ(AI_EvalFunc_MSGCount_C(komodo), 0);
 }
 
 TEST_F(KomodoClimb, ItSnapsBesideAColumnOrOntoALadderAndClimbsWithinItsShortenedRange) {
