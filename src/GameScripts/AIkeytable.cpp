@@ -55,6 +55,8 @@
 #include "GameScripts/Enemies/Oskarn.h"
 #include "GameScripts/Enemies/DrellBird.h"
 #include "GameScripts/Enemies/DrellBirdLayout.h"
+#include "GameScripts/Enemies/ClimbNodeManager.h"
+#include "GameScripts/Enemies/DrellKomodo.h"
 #include "GameScripts/Enemies/ActorManager.h"
 #include "GameScripts/Enemies/CompanionCue.h"
 #include "GameScripts/Enemies/CompanionHold.h"
@@ -182,8 +184,8 @@ int32_t AI_NativeCodeEnd() { return 0; }
 
 // Each model's pairs go in at their entry numbers, in one list.
 const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
-    // ActivationSounds, FixedMapRequest and CheckpointTrigger, entries 0-6
-    // (flow64d); entries 1 and 4 are the shared body that enables the
+    // ActivationSounds, FixedMapRequest and CheckpointTrigger, entries 0-6;
+    // entries 1 and 4 are the shared body that enables the
     // message box.
     {ActivationSounds_C_Key_trk_Messages, ActivationSounds_trk_Messages},
     {AI_C_Key_ActivationSoundsEnableMessages, AI_trk_EnableMessages},
@@ -281,7 +283,7 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {GP13_MoonRods_C_Key_trk_Hints, GP13_MoonRods_trk_Hints},
     {GP13_MoonRods_C_Key_trk_StopLoopSound, GP13_MoonRods_trk_StopLoopSound},
     {GP13_MoonRods_C_Key_trk_DestroyBeams, GP13_MoonRods_trk_DestroyBeams},
-    // ActorDirector, entries 344-349 (director66): the start, the message
+    // ActorDirector, entries 344-349: the start, the message
     // track, the main track, the set-up, the removal watch and its callback.
     {ActorDirector_C_Key_trk_Start, ActorDirector_trk_Start},
     {ActorDirector_C_Key_trk_Messages, ActorDirector_trk_Messages},
@@ -304,25 +306,25 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {Tarvo_C_Key_trk_Movement, Tarvo_trk_Movement},
     // Tarvo, entry 361: the orient-to-object track.
     {Tarvo_C_Key_trk_OrientToObject, Tarvo_trk_OrientToObject},
-    // Tarvo, entry 362: pushing a rotating lever (hero75).
+    // Tarvo, entry 362: pushing a rotating lever.
     {Tarvo_C_Key_trk_PushRotatingLever, Tarvo_trk_PushRotatingLever},
     // Tarvo, entries 363 and 364: the air and the dying.
     {Tarvo_C_Key_trk_Airborne, Tarvo_trk_Airborne},
     {Tarvo_C_Key_trk_Dying, Tarvo_trk_Dying},
     // Tarvo, entry 365: the edge hang.
     {Tarvo_C_Key_trk_Hang, Tarvo_trk_Hang},
-    // Tarvo, entry 366: holding a rotating lever (hero75).
+    // Tarvo, entry 366: holding a rotating lever.
     {Tarvo_C_Key_trk_HoldRotatingLever, Tarvo_trk_HoldRotatingLever},
-    // Tarvo, entry 367: the wall run (hero75b).
+    // Tarvo, entry 367: the wall run.
     {Tarvo_C_Key_trk_WallRun, Tarvo_trk_WallRun},
-    // Tarvo, entry 368: the message track (hero61).
+    // Tarvo, entry 368: the message track.
     {Tarvo_C_Key_trk_Messages, Tarvo_trk_Messages},
     // Tarvo, entry 370: the wall climb (climb75).
     {Tarvo_C_Key_trk_WallClimb, Tarvo_trk_WallClimb},
     // Tarvo, entries 369 and 371: free flight and the debug rays.
     {Tarvo_C_Key_trk_FreeFlight, Tarvo_trk_FreeFlight},
     {Tarvo_C_Key_trk_DebugRays, Tarvo_trk_DebugRays},
-    // Tarvo, entry 372: holding a pole or a rope (hero75b).
+    // Tarvo, entry 372: holding a pole or a rope.
     {Tarvo_C_Key_trk_HangColumnRope, Tarvo_trk_HangColumnRope},
     // Tarvo, entries 373 and 375: the hang action chain and the side landing
     // probe.
@@ -336,81 +338,80 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {Tarvo_C_Key_trk_Upkeep, Tarvo_trk_Upkeep},
     // Tarvo, entry 378: the ledge shimmy (climb75).
     {Tarvo_C_Key_trk_LedgeShimmy, Tarvo_trk_LedgeShimmy},
-    // Tarvo, entry 379: the push-pull (hero75).
+    // Tarvo, entry 379: the push-pull.
     {Tarvo_C_Key_trk_PushPull, Tarvo_trk_PushPull},
-    // Tarvo, entry 380: the charged secondary strike (hero61c).
+    // Tarvo, entry 380: the charged secondary strike.
     {Tarvo_C_Key_trk_SecondaryCharge, Tarvo_trk_SecondaryCharge},
-    // Tarvo, entry 381: the column climb (hero75).
+    // Tarvo, entry 381: the column climb.
     {Tarvo_C_Key_trk_ClimbPipe, Tarvo_trk_ClimbPipe},
     // Tarvo, entry 382: the air update.
     {Tarvo_C_Key_trk_AirUpdate, Tarvo_trk_AirUpdate},
-    // Tarvo, entry 384: the run once an animation ends (hero75).
+    // Tarvo, entry 384: the run once an animation ends.
     {Tarvo_C_Key_trk_RunAtAnimationEnd, Tarvo_trk_RunAtAnimationEnd},
     // Tarvo, entry 385: the jump target scan.
     {Tarvo_C_Key_trk_JumpTargetScan, Tarvo_trk_JumpTargetScan},
     // Tarvo, entry 386: the bar swing.
     {Tarvo_C_Key_trk_BarSwing, Tarvo_trk_BarSwing},
-    // Tarvo, entry 387: the beam walk (hero75b).
+    // Tarvo, entry 387: the beam walk.
     {Tarvo_C_Key_trk_BeamWalk, Tarvo_trk_BeamWalk},
-    // Tarvo, entry 388: the timed turn (hero61).
+    // Tarvo, entry 388: the timed turn.
     {Tarvo_C_Key_trk_TimedTurn, Tarvo_trk_TimedTurn},
-    // Tarvo, entry 389: the end of a climb onto an edge (hero75b).
+    // Tarvo, entry 389: the end of a climb onto an edge.
     {Tarvo_C_Key_trk_ClimbUpFinish, Tarvo_trk_ClimbUpFinish},
-    // Tarvo, entry 390: the fight stance (hero61b).
+    // Tarvo, entry 390: the fight stance.
     {Tarvo_C_Key_trk_FightStance, Tarvo_trk_FightStance},
-    // Tarvo, entries 391 and 392: drinking and the life upgrade (hero76).
+    // Tarvo, entries 391 and 392: drinking and the life upgrade.
     {Tarvo_C_Key_trk_Drinking, Tarvo_trk_Drinking},
     {Tarvo_C_Key_trk_LifeUpgrade, Tarvo_trk_LifeUpgrade},
     // Tarvo, entry 393: the set-up.
     {Tarvo_C_Key_trk_ModelSetup, Tarvo_trk_ModelSetup},
-    // Tarvo, entry 394: the walling attack, the vault over an enemy
-    // (hero61c).
+    // Tarvo, entry 394: the walling attack, the vault over an enemy.
     {Tarvo_C_Key_trk_VaultOverEnemy, Tarvo_trk_VaultOverEnemy},
     // Tarvo, entries 395 and 396: the body-effect tracks, under keys of the
-    // project's choosing (hero76).
+    // project's choosing.
     {Tarvo_C_Key_trk_Cosmetics, Tarvo_trk_Cosmetics},
     {Tarvo_C_Key_trk_HandTargets, Tarvo_trk_HandTargets},
-    // Tarvo, entry 397: the column mount (hero61).
+    // Tarvo, entry 397: the column mount.
     {Tarvo_C_Key_trk_ColumnMount, Tarvo_trk_ColumnMount},
     // Tarvo, entry 398: the rope swing (climb75).
     {Tarvo_C_Key_trk_RopeSwing, Tarvo_trk_RopeSwing},
-    // Tarvo, entry 399: the finishing strike (hero61c).
+    // Tarvo, entry 399: the finishing strike.
     {Tarvo_C_Key_trk_FinishingStrike, Tarvo_trk_FinishingStrike},
     // Tarvo, entry 400: the landing on a ledge.
     {Tarvo_C_Key_trk_LedgeLanding, Tarvo_trk_LedgeLanding},
-    // Tarvo, entry 401: the recovery from a hurt (hero61).
+    // Tarvo, entry 401: the recovery from a hurt.
     {Tarvo_C_Key_trk_HurtRecover, Tarvo_trk_HurtRecover},
     // Tarvo, entries 402, 403 and 406-408: the crouch and the attacks from
-    // holds (hero61c).
+    // holds.
     {Tarvo_C_Key_trk_Crouch, Tarvo_trk_Crouch},
     {Tarvo_C_Key_trk_HoldAttack, Tarvo_trk_HoldAttack},
     {Tarvo_C_Key_trk_HangAttack, Tarvo_trk_HangAttack},
     {Tarvo_C_Key_trk_LedgeAttack, Tarvo_trk_LedgeAttack},
     {Tarvo_C_Key_trk_BeamAttack, Tarvo_trk_BeamAttack},
-    // Tarvo, entry 405: the end of a move pulled to an anchor (hero75).
+    // Tarvo, entry 405: the end of a move pulled to an anchor.
     {Tarvo_C_Key_trk_AnchoredMoveEnd, Tarvo_trk_AnchoredMoveEnd},
     // Tarvo, entry 409: the downward jump target scan.
     {Tarvo_C_Key_trk_JumpTargetScanDown, Tarvo_trk_JumpTargetScanDown},
-    // Tarvo, entry 410: the anchor to a pushed box (hero75).
+    // Tarvo, entry 410: the anchor to a pushed box.
     {Tarvo_C_Key_trk_AnchorToHeldObject, Tarvo_trk_AnchorToHeldObject},
-    // Tarvo, entry 411: the dash along a direction (hero75).
+    // Tarvo, entry 411: the dash along a direction.
     {Tarvo_C_Key_trk_DashAlong, Tarvo_trk_DashAlong},
-    // Tarvo, entry 412: the wall attack (hero61).
+    // Tarvo, entry 412: the wall attack.
     {Tarvo_C_Key_trk_WallAttack, Tarvo_trk_WallAttack},
-    // Tarvo, entry 413: the time-strike mode (hero61c).
+    // Tarvo, entry 413: the time-strike mode.
     {Tarvo_C_Key_trk_TimeStrikeMode, Tarvo_trk_TimeStrikeMode},
     // Tarvo, entry 414: the end of a walk to an object.
     {Tarvo_C_Key_trk_WalkToEnd, Tarvo_trk_WalkToEnd},
     // Tarvo, entry 415: the state re-applied after a rewind.
     {Tarvo_C_Key_trk_RestoreAfterRewind, Tarvo_trk_RestoreAfterRewind},
-    // Tarvo, entry 416: forgetting the held object (hero75).
+    // Tarvo, entry 416: forgetting the held object.
     {Tarvo_C_Key_trk_ClearHeldObject, Tarvo_trk_ClearHeldObject},
     // Tarvo, entry 417: the shared body that drops its messages (a key of
     // the project's choosing, AI_C_Key_HeroDropMessages).
     {AI_C_Key_HeroDropMessages, AI_trk_DropMessages},
-    // WalkToTrigger, entry 418: the notice once the hero is free (hero61).
+    // WalkToTrigger, entry 418: the notice once the hero is free.
     {Tarvo_C_Key_WalkToTrigger_trk_NotifyWhenFree, WalkToTrigger_trk_NotifyWhenFree},
-    // WalkToTrigger, entry 419: the wait for the hero in the volume (hero75).
+    // WalkToTrigger, entry 419: the wait for the hero in the volume.
     {Tarvo_C_Key_WalkToTrigger_trk_WaitForPlayer, WalkToTrigger_trk_WaitForPlayer},
     // DrellBird, entries 531-563; entries 551 and 554 share
     // their body.
@@ -456,6 +457,22 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {DrellGriffin_C_Key_trk_Register, DrellGriffin_trk_Register},
     {DrellGriffin_C_Key_trk_WindAttack, DrellGriffin_trk_WindAttack},
     {DrellGriffin_C_Key_trk_Watch15, DrellGriffin_trk_Watch15},
+    // ClimbNodeManager, entries 652 and 653; DrellKomodo, entries 654-666.
+    {ClimbNodeManager_C_Key_trk_Init, ClimbNodeManager_trk_Init},
+    {ClimbNodeManager_C_Key_trk_UpdateNodes, ClimbNodeManager_trk_UpdateNodes},
+    {DrellKomodo_C_Key_trk_Init, DrellKomodo_trk_Init},
+    {DrellKomodo_C_Key_trk_Approach, DrellKomodo_trk_Approach},
+    {DrellKomodo_C_Key_trk_Frame, DrellKomodo_trk_Frame},
+    {DrellKomodo_C_Key_trk_Messages, DrellKomodo_trk_Messages},
+    {DrellKomodo_C_Key_trk_Attack, DrellKomodo_trk_Attack},
+    {DrellKomodo_C_Key_trk_Landed, DrellKomodo_trk_Landed},
+    {DrellKomodo_C_Key_trk_Remains, DrellKomodo_trk_Remains},
+    {DrellKomodo_C_Key_trk_Destroy, DrellKomodo_trk_Destroy},
+    {DrellKomodo_C_Key_trk_Jump, DrellKomodo_trk_Jump},
+    {DrellKomodo_C_Key_trk_Climb, DrellKomodo_trk_Climb},
+    {DrellKomodo_C_Key_trk_Nothing, DrellKomodo_trk_Nothing},
+    {DrellKomodo_C_Key_trk_Revive, DrellKomodo_trk_Revive},
+    {DrellKomodo_C_Key_trk_Die, DrellKomodo_trk_Die},
     // Actor_Manager, entries 570 and 573-575: the message track, the set-up,
     // the start and the removal callback.
     {Actor_Manager_C_Key_trk_Messages, Actor_Manager_trk_Messages},
@@ -608,22 +625,22 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {EnemyBrain_C_Key_trk_StaggerPlay, EnemyBrain_trk_StaggerPlay},            // 580
     {EnemyBrain_C_Key_trk_StepPlay, EnemyBrain_trk_StepPlay},                  // 581
     {EnemyBrain_C_Key_trk_ParryWatch, EnemyBrain_trk_ParryWatch},              // 582
-    {EnemyBrain_C_Key_Track583, EnemyBrain_trk_LoopAction},                    // 583 (enemy60c)
+    {EnemyBrain_C_Key_Track583, EnemyBrain_trk_LoopAction},                    // 583
     {EnemyBrain_C_Key_trk_RestPlay, EnemyBrain_trk_RestPlay},                  // 584
     {EnemyBrain_C_Key_trk_PlayThenRestart, EnemyBrain_trk_PlayThenRestart},    // 585
-    {EnemyBrain_C_Key_Track586, EnemyBrain_trk_GetUp},                         // 586 (enemy60c)
+    {EnemyBrain_C_Key_Track586, EnemyBrain_trk_GetUp},                         // 586
     {EnemyBrain_C_Key_trk_AllowDecisions, EnemyBrain_trk_AllowDecisions},      // 587
     {EnemyBrain_C_Key_trk_Register, EnemyBrain_trk_Register},                  // 588
-    {EnemyBrain_C_Key_trk_Wait, EnemyBrain_trk_Wait},                          // 590 (enemy60c)
+    {EnemyBrain_C_Key_trk_Wait, EnemyBrain_trk_Wait},                          // 590
     {EnemyBrain_C_Key_trk_Engage, EnemyBrain_trk_Engage},                      // 591
-    {EnemyBrain_C_Key_Track593, EnemyBrain_trk_FallAndLand},                   // 593 (enemy60c)
-    {EnemyBrain_C_Key_Track594, EnemyBrain_trk_CommittedAction},               // 594 (enemy60c)
+    {EnemyBrain_C_Key_Track593, EnemyBrain_trk_FallAndLand},                   // 593
+    {EnemyBrain_C_Key_Track594, EnemyBrain_trk_CommittedAction},               // 594
     {EnemyBrain_C_Key_trk_RestWait, EnemyBrain_trk_RestWait},                  // 595
-    {EnemyBrain_C_Key_Track596, EnemyBrain_trk_FreeAction},                    // 596 (enemy60c)
+    {EnemyBrain_C_Key_Track596, EnemyBrain_trk_FreeAction},                    // 596
     {EnemyBrain_C_Key_trk_Approach, EnemyBrain_trk_Approach},                  // 597
-    {EnemyBrain_C_Key_trk_EnterCombat, EnemyBrain_trk_EnterCombat},            // 598 (enemy60c)
-    {EnemyBrain_C_Key_trk_FollowNavOrder, EnemyBrain_trk_FollowNavOrder},      // 599 (enemy60c)
-    {EnemyBrain_C_Key_trk_ReEngage, EnemyBrain_trk_ReEngage},                  // 600 (enemy60c)
+    {EnemyBrain_C_Key_trk_EnterCombat, EnemyBrain_trk_EnterCombat},            // 598
+    {EnemyBrain_C_Key_trk_FollowNavOrder, EnemyBrain_trk_FollowNavOrder},      // 599
+    {EnemyBrain_C_Key_trk_ReEngage, EnemyBrain_trk_ReEngage},                  // 600
     {EnemyBrain_C_Key_trk_PlayOnce, EnemyBrain_trk_PlayOnce},                  // 602
     {EnemyBrain_C_Key_trk_EngagedSway, EnemyBrain_trk_EngagedSway},            // 603
     {EnemyBrain_C_Key_trk_OnRemoved, EnemyBrain_trk_OnRemoved},                // 604
@@ -633,14 +650,14 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {EnemyBrain_C_Key_trk_AllowDecisions2, EnemyBrain_trk_AllowDecisions},     // 609
     {EnemyBrain_C_Key_trk_PlayThenAction88, EnemyBrain_trk_PlayThenAction88},  // 610
     {EnemyBrain_C_Key_trk_Corpse, EnemyBrain_trk_Corpse},                      // 612
-    {EnemyBrain_C_Key_Track614, EnemyBrain_trk_StopAtTargetContact},          // 614 (enemy62c)
-    {EnemyBrain_C_Key_Track615, EnemyBrain_trk_CinematicAction},              // 615 (enemy62c)
+    {EnemyBrain_C_Key_Track614, EnemyBrain_trk_StopAtTargetContact},          // 614
+    {EnemyBrain_C_Key_Track615, EnemyBrain_trk_CinematicAction},              // 615
     {EnemyBrain_C_Key_trk_SyncBodyState, EnemyBrain_trk_SyncBodyState},        // 616
     {EnemyBrain_C_Key_trk_Fall, EnemyBrain_trk_Fall},                          // 592
     {EnemyBrain_C_Key_trk_KnockDown, EnemyBrain_trk_KnockDown},                // 606
     {EnemyBrain_C_Key_trk_SliceDeath, EnemyBrain_trk_SliceDeath},              // 611
     {EnemyBrain_C_Key_trk_TeleportAttack, EnemyBrain_trk_TeleportAttack},      // 613
-    // EnemyBrain, entry 601 (enemy60): the perception and frame upkeep.
+    // EnemyBrain, entry 601: the perception and frame upkeep.
     {EnemyBrain_C_Key_trk_Perception, EnemyBrain_trk_Perception},
     // Oskarn_Boss, entries 474-498: the boss drones.
     {Oskarn_Boss_C_Key_trk_Messages, Oskarn_Boss_trk_Messages},          // 474
@@ -668,7 +685,7 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {Oskarn_Boss_C_Key_trk_Idle, Oskarn_Boss_trk_Idle},                  // 496
     {Oskarn_Boss_C_Key_trk_Parry, Oskarn_Boss_trk_Parry},                // 497
     {Oskarn_Boss_C_Key_trk_Stagger, Oskarn_Boss_trk_Stagger},            // 498
-    // Nalith, entries 686-707 (companion65): start-up, registration, the
+    // Nalith, entries 686-707: start-up, registration, the
     // main track, the upkeep, messages, the transition, the falls and
     // jumps, the obstacle climb, the order action and death.
     {Nalith_C_Key_trk_Init, Nalith_trk_Init},                    // 686
@@ -780,7 +797,7 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {IO_PressurePlate_C_Key_trk_Main, IO_PressurePlate_trk_Main},
     {IO_PressurePlate_C_Key_trk_Save, IO_PressurePlate_trk_Save},
     // VCR_Manager, entries 949-951 and 953: the per-frame rewind lock
-    // (track 4), the rewind (track 2, flow64d), the start-up and the
+    // (track 4), the rewind (track 2), the start-up and the
     // message track (track 0).
     {VCR_Manager_C_Key_trk_UpdateLock, VCR_Manager_trk_UpdateLock},
     {VCR_Manager_C_Key_trk_Rewind, VCR_Manager_trk_Rewind},
@@ -795,12 +812,11 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {Global_C_Key_trk_Restart, Global_trk_Restart},
     {Global_C_Key_trk_ShowPictureFullScreen, Global_trk_ShowPictureFullScreen},
     {Global_C_Key_trk_ShowPictureBand, Global_trk_ShowPictureBand},
-    // PostEffectReset, entry 959 (flow64d).
+    // PostEffectReset, entry 959.
     {PostEffectReset_C_Key_trk_Main, PostEffectReset_trk_Main},
     // GameState, entry 960: map changes and world reloads.
     {GameState_C_Key_trk_Main, GameState_trk_Main},
-    // MapChangeTrigger, LevelExitTrigger and StartPoint, entries 961-965
-    // (flow64d).
+    // MapChangeTrigger, LevelExitTrigger and StartPoint, entries 961-965.
     {MapChangeTrigger_C_Key_trk_Main, MapChangeTrigger_trk_Main},
     {LevelExitTrigger_C_Key_trk_Messages, LevelExitTrigger_trk_Messages},
     {LevelExitTrigger_C_Key_trk_Watch, LevelExitTrigger_trk_Watch},
@@ -812,12 +828,12 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {PadRumbleManager_C_Key_trk_Init, PadRumbleManager_trk_Init},
     {PadRumbleManager_C_Key_trk_ClearPresence, PadRumbleManager_trk_ClearPresence},
     {PadRumbleManager_C_Key_trk_ResetOnRewind, PadRumbleManager_trk_ResetOnRewind},
-    // RumbleEmitter (flow64d), bound by its keys.
+    // RumbleEmitter, bound by its keys.
     {RumbleEmitter_C_Key_trk_Messages, RumbleEmitter_trk_Messages},
     {RumbleEmitter_C_Key_trk_Init, RumbleEmitter_trk_Init},
     {RumbleEmitter_C_Key_trk_Start, RumbleEmitter_trk_Start},
     {RumbleEmitter_C_Key_trk_Emit, RumbleEmitter_trk_Emit},
-    // ExpandingBurst and ScreenRipple (flow64), bound by their keys.
+    // ExpandingBurst and ScreenRipple, bound by their keys.
     {ExpandingBurst_C_Key_trk_InitKeys, ExpandingBurst_trk_InitKeys},
     {ExpandingBurst_C_Key_trk_Start, ExpandingBurst_trk_Start},
     {ExpandingBurst_C_Key_trk_Animate, ExpandingBurst_trk_Animate},
@@ -825,7 +841,7 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {ScreenRipple_C_Key_trk_Start, ScreenRipple_trk_Start},
     {ScreenRipple_C_Key_trk_Animate, ScreenRipple_trk_Animate},
     {ScreenRipple_C_Key_trk_Destroy, ScreenRipple_trk_Destroy},
-    // ShortLivedEffect and FrameCounters (flow64d), bound by their keys.
+    // ShortLivedEffect and FrameCounters, bound by their keys.
     {ShortLivedEffect_C_Key_trk_Start, ShortLivedEffect_trk_Start},
     {ShortLivedEffect_C_Key_trk_Rise, ShortLivedEffect_trk_Rise},
     {ShortLivedEffect_C_Key_trk_Fade, ShortLivedEffect_trk_Fade},
@@ -879,7 +895,7 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {MusicTrigger_C_Key_AwaitMessage, MusicTrigger_trk_AwaitMessage},
     {MusicTrigger_C_Key_trk_Messages, MusicTrigger_trk_Messages},
     {MusicTrigger_C_Key_trk_Idle, MusicTrigger_trk_Idle},
-    // Sector_Manager and Sector (flow64d), bound by their keys: the
+    // Sector_Manager and Sector, bound by their keys: the
     // manager's message, start, watch, set-up and removal tracks; the
     // sector's message, enter, leave, registration, start-up, removal and
     // save tracks.
@@ -897,7 +913,7 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {Sector_C_Key_trk_Start, Sector_trk_Start},
     {Sector_C_Key_trk_OnRemove, Sector_trk_OnRemove},
     {Sector_C_Key_trk_Save, Sector_trk_Save},
-    // Event channels and their small objects (channels88): the idle body
+    // Event channels and their small objects: the idle body
     // under every channel's idle key, the other shared bodies, the voice
     // bank, the game-flag setter and the channels of bases 1400 and 200.
     {EventChannel_C_Key_Idle84, EventChannel_trk_Idle},
@@ -985,14 +1001,14 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {ActionToggleObject_C_Key_trk_Messages, ActionToggleObject_trk_Messages},
     {ActionToggleObject_C_Key_trk_Init, ActionToggleObject_trk_Init},
     {ActionToggleObject_C_Key_trk_Save, ActionToggleObject_trk_Save},
-    // GameInterfaceManager (menus70): the start-up, the main track, the
+    // GameInterfaceManager: the start-up, the main track, the
     // display watch, the switched-off track and the reactivation.
     {GameInterfaceManager_C_Key_trk_Init, GameInterfaceManager_trk_Init},
     {GameInterfaceManager_C_Key_trk_Main, GameInterfaceManager_trk_Main},
     {GameInterfaceManager_C_Key_trk_WatchDisplay, GameInterfaceManager_trk_WatchDisplay},
     {GameInterfaceManager_C_Key_trk_Off, GameInterfaceManager_trk_Off},
     {GameInterfaceManager_C_Key_trk_Reactivate, GameInterfaceManager_trk_Reactivate},
-    // Menus model, entries 459-473 (menus70).
+    // Menus model, entries 459-473.
     {Menus_C_Key_trk_WireMenus, Menus_trk_WireMenus},
     {Menus_C_Key_trk_WatchPause, Menus_trk_WatchPause},
     {Menus_C_Key_trk_WaitSaveResult, Menus_trk_WaitSaveResult},
@@ -1007,7 +1023,7 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {Menus_C_Key_trk_FadeOutAndResume, Menus_trk_FadeOutAndResume},
     {Menus_C_Key_trk_FadeInPauseMenu, Menus_trk_FadeInPauseMenu},
     {Menus_C_Key_trk_FadeInRestartMenu, Menus_trk_FadeInRestartMenu},
-    // DrellVisionCheckpoint (menus70); its start-up body also serves the
+    // DrellVisionCheckpoint; its start-up body also serves the
     // companion model's key.
     {DrellVisionCheckpoint_C_Key_trk_WaitTrigger, DrellVisionCheckpoint_trk_WaitTrigger},
     {DrellVisionCheckpoint_C_Key_trk_Sleep, DrellVisionCheckpoint_trk_Sleep},

@@ -31,6 +31,8 @@
 #include "GameScripts/Enemies/CompanionCue.h"
 #include "GameScripts/Enemies/CreatureCycle.h"
 #include "GameScripts/Enemies/CreatureDouble.h"
+#include "GameScripts/Enemies/ClimbNodeManager.h"
+#include "GameScripts/Enemies/DrellKomodo.h"
 #include "GameScripts/Enemies/EnemyBrainLayout.h"
 #include "GameScripts/Enemies/OskarnBossLayout.h"
 #include "GameScripts/GameFlow/EffectObjects.h"
@@ -125,8 +127,10 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &CreatureDouble_gst_Layout,
     &CreatureCycle_gst_Layout,
     &CompanionCue_gst_Layout,
+    &DrellKomodo_gst_Layout,
+    &ClimbNodeManager_gst_Layout,
     &Cinematic_gst_Layout,
-    // level63
+    // Interactive objects.
     &ObjectRegistry_gst_Layout,
     &IO_Box_gst_Layout,
     &IO_Breakable_gst_Layout,
@@ -140,15 +144,15 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &GP13_MoonRods_gst_Layout,
     &BeamCarrierDevice_gst_Layout,
     &BoneAttachTrigger_gst_Layout,
-    // flow64
+    // Game flow: the recorder.
     &VCR_Manager_gst_Layout,
-    // director66
+    // The actor director.
     &ActorDirector_gst_Layout,
-    // companion65
+    // The companion.
     &Nalith_gst_Layout,
     &NalithOrder_gst_Layout,
     &NalithInteraction_gst_Layout,
-    // flow64d
+    // Sectors, triggers, sounds, visibility and level utilities.
     &Sector_Manager_gst_Layout,
     &Sector_gst_Layout,
     &CheckpointTrigger_gst_Layout,
@@ -176,7 +180,7 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &ScreenRipple_gst_Layout,
     &ShortLivedEffect_gst_Layout,
     &FrameCounters_gst_Layout,
-    // channels88
+    // Event channels and voices.
     &VoiceBank_gst_Layout,
     &VoiceReminder_gst_Layout,
     &Channel1400_gst_Layout,

@@ -1,8 +1,7 @@
 #pragma once
 // Interim stand-ins for the procedures of the event-channel models that
 // compiled code calls. Each records its call (StandIns.h) and answers what a
-// test set, or "nothing done" (0). The issue that builds these procedures
-// deletes them.
+// test set, or "nothing done" (0). Each goes when its procedure is built.
 
 #include <cstdint>
 

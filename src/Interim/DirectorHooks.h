@@ -2,7 +2,7 @@
 // Interim stand-ins for the procedures of the actor director that compiled
 // code calls.
 // Each records its call (StandIns.h) and answers what a test set, or
-// "nothing done" (0). The issue that builds these procedures deletes them.
+// "nothing done" (0). Each goes when its procedure is built.
 
 #include <cstdint>
 

@@ -239,19 +239,6 @@ void EnemyBrain_fn_SwitchAllTrails(OBJ_tdst_GameObject* enemy, int32_t on) {
     Interim_StandInRecord("EnemyBrain_fn_SwitchAllTrails", {Interim_StandInObject(enemy), double(on)});
 }
 
-// ------------------------------------------------------------------ director dispatch
-#include "Libraries/AIinterp/Sources/AIstruct.h"
-
-void EnemyBrain_fn_iGetStatusValue(OBJ_tdst_GameObject* enemy, int32_t* out) {
-    Interim_StandInRecord("EnemyBrain_fn_iGetStatusValue", {Interim_StandInObject(enemy)});
-    *out = Interim_StandInAnswerIntFor("EnemyBrain_fn_iGetStatusValue", enemy, 0);
-}
-
-void fn_iActionInteractionNone(OBJ_tdst_GameObject* creature, int32_t* out, int32_t code) {
-    Interim_StandInRecord("fn_iActionInteractionNone", {Interim_StandInObject(creature), double(code)});
-    *out = Interim_StandInAnswerInt("fn_iActionInteractionNone", 0);
-}
-
 // ------------------------------------------------------------------ boss drones
 namespace {
 void RecordPair(const char* name, const OBJ_tdst_GameObject* a, const OBJ_tdst_GameObject* b) {

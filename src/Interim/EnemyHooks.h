@@ -2,7 +2,7 @@
 // Interim stand-ins for the procedures of the enemy models and of the actor
 // registry that compiled code calls.
 // Each records its call (StandIns.h) and answers what a test set, or
-// "nothing done" (0). The issue that builds these procedures deletes them.
+// "nothing done" (0). Each goes when its procedure is built.
 
 #include <cstdint>
 
@@ -128,14 +128,6 @@ void EnemyBrain_fn_ResetBodyState(OBJ_tdst_GameObject* enemy);
 void EnemyBrain_fn_iChooseWallHitAction(OBJ_tdst_GameObject* enemy, int32_t* out);
 // EnemyBrain->fn_SwitchAllTrails: the motion trails of the three weapons on (1) or off (0).
 void EnemyBrain_fn_SwitchAllTrails(OBJ_tdst_GameObject* enemy, int32_t on);
-// ------------------------------------------------------------------ director dispatch
-// The models' own answers that the director's per-model dispatch forwards to.
-struct AI_Message;
-// EnemyBrain->fn_iGetStatusValue: *out the enemy's status bits (answer per enemy, 0 by default).
-void EnemyBrain_fn_iGetStatusValue(OBJ_tdst_GameObject* enemy, int32_t* out);
-// fn_iActionInteractionNone (creature 0x33000a8d): *out 1 when the
-// interaction of the code is taken (answer, 0 by default).
-void fn_iActionInteractionNone(OBJ_tdst_GameObject* creature, int32_t* out, int32_t code);
 // ------------------------------------------------------------------ the bird's neighbours
 // DrellBirdZone->fn_bIsHeroInside: *out 1 while the hero stands in one of the zone's volumes (answer, 0 by default).
 void DrellBirdZone_fn_bIsHeroInside(OBJ_tdst_GameObject* zone, int32_t* out);

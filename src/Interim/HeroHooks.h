@@ -3,7 +3,7 @@
 // build: a procedure answers "nothing started" (0), a track hands the
 // hero back to movement, so that the game never sticks on one.
 // Each records its call (StandIns.h) and answers what a test set, or
-// "nothing done" (0). The issue that builds these procedures deletes them.
+// "nothing done" (0). Each goes when its procedure is built.
 
 #include <cstdint>
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "CombatFixture.h"
+#include "Enemies/BrainStatus.h"
 #include "GameScripts/Camera/CAMactionShot.h"
 #include "GameScripts/Camera/CAMcameraPlace.h"
 #include "GameScripts/Camera/CAMtransition.h"
@@ -205,17 +206,20 @@ protected:
         EXPECT_EQ(GetInt(camera, "mi_ActionShot"), 0);
         return shown;
     }
+    // The enemy ready to fight, in an action of that bit: what the director
+    // reports as its status.
+    void Acting(int32_t bit) { enemytest::SetBrainStatus(brain, Object("Director"), bit); }
     OBJ_tdst_GameObject* brain = nullptr;
 };
 
 TEST_F(AttackerNear, AnAttackerWithinThreeMetresRefusesTheShotsOfTheHerosBlows) {
-    Answer("EnemyBrain_fn_iGetStatusValue", {16});
+    Acting(16);
     EXPECT_FALSE(Shoots(2)) << "attacking, 2 m off";
     EXPECT_TRUE(Shoots(3)) << "type 3 does not look for attackers";
     PutAt(brain, {kHeroAt.x + 3.5f, kHeroAt.y, kHeroAt.z});
     EXPECT_TRUE(Shoots(2)) << "3.5 m off";
     PutAt(brain, {kHeroAt.x + 2.0f, kHeroAt.y, kHeroAt.z});
-    Answer("EnemyBrain_fn_iGetStatusValue", {4});
+    Acting(4);
     EXPECT_TRUE(Shoots(2)) << "near, but not attacking";
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Director/DirectorFixture.h"
+#include "Enemies/BrainStatus.h"
 #include "GameScripts/AIvars.h"
 #include "GameScripts/Director/ActorDirector.h"
 #include "GameScripts/Director/ActorDirectorDispatch.h"
@@ -166,17 +167,18 @@ struct Row {
 };
 
 TEST_F(Dispatch, TheStatusOfAnActiveActorByItsModel) {
-    Interim_StandInSetAnswerFor("EnemyBrain_fn_iGetStatusValue", Object("Brain"), {256});
+    enemytest::SetBrainStatus(Object("Brain"), director, 256);
     SetInt(Object("OskarnProbe"), "mi_Status", 9);
     SetInt(Object("BirdProbe"), "mi_Status", 8);
     SetInt(Object("BossProbe"), "mi_ActionKind", 3);
     // The creature in its state 8 (its state word at 24).
     aivars::Var<int32_t>(AI_pst_GetInstance(Object("CreatureProbe")), 24) = 8;
+    // The enemy under its second key is out of the fight: 64.
     const Row rows[] = {
         {nullptr, 0, false},       {"Tarvo", 0, false},       {"CompanionProbe", 0, false},
         {"Brain", 256, false},     {"BirdProbe", 8, false},   {"CreatureProbe", 4, false},
         {"OskarnProbe", 9, false}, {"BossProbe", 3, false},   {"Probe116d", 0, false},
-        {"Probe2a41", 0, false},   {"BrainOtherKey", 0, false}, {"Probe011b", 0, true},
+        {"Probe2a41", 0, false},   {"BrainOtherKey", 64, false}, {"Probe011b", 0, true},
         {"Actor0", 0, true},
     };
     for (const Row& r : rows) {
@@ -186,13 +188,11 @@ TEST_F(Dispatch, TheStatusOfAnActiveActorByItsModel) {
         EXPECT_EQ(status, r.answer);
         EXPECT_EQ(TakeReports().size(), r.reported ? 1u : 0u);
     }
-    // An inactive enemy has no status, and its model is not asked.
-    Interim_StandInReset();
+    // An inactive enemy has no status: its own answer (256) is not asked for.
     AI_EvalFunc_OBJStatusFlagsSet_C(Object("Brain"), 0, 0x40000);
     int32_t status = -1;
     ActorDirector_fn_iGetActorStatus(director, &status, Object("Brain"));
     EXPECT_EQ(status, 0);
-    EXPECT_TRUE(CallsOf("EnemyBrain_fn_iGetStatusValue").empty());
 }
 
 TEST_F(Dispatch, InteractionsGoToEachModelsHandlerButNeverToTheHero) {
@@ -213,24 +213,16 @@ TEST_F(Dispatch, InteractionsGoToEachModelsHandlerButNeverToTheHero) {
         {"Probe116d", nullptr, 0, nullptr},
         {"Actor0", nullptr, 0, "AI Error: Unknown actor model to use"},
     };
-    const char* const handlers[] = {"fn_iActionInteractionNone"};
+    OBJ_tdst_GameObject* creature = Object("CreatureProbe");
+    auto creature_flags = [&] { return aivars::Int(AI_pst_GetInstance(creature), 80); };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.object ? c.object : "none");
-        Interim_StandInReset();
-        for (const char* h : handlers) Interim_StandInSetAnswer(h, {1});
+        aivars::Int(AI_pst_GetInstance(creature), 80) = 0;
         int32_t out = -1;
         ActorDirector_fn_iActorInteraction(director, &out, first, c.object ? Object(c.object) : nullptr, 4);
         EXPECT_EQ(out, c.answer);
-        for (const char* h : handlers) {
-            const auto calls = CallsOf(h);
-            if (c.handler && std::string(h) == c.handler) {
-                ASSERT_EQ(calls.size(), 1u) << h;
-                EXPECT_EQ(calls[0][0], Interim_StandInObject(Object(c.object)));
-                EXPECT_EQ(calls[0][1], 4.0) << "the interaction's code";
-            } else {
-                EXPECT_TRUE(calls.empty()) << h;
-            }
-        }
+        // Only the creature's own handler marks its retrieve request (flag 4).
+        EXPECT_EQ(creature_flags(), c.handler ? 4 : 0);
         EXPECT_EQ(TakeReports(), c.report ? std::vector<std::string>{c.report} : std::vector<std::string>{});
     }
     // The bird took code 4 (a retrieve request) itself.
@@ -253,7 +245,7 @@ TEST_F(Dispatch, InteractionsGoToEachModelsHandlerButNeverToTheHero) {
 
 TEST_F(Dispatch, TheAttackValueOfTheCurrentActionByModel) {
     SetInt(Object("Tarvo"), "mi_MoveId", 1103);  // a guard: 70
-    Interim_StandInSetAnswerFor("EnemyBrain_fn_iGetStatusValue", Object("Brain"), {512});
+    enemytest::SetBrainStatus(Object("Brain"), director, 16, 80);
     const Row rows[] = {
         {"Tarvo", 70, false},      {"Brain", 512, false},     {"BirdProbe", 0, false}, {"OskarnProbe", 0, false},
         {"Probe116d", 0, false},   {"Probe2a41", 0, false},   {"BossProbe", 0, true},  {"Actor0", 0, true},

@@ -3,6 +3,7 @@
 
 #include <set>
 
+#include "Enemies/BrainStatus.h"
 #include "Enemies/DecisionFixture.h"
 #include "GameScripts/Enemies/EnemyBrainChoice.h"
 #include "GameScripts/Enemies/EnemyBrainQueries.h"
@@ -106,7 +107,7 @@ TEST_F(Choice, CategoryByTheTargetsAttackValue) {
         SCOPED_TRACE(testing::Message() << "value " << c.value << " R" << c.reposition << " A" << c.attack << " S"
                                         << c.special << " F" << c.facing);
         Interim_StandInReset();
-        Interim_StandInSetAnswerFor("EnemyBrain_fn_iGetStatusValue", target, {double(c.value)});
+        enemytest::SetBrainStatus(target, enemy, c.value);
         Reposition(c.reposition != 0);
         I(EnemyBrain_mb_AttackReady) = c.attack;
         Answer("EnemyBrain_fn_bCanSpecialAttack", {double(c.special)});
@@ -119,7 +120,7 @@ TEST_F(Choice, CategoryByTheTargetsAttackValue) {
     // Facing a target whose action has value 50, with a next item that
     // allows it, the enemy blocks before it would reposition.
     Interim_StandInReset();
-    Interim_StandInSetAnswerFor("EnemyBrain_fn_iGetStatusValue", target, {50});
+    enemytest::SetBrainStatus(target, enemy, 50);
     Reposition(true);
     Answer("EnemyBrain_fn_bFacingEachOther", {1});
     ASSERT_NO_FATAL_FAILURE(SetItemValues(0x8000));

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BrainStatus.h"
 #include "EnemyFixture.h"
 #include "GameScripts/AIvars.h"
 #include "GameScripts/Enemies/ActorManager.h"
@@ -102,7 +103,7 @@ protected:
             SetInt(actors[i], "mi_KnockHits", 0);
             if (!used) continue;
             Actor_Manager_fn_AddActor(manager, group, Word(actors[i]));
-            Interim_StandInSetAnswerFor("EnemyBrain_fn_iGetStatusValue", actors[i], {double(placed[i].status)});
+            enemytest::SetBrainStatus(actors[i], Object(kDirectorKey), placed[i].status);
         }
     }
     static uint32_t Word(const OBJ_tdst_GameObject* o) { return plat::ToEngineAddress(o); }

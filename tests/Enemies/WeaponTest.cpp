@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "Enemies/BrainStatus.h"
 #include "Enemies/DecisionFixture.h"
 #include "GameScripts/AIattackmessage.h"
 #include "GameScripts/AIvars.h"
@@ -48,6 +49,11 @@ public:
         Interim_StandInReset();
     }
     void ClearHistory() { EnemyBrain_fn_ClearHitHistory(enemy); }
+    // The victim ready to fight in an action of that bit, which the director
+    // gives as its attack value.
+    void Acting(OBJ_tdst_GameObject* victim, int32_t bit) { enemytest::SetBrainStatus(victim, enemy, bit); }
+    // What the last delivered contact learnt of its victim; -7 before any.
+    int32_t& VictimValue() { return I(EnemyBrain_mi_VictimAttackValue); }
     bool InHistory(OBJ_tdst_GameObject* o) {
         for (int i = 0; i < EnemyBrain_C_HitHistorySize; ++i)
             if (E<uint32_t>(EnemyBrain_ai_HitHistory_Data, i) == Ref(o)) return true;
@@ -148,18 +154,23 @@ TEST_F(Weapons, AlliesAreSparedByAnUnarmouredEnemy) {
 TEST_F(Weapons, OneAttackHitsAnActorOnce) {
     ASSERT_NO_FATAL_FAILURE(Start());
     OBJ_tdst_GameObject* victim = Object("At25");
-    // Touched twice in one probe and again in the next frames.
+    Acting(victim, 16);
+    Acting(Object("At15"), 4);
+    // Touched twice in one probe and again in the next frames. A delivered
+    // contact asks the director for the victim's attack value, which it
+    // takes from the victim's status.
+    VictimValue() = -7;
     Probe({victim, victim, Object("At15")}, 0.0f);
+    EXPECT_EQ(VictimValue(), 4) << "the last contact delivered";
+    VictimValue() = -7;
     Probe({victim}, 0.0f);
     Probe({victim}, 0.0f);
+    EXPECT_EQ(VictimValue(), -7) << "no second contact";
     EXPECT_EQ(HistoryCount(), 2);
-    // A delivered contact asks the director for the victim's attack value,
-    // which it takes from the victim's status.
-    EXPECT_EQ(CallsOf("EnemyBrain_fn_iGetStatusValue").size(), 2u) << "one contact each";
     // A new attack forgets them.
     ClearHistory();
     Probe({victim}, 0.0f);
-    EXPECT_EQ(CallsOf("EnemyBrain_fn_iGetStatusValue").size(), 3u);
+    EXPECT_EQ(VictimValue(), 16);
 }
 
 TEST_F(Weapons, AFullHitHistoryIsNeverWrittenPastItsEnd) {
@@ -167,12 +178,14 @@ TEST_F(Weapons, AFullHitHistoryIsNeverWrittenPastItsEnd) {
     for (int i = 0; i < EnemyBrain_C_HitHistorySize; ++i)
         E<uint32_t>(EnemyBrain_ai_HitHistory_Data, i) = Ref(Object("At100"));
     const uint32_t after = E<uint32_t>(EnemyBrain_ai_HitHistory_Data, EnemyBrain_C_HitHistorySize);
+    Acting(Object("At15"), 16);
+    VictimValue() = -7;
     Probe({Object("At15")}, 0.0f);
     EXPECT_EQ(E<uint32_t>(EnemyBrain_ai_HitHistory_Data, EnemyBrain_C_HitHistorySize), after);
     bool reported = false;
     for (const std::string& r : Reports()) reported |= r.find("ZDE history is out of bound") != std::string::npos;
     EXPECT_TRUE(reported);
-    EXPECT_EQ(CallsOf("EnemyBrain_fn_iGetStatusValue").size(), 1u) << "the hit is still delivered";
+    EXPECT_EQ(VictimValue(), 16) << "the hit is still delivered";
 }
 
 TEST_F(Weapons, AParriedBlowRecoils) {
@@ -189,7 +202,7 @@ TEST_F(Weapons, AParriedBlowRecoils) {
         I(EnemyBrain_mb_FullHitCheck) = 1;
         // The victim's status is the value of its action.
         OBJ_tdst_GameObject* victim = Object("At15");
-        Interim_StandInSetAnswerFor("EnemyBrain_fn_iGetStatusValue", victim, {double(c.value)});
+        Acting(victim, c.value);
         SetInt(victim, "mi_Life", 50);
         Probe({victim}, 0.0f);
         EXPECT_EQ(I(EnemyBrain_mi_VictimAttackValue), c.value);

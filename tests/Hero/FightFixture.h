@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Enemies/BrainStatus.h"
 #include "GameScripts/AIcompiled.h"
 #include "GameScripts/Enemies/ActorManager.h"
 #include "GameScripts/Hero/TarvoKeys.h"
@@ -81,8 +82,10 @@ protected:
         actor_a = Object(actor_a_key);
         actor_b = Object(actor_b_key);
         actor_c = Object(actor_c_key);
-        // B is on the enemies' side, not the hero's (2).
+        // B is on the enemies' side, not the hero's (2), and in the fight
+        // without an action (its status 0).
         SetInt(actor_b, "mi_Team", 1);
+        enemytest::SetBrainStatus(actor_b, actor_manager, 0);
         Face({0.0f, 1.0f, 0.0f});
         // Past the press window of the buttons' first (zero) press times.
         RunFrames(40);

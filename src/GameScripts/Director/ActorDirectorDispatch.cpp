@@ -8,6 +8,7 @@
 #include "GameScripts/Hero/TarvoLayout.h"
 #include "GameScripts/Hero/TarvoState.h"
 #include "GameScripts/Enemies/DrellBird.h"
+#include "GameScripts/Enemies/DrellKomodo.h"
 #include "Interim/EnemyHooks.h"
 #include "GameScripts/Enemies/EnemyBrainLayout.h"
 #include "GameScripts/Companion/NALmodel.h"

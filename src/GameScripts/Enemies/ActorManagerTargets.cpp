@@ -297,7 +297,7 @@ void Actor_Manager_fno_GetCompanionTarget(OBJ_tdst_GameObject* manager, OBJ_tdst
     }
 }
 
-// ------------------------------------------------------------------ enemy60c
+// ------------------------------------------------------------------
 void Actor_Manager_fno_GetNearestActor(OBJ_tdst_GameObject* manager, uint32_t* out, int32_t group, uint32_t asker) {
     AI_ProcedureContext saved(manager);
     AI_ProcedureRefresh(g_refs, g_stamp);

@@ -35,7 +35,7 @@ void Actor_Manager_fno_GetNearestActorInCone(OBJ_tdst_GameObject* manager, OBJ_t
 // she should hold back though a fight is on; null without a fight.
 void Actor_Manager_fno_GetCompanionTarget(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject** out);
 
-// ------------------------------------------------------------------ enemy60c
+// ------------------------------------------------------------------
 // *out the nearest active actor of the group other than the asker (both as
 // stored; ties keep the lower slot), 0 for none. In the enemies' group an
 // actor whose director status has a bit of 0x44 is passed over. A group

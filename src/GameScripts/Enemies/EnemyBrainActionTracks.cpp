@@ -463,7 +463,7 @@ int32_t EnemyBrain_trk_SyncBodyState() {
     return AI_C_CodeCompiledEnd;
 }
 
-// ------------------------------------------------------------------ enemy60b
+// ------------------------------------------------------------------
 int32_t EnemyBrain_trk_Register() {
     OBJ_tdst_GameObject* o = Enter();
     if (!o) return AI_C_CodeCompiledEnd;

@@ -15,7 +15,7 @@ constexpr uint32_t EnemyBrain_C_Key_trk_FollowNavOrder = 0x320007D8u; // 599
 constexpr uint32_t EnemyBrain_C_Key_trk_ReEngage = 0x320007D9u;       // 600
 constexpr uint32_t EnemyBrain_C_Key_trk_Corpse = 0x32001AB9u;         // 612
 
-// ------------------------------------------------------------------ enemy59b
+// ------------------------------------------------------------------
 // The action tracks the dispatcher sets on track 3, the engagement track,
 // and the tracks the model only switches to (by entry).
 constexpr uint32_t EnemyBrain_C_Key_trk_AttackPlay = 0x320007beu;         // 577
@@ -49,7 +49,7 @@ constexpr uint32_t EnemyBrain_C_Key_Track614 = 0x32002799u;               // 614
 constexpr uint32_t EnemyBrain_C_Key_Track615 = 0x3200319fu;               // 615
 constexpr uint32_t EnemyBrain_C_Key_trk_SyncBodyState = 0x32003477u;      // 616
 
-// ------------------------------------------------------------------ enemy60b
+// ------------------------------------------------------------------
 constexpr uint32_t EnemyBrain_C_Key_trk_Register = 0x320007ccu;           // 588
 
 // Objects.

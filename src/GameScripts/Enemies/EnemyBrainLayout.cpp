@@ -418,14 +418,14 @@ const AI_tdst_LayoutVar kVars[] = {
     {"mi_TargetLocked", EnemyBrain_mi_TargetLocked, T::Int},
     {"mi_WasHurt", EnemyBrain_mi_WasHurt, T::Int},
     {"mv_TargetFacing", EnemyBrain_mv_TargetFacing, T::Vector},
-    // enemy59b
+    // Action starts, guard and knock-down times.
     {"mb_Action51Started", EnemyBrain_mb_Action51Started, T::Int},
     {"mb_Profile", EnemyBrain_mb_Profile, T::Int},
     {"mf_VictoryChance", EnemyBrain_mf_VictoryChance, T::Float},
     {"mf_GuardTime", EnemyBrain_mf_GuardTime, T::Float},
     {"mf_KnockStartTime", EnemyBrain_mf_KnockStartTime, T::Float},
     {"mf_KnockTime", EnemyBrain_mf_KnockTime, T::Float},
-    // enemy60
+    // Perception, pushes and debugging.
     {"mi_PrevSenseFlags", EnemyBrain_mi_PrevSenseFlags, T::Int},
     {"mi_OnSpecialGround", EnemyBrain_mi_OnSpecialGround, T::Int},
     {"mi_SenseEveryFrame", EnemyBrain_mi_SenseEveryFrame, T::Int},
@@ -438,7 +438,7 @@ const AI_tdst_LayoutVar kVars[] = {
     {"mf_PushRamp", EnemyBrain_mf_PushRamp, T::Float},
     {"mi_DebugDraw", EnemyBrain_mi_DebugDraw, T::Int},
     {"mv_TrailProbe", EnemyBrain_mv_TrailProbe, T::Vector, 3, 0},
-    // enemy62
+    // Death shards, answers, the second half and palette fades.
     {"mb_WeakHit", EnemyBrain_mb_WeakHit, T::Int},
     {"mo_DeathShard0", EnemyBrain_mo_DeathShard0, T::Object},
     {"mo_DeathShard1", EnemyBrain_mo_DeathShard1, T::Object},
@@ -451,7 +451,7 @@ const AI_tdst_LayoutVar kVars[] = {
     {"mi_FrozenPaletteFx", EnemyBrain_mi_FrozenPaletteFx, T::Int},
     {"mf_PaletteFadeIn", EnemyBrain_mf_PaletteFadeIn, T::Float},
     {"mf_PaletteFadeOut", EnemyBrain_mf_PaletteFadeOut, T::Float},
-    // enemy62b
+    // Noise slots, pelvis pulses, distortion, the slice beam and trails.
     {"mi_ClearedFlag", EnemyBrain_mi_ClearedFlag, T::Int},
     {"mf_NoiseSlotTime", EnemyBrain_mf_NoiseSlotTime, T::Float, 6, 0},
     {"mi_PelvisPulseOn", EnemyBrain_mi_PelvisPulseOn, T::Int},
@@ -467,7 +467,7 @@ const AI_tdst_LayoutVar kVars[] = {
     {"mi_TrailFadesOff", EnemyBrain_mi_TrailFadesOff, T::Int},
     {"mf_WiggleSpeed", EnemyBrain_mf_WiggleSpeed, T::Float},
     {"mf_WiggleOffset", EnemyBrain_mf_WiggleOffset, T::Float},
-    // enemy62c
+    // Contacts, scripted actions and evasion.
     {"mi_TargetContact", EnemyBrain_mi_TargetContact, T::Int},
     {"mi_ScriptedActionStarted", EnemyBrain_mi_ScriptedActionStarted, T::Int},
     {"mf_SavedAnimFrequency", EnemyBrain_mf_SavedAnimFrequency, T::Float},
@@ -568,10 +568,10 @@ const EnemyBrain_tdst_Alias EnemyBrain_gast_Aliases[] = {
     {"mi_SightFlags", "mi_LinkFlags"},
     {"mv_FromTargetDir", "mv_AwayFromTargetDir"},
     {"mf_AirDuration", "mf_AirTime"},
-    // enemy62b: the weapon objects carry the motion trails.
+    // The weapon objects carry the motion trails.
     {"mk_TrailObject", "mab_WeaponSlot"},
     {"mi_TrailsAvailable", "mb_Hurtable"},
-    // enemy62c: the knock-down step's time is the knock time.
+    // The knock-down step's time is the knock time.
     {"mf_KnockDownTime", "mf_KnockTime"},
     // teleport, knock-down and slice death
     {"mf_KnockDownStart", "mf_KnockStartTime"},
@@ -595,14 +595,14 @@ const EnemyBrain_tdst_Alias EnemyBrain_gast_ProcedureAliases[] = {
     {"fn_HandleSpawnMessage", "fn_ProcessSpawnerMessage"},
     {"fn_TakeWaypointLink", "fn_SetNavigationLink"},
     {"fn_bIsDefeated", "fn_bIsFatalHit"},
-    // enemy62b: the weapons and their windows.
+    // The weapons and their windows.
     {"fn_CreateWeaponTrails", "fn_DrawWeapons"},
     {"fn_iGetWeaponSlot", "fn_iGetWeaponChannel"},
     {"fn_SetWeaponSlotMode", "fn_SetTrailMode"},
     {"fn_ClearWeaponHits", "fn_ClearHitHistory"},
     {"fn_OpenWeaponWindows", "fn_UpdateWeaponActive"},
     {"fn_CloseWeaponWindows", "fn_ClearWeaponActive"},
-    // enemy62c: the hurt marks and the side tracks.
+    // The hurt marks and the side tracks.
     {"fn_PlayHurtReaction", "fn_AddHurtVisuals"},
     {"fn_ClearSideTracks", "fn_StopBrainTracks"},
 };

@@ -552,13 +552,13 @@ constexpr int32_t EnemyBrain_mi_ModelFlags = EnemyBrain_mi_BlockAbility;
 constexpr int32_t EnemyBrain_mi_SightFlags = EnemyBrain_mi_LinkFlags;
 constexpr int32_t EnemyBrain_mv_FromTargetDir = EnemyBrain_mv_AwayFromTargetDir;
 constexpr int32_t EnemyBrain_mf_AirDuration = EnemyBrain_mf_AirTime;
-// enemy62b: the weapon objects are the trail objects, and the weapons being
+// The weapon objects are the trail objects, and the weapons being
 // drawn is what makes their trails available.
 constexpr int32_t EnemyBrain_mk_TrailObject = EnemyBrain_mab_WeaponSlot;
 constexpr int32_t EnemyBrain_mk_TrailObject_Data = EnemyBrain_mab_WeaponSlot_Data;
 constexpr int32_t EnemyBrain_mi_TrailsAvailable = EnemyBrain_mb_Hurtable;
 
-// ------------------------------------------------------------------ enemy59b
+// ------------------------------------------------------------------
 // The decision core's variables the table lacked: two at the places the
 // model's data gives them, the others right after the table.
 constexpr int32_t EnemyBrain_mb_Action51Started = 628;
@@ -568,7 +568,7 @@ constexpr int32_t EnemyBrain_mf_GuardTime = 6992;
 constexpr int32_t EnemyBrain_mf_KnockStartTime = 6996;
 constexpr int32_t EnemyBrain_mf_KnockTime = 7000;
 
-// ------------------------------------------------------------------ enemy60
+// ------------------------------------------------------------------
 // The frame upkeep's own variables: the sensing word before the refresh and
 // its switches, the line-of-sight ray, and the push-away.
 constexpr int32_t EnemyBrain_mi_PrevSenseFlags = 7004;
@@ -587,7 +587,7 @@ constexpr int32_t EnemyBrain_mi_DebugDraw = 7064;
 constexpr int32_t EnemyBrain_mv_TrailProbe = 7068;  // vector[3]
 constexpr int32_t EnemyBrain_mv_TrailProbe_Data = EnemyBrain_mv_TrailProbe + 4;
 
-// ------------------------------------------------------------------ enemy62
+// ------------------------------------------------------------------
 // The hurt handling's variables: the weak-hit flag, the three death shards
 // and the object they are shown at (places the model's data gives), and the
 // permission of the class-6 reaction (after the table, past a gap).
@@ -608,7 +608,7 @@ constexpr int32_t EnemyBrain_mi_FrozenPaletteFx = 7212;
 constexpr int32_t EnemyBrain_mf_PaletteFadeIn = 7216;
 constexpr int32_t EnemyBrain_mf_PaletteFadeOut = 7220;
 
-// ------------------------------------------------------------------ enemy62b
+// ------------------------------------------------------------------
 // Cleared on every interaction; nothing reads it.
 constexpr int32_t EnemyBrain_mi_ClearedFlag = 7224;
 // The hit effects: the flash times of the six hit-mark slots, the pelvis
@@ -630,7 +630,7 @@ constexpr int32_t EnemyBrain_mi_TrailFadesOff = 7304;
 constexpr int32_t EnemyBrain_mf_WiggleSpeed = 7308;
 constexpr int32_t EnemyBrain_mf_WiggleOffset = 7312;
 
-// ------------------------------------------------------------------ enemy62c
+// ------------------------------------------------------------------
 // The cinematic track's and the interactions' own: the wall contact being
 // with the target this frame, the scripted action started and the saved
 // animation frequency, the evasions of wall attacks, the attack gate's

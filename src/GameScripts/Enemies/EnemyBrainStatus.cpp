@@ -59,6 +59,23 @@ void DrellBird_fn_iGetStatus(OBJ_tdst_GameObject* o, int32_t* out) {
     *out = Read(kDrellBirdStatus);
 }
 
+void EnemyBrain_fn_iGetStatusValue(OBJ_tdst_GameObject* o, int32_t* out) {
+    AI_ProcedureContext context(o);
+    *out = 0;
+    if (!AI_b_InstanceHasBlock(AI_gpst_CurrentInstance, EnemyBrain_C_VarBufferSize)) return;
+    const int32_t s = ebd::Int(EnemyBrain_mi_ActionBit);
+    if (AI_MainActorResolve(ebd::Ref(EnemyBrain_mk_Director)) == 0 || ebd::Int(EnemyBrain_mi_TrailsAvailable) == 0 ||
+        ebd::Int(EnemyBrain_mi_InCombat) == 0 || ebd::Int(EnemyBrain_mi_BodyState) != 2) {
+        *out = 64;
+    } else if (s == 256 && ebd::Int(EnemyBrain_mi_ActionBlockHeld) == 0) {
+        *out = 2;
+    } else if (s != 512 && ebd::Int(EnemyBrain_mi_ActionPriority) == 80) {
+        *out = 512;
+    } else {
+        *out = s;
+    }
+}
+
 void ActorDirector_fn_SetMode(OBJ_tdst_GameObject* o, int32_t value) {
     AI_ProcedureContext context(o);
     if (Fits(Spawner_mi_Activity)) ebd::Int(Spawner_mi_Activity) = value;
@@ -69,7 +86,7 @@ void Spawner_fn_iGetMode(OBJ_tdst_GameObject* o, int32_t* out) {
     *out = Read(Spawner_mi_Activity);
 }
 
-// ------------------------------------------------------------------ enemy62b
+// ------------------------------------------------------------------
 namespace {
 
 // An enemy-brain variable of the object, 0 for an object of a smaller model.
@@ -145,7 +162,7 @@ void DrellBird_fn_iGetLife(OBJ_tdst_GameObject* o, int32_t* out) {
     *out = std::isfinite(life) ? static_cast<int32_t>(std::nearbyint(std::clamp(life, -2.0e9f, 2.0e9f))) : 0;
 }
 
-// ------------------------------------------------------------------ director66
+// ------------------------------------------------------------------
 void EnemyBrain_fn_bWantsCombatMusic(OBJ_tdst_GameObject* o, int32_t* out) {
     *out = 0;
     {

@@ -11,6 +11,10 @@ void EnemyBrain_fn_iGetLife(OBJ_tdst_GameObject* o, int32_t* out);
 void Oskarn_Boss_fn_iGetStatus(OBJ_tdst_GameObject* o, int32_t* out);
 void DrellKomodo_fn_iGetStatus(OBJ_tdst_GameObject* o, int32_t* out);
 void DrellBird_fn_iGetStatus(OBJ_tdst_GameObject* o, int32_t* out);
+// The enemy's status bits for the director: 64 while it cannot fight (no
+// director, no trails, out of combat, or not standing), 2 for a free block,
+// 512 for an action of priority 80, else its action bit.
+void EnemyBrain_fn_iGetStatusValue(OBJ_tdst_GameObject* o, int32_t* out);
 // Stores the value in the object's mode word (a spawner's activity word,
 // +0x24), which the director's mode getter reads.
 void ActorDirector_fn_SetMode(OBJ_tdst_GameObject* o, int32_t value);
@@ -19,7 +23,7 @@ void ActorDirector_fn_SetMode(OBJ_tdst_GameObject* o, int32_t value);
 void Spawner_fn_iGetMode(OBJ_tdst_GameObject* o, int32_t* out);
 inline void ActorDirector_fn_iGetMode(OBJ_tdst_GameObject* o, int32_t* out) { Spawner_fn_iGetMode(o, out); }
 
-// ------------------------------------------------------------------ enemy62b
+// ------------------------------------------------------------------
 // The enemy's state as the director's per-model dispatch reads it.
 void EnemyBrain_fn_iGetMainLife(OBJ_tdst_GameObject* o, int32_t* out);
 void EnemyBrain_fn_iGetTargetSelectMode(OBJ_tdst_GameObject* o, int32_t* out);
@@ -39,7 +43,7 @@ void EnemyBrain_fn_bDirectorHasOthers(OBJ_tdst_GameObject* o, int32_t* out);
 // halves to the even one.
 void DrellBird_fn_iGetLife(OBJ_tdst_GameObject* o, int32_t* out);
 
-// ------------------------------------------------------------------ director66
+// ------------------------------------------------------------------
 // *out 0 for a dead enemy, else its own engagement test on its target and
 // its ring slot (1 when engaged): the director plays the fight music for it.
 void EnemyBrain_fn_bWantsCombatMusic(OBJ_tdst_GameObject* o, int32_t* out);

@@ -7,7 +7,6 @@ namespace {
 using T = AI_LayoutType;
 
 const AI_tdst_LayoutVar kVars[] = {
-    // flow64
     {"mi_RewindManagerStarted", GameState_mi_RewindManagerStarted, T::Int},
     {"mi_RumbleManagerPresent", GameState_mi_RumbleManagerPresent, T::Int},
     {"mi_EquipmentWord", GameState_mi_EquipmentWord, T::Int},
@@ -30,11 +29,8 @@ const AI_tdst_LayoutVar kVars[] = {
     {"mi_SlowMotionRequest", GameState_mi_SlowMotionRequest, T::Int},
     {"mi_SlowMotionRequestB", GameState_mi_SlowMotionRequestB, T::Int},
     {"mi_SlowMotionRequestC", GameState_mi_SlowMotionRequestC, T::Int},
-    // level63
     {"mi_RegistryAlive", GameState_mi_RegistryAlive, T::Int},
-    // enemy60
     {"mi_StoryStep", GameState_mi_StoryStep, T::Int},
-    // flow64c
     {"mi_StartPoint", GameState_mi_StartPoint, T::Int, 0, 0, {-1, {0.0f, 0.0f, 0.0f}}, AI_C_VarFlag_Saved},
     {"mi_StateBits", GameState_mi_StateBits, T::Int, 0, 0, {}, AI_C_VarFlag_Saved},
     {"mi_RestoreDone", GameState_mi_RestoreDone, T::Int},
@@ -45,12 +41,11 @@ const AI_tdst_LayoutVar kVars[] = {
     {"mi_SectorManagerPresent", GameState_mi_SectorManagerPresent, T::Int},
     {"mi_MapMovie", GameState_mi_MapMovie, T::Int, 0, 0, {-1, {0.0f, 0.0f, 0.0f}}},
     {"mi_ReloadRequest", GameState_mi_ReloadRequest, T::Int},
-    // flow64: saved for the start-up and the menus.
+    // Saved for the start-up and the menus.
     {"mi_ProfileBits", GameState_mi_ProfileBits, T::Int, 0, 0, {}, AI_C_VarFlag_Saved},
     {"mi_StartUpState", GameState_mi_StartUpState, T::Int, 0, 0, {}, AI_C_VarFlag_Saved},
     {"mi_HintPhase", GameState_mi_HintPhase, T::Int, 0, 0, {}, AI_C_VarFlag_Saved},
     {"mi_Options", GameState_mi_Options, T::Int, 0, 0, {}, AI_C_VarFlag_Saved},
-    // menus70
     {"mi_QuitToMenu", GameState_mi_QuitToMenu, T::Int},
     {"mi_DebugOption3", GameState_mi_DebugOption3, T::Int},
     {"mi_DebugOption2", GameState_mi_DebugOption2, T::Int, 0, 0, {1, {0.0f, 0.0f, 0.0f}}},
@@ -61,9 +56,7 @@ const AI_tdst_LayoutVar kVars[] = {
     {"mi_HintFlag", GameState_mi_HintFlag, T::Int},
     {"mb_LookInversion", GameState_mb_LookInversion, T::Int},
     {"mb_NavInversion", GameState_mb_NavInversion, T::Int},
-    // companion65
     {"mi_ActorDirectorPresent", GameState_mi_ActorDirectorPresent, T::Int},
-    // channels88
     {"mi_HintCount", GameState_mi_HintCount, T::Int},
     // Each tutorial hint may be shown this many times at first.
     {"ma_HintCounts", GameState_ma_HintCounts, T::Int, 28, 0, {3, {0.0f, 0.0f, 0.0f}}},

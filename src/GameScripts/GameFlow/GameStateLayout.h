@@ -7,9 +7,9 @@
 
 #include "GameScripts/AIlayout.h"
 
-// Set to 1 by the rewind manager's start-up (flow64).
+// Set to 1 by the rewind manager's start-up.
 constexpr int32_t GameState_mi_RewindManagerStarted = 4;
-// 1 while a rumble manager exists (flow64b).
+// 1 while a rumble manager exists.
 constexpr int32_t GameState_mi_RumbleManagerPresent = 12;
 // Upgrade flags (bits 1, 2, 4) the hero's fn_MarkGameStateFlag sets
 // (heropad54).
@@ -51,14 +51,14 @@ constexpr int32_t GameState_mi_SlowMotionRequest = 348;
 constexpr int32_t GameState_mi_SlowMotionRequestB = 352;
 constexpr int32_t GameState_mi_SlowMotionRequestC = 356;
 
-// level63: 1 while the object registry exists; level objects register and
+// 1 while the object registry exists; level objects register and
 // unregister only while it is set.
 constexpr int32_t GameState_mi_RegistryAlive = 280;
-// enemy60: the story step the event channels write (the companion holds
+// The story step the event channels write (the companion holds
 // back from a lone enemy at step 7).
 constexpr int32_t GameState_mi_StoryStep = 360;
 
-// flow64c: the game flow's words.
+// The game flow's words.
 // Start point to use after the next restart (a checkpoint id); -1 the map's
 // default start.
 constexpr int32_t GameState_mi_StartPoint = 0x00;
@@ -89,7 +89,7 @@ constexpr int32_t GameState_mi_StartUpState = 0xb0;
 constexpr int32_t GameState_mi_HintPhase = 0xe8;
 constexpr int32_t GameState_mi_Options = 0xfc;
 
-// menus70: the in-game menus' words. Set when the player quits to the main
+// The in-game menus' words. Set when the player quits to the main
 // menu (the front end reads it).
 constexpr int32_t GameState_mi_QuitToMenu = 0x9c;
 // Debug option 3.
@@ -106,10 +106,10 @@ constexpr int32_t GameState_mi_HintFlag = 0xd4;
 constexpr int32_t GameState_mb_LookInversion = 0xf4;
 constexpr int32_t GameState_mb_NavInversion = 0x10;
 
-// companion65: set while the companion must register with the actor director.
+// Set while the companion must register with the actor director.
 constexpr int32_t GameState_mi_ActorDirectorPresent = 300;
 
-// channels88: the counter the hint channel raises (its values 0 and 1 pick
+// The counter the hint channel raises (its values 0 and 1 pick
 // the variant of the hero's hint lines).
 constexpr int32_t GameState_mi_HintCount = 236;
 

@@ -489,7 +489,6 @@ const AI_tdst_LayoutVar kVars[] = {
     {"mb_KnockedOff", Tarvo_mb_KnockedOff, T::Int},
     {"mf_BeamTime", Tarvo_mf_BeamTime, T::Float},
     {"mf_WallEntryTime", Tarvo_mf_WallEntryTime, T::Float},
-    // hero76
     {"mv_PelvisOffset", Tarvo_mv_PelvisOffset, T::Vector},
     {"mv_Foot1Ground", Tarvo_mv_Foot1Ground, T::Vector},
     {"mv_Foot2Ground", Tarvo_mv_Foot2Ground, T::Vector},

@@ -651,7 +651,7 @@ constexpr int32_t Tarvo_mb_KnockedOff = 9088;         // knocked off a hang
 constexpr int32_t Tarvo_mf_BeamTime = 9092;           // time of the last beam landing
 constexpr int32_t Tarvo_mf_WallEntryTime = 9096;      // time the wall-run entry was decided
 
-// ------------------------------------------------------------------ hero76
+// ------------------------------------------------------------------
 // The feet and hands units' own variables (places 9544 to 9607).
 constexpr int32_t Tarvo_mv_PelvisOffset = 9544;       // how far the pelvis is lowered
 constexpr int32_t Tarvo_mv_Foot1Ground = 9556;        // ground under each foot (null: none)
