@@ -14,6 +14,7 @@
 
 #include "HarbourInProcess.h"
 #include "Libraries/Sdk/Sources/INOut/INOjoystick.h"
+#include "PCShell/PCdatapack.h"
 #include "PCShell/PCwindow.h"
 #include "Platform/Input/InputScript.h"
 
@@ -29,6 +30,7 @@ protected:
     void TearDown() override {
         if (keyboard_) {
             INO_CloseInput();
+            if (pack_) PC_DestroyDataPack();
             PC_DestroyMainWindow();
             SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
         }
@@ -42,6 +44,21 @@ protected:
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
         PC_CreateMainWindow();
         ASSERT_NE(PC_gh_MainWnd, nullptr);
+        INO_InitInput(PC_gh_MainWnd);
+        keyboard_ = true;
+    }
+    // The game window, the data pack and the input layer of a run whose
+    // pads the sample's input script `name` plays: its pads are plugged in
+    // before the input manager looks for pads, so that the pack's pad list
+    // binds them. TearDown closes them.
+    void OpenPads(const std::string& name) {
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
+        PC_CreateMainWindow();
+        ASSERT_NE(PC_gh_MainWnd, nullptr);
+        PC_CreateDataPack("QARData");
+        pack_ = true;
+        ASSERT_TRUE(PC_GetDataPack()->IsOpen());
+        PlayInput(name);
         INO_InitInput(PC_gh_MainWnd);
         keyboard_ = true;
     }
@@ -84,6 +101,7 @@ protected:
     uint64_t clock_ = 1000000000;
     int frame_ = 0;
     bool keyboard_ = false;
+    bool pack_ = false;
 };
 
 }  // namespace sampletest
