@@ -2,10 +2,12 @@
 // credits file as the counter grows, the heading colour, the end by counter
 // or by a skip button, and what the end gives back.
 
+#include <memory>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "fixtures/TextFile.h"
 #include "GameScripts/AIcompiled.h"
 #include "GameScripts/GameFlow/Credits.h"
 #include "GameScripts/GameFlow/FrontEnd.h"
@@ -37,33 +39,12 @@ constexpr uint32_t kLine = 0x5F7078u;
 class CreditsModel : public flowtest::FlowTest {
 protected:
     void TearDown() override {
-        if (bank_) {
-            LOA_DeleteAddress(plat::ToEngineAddress(bank_));
-            OBJ_Free(bank_->pul_Offsets);
-            OBJ_Free(bank_->puc_Text);
-            OBJ_Free(bank_);
-        }
+        text_.reset();
         FlowTest::TearDown();
     }
     // The credits file, registered under its key.
     void Texts(const std::vector<std::string>& texts) {
-        std::string all;
-        std::vector<uint32_t> offsets{uint32_t(texts.size())};
-        for (const std::string& t : texts) {
-            offsets.push_back(uint32_t(all.size()));
-            all += t;
-            all += '\0';
-        }
-        bank_ = OBJ_New<TEXT_tdst_Bank>();
-        bank_->ul_Key = Credits_C_TextFile;
-        bank_->ul_NbEntries = uint32_t(texts.size());
-        bank_->pul_Offsets = static_cast<uint32_t*>(OBJ_p_Alloc(4 * offsets.size()));
-        std::memcpy(bank_->pul_Offsets, offsets.data(), 4 * offsets.size());
-        bank_->puc_Text = static_cast<uint8_t*>(OBJ_p_Alloc(4 + all.size()));
-        const uint32_t length = uint32_t(all.size());
-        std::memcpy(bank_->puc_Text, &length, 4);
-        std::memcpy(bank_->puc_Text + 4, all.data(), all.size());
-        LOA_AddAddress(Credits_C_TextFile, plat::ToEngineAddress(bank_));
+        text_ = std::make_unique<TextFile>(Credits_C_TextFile, texts);
     }
     void Build(const std::vector<std::string>& texts) {
         AddGameState(FrontEnd_C_CreditsMap);
@@ -119,7 +100,7 @@ protected:
 
     OBJ_tdst_GameObject* me = nullptr;
     TextObject2D* text = nullptr;
-    TEXT_tdst_Bank* bank_ = nullptr;
+    std::unique_ptr<TextFile> text_;
     int32_t paused_ = 0;
 };
 

@@ -4,10 +4,12 @@
 // its text display and a bank of hint texts. Hint zones are described
 // between Describe() and Finish().
 
+#include <memory>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "fixtures/TextFile.h"
 #include "GameScripts/AIcompiled.h"
 #include "GameScripts/Director/ActorDirectorLayout.h"
 #include "GameScripts/GameFlow/GameInterfaceManagerLayout.h"
@@ -50,12 +52,7 @@ protected:
     void TearDown() override {
         HintManager_gpfn_VoiceWatch = nullptr;
         TIM_gf_TimeFactor = 1.0f;
-        if (bank_) {
-            LOA_DeleteAddress(plat::ToEngineAddress(bank_));
-            OBJ_Free(bank_->pul_Offsets);
-            OBJ_Free(bank_->puc_Text);
-            OBJ_Free(bank_);
-        }
+        text_.reset();
         FlowTest::TearDown();
     }
 
@@ -123,23 +120,7 @@ protected:
     }
 
     void Texts(const std::vector<std::string>& texts) {
-        std::string all;
-        std::vector<uint32_t> offsets{uint32_t(texts.size())};
-        for (const std::string& t : texts) {
-            offsets.push_back(uint32_t(all.size()));
-            all += t;
-            all += '\0';
-        }
-        bank_ = OBJ_New<TEXT_tdst_Bank>();
-        bank_->ul_Key = kTextBank;
-        bank_->ul_NbEntries = uint32_t(texts.size());
-        bank_->pul_Offsets = static_cast<uint32_t*>(OBJ_p_Alloc(4 * offsets.size()));
-        std::memcpy(bank_->pul_Offsets, offsets.data(), 4 * offsets.size());
-        bank_->puc_Text = static_cast<uint8_t*>(OBJ_p_Alloc(4 + all.size()));
-        const uint32_t length = uint32_t(all.size());
-        std::memcpy(bank_->puc_Text, &length, 4);
-        std::memcpy(bank_->puc_Text + 4, all.data(), all.size());
-        LOA_AddAddress(kTextBank, plat::ToEngineAddress(bank_));
+        text_ = std::make_unique<TextFile>(kTextBank, texts);
     }
 
     void Hero(std::string_view name, int32_t value) { SetInt(player, name, value); }
@@ -190,7 +171,7 @@ protected:
     OBJ_tdst_GameObject* player = nullptr;
     OBJ_tdst_GameObject* state = nullptr;
     OBJ_tdst_GameObject* director = nullptr;
-    TEXT_tdst_Bank* bank_ = nullptr;
+    std::unique_ptr<TextFile> text_;
 };
 
 }  // namespace hinttest

@@ -19,6 +19,7 @@
 #include "Platform/Kernel/VirtualMemory.h"
 #include "Libraries/ENGine/Sources/Ruxa/ruxainterface.h"
 #include "MenuFixture.h"
+#include "fixtures/TextFile.h"
 #include "MenuPieces.h"
 #include "Menus/Common/MNU_Util.h"
 #include "Libraries/AIinterp/Sources/AIstruct.h"
@@ -138,41 +139,6 @@ inline std::string TextEl(const std::string& name) {
     return "<TEXT><NAME>" + name + "</NAME><KEYFRAMES/><STRING>pkg</STRING></TEXT>";
 }
 
-// A text file of the game, loaded and registered under its key.
-class TextFile {
-public:
-    TextFile(uint32_t key, const std::vector<std::string>& entries) {
-        std::string text;
-        std::vector<uint32_t> offsets{static_cast<uint32_t>(entries.size())};
-        for (const std::string& e : entries) {
-            offsets.push_back(static_cast<uint32_t>(text.size()));
-            text += e;
-            text += '\0';
-        }
-        bank_ = OBJ_New<TEXT_tdst_Bank>();
-        bank_->ul_Key = key;
-        bank_->ul_NbEntries = static_cast<uint32_t>(entries.size());
-        bank_->pul_Offsets = static_cast<uint32_t*>(OBJ_p_Alloc(static_cast<uint32_t>(offsets.size() * 4)));
-        std::memcpy(bank_->pul_Offsets, offsets.data(), offsets.size() * 4);
-        const uint32_t length = static_cast<uint32_t>(text.size());
-        bank_->puc_Text = static_cast<uint8_t*>(OBJ_p_Alloc(4 + length));
-        std::memcpy(bank_->puc_Text, &length, 4);
-        std::memcpy(bank_->puc_Text + 4, text.data(), length);
-        LOA_AddAddress(key, plat::ToEngineAddress(bank_));
-    }
-    ~TextFile() {
-        // The key must not lead a later test to the freed bank.
-        LOA_DeleteAddress(plat::ToEngineAddress(bank_));
-        OBJ_Free(bank_->pul_Offsets);
-        OBJ_Free(bank_->puc_Text);
-        OBJ_Free(bank_);
-    }
-    TextFile(const TextFile&) = delete;
-    TextFile& operator=(const TextFile&) = delete;
-
-private:
-    TEXT_tdst_Bank* bank_ = nullptr;
-};
 
 // The shell keeps the folder of the first test that asked for it; the
 // profiles of every test live there and are wiped around each.
