@@ -21,6 +21,10 @@ void EnemyBrain_fn_iGetAttackFlags(OBJ_tdst_GameObject* o, int32_t* out, int32_t
 // ------------------------------------------------------------ look-ups
 // The registered code of an action number, -1 when none.
 void EnemyBrain_fn_iGetActionCode(OBJ_tdst_GameObject* o, int32_t* out, int32_t action);
+// The same look-up under the name the engagement track uses.
+inline void EnemyBrain_fn_iFindAction(OBJ_tdst_GameObject* o, int32_t* out, int32_t kind) {
+    EnemyBrain_fn_iGetActionCode(o, out, kind);
+}
 void EnemyBrain_fn_bIsAttackAction(OBJ_tdst_GameObject* o, int32_t* out, int32_t action);
 void EnemyBrain_fn_bIsHurtAction(OBJ_tdst_GameObject* o, int32_t* out, int32_t action);
 void EnemyBrain_fn_bIsWaitAction(OBJ_tdst_GameObject* o, int32_t* out, int32_t action);
