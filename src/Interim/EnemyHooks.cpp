@@ -77,15 +77,6 @@ void EnemyBrain_fn_bRecentCharContact(OBJ_tdst_GameObject* o, int32_t* out) {
     *out = Interim_StandInAnswerInt("EnemyBrain_fn_bRecentCharContact", 0);
 }
 
-void EnemyBrain_fn_ClosePendingContact(OBJ_tdst_GameObject* o) {
-    Interim_StandInRecord("EnemyBrain_fn_ClosePendingContact", {Interim_StandInObject(o)});
-}
-
-void EnemyBrain_fn_bIsFlag24Set(OBJ_tdst_GameObject* o, int32_t* out) {
-    Interim_StandInRecord("EnemyBrain_fn_bIsFlag24Set", {Interim_StandInObject(o)});
-    *out = Interim_StandInAnswerInt("EnemyBrain_fn_bIsFlag24Set", 0);
-}
-
 void EnemyBrain_fn_bCanCharge(OBJ_tdst_GameObject* o, int32_t* out) {
     Interim_StandInRecord("EnemyBrain_fn_bCanCharge", {Interim_StandInObject(o)});
     *out = Interim_StandInAnswerInt("EnemyBrain_fn_bCanCharge", 0);

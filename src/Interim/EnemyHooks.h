@@ -50,10 +50,6 @@ void EnemyBrain_fn_bFacingEachOther(OBJ_tdst_GameObject* o, int32_t* out, float 
 // EnemyBrain->fn_bRecentCharContact: 1 within 1 s of a contact with a character (answer).
 void EnemyBrain_fn_bRecentCharContact(OBJ_tdst_GameObject* o, int32_t* out);
 // The procedures the decision loops and action tracks call
-// EnemyBrain->fn_ClosePendingContact: closes the pending contact.
-void EnemyBrain_fn_ClosePendingContact(OBJ_tdst_GameObject* o);
-// EnemyBrain->fn_bIsFlag24Set: 1 when a contact is pending (answer).
-void EnemyBrain_fn_bIsFlag24Set(OBJ_tdst_GameObject* o, int32_t* out);
 // EnemyBrain->fn_bCanCharge: 1 when a charge at the target is allowed (answer).
 void EnemyBrain_fn_bCanCharge(OBJ_tdst_GameObject* o, int32_t* out);
 // EnemyBrain->fn_bDirectorHolds: 1 while the director holds the enemy back (answer).

@@ -85,6 +85,18 @@ TEST_F(DefenseHelp, TheDirectorsFlagNamesReadAndClearTheDefenceFlags) {
     EXPECT_EQ(I(EnemyBrain_mi_DefenseReady), 0);
     EXPECT_EQ(I(EnemyBrain_mi_DefenseHelpDone), 0);
     EXPECT_EQ(I(EnemyBrain_mi_DefenseHelpActive), 0);
+    int32_t pending = -1;
+    EnemyBrain_fn_bIsFlag24Set(enemy, &pending);
+    EXPECT_EQ(pending, 0);
+    // A running help is the attack tracks' pending contact; closing it
+    // leaves the enemy ready but done.
+    I(EnemyBrain_mi_DefenseHelpActive) = 1;
+    EnemyBrain_fn_bIsFlag24Set(enemy, &pending);
+    EXPECT_EQ(pending, 1);
+    EnemyBrain_fn_ClosePendingContact(enemy);
+    EXPECT_EQ(I(EnemyBrain_mi_DefenseReady), 1);
+    EXPECT_EQ(I(EnemyBrain_mi_DefenseHelpDone), 1);
+    EXPECT_EQ(I(EnemyBrain_mi_DefenseHelpActive), 0);
 }
 
 TEST_F(DefenseHelp, TheHitsReachTheStaggerCountAndTheirClearingStartsOver) {
