@@ -146,11 +146,6 @@ void EnemyBrain_fn_ResetBodyState(OBJ_tdst_GameObject* enemy) {
     Interim_StandInRecord("EnemyBrain_fn_ResetBodyState", {Interim_StandInObject(enemy)});
 }
 
-void EnemyBrain_fn_iChooseWallHitAction(OBJ_tdst_GameObject* enemy, int32_t* out) {
-    Interim_StandInRecord("EnemyBrain_fn_iChooseWallHitAction", {Interim_StandInObject(enemy)});
-    *out = Interim_StandInAnswerInt("EnemyBrain_fn_iChooseWallHitAction", 0, -1);
-}
-
 void EnemyBrain_fn_SwitchAllTrails(OBJ_tdst_GameObject* enemy, int32_t on) {
     Interim_StandInRecord("EnemyBrain_fn_SwitchAllTrails", {Interim_StandInObject(enemy), double(on)});
 }

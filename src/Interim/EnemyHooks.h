@@ -89,8 +89,6 @@ void EnemyBrain_fn_SpendBlockCost(OBJ_tdst_GameObject* enemy);
 void EnemyBrain_fn_iChooseReactionAction(OBJ_tdst_GameObject* enemy, int32_t* out);
 // EnemyBrain->fn_ResetBodyState: the alternative body reset or its time noted.
 void EnemyBrain_fn_ResetBodyState(OBJ_tdst_GameObject* enemy);
-// EnemyBrain->fn_iChooseWallHitAction: *out the action of a hit against a wall (answer, -1 by default).
-void EnemyBrain_fn_iChooseWallHitAction(OBJ_tdst_GameObject* enemy, int32_t* out);
 // EnemyBrain->fn_SwitchAllTrails: the motion trails of the three weapons on (1) or off (0).
 void EnemyBrain_fn_SwitchAllTrails(OBJ_tdst_GameObject* enemy, int32_t on);
 // ------------------------------------------------------------------ director dispatch

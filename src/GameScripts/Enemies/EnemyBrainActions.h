@@ -47,6 +47,10 @@ void EnemyBrain_fn_iGetEvadeAction(OBJ_tdst_GameObject* o, int32_t* out);
 void EnemyBrain_fn_iKeepAction(OBJ_tdst_GameObject* o, int32_t* out, int32_t code);
 void EnemyBrain_fn_iGetAttackMask(OBJ_tdst_GameObject* o, int32_t* out);
 void EnemyBrain_fn_iChooseStaggerAction(OBJ_tdst_GameObject* o, int32_t* out);
+// The same choice when a wall attack is taken.
+inline void EnemyBrain_fn_iChooseWallHitAction(OBJ_tdst_GameObject* o, int32_t* out) {
+    EnemyBrain_fn_iChooseStaggerAction(o, out);
+}
 void EnemyBrain_fn_iGetKnockdownAction(OBJ_tdst_GameObject* o, int32_t* out);
 void EnemyBrain_fn_iGetBlockDirectionAction(OBJ_tdst_GameObject* o, int32_t* out);
 
