@@ -82,11 +82,6 @@ void EnemyBrain_fn_bCanCharge(OBJ_tdst_GameObject* o, int32_t* out) {
     *out = Interim_StandInAnswerInt("EnemyBrain_fn_bCanCharge", 0);
 }
 
-void EnemyBrain_fn_bDirectorHolds(OBJ_tdst_GameObject* o, int32_t* out) {
-    Interim_StandInRecord("EnemyBrain_fn_bDirectorHolds", {Interim_StandInObject(o)});
-    *out = Interim_StandInAnswerInt("EnemyBrain_fn_bDirectorHolds", 0);
-}
-
 void EnemyBrain_fn_iChooseNextAction(OBJ_tdst_GameObject* o, int32_t* out, int32_t current, int32_t mode) {
     Interim_StandInRecord("EnemyBrain_fn_iChooseNextAction", {Interim_StandInObject(o), double(current), double(mode)});
     *out = Interim_StandInAnswerInt("EnemyBrain_fn_iChooseNextAction", 0, -1);

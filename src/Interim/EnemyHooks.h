@@ -52,8 +52,6 @@ void EnemyBrain_fn_bRecentCharContact(OBJ_tdst_GameObject* o, int32_t* out);
 // The procedures the decision loops and action tracks call
 // EnemyBrain->fn_bCanCharge: 1 when a charge at the target is allowed (answer).
 void EnemyBrain_fn_bCanCharge(OBJ_tdst_GameObject* o, int32_t* out);
-// EnemyBrain->fn_bDirectorHolds: 1 while the director holds the enemy back (answer).
-void EnemyBrain_fn_bDirectorHolds(OBJ_tdst_GameObject* o, int32_t* out);
 // EnemyBrain->fn_iChooseNextAction: the next action for the current one (answer; -1 none by default).
 void EnemyBrain_fn_iChooseNextAction(OBJ_tdst_GameObject* o, int32_t* out, int32_t current, int32_t mode);
 // EnemyBrain->fn_iGetActionCategory: the decision category of a code (answer).

@@ -60,6 +60,10 @@ void EnemyBrain_fn_ClearSideStepRequest(OBJ_tdst_GameObject* enemy);
 
 void EnemyBrain_fn_LeaveSpawner(OBJ_tdst_GameObject* enemy);
 void EnemyBrain_fn_bIsSpawnerBusy(OBJ_tdst_GameObject* enemy, int32_t* out);
+// The same test under the name the engagement track uses.
+inline void EnemyBrain_fn_bDirectorHolds(OBJ_tdst_GameObject* enemy, int32_t* out) {
+    EnemyBrain_fn_bIsSpawnerBusy(enemy, out);
+}
 void EnemyBrain_fn_ClearSpawner(OBJ_tdst_GameObject* enemy);
 void EnemyBrain_fn_SetHeightBand(OBJ_tdst_GameObject* enemy, float low, float high);
 
