@@ -52,6 +52,9 @@
 #include "GameScripts/Director/CombatMusic.h"
 #include "GameScripts/Director/Spawner.h"
 #include "GameScripts/Enemies/DrellGriffin.h"
+#include "GameScripts/Director/DrellBirdZone.h"
+#include "GameScripts/Director/DroneCombatManager.h"
+#include "GameScripts/Director/NavigationNetwork.h"
 #include "GameScripts/Enemies/Oskarn.h"
 #include "GameScripts/Enemies/DrellBird.h"
 #include "GameScripts/Enemies/DrellBirdLayout.h"
@@ -301,6 +304,23 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {Spawner_C_Key_trk_Messages, Spawner_trk_Messages},
     {Spawner_C_Key_trk_Spawn, Spawner_trk_Spawn},
     {Spawner_C_Key_trk_Save, Spawner_trk_Save},
+    // Oskarn_Combat_Manager: the target, the per-frame track and two keys
+    // that do nothing.
+    {Oskarn_Combat_Manager_C_Key_trk_SetTarget, Oskarn_Combat_Manager_trk_SetTarget},
+    {Oskarn_Combat_Manager_C_Key_trk_Track, Oskarn_Combat_Manager_trk_Track},
+    {Oskarn_Combat_Manager_C_Key_trk_Idle0, Oskarn_Combat_Manager_trk_Idle},
+    {Oskarn_Combat_Manager_C_Key_trk_Idle1, Oskarn_Combat_Manager_trk_Idle},
+    // DrellBirdZone: the removal callback and its set-up, the message track,
+    // the two states of track 2 and a key that does nothing.
+    {DrellBirdZone_C_Key_trk_InitCallback, DrellBirdZone_trk_InitCallback},
+    {DrellBirdZone_C_Key_trk_Idle, DrellBirdZone_trk_Idle},
+    {DrellBirdZone_C_Key_trk_Active, DrellBirdZone_trk_Active},
+    {DrellBirdZone_C_Key_trk_Waiting, DrellBirdZone_trk_Waiting},
+    {DrellBirdZone_C_Key_trk_Messages, DrellBirdZone_trk_Messages},
+    {DrellBirdZone_C_Key_trk_OnRemove, DrellBirdZone_trk_OnRemove},
+    // NavigationNetwork: the start and the flag setter.
+    {NavigationNetwork_C_Key_trk_Start, NavigationNetwork_trk_Start},
+    {NavigationNetwork_C_Key_trk_Quiet, NavigationNetwork_trk_Quiet},
     // Tarvo, entries 359 and 360: the start and the ground movement.
     {Tarvo_C_Key_trk_Start, Tarvo_trk_Start},
     {Tarvo_C_Key_trk_Movement, Tarvo_trk_Movement},

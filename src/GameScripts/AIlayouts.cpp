@@ -8,6 +8,9 @@
 #include "GameScripts/Camera/CAMzoneLayout.h"
 #include "GameScripts/Companion/NALmodelLayout.h"
 #include "GameScripts/Director/ActorDirectorLayout.h"
+#include "GameScripts/Director/DrellBirdZoneLayout.h"
+#include "GameScripts/Director/DroneCombatManagerLayout.h"
+#include "GameScripts/Director/NavigationNetwork.h"
 #include "GameScripts/Enemies/OskarnLayout.h"
 #include "GameScripts/EventChannels/ActionObjects.h"
 #include "GameScripts/EventChannels/Channel1400.h"
@@ -148,6 +151,9 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &VCR_Manager_gst_Layout,
     // The actor director.
     &ActorDirector_gst_Layout,
+    &Oskarn_Combat_Manager_gst_Layout,
+    &DrellBirdZone_gst_Layout,
+    &NavigationNetwork_gst_Layout,
     // The companion.
     &Nalith_gst_Layout,
     &NalithOrder_gst_Layout,

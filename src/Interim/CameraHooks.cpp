@@ -10,9 +10,3 @@ void Camera_fn_SetLookOffsetFlag(OBJ_tdst_GameObject* camera, int32_t flag) {
 void Camera_fn_SetRequestFlag(OBJ_tdst_GameObject* camera, int32_t flag) {
     Interim_StandInRecord("Camera_fn_SetRequestFlag", {Interim_StandInObject(camera), double(flag)});
 }
-
-// ------------------------------------------------------------------
-
-void fn_FightEndCue(OBJ_tdst_GameObject* camera) {
-    Interim_StandInRecord("fn_FightEndCue", {Interim_StandInObject(camera)});
-}

@@ -18,6 +18,3 @@ void Camera_fn_SetLookOffsetFlag(OBJ_tdst_GameObject* camera, int32_t flag);
 // Camera->fn_SetRequestFlag: the camera's request flag (0 or 1).
 void Camera_fn_SetRequestFlag(OBJ_tdst_GameObject* camera, int32_t flag);
 
-// ------------------------------------------------------------------
-// fn_FightEndCue: the camera object's cue that a spawned fight is over.
-void fn_FightEndCue(OBJ_tdst_GameObject* camera);

@@ -15,8 +15,6 @@ struct AI_Message;
 struct NET_tdst_Network;
 // fn_bHoldsActor: *out 1 when the spawning object holds an actor.
 void fn_bHoldsActor(OBJ_tdst_GameObject* spawner, int32_t* out);
-// fn_oGetNextNavigationNode: *out the next node toward the network root.
-void fn_oGetNextNavigationNode(NET_tdst_Network* network, OBJ_tdst_GameObject** out, OBJ_tdst_GameObject* node);
 
 // ------------------------------------------------------------------
 struct MATH_tdst_Vector;
@@ -28,9 +26,3 @@ void ActorDirector_fn_StartAttack(OBJ_tdst_GameObject* director, OBJ_tdst_GameOb
 // ActorDirector: the partner of an actor (the other main actor's side), 0 for none (answer).
 void ActorDirector_fn_oGetPartner(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject** out, OBJ_tdst_GameObject* actor);
 
-// ActorDirector->fn_iGetRemainingCount: the director's actors still in play (answer).
-void ActorDirector_fn_iGetRemainingCount(OBJ_tdst_GameObject* director, int32_t* out);
-
-// ------------------------------------------------------------------ kill counters
-// ActorDirector->fn_IncrementKillCounters: one more kill.
-void ActorDirector_fn_IncrementKillCounters(OBJ_tdst_GameObject* director);

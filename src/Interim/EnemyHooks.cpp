@@ -150,34 +150,6 @@ void EnemyBrain_fn_SwitchAllTrails(OBJ_tdst_GameObject* enemy, int32_t on) {
     Interim_StandInRecord("EnemyBrain_fn_SwitchAllTrails", {Interim_StandInObject(enemy), double(on)});
 }
 
-// ------------------------------------------------------------------ boss drones
-namespace {
-void RecordPair(const char* name, const OBJ_tdst_GameObject* a, const OBJ_tdst_GameObject* b) {
-    Interim_StandInRecord(name, {Interim_StandInObject(a), Interim_StandInObject(b)});
-}
-}  // namespace
-
-void Oskarn_Combat_Manager_fn_RegisterDrone(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* drone) {
-    RecordPair("Oskarn_Combat_Manager_fn_RegisterDrone", manager, drone);
-}
-
-void Oskarn_Combat_Manager_fn_UnregisterDrone(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* drone) {
-    RecordPair("Oskarn_Combat_Manager_fn_UnregisterDrone", manager, drone);
-}
-
-void Oskarn_Combat_Manager_fn_iGetDroneCount(OBJ_tdst_GameObject* manager, int32_t* out) {
-    Interim_StandInRecord("Oskarn_Combat_Manager_fn_iGetDroneCount", {Interim_StandInObject(manager)});
-    *out = Interim_StandInAnswerInt("Oskarn_Combat_Manager_fn_iGetDroneCount", 0);
-}
-
-void Oskarn_Combat_Manager_fn_vGetDronePosition(OBJ_tdst_GameObject* manager, MATH_tdst_Vector* out,
-                                                OBJ_tdst_GameObject* drone) {
-    RecordPair("Oskarn_Combat_Manager_fn_vGetDronePosition", manager, drone);
-    *out = {Interim_StandInAnswerFloat("Oskarn_Combat_Manager_fn_vGetDronePosition", 0),
-            Interim_StandInAnswerFloat("Oskarn_Combat_Manager_fn_vGetDronePosition", 1),
-            Interim_StandInAnswerFloat("Oskarn_Combat_Manager_fn_vGetDronePosition", 2)};
-}
-
 // ------------------------------------------------------------------ teleport and fall
 void EnemyBrain_fn_TeleportFlash(OBJ_tdst_GameObject* enemy) {
     Interim_StandInRecord("EnemyBrain_fn_TeleportFlash", {Interim_StandInObject(enemy)});
@@ -187,13 +159,3 @@ void EnemyBrain_fn_HitTouchingObjects(OBJ_tdst_GameObject* enemy) {
     Interim_StandInRecord("EnemyBrain_fn_HitTouchingObjects", {Interim_StandInObject(enemy)});
 }
 
-// ------------------------------------------------------------------ the bird's neighbours
-void DrellBirdZone_fn_bIsHeroInside(OBJ_tdst_GameObject* zone, int32_t* out) {
-    Interim_StandInRecord("DrellBirdZone_fn_bIsHeroInside", {Interim_StandInObject(zone)});
-    *out = Interim_StandInAnswerInt("DrellBirdZone_fn_bIsHeroInside", 0);
-}
-
-void fn_ReleaseBird(OBJ_tdst_GameObject* handler, int32_t* out, OBJ_tdst_GameObject* bird, int32_t flag) {
-    Interim_StandInRecord("fn_ReleaseBird", {Interim_StandInObject(handler), Interim_StandInObject(bird), double(flag)});
-    *out = Interim_StandInAnswerInt("fn_ReleaseBird", 0, 1);
-}

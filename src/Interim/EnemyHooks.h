@@ -93,22 +93,6 @@ void EnemyBrain_fn_iChooseReactionAction(OBJ_tdst_GameObject* enemy, int32_t* ou
 void EnemyBrain_fn_ResetBodyState(OBJ_tdst_GameObject* enemy);
 // EnemyBrain->fn_SwitchAllTrails: the motion trails of the three weapons on (1) or off (0).
 void EnemyBrain_fn_SwitchAllTrails(OBJ_tdst_GameObject* enemy, int32_t on);
-// ------------------------------------------------------------------ the bird's neighbours
-// DrellBirdZone->fn_bIsHeroInside: *out 1 while the hero stands in one of the zone's volumes (answer, 0 by default).
-void DrellBirdZone_fn_bIsHeroInside(OBJ_tdst_GameObject* zone, int32_t* out);
-// fn_ReleaseBird of the bird handler (model 0x6c00016d): the handler lets go
-// of the bird; *out 1 when it held it (answer, 1 by default).
-void fn_ReleaseBird(OBJ_tdst_GameObject* handler, int32_t* out, OBJ_tdst_GameObject* bird, int32_t flag);
-// ------------------------------------------------------------------ boss drones
-// The combat manager's drone list: Oskarn_Combat_Manager->fn_RegisterDrone,
-// fn_UnregisterDrone; fn_iGetDroneCount (*out, answer 0 by default);
-// fn_vGetDronePosition (*out the drone's place, answer x, y, z; the zero
-// vector by default).
-void Oskarn_Combat_Manager_fn_RegisterDrone(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* drone);
-void Oskarn_Combat_Manager_fn_UnregisterDrone(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* drone);
-void Oskarn_Combat_Manager_fn_iGetDroneCount(OBJ_tdst_GameObject* manager, int32_t* out);
-void Oskarn_Combat_Manager_fn_vGetDronePosition(OBJ_tdst_GameObject* manager, MATH_tdst_Vector* out,
-                                                OBJ_tdst_GameObject* drone);
 // ------------------------------------------------------------------ teleport and fall
 // EnemyBrain->fn_TeleportFlash: the screen flash of a teleport.
 void EnemyBrain_fn_TeleportFlash(OBJ_tdst_GameObject* enemy);

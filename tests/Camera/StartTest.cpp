@@ -402,6 +402,45 @@ TEST_F(CameraStart, LedgeSequenceWhileThePlayerHangs) {
     }
 }
 
+TEST_F(CameraStart, FightEndCueWhileThePlayerLooksAboutWithHisSword) {
+    ASSERT_NO_FATAL_FAILURE(LoadCamera());
+    const struct {
+        const char* what;
+        int state, sword;
+        bool hold;
+        int request;
+    } cases[] = {
+        {"on the ground, sword drawn", 3, 1, false, 1},
+        {"in a fight, sword drawn", 10, 1, false, 1},
+        {"sword put away", 3, 0, false, 0},
+        {"in the air", 4, 1, false, 0},
+        {"sword drawn, hold mode", 3, 1, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetInt(player_, "mi_BehaviourState", c.state);
+        SetInt(player_, "mb_WeaponDrawn", c.sword);
+        SetInt(player_, "mi_CurrentAction", 1);
+        SetInt(camera_, "mi_SequenceRequest", 0);
+        SetInt(camera_, "mi_SequenceKind", 0);
+        SetInt(player_, "mb_PadInputEnabled", 1);
+        GiveTrack(camera_, 2, c.hold ? uint32_t{Camera_C_Key_Hold} : 0u);
+        fn_FightEndCue(camera_);
+        EXPECT_EQ(GetInt(camera_, "mi_SequenceRequest"), c.request);
+        EXPECT_EQ(GetInt(camera_, "mi_SequenceKind"), c.request ? 8 : 0);
+        EXPECT_EQ(GetInt(player_, "mb_PadInputEnabled"), c.request ? 0 : 1);
+    }
+    // A sequence already asked for is left as it is.
+    GiveTrack(camera_, 2, 0u);
+    SetInt(player_, "mi_BehaviourState", 3);
+    SetInt(player_, "mb_WeaponDrawn", 1);
+    SetInt(camera_, "mi_SequenceRequest", 1);
+    SetInt(camera_, "mi_SequenceKind", 10);
+    fn_FightEndCue(camera_);
+    EXPECT_EQ(GetInt(camera_, "mi_SequenceKind"), 10);
+    EXPECT_EQ(GetInt(player_, "mb_PadInputEnabled"), 1);
+}
+
 TEST_F(CameraStart, StartUpReadsTheCameraLevelAndTakesTheMessageTrack) {
     ASSERT_NO_FATAL_FAILURE(LoadCamera());
     GiveTrack(camera_, 0, 0);

@@ -20,8 +20,7 @@ namespace {
 using directortest::DirectorTest;
 
 // A flying creature of the family's model: it wants the fight music while
-// the zone it attacks for (+0x194) sees the hero inside, which the zone's
-// stand-in answers.
+// the zone it attacks for (+0x194) sees the hero inside its trigger volume.
 const AI_tdst_LayoutVar kBirdVars[] = {
     {"mi_State", 0x48, AI_LayoutType::Int},
     {"mo_Zone", 0x194, AI_LayoutType::Object},
@@ -48,6 +47,14 @@ protected:
         b.layout = "BirdProbe";
         b.position = {3.0f, 0.0f, 2.0f};
         more.push_back(b);
+        scriptmodel::ModelObject z;
+        z.name = "Zone";
+        z.layout = "DrellBirdZone";
+        z.position = {-6.0f, 0.0f, 0.0f};
+        more.push_back(z);
+        // The zone's trigger volume, about the hero.
+        AddManifest("[object 0x0B1E0900]\nworld = 0x0B100003\nname = \"Volume\"\nidentity = BaseObject\n"
+                    "position = 0 0 0\nbox = -1 -1 -1 1 1 1\n");
         Build();
         hero = Object("Hero");
         bird = Object("Bird");
@@ -55,8 +62,10 @@ protected:
         AI_EvalFunc_OBJStatusFlagsSet_C(bird, 0x40000, 0);
         SetObject(director, "mk_Enemy3", bird);
         SetInt(director, "mi_FightCount", 1);
-        // Any object stands for the bird's zone.
-        SetObject(bird, "mo_Zone", director);
+        zone = Object("Zone");
+        SetObject(zone, "mao_Volumes", Object(0x0B1E0900u), 0);
+        SetObject(zone, "mo_Watched", hero);
+        SetObject(bird, "mo_Zone", zone);
         Played().clear();
         ActorDirector_gpfn_MusicStateWatch = [](int32_t state) { Played().push_back(state); };
     }
@@ -66,7 +75,8 @@ protected:
         DirectorTest::TearDown();
         AI_gppst_TestModelLayouts = nullptr;
     }
-    void Engaged(bool on) { Answer("DrellBirdZone_fn_bIsHeroInside", {on ? 1.0 : 0.0}); }
+    // The hero stands in the zone's volume; the zone is on or off.
+    void Engaged(bool on) { SetInt(zone, "mb_Enabled", on ? 1 : 0); }
     // Frames of the director's music update, each after a frame of the clock.
     void Update(int frames) {
         for (int i = 0; i < frames; ++i) {
@@ -82,6 +92,7 @@ protected:
     }
     OBJ_tdst_GameObject* hero = nullptr;
     OBJ_tdst_GameObject* bird = nullptr;
+    OBJ_tdst_GameObject* zone = nullptr;
 };
 
 TEST_F(Music, StartsForAnEngagedEnemyOfAFightOnlyWhereTheHeroMayFight) {

@@ -14,6 +14,7 @@
 #include "GameScripts/Director/ActorDirectorOrders.h"
 #include "GameScripts/Director/MatrixLayout.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_grid.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_net.h"
 #include "Libraries/AIinterp/Sources/AIstruct.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
@@ -228,7 +229,6 @@ TEST_F(NetworkOrders, EachOrderBuildsItsMessage) {
     TakeReports();
     OBJ_tdst_GameObject* wp_a = Object("WpA");
     OBJ_tdst_GameObject* wp_b = Object("WpB");
-    Answer("fn_oGetNextNavigationNode", {Interim_StandInObject(wp_b)});
     auto give = [&](OBJ_tdst_GameObject* node, int32_t search, int32_t order, float radius) {
         AI_Message m{};
         ActorDirector_fn_GiveOrder(director, &m, actors[0], node, search, order, radius);
@@ -241,8 +241,6 @@ TEST_F(NetworkOrders, EachOrderBuildsItsMessage) {
     EXPECT_EQ(g.id, 1);
     EXPECT_EQ(g.node, wp_b);
     EXPECT_EQ(g.goal.x, 6.0f);
-    ASSERT_FALSE(CallsOf("fn_oGetNextNavigationNode").empty());
-    EXPECT_EQ(CallsOf("fn_oGetNextNavigationNode").back()[1], Interim_StandInObject(wp_a));
     // 2: no value; 7: nothing else.
     g = give(wp_a, 1, 2, 0.0f);
     EXPECT_EQ(g.id, 2);
@@ -292,8 +290,9 @@ TEST_F(NetworkOrders, OrdersThatCannotBeBuiltAreReportedAndEmpty) {
         EXPECT_EQ(m.i_Id, 0);
         EXPECT_EQ(TakeReports(), std::vector<std::string>{c.report});
     }
-    // The next node the same as the given one: reported, the order still made.
-    Answer("fn_oGetNextNavigationNode", {Interim_StandInObject(Object("WpA"))});
+    // The next node the same as the given one (a taken link that does not
+    // loop keeps the walker): reported, the order still made.
+    AI_EvalFunc_NETLinkFlagsSet_C(AI_EvalFunc_NETOfWaypointGet_C(Object("WpA")), Object("WpA"), Object("WpB"), 1, 0);
     AI_Message m{};
     ActorDirector_fn_GiveOrder(director, &m, actors[0], Object("WpA"), 1, 1, 0.0f);
     EXPECT_EQ(m.i_Id, 1);

@@ -127,7 +127,16 @@ TEST_F(CinematicTrack, AHoldWithoutActionIsReported) {
 }
 
 TEST_F(CinematicTrack, TheDirectorHasOthersOnlyForAGroupEnemyWithMoreThanOneLeft) {
+    // The enemy's director word names its spawner, whose wave of 5 has
+    // some killed.
+    scriptmodel::ModelObject s;
+    s.name = "Wave";
+    s.layout = "Spawner";
+    s.position = {0.0f, -18.0f, 0.0f};
+    s.values = {"mi_Total 5"};
+    Add(s);
     ASSERT_NO_FATAL_FAILURE(Start());
+    OBJ_tdst_GameObject* wave = Object("Wave");
     const struct {
         const char* what;
         int32_t flags;
@@ -142,8 +151,8 @@ TEST_F(CinematicTrack, TheDirectorHasOthersOnlyForAGroupEnemyWithMoreThanOneLeft
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         I(EnemyBrain_mi_ModelFlags) = c.flags;
-        I(EnemyBrain_mk_Director) = c.director ? int32_t(Ref(director)) : 0;
-        Answer("ActorDirector_fn_iGetRemainingCount", {double(c.remaining)});
+        I(EnemyBrain_mk_Director) = c.director ? int32_t(Ref(wave)) : 0;
+        SetInt(wave, "mi_Killed", 5 - c.remaining);
         int32_t out = -1;
         EnemyBrain_fn_bDirectorHasOthers(enemy, &out);
         EXPECT_EQ(out, c.answer);

@@ -6,6 +6,7 @@
 #include "GameScripts/Enemies/EnemyBrainActions.h"
 #include "Libraries/AIinterp/Sources/AIload.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_net.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
 #include "Libraries/ENGine/Sources/MoDiFier/ACTaction.h"
@@ -185,7 +186,9 @@ void DecisionTest::RingFoe(int32_t select_flags) {
 void DecisionTest::NodeOrders() {
     AI_EvalFunc_OBJStatusFlagsSet_C(enemy, 0x40000, 0);
     I(EnemyBrain_mo_NavNode) = int32_t(Ref(Object("WpA")));
-    Answer("fn_oGetNextNavigationNode", {Interim_StandInObject(Object("WpB"))});
+    // The network's next node after either is WpB: WpA's one link leads
+    // there, WpB's link back is taken without looping.
+    AI_EvalFunc_NETLinkFlagsSet_C(AI_EvalFunc_NETOfWaypointGet_C(Object("WpB")), Object("WpB"), Object("WpA"), 1, 0);
 }
 
 // Without a grid the ring's build reserved every slot: the tests start

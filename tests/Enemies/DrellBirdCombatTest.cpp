@@ -204,7 +204,6 @@ TEST_F(BirdCombat, TheDescentNeedsItsFlagAndOtherwiseOnlyRaisesTheLock) {
     EXPECT_EQ(TrackKey(bird, 2), DrellBird_C_Key_trk_Fading);
     EXPECT_EQ(AI_EvalFunc_COLZDEActiveGet_C(bird), 0);
     EXPECT_EQ(GetReference(bird, "mo_Spawner"), 0u) << "a spawner of another model is forgotten";
-    EXPECT_TRUE(CallsOf("fn_ReleaseBird").empty()) << "and not told";
     MATH_tdst_Vector g{};
     AI_EvalFunc_DYNGravityGet_C(bird, &g);
     EXPECT_EQ(g.z, -10.0f);

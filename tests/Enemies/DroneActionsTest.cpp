@@ -9,6 +9,7 @@
 
 #include "Enemies/DroneFixture.h"
 #include "GameScripts/AIcompiled.h"
+#include "GameScripts/Director/DroneCombatManager.h"
 #include "GameScripts/Enemies/ActorManager.h"
 #include "GameScripts/Enemies/OskarnBoss.h"
 #include "GameScripts/Enemies/OskarnBossLayout.h"
@@ -33,7 +34,22 @@ protected:
     void SetUp() override {
         DroneTest::SetUp();
         ASSERT_NO_FATAL_FAILURE(LoadDrone());
+        manager = Object("Manager");
     }
+    // A combat manager for the drone to register with.
+    void AddMore() override {
+        scriptmodel::ModelObject m;
+        m.name = "Manager";
+        m.layout = "Oskarn_Combat_Manager";
+        m.position = {0.0f, -20.0f, 0.0f};
+        Add(m);
+    }
+    int32_t DroneCount() const {
+        int32_t n = -1;
+        Oskarn_Combat_Manager_fn_iGetDroneCount(manager, &n);
+        return n;
+    }
+    OBJ_tdst_GameObject* manager = nullptr;
     // The attack a close attack facing the foe at distance d picks.
     int32_t ChosenAt(float d) {
         PlaceFoe({0.0f, d, 0.0f});
@@ -224,10 +240,11 @@ TEST_F(DroneActions, DeathTellsTheMasterAndDestroysTheDrone5SecondsAfterItsLastA
 }
 
 TEST_F(DroneActions, RegisterSetUpAndRemove) {
-    SetObject(drone, "mo_CombatManager", foe);
+    SetObject(drone, "mo_CombatManager", manager);
     InstanceOf(drone)->apst_Tracks[4] = Function(Oskarn_Boss_C_Key_trk_Register);
     RunTrack(Oskarn_Boss_trk_Register, 4);
-    ASSERT_EQ(CallsOf("Oskarn_Combat_Manager_fn_RegisterDrone").size(), 1u);
+    ASSERT_EQ(DroneCount(), 1);
+    EXPECT_EQ(GetObject(manager, "mo_Drone0"), drone);
     EXPECT_EQ(Track(4), Function(Oskarn_Boss_C_Key_trk_Setup));
     SetInt(drone, "mb_StartAtOnce", 1);
     RunTrack(Oskarn_Boss_trk_Setup, 4);
@@ -236,7 +253,8 @@ TEST_F(DroneActions, RegisterSetUpAndRemove) {
     EXPECT_EQ(Track(2), Function(Oskarn_Boss_C_Key_trk_Behaviour)) << "started at once";
     InstanceOf(drone)->apst_Tracks[4] = Function(Oskarn_Boss_C_Key_trk_Remove);
     RunTrack(Oskarn_Boss_trk_Remove, 4);
-    EXPECT_EQ(CallsOf("Oskarn_Combat_Manager_fn_UnregisterDrone").size(), 1u);
+    EXPECT_EQ(DroneCount(), 0);
+    EXPECT_EQ(GetObject(manager, "mo_Drone0"), nullptr);
     EXPECT_EQ(Track(4), nullptr) << "one pass";
 }
 

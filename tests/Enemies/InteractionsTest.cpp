@@ -203,7 +203,6 @@ TEST_F(Interactions, ARetrieveIsRequestedOnTheGroundNearTheHeroesHeight) {
     EXPECT_EQ(Interact(EnemyBrain_C_Interaction_RetrieveRequest), 0) << "the hero 1.6 higher";
     const MATH_tdst_Vector near{0.0f, -3.0f, 1.4f};
     AI_EvalFunc_OBJPosSet_C(hero, &near);
-    Answer("ActorDirector_fn_iGetRemainingCount", {1.0});
     I(EnemyBrain_mi_SenseFlags) &= ~0x40000;
     EXPECT_EQ(Interact(EnemyBrain_C_Interaction_RetrieveRequest), 1);
     EXPECT_EQ(F(EnemyBrain_mf_KnockDownTime), Now());

@@ -10,6 +10,7 @@
 
 #include "EnemyFixture.h"
 #include "GameScripts/AIcompiled.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_net.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 #include "GameScripts/Enemies/EnemyBrainKeys.h"
 #include "GameScripts/Enemies/EnemyBrainLayout.h"
@@ -58,9 +59,12 @@ protected:
         SetObject(guard, "mo_Me", guard);
         AI_EvalFunc_OBJStatusFlagsSet_C(guard, 0x40000, 0);
     }
-    // The network's next node after any node is Next (the network's walk
-    // is not the director's).
-    void NextNode() { Answer("fn_oGetNextNavigationNode", {Interim_StandInObject(Object("Next"))}); }
+    // The network's next node after any node is Next: Node's one link leads
+    // there, and Next's link back is taken without looping, which keeps the
+    // walker on Next.
+    void NextNode() {
+        AI_EvalFunc_NETLinkFlagsSet_C(AI_EvalFunc_NETOfWaypointGet_C(Object("Next")), Object("Next"), Object("Node"), 1, 0);
+    }
     AI_Message At(const char* name, int element = -1) {
         AI_Message m;
         std::memcpy(&m, Bytes(name, element), sizeof m);

@@ -104,6 +104,8 @@ TEST_P(SliceCut, TheBlowChoosesTheCutAndBothHalvesPlayIt) {
     ASSERT_NO_FATAL_FAILURE(Load());
     I(EnemyBrain_mi_Action) = c.action;
     Vc(EnemyBrain_mv_SliceDirection) = c.blow;
+    const int32_t kills_a = GetInt(director, "mi_EventCounterA");
+    const int32_t kills_b = GetInt(director, "mi_EventCounterB");
     Step();
     EXPECT_EQ(I(EnemyBrain_mi_BlowKind), c.kind);
     EXPECT_EQ(I(EnemyBrain_mi_SliceStep), 2);
@@ -111,7 +113,8 @@ TEST_P(SliceCut, TheBlowChoosesTheCutAndBothHalvesPlayIt) {
     OBJ_tdst_GameObject* half = Half();
     ASSERT_NE(half, nullptr);
     EXPECT_TRUE(Hidden(half)) << "hidden until the split";
-    EXPECT_EQ(CallsOf("ActorDirector_fn_IncrementKillCounters").size(), 1u);
+    EXPECT_EQ(GetInt(director, "mi_EventCounterA"), kills_a + 1) << "the director counts the kill";
+    EXPECT_EQ(GetInt(director, "mi_EventCounterB"), kills_b + 1);
     ShowBones(half);
     Step();
     EXPECT_EQ(I(EnemyBrain_mi_SliceStep), 3);

@@ -284,7 +284,6 @@ TEST_F(PostLookup, AWaypointWithoutANetworkGivesNoPostAfterItsReports) {
     EXPECT_EQ(post, nullptr);
     ASSERT_FALSE(g_reports.empty());
     EXPECT_EQ(g_reports.back(), "AI Error: Invalid Network. Check if the WP is part of a Network, or has it AI");
-    EXPECT_TRUE(CallsOf("fn_oGetNextNavigationNode").empty());
     // Nor a waypoint at all: the actor's report, then the network's.
     g_reports.clear();
     ActorDirector_fn_oGetNewPost(Object("Director"), &post, nullptr, nullptr, nullptr);
@@ -298,12 +297,13 @@ TEST_F(PostLookup, AWaypointOfANetworkAsksForTheNextNode) {
     AddPlain("Director", {0, 0, 0});
     AddPlain("Actor", {1, 0, 0});
     ASSERT_NO_FATAL_FAILURE(Load());
-    Answer("fn_oGetNextNavigationNode", {Interim_StandInObject(Object("WpA"))});
+    // WpB's one link leads back to WpA.
     OBJ_tdst_GameObject* post = nullptr;
     ActorDirector_fn_oGetNewPost(Object("Director"), &post, Object("Actor"), Object("WpB"), nullptr);
     EXPECT_EQ(post, Object("WpA"));
-    ASSERT_EQ(CallsOf("fn_oGetNextNavigationNode").size(), 1u);
-    EXPECT_EQ(CallsOf("fn_oGetNextNavigationNode")[0][1], Interim_StandInObject(Object("WpB")));
+    post = nullptr;
+    ActorDirector_fn_oGetNewPost(Object("Director"), &post, Object("Actor"), Object("WpA"), nullptr);
+    EXPECT_EQ(post, Object("WpB"));
     EXPECT_TRUE(g_reports.empty());
 }
 

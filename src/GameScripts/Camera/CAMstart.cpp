@@ -18,6 +18,7 @@
 #include "GameScripts/Camera/CAMzoneLayout.h"
 #include "GameScripts/Director/ActorDirector.h"
 #include "GameScripts/GameFlow/GameStateLayout.h"
+#include "GameScripts/Hero/TarvoServices.h"
 #include "GameScripts/Hero/TarvoState.h"
 #include "Interim/DirectorHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
@@ -409,6 +410,20 @@ void Camera_fn_StartLedgeSequence(OBJ_tdst_GameObject* camera) {
     int32_t hanging = 0;
     ActorDirector_fn_bIsPlayerHanging(player, &hanging);
     if (!hanging || !CanStartSequence(camera)) return;
+    CAM_Int(self, Camera_mi_SequenceRequest) = 1;
+    CAM_Int(self, Camera_mi_SequenceKind) = kSequenceLedge;
+    Tarvo_fn_SetPadInputEnabled(player, 0);
+}
+
+void fn_FightEndCue(OBJ_tdst_GameObject* camera) {
+    AI_ProcedureContext context(camera);
+    AI_ProcedureRefresh(g_proc, g_proc_stamp);
+    AI_Instance* self = Self(camera);
+    OBJ_tdst_GameObject* player = Object(g_proc, kRefPlayer);
+    if (!self || !player) return;
+    int32_t looking = 0;
+    Tarvo_fn_bIsInCameraLookState(player, &looking);
+    if (looking != 1 || !CanStartSequence(camera)) return;
     CAM_Int(self, Camera_mi_SequenceRequest) = 1;
     CAM_Int(self, Camera_mi_SequenceKind) = kSequenceLedge;
     Tarvo_fn_SetPadInputEnabled(player, 0);

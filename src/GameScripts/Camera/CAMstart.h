@@ -46,6 +46,9 @@ void CAM_Manager_fn_SetShakeLevel(OBJ_tdst_GameObject* camera, int32_t level);
 void Camera_fn_bCanStartSequence(OBJ_tdst_GameObject* camera, int32_t* result);
 // The hanging-player attack sequence (kind 8); switches the pad off.
 void Camera_fn_StartLedgeSequence(OBJ_tdst_GameObject* camera);
+// A spawned fight is over: the same sequence (kind 8) when the player looks
+// about with his sword drawn; switches the pad off.
+void fn_FightEndCue(OBJ_tdst_GameObject* camera);
 // Takes a time effect of that scale when the camera holds none.
 void Camera_fn_StartTimeEffect(OBJ_tdst_GameObject* camera, float scale, int32_t flag);
 void Camera_fn_bGetFrustumFault(OBJ_tdst_GameObject* camera, int32_t* fault);

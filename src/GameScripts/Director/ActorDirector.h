@@ -76,6 +76,10 @@ void ActorDirector_fn_iGetStateValue(OBJ_tdst_GameObject* director, int32_t* out
 void ActorDirector_fn_SetActorData(OBJ_tdst_GameObject* director, int32_t kind, float value);
 void ActorDirector_fn_IncrementEventCounters(OBJ_tdst_GameObject* director);
 void ActorDirector_fn_iGetEventCounter(OBJ_tdst_GameObject* director, int32_t* out);
+// The enemies' name for it: a kill counts on both counters.
+inline void ActorDirector_fn_IncrementKillCounters(OBJ_tdst_GameObject* director) {
+    ActorDirector_fn_IncrementEventCounters(director);
+}
 
 // The combat music is held (the hero died): only its end request stops it.
 void ActorDirector_fn_SetMusicHold(OBJ_tdst_GameObject* director);

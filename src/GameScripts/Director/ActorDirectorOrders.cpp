@@ -4,6 +4,7 @@
 
 #include "GameScripts/Camera/CAMmanager.h"
 #include "GameScripts/Director/ActorDirectorAccess.h"
+#include "GameScripts/Director/NavigationNetwork.h"
 #include "Interim/DirectorHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_net.h"
@@ -175,7 +176,8 @@ void GoToNode(OBJ_tdst_GameObject* director, AI_Message* out, OBJ_tdst_GameObjec
         return;
     }
     OBJ_tdst_GameObject* next = nullptr;
-    if (NET_tdst_Network* network = AI_EvalFunc_NETOfWaypointGet_C(node)) fn_oGetNextNavigationNode(network, &next, node);
+    if (NET_tdst_Network* network = AI_EvalFunc_NETOfWaypointGet_C(node))
+        fn_oGetNextNavigationNode(AI_EvalFunc_NETRootGet_C(network), &next, node);
     if (!next) {
         AI_DiagError("AI Error: Cannot find a good node to use");
         return;

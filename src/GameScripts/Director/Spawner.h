@@ -37,6 +37,10 @@ inline void Spawner_fn_ForgetChild(OBJ_tdst_GameObject* spawner, uint32_t child)
 }
 // *out = templates of the wave less the children killed.
 void Spawner_fn_iGetRemainingCount(OBJ_tdst_GameObject* spawner, int32_t* out);
+// The enemies ask it of their spawner (their director word) by this name.
+inline void ActorDirector_fn_iGetRemainingCount(OBJ_tdst_GameObject* spawner, int32_t* out) {
+    Spawner_fn_iGetRemainingCount(spawner, out);
+}
 // *out 1 unless a path is set and its state is not free (2).
 void fn_bIsPathFree(OBJ_tdst_GameObject* spawner, int32_t* out);
 void Spawner_fn_bHasPath(OBJ_tdst_GameObject* spawner, int32_t* out);

@@ -7,6 +7,7 @@
 #include "GameScripts/AIattackmessage.h"
 #include "GameScripts/Director/ActorDirector.h"
 #include "GameScripts/Director/ActorDirectorDispatch.h"
+#include "GameScripts/Director/DrellBirdZone.h"
 #include "GameScripts/Enemies/ActorManager.h"
 #include "GameScripts/Enemies/DrellBird.h"
 #include "GameScripts/Enemies/DrellBirdShared.h"

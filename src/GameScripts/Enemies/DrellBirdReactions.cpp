@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "GameScripts/Director/DrellBirdZone.h"
 #include "GameScripts/Enemies/ActorManager.h"
 #include "GameScripts/Enemies/CreatureDouble.h"
 #include "GameScripts/Enemies/DrellBird.h"

@@ -5,6 +5,7 @@
 #include "GameScripts/AIcompiled.h"
 #include "GameScripts/Camera/CAMcameraTime.h"
 #include "GameScripts/Director/ActorDirector.h"
+#include "GameScripts/Director/Spawner.h"
 #include "GameScripts/Director/ActorDirectorAttacks.h"
 #include "GameScripts/Director/ActorDirectorOrders.h"
 #include "GameScripts/Enemies/EnemyBrainAccess.h"

@@ -10,6 +10,7 @@
 #include "GameScripts/Enemies/EnemyBrainState.h"
 #include "GameScripts/Enemies/EnemyBrainStatus.h"
 #include "GameScripts/Director/ActorDirectorOrders.h"
+#include "GameScripts/Director/NavigationNetwork.h"
 #include "Interim/DirectorHooks.h"
 #include "Interim/EnemyHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
@@ -339,7 +340,7 @@ void EnemyBrain_fn_ProcessSpawnerMessage(OBJ_tdst_GameObject* enemy, const AI_Me
     if (behaviour == 1.0f && node) {
         if (NET_tdst_Network* network = AI_EvalFunc_NETOfWaypointGet_C(node)) {
             OBJ_tdst_GameObject* next = nullptr;
-            fn_oGetNextNavigationNode(network, &next, node);
+            fn_oGetNextNavigationNode(AI_EvalFunc_NETRootGet_C(network), &next, node);
             if (next) {
                 const uint32_t next_word = RefOf(next);
                 EnemyBrain_fn_SetNavigationLink(enemy, node_word, next_word);
@@ -369,7 +370,7 @@ void EnemyBrain_fn_SetNavigationLink(OBJ_tdst_GameObject* enemy, uint32_t from, 
     if (!from_node) {
         from_node = to_node;
         to_node = nullptr;
-        fn_oGetNextNavigationNode(network, &to_node, from_node);
+        fn_oGetNextNavigationNode(AI_EvalFunc_NETRootGet_C(network), &to_node, from_node);
         if (!to_node) {
             AI_DiagError("AI Error: Bad Node. Need a Valid Net Node");
             return;

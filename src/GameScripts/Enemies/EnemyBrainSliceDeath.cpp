@@ -4,6 +4,7 @@
 
 #include "GameScripts/Camera/CAMcameraTime.h"
 #include "GameScripts/Director/ActorDirector.h"
+#include "GameScripts/Director/Spawner.h"
 #include "GameScripts/Enemies/EnemyBrainAccess.h"
 #include "GameScripts/Enemies/EnemyBrainDecisionSupport.h"
 #include "GameScripts/Enemies/EnemyBrainDispatch.h"

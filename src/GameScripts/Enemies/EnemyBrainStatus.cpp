@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "GameScripts/Director/Spawner.h"
 #include "GameScripts/Enemies/ActorManagerLayout.h"
 #include "GameScripts/Enemies/EnemyBrainDecisionSupport.h"
 #include "GameScripts/Enemies/EnemyBrainLayout.h"

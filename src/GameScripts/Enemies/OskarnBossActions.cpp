@@ -4,6 +4,7 @@
 
 #include "GameScripts/Director/ActorDirector.h"
 #include "GameScripts/Director/ActorDirectorAttacks.h"
+#include "GameScripts/Director/DroneCombatManager.h"
 #include "GameScripts/Enemies/ActorManager.h"
 #include "GameScripts/Enemies/Oskarn.h"
 #include "GameScripts/Enemies/OskarnBoss.h"

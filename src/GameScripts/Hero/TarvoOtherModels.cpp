@@ -5,6 +5,7 @@
 
 #include "GameScripts/AIcompiled.h"
 #include "GameScripts/AIvars.h"
+#include "GameScripts/Director/NavigationNetwork.h"
 #include "GameScripts/Hero/TarvoKeys.h"
 #include "GameScripts/Hero/TarvoLayout.h"
 #include "Interim/DirectorHooks.h"
@@ -249,6 +250,6 @@ void ActorDirector_fn_oGetNewPost(OBJ_tdst_GameObject* director, OBJ_tdst_GameOb
         AI_DiagError("AI Error: Invalid Network Root");
         return;
     }
-    fn_oGetNextNavigationNode(network, out, waypoint);
+    fn_oGetNextNavigationNode(AI_EvalFunc_NETRootGet_C(network), out, waypoint);
     if (!*out) AI_DiagError("AI Error: Invalid NEW post object");
 }

@@ -7,22 +7,13 @@
 
 #include <cstdint>
 
+#include "GameScripts/Director/DroneCombatManagerLayout.h"
 #include "GameScripts/Enemies/OskarnBossLayout.h"
 #include "Libraries/Sdk/Sources/MATHs/MATHvector.h"
 
 struct OBJ_tdst_GameObject;
 
 // ------------------------------------------------------------------ places
-// The combat manager's variables.
-constexpr int32_t Oskarn_Combat_Manager_mav_DroneGoals = 0;  // vector[5]: goal by list index
-constexpr int32_t Oskarn_Combat_Manager_mav_DroneGoals_Data = 4;
-constexpr int32_t Oskarn_Combat_Manager_mao_Drones = 68;  // object[5]: the registered drones
-constexpr int32_t Oskarn_Combat_Manager_mv_CombatCentre = 168;
-constexpr int32_t Oskarn_Combat_Manager_mav_DronePositions = 224;  // vector[5]: last known places
-constexpr int32_t Oskarn_Combat_Manager_mav_DronePositions_Data = 228;
-constexpr int32_t Oskarn_Combat_Manager_mi_DroneCount = 288;
-constexpr uint32_t Oskarn_Combat_Manager_C_BlockSize = 292;
-constexpr int32_t Oskarn_Combat_Manager_C_MaxDrones = 5;
 // An attack anchor's variables.
 constexpr int32_t AttackAnchor_mv_AttackOffset = 180;
 constexpr int32_t AttackAnchor_mao_AttackSlots = 196;  // object[4]: claims, 0 free
