@@ -4,11 +4,6 @@
 #include "Libraries/Sdk/Sources/MATHs/MATHvector.h"
 
 // ------------------------------------------------------------------
-void EnemyBrain_fn_bIsLinkWaiting(OBJ_tdst_GameObject* enemy, int32_t* out) {
-    Interim_StandInRecord("EnemyBrain_fn_bIsLinkWaiting", {Interim_StandInObject(enemy)});
-    *out = Interim_StandInAnswerInt("EnemyBrain_fn_bIsLinkWaiting", 0, 0);
-}
-
 void EnemyBrain_fn_ResetBodyEffects(OBJ_tdst_GameObject* enemy) {
     Interim_StandInRecord("EnemyBrain_fn_ResetBodyEffects", {Interim_StandInObject(enemy)});
 }
@@ -25,10 +20,6 @@ void EnemyBrain_fn_PrepareHiddenSpawn(OBJ_tdst_GameObject* enemy) {
     Interim_StandInRecord("EnemyBrain_fn_PrepareHiddenSpawn", {Interim_StandInObject(enemy)});
 }
 
-void EnemyBrain_fn_UpdateTargetData(OBJ_tdst_GameObject* enemy, uint32_t target) {
-    Interim_StandInRecord("EnemyBrain_fn_UpdateTargetData", {Interim_StandInObject(enemy), double(target)});
-}
-
 void EnemyBrain_fn_HoldByActor(OBJ_tdst_GameObject* enemy, int32_t parameter) {
     Interim_StandInRecord("EnemyBrain_fn_HoldByActor", {Interim_StandInObject(enemy), double(parameter)});
 }
@@ -37,16 +28,8 @@ void EnemyBrain_fn_ReleaseByActor(OBJ_tdst_GameObject* enemy, int32_t parameter)
     Interim_StandInRecord("EnemyBrain_fn_ReleaseByActor", {Interim_StandInObject(enemy), double(parameter)});
 }
 
-void EnemyBrain_fn_SetTurnTime(OBJ_tdst_GameObject* enemy, float seconds) {
-    Interim_StandInRecord("EnemyBrain_fn_SetTurnTime", {Interim_StandInObject(enemy), double(seconds)});
-}
-
 void EnemyBrain_fn_CheckTrailMessages(OBJ_tdst_GameObject* enemy, int32_t id) {
     Interim_StandInRecord("EnemyBrain_fn_CheckTrailMessages", {Interim_StandInObject(enemy), double(id)});
-}
-
-void EnemyBrain_fn_RestoreNormalBody(OBJ_tdst_GameObject* enemy) {
-    Interim_StandInRecord("EnemyBrain_fn_RestoreNormalBody", {Interim_StandInObject(enemy)});
 }
 
 // ------------------------------------------------------------------ the griffin
@@ -99,43 +82,9 @@ void EnemyBrain_fn_bRecentCharContact(OBJ_tdst_GameObject* o, int32_t* out) {
     *out = Interim_StandInAnswerInt("EnemyBrain_fn_bRecentCharContact", 0);
 }
 
-void EnemyBrain_fn_ClosePendingContact(OBJ_tdst_GameObject* o) {
-    Interim_StandInRecord("EnemyBrain_fn_ClosePendingContact", {Interim_StandInObject(o)});
-}
-
-void EnemyBrain_fn_SpecialEndStep(OBJ_tdst_GameObject* o) {
-    Interim_StandInRecord("EnemyBrain_fn_SpecialEndStep", {Interim_StandInObject(o)});
-}
-
-void EnemyBrain_fn_StartDeathAction(OBJ_tdst_GameObject* o, int32_t code) {
-    Interim_StandInRecord("EnemyBrain_fn_StartDeathAction", {Interim_StandInObject(o), double(code)});
-}
-
-void EnemyBrain_fn_bIsFlag24Set(OBJ_tdst_GameObject* o, int32_t* out) {
-    Interim_StandInRecord("EnemyBrain_fn_bIsFlag24Set", {Interim_StandInObject(o)});
-    *out = Interim_StandInAnswerInt("EnemyBrain_fn_bIsFlag24Set", 0);
-}
-
 void EnemyBrain_fn_bCanCharge(OBJ_tdst_GameObject* o, int32_t* out) {
     Interim_StandInRecord("EnemyBrain_fn_bCanCharge", {Interim_StandInObject(o)});
     *out = Interim_StandInAnswerInt("EnemyBrain_fn_bCanCharge", 0);
-}
-
-void EnemyBrain_fn_vGetMoveVector(OBJ_tdst_GameObject* o, MATH_tdst_Vector* out) {
-    Interim_StandInRecord("EnemyBrain_fn_vGetMoveVector", {Interim_StandInObject(o)});
-    *out = {Interim_StandInAnswerFloat("EnemyBrain_fn_vGetMoveVector", 0),
-            Interim_StandInAnswerFloat("EnemyBrain_fn_vGetMoveVector", 1),
-            Interim_StandInAnswerFloat("EnemyBrain_fn_vGetMoveVector", 2)};
-}
-
-void EnemyBrain_fn_bDirectorHolds(OBJ_tdst_GameObject* o, int32_t* out) {
-    Interim_StandInRecord("EnemyBrain_fn_bDirectorHolds", {Interim_StandInObject(o)});
-    *out = Interim_StandInAnswerInt("EnemyBrain_fn_bDirectorHolds", 0);
-}
-
-void EnemyBrain_fn_iFindAction(OBJ_tdst_GameObject* o, int32_t* out, int32_t kind) {
-    Interim_StandInRecord("EnemyBrain_fn_iFindAction", {Interim_StandInObject(o), double(kind)});
-    *out = Interim_StandInAnswerInt("EnemyBrain_fn_iFindAction", 0, -1);
 }
 
 void EnemyBrain_fn_iChooseNextAction(OBJ_tdst_GameObject* o, int32_t* out, int32_t current, int32_t mode) {
@@ -178,39 +127,6 @@ void EnemyBrain_fn_ResumeAfterFastForward(OBJ_tdst_GameObject* enemy) {
     Interim_StandInRecord("EnemyBrain_fn_ResumeAfterFastForward", {Interim_StandInObject(enemy)});
 }
 
-void EnemyBrain_fn_bIsReadyForWave(OBJ_tdst_GameObject* enemy, int32_t* out) {
-    Interim_StandInRecord("EnemyBrain_fn_bIsReadyForWave", {Interim_StandInObject(enemy)});
-    *out = Interim_StandInAnswerIntFor("EnemyBrain_fn_bIsReadyForWave", enemy, 0);
-}
-
-void EnemyBrain_fn_bMayJoinWave(OBJ_tdst_GameObject* enemy, int32_t* out) {
-    Interim_StandInRecord("EnemyBrain_fn_bMayJoinWave", {Interim_StandInObject(enemy)});
-    *out = Interim_StandInAnswerIntFor("EnemyBrain_fn_bMayJoinWave", enemy, 0);
-}
-
-void EnemyBrain_fn_iGetDefenseHelp(OBJ_tdst_GameObject* enemy, int32_t* out, int32_t category) {
-    Interim_StandInRecord("EnemyBrain_fn_iGetDefenseHelp", {Interim_StandInObject(enemy), double(category)});
-    *out = Interim_StandInAnswerIntFor("EnemyBrain_fn_iGetDefenseHelp", enemy, 0);
-}
-
-void EnemyBrain_fn_bIsAttacking(OBJ_tdst_GameObject* enemy, int32_t* out) {
-    Interim_StandInRecord("EnemyBrain_fn_bIsAttacking", {Interim_StandInObject(enemy)});
-    *out = Interim_StandInAnswerIntFor("EnemyBrain_fn_bIsAttacking", enemy, 0);
-}
-
-void EnemyBrain_fn_bIsEngaged(OBJ_tdst_GameObject* enemy, int32_t* out) {
-    Interim_StandInRecord("EnemyBrain_fn_bIsEngaged", {Interim_StandInObject(enemy)});
-    *out = Interim_StandInAnswerIntFor("EnemyBrain_fn_bIsEngaged", enemy, 0);
-}
-
-void EnemyBrain_fn_ClearAttackFlags(OBJ_tdst_GameObject* enemy) {
-    Interim_StandInRecord("EnemyBrain_fn_ClearAttackFlags", {Interim_StandInObject(enemy)});
-}
-
-void EnemyBrain_fn_ClearWaveReadiness(OBJ_tdst_GameObject* enemy) {
-    Interim_StandInRecord("EnemyBrain_fn_ClearWaveReadiness", {Interim_StandInObject(enemy)});
-}
-
 // ------------------------------------------------------------------
 void EnemyBrain_fn_ResetWeaponFlag(OBJ_tdst_GameObject* enemy) {
     Interim_StandInRecord("EnemyBrain_fn_ResetWeaponFlag", {Interim_StandInObject(enemy)});
@@ -228,11 +144,6 @@ void EnemyBrain_fn_iChooseReactionAction(OBJ_tdst_GameObject* enemy, int32_t* ou
 
 void EnemyBrain_fn_ResetBodyState(OBJ_tdst_GameObject* enemy) {
     Interim_StandInRecord("EnemyBrain_fn_ResetBodyState", {Interim_StandInObject(enemy)});
-}
-
-void EnemyBrain_fn_iChooseWallHitAction(OBJ_tdst_GameObject* enemy, int32_t* out) {
-    Interim_StandInRecord("EnemyBrain_fn_iChooseWallHitAction", {Interim_StandInObject(enemy)});
-    *out = Interim_StandInAnswerInt("EnemyBrain_fn_iChooseWallHitAction", 0, -1);
 }
 
 void EnemyBrain_fn_SwitchAllTrails(OBJ_tdst_GameObject* enemy, int32_t on) {

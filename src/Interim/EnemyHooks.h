@@ -14,8 +14,6 @@ struct MATH_tdst_Vector;
 
 // ------------------------------------------------------------------
 struct AI_Message;
-// EnemyBrain->fn_bIsLinkWaiting: *out 1 while the enemy waits on its navigation link.
-void EnemyBrain_fn_bIsLinkWaiting(OBJ_tdst_GameObject* enemy, int32_t* out);
 // EnemyBrain->fn_ResetBodyEffects: the body's noise effect and modifier flag.
 void EnemyBrain_fn_ResetBodyEffects(OBJ_tdst_GameObject* enemy);
 // EnemyBrain->fn_SetNoiseFx: the body's noise-effect parameters of six parts.
@@ -24,18 +22,12 @@ void EnemyBrain_fn_SetNoiseFx(OBJ_tdst_GameObject* enemy);
 void EnemyBrain_fn_EndEffectFade(OBJ_tdst_GameObject* enemy);
 // EnemyBrain->fn_PrepareHiddenSpawn: prepares a hidden spawn at the start node.
 void EnemyBrain_fn_PrepareHiddenSpawn(OBJ_tdst_GameObject* enemy);
-// EnemyBrain->fn_UpdateTargetData: refreshes the target data for the target (0 none).
-void EnemyBrain_fn_UpdateTargetData(OBJ_tdst_GameObject* enemy, uint32_t target);
 // EnemyBrain->fn_HoldByActor: another actor holds the enemy.
 void EnemyBrain_fn_HoldByActor(OBJ_tdst_GameObject* enemy, int32_t parameter);
 // EnemyBrain->fn_ReleaseByActor: the holding actor lets go.
 void EnemyBrain_fn_ReleaseByActor(OBJ_tdst_GameObject* enemy, int32_t parameter);
-// EnemyBrain->fn_SetTurnTime: seconds during which the turn speeds up.
-void EnemyBrain_fn_SetTurnTime(OBJ_tdst_GameObject* enemy, float seconds);
 // EnemyBrain->fn_CheckTrailMessages: reports inconsistent trail messages.
 void EnemyBrain_fn_CheckTrailMessages(OBJ_tdst_GameObject* enemy, int32_t id);
-// EnemyBrain->fn_RestoreNormalBody: the normal body state (2) unless dead.
-void EnemyBrain_fn_RestoreNormalBody(OBJ_tdst_GameObject* enemy);
 
 // ------------------------------------------------------------------ the griffin
 // DrellGriffin->fn_PlayerStep: the player step of the griffin's attack.
@@ -62,22 +54,8 @@ void EnemyBrain_fn_bFacingEachOther(OBJ_tdst_GameObject* o, int32_t* out, float 
 // EnemyBrain->fn_bRecentCharContact: 1 within 1 s of a contact with a character (answer).
 void EnemyBrain_fn_bRecentCharContact(OBJ_tdst_GameObject* o, int32_t* out);
 // The procedures the decision loops and action tracks call
-// EnemyBrain->fn_ClosePendingContact: closes the pending contact.
-void EnemyBrain_fn_ClosePendingContact(OBJ_tdst_GameObject* o);
-// EnemyBrain->fn_SpecialEndStep: clears bits 0x40000 and 0x8000 of the state flags.
-void EnemyBrain_fn_SpecialEndStep(OBJ_tdst_GameObject* o);
-// EnemyBrain->fn_StartDeathAction: dispatches the death code and sets its action.
-void EnemyBrain_fn_StartDeathAction(OBJ_tdst_GameObject* o, int32_t code);
-// EnemyBrain->fn_bIsFlag24Set: 1 when a contact is pending (answer).
-void EnemyBrain_fn_bIsFlag24Set(OBJ_tdst_GameObject* o, int32_t* out);
 // EnemyBrain->fn_bCanCharge: 1 when a charge at the target is allowed (answer).
 void EnemyBrain_fn_bCanCharge(OBJ_tdst_GameObject* o, int32_t* out);
-// EnemyBrain->fn_vGetMoveVector: the move vector of the target selection (answer: x, y, z).
-void EnemyBrain_fn_vGetMoveVector(OBJ_tdst_GameObject* o, MATH_tdst_Vector* out);
-// EnemyBrain->fn_bDirectorHolds: 1 while the director holds the enemy back (answer).
-void EnemyBrain_fn_bDirectorHolds(OBJ_tdst_GameObject* o, int32_t* out);
-// EnemyBrain->fn_iFindAction: the code of an action of the kind, -1 for none (answer).
-void EnemyBrain_fn_iFindAction(OBJ_tdst_GameObject* o, int32_t* out, int32_t kind);
 // EnemyBrain->fn_iChooseNextAction: the next action for the current one (answer; -1 none by default).
 void EnemyBrain_fn_iChooseNextAction(OBJ_tdst_GameObject* o, int32_t* out, int32_t current, int32_t mode);
 // EnemyBrain->fn_iGetActionCategory: the decision category of a code (answer).
@@ -102,17 +80,6 @@ void EnemyBrain_fn_ClearHitMarks(OBJ_tdst_GameObject* enemy);
 // The enemy's side of the director's wave attack and fast-forward wake-up.
 // EnemyBrain->fn_ResumeAfterFastForward: the actions go on after a blocked spell.
 void EnemyBrain_fn_ResumeAfterFastForward(OBJ_tdst_GameObject* enemy);
-// EnemyBrain->fn_bIsReadyForWave, fn_bMayJoinWave: *out 1 when ready / joining (answer).
-void EnemyBrain_fn_bIsReadyForWave(OBJ_tdst_GameObject* enemy, int32_t* out);
-void EnemyBrain_fn_bMayJoinWave(OBJ_tdst_GameObject* enemy, int32_t* out);
-// EnemyBrain->fn_iGetDefenseHelp: starts an attack of the category; *out its answer.
-void EnemyBrain_fn_iGetDefenseHelp(OBJ_tdst_GameObject* enemy, int32_t* out, int32_t category);
-// EnemyBrain->fn_bIsAttacking, fn_bIsEngaged: *out 1 while attacking / engaged (answer per enemy).
-void EnemyBrain_fn_bIsAttacking(OBJ_tdst_GameObject* enemy, int32_t* out);
-void EnemyBrain_fn_bIsEngaged(OBJ_tdst_GameObject* enemy, int32_t* out);
-// EnemyBrain->fn_ClearAttackFlags, fn_ClearWaveReadiness.
-void EnemyBrain_fn_ClearAttackFlags(OBJ_tdst_GameObject* enemy);
-void EnemyBrain_fn_ClearWaveReadiness(OBJ_tdst_GameObject* enemy);
 // ------------------------------------------------------------------
 // EnemyBrain->fn_ResetWeaponFlag: clears the weapon strike flag.
 void EnemyBrain_fn_ResetWeaponFlag(OBJ_tdst_GameObject* enemy);
@@ -124,8 +91,6 @@ void EnemyBrain_fn_SpendBlockCost(OBJ_tdst_GameObject* enemy);
 void EnemyBrain_fn_iChooseReactionAction(OBJ_tdst_GameObject* enemy, int32_t* out);
 // EnemyBrain->fn_ResetBodyState: the alternative body reset or its time noted.
 void EnemyBrain_fn_ResetBodyState(OBJ_tdst_GameObject* enemy);
-// EnemyBrain->fn_iChooseWallHitAction: *out the action of a hit against a wall (answer, -1 by default).
-void EnemyBrain_fn_iChooseWallHitAction(OBJ_tdst_GameObject* enemy, int32_t* out);
 // EnemyBrain->fn_SwitchAllTrails: the motion trails of the three weapons on (1) or off (0).
 void EnemyBrain_fn_SwitchAllTrails(OBJ_tdst_GameObject* enemy, int32_t on);
 // ------------------------------------------------------------------ teleport and fall

@@ -168,7 +168,6 @@ TEST_F(Engage, ANewActorInTheConeAsksForALayoutPlaceAndAnOrder) {
 TEST_F(Engage, WithoutATargetANewActorIsNotAttackedAtOnce) {
     ASSERT_NO_FATAL_FAILURE(Start());
     RingFoe(kFlags);
-    Answer("EnemyBrain_fn_iFindAction", {double(0x02040033)});
     F(EnemyBrain_mf_NewTargetChance) = 100.0f;
     TargetFoe();
     I(EnemyBrain_mo_Target) = 0;  // the selection needs no target
@@ -176,8 +175,8 @@ TEST_F(Engage, WithoutATargetANewActorIsNotAttackedAtOnce) {
     SetInt(director, "mi_LayoutIndex", 7);
     RunFrames(1);
     // The search runs only without a target, and a new target is wanted
-    // only while one is held: the layout step follows instead.
-    EXPECT_TRUE(CallsOf("EnemyBrain_fn_iFindAction").empty());
+    // only while one is held: the layout step follows instead of playing
+    // the registered action 51.
     EXPECT_EQ(I(EnemyBrain_mi_ActionRequest), 0x08000000);
     EXPECT_EQ(GetInt(director, "mi_LayoutIndex"), 0) << "a layout place was asked for and given";
 }

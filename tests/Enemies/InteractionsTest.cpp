@@ -179,10 +179,11 @@ TEST_F(Interactions, AWallAttackIsEvadedWhileEvasionsLastThenTaken) {
     ASSERT_EQ(AsideRequests(&place, &facing), 1);
     EXPECT_NEAR(place.x + 2.0f * facing.x, 0.0f, 1e-4f);
     EXPECT_NEAR(place.y + 2.0f * facing.y, 1.5f, 1e-4f);
-    // The evasions are used up: the enemy gives in, its defence paused.
-    Answer("EnemyBrain_fn_iChooseWallHitAction", {121.0});
+    // The evasions are used up: the enemy gives in, its defence paused; it
+    // faces the hero, so it takes the blow from the front (25).
+    Vc(EnemyBrain_mv_Sight) = {0.0f, -1.0f, 0.0f};
     EXPECT_EQ(Interact(EnemyBrain_C_Interaction_WallingAttack), 1);
-    EXPECT_EQ(Kit(), 121);
+    EXPECT_EQ(Kit(), 25);
     EXPECT_EQ(I(EnemyBrain_mi_EvadeCount), 0);
     EXPECT_EQ(I(EnemyBrain_mi_Blocking), 0);
     EXPECT_EQ(F(EnemyBrain_mf_BlockEndTime), Now());

@@ -59,15 +59,18 @@ TEST(EnemyLayout, FixedVariablesAreAtTheirPlaces) {
         int32_t place;
         T type;
     } cases[] = {
+        {"mi_DefenseHelpActive", EnemyBrain_mi_DefenseHelpActive, 24, T::Int},
         {"mb_Dead", EnemyBrain_mb_Dead, 300, T::Int},
         {"mi_Mode", EnemyBrain_mi_Mode, 312, T::Int},
         {"mo_Target", EnemyBrain_mo_Target, 408, T::Object},
         {"mi_StateFlags", EnemyBrain_mi_StateFlags, 436, T::Int},
         {"mi_ActionRequest", EnemyBrain_mi_ActionRequest, 532, T::Int},
+        {"mi_DefenseReady", EnemyBrain_mi_DefenseReady, 624, T::Int},
         {"mf_AirTime", EnemyBrain_mf_AirTime, 716, T::Float},
         {"mm_PendingOrder", EnemyBrain_mm_PendingOrder, 764, T::Message},
         {"mm_CurrentOrder", EnemyBrain_mm_CurrentOrder, 816, T::Message},
         {"mm_PreviousOrder", EnemyBrain_mm_PreviousOrder, 948, T::Message},
+        {"mi_DefenseHelpDone", EnemyBrain_mi_DefenseHelpDone, 1088, T::Int},
         {"mf_LinkTime", EnemyBrain_mf_LinkTime, 1308, T::Float},
         {"mi_Life", EnemyBrain_mi_Life, 1364, T::Int},
         {"mm_SideStepRequest", EnemyBrain_mm_SideStepRequest, 1552, T::Message},

@@ -90,7 +90,10 @@ TEST_P(RegisterRest, TheRestActionFollowsTheDirectorStateAndTheLinkWait) {
     const RestCase& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(Load());
     SetInt(director, "mi_MusicRunning", c.director_state);
-    Answer("EnemyBrain_fn_bIsLinkWaiting", {double(c.link_wait)});
+    // A link of flag 0x400 holds the enemy 2 s from when it was taken.
+    I(EnemyBrain_mb_LinkWait) = c.link_wait;
+    I(EnemyBrain_mi_LinkFlags) = 0x400;
+    F(EnemyBrain_mf_LinkTime) = Now() - 1.0f;
     RunFrames(1);
     EXPECT_EQ(KitAction(), c.action);
 }

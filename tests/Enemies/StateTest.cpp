@@ -346,7 +346,10 @@ TEST_F(BrainState, TheCinematicEndResumesOrFallsBackToRest) {
         SetInt(guard, "mb_ReevaluateOn", 1);
         SetFloat(guard, "mf_ReappearDelay", -100.0f);
         SetInt(Object(EnemyBrain_C_Obj_ActorDirector), "mi_MusicRunning", int32_t(c.state));
-        Answer("EnemyBrain_fn_bIsLinkWaiting", {double(c.waiting)});
+        // A link of flag 0x800 holds the enemy 5 s from when it was taken.
+        SetInt(guard, "mb_LinkWait", c.waiting);
+        SetInt(guard, "mi_LinkFlags", 0x800);
+        SetFloat(guard, "mf_LinkTime", AI_EvalFunc_TIMEGet_C() - 4.0f);
         EnemyBrain_fn_EndCinematic(guard);
         EXPECT_EQ(GetInt(guard, "mb_InTimedCinematic"), 0);
         EXPECT_EQ(GetInt(guard, "mi_ResumeAction"), -1);

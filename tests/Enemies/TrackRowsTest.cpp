@@ -119,16 +119,17 @@ TEST_F(DownEnd, TheDownEndWaitsSwitchesTheBodyOffAndHandsOver) {
         float special_age;
         bool ended;
         int32_t special_state;
-        size_t slot_times, special_ends;
+        size_t slot_times;
         int32_t removed, allowed, flags_after, action_after;  // -1: the kit's action stays 41
     } cases[] = {
-        {"held, before 25 s", 0x40000, 10.0f, true, 8, 1, 0, 0, 0, 0x40000, -1},
-        {"held, after 25 s, playing", 0x40000, 30.0f, false, 8, 0, 1, 0, 0, 0x40000, -1},
-        {"held, after 25 s, ended", 0x40000, 30.0f, true, 8, 0, 1, 1, 1, 0x40000, 90},
-        {"free, state 8 stands up", 0, 0.0f, false, 8, 0, 0, 1, 1, 0, 90},
-        {"free, state 8 with bits to clear", 0x10000 | 0x100, 0.0f, false, 8, 0, 0, 1, 0, 0x100, -1},
-        {"free, state 11", 0x80000 | 0x100, 0.0f, false, 11, 0, 0, 1, 0, 0x100, 97},
-        {"free, another state", 0x100, 0.0f, false, 3, 0, 0, 1, 0, 0x100, -1},
+        {"held, before 25 s", 0x40000 | 0x8000, 10.0f, true, 8, 1, 0, 0, 0x40000 | 0x8000, -1},
+        // The special end lets go of both holds, so the body goes at once.
+        {"held, after 25 s, playing", 0x40000 | 0x8000 | 0x100, 30.0f, false, 8, 0, 1, 1, 0x100, 90},
+        {"held, after 25 s, ended", 0x40000 | 0x100, 30.0f, true, 8, 0, 1, 1, 0x100, 90},
+        {"free, state 8 stands up", 0, 0.0f, false, 8, 0, 1, 1, 0, 90},
+        {"free, state 8 with bits to clear", 0x10000 | 0x100, 0.0f, false, 8, 0, 1, 0, 0x100, -1},
+        {"free, state 11", 0x80000 | 0x100, 0.0f, false, 11, 0, 1, 0, 0x100, 97},
+        {"free, another state", 0x100, 0.0f, false, 3, 0, 1, 0, 0x100, -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -146,7 +147,6 @@ TEST_F(DownEnd, TheDownEndWaitsSwitchesTheBodyOffAndHandsOver) {
         // Attacks on the player wait 2.5 s: his four timers end then.
         for (int i = 0; i < 4; ++i)
             EXPECT_FLOAT_EQ(GetFloat(director, "maf_AttackTimers", i), c.slot_times ? Now() + 2.5f - 1.75f : 0.0f);
-        EXPECT_EQ(CallsOf("EnemyBrain_fn_SpecialEndStep").size(), c.special_ends);
         EXPECT_EQ(I(EnemyBrain_mb_Removed), c.removed);
         EXPECT_EQ(GetFloat(Object(EnemyBrain_C_Obj_VcrManager), "mf_RewindLock"), c.removed ? 2.0f : 0.0f);
         EXPECT_EQ(I(EnemyBrain_mb_DecisionAllowed), c.allowed);

@@ -57,6 +57,9 @@ TEST_F(BrainStart, StartUpGivesItsValuesAndLeavesTheMessageTrack) {
             SetFloat(Object(r.name), "maf_AttackReach", r.ranges[i], i);
         }
     }
+    // Stale target data that the start-up must clear.
+    SetVector(guard, "mv_TargetPosition", {5.0f, 6.0f, 7.0f});
+    SetInt(guard, "mi_FacingClass", 2);
     const float before = AI_EvalFunc_TIMEGet_C();
     RunFrames(1);
     EXPECT_EQ(Track(1), Function(EnemyBrain_C_Key_trk_Messages));
@@ -111,7 +114,13 @@ TEST_F(BrainStart, StartUpGivesItsValuesAndLeavesTheMessageTrack) {
     }
     EXPECT_EQ(GetInt(Object("ShortReach"), "mi_ActionCount"), GetInt(Object("NoAttack"), "mi_ActionCount") + 2)
         << "its two attacks";
-    EXPECT_EQ(CallsOf("EnemyBrain_fn_UpdateTargetData")[0][1], 0.0);
+    // The start-up cleared the target data: no target, no target position.
+    EXPECT_EQ(GetReference(guard, "mo_Target"), 0u);
+    const MATH_tdst_Vector target_at = GetVector(guard, "mv_TargetPosition");
+    EXPECT_EQ(target_at.x, 0.0f);
+    EXPECT_EQ(target_at.y, 0.0f);
+    EXPECT_EQ(target_at.z, 0.0f);
+    EXPECT_EQ(GetInt(guard, "mi_FacingClass"), 0);
     // Once only: the next frame runs the message track.
     const int32_t count = GetInt(guard, "mi_ActionCount");
     RunFrames(1);
@@ -258,23 +267,29 @@ TEST_F(BrainMessages, EventsSetLifeTurnTimeTrailsAndTheDirector) {
         double value;
         int life;  // afterwards
         int reports;
+        float turn_time;  // afterwards, before this frame's turning counts it down
     } cases[] = {
-        {"a turn time", 552, 2.0f, 0, "EnemyBrain_fn_SetTurnTime", 4.0, 20, 0},
-        {"a turn time of 0", 552, 0.0f, 0, nullptr, 0, 20, 1},
-        {"a negative turn time", 552, -1.0f, 0, nullptr, 0, 20, 1},
-        {"a life", 556, 37.6f, 0, nullptr, 0, 38, 0},
-        {"a life that rounds to 0", 556, 0.4f, 0, nullptr, 0, 38, 1},
-        {"a hold by another actor", 527, 0.0f, 9, "EnemyBrain_fn_HoldByActor", 9, 38, 0},
-        {"a release", 528, 0.0f, 9, "EnemyBrain_fn_ReleaseByActor", 9, 38, 0},
-        {"a trail check", 558, 0.0f, 0, "EnemyBrain_fn_CheckTrailMessages", 558, 38, 0},
-        {"an unknown id", 999, 5.0f, 0, nullptr, 0, 38, 0},
+        {"a turn time", 552, 2.0f, 0, nullptr, 0, 20, 0, 4.0f},
+        {"a turn time of 0", 552, 0.0f, 0, nullptr, 0, 20, 1, 0.0f},
+        {"a negative turn time", 552, -1.0f, 0, nullptr, 0, 20, 1, 0.0f},
+        {"a life", 556, 37.6f, 0, nullptr, 0, 38, 0, 0.0f},
+        {"a life that rounds to 0", 556, 0.4f, 0, nullptr, 0, 38, 1, 0.0f},
+        {"a hold by another actor", 527, 0.0f, 9, "EnemyBrain_fn_HoldByActor", 9, 38, 0, 0.0f},
+        {"a release", 528, 0.0f, 9, "EnemyBrain_fn_ReleaseByActor", 9, 38, 0, 0.0f},
+        {"a trail check", 558, 0.0f, 0, "EnemyBrain_fn_CheckTrailMessages", 558, 38, 0, 0.0f},
+        {"an unknown id", 999, 5.0f, 0, nullptr, 0, 38, 0, 0.0f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Interim_StandInReset();
         Reports().clear();
+        SetFloat(guard, "mf_TurnBoostTime", 0.0f);
         Send(2, c.id, c.f1, c.param);
         RunFrames(1);
+        // The speed-up time is the message's time over the animation speed;
+        // the frame's turning may already have taken one frame off it.
+        EXPECT_LE(GetFloat(guard, "mf_TurnBoostTime"), c.turn_time);
+        EXPECT_GT(GetFloat(guard, "mf_TurnBoostTime"), c.turn_time - 0.05f);
         std::vector<std::string> handlers;
         for (const Interim_tdst_StandInCall& call : Interim_StandInCalls()) handlers.push_back(call.name);
         if (c.called) {

@@ -318,7 +318,7 @@ TEST(StandIns, CallsAreRecordedInOrderAndAnswersFallBackToNothingDone) {
     fn_bHoldsActor(nullptr, &held);
     EXPECT_EQ(held, 0);
     int32_t status = 9;
-    EnemyBrain_fn_bIsLinkWaiting(nullptr, &status);
+    EnemyBrain_fn_bHasReinforcements(nullptr, &status);
     EXPECT_EQ(status, 0);
     const std::vector<Interim_tdst_StandInCall>& calls = Interim_StandInCalls();
     ASSERT_EQ(calls.size(), 4u);
@@ -327,7 +327,7 @@ TEST(StandIns, CallsAreRecordedInOrderAndAnswersFallBackToNothingDone) {
     EXPECT_EQ(calls[1].args, (std::vector<double>{0, 0, 2, 3}));
     EXPECT_EQ(calls[2].name, "fn_bHoldsActor");
     EXPECT_EQ(calls[2].args, (std::vector<double>{0}));
-    EXPECT_EQ(Interim_StandInCallsOf("EnemyBrain_fn_bIsLinkWaiting").size(), 1u);
+    EXPECT_EQ(Interim_StandInCallsOf("EnemyBrain_fn_bHasReinforcements").size(), 1u);
     // Answers by index, with the caller's fallback past what was set.
     Interim_StandInSetAnswer("Some_fn_Query", {3, 2.5});
     EXPECT_EQ(Interim_StandInAnswerInt("Some_fn_Query", 0), 3);

@@ -342,6 +342,11 @@ int32_t EnemyBrain_trk_OnRemoved() {
     return AI_C_CodeCompiledEnd;
 }
 
+void EnemyBrain_fn_SpecialEndStep(OBJ_tdst_GameObject* o) {
+    AI_ProcedureContext context(o);
+    if (ebd::HasVars()) Int(EnemyBrain_mi_StateFlags) &= ~(0x40000 | 0x8000);
+}
+
 int32_t EnemyBrain_trk_DownEnd() {
     OBJ_tdst_GameObject* o = Enter();
     if (!o) return AI_C_CodeCompiledEnd;

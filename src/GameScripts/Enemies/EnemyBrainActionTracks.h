@@ -28,3 +28,7 @@ int32_t EnemyBrain_trk_SyncBodyState();    // 616
 int32_t EnemyBrain_trk_Register();         // 588
 // Plays a knock-down and brings the enemy back on its feet.
 int32_t EnemyBrain_trk_KnockdownPlay();    // 605
+
+struct OBJ_tdst_GameObject;
+// Ends a long special hold: the state bits 0x40000 and 0x8000 go.
+void EnemyBrain_fn_SpecialEndStep(OBJ_tdst_GameObject* o);

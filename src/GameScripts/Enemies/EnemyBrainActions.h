@@ -21,6 +21,10 @@ void EnemyBrain_fn_iGetAttackFlags(OBJ_tdst_GameObject* o, int32_t* out, int32_t
 // ------------------------------------------------------------ look-ups
 // The registered code of an action number, -1 when none.
 void EnemyBrain_fn_iGetActionCode(OBJ_tdst_GameObject* o, int32_t* out, int32_t action);
+// The same look-up under the name the engagement track uses.
+inline void EnemyBrain_fn_iFindAction(OBJ_tdst_GameObject* o, int32_t* out, int32_t kind) {
+    EnemyBrain_fn_iGetActionCode(o, out, kind);
+}
 void EnemyBrain_fn_bIsAttackAction(OBJ_tdst_GameObject* o, int32_t* out, int32_t action);
 void EnemyBrain_fn_bIsHurtAction(OBJ_tdst_GameObject* o, int32_t* out, int32_t action);
 void EnemyBrain_fn_bIsWaitAction(OBJ_tdst_GameObject* o, int32_t* out, int32_t action);
@@ -43,6 +47,10 @@ void EnemyBrain_fn_iGetEvadeAction(OBJ_tdst_GameObject* o, int32_t* out);
 void EnemyBrain_fn_iKeepAction(OBJ_tdst_GameObject* o, int32_t* out, int32_t code);
 void EnemyBrain_fn_iGetAttackMask(OBJ_tdst_GameObject* o, int32_t* out);
 void EnemyBrain_fn_iChooseStaggerAction(OBJ_tdst_GameObject* o, int32_t* out);
+// The same choice when a wall attack is taken.
+inline void EnemyBrain_fn_iChooseWallHitAction(OBJ_tdst_GameObject* o, int32_t* out) {
+    EnemyBrain_fn_iChooseStaggerAction(o, out);
+}
 void EnemyBrain_fn_iGetKnockdownAction(OBJ_tdst_GameObject* o, int32_t* out);
 void EnemyBrain_fn_iGetBlockDirectionAction(OBJ_tdst_GameObject* o, int32_t* out);
 

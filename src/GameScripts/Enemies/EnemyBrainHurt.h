@@ -75,6 +75,14 @@ void EnemyBrain_fn_MarkDefenseHelpDone(OBJ_tdst_GameObject* o);
 void EnemyBrain_fn_ResetDefenseHelp(OBJ_tdst_GameObject* o);
 void EnemyBrain_fn_bIsDefenseReady(OBJ_tdst_GameObject* o, int32_t* out);
 void EnemyBrain_fn_bIsDefenseHelpActive(OBJ_tdst_GameObject* o, int32_t* out);
+// The director's names of the same flags.
+inline void EnemyBrain_fn_bIsEngaged(OBJ_tdst_GameObject* o, int32_t* out) { EnemyBrain_fn_bIsDefenseReady(o, out); }
+inline void EnemyBrain_fn_bIsAttacking(OBJ_tdst_GameObject* o, int32_t* out) { EnemyBrain_fn_bIsDefenseHelpActive(o, out); }
+inline void EnemyBrain_fn_ClearAttackFlags(OBJ_tdst_GameObject* o) { EnemyBrain_fn_ResetDefenseHelp(o); }
+// The attack tracks' names: a help attack still running is the pending
+// contact, and closing it marks the help done.
+inline void EnemyBrain_fn_bIsFlag24Set(OBJ_tdst_GameObject* o, int32_t* out) { EnemyBrain_fn_bIsDefenseHelpActive(o, out); }
+inline void EnemyBrain_fn_ClosePendingContact(OBJ_tdst_GameObject* o) { EnemyBrain_fn_MarkDefenseHelpDone(o); }
 
 // The nearest integer, halves to the even neighbour.
 int32_t EnemyBrain_RoundHalfEven(float x);

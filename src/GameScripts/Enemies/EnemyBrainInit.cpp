@@ -2,6 +2,7 @@
 
 #include "GameScripts/AIcompiled.h"
 #include "GameScripts/Enemies/EnemyBrainActions.h"
+#include "GameScripts/Enemies/EnemyBrainState.h"
 #include "GameScripts/Enemies/EnemyBrainAccess.h"
 #include "GameScripts/Enemies/EnemyBrainPerception.h"
 #include "GameScripts/Enemies/EnemyBrainPaths.h"

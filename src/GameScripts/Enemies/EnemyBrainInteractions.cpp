@@ -10,6 +10,7 @@
 #include "GameScripts/Director/ActorDirectorOrders.h"
 #include "GameScripts/Enemies/EnemyBrainAccess.h"
 #include "GameScripts/Enemies/EnemyBrainActions.h"
+#include "GameScripts/Enemies/EnemyBrainChoice.h"
 #include "GameScripts/Enemies/EnemyBrainDecisionSupport.h"
 #include "GameScripts/Enemies/EnemyBrainDispatch.h"
 #include "GameScripts/Enemies/EnemyBrainHurt.h"
@@ -41,12 +42,13 @@ constexpr int32_t kStandingRetrieve = 0x8000;
 constexpr int32_t kRetrieve = 0x40000;
 constexpr int32_t kGroundContact = 64;
 
-enum : int { kDirector, kPlayer, kCamera, kVcr, kCount };
+enum : int { kDirector, kPlayer, kCamera, kVcr, kCombat, kCount };
 const AI_tdst_KeyRef kRefs[kCount] = {
     {AI_REF_GameObject, EnemyBrain_C_Obj_ActorDirector},
     {AI_REF_GameObject, EnemyBrain_C_Obj_Player},
     {AI_REF_GameObject, EnemyBrain_C_Obj_CombatCamera},
     {AI_REF_GameObject, EnemyBrain_C_Obj_VcrManager},
+    {AI_REF_Function, EnemyBrain_C_Key_trk_Combat},
 };
 AI_tdst_RefCache<kCount> g_refs{kRefs, {}};
 uint32_t g_stamp = 0xFFFFFFFFu;
@@ -421,6 +423,60 @@ void EnemyBrain_fn_PauseDefense(OBJ_tdst_GameObject* o, float duration) {
     Int(EnemyBrain_mi_HitCount) = 0;
     Int(EnemyBrain_mi_EvadeCount) = 0;
     Float(EnemyBrain_mf_BlockEndTime) = Now() + duration;
+}
+
+void EnemyBrain_fn_iGetDefenseHelp(OBJ_tdst_GameObject* o, int32_t* out, int32_t bits) {
+    AI_ProcedureContext context(o);
+    *out = 0;
+    if (!Enter()) return;
+    int32_t code = -1;
+    EnemyBrain_fn_iChooseAttackAction(o, &code, Int(EnemyBrain_mi_Action), 0, bits);
+    if (code == -1) {
+        AI_DiagError("AI Anim Error: Actor cannot be of any help for this defense");
+        return;
+    }
+    int32_t word = code;
+    EnemyBrain_fn_DispatchBehavior(o, &word, code);
+    Int(EnemyBrain_mi_ActionFlags) = int32_t(uint32_t(code) & 0xff000000u);
+    EnemyBrain_fn_SetAction(o, code & 0xffff);
+    if (OBJ_tdst_GameObject* target = Target()) {
+        const MATH_tdst_Vector at = Position(target);
+        EnemyBrain_fn_FacePoint(o, &at);
+    }
+    Int(EnemyBrain_mi_DefenseHelpActive) = 1;
+    *out = 1;
+}
+
+void EnemyBrain_fn_ClearHitCount(OBJ_tdst_GameObject* o) {
+    AI_ProcedureContext context(o);
+    if (Enter()) Int(EnemyBrain_mi_HitCount) = 0;
+}
+
+void EnemyBrain_fn_bHitsReached(OBJ_tdst_GameObject* o, int32_t* out) {
+    AI_ProcedureContext context(o);
+    *out = Enter() && Int(EnemyBrain_mi_HitCount) >= Int(EnemyBrain_mi_HitsToStagger) ? 1 : 0;
+}
+
+void EnemyBrain_fn_bCanBeHelped(OBJ_tdst_GameObject* o, int32_t* out) {
+    AI_ProcedureContext context(o);
+    *out = 0;
+    if (!Enter() || Int(EnemyBrain_mi_SpecialMode) == 2) return;
+    switch (Int(EnemyBrain_mi_HitState)) {
+        case 0: {
+            const int32_t priority = Int(EnemyBrain_mi_ActionPriority);
+            if (!StackEmpty() || priority == 13 || priority == 14) return;
+            int32_t blocked = 0;
+            if (OBJ_tdst_GameObject* director = Cached(kDirector)) ActorDirector_fn_bIsActionBlocked(director, &blocked);
+            if (blocked || TimeEffectOwner(o)) return;
+            if (Float(EnemyBrain_mf_TargetHeightDiff) > 3.0f || Float(EnemyBrain_mf_TargetDistance) > 6.0f) return;
+            AI_Function* combat = ModelFunction(g_refs.aul_Values[kCombat]);
+            *out = combat && AI_gpst_CurrentInstance->apst_Tracks[2] == combat ? 1 : 0;
+            return;
+        }
+        case 1:
+        case 2: *out = Int(EnemyBrain_mi_HitsToStagger) < Int(EnemyBrain_mi_HitCount) ? 1 : 0; return;
+        default: return;
+    }
 }
 
 void EnemyBrain_fn_ForceAction(OBJ_tdst_GameObject* o, int32_t action) {

@@ -40,6 +40,18 @@ void EnemyBrain_fn_bCanBeEngaged(OBJ_tdst_GameObject* o, int32_t* out);
 void EnemyBrain_fn_StartBlock(OBJ_tdst_GameObject* o);
 // No block, hits or evasions counted; the defence waits the duration.
 void EnemyBrain_fn_PauseDefense(OBJ_tdst_GameObject* o, float duration);
+// Starts an attack whose bits hold all of `bits` and that reaches the
+// target, as help to a defence; *out 1 when one was started.
+void EnemyBrain_fn_iGetDefenseHelp(OBJ_tdst_GameObject* o, int32_t* out, int32_t bits);
+void EnemyBrain_fn_ClearHitCount(OBJ_tdst_GameObject* o);
+// *out 1 once the unanswered hits reached the stagger count.
+void EnemyBrain_fn_bHitsReached(OBJ_tdst_GameObject* o, int32_t* out);
+// *out 1 when the enemy may come to the help of a defence now.
+void EnemyBrain_fn_bCanBeHelped(OBJ_tdst_GameObject* o, int32_t* out);
+// The director's names of the defence-help procedures.
+inline void EnemyBrain_fn_bIsReadyForWave(OBJ_tdst_GameObject* o, int32_t* out) { EnemyBrain_fn_bHitsReached(o, out); }
+inline void EnemyBrain_fn_bMayJoinWave(OBJ_tdst_GameObject* o, int32_t* out) { EnemyBrain_fn_bCanBeHelped(o, out); }
+inline void EnemyBrain_fn_ClearWaveReadiness(OBJ_tdst_GameObject* o) { EnemyBrain_fn_ClearHitCount(o); }
 // Plays the action and takes the enemy's life.
 void EnemyBrain_fn_ForceAction(OBJ_tdst_GameObject* o, int32_t action);
 // *out 1 while the enemy's action is one of defence.

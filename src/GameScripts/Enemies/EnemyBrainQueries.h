@@ -12,6 +12,10 @@
 struct OBJ_tdst_GameObject;
 
 void EnemyBrain_fn_GetSightVector(OBJ_tdst_GameObject* o, MATH_tdst_Vector* out);
+// The same vector under the name the combat loop uses.
+inline void EnemyBrain_fn_vGetMoveVector(OBJ_tdst_GameObject* o, MATH_tdst_Vector* out) {
+    EnemyBrain_fn_GetSightVector(o, out);
+}
 void EnemyBrain_fn_GetSelectFlags(OBJ_tdst_GameObject* o, int32_t* out);
 
 void EnemyBrain_fn_bCanSee(OBJ_tdst_GameObject* o, int32_t* out);
@@ -32,6 +36,8 @@ void EnemyBrain_fn_bCanAttackWithBits(OBJ_tdst_GameObject* o, int32_t* out, floa
 void EnemyBrain_fn_bCanMove(OBJ_tdst_GameObject* o, int32_t* out);
 void EnemyBrain_fn_bFreeAheadWhileFalling(OBJ_tdst_GameObject* o, int32_t* out);
 void EnemyBrain_fn_bIsRecovering(OBJ_tdst_GameObject* o, int32_t* out);
+// The same wait on the link under the name the action choice uses.
+inline void EnemyBrain_fn_bIsLinkWaiting(OBJ_tdst_GameObject* o, int32_t* out) { EnemyBrain_fn_bIsRecovering(o, out); }
 void EnemyBrain_fn_bPeriodicCheck(OBJ_tdst_GameObject* o, int32_t* out, float x);
 void EnemyBrain_fn_bRecentlyChecked(OBJ_tdst_GameObject* o, int32_t* out);
 void EnemyBrain_fn_bValueAbove(OBJ_tdst_GameObject* o, int32_t* out, float x);

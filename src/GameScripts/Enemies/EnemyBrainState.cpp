@@ -18,6 +18,7 @@
 #include "GameScripts/Enemies/EnemyBrainDispatch.h"
 #include "GameScripts/Enemies/EnemyBrainTime.h"
 #include "GameScripts/Enemies/EnemyBrainWeapons.h"
+#include "GameScripts/Enemies/EnemyBrainQueries.h"
 #include "Interim/EnemyHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
@@ -339,6 +340,18 @@ void EnemyBrain_fn_EnterCombatMode(OBJ_tdst_GameObject* enemy) {
     EnemyBrain_fn_ResetBodyEffects(enemy);
     EnemyBrain_fn_SetNoiseFx(enemy);
     EnemyBrain_fn_EndEffectFade(enemy);
+}
+
+void EnemyBrain_fn_StartDeathAction(OBJ_tdst_GameObject* enemy, int32_t code) {
+    AI_ProcedureContext context(enemy);
+    if (!Enter()) return;
+    int32_t dispatched = code;
+    EnemyBrain_fn_DispatchBehavior(enemy, &dispatched, code);
+    Int(EnemyBrain_mi_ActionStatus) = StatusOf(dispatched);
+    EnemyBrain_fn_SetAction(enemy, code & 0xFFFF);
+    Int(EnemyBrain_mi_KnockHits) = 0;
+    Int(EnemyBrain_mi_Life) = 0;
+    EnemyBrain_fn_ClearWeaponActive(enemy);
 }
 
 void EnemyBrain_fn_Die(OBJ_tdst_GameObject* enemy, int32_t instant) {

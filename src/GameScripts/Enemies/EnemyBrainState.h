@@ -17,6 +17,10 @@ struct AI_Message;
 // Sets mo_Target and refreshes the target data (0 clears it; a reference
 // whose object went counts as 0).
 void EnemyBrain_fn_SetTarget(OBJ_tdst_GameObject* enemy, uint32_t target);
+// The same procedure under the name the engagement and interaction code use.
+inline void EnemyBrain_fn_UpdateTargetData(OBJ_tdst_GameObject* enemy, uint32_t target) {
+    EnemyBrain_fn_SetTarget(enemy, target);
+}
 void EnemyBrain_fn_SetWantedSight(OBJ_tdst_GameObject* enemy, const MATH_tdst_Vector* direction,
                                   int32_t only_if_changed);
 void EnemyBrain_fn_FacePoint(OBJ_tdst_GameObject* enemy, const MATH_tdst_Vector* point);
@@ -27,6 +31,9 @@ void EnemyBrain_fn_CombatUpkeep(OBJ_tdst_GameObject* enemy);
 // the fraction f back toward the current sight); flip faces the nearer way.
 void EnemyBrain_fn_SnapSightToActor(OBJ_tdst_GameObject* enemy, uint32_t actor, float factor, int32_t flip);
 void EnemyBrain_fn_SetTurnBoost(OBJ_tdst_GameObject* enemy, float seconds);
+inline void EnemyBrain_fn_SetTurnTime(OBJ_tdst_GameObject* enemy, float seconds) {
+    EnemyBrain_fn_SetTurnBoost(enemy, seconds);
+}
 void EnemyBrain_fn_SetTurnSpeed(OBJ_tdst_GameObject* enemy, float speed);
 
 void EnemyBrain_fn_StoreCinematicRequest(OBJ_tdst_GameObject* enemy, const AI_Message* message);
@@ -36,8 +43,13 @@ void EnemyBrain_fn_StartTimedCinematic(OBJ_tdst_GameObject* enemy);
 void EnemyBrain_fn_EndCinematic(OBJ_tdst_GameObject* enemy);
 
 void EnemyBrain_fn_EnterCombatMode(OBJ_tdst_GameObject* enemy);
+// The normal body state back, under the name the message and order tracks use.
+inline void EnemyBrain_fn_RestoreNormalBody(OBJ_tdst_GameObject* enemy) { EnemyBrain_fn_EnterCombatMode(enemy); }
 // Death; instant (1) keeps the body shown and dates the death 15 s back.
 void EnemyBrain_fn_Die(OBJ_tdst_GameObject* enemy, int32_t instant);
+// Dispatches the code and plays its action with no life left and no weapon
+// active.
+void EnemyBrain_fn_StartDeathAction(OBJ_tdst_GameObject* enemy, int32_t code);
 void EnemyBrain_fn_EnterSlowedState(OBJ_tdst_GameObject* enemy);
 void EnemyBrain_fn_LeaveSlowedState(OBJ_tdst_GameObject* enemy);
 
@@ -48,6 +60,10 @@ void EnemyBrain_fn_ClearSideStepRequest(OBJ_tdst_GameObject* enemy);
 
 void EnemyBrain_fn_LeaveSpawner(OBJ_tdst_GameObject* enemy);
 void EnemyBrain_fn_bIsSpawnerBusy(OBJ_tdst_GameObject* enemy, int32_t* out);
+// The same test under the name the engagement track uses.
+inline void EnemyBrain_fn_bDirectorHolds(OBJ_tdst_GameObject* enemy, int32_t* out) {
+    EnemyBrain_fn_bIsSpawnerBusy(enemy, out);
+}
 void EnemyBrain_fn_ClearSpawner(OBJ_tdst_GameObject* enemy);
 void EnemyBrain_fn_SetHeightBand(OBJ_tdst_GameObject* enemy, float low, float high);
 
