@@ -22,6 +22,8 @@ void EnemyBrain_fn_SetNoiseFx(OBJ_tdst_GameObject* enemy);
 void EnemyBrain_fn_EndEffectFade(OBJ_tdst_GameObject* enemy);
 // EnemyBrain->fn_PrepareHiddenSpawn: prepares a hidden spawn at the start node.
 void EnemyBrain_fn_PrepareHiddenSpawn(OBJ_tdst_GameObject* enemy);
+// EnemyBrain->fn_UpdateTargetData: refreshes the target data for the target (0 none).
+void EnemyBrain_fn_UpdateTargetData(OBJ_tdst_GameObject* enemy, uint32_t target);
 // EnemyBrain->fn_HoldByActor: another actor holds the enemy.
 void EnemyBrain_fn_HoldByActor(OBJ_tdst_GameObject* enemy, int32_t parameter);
 // EnemyBrain->fn_ReleaseByActor: the holding actor lets go.

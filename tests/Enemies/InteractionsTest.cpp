@@ -182,6 +182,7 @@ TEST_F(Interactions, AWallAttackIsEvadedWhileEvasionsLastThenTaken) {
     // The evasions are used up: the enemy gives in, its defence paused; it
     // faces the hero, so it takes the blow from the front (25).
     Vc(EnemyBrain_mv_Sight) = {0.0f, -1.0f, 0.0f};
+    Vc(EnemyBrain_mv_AwayFromTargetXY) = {0.0f, 1.0f, 0.0f};  // away from the hero
     EXPECT_EQ(Interact(EnemyBrain_C_Interaction_WallingAttack), 1);
     EXPECT_EQ(Kit(), 25);
     EXPECT_EQ(I(EnemyBrain_mi_EvadeCount), 0);

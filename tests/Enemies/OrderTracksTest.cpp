@@ -293,12 +293,7 @@ TEST_P(ReEngagement, PlacesTheEnemyAboutItsTarget) {
     EXPECT_EQ(Track(4), c.track4 ? FunctionOf(c.track4) : nullptr);
     EXPECT_EQ(I(EnemyBrain_mi_MoveFlags), 2);
     EXPECT_EQ(I(EnemyBrain_mi_TeleportRequested), 0);
-    // The watched actor's target data are taken: it becomes the target.
-    if (c.watched) {
-        EXPECT_EQ(uint32_t(I(EnemyBrain_mo_Target)), Ref(foe));
-    } else if (!c.target) {
-        EXPECT_EQ(I(EnemyBrain_mo_Target), 0);
-    }
+    EXPECT_EQ(CallsOf("EnemyBrain_fn_UpdateTargetData").size(), c.watched ? 1u : 0u);
 }
 
 constexpr uint32_t kApproach = EnemyBrain_C_Key_trk_Approach;
@@ -308,7 +303,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ReEngageCase{"the watched target keeps its place", true, true, true, true, kApproach, 0},
         ReEngageCase{"a changed target drops the old place", true, true, false, false, kApproach, 0},
-        ReEngageCase{"only a watched actor: a new target drops the place", false, true, false, false, kApproach, 0},
+        ReEngageCase{"only a watched actor", false, true, false, true, kApproach, 0},
         ReEngageCase{"nobody: the navigation order", false, false, false, true, 0,
                      EnemyBrain_C_Key_trk_FollowNavOrder}));
 

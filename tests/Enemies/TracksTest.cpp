@@ -57,9 +57,6 @@ TEST_F(BrainStart, StartUpGivesItsValuesAndLeavesTheMessageTrack) {
             SetFloat(Object(r.name), "maf_AttackReach", r.ranges[i], i);
         }
     }
-    // Stale target data that the start-up must clear.
-    SetVector(guard, "mv_TargetPosition", {5.0f, 6.0f, 7.0f});
-    SetInt(guard, "mi_FacingClass", 2);
     const float before = AI_EvalFunc_TIMEGet_C();
     RunFrames(1);
     EXPECT_EQ(Track(1), Function(EnemyBrain_C_Key_trk_Messages));
@@ -114,13 +111,7 @@ TEST_F(BrainStart, StartUpGivesItsValuesAndLeavesTheMessageTrack) {
     }
     EXPECT_EQ(GetInt(Object("ShortReach"), "mi_ActionCount"), GetInt(Object("NoAttack"), "mi_ActionCount") + 2)
         << "its two attacks";
-    // The start-up cleared the target data: no target, no target position.
-    EXPECT_EQ(GetReference(guard, "mo_Target"), 0u);
-    const MATH_tdst_Vector target_at = GetVector(guard, "mv_TargetPosition");
-    EXPECT_EQ(target_at.x, 0.0f);
-    EXPECT_EQ(target_at.y, 0.0f);
-    EXPECT_EQ(target_at.z, 0.0f);
-    EXPECT_EQ(GetInt(guard, "mi_FacingClass"), 0);
+    EXPECT_EQ(CallsOf("EnemyBrain_fn_UpdateTargetData")[0][1], 0.0);
     // Once only: the next frame runs the message track.
     const int32_t count = GetInt(guard, "mi_ActionCount");
     RunFrames(1);

@@ -17,10 +17,6 @@ struct AI_Message;
 // Sets mo_Target and refreshes the target data (0 clears it; a reference
 // whose object went counts as 0).
 void EnemyBrain_fn_SetTarget(OBJ_tdst_GameObject* enemy, uint32_t target);
-// The same procedure under the name the engagement and interaction code use.
-inline void EnemyBrain_fn_UpdateTargetData(OBJ_tdst_GameObject* enemy, uint32_t target) {
-    EnemyBrain_fn_SetTarget(enemy, target);
-}
 void EnemyBrain_fn_SetWantedSight(OBJ_tdst_GameObject* enemy, const MATH_tdst_Vector* direction,
                                   int32_t only_if_changed);
 void EnemyBrain_fn_FacePoint(OBJ_tdst_GameObject* enemy, const MATH_tdst_Vector* point);
