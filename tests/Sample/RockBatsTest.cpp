@@ -1,13 +1,14 @@
-// The bats under the lighthouse rock's overhang. With the lighthouse list
-// in, the hero walks (the sample's input script) into the sector about the
+// The bats under the lighthouse rock's shelf. With the lighthouse list in,
+// the hero walks (the sample's input script) west into the sector about the
 // shelf, which starts the flock: it hangs its six bats under the shelf,
 // three a frame. Under the shelf he wakes them; they leave the ceiling and
-// swarm round his chest, and his sword, drawn and swung, kills them one by
-// one, each death leaving the flock's list one shorter.
+// swarm round him, and his sword, drawn and swung, kills them, each death
+// leaving the flock's list one shorter.
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
+#include <set>
+#include <vector>
 
 #include "GameScripts/AIcompiled.h"
 #include "GameScripts/Enemies/BatLayout.h"
@@ -19,12 +20,12 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 #include "PCShell/PCtimer.h"
-#include "Platform/Kernel/VirtualMemory.h"
 #include "ScriptedHarbour.h"
 
 namespace sampletest {
 namespace {
 
+// The input layer times a press by the program's clock: here the stepped one.
 const uint64_t* g_bat_clock = nullptr;
 float BatClockSeconds() { return g_bat_clock ? float(double(*g_bat_clock) * 1e-6) : 0.0f; }
 
@@ -47,6 +48,12 @@ protected:
         if (ai && ai->pc_VarsBuffer) std::memcpy(&v, ai->pc_VarsBuffer + offset, sizeof v);
         return v;
     }
+    template <typename X>
+    static void Set(OBJ_tdst_GameObject* o, int32_t offset, X v) {
+        AI_Instance* ai = AI_pst_GetInstance(o);
+        ASSERT_TRUE(ai && ai->pc_VarsBuffer);
+        std::memcpy(ai->pc_VarsBuffer + offset, &v, sizeof v);
+    }
     static MATH_tdst_Vector Where(OBJ_tdst_GameObject* o) { return o->pst_Matrices[0].T; }
     void Place(MATH_tdst_Vector at) {
         for (int i = 0; i < 3; ++i) {
@@ -54,13 +61,14 @@ protected:
             Step();
         }
     }
-    int32_t Members() { return Var<int32_t>(Loaded("BatFlock"), FlockManager_mi_MemberCount); }
+    int32_t Flock(int32_t offset) { return Var<int32_t>(Loaded("BatFlock"), offset); }
+    int32_t Members() { return Flock(FlockManager_mi_MemberCount); }
     OBJ_tdst_GameObject* Member(int32_t i) {
         return AI_pst_LiveObject(Var<uint32_t>(Loaded("BatFlock"), FlockManager_mao_Members_Data + 4 * i));
     }
 };
 
-TEST_F(SampleRockBats, Explore) {
+TEST_F(SampleRockBats, TheHeroWakesTheBatsUnderTheShelfAndHisSwordKillsThem) {
     ASSERT_NO_FATAL_FAILURE(OpenKeyboard());
     testsupport::TestDisplay display;
     ASSERT_NO_FATAL_FAILURE(Start(display));
@@ -68,34 +76,88 @@ TEST_F(SampleRockBats, Explore) {
     Place({-8.0f, 3.2f, 0.0f});
     ASSERT_TRUE(StepUntil(400, [&] { return Loaded("BatFlock") != nullptr; })) << "the list never came";
     StepTo(frame_ + 30);
+    // Its set-up ran: no bats until the hero comes.
+    EXPECT_EQ(Flock(FlockManager_mb_Dissolved), 1);
+    EXPECT_EQ(Members(), 0);
+
+    // East of the shelf, outside its sector. The hero comes out of the
+    // list's reload with neither life nor sword (his factory entry and
+    // equipment come back without them): the test gives them back, and his
+    // pad.
     Place({-14.0f, 5.0f, 0.0f});
-    {
-        AI_Instance* ai = AI_pst_GetInstance(Loaded("Hero"));
-        *reinterpret_cast<int32_t*>(ai->pc_VarsBuffer + Tarvo_mi_Life) = 100;
-    }
-    Tarvo_fn_SetPadInputEnabled(Loaded("Hero"), 1);
-    std::printf("play at %d\n", frame_);
+    OBJ_tdst_GameObject* hero = Loaded("Hero");
+    ASSERT_NO_FATAL_FAILURE(Set<int32_t>(hero, Tarvo_mi_Life, 100));
+    ASSERT_NO_FATAL_FAILURE(Set<int32_t>(hero, Tarvo_mb_SwordDrawAllowed, 1));
+    ASSERT_NO_FATAL_FAILURE(Set<int32_t>(hero, Tarvo_mb_SwordButtonAllowed, 2));
+    Tarvo_fn_SetPadInputEnabled(hero, 1);
     ASSERT_NO_FATAL_FAILURE(PlayInput("rock-bats.input"));
-    for (int i = 0; i < 900; ++i) {
-        Step();
-        OBJ_tdst_GameObject* hero = Loaded("Hero");
-        MATH_tdst_Vector h = Where(hero);
-        if (frame_ % 10 == 0) {
-            std::printf("f %d hero %.2f %.2f %.2f members %d gen %d dis %d state %d life %d beh %d act %d\n", frame_, h.x, h.y, h.z,
-                        Members(), Var<int32_t>(Loaded("BatFlock"), FlockManager_mi_GeneratedCount),
-                        Var<int32_t>(Loaded("BatFlock"), FlockManager_mb_Dissolved),
-                        Members() > 0 ? Var<int32_t>(Member(0), Bat_mi_StateCode) : -1,
-                        Var<int32_t>(hero, Tarvo_mi_Life), Var<int32_t>(hero, Tarvo_mi_BehaviourState),
-                        Var<int32_t>(hero, Tarvo_mi_CurrentAction));
-            for (int k = 0; k < Members(); ++k) {
-                OBJ_tdst_GameObject* b = Member(k);
-                if (!b) continue;
-                MATH_tdst_Vector p = Where(b);
-                std::printf("   bat %d %.2f %.2f %.2f life %.1f code %d\n", k, p.x, p.y, p.z, Var<float>(b, Bat_mf_Life),
-                            Var<int32_t>(b, Bat_mi_StateCode));
-            }
-        }
+
+    // Into the sector: the flock hangs its bats, three a frame, up to the
+    // six it wants, under the shelf above its roost.
+    std::vector<int32_t> counts;
+    ASSERT_TRUE(StepUntil(frame_ + 400, [&] {
+        if (Members() > 0) counts.push_back(Members());
+        return Members() == 6;
+    })) << "no flock; the hero stands at x " << Where(hero).x;
+    EXPECT_EQ(counts, (std::vector<int32_t>{3, 6}));
+    EXPECT_EQ(Flock(FlockManager_mi_GeneratedCount), 6);
+    EXPECT_EQ(Flock(FlockManager_mb_Dissolved), 0);
+    EXPECT_EQ(Flock(FlockManager_mi_WakeFlags) & 1, 0) << "he is not under it yet";
+    const MATH_tdst_Vector roost = Where(Loaded("BatRoost"));
+    std::vector<OBJ_tdst_GameObject*> bats;
+    for (int32_t i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        OBJ_tdst_GameObject* bat = Member(i);
+        ASSERT_NE(bat, nullptr);
+        ASSERT_NE(bat, Loaded("BatTemplate"));
+        bats.push_back(bat);
+        EXPECT_NEAR(Where(bat).z, 2.6f, 0.01f) << "on the shelf's underside";
+        EXPECT_LE(std::hypot(Where(bat).x - roost.x, Where(bat).y - roost.y), 1.5f + 1e-3f);
+        EXPECT_EQ(Var<int32_t>(bat, Bat_mi_State), Bat_C_StateNew) << "hanging, waiting for the wake";
+        EXPECT_EQ(Var<uint32_t>(bat, Bat_mo_Flock), plat::ToEngineAddress(Loaded("BatFlock")));
+        EXPECT_EQ(Var<uint32_t>(bat, Bat_mi_Flags) & Bat_C_FlagSetUp, Bat_C_FlagSetUp);
     }
+    EXPECT_EQ(std::set<OBJ_tdst_GameObject*>(bats.begin(), bats.end()).size(), 6u);
+
+    // Under the shelf he wakes them: every one swarms, and they leave the
+    // ceiling for him.
+    ASSERT_TRUE(StepUntil(frame_ + 400, [&] { return Flock(FlockManager_mi_WakeFlags) & 1; })) << "never woken";
+    const MATH_tdst_Vector at = Where(hero);
+    const MATH_tdst_Vector flock = Where(Loaded("BatFlock"));
+    EXPECT_LT(std::hypot(at.x - flock.x, at.y - flock.y), 2.0f);
+    StepTo(frame_ + 30);
+    for (OBJ_tdst_GameObject* bat : bats) {
+        EXPECT_EQ(Var<int32_t>(bat, Bat_mi_StateCode), 500);
+        EXPECT_EQ(Var<int32_t>(bat, Bat_mb_Awake), 1);
+        EXPECT_LT(Where(bat).z, 2.55f) << "still on the ceiling";
+    }
+    EXPECT_EQ(Members(), 6);
+
+    // His sword, drawn and swung: the list only ever shrinks, one bat for
+    // each one the blade killed.
+    int32_t last = Members();
+    bool shrank_only = true;
+    ASSERT_TRUE(StepUntil(frame_ + 600, [&] {
+        shrank_only = shrank_only && Members() <= last;
+        last = Members();
+        return Var<int32_t>(hero, Tarvo_mb_WeaponDrawn) == 1 && Members() <= 4;
+    })) << "the sword killed " << 6 - Members() << " bats";
+    EXPECT_TRUE(shrank_only);
+    StepTo(frame_ + 200);
+    int32_t dead = 0;
+    for (OBJ_tdst_GameObject* bat : bats) {
+        bool listed = false;
+        for (int32_t i = 0; i < Members(); ++i) listed = listed || Member(i) == bat;
+        if (listed) continue;
+        ++dead;
+        // Gone from the list by its death: no life, fallen or vanished since.
+        if (AI_pst_LiveObject(plat::ToEngineAddress(bat)) != bat) continue;
+        EXPECT_EQ(Var<float>(bat, Bat_mf_Life), 0.0f);
+        const int32_t code = Var<int32_t>(bat, Bat_mi_StateCode);
+        EXPECT_TRUE(code == 401 || code == 402 || code == 600) << code;
+    }
+    EXPECT_EQ(dead, 6 - Members());
+    EXPECT_EQ(Flock(FlockManager_mi_GeneratedCount), Members());
 }
 
 }  // namespace
