@@ -6,12 +6,14 @@
 // leaving the flock's list one shorter.
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <vector>
 
 #include "GameScripts/AIcompiled.h"
 #include "GameScripts/Enemies/BatLayout.h"
+#include "GameScripts/Enemies/DrellBirdLayout.h"
 #include "GameScripts/Enemies/FlockManager.h"
 #include "GameScripts/Hero/TarvoLayout.h"
 #include "GameScripts/Hero/TarvoState.h"
@@ -158,6 +160,35 @@ TEST_F(SampleRockBats, TheHeroWakesTheBatsUnderTheShelfAndHisSwordKillsThem) {
     }
     EXPECT_EQ(dead, 6 - Members());
     EXPECT_EQ(Flock(FlockManager_mi_GeneratedCount), Members());
+}
+
+
+TEST_F(SampleRockBats, ExploreBird) {
+    ASSERT_NO_FATAL_FAILURE(OpenKeyboard());
+    testsupport::TestDisplay display;
+    ASSERT_NO_FATAL_FAILURE(Start(display));
+    StepTo(120);
+    Place({-8.0f, 3.2f, 0.0f});
+    ASSERT_TRUE(StepUntil(400, [&] { return Loaded("RailingBird") != nullptr; })) << "the list never came";
+    StepTo(frame_ + 30);
+    Place({-15.0f, -3.0f, 0.0f});
+    OBJ_tdst_GameObject* hero = Loaded("Hero");
+    ASSERT_NO_FATAL_FAILURE(Set<int32_t>(hero, Tarvo_mi_Life, 100));
+    Tarvo_fn_SetPadInputEnabled(hero, 1);
+    ASSERT_NO_FATAL_FAILURE(PlayInput("rock-bird.input"));
+    OBJ_tdst_GameObject* bird = Loaded("RailingBird");
+    int last = -1;
+    for (int i = 0; i < 1500; ++i) {
+        Step();
+        const int code = Var<int32_t>(bird, DrellBird_mi_StateCode);
+        MATH_tdst_Vector b = Where(bird), h = Where(hero);
+        if (code != last || frame_ % 30 == 0)
+            std::printf("f %d code %d state %d bird %.2f %.2f %.2f hero %.2f %.2f %.2f act %d mgr %d life %d\n", frame_, code,
+                        Var<int32_t>(bird, DrellBird_mi_State), b.x, b.y, b.z, h.x, h.y, h.z,
+                        (int)Var<uint32_t>(bird, DrellBird_mo_Network), Var<int32_t>(bird, DrellBird_mb_InActorManager),
+                        Var<int32_t>(hero, Tarvo_mi_Life));
+        last = code;
+    }
 }
 
 }  // namespace
