@@ -1,12 +1,13 @@
-// The bats under the lighthouse rock's shelf. With the lighthouse list in,
-// the hero walks (the sample's input script) west into the sector about the
-// shelf, which starts the flock: it hangs its six bats under the shelf,
-// three a frame. Under the shelf he wakes them; they leave the ceiling and
-// swarm round him, and his sword, drawn and swung, kills them, each death
-// leaving the flock's list one shorter.
+// The flyers of the lighthouse rock, with the lighthouse list in and the
+// hero walked by the sample's input scripts. The bats under the rock's
+// shelf: the sector about the shelf starts the flock, which hangs its six
+// bats under it, three a frame; under the shelf he wakes them, they leave
+// the ceiling and swarm round him, and his sword, drawn and swung, kills
+// them, each death leaving the flock's list one shorter. The bird on the
+// lighthouse railing: the sector at the lighthouse's foot has the bird
+// handed the fight; it takes off, dives at him, strikes and hovers off.
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <set>
 #include <vector>
@@ -31,7 +32,7 @@ namespace {
 const uint64_t* g_bat_clock = nullptr;
 float BatClockSeconds() { return g_bat_clock ? float(double(*g_bat_clock) * 1e-6) : 0.0f; }
 
-class SampleRockBats : public ScriptedHarbour {
+class SampleRockFlyers : public ScriptedHarbour {
 protected:
     void SetUp() override {
         ScriptedHarbour::SetUp();
@@ -70,7 +71,7 @@ protected:
     }
 };
 
-TEST_F(SampleRockBats, TheHeroWakesTheBatsUnderTheShelfAndHisSwordKillsThem) {
+TEST_F(SampleRockFlyers, TheHeroWakesTheBatsUnderTheShelfAndHisSwordKillsThem) {
     ASSERT_NO_FATAL_FAILURE(OpenKeyboard());
     testsupport::TestDisplay display;
     ASSERT_NO_FATAL_FAILURE(Start(display));
@@ -163,7 +164,8 @@ TEST_F(SampleRockBats, TheHeroWakesTheBatsUnderTheShelfAndHisSwordKillsThem) {
 }
 
 
-TEST_F(SampleRockBats, ExploreBird) {
+
+TEST_F(SampleRockFlyers, TheBirdLeavesTheRailingForTheHeroDivesAtHimAndHovers) {
     ASSERT_NO_FATAL_FAILURE(OpenKeyboard());
     testsupport::TestDisplay display;
     ASSERT_NO_FATAL_FAILURE(Start(display));
@@ -171,24 +173,51 @@ TEST_F(SampleRockBats, ExploreBird) {
     Place({-8.0f, 3.2f, 0.0f});
     ASSERT_TRUE(StepUntil(400, [&] { return Loaded("RailingBird") != nullptr; })) << "the list never came";
     StepTo(frame_ + 30);
+    // The keeper perched it on the railing: on the railing's top, its
+    // network taken from the railing's waypoint, out of the fight.
+    OBJ_tdst_GameObject* bird = Loaded("RailingBird");
+    const MATH_tdst_Vector perch = Where(Loaded("RailingPerch"));
+    EXPECT_EQ(Var<int32_t>(bird, DrellBird_mi_State), 1);
+    EXPECT_NEAR(Where(bird).x, perch.x, 1e-3f);
+    EXPECT_NEAR(Where(bird).y, perch.y, 1e-3f);
+    EXPECT_NEAR(Where(bird).z, 5.6f, 0.01f) << "on the railing, not the gallery's floor";
+    EXPECT_NE(Var<uint32_t>(bird, DrellBird_mo_Network), 0u);
+    EXPECT_EQ(Var<int32_t>(bird, DrellBird_mb_InActorManager), 0);
+
+    // East of the lighthouse, outside its sector, it stays there.
     Place({-15.0f, -3.0f, 0.0f});
     OBJ_tdst_GameObject* hero = Loaded("Hero");
     ASSERT_NO_FATAL_FAILURE(Set<int32_t>(hero, Tarvo_mi_Life, 100));
     Tarvo_fn_SetPadInputEnabled(hero, 1);
     ASSERT_NO_FATAL_FAILURE(PlayInput("rock-bird.input"));
-    OBJ_tdst_GameObject* bird = Loaded("RailingBird");
-    int last = -1;
-    for (int i = 0; i < 1500; ++i) {
-        Step();
-        const int code = Var<int32_t>(bird, DrellBird_mi_StateCode);
-        MATH_tdst_Vector b = Where(bird), h = Where(hero);
-        if (code != last || frame_ % 30 == 0)
-            std::printf("f %d code %d state %d bird %.2f %.2f %.2f hero %.2f %.2f %.2f act %d mgr %d life %d\n", frame_, code,
-                        Var<int32_t>(bird, DrellBird_mi_State), b.x, b.y, b.z, h.x, h.y, h.z,
-                        (int)Var<uint32_t>(bird, DrellBird_mo_Network), Var<int32_t>(bird, DrellBird_mb_InActorManager),
-                        Var<int32_t>(hero, Tarvo_mi_Life));
-        last = code;
-    }
+    StepTo(frame_ + 150);
+    EXPECT_EQ(Var<int32_t>(bird, DrellBird_mi_State), 1);
+    EXPECT_NEAR(Where(bird).z, 5.6f, 0.01f);
+
+    // He walks into the sector: the bird is handed the fight and takes off
+    // (200); alert, it comes for him and dives at him (301); its blow lands
+    // as it meets him (302); then it hovers off to come again (300).
+    std::vector<int32_t> codes;
+    float nearest_at_strike = 100.0f;
+    bool left_perch_by_takeoff = false;
+    ASSERT_TRUE(StepUntil(frame_ + 1200, [&] {
+        const int32_t code = Var<int32_t>(bird, DrellBird_mi_StateCode);
+        if (code != 0 && (codes.empty() || codes.back() != code)) {
+            codes.push_back(code);
+            if (code == 302) {
+                const MATH_tdst_Vector b = Where(bird), h = Where(hero);
+                nearest_at_strike = std::hypot(b.x - h.x, b.y - h.y);
+            }
+        }
+        if (codes.size() == 1 && std::fabs(Where(bird).z - 5.6f) > 0.2f) left_perch_by_takeoff = true;
+        return codes.size() >= 4;
+    })) << "codes seen: " << codes.size();
+    EXPECT_EQ(Var<int32_t>(bird, DrellBird_mb_InActorManager), 1);
+    EXPECT_EQ(codes, (std::vector<int32_t>{200, 301, 302, 300}));
+    EXPECT_TRUE(left_perch_by_takeoff) << "it left the railing in its flight";
+    EXPECT_LT(nearest_at_strike, 1.5f) << "its strike began away from him";
+    EXPECT_LT(Var<int32_t>(hero, Tarvo_mi_Life), 100) << "its dive never struck him";
+    EXPECT_GT(Where(bird).z, 1.0f) << "hovering, off the ground";
 }
 
 }  // namespace
