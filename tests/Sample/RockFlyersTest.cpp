@@ -135,6 +135,18 @@ TEST_F(SampleRockFlyers, TheHeroWakesTheBatsUnderTheShelfAndHisSwordKillsThem) {
         EXPECT_LT(Where(bat).z, 2.55f) << "still on the ceiling";
     }
     EXPECT_EQ(Members(), 6);
+    // They swarm round his chest.
+    int32_t round_him = 0;
+    EXPECT_TRUE(StepUntil(frame_ + 180, [&] {
+        MATH_tdst_Vector chest = Where(hero);
+        chest.z += 1.0f;
+        round_him = 0;
+        for (OBJ_tdst_GameObject* bat : bats) {
+            const MATH_tdst_Vector p = Where(bat);
+            if (std::hypot(p.x - chest.x, p.y - chest.y, p.z - chest.z) < 2.0f) ++round_him;
+        }
+        return round_him >= 4;
+    })) << round_him << " of the six near him";
 
     // His sword, drawn and swung: the list only ever shrinks, one bat for
     // each one the blade killed.
