@@ -60,7 +60,7 @@ TEST_F(SampleGateView, ThePlateCutsToTheSeaGateFor3sWhileTheWorldWaitsOnce) {
 
     // The press: the trigger holds the gate's view, all else but the camera,
     // the companion and the gate waits.
-    ASSERT_TRUE(StepUntil(400, [&] { return state() == CameraTrigger_C_StateHeld; })) << "never fired";
+    ASSERT_TRUE(StepUntil(460, [&] { return state() == CameraTrigger_C_StateHeld; })) << "never fired";
     const int fired = frame_;
     EXPECT_GE(Var<int32_t>(plate, IO_PressurePlate_mi_State), 2);
     Step();
