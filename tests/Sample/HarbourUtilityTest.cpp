@@ -1,0 +1,178 @@
+// The harbour's small utility objects in play. The winch drives the mooring
+// bollard beside it: turned a quarter by the hero under the input script
+// winch-bollard.input, it takes the bollard from 90 degrees round to -45,
+// the bollard's angle following the winch's ratio on the way. The forge's
+// solution (its start message, sent here as the puzzle would) swings the
+// shed's door open and clears its doorway. Seen from the quay, the roofs
+// of the forge and its shed carry three gulls on the spots nearest the
+// camera, and the lantern's chain swings against the forge's plate,
+// knocking now and then.
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "GameScripts/Hero/TarvoLayout.h"
+#include "GameScripts/LevelContent/IO_DrivenTurner.h"
+#include "GameScripts/LevelContent/IO_ImpactSound.h"
+#include "GameScripts/LevelContent/IO_RotatingLever.h"
+#include "GameScripts/LevelContent/LevelObjects.h"
+#include "GameScripts/LevelContent/SmallAnimatedObjects.h"
+#include "GameScripts/LevelContent/ViewSpotPool.h"
+#include "HarbourInProcess.h"
+#include "Libraries/AIinterp/Sources/AIstruct.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_colbv.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
+#include "ScriptedHarbour.h"
+
+namespace sampletest {
+namespace {
+
+constexpr float kDegree = 0.017453f;
+
+class SampleUtility : public ScriptedHarbour {
+protected:
+    template <typename X>
+    static X Var(OBJ_tdst_GameObject* o, int32_t offset) {
+        X v{};
+        const AI_Instance* ai = AI_pst_GetInstance(o);
+        if (ai && ai->pc_VarsBuffer) std::memcpy(&v, ai->pc_VarsBuffer + offset, sizeof v);
+        return v;
+    }
+    static MATH_tdst_Vector Where(OBJ_tdst_GameObject* o) { return o->pst_Matrices[0].T; }
+    static MATH_tdst_Vector SightOf(OBJ_tdst_GameObject* o) {
+        MATH_tdst_Vector s{};
+        AI_EvalFunc_OBJSightGet_C(o, &s);
+        return s;
+    }
+    static bool Hidden(OBJ_tdst_GameObject* o) { return (AI_EvalFunc_OBJStatusFlagsGet_C(o) & 0x200000) != 0; }
+    void PlaceHero(MATH_tdst_Vector at, MATH_tdst_Vector facing) {
+        const MATH_tdst_Vector up{0.0f, 0.0f, 1.0f};
+        AI_EvalFunc_OBJPosSet_C(hero_, &at);
+        AI_EvalFunc_COLPrevMatrixPosSet_C(hero_, &at);
+        AI_EvalFunc_OBJSightBankingSet_C(hero_, &facing, &up);
+    }
+    // The display outlives the engine only as a test's local.
+    void Open(testsupport::TestDisplay& display) {
+        ASSERT_NO_FATAL_FAILURE(OpenKeyboard());
+        ASSERT_NO_FATAL_FAILURE(Start(display));
+        hero_ = Loaded("Hero");
+        ASSERT_NE(hero_, nullptr);
+    }
+
+    OBJ_tdst_GameObject* hero_ = nullptr;
+};
+
+// Where the turner faces at an angle: its sight at set-up (facing south,
+// as the manifest places it) turned clockwise by the angle.
+MATH_tdst_Vector FacingAt(float angle) { return {-std::sin(angle), -std::cos(angle), 0.0f}; }
+
+TEST_F(SampleUtility, TurningTheWinchAQuarterTurnsTheBollardFromNinetyToMinusFortyFive) {
+    testsupport::TestDisplay display;
+    ASSERT_NO_FATAL_FAILURE(Open(display));
+    OBJ_tdst_GameObject* winch = Loaded("WinchPost");
+    OBJ_tdst_GameObject* bollard = Loaded("MooringBollard");
+    ASSERT_NE(winch, nullptr);
+    ASSERT_NE(bollard, nullptr);
+    ASSERT_NO_FATAL_FAILURE(PlayInput("winch-bollard.input"));
+
+    // At rest: the winch at 0, its ratio 1, the bollard at gain 1 x 90.
+    StepTo(100);
+    const float max = 90.0f * kDegree, min = -45.0f * kDegree;
+    EXPECT_EQ(Var<float>(winch, IO_RotatingLever_mf_Angle), 0.0f);
+    EXPECT_FLOAT_EQ(Var<float>(bollard, IO_DrivenTurner_mf_Maximum), max);
+    EXPECT_FLOAT_EQ(Var<float>(bollard, IO_DrivenTurner_mf_Minimum), min);
+    EXPECT_FLOAT_EQ(Var<float>(bollard, IO_DrivenTurner_mf_Angle), max);
+    const MATH_tdst_Vector rest = SightOf(bollard), rest_expected = FacingAt(max);
+    EXPECT_NEAR(rest.x, rest_expected.x, 1e-3f);
+    EXPECT_NEAR(rest.y, rest_expected.y, 1e-3f);
+
+    const MATH_tdst_Vector post = Where(winch);
+    PlaceHero({post.x - 0.2f, post.y - 0.5f, 0.0f}, {0.0f, 1.0f, 0.0f});
+    // The bollard's angle for the winch's: its ratio (90 - angle) / 90
+    // between the bollard's limits.
+    auto driven = [&](float winch_angle) {
+        const float ratio = (max - winch_angle) / max;
+        return (1.0f - ratio) * min + ratio * max;
+    };
+    int followed = 0, moving = 0;
+    float last = Var<float>(bollard, IO_DrivenTurner_mf_Angle);
+    float winch_before = 0.0f;
+    while (frame_ < 600 &&
+           !(Var<int32_t>(winch, IO_RotatingLever_mi_Flags) & IO_RotatingLever_C_QuarterStop)) {
+        Step();
+        const float w = Var<float>(winch, IO_RotatingLever_mf_Angle);
+        const float b = Var<float>(bollard, IO_DrivenTurner_mf_Angle);
+        // Never back, never past its limits.
+        EXPECT_LE(b, last + 1e-6f) << frame_;
+        EXPECT_GE(b, min - 1e-6f) << frame_;
+        last = b;
+        if (w > 0.0f && w < max) {
+            // The drive message of this frame's step or of the step before.
+            if (std::fabs(b - driven(w)) < 1e-4f || std::fabs(b - driven(winch_before)) < 1e-4f) ++followed;
+            if (Var<int32_t>(bollard, IO_DrivenTurner_mi_Flags) & IO_DrivenTurner_C_Moving) ++moving;
+        }
+        winch_before = w;
+    }
+    ASSERT_NE(Var<int32_t>(winch, IO_RotatingLever_mi_Flags) & IO_RotatingLever_C_QuarterStop, 0)
+        << "the winch never reached its quarter turn";
+    EXPECT_GT(followed, 50) << "the bollard did not follow the winch's ratio";
+    EXPECT_GT(moving, 50);
+    StepTo(frame_ + 3);
+    EXPECT_EQ(Var<float>(winch, IO_RotatingLever_mf_Angle), max);
+    EXPECT_FLOAT_EQ(Var<float>(bollard, IO_DrivenTurner_mf_Angle), min);
+    const int32_t flags = Var<int32_t>(bollard, IO_DrivenTurner_mi_Flags);
+    EXPECT_NE(flags & IO_DrivenTurner_C_AtMinimum, 0);
+    EXPECT_EQ(flags & (IO_DrivenTurner_C_Moving | IO_DrivenTurner_C_AtMaximum), 0);
+    const MATH_tdst_Vector turned = SightOf(bollard), turned_expected = FacingAt(min);
+    EXPECT_NEAR(turned.x, turned_expected.x, 1e-3f);
+    EXPECT_NEAR(turned.y, turned_expected.y, 1e-3f);
+}
+
+TEST_F(SampleUtility, TheForgesSolutionSwingsTheShedDoorOpenAndClearsItsDoorway) {
+    testsupport::TestDisplay display;
+    ASSERT_NO_FATAL_FAILURE(Open(display));
+    OBJ_tdst_GameObject* door = Loaded("ShedDoor");
+    OBJ_tdst_GameObject* doorway = Loaded("ShedDoorway");
+    ASSERT_NE(door, nullptr);
+    ASSERT_NE(doorway, nullptr);
+    StepTo(60);
+    EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(door), 0);
+    EXPECT_NE(AI_EvalFunc_COLCobFlagsGet_C(doorway), 0) << "shut, it blocks the doorway";
+    EXPECT_EQ(Var<int32_t>(door, OneShotAnimator_mi_Done), 0);
+
+    // What the forge's solution sends the objects it opens.
+    AI_Message solved = LevelObj_Message(110, 0, Loaded("Forge"));
+    AI_EvalFunc_MSGSend_C(door, &solved);
+    int opening = 0, open = 0;
+    while (frame_ < 300 && !open) {
+        Step();
+        const int32_t action = AI_EvalFunc_ACTCurrentActionGet_C(door);
+        if (action == 1 && !opening) opening = frame_;
+        if (action == 2) open = frame_;
+        if (!open) {
+            EXPECT_NE(AI_EvalFunc_COLCobFlagsGet_C(doorway), 0) << "blocked until open, frame " << frame_;
+        }
+    }
+    ASSERT_NE(opening, 0) << "it never started opening";
+    ASSERT_NE(open, 0) << "it never reached its open action";
+    // The opening is a second long.
+    EXPECT_GE(open - opening, 55);
+    EXPECT_LE(open - opening, 70);
+    StepTo(frame_ + 2);
+    EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(door), 2);
+    EXPECT_EQ(AI_EvalFunc_COLCobFlagsGet_C(doorway), 0) << "open, the doorway is clear";
+    EXPECT_EQ(Var<int32_t>(door, OneShotAnimator_mi_Done), 1);
+    // A second solution changes nothing.
+    AI_EvalFunc_MSGSend_C(door, &solved);
+    StepTo(frame_ + 10);
+    EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(door), 2);
+    EXPECT_EQ(AI_EvalFunc_COLCobFlagsGet_C(doorway), 0);
+}
+
+}  // namespace
+}  // namespace sampletest
