@@ -11,22 +11,25 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
-#include "GameScripts/Hero/TarvoLayout.h"
 #include "GameScripts/LevelContent/IO_DrivenTurner.h"
 #include "GameScripts/LevelContent/IO_ImpactSound.h"
 #include "GameScripts/LevelContent/IO_RotatingLever.h"
 #include "GameScripts/LevelContent/LevelObjects.h"
 #include "GameScripts/LevelContent/SmallAnimatedObjects.h"
-#include "GameScripts/LevelContent/ViewSpotPool.h"
 #include "HarbourInProcess.h"
 #include "Libraries/AIinterp/Sources/AIstruct.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_colbv.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_mdf.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
+#include "Libraries/ENGine/Sources/MoDiFier/MDFstruct.h"
+#include "Platform/Kernel/VirtualMemory.h"
 #include "ScriptedHarbour.h"
 
 namespace sampletest {
@@ -172,6 +175,105 @@ TEST_F(SampleUtility, TheForgesSolutionSwingsTheShedDoorOpenAndClearsItsDoorway)
     StepTo(frame_ + 10);
     EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(door), 2);
     EXPECT_EQ(AI_EvalFunc_COLCobFlagsGet_C(doorway), 0);
+}
+
+// The camera on the quay north of the forge, looking its way: each gull
+// sits on one of the three spots nearest the camera among those it sees.
+TEST_F(SampleUtility, TheGullsSitOnTheRoofSpotsNearestTheCamera) {
+    testsupport::TestDisplay display;
+    ASSERT_NO_FATAL_FAILURE(Open(display));
+    HoldOrbitCamera();
+    StepTo(60);
+    PlaceHero({6.4f, -6.0f, 0.0f}, {0.0f, -1.0f, 0.0f});
+    StepTo(90);
+    OBJ_tdst_GameObject* camera = Loaded("HarbourCamera");
+    ASSERT_NE(camera, nullptr);
+    std::vector<OBJ_tdst_GameObject*> spots, gulls;
+    for (int i = 1; i <= 8; ++i) spots.push_back(Loaded(("RoofSpot" + std::to_string(i)).c_str()));
+    for (int i = 1; i <= 3; ++i) gulls.push_back(Loaded(("RoofGull" + std::to_string(i)).c_str()));
+    for (OBJ_tdst_GameObject* o : spots) ASSERT_NE(o, nullptr);
+    for (OBJ_tdst_GameObject* o : gulls) ASSERT_NE(o, nullptr);
+
+    // The spots the camera sees: within 100 of it across the ground, less
+    // than about 45 degrees off its sight; nearest first.
+    const MATH_tdst_Vector eye = Where(camera), sight = SightOf(camera);
+    const float sight_length = std::hypot(sight.x, sight.y);
+    ASSERT_GT(sight_length, 0.1f);
+    std::vector<std::pair<float, size_t>> seen;
+    for (size_t i = 0; i < spots.size(); ++i) {
+        const MATH_tdst_Vector p = Where(spots[i]);
+        const float dx = p.x - eye.x, dy = p.y - eye.y, across = std::hypot(dx, dy);
+        const float cosine = (dx * sight.x + dy * sight.y) / (across * sight_length);
+        if (across < 100.0f && cosine > 0.7f) {
+            const float dz = p.z - eye.z;
+            seen.push_back({dx * dx + dy * dy + dz * dz, i});
+        }
+    }
+    std::sort(seen.begin(), seen.end());
+    ASSERT_GT(seen.size(), 3u) << "the camera should see more spots than there are gulls";
+    std::vector<size_t> nearest{seen[0].second, seen[1].second, seen[2].second}, taken;
+    for (OBJ_tdst_GameObject* gull : gulls) {
+        EXPECT_FALSE(Hidden(gull));
+        const MATH_tdst_Vector g = Where(gull);
+        for (size_t i = 0; i < spots.size(); ++i) {
+            const MATH_tdst_Vector p = Where(spots[i]);
+            if (std::fabs(g.x - p.x) < 1e-3f && std::fabs(g.y - p.y) < 1e-3f && std::fabs(g.z - p.z) < 1e-3f)
+                taken.push_back(i);
+        }
+    }
+    std::sort(nearest.begin(), nearest.end());
+    std::sort(taken.begin(), taken.end());
+    EXPECT_EQ(taken, nearest);
+}
+
+// The lantern's chain as the display pass moves it while it is in view:
+// the wind off the sea swings it against the plate on the forge's wall,
+// which stops it; each time it comes back to the plate it knocks.
+TEST_F(SampleUtility, TheLanternChainSwingsAgainstThePlateAndKnocks) {
+    testsupport::TestDisplay display;
+    ASSERT_NO_FATAL_FAILURE(Open(display));
+    OBJ_tdst_GameObject* chain = Loaded("LanternChain");
+    OBJ_tdst_GameObject* plate = Loaded("KnockPlate");
+    ASSERT_NE(chain, nullptr);
+    ASSERT_NE(plate, nullptr);
+    std::vector<OBJ_tdst_GameObject*> links{Loaded("ChainHook"), Loaded("LanternLink1"), Loaded("LanternLink2"),
+                                            Loaded("ChainLantern")};
+    for (OBJ_tdst_GameObject* o : links) ASSERT_NE(o, nullptr);
+    StepTo(60);
+    EXPECT_EQ(Var<int32_t>(chain, IO_ImpactSound_mi_Sounded), 0);
+    const MATH_tdst_Vector hook = Where(links[0]), face = Where(plate);
+    const float plate_west = face.x - 0.05f;
+    int knocks = 0, touching = 0;
+    int32_t before = 0;
+    float west = 1e9f, east = -1e9f;
+    while (frame_ < 1260) {
+        Step();
+        MDF_ApplyChainFlagged(chain, MDF_C_DisplayPass);
+        const int32_t sounded = Var<int32_t>(chain, IO_ImpactSound_mi_Sounded);
+        if (sounded && !before) {
+            ++knocks;
+            EXPECT_EQ(static_cast<uint32_t>(sounded), plat::ToEngineAddress(plate)) << "knocked on something else";
+        }
+        before = sounded;
+        if (AI_EvalFunc_MDFPointDynamicsStateGet_C(chain) == plate) ++touching;
+        // The hook stays; the links hang 0.25 apart and never pass into
+        // the plate.
+        EXPECT_NEAR(Where(links[0]).x, hook.x, 1e-5f);
+        EXPECT_NEAR(Where(links[0]).z, hook.z, 1e-5f);
+        for (size_t i = 1; i < links.size(); ++i) {
+            const MATH_tdst_Vector a = Where(links[i - 1]), b = Where(links[i]);
+            EXPECT_NEAR(std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z)),
+                        0.25f, 0.02f)
+                << frame_;
+            EXPECT_LE(b.x, plate_west + 1e-3f) << frame_;
+        }
+        west = std::min(west, Where(links.back()).x);
+        east = std::max(east, Where(links.back()).x);
+    }
+    EXPECT_GT(east - west, 0.15f) << "the lantern hardly swung";
+    EXPECT_NEAR(east, plate_west, 0.01f) << "it swings as far as the plate";
+    EXPECT_GE(knocks, 3);
+    EXPECT_GE(touching, knocks);
 }
 
 }  // namespace
