@@ -81,14 +81,14 @@ node = "const float 2.0"
 node = "func 7100"
 node = "const object 0xCC000403"
 node = "kw dot"
-node = "const float 1.5"
-node = "const float -9.2"
+node = "const float -2.2"
+node = "const float -4.6"
 node = "const float 2.5"
 node = "func 6000"
 node = "func 8102"
 node = "const object 0xCC000403"
 node = "kw dot"
-node = "const float 3.15"
+node = "const float -3.15"
 node = "const float 0"
 node = "const float -1.7"
 node = "func 6000"
@@ -118,7 +118,7 @@ struct View {
     std::array<float, 3> eye, sight;
 };
 constexpr View kBollardView{{-6.5f, -1.0f, 3.0f}, {3.4f, 2.4f, -2.6f}};
-constexpr View kDoorView{{1.5f, -9.2f, 2.5f}, {3.15f, 0.0f, -1.7f}};
+constexpr View kDoorView{{-2.2f, -4.6f, 2.5f}, {-3.15f, 0.0f, -1.7f}};
 
 // The pixel a point falls on in an 800 x 600 picture of the harbour's field
 // of view (1 radian across).
@@ -220,9 +220,9 @@ TEST(SampleUtilityRun, TheBollardTurnsTheShedDoorOpensAndTheLanternChainKnocks) 
     EXPECT_TRUE(Near(shots[1].At(south_east[0], south_east[1]), iron));
 
     // Shut, the leaf fills the doorway; open, the sooty inside shows through
-    // it and the leaf stands out west of its hinge.
+    // it and the leaf stands out east of its hinge.
     const std::array<int, 2> doorway = Pixel(kDoorView, {d[0], d[1], d[2] + 1.3f});
-    const std::array<int, 2> leaf = Pixel(kDoorView, {h[0] - 0.5f, h[1], h[2] + 0.8f});
+    const std::array<int, 2> leaf = Pixel(kDoorView, {h[0] + 0.5f, h[1], h[2] + 0.8f});
     EXPECT_TRUE(Near(shots[2].At(doorway[0], doorway[1]), planks));
     EXPECT_FALSE(Near(shots[2].At(leaf[0], leaf[1]), planks));
     EXPECT_TRUE(Near(shots[3].At(doorway[0], doorway[1]), soot));

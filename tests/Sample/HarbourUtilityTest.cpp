@@ -177,14 +177,14 @@ TEST_F(SampleUtility, TheForgesSolutionSwingsTheShedDoorOpenAndClearsItsDoorway)
     EXPECT_EQ(AI_EvalFunc_COLCobFlagsGet_C(doorway), 0);
 }
 
-// The camera on the quay north of the forge, looking its way: each gull
+// The camera on the quay east of the forge, looking its way: each gull
 // sits on one of the three spots nearest the camera among those it sees.
 TEST_F(SampleUtility, TheGullsSitOnTheRoofSpotsNearestTheCamera) {
     testsupport::TestDisplay display;
     ASSERT_NO_FATAL_FAILURE(Open(display));
     HoldOrbitCamera();
     StepTo(60);
-    PlaceHero({6.4f, -6.0f, 0.0f}, {0.0f, -1.0f, 0.0f});
+    PlaceHero({-3.5f, -3.8f, 0.0f}, {-1.0f, 0.0f, 0.0f});
     StepTo(90);
     OBJ_tdst_GameObject* camera = Loaded("HarbourCamera");
     ASSERT_NE(camera, nullptr);
@@ -241,8 +241,9 @@ TEST_F(SampleUtility, TheLanternChainSwingsAgainstThePlateAndKnocks) {
     for (OBJ_tdst_GameObject* o : links) ASSERT_NE(o, nullptr);
     StepTo(60);
     EXPECT_EQ(Var<int32_t>(chain, IO_ImpactSound_mi_Sounded), 0);
+    // The chain hangs east of the plate; the wind pushes it west.
     const MATH_tdst_Vector hook = Where(links[0]), face = Where(plate);
-    const float plate_west = face.x - 0.05f;
+    const float plate_east = face.x + 0.05f;
     int knocks = 0, touching = 0;
     int32_t before = 0;
     float west = 1e9f, east = -1e9f;
@@ -265,13 +266,13 @@ TEST_F(SampleUtility, TheLanternChainSwingsAgainstThePlateAndKnocks) {
             EXPECT_NEAR(std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z)),
                         0.25f, 0.02f)
                 << frame_;
-            EXPECT_LE(b.x, plate_west + 1e-3f) << frame_;
+            EXPECT_GE(b.x, plate_east - 1e-3f) << frame_;
         }
         west = std::min(west, Where(links.back()).x);
         east = std::max(east, Where(links.back()).x);
     }
     EXPECT_GT(east - west, 0.15f) << "the lantern hardly swung";
-    EXPECT_NEAR(east, plate_west, 0.01f) << "it swings as far as the plate";
+    EXPECT_NEAR(west, plate_east, 0.01f) << "it swings as far as the plate";
     EXPECT_GE(knocks, 3);
     EXPECT_GE(touching, knocks);
 }
