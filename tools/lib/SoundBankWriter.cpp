@@ -336,6 +336,16 @@ SoundBank HarbourBank() {
         s.attack_bytes = static_cast<uint32_t>(cue.size());
         b.resources.push_back(StoredSample(s));
     }
+    // The lantern chain's knock on its bracket: short and loud, since the
+    // chain hangs well above the listener.
+    {
+        std::vector<uint8_t> knock = ToneBytes(rate * 3 / 20, 1, kLanternKnockHz, rate, 24000);
+        StoredSampleSpec k;
+        k.id = kLanternKnock;
+        k.offset = add_hard(knock);
+        k.attack_bytes = static_cast<uint32_t>(knock.size());
+        b.resources.push_back(StoredSample(k));
+    }
     b.sub_blocks.push_back({0, hard});
     b.sub_blocks.push_back({1, soft});
     auto play = [&](uint32_t id, uint32_t resource, bool is3d) {
@@ -362,6 +372,7 @@ SoundBank HarbourBank() {
     play(kBladeEventClash, kBladeClash, true);
     play(kFightEventMusic, kFightMusic, false);
     play(kCinematicEventSkip, kCinematicSkip, false);
+    play(kLanternEventKnock, kLanternKnock, true);
     return b;
 }
 

@@ -126,7 +126,8 @@ EventRecord SwitchEvent(SoundBank& bank, uint32_t editor_id, uint32_t index, uin
 // gate's start (620 Hz, 0.4 s) and shut (380 Hz, 0.3 s) sounds, the fight
 // music (a looping 2 s phrase of two low notes, 147 and 196 Hz), the
 // dialogue's voice lines, a blade's hit (2800 Hz, 0.15 s) and its clash on a
-// block (3300 Hz, 0.1 s), and a cinematic's skip (1500 Hz, 0.2 s).
+// block (3300 Hz, 0.1 s), the lantern chain's knock (1040 Hz, 0.15 s) and a
+// cinematic's skip (1500 Hz, 0.2 s).
 SoundBank HarbourBank();
 enum HarbourResource : uint32_t {
     kHarbourAmbience = 0,
@@ -148,6 +149,7 @@ enum HarbourResource : uint32_t {
     kBladeClash = 20,
     kFightMusic = 21,
     kCinematicSkip = 22,
+    kLanternKnock = 23,
 };
 // Its events, by editor id (indices in this order).
 enum HarbourEvent : uint32_t {
@@ -177,8 +179,12 @@ enum HarbourEvent : uint32_t {
     // The flash of a cinematic's skip and of a camera trigger's cut, as their
     // sound event key (0xF006009C) names it.
     kCinematicEventSkip = 0x0006009C,
+    kLanternEventKnock = 0x00A12600,  // 3D, on the chain
 };
+// The skip's and the knock's pitches, apart from every other tone of the
+// harbour.
 constexpr double kCinematicSkipHz = 1500.0;
+constexpr double kLanternKnockHz = 1040.0;
 // The voice lines' pitches: apart from each other and from every other
 // tone of the harbour, so that a capture tells them apart.
 constexpr double kVoiceHeroFirstHz = 700.0;
