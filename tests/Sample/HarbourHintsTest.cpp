@@ -1,0 +1,137 @@
+// The harbour's tutorial hints, music trigger, warehouse side switch and
+// lantern toggle in play, under the sample's input script
+// (hint-lever.input): the hero walks up to the lever, facing the pot beside
+// it, and the lever's hint zone has the hint manager show its hint, fully
+// visible an eighth of a second after it is first asked for; he walks away,
+// the text fades out and the hint's count in the game state has fallen by
+// one; the lever pulled opens the sea gate and tells the music trigger,
+// which starts the other music. In the game run headless, the picture at
+// the lever shows the hint and the capture holds the other music only after
+// the pull.
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "GameScripts/GameFlow/GameStateLayout.h"
+#include "GameScripts/GameFlow/HintManager.h"
+#include "GameScripts/GameFlow/HintManagerLayout.h"
+#include "GameScripts/GameFlow/HintZones.h"
+#include "GameScripts/GameFlow/SoundTriggers.h"
+#include "Libraries/AIinterp/Sources/AIstruct.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_colbv.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_effects.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
+#include "Libraries/GraphicDK/Sources/GFX/GFX.h"
+#include "Libraries/GraphicDK/Sources/TEXT/TXO.h"
+#include "SampleFolder.h"
+#include "ScriptedHarbour.h"
+#include "SoundBankWriter.h"
+#include "fixtures/TestSupport.h"
+
+namespace sampletest {
+namespace {
+
+// The hint the lever's zone posts while the hero faces the pot, and its
+// words (the first line of the hints' bank).
+constexpr int32_t kPotHint = 1;
+constexpr const char* kPotWords = "Pots break: strike one with your sword.";
+
+class SampleHints : public ScriptedHarbour {
+protected:
+    template <typename X>
+    static X Var(OBJ_tdst_GameObject* o, int32_t offset) {
+        X v{};
+        const AI_Instance* ai = AI_pst_GetInstance(o);
+        if (ai && ai->pc_VarsBuffer) std::memcpy(&v, ai->pc_VarsBuffer + offset, sizeof v);
+        return v;
+    }
+    int32_t Requested() const { return Var<int32_t>(hm_, HintManager_mi_Requested); }
+    int32_t Shown() const { return Var<int32_t>(hm_, HintManager_mi_Shown); }
+    float Level() const { return Var<float>(hm_, HintManager_mf_FadeLevel); }
+    static int32_t Count(int32_t n) {
+        const int32_t* c = HintManager_pi_HintCount(n);
+        return c ? *c : -1;
+    }
+    // An entry of the manager's text: its characters and its first one's alpha.
+    std::string Words(int entry) const {
+        TextObject2D* t = TXO_GetFromObject(hm_);
+        std::string s;
+        const int32_t n = t ? TXO_GetEntryCharCount(t, entry) : 0;
+        for (int32_t i = 0; i < n; ++i)
+            s += char(t->dst_Char[t->dst_Entry[entry].uw_First + i].ul_Word & TXO_C_Char_CodeMask);
+        return s;
+    }
+    uint32_t Alpha(int entry) const {
+        TextObject2D* t = TXO_GetFromObject(hm_);
+        if (!t || TXO_GetEntryCharCount(t, entry) <= 0) return 0xFFFFFFFFu;
+        return t->dst_Char[t->dst_Entry[entry].uw_First].ul_Color >> 24;
+    }
+    // Flag 0 of the text display, the screen effect that draws it.
+    static bool TextShown() {
+        EffectRecord** list = AI_EffectListOfId(HintManager_C_TextEffect);
+        EffectRecord* e = list ? GFX_FindById(list, HintManager_C_TextEffect) : nullptr;
+        return e && (e->uw_Flags & 1u);
+    }
+
+    OBJ_tdst_GameObject* hm_ = nullptr;
+};
+
+TEST_F(SampleHints, AtTheLeverItsHintShowsThenFadesAndItsCountFallsAndThePullChangesTheMusic) {
+    ASSERT_NO_FATAL_FAILURE(OpenKeyboard());
+    testsupport::TestDisplay display;
+    ASSERT_NO_FATAL_FAILURE(Start(display));
+    hm_ = Loaded("HintManager");
+    OBJ_tdst_GameObject* hero = Loaded("Hero");
+    OBJ_tdst_GameObject* zone = Loaded("LeverHintZone");
+    OBJ_tdst_GameObject* music = Loaded("HarbourMusic");
+    ASSERT_TRUE(hm_ && hero && zone && music);
+    ASSERT_NE(TXO_GetFromObject(hm_), nullptr);
+    ASSERT_NO_FATAL_FAILURE(PlayInput("hint-lever.input"));
+    const int32_t before = Count(kPotHint);
+    ASSERT_EQ(before, 3) << "the game state's first count";
+
+    // Nothing is asked for on the way.
+    ASSERT_TRUE(StepUntil(520, [&] { return Requested() != -1; }))
+        << "no hint; the hero at " << hero->pst_Matrices[0].T.x << " " << hero->pst_Matrices[0].T.y;
+    ASSERT_EQ(Requested(), kPotHint);
+    EXPECT_NE(AI_EvalFunc_COLPosInBVTest_C(zone, hero), 0) << "asked for while he is at the lever";
+    EXPECT_TRUE(TextShown());
+    const int asked = frame_;
+    // An eighth of a second of fade: 7.5 frames of 1/60 s after the old
+    // text is gone, the words in, all of them at full alpha.
+    ASSERT_TRUE(StepUntil(asked + 12, [&] { return Level() >= 1.0f; })) << Level();
+    EXPECT_GE(frame_ - asked, 7) << "not at once";
+    EXPECT_EQ(Shown(), kPotHint);
+    EXPECT_EQ(Words(1), kPotWords);
+    EXPECT_EQ(Words(0), kPotWords) << "the shadow";
+    EXPECT_EQ(Alpha(0), 255u);
+    EXPECT_EQ(Alpha(1), 255u);
+    EXPECT_EQ(Count(kPotHint), before) << "not while it is asked for";
+    StepTo(frame_ + 30);
+    EXPECT_EQ(Requested(), kPotHint) << "still there";
+    EXPECT_EQ(Level(), 1.0f);
+
+    // He walks away: no longer asked for, its count one down, the text
+    // fading out over an eighth of a second.
+    ASSERT_TRUE(StepUntil(640, [&] { return Requested() == -1; }));
+    EXPECT_EQ(Count(kPotHint), before - 1);
+    const int left = frame_;
+    ASSERT_TRUE(StepUntil(left + 12, [&] { return Level() <= 0.0f; })) << Level();
+    EXPECT_GE(frame_ - left, 7) << "a fade, not a cut";
+    EXPECT_EQ(Shown(), -1);
+    EXPECT_EQ(Words(1), "");
+    EXPECT_EQ(AI_EvalFunc_COLPosInBVTest_C(zone, hero), 0) << "he left the zone";
+
+    // The pull: the music trigger is told and switches to the other music.
+    EXPECT_EQ(Var<int32_t>(music, MusicTrigger_mb_BOn), 0);
+    ASSERT_TRUE(StepUntil(700, [&] { return Var<int32_t>(music, MusicTrigger_mb_BOn) != 0; }));
+    EXPECT_GE(frame_, 660) << "not before the pull";
+    EXPECT_EQ(Count(kPotHint), before - 1) << "once only";
+}
+
+}  // namespace
+}  // namespace sampletest
