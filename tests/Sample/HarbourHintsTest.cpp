@@ -9,7 +9,10 @@
 // the lever shows the hint and the capture holds the other music only after
 // the pull.
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -133,5 +136,73 @@ TEST_F(SampleHints, AtTheLeverItsHintShowsThenFadesAndItsCountFallsAndThePullCha
     EXPECT_EQ(Count(kPotHint), before - 1) << "once only";
 }
 
+
+// A picture's sharp pixels in a band of rows (x 160-400, the left half of
+// the hint's line): pixels whose brightness stands far from both horizontal
+// neighbours', as the edges of a text's letters and their shadow do.
+int SharpPixels(const std::string& bmp, int y0, int y1) {
+    uint32_t offset = 0;
+    for (int i = 3; i >= 0; --i) offset = (offset << 8) | static_cast<uint8_t>(bmp[10 + size_t(i)]);
+    const auto lum = [&](int x, int y) {
+        const auto* p = reinterpret_cast<const uint8_t*>(bmp.data()) + offset + size_t(599 - y) * 800 * 3 + size_t(x) * 3;
+        return int(p[0]) + int(p[1]) + int(p[2]);
+    };
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = 160; x < 400; ++x) n += std::abs(2 * lum(x, y) - lum(x - 1, y) - lum(x + 1, y)) > 150 ? 1 : 0;
+    return n;
+}
+
+// The game run headless under hint-lever.input, pictures taken with the hero
+// at the lever (picture 520) and after he walked off (630), its sound
+// captured. The hint's line (rows 503-516 of the 800 x 600 picture, the
+// text at 0.85 of the height) holds far more letter edges than the rows
+// above and below it while the hint shows, and no more once it has gone;
+// the other music's two notes (147 and 196 Hz) sound only after the pull
+// (picture 660, 11 s into the run), and go on.
+TEST(SampleHintsRun, ThePictureAtTheLeverShowsTheHintAndTheMusicChangesAfterThePull) {
+    static SampleFolder game;
+    ASSERT_TRUE(game.Built()) << game.output();
+    for (int i = 0; i < 2; ++i) std::remove((game / ("Screenshot000" + std::to_string(i) + ".BMP")).c_str());
+    testsupport::TempDir runtime;
+    const testsupport::ProcessResult r =
+        testsupport::RunProcess(game / "TarvoOfOstrel", {}, game.path(),
+                                {{"QAR_HEADLESS", "1"},
+                                 {"QAR_FRAMES", "1000"},
+                                 {"QAR_SCREENSHOT_AT", "520,630"},
+                                 {"QAR_RUNTIME_DIR", runtime.path()},
+                                 {"QAR_INPUT_SCRIPT", ManifestDir() + "/hint-lever.input"},
+                                 {"QAR_AUDIO_CAPTURE", runtime.path() + "/run.wav"}});
+    ASSERT_EQ(r.status, 0) << r.output;
+
+    const std::string at = game.dir().Read("game/Screenshot0000.BMP");
+    const std::string off = game.dir().Read("game/Screenshot0001.BMP");
+    ASSERT_GE(at.size(), 54u + 800u * 600u * 3u);
+    ASSERT_GE(off.size(), 54u + 800u * 600u * 3u);
+    const int line = SharpPixels(at, 503, 517);
+    const int around = std::max(SharpPixels(at, 470, 484), SharpPixels(at, 540, 554));
+    EXPECT_GT(line, 2 * around) << "the hint's line at the lever";
+    const int line_off = SharpPixels(off, 503, 517);
+    const int around_off = std::max(SharpPixels(off, 470, 484), SharpPixels(off, 540, 554));
+    EXPECT_LT(line_off * 4, around_off * 5) << "no line once he has gone";
+
+    const std::string bytes = runtime.Read("run.wav");
+    ASSERT_GT(bytes.size(), 44u) << "no capture";
+    std::vector<int16_t> sound((bytes.size() - 44) / 2);
+    std::memcpy(sound.data(), bytes.data() + 44, sound.size() * 2);
+    const size_t frames = sound.size() / 2, window = 4410;
+    size_t first = 0;
+    while (first < frames && sound[2 * first] == 0 && sound[2 * first + 1] == 0) ++first;
+    // The windows in which either note sounds clearly.
+    std::vector<size_t> heard;
+    for (size_t w = first; w + window <= frames; w += window)
+        if (std::max(Tone(sound, w, w + window, 0, 147.0), Tone(sound, w, w + window, 0, 196.0)) > 3000.0)
+            heard.push_back(w);
+    ASSERT_FALSE(heard.empty()) << "the other music never heard in " << (frames - first) / 44100.0 << " s";
+    EXPECT_GT(double(heard.front() - first) / 44100.0, 9.0) << "not before the pull";
+    EXPECT_GT(heard.back() + 10 * window, frames) << "it goes on to the end";
+    // A note a second, one after the other: most windows from the first on.
+    EXPECT_GT(heard.size() * window * 10, (frames - heard.front()) * 8);
+}
 }  // namespace
 }  // namespace sampletest
