@@ -1,13 +1,14 @@
 // The harbour's tutorial hints, music trigger, warehouse side switch and
 // lantern toggle in play, under the sample's input script
-// (hint-lever.input): the hero walks up to the lever, facing the pot beside
+// (hint-lever.input): the hero walks up to the lever, near the pot beside
 // it, and the lever's hint zone has the hint manager show its hint, fully
 // visible an eighth of a second after it is first asked for; he walks away,
 // the text fades out and the hint's count in the game state has fallen by
-// one; the lever pulled opens the sea gate and tells the music trigger,
-// which starts the other music. In the game run headless, the picture at
-// the lever shows the hint and the capture holds the other music only after
-// the pull.
+// one; the lever's first pull opens the sea gate, tells the music trigger,
+// which starts the other music, and puts the lantern out; the second lights
+// it again. The warehouse's stock shows only after the hero went in through
+// its doorway. In the game run headless, the picture at the lever shows the
+// hint and the capture holds the other music only after the pull.
 
 #include <algorithm>
 #include <cmath>
@@ -73,6 +74,7 @@ protected:
         if (!t || TXO_GetEntryCharCount(t, entry) <= 0) return 0xFFFFFFFFu;
         return t->dst_Char[t->dst_Entry[entry].uw_First].ul_Color >> 24;
     }
+    static bool Hidden(OBJ_tdst_GameObject* o) { return (AI_EvalFunc_OBJStatusFlagsGet_C(o) & 0x200000) != 0; }
     // Flag 0 of the text display, the screen effect that draws it.
     static bool TextShown() {
         EffectRecord** list = AI_EffectListOfId(HintManager_C_TextEffect);
@@ -91,7 +93,9 @@ TEST_F(SampleHints, AtTheLeverItsHintShowsThenFadesAndItsCountFallsAndThePullCha
     OBJ_tdst_GameObject* hero = Loaded("Hero");
     OBJ_tdst_GameObject* zone = Loaded("LeverHintZone");
     OBJ_tdst_GameObject* music = Loaded("HarbourMusic");
-    ASSERT_TRUE(hm_ && hero && zone && music);
+    OBJ_tdst_GameObject* lantern = Loaded("Lantern");
+    ASSERT_TRUE(hm_ && hero && zone && music && lantern);
+    EXPECT_FALSE(Hidden(lantern)) << "lit from the start";
     ASSERT_NE(TXO_GetFromObject(hm_), nullptr);
     ASSERT_NO_FATAL_FAILURE(PlayInput("hint-lever.input"));
     const int32_t before = Count(kPotHint);
@@ -134,6 +138,44 @@ TEST_F(SampleHints, AtTheLeverItsHintShowsThenFadesAndItsCountFallsAndThePullCha
     ASSERT_TRUE(StepUntil(700, [&] { return Var<int32_t>(music, MusicTrigger_mb_BOn) != 0; }));
     EXPECT_GE(frame_, 660) << "not before the pull";
     EXPECT_EQ(Count(kPotHint), before - 1) << "once only";
+    // The same pull put the lantern out; the second lights it again.
+    EXPECT_TRUE(StepUntil(frame_ + 3, [&] { return Hidden(lantern); }));
+    StepTo(740);
+    EXPECT_TRUE(Hidden(lantern)) << "out until the second pull";
+    ASSERT_TRUE(StepUntil(800, [&] { return !Hidden(lantern); })) << "the second pull";
+    EXPECT_GE(frame_, 760);
+}
+
+// The warehouse's stock is hidden a tenth of a second in, with the hero
+// outside; it shows once he leaves the doorway on the inner side, and hides
+// again once he leaves it outward; passing by outside changes nothing.
+TEST_F(SampleHints, TheWarehouseStockShowsOnlyAfterTheHeroWentIn) {
+    testsupport::TestDisplay display;
+    ASSERT_NO_FATAL_FAILURE(Start(display));
+    OBJ_tdst_GameObject* hero = Loaded("Hero");
+    OBJ_tdst_GameObject* stock = Loaded("WarehouseStock");
+    OBJ_tdst_GameObject* door = Loaded("WarehouseDoor");
+    ASSERT_TRUE(hero && stock && door);
+    EXPECT_FALSE(Hidden(stock)) << "shown as loaded";
+    StepTo(10);
+    EXPECT_TRUE(Hidden(stock)) << "he starts outside";
+    const auto place = [&](MATH_tdst_Vector at) {
+        AI_EvalFunc_OBJPosSet_C(hero, &at);
+        AI_EvalFunc_COLPrevMatrixPosSet_C(hero, &at);
+        StepTo(frame_ + 3);
+    };
+    const MATH_tdst_Vector in_door{7.0f, 6.2f, 0.0f}, inside{7.0f, 7.6f, 0.0f}, outside{7.0f, 4.8f, 0.0f},
+        beside{9.5f, 6.2f, 0.0f};
+    place(in_door);
+    ASSERT_NE(AI_EvalFunc_COLPosInBVTest_C(door, hero), 0);
+    EXPECT_TRUE(Hidden(stock)) << "not while he is in the doorway";
+    place(inside);
+    EXPECT_FALSE(Hidden(stock)) << "in";
+    place(beside);
+    EXPECT_FALSE(Hidden(stock)) << "not through the doorway";
+    place(in_door);
+    place(outside);
+    EXPECT_TRUE(Hidden(stock)) << "out";
 }
 
 
