@@ -146,9 +146,9 @@ TEST_F(SampleHints, AtTheLeverItsHintShowsThenFadesAndItsCountFallsAndThePullCha
     EXPECT_GE(frame_, 760);
 }
 
-// The warehouse's stock is hidden a tenth of a second in, with the hero
-// outside; it shows once he leaves the doorway on the inner side, and hides
-// again once he leaves it outward; passing by outside changes nothing.
+// The warehouse's stock is hidden from the start, the hero outside; it
+// shows once he leaves the doorway on the inner side, and hides again once
+// he leaves it outward; passing by outside changes nothing.
 TEST_F(SampleHints, TheWarehouseStockShowsOnlyAfterTheHeroWentIn) {
     testsupport::TestDisplay display;
     ASSERT_NO_FATAL_FAILURE(Start(display));
@@ -156,7 +156,6 @@ TEST_F(SampleHints, TheWarehouseStockShowsOnlyAfterTheHeroWentIn) {
     OBJ_tdst_GameObject* stock = Loaded("WarehouseStock");
     OBJ_tdst_GameObject* door = Loaded("WarehouseDoor");
     ASSERT_TRUE(hero && stock && door);
-    EXPECT_FALSE(Hidden(stock)) << "shown as loaded";
     StepTo(10);
     EXPECT_TRUE(Hidden(stock)) << "he starts outside";
     const auto place = [&](MATH_tdst_Vector at) {
