@@ -146,6 +146,29 @@ TEST_F(SampleHints, AtTheLeverItsHintShowsThenFadesAndItsCountFallsAndThePullCha
     EXPECT_GE(frame_, 760);
 }
 
+// At the quay's checkpoint its zone shows its own hint while the hero
+// stands there, with no pot about; away from it nothing is asked for.
+TEST_F(SampleHints, TheQuayCheckpointsZoneShowsItsHintWhileTheHeroStandsThere) {
+    testsupport::TestDisplay display;
+    ASSERT_NO_FATAL_FAILURE(Start(display));
+    hm_ = Loaded("HintManager");
+    OBJ_tdst_GameObject* hero = Loaded("Hero");
+    ASSERT_TRUE(hm_ && hero);
+    const auto place = [&](MATH_tdst_Vector at) {
+        AI_EvalFunc_OBJPosSet_C(hero, &at);
+        AI_EvalFunc_COLPrevMatrixPosSet_C(hero, &at);
+    };
+    StepTo(10);
+    EXPECT_EQ(Requested(), -1);
+    place({0.5f, -8.0f, 0.0f});
+    ASSERT_TRUE(StepUntil(frame_ + 20, [&] { return Level() >= 1.0f; }));
+    EXPECT_EQ(Requested(), 55);
+    EXPECT_EQ(Words(1), "Fall into the sea and you come back here.");
+    place({0.5f, -4.0f, 0.0f});
+    ASSERT_TRUE(StepUntil(frame_ + 20, [&] { return Level() <= 0.0f; }));
+    EXPECT_EQ(Requested(), -1);
+}
+
 // The warehouse's stock is hidden from the start, the hero outside; it
 // shows once he leaves the doorway on the inner side, and hides again once
 // he leaves it outward; passing by outside changes nothing.
