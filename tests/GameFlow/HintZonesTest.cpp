@@ -705,6 +705,84 @@ TEST_F(HintZoneWorld, Entry63PostsByCountTwentyAndEndsAtZero) {
     EXPECT_EQ(Track(), nullptr);
 }
 
+// Entry 44 asks the director for each actor of the actor manager's group 1
+// in turn: one whose attack value is 2 (an enemy striking) has it post hint
+// 13, and the first such frame after a quiet one has the companion say the
+// next of his lines 0 to 2 (later ones are counted, not said); without a
+// companion the track stops there for the frame, the line still to come.
+TEST_F(HintZoneWorld, Entry44PostsWhileAnyActorOfTheGroupStrikesAndTheCompanionSaysHisLines) {
+    before_load = [this] {
+        scriptmodel::ModelObject actors;
+        actors.name = "Actors";
+        actors.layout = "Actor_Manager";
+        actors.key = 0x080003B6u;
+        actors.position = {0.0f, -10.0f, 0.0f};
+        Add(actors);
+        for (const char* name : {"Calm", "Striker"}) {
+            scriptmodel::ModelObject enemy;
+            enemy.name = name;
+            enemy.layout = "EnemyBrain";
+            enemy.position = {10.0f, name[0] == 'C' ? 5.0f : -5.0f, 0.0f};
+            enemy.values = {"mb_Hurtable 1", "mi_InCombat 1", "mi_Mode 2"};
+            Add(enemy);
+        }
+    };
+    ASSERT_NO_FATAL_FAILURE(Build(HintZone_C_Key_trk_Zone44));
+    OBJ_tdst_GameObject* actors = Object(0x080003B6u);
+    OBJ_tdst_GameObject* calm = Object("Calm");
+    OBJ_tdst_GameObject* striker = Object("Striker");
+    for (OBJ_tdst_GameObject* e : {calm, striker}) SetObject(e, "mo_Spawner", director);
+    SetObject(actors, "mk_ActiveActors", calm, 0 + 50 * 1);
+    SetObject(actors, "mk_ActiveActors", striker, 1 + 50 * 1);
+    SetInt(actors, "mi_ActiveCount", 2, 1);
+    OBJ_tdst_GameObject* companion = Object("Global");
+    AI_EvalFunc_AIMainActorSet_C(companion, 1);
+    SetCount(13, 3);
+    Place(kInside);
+    Fight();
+    Hero("mb_SwordDrawAllowed", 1);
+    const auto strikes = [&](bool on) { SetInt(striker, "mi_BehaviorKind", on ? 256 : 0); };
+    strikes(false);
+    RunFrames(3);
+    EXPECT_NE(Requested(), 13) << "nobody strikes";
+    EXPECT_EQ(GetInt(zone, "mb_Seq0"), 1);
+    EXPECT_TRUE(hinttest::g_voices.empty());
+    // Each strike after a quiet frame: hint 13 and the companion's next line.
+    for (int strike = 0; strike < 4; ++strike) {
+        SCOPED_TRACE(strike);
+        hinttest::g_voices.clear();
+        strikes(true);
+        RunFrames(3);
+        EXPECT_EQ(Requested(), 13) << "the second actor strikes";
+        EXPECT_EQ(GetInt(zone, "mi_Seq1"), strike + 1);
+        if (strike < 3) {
+            ASSERT_EQ(hinttest::g_voices.size(), 1u) << "once a strike";
+            EXPECT_EQ(hinttest::g_voices[0].speaker, companion);
+            EXPECT_EQ(hinttest::g_voices[0].bank, 110101);
+            EXPECT_EQ(hinttest::g_voices[0].line, strike);
+            EXPECT_FLOAT_EQ(hinttest::g_voices[0].delay, 0.1f);
+        } else {
+            EXPECT_TRUE(hinttest::g_voices.empty()) << "lines 0 to 2 only";
+        }
+        strikes(false);
+        RunFrames(2);
+    }
+    // Without a companion the line waits: nothing said, nothing counted.
+    hinttest::g_voices.clear();
+    AI_EvalFunc_AIMainActorClear_C(1);
+    strikes(true);
+    RunFrames(3);
+    EXPECT_EQ(GetInt(zone, "mi_Seq1"), 4);
+    EXPECT_EQ(GetInt(zone, "mb_Seq0"), 1);
+    EXPECT_TRUE(hinttest::g_voices.empty());
+    // The group emptied: nobody is asked.
+    AI_EvalFunc_AIMainActorSet_C(companion, 1);
+    SetInt(actors, "mi_ActiveCount", 0, 1);
+    RunFrames(3);
+    EXPECT_NE(Requested(), 13);
+    EXPECT_EQ(GetInt(zone, "mi_Seq1"), 4);
+}
+
 // Entry 63 times the rewinds seen while the game state's word +0xb4 is 3:
 // the first rewinding frame raises count[20] by one (hint 68 becomes 67),
 // the time is summed while the recorder rewinds and for two frames after,
