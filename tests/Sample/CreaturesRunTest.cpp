@@ -91,8 +91,11 @@ TEST_F(SampleCreatures, TheThrowerOnTheRoofSticksHisSpearInTheQuay) {
     ASSERT_NE(spear, nullptr);
     const MATH_tdst_Vector held = Where(spear);
 
-    // Held by his side for three seconds.
+    // Out of sight by his side for three seconds, while he stands seen on
+    // the roof.
     StepTo(150);
+    EXPECT_FALSE(Hidden(Loaded("SpearThrower")));
+    EXPECT_TRUE(Hidden(spear));
     EXPECT_LT(Apart(Where(spear), held), 1e-4f);
     EXPECT_EQ(Var<float>(spear, ThrownWeapon_mf_ImpactTime), 0.0f);
     EXPECT_TRUE(TrackEmpty(spear, 2));
@@ -109,6 +112,7 @@ TEST_F(SampleCreatures, TheThrowerOnTheRoofSticksHisSpearInTheQuay) {
         return Var<float>(spear, ThrownWeapon_mf_ImpactTime) > 0.0f;
     })) << "the spear never struck";
     EXPECT_TRUE(flew);
+    EXPECT_FALSE(Hidden(spear)) << "the launch shows it";
     EXPECT_GE(lowest_in_flight, 0.0f) << "never under the quay";
     EXPECT_EQ(Var<int32_t>(spear, ThrownWeapon_mi_FlightMode), ThrownWeapon_C_Curve);
     EXPECT_EQ(Var<uint32_t>(spear, ThrownWeapon_mo_Thrower), plat::ToEngineAddress(Loaded("SpearThrower")));
