@@ -32,6 +32,7 @@
 #include "Libraries/GraphicDK/Sources/GFX/GFX.h"
 #include "Libraries/GraphicDK/Sources/TEXT/TXO.h"
 #include "SampleFolder.h"
+#include "GameScripts/Camera/CINmodel.h"
 #include "ScriptedHarbour.h"
 #include "SoundBankWriter.h"
 #include "fixtures/TestSupport.h"
@@ -179,6 +180,9 @@ TEST_F(SampleHints, TheWarehouseStockShowsOnlyAfterTheHeroWentIn) {
     OBJ_tdst_GameObject* stock = Loaded("WarehouseStock");
     OBJ_tdst_GameObject* door = Loaded("WarehouseDoor");
     ASSERT_TRUE(hero && stock && door);
+    // The warehouse's cinematic, which the doorway would start and which
+    // would take the hero to his start place, stays out of this test's way.
+    Cinematic_fn_RequestStop(Loaded("WarehouseCinematic"));
     StepTo(10);
     EXPECT_TRUE(Hidden(stock)) << "he starts outside";
     const auto place = [&](MATH_tdst_Vector at) {

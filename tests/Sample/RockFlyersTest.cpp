@@ -148,8 +148,8 @@ TEST_F(SampleRockFlyers, TheHeroWakesTheBatsUnderTheShelfAndHisSwordKillsThem) {
         return round_him >= 4;
     })) << round_him << " of the six near him";
 
-    // His sword, drawn and swung: the list only ever shrinks, one bat for
-    // each one the blade killed.
+    // His sword, drawn and swung: the list only ever shrinks, a bat for each
+    // one the blade killed or that flew off.
     int32_t last = Members();
     bool shrank_only = true;
     ASSERT_TRUE(StepUntil(frame_ + 600, [&] {
@@ -159,19 +159,29 @@ TEST_F(SampleRockFlyers, TheHeroWakesTheBatsUnderTheShelfAndHisSwordKillsThem) {
     })) << "the sword killed " << 6 - Members() << " bats";
     EXPECT_TRUE(shrank_only);
     StepTo(frame_ + 200);
-    int32_t dead = 0;
+    int32_t dead = 0, flown = 0;
     for (OBJ_tdst_GameObject* bat : bats) {
         bool listed = false;
         for (int32_t i = 0; i < Members(); ++i) listed = listed || Member(i) == bat;
         if (listed) continue;
-        ++dead;
-        // Gone from the list by its death: no life, fallen or vanished since.
-        if (AI_pst_LiveObject(plat::ToEngineAddress(bat)) != bat) continue;
-        EXPECT_EQ(Var<float>(bat, Bat_mf_Life), 0.0f);
+        // Gone from the list by its death (no life, fallen or vanished
+        // since), or flown off out of the swarm (its leaving code), which
+        // the swarm's own timing may bring about as well.
+        if (AI_pst_LiveObject(plat::ToEngineAddress(bat)) != bat) {
+            ++dead;
+            continue;
+        }
         const int32_t code = Var<int32_t>(bat, Bat_mi_StateCode);
+        if (code == 700) {
+            ++flown;
+            continue;
+        }
+        ++dead;
+        EXPECT_EQ(Var<float>(bat, Bat_mf_Life), 0.0f);
         EXPECT_TRUE(code == 401 || code == 402 || code == 600) << code;
     }
-    EXPECT_EQ(dead, 6 - Members());
+    EXPECT_EQ(dead + flown, 6 - Members());
+    EXPECT_GE(dead, 2) << "the sword killed too few";
     EXPECT_EQ(Flock(FlockManager_mi_GeneratedCount), Members());
 }
 
