@@ -246,6 +246,25 @@ TEST_F(PickupCloud, ItBobsAboutItsBaseAndPulsesBetweenItsScales) {
     EXPECT_NEAR(high, 1.2f, 1e-3f);
 }
 
+// A bobbing divisor of 0 would put the cloud at infinity, a half period of
+// 0 would divide 0 by 0: it stays at its base, and the pulse completes each
+// frame, swapping its scales, with no NaN.
+TEST_F(PickupCloud, AZeroDivisorOrHalfPeriodKeepsItAtItsBaseWithFiniteScales) {
+    ASSERT_NO_FATAL_FAILURE(Build(0, {"mf_BobDivisor 0", "mf_HalfPeriod 0"}));
+    const MATH_tdst_Vector base = GetVector(cloud_, "mv_Base");
+    for (int i = 0; i < 4; ++i) {
+        RunFrames(1);
+        MATH_tdst_Vector at{};
+        AI_EvalFunc_OBJPosGet_C(cloud_, &at);
+        EXPECT_EQ(at.x, base.x);
+        EXPECT_EQ(at.y, base.y);
+        EXPECT_EQ(at.z, base.z);
+        const float s = Scale(cloud_);
+        EXPECT_TRUE(std::isfinite(s));
+        EXPECT_TRUE(s == 0.8f || s == 1.2f) << s;
+    }
+}
+
 TEST_F(PickupCloud, MessagesTwoOhSixAndSevenGoOnToTheForwardTarget) {
     ASSERT_NO_FATAL_FAILURE(Build(0));
     Tell(2, 206);
