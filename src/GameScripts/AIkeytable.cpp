@@ -121,6 +121,8 @@
 #include "GameScripts/LevelContent/BoneAttachTrigger.h"
 #include "GameScripts/LevelContent/GP13_MoonRods.h"
 #include "GameScripts/LevelContent/IO_PressurePlate.h"
+#include "GameScripts/LevelContent/IO_CollapsingFloor.h"
+#include "GameScripts/LevelContent/IO_PickupCloud.h"
 #include "GameScripts/LevelContent/IO_PullLever.h"
 #include "GameScripts/LevelContent/IO_RotatingLever.h"
 #include "GameScripts/LevelContent/ObjectRegistry.h"
@@ -816,6 +818,24 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {IO_PressurePlate_C_Key_trk_Remove, IO_PressurePlate_trk_Remove},
     {IO_PressurePlate_C_Key_trk_Main, IO_PressurePlate_trk_Main},
     {IO_PressurePlate_C_Key_trk_Save, IO_PressurePlate_trk_Save},
+    // IO_CollapsingFloor, entries 871-876 (874 and 876 one body).
+    {IO_CollapsingFloor_C_Key_trk_Init, IO_CollapsingFloor_trk_Init},
+    {IO_CollapsingFloor_C_Key_trk_Messages, IO_CollapsingFloor_trk_Messages},
+    {IO_CollapsingFloor_C_Key_trk_Main, IO_CollapsingFloor_trk_Main},
+    {IO_CollapsingFloor_C_Key_trk_Save, IO_CollapsingFloor_trk_Save},
+    {IO_CollapsingFloor_C_Key_trk_Refresh, IO_CollapsingFloor_trk_Refresh},
+    {IO_CollapsingFloor_C_Key_trk_Save2, IO_CollapsingFloor_trk_Save},
+    // IO_PickupCloud, bound by its keys.
+    {IO_PickupCloud_C_Key_trk_Init, IO_PickupCloud_trk_Init},
+    {IO_PickupCloud_C_Key_trk_FirstInit, IO_PickupCloud_trk_FirstInit},
+    {IO_PickupCloud_C_Key_trk_Setup, IO_PickupCloud_trk_Setup},
+    {IO_PickupCloud_C_Key_trk_Messages, IO_PickupCloud_trk_Messages},
+    {IO_PickupCloud_C_Key_trk_Float, IO_PickupCloud_trk_Float},
+    {IO_PickupCloud_C_Key_trk_RemovalTimer, IO_PickupCloud_trk_RemovalTimer},
+    {IO_PickupCloud_C_Key_trk_Remove, IO_PickupCloud_trk_Remove},
+    {IO_PickupCloud_C_Key_trk_Appear, IO_PickupCloud_trk_Appear},
+    {IO_PickupCloud_C_Key_trk_Vanish, IO_PickupCloud_trk_Vanish},
+    {IO_PickupCloud_C_Key_trk_Save, IO_PickupCloud_trk_Save},
     // VCR_Manager, entries 949-951 and 953: the per-frame rewind lock
     // (track 4), the rewind (track 2), the start-up and the
     // message track (track 0).

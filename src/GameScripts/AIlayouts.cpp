@@ -65,6 +65,8 @@
 #include "GameScripts/LevelContent/IO_HurtZone.h"
 #include "GameScripts/LevelContent/IO_Traps.h"
 #include "GameScripts/LevelContent/IO_PressurePlate.h"
+#include "GameScripts/LevelContent/IO_CollapsingFloor.h"
+#include "GameScripts/LevelContent/IO_PickupCloud.h"
 #include "GameScripts/LevelContent/IO_PullLever.h"
 #include "GameScripts/LevelContent/IO_RotatingLever.h"
 #include "GameScripts/LevelContent/ObjectRegistry.h"
@@ -142,6 +144,8 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &IO_HurtZone_gst_Layout,
     &IO_Traps_gst_Layout,
     &IO_PressurePlate_gst_Layout,
+    &IO_CollapsingFloor_gst_Layout,
+    &IO_PickupCloud_gst_Layout,
     &IO_PullLever_gst_Layout,
     &IO_RotatingLever_gst_Layout,
     &GP13_MoonRods_gst_Layout,

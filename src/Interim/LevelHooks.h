@@ -12,17 +12,6 @@
 struct OBJ_tdst_GameObject;
 struct MATH_tdst_Vector;
 
-// ---- the hero's near-active-object query
-// fn_fGetObjectState of a level object: *state its float state value.
-void LevelObject_fn_fGetObjectState(OBJ_tdst_GameObject* object, float* state);
-
-// ------------------------------------------------------------------
-// The drinking source's reserve (a level object whose line events carry
-// 0x200000): fn_fTakeReserve lowers it by at most the amount and answers
-// what it gave; fn_fGetReserve answers what is left (0 when used up).
-void LevelObject_fn_fTakeReserve(OBJ_tdst_GameObject* source, float* taken, float amount);
-void LevelObject_fn_fGetReserve(OBJ_tdst_GameObject* source, float* reserve);
-
 // ------------------------------------------------------------------ hero55loco
 // The wake procedure of registered objects: wakes the object when it
 // reports itself idle.

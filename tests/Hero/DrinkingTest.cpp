@@ -65,21 +65,8 @@ int32_t AskTrack() {
     return AI_C_CodeCompiledEnd;
 }
 
-// The sources' own model: a word the test does not read.
-const AI_tdst_LayoutVar kSourceVars[] = {{"mi_Word", 0, AI_LayoutType::Int}};
-const AI_tdst_ModelLayout kSourceLayout = {"Source", 0x0B4D00FFu, 4, kSourceVars};
-const AI_tdst_ModelLayout* const kLayouts[] = {&kSourceLayout, nullptr};
-
 class Drinking : public heromove::HeroTest {
 protected:
-    void SetUp() override {
-        AI_gppst_TestModelLayouts = kLayouts;
-        HeroTest::SetUp();
-    }
-    void TearDown() override {
-        HeroTest::TearDown();
-        AI_gppst_TestModelLayouts = nullptr;
-    }
     void Start(MATH_tdst_Vector at) {
         Bind(kAskTrack, AskTrack);
         scriptmodel::ModelObject h = Hero({0, kAskTrack, 0, 0, 0}, 400);
@@ -114,7 +101,7 @@ protected:
         const std::string fields = AddCob(key + 1, {-0.5f, -0.1f, 0.9f}, {0.5f, 0.2f, 1.0f}, {line});
         scriptmodel::ModelObject s;
         s.name = "Source" + std::to_string(key);
-        s.layout = "Source";
+        s.layout = "IO_PickupCloud";  // a mode-0 cloud: a source holding an amount
         s.key = key;
         s.position = {0.0f, -0.6f, 0.0f};
         s.fields = fields;
@@ -195,25 +182,19 @@ TEST_F(Drinking, ASourceGivesWhatItHasLeftAndEndsWhenEmpty) {
     SetInt(hero, "mi_LifeMax", 250);
     SetInt(hero, "mi_Life", 100);
     HoldButton(5, true);
-    Answer("LevelObject_fn_fGetObjectState", {0});
-    Answer("LevelObject_fn_fGetReserve", {40});
+    SetFloat(Object(kSourceA), "mf_Amount", 40.0f);
     ASSERT_EQ(StartDrinking(), 1);
     EXPECT_EQ(GetObject(hero, "mo_HeldObject"), Object(kSourceA));
     EXPECT_EQ(GetInt(hero, "mi_InteractionKind"), 0);
     EXPECT_EQ(Action(), 375);
     // The first sip: 30 of the 40, 10 left.
-    Answer("LevelObject_fn_fTakeReserve", {30});
-    Answer("LevelObject_fn_fGetReserve", {10});
     EXPECT_EQ(EndAction(), 376);
     EXPECT_EQ(GetInt(hero, "mi_Life"), 130);
+    EXPECT_FLOAT_EQ(GetFloat(Object(kSourceA), "mf_Amount"), 10.0f);
     // The second: the last 10, and it is empty.
-    Answer("LevelObject_fn_fTakeReserve", {10});
-    Answer("LevelObject_fn_fGetReserve", {0});
     EXPECT_EQ(EndAction(), 377);
     EXPECT_EQ(GetInt(hero, "mi_Life"), 140);
-    const auto taken = CallsOf("LevelObject_fn_fTakeReserve");
-    ASSERT_EQ(taken.size(), 2u);
-    EXPECT_EQ(taken[0][1], 30.0);
+    EXPECT_FLOAT_EQ(GetFloat(Object(kSourceA), "mf_Amount"), 0.0f);
     // Its end lets the source go.
     EndAction();
     EXPECT_EQ(GetObject(hero, "mo_HeldObject"), nullptr);
@@ -223,8 +204,7 @@ TEST_F(Drinking, OfTwoSourcesAtOneDistanceTheOneFacingHimSquarelyIsUsed) {
     AddSource(kSourceB, {0.6f, 0.8f, 0});
     AddSource(kSourceA, {0, 1, 0});
     ASSERT_NO_FATAL_FAILURE(Start({0.0f, 0.0f, 0.0f}));
-    Answer("LevelObject_fn_fGetObjectState", {0});
-    Answer("LevelObject_fn_fGetReserve", {40});
+    for (uint32_t key : {kSourceA, kSourceB}) SetFloat(Object(key), "mf_Amount", 40.0f);
     ASSERT_EQ(StartDrinking(), 1);
     EXPECT_EQ(GetObject(hero, "mo_HeldObject"), Object(kSourceA));
 }
@@ -232,8 +212,7 @@ TEST_F(Drinking, OfTwoSourcesAtOneDistanceTheOneFacingHimSquarelyIsUsed) {
 TEST_F(Drinking, AnEmptySourceCannotBeStarted) {
     AddSource(kSourceA, {0, 1, 0});
     ASSERT_NO_FATAL_FAILURE(Start({0.0f, 0.0f, 0.0f}));
-    Answer("LevelObject_fn_fGetObjectState", {0});
-    Answer("LevelObject_fn_fGetReserve", {0});
+    SetFloat(Object(kSourceA), "mf_Amount", 0.0f);
     EXPECT_EQ(StartDrinking(), 0);
     EXPECT_EQ(GetObject(hero, "mo_HeldObject"), nullptr);
     EXPECT_NE(Action(), 375);

@@ -466,7 +466,13 @@ TEST_F(HeroLocomotion, OnlyAnActiveObjectIsWalkedToAndUsed) {
     registry_object.position = {0.0f, 10.0f, -5.0f};
     registry_object.key = Tarvo_C_Obj_ObjectRegistry;
     Add(registry_object);
-    AddPlain("Shrine", {0.0f, 2.0f, 0.0f}, 0x0B3E0002u);
+    // A pickup cloud: its mode is the state the hero asks for.
+    scriptmodel::ModelObject cloud;
+    cloud.name = "Shrine";
+    cloud.layout = "IO_PickupCloud";
+    cloud.position = {0.0f, 2.0f, 0.0f};
+    cloud.key = 0x0B3E0002u;
+    Add(cloud);
     ASSERT_NO_FATAL_FAILURE(LoadHero(0));
     OBJ_tdst_GameObject* shrine = Object(0x0B3E0002u);
     // Registered as an active object (type 12), 2 ahead of the hero.
@@ -476,7 +482,7 @@ TEST_F(HeroLocomotion, OnlyAnActiveObjectIsWalkedToAndUsed) {
         Interim_StandInReset();
         V<int32_t>(Tarvo_mi_BhvState) = 3;
         V<int32_t>(Tarvo_mi_ActionId) = 1031;
-        Answer("LevelObject_fn_fGetObjectState", {state});
+        SetInt(shrine, "mi_Mode", static_cast<int32_t>(state));
         int32_t used = -1;
         Tarvo_fn_bUseSpecialObject(hero, &used);
         const bool active = state == 2.0f;

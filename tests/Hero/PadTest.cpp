@@ -302,22 +302,28 @@ TEST_F(Pad, NearAnActiveObjectAsksTheRegistry) {
     registry_object.layout = "ObjectRegistry";
     registry_object.key = Tarvo_C_Obj_ObjectRegistry;
     const uint32_t registry_key = Add(registry_object);
-    const uint32_t lamp_key = AddPlain("Lamp", {0, -2, 0});
-    const uint32_t far_key = AddPlain("FarLamp", {0, -3.5f, 0});
+    // Pickup clouds: the mode is the state the hero asks for.
+    scriptmodel::ModelObject cloud;
+    cloud.name = "Lamp";
+    cloud.layout = "IO_PickupCloud";
+    cloud.position = {0, -2, 0};
+    const uint32_t lamp_key = Add(cloud);
+    cloud.name = "FarLamp";
+    cloud.position = {0, -3.5f, 0};
+    const uint32_t far_key = Add(cloud);
     ASSERT_NO_FATAL_FAILURE(LoadHero(false));
     OBJ_tdst_GameObject* registry = Object(registry_key);
     OBJ_tdst_GameObject* lamp = Object(lamp_key);
     int32_t out = -1;
     Tarvo_fn_bIsNearActiveObject(hero, &out);
     EXPECT_EQ(out, 0) << "nothing registered";
-    EXPECT_TRUE(CallsOf("LevelObject_fn_fGetObjectState").empty());
     // Only an active object (type 12) within 3 of him counts.
+    SetInt(lamp, "mi_Mode", 1);
+    SetInt(Object(far_key), "mi_Mode", 1);
     ObjectRegistry_fn_AddTyped(registry, 11, lamp);
     ObjectRegistry_fn_AddTyped(registry, 12, Object(far_key));
-    Answer("LevelObject_fn_fGetObjectState", {1.0});
     Tarvo_fn_bIsNearActiveObject(hero, &out);
     EXPECT_EQ(out, 0) << "another type, or too far";
-    EXPECT_TRUE(CallsOf("LevelObject_fn_fGetObjectState").empty());
     ObjectRegistry_fn_RemoveTyped(registry, 11, lamp);
     ObjectRegistry_fn_AddTyped(registry, 12, lamp);
     const struct {
@@ -325,12 +331,11 @@ TEST_F(Pad, NearAnActiveObjectAsksTheRegistry) {
         int32_t near;
     } states[] = {{0.0f, 0}, {2.0f, 0}, {1.0f, 1}};
     for (const auto& s : states) {
-        Answer("LevelObject_fn_fGetObjectState", {s.state});
+        // Only the near lamp's mode decides: the far one stays active.
+        SetInt(lamp, "mi_Mode", static_cast<int32_t>(s.state));
         Tarvo_fn_bIsNearActiveObject(hero, &out);
         EXPECT_EQ(out, s.near) << "state " << s.state;
     }
-    ASSERT_FALSE(CallsOf("LevelObject_fn_fGetObjectState").empty());
-    EXPECT_EQ(CallsOf("LevelObject_fn_fGetObjectState").back()[0], double(plat::ToEngineAddress(lamp)));
     V<int32_t>(Tarvo_mb_AltStance) = 1;
     ObjectRegistry_fn_RemoveTyped(registry, 12, lamp);
     ObjectRegistry_fn_RemoveTyped(registry, 12, Object(far_key));

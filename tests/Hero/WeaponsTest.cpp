@@ -203,34 +203,37 @@ TEST_F(Equipment, StateZeroHidesTheMarker) {
 class Life : public Weapons {};
 
 TEST_F(Life, ASipHealsThirtyOrWhatTheSourceGivesUpToTheMaximum) {
+    // The source: a pickup cloud whose amount the sip draws on.
+    scriptmodel::ModelObject cloud;
+    cloud.name = "Fountain";
+    cloud.layout = "IO_PickupCloud";
+    const uint32_t fountain_key = Add(cloud);
     ASSERT_NO_FATAL_FAILURE(LoadArmed({"mb_Invulnerable 1"}));
-    OBJ_tdst_GameObject* fountain = Object(kOtherSword);
+    OBJ_tdst_GameObject* fountain = Object(fountain_key);
     const struct {
         const char* name;
         int32_t life, kind;
         OBJ_tdst_GameObject* source;
-        double given, left;
+        float amount, left;
         int32_t healed, exhausted;
     } cases[] = {
-        {"water", 90, 1, fountain, 0, 0, 100, 0},
+        {"water", 90, 1, fountain, 40, 40, 100, 0},
         {"a source holding 12", 50, 0, fountain, 12, 0, 62, 1},
-        {"a source with more", 50, 0, fountain, 30, 10, 80, 0},
-        {"no source held", 50, 0, nullptr, 0, 0, 80, 0},
+        {"a source with more", 50, 0, fountain, 40, 10, 80, 0},
+        {"no source held", 50, 0, nullptr, 40, 40, 80, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Interim_StandInReset();
         SetInt(hero, "mi_Life", c.life);
         SetInt(hero, "mi_InteractionKind", c.kind);
         SetObject(hero, "mo_HeldObject", c.source);
-        Answer("LevelObject_fn_fTakeReserve", {c.given});
-        Answer("LevelObject_fn_fGetReserve", {c.left});
+        SetFloat(fountain, "mf_Amount", c.amount);
         int32_t exhausted = -1;
         Tarvo_fn_TakeHealFromObject(hero, &exhausted);
         EXPECT_EQ(GetInt(hero, "mi_Life"), c.healed);
         EXPECT_EQ(exhausted, c.exhausted);
         EXPECT_EQ(GetInt(hero, "mb_Invulnerable"), 0);
-        EXPECT_EQ(CallsOf("LevelObject_fn_fTakeReserve").size(), c.kind == 0 && c.source ? 1u : 0u);
+        EXPECT_FLOAT_EQ(GetFloat(fountain, "mf_Amount"), c.left);
     }
 }
 

@@ -13,7 +13,7 @@
 #include "GameScripts/Hero/TarvoPad.h"
 #include "GameScripts/Hero/TarvoTransitions.h"
 #include "GameScripts/Hero/TarvoWeapons.h"
-#include "Interim/LevelHooks.h"
+#include "GameScripts/LevelContent/IO_PickupCloud.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"
@@ -118,11 +118,11 @@ bool StartAtSource(OBJ_tdst_GameObject* hero) {
     if (!source) return false;
     Ref(Tarvo_mo_HeldObject) = plat::ToEngineAddress(source);
     float state = 0.0f;
-    LevelObject_fn_fGetObjectState(source, &state);
+    IO_PickupCloud_fn_fGetObjectState(source, &state);
     Int(Tarvo_mi_InteractionKind) = int32_t(std::lround(state));
     if (Int(Tarvo_mi_InteractionKind) == 0) {
         float reserve = 0.0f;
-        LevelObject_fn_fGetReserve(source, &reserve);
+        IO_PickupCloud_fn_fGetAmount(source, &reserve);
         if (reserve == 0.0f) {
             Ref(Tarvo_mo_HeldObject) = 0;
             return false;

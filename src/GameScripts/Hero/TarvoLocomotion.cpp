@@ -24,6 +24,7 @@
 #include "GameScripts/LevelContent/ObjectRegistry.h"
 #include "Interim/HeroHooks.h"
 #include "GameScripts/LevelContent/SwingPole.h"
+#include "GameScripts/LevelContent/IO_PickupCloud.h"
 #include "Interim/LevelHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
@@ -702,7 +703,7 @@ void Tarvo_fn_bUseSpecialObject(OBJ_tdst_GameObject* hero, int32_t* used) {
     Ref(Tarvo_mo_HeldObject) = plat::ToEngineAddress(best);
     if (!best) return;
     float state = 0.0f;
-    LevelObject_fn_fGetObjectState(best, &state);
+    IO_PickupCloud_fn_fGetObjectState(best, &state);
     if (std::lround(state) != 2) {
         Ref(Tarvo_mo_HeldObject) = 0;
         return;

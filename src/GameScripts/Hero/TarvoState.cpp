@@ -21,7 +21,7 @@
 #include "GameScripts/LevelContent/ObjectRegistry.h"
 #include "Interim/DirectorHooks.h"
 #include "Interim/HeroHooks.h"
-#include "Interim/LevelHooks.h"
+#include "GameScripts/LevelContent/IO_PickupCloud.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"
@@ -215,7 +215,7 @@ void Tarvo_fn_bIsNearActiveObject(OBJ_tdst_GameObject* o, int32_t* out) {
                                 position.z + 2.0f);
     if (!AI_pst_LiveObject(plat::ToEngineAddress(best))) return;
     float state = 0.0f;
-    LevelObject_fn_fGetObjectState(best, &state);
+    IO_PickupCloud_fn_fGetObjectState(best, &state);
     *out = state == 1.0f ? 1 : 0;
 }
 

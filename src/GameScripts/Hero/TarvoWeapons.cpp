@@ -14,7 +14,7 @@
 #include "Interim/DirectorHooks.h"
 #include "GameScripts/Hero/TarvoDrinking.h"
 #include "Interim/HeroHooks.h"
-#include "Interim/LevelHooks.h"
+#include "GameScripts/LevelContent/IO_PickupCloud.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_effects.h"
@@ -225,9 +225,9 @@ void Tarvo_fn_TakeHealFromObject(OBJ_tdst_GameObject* o, int32_t* exhausted) {
     // Water and sources without a reserve give their full sip.
     if (Int(Tarvo_mi_InteractionKind) == 0) {
         if (OBJ_tdst_GameObject* source = AI_pst_KeptObject(&Ref(Tarvo_mo_HeldObject))) {
-            LevelObject_fn_fTakeReserve(source, &amount, 30.0f);
+            IO_PickupCloud_fn_fTakeAmount(source, &amount, 30.0f);
             float left = 0.0f;
-            LevelObject_fn_fGetReserve(source, &left);
+            IO_PickupCloud_fn_fGetAmount(source, &left);
             *exhausted = left == 0.0f ? 1 : 0;
         }
     }
