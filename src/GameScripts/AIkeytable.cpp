@@ -53,6 +53,7 @@
 #include "GameScripts/EventChannels/Channel1500.h"
 #include "GameScripts/EventChannels/Channel4000.h"
 #include "GameScripts/EventChannels/Channel6200.h"
+#include "GameScripts/EventChannels/NalithStations.h"
 #include "GameScripts/EventChannels/ChannelShared.h"
 #include "GameScripts/EventChannels/VoiceObjects.h"
 #include "GameScripts/Director/CombatMusic.h"
@@ -1056,6 +1057,9 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {Channel1500_C_Key_trk_FightSound, Channel1500_trk_FightSound},
     {Channel1500_C_Key_trk_Main, Channel1500_trk_Main},
     {Channel1500_C_Key_trk_Save, Channel1500_trk_Save},
+    // The companion's station stand.
+    {NalithStations_C_Key_trk_Main, NalithStations_trk_Main},
+    {NalithStations_C_Key_trk_Start, NalithStations_trk_Start},
     // GameInterfaceManager: the start-up, the main track, the
     // display watch, the switched-off track and the reactivation.
     {GameInterfaceManager_C_Key_trk_Init, GameInterfaceManager_trk_Init},

@@ -28,6 +28,7 @@
 #include "GameScripts/EventChannels/Channel1500.h"
 #include "GameScripts/EventChannels/Channel4000.h"
 #include "GameScripts/EventChannels/Channel6200.h"
+#include "GameScripts/EventChannels/NalithStations.h"
 #include "GameScripts/EventChannels/VoiceObjects.h"
 #include "GameScripts/Enemies/ActorManagerLayout.h"
 #include "GameScripts/Enemies/BatLayout.h"
@@ -213,6 +214,7 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &Channel0_gst_Layout,
     &Channel1300_gst_Layout,
     &Channel1500_gst_Layout,
+    &NalithStations_gst_Layout,
     &IO_DrivenTurner_gst_Layout,
     &IO_TiltPlatform_gst_Layout,
     &IO_ImpactSound_gst_Layout,

@@ -94,6 +94,13 @@ TEST_F(SampleBoathouse, TheLeverOpensTheDoorACheckpointKeepsItOpenAndTheLeverClo
     StepTo(frame_ + 40);
     EXPECT_EQ(State(door), 1);
     EXPECT_NEAR(Turn(door), -90.0f, 0.5f);
+    // The boathouse, the door's other bone, stands where it stood.
+    const OBJ_tdst_GameObject* house = ANI_GetBoneObject(door, 1);
+    ASSERT_NE(house, nullptr);
+    ASSERT_NE(OBJ_pst_GetLink(house), nullptr);
+    const MATH_tdst_Matrix& at = OBJ_pst_GetLink(house)->st_LocalMatrix;
+    EXPECT_NEAR(at.T.y, 0.6f, 1e-4f);
+    EXPECT_NEAR(at.Jy, 1.0f, 1e-4f);
 
     // The quay's checkpoint saves: the swing settles on the open pose.
     ASSERT_TRUE(StepUntil(800, [&] { return GameState(GameState_mi_StartPoint) == 2; }));
