@@ -207,7 +207,7 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &Channel2500_gst_Layout,
     &Channel2400_gst_Layout,
     &Channel2200_gst_Layout,
-    // The small narration channels and the level's prompt and station models.
+    // The small narration channels and the companion's station stand.
     &Channel6200_gst_Layout,
     &Channel1200_gst_Layout,
     &Channel4000_gst_Layout,

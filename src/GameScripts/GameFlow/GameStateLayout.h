@@ -113,12 +113,8 @@ constexpr int32_t GameState_mi_ActorDirectorPresent = 300;
 // the variant of the hero's hint lines).
 constexpr int32_t GameState_mi_HintCount = 236;
 
-// The event channels' own words: set once the 1200 channel's event 1 was
-// played; flag bits, of which 0x1000 marks the prompt zone's first-use path
-// as run.
+// Set once the 1200 channel's event 1 was played.
 constexpr int32_t GameState_mi_Played1201 = 0x14;
-constexpr int32_t GameState_mi_Flags = 0x18;
-constexpr int32_t GameState_C_Flag_FirstUseDone = 0x1000;
 
 constexpr uint32_t GameState_C_ObjectKey = 0xCC00008Eu;
 
