@@ -47,6 +47,13 @@
 #include "GameScripts/EventChannels/Channel2200.h"
 #include "GameScripts/EventChannels/Channel2400.h"
 #include "GameScripts/EventChannels/Channel2500.h"
+#include "GameScripts/EventChannels/Channel0.h"
+#include "GameScripts/EventChannels/Channel1200.h"
+#include "GameScripts/EventChannels/Channel1300.h"
+#include "GameScripts/EventChannels/Channel1500.h"
+#include "GameScripts/EventChannels/Channel4000.h"
+#include "GameScripts/EventChannels/Channel6200.h"
+#include "GameScripts/EventChannels/NalithStations.h"
 #include "GameScripts/EventChannels/ChannelShared.h"
 #include "GameScripts/EventChannels/VoiceObjects.h"
 #include "GameScripts/Director/CombatMusic.h"
@@ -1041,6 +1048,38 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {ActionToggleObject_C_Key_trk_Messages, ActionToggleObject_trk_Messages},
     {ActionToggleObject_C_Key_trk_Init, ActionToggleObject_trk_Init},
     {ActionToggleObject_C_Key_trk_Save, ActionToggleObject_trk_Save},
+    // The small narration channels of bases 6200, 1200, 4000, 0, 1300
+    // and 1500 (their idle keys are bound with the others above).
+    {Channel6200_C_Key_trk_Main, Channel6200_trk_Main},
+    {Channel6200_C_Key_trk_End, Channel6200_trk_End},
+    {Channel6200_C_Key_trk_Start, Channel6200_trk_Start},
+    {Channel6200_C_Key_trk_Nothing, Channel6200_trk_Nothing},
+    {Channel6200_C_Key_trk_Save, Channel6200_trk_Save},
+    {Channel1200_C_Key_trk_Main, Channel1200_trk_Main},
+    {Channel1200_C_Key_trk_End, Channel1200_trk_End},
+    {Channel1200_C_Key_trk_Start, Channel1200_trk_Start},
+    {Channel1200_C_Key_trk_Trigger, Channel1200_trk_Trigger},
+    {Channel1200_C_Key_trk_Save, Channel1200_trk_Save},
+    {Channel4000_C_Key_trk_Main, Channel4000_trk_Main},
+    {Channel4000_C_Key_trk_End, Channel4000_trk_End},
+    {Channel4000_C_Key_trk_Start, Channel4000_trk_Start},
+    {Channel0_C_Key_trk_Main, Channel0_trk_Main},
+    {Channel0_C_Key_trk_End, Channel0_trk_End},
+    {Channel0_C_Key_trk_Start, Channel0_trk_Start},
+    {Channel0_C_Key_trk_Trigger, Channel0_trk_Trigger},
+    {Channel0_C_Key_trk_Save, Channel0_trk_Save},
+    {Channel1300_C_Key_trk_End, Channel1300_trk_End},
+    {Channel1300_C_Key_trk_Start, Channel1300_trk_Start},
+    {Channel1300_C_Key_trk_Main, Channel1300_trk_Main},
+    {Channel1300_C_Key_trk_Trigger, Channel1300_trk_Trigger},
+    {Channel1500_C_Key_trk_Start, Channel1500_trk_Start},
+    {Channel1500_C_Key_trk_End, Channel1500_trk_End},
+    {Channel1500_C_Key_trk_FightSound, Channel1500_trk_FightSound},
+    {Channel1500_C_Key_trk_Main, Channel1500_trk_Main},
+    {Channel1500_C_Key_trk_Save, Channel1500_trk_Save},
+    // The companion's station stand.
+    {NalithStations_C_Key_trk_Main, NalithStations_trk_Main},
+    {NalithStations_C_Key_trk_Start, NalithStations_trk_Start},
     // GameInterfaceManager: the start-up, the main track, the
     // display watch, the switched-off track and the reactivation.
     {GameInterfaceManager_C_Key_trk_Init, GameInterfaceManager_trk_Init},

@@ -22,6 +22,13 @@
 #include "GameScripts/EventChannels/Channel2200.h"
 #include "GameScripts/EventChannels/Channel2400.h"
 #include "GameScripts/EventChannels/Channel2500.h"
+#include "GameScripts/EventChannels/Channel0.h"
+#include "GameScripts/EventChannels/Channel1200.h"
+#include "GameScripts/EventChannels/Channel1300.h"
+#include "GameScripts/EventChannels/Channel1500.h"
+#include "GameScripts/EventChannels/Channel4000.h"
+#include "GameScripts/EventChannels/Channel6200.h"
+#include "GameScripts/EventChannels/NalithStations.h"
 #include "GameScripts/EventChannels/VoiceObjects.h"
 #include "GameScripts/Enemies/ActorManagerLayout.h"
 #include "GameScripts/Enemies/BatLayout.h"
@@ -204,6 +211,14 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &Channel2500_gst_Layout,
     &Channel2400_gst_Layout,
     &Channel2200_gst_Layout,
+    // The small narration channels and the companion's station stand.
+    &Channel6200_gst_Layout,
+    &Channel1200_gst_Layout,
+    &Channel4000_gst_Layout,
+    &Channel0_gst_Layout,
+    &Channel1300_gst_Layout,
+    &Channel1500_gst_Layout,
+    &NalithStations_gst_Layout,
     &IO_DrivenTurner_gst_Layout,
     &IO_TiltPlatform_gst_Layout,
     &IO_ImpactSound_gst_Layout,

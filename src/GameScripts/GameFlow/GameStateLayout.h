@@ -113,6 +113,9 @@ constexpr int32_t GameState_mi_ActorDirectorPresent = 300;
 // the variant of the hero's hint lines).
 constexpr int32_t GameState_mi_HintCount = 236;
 
+// Set once the 1200 channel's event 1 was played.
+constexpr int32_t GameState_mi_Played1201 = 0x14;
+
 constexpr uint32_t GameState_C_ObjectKey = 0xCC00008Eu;
 
 extern const AI_tdst_ModelLayout GameState_gst_Layout;
