@@ -45,6 +45,7 @@
 #include "GameScripts/EventChannels/Channel7300.h"
 #include "GameScripts/EventChannels/Channel7400.h"
 #include "GameScripts/EventChannels/Channel2200.h"
+#include "GameScripts/EventChannels/Channel0Gated.h"
 #include "GameScripts/EventChannels/Channel2400.h"
 #include "GameScripts/EventChannels/Channel2500.h"
 #include "GameScripts/EventChannels/ChannelShared.h"
@@ -1014,6 +1015,11 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {Channel2200_C_Key_trk_End, Channel2200_trk_End},
     {Channel2200_C_Key_trk_Start, Channel2200_trk_Start},
     {Channel2200_C_Key_trk_Save, Channel2200_trk_Save},
+    {Channel0Gated_C_Key_trk_Main, Channel0Gated_trk_Main},
+    {Channel0Gated_C_Key_trk_Trigger, Channel0Gated_trk_Trigger},
+    {Channel0Gated_C_Key_trk_End, Channel0Gated_trk_End},
+    {Channel0Gated_C_Key_trk_Start, Channel0Gated_trk_Start},
+    {Channel0Gated_C_Key_trk_Save, Channel0Gated_trk_Save},
     {ActionSequenceObject_C_Key_trk_Messages, ActionSequenceObject_trk_Messages},
     {ActionSequenceObject_C_Key_trk_Init, ActionSequenceObject_trk_Init},
     {ActionSequenceObject_C_Key_trk_Save, ActionSequenceObject_trk_Save},
