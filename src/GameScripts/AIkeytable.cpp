@@ -46,6 +46,7 @@
 #include "GameScripts/EventChannels/Channel7400.h"
 #include "GameScripts/EventChannels/Channel2200.h"
 #include "GameScripts/EventChannels/Channel0Gated.h"
+#include "GameScripts/EventChannels/Channel6100.h"
 #include "GameScripts/EventChannels/Channel2400.h"
 #include "GameScripts/EventChannels/Channel2500.h"
 #include "GameScripts/EventChannels/ChannelShared.h"
@@ -1020,6 +1021,11 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {Channel0Gated_C_Key_trk_End, Channel0Gated_trk_End},
     {Channel0Gated_C_Key_trk_Start, Channel0Gated_trk_Start},
     {Channel0Gated_C_Key_trk_Save, Channel0Gated_trk_Save},
+    {Channel6100_C_Key_trk_Main, Channel6100_trk_Main},
+    {Channel6100_C_Key_trk_Trigger, Channel6100_trk_Trigger},
+    {Channel6100_C_Key_trk_End, Channel6100_trk_End},
+    {Channel6100_C_Key_trk_Start, Channel6100_trk_Start},
+    {Channel6100_C_Key_trk_Save, Channel6100_trk_Save},
     {ActionSequenceObject_C_Key_trk_Messages, ActionSequenceObject_trk_Messages},
     {ActionSequenceObject_C_Key_trk_Init, ActionSequenceObject_trk_Init},
     {ActionSequenceObject_C_Key_trk_Save, ActionSequenceObject_trk_Save},
