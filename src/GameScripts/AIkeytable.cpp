@@ -47,6 +47,7 @@
 #include "GameScripts/EventChannels/Channel2200.h"
 #include "GameScripts/EventChannels/Channel0Gated.h"
 #include "GameScripts/EventChannels/Channel6100.h"
+#include "GameScripts/EventChannels/Channel3500.h"
 #include "GameScripts/EventChannels/Channel2400.h"
 #include "GameScripts/EventChannels/Channel2500.h"
 #include "GameScripts/EventChannels/ChannelShared.h"
@@ -1026,6 +1027,11 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {Channel6100_C_Key_trk_End, Channel6100_trk_End},
     {Channel6100_C_Key_trk_Start, Channel6100_trk_Start},
     {Channel6100_C_Key_trk_Save, Channel6100_trk_Save},
+    {Channel3500_C_Key_trk_Main, Channel3500_trk_Main},
+    {Channel3500_C_Key_trk_Trigger, Channel3500_trk_Trigger},
+    {Channel3500_C_Key_trk_End, Channel3500_trk_End},
+    {Channel3500_C_Key_trk_Start, Channel3500_trk_Start},
+    {Channel3500_C_Key_trk_Save, Channel3500_trk_Save},
     {ActionSequenceObject_C_Key_trk_Messages, ActionSequenceObject_trk_Messages},
     {ActionSequenceObject_C_Key_trk_Init, ActionSequenceObject_trk_Init},
     {ActionSequenceObject_C_Key_trk_Save, ActionSequenceObject_trk_Save},

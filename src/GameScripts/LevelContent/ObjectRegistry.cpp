@@ -5,6 +5,7 @@
 #include "GameScripts/AIcompiled.h"
 #include "GameScripts/Enemies/EnemyBrainAccess.h"
 #include "GameScripts/EventChannels/Channel2200.h"
+#include "GameScripts/EventChannels/Channel3500.h"
 #include "GameScripts/EventChannels/Channel6100.h"
 #include "GameScripts/EventChannels/Channel2400.h"
 #include "GameScripts/EventChannels/Channel2500.h"
@@ -228,6 +229,8 @@ void ObjectRegistry_fn_bAnyListenerBusy(OBJ_tdst_GameObject* registry, int32_t* 
                 Channel2200_fn_bIsBusy(listener, &busy);
             } else if (kChannelModels[c] == Channel6100_C_Model) {
                 Channel6100_fn_bIsBusy(listener, &busy);
+            } else if (kChannelModels[c] == Channel3500_C_Model) {
+                Channel3500_fn_bIsBusy(listener, &busy);
             } else {
                 EventChannel_fn_bIsBusy(listener, &busy, kChannelModels[c]);
             }
