@@ -48,6 +48,7 @@
 #include "GameScripts/EventChannels/Channel0Gated.h"
 #include "GameScripts/EventChannels/Channel6100.h"
 #include "GameScripts/EventChannels/Channel3500.h"
+#include "GameScripts/EventChannels/Channel5100.h"
 #include "GameScripts/EventChannels/Channel2400.h"
 #include "GameScripts/EventChannels/Channel2500.h"
 #include "GameScripts/EventChannels/ChannelShared.h"
@@ -1032,6 +1033,11 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {Channel3500_C_Key_trk_End, Channel3500_trk_End},
     {Channel3500_C_Key_trk_Start, Channel3500_trk_Start},
     {Channel3500_C_Key_trk_Save, Channel3500_trk_Save},
+    {Channel5100_C_Key_trk_Main, Channel5100_trk_Main},
+    {Channel5100_C_Key_trk_Trigger, Channel5100_trk_Trigger},
+    {Channel5100_C_Key_trk_End, Channel5100_trk_End},
+    {Channel5100_C_Key_trk_Start, Channel5100_trk_Start},
+    {Channel5100_C_Key_trk_Save, Channel5100_trk_Save},
     {ActionSequenceObject_C_Key_trk_Messages, ActionSequenceObject_trk_Messages},
     {ActionSequenceObject_C_Key_trk_Init, ActionSequenceObject_trk_Init},
     {ActionSequenceObject_C_Key_trk_Save, ActionSequenceObject_trk_Save},

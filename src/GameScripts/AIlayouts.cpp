@@ -23,6 +23,7 @@
 #include "GameScripts/EventChannels/Channel0Gated.h"
 #include "GameScripts/EventChannels/Channel6100.h"
 #include "GameScripts/EventChannels/Channel3500.h"
+#include "GameScripts/EventChannels/Channel5100.h"
 #include "GameScripts/EventChannels/Channel2400.h"
 #include "GameScripts/EventChannels/Channel2500.h"
 #include "GameScripts/EventChannels/VoiceObjects.h"
@@ -206,6 +207,7 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &Channel0Gated_gst_Layout,
     &Channel6100_gst_Layout,
     &Channel3500_gst_Layout,
+    &Channel5100_gst_Layout,
     &IO_DrivenTurner_gst_Layout,
     &IO_TiltPlatform_gst_Layout,
     &IO_ImpactSound_gst_Layout,
