@@ -49,6 +49,8 @@
 #include "GameScripts/EventChannels/Channel6100.h"
 #include "GameScripts/EventChannels/Channel3500.h"
 #include "GameScripts/EventChannels/Channel5100.h"
+#include "GameScripts/EventChannels/Channel1100.h"
+#include "GameScripts/EventChannels/Channel0Hand.h"
 #include "GameScripts/EventChannels/Channel2400.h"
 #include "GameScripts/EventChannels/Channel2500.h"
 #include "GameScripts/EventChannels/ChannelShared.h"
@@ -1038,6 +1040,15 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {Channel5100_C_Key_trk_End, Channel5100_trk_End},
     {Channel5100_C_Key_trk_Start, Channel5100_trk_Start},
     {Channel5100_C_Key_trk_Save, Channel5100_trk_Save},
+    {Channel1100_C_Key_trk_Main, Channel1100_trk_Main},
+    {Channel1100_C_Key_trk_Trigger, Channel1100_trk_Trigger},
+    {Channel1100_C_Key_trk_End, Channel1100_trk_End},
+    {Channel1100_C_Key_trk_Start, Channel1100_trk_Start},
+    {Channel1100_C_Key_trk_Save, Channel1100_trk_Save},
+    {Channel0Hand_C_Key_trk_Main, Channel0Hand_trk_Main},
+    {Channel0Hand_C_Key_trk_Trigger, Channel0Hand_trk_Trigger},
+    {Channel0Hand_C_Key_trk_End, Channel0Hand_trk_End},
+    {Channel0Hand_C_Key_trk_Start, Channel0Hand_trk_Start},
     {ActionSequenceObject_C_Key_trk_Messages, ActionSequenceObject_trk_Messages},
     {ActionSequenceObject_C_Key_trk_Init, ActionSequenceObject_trk_Init},
     {ActionSequenceObject_C_Key_trk_Save, ActionSequenceObject_trk_Save},

@@ -24,6 +24,8 @@
 #include "GameScripts/EventChannels/Channel6100.h"
 #include "GameScripts/EventChannels/Channel3500.h"
 #include "GameScripts/EventChannels/Channel5100.h"
+#include "GameScripts/EventChannels/Channel1100.h"
+#include "GameScripts/EventChannels/Channel0Hand.h"
 #include "GameScripts/EventChannels/Channel2400.h"
 #include "GameScripts/EventChannels/Channel2500.h"
 #include "GameScripts/EventChannels/VoiceObjects.h"
@@ -208,6 +210,8 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &Channel6100_gst_Layout,
     &Channel3500_gst_Layout,
     &Channel5100_gst_Layout,
+    &Channel1100_gst_Layout,
+    &Channel0Hand_gst_Layout,
     &IO_DrivenTurner_gst_Layout,
     &IO_TiltPlatform_gst_Layout,
     &IO_ImpactSound_gst_Layout,

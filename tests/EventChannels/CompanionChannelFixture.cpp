@@ -34,7 +34,7 @@ void CompanionChannelTest::Build(const Channel& c, bool companion) {
     AddCamera();
     scriptmodel::ModelObject h;
     h.name = "Hero";
-    h.layout = "StartPoint";  // any small model: the hero here only has actions
+    h.layout = c.hero_layout;  // by default any small model: the hero then only has actions
     h.actions = 200;
     h.body = true;  // a speed for the channels that ask where he heads
     Add(h);

@@ -44,6 +44,7 @@ protected:
         bool targets_array = false; // mo_Targets is an array (else one variable per target)
         std::vector<std::string> values{};
         int extras = 0;  // further plain objects Extra0.., in no variable
+        const char* hero_layout = "StartPoint";  // "Tarvo": a hero with his variables
     };
     void SetUp() override;
     void TearDown() override;

@@ -46,6 +46,11 @@ constexpr int32_t EventChannel_GameState_mi_ChannelNumber = 232;
 constexpr int32_t EventChannel_GameState_mi_HintCount = 236;
 constexpr int32_t EventChannel_GameState_mi_SectorListen = 260;
 constexpr int32_t EventChannel_GameState_mi_RegistryListen = 280;
+// The talk stage of the 1100 channel's hero lines and the gate that picks
+// how they go on (-1: both lines in turn, 0: the second only after the
+// first).
+constexpr int32_t EventChannel_GameState_mi_TalkStage = 224;
+constexpr int32_t EventChannel_GameState_mi_StageGate = 228;
 
 // A mask of one word (events 0-31) or of two (the second word holds events
 // 32-63, bit n - 32); the words need not lie side by side.
