@@ -51,6 +51,7 @@
 #include "GameScripts/EventChannels/Channel5100.h"
 #include "GameScripts/EventChannels/Channel1100.h"
 #include "GameScripts/EventChannels/Channel0Hand.h"
+#include "GameScripts/EventChannels/Channel2600.h"
 #include "GameScripts/EventChannels/Channel2400.h"
 #include "GameScripts/EventChannels/Channel2500.h"
 #include "GameScripts/EventChannels/ChannelShared.h"
@@ -1049,6 +1050,10 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {Channel0Hand_C_Key_trk_Trigger, Channel0Hand_trk_Trigger},
     {Channel0Hand_C_Key_trk_End, Channel0Hand_trk_End},
     {Channel0Hand_C_Key_trk_Start, Channel0Hand_trk_Start},
+    {Channel2600_C_Key_trk_Main, Channel2600_trk_Main},
+    {Channel2600_C_Key_trk_Trigger, Channel2600_trk_Trigger},
+    {Channel2600_C_Key_trk_End, Channel2600_trk_End},
+    {Channel2600_C_Key_trk_Start, Channel2600_trk_Start},
     {ActionSequenceObject_C_Key_trk_Messages, ActionSequenceObject_trk_Messages},
     {ActionSequenceObject_C_Key_trk_Init, ActionSequenceObject_trk_Init},
     {ActionSequenceObject_C_Key_trk_Save, ActionSequenceObject_trk_Save},

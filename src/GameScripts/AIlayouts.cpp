@@ -26,6 +26,7 @@
 #include "GameScripts/EventChannels/Channel5100.h"
 #include "GameScripts/EventChannels/Channel1100.h"
 #include "GameScripts/EventChannels/Channel0Hand.h"
+#include "GameScripts/EventChannels/Channel2600.h"
 #include "GameScripts/EventChannels/Channel2400.h"
 #include "GameScripts/EventChannels/Channel2500.h"
 #include "GameScripts/EventChannels/VoiceObjects.h"
@@ -212,6 +213,7 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &Channel5100_gst_Layout,
     &Channel1100_gst_Layout,
     &Channel0Hand_gst_Layout,
+    &Channel2600_gst_Layout,
     &IO_DrivenTurner_gst_Layout,
     &IO_TiltPlatform_gst_Layout,
     &IO_ImpactSound_gst_Layout,

@@ -48,7 +48,7 @@ void CompanionChannelTest::Build(const Channel& c, bool companion) {
         AddPlain("Target" + std::to_string(i), {float(i), 3.0f, 0.0f});
     for (int i = 0; i < c.extras; ++i) AddPlain("Extra" + std::to_string(i), {float(i), -3.0f, 0.0f});
     std::vector<std::string> values = c.values;
-    values.push_back("mk_owner " + std::to_string(kChannelOwner));
+    if (c.owner) values.push_back("mk_owner " + std::to_string(kChannelOwner));
     AddChannel("Channel", c.layout, c.main, c.trigger, values);
     Load();
     channel = Object("Channel");

@@ -45,6 +45,7 @@ protected:
         std::vector<std::string> values{};
         int extras = 0;  // further plain objects Extra0.., in no variable
         const char* hero_layout = "StartPoint";  // "Tarvo": a hero with his variables
+        bool owner = true;                       // false: the channel has no mk_owner
     };
     void SetUp() override;
     void TearDown() override;

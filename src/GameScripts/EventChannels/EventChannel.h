@@ -118,7 +118,7 @@ struct EventChannel_tdst_Layout {
     EventChannel_tdst_Mask st_Played{};
     EventChannel_tdst_Mask st_Enabled{};
     EventChannel_tdst_Mask st_EverEnabled{};
-    int32_t i_Owner;                 // mk_owner
+    int32_t i_Owner;                 // mk_owner; -1: the channel has none and keeps no state
     int32_t i_Tarvo = -1;            // mo_Tarvo, stored by the start
     int32_t i_Nalith = -1;           // mo_Nalith, stored by the start
     bool b_MainKeepsNalith = false;  // the main track stores main actor 1 every frame
