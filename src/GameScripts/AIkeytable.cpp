@@ -45,6 +45,13 @@
 #include "GameScripts/EventChannels/Channel7300.h"
 #include "GameScripts/EventChannels/Channel7400.h"
 #include "GameScripts/EventChannels/Channel2200.h"
+#include "GameScripts/EventChannels/Channel0Gated.h"
+#include "GameScripts/EventChannels/Channel6100.h"
+#include "GameScripts/EventChannels/Channel3500.h"
+#include "GameScripts/EventChannels/Channel5100.h"
+#include "GameScripts/EventChannels/Channel1100.h"
+#include "GameScripts/EventChannels/Channel0Hand.h"
+#include "GameScripts/EventChannels/Channel2600.h"
 #include "GameScripts/EventChannels/Channel2400.h"
 #include "GameScripts/EventChannels/Channel2500.h"
 #include "GameScripts/EventChannels/Channel0.h"
@@ -1041,6 +1048,39 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {Channel2200_C_Key_trk_End, Channel2200_trk_End},
     {Channel2200_C_Key_trk_Start, Channel2200_trk_Start},
     {Channel2200_C_Key_trk_Save, Channel2200_trk_Save},
+    {Channel0Gated_C_Key_trk_Main, Channel0Gated_trk_Main},
+    {Channel0Gated_C_Key_trk_Trigger, Channel0Gated_trk_Trigger},
+    {Channel0Gated_C_Key_trk_End, Channel0Gated_trk_End},
+    {Channel0Gated_C_Key_trk_Start, Channel0Gated_trk_Start},
+    {Channel0Gated_C_Key_trk_Save, Channel0Gated_trk_Save},
+    {Channel6100_C_Key_trk_Main, Channel6100_trk_Main},
+    {Channel6100_C_Key_trk_Trigger, Channel6100_trk_Trigger},
+    {Channel6100_C_Key_trk_End, Channel6100_trk_End},
+    {Channel6100_C_Key_trk_Start, Channel6100_trk_Start},
+    {Channel6100_C_Key_trk_Save, Channel6100_trk_Save},
+    {Channel3500_C_Key_trk_Main, Channel3500_trk_Main},
+    {Channel3500_C_Key_trk_Trigger, Channel3500_trk_Trigger},
+    {Channel3500_C_Key_trk_End, Channel3500_trk_End},
+    {Channel3500_C_Key_trk_Start, Channel3500_trk_Start},
+    {Channel3500_C_Key_trk_Save, Channel3500_trk_Save},
+    {Channel5100_C_Key_trk_Main, Channel5100_trk_Main},
+    {Channel5100_C_Key_trk_Trigger, Channel5100_trk_Trigger},
+    {Channel5100_C_Key_trk_End, Channel5100_trk_End},
+    {Channel5100_C_Key_trk_Start, Channel5100_trk_Start},
+    {Channel5100_C_Key_trk_Save, Channel5100_trk_Save},
+    {Channel1100_C_Key_trk_Main, Channel1100_trk_Main},
+    {Channel1100_C_Key_trk_Trigger, Channel1100_trk_Trigger},
+    {Channel1100_C_Key_trk_End, Channel1100_trk_End},
+    {Channel1100_C_Key_trk_Start, Channel1100_trk_Start},
+    {Channel1100_C_Key_trk_Save, Channel1100_trk_Save},
+    {Channel0Hand_C_Key_trk_Main, Channel0Hand_trk_Main},
+    {Channel0Hand_C_Key_trk_Trigger, Channel0Hand_trk_Trigger},
+    {Channel0Hand_C_Key_trk_End, Channel0Hand_trk_End},
+    {Channel0Hand_C_Key_trk_Start, Channel0Hand_trk_Start},
+    {Channel2600_C_Key_trk_Main, Channel2600_trk_Main},
+    {Channel2600_C_Key_trk_Trigger, Channel2600_trk_Trigger},
+    {Channel2600_C_Key_trk_End, Channel2600_trk_End},
+    {Channel2600_C_Key_trk_Start, Channel2600_trk_Start},
     {ActionSequenceObject_C_Key_trk_Messages, ActionSequenceObject_trk_Messages},
     {ActionSequenceObject_C_Key_trk_Init, ActionSequenceObject_trk_Init},
     {ActionSequenceObject_C_Key_trk_Save, ActionSequenceObject_trk_Save},

@@ -20,6 +20,13 @@
 #include "GameScripts/EventChannels/Channel7300.h"
 #include "GameScripts/EventChannels/Channel7400.h"
 #include "GameScripts/EventChannels/Channel2200.h"
+#include "GameScripts/EventChannels/Channel0Gated.h"
+#include "GameScripts/EventChannels/Channel6100.h"
+#include "GameScripts/EventChannels/Channel3500.h"
+#include "GameScripts/EventChannels/Channel5100.h"
+#include "GameScripts/EventChannels/Channel1100.h"
+#include "GameScripts/EventChannels/Channel0Hand.h"
+#include "GameScripts/EventChannels/Channel2600.h"
 #include "GameScripts/EventChannels/Channel2400.h"
 #include "GameScripts/EventChannels/Channel2500.h"
 #include "GameScripts/EventChannels/Channel0.h"
@@ -219,6 +226,13 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &Channel1300_gst_Layout,
     &Channel1500_gst_Layout,
     &NalithStations_gst_Layout,
+    &Channel0Gated_gst_Layout,
+    &Channel6100_gst_Layout,
+    &Channel3500_gst_Layout,
+    &Channel5100_gst_Layout,
+    &Channel1100_gst_Layout,
+    &Channel0Hand_gst_Layout,
+    &Channel2600_gst_Layout,
     &IO_DrivenTurner_gst_Layout,
     &IO_TiltPlatform_gst_Layout,
     &IO_ImpactSound_gst_Layout,

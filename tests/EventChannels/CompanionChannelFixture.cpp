@@ -34,7 +34,7 @@ void CompanionChannelTest::Build(const Channel& c, bool companion) {
     AddCamera();
     scriptmodel::ModelObject h;
     h.name = "Hero";
-    h.layout = "StartPoint";  // any small model: the hero here only has actions
+    h.layout = c.hero_layout;  // by default any small model: the hero then only has actions
     h.actions = 200;
     h.body = true;  // a speed for the channels that ask where he heads
     Add(h);
@@ -46,8 +46,9 @@ void CompanionChannelTest::Build(const Channel& c, bool companion) {
     }
     for (int i = 0; i < c.targets; ++i)
         AddPlain("Target" + std::to_string(i), {float(i), 3.0f, 0.0f});
+    for (int i = 0; i < c.extras; ++i) AddPlain("Extra" + std::to_string(i), {float(i), -3.0f, 0.0f});
     std::vector<std::string> values = c.values;
-    values.push_back("mk_owner " + std::to_string(kChannelOwner));
+    if (c.owner) values.push_back("mk_owner " + std::to_string(kChannelOwner));
     AddChannel("Channel", c.layout, c.main, c.trigger, values);
     Load();
     channel = Object("Channel");
@@ -58,6 +59,7 @@ void CompanionChannelTest::Build(const Channel& c, bool companion) {
         if (c.targets_array) SetObject(channel, "mo_Targets", targets.back(), i);
         else if (c.targets == 1) SetObject(channel, "mo_Targets", targets.back());
     }
+    for (int i = 0; i < c.extras; ++i) extras.push_back(Object("Extra" + std::to_string(i)));
     AI_EvalFunc_AIMainActorSet_C(hero, 0);
     AI_EvalFunc_AIMainActorSet_C(nalith, 1);
     SetGameStateWord(EventChannel_GameState_mi_RegistryListen, 1);

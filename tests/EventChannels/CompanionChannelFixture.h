@@ -43,6 +43,9 @@ protected:
         int targets = 0;           // plain objects Target0.. put into mo_Targets
         bool targets_array = false; // mo_Targets is an array (else one variable per target)
         std::vector<std::string> values{};
+        int extras = 0;  // further plain objects Extra0.., in no variable
+        const char* hero_layout = "StartPoint";  // "Tarvo": a hero with his variables
+        bool owner = true;                       // false: the channel has no mk_owner
     };
     void SetUp() override;
     void TearDown() override;
@@ -66,6 +69,7 @@ protected:
     OBJ_tdst_GameObject* hero = nullptr;
     OBJ_tdst_GameObject* nalith = nullptr;
     std::vector<OBJ_tdst_GameObject*> targets;
+    std::vector<OBJ_tdst_GameObject*> extras;
 };
 
 }  // namespace channeltest

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "GameScripts/AIcompiled.h"
+#include "GameScripts/EventChannels/Channel5100.h"
 #include "GameScripts/GameFlow/GameStateLayout.h"
 #include "GameScripts/LevelContent/IO_Box.h"
 #include "GameScripts/LevelContent/IO_Breakable.h"
@@ -202,36 +203,41 @@ TEST_F(Registry, ListenersHearEveryPlayEventTheRegistryReceives) {
     EXPECT_EQ(AI_EvalFunc_MSGCount_C(objects.at("B")), 1);
 }
 
-// A listener of one of the event-channel models (a test model under its key).
-const AI_tdst_LayoutVar kChannelVars[] = {{"mi_Unused", 0, AI_LayoutType::Int}};
-const AI_tdst_ModelLayout kChannelLayout = {"ChannelProbe", 0x640014DAu, 4, kChannelVars};
-const AI_tdst_ModelLayout* const kChannelLayouts[] = {&kChannelLayout, nullptr};
+// A listener that is no channel, though its block would read as a busy
+// 5100 channel's: it must not be asked.
+const AI_tdst_LayoutVar kProbeVars[] = {{"mi_Word20", 20, AI_LayoutType::Int}};
+const AI_tdst_ModelLayout kProbeLayout = {"ChannelLookalike", 0, Channel5100_C_BufferSize, kProbeVars};
+const AI_tdst_ModelLayout* const kProbeLayouts[] = {&kProbeLayout, nullptr};
 
 TEST_F(Registry, BusyAsksOnlyListenersOfChannelModels) {
-    AI_gppst_TestModelLayouts = kChannelLayouts;
+    AI_gppst_TestModelLayouts = kProbeLayouts;
+    scriptmodel::ModelObject lookalike;
+    lookalike.name = "Lookalike";
+    lookalike.layout = "ChannelLookalike";
+    const uint32_t lookalike_key = Add(lookalike);
     scriptmodel::ModelObject channel;
     channel.name = "Channel";
-    channel.layout = "ChannelProbe";
+    channel.layout = "EventChannel5100";
     const uint32_t channel_key = Add(channel);
     ASSERT_NO_FATAL_FAILURE(Build());
     OBJ_tdst_GameObject* chan = Object(channel_key);
+    OBJ_tdst_GameObject* other = Object(lookalike_key);
+    SetInt(other, "mi_Word20", 1 << 12);
     ObjectRegistry_fn_AddListener(registry, objects.at("A"));
-    Answer("EventChannel_fn_bIsBusy", {1});
+    ObjectRegistry_fn_AddListener(registry, other);
     int32_t busy = -1;
     ObjectRegistry_fn_bAnyListenerBusy(registry, &busy);
-    // A plain listener is no channel: it is not asked.
     EXPECT_EQ(busy, 0);
-    EXPECT_TRUE(CallsOf("EventChannel_fn_bIsBusy").empty());
+    // The channel answers by its own state bits 12 and 13.
     ObjectRegistry_fn_AddListener(registry, chan);
-    ObjectRegistry_fn_bAnyListenerBusy(registry, &busy);
-    EXPECT_EQ(busy, 1);
-    const auto calls = CallsOf("EventChannel_fn_bIsBusy");
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0][0], Interim_StandInObject(chan));
-    EXPECT_EQ(calls[0][1], double(0x640014DAu));
-    Answer("EventChannel_fn_bIsBusy", {0});
-    ObjectRegistry_fn_bAnyListenerBusy(registry, &busy);
-    EXPECT_EQ(busy, 0);
+    const struct {
+        int32_t state, busy;
+    } cases[] = {{0, 0}, {1 << 12, 1}, {1 << 13, 1}, {~((1 << 12) | (1 << 13)), 0}};
+    for (const auto& c : cases) {
+        SetInt(chan, "mi_EventState", c.state);
+        ObjectRegistry_fn_bAnyListenerBusy(registry, &busy);
+        EXPECT_EQ(busy, c.busy) << c.state;
+    }
 }
 
 TEST_F(Registry, RemovalClearsTheAliveFlag) {

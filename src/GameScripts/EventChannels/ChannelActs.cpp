@@ -1,7 +1,6 @@
 #include "GameScripts/EventChannels/ChannelActs.h"
 
 #include "GameScripts/AIcompiled.h"
-#include "GameScripts/Companion/NALmodel.h"
 #include "GameScripts/Enemies/ActorManager.h"
 #include "GameScripts/EventChannels/EventChannel.h"
 #include "GameScripts/LevelContent/ObjectRegistry.h"
@@ -26,25 +25,25 @@ OBJ_tdst_GameObject* Cached(int which) {
 }  // namespace
 
 void ChannelActs_Clear(OBJ_tdst_GameObject* companion) {
-    if (companion) Nalith_fn_ClearOrders(companion, 0);
+    EventChannel_ClearOrders(companion);
 }
 void ChannelActs_GoTo(OBJ_tdst_GameObject* companion, OBJ_tdst_GameObject* o) {
-    if (companion) Nalith_fn_GoToObject(companion, o);
+    EventChannel_GoTo(companion, o);
 }
 void ChannelActs_GoToAndFace(OBJ_tdst_GameObject* companion, OBJ_tdst_GameObject* o) {
-    if (companion) Nalith_fn_GoToObjectAndFace(companion, o);
+    EventChannel_GoToAndFace(companion, o);
 }
 void ChannelActs_Interact(OBJ_tdst_GameObject* companion, OBJ_tdst_GameObject* o) {
-    if (companion) Nalith_fn_GoToInteraction(companion, o);
+    EventChannel_Interact(companion, o);
 }
 void ChannelActs_Follow(OBJ_tdst_GameObject* companion) {
-    if (companion) Nalith_fn_FollowTarvo(companion);
+    EventChannel_Follow(companion);
 }
 void ChannelActs_Combat(OBJ_tdst_GameObject* companion, int32_t on) {
-    if (companion) Nalith_fn_SetCombatAllowed(companion, on);
+    EventChannel_Combat(companion, on);
 }
 void ChannelActs_Reactions(OBJ_tdst_GameObject* companion, int32_t on) {
-    if (companion) Nalith_fn_SetActionReactionsEnabled(companion, on);
+    EventChannel_Reactions(companion, on);
 }
 
 OBJ_tdst_GameObject* ChannelActs_pst_Registered(int32_t id) {

@@ -126,7 +126,8 @@ void HandleMessage(OBJ_tdst_GameObject* channel, const EventChannel_tdst_Layout&
 // The factory entry of the channel's owner: selected (created when `create`)
 // and true, or false with the owner -1 or no entry.
 bool SelectEntry(const EventChannel_tdst_Layout& layout, bool create) {
-    if (!HasBlock(layout)) return false;
+    // A channel without an owner word keeps no state at all.
+    if (!HasBlock(layout) || layout.i_Owner < 0) return false;
     const uint32_t owner = aivars::Var<uint32_t>(layout.i_Owner);
     if (owner == EventChannel_C_NoOwner) return false;
     if (AI_EvalFunc_FACTSelect_C(owner)) return true;

@@ -46,6 +46,11 @@ constexpr int32_t EventChannel_GameState_mi_ChannelNumber = 232;
 constexpr int32_t EventChannel_GameState_mi_HintCount = 236;
 constexpr int32_t EventChannel_GameState_mi_SectorListen = 260;
 constexpr int32_t EventChannel_GameState_mi_RegistryListen = 280;
+// The talk stage of the 1100 channel's hero lines and the gate that picks
+// how they go on (-1: both lines in turn, 0: the second only after the
+// first).
+constexpr int32_t EventChannel_GameState_mi_TalkStage = 224;
+constexpr int32_t EventChannel_GameState_mi_StageGate = 228;
 
 // A mask of one word (events 0-31) or of two (the second word holds events
 // 32-63, bit n - 32); the words need not lie side by side.
@@ -113,7 +118,7 @@ struct EventChannel_tdst_Layout {
     EventChannel_tdst_Mask st_Played{};
     EventChannel_tdst_Mask st_Enabled{};
     EventChannel_tdst_Mask st_EverEnabled{};
-    int32_t i_Owner;                 // mk_owner
+    int32_t i_Owner;                 // mk_owner; -1: the channel has none and keeps no state
     int32_t i_Tarvo = -1;            // mo_Tarvo, stored by the start
     int32_t i_Nalith = -1;           // mo_Nalith, stored by the start
     bool b_MainKeepsNalith = false;  // the main track stores main actor 1 every frame

@@ -59,6 +59,8 @@ const AI_tdst_LayoutVar kVars[] = {
     {"mi_ActorDirectorPresent", GameState_mi_ActorDirectorPresent, T::Int},
     {"mi_HintCount", GameState_mi_HintCount, T::Int},
     {"mi_Played1201", GameState_mi_Played1201, T::Int},
+    {"mi_TalkStage", GameState_mi_TalkStage, T::Int},
+    {"mi_StageGate", GameState_mi_StageGate, T::Int},
     // Each tutorial hint may be shown this many times at first.
     {"ma_HintCounts", GameState_ma_HintCounts, T::Int, 28, 0, {3, {0.0f, 0.0f, 0.0f}}},
 };

@@ -112,6 +112,10 @@ constexpr int32_t GameState_mi_ActorDirectorPresent = 300;
 // The counter the hint channel raises (its values 0 and 1 pick
 // the variant of the hero's hint lines).
 constexpr int32_t GameState_mi_HintCount = 236;
+// Words of one channel's hero lines: a talk stage and the gate that picks
+// how it goes on.
+constexpr int32_t GameState_mi_TalkStage = 224;
+constexpr int32_t GameState_mi_StageGate = 228;
 
 // Set once the 1200 channel's event 1 was played.
 constexpr int32_t GameState_mi_Played1201 = 0x14;

@@ -5,6 +5,9 @@
 #include "GameScripts/AIcompiled.h"
 #include "GameScripts/Enemies/EnemyBrainAccess.h"
 #include "GameScripts/EventChannels/Channel2200.h"
+#include "GameScripts/EventChannels/Channel3500.h"
+#include "GameScripts/EventChannels/Channel5100.h"
+#include "GameScripts/EventChannels/Channel6100.h"
 #include "GameScripts/EventChannels/Channel2400.h"
 #include "GameScripts/EventChannels/Channel2500.h"
 #include "GameScripts/GameFlow/GameStateLayout.h"
@@ -12,7 +15,6 @@
 #include "GameScripts/LevelContent/IO_Breakable.h"
 #include "GameScripts/LevelContent/IO_RotatingLever.h"
 #include "GameScripts/LevelContent/LevelObjects.h"
-#include "Interim/ChannelHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_arr.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_colbv.h"
@@ -41,9 +43,13 @@ const AI_tdst_LayoutVar kVars[] = {
 // clang-format on
 
 // The event-channel models whose busy state the registry asks.
-constexpr uint32_t kChannelModels[] = {0x640005EEu, 0x64000818u, 0x6400076Du,
-                                       0x8A000006u, 0x640014DAu, 0x8A000292u};
+constexpr uint32_t kChannelModels[] = {Channel2200_C_Model, Channel2400_C_Model, Channel2500_C_Model,
+                                       Channel3500_C_Model, Channel5100_C_Model, Channel6100_C_Model};
 constexpr int kChannels = int(sizeof kChannelModels / sizeof kChannelModels[0]);
+// Each model's own busy answer, in the same order.
+void (*const kChannelBusy[kChannels])(OBJ_tdst_GameObject*, int32_t*) = {
+    Channel2200_fn_bIsBusy, Channel2400_fn_bIsBusy, Channel2500_fn_bIsBusy,
+    Channel3500_fn_bIsBusy, Channel5100_fn_bIsBusy, Channel6100_fn_bIsBusy};
 
 // Cached constants of the procedures.
 enum : int { kBoxModel, kChannel0, kProcCount = kChannel0 + kChannels };
@@ -219,15 +225,7 @@ void ObjectRegistry_fn_bAnyListenerBusy(OBJ_tdst_GameObject* registry, int32_t* 
         for (int c = 0; c < kChannels; ++c) {
             if (!LevelObj_bModelIs(listener, g_proc.aul_Values[kChannel0 + c])) continue;
             int32_t busy = 0;
-            if (kChannelModels[c] == Channel2500_C_Model) {
-                Channel2500_fn_bIsBusy(listener, &busy);
-            } else if (kChannelModels[c] == Channel2400_C_Model) {
-                Channel2400_fn_bIsBusy(listener, &busy);
-            } else if (kChannelModels[c] == Channel2200_C_Model) {
-                Channel2200_fn_bIsBusy(listener, &busy);
-            } else {
-                EventChannel_fn_bIsBusy(listener, &busy, kChannelModels[c]);
-            }
+            kChannelBusy[c](listener, &busy);
             if (busy) {
                 *out = 1;
                 return;
