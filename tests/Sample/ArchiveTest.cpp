@@ -800,9 +800,10 @@ TEST_F(SampleArchive, EveryVisualObjectOfTheHarbourIsDrawnWithItsMaterials) {
     // edge, the two pots, the winch post, the bell, the companion's crate
     // stack, the practice post, the mooring post, the hero's sword, the
     // climbing course's beam and high wall, the pressure plate, the gate it
-    // raises, the barrel, the spike trap, and the narrow ledge and its wall
-    // (the sea gate is hidden, the pool waits for the special pass).
-    EXPECT_EQ(drawn_objects, 26);
+    // raises, the barrel, the spike trap, the narrow ledge and its wall, and
+    // the swing pole, the trapeze bar, the lighthouse lamp and its light (the
+    // sea gate is hidden, the pool waits for the special pass).
+    EXPECT_EQ(drawn_objects, 30);
 }
 
 // The quay takes the shadows cast on it: its material is marked a receiver
