@@ -4,16 +4,19 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "GameScripts/Director/ActorDirectorLayout.h"
 #include "GameScripts/AIkeytable.h"
 #include "GameScripts/GameFlow/HintZones.h"
+#include "GameScripts/LevelContent/ObjectRegistry.h"
 #include "HintWorld.h"
 #include "Libraries/AIinterp/Sources/AIload.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
+#include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"
 
 namespace {
 
@@ -53,6 +56,7 @@ protected:
                     "mk_Track " + std::to_string(key), "mt_Text1 " + bank + " 0", "mt_Text2 " + bank + " 1",
                     "mt_Text3 " + bank + " 0", "mt_Text4 " + bank + " 1"};
         Add(z);
+        if (before_load) before_load();
         ASSERT_NO_FATAL_FAILURE(Finish());
         zone = Object("Zone");
         active = Fn(key);
@@ -87,6 +91,8 @@ protected:
     OBJ_tdst_GameObject* zone = nullptr;
     AI_Function* active = nullptr;
     AI_Function* arm = nullptr;
+    // Further objects a case describes before the world loads.
+    std::function<void()> before_load;
 };
 
 TEST(HintTables, TheLayoutsAreSoundAndTheCountsAndPrioritiesLieWhereTheyAreRead) {
@@ -297,6 +303,57 @@ INSTANTIATE_TEST_SUITE_P(Table, LeavingInside,
                                          InsideCase{HintZone_C_Key_trk_Zone60, G(0, 1501), kIdle},
                                          InsideCase{HintZone_C_Key_trk_Zone61, G(9, 1092), kIdle},
                                          InsideCase{HintZone_C_Key_trk_Zone40, kIdle, G7()}));
+
+// Entry 57 asks the object registry for a breakable within 3 m of the
+// hero, its height from 0.3 m below his feet to 0.7 m above: hint 1 while
+// it may be posted and his sword is away, else hint 47; nothing without
+// one. The search looks all round him.
+TEST_F(HintZoneWorld, Entry57PostsByTheBreakableTheRegistryFindsNearTheHero) {
+    before_load = [this] {
+        scriptmodel::ModelObject registry;
+        registry.name = "Registry";
+        registry.layout = "ObjectRegistry";
+        registry.key = ObjectRegistry_C_ObjectKey;
+        registry.position = {0.0f, -8.0f, 0.0f};
+        Add(registry);
+        AddPlain("Pot", {20.0f, 20.0f, 0.0f});
+        AddPlain("Box", {20.0f, -20.0f, 0.0f});
+    };
+    ASSERT_NO_FATAL_FAILURE(Build(HintZone_C_Key_trk_Zone57));
+    OBJ_tdst_GameObject* registry = Object(ObjectRegistry_C_ObjectKey);
+    OBJ_tdst_GameObject* pot = Object("Pot");
+    OBJ_tdst_GameObject* box = Object("Box");
+    ObjectRegistry_fn_AddTyped(registry, ObjectRegistry_C_Type_Breakable, pot);
+    ObjectRegistry_fn_AddTyped(registry, ObjectRegistry_C_Type_Breakable + 1, box);
+    Act(Sight(1.0f));
+    Hero("mi_BehaviourState", 0);
+    Place(kInside);  // (4, 0, 0.5), looking along x
+    const MATH_tdst_Vector away{20.0f, 20.0f, 0.0f};
+    const struct {
+        const char* what;
+        MATH_tdst_Vector pot, box;
+        int32_t weapon, count1, post;
+    } kCases[] = {
+        {"2 m ahead, the sword away", {6.0f, 0.0f, 0.5f}, away, 0, 3, 1},
+        {"2 m behind him", {2.0f, 0.0f, 0.5f}, away, 0, 3, 1},
+        {"a quarter metre below his feet", {4.5f, 1.0f, 0.25f}, away, 0, 3, 1},
+        {"the sword drawn", {6.0f, 0.0f, 0.5f}, away, 1, 3, 47},
+        {"hint 1 told out", {6.0f, 0.0f, 0.5f}, away, 0, 0, 47},
+        {"3.5 m away", {7.5f, 0.0f, 0.5f}, away, 0, 3, -1},
+        {"1 m above his feet", {5.0f, 0.0f, 1.5f}, away, 0, 3, -1},
+        {"only an object of another type near", away, {5.0f, 0.0f, 0.5f}, 0, 3, -1},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        AI_EvalFunc_OBJPosSet_C(pot, &c.pot);
+        AI_EvalFunc_OBJPosSet_C(box, &c.box);
+        Hero("mb_WeaponDrawn", c.weapon);
+        SetCount(1, c.count1);
+        RunFrames(3);
+        EXPECT_EQ(Requested(), c.post);
+        EXPECT_EQ(Track(), active) << "he stays inside";
+    }
+}
 
 TEST_F(HintZoneWorld, Entry35ShowsHint50UntilRequestedOnceThenSwitchesItselfOff) {
     ASSERT_NO_FATAL_FAILURE(Build(HintZone_C_Key_trk_Zone35));
@@ -646,6 +703,145 @@ TEST_F(HintZoneWorld, Entry63PostsByCountTwentyAndEndsAtZero) {
     SetCount(20, 0);
     RunFrames(1);
     EXPECT_EQ(Track(), nullptr);
+}
+
+// Entry 44 asks the director for each actor of the actor manager's group 1
+// in turn: one whose attack value is 2 (an enemy striking) has it post hint
+// 13, and the first such frame after a quiet one has the companion say the
+// next of his lines 0 to 2 (later ones are counted, not said); without a
+// companion the track stops there for the frame, the line still to come.
+TEST_F(HintZoneWorld, Entry44PostsWhileAnyActorOfTheGroupStrikesAndTheCompanionSaysHisLines) {
+    before_load = [this] {
+        scriptmodel::ModelObject actors;
+        actors.name = "Actors";
+        actors.layout = "Actor_Manager";
+        actors.key = 0x080003B6u;
+        actors.position = {0.0f, -10.0f, 0.0f};
+        Add(actors);
+        for (const char* name : {"Calm", "Striker"}) {
+            scriptmodel::ModelObject enemy;
+            enemy.name = name;
+            enemy.layout = "EnemyBrain";
+            enemy.position = {10.0f, name[0] == 'C' ? 5.0f : -5.0f, 0.0f};
+            enemy.values = {"mb_Hurtable 1", "mi_InCombat 1", "mi_Mode 2"};
+            Add(enemy);
+        }
+    };
+    ASSERT_NO_FATAL_FAILURE(Build(HintZone_C_Key_trk_Zone44));
+    OBJ_tdst_GameObject* actors = Object(0x080003B6u);
+    OBJ_tdst_GameObject* calm = Object("Calm");
+    OBJ_tdst_GameObject* striker = Object("Striker");
+    for (OBJ_tdst_GameObject* e : {calm, striker}) SetObject(e, "mo_Spawner", director);
+    SetObject(actors, "mk_ActiveActors", calm, 0 + 50 * 1);
+    SetObject(actors, "mk_ActiveActors", striker, 1 + 50 * 1);
+    SetInt(actors, "mi_ActiveCount", 2, 1);
+    OBJ_tdst_GameObject* companion = Object("Global");
+    AI_EvalFunc_AIMainActorSet_C(companion, 1);
+    SetCount(13, 3);
+    Place(kInside);
+    Fight();
+    Hero("mb_SwordDrawAllowed", 1);
+    const auto strikes = [&](bool on) { SetInt(striker, "mi_BehaviorKind", on ? 256 : 0); };
+    strikes(false);
+    RunFrames(3);
+    EXPECT_NE(Requested(), 13) << "nobody strikes";
+    EXPECT_EQ(GetInt(zone, "mb_Seq0"), 1);
+    EXPECT_TRUE(hinttest::g_voices.empty());
+    // Each strike after a quiet frame: hint 13 and the companion's next line.
+    for (int strike = 0; strike < 4; ++strike) {
+        SCOPED_TRACE(strike);
+        hinttest::g_voices.clear();
+        strikes(true);
+        RunFrames(3);
+        EXPECT_EQ(Requested(), 13) << "the second actor strikes";
+        EXPECT_EQ(GetInt(zone, "mi_Seq1"), strike + 1);
+        if (strike < 3) {
+            ASSERT_EQ(hinttest::g_voices.size(), 1u) << "once a strike";
+            EXPECT_EQ(hinttest::g_voices[0].speaker, companion);
+            EXPECT_EQ(hinttest::g_voices[0].bank, 110101);
+            EXPECT_EQ(hinttest::g_voices[0].line, strike);
+            EXPECT_FLOAT_EQ(hinttest::g_voices[0].delay, 0.1f);
+        } else {
+            EXPECT_TRUE(hinttest::g_voices.empty()) << "lines 0 to 2 only";
+        }
+        strikes(false);
+        RunFrames(2);
+    }
+    // Without a companion the line waits: nothing said, nothing counted.
+    hinttest::g_voices.clear();
+    AI_EvalFunc_AIMainActorClear_C(1);
+    strikes(true);
+    RunFrames(3);
+    EXPECT_EQ(GetInt(zone, "mi_Seq1"), 4);
+    EXPECT_EQ(GetInt(zone, "mb_Seq0"), 1);
+    EXPECT_TRUE(hinttest::g_voices.empty());
+    // The group emptied: nobody is asked.
+    AI_EvalFunc_AIMainActorSet_C(companion, 1);
+    SetInt(actors, "mi_ActiveCount", 0, 1);
+    RunFrames(3);
+    EXPECT_NE(Requested(), 13);
+    EXPECT_EQ(GetInt(zone, "mi_Seq1"), 4);
+}
+
+// Entry 63 times the rewinds seen while the game state's word +0xb4 is 3:
+// the first rewinding frame raises count[20] by one (hint 68 becomes 67),
+// the time is summed while the recorder rewinds and for two frames after,
+// then on from there; 10 s on the hint stops. Without the word at 3 a
+// rewind counts for nothing. The world runs no scripts while the recorder
+// rewinds: the rewinding frames run the zone's track by itself.
+TEST_F(HintZoneWorld, Entry63CountsTheRewindAndTimesItsLesson) {
+    ASSERT_NO_FATAL_FAILURE(Build(HintZone_C_Key_trk_Zone63));
+    ASSERT_TRUE(EventTrackPlayerManager::Exists());
+    EventTrackPlayerManager& recorder = *EventTrackPlayerManager_gpst;
+    const auto lessons = [&](int32_t value) { std::memcpy(InstanceOf(state)->pc_VarsBuffer + 0xb4, &value, 4); };
+    const auto rewinding = [&](int frames) {
+        recorder.ul_State = 3;
+        OBJ_tdst_GameObject* const running = AI_gpst_CurrentGameObject;
+        AI_gpst_CurrentGameObject = zone;
+        for (int i = 0; i < frames; ++i) HintZone_trk_Zone63();
+        AI_gpst_CurrentGameObject = running;
+        recorder.ul_State = 0;
+    };
+    Place(kInside);
+    SetCount(20, 1);
+    lessons(2);
+    RunFrames(3);
+    ASSERT_EQ(Track(), active);
+    EXPECT_EQ(Requested(), 68);
+    const float frame = AI_EvalFunc_TIMEFrameGet_C();
+    ASSERT_GT(frame, 0.0f);
+    // A rewind before the lessons reach 3 is not this one's.
+    rewinding(10);
+    EXPECT_EQ(Count(20), 1);
+    EXPECT_EQ(GetInt(zone, "mi_State"), 0);
+
+    lessons(3);
+    rewinding(1);
+    EXPECT_EQ(Count(20), 2) << "the first rewinding frame";
+    EXPECT_EQ(GetInt(zone, "mi_State"), 1);
+    EXPECT_FLOAT_EQ(GetFloat(zone, "mf_Timer"), frame);
+    rewinding(29);
+    EXPECT_EQ(Count(20), 2) << "once per rewind";
+    EXPECT_EQ(GetInt(zone, "mi_State"), 2);
+    EXPECT_NEAR(GetFloat(zone, "mf_Timer"), 30 * frame, 1e-4f);
+    RunFrames(1);
+    EXPECT_EQ(GetInt(zone, "mi_State"), 3);
+    RunFrames(1);
+    EXPECT_EQ(GetInt(zone, "mi_State"), 4);
+    EXPECT_EQ(Requested(), 67);
+    // The time runs on: the lesson's hint until 10 s in all.
+    const float left = 10.0f - GetFloat(zone, "mf_Timer");
+    RunFrames(int(left / frame) - 2);
+    EXPECT_EQ(GetInt(zone, "mi_State"), 4);
+    EXPECT_EQ(Requested(), 67);
+    RunFrames(4);
+    EXPECT_EQ(GetInt(zone, "mi_State"), 0);
+    EXPECT_EQ(Requested(), -1);
+    // The next rewind starts the time again.
+    rewinding(2);
+    EXPECT_EQ(Count(20), 3);
+    EXPECT_NEAR(GetFloat(zone, "mf_Timer"), 2 * frame, 1e-4f);
+    EXPECT_EQ(Track(), active);
 }
 
 TEST_F(HintZoneWorld, Entry65Posts62ThenTheCounterHintAndShowsTheCounterWhenMade) {

@@ -454,7 +454,8 @@ TEST_F(SampleArchive, TheWorldsObjectsCarryTheirModifierChains) {
                                                    {"SoundEvents", MDF_C_Type_SoundEvents},
                                                    {"ObjectChain", MDF_C_Type_ObjectChain},
                                                    {"WaterRipples", MDF_C_Type_WaterRipples},
-                                                   {"WaterDisturber", MDF_C_Type_WaterDisturber}};
+                                                   {"WaterDisturber", MDF_C_Type_WaterDisturber},
+                                                   {"PointDynamics", MDF_C_Type_PointDynamics}};
     std::map<std::string, const OBJ_tdst_GameObject*> by_name;
     size_t chains = 0;
     const uint32_t first_world = KeyOf(*OfKind(manifest_, "world").at(0));
@@ -508,6 +509,23 @@ TEST_F(SampleArchive, TheWorldsObjectsCarryTheirModifierChains) {
     EXPECT_FLOAT_EQ(spring->f_Period, 0.05f);
     const auto* stirred = static_cast<const MDF_tdst_WaterDisturber*>(data("DriftCrate"));
     EXPECT_EQ(stirred->ul_RandomMode, 0u) << "the crate stirs by its motion";
+    // The lantern's chain: its hook pinned, three links each a quarter metre
+    // below the one above, the wind along x up to its strength.
+    const auto* chain = static_cast<const MDF_tdst_PointDynamics*>(data("LanternChain"));
+    ASSERT_EQ(chain->ul_PointCount, 4u);
+    ASSERT_EQ(chain->ul_SpringCount, 3u);
+    for (uint32_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(chain->dst_Points[i].ul_Flags & 1u, i == 0 ? 1u : 0u) << i;
+        EXPECT_EQ(chain->dst_Points[i].ul_Index, i);
+    }
+    for (uint32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(chain->dst_Springs[i].ul_A, i);
+        EXPECT_EQ(chain->dst_Springs[i].ul_B, i + 1);
+        EXPECT_FLOAT_EQ(chain->dst_Springs[i].f_Rest, 0.25f);
+    }
+    EXPECT_FLOAT_EQ(chain->st_WindHigh.x, -5.5f);
+    EXPECT_FLOAT_EQ(chain->st_WindLow.x, 0.0f);
+    EXPECT_FLOAT_EQ(chain->st_Gravity.z, -10.0f);
 
     // The objects' reinit entered the breeze's source in the wind list.
     const WindList* list = WindList_Get();
@@ -800,10 +818,13 @@ TEST_F(SampleArchive, EveryVisualObjectOfTheHarbourIsDrawnWithItsMaterials) {
     // edge, the two pots, the winch post, the bell, the companion's crate
     // stack, the practice post, the mooring post, the hero's sword, the
     // climbing course's beam and high wall, the pressure plate, the gate it
-    // raises, the barrel, the spike trap, the narrow ledge and its wall, and
-    // the swing pole, the trapeze bar, the lighthouse lamp and its light (the
-    // sea gate is hidden, the pool waits for the special pass).
-    EXPECT_EQ(drawn_objects, 30);
+    // raises, the barrel, the spike trap, the narrow ledge and its wall, the
+    // mooring bollard, the forge and its shed, the lantern's hook, its two
+    // links, the lantern and the plate it knocks on, the pot beside the
+    // lever, and the swing pole, the trapeze bar, the lighthouse lamp and its
+    // light (the sea gate and the warehouse's stock are hidden, the pool
+    // waits for the special pass).
+    EXPECT_EQ(drawn_objects, 39);
 }
 
 // The quay takes the shadows cast on it: its material is marked a receiver

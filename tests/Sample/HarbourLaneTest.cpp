@@ -1,7 +1,8 @@
 // The harbour's plate, gate, traps and barrel in play. Under the sample's
-// input script (harbour-lane.input) the hero walks north onto the plate:
-// the gate beyond it rises 3 m within a second, he walks on through it, and
-// it shuts again behind him, the plate rising once the gate is down. Led
+// input script (harbour-lane.input) the hero walks north, then east onto
+// the plate: the gate beyond it rises 3 m within a second while the camera's cut
+// to the sea gate holds him 3 s, he walks on through it, and it shuts again
+// behind him, the plate rising once the gate is down. Led
 // past the BladeWall on either side he is struck and loses the blade's
 // damage each time; three blows break the barrel a stage at a time; put in
 // the brazier's fire he dies as from a fall. The gate
@@ -111,21 +112,22 @@ TEST_F(SampleLane, ThePlateRaisesTheGateTheBladeWallStrikesEachSideAndTheBarrelB
     const int32_t life = Var<int32_t>(hero_, Tarvo_mi_Life);
     ASSERT_GT(life, 0);
 
-    // W walks him north onto the plate: it sinks and the gate rises its 3 m
-    // within a second (and a frame or two for the messages).
-    ASSERT_TRUE(StepUntil(330, [&] { return Var<int32_t>(plate, IO_PressurePlate_mi_State) >= 2; }))
+    // W walks him north, D east onto the plate: it sinks and the gate rises
+    // its 3 m within a second (and a frame or two for the messages).
+    ASSERT_TRUE(StepUntil(440, [&] { return Var<int32_t>(plate, IO_PressurePlate_mi_State) >= 2; }))
         << "never pressed";
     const int pressed = frame_;
     EXPECT_FLOAT_EQ(Where(gate).z, 0.0f);
     ASSERT_TRUE(StepUntil(pressed + 64, [&] { return Where(gate).z >= 3.0f; })) << "not open within 1 s";
     EXPECT_EQ(Var<int32_t>(gate, IO_Gate_mi_State), 6);
     EXPECT_GT(frame_ - pressed, 55);
-    // On through the open gate: he leaves the plate, which tells the gate.
-    ASSERT_TRUE(StepUntil(500, [&] { return Var<int32_t>(plate, IO_PressurePlate_mi_State) == 4; })) << "never left";
+    // On through the open gate once the world moves again (A, the camera
+    // now looking east): he leaves the plate, which tells the gate.
+    ASSERT_TRUE(StepUntil(800, [&] { return Var<int32_t>(plate, IO_PressurePlate_mi_State) == 4; })) << "never left";
     EXPECT_GT(Where(hero_).y, 4.0f);
     // Its hold over, the gate comes down behind him and is shut; the plate
     // that it released rises.
-    ASSERT_TRUE(StepUntil(700, [&] { return Var<int32_t>(gate, IO_Gate_mi_State) == 0; })) << "never shut";
+    ASSERT_TRUE(StepUntil(1000, [&] { return Var<int32_t>(gate, IO_Gate_mi_State) == 0; })) << "never shut";
     EXPECT_FLOAT_EQ(Where(gate).z, 0.0f);
     EXPECT_GT(Where(hero_).y, 6.3f) << "he is through";
     ASSERT_TRUE(StepUntil(frame_ + 60, [&] { return Var<int32_t>(plate, IO_PressurePlate_mi_State) == 0; }));
@@ -248,9 +250,10 @@ TEST_F(SampleBarrel, WalkedToItTheHeroBreaksItWithThreeSwingsOfHisSword) {
 // The lane played by the game itself, headless, its sound captured: the
 // gate's grind (620 Hz) as it starts to rise after the press and its knock
 // (380 Hz) once it is down again, its second up, four held and one down
-// after the grind.
+// after the grind (the 3 s the camera's cut holds the hero on the plate
+// count in its hold).
 TEST(SampleLaneRun, TheCaptureHoldsTheGatesGrindAsItRisesAndItsKnockWhenItIsDown) {
-    const CapturedRun run = RunWithCapture("harbour-lane.input", 720);
+    const CapturedRun run = RunWithCapture("harbour-lane.input", 860);
     ASSERT_EQ(run.result.status, 0) << run.result.output;
     ASSERT_FALSE(run.sound.empty()) << "no capture";
     const std::vector<int16_t>& sound = run.sound;

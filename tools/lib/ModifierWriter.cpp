@@ -628,6 +628,40 @@ std::vector<uint8_t> PointDynamicsBlock(const PointDynamicsDesc& d, Form form) {
     return w.take();
 }
 
+std::vector<uint8_t> PointDynamicsBodyBlock(const PointDynamicsBody& d, Form form) {
+    ByteWriter w(form);
+    w.FileU32(0);
+    w.U32(3);
+    w.U32(d.flags);
+    w.U32(d.iterations);
+    w.U32(d.passes);
+    w.U32(static_cast<uint32_t>(d.points.size()));
+    w.U32(static_cast<uint32_t>(d.springs.size()));
+    w.U32(static_cast<uint32_t>(d.planes.size()));
+    w.Vec(d.gravity);
+    w.F32(d.smoothing);
+    w.Vec(d.windLow);
+    w.Vec(d.windHigh);
+    for (float v : {d.noiseScaleU, d.noiseScaleV, d.noiseSpeedU, d.noiseSpeedV, d.restingFriction, d.slidingFriction})
+        w.F32(v);
+    for (const PointDynamicsPoint& p : d.points) {
+        w.U32(p.flags);
+        w.U32(p.index);
+        w.F32(p.noiseU);
+        w.F32(p.noiseV);
+    }
+    for (const PointDynamicsSpring& s : d.springs) {
+        w.U32(s.a);
+        w.U32(s.b);
+        w.F32(s.rest);
+    }
+    for (const PointDynamicsPlane& p : d.planes) {
+        w.Vec(p.normal);
+        w.F32(p.d);
+    }
+    return w.take();
+}
+
 std::vector<uint8_t> Rope2DBlock(const Rope2DDesc& d) {
     ByteWriter w;
     const uint32_t v = d.version;

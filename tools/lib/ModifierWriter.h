@@ -327,6 +327,33 @@ struct PointDynamicsDesc {
 };
 std::vector<uint8_t> PointDynamicsBlock(const PointDynamicsDesc& d, Form form);
 
+// A point-dynamics block (version 3) of chosen points, springs and planes.
+struct PointDynamicsPoint {
+    uint32_t flags = 0;  // 1: pinned
+    uint32_t index = 0;  // the group member (or attached matrix) it moves
+    float noiseU = 0, noiseV = 0;
+};
+struct PointDynamicsSpring {
+    uint32_t a = 0, b = 0;
+    float rest = 1;
+};
+struct PointDynamicsPlane {
+    Vec3 normal{0, 0, 1};
+    float d = 0;
+};
+struct PointDynamicsBody {
+    uint32_t flags = 0, iterations = 2, passes = 2;
+    Vec3 gravity{0, 0, -10};
+    float smoothing = 0.5f;
+    Vec3 windLow{}, windHigh{};
+    float noiseScaleU = 1, noiseScaleV = 1, noiseSpeedU = 0.5f, noiseSpeedV = 0.5f;
+    float restingFriction = 0.1f, slidingFriction = 0.2f;
+    std::vector<PointDynamicsPoint> points;
+    std::vector<PointDynamicsSpring> springs;
+    std::vector<PointDynamicsPlane> planes;
+};
+std::vector<uint8_t> PointDynamicsBodyBlock(const PointDynamicsBody& d, Form form);
+
 struct Rope2DDesc {
     uint32_t version = 5;
     float amplitude = 0.5f, period = 2.0f, damping = 0.1f, spring = 5.0f;

@@ -386,13 +386,14 @@ const std::map<std::string, std::set<std::string>> kModifierParams = {
     {"ObjectChain", {"length", "links", "floor", "head"}},
     {"WaterRipples", {"drops"}},
     {"WaterDisturber", {"range", "period"}},
+    {"PointDynamics", {"links", "length", "wind"}},
 };
 
 ModifierSpec ParseModifier(const Field& f, const Section& s) {
     std::vector<std::string> words = Words(f.value);
     if (words.empty() || !kModifierParams.count(words[0])) {
         s.Fail("\"modifier\" names a type: WindField, Pendulum, GlowHalo, Shadow, SoundEvents, ObjectChain, "
-               "WaterRipples or WaterDisturber", f.line);
+               "WaterRipples, WaterDisturber or PointDynamics", f.line);
     }
     ModifierSpec m{&f, words[0], {}};
     const std::set<std::string>& known = kModifierParams.at(m.type);
@@ -517,6 +518,21 @@ std::vector<mdftools::Record> ModifierRecords(const Object& o, Form form) {
             d.range = Param(m, s, "range", 1.0f);
             d.period = Param(m, s, "period", 0.0f);
             out.push_back({24, 0, mdftools::WaterDisturberBlock(d)});
+        } else if (m.type == "PointDynamics") {
+            // A hanging chain: group member 0 pinned, the next "links"
+            // members free, each held "length" from the one above; the wind
+            // pushes along the owner's x axis, from nothing up to "wind" as
+            // its noise runs.
+            mdftools::PointDynamicsBody d;
+            const uint32_t links = KeyParam(m, s, "links", 3);
+            if (links < 1 || links > 20) s.Fail("PointDynamics: 1 to 20 links", m.f->line);
+            const float length = Param(m, s, "length", 0.3f);
+            d.windHigh = {Param(m, s, "wind", 0.0f), 0, 0};
+            for (uint32_t i = 0; i <= links; ++i) {
+                d.points.push_back({i == 0 ? 1u : 0u, i, 0.3f * static_cast<float>(i), 0.0f});
+                if (i) d.springs.push_back({i - 1, i, length});
+            }
+            out.push_back({18, 0, mdftools::PointDynamicsBodyBlock(d, form)});
         }
     }
     return out;
@@ -1045,7 +1061,7 @@ private:
     void ReadObject(const Section& s) {
         s.OnlyFields({"world", "name", "identity", "status", "position", "father", "local", "refers", "box", "script",
                       "graphic", "material", "look_at", "modifier", "group", "tracks", "cobs", "zones", "rewind",
-                      "custom", "links", "light", "wind", "draw", "actions", "skeleton", "bones"});
+                      "custom", "custom_flags", "links", "light", "wind", "draw", "actions", "skeleton", "bones"});
         Object o;
         o.s = &s;
         o.key = Key(s);
@@ -1188,6 +1204,14 @@ private:
             const uint32_t bits = ParseNumber(f->value, *f, s);
             if (bits > 0xFF) s.Fail("the custom bits are a byte", f->line);
             d.customBits = static_cast<uint8_t>(bits);
+        }
+        if (const Field* f = s.Find("custom_flags")) {
+            // The extended part's custom flags (0x8000: point dynamics
+            // collide with the object's cobs).
+            if (!(d.identity & kExtendedObject)) s.Fail("the custom flags live in the extended part: add ExtendedObject", f->line);
+            const uint32_t flags = ParseNumber(f->value, *f, s);
+            if (flags > 0xFFFF) s.Fail("the custom flags are a 16-bit word", f->line);
+            d.customFlags = static_cast<uint16_t>(flags);
         }
         object_order_.push_back(o.key);
         objects_[o.key] = std::move(o);

@@ -326,6 +326,26 @@ SoundBank HarbourBank() {
         f.loop = true;
         b.resources.push_back(StoredSample(f));
     }
+    // The flash that skips a cinematic or cuts the camera away: a short tone
+    // of its own (1500 Hz, a fifth of a second).
+    {
+        std::vector<uint8_t> cue = ToneBytes(rate / 5, 1, kCinematicSkipHz, rate, 16000);
+        StoredSampleSpec s;
+        s.id = kCinematicSkip;
+        s.offset = add_hard(cue);
+        s.attack_bytes = static_cast<uint32_t>(cue.size());
+        b.resources.push_back(StoredSample(s));
+    }
+    // The lantern chain's knock on its bracket: short and loud, since the
+    // chain hangs well above the listener.
+    {
+        std::vector<uint8_t> knock = ToneBytes(rate * 3 / 20, 1, kLanternKnockHz, rate, 24000);
+        StoredSampleSpec k;
+        k.id = kLanternKnock;
+        k.offset = add_hard(knock);
+        k.attack_bytes = static_cast<uint32_t>(knock.size());
+        b.resources.push_back(StoredSample(k));
+    }
     b.sub_blocks.push_back({0, hard});
     b.sub_blocks.push_back({1, soft});
     auto play = [&](uint32_t id, uint32_t resource, bool is3d) {
@@ -351,6 +371,8 @@ SoundBank HarbourBank() {
     play(kBladeEventHit, kBladeHit, true);
     play(kBladeEventClash, kBladeClash, true);
     play(kFightEventMusic, kFightMusic, false);
+    play(kCinematicEventSkip, kCinematicSkip, false);
+    play(kLanternEventKnock, kLanternKnock, true);
     return b;
 }
 

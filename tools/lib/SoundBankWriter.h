@@ -125,8 +125,9 @@ EventRecord SwitchEvent(SoundBank& bank, uint32_t editor_id, uint32_t index, uin
 // (2400 Hz, an eighth of a second) and hover (2000 Hz) cues, and the lane
 // gate's start (620 Hz, 0.4 s) and shut (380 Hz, 0.3 s) sounds, the fight
 // music (a looping 2 s phrase of two low notes, 147 and 196 Hz), the
-// dialogue's voice lines and a blade's hit (2800 Hz, 0.15 s) and its clash
-// on a block (3300 Hz, 0.1 s).
+// dialogue's voice lines, a blade's hit (2800 Hz, 0.15 s) and its clash on a
+// block (3300 Hz, 0.1 s), the lantern chain's knock (1040 Hz, 0.15 s) and a
+// cinematic's skip (1500 Hz, 0.2 s).
 SoundBank HarbourBank();
 enum HarbourResource : uint32_t {
     kHarbourAmbience = 0,
@@ -147,6 +148,8 @@ enum HarbourResource : uint32_t {
     kBladeHit = 19,
     kBladeClash = 20,
     kFightMusic = 21,
+    kCinematicSkip = 22,
+    kLanternKnock = 23,
 };
 // Its events, by editor id (indices in this order).
 enum HarbourEvent : uint32_t {
@@ -173,7 +176,15 @@ enum HarbourEvent : uint32_t {
     kBladeEventHit = 0x00030040,
     kBladeEventClash = 0x00030024,
     kFightEventMusic = 0x00A10008,  // 2D, looping: the music of a fight
+    // The flash of a cinematic's skip and of a camera trigger's cut, as their
+    // sound event key (0xF006009C) names it.
+    kCinematicEventSkip = 0x0006009C,
+    kLanternEventKnock = 0x00A12600,  // 3D, on the chain
 };
+// The skip's and the knock's pitches, apart from every other tone of the
+// harbour.
+constexpr double kCinematicSkipHz = 1500.0;
+constexpr double kLanternKnockHz = 1040.0;
 // The voice lines' pitches: apart from each other and from every other
 // tone of the harbour, so that a capture tells them apart.
 constexpr double kVoiceHeroFirstHz = 700.0;

@@ -1,0 +1,236 @@
+// The flyers of the lighthouse rock, with the lighthouse list in and the
+// hero walked by the sample's input scripts. The bats under the rock's
+// shelf: the sector about the shelf starts the flock, which hangs its six
+// bats under it, three a frame; under the shelf he wakes them, they leave
+// the ceiling and swarm round him, and his sword, drawn and swung, kills
+// them, each death leaving the flock's list one shorter. The bird on the
+// lighthouse railing: the sector at the lighthouse's foot has the bird
+// handed the fight; it takes off, dives at him, strikes and hovers off.
+
+#include <cmath>
+#include <cstring>
+#include <set>
+#include <vector>
+
+#include "GameScripts/AIcompiled.h"
+#include "GameScripts/Enemies/BatLayout.h"
+#include "GameScripts/Enemies/DrellBirdLayout.h"
+#include "GameScripts/Enemies/FlockManager.h"
+#include "GameScripts/Hero/TarvoLayout.h"
+#include "GameScripts/Hero/TarvoState.h"
+#include "HarbourInProcess.h"
+#include "Libraries/AIinterp/Sources/AIstruct.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
+#include "PCShell/PCtimer.h"
+#include "ScriptedHarbour.h"
+
+namespace sampletest {
+namespace {
+
+// The input layer times a press by the program's clock: here the stepped one.
+const uint64_t* g_bat_clock = nullptr;
+float BatClockSeconds() { return g_bat_clock ? float(double(*g_bat_clock) * 1e-6) : 0.0f; }
+
+class SampleRockFlyers : public ScriptedHarbour {
+protected:
+    void SetUp() override {
+        ScriptedHarbour::SetUp();
+        g_bat_clock = &clock_;
+        PC_SetTimeSource(&BatClockSeconds);
+    }
+    void TearDown() override {
+        PC_SetTimeSource(nullptr);
+        g_bat_clock = nullptr;
+        ScriptedHarbour::TearDown();
+    }
+    template <typename X>
+    static X Var(OBJ_tdst_GameObject* o, int32_t offset) {
+        X v{};
+        const AI_Instance* ai = o ? AI_pst_GetInstance(o) : nullptr;
+        if (ai && ai->pc_VarsBuffer) std::memcpy(&v, ai->pc_VarsBuffer + offset, sizeof v);
+        return v;
+    }
+    template <typename X>
+    static void Set(OBJ_tdst_GameObject* o, int32_t offset, X v) {
+        AI_Instance* ai = AI_pst_GetInstance(o);
+        ASSERT_TRUE(ai && ai->pc_VarsBuffer);
+        std::memcpy(ai->pc_VarsBuffer + offset, &v, sizeof v);
+    }
+    static MATH_tdst_Vector Where(OBJ_tdst_GameObject* o) { return o->pst_Matrices[0].T; }
+    void Place(MATH_tdst_Vector at) {
+        for (int i = 0; i < 3; ++i) {
+            if (OBJ_tdst_GameObject* h = Loaded("Hero")) AI_EvalFunc_OBJPosSet_C(h, &at);
+            Step();
+        }
+    }
+    int32_t Flock(int32_t offset) { return Var<int32_t>(Loaded("BatFlock"), offset); }
+    int32_t Members() { return Flock(FlockManager_mi_MemberCount); }
+    OBJ_tdst_GameObject* Member(int32_t i) {
+        return AI_pst_LiveObject(Var<uint32_t>(Loaded("BatFlock"), FlockManager_mao_Members_Data + 4 * i));
+    }
+};
+
+TEST_F(SampleRockFlyers, TheHeroWakesTheBatsUnderTheShelfAndHisSwordKillsThem) {
+    ASSERT_NO_FATAL_FAILURE(OpenKeyboard());
+    testsupport::TestDisplay display;
+    ASSERT_NO_FATAL_FAILURE(Start(display));
+    StepTo(120);
+    Place({-8.0f, 3.2f, 0.0f});
+    ASSERT_TRUE(StepUntil(400, [&] { return Loaded("BatFlock") != nullptr; })) << "the list never came";
+    StepTo(frame_ + 30);
+    // Its set-up ran: no bats until the hero comes.
+    EXPECT_EQ(Flock(FlockManager_mb_Dissolved), 1);
+    EXPECT_EQ(Members(), 0);
+
+    // East of the shelf, outside its sector. The hero comes out of the
+    // list's reload with neither life nor sword (his factory entry and
+    // equipment come back without them): the test gives them back, and his
+    // pad.
+    Place({-14.0f, 5.0f, 0.0f});
+    OBJ_tdst_GameObject* hero = Loaded("Hero");
+    ASSERT_NO_FATAL_FAILURE(Set<int32_t>(hero, Tarvo_mi_Life, 100));
+    ASSERT_NO_FATAL_FAILURE(Set<int32_t>(hero, Tarvo_mb_SwordDrawAllowed, 1));
+    ASSERT_NO_FATAL_FAILURE(Set<int32_t>(hero, Tarvo_mb_SwordButtonAllowed, 2));
+    Tarvo_fn_SetPadInputEnabled(hero, 1);
+    ASSERT_NO_FATAL_FAILURE(PlayInput("rock-bats.input"));
+
+    // Into the sector: the flock hangs its bats, three a frame, up to the
+    // six it wants, under the shelf above its roost.
+    std::vector<int32_t> counts;
+    ASSERT_TRUE(StepUntil(frame_ + 400, [&] {
+        if (Members() > 0) counts.push_back(Members());
+        return Members() == 6;
+    })) << "no flock; the hero stands at x " << Where(hero).x;
+    EXPECT_EQ(counts, (std::vector<int32_t>{3, 6}));
+    EXPECT_EQ(Flock(FlockManager_mi_GeneratedCount), 6);
+    EXPECT_EQ(Flock(FlockManager_mb_Dissolved), 0);
+    EXPECT_EQ(Flock(FlockManager_mi_WakeFlags) & 1, 0) << "he is not under it yet";
+    const MATH_tdst_Vector roost = Where(Loaded("BatRoost"));
+    std::vector<OBJ_tdst_GameObject*> bats;
+    for (int32_t i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        OBJ_tdst_GameObject* bat = Member(i);
+        ASSERT_NE(bat, nullptr);
+        ASSERT_NE(bat, Loaded("BatTemplate"));
+        bats.push_back(bat);
+        EXPECT_NEAR(Where(bat).z, 2.6f, 0.01f) << "on the shelf's underside";
+        EXPECT_LE(std::hypot(Where(bat).x - roost.x, Where(bat).y - roost.y), 1.5f + 1e-3f);
+        EXPECT_EQ(Var<int32_t>(bat, Bat_mi_State), Bat_C_StateNew) << "hanging, waiting for the wake";
+        EXPECT_EQ(Var<uint32_t>(bat, Bat_mo_Flock), plat::ToEngineAddress(Loaded("BatFlock")));
+        EXPECT_EQ(Var<uint32_t>(bat, Bat_mi_Flags) & Bat_C_FlagSetUp, Bat_C_FlagSetUp);
+    }
+    EXPECT_EQ(std::set<OBJ_tdst_GameObject*>(bats.begin(), bats.end()).size(), 6u);
+
+    // Under the shelf he wakes them: every one swarms, and they leave the
+    // ceiling for him.
+    ASSERT_TRUE(StepUntil(frame_ + 400, [&] { return Flock(FlockManager_mi_WakeFlags) & 1; })) << "never woken";
+    const MATH_tdst_Vector at = Where(hero);
+    const MATH_tdst_Vector flock = Where(Loaded("BatFlock"));
+    EXPECT_LT(std::hypot(at.x - flock.x, at.y - flock.y), 2.0f);
+    StepTo(frame_ + 30);
+    for (OBJ_tdst_GameObject* bat : bats) {
+        EXPECT_EQ(Var<int32_t>(bat, Bat_mi_StateCode), 500);
+        EXPECT_EQ(Var<int32_t>(bat, Bat_mb_Awake), 1);
+        EXPECT_LT(Where(bat).z, 2.55f) << "still on the ceiling";
+    }
+    EXPECT_EQ(Members(), 6);
+    // They swarm round his chest.
+    int32_t round_him = 0;
+    EXPECT_TRUE(StepUntil(frame_ + 180, [&] {
+        MATH_tdst_Vector chest = Where(hero);
+        chest.z += 1.0f;
+        round_him = 0;
+        for (OBJ_tdst_GameObject* bat : bats) {
+            const MATH_tdst_Vector p = Where(bat);
+            if (std::hypot(p.x - chest.x, p.y - chest.y, p.z - chest.z) < 2.0f) ++round_him;
+        }
+        return round_him >= 4;
+    })) << round_him << " of the six near him";
+
+    // His sword, drawn and swung: the list only ever shrinks, one bat for
+    // each one the blade killed.
+    int32_t last = Members();
+    bool shrank_only = true;
+    ASSERT_TRUE(StepUntil(frame_ + 600, [&] {
+        shrank_only = shrank_only && Members() <= last;
+        last = Members();
+        return Var<int32_t>(hero, Tarvo_mb_WeaponDrawn) == 1 && Members() <= 4;
+    })) << "the sword killed " << 6 - Members() << " bats";
+    EXPECT_TRUE(shrank_only);
+    StepTo(frame_ + 200);
+    int32_t dead = 0;
+    for (OBJ_tdst_GameObject* bat : bats) {
+        bool listed = false;
+        for (int32_t i = 0; i < Members(); ++i) listed = listed || Member(i) == bat;
+        if (listed) continue;
+        ++dead;
+        // Gone from the list by its death: no life, fallen or vanished since.
+        if (AI_pst_LiveObject(plat::ToEngineAddress(bat)) != bat) continue;
+        EXPECT_EQ(Var<float>(bat, Bat_mf_Life), 0.0f);
+        const int32_t code = Var<int32_t>(bat, Bat_mi_StateCode);
+        EXPECT_TRUE(code == 401 || code == 402 || code == 600) << code;
+    }
+    EXPECT_EQ(dead, 6 - Members());
+    EXPECT_EQ(Flock(FlockManager_mi_GeneratedCount), Members());
+}
+
+
+
+TEST_F(SampleRockFlyers, TheBirdLeavesTheRailingForTheHeroDivesAtHimAndHovers) {
+    ASSERT_NO_FATAL_FAILURE(OpenKeyboard());
+    testsupport::TestDisplay display;
+    ASSERT_NO_FATAL_FAILURE(Start(display));
+    StepTo(120);
+    Place({-8.0f, 3.2f, 0.0f});
+    ASSERT_TRUE(StepUntil(400, [&] { return Loaded("RailingBird") != nullptr; })) << "the list never came";
+    StepTo(frame_ + 30);
+    // The keeper perched it on the railing: on the railing's top, its
+    // network taken from the railing's waypoint, out of the fight.
+    OBJ_tdst_GameObject* bird = Loaded("RailingBird");
+    const MATH_tdst_Vector perch = Where(Loaded("RailingPerch"));
+    EXPECT_EQ(Var<int32_t>(bird, DrellBird_mi_State), 1);
+    EXPECT_NEAR(Where(bird).x, perch.x, 1e-3f);
+    EXPECT_NEAR(Where(bird).y, perch.y, 1e-3f);
+    EXPECT_NEAR(Where(bird).z, 5.6f, 0.01f) << "on the railing, not the gallery's floor";
+    EXPECT_NE(Var<uint32_t>(bird, DrellBird_mo_Network), 0u);
+    EXPECT_EQ(Var<int32_t>(bird, DrellBird_mb_InActorManager), 0);
+
+    // East of the lighthouse, outside its sector, it stays there.
+    Place({-15.0f, -3.0f, 0.0f});
+    OBJ_tdst_GameObject* hero = Loaded("Hero");
+    ASSERT_NO_FATAL_FAILURE(Set<int32_t>(hero, Tarvo_mi_Life, 100));
+    Tarvo_fn_SetPadInputEnabled(hero, 1);
+    ASSERT_NO_FATAL_FAILURE(PlayInput("rock-bird.input"));
+    StepTo(frame_ + 150);
+    EXPECT_EQ(Var<int32_t>(bird, DrellBird_mi_State), 1);
+    EXPECT_NEAR(Where(bird).z, 5.6f, 0.01f);
+
+    // He walks into the sector: the bird is handed the fight and takes off
+    // (200); alert, it comes for him and dives at him (301); its blow lands
+    // as it meets him (302); then it hovers off to come again (300).
+    std::vector<int32_t> codes;
+    float nearest_at_strike = 100.0f;
+    bool left_perch_by_takeoff = false;
+    ASSERT_TRUE(StepUntil(frame_ + 1200, [&] {
+        const int32_t code = Var<int32_t>(bird, DrellBird_mi_StateCode);
+        if (code != 0 && (codes.empty() || codes.back() != code)) {
+            codes.push_back(code);
+            if (code == 302) {
+                const MATH_tdst_Vector b = Where(bird), h = Where(hero);
+                nearest_at_strike = std::hypot(b.x - h.x, b.y - h.y);
+            }
+        }
+        if (codes.size() == 1 && std::fabs(Where(bird).z - 5.6f) > 0.2f) left_perch_by_takeoff = true;
+        return codes.size() >= 4;
+    })) << "codes seen: " << codes.size();
+    EXPECT_EQ(Var<int32_t>(bird, DrellBird_mb_InActorManager), 1);
+    EXPECT_EQ(codes, (std::vector<int32_t>{200, 301, 302, 300}));
+    EXPECT_TRUE(left_perch_by_takeoff) << "it left the railing in its flight";
+    EXPECT_LT(nearest_at_strike, 1.5f) << "its strike began away from him";
+    EXPECT_LT(Var<int32_t>(hero, Tarvo_mi_Life), 100) << "its dive never struck him";
+    EXPECT_GT(Where(bird).z, 1.0f) << "hovering, off the ground";
+}
+
+}  // namespace
+}  // namespace sampletest
