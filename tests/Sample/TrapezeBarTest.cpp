@@ -52,7 +52,7 @@ protected:
 TEST_F(SampleTrapeze, TheHeroHangingFromTheBarSwitchesTheLighthouseLampOn) {
     testsupport::TestDisplay display;
     ASSERT_NO_FATAL_FAILURE(Start(display));
-    StepTo(120);
+    StepTo(100);
     OBJ_tdst_GameObject* hero = Loaded("Hero");
     OBJ_tdst_GameObject* bar = Loaded("TrapezeBar");
     OBJ_tdst_GameObject* light = Loaded("LighthouseLampLight");
@@ -64,18 +64,24 @@ TEST_F(SampleTrapeze, TheHeroHangingFromTheBarSwitchesTheLighthouseLampOn) {
     EXPECT_EQ(Var<int32_t>(bar, IO_TrapezeTrigger_mi_State), 0);
     EXPECT_FLOAT_EQ(At(bar).z, kBarUp);
     EXPECT_FLOAT_EQ(At(light).z, kLightShut);
-    StepTo(180);
+    StepTo(130);
     EXPECT_FLOAT_EQ(At(light).z, kLightShut) << "nothing but the bar switches it on";
 
+    // He hangs under the bar, its child.
+    const MATH_tdst_Vector under{At(bar).x, At(bar).y, At(bar).z - 1.9f};
+    AI_EvalFunc_OBJPosSet_C(hero, &under);
     AI_EvalFunc_OBJFatherSet_C(hero, bar);
     Step();
     EXPECT_EQ(Var<int32_t>(bar, IO_TrapezeTrigger_mi_Stage), 0);
-    ASSERT_TRUE(StepUntil(frame_ + 90, [&] { return At(light).z >= kLightShut + kLightRise - 1e-4f; }))
+    ASSERT_TRUE(StepUntil(frame_ + 50, [&] { return At(light).z >= kLightShut + kLightRise - 1e-4f; }))
         << "the lamp's light stands at " << At(light).z;
     EXPECT_EQ(Var<int32_t>(bar, IO_TrapezeTrigger_mi_State), 3);
     EXPECT_NEAR(At(bar).z, kBarUp - kBarDrop, 1e-4f);
-    // Let go, the bar stays down and the lamp on.
+    // Let go (and back on the quay, out of the sea), the bar stays down and
+    // the lamp on.
     AI_EvalFunc_OBJFatherDetach_C(hero);
+    const MATH_tdst_Vector quay{0.0f, 0.0f, 0.0f};
+    AI_EvalFunc_OBJPosSet_C(hero, &quay);
     StepTo(frame_ + 60);
     EXPECT_EQ(Var<int32_t>(bar, IO_TrapezeTrigger_mi_State), 3);
     EXPECT_NEAR(At(light).z, kLightShut + kLightRise, 1e-4f);
