@@ -141,6 +141,9 @@
 #include "GameScripts/LevelContent/IO_RotatingLever.h"
 #include "GameScripts/LevelContent/ObjectRegistry.h"
 #include "GameScripts/LevelContent/SwingPole.h"
+#include "GameScripts/LevelContent/IO_TrapezeTrigger.h"
+#include "GameScripts/LevelContent/IO_HangTrigger.h"
+#include "GameScripts/LevelContent/IO_WarpZone.h"
 #include "GameScripts/Hero/TarvoWallAttack.h"
 #include "GameScripts/Hero/TarvoWallClimb.h"
 #include "GameScripts/Hero/TarvoFightStance.h"
@@ -794,6 +797,23 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     // SwingPole: its set-up and the wobble after a release.
     {SwingPole_C_Key_fn_Init, SwingPole_fn_Init},
     {SwingPole_C_Key_trk_Wobble, SwingPole_trk_Wobble},
+    // IO_TrapezeTrigger: the set-up, the removal, the main and message
+    // tracks.
+    {IO_TrapezeTrigger_C_Key_trk_Init, IO_TrapezeTrigger_trk_Init},
+    {IO_TrapezeTrigger_C_Key_trk_Remove, IO_TrapezeTrigger_trk_Remove},
+    {IO_TrapezeTrigger_C_Key_trk_Main, IO_TrapezeTrigger_trk_Main},
+    {IO_TrapezeTrigger_C_Key_trk_Messages, IO_TrapezeTrigger_trk_Messages},
+    // IO_HangTrigger, entries 860-863.
+    {IO_HangTrigger_C_Key_trk_Messages, IO_HangTrigger_trk_Messages},
+    {IO_HangTrigger_C_Key_trk_Init, IO_HangTrigger_trk_Init},
+    {IO_HangTrigger_C_Key_trk_Main, IO_HangTrigger_trk_Main},
+    {IO_HangTrigger_C_Key_trk_Remove, IO_HangTrigger_trk_Remove},
+    // IO_WarpZone: the message track, the two set-up tracks and the main
+    // track.
+    {IO_WarpZone_C_Key_trk_Messages, IO_WarpZone_trk_Messages},
+    {IO_WarpZone_C_Key_trk_Init, IO_WarpZone_trk_Init},
+    {IO_WarpZone_C_Key_trk_Init2, IO_WarpZone_trk_Init2},
+    {IO_WarpZone_C_Key_trk_Main, IO_WarpZone_trk_Main},
     // IO_HurtZone: messages, hurt, the two set-up functions and the save.
     {IO_HurtZone_C_Key_trk_Messages, IO_HurtZone_trk_Messages},
     {IO_HurtZone_C_Key_trk_Hurt, IO_HurtZone_trk_Hurt},

@@ -85,6 +85,9 @@
 #include "GameScripts/LevelContent/IO_RotatingLever.h"
 #include "GameScripts/LevelContent/ObjectRegistry.h"
 #include "GameScripts/LevelContent/SwingPoleLayout.h"
+#include "GameScripts/LevelContent/IO_TrapezeTrigger.h"
+#include "GameScripts/LevelContent/IO_HangTrigger.h"
+#include "GameScripts/LevelContent/IO_WarpZone.h"
 #include "GameScripts/LevelContent/GP13_MoonRods.h"
 #include "GameScripts/LevelContent/BeamCarrierDevice.h"
 #include "GameScripts/LevelContent/BoneAttachTrigger.h"
@@ -135,6 +138,9 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &CameraZone_gst_Layout,
     &DebugFlyCamera_gst_Layout,
     &SwingPole_gst_Layout,
+    &IO_TrapezeTrigger_gst_Layout,
+    &IO_HangTrigger_gst_Layout,
+    &IO_WarpZone_gst_Layout,
     &HeldInteractive_gst_Layout,
     &EnemyBrain_gst_Layout,
     &Actor_Manager_gst_Layout,

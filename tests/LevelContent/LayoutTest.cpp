@@ -35,6 +35,9 @@
 #include "GameScripts/LevelContent/IO_MultiMover.h"
 #include "GameScripts/LevelContent/MirrorBeams.h"
 #include "GameScripts/LevelContent/SmallLogicObjects.h"
+#include "GameScripts/LevelContent/IO_HangTrigger.h"
+#include "GameScripts/LevelContent/IO_TrapezeTrigger.h"
+#include "GameScripts/LevelContent/IO_WarpZone.h"
 
 namespace {
 
@@ -56,7 +59,9 @@ TEST(LevelLayouts, EachTableIsSoundAndListed) {
                                          &PairedActionCycler_gst_Layout, &LayerFader_gst_Layout,
                                          &RisingLift_gst_Layout, &BallisticVolley_gst_Layout,
                                          &ProjectileThrower_gst_Layout, &LeverRelay_gst_Layout,
-                                         &ViewSpotPool_gst_Layout, &IO_PathMover_gst_Layout}) {
+                                         &ViewSpotPool_gst_Layout, &IO_PathMover_gst_Layout,
+                                         &IO_TrapezeTrigger_gst_Layout, &IO_HangTrigger_gst_Layout,
+                                         &IO_WarpZone_gst_Layout}) {
         SCOPED_TRACE(l->sz_Name);
         EXPECT_EQ(AI_LayoutFaults(*l), std::vector<std::string>{});
         EXPECT_EQ(AI_pst_FindModelLayout(l->sz_Name), l);
@@ -176,6 +181,28 @@ TEST(LevelLayouts, OffsetsTheCodeUsesMatchTheTables) {
         {&IO_HitRelay_gst_Layout, "mi_Actions", 0x44},
         {&RegistryMarker_gst_Layout, "mi_EventId", 0x08},
         {&CurveDisplay_gst_Layout, "mi_Shown", 0x28},
+        {&IO_TrapezeTrigger_gst_Layout, "mi_Stage", 0x14},
+        {&IO_TrapezeTrigger_gst_Layout, "mo_Targets", 0x1C},
+        {&IO_TrapezeTrigger_gst_Layout, "mi_Events", 0x170},
+        {&IO_TrapezeTrigger_gst_Layout, "mv_Down", 0x190},
+        {&IO_TrapezeTrigger_gst_Layout, "mi_Kinds", 0x19C},
+        {&IO_TrapezeTrigger_gst_Layout, "mk_owner", 0x278},
+        {&IO_TrapezeTrigger_gst_Layout, "mf_Delays", 0x27C},
+        {&IO_TrapezeTrigger_gst_Layout, "mi_LastStage", 0x364},
+        {&IO_HangTrigger_gst_Layout, "mi_State", 0x1C},
+        {&IO_HangTrigger_gst_Layout, "mo_Targets", 0x28},
+        {&IO_HangTrigger_gst_Layout, "mi_Event", 0x54},
+        {&IO_HangTrigger_gst_Layout, "mi_ResetTracks", 0x64},
+        {&IO_HangTrigger_gst_Layout, "mi_Kinds", 0x78},
+        {&IO_HangTrigger_gst_Layout, "mk_owner", 0xAC},
+        {&IO_HangTrigger_gst_Layout, "mf_Delays", 0xB0},
+        {&IO_HangTrigger_gst_Layout, "mi_FireTracks", 0xE8},
+        {&IO_WarpZone_gst_Layout, "mi_ActorState_2", 0x0C},
+        {&IO_WarpZone_gst_Layout, "mo_Actors_0", 0x40},
+        {&IO_WarpZone_gst_Layout, "ms_HeroSounds", 0x54},
+        {&IO_WarpZone_gst_Layout, "mk_owner", 0x60},
+        {&IO_WarpZone_gst_Layout, "mo_Destinations_2", 0x7C},
+        {&IO_WarpZone_gst_Layout, "mi_SoundFamilies_1", 0x88},
     };
     for (const Row& r : rows) {
         const AI_tdst_LayoutVar* v = AI_pst_LayoutFind(*r.layout, r.name);

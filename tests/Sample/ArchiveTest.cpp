@@ -820,10 +820,11 @@ TEST_F(SampleArchive, EveryVisualObjectOfTheHarbourIsDrawnWithItsMaterials) {
     // climbing course's beam and high wall, the pressure plate, the gate it
     // raises, the barrel, the spike trap, the narrow ledge and its wall, the
     // mooring bollard, the forge and its shed, the lantern's hook, its two
-    // links, the lantern and the plate it knocks on, and the pot beside the
-    // lever (the sea gate and the warehouse's stock are hidden, the pool
+    // links, the lantern and the plate it knocks on, the pot beside the
+    // lever, and the swing pole, the trapeze bar, the lighthouse lamp and its
+    // light (the sea gate and the warehouse's stock are hidden, the pool
     // waits for the special pass).
-    EXPECT_EQ(drawn_objects, 35);
+    EXPECT_EQ(drawn_objects, 39);
 }
 
 // The quay takes the shadows cast on it: its material is marked a receiver
