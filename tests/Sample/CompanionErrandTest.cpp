@@ -12,6 +12,7 @@
 
 #include "GameScripts/EventChannels/Channel7400.h"
 #include "GameScripts/EventChannels/EventChannel.h"
+#include "GameScripts/LevelContent/CinematicLayout.h"
 #include "Libraries/AIinterp/Sources/AIstruct.h"
 #include "SampleFolder.h"
 #include "Libraries/ENGine/Sources/Ruxa/cvoicemanager.h"
@@ -65,11 +66,11 @@ protected:
         const MATH_tdst_Vector& q = b->pst_Matrices[0].T;
         return std::hypot(p.x - q.x, p.y - q.y);
     }
-    int32_t Steps(OBJ_tdst_GameObject* channel) const {
-        const AI_Instance* ai = AI_pst_GetInstance(channel);
-        return ai && ai->pc_VarsBuffer ? *reinterpret_cast<const int32_t*>(ai->pc_VarsBuffer + Channel7400_mi_EventSteps)
-                                       : -1;
+    static int32_t Word(OBJ_tdst_GameObject* o, int32_t offset) {
+        const AI_Instance* ai = AI_pst_GetInstance(o);
+        return ai && ai->pc_VarsBuffer ? *reinterpret_cast<const int32_t*>(ai->pc_VarsBuffer + offset) : -1;
     }
+    static int32_t Steps(OBJ_tdst_GameObject* channel) { return Word(channel, Channel7400_mi_EventSteps); }
 };
 
 TEST_F(SampleErrand, SheIsSentToTheDoorRemindsOnceAndStopsWhenTheHeroGoesIn) {
@@ -84,6 +85,8 @@ TEST_F(SampleErrand, SheIsSentToTheDoorRemindsOnceAndStopsWhenTheHeroGoesIn) {
     ASSERT_NE(her, nullptr);
     ASSERT_NE(door, nullptr);
     ASSERT_NE(channel, nullptr);
+    OBJ_tdst_GameObject* cinematic = Loaded("WarehouseCinematic");
+    ASSERT_NE(cinematic, nullptr);
     ASSERT_NO_FATAL_FAILURE(PlayInput("companion-errand.input"));
 
     // Standing at his start, nothing.
@@ -122,6 +125,11 @@ TEST_F(SampleErrand, SheIsSentToTheDoorRemindsOnceAndStopsWhenTheHeroGoesIn) {
     EXPECT_EQ(Steps(channel), 0);
     StepNoting(sent + 3600 + 300);
     EXPECT_TRUE(TakeErrand().empty());
+
+    // Her walk and his keep clear of the warehouse's front door: its
+    // cinematic never began.
+    EXPECT_EQ(Word(cinematic, Cinematic_mi_Started), 0);
+    EXPECT_EQ(Word(cinematic, Cinematic_mi_Finished), 0);
 }
 
 // The game run headless with its sound captured: her line's tone comes once,
