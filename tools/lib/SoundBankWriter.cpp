@@ -346,6 +346,16 @@ SoundBank HarbourBank() {
         k.attack_bytes = static_cast<uint32_t>(knock.size());
         b.resources.push_back(StoredSample(k));
     }
+    // The companion's lines at the warehouse, like the other voice lines.
+    for (const auto& [id, hz, syllables] : {std::tuple{kVoiceCompanionSent, kVoiceCompanionSentHz, 4},
+                                            std::tuple{kVoiceCompanionReminder, kVoiceCompanionReminderHz, 3}}) {
+        std::vector<uint8_t> line = SpeechTone(rate, hz, syllables, 20000);
+        StoredSampleSpec s;
+        s.id = id;
+        s.offset = add_hard(line);
+        s.attack_bytes = static_cast<uint32_t>(line.size());
+        b.resources.push_back(StoredSample(s));
+    }
     b.sub_blocks.push_back({0, hard});
     b.sub_blocks.push_back({1, soft});
     auto play = [&](uint32_t id, uint32_t resource, bool is3d) {
@@ -373,6 +383,8 @@ SoundBank HarbourBank() {
     play(kFightEventMusic, kFightMusic, false);
     play(kCinematicEventSkip, kCinematicSkip, false);
     play(kLanternEventKnock, kLanternKnock, true);
+    play(kVoiceEventCompanionSent, kVoiceCompanionSent, false);
+    play(kVoiceEventCompanionReminder, kVoiceCompanionReminder, false);
     return b;
 }
 

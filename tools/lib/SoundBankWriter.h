@@ -150,6 +150,9 @@ enum HarbourResource : uint32_t {
     kFightMusic = 21,
     kCinematicSkip = 22,
     kLanternKnock = 23,
+    // The companion's two lines at the warehouse (SpeechTone).
+    kVoiceCompanionSent = 24,
+    kVoiceCompanionReminder = 25,
 };
 // Its events, by editor id (indices in this order).
 enum HarbourEvent : uint32_t {
@@ -180,6 +183,10 @@ enum HarbourEvent : uint32_t {
     // sound event key (0xF006009C) names it.
     kCinematicEventSkip = 0x0006009C,
     kLanternEventKnock = 0x00A12600,  // 3D, on the chain
+    // The companion's lines at the warehouse (bank 740101, lines 2 and 3):
+    // sent to its door, and her reminder.
+    kVoiceEventCompanionSent = 0x00A11704,
+    kVoiceEventCompanionReminder = 0x00A11705,
 };
 // The skip's and the knock's pitches, apart from every other tone of the
 // harbour.
@@ -191,6 +198,8 @@ constexpr double kVoiceHeroFirstHz = 700.0;
 constexpr double kVoiceHeroSecondHz = 760.0;
 constexpr double kVoiceNarratorQuayHz = 500.0;
 constexpr double kVoiceNarratorIntroHz = 530.0;
+constexpr double kVoiceCompanionSentHz = 1180.0;
+constexpr double kVoiceCompanionReminderHz = 1340.0;
 
 // A tone shaped like a spoken line: `syllables` swells of 0.18 s with short
 // pauses between them, the pitch wavering a little about `hz`; mono 16-bit.
