@@ -151,6 +151,9 @@ TEST_F(Composites, ThemeGroupsExpandIntoTheirSequence) {
         {{0, 1, 1, 2, 0, 1, 0, 0, 0, 0}, {0, 0, 1}},
         // with repeat 0 the single entry is skipped and the group of three plays once
         {{0, 1, 1, 0, 0, 1, 1, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 1, 0, 0}, {1, 2, 3}},
+        // repeat counts that would expand without bound leave the theme unplayable
+        {{0, 1, 1, 0xFFFFFFFFu, 0}, {}},
+        {{0, 1, 0, 0x80000000u, 0, 1, 0, 0, 0, 0, 2, 0, 1, 0, 0}, {}},
     };
     for (const Case& c : cases) {
         uint32_t t = qartools::AppendWords(b.data, c.parts);

@@ -58,29 +58,42 @@ void Finish(ThemeInstance* t, ThemeSequence* s) {
     t->finished.push_back(s);
 }
 
+// Repeat counts come from the bank file: a sequence that would expand past
+// this many entries is refused rather than grown without bound.
+constexpr size_t kMaxSequenceParts = 1u << 16;
+
 ThemeSequence* Build(SND_tdst_BinRes* theme) {
     const SND_tdst_ThemeRes& th = theme->stTheme;
     auto* s = new ThemeSequence{theme, th.pEnding, {}, 0, false, 0};
     uint32_t n = th.ulPartCount;
-    for (uint32_t i = 0; i < n; ++i) {
+    bool tooLong = false;
+    for (uint32_t i = 0; i < n && !tooLong; ++i) {
         const uint32_t* e = th.pParts + 5 * size_t{i};
         SND_tdst_BinRes* r = Res(e[0]);
         if (!r || !r->ulLoaded) continue;
         if (!e[1]) {
             s->parts.push_back(e);
         } else if (e[2]) {
-            for (uint32_t k = 0; k < e[3]; ++k) s->parts.push_back(e);
+            if (e[3] > kMaxSequenceParts - s->parts.size()) tooLong = true;
+            else
+                for (uint32_t k = 0; k < e[3]; ++k) s->parts.push_back(e);
         } else {
             // A group without an end entry ends at the last entry.
             uint32_t end = i;
             while (end + 1 < n && !th.pParts[5 * size_t{end}+ 2]) ++end;
             if (end == i) end = n - 1;
-            for (uint32_t k = 0; k < e[3]; ++k)
-                for (uint32_t j = i; j <= end; ++j) s->parts.push_back(th.pParts + 5 * size_t{j});
-            s->parts.push_back(e);
+            const size_t group = size_t{end} - i + 1;
+            if (e[3] > (kMaxSequenceParts - s->parts.size()) / group) {
+                tooLong = true;
+            } else {
+                for (uint32_t k = 0; k < e[3]; ++k)
+                    for (uint32_t j = i; j <= end; ++j) s->parts.push_back(th.pParts + 5 * size_t{j});
+                s->parts.push_back(e);
+            }
         }
+        if (s->parts.size() > kMaxSequenceParts) tooLong = true;
     }
-    if (s->parts.empty()) {
+    if (tooLong || s->parts.empty()) {
         delete s;
         return nullptr;
     }
