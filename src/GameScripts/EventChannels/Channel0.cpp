@@ -117,12 +117,6 @@ int32_t Channel0_trk_Start() {
     return AI_C_CodeCompiledEnd;
 }
 
-int32_t Channel0_trk_End() {
-    EventChannel_EndCommon(Channel0_gst_Channel, kSteps);
-    return AI_C_CodeCompiledEnd;
-}
+int32_t Channel0_trk_End() { return EventChannel_EndTrack(Channel0_gst_Channel, kSteps); }
 
-int32_t Channel0_trk_Save() {
-    EventChannel_fn_SaveState(AI_gpst_CurrentGameObject, Channel0_gst_Channel);
-    return AI_C_CodeCompiledEnd;
-}
+int32_t Channel0_trk_Save() { return EventChannel_SaveTrack(Channel0_gst_Channel); }

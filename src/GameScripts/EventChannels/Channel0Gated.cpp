@@ -651,7 +651,6 @@ constexpr EventChannel_tdst_Slot kSlots[] = {
 
 constexpr EventChannel_tdst_StartSteps kStart{Channel0Gated_C_ChannelNumber, true, true};
 
-bool Mine() { return AI_b_InstanceHasBlock(AI_gpst_CurrentInstance, Channel0Gated_C_BufferSize); }
 
 }  // namespace
 
@@ -680,21 +679,8 @@ int32_t Channel0Gated_trk_Main() { return EventChannel_MainTrack(Channel0Gated_g
 
 int32_t Channel0Gated_trk_Trigger() { return EventChannel_TriggerTrack(Channel0Gated_gst_Channel); }
 
-int32_t Channel0Gated_trk_Start() {
-    OBJ_tdst_GameObject* channel = AI_gpst_CurrentGameObject;
-    EventChannel_StartCommon(Channel0Gated_gst_Channel, kStart);
-    if (!channel || !Mine()) return AI_C_CodeCompiledEnd;
-    if (OBJ_tdst_GameObject* global = EventChannel_pst_Global()) Global_fn_ChangeGameFlags(global, 1, 0);
-    EventChannel_fn_LoadState(channel, Channel0Gated_gst_Channel);
-    return AI_C_CodeCompiledEnd;
-}
+int32_t Channel0Gated_trk_Start() { return EventChannel_StartTrack(Channel0Gated_gst_Channel, kStart, true); }
 
-int32_t Channel0Gated_trk_End() {
-    EventChannel_EndCommon(Channel0Gated_gst_Channel, kStart);
-    return AI_C_CodeCompiledEnd;
-}
+int32_t Channel0Gated_trk_End() { return EventChannel_EndTrack(Channel0Gated_gst_Channel, kStart); }
 
-int32_t Channel0Gated_trk_Save() {
-    EventChannel_fn_SaveState(AI_gpst_CurrentGameObject, Channel0Gated_gst_Channel);
-    return AI_C_CodeCompiledEnd;
-}
+int32_t Channel0Gated_trk_Save() { return EventChannel_SaveTrack(Channel0Gated_gst_Channel); }

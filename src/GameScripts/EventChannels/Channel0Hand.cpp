@@ -134,7 +134,6 @@ static_assert(sizeof kTargets / sizeof kTargets[0] == Channel0Hand_C_Targets);
 
 constexpr EventChannel_tdst_StartSteps kStart{-1, true, true};
 
-bool Mine() { return AI_b_InstanceHasBlock(AI_gpst_CurrentInstance, Channel0Hand_C_BufferSize); }
 
 }  // namespace
 
@@ -162,16 +161,6 @@ int32_t Channel0Hand_trk_Main() { return EventChannel_MainTrack(Channel0Hand_gst
 
 int32_t Channel0Hand_trk_Trigger() { return EventChannel_TriggerTrack(Channel0Hand_gst_Channel); }
 
-int32_t Channel0Hand_trk_Start() {
-    OBJ_tdst_GameObject* channel = AI_gpst_CurrentGameObject;
-    EventChannel_StartCommon(Channel0Hand_gst_Channel, kStart);
-    if (!channel || !Mine()) return AI_C_CodeCompiledEnd;
-    if (OBJ_tdst_GameObject* global = EventChannel_pst_Global()) Global_fn_ChangeGameFlags(global, 1, 0);
-    EventChannel_fn_LoadState(channel, Channel0Hand_gst_Channel);
-    return AI_C_CodeCompiledEnd;
-}
+int32_t Channel0Hand_trk_Start() { return EventChannel_StartTrack(Channel0Hand_gst_Channel, kStart, true); }
 
-int32_t Channel0Hand_trk_End() {
-    EventChannel_EndCommon(Channel0Hand_gst_Channel, kStart);
-    return AI_C_CodeCompiledEnd;
-}
+int32_t Channel0Hand_trk_End() { return EventChannel_EndTrack(Channel0Hand_gst_Channel, kStart); }

@@ -304,12 +304,6 @@ int32_t Channel1100_trk_Start() {
     return AI_C_CodeCompiledEnd;
 }
 
-int32_t Channel1100_trk_End() {
-    EventChannel_EndCommon(Channel1100_gst_Channel, kStart);
-    return AI_C_CodeCompiledEnd;
-}
+int32_t Channel1100_trk_End() { return EventChannel_EndTrack(Channel1100_gst_Channel, kStart); }
 
-int32_t Channel1100_trk_Save() {
-    EventChannel_fn_SaveState(AI_gpst_CurrentGameObject, Channel1100_gst_Channel);
-    return AI_C_CodeCompiledEnd;
-}
+int32_t Channel1100_trk_Save() { return EventChannel_SaveTrack(Channel1100_gst_Channel); }

@@ -72,7 +72,4 @@ int32_t Channel1300_trk_Start() {
     return AI_C_CodeCompiledEnd;
 }
 
-int32_t Channel1300_trk_End() {
-    EventChannel_EndCommon(Channel1300_gst_Channel, kSteps);
-    return AI_C_CodeCompiledEnd;
-}
+int32_t Channel1300_trk_End() { return EventChannel_EndTrack(Channel1300_gst_Channel, kSteps); }

@@ -71,20 +71,8 @@ const EventChannel_tdst_Layout Channel1400_gst_Channel = {
 
 int32_t Channel1400_trk_Main() { return EventChannel_MainTrack(Channel1400_gst_Channel); }
 
-int32_t Channel1400_trk_Start() {
-    OBJ_tdst_GameObject* channel = AI_gpst_CurrentGameObject;
-    EventChannel_StartCommon(Channel1400_gst_Channel, kSteps);
-    if (OBJ_tdst_GameObject* global = EventChannel_pst_Global()) Global_fn_ChangeGameFlags(global, 1, 0);
-    EventChannel_fn_LoadState(channel, Channel1400_gst_Channel);
-    return AI_C_CodeCompiledEnd;
-}
+int32_t Channel1400_trk_Start() { return EventChannel_StartTrack(Channel1400_gst_Channel, kSteps, false); }
 
-int32_t Channel1400_trk_End() {
-    EventChannel_EndCommon(Channel1400_gst_Channel, kSteps);
-    return AI_C_CodeCompiledEnd;
-}
+int32_t Channel1400_trk_End() { return EventChannel_EndTrack(Channel1400_gst_Channel, kSteps); }
 
-int32_t Channel1400_trk_Save() {
-    EventChannel_fn_SaveState(AI_gpst_CurrentGameObject, Channel1400_gst_Channel);
-    return AI_C_CodeCompiledEnd;
-}
+int32_t Channel1400_trk_Save() { return EventChannel_SaveTrack(Channel1400_gst_Channel); }

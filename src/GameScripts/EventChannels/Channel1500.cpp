@@ -123,12 +123,6 @@ int32_t Channel1500_trk_Start() {
     return AI_C_CodeCompiledEnd;
 }
 
-int32_t Channel1500_trk_End() {
-    EventChannel_EndCommon(Channel1500_gst_Channel, kSteps);
-    return AI_C_CodeCompiledEnd;
-}
+int32_t Channel1500_trk_End() { return EventChannel_EndTrack(Channel1500_gst_Channel, kSteps); }
 
-int32_t Channel1500_trk_Save() {
-    EventChannel_fn_SaveState(AI_gpst_CurrentGameObject, Channel1500_gst_Channel);
-    return AI_C_CodeCompiledEnd;
-}
+int32_t Channel1500_trk_Save() { return EventChannel_SaveTrack(Channel1500_gst_Channel); }

@@ -52,12 +52,6 @@ int32_t Channel200_trk_Start() {
     return AI_C_CodeCompiledEnd;
 }
 
-int32_t Channel200_trk_End() {
-    EventChannel_EndCommon(Channel200_gst_Channel, kSteps);
-    return AI_C_CodeCompiledEnd;
-}
+int32_t Channel200_trk_End() { return EventChannel_EndTrack(Channel200_gst_Channel, kSteps); }
 
-int32_t Channel200_trk_Save() {
-    EventChannel_fn_SaveState(AI_gpst_CurrentGameObject, Channel200_gst_Channel);
-    return AI_C_CodeCompiledEnd;
-}
+int32_t Channel200_trk_Save() { return EventChannel_SaveTrack(Channel200_gst_Channel); }

@@ -583,24 +583,11 @@ int32_t Channel2200_trk_Main() { return EventChannel_MainTrack(Channel2200_gst_C
 
 int32_t Channel2200_trk_Trigger() { return EventChannel_TriggerTrack(Channel2200_gst_Channel); }
 
-int32_t Channel2200_trk_Start() {
-    OBJ_tdst_GameObject* channel = AI_gpst_CurrentGameObject;
-    EventChannel_StartCommon(Channel2200_gst_Channel, kSteps2200);
-    if (!channel || !Mine()) return AI_C_CodeCompiledEnd;
-    if (OBJ_tdst_GameObject* global = EventChannel_pst_Global()) Global_fn_ChangeGameFlags(global, 1, 0);
-    EventChannel_fn_LoadState(channel, Channel2200_gst_Channel);
-    return AI_C_CodeCompiledEnd;
-}
+int32_t Channel2200_trk_Start() { return EventChannel_StartTrack(Channel2200_gst_Channel, kSteps2200, true); }
 
-int32_t Channel2200_trk_End() {
-    EventChannel_EndCommon(Channel2200_gst_Channel, kSteps2200);
-    return AI_C_CodeCompiledEnd;
-}
+int32_t Channel2200_trk_End() { return EventChannel_EndTrack(Channel2200_gst_Channel, kSteps2200); }
 
-int32_t Channel2200_trk_Save() {
-    EventChannel_fn_SaveState(AI_gpst_CurrentGameObject, Channel2200_gst_Channel);
-    return AI_C_CodeCompiledEnd;
-}
+int32_t Channel2200_trk_Save() { return EventChannel_SaveTrack(Channel2200_gst_Channel); }
 
 void Channel2200_fn_bIsBusy(OBJ_tdst_GameObject* channel, int32_t* busy) {
     AI_ProcedureContext context(channel);

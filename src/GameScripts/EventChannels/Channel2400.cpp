@@ -627,24 +627,11 @@ int32_t Channel2400_trk_Main() { return EventChannel_MainTrack(Channel2400_gst_C
 
 int32_t Channel2400_trk_Trigger() { return EventChannel_TriggerTrack(Channel2400_gst_Channel); }
 
-int32_t Channel2400_trk_Start() {
-    OBJ_tdst_GameObject* channel = AI_gpst_CurrentGameObject;
-    EventChannel_StartCommon(Channel2400_gst_Channel, kSteps2400);
-    if (!channel || !Mine()) return AI_C_CodeCompiledEnd;
-    if (OBJ_tdst_GameObject* global = EventChannel_pst_Global()) Global_fn_ChangeGameFlags(global, 1, 0);
-    EventChannel_fn_LoadState(channel, Channel2400_gst_Channel);
-    return AI_C_CodeCompiledEnd;
-}
+int32_t Channel2400_trk_Start() { return EventChannel_StartTrack(Channel2400_gst_Channel, kSteps2400, true); }
 
-int32_t Channel2400_trk_End() {
-    EventChannel_EndCommon(Channel2400_gst_Channel, kSteps2400);
-    return AI_C_CodeCompiledEnd;
-}
+int32_t Channel2400_trk_End() { return EventChannel_EndTrack(Channel2400_gst_Channel, kSteps2400); }
 
-int32_t Channel2400_trk_Save() {
-    EventChannel_fn_SaveState(AI_gpst_CurrentGameObject, Channel2400_gst_Channel);
-    return AI_C_CodeCompiledEnd;
-}
+int32_t Channel2400_trk_Save() { return EventChannel_SaveTrack(Channel2400_gst_Channel); }
 
 void Channel2400_fn_bIsBusy(OBJ_tdst_GameObject* channel, int32_t* busy) {
     AI_ProcedureContext context(channel);

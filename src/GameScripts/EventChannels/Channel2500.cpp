@@ -742,10 +742,7 @@ int32_t Channel2500_trk_End() {
     return AI_EvalFunc_OBJDestroy_C(store);
 }
 
-int32_t Channel2500_trk_Save() {
-    EventChannel_fn_SaveState(AI_gpst_CurrentGameObject, Channel2500_gst_Channel);
-    return AI_C_CodeCompiledEnd;
-}
+int32_t Channel2500_trk_Save() { return EventChannel_SaveTrack(Channel2500_gst_Channel); }
 
 void Channel2500_fn_bIsBusy(OBJ_tdst_GameObject* channel, int32_t* busy) {
     AI_ProcedureContext context(channel);

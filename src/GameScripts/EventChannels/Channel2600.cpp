@@ -168,7 +168,4 @@ int32_t Channel2600_trk_Start() {
     return AI_C_CodeCompiledEnd;
 }
 
-int32_t Channel2600_trk_End() {
-    EventChannel_EndCommon(Channel2600_gst_Channel, kStart);
-    return AI_C_CodeCompiledEnd;
-}
+int32_t Channel2600_trk_End() { return EventChannel_EndTrack(Channel2600_gst_Channel, kStart); }

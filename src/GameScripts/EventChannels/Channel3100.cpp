@@ -211,19 +211,8 @@ int32_t Channel3100_trk_Main() { return EventChannel_MainTrack(Channel3100_gst_C
 
 int32_t Channel3100_trk_Trigger() { return EventChannel_TriggerTrack(Channel3100_gst_Channel); }
 
-int32_t Channel3100_trk_Start() {
-    EventChannel_StartCommon(Channel3100_gst_Channel, kStart);
-    if (OBJ_tdst_GameObject* global = EventChannel_pst_Global()) Global_fn_ChangeGameFlags(global, 1, 0);
-    EventChannel_fn_LoadState(AI_gpst_CurrentGameObject, Channel3100_gst_Channel);
-    return AI_C_CodeCompiledEnd;
-}
+int32_t Channel3100_trk_Start() { return EventChannel_StartTrack(Channel3100_gst_Channel, kStart, false); }
 
-int32_t Channel3100_trk_End() {
-    EventChannel_EndCommon(Channel3100_gst_Channel, kStart);
-    return AI_C_CodeCompiledEnd;
-}
+int32_t Channel3100_trk_End() { return EventChannel_EndTrack(Channel3100_gst_Channel, kStart); }
 
-int32_t Channel3100_trk_Save() {
-    EventChannel_fn_SaveState(AI_gpst_CurrentGameObject, Channel3100_gst_Channel);
-    return AI_C_CodeCompiledEnd;
-}
+int32_t Channel3100_trk_Save() { return EventChannel_SaveTrack(Channel3100_gst_Channel); }

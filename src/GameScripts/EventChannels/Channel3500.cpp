@@ -357,24 +357,11 @@ int32_t Channel3500_trk_Main() { return EventChannel_MainTrack(Channel3500_gst_C
 
 int32_t Channel3500_trk_Trigger() { return EventChannel_TriggerTrack(Channel3500_gst_Channel); }
 
-int32_t Channel3500_trk_Start() {
-    OBJ_tdst_GameObject* channel = AI_gpst_CurrentGameObject;
-    EventChannel_StartCommon(Channel3500_gst_Channel, kStart);
-    if (!channel || !Mine()) return AI_C_CodeCompiledEnd;
-    if (OBJ_tdst_GameObject* global = EventChannel_pst_Global()) Global_fn_ChangeGameFlags(global, 1, 0);
-    EventChannel_fn_LoadState(channel, Channel3500_gst_Channel);
-    return AI_C_CodeCompiledEnd;
-}
+int32_t Channel3500_trk_Start() { return EventChannel_StartTrack(Channel3500_gst_Channel, kStart, true); }
 
-int32_t Channel3500_trk_End() {
-    EventChannel_EndCommon(Channel3500_gst_Channel, kStart);
-    return AI_C_CodeCompiledEnd;
-}
+int32_t Channel3500_trk_End() { return EventChannel_EndTrack(Channel3500_gst_Channel, kStart); }
 
-int32_t Channel3500_trk_Save() {
-    EventChannel_fn_SaveState(AI_gpst_CurrentGameObject, Channel3500_gst_Channel);
-    return AI_C_CodeCompiledEnd;
-}
+int32_t Channel3500_trk_Save() { return EventChannel_SaveTrack(Channel3500_gst_Channel); }
 
 void Channel3500_fn_bIsBusy(OBJ_tdst_GameObject* channel, int32_t* busy) {
     AI_ProcedureContext context(channel);

@@ -296,24 +296,11 @@ int32_t Channel6100_trk_Main() { return EventChannel_MainTrack(Channel6100_gst_C
 
 int32_t Channel6100_trk_Trigger() { return EventChannel_TriggerTrack(Channel6100_gst_Channel); }
 
-int32_t Channel6100_trk_Start() {
-    OBJ_tdst_GameObject* channel = AI_gpst_CurrentGameObject;
-    EventChannel_StartCommon(Channel6100_gst_Channel, kStart);
-    if (!channel || !Mine()) return AI_C_CodeCompiledEnd;
-    if (OBJ_tdst_GameObject* global = EventChannel_pst_Global()) Global_fn_ChangeGameFlags(global, 1, 0);
-    EventChannel_fn_LoadState(channel, Channel6100_gst_Channel);
-    return AI_C_CodeCompiledEnd;
-}
+int32_t Channel6100_trk_Start() { return EventChannel_StartTrack(Channel6100_gst_Channel, kStart, true); }
 
-int32_t Channel6100_trk_End() {
-    EventChannel_EndCommon(Channel6100_gst_Channel, kStart);
-    return AI_C_CodeCompiledEnd;
-}
+int32_t Channel6100_trk_End() { return EventChannel_EndTrack(Channel6100_gst_Channel, kStart); }
 
-int32_t Channel6100_trk_Save() {
-    EventChannel_fn_SaveState(AI_gpst_CurrentGameObject, Channel6100_gst_Channel);
-    return AI_C_CodeCompiledEnd;
-}
+int32_t Channel6100_trk_Save() { return EventChannel_SaveTrack(Channel6100_gst_Channel); }
 
 void Channel6100_fn_bIsBusy(OBJ_tdst_GameObject* channel, int32_t* busy) {
     AI_ProcedureContext context(channel);

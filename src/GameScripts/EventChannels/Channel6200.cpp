@@ -102,22 +102,10 @@ int32_t Channel6200_trk_Main() {
     return AI_C_CodeCompiledEnd;
 }
 
-int32_t Channel6200_trk_Start() {
-    OBJ_tdst_GameObject* channel = AI_gpst_CurrentGameObject;
-    EventChannel_StartCommon(Channel6200_gst_Channel, kSteps);
-    if (OBJ_tdst_GameObject* global = EventChannel_pst_Global()) Global_fn_ChangeGameFlags(global, 1, 0);
-    EventChannel_fn_LoadState(channel, Channel6200_gst_Channel);
-    return AI_C_CodeCompiledEnd;
-}
+int32_t Channel6200_trk_Start() { return EventChannel_StartTrack(Channel6200_gst_Channel, kSteps, false); }
 
-int32_t Channel6200_trk_End() {
-    EventChannel_EndCommon(Channel6200_gst_Channel, kSteps);
-    return AI_C_CodeCompiledEnd;
-}
+int32_t Channel6200_trk_End() { return EventChannel_EndTrack(Channel6200_gst_Channel, kSteps); }
 
-int32_t Channel6200_trk_Save() {
-    EventChannel_fn_SaveState(AI_gpst_CurrentGameObject, Channel6200_gst_Channel);
-    return AI_C_CodeCompiledEnd;
-}
+int32_t Channel6200_trk_Save() { return EventChannel_SaveTrack(Channel6200_gst_Channel); }
 
 int32_t Channel6200_trk_Nothing() { return AI_C_CodeCompiledEnd; }

@@ -165,19 +165,8 @@ const EventChannel_tdst_Layout Channel7200_gst_Channel = {
 
 int32_t Channel7200_trk_Main() { return EventChannel_MainTrack(Channel7200_gst_Channel); }
 
-int32_t Channel7200_trk_Start() {
-    EventChannel_StartCommon(Channel7200_gst_Channel, kStart);
-    if (OBJ_tdst_GameObject* global = EventChannel_pst_Global()) Global_fn_ChangeGameFlags(global, 1, 0);
-    EventChannel_fn_LoadState(AI_gpst_CurrentGameObject, Channel7200_gst_Channel);
-    return AI_C_CodeCompiledEnd;
-}
+int32_t Channel7200_trk_Start() { return EventChannel_StartTrack(Channel7200_gst_Channel, kStart, false); }
 
-int32_t Channel7200_trk_End() {
-    EventChannel_EndCommon(Channel7200_gst_Channel, kStart);
-    return AI_C_CodeCompiledEnd;
-}
+int32_t Channel7200_trk_End() { return EventChannel_EndTrack(Channel7200_gst_Channel, kStart); }
 
-int32_t Channel7200_trk_Save() {
-    EventChannel_fn_SaveState(AI_gpst_CurrentGameObject, Channel7200_gst_Channel);
-    return AI_C_CodeCompiledEnd;
-}
+int32_t Channel7200_trk_Save() { return EventChannel_SaveTrack(Channel7200_gst_Channel); }

@@ -224,19 +224,8 @@ int32_t Channel7300_trk_Main() {
 
 int32_t Channel7300_trk_Trigger() { return EventChannel_TriggerTrack(Channel7300_gst_Channel); }
 
-int32_t Channel7300_trk_Start() {
-    EventChannel_StartCommon(Channel7300_gst_Channel, kStart);
-    if (OBJ_tdst_GameObject* global = EventChannel_pst_Global()) Global_fn_ChangeGameFlags(global, 1, 0);
-    EventChannel_fn_LoadState(AI_gpst_CurrentGameObject, Channel7300_gst_Channel);
-    return AI_C_CodeCompiledEnd;
-}
+int32_t Channel7300_trk_Start() { return EventChannel_StartTrack(Channel7300_gst_Channel, kStart, false); }
 
-int32_t Channel7300_trk_End() {
-    EventChannel_EndCommon(Channel7300_gst_Channel, kStart);
-    return AI_C_CodeCompiledEnd;
-}
+int32_t Channel7300_trk_End() { return EventChannel_EndTrack(Channel7300_gst_Channel, kStart); }
 
-int32_t Channel7300_trk_Save() {
-    EventChannel_fn_SaveState(AI_gpst_CurrentGameObject, Channel7300_gst_Channel);
-    return AI_C_CodeCompiledEnd;
-}
+int32_t Channel7300_trk_Save() { return EventChannel_SaveTrack(Channel7300_gst_Channel); }

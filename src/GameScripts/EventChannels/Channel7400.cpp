@@ -144,12 +144,6 @@ int32_t Channel7400_trk_Start() {
     return AI_C_CodeCompiledEnd;
 }
 
-int32_t Channel7400_trk_End() {
-    EventChannel_EndCommon(Channel7400_gst_Channel, kStart);
-    return AI_C_CodeCompiledEnd;
-}
+int32_t Channel7400_trk_End() { return EventChannel_EndTrack(Channel7400_gst_Channel, kStart); }
 
-int32_t Channel7400_trk_Save() {
-    EventChannel_fn_SaveState(AI_gpst_CurrentGameObject, Channel7400_gst_Channel);
-    return AI_C_CodeCompiledEnd;
-}
+int32_t Channel7400_trk_Save() { return EventChannel_SaveTrack(Channel7400_gst_Channel); }

@@ -329,6 +329,26 @@ void EventChannel_EndCommon(const EventChannel_tdst_Layout& layout, const EventC
     }
 }
 
+int32_t EventChannel_StartTrack(const EventChannel_tdst_Layout& layout, const EventChannel_tdst_StartSteps& steps,
+                                bool guarded) {
+    OBJ_tdst_GameObject* channel = AI_gpst_CurrentGameObject;
+    EventChannel_StartCommon(layout, steps);
+    if (guarded && (!channel || !HasBlock(layout))) return AI_C_CodeCompiledEnd;
+    if (OBJ_tdst_GameObject* global = EventChannel_pst_Global()) Global_fn_ChangeGameFlags(global, 1, 0);
+    EventChannel_fn_LoadState(channel, layout);
+    return AI_C_CodeCompiledEnd;
+}
+
+int32_t EventChannel_EndTrack(const EventChannel_tdst_Layout& layout, const EventChannel_tdst_StartSteps& steps) {
+    EventChannel_EndCommon(layout, steps);
+    return AI_C_CodeCompiledEnd;
+}
+
+int32_t EventChannel_SaveTrack(const EventChannel_tdst_Layout& layout) {
+    EventChannel_fn_SaveState(AI_gpst_CurrentGameObject, layout);
+    return AI_C_CodeCompiledEnd;
+}
+
 // ------------------------------------------------------------------ what events do
 OBJ_tdst_GameObject* EventChannel_pst_Global() { return Cached(kGlobal); }
 OBJ_tdst_GameObject* EventChannel_pst_Camera() { return Cached(kCamera); }

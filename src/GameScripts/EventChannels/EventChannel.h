@@ -200,6 +200,14 @@ void EventChannel_StartCommon(const EventChannel_tdst_Layout& layout, const Even
 // are now, the state saved, Nalith made to forget the targets.
 void EventChannel_EndCommon(const EventChannel_tdst_Layout& layout, const EventChannel_tdst_StartSteps& steps);
 
+// The start, end and save tracks most channels bind. The start runs the
+// common start, then raises game flag 1 and loads the saved state; with
+// `guarded` only on an object whose block holds the channel's variables.
+int32_t EventChannel_StartTrack(const EventChannel_tdst_Layout& layout, const EventChannel_tdst_StartSteps& steps,
+                                bool guarded);
+int32_t EventChannel_EndTrack(const EventChannel_tdst_Layout& layout, const EventChannel_tdst_StartSteps& steps);
+int32_t EventChannel_SaveTrack(const EventChannel_tdst_Layout& layout);
+
 // ------------------------------------------------------------------ what events do
 // The shared objects, resolved once per world load (null when not loaded).
 OBJ_tdst_GameObject* EventChannel_pst_Global();
