@@ -50,13 +50,6 @@ protected:
         ScriptedHarbour::TearDown();
         Interim_StandInReset();
     }
-    template <typename X>
-    static X Var(OBJ_tdst_GameObject* o, int32_t offset) {
-        X v{};
-        const AI_Instance* ai = AI_pst_GetInstance(o);
-        if (ai && ai->pc_VarsBuffer) std::memcpy(&v, ai->pc_VarsBuffer + offset, sizeof v);
-        return v;
-    }
     static bool Hidden(OBJ_tdst_GameObject* o) { return (AI_EvalFunc_OBJStatusFlagsGet_C(o) & 0x200000) != 0; }
     static bool Gone(OBJ_tdst_GameObject* o) { return (o->ul_StatusFlags & OBJ_C_StatusFlag_Deactivated) != 0; }
     // The systems the hit mark holds beside its own first one: one a blow.

@@ -42,13 +42,6 @@ protected:
         Interim_StandInReset();
     }
 
-    template <typename T>
-    static T Var(OBJ_tdst_GameObject* o, int32_t offset) {
-        T v{};
-        const AI_Instance* ai = AI_pst_GetInstance(o);
-        if (ai && ai->pc_VarsBuffer) std::memcpy(&v, ai->pc_VarsBuffer + offset, sizeof v);
-        return v;
-    }
     static AI_tdpfi_NativeCode Track(OBJ_tdst_GameObject* o, int track) {
         const AI_Instance* ai = AI_pst_GetInstance(o);
         const AI_Function* f = ai ? ai->apst_Tracks[track] : nullptr;

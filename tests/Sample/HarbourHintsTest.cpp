@@ -47,13 +47,6 @@ constexpr const char* kPotWords = "Pots break: strike one with your sword.";
 
 class SampleHints : public ScriptedHarbour {
 protected:
-    template <typename X>
-    static X Var(OBJ_tdst_GameObject* o, int32_t offset) {
-        X v{};
-        const AI_Instance* ai = AI_pst_GetInstance(o);
-        if (ai && ai->pc_VarsBuffer) std::memcpy(&v, ai->pc_VarsBuffer + offset, sizeof v);
-        return v;
-    }
     int32_t Requested() const { return Var<int32_t>(hm_, HintManager_mi_Requested); }
     int32_t Shown() const { return Var<int32_t>(hm_, HintManager_mi_Shown); }
     float Level() const { return Var<float>(hm_, HintManager_mf_FadeLevel); }

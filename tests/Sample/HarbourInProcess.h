@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@
 #include "Libraries/AIinterp/Sources/AIengine.h"
 #include "Libraries/AIinterp/Sources/AIstruct.h"
 #include "Libraries/AIinterp/Sources/Events/EVEplay.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_colbv.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGinit.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
 #include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"
@@ -114,6 +117,23 @@ protected:
             }
         }
         throw std::runtime_error(std::string("no object ") + name);
+    }
+
+    // A variable of an object's script block; zero when it has none.
+    template <typename X>
+    static X Var(OBJ_tdst_GameObject* o, int32_t offset) {
+        X v{};
+        const AI_Instance* ai = o ? AI_pst_GetInstance(o) : nullptr;
+        if (ai && ai->pc_VarsBuffer) std::memcpy(&v, ai->pc_VarsBuffer + offset, sizeof v);
+        return v;
+    }
+    // Puts an object at a place facing a horizontal direction: put there,
+    // not moved there, so that collision sweeps nothing from where it stood.
+    static void PlaceAt(OBJ_tdst_GameObject* o, MATH_tdst_Vector at, MATH_tdst_Vector facing) {
+        const MATH_tdst_Vector up{0.0f, 0.0f, 1.0f};
+        AI_EvalFunc_OBJPosSet_C(o, &at);
+        AI_EvalFunc_COLPrevMatrixPosSet_C(o, &at);
+        AI_EvalFunc_OBJSightBankingSet_C(o, &facing, &up);
     }
 
     // The orbit camera round the hero, whatever zones the harbour has, for

@@ -51,20 +51,8 @@ float SteppedSeconds() { return g_stepped_clock ? float(double(*g_stepped_clock)
 
 class SampleLane : public ScriptedHarbour {
 protected:
-    template <typename X>
-    static X Var(OBJ_tdst_GameObject* o, int32_t offset) {
-        X v{};
-        const AI_Instance* ai = AI_pst_GetInstance(o);
-        if (ai && ai->pc_VarsBuffer) std::memcpy(&v, ai->pc_VarsBuffer + offset, sizeof v);
-        return v;
-    }
     static MATH_tdst_Vector Where(OBJ_tdst_GameObject* o) { return o->pst_Matrices[0].T; }
-    void PlaceHero(MATH_tdst_Vector at) {
-        const MATH_tdst_Vector up{0.0f, 0.0f, 1.0f}, south{0.0f, -1.0f, 0.0f};
-        AI_EvalFunc_OBJPosSet_C(hero_, &at);
-        AI_EvalFunc_COLPrevMatrixPosSet_C(hero_, &at);
-        AI_EvalFunc_OBJSightBankingSet_C(hero_, &south, &up);
-    }
+    void PlaceHero(MATH_tdst_Vector at) { PlaceAt(hero_, at, {0.0f, -1.0f, 0.0f}); }
     static bool Hidden(OBJ_tdst_GameObject* o) { return (AI_EvalFunc_OBJStatusFlagsGet_C(o) & 0x200000) != 0; }
     // Steps a frame, noting each loss of the hero's life (a trap's hurt
     // taken).

@@ -29,22 +29,9 @@ namespace {
 
 class SampleObjects : public ScriptedHarbour {
 protected:
-    template <typename X>
-    static X Var(OBJ_tdst_GameObject* o, int32_t offset) {
-        X v{};
-        const AI_Instance* ai = AI_pst_GetInstance(o);
-        if (ai && ai->pc_VarsBuffer) std::memcpy(&v, ai->pc_VarsBuffer + offset, sizeof v);
-        return v;
-    }
     static MATH_tdst_Vector Where(OBJ_tdst_GameObject* o) { return o->pst_Matrices[0].T; }
     // Puts the hero at a place facing a horizontal direction.
-    void PlaceHero(MATH_tdst_Vector at, MATH_tdst_Vector facing) {
-        const MATH_tdst_Vector up{0.0f, 0.0f, 1.0f};
-        AI_EvalFunc_OBJPosSet_C(hero_, &at);
-        // Put there, not moved there: no sweep from where he stood.
-        AI_EvalFunc_COLPrevMatrixPosSet_C(hero_, &at);
-        AI_EvalFunc_OBJSightBankingSet_C(hero_, &facing, &up);
-    }
+    void PlaceHero(MATH_tdst_Vector at, MATH_tdst_Vector facing) { PlaceAt(hero_, at, facing); }
     static bool Hidden(OBJ_tdst_GameObject* o) { return (AI_EvalFunc_OBJStatusFlagsGet_C(o) & 0x200000) != 0; }
     static int32_t Broken(OBJ_tdst_GameObject* o) {
         int32_t broken = -1;

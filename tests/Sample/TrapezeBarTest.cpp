@@ -29,13 +29,6 @@ constexpr float kBarUp = 4.2f, kBarDrop = 0.5f;
 
 class SampleTrapeze : public ScriptedHarbour {
 protected:
-    template <typename X>
-    static X Var(OBJ_tdst_GameObject* o, int32_t offset) {
-        X v{};
-        const AI_Instance* ai = AI_pst_GetInstance(o);
-        if (ai && ai->pc_VarsBuffer) std::memcpy(&v, ai->pc_VarsBuffer + offset, sizeof v);
-        return v;
-    }
     static MATH_tdst_Vector At(OBJ_tdst_GameObject* o) { return o->pst_Matrices[0].T; }
     static MATH_tdst_Vector SightOf(OBJ_tdst_GameObject* o) {
         MATH_tdst_Vector s{};
