@@ -84,12 +84,14 @@ TEST_F(SampleRockRoad, TheLeverAndTheWayBehindTheGateBringHimToTheRockAliveAndAr
     Tarvo_fn_bIsAvailable(hero, &available);
     EXPECT_EQ(available, 1);
 
-    // The opening title's letterbox bars come back with the reloaded
-    // harbour and drop the arrival's pad lock without giving his pad back:
-    // the test gives it back.
-    Tarvo_fn_SetPadInputEnabled(hero, 1);
+    // The arrival locks his pad; the opening title's bars come back with the
+    // reloaded harbour, and the lock waits them out, then gives it back.
+    EXPECT_EQ(Var<int32_t>(hero, Tarvo_mb_PadInputEnabled), 0);
+    ASSERT_TRUE(StepUntil(1300, [&] { return Var<int32_t>(hero, Tarvo_mb_PadInputEnabled) == 1; }))
+        << "his pad never came back";
+    EXPECT_NEAR(At().x, kArrivalX, 0.05f) << "he moved before his pad came back";
     // Walked west from the arrival, he moves on the rock.
-    StepTo(1100);
+    StepTo(1400);
     EXPECT_LT(At().x, kArrivalX - 0.5f) << "he did not walk";
     // (His path bends with the camera, and he stays on the rock's top.)
     EXPECT_NEAR(At().y, kArrivalY, 1.0f);
