@@ -3,8 +3,12 @@
 // harbour fades out and the lighthouse list comes in, and he stands at the
 // rock's arrival checkpoint alive, with his sword, and walks on.
 
+#include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "GameScripts/AIcompiled.h"
 #include "GameScripts/GameFlow/GameStateLayout.h"
@@ -13,6 +17,7 @@
 #include "HarbourInProcess.h"
 #include "Libraries/AIinterp/Sources/AIstruct.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
+#include "SampleFolder.h"
 #include "ScriptedHarbour.h"
 
 namespace sampletest {
@@ -20,6 +25,8 @@ namespace {
 
 constexpr int32_t kRockList = 0x02000011;
 constexpr float kArrivalX = -11.0f, kArrivalY = 7.0f;
+// The run's first picture of the harbour, after the logo movies.
+constexpr uint64_t kHarbourFirstPicture = 76;
 
 class SampleRockRoad : public ScriptedHarbour {
 protected:
@@ -46,7 +53,19 @@ TEST_F(SampleRockRoad, TheLeverAndTheWayBehindTheGateBringHimToTheRockAliveAndAr
     ASSERT_NO_FATAL_FAILURE(OpenKeyboard());
     testsupport::TestDisplay display;
     ASSERT_NO_FATAL_FAILURE(Start(display));
-    ASSERT_NO_FATAL_FAILURE(PlayInput("rock-road.input"));
+    // The script counts the run's pictures; here the harbour's first frame
+    // is frame 0.
+    {
+        plat::input::InputScript script;
+        ASSERT_TRUE(plat::input::LoadInputScript(ManifestDir() + "/rock-road.input", script));
+        ASSERT_TRUE(script.notes.empty());
+        for (plat::input::ScriptEvent& e : script.events) {
+            ASSERT_GE(e.frame, kHarbourFirstPicture);
+            e.frame -= kHarbourFirstPicture;
+        }
+        plat::input::PlayInputScript(std::move(script));
+        PCTimer_UpdateWithMeasured(clock_);
+    }
     OBJ_tdst_GameObject* gate = Loaded("SeaGate");
     ASSERT_NE(gate, nullptr);
     StepTo(140);
@@ -96,6 +115,78 @@ TEST_F(SampleRockRoad, TheLeverAndTheWayBehindTheGateBringHimToTheRockAliveAndAr
     // (His path bends with the camera, and he stays on the rock's top.)
     EXPECT_NEAR(At().y, kArrivalY, 1.0f);
     EXPECT_NEAR(At().z, 0.0f, 0.02f);
+}
+
+// A picture the run saved, 800 x 600, 24 bits, rows bottom up.
+struct Picture {
+    std::string bmp;
+    bool Load(const std::string& bytes) {
+        bmp = bytes;
+        int32_t width = 0, height = 0;
+        if (bmp.size() < 54) return false;
+        std::memcpy(&width, bmp.data() + 18, 4);
+        std::memcpy(&height, bmp.data() + 22, 4);
+        return width == 800 && height == 600 && bmp[28] == 24 && bmp.size() >= 54 + 800u * 600 * 3;
+    }
+    std::array<int, 3> At(int x, int y) const {
+        uint32_t offset = 0;
+        std::memcpy(&offset, bmp.data() + 10, 4);
+        const size_t at = offset + (static_cast<size_t>(599 - y) * 800 + size_t(x)) * 3;
+        return {uint8_t(bmp[at + 2]), uint8_t(bmp[at + 1]), uint8_t(bmp[at])};
+    }
+    // The opening title's bars (a tenth of the screen each): black rows at
+    // the top and the bottom.
+    bool Bars() const {
+        for (int y : {10, 50, 549, 589})
+            for (int x = 0; x < 800; x += 20)
+                if (At(x, y) != std::array<int, 3>{0, 0, 0}) return false;
+        return true;
+    }
+    // Pixels (every fifth of each fifth row) that differ from `o`'s.
+    int Differing(const Picture& o) const {
+        int n = 0;
+        for (int y = 60; y < 540; y += 5)
+            for (int x = 0; x < 800; x += 5) {
+                const std::array<int, 3> a = At(x, y), b = o.At(x, y);
+                if (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 24) ++n;
+            }
+        return n;
+    }
+};
+
+// The road played by the game itself, headless, from the same script: on
+// the quay after the title; the harbour's fade out and the lighthouse list
+// in, the reloaded harbour's title bars over the rock; he stands at the
+// arrival until his pad is back, then walks, and the view follows him.
+TEST(SampleRockRoadRun, TheRunTakesHimToTheRockWhereHeWalksOnceHisPadIsBack) {
+    SampleFolder& game = SampleFolder::Shared();
+    ASSERT_TRUE(game.Built()) << game.output();
+    const int pictures[] = {700, 1000, 1300, 1370, 1500};
+    constexpr int kQuay = 0, kRock = 1, kStill = 2, kBeforeWalk = 3, kWalked = 4;
+    std::string at;
+    for (int p : pictures) at += (at.empty() ? "" : ",") + std::to_string(p);
+    for (size_t i = 0; i < std::size(pictures); ++i)
+        std::filesystem::remove(game / ("Screenshot000" + std::to_string(i) + ".BMP"));
+    testsupport::TempDir runtime;
+    const testsupport::ProcessResult r =
+        testsupport::RunProcess(game / "TarvoOfOstrel", {}, game.path(),
+                                {{"QAR_HEADLESS", "1"},
+                                 {"QAR_FRAMES", "1510"},
+                                 {"QAR_SCREENSHOT_AT", at},
+                                 {"QAR_RUNTIME_DIR", runtime.path()},
+                                 {"QAR_INPUT_SCRIPT", ManifestDir() + "/rock-road.input"}});
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::vector<Picture> shots(std::size(pictures));
+    for (size_t i = 0; i < shots.size(); ++i)
+        ASSERT_TRUE(shots[i].Load(game.dir().Read("game/Screenshot000" + std::to_string(i) + ".BMP"))) << i;
+
+    EXPECT_FALSE(shots[kQuay].Bars()) << "the title's bars on the quay";
+    EXPECT_TRUE(shots[kRock].Bars()) << "no reload of the harbour with the lighthouse list";
+    // Standing still at the arrival, the view keeps; walking, it follows him.
+    const int still = shots[kStill].Differing(shots[kBeforeWalk]);
+    const int walked = shots[kBeforeWalk].Differing(shots[kWalked]);
+    EXPECT_LT(still, 100);
+    EXPECT_GT(walked, 1000) << "he did not walk";
 }
 
 }  // namespace
