@@ -16,6 +16,7 @@
 #include "GameScripts/GameFlow/Global.h"
 #include "GameScripts/GameFlow/GlobalLayout.h"
 #include "GameScripts/LevelContent/LevelObjects.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_effects.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_fact.h"
@@ -389,6 +390,33 @@ TEST_F(GlobalFlow, PadLockDisablesThePadUntilItRunsOutButACinematicDropsIt) {
     RunFrames(1);
     EXPECT_EQ(GetFloat(me, "mf_PadLockTime"), 0.0f);
     EXPECT_EQ(GetInt(player_, "mb_PadInputEnabled"), 0);
+}
+
+// Bars on the screen without a cinematic (nobody to give the pad back at
+// their end): the lock waits them out, then runs out and gives the pad back.
+TEST_F(GlobalFlow, PadLockWaitsOutBarsWithoutACinematicThenGivesThePadBack) {
+    ASSERT_NO_FATAL_FAILURE(Build());
+    AI_EvalFunc_GFXDisplayValueSet_C(0.1f);
+    Global_fn_DisablePadInputFor(me, 0.1f);
+    RunFrames(30);
+    EXPECT_FLOAT_EQ(GetFloat(me, "mf_PadLockTime"), 0.1f) << "the lock ran while the bars were up";
+    EXPECT_EQ(GetInt(player_, "mb_PadInputEnabled"), 0);
+    AI_EvalFunc_GFXDisplayValueSet_C(0.0f);
+    RunFrames(3);
+    EXPECT_GT(GetFloat(me, "mf_PadLockTime"), 0.0f);
+    EXPECT_EQ(GetInt(player_, "mb_PadInputEnabled"), 0);
+    RunFrames(4);
+    EXPECT_EQ(GetFloat(me, "mf_PadLockTime"), 0.0f);
+    EXPECT_EQ(GetInt(player_, "mb_PadInputEnabled"), 1);
+
+    // With a cinematic under the bars, the cinematic keeps the pad.
+    AI_EvalFunc_GFXDisplayValueSet_C(0.1f);
+    Global_fn_DisablePadInputFor(me, 2.0f);
+    Global_fn_CinematicBegin(me);
+    RunFrames(1);
+    EXPECT_EQ(GetFloat(me, "mf_PadLockTime"), 0.0f);
+    EXPECT_EQ(GetInt(player_, "mb_PadInputEnabled"), 0);
+    AI_EvalFunc_GFXDisplayValueSet_C(0.0f);
 }
 
 TEST_F(GlobalFlow, HoldEdgeCountsToTwoAndDropsWithTheRequest) {

@@ -203,6 +203,25 @@ TEST_F(HeroSetup, AMissingFactoryEntryKeepsTheStartingValues) {
     EXPECT_EQ(GetInt(hero, "mi_MaxTimeCharges"), 4);
 }
 
+// An entry that came back empty (never committed before a reload) holds no
+// state: he keeps his starting life and powers instead of coming back dead.
+TEST_F(HeroSetup, AnEmptyFactoryEntryKeepsTheStartingValues) {
+    char key[40];
+    std::snprintf(key, sizeof key, "mk_FactoryKey 0x%08X", kFactoryKey + 2);
+    ASSERT_NO_FATAL_FAILURE(Start({key}));
+    {
+        AI_ProcedureContext context(hero);
+        AI_EvalFunc_FACTSelectOrCreate_C(kFactoryKey + 2);
+        AI_EvalFunc_FACTValueSet_C(2, (3 << 3) | (4 << 7) | (2 << 29));
+    }
+    RunFrames(1);
+    EXPECT_EQ(GetInt(hero, "mi_Life"), 100);
+    EXPECT_EQ(GetInt(hero, "mi_LifeMax"), 100);
+    EXPECT_EQ(GetInt(hero, "mi_TimeCharges"), 0);
+    EXPECT_EQ(GetInt(hero, "mi_WeaponIndex"), 0);
+    AI_EvalFunc_FACTClearAll_C();
+}
+
 TEST(HeroTimePowerWord, FieldsAreReadAtTheirWidthsAndHeldInRange) {
     struct Case {
         int32_t word;

@@ -117,10 +117,6 @@ TEST_F(SampleRock, TheLandingStartsAWaveOfThreeAwayFromTheHeroAndTheDirectorPlay
 
     // The enemies list themselves with the director once they fight him: here
     // the test lists them and gives them the hero as their foe, in his ring.
-    // The hero comes out of the list's reload with a life of 0 (his factory
-    // entry gives him none back), which would keep the music out: he is
-    // given his life again.
-    aivars::Int(AI_pst_GetInstance(hero), Tarvo_mi_Life) = 100;
     int32_t available = 0;
     Tarvo_fn_bIsAvailable(hero, &available);
     ASSERT_EQ(available, 1);

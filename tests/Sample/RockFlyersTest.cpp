@@ -51,12 +51,6 @@ protected:
         if (ai && ai->pc_VarsBuffer) std::memcpy(&v, ai->pc_VarsBuffer + offset, sizeof v);
         return v;
     }
-    template <typename X>
-    static void Set(OBJ_tdst_GameObject* o, int32_t offset, X v) {
-        AI_Instance* ai = AI_pst_GetInstance(o);
-        ASSERT_TRUE(ai && ai->pc_VarsBuffer);
-        std::memcpy(ai->pc_VarsBuffer + offset, &v, sizeof v);
-    }
     static MATH_tdst_Vector Where(OBJ_tdst_GameObject* o) { return o->pst_Matrices[0].T; }
     void Place(MATH_tdst_Vector at) {
         for (int i = 0; i < 3; ++i) {
@@ -83,16 +77,12 @@ TEST_F(SampleRockFlyers, TheHeroWakesTheBatsUnderTheShelfAndHisSwordKillsThem) {
     EXPECT_EQ(Flock(FlockManager_mb_Dissolved), 1);
     EXPECT_EQ(Members(), 0);
 
-    // East of the shelf, outside its sector. The hero comes out of the
-    // list's reload with neither life nor sword (his factory entry and
-    // equipment come back without them): the test gives them back, and his
-    // pad.
+    // East of the shelf, outside its sector, once the arrival's pad lock
+    // has run out.
     Place({-14.0f, 5.0f, 0.0f});
     OBJ_tdst_GameObject* hero = Loaded("Hero");
-    ASSERT_NO_FATAL_FAILURE(Set<int32_t>(hero, Tarvo_mi_Life, 100));
-    ASSERT_NO_FATAL_FAILURE(Set<int32_t>(hero, Tarvo_mb_SwordDrawAllowed, 1));
-    ASSERT_NO_FATAL_FAILURE(Set<int32_t>(hero, Tarvo_mb_SwordButtonAllowed, 2));
-    Tarvo_fn_SetPadInputEnabled(hero, 1);
+    ASSERT_TRUE(StepUntil(frame_ + 400, [&] { return Var<int32_t>(hero, Tarvo_mb_PadInputEnabled) == 1; }))
+        << "his pad never came back";
     ASSERT_NO_FATAL_FAILURE(PlayInput("rock-bats.input"));
 
     // Into the sector: the flock hangs its bats, three a frame, up to the
@@ -209,8 +199,9 @@ TEST_F(SampleRockFlyers, TheBirdLeavesTheRailingForTheHeroDivesAtHimAndHovers) {
     // East of the lighthouse, outside its sector, it stays there.
     Place({-15.0f, -3.0f, 0.0f});
     OBJ_tdst_GameObject* hero = Loaded("Hero");
-    ASSERT_NO_FATAL_FAILURE(Set<int32_t>(hero, Tarvo_mi_Life, 100));
-    Tarvo_fn_SetPadInputEnabled(hero, 1);
+    ASSERT_TRUE(StepUntil(frame_ + 400, [&] { return Var<int32_t>(hero, Tarvo_mb_PadInputEnabled) == 1; }))
+        << "his pad never came back";
+    ASSERT_EQ(Var<int32_t>(hero, Tarvo_mi_Life), 100);
     ASSERT_NO_FATAL_FAILURE(PlayInput("rock-bird.input"));
     StepTo(frame_ + 150);
     EXPECT_EQ(Var<int32_t>(bird, DrellBird_mi_State), 1);

@@ -662,10 +662,14 @@ void Global_fn_UpdatePadLock(OBJ_tdst_GameObject* global) {
     if (!self) return;
     float& lock = Float(self, Global_mf_PadLockTime);
     if (!(lock > 0.0f)) return;
-    if (Int(self, Global_mi_CinematicCount) > 0 || AI_EvalFunc_GFXDisplayValueGet_C() != 0.0f) {
+    // A running cinematic owns the pad and gives it back at its end: the
+    // lock goes. Bars shown without a cinematic give nothing back, so the
+    // lock waits for them to go, then runs out and gives the pad back.
+    if (Int(self, Global_mi_CinematicCount) > 0) {
         lock = 0.0f;
         return;
     }
+    if (AI_EvalFunc_GFXDisplayValueGet_C() != 0.0f) return;
     lock -= AI_EvalFunc_TIMEFrameGet_C();
     if (lock < 0.0f) lock = 0.0f;
     if (OBJ_tdst_GameObject* player = Player()) Tarvo_fn_SetPadInputEnabled(player, lock == 0.0f ? 1 : 0);
