@@ -149,3 +149,40 @@ TEST(Makegame, ManifestsTheGameCannotDoWithoutAreNamed) {
 
 }  // namespace
 }  // namespace sampletest
+
+namespace sampletest {
+namespace {
+
+// The tests' folders give the universe another model: the folder then holds
+// another engine archive, a model that is not described is refused like any
+// manifest mistake, and a key that does not parse is a usage error that
+// writes nothing.
+TEST(Makegame, TheUniverseModelOptionChangesOnlyWhatTheUniverseRuns) {
+    testsupport::TempDir dir;
+    auto make = [&](std::vector<std::string> args, const std::string& game) {
+        args.push_back(ManifestDir());
+        args.push_back(dir / game);
+        return testsupport::RunProcess(testsupport::BinDir() + "/makegame", args, dir.path(), {}, 600);
+    };
+    testsupport::ProcessResult r = make({}, "road");
+    ASSERT_EQ(r.status, 0) << r.output;
+    r = make({"--universe-model", SampleFolder::kHarbourFirst}, "harbour");
+    ASSERT_EQ(r.status, 0) << r.output;
+    const std::string road = dir.Read("road/Tarvo.BF"), harbour = dir.Read("harbour/Tarvo.BF");
+    EXPECT_NE(road, harbour);
+    EXPECT_EQ(dir.Read("road/QARData.BF"), dir.Read("harbour/QARData.BF"));
+
+    r = make({"--universe-model", "0x07B9FFFF"}, "undescribed");
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_FALSE(dir.Exists("undescribed/Tarvo.BF"));
+    for (const char* bad : {"0", "harbour", "0x1FFFFFFFF", "12x"}) {
+        SCOPED_TRACE(bad);
+        r = make({"--universe-model", bad}, "bad");
+        EXPECT_EQ(r.status, 2) << r.output;
+        EXPECT_NE(r.output.find("usage: makegame"), std::string::npos) << r.output;
+        EXPECT_FALSE(dir.Exists("bad"));
+    }
+}
+
+}  // namespace
+}  // namespace sampletest

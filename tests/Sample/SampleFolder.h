@@ -134,10 +134,16 @@ public:
         std::filesystem::create_directories(game_ + "/Profiles");
     }
 
+public:
+    static constexpr const char* kHarbourFirst = "0x07A00001";
+
 private:
+    // The universe takes its harbour-first model: each test starts in the
+    // harbour rather than on the game's road through the title scene.
     void Make(const std::string& manifests) {
-        testsupport::ProcessResult r = testsupport::RunProcess(testsupport::BinDir() + "/makegame",
-                                                               {manifests, game_}, dir_.path(), {}, 600);
+        testsupport::ProcessResult r =
+            testsupport::RunProcess(testsupport::BinDir() + "/makegame",
+                                    {"--universe-model", kHarbourFirst, manifests, game_}, dir_.path(), {}, 600);
         status_ = r.status;
         output_ = r.output;
     }

@@ -3116,11 +3116,18 @@ void CopyProgram(const std::string& from, const std::string& to) {
 }  // namespace
 
 void BuildGameFolder(const std::string& manifest_dir, const std::string& game_dir,
-                     const std::string& program_dir) {
+                     const std::string& program_dir, uint32_t universe_model) {
     auto manifest = [&](const char* name) { return LoadManifest(manifest_dir + "/" + name); };
+    std::vector<Section> tarvo = manifest("Tarvo.txt");
+    if (universe_model) {
+        auto universe = std::find_if(tarvo.begin(), tarvo.end(), [](const Section& s) { return s.kind == "universe"; });
+        if (universe == tarvo.end()) throw ManifestError(manifest_dir + "/Tarvo.txt: no [universe] to give a model");
+        std::erase_if(universe->fields, [](const Field& f) { return f.name == "model" || f.name == "vars"; });
+        universe->fields.push_back({"model", Hex(universe_model), universe->line});
+    }
     // Everything is built before anything is written: a manifest error leaves
     // the folder as it was.
-    const Bytes engine = BuildEngineArchive(manifest("Tarvo.txt"));
+    const Bytes engine = BuildEngineArchive(tarvo);
     const Bytes pack = BuildDataPack(manifest("qar4pclocal.txt"), manifest("gamepads.txt"), manifest_dir + "/menu");
     const std::vector<Section> sound = manifest("Sound.txt"), hardware = manifest("Hardware.txt"),
                                ruxa = manifest("RUXA.txt");

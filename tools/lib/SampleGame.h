@@ -112,7 +112,10 @@ void WriteIni(const std::vector<Section>& manifest, const std::string& path);
 // programs QAR and TarvoOfOstrel copied from `program_dir`, and the folder
 // Profiles. Files of earlier runs (log, profiles) are left alone. Throws ManifestError or
 // std::runtime_error.
+// `universe_model`, when not 0, replaces the model the universe's instance
+// names in Tarvo.txt: the tests build the folder with the one that loads the
+// harbour first, so that each starts in the harbour.
 void BuildGameFolder(const std::string& manifest_dir, const std::string& game_dir,
-                     const std::string& program_dir);
+                     const std::string& program_dir, uint32_t universe_model = 0);
 
 }  // namespace samplegame

@@ -356,6 +356,18 @@ SoundBank HarbourBank() {
         s.attack_bytes = static_cast<uint32_t>(line.size());
         b.resources.push_back(StoredSample(s));
     }
+    // The title, credits and end music: a steady tone each, looped.
+    for (const auto& [id, hz] : {std::pair{kTitleMusic, kTitleMusicHz}, std::pair{kCreditsMusic, kCreditsMusicHz},
+                                 std::pair{kCreditsEndMusic, kCreditsEndMusicHz}}) {
+        const std::vector<uint8_t> tone = ToneBytes(rate, 1, hz, rate, 12000);
+        StoredSampleSpec m;
+        m.id = id;
+        m.offset = add_hard(tone);
+        m.attack_bytes = 0;
+        m.loop_bytes = static_cast<uint32_t>(tone.size());
+        m.loop = true;
+        b.resources.push_back(StoredSample(m));
+    }
     b.sub_blocks.push_back({0, hard});
     b.sub_blocks.push_back({1, soft});
     auto play = [&](uint32_t id, uint32_t resource, bool is3d) {
@@ -385,6 +397,9 @@ SoundBank HarbourBank() {
     play(kLanternEventKnock, kLanternKnock, true);
     play(kVoiceEventCompanionSent, kVoiceCompanionSent, false);
     play(kVoiceEventCompanionReminder, kVoiceCompanionReminder, false);
+    play(kTitleEventMusic, kTitleMusic, false);
+    play(kCreditsEventMusic, kCreditsMusic, false);
+    play(kCreditsEventEndMusic, kCreditsEndMusic, false);
     return b;
 }
 

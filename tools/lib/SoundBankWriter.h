@@ -153,6 +153,11 @@ enum HarbourResource : uint32_t {
     // The companion's two lines at the warehouse (SpeechTone).
     kVoiceCompanionSent = 24,
     kVoiceCompanionReminder = 25,
+    // The title scene's music and the credits' music and end music: looping
+    // tones of their own.
+    kTitleMusic = 26,
+    kCreditsMusic = 27,
+    kCreditsEndMusic = 28,
 };
 // Its events, by editor id (indices in this order).
 enum HarbourEvent : uint32_t {
@@ -187,6 +192,11 @@ enum HarbourEvent : uint32_t {
     // sent to its door, and her reminder.
     kVoiceEventCompanionSent = 0x00A11704,
     kVoiceEventCompanionReminder = 0x00A11705,
+    // The title scene's music and the credits' two, as their sound event
+    // keys (0xF0070070, 0xF00701D4, 0xF00701D5) name them; 2D, looping.
+    kTitleEventMusic = 0x00070070,
+    kCreditsEventMusic = 0x000701D4,
+    kCreditsEventEndMusic = 0x000701D5,
 };
 // The skip's and the knock's pitches, apart from every other tone of the
 // harbour.
@@ -200,6 +210,11 @@ constexpr double kVoiceNarratorQuayHz = 500.0;
 constexpr double kVoiceNarratorIntroHz = 530.0;
 constexpr double kVoiceCompanionSentHz = 1180.0;
 constexpr double kVoiceCompanionReminderHz = 1340.0;
+// The title, credits and end music: apart from every tone above, and from
+// the opening movies' sound.
+constexpr double kTitleMusicHz = 1620.0;
+constexpr double kCreditsMusicHz = 1860.0;
+constexpr double kCreditsEndMusicHz = 1720.0;
 
 // A tone shaped like a spoken line: `syllables` swells of 0.18 s with short
 // pauses between them, the pitch wavering a little about `hz`; mono 16-bit.

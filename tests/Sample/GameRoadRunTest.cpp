@@ -1,0 +1,103 @@
+// The sample as `make run` starts it: the start-up scene's opening movies,
+// skipped one after the other, the title scene's pages on a first run (a
+// profile made, the main page), and a new game that takes the hero to the
+// harbour. Its folder is built without the tests' harbour-first model.
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "SampleFolder.h"
+
+namespace sampletest {
+namespace {
+
+// The game's 800 x 600 24-bit bottom-up screenshots.
+struct Shot {
+    std::string bmp;
+    bool Load(std::string bytes) {
+        bmp = std::move(bytes);
+        return bmp.size() >= 54 + 800u * 600 * 3 && bmp[28] == 24;
+    }
+    const uint8_t* At(uint32_t x, uint32_t y) const {
+        uint32_t offset = 0;
+        for (int i = 3; i >= 0; --i) offset = (offset << 8) | static_cast<uint8_t>(bmp[10 + size_t(i)]);
+        return reinterpret_cast<const uint8_t*>(bmp.data()) + offset + (599 - y) * 800 * 3 + x * 3;
+    }
+    // The share of pixels of the menu panel's area that differ clearly
+    // from another picture's.
+    double PanelChange(const Shot& other) const {
+        int inside = 0, changed = 0;
+        for (uint32_t y = 60; y < 525; y += 2) {
+            for (uint32_t x = 192; x < 608; x += 2) {
+                const uint8_t* p = At(x, y);
+                const uint8_t* q = other.At(x, y);
+                ++inside;
+                if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 30) ++changed;
+            }
+        }
+        return static_cast<double>(changed) / inside;
+    }
+};
+
+std::vector<std::string> PagesShown(const std::string& log) {
+    const std::string prefix = "[Info] PCMenuManager::ShowPage() - '";
+    std::vector<std::string> pages;
+    for (size_t at = log.find(prefix); at != std::string::npos; at = log.find(prefix, at + 1)) {
+        const size_t from = at + prefix.size();
+        pages.push_back(log.substr(from, log.find('\'', from) - from));
+    }
+    return pages;
+}
+
+// The sample's own folder, made by makegame as `make run` makes it.
+struct RoadFolder {
+    testsupport::TempDir dir;
+    testsupport::ProcessResult made;
+    RoadFolder() {
+        made = testsupport::RunProcess(testsupport::BinDir() + "/makegame", {ManifestDir(), dir / "game"}, dir.path(),
+                                       {}, 600);
+    }
+};
+
+TEST(SampleGameRoad, TheMoviesGiveWayToTheTitleSceneWhoseNewGameTakesTheHeroToTheHarbour) {
+    static RoadFolder folder;
+    ASSERT_EQ(folder.made.status, 0) << folder.made.output;
+    testsupport::TempDir runtime;
+    // 260: the profile page; 350: the main page; 620: the harbour.
+    const testsupport::ProcessResult r =
+        testsupport::RunProcess(folder.dir / "game/TarvoOfOstrel", {}, folder.dir / "game",
+                                {{"QAR_HEADLESS", "1"},
+                                 {"QAR_FRAMES", "900"},
+                                 {"QAR_SCREENSHOT_AT", "12,260,350,620"},
+                                 {"QAR_RUNTIME_DIR", runtime.path()},
+                                 {"QAR_INPUT_SCRIPT", ManifestDir() + "/game-road.input"}});
+    ASSERT_EQ(r.status, 0) << r.output;
+    const std::string log = folder.dir.Read("game/QAR.LOG");
+    std::vector<Shot> shots(4);
+    for (size_t i = 0; i < shots.size(); ++i) {
+        ASSERT_TRUE(shots[i].Load(folder.dir.Read("game/Screenshot000" + std::to_string(i) + ".BMP"))) << i;
+    }
+    // The universe loads the start-up list first, not the harbour's.
+    EXPECT_NE(log.find("Loading WOL: 0X7B90010"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Loading WOL: 0XB015CEA"), std::string::npos) << log;
+    // The first movie fills the middle of the screen with its ground (luma
+    // 60), framed in black.
+    const uint8_t* movie = shots[0].At(400, 300);
+    EXPECT_GT(movie[0] + movie[1] + movie[2], 60) << "no movie in the picture";
+    const uint8_t* frame = shots[0].At(20, 20);
+    EXPECT_EQ(frame[0] + frame[1] + frame[2], 0);
+    // Unskipped, the movies alone would last past picture 325: the profile
+    // page is up by 260, then the main page, and the profile is made.
+    EXPECT_EQ(PagesShown(log), (std::vector<std::string>{"P_CreateProfile", "P_MainMenu"})) << log;
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder.dir / "game/Profiles/Hero1/Profile.DAT"));
+    EXPECT_GT(shots[1].PanelChange(shots[0]), 0.5);
+    EXPECT_GT(shots[2].PanelChange(shots[1]), 0.02);
+    // After the new game the panel is gone: the harbour, its title over it.
+    EXPECT_GT(shots[3].PanelChange(shots[2]), 0.5);
+}
+
+}  // namespace
+}  // namespace sampletest
