@@ -112,12 +112,15 @@ TEST_F(Aim, TargetAndActorPoints) {
     Camera_fn_GetTargetPoint(camera, &p);
     EXPECT_EQ(p.x, 3.0f);
     EXPECT_EQ(p.y, 4.0f);
-    Answer("Tarvo_fn_GetCameraPoint", {1, 2, 3});
+    // With the player's point in use, the camera aims at the point he keeps
+    // for it (his look offset), not at him.
+    SetVector(player, "mv_LookOffset", {1, 2, 3});
     SetInt(camera, "mi_UsePlayerPoint", 1);
     Camera_fn_GetTargetPoint(camera, &p);
+    EXPECT_EQ(p.x, 1.0f);
+    EXPECT_EQ(p.y, 2.0f);
     EXPECT_EQ(p.z, 3.0f);
-    ASSERT_EQ(CallsOf("Tarvo_fn_GetCameraPoint").size(), 1u);
-    EXPECT_EQ(CallsOf("Tarvo_fn_GetCameraPoint")[0][0], plat::ToEngineAddress(player));
+    SetInt(camera, "mi_UsePlayerPoint", 0);
 
     // The player's model gives the anchor; another object its place; none (0, 0, 0).
     Camera_fn_GetActorPoint(camera, plat::ToEngineAddress(player), &p);

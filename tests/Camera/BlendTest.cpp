@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "GameScripts/Camera/CAMcameraBlend.h"
+#include "GameScripts/Camera/CAMcameraTime.h"
 #include "Libraries/AIinterp/Sources/AIload.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_view.h"
 #include "PlaceFixture.h"
@@ -197,11 +198,12 @@ TEST_F(Blend, ATransitionToAShotAndTheExternalTrack) {
     EXPECT_EQ(Track2(), Function(kTransitionKey));
 
     SetInt(camera, "mi_SubMode", 2);
+    Camera_fn_SetPlayerVisible(camera, 0);
+    ASSERT_TRUE(Hidden(player));
     Camera_fn_StartExternalTrack(camera);
     EXPECT_EQ(GetInt(camera, "mi_SubMode"), 0);
     EXPECT_EQ(Track2(), Function(kExternalTrackKey));
-    ASSERT_EQ(CallsOf("Tarvo_fn_SetVisible").size(), 1u);
-    EXPECT_EQ(CallsOf("Tarvo_fn_SetVisible")[0][1], 1.0);
+    EXPECT_FALSE(Hidden(player)) << "the data's camera starts with the player shown";
 }
 
 TEST_F(Blend, CombatAndHangTests) {

@@ -25,8 +25,14 @@ const AI_tdst_LayoutVar kPlayerVars[] = {
     {"mk_CarriedItemA", Tarvo_mk_CarriedItemA, T::Object},
     {"mi_HasCarriedItemB", Tarvo_mi_HasCarriedItemB, T::Int},
     {"mk_CarriedItemB", Tarvo_mk_CarriedItemB, T::Object},
+    // What his own show and hide and his camera point read.
+    {"mo_Sword", Tarvo_mo_Sword, T::Object},
+    {"mo_SecondWeapon", Tarvo_mo_SecondWeapon, T::Object},
+    {"mb_SwordButtonAllowed", Tarvo_mb_SwordButtonAllowed, T::Int},
+    {"mb_SwordDrawAllowed", Tarvo_mb_SwordDrawAllowed, T::Int},
+    {"mv_LookOffset", Tarvo_mv_LookOffset, T::Vector},
 };
-const AI_tdst_ModelLayout kPlayer = {"CameraTestPlayer", 0xcc000230u, Tarvo_mk_CarriedItemB + 4, kPlayerVars};
+const AI_tdst_ModelLayout kPlayer = {"CameraTestPlayer", 0xcc000230u, Tarvo_C_VarBufferSize, kPlayerVars};
 const AI_tdst_ModelLayout* const kTestLayouts[] = {&kPlayer, nullptr};
 
 constexpr uint32_t kWorld = 0x0B100003u;

@@ -21,6 +21,8 @@ constexpr uint32_t kDirectorKey = 0x08002717u;
 constexpr uint32_t kAttachedItemKey = 0x130033fdu;
 constexpr uint32_t kWithPlayerAKey = 0x330005ecu;
 constexpr uint32_t kWithPlayerBKey = 0x3f000e2fu;
+// The light on the player's second weapon, shown and hidden with it.
+constexpr uint32_t kSecondWeaponLightKey = 0x2e010f40u;
 // Functions the procedures put on or look for on track 2.
 constexpr uint32_t kZoneCameraKey = 0xb6002512u;
 constexpr uint32_t kCombatOrbitKey = 0x5500003eu;

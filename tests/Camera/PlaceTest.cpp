@@ -307,16 +307,19 @@ TEST_F(Place, TheStepHidesAndShowsThePlayerNearHisHead) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "type " << c.type << " progress " << c.progress);
-        Interim_StandInReset();
         Transition(c.type, c.at, c.at, c.progress);
+        // Marked hidden-close with the opposite of what the step should
+        // leave: a step that shows or hides the player clears the mark.
+        const bool before = c.shown > 0;
+        AI_EvalFunc_OBJStatusFlag200000Set_C(player, before ? 1 : 0);
+        SetInt(camera, "mi_PlayerHiddenClose", 1);
         Step(0.0f);
-        const auto calls = CallsOf("Tarvo_fn_SetVisible");
         if (c.shown == 0) {
-            EXPECT_TRUE(calls.empty());
+            EXPECT_EQ(Hidden(player), before) << "untouched";
+            EXPECT_EQ(GetInt(camera, "mi_PlayerHiddenClose"), 1);
         } else {
-            ASSERT_EQ(calls.size(), 1u);
-            EXPECT_EQ(calls[0][1], c.shown > 0 ? 1.0 : 0.0);
             EXPECT_EQ(Hidden(player), c.shown < 0);
+            EXPECT_EQ(GetInt(camera, "mi_PlayerHiddenClose"), 0);
         }
     }
 }

@@ -19,6 +19,7 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_view.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 #include "Platform/Kernel/VirtualMemory.h"
 #include "fixtures/ScriptModelFixture.h"
 
@@ -137,6 +138,7 @@ protected:
     OBJ_tdst_GameObject* manager_ = nullptr;
     OBJ_tdst_GameObject* zone_[2] = {};
     OBJ_tdst_GameObject* player_ = nullptr;
+    bool PlayerHidden() const { return player_ && (player_->ul_StatusFlags & OBJ_C_StatusFlag_Hidden); }
     OBJ_tdst_GameObject* game_state_ = nullptr;
 };
 
@@ -516,13 +518,12 @@ TEST_F(CameraStart, RewindViewBlendsTheFovAndHidesAPlayerTooClose) {
     EXPECT_FLOAT_EQ(GetFloat(camera_, "mf_FovCurrent"), 1.0f - 0.5f * blend);
     EXPECT_FLOAT_EQ(AI_EvalFunc_VIEWFovGet_C(0), GetFloat(camera_, "mf_FovCurrent"));
     // The camera far from the player's eye: he is shown.
-    ASSERT_FALSE(CallsOf("Tarvo_fn_SetVisible").empty());
-    EXPECT_EQ(CallsOf("Tarvo_fn_SetVisible").back().back(), 1.0);
+    EXPECT_FALSE(PlayerHidden());
     // Within 0.2 of the point 1.5 above his feet: hidden.
     const MATH_tdst_Vector eye{0.1f, 0.0f, 1.5f};
     AI_EvalFunc_OBJPosSet_C(camera_, &eye);
     RunFrames(1);
-    EXPECT_EQ(CallsOf("Tarvo_fn_SetVisible").back().back(), 0.0);
+    EXPECT_TRUE(PlayerHidden());
     // Once the target is reached the blend rests at 0.
     SetFloat(camera_, "mf_FovCurrent", 0.5f);
     RunFrames(1);

@@ -20,7 +20,13 @@ protected:
         char carried_a[48], carried_b[48];
         std::snprintf(carried_a, sizeof carried_a, "mk_CarriedItemA 0x%08X", a);
         std::snprintf(carried_b, sizeof carried_b, "mk_CarriedItemB 0x%08X", b);
-        AddPlayer({0, 3, 0}, {"mi_AttachedItemLevel 1", "mi_HasCarriedItemA 1", carried_a, carried_b});
+        // His weapons, both allowed by his equipment.
+        char sword[48], second[48];
+        std::snprintf(sword, sizeof sword, "mo_Sword 0x%08X", AddPlain("Sword", {0, 3, 1}));
+        std::snprintf(second, sizeof second, "mo_SecondWeapon 0x%08X", AddPlain("SecondWeapon", {0, 3, 1}));
+        AddPlain("SecondWeaponLight", {0, 3, 1}, kSecondWeaponLightKey);
+        AddPlayer({0, 3, 0}, {"mi_AttachedItemLevel 1", "mi_HasCarriedItemA 1", carried_a, carried_b, sword, second,
+                              "mb_SwordButtonAllowed 2", "mb_SwordDrawAllowed 1"});
         scriptmodel::ModelObject d;
         d.name = "Director";
         d.layout = "ActorDirector";
@@ -112,8 +118,9 @@ TEST_F(Time, RealFrameTime) {
 
 TEST_F(Time, ThePlayerIsHiddenAndShownWithWhatGoesWithHim) {
     ASSERT_NO_FATAL_FAILURE(LoadTime());
-    OBJ_tdst_GameObject* with[] = {player, Object(kAttachedItemKey), Object("CarriedA"), Object(kWithPlayerAKey),
-                                   Object(kWithPlayerBKey)};
+    OBJ_tdst_GameObject* with[] = {player,           Object(kAttachedItemKey), Object("CarriedA"),
+                                   Object(kWithPlayerAKey), Object(kWithPlayerBKey), Object("Sword"),
+                                   Object("SecondWeapon"), Object(kSecondWeaponLightKey)};
     OBJ_tdst_GameObject* carried_b = Object("CarriedB");  // he does not carry it now
     for (int show : {0, 1}) {
         SCOPED_TRACE(show);
@@ -122,11 +129,18 @@ TEST_F(Time, ThePlayerIsHiddenAndShownWithWhatGoesWithHim) {
         EXPECT_EQ(GetInt(camera, "mi_PlayerHiddenClose"), 0);
         for (OBJ_tdst_GameObject* o : with) EXPECT_EQ(Hidden(o), show == 0);
         EXPECT_FALSE(Hidden(carried_b));
-        const auto calls = CallsOf("Tarvo_fn_SetVisible");
-        ASSERT_FALSE(calls.empty());
-        EXPECT_EQ(calls.back(), (std::vector<double>{static_cast<double>(plat::ToEngineAddress(player)),
-                                                      static_cast<double>(show)}));
     }
+    // Shown again, a weapon his equipment does not allow stays away.
+    SetInt(player, "mb_SwordDrawAllowed", 0);
+    Camera_fn_SetPlayerVisible(camera, 0);
+    Camera_fn_SetPlayerVisible(camera, 1);
+    EXPECT_FALSE(Hidden(player));
+    EXPECT_FALSE(Hidden(Object("Sword")));
+    EXPECT_TRUE(Hidden(Object("SecondWeapon")));
+    EXPECT_TRUE(Hidden(Object(kSecondWeaponLightKey)));
+    SetInt(player, "mb_SwordButtonAllowed", 0);
+    Camera_fn_SetPlayerVisible(camera, 1);
+    EXPECT_TRUE(Hidden(Object("Sword")));
     // Without an item level the attached item stays as it is.
     SetInt(player, "mi_AttachedItemLevel", 0);
     Camera_fn_SetPlayerVisible(camera, 0);

@@ -276,6 +276,25 @@ TEST_F(TargetChoice, OfTwoCandidatesTheSetOneTheOneNotAnEngagedCompanionElseTheH
     EXPECT_EQ(choose(actors[3], actors[4]), hero);
 }
 
+TEST_F(TargetChoice, ThePartnerOfAProtagonistIsTheOtherOne) {
+    const struct {
+        OBJ_tdst_GameObject* actor;
+        OBJ_tdst_GameObject* partner;
+    } cases[] = {{hero, companion}, {companion, hero}, {actors[1], nullptr}, {director, nullptr}, {nullptr, nullptr}};
+    for (const auto& c : cases) {
+        OBJ_tdst_GameObject* out = actors[0];  // overwritten
+        ActorDirector_fn_oGetPartner(director, &out, c.actor);
+        EXPECT_EQ(out, c.partner);
+    }
+    // Without a companion the hero has no partner.
+    AI_EvalFunc_AIMainActorSet_C(nullptr, 1);
+    OBJ_tdst_GameObject* out = actors[0];
+    ActorDirector_fn_oGetPartner(director, &out, hero);
+    EXPECT_EQ(out, nullptr);
+    ActorDirector_fn_oGetPartner(director, &out, companion);
+    EXPECT_EQ(out, nullptr) << "no longer a protagonist";
+}
+
 TEST_F(TargetChoice, TheTeleportAttackWaitsForTheHerosGroundTheStampsAndTheRing) {
     auto may = [&](OBJ_tdst_GameObject* actor, OBJ_tdst_GameObject* excluded = nullptr) {
         int32_t out = -1;

@@ -38,9 +38,16 @@ public:
         InstanceOf(enemy)->apst_Tracks[3] = nullptr;
         int32_t ring = -1;
         MatrixLayout_AddActor(director, &ring, foe);  // the attacks on it are marked
+        // The enemy holds the first slot of the foe's ring, ready to strike.
+        SetObject(director, "mak_SlotHolder", enemy, kSlot + 5 * ring);
+        SetInt(director, "mai_SlotReady", 1, kSlot + 5 * ring);
+        foe_ring = ring;
         Interim_StandInReset();
     }
     bool Called(const char* stand_in) { return !CallsOf(stand_in).empty(); }
+    static constexpr int kSlot = 0;
+    int32_t foe_ring = -1;
+    int32_t SlotReady() const { return GetInt(director, "mai_SlotReady", kSlot + 5 * foe_ring); }
     // When the director last marked an attack on the foe.
     float MarkedOnFoe() const { return GetFloat(director, "mf_MarkedAttack0"); }
 };
@@ -82,7 +89,9 @@ TEST_F(Dispatch, ActionNumbersGiveTrackStateKindAndEffects) {
              EXPECT_EQ(t.E<int32_t>(EnemyBrain_mai_BehaviorsSince_Data, 0), 6);
              for (int i = 0; i < EnemyBrain_C_HitHistorySize; ++i)
                  EXPECT_EQ(t.E<uint32_t>(EnemyBrain_ai_HitHistory_Data, i), 0u) << "the hit history is forgotten";
-             EXPECT_EQ(t.CallsOf("ActorDirector_fn_StartAttack").size(), 1u);
+             // The director knows the enemy strikes: its slot is not ready
+             // until the attack ends.
+             EXPECT_EQ(t.SlotReady(), 0);
          }},
         {0x02020013, 5, EnemyBrain_C_Key_trk_StepPlay, 90, 32,
          [](Dispatch& t) {

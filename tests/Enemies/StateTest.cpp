@@ -531,9 +531,9 @@ TEST_F(BrainState, TheSpawnerIsBusyWhileItHoldsAnActorOnABusyPath) {
         Interim_StandInReset();
         OBJ_tdst_GameObject* wave = Object("Wave");
         SetObject(guard, "mo_Spawner", c.spawner ? wave : nullptr);
-        Answer("fn_bHoldsActor", {double(c.holds)});
-        // Its path is free once the path object said so (state 2).
-        SetObject(wave, "mk_Path", Object("South"));
+        // The actor it holds is its path object; the path is free once that
+        // object said so (state 2).
+        SetObject(wave, "mk_Path", c.holds ? Object("South") : nullptr);
         SetInt(wave, "mi_PathState", c.path_free ? 2 : 1);
         int32_t busy = -1;
         EnemyBrain_fn_bIsSpawnerBusy(guard, &busy);

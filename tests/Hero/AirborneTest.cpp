@@ -271,7 +271,7 @@ TEST_F(HeroAirborne, WhatHeCatchesOnTheWayDownEndsTheFall) {
 
 // Falling 1.5 below the edge world's ledge, facing it: the air track catches
 // the edge, unless a column was caught first.
-class HeroAirborneEdge : public edgeworld::EdgeWorldTest, public testing::WithParamInterface<bool> {
+class HeroAirborneInEdgeWorld : public edgeworld::EdgeWorldTest {
 protected:
     AI_Function* Function(uint32_t key) const {
         const uint32_t a = AI_ResolveKey(AI_C_Type_Function, key);
@@ -280,6 +280,7 @@ protected:
     AI_Function* TrackOf(int track) const { return InstanceOf(hero)->apst_Tracks[track]; }
     int32_t& Int(int32_t offset) { return tarvo::Var<int32_t>(InstanceOf(hero), offset); }
 };
+class HeroAirborneEdge : public HeroAirborneInEdgeWorld, public testing::WithParamInterface<bool> {};
 
 TEST_P(HeroAirborneEdge, AnEdgeInReachEndsTheFall) {
     const bool column = GetParam();
@@ -330,31 +331,53 @@ TEST_P(HeroAirborneEdge, AnEdgeInReachEndsTheFall) {
 
 INSTANTIATE_TEST_SUITE_P(Column, HeroAirborneEdge, testing::Bool());
 
-TEST_F(HeroAirborne, ThePoleHisJumpAimedAtIsCaughtOnTheWayDown) {
-    AddPlain("Pole", {2.0f, 0.0f, 30.0f}, 0x0B3F0001u);
-    ASSERT_NO_FATAL_FAILURE(LoadHero(0, {0.0f, 0.0f, 30.0f}, {Tarvo_C_Key_trk_Hang}));
-    OBJ_tdst_GameObject* pole = Object(0x0B3F0001u);
-    Answer("Tarvo_fn_oFindPoleToGrab", {Interim_StandInObject(pole)});
-    ASSERT_NO_FATAL_FAILURE(Gravity());
-    InAir(30.0f, 1.0f);
-    V<int32_t>(Tarvo_mi_ApexPassed) = 0;
-    V<int32_t>(Tarvo_mi_PoleGrabArmed) = 1;
-    V<MATH_tdst_Vector>(Tarvo_mv_PoleGrabPoint) = {1.5f, 0.0f, 29.0f};
-    AI_EvalFunc_ACTActionSet_C(hero, 191);
-    SetTrack(2, kAirborne);
-    // Rising: not yet.
-    const MATH_tdst_Vector rising{0.0f, 0.0f, 3.0f};
-    AI_EvalFunc_DYNSpeedSet_C(hero, &rising);
-    RunFrames(1);
-    EXPECT_TRUE(CallsOf("Tarvo_fn_oFindPoleToGrab").empty());
-    for (int frame = 0; frame < 30 && CallsOf("Tarvo_fn_oFindPoleToGrab").empty(); ++frame) RunFrames(1);
-    ASSERT_EQ(CallsOf("Tarvo_fn_oFindPoleToGrab").size(), 1u);
-    EXPECT_EQ(TrackOf(2), Function(Tarvo_C_Key_trk_Hang));
-    EXPECT_EQ(V<int32_t>(Tarvo_mi_BhvState), 7);
-    EXPECT_EQ(V<int32_t>(Tarvo_mi_ActionId), 1071);
-    EXPECT_EQ(V<int32_t>(Tarvo_mi_PoleGrabArmed), 0);
-    EXPECT_EQ(Action(), 192);
+// The jump aimed at the edge at his grab point (here the ledge's): once he
+// falls, he hangs from its owner at the point the jump aimed at; a grab
+// point on no edge leaves him falling.
+TEST_F(HeroAirborneInEdgeWorld, TheObjectHisJumpAimedAtIsCaughtOnTheWayDown) {
+    const struct {
+        MATH_tdst_Vector grab;
+        bool caught;
+    } cases[] = {{{3.0f, 0.0f, 2.3f}, true}, {{3.0f, 0.0f, 2.6f}, false}};
+    scriptmodel::ModelObject h = Hero({}, 600);
+    h.functions = {kMovement, kAirborne, Tarvo_C_Key_trk_Hang};
+    ASSERT_NO_FATAL_FAILURE(LoadEdgeHero(h, {0, 0, 0}, {1, 0, 0}));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caught);
+        Place({1.5f, 0, 1.5f}, {1, 0, 0});
+        SetInt(hero, "mi_BehaviourState", 4);
+        SetInt(hero, "mi_MoveId", 1042);
+        Int(Tarvo_mi_ApexPassed) = 0;
+        Int(Tarvo_mi_PoleGrabArmed) = 1;
+        Int(Tarvo_mi_PoleGrabLock) = 0;
+        SetVector(hero, "mv_GrabPoint", c.grab);
+        tarvo::Var<MATH_tdst_Vector>(InstanceOf(hero), Tarvo_mv_PoleGrabPoint) = {2.5f, 0.0f, 0.9f};
+        SetFloat(hero, "mf_AirStartTime", Now());
+        AI_EvalFunc_DYNFlagsSet_C(hero, 0, 0x40000000);  // not stuck to the ground
+        AI_EvalFunc_ACTActionSet_C(hero, 191);
+        {
+            AI_ProcedureContext context(hero);
+            AI_EvalFunc_AITrackSet_C(2, Function(kAirborne));
+        }
+        // Rising: not yet; gravity turns him over within a few frames.
+        const MATH_tdst_Vector rising{0.0f, 0.0f, 2.0f};
+        AI_EvalFunc_DYNSpeedSet_C(hero, &rising);
+        RunFrames(1);
+        EXPECT_EQ(Int(Tarvo_mi_PoleGrabArmed), 1);
+        for (int frame = 0; frame < 60 && Int(Tarvo_mi_PoleGrabArmed); ++frame) RunFrames(1);
+        EXPECT_EQ(Int(Tarvo_mi_PoleGrabArmed), 0) << "asked on the way down";
+        if (c.caught) {
+            EXPECT_EQ(TrackOf(2), Function(Tarvo_C_Key_trk_Hang));
+            EXPECT_EQ(GetInt(hero, "mi_BehaviourState"), 7);
+            EXPECT_EQ(GetInt(hero, "mi_MoveId"), 1071);
+            EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(hero), 192);
+        } else {
+            EXPECT_EQ(TrackOf(2), Function(kAirborne));
+            EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(hero), 59);
+        }
+    }
 }
+
 
 class HeroTakeOff : public heroair::HeroTest {};
 

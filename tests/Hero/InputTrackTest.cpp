@@ -454,6 +454,9 @@ TEST_F(InputTrack, AfterARewindTheDerivedStateIsAppliedAgain) {
     // Slot 1's hit zone is on the hero's own zones here; the others have none.
     for (int i = 0; i < 3; ++i) E<uint32_t>(Tarvo_ao_WeaponZoneObjects_Data, i) = i == 1 ? plat::ToEngineAddress(hero) : 0u;
     AI_EvalFunc_COLZDEActiveSet_C(hero, 0, 1 << 8);
+    // The overlay was fading in when the rewind began.
+    V<int32_t>(Tarvo_mi_AuraState) = 1;
+    V<float>(Tarvo_mf_AuraLevel) = 120.0f;
     AI_ProcedureContext context(hero);
     EXPECT_EQ(Tarvo_trk_RestoreAfterRewind(), AI_C_CodeCompiledEnd);
     EXPECT_EQ(V<int32_t>(Tarvo_mi_ZdeMode), 4) << "the zone mode applied again";
@@ -462,7 +465,8 @@ TEST_F(InputTrack, AfterARewindTheDerivedStateIsAppliedAgain) {
     EXPECT_EQ(V<int32_t>(Tarvo_mi_HangIdleAction), 152);
     EXPECT_EQ(V<int32_t>(Tarvo_mi_ClimbSubtype), 64);
     EXPECT_EQ(V<int32_t>(Tarvo_mi_GrabKind), 2);
-    EXPECT_EQ(CallsOf("Tarvo_fn_ResetOverlay").size(), 1u);
+    EXPECT_EQ(V<int32_t>(Tarvo_mi_AuraState), 0) << "the overlay is reset";
+    EXPECT_EQ(V<float>(Tarvo_mf_AuraLevel), 0.0f);
     EXPECT_EQ(AI_EvalFunc_COLZDEActiveGet_C(hero) & (1 << 8), 0) << "only in rewind state 5";
     EventTrackPlayerManager::Create();
     EventTrackPlayerManager_gpst->ul_State = 5;

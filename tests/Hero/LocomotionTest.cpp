@@ -483,12 +483,14 @@ TEST_F(HeroLocomotion, OnlyAnActiveObjectIsWalkedToAndUsed) {
         V<int32_t>(Tarvo_mi_BhvState) = 3;
         V<int32_t>(Tarvo_mi_ActionId) = 1031;
         SetInt(shrine, "mi_Mode", static_cast<int32_t>(state));
+        SetInt(shrine, "mi_Claimed", 0);
         int32_t used = -1;
         Tarvo_fn_bUseSpecialObject(hero, &used);
         const bool active = state == 2.0f;
         EXPECT_EQ(used, active ? 1 : 0);
         EXPECT_EQ(V<uint32_t>(Tarvo_mo_HeldObject) != 0, active);
-        EXPECT_EQ(CallsOf("LevelObject_fn_Wake").size(), active ? 1u : 0u);
+        // The cloud he sets out to take is woken: claimed by him.
+        EXPECT_EQ(GetInt(shrine, "mi_Claimed"), active ? 1 : 0);
         EXPECT_FLOAT_EQ(GetFloat(Object(Tarvo_C_Obj_VcrManager), "mf_RewindLock"), active ? 4.0f : 0.0f);
         SetFloat(Object(Tarvo_C_Obj_VcrManager), "mf_RewindLock", 0.0f);
         if (active) {

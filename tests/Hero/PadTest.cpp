@@ -10,7 +10,6 @@
 #include "GameScripts/Hero/TarvoState.h"
 #include "GameScripts/LevelContent/ObjectRegistry.h"
 #include "Hero/PadFixture.h"
-#include "Interim/LevelHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 
 namespace {

@@ -95,7 +95,16 @@ TEST_F(SmallTracks, AColumnMountEndsOnAHalfUnitStep) {
 }
 
 TEST_F(SmallTracks, TheTimedTurnEndsInTheFrameItsTimeIsReached) {
+    // The camera hears the end of the turn: the player's request A.
+    scriptmodel::ModelObject camera;
+    camera.name = "Camera";
+    camera.layout = "Camera";
+    camera.key = 0xCC000403u;
+    camera.position = {0.0f, -20.0f, 3.0f};
+    Add(camera);
     ASSERT_NO_FATAL_FAILURE(Load());
+    OBJ_tdst_GameObject* view = Object(0xCC000403u);
+    ASSERT_NE(view, nullptr);
     SetTrack(2, Tarvo_C_Key_trk_TimedTurn);
     V<int32_t>(Tarvo_mi_BehaviourState) = 4;
     V<int32_t>(Tarvo_mi_MoveId) = 1043;
@@ -106,6 +115,7 @@ TEST_F(SmallTracks, TheTimedTurnEndsInTheFrameItsTimeIsReached) {
     V<MATH_tdst_Vector>(Tarvo_mv_TurnPivot) = {0.0f, 0.0f, 0.0f};
     int frames = 0;
     while (TrackOf(2) == Function(Tarvo_C_Key_trk_TimedTurn) && frames < 30) {
+        EXPECT_EQ(GetInt(view, "mi_PlayerRequestA"), 0) << "not before the end";
         RunFrames(1);
         ++frames;
     }
@@ -113,7 +123,8 @@ TEST_F(SmallTracks, TheTimedTurnEndsInTheFrameItsTimeIsReached) {
     EXPECT_EQ(TrackOf(2), Function(Tarvo_C_Key_trk_Airborne));
     EXPECT_NEAR(SightOf(hero).x, 1.0f, 1e-4f) << "already the target facing";
     EXPECT_NEAR(Pos(hero).x, -0.7f, 1e-3f) << "0.7 behind the pivot";
-    EXPECT_EQ(CallsOf("Camera_fn_SetRequestFlag").size(), 0u) << "no camera object here";
+    EXPECT_EQ(GetInt(view, "mi_PlayerRequestA"), 1);
+    EXPECT_EQ(GetInt(view, "mi_PlayerRequestB"), 0);
 }
 
 TEST_F(SmallTracks, TheTriggerTellsOnceWhenTheHeroIsFree) {

@@ -299,6 +299,13 @@ TEST_F(HeroTransitions, EnteringTheFightByTargetAndSpeed) {
         AI_EvalFunc_OBJPosSet_C(enemy, &e);
         SetInt(hero, "mi_HitCount", 4);
         SetInt(hero, "ao_HitObjects", 77, 3);
+        // What the last fight left of its attack chain.
+        SetInt(hero, "mb_ChainOpen", 1);
+        SetInt(hero, "mi_HitStreak", 3);
+        SetFloat(hero, "mf_AttackPressWindow", 2.0f);
+        SetFloat(hero, "mf_ComboResetTime", -50.0f);
+        SetInt(hero, "mb_AttackFlag", 1);
+        SetInt(hero, "mi_AttackStep", 4);
         MATH_tdst_Vector p{0, 0, Position(hero).z};
         AI_EvalFunc_OBJPosSet_C(hero, &p);
         const MATH_tdst_Vector v{c.speed, 0.0f, 0.0f};
@@ -313,7 +320,13 @@ TEST_F(HeroTransitions, EnteringTheFightByTargetAndSpeed) {
         // A close target starts a swing: the list of objects hit is emptied.
         EXPECT_EQ(GetInt(hero, "mi_HitCount"), c.close ? 0 : 4);
         EXPECT_EQ(GetInt(hero, "ao_HitObjects", 3), c.close ? 0 : 77);
-        EXPECT_EQ(CallsOf("Tarvo_fn_ResetAttackChain").size(), 1u);
+        // The chain starts afresh; a swing at a close target is its first step.
+        EXPECT_EQ(GetInt(hero, "mb_ChainOpen"), 0);
+        EXPECT_EQ(GetInt(hero, "mi_HitStreak"), 0);
+        EXPECT_EQ(GetFloat(hero, "mf_AttackPressWindow"), 0.3f);
+        EXPECT_NEAR(GetFloat(hero, "mf_ComboResetTime"), Seconds(), 0.02);
+        EXPECT_EQ(GetInt(hero, "mb_AttackFlag"), c.close ? 1 : 0);
+        EXPECT_EQ(GetInt(hero, "mi_AttackStep"), c.close ? 0 : -1);
         EXPECT_EQ(GetObject(hero, "mo_TargetActor"), c.target ? enemy : nullptr);
     }
 }

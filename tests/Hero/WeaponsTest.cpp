@@ -35,8 +35,14 @@ std::string Ref(const char* name, uint32_t key) {
 class Weapons : public HeroBodyTest {
 protected:
     void LoadArmed(std::vector<std::string> more = {}) {
-        for (uint32_t key : {kSword, kSecond, kOtherSword, kMarker, kCamera, kFootZone})
+        for (uint32_t key : {kSword, kSecond, kOtherSword, kMarker, kFootZone})
             AddPlain("Plain" + std::to_string(key), {0, 0, 3}, key);
+        scriptmodel::ModelObject camera;
+        camera.name = "Camera";
+        camera.layout = "Camera";
+        camera.key = kCamera;
+        camera.position = {0, 0, 3};
+        Add(camera);
         scriptmodel::ModelObject ui;
         ui.name = "Interface";
         ui.layout = "GameInterfaceManager";
@@ -400,14 +406,27 @@ TEST_F(Life, TheHeldBoxGivesItsSoundsAndTheLookOffsetReachesTheCamera) {
     Tarvo_fn_UpdateHeldObjectLoopSound(hero);
     EXPECT_NE(GetInt(hero, "mi_HeldLoopSound"), 0);
 
+    // A look offset makes the camera aim at the hero's point; the null
+    // vector (a negative zero too) hands it back to his position. Each
+    // change restarts the camera's blend from where it stands.
+    OBJ_tdst_GameObject* camera = Object(kCamera);
     const MATH_tdst_Vector offset = {0, 0.5f, 0}, none = {0, -0.0f, 0};
     Tarvo_fn_SetLookOffset(hero, &offset);
+    EXPECT_EQ(GetInt(camera, "mi_UsePlayerPoint"), 1);
+    MATH_tdst_Vector point{9, 9, 9};
+    Tarvo_fn_GetCameraPoint(hero, &point);
+    EXPECT_EQ(point.y, 0.5f) << "the camera's point is the look offset";
+    EXPECT_EQ(GetInt(camera, "mi_BlendActive"), 1);
+    SetInt(camera, "mi_BlendActive", 0);
+    SetFloat(camera, "mf_BlendProgress", 0.7f);
+    Tarvo_fn_SetLookOffset(hero, &offset);
+    EXPECT_EQ(GetFloat(camera, "mf_BlendProgress"), 0.7f) << "the same flag again restarts nothing";
     Tarvo_fn_SetLookOffset(hero, &none);
+    EXPECT_EQ(GetInt(camera, "mi_UsePlayerPoint"), 0);
+    EXPECT_EQ(GetFloat(camera, "mf_BlendProgress"), 0.1f);
     MATH_tdst_Vector back{9, 9, 9};
     Tarvo_fn_vGetLookOffset(hero, &back);
     EXPECT_EQ(back.y, -0.0f);
-    const double camera = Interim_StandInObject(Object(kCamera));
-    EXPECT_EQ(CallsOf("Camera_fn_SetLookOffsetFlag"), (std::vector<std::vector<double>>{{camera, 1}, {camera, 0}}));
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include "GameScripts/Hero/TarvoZones.h"
 #include "GameScripts/LevelContent/IO_Box.h"
 #include "Hero/HeroBodyFixture.h"
-#include "Interim/LevelHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"
 #include "Libraries/ENGine/Sources/COLlision/COLreport.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"

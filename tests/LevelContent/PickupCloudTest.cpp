@@ -121,6 +121,19 @@ TEST_F(PickupCloud, TheAmountAndStateFollowTheMode) {
     EXPECT_EQ(claimed, 1);
 }
 
+TEST_F(PickupCloud, WakingClaimsACloudThatIsNotClaimedYet) {
+    ASSERT_NO_FATAL_FAILURE(Build(2));
+    const struct {
+        int32_t before, after;
+    } cases[] = {{0, 1}, {1, 1}, {7, 7}};
+    for (const auto& c : cases) {
+        SetInt(cloud_, "mi_Claimed", c.before);
+        IO_PickupCloud_fn_Wake(cloud_);
+        EXPECT_EQ(GetInt(cloud_, "mi_Claimed"), c.after) << c.before;
+    }
+    IO_PickupCloud_fn_Wake(nullptr);
+}
+
 TEST_F(PickupCloud, TakingThirtyTwiceFromFiftyGivesThirtyThenTwenty) {
     ASSERT_NO_FATAL_FAILURE(Build(0));
     EXPECT_TRUE(Registered(cloud_));
@@ -144,6 +157,11 @@ TEST_F(PickupCloud, AnObjectOfAnotherModelAnswersZeroAndKeepsItsVariables) {
     IO_PickupCloud_fn_fGetAmount(registry, &amount);
     IO_PickupCloud_fn_fTakeAmount(registry, &taken, 30.0f);
     IO_PickupCloud_fn_iGetClaimed(registry, &claimed);
+    // Its first type word lies where a cloud keeps its claim: a 0 there
+    // is not woken.
+    SetInt(registry, "mi_Types", 0, 0);
+    IO_PickupCloud_fn_Wake(registry);
+    EXPECT_EQ(GetInt(registry, "mi_Types", 0), 0);
     EXPECT_EQ(state, 0.0f);
     EXPECT_EQ(amount, 0.0f);
     EXPECT_EQ(taken, 0.0f);

@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "GameScripts/AIcompiled.h"
-#include "Interim/DirectorHooks.h"
 #include "Interim/EnemyHooks.h"
 #include "Libraries/AIinterp/Sources/AIengine.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
@@ -314,9 +313,9 @@ TEST(StandIns, CallsAreRecordedInOrderAndAnswersFallBackToNothingDone) {
     Interim_StandInSetAnswer("Probe_fn_Start", {1});
     Probe_fn_Start(nullptr, &started, 0.0f, 2, 3);
     EXPECT_EQ(started, 1);
-    int32_t held = 5;
-    fn_bHoldsActor(nullptr, &held);
-    EXPECT_EQ(held, 0);
+    int32_t charge = 5;
+    EnemyBrain_fn_bCanCharge(nullptr, &charge);
+    EXPECT_EQ(charge, 0);
     int32_t status = 9;
     EnemyBrain_fn_bHasReinforcements(nullptr, &status);
     EXPECT_EQ(status, 0);
@@ -325,7 +324,7 @@ TEST(StandIns, CallsAreRecordedInOrderAndAnswersFallBackToNothingDone) {
     EXPECT_EQ(calls[0].name, "Probe_fn_Start");
     EXPECT_EQ(calls[0].args, (std::vector<double>{0, 0.5, 1, 0}));
     EXPECT_EQ(calls[1].args, (std::vector<double>{0, 0, 2, 3}));
-    EXPECT_EQ(calls[2].name, "fn_bHoldsActor");
+    EXPECT_EQ(calls[2].name, "EnemyBrain_fn_bCanCharge");
     EXPECT_EQ(calls[2].args, (std::vector<double>{0}));
     EXPECT_EQ(Interim_StandInCallsOf("EnemyBrain_fn_bHasReinforcements").size(), 1u);
     // Answers by index, with the caller's fallback past what was set.

@@ -3,8 +3,8 @@
 #include "GameScripts/AIcompiled.h"
 #include "GameScripts/Camera/CAMcameraAccess.h"
 #include "GameScripts/Hero/TarvoLayout.h"
-#include "Interim/HeroHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_math.h"
+#include "GameScripts/Hero/TarvoWeapons.h"
 
 using namespace camaccess;
 

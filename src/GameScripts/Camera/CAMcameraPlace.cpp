@@ -11,7 +11,6 @@
 #include "GameScripts/Camera/CAMcameraVars.h"
 #include "GameScripts/Camera/CAMzone.h"
 #include "GameScripts/Hero/TarvoLayout.h"
-#include "Interim/CameraHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_colbv.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_math.h"

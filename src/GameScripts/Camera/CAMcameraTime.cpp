@@ -8,12 +8,10 @@
 #include "GameScripts/Camera/CAMstart.h"
 #include "GameScripts/Hero/TarvoLayout.h"
 #include "GameScripts/Hero/TarvoWeapons.h"
-#include "Interim/CameraHooks.h"
-#include "Interim/DirectorHooks.h"
-#include "Interim/HeroHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
 #include "GameScripts/Director/ActorDirector.h"
+#include "GameScripts/Hero/TarvoServices.h"
 
 using namespace camaccess;
 

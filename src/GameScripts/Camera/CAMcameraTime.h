@@ -28,6 +28,11 @@ void Camera_fn_SetPlayerVisible(OBJ_tdst_GameObject* camera, int32_t show);
 // Whether the camera aims at the player's camera point; a change starts a
 // blend from where the camera stands.
 void Camera_fn_SetUsePlayerPoint(OBJ_tdst_GameObject* camera, int32_t use);
+// The player's name for it: he has a look offset (a point of his own for the
+// camera) or not.
+inline void Camera_fn_SetLookOffsetFlag(OBJ_tdst_GameObject* camera, int32_t flag) {
+    Camera_fn_SetUsePlayerPoint(camera, flag);
+}
 // The next action shot skips its chance draw.
 void Camera_fn_ForceNextShot(OBJ_tdst_GameObject* camera);
 // Asks for an attack sequence of the kind; only kind 10 (a trap) is taken,
@@ -37,3 +42,6 @@ void Camera_fn_RequestTrapSequence(OBJ_tdst_GameObject* camera);
 // 0 raises the player's slow-motion request A, 1 request B; other values
 // do nothing.
 void Camera_fn_SetPlayerRequest(OBJ_tdst_GameObject* camera, int32_t which);
+inline void Camera_fn_SetRequestFlag(OBJ_tdst_GameObject* camera, int32_t which) {
+    Camera_fn_SetPlayerRequest(camera, which);
+}

@@ -20,7 +20,6 @@
 #include "GameScripts/GameFlow/GameStateLayout.h"
 #include "GameScripts/Hero/TarvoServices.h"
 #include "GameScripts/Hero/TarvoState.h"
-#include "Interim/DirectorHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"

@@ -5,7 +5,6 @@
 #include "GameScripts/Camera/CAMmanager.h"
 #include "GameScripts/Director/ActorDirectorAccess.h"
 #include "GameScripts/Director/NavigationNetwork.h"
-#include "Interim/DirectorHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_net.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_grid.h"

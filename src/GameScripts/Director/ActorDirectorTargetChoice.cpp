@@ -184,6 +184,15 @@ void ActorDirector_fn_oChooseTarget(OBJ_tdst_GameObject* director, OBJ_tdst_Game
     *out = companion && HoldersNear(director, hero) >= 3 && HoldersNear(director, companion) == 0 ? companion : hero;
 }
 
+void ActorDirector_fn_oGetPartner(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject** out,
+                                  OBJ_tdst_GameObject* actor) {
+    AI_ProcedureContext context(director);
+    *out = nullptr;
+    if (!actor) return;
+    if (IsHero(actor)) *out = Companion();
+    else if (IsCompanion(actor)) *out = Hero();
+}
+
 void ActorDirector_fn_bMayTeleportAttack(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* actor,
                                          OBJ_tdst_GameObject* excluded) {
     AI_ProcedureContext context(director);

@@ -47,6 +47,10 @@ inline void ActorDirector_fn_oChooseActor(OBJ_tdst_GameObject* director, OBJ_tds
                                           OBJ_tdst_GameObject* first, OBJ_tdst_GameObject* second) {
     ActorDirector_fn_oChooseTarget(director, out, first, second);
 }
+// The other side of the two protagonists: the companion for the hero, the
+// hero for the companion; null for any other actor or a missing one.
+void ActorDirector_fn_oGetPartner(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject** out,
+                                  OBJ_tdst_GameObject* actor);
 // *out 1 for the companion while a holder of her ring is within 4 of her,
 // or while her engagement is less than 25 s old.
 void ActorDirector_fn_bIsCompanionEngaged(OBJ_tdst_GameObject* director, int32_t* out, OBJ_tdst_GameObject* actor);

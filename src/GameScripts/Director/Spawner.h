@@ -44,6 +44,8 @@ inline void ActorDirector_fn_iGetRemainingCount(OBJ_tdst_GameObject* spawner, in
 // *out 1 unless a path is set and its state is not free (2).
 void fn_bIsPathFree(OBJ_tdst_GameObject* spawner, int32_t* out);
 void Spawner_fn_bHasPath(OBJ_tdst_GameObject* spawner, int32_t* out);
+// The enemies' name of the same: the path is the actor the spawner holds.
+inline void fn_bHoldsActor(OBJ_tdst_GameObject* spawner, int32_t* out) { Spawner_fn_bHasPath(spawner, out); }
 // Adds 1 to the parent's activity word.
 void Spawner_fn_RegisterWithParent(OBJ_tdst_GameObject* parent);
 // The activity word (+0x24) under the spawner's own name.

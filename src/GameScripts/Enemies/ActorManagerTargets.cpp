@@ -9,7 +9,6 @@
 #include "GameScripts/Enemies/EnemyBrainAccess.h"
 #include "GameScripts/GameFlow/GameStateLayout.h"
 #include "GameScripts/Hero/TarvoLayout.h"
-#include "Interim/DirectorHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"
 #include "GameScripts/Director/ActorDirectorDispatch.h"

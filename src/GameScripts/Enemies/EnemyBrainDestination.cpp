@@ -15,7 +15,6 @@
 #include "GameScripts/Enemies/EnemyBrainQueries.h"
 #include "GameScripts/Enemies/EnemyBrainState.h"
 #include "GameScripts/Director/ActorDirectorDispatch.h"
-#include "Interim/DirectorHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_grid.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"

@@ -17,7 +17,6 @@
 #include "GameScripts/Enemies/EnemyBrainTime.h"
 #include "GameScripts/Enemies/EnemyBrainWeapons.h"
 #include "GameScripts/GameFlow/Global.h"
-#include "Interim/DirectorHooks.h"
 #include "GameScripts/Enemies/EnemyBrainPresentation.h"
 #include "Interim/EnemyHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
@@ -167,7 +166,9 @@ void AttackEffects(OBJ_tdst_GameObject* o, int32_t n) {
     ClearEvents();
     if (target && director) {
         MatrixLayout_SetSlotTimes(director, target, ebd::AttackLayoutValue(n));
-        ActorDirector_fn_StartAttack(director, Me(), target);
+        // The slot is not ready while its holder strikes; the end of the
+        // attack makes it ready again.
+        ActorDirector_fn_SetAttackerFlag(director, Me(), target, 0);
     }
     FlagAttacker();
     EnemyBrain_fn_CountBehaviorKinds(o, 2);

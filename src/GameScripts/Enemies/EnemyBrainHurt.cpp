@@ -24,7 +24,6 @@
 #include "GameScripts/Enemies/EnemyBrainWeapons.h"
 #include "GameScripts/GameFlow/VCR_Manager.h"
 #include "GameScripts/Director/ActorDirectorOrders.h"
-#include "Interim/DirectorHooks.h"
 #include "Interim/EnemyHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"

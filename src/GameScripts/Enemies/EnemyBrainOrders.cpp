@@ -11,7 +11,6 @@
 #include "GameScripts/Enemies/EnemyBrainStatus.h"
 #include "GameScripts/Director/ActorDirectorOrders.h"
 #include "GameScripts/Director/NavigationNetwork.h"
-#include "Interim/DirectorHooks.h"
 #include "Interim/EnemyHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"

@@ -13,7 +13,6 @@
 #include "GameScripts/Enemies/EnemyBrainKnockDown.h"
 #include "GameScripts/Enemies/EnemyBrainLayout.h"
 #include "GameScripts/GameFlow/GameStateLayout.h"
-#include "Interim/DirectorHooks.h"
 #include "GameScripts/Enemies/EnemyBrainActions.h"
 #include "GameScripts/Enemies/EnemyBrainDispatch.h"
 #include "GameScripts/Enemies/EnemyBrainTime.h"

@@ -14,7 +14,6 @@
 #include "GameScripts/Hero/TarvoLayout.h"
 #include "GameScripts/Hero/TarvoState.h"
 #include "GameScripts/Hero/TarvoWeapons.h"
-#include "Interim/DirectorHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_arr.h"

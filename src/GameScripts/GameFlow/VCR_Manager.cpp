@@ -10,7 +10,6 @@
 #include "GameScripts/GameFlow/VCR_ManagerLayout.h"
 #include "GameScripts/Hero/TarvoWeapons.h"
 #include "GameScripts/GameFlow/GameInterfaceManagerLayout.h"
-#include "Interim/DirectorHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_effects.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"

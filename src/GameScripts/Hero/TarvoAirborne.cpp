@@ -22,9 +22,7 @@
 #include "GameScripts/Hero/TarvoTransitions.h"
 #include "GameScripts/Hero/TarvoWeapons.h"
 #include "GameScripts/Hero/TarvoZones.h"
-#include "Interim/DirectorHooks.h"
 #include "GameScripts/Hero/TarvoFight.h"
-#include "Interim/HeroHooks.h"
 #include "GameScripts/LevelContent/SwingPole.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
@@ -36,6 +34,9 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_snd.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sndmix.h"
 #include "GameScripts/Director/ActorDirectorDispatch.h"
+#include "GameScripts/Hero/TarvoAirUpdate.h"
+#include "GameScripts/Hero/TarvoHangChain.h"
+#include "GameScripts/Hero/TarvoMovement.h"
 
 using namespace tarvomove;
 

@@ -26,6 +26,8 @@ void Tarvo_fn_RaiseGlowHold(OBJ_tdst_GameObject* o, float value);
 void Tarvo_fn_UpdateGlow(OBJ_tdst_GameObject* o);
 // Shows the glow at the level (0..1).
 void Tarvo_fn_SetGlowLevel(OBJ_tdst_GameObject* o, float level);
+// The light on the second weapon is the glow object: its level is the glow's.
+inline void Tarvo_fn_SetAccessoryLevel(OBJ_tdst_GameObject* o, float level) { Tarvo_fn_SetGlowLevel(o, level); }
 
 // ------------------------------------------------------------------ marks
 // Every mark grows (raise) or fades by a random amount.
@@ -47,6 +49,8 @@ void Tarvo_fn_StopAuraEffect(OBJ_tdst_GameObject* o);
 inline void Tarvo_fn_SetOverlayFade(OBJ_tdst_GameObject* o, int32_t on, float duration) {
     Tarvo_fn_SetAuraEffect(o, on, duration);
 }
+// The overlay on the second weapon is the aura: its reset ends it at once.
+inline void Tarvo_fn_ResetOverlay(OBJ_tdst_GameObject* o) { Tarvo_fn_StopAuraEffect(o); }
 // One frame of the flash: rise over 1 s, hold 0.5 s, fall over 1 s.
 void Tarvo_fn_UpdateFlash(OBJ_tdst_GameObject* o);
 // Moves the fade value towards its target by 1000 a second.

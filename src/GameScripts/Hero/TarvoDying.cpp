@@ -12,7 +12,6 @@
 #include "GameScripts/Hero/TarvoOrient.h"
 #include "GameScripts/Hero/TarvoPad.h"
 #include "GameScripts/GameFlow/VCR_Manager.h"
-#include "Interim/HeroHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"

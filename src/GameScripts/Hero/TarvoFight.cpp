@@ -12,8 +12,6 @@
 #include "GameScripts/Hero/TarvoTransitions.h"
 #include "GameScripts/Hero/TarvoZones.h"
 #include "GameScripts/LevelContent/ObjectRegistry.h"
-#include "Interim/DirectorHooks.h"
-#include "Interim/LevelHooks.h"
 #include "GameScripts/Enemies/ActorManagerTargets.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
@@ -166,6 +164,14 @@ void Tarvo_fn_ResetAttackState(OBJ_tdst_GameObject* hero) {
     Float(Tarvo_mf_ComboResetTime) = Now();
     Float(Tarvo_mf_AttackPressWindow) = 0.3f;
     Int(Tarvo_mb_WallingFinisherHit) = 0;
+}
+
+void Tarvo_fn_ResetAttackChain(OBJ_tdst_GameObject* hero) {
+    Tarvo_fn_ResetAttackState(hero);
+    AI_ProcedureContext context(hero);
+    if (!hero || !AI_gpst_CurrentInstance || !AI_gpst_CurrentInstance->pc_VarsBuffer) return;
+    Int(Tarvo_mb_AttackFlag) = 0;
+    Int(Tarvo_mi_AttackStep) = -1;
 }
 
 void Tarvo_fn_StartWallingAttack(OBJ_tdst_GameObject* hero, int32_t quarter) {

@@ -18,6 +18,9 @@ void Tarvo_fn_SetWeaponTrailActivation(OBJ_tdst_GameObject* hero, int32_t slot, 
 void Tarvo_fn_ClearHitList(OBJ_tdst_GameObject* hero);
 // Chain, streak and finisher flags cleared, the combo reset time stamped.
 void Tarvo_fn_ResetAttackState(OBJ_tdst_GameObject* hero);
+// The same reset on entering the fight, and the opener's attack flag and
+// step put back (the step to -1: no attack of the chain yet).
+void Tarvo_fn_ResetAttackChain(OBJ_tdst_GameObject* hero);
 // Leaps at the target into the walling attack of a quarter (1 front, 2 back,
 // 3 positive side, 4 negative side); another quarter is reported and
 // changes nothing.

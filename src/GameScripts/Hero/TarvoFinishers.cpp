@@ -15,8 +15,6 @@
 #include "GameScripts/Hero/TarvoPad.h"
 #include "GameScripts/Hero/TarvoTransitions.h"
 #include "GameScripts/Hero/TarvoWeapons.h"
-#include "Interim/DirectorHooks.h"
-#include "Interim/HeroHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"
@@ -26,6 +24,7 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_snd.h"
 #include "GameScripts/Director/ActorDirectorDispatch.h"
+#include "GameScripts/Hero/TarvoMovement.h"
 
 using namespace tarvomove;
 

@@ -20,3 +20,8 @@ void Tarvo_fn_bBumpNearEdge(OBJ_tdst_GameObject* hero, int32_t* out);
 inline void Tarvo_fn_bBounceOffWall(OBJ_tdst_GameObject* hero, int32_t* out) { Tarvo_fn_bBumpNearEdge(hero, out); }
 // The fight track's stumble on a marked edge underfoot; 1 when he stumbled.
 void Tarvo_fn_bStumbleOnEdge(OBJ_tdst_GameObject* hero, int32_t* out);
+// The air track's name of the stumble: a landing on a marked edge throws him
+// back into the air.
+inline void Tarvo_fn_bBounceOffSurface(OBJ_tdst_GameObject* hero, int32_t* acted) {
+    Tarvo_fn_bStumbleOnEdge(hero, acted);
+}

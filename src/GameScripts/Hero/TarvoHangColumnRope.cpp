@@ -14,7 +14,6 @@
 #include "GameScripts/Hero/TarvoTransitions.h"
 #include "GameScripts/Hero/TarvoWeapons.h"
 #include "GameScripts/Hero/TarvoZones.h"
-#include "Interim/HeroHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"
@@ -23,6 +22,7 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_rope.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_snd.h"
 #include "Libraries/ENGine/Sources/Ruxa/ruxainterface.h"
+#include "GameScripts/Hero/TarvoAirUpdate.h"
 
 using namespace tarvoedge;
 

@@ -18,7 +18,6 @@
 #include "GameScripts/Hero/TarvoTransitions.h"
 #include "GameScripts/Hero/TarvoWeapons.h"
 #include "GameScripts/Hero/TarvoZones.h"
-#include "Interim/DirectorHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"

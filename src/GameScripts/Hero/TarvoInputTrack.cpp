@@ -17,8 +17,6 @@
 #include "GameScripts/Hero/TarvoVarAccess.h"
 #include "GameScripts/Hero/TarvoWeapons.h"
 #include "GameScripts/Hero/TarvoZones.h"
-#include "Interim/DirectorHooks.h"
-#include "Interim/HeroHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"
@@ -34,6 +32,7 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_visual.h"
 #include "Libraries/Sdk/Sources/MATHs/MATHscript.h"
 #include "GameScripts/Director/ActorDirector.h"
+#include "GameScripts/Hero/TarvoBody.h"
 
 using tarvo::Elem;
 using tarvo::Var;

@@ -475,7 +475,6 @@ const AI_tdst_LayoutVar kVars[] = {
     // heromove54
     {"mb_NearnessWatch", Tarvo_mb_NearnessWatch, T::Int},
     {"mf_NearnessLevel", Tarvo_mf_NearnessLevel, T::Float},
-    {"mv_CameraPoint", Tarvo_mv_CameraPoint, T::Vector},
     // hero55loco
     {"mi_JumpCount", Tarvo_mi_JumpCount, T::Int},
     {"mf_LastJumpTime", Tarvo_mf_LastJumpTime, T::Float, 0, 0, Flt(-100.0f)},

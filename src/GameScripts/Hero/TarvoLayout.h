@@ -627,10 +627,9 @@ constexpr int32_t Tarvo_mai_AccessoryTableB_Data = Tarvo_mai_AccessoryTableB + 8
 
 // ------------------------------------------------------------------ heromove54
 // The hero's nearness watch and level (raised by the spawners and flyers
-// near him) and the point his script keeps for the camera.
+// near him). The point he keeps for the camera is his look offset.
 constexpr int32_t Tarvo_mb_NearnessWatch = Tarvo_C_HerotransEnd;
 constexpr int32_t Tarvo_mf_NearnessLevel = Tarvo_C_HerotransEnd + 4;
-constexpr int32_t Tarvo_mv_CameraPoint = Tarvo_C_HerotransEnd + 8;
 
 // ------------------------------------------------------------------ hero55air
 // (offsets 8544 to 9043: none used yet)

@@ -22,10 +22,8 @@
 #include "GameScripts/LevelContent/IO_Box.h"
 #include "GameScripts/LevelContent/IO_RotatingLever.h"
 #include "GameScripts/LevelContent/ObjectRegistry.h"
-#include "Interim/HeroHooks.h"
 #include "GameScripts/LevelContent/SwingPole.h"
 #include "GameScripts/LevelContent/IO_PickupCloud.h"
-#include "Interim/LevelHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"
@@ -708,7 +706,7 @@ void Tarvo_fn_bUseSpecialObject(OBJ_tdst_GameObject* hero, int32_t* used) {
         Ref(Tarvo_mo_HeldObject) = 0;
         return;
     }
-    LevelObject_fn_Wake(best);
+    IO_PickupCloud_fn_Wake(best);
     MATH_tdst_Vector direction = Normalised(Horizontal(Sub(Position(best), position)));
     if (IsNull(direction)) direction = Normalised(Horizontal(sight));
     MATH_tdst_Vector target = Sub(Position(best), Scale(direction, 0.8f));

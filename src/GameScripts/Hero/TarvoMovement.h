@@ -17,3 +17,8 @@ int32_t Tarvo_trk_Movement();
 // sent into the air: *fell 1. The flag chooses the fall action (70 after an
 // object, else 69) and the jump options.
 void Tarvo_fn_bCheckGroundLoss(OBJ_tdst_GameObject* o, int32_t* fell, int32_t flag);
+// The landing's and the finishing strike's name of the same test: a support
+// that gives way (extended flag 8) drops him at once.
+inline void Tarvo_fn_bFallOffUnstableSupport(OBJ_tdst_GameObject* o, int32_t* fell, int32_t mode) {
+    Tarvo_fn_bCheckGroundLoss(o, fell, mode);
+}

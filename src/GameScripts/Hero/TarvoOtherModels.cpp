@@ -8,7 +8,6 @@
 #include "GameScripts/Director/NavigationNetwork.h"
 #include "GameScripts/Hero/TarvoKeys.h"
 #include "GameScripts/Hero/TarvoLayout.h"
-#include "Interim/DirectorHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_net.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 #include "Platform/Kernel/VirtualMemory.h"

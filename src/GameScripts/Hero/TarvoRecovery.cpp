@@ -6,11 +6,11 @@
 #include "GameScripts/Hero/TarvoOrient.h"
 #include "GameScripts/Hero/TarvoTransitions.h"
 #include "GameScripts/Hero/TarvoWallEdgeClimb.h"
-#include "Interim/HeroHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_dyn.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
+#include "GameScripts/Hero/TarvoAirUpdate.h"
 
 using namespace tarvomove;
 

@@ -6,7 +6,6 @@
 #include "GameScripts/Hero/TarvoMoveSupport.h"
 #include "GameScripts/LevelContent/HeldInteractiveLayout.h"
 #include "GameScripts/LevelContent/ObjectRegistry.h"
-#include "Interim/LevelHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
@@ -16,14 +15,16 @@ using namespace tarvomove;
 
 namespace {
 
-// The registry of interactive objects and the carried objects' model.
+// The registry of interactive objects, the carried objects' model and the
+// part that shows and hides with the second weapon.
 const AI_tdst_KeyRef kRefs[] = {
     {AI_REF_GameObject, Tarvo_C_Obj_ObjectRegistry},
     {AI_REF_Model, Tarvo_C_Obj_Model320000DC},
+    {AI_REF_GameObject, Tarvo_C_Obj_SecondWeaponPart},
 };
-AI_tdst_RefCache<2> g_refs{kRefs, {}};
+AI_tdst_RefCache<3> g_refs{kRefs, {}};
 uint32_t g_stamp = 0xFFFFFFFFu;
-enum { kRegistry, kCarriedModel };
+enum { kRegistry, kCarriedModel, kSecondWeaponPart };
 
 // How far ahead, and in which height band, an object can be taken.
 constexpr float kInteractionRange = 3.0f;
@@ -36,6 +37,10 @@ constexpr int32_t kPickupType = ObjectRegistry_C_Type_Pickup;
 
 // The answer every query gives an object that is not the hero.
 bool HasInstance() { return AI_gpst_CurrentInstance && AI_gpst_CurrentInstance->pc_VarsBuffer; }
+
+void SetHidden(OBJ_tdst_GameObject* o, bool hidden) {
+    if (o) AI_EvalFunc_OBJStatusFlag200000Set_C(o, hidden ? 1 : 0);
+}
 
 }  // namespace
 
@@ -121,4 +126,17 @@ void Tarvo_fn_bTryObjectInteraction(OBJ_tdst_GameObject* o, int32_t* out) {
         Var<int32_t>(taken, HeldInteractive_mi_InteractFlag) = 1;
     Ref(Tarvo_mo_HeldObject) = plat::ToEngineAddress(best);
     *out = 1;
+}
+
+void Tarvo_fn_SetVisible(OBJ_tdst_GameObject* o, int32_t show) {
+    AI_ProcedureContext context(o);
+    if (!HasInstance()) return;
+    AI_ProcedureRefresh(g_refs, g_stamp);
+    const bool hidden = show == 0;
+    // Shown again, a weapon comes back only when his equipment lets him carry
+    // it, as the set-up and the cinematics leave it.
+    SetHidden(AI_pst_LiveObject(Ref(Tarvo_mo_Sword)), hidden || Int(Tarvo_mb_SwordButtonAllowed) == 0);
+    const bool second_hidden = hidden || Int(Tarvo_mb_SwordDrawAllowed) == 0;
+    SetHidden(AI_pst_LiveObject(Ref(Tarvo_mo_SecondWeapon)), second_hidden);
+    SetHidden(Loaded(g_refs.aul_Values[kSecondWeaponPart]), second_hidden);
 }

@@ -35,3 +35,7 @@ inline void Tarvo_fn_RaiseProximityLevel(OBJ_tdst_GameObject* o, float level) { 
 // carry (model 0x320000DC): its taken flag (+4) set, held by him; 1 when he
 // took it.
 void Tarvo_fn_bTryObjectInteraction(OBJ_tdst_GameObject* o, int32_t* out);
+// His own part of being shown (1) or hidden (0) by the camera: his sword and
+// his second weapon with its light. Shown, each comes back only while his
+// equipment allows it (mb_SwordButtonAllowed, mb_SwordDrawAllowed).
+void Tarvo_fn_SetVisible(OBJ_tdst_GameObject* o, int32_t show);

@@ -19,8 +19,6 @@
 #include "GameScripts/Hero/TarvoWeapons.h"
 #include "GameScripts/Hero/TarvoZones.h"
 #include "GameScripts/LevelContent/ObjectRegistry.h"
-#include "Interim/DirectorHooks.h"
-#include "Interim/HeroHooks.h"
 #include "GameScripts/LevelContent/IO_PickupCloud.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"

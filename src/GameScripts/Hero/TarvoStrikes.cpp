@@ -16,7 +16,6 @@
 #include "GameScripts/Hero/TarvoProcedureSupport.h"
 #include "GameScripts/Hero/TarvoTransitions.h"
 #include "GameScripts/Hero/TarvoWeapons.h"
-#include "Interim/DirectorHooks.h"
 #include "GameScripts/LevelContent/IO_Destructible.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"

@@ -12,11 +12,10 @@
 #include "GameScripts/Hero/TarvoButtons.h"
 #include "GameScripts/Hero/TarvoKeys.h"
 #include "GameScripts/Hero/TarvoLayout.h"
+#include "GameScripts/LevelContent/ObjectRegistry.h"
 #include "GameScripts/Hero/TarvoMoveSupport.h"
 #include "GameScripts/Hero/TarvoPad.h"
 #include "GameScripts/Hero/TarvoTransitions.h"
-#include "Interim/DirectorHooks.h"
-#include "Interim/LevelHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"
@@ -147,7 +146,7 @@ void Tarvo_fn_bTimeStrike(OBJ_tdst_GameObject* hero, int32_t* result) {
 
     Vec(Tarvo_mv_TimeStrikeOrigin) = origin;
     if (OBJ_tdst_GameObject* registry = Loaded(g_refs.aul_Values[kRefRegistry]))
-        ObjectRegistry_fn_HitObjectsAlongPath(registry, &origin, &p);
+        ObjectRegistry_fn_BreakAlongSegment(registry, &origin, &p);
     AI_EvalFunc_OBJPosSet_C(me, &p);
     const MATH_tdst_Vector facing = Scale(v, -1.0f);
     AI_EvalFunc_OBJSightBankingSet_C(me, &facing, &kUp);

@@ -13,7 +13,6 @@
 #include "GameScripts/Hero/TarvoPad.h"
 #include "GameScripts/Hero/TarvoState.h"
 #include "GameScripts/Hero/TarvoStrikes.h"
-#include "Interim/HeroHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"

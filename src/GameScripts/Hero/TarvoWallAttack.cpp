@@ -10,7 +10,6 @@
 #include "GameScripts/Hero/TarvoMoveSupport.h"
 #include "GameScripts/Hero/TarvoPad.h"
 #include "GameScripts/Hero/TarvoTransitions.h"
-#include "Interim/DirectorHooks.h"
 #include "GameScripts/Enemies/ActorManagerTargets.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"

@@ -10,10 +10,7 @@
 #include "GameScripts/Hero/TarvoLayout.h"
 #include "GameScripts/Hero/TarvoProcedureSupport.h"
 #include "GameScripts/LevelContent/IO_Box.h"
-#include "Interim/CameraHooks.h"
-#include "Interim/DirectorHooks.h"
 #include "GameScripts/Hero/TarvoDrinking.h"
-#include "Interim/HeroHooks.h"
 #include "GameScripts/LevelContent/IO_PickupCloud.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"
@@ -25,6 +22,7 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_visual.h"
 #include "Libraries/ENGine/Sources/Ruxa/ruxainterface.h"
 #include "GameScripts/Director/ActorDirector.h"
+#include "GameScripts/Camera/CAMcameraTime.h"
 
 using namespace tarvo;
 

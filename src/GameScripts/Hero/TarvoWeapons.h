@@ -49,6 +49,12 @@ void Tarvo_fn_PlayHeldObjectStartSound(OBJ_tdst_GameObject* o);
 // Stores the look offset and tells the camera whether there is one.
 void Tarvo_fn_SetLookOffset(OBJ_tdst_GameObject* o, const MATH_tdst_Vector* offset);
 void Tarvo_fn_vGetLookOffset(OBJ_tdst_GameObject* o, MATH_tdst_Vector* result);
+// The point the camera aims at while he has a look offset (the camera's
+// "player point"): the stored look offset, a point in the world such as the
+// axis of the column he climbs.
+inline void Tarvo_fn_GetCameraPoint(OBJ_tdst_GameObject* o, MATH_tdst_Vector* point) {
+    Tarvo_fn_vGetLookOffset(o, point);
+}
 
 inline void Tarvo_fn_SetFocusVector(OBJ_tdst_GameObject* o, const MATH_tdst_Vector* offset) {
     Tarvo_fn_SetLookOffset(o, offset);

@@ -209,6 +209,11 @@ void IO_PickupCloud_fn_iGetClaimed(OBJ_tdst_GameObject* cloud, int32_t* claimed)
     *claimed = cloud && IsCloud() ? Int(IO_PickupCloud_mi_Claimed) : 0;
 }
 
+void IO_PickupCloud_fn_Wake(OBJ_tdst_GameObject* cloud) {
+    AI_ProcedureContext context(cloud);
+    if (cloud && IsCloud() && Int(IO_PickupCloud_mi_Claimed) == 0) Int(IO_PickupCloud_mi_Claimed) = 1;
+}
+
 void IO_PickupCloud_fn_fGetAmount(OBJ_tdst_GameObject* cloud, float* amount) {
     AI_ProcedureContext context(cloud);
     *amount = cloud && IsCloud() ? Float(IO_PickupCloud_mf_Amount) : 0.0f;

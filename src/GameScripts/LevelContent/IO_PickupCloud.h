@@ -68,6 +68,9 @@ void IO_PickupCloud_fn_fGetObjectState(OBJ_tdst_GameObject* cloud, float* state)
 void IO_PickupCloud_fn_iGetClaimed(OBJ_tdst_GameObject* cloud, int32_t* claimed);
 void IO_PickupCloud_fn_fGetAmount(OBJ_tdst_GameObject* cloud, float* amount);
 void IO_PickupCloud_fn_fTakeAmount(OBJ_tdst_GameObject* cloud, float* taken, float wanted);
+// The hero wakes a cloud he sets out to take: a cloud that has not been
+// claimed yet is claimed now; a claimed one, or another object, is left alone.
+void IO_PickupCloud_fn_Wake(OBJ_tdst_GameObject* cloud);
 
 int32_t IO_PickupCloud_trk_Init();
 int32_t IO_PickupCloud_trk_FirstInit();
