@@ -231,7 +231,7 @@ TEST_F(PromptZoneWorld, TheRelaySendsByTheRotatorsAngleAndAHalfTurnStartsTheChec
     const struct {
         const char* what;
         float angle;
-        std::vector<Relayed> sent;  // in order
+        std::vector<Relayed> sent;  // target and id of each relayed message
         bool check;
     } cases[] = {
         {"0 degrees", 0.0f, {{0, 206}, {1, 207}}, false},
