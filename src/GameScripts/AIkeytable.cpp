@@ -61,6 +61,7 @@
 #include "GameScripts/EventChannels/Channel4000.h"
 #include "GameScripts/EventChannels/Channel6200.h"
 #include "GameScripts/EventChannels/NalithStations.h"
+#include "GameScripts/EventChannels/PromptZone.h"
 #include "GameScripts/EventChannels/ChannelShared.h"
 #include "GameScripts/EventChannels/VoiceObjects.h"
 #include "GameScripts/Director/CombatMusic.h"
@@ -1140,6 +1141,15 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     // The companion's station stand.
     {NalithStations_C_Key_trk_Main, NalithStations_trk_Main},
     {NalithStations_C_Key_trk_Start, NalithStations_trk_Start},
+    // The prompt zone (its message box enabling key is bound above).
+    {PromptZone_C_Key_trk_RotationRelay, PromptZone_trk_RotationRelay},
+    {PromptZone_C_Key_trk_StartCheck, PromptZone_trk_StartCheck},
+    {PromptZone_C_Key_trk_Check, PromptZone_trk_Check},
+    {PromptZone_C_Key_trk_AfterYes, PromptZone_trk_AfterYes},
+    {PromptZone_C_Key_trk_AfterNo, PromptZone_trk_AfterNo},
+    {PromptZone_C_Key_trk_Answer, PromptZone_trk_Answer},
+    {PromptZone_C_Key_trk_WaitPartner, PromptZone_trk_WaitPartner},
+    {PromptZone_C_Key_trk_FirstUseBox, PromptZone_trk_FirstUseBox},
     // GameInterfaceManager: the start-up, the main track, the
     // display watch, the switched-off track and the reactivation.
     {GameInterfaceManager_C_Key_trk_Init, GameInterfaceManager_trk_Init},

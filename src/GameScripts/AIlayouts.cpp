@@ -36,6 +36,7 @@
 #include "GameScripts/EventChannels/Channel4000.h"
 #include "GameScripts/EventChannels/Channel6200.h"
 #include "GameScripts/EventChannels/NalithStations.h"
+#include "GameScripts/EventChannels/PromptZone.h"
 #include "GameScripts/EventChannels/VoiceObjects.h"
 #include "GameScripts/Enemies/ActorManagerLayout.h"
 #include "GameScripts/Enemies/BatLayout.h"
@@ -232,6 +233,7 @@ const AI_tdst_ModelLayout* const kLayouts[] = {
     &Channel1300_gst_Layout,
     &Channel1500_gst_Layout,
     &NalithStations_gst_Layout,
+    &PromptZone_gst_Layout,
     &Channel0Gated_gst_Layout,
     &Channel6100_gst_Layout,
     &Channel3500_gst_Layout,

@@ -61,10 +61,11 @@ const AI_tdst_LayoutVar kVars[] = {
     {"mi_Played1201", GameState_mi_Played1201, T::Int},
     {"mi_TalkStage", GameState_mi_TalkStage, T::Int},
     {"mi_StageGate", GameState_mi_StageGate, T::Int},
+    {"mi_Flags", GameState_mi_Flags, T::Int, 0, 0, {}, AI_C_VarFlag_Saved},
     // Each tutorial hint may be shown this many times at first.
     {"ma_HintCounts", GameState_ma_HintCounts, T::Int, 28, 0, {3, {0.0f, 0.0f, 0.0f}}},
 };
 
 }  // namespace
 
-const AI_tdst_ModelLayout GameState_gst_Layout = {"GameState", 0, GameState_mi_StoryStep + 4, kVars};
+const AI_tdst_ModelLayout GameState_gst_Layout = {"GameState", 0, GameState_mi_Flags + 4, kVars};

@@ -120,6 +120,10 @@ constexpr int32_t GameState_mi_StageGate = 228;
 // Set once the 1200 channel's event 1 was played.
 constexpr int32_t GameState_mi_Played1201 = 0x14;
 
+// Flag word of the level models; bit 0x1000: a prompt zone's first-use box
+// was shown (once per game).
+constexpr int32_t GameState_mi_Flags = 364;
+
 constexpr uint32_t GameState_C_ObjectKey = 0xCC00008Eu;
 
 extern const AI_tdst_ModelLayout GameState_gst_Layout;

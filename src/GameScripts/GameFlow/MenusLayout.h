@@ -128,6 +128,13 @@ constexpr int32_t Menus_mb_FrameStepSuppressed = 0x350;
 constexpr int32_t Menus_mt_BoxTexts = 0x358;
 constexpr uint32_t Menus_C_BufferSize = 0x360;
 
+// The words the prompt zones read, under their names: the text bank of
+// their question, the save road's state (0 while no save box works) and
+// how the latest save offer ended (2 saved, 0 refused).
+constexpr int32_t Menus_mt_Texts = Menus_mt_MenuTexts;
+constexpr int32_t Menus_mi_SaveBoxHandle = Menus_mi_SaveBox;
+constexpr int32_t Menus_mi_PromptMode = Menus_mi_SavePointState;
+
 constexpr uint32_t Menus_C_ObjectKey = 0x0E0001F6u;
 
 extern const AI_tdst_ModelLayout Menus_gst_Layout;
