@@ -1,6 +1,6 @@
-// The companion's way past the shut sea gate: from the lane behind the gate's
-// wall to the quay beyond the gate, her path goes round the wall's east end
-// while the gate's blocker raises its cells; once the lever's press
+// The companion's way past the shut sea gate: from the quay before the gate
+// to the ground behind it, her path goes round the gate wall's east end
+// while the gate's blocker raises the gate's cells; once the lever's press
 // (harbour-voice.input) lowers them, her path goes through the gate.
 
 #include <algorithm>
