@@ -91,6 +91,7 @@ enum : int {
     kArm,
     kMain,
     kHold,
+    kStartSoundRef,
     kRefCount
 };
 const AI_tdst_KeyRef kRefs[kRefCount] = {
@@ -104,6 +105,7 @@ const AI_tdst_KeyRef kRefs[kRefCount] = {
     {AI_REF_Function, CameraTrigger_C_Key_trk_Arm},
     {AI_REF_Function, CameraTrigger_C_Key_trk_Main},
     {AI_REF_Function, CameraTrigger_C_Key_trk_Hold},
+    {AI_REF_SoundEvent, kStartSound},
 };
 AI_tdst_RefCache<kRefCount> g_refs{kRefs, {}};
 uint32_t g_stamp = 0xFFFFFFFFu;
@@ -254,7 +256,7 @@ void MainWaitStart(const Trigger& t) {
     AI_Instance* cam = CameraVars();
     if (cam && CAM_Int(cam, Camera_mi_SubMode) == 1) {
         AI_EvalFunc_GFXType25Create_C(t.me, kFlashColour, 0.0f, 0.2f, 0.3f);
-        AI_EvalFunc_SNDEventPlay_C(t.me, kEffectsFamily, kStartSound);
+        if (const uint32_t sound = g_refs.aul_Values[kStartSoundRef]) AI_EvalFunc_SNDEventPlay_C(t.me, kEffectsFamily, sound);
         t.F(CameraTrigger_mf_AltZoneDelay) = 0.0f;
     }
     if (camera) Camera_fn_StartExternalTrack(camera);

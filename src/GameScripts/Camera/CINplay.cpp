@@ -70,7 +70,7 @@ constexpr int32_t kCinematicMusicState = 6;
 // The event-channel message that plays an event at the end.
 constexpr int32_t kPlayEventId = 352;
 
-enum : int { kCamera, kGlobal, kVcr, kGameState, kRegistry, kManager, kPlay, kRefCount };
+enum : int { kCamera, kGlobal, kVcr, kGameState, kRegistry, kManager, kPlay, kSkipSound, kRefCount };
 const AI_tdst_KeyRef kRefs[kRefCount] = {
     {AI_REF_GameObject, Camera_C_ObjectKey},
     {AI_REF_GameObject, Global_C_ObjectKey},
@@ -79,6 +79,7 @@ const AI_tdst_KeyRef kRefs[kRefCount] = {
     {AI_REF_GameObject, ObjectRegistry_C_ObjectKey},
     {AI_REF_GameObject, CAM_Manager_C_ObjectKey},
     {AI_REF_Function, Cinematic_C_Key_trk_Play},
+    {AI_REF_SoundEvent, Cinematic_C_SkipSound},
 };
 AI_tdst_RefCache<kRefCount> g_refs{kRefs, {}};
 uint32_t g_stamp = 0xFFFFFFFFu;
@@ -208,7 +209,10 @@ bool WantsSkip(AI_Instance* self) {
 void Skip(OBJ_tdst_GameObject* me, AI_Instance* self) {
     AI_EvalFunc_GFXType25Create_C(me, kSkipEffectColour, 0.0f, 0.2f, 0.3f);
     AI_EvalFunc_SNDMusicStateStop_C(kCinematicMusicState);
-    AI_EvalFunc_SNDEventPlay_C(me, 2, Cinematic_C_SkipSound);
+    // The sound is played by its loaded event, never by its key: a key is
+    // no event address, and an event not loaded plays nothing.
+    Refresh();
+    if (const uint32_t sound = g_refs.aul_Values[kSkipSound]) AI_EvalFunc_SNDEventPlay_C(me, 2, sound);
     EVE_TrackListStop(me);
     Int(self, Cinematic_mi_Skipped) = 1;
 }
