@@ -6,8 +6,8 @@
 // light rise, the shed's door swings open, the bell rings on the cart and
 // the cart stands still.
 
-#include <cmath>
 #include <cstring>
+#include <string>
 
 #include <SDL.h>
 
