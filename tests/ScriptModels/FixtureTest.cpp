@@ -8,7 +8,6 @@
 
 #include "GameScripts/AIcompiled.h"
 #include "Interim/DirectorHooks.h"
-#include "Interim/EnemyHooks.h"
 #include "Libraries/AIinterp/Sources/AIengine.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/ENGine/Sources/COLlision/COLline.h"
@@ -86,6 +85,12 @@ void Probe_fn_Mark(OBJ_tdst_GameObject* o, int32_t value, int32_t* done) {
 void Probe_fn_Start(OBJ_tdst_GameObject* o, int32_t* started, float seconds, int32_t a, int32_t b) {
     Interim_StandInRecord("Probe_fn_Start", {Interim_StandInObject(o), seconds, double(a), double(b)});
     *started = Interim_StandInAnswerInt("Probe_fn_Start", 0);
+}
+// A question that records nothing but the asker and answers through one out
+// argument.
+void Probe_fn_bAsk(OBJ_tdst_GameObject* o, int32_t* out) {
+    Interim_StandInRecord("Probe_fn_bAsk", {Interim_StandInObject(o)});
+    *out = Interim_StandInAnswerInt("Probe_fn_bAsk", 0);
 }
 
 // Probe's track 0: counts its frames, marks the other object through the
@@ -318,7 +323,7 @@ TEST(StandIns, CallsAreRecordedInOrderAndAnswersFallBackToNothingDone) {
     fn_bHoldsActor(nullptr, &held);
     EXPECT_EQ(held, 0);
     int32_t status = 9;
-    EnemyBrain_fn_bHasReinforcements(nullptr, &status);
+    Probe_fn_bAsk(nullptr, &status);
     EXPECT_EQ(status, 0);
     const std::vector<Interim_tdst_StandInCall>& calls = Interim_StandInCalls();
     ASSERT_EQ(calls.size(), 4u);
@@ -327,7 +332,7 @@ TEST(StandIns, CallsAreRecordedInOrderAndAnswersFallBackToNothingDone) {
     EXPECT_EQ(calls[1].args, (std::vector<double>{0, 0, 2, 3}));
     EXPECT_EQ(calls[2].name, "fn_bHoldsActor");
     EXPECT_EQ(calls[2].args, (std::vector<double>{0}));
-    EXPECT_EQ(Interim_StandInCallsOf("EnemyBrain_fn_bHasReinforcements").size(), 1u);
+    EXPECT_EQ(Interim_StandInCallsOf("Probe_fn_bAsk").size(), 1u);
     // Answers by index, with the caller's fallback past what was set.
     Interim_StandInSetAnswer("Some_fn_Query", {3, 2.5});
     EXPECT_EQ(Interim_StandInAnswerInt("Some_fn_Query", 0), 3);

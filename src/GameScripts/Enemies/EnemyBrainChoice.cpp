@@ -12,6 +12,7 @@
 #include "GameScripts/Enemies/EnemyBrainOrders.h"
 #include "GameScripts/Enemies/EnemyBrainState.h"
 #include "GameScripts/GameFlow/Global.h"
+#include "GameScripts/Enemies/EnemyBrainStatus.h"
 #include "Interim/DirectorHooks.h"
 #include "Interim/EnemyHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"

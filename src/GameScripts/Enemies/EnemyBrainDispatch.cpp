@@ -17,6 +17,7 @@
 #include "GameScripts/Enemies/EnemyBrainTime.h"
 #include "GameScripts/Enemies/EnemyBrainWeapons.h"
 #include "GameScripts/GameFlow/Global.h"
+#include "GameScripts/Enemies/EnemyBrainPerceptionTrack.h"
 #include "Interim/DirectorHooks.h"
 #include "GameScripts/Enemies/EnemyBrainPresentation.h"
 #include "Interim/EnemyHooks.h"

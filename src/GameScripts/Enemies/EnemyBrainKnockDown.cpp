@@ -1,6 +1,7 @@
 #include "GameScripts/Enemies/EnemyBrainKnockDown.h"
 
 #include "GameScripts/Enemies/EnemyBrainAccess.h"
+#include "GameScripts/Enemies/EnemyBrainArms.h"
 #include "GameScripts/Enemies/EnemyBrainDecisionSupport.h"
 #include "GameScripts/Enemies/EnemyBrainDispatch.h"
 #include "GameScripts/Enemies/EnemyBrainHitEffects.h"

@@ -191,7 +191,7 @@ void Event(OBJ_tdst_GameObject* me, const AI_Message& m, Kept& kept) {
         }
         case 558:
         case 559:
-            EnemyBrain_fn_CheckTrailMessages(me, m.i_Id);
+            EnemyBrain_fn_CheckTrailMessages(me, &m);
             break;
         default:
             break;

@@ -13,6 +13,7 @@
 #include "GameScripts/Enemies/EnemyBrainState.h"
 #include "GameScripts/Enemies/EnemyBrainWeapons.h"
 #include "GameScripts/Director/ActorDirectorAttacks.h"
+#include "GameScripts/Enemies/EnemyBrainPerceptionTrack.h"
 #include "Interim/DirectorHooks.h"
 #include "Interim/EnemyHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"

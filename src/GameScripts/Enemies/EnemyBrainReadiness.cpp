@@ -12,6 +12,8 @@
 #include "GameScripts/Enemies/EnemyBrainLayout.h"
 #include "GameScripts/Enemies/EnemyBrainQueries.h"
 #include "GameScripts/Enemies/EnemyBrainState.h"
+#include "GameScripts/Enemies/EnemyBrainStatus.h"
+#include "GameScripts/Enemies/EnemyBrainPresentation.h"
 #include "Interim/DirectorHooks.h"
 #include "Interim/EnemyHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"

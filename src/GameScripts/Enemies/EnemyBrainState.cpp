@@ -13,6 +13,7 @@
 #include "GameScripts/Enemies/EnemyBrainKnockDown.h"
 #include "GameScripts/Enemies/EnemyBrainLayout.h"
 #include "GameScripts/GameFlow/GameStateLayout.h"
+#include "GameScripts/Enemies/EnemyBrainHitEffects.h"
 #include "Interim/DirectorHooks.h"
 #include "GameScripts/Enemies/EnemyBrainActions.h"
 #include "GameScripts/Enemies/EnemyBrainDispatch.h"
@@ -158,6 +159,31 @@ void EnemyBrain_fn_SetTarget(OBJ_tdst_GameObject* enemy, uint32_t target) {
     if (AI_EvalFunc_GRIDCountGet_C() > 0) AI_EvalFunc_GRIDCellCenterSnap_C(&position, &cell);
     Vec(EnemyBrain_mv_TargetCell) = cell;
     Ref(EnemyBrain_mo_Target) = target;
+}
+
+void EnemyBrain_fn_UpdateTargetData(OBJ_tdst_GameObject* enemy, uint32_t target) {
+    AI_ProcedureContext context(enemy);
+    if (!Enter()) return;
+    // The layout place stays: the callers that mean to drop it on a new
+    // target do so themselves.
+    const MATH_tdst_Vector place = Vec(EnemyBrain_mv_LayoutPosition);
+    const int32_t slot = Int(EnemyBrain_mi_LayoutSlot);
+    EnemyBrain_fn_SetTarget(enemy, target);
+    Vec(EnemyBrain_mv_LayoutPosition) = place;
+    Int(EnemyBrain_mi_LayoutSlot) = slot;
+    if (!Live(Ref(EnemyBrain_mo_Target))) {
+        Float(EnemyBrain_mf_TargetDistance) = 0.0f;
+        Float(EnemyBrain_mf_TargetHeightDiff) = 0.0f;
+        Float(EnemyBrain_mf_TargetDot) = 0.0f;
+        Vec(EnemyBrain_mv_TargetFacing) = kNull;
+        return;
+    }
+    const MATH_tdst_Vector at = Vec(EnemyBrain_mv_TargetPosition);
+    Float(EnemyBrain_mf_TargetDistance) = Length(Vec(EnemyBrain_mv_FromTarget));
+    Float(EnemyBrain_mf_TargetHeightDiff) = std::fabs(at.z - Vec(EnemyBrain_mv_Position).z);
+    Vec(EnemyBrain_mv_TargetFacing) = Vec(EnemyBrain_mv_TargetSight);
+    const MATH_tdst_Vector from_place = Normalised(Horizontal(Sub(at, Vec(EnemyBrain_mv_LayoutPosition))));
+    Float(EnemyBrain_mf_TargetDot) = Dot(from_place, Vec(EnemyBrain_mv_ToTargetXY));
 }
 
 // ------------------------------------------------------------------ sight
