@@ -321,7 +321,7 @@ TEST_F(Choice, ApproachChoiceAsksForTheFallsAndTheGestureFirst) {
         F(EnemyBrain_mf_LastCheckTime) = Now() - 1.0f;
         F(EnemyBrain_mf_CheckThreshold) = c.threshold;
         int32_t chosen = -1;
-        EnemyBrain_fn_iChooseNextAction(enemy, &chosen, 0x08000000, 0);
+        EnemyBrain_fn_iGetBestApproachAction(enemy, &chosen, 0x08000000);
         EXPECT_EQ(chosen, code(c.action)) << std::hex << chosen;
     }
     // Without the permission to fall neither fall is asked.
@@ -329,7 +329,7 @@ TEST_F(Choice, ApproachChoiceAsksForTheFallsAndTheGestureFirst) {
     I(EnemyBrain_mi_StateFlags) = 0x800000 | 0x400000;
     F(EnemyBrain_mf_CheckThreshold) = 0.0f;
     int32_t chosen = -1;
-    EnemyBrain_fn_iChooseNextAction(enemy, &chosen, 0x08000000, 0);
+    EnemyBrain_fn_iGetBestApproachAction(enemy, &chosen, 0x08000000);
     EXPECT_EQ(chosen, code(61)) << std::hex << chosen;
 }
 

@@ -146,10 +146,11 @@ TEST_F(BrainState, TargetDataIsDerivedFromThePositionsAndNeverNaN) {
     EXPECT_EQ(GetObject(director, "mak_SlotHolder", 3 + 5), guard);
 }
 
-// The target data: the target as SetTarget takes it, its distance, the
-// height between them, its facing and the dot of the way to it with the way
-// from the layout place to it; the layout place stays even for a new target.
-TEST_F(BrainState, TargetDataMeasuresTheTargetAndKeepThePlace) {
+// The target data of an actor: what SetTarget derives from it, its
+// distance, the height between them, its facing and the dot of the way to it
+// with the way from the layout place to it; the target, the layout place and
+// its slot stay.
+TEST_F(BrainState, TargetDataMeasuresTheActorAndKeepTheTargetAndPlace) {
     ASSERT_NO_FATAL_FAILURE(Build());
     const MATH_tdst_Vector looks{0.0f, -1.0f, 0.0f};
     AI_EvalFunc_OBJSightSet_C(Object("Near"), &looks);
@@ -175,7 +176,9 @@ TEST_F(BrainState, TargetDataMeasuresTheTargetAndKeepThePlace) {
         SetObject(guard, "mo_Target", Object("South"));  // the target before
         const uint32_t target = c.target ? Word(Object(c.target)) : 0u;
         EnemyBrain_fn_UpdateTargetData(guard, target);
-        EXPECT_EQ(GetReference(guard, "mo_Target"), target);
+        EXPECT_EQ(GetObject(guard, "mo_Target"), Object("South")) << "the target stays";
+        if (c.target) ExpectVec(GetVector(guard, "mv_TargetPosition"), c.target[0] == 'N' ? 3.0f : 0.0f,
+                                c.target[0] == 'N' ? 4.0f : 0.0f, c.target[0] == 'N' ? 0.0f : 2.0f);
         EXPECT_NEAR(GetFloat(guard, "mf_TargetDistance"), c.distance, 1e-5f);
         EXPECT_NEAR(GetFloat(guard, "mf_TargetHeightDiff"), c.height, 1e-5f);
         EXPECT_NEAR(GetFloat(guard, "mf_TargetDot"), c.dot, 1e-5f);

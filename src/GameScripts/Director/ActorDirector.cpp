@@ -14,7 +14,6 @@
 #include "GameScripts/Hero/TarvoFight.h"
 #include "GameScripts/Hero/TarvoLayout.h"
 #include "GameScripts/Enemies/EnemyBrainTime.h"
-#include "Interim/EnemyHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_math.h"

@@ -14,7 +14,6 @@
 #include "GameScripts/GameFlow/Global.h"
 #include "GameScripts/Enemies/EnemyBrainStatus.h"
 #include "Interim/DirectorHooks.h"
-#include "Interim/EnemyHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_math.h"

@@ -13,12 +13,6 @@ struct OBJ_tdst_GameObject;
 
 void EnemyBrain_fn_iGetBestCombatAction(OBJ_tdst_GameObject* o, int32_t* out);
 void EnemyBrain_fn_iGetBestApproachAction(OBJ_tdst_GameObject* o, int32_t* out, int32_t current);
-// The engagement track's chooser is the approach choice: with `fresh` 0 from
-// the current code (kept while it must play on), with `fresh` 1 as a new
-// choice from a walk (code 1), the way the approach loop starts one.
-inline void EnemyBrain_fn_iChooseNextAction(OBJ_tdst_GameObject* o, int32_t* out, int32_t current, int32_t fresh) {
-    EnemyBrain_fn_iGetBestApproachAction(o, out, fresh ? 1 : current);
-}
 void EnemyBrain_fn_iChooseMoveAction(OBJ_tdst_GameObject* o, int32_t* out);
 // 50 attack, 51 special attack, 70 block, 90 reposition, 210 wait, 0 none.
 void EnemyBrain_fn_iChooseCategory(OBJ_tdst_GameObject* o, int32_t* out, int32_t current, float roll);

@@ -29,7 +29,6 @@
 #include "GameScripts/Hero/TarvoLayout.h"
 #include "GameScripts/Enemies/EnemyBrainArms.h"
 #include "Interim/DirectorHooks.h"
-#include "Interim/EnemyHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"

@@ -605,7 +605,7 @@ const EnemyBrain_tdst_Alias EnemyBrain_gast_ProcedureAliases[] = {
     // The hurt marks and the side tracks.
     {"fn_PlayHurtReaction", "fn_AddHurtVisuals"},
     {"fn_ClearSideTracks", "fn_StopBrainTracks"},
-    // The action choice's questions and the engagement track's chooser.
+    // The action choice's questions and the engagement track's category.
     {"fn_bWantsFall", "fn_bBackLedgeTest"},
     {"fn_bWantsAction4", "fn_bFreeAheadWhileFalling"},
     {"fn_bWantsGesture", "fn_bPeriodicCheck"},
@@ -614,7 +614,6 @@ const EnemyBrain_tdst_Alias EnemyBrain_gast_ProcedureAliases[] = {
     {"fn_bFacingEachOther", "fn_bBlockFacesTarget"},
     {"fn_bCanCharge", "fn_bShouldApproach"},
     {"fn_bHasReinforcements", "fn_bDirectorHasOthers"},
-    {"fn_iChooseNextAction", "fn_iGetBestApproachAction"},
     {"fn_iGetActionCategory", "fn_iGetInterruptLevel"},
     // Holds, messages, weapons and the body.
     {"fn_HoldByActor", "fn_EnterZone"},

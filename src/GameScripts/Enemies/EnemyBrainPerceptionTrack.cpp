@@ -22,7 +22,6 @@
 #include "GameScripts/Enemies/EnemyBrainUpkeep.h"
 #include "GameScripts/Director/ActorDirectorOrders.h"
 #include "Interim/DirectorHooks.h"
-#include "Interim/EnemyHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"

@@ -10,7 +10,6 @@
 #include "GameScripts/Enemies/EnemyBrainStatus.h"
 #include "GameScripts/GameFlow/Global.h"
 #include "Interim/DirectorHooks.h"
-#include "Interim/EnemyHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
 #include "GameScripts/Director/ActorDirectorTargetState.h"

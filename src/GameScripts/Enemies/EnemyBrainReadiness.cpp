@@ -15,7 +15,6 @@
 #include "GameScripts/Enemies/EnemyBrainStatus.h"
 #include "GameScripts/Enemies/EnemyBrainPresentation.h"
 #include "Interim/DirectorHooks.h"
-#include "Interim/EnemyHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"
 #include "GameScripts/Director/ActorDirectorAttacks.h"

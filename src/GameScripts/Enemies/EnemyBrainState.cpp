@@ -164,14 +164,17 @@ void EnemyBrain_fn_SetTarget(OBJ_tdst_GameObject* enemy, uint32_t target) {
 void EnemyBrain_fn_UpdateTargetData(OBJ_tdst_GameObject* enemy, uint32_t target) {
     AI_ProcedureContext context(enemy);
     if (!Enter()) return;
-    // The layout place stays: the callers that mean to drop it on a new
-    // target do so themselves.
+    // The data are measured as SetTarget measures them; the target itself,
+    // the layout place and its slot stay what they were.
+    const uint32_t kept_target = Ref(EnemyBrain_mo_Target);
     const MATH_tdst_Vector place = Vec(EnemyBrain_mv_LayoutPosition);
     const int32_t slot = Int(EnemyBrain_mi_LayoutSlot);
     EnemyBrain_fn_SetTarget(enemy, target);
+    const bool measured = Live(Ref(EnemyBrain_mo_Target)) != nullptr;
+    Ref(EnemyBrain_mo_Target) = kept_target;
     Vec(EnemyBrain_mv_LayoutPosition) = place;
     Int(EnemyBrain_mi_LayoutSlot) = slot;
-    if (!Live(Ref(EnemyBrain_mo_Target))) {
+    if (!measured) {
         Float(EnemyBrain_mf_TargetDistance) = 0.0f;
         Float(EnemyBrain_mf_TargetHeightDiff) = 0.0f;
         Float(EnemyBrain_mf_TargetDot) = 0.0f;
