@@ -12,6 +12,7 @@
 #include "GameScripts/Director/ActorDirector.h"
 #include "GameScripts/Director/ActorDirectorLayout.h"
 #include "GameScripts/Director/MatrixLayout.h"
+#include "GameScripts/Enemies/EnemyBrainTime.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 #include "GameScripts/GameFlow/GlobalLayout.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
@@ -323,8 +324,12 @@ TEST_F(DirectorTest, TurningTheBlockOffWakesOnlyActiveHoldersAndReportsOtherMode
     SetHolder(2, 0, director);
     AI_EvalFunc_OBJStatusFlagsSet_C(brain_, 0x40000, 0);
     SetHolder(3, 1, brain_);
+    // The enemy is slowed for good and checks its body palette: woken, it
+    // glides back to normal speed.
+    SetInt(brain_, "mb_DisintegrationCheck", 1);
+    EnemyBrain_fn_PushTimeFactor(brain_, 1e8f, 0.1f);
     ActorDirector_fn_SetFastForwardTurnOff(director, 1);
-    EXPECT_TRUE(CallsOf("EnemyBrain_fn_ResumeAfterFastForward").empty());
+    EXPECT_EQ(GetFloat(brain_, "mf_TimeFactorValue", 0), 0.1f) << "still slowed while the block is set";
     int32_t blocked = 0;
     ActorDirector_fn_bIsActionBlocked(director, &blocked);
     EXPECT_EQ(blocked, 1);
@@ -335,9 +340,17 @@ TEST_F(DirectorTest, TurningTheBlockOffWakesOnlyActiveHoldersAndReportsOtherMode
     // The enemy brain is woken; the active holder of another model is
     // reported; the inactive one and the director's reservation are passed over.
     EXPECT_EQ(TakeReports(), std::vector<std::string>{"AI Error: Object does not supoorted the Fast Foward Turn Off"});
-    const auto woken = CallsOf("EnemyBrain_fn_ResumeAfterFastForward");
-    ASSERT_EQ(woken.size(), 1u);
-    EXPECT_EQ(woken[0][0], Interim_StandInObject(brain_));
+    EXPECT_EQ(GetInt(brain_, "mi_TimeSegmentCount"), 1);
+    EXPECT_EQ(GetFloat(brain_, "mf_TimeFactorValue", 0), 1.0f) << "the enemy brain is woken";
+    EXPECT_FLOAT_EQ(GetFloat(brain_, "mf_TimeFactorDuration", 0), 0.1f);
+    // Without the palette check there is nothing to resume.
+    SetInt(brain_, "mb_DisintegrationCheck", 0);
+    EnemyBrain_fn_PushTimeFactor(brain_, 1e8f, 0.1f);
+    ActorDirector_fn_SetFastForwardTurnOff(director, 1);
+    ActorDirector_fn_SetFastForwardTurnOff(director, 0);
+    TakeReports();
+    EXPECT_EQ(GetInt(brain_, "mi_TimeSegmentCount"), 2);
+    EXPECT_EQ(GetFloat(brain_, "mf_TimeFactorValue", 1), 0.1f);
 }
 
 }  // namespace

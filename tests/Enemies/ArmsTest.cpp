@@ -115,6 +115,24 @@ TEST_F(Arms, HidingKeepsTheWeaponsAndDestroyingEndsThem) {
     EXPECT_EQ(blade->ul_StatusFlags & OBJ_C_StatusFlag_Deactivated, 0u) << "the template stays";
 }
 
+// All three trails go on together and fade out together; a trail never on
+// has nothing to fade but is marked as off all the same.
+TEST_F(Arms, AllTrailsSwitchTogether) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    I(EnemyBrain_mi_TrailsEnabled) = 1;
+    I(EnemyBrain_mi_TrailsAvailable) = 1;
+    const int32_t before[3] = {1, 0, 2};
+    for (int i = 0; i < 3; ++i) E<int32_t>(EnemyBrain_mi_TrailMode_Data, i) = before[i];
+    EnemyBrain_fn_SwitchAllTrails(enemy, 0);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(E<int32_t>(EnemyBrain_mi_TrailMode_Data, i), 2) << i;
+    EnemyBrain_fn_SwitchAllTrails(enemy, 1);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(E<int32_t>(EnemyBrain_mi_TrailMode_Data, i), 1) << i;
+    // Trails switched off for the enemy: nothing changes.
+    I(EnemyBrain_mi_TrailsEnabled) = 0;
+    EnemyBrain_fn_SwitchAllTrails(enemy, 0);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(E<int32_t>(EnemyBrain_mi_TrailMode_Data, i), 1) << i;
+}
+
 TEST_F(Arms, AChannelIsFoundByItsBone) {
     ASSERT_NO_FATAL_FAILURE(Start());
     const struct {

@@ -5,6 +5,8 @@
 
 #include "Enemies/BrainStatus.h"
 #include "Enemies/DecisionFixture.h"
+#include "GameScripts/Director/MatrixLayout.h"
+#include "GameScripts/Enemies/EnemyBrainActions.h"
 #include "GameScripts/Enemies/EnemyBrainChoice.h"
 #include "GameScripts/Enemies/EnemyBrainQueries.h"
 #include "Libraries/Sdk/Sources/MATHs/MATHrand.h"
@@ -91,6 +93,17 @@ TEST_F(Choice, CategoryByTheTargetsAttackValue) {
     F(EnemyBrain_mf_AttackMinHeight) = -1.0f;
     F(EnemyBrain_mf_AttackMaxHeight) = 1.0f;
     I(EnemyBrain_mb_InZone) = 0;
+    // A special attack needs game flag 1, the attack gate open and an attack
+    // with the special bit; facing each other needs act readiness and the
+    // target's facing against the enemy's sight.
+    SetInt(Object(EnemyBrain_C_Obj_Global), "mi_GameFlags", 1);
+    E<int32_t>(EnemyBrain_mai_AttackFlags_Data, 0) |= 1;
+    I(EnemyBrain_mi_PelvisModifiers) = 0;
+    auto face = [&](int32_t facing) {
+        I(EnemyBrain_mb_ActReady) = facing;
+        Vc(EnemyBrain_mv_Sight) = {1.0f, 0.0f, 0.0f};
+        Vc(EnemyBrain_mv_TargetFacing) = {-1.0f, 0.0f, 0.0f};
+    };
     const struct {
         int32_t value;
         int32_t reposition, attack, special, facing;
@@ -110,8 +123,8 @@ TEST_F(Choice, CategoryByTheTargetsAttackValue) {
         enemytest::SetBrainStatus(target, enemy, c.value);
         Reposition(c.reposition != 0);
         I(EnemyBrain_mb_AttackReady) = c.attack;
-        Answer("EnemyBrain_fn_bCanSpecialAttack", {double(c.special)});
-        Answer("EnemyBrain_fn_bFacingEachOther", {double(c.facing)});
+        I(EnemyBrain_mi_AttackGate) = c.special;
+        face(c.facing);
         int32_t category = -1;
         EnemyBrain_fn_iChooseCategory(enemy, &category, 0, 10.0f);
         EXPECT_EQ(category, c.category);
@@ -122,7 +135,7 @@ TEST_F(Choice, CategoryByTheTargetsAttackValue) {
     Interim_StandInReset();
     enemytest::SetBrainStatus(target, enemy, 50);
     Reposition(true);
-    Answer("EnemyBrain_fn_bFacingEachOther", {1});
+    face(1);
     ASSERT_NO_FATAL_FAILURE(SetItemValues(0x8000));
     int32_t blocked = -1;
     EnemyBrain_fn_iChooseCategory(enemy, &blocked, 0, 10.0f);
@@ -237,11 +250,87 @@ TEST_F(Choice, MoveChoiceByDistanceToThePathPoint) {
         EnemyBrain_fn_iChooseMoveAction(enemy, &code);
         EXPECT_EQ(code, c.code) << std::hex << code;
     }
+    // A teleport attack is wanted when the enemy, active and holding its
+    // target's attacking place, finds a free attacker slot on a target that
+    // rested long enough, and its path point lies 8.5 or more away.
     I(EnemyBrain_mi_PathIndex) = 0;
-    Answer("EnemyBrain_fn_bWantsTeleport", {1});
+    I(EnemyBrain_mo_Target) = int32_t(Ref(foe));
+    I(EnemyBrain_mi_Active) = 1;
+    I(EnemyBrain_mi_AbilityFlags) = 0;
+    I(EnemyBrain_mi_BehaviorState) = 10;
+    I(EnemyBrain_mi_LayoutSlot) = 0;
+    F(EnemyBrain_mf_DirectAttackRange) = 0.0f;
+    int32_t ring = -1;
+    MatrixLayout_AddActor(director, &ring, foe);
+    ASSERT_EQ(ring, 0);
+    FreeFoeSlots();
+    SetFloat(director, "mf_MarkedAttack0", Now() - 3.0f);
+    const struct {
+        float distance;
+        int32_t code;
+    } teleports[] = {{9.0f, 0x0408005e}, {3.0f, 0x08020003}};
+    for (const auto& c : teleports) {
+        SCOPED_TRACE(c.distance);
+        E<MATH_tdst_Vector>(EnemyBrain_mav_PathPoints_Data, 0) = {c.distance, 0.0f, 4.0f};
+        int32_t code = 0;
+        EnemyBrain_fn_iChooseMoveAction(enemy, &code);
+        EXPECT_EQ(code, c.code) << std::hex << code;
+    }
+    I(EnemyBrain_mi_Active) = 0;
+    E<MATH_tdst_Vector>(EnemyBrain_mav_PathPoints_Data, 0) = {9.0f, 0.0f, 4.0f};
     int32_t code = 0;
     EnemyBrain_fn_iChooseMoveAction(enemy, &code);
-    EXPECT_EQ(code, 0x0408005e);
+    EXPECT_EQ(code, 0x08020003) << "an inactive enemy never teleports";
+}
+
+// The approach choice asks, in order, for the fall behind (7), the fall
+// ahead (4) and a gesture (50) before it moves or waits.
+TEST_F(Choice, ApproachChoiceAsksForTheFallsAndTheGestureFirst) {
+    ASSERT_NO_FATAL_FAILURE(LoadEnemy());
+    SetActions({61}, {100});
+    SetInt(Object(EnemyBrain_C_Obj_ActorDirector), "mi_MusicRunning", 1);
+    auto code = [&](int32_t action) {
+        int32_t c = -1;
+        EnemyBrain_fn_iGetActionCode(enemy, &c, action);
+        return c;
+    };
+    const struct {
+        const char* what;
+        int32_t sense;      // the ground behind gone 0x800000, in the air 0x400000
+        float threshold;    // the periodic check's threshold (gestures above any roll)
+        int32_t action;     // the action of the code chosen
+    } cases[] = {
+        {"the ground behind gone", 0x800000, 0.0f, 7},
+        {"both: the fall behind first", 0x800000 | 0x400000, 101.0f, 7},
+        {"in the air", 0x400000, 101.0f, 4},
+        {"a gesture", 0, 101.0f, 50},
+        {"nothing asked: it goes on waiting", 0, 0.0f, 61},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        I(EnemyBrain_mo_Target) = 0;
+        I(EnemyBrain_mi_AbilityFlags) = 0;
+        I(EnemyBrain_mi_PathIndex) = -1;
+        I(EnemyBrain_mi_FallAheadGate) = 1;
+        I(EnemyBrain_mi_BehaviorState) = 10;
+        I(EnemyBrain_mi_SpecialState) = 0;
+        I(EnemyBrain_mi_CellFront) = 0;
+        I(EnemyBrain_mi_StateFlags) = c.sense;
+        I(EnemyBrain_mi_ActionRequest) = code(61);
+        F(EnemyBrain_mf_CheckPeriod) = 0.0f;
+        F(EnemyBrain_mf_LastCheckTime) = Now() - 1.0f;
+        F(EnemyBrain_mf_CheckThreshold) = c.threshold;
+        int32_t chosen = -1;
+        EnemyBrain_fn_iGetBestApproachAction(enemy, &chosen, 0x08000000);
+        EXPECT_EQ(chosen, code(c.action)) << std::hex << chosen;
+    }
+    // Without the permission to fall neither fall is asked.
+    I(EnemyBrain_mi_FallAheadGate) = 0;
+    I(EnemyBrain_mi_StateFlags) = 0x800000 | 0x400000;
+    F(EnemyBrain_mf_CheckThreshold) = 0.0f;
+    int32_t chosen = -1;
+    EnemyBrain_fn_iGetBestApproachAction(enemy, &chosen, 0x08000000);
+    EXPECT_EQ(chosen, code(61)) << std::hex << chosen;
 }
 
 TEST_F(Choice, DirectionClasses) {
@@ -283,9 +372,12 @@ TEST_F(Choice, BestCombatActionFirstSteps) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Answer("EnemyBrain_fn_bWantsFall", {double(c.fall)});
+        // The fall is asked by the ground behind gone (sense bit 0x800000)
+        // of an enemy allowed to fall.
+        I(EnemyBrain_mi_FallAheadGate) = 1;
+        I(EnemyBrain_mi_BehaviorState) = 10;
         I(EnemyBrain_mi_ActionRequest) = c.current;
-        I(EnemyBrain_mi_StateFlags) = c.flags;
+        I(EnemyBrain_mi_StateFlags) = c.flags | (c.fall ? 0x800000 : 0);
         I(EnemyBrain_mb_RequestPending) = c.pending;
         I(EnemyBrain_mb_StepPreferred) = c.preferred;
         I(EnemyBrain_mb_StepRight) = c.right;

@@ -74,6 +74,17 @@ void DecisionTest::TearDown() {
     AI_gpfn_DiagErrorWatch = nullptr;
 }
 
+void DecisionTest::AddOtherBrain(const std::string& name, MATH_tdst_Vector at, const std::string& fields) {
+    scriptmodel::ModelObject o;
+    o.name = name;
+    o.layout = "EnemyBrain";
+    o.position = at;
+    o.fields = fields;
+    for (uint32_t k : kModelKeys) o.functions.push_back(k);
+    for (size_t i = 0; i < kRecordedTrackKeyCount; ++i) o.functions.push_back(kRecordedTrackKeys[i]);
+    Add(o);
+}
+
 void DecisionTest::LoadEnemy(const Setup& setup) {
     {
         scriptmodel::ModelObject director_object;

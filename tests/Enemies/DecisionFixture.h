@@ -52,6 +52,9 @@ public:
     // named by key, and loads.
     void LoadEnemy(const Setup& setup);
     void LoadEnemy() { LoadEnemy(Setup{}); }
+    // Adds another object of the enemy brain's model (before LoadEnemy),
+    // knowing the same functions, with further lines of its section.
+    void AddOtherBrain(const std::string& name, MATH_tdst_Vector at, const std::string& fields = {});
 
     // The enemy's variable at a layout offset (arrays from their _Data).
     template <typename T>

@@ -52,6 +52,27 @@ TEST_F(DefenseHelp, TheHelpPlaysAnAttackWithTheAskedBitsAndMarksItActive) {
     EXPECT_FALSE(Reported("cannot be of any help"));
 }
 
+// A block starts when the block roll reaches 100 and spends that much of
+// it, never leaving it below 0.
+TEST_F(DefenseHelp, ABlockSpendsItsCostFromTheBlockRoll) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const struct {
+        float roll, left;
+    } cases[] = {{150.0f, 50.0f}, {100.0f, 0.0f}, {40.0f, 0.0f}, {0.0f, 0.0f}};
+    for (const auto& c : cases) {
+        F(EnemyBrain_mf_BlockRoll) = c.roll;
+        EnemyBrain_fn_SpendBlockCost(enemy);
+        EXPECT_EQ(F(EnemyBrain_mf_BlockRoll), c.left) << c.roll;
+    }
+    // Starting a block spends it.
+    F(EnemyBrain_mf_BlockRoll) = 120.0f;
+    I(EnemyBrain_mi_BlockCount) = 1;
+    EnemyBrain_fn_StartBlock(enemy);
+    EXPECT_EQ(I(EnemyBrain_mi_Blocking), 1);
+    EXPECT_EQ(I(EnemyBrain_mi_BlockCount), 2);
+    EXPECT_EQ(F(EnemyBrain_mf_BlockRoll), 20.0f);
+}
+
 TEST_F(DefenseHelp, WithoutAnAttackOfTheBitsNothingStartsAndItIsReported) {
     ASSERT_NO_FATAL_FAILURE(Start());
     AI_EvalFunc_ACTActionSet_C(enemy, 61);

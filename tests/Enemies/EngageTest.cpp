@@ -128,7 +128,6 @@ TEST_F(Engage, PlayStatusTakesTheNextActionOnlyWhenTheAnimationEnded) {
     I(EnemyBrain_mi_ActionStatus) = 0x04000000;
     I(EnemyBrain_mb_DecisionAllowed) = 1;
     Answer("EnemyBrain_fn_iChooseNextAction", {double(0x02020013)});
-    Answer("EnemyBrain_fn_iGetActionCategory", {20});
     ASSERT_NO_FATAL_FAILURE(SetLayerEnded(false));
     RunFrames(1);
     EXPECT_TRUE(CallsOf("EnemyBrain_fn_iChooseNextAction").empty());

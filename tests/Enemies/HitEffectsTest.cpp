@@ -187,6 +187,31 @@ TEST_F(HitEffects, TheFlashRisesFallsAndEndsByTheSlotsMark) {
     EXPECT_EQ(Reports(), std::vector<std::string>{"Graphic object (Pelvis) is invalid"});
 }
 
+// Clearing the hit marks takes the mark off each of the six slots and
+// leaves their flash states; with the noise effects off nothing changes.
+TEST_F(HitEffects, ClearingTheHitMarksKeepsTheFlashes) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const int before[6] = {0x10, 0x11, 0x02, 0x13, 0x15, 0x00};
+    const int after[6] = {0x00, 0x01, 0x02, 0x03, 0x05, 0x00};
+    for (int noise : {0, 1}) {
+        SCOPED_TRACE(noise);
+        I(EnemyBrain_mi_NoiseEffects) = noise;
+        for (int id = 2; id <= 7; ++id) Slot(id) = before[id - 2];
+        EnemyBrain_fn_ClearHitMarks(enemy);
+        for (int id = 2; id <= 7; ++id) EXPECT_EQ(Slot(id), noise ? after[id - 2] : before[id - 2]) << "slot " << id;
+    }
+}
+
+// Ending the effect fade leaves it over, its progress at the end.
+TEST_F(HitEffects, EndingTheEffectFadeLeavesItOver) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    I(EnemyBrain_mb_EffectFadeOn) = 1;
+    F(EnemyBrain_mf_EffectFadeTime) = 0.2f;
+    EnemyBrain_fn_EndEffectFade(enemy);
+    EXPECT_EQ(I(EnemyBrain_mb_EffectFadeOn), 0);
+    EXPECT_EQ(F(EnemyBrain_mf_EffectFadeTime), 0.5f);
+}
+
 TEST_F(HitEffects, StoppingEndsTheFlashingSlotsOnly) {
     ASSERT_NO_FATAL_FAILURE(Start());
     I(EnemyBrain_mi_NoiseEffects) = 1;

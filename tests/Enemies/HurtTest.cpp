@@ -444,8 +444,13 @@ TEST_F(Hurt, ABlockedHitTurnsTheEnemyOnlyWhenItLookedAway) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.dot);
         Reset();
-        // A spawner reserve makes every hit a block.
-        Answer("EnemyBrain_fn_bHasReinforcements", {1.0});
+        // A spawner reserve makes every hit a block: the enemy counts its
+        // group and its spawner has 2 of 5 still to come.
+        OBJ_tdst_GameObject* wave = Object("Wave");
+        SetInt(wave, "mi_Total", 5);
+        SetInt(wave, "mi_Killed", 3);
+        I(EnemyBrain_mo_Spawner) = int32_t(Ref(wave));
+        I(EnemyBrain_mi_BlockAbility) = 0x2000000;
         // On the player's side (2): his blow does not make him the target.
         I(EnemyBrain_mi_Team) = 2;
         const MATH_tdst_Vector away{0.0f, -1.0f, 0.0f};

@@ -143,17 +143,35 @@ TEST_F(Interactions, TheFrozenStatusIsTheHeldBlockOnlyWhileSlowMotionIsStacked) 
 
 TEST_F(Interactions, ACounterPlaysTheChosenReactionAndClosesTheWeapons) {
     ASSERT_NO_FATAL_FAILURE(Start());
-    Answer("EnemyBrain_fn_iChooseReactionAction", {100.0});
+    // Of its two attacks only 101 is a counter (bit 0x200).
+    SetActions({61}, {100, 101}, {2.0f, 2.0f}, {2, 0x200});
+    I(EnemyBrain_mi_LastAttack) = -1;
     I(EnemyBrain_mi_TeleportRequested) = 1;
     I(EnemyBrain_mi_IgnoreFrontWall) = 1;
     EXPECT_EQ(Interact(EnemyBrain_C_Interaction_Counter), 1);
-    EXPECT_EQ(Kit(), 100);
+    EXPECT_EQ(Kit(), 101);
+    EXPECT_EQ(I(EnemyBrain_mi_ActionRequest) & 0xffff, 101);
     EXPECT_EQ(I(EnemyBrain_mi_SenseFlags) & 0x2000, 0) << "the counter's mark is gone again";
     EXPECT_EQ(I(EnemyBrain_mi_TeleportRequested), 0);
     EXPECT_EQ(I(EnemyBrain_mi_IgnoreFrontWall), 0);
-    ASSERT_EQ(CallsOf("EnemyBrain_fn_SwitchAllTrails").size(), 1u);
-    EXPECT_EQ(CallsOf("EnemyBrain_fn_SwitchAllTrails")[0][1], 0.0);
-    EXPECT_EQ(CallsOf("EnemyBrain_fn_ResetWeaponFlag").size(), 1u);
+}
+
+// Without a counter attack the counter plays nothing, yet the weapons are
+// closed: the trails fade out and the strike's record is reset.
+TEST_F(Interactions, ACounterWithoutACounterAttackOnlyClosesTheWeapons) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    // Two attacks, neither a counter.
+    SetActions({61}, {100, 101}, {2.0f, 2.0f}, {2, 2});
+    I(EnemyBrain_mi_LastAttack) = -1;
+    I(EnemyBrain_mi_ActionRequest) = 0x0800003d;
+    I(EnemyBrain_mi_TrailsEnabled) = 1;
+    I(EnemyBrain_mi_TrailsAvailable) = 1;
+    E<int32_t>(EnemyBrain_mi_TrailMode_Data, 0) = 1;
+    E<uint32_t>(EnemyBrain_ai_HitHistory_Data, 0) = Ref(foe);
+    EXPECT_EQ(Interact(EnemyBrain_C_Interaction_Counter), 1);
+    EXPECT_EQ(I(EnemyBrain_mi_ActionRequest), 0x0800003d) << "no counter attack to play";
+    EXPECT_EQ(E<int32_t>(EnemyBrain_mi_TrailMode_Data, 0), 2) << "the trail fades out";
+    EXPECT_EQ(E<uint32_t>(EnemyBrain_ai_HitHistory_Data, 0), 0u) << "the strike's record is reset";
 }
 
 TEST_F(Interactions, AWallAttackIsEvadedWhileEvasionsLastThenTaken) {

@@ -28,6 +28,14 @@ public:
         I(EnemyBrain_mi_StateFlags) = 0xf01;
         I(EnemyBrain_mi_SpecialState) = 5;
         F(EnemyBrain_mf_TurnSpeed) = 3.0f;
+        // The hit marks of its six slots are shown.
+        I(EnemyBrain_mi_NoiseEffects) = 1;
+        for (int k = 0; k < 6; ++k) E<int32_t>(EnemyBrain_mi_NoiseSlotState_Data, k) = 0x10;
+    }
+    int MarkedSlots() {
+        int marked = 0;
+        for (int k = 0; k < 6; ++k) marked += (E<int32_t>(EnemyBrain_mi_NoiseSlotState_Data, k) & 0x10) ? 1 : 0;
+        return marked;
     }
     bool Reported(const std::string& part) {
         for (const std::string& r : Reports())
@@ -43,7 +51,7 @@ TEST_P(LyingEnd, PlaysAction89BeforeGettingUp) {
     RunFrames(1);
     EXPECT_EQ(KitAction(), 89);
     EXPECT_EQ(I(EnemyBrain_mi_Life), 0) << "no get-up yet";
-    EXPECT_TRUE(CallsOf("EnemyBrain_fn_ClearHitMarks").empty());
+    EXPECT_EQ(MarkedSlots(), 6) << "the hit marks stay while it lies";
     EXPECT_EQ(I(EnemyBrain_mb_DecisionAllowed), 0);
     EXPECT_EQ(F(EnemyBrain_mf_TurnSpeed), 0.0f);
 }
@@ -58,7 +66,7 @@ TEST_F(KnockdownTrack, GettingUpRestoresHitsAndAThirdOfTheLife) {
     EXPECT_EQ(I(EnemyBrain_mi_StateFlags) & 0xf00, 0);
     EXPECT_EQ(I(EnemyBrain_mi_StateFlags) & 1, 1);
     EXPECT_EQ(I(EnemyBrain_mi_SpecialState), 0);
-    EXPECT_EQ(CallsOf("EnemyBrain_fn_ClearHitMarks").size(), 1u);
+    EXPECT_EQ(MarkedSlots(), 0) << "getting up clears the hit marks";
     EXPECT_EQ(KitAction(), 16);
     EXPECT_FALSE(Reported("get-up life"));
     EXPECT_TRUE(Reports().empty());
@@ -109,7 +117,9 @@ TEST_F(KnockdownTrack, WhilePlayingTheFallTestStartsTheFall) {
     ASSERT_NO_FATAL_FAILURE(Load(89, false));
     RunFrames(1);
     EXPECT_EQ(KitAction(), 89) << "no fall asked";
-    Answer("EnemyBrain_fn_bWantsFall", {1});
+    // The ground behind is gone and the enemy may fall.
+    I(EnemyBrain_mi_FallAheadGate) = 1;
+    I(EnemyBrain_mi_SenseFlags) |= 0x800000;
     RunFrames(1);
     EXPECT_EQ(KitAction(), 7);
     EXPECT_EQ(I(EnemyBrain_mi_Life), 0) << "no get-up";

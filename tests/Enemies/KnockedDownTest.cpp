@@ -37,6 +37,22 @@ std::string Section(uint32_t key, const char* name, const char* position) {
     return text;
 }
 
+std::string Hex(uint32_t v) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", v);
+    return text;
+}
+
+constexpr uint32_t kEnemyZones = 0x0B1E0310u;  // zonedef, zone set at + 1
+constexpr uint32_t kOtherZones = 0x0B1E0312u;
+
+// A body whose zone 2 (a box, tested) touches other bodies' zone 2.
+std::string BodyZones(uint32_t key) {
+    return "[zonedef " + Hex(key) +
+           "]\nzone = sphere 0 0 0 0.1\nzone = sphere 0 0 0 0.1\nzone = box -0.3 -0.3 0 0.3 0.3 1.7 tested\n\n"
+           "[zoneset " + Hex(key + 1) + "]\ndefinition = " + Hex(key) + "\n\n";
+}
+
 class KnockedDown : public DecisionTest {
 protected:
     // The enemy on the knock-down track, lying (action 88) since now; the
@@ -53,10 +69,17 @@ protected:
         rumble.layout = "PadRumbleManager";
         rumble.key = EnemyBrain_C_Obj_PadRumbleManager;
         Add(rumble);
+        // The enemy and another enemy beside it touch with their zone 2.
+        AddManifest(BodyZones(kEnemyZones) + BodyZones(kOtherZones));
+        AddOtherBrain("Beside", {0.3f, 0.0f, 0.0f}, "identity+ = ZDE\nzones = " + Hex(kOtherZones + 1) + "\n");
         Setup s;
         s.tracks = {0, 0, 0, EnemyBrain_C_Key_trk_KnockDown, 0};
+        s.fields = "identity+ = ZDE\nzones = " + Hex(kEnemyZones + 1) + "\n";
         ASSERT_NO_FATAL_FAILURE(LoadEnemy(s));
         SetActions({16}, {100});
+        other = Object("Beside");
+        ASSERT_NE(other, nullptr);
+        AI_EvalFunc_MSGBoxEnable_C(other);
         effect = Object(kEffectKey);
         column = Object(kColumnKey);
         noise = Object(kNoiseKey);
@@ -99,6 +122,14 @@ protected:
         return n;
     }
 
+    // The hit messages (type 1) the enemy beside has received.
+    int BesideHits() {
+        int n = 0;
+        for (int32_t i = 0; i < AI_EvalFunc_MSGCount_C(other); ++i) n += AI_EvalFunc_MSGGet_C(other, i)->i_Type == 1;
+        return n;
+    }
+
+    OBJ_tdst_GameObject* other = nullptr;
     OBJ_tdst_GameObject* effect = nullptr;
     OBJ_tdst_GameObject* column = nullptr;
     OBJ_tdst_GameObject* noise = nullptr;
@@ -152,10 +183,22 @@ TEST_F(KnockedDown, ALyingAnimationThatEndsGetsUpAtOnceWithTheRisingEffect) {
 }
 
 TEST_F(KnockedDown, TheFallEndsLyingOrWithTheOtherGetUp) {
+    AddManifest(Section(0x0B1E0305u, "Pelvis", "5 -20 0"));
     ASSERT_NO_FATAL_FAILURE(Load());
+    // A pelvis with the pelvis modifiers: the body state's reset at the
+    // fall's end sets its noise modifiers 9 and 10 (the normal action set).
+    OBJ_tdst_GameObject* pelvis = Object(0x0B1E0305u);
+    ASSERT_NE(pelvis, nullptr);
+    for (int i = 0; i < 11; ++i) ASSERT_NE(enemytest::AppendModifier(pelvis, MDF_C_Type_LightShafts), nullptr);
+    I(EnemyBrain_mk_Pelvis) = int32_t(Ref(pelvis));
+    I(EnemyBrain_mi_PelvisModifiers) = 1;
+    auto modifier = [&](uint32_t i) {
+        return MDF_FindModifier(pelvis, MDF_C_Type_LightShafts, i, MDF_C_FindByPosition);
+    };
     for (int32_t alt : {0, 1}) {
         SCOPED_TRACE(alt);
         Interim_StandInReset();
+        for (uint32_t i : {9u, 10u}) modifier(i)->ul_Flags &= ~MDF_C_Inactive;
         I(EnemyBrain_mi_AltGetUp) = alt;
         AI_EvalFunc_ACTActionSet_C(enemy, 87);
         ASSERT_NO_FATAL_FAILURE(SetLayerEnded(true));
@@ -165,7 +208,9 @@ TEST_F(KnockedDown, TheFallEndsLyingOrWithTheOtherGetUp) {
         EXPECT_EQ(KitAction(), alt ? 90 : 88);
         EXPECT_EQ(F(EnemyBrain_mf_KnockDownTime) == Now(), alt == 0);
         EXPECT_EQ(I(EnemyBrain_mi_LandingPending), 1);
-        EXPECT_EQ(CallsOf("EnemyBrain_fn_ResetBodyState").size(), 1u);
+        EXPECT_NE(modifier(9)->ul_Flags & MDF_C_Inactive, 0u);
+        EXPECT_NE(modifier(10)->ul_Flags & MDF_C_Inactive, 0u);
+        EXPECT_EQ(modifier(8)->ul_Flags & MDF_C_Inactive, 0u) << "the others stay";
     }
 }
 
@@ -187,6 +232,7 @@ TEST_F(KnockedDown, TheLandingRumblesOnSpecialGroundEarlierThanTheDust) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fraction);
         AI_EvalFunc_MSGBoxEmpty_C(rumble);
+        AI_EvalFunc_MSGBoxEmpty_C(other);
         ASSERT_NO_FATAL_FAILURE(SetLayerEnded(false));
         I(EnemyBrain_mi_LandingPending) = 1;
         I(EnemyBrain_mi_OnSpecialGround) = c.special;
@@ -195,7 +241,8 @@ TEST_F(KnockedDown, TheLandingRumblesOnSpecialGroundEarlierThanTheDust) {
         Step();
         EXPECT_EQ(I(EnemyBrain_mi_LandingPending), c.done ? 0 : 1);
         EXPECT_EQ(AI_EvalFunc_MSGCount_C(rumble), c.rumbles);
-        EXPECT_EQ(CallsOf("EnemyBrain_fn_HitTouchingObjects").size(), 1u) << "the falling body hits what it touches";
+        EXPECT_EQ(BesideHits(), 1) << "the falling body hits the enemy it touches";
+        AI_EvalFunc_MSGBoxEmpty_C(other);
     }
 }
 

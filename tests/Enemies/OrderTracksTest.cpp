@@ -3,11 +3,13 @@
 // re-engagement that places it about its target; each waits until the
 // running action may be left.
 
+#include <cmath>
 #include <cstring>
 
 #include "Enemies/DecisionFixture.h"
 #include "GameScripts/Enemies/EnemyBrainOrderTracks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 
 namespace {
 
@@ -293,7 +295,19 @@ TEST_P(ReEngagement, PlacesTheEnemyAboutItsTarget) {
     EXPECT_EQ(Track(4), c.track4 ? FunctionOf(c.track4) : nullptr);
     EXPECT_EQ(I(EnemyBrain_mi_MoveFlags), 2);
     EXPECT_EQ(I(EnemyBrain_mi_TeleportRequested), 0);
-    EXPECT_EQ(CallsOf("EnemyBrain_fn_UpdateTargetData").size(), c.watched ? 1u : 0u);
+    // The target stays; the watched actor's data are measured from the enemy.
+    const uint32_t before = c.target ? Ref(c.same ? foe : near_actor) : 0u;
+    EXPECT_EQ(uint32_t(I(EnemyBrain_mo_Target)), before);
+    if (c.watched) {
+        MATH_tdst_Vector at{};
+        AI_EvalFunc_OBJPosGet_C(foe, &at);
+        EXPECT_EQ(Vc(EnemyBrain_mv_TargetPosition).x, at.x);
+        EXPECT_EQ(Vc(EnemyBrain_mv_TargetPosition).y, at.y);
+        const MATH_tdst_Vector t = Vc(EnemyBrain_mv_TargetPosition), p = Vc(EnemyBrain_mv_Position);
+        const float d = std::sqrt((t.x - p.x) * (t.x - p.x) + (t.y - p.y) * (t.y - p.y) + (t.z - p.z) * (t.z - p.z));
+        EXPECT_NEAR(F(EnemyBrain_mf_TargetDistance), d, 1e-4f);
+        EXPECT_GT(F(EnemyBrain_mf_TargetDistance), 0.0f);
+    }
 }
 
 constexpr uint32_t kApproach = EnemyBrain_C_Key_trk_Approach;

@@ -167,6 +167,35 @@ TEST_F(Presentation, PelvisModifiersFollowTheSwitchAndTheActionSet) {
     EXPECT_EQ(Off({9, 10}), (std::vector<int>{1, 1}));
 }
 
+// The body's noise modifiers 9 and 10 show the stance while re-evaluation
+// is on: 9 off and 10 on while engaged, the reverse out of it.
+TEST_F(Presentation, TheEngagedStanceShowsOnTheBodysModifiers) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    I(EnemyBrain_mo_Body) = int32_t(Ref(pelvis));
+    const struct {
+        int reevaluate, engaged;
+        std::vector<int> off;  // modifiers 8, 9, 10 after, from all on
+    } cases[] = {
+        {1, 1, {0, 0, 1}},
+        {1, 0, {0, 1, 0}},
+        {0, 1, {0, 0, 0}},
+        {0, 0, {0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "reevaluate " << c.reevaluate << " engaged " << c.engaged);
+        for (MDF_tdst_Modifier* m : noise) m->ul_Flags &= ~MDF_C_Inactive;
+        I(EnemyBrain_mb_ReevaluateOn) = c.reevaluate;
+        I(EnemyBrain_mb_Engaged) = c.engaged;
+        EnemyBrain_fn_UpdateEngagedModifiers(enemy);
+        EXPECT_EQ(Off({8, 9, 10}), c.off);
+    }
+    // Without a body nothing is switched.
+    I(EnemyBrain_mo_Body) = 0;
+    I(EnemyBrain_mb_ReevaluateOn) = 1;
+    EnemyBrain_fn_UpdateEngagedModifiers(enemy);
+    EXPECT_EQ(Off({9, 10}), (std::vector<int>{0, 0}));
+}
+
 TEST_F(Presentation, TheHitPaletteEffectSetsItsParametersAndTheNoiseRange) {
     ASSERT_NO_FATAL_FAILURE(Start());
     enemytest::GivePaletteFx(pelvis);

@@ -6,6 +6,7 @@
 #include "Enemies/DecisionFixture.h"
 #include "GameScripts/Director/MatrixLayout.h"
 #include "GameScripts/AIlayout.h"
+#include "GameScripts/Enemies/EnemyBrainPerceptionTrack.h"
 #include "GameScripts/Enemies/EnemyBrainQueries.h"
 #include "GameScripts/Enemies/EnemyBrainState.h"
 #include "GameScripts/Enemies/EnemyBrainStatus.h"
@@ -226,6 +227,38 @@ TEST_F(Queries, ShouldAttackAtExactlyEightAndAHalfTakesTheFarBranch) {
     out = -1;
     EnemyBrain_fn_bShouldAttack(enemy, &out, &p, 100.0f);
     EXPECT_EQ(out, 0) << "the foe still rests";
+}
+
+// A contact with a character counts for a second; cleared contact times
+// (0) are no contact at all.
+TEST_F(Queries, ACharacterContactCountsForASecondUntilCleared) {
+    ASSERT_NO_FATAL_FAILURE(LoadEnemy());
+    // Right after the start a cleared time would lie within the second.
+    ASSERT_LT(Now(), 1.0f);
+    F(EnemyBrain_mf_CharContactTime) = Now();
+    EnemyBrain_fn_ClearContactTimes(enemy);
+    int32_t early = -1;
+    EnemyBrain_fn_bRecentCharContact(enemy, &early);
+    EXPECT_EQ(early, 0) << "cleared at the start";
+    RunFrames(3 * 60);
+    const struct {
+        float ago;
+        int32_t recent;
+    } cases[] = {{0.0f, 1}, {0.5f, 1}, {0.99f, 1}, {1.01f, 0}, {5.0f, 0}};
+    for (const auto& c : cases) {
+        F(EnemyBrain_mf_CharContactTime) = Now() - c.ago;
+        int32_t out = -1;
+        EnemyBrain_fn_bRecentCharContact(enemy, &out);
+        EXPECT_EQ(out, c.recent) << c.ago;
+    }
+    F(EnemyBrain_mf_CharContactTime) = Now();
+    F(EnemyBrain_mf_ObjectContactTime) = Now();
+    EnemyBrain_fn_ClearContactTimes(enemy);
+    EXPECT_EQ(F(EnemyBrain_mf_CharContactTime), 0.0f);
+    EXPECT_EQ(F(EnemyBrain_mf_ObjectContactTime), 0.0f);
+    int32_t out = -1;
+    EnemyBrain_fn_bRecentCharContact(enemy, &out);
+    EXPECT_EQ(out, 0) << "cleared";
 }
 
 TEST_F(Queries, RecoveringWaitsTheSumOfTheLinkBitsTimes) {

@@ -13,6 +13,9 @@
 #include "GameScripts/Enemies/EnemyBrainReadiness.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
+#include "Libraries/ENGine/Sources/MoDiFier/MDFmodifier_GEN.h"
+#include "Libraries/ENGine/Sources/MoDiFier/MDFstruct.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 #include "fixtures/GlobalFixture.h"
 
 namespace {
@@ -36,10 +39,43 @@ protected:
             director_object.values = {"mi_Busy 1"};
             Add(director_object);
         }
+        {
+            scriptmodel::ModelObject wave;
+            wave.name = "Wave";
+            wave.layout = "Spawner";
+            wave.position = {0.0f, -18.0f, 0.0f};
+            Add(wave);
+        }
         ASSERT_NO_FATAL_FAILURE(LoadWorld());
         SetObject(guard, "mo_Target", Object("Foe"));
     }
     static float Now() { return AI_EvalFunc_TIMEGet_C(); }
+    // A spawner "Wave" with 2 of its 5 still to come is the guard's director;
+    // with `on` the guard counts its group (model flag 0x2000000), so the
+    // spawner's reserve holds for it.
+    void Reserve(bool on) {
+        OBJ_tdst_GameObject* wave = Object("Wave");
+        ASSERT_NE(wave, nullptr);
+        SetInt(wave, "mi_Total", 5);
+        SetInt(wave, "mi_Killed", 3);
+        SetObject(guard, "mo_Spawner", wave);
+        SetInt(guard, "mi_BlockAbility", on ? 0x2000000 : 0);
+    }
+    // The guard is its own body, with eleven noise modifiers (type 23), all
+    // switched off.
+    void GiveBody() {
+        for (int i = 0; i < 11; ++i) {
+            MDF_tdst_Modifier* m = enemytest::AppendModifier(guard, MDF_C_Type_LightShafts);
+            ASSERT_NE(m, nullptr);
+            m->ul_Flags |= MDF_C_Inactive;
+        }
+        SetObject(guard, "mo_Body", guard);
+    }
+    // The flag the enemy code sets on a noise modifier is its inactive flag.
+    bool Flag(uint32_t index) {
+        MDF_tdst_Modifier* m = MDF_FindModifier(guard, MDF_C_Type_LightShafts, index, MDF_C_FindByPosition);
+        return m && (m->ul_Flags & MDF_C_Inactive);
+    }
 };
 
 TEST_F(Readiness, ActReadinessByItsRules) {
@@ -66,7 +102,7 @@ TEST_F(Readiness, ActReadinessByItsRules) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Interim_StandInReset();
-        Answer("EnemyBrain_fn_bHasReinforcements", {double(c.reserve)});
+        ASSERT_NO_FATAL_FAILURE(Reserve(c.reserve != 0));
         SetInt(Object(EnemyBrain_C_Obj_ActorDirector), "mi_ActionBlock", int32_t(c.blocked));
         if (c.companion) {
             SetInt(guard, "mo_Target", 2);
@@ -86,7 +122,7 @@ TEST_F(Readiness, ActReadinessByItsRules) {
         EXPECT_EQ(GetInt(guard, "mb_ActReady"), c.ready);
     }
     // Between ticks the flag keeps its value; a fresh hurt answers at once.
-    Answer("EnemyBrain_fn_bHasReinforcements", {0});
+    ASSERT_NO_FATAL_FAILURE(Reserve(false));
     SetInt(Object(EnemyBrain_C_Obj_ActorDirector), "mi_ActionBlock", 0);
     SetObject(guard, "mo_Target", Object("Foe"));
     SetInt(guard, "mi_SpecialState", 0);
@@ -224,6 +260,7 @@ TEST_F(Readiness, EventFlagsExpire) {
 
 TEST_F(Readiness, TheStanceSwitchesOnItsDelayAndNeverDuringACinematic) {
     ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(GiveBody());
     EnemyBrain_fn_BuildActionList(guard);
     const struct {
         const char* what;
@@ -260,8 +297,15 @@ TEST_F(Readiness, TheStanceSwitchesOnItsDelayAndNeverDuringACinematic) {
         // shift either way).
         EXPECT_EQ(kit, c.action == -1 ? 1 : c.action);
         EXPECT_EQ(GetFloat(guard, "mf_ReappearDelay") == Now(), c.stamped);
-        EXPECT_EQ(CallsOf("EnemyBrain_fn_UpdateEngagedModifiers").size(),
-                  c.stamped && c.engaged != c.engaged_after ? 1u : 0u);
+        // A stance that changed shows on the body: modifier 9 off and 10 on
+        // while engaged, the reverse out of it; else both stay as they were.
+        const bool shown = c.stamped && c.engaged != c.engaged_after;
+        EXPECT_EQ(Flag(9), !shown || !c.engaged_after);
+        EXPECT_EQ(Flag(10), !shown || c.engaged_after);
+        for (uint32_t i : {9u, 10u}) {
+            MDF_tdst_Modifier* m = MDF_FindModifier(guard, MDF_C_Type_LightShafts, i, MDF_C_FindByPosition);
+            if (m) m->ul_Flags |= MDF_C_Inactive;
+        }
     }
     // The restart leaves the stance at once.
     SetInt(guard, "mb_Engaged", 1);

@@ -9,6 +9,9 @@
 #include "GameScripts/Enemies/EnemyBrainActionTracks.h"
 #include "Libraries/AIinterp/Sources/AIengine.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
+#include "Libraries/ENGine/Sources/MoDiFier/MDFmodifier_GEN.h"
+#include "Libraries/ENGine/Sources/MoDiFier/MDFstruct.h"
+#include "Enemies/EnemyFixture.h"
 
 namespace {
 
@@ -25,12 +28,15 @@ public:
         r.key = Actor_Manager_C_ObjectKey;
         r.functions = {Actor_Manager_C_Key_trk_Messages, Actor_Manager_C_Key_trk_OnRemoved};
         Add(r);
-        AddPlain("Body", {0.0f, 0.0f, 1.0f});
+        // A body that can carry modifiers (an extended object).
+        AddManifest("[object 0x0B1E0300]\nworld = 0x0B100003\nname = \"Body\"\n"
+                    "identity = BaseObject ExtendedObject\nposition = 0 0 1\n");
         Setup s;
         s.tracks = {EnemyBrain_C_Key_trk_Register, 0, 0, 0, 0};
         ASSERT_NO_FATAL_FAILURE(LoadEnemy(s));
         registry = Object(Actor_Manager_C_ObjectKey);
-        body = Object("Body");
+        body = Object(0x0B1E0300u);
+        ASSERT_NE(body, nullptr);
         ASSERT_NE(registry, nullptr);
         I(EnemyBrain_mi_Team) = team;
         I(EnemyBrain_mo_Body) = int32_t(Ref(body));
@@ -63,8 +69,29 @@ TEST_F(RegisterTrack, EnrolsTheEnemyInGroupOneAndWithTheDirectorAsItsTeam) {
     const auto palette = CallsOf("EnemyBrain_fn_SetBodyPalette");
     ASSERT_FALSE(palette.empty());
     EXPECT_EQ(palette[0][1], double(Ref(body)));
-    EXPECT_FALSE(CallsOf("EnemyBrain_fn_UpdateEngagedModifiers").empty());
 }
+
+// With re-evaluation on, registering shows the stance on the body's noise
+// modifiers 9 and 10: out of it, 9 set and 10 clear; engaged, the reverse.
+class RegisterStance : public RegisterTrack, public testing::WithParamInterface<int32_t> {};
+
+TEST_P(RegisterStance, TheBodyShowsTheStanceOnItsNoiseModifiers) {
+    const int32_t engaged = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Load(1));
+    for (int i = 0; i < 11; ++i) ASSERT_NE(enemytest::AppendModifier(body, MDF_C_Type_LightShafts), nullptr);
+    I(EnemyBrain_mb_ReevaluateOn) = 1;
+    I(EnemyBrain_mb_Engaged) = engaged;
+    RunFrames(1);
+    auto flag = [&](uint32_t i) {
+        MDF_tdst_Modifier* m = MDF_FindModifier(body, MDF_C_Type_LightShafts, i, MDF_C_FindByPosition);
+        return m && (m->ul_Flags & MDF_C_Inactive) != 0;
+    };
+    EXPECT_EQ(flag(9), engaged == 0);
+    EXPECT_EQ(flag(10), engaged == 1);
+    EXPECT_FALSE(flag(8)) << "the other modifiers are left alone";
+}
+
+INSTANTIATE_TEST_SUITE_P(Stances, RegisterStance, testing::Values(0, 1));
 
 TEST_F(RegisterTrack, ADirectorRefusalIsReported) {
     ASSERT_NO_FATAL_FAILURE(Load(2));

@@ -146,6 +146,53 @@ TEST_F(BrainState, TargetDataIsDerivedFromThePositionsAndNeverNaN) {
     EXPECT_EQ(GetObject(director, "mak_SlotHolder", 3 + 5), guard);
 }
 
+// The target data of an actor: what SetTarget derives from it, its
+// distance, the height between them, its facing and the dot of the way to it
+// with the way from the layout place to it; the target, the layout place and
+// its slot stay.
+TEST_F(BrainState, TargetDataMeasuresTheActorAndKeepTheTargetAndPlace) {
+    ASSERT_NO_FATAL_FAILURE(Build());
+    const MATH_tdst_Vector looks{0.0f, -1.0f, 0.0f};
+    AI_EvalFunc_OBJSightSet_C(Object("Near"), &looks);
+    AI_EvalFunc_OBJSightSet_C(Object("Above"), &looks);
+    const struct {
+        const char* what;
+        const char* target;  // null: none
+        MATH_tdst_Vector place;
+        float distance, height, dot;
+    } cases[] = {
+        // From the place (3, 0) the way to Near (3, 4) is north; the way
+        // from the guard is (0.6, 0.8).
+        {"a target north of the place", "Near", {3.0f, 0.0f, 0.0f}, 5.0f, 0.0f, 0.8f},
+        {"a place behind the guard", "Near", {-3.0f, -4.0f, 0.0f}, 5.0f, 0.0f, 1.0f},
+        {"a place beyond the target", "Near", {6.0f, 8.0f, 0.0f}, 5.0f, 0.0f, -1.0f},
+        {"a target above", "Above", {3.0f, 0.0f, 0.0f}, 2.0f, 2.0f, 0.0f},
+        {"no target", nullptr, {3.0f, 0.0f, 0.0f}, 0.0f, 0.0f, 0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetInt(guard, "mi_LayoutSlot", 2);
+        SetVector(guard, "mv_LayoutDestination", c.place);
+        SetObject(guard, "mo_Target", Object("South"));  // the target before
+        const uint32_t target = c.target ? Word(Object(c.target)) : 0u;
+        EnemyBrain_fn_UpdateTargetData(guard, target);
+        EXPECT_EQ(GetObject(guard, "mo_Target"), Object("South")) << "the target stays";
+        if (c.target) ExpectVec(GetVector(guard, "mv_TargetPosition"), c.target[0] == 'N' ? 3.0f : 0.0f,
+                                c.target[0] == 'N' ? 4.0f : 0.0f, c.target[0] == 'N' ? 0.0f : 2.0f);
+        EXPECT_NEAR(GetFloat(guard, "mf_TargetDistance"), c.distance, 1e-5f);
+        EXPECT_NEAR(GetFloat(guard, "mf_TargetHeightDiff"), c.height, 1e-5f);
+        EXPECT_NEAR(GetFloat(guard, "mf_TargetDot"), c.dot, 1e-5f);
+        const MATH_tdst_Vector facing = GetVector(guard, "mv_TargetFacing");
+        if (c.target) {
+            ExpectVec(facing, 0.0f, -1.0f, 0.0f);
+        } else {
+            ExpectVec(facing, 0.0f, 0.0f, 0.0f);
+        }
+        EXPECT_EQ(GetInt(guard, "mi_LayoutSlot"), 2) << "the place is kept";
+        ExpectVec(GetVector(guard, "mv_LayoutDestination"), c.place.x, c.place.y, c.place.z);
+    }
+}
+
 TEST_F(BrainState, FacingAPointAboveFallsBackWithoutTurning) {
     ASSERT_NO_FATAL_FAILURE(Build());
     Face({0.0f, 1.0f, 0.0f});

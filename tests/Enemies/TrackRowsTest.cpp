@@ -227,7 +227,13 @@ TEST_F(ParryWatch, TheWatchBlocksOnlyAStrikeItCanMeet) {
         AI_EvalFunc_ANIFrameSet_C(enemy, 0, c.late ? 30.0f : 10.0f, 0);
         ASSERT_EQ(AI_EvalFunc_ANIFrameCountGet_C(enemy, 0), 60);
         Interim_StandInReset();
-        Answer("EnemyBrain_fn_bWantsFall", {double(c.wants_fall)});
+        // The fall is asked by the ground behind gone (sense bit 0x800000)
+        // of an enemy allowed to fall.
+        I(EnemyBrain_mi_FallAheadGate) = 1;
+        if (c.wants_fall)
+            I(EnemyBrain_mi_SenseFlags) |= 0x800000;
+        else
+            I(EnemyBrain_mi_SenseFlags) &= ~0x800000;
         // The director reads the striker's value off its move: 1101 is
         // worth 50, 1103 70.
         SetInt(striker, "mi_MoveId", c.attack_value == 50 ? 1101 : 1103);

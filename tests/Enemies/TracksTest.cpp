@@ -16,6 +16,7 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_dyn.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_grid.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
 #include "Platform/Kernel/VirtualMemory.h"
 
@@ -32,7 +33,7 @@ TEST_F(BrainStart, StartUpGivesItsValuesAndLeavesTheMessageTrack) {
              {"mi_KnockLife 30", "mi_KnockHitsInit 2", "mf_Armour 1.5", "mi_LoopActionInit 4",
               "mf_AttackRollBase 3", "mf_BlockRollBase -2", "mai_AttackActions[0] 20", "maf_AttackReach[0] 1.5",
               "mai_AttackActions[3] 23", "maf_AttackReach[3] 2.25", "maf_AttackReach[5] 9", "mi_ActionRequest 6",
-              "mi_SelectFlags 1"},
+              "mi_SelectFlags 1", "mf_TargetDistance 6", "mf_TargetDot 0.5"},
              {0, EnemyBrain_C_Key_trk_Init, 0, 0, 0});
     // Objects of one layout share the tracks; these differ in their attacks.
     const struct {
@@ -111,7 +112,10 @@ TEST_F(BrainStart, StartUpGivesItsValuesAndLeavesTheMessageTrack) {
     }
     EXPECT_EQ(GetInt(Object("ShortReach"), "mi_ActionCount"), GetInt(Object("NoAttack"), "mi_ActionCount") + 2)
         << "its two attacks";
-    EXPECT_EQ(CallsOf("EnemyBrain_fn_UpdateTargetData")[0][1], 0.0);
+    // The target data for no target: nothing to measure.
+    EXPECT_EQ(GetReference(guard, "mo_Target"), 0u);
+    EXPECT_EQ(GetFloat(guard, "mf_TargetDistance"), 0.0f);
+    EXPECT_EQ(GetFloat(guard, "mf_TargetDot"), 0.0f);
     // Once only: the next frame runs the message track.
     const int32_t count = GetInt(guard, "mi_ActionCount");
     RunFrames(1);
@@ -248,7 +252,8 @@ TEST_F(BrainMessages, WindowClosingsWaitForTheirOpening) {
 }
 
 TEST_F(BrainMessages, EventsSetLifeTurnTimeTrailsAndTheDirector) {
-    ASSERT_NO_FATAL_FAILURE(Build({"mf_AnimSpeed 0.5", "mi_KnockLife 20", "mi_Life 20"}));
+    // The guard's hold id (the zone key its spawner gave) is 9.
+    ASSERT_NO_FATAL_FAILURE(Build({"mf_AnimSpeed 0.5", "mi_KnockLife 20", "mi_Life 20", "mk_ZoneKey 9"}));
     const struct {
         const char* what;
         int id;
@@ -259,16 +264,19 @@ TEST_F(BrainMessages, EventsSetLifeTurnTimeTrailsAndTheDirector) {
         int life;  // afterwards
         int reports;
         float turn_time;  // afterwards, before this frame's turning counts it down
+        int held;         // held by another actor afterwards
     } cases[] = {
-        {"a turn time", 552, 2.0f, 0, nullptr, 0, 20, 0, 4.0f},
-        {"a turn time of 0", 552, 0.0f, 0, nullptr, 0, 20, 1, 0.0f},
-        {"a negative turn time", 552, -1.0f, 0, nullptr, 0, 20, 1, 0.0f},
-        {"a life", 556, 37.6f, 0, nullptr, 0, 38, 0, 0.0f},
-        {"a life that rounds to 0", 556, 0.4f, 0, nullptr, 0, 38, 1, 0.0f},
-        {"a hold by another actor", 527, 0.0f, 9, "EnemyBrain_fn_HoldByActor", 9, 38, 0, 0.0f},
-        {"a release", 528, 0.0f, 9, "EnemyBrain_fn_ReleaseByActor", 9, 38, 0, 0.0f},
-        {"a trail check", 558, 0.0f, 0, "EnemyBrain_fn_CheckTrailMessages", 558, 38, 0, 0.0f},
-        {"an unknown id", 999, 5.0f, 0, nullptr, 0, 38, 0, 0.0f},
+        {"a turn time", 552, 2.0f, 0, nullptr, 0, 20, 0, 4.0f, 0},
+        {"a turn time of 0", 552, 0.0f, 0, nullptr, 0, 20, 1, 0.0f, 0},
+        {"a negative turn time", 552, -1.0f, 0, nullptr, 0, 20, 1, 0.0f, 0},
+        {"a life", 556, 37.6f, 0, nullptr, 0, 38, 0, 0.0f, 0},
+        {"a life that rounds to 0", 556, 0.4f, 0, nullptr, 0, 38, 1, 0.0f, 0},
+        {"a hold by another id", 527, 0.0f, 8, nullptr, 0, 38, 0, 0.0f, 0},
+        {"a hold by another actor", 527, 0.0f, 9, nullptr, 0, 38, 0, 0.0f, 1},
+        {"a release by another id", 528, 0.0f, 8, nullptr, 0, 38, 0, 0.0f, 1},
+        {"a release", 528, 0.0f, 9, nullptr, 0, 38, 0, 0.0f, 0},
+        {"a trail check", 558, 0.0f, 0, nullptr, 0, 38, 0, 0.0f, 0},
+        {"an unknown id", 999, 5.0f, 0, nullptr, 0, 38, 0, 0.0f, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -292,6 +300,7 @@ TEST_F(BrainMessages, EventsSetLifeTurnTimeTrailsAndTheDirector) {
         EXPECT_EQ(GetInt(guard, "mi_Life"), c.life);
         EXPECT_EQ(GetInt(guard, "mi_KnockLife"), c.life);
         EXPECT_EQ(int(Reports().size()), c.reports);
+        EXPECT_EQ(GetInt(guard, "mb_InZone"), c.held);
     }
     // The director named by message 236 or 551.
     AI_Message m{};
@@ -301,6 +310,38 @@ TEST_F(BrainMessages, EventsSetLifeTurnTimeTrailsAndTheDirector) {
     Send(m);
     RunFrames(1);
     EXPECT_EQ(GetObject(guard, "mo_Spawner"), Object("Director"));
+}
+
+// A hold with the wave's end id hides the guard and kills it silently.
+TEST_F(BrainMessages, AHoldWithTheWaveEndIdKillsTheGuardHidden) {
+    ASSERT_NO_FATAL_FAILURE(Build({"mk_ZoneKey 9", "mi_Life 20"}));
+    Send(2, 527, 0.0f, int32_t(0x32000000u));
+    RunFrames(1);
+    EXPECT_EQ(GetInt(guard, "mb_Dead"), 1);
+    EXPECT_EQ(GetInt(guard, "mb_InZone"), 0) << "not held: it is gone";
+    EXPECT_NE(uint32_t(AI_EvalFunc_OBJStatusFlagsGet_C(guard)) & 0x200000u, 0u) << "hidden";
+}
+
+// With the debug checks on, a trail message 559 without its 558 is reported,
+// and only then.
+TEST_F(BrainMessages, ATrailMessage559WithoutIts558IsReported) {
+    ASSERT_NO_FATAL_FAILURE(Build({"mb_DebugChecks 1"}));
+    const struct {
+        const char* what;
+        std::vector<int> ids;
+        int reports;
+    } cases[] = {
+        {"559 alone", {559}, 1},
+        {"558 then 559", {558, 559}, 0},
+        {"558 alone", {558}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reports().clear();
+        for (int id : c.ids) Send(2, id);
+        RunFrames(1);
+        EXPECT_EQ(ReportsOf("EnemyBrain->fn_CheckHurtMessage : no trail message 558"), c.reports);
+    }
 }
 
 // Messages 224 and 225 switch the trail of the weapon on the bone they name.

@@ -303,6 +303,39 @@ TEST_F(Upkeep, TheSightRayFindsTheTargetUnlessTheWallIsBetween) {
     }
 }
 
+// A weapon trail touches what its probe, cast from the trail object, meets:
+// the wall and the ground do, the open air and a null probe do not.
+TEST_F(Upkeep, ATrailTouchesWhatItsProbeMeets) {
+    AddPlain("Trail", {scriptmodel::kWallX - 1.0f, 0.0f, 1.0f});
+    ASSERT_NO_FATAL_FAILURE(Start());
+    OBJ_tdst_GameObject* trail = Object("Trail");
+    const struct {
+        const char* what;
+        MATH_tdst_Vector probe;
+        int32_t touches;
+    } cases[] = {
+        {"into the wall", {2.0f, 0.0f, 0.0f}, 1},
+        {"short of the wall", {0.5f, 0.0f, 0.0f}, 0},
+        {"down to the ground", {0.0f, 0.0f, -2.0f}, 1},
+        {"away from the wall", {-2.0f, 0.0f, 0.0f}, 0},
+        {"no probe", {0.0f, 0.0f, 0.0f}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int32_t out = -1;
+        EnemyBrain_fn_bTrailTouches(guard, &out, trail, &c.probe);
+        EXPECT_EQ(out, c.touches);
+    }
+    // The sensing word takes it from the trail objects whose probe is on.
+    SetObject(guard, "mab_WeaponSlot", trail, 1);
+    SetVector(guard, "mv_TrailProbe", {2.0f, 0.0f, 0.0f}, 1);
+    for (int on : {0, 1}) {
+        SetInt(guard, "mi_TrailProbeOn", on, 1);
+        EnemyBrain_fn_UpdateSenseFlags(guard);
+        EXPECT_EQ(GetInt(guard, "mi_StateFlags") & EnemyBrain_C_SenseTrail, on ? EnemyBrain_C_SenseTrail : 0) << on;
+    }
+}
+
 TEST_F(Upkeep, TheHeightBandAboutTheGoalIsReported) {
     ASSERT_NO_FATAL_FAILURE(Start({-10.0f, 0.0f, 0.0f}));
     const struct {

@@ -86,6 +86,12 @@ void Probe_fn_Start(OBJ_tdst_GameObject* o, int32_t* started, float seconds, int
     Interim_StandInRecord("Probe_fn_Start", {Interim_StandInObject(o), seconds, double(a), double(b)});
     *started = Interim_StandInAnswerInt("Probe_fn_Start", 0);
 }
+// A question that records nothing but the asker and answers through one out
+// argument.
+void Probe_fn_bAsk(OBJ_tdst_GameObject* o, int32_t* out) {
+    Interim_StandInRecord("Probe_fn_bAsk", {Interim_StandInObject(o)});
+    *out = Interim_StandInAnswerInt("Probe_fn_bAsk", 0);
+}
 
 // Probe's track 0: counts its frames, marks the other object through the
 // procedure, keeps what the pad reads, and starts something through a
@@ -313,20 +319,18 @@ TEST(StandIns, CallsAreRecordedInOrderAndAnswersFallBackToNothingDone) {
     Interim_StandInSetAnswer("Probe_fn_Start", {1});
     Probe_fn_Start(nullptr, &started, 0.0f, 2, 3);
     EXPECT_EQ(started, 1);
-    int32_t charge = 5;
-    EnemyBrain_fn_bCanCharge(nullptr, &charge);
-    EXPECT_EQ(charge, 0);
+    EnemyBrain_fn_PrepareHiddenSpawn(nullptr);
     int32_t status = 9;
-    EnemyBrain_fn_bHasReinforcements(nullptr, &status);
+    Probe_fn_bAsk(nullptr, &status);
     EXPECT_EQ(status, 0);
     const std::vector<Interim_tdst_StandInCall>& calls = Interim_StandInCalls();
     ASSERT_EQ(calls.size(), 4u);
     EXPECT_EQ(calls[0].name, "Probe_fn_Start");
     EXPECT_EQ(calls[0].args, (std::vector<double>{0, 0.5, 1, 0}));
     EXPECT_EQ(calls[1].args, (std::vector<double>{0, 0, 2, 3}));
-    EXPECT_EQ(calls[2].name, "EnemyBrain_fn_bCanCharge");
+    EXPECT_EQ(calls[2].name, "EnemyBrain_fn_PrepareHiddenSpawn");
     EXPECT_EQ(calls[2].args, (std::vector<double>{0}));
-    EXPECT_EQ(Interim_StandInCallsOf("EnemyBrain_fn_bHasReinforcements").size(), 1u);
+    EXPECT_EQ(Interim_StandInCallsOf("Probe_fn_bAsk").size(), 1u);
     // Answers by index, with the caller's fallback past what was set.
     Interim_StandInSetAnswer("Some_fn_Query", {3, 2.5});
     EXPECT_EQ(Interim_StandInAnswerInt("Some_fn_Query", 0), 3);

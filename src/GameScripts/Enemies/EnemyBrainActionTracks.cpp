@@ -26,6 +26,7 @@
 #include "GameScripts/Enemies/EnemyBrainWeapons.h"
 #include "GameScripts/GameFlow/VCR_Manager.h"
 #include "GameScripts/Director/ActorDirectorAttacks.h"
+#include "GameScripts/Enemies/EnemyBrainPresentation.h"
 #include "Interim/EnemyHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"

@@ -216,3 +216,7 @@ void EnemyBrain_fn_SetTrailMode(OBJ_tdst_GameObject* o, int32_t slot, int32_t mo
     changed = Now();
     current = mode;
 }
+
+void EnemyBrain_fn_SwitchAllTrails(OBJ_tdst_GameObject* o, int32_t on) {
+    for (int32_t slot = 0; slot < kChannels; ++slot) EnemyBrain_fn_SetTrailMode(o, slot, on ? 1 : 2);
+}

@@ -18,6 +18,11 @@ void EnemyBrain_fn_iGetWeaponChannel(OBJ_tdst_GameObject* o, int32_t* out, int32
 // Blows every enemy brain touching zone 2 of the object; *out 1 when
 // anything was collected.
 void EnemyBrain_fn_bHitBodiesAround(OBJ_tdst_GameObject* o, int32_t* out, OBJ_tdst_GameObject* object);
+// The falling enemy's hit to the other enemies its own zone 2 touches.
+inline void EnemyBrain_fn_HitTouchingObjects(OBJ_tdst_GameObject* o) {
+    int32_t hit = 0;
+    EnemyBrain_fn_bHitBodiesAround(o, &hit, o);
+}
 // The special actions last 7 s.
 void EnemyBrain_fn_SetSpecialDuration(OBJ_tdst_GameObject* o);
 // Takes the dead enemy out: spawner, grid cell, weapons, director, registry
@@ -29,3 +34,5 @@ void EnemyBrain_fn_NotifySpawnerOfDeath(OBJ_tdst_GameObject* o, OBJ_tdst_GameObj
 // The motion-trail mode of a weapon (1 on, 2 fading out); a slot outside
 // 0-2 changes nothing.
 void EnemyBrain_fn_SetTrailMode(OBJ_tdst_GameObject* o, int32_t slot, int32_t mode);
+// The trails of all three weapons on (1) or fading out (0: mode 2).
+void EnemyBrain_fn_SwitchAllTrails(OBJ_tdst_GameObject* o, int32_t on);

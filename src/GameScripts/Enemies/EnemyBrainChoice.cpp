@@ -13,6 +13,7 @@
 #include "GameScripts/Enemies/EnemyBrainState.h"
 #include "GameScripts/GameFlow/Global.h"
 #include "Interim/EnemyHooks.h"
+#include "GameScripts/Enemies/EnemyBrainStatus.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_math.h"

@@ -17,6 +17,7 @@
 #include "GameScripts/Enemies/EnemyBrainTime.h"
 #include "GameScripts/Enemies/EnemyBrainWeapons.h"
 #include "GameScripts/GameFlow/Global.h"
+#include "GameScripts/Enemies/EnemyBrainPerceptionTrack.h"
 #include "GameScripts/Enemies/EnemyBrainPresentation.h"
 #include "Interim/EnemyHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"

@@ -13,6 +13,11 @@ struct OBJ_tdst_GameObject;
 void EnemyBrain_fn_DispatchBehavior(OBJ_tdst_GameObject* o, int32_t* out, int32_t code);
 // 20 keep the current code, 5 switch at the normal points, 2 switch at once.
 void EnemyBrain_fn_iGetInterruptLevel(OBJ_tdst_GameObject* o, int32_t* out, int32_t candidate);
+// The category the engagement track reads is the interrupt level: 20 keeps
+// the current action.
+inline void EnemyBrain_fn_iGetActionCategory(OBJ_tdst_GameObject* o, int32_t* out, int32_t candidate) {
+    EnemyBrain_fn_iGetInterruptLevel(o, out, candidate);
+}
 // Sets an action of the kit (bit 31: restart even when current); -1 and
 // numbers above 500 are refused.
 void EnemyBrain_fn_SetAction(OBJ_tdst_GameObject* o, int32_t action);

@@ -11,6 +11,7 @@
 #include "GameScripts/Director/ActorDirectorTargetChoice.h"
 #include "GameScripts/Director/MatrixLayout.h"
 #include "GameScripts/Director/ActorDirectorOrders.h"
+#include "GameScripts/Enemies/EnemyBrainChoice.h"
 #include "Interim/EnemyHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_math.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"

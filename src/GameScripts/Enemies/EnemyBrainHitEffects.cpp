@@ -22,6 +22,8 @@ constexpr int32_t kPulseId = 8;
 constexpr int32_t kDistortion = 17;
 constexpr int32_t kWiggleBone = 64;
 constexpr int32_t kKeptBits = 0x70;
+// The effect fade's progress at its end (it fades over 0.5 s).
+constexpr float kEffectFadeEnd = 0.5f;
 
 enum : int { kSliceBeam, kCamera, kCount };
 const AI_tdst_KeyRef kRefs[kCount] = {
@@ -174,6 +176,20 @@ void EnemyBrain_fn_ResetEndingNoiseSlots(OBJ_tdst_GameObject* o) {
     if (!Enter() || !Int(EnemyBrain_mi_NoiseEffects)) return;
     for (int32_t k = 0; k < kSlots; ++k)
         if ((SlotWord(k) & 7) == 5) SlotWord(k) &= ~7;
+}
+
+void EnemyBrain_fn_ClearHitMarks(OBJ_tdst_GameObject* o) {
+    AI_ProcedureContext context(o);
+    if (!Enter() || !Int(EnemyBrain_mi_NoiseEffects)) return;
+    for (int32_t k = 0; k < kSlots; ++k) SlotWord(k) &= ~0x10;
+}
+
+// ------------------------------------------------------------------ effect fade
+void EnemyBrain_fn_EndEffectFade(OBJ_tdst_GameObject* o) {
+    AI_ProcedureContext context(o);
+    if (!Enter()) return;
+    Int(EnemyBrain_mb_EffectFadeOn) = 0;
+    Float(EnemyBrain_mf_EffectFadeTime) = kEffectFadeEnd;
 }
 
 // ------------------------------------------------------------------ pelvis pulse

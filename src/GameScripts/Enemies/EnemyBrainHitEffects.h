@@ -15,8 +15,14 @@ void EnemyBrain_fn_AddHitMark(OBJ_tdst_GameObject* o, int32_t type);
 void EnemyBrain_fn_UpdateHitMarks(OBJ_tdst_GameObject* o);
 // Ends the flashing slots (state 5) and zeroes their noise.
 void EnemyBrain_fn_StopNoiseSlots(OBJ_tdst_GameObject* o);
+// With the noise effects on, the six slots lose their marks; a running
+// flash goes on unmarked.
+void EnemyBrain_fn_ClearHitMarks(OBJ_tdst_GameObject* o);
 // Ended slots go back to idle.
 void EnemyBrain_fn_ResetEndingNoiseSlots(OBJ_tdst_GameObject* o);
+// The body's effect fade is over: no longer under way, its progress at the
+// end (0.5).
+void EnemyBrain_fn_EndEffectFade(OBJ_tdst_GameObject* o);
 void EnemyBrain_fn_UpdatePelvisPulse(OBJ_tdst_GameObject* o);
 void EnemyBrain_fn_StopPelvisPulse(OBJ_tdst_GameObject* o);
 void EnemyBrain_fn_StartDistortion(OBJ_tdst_GameObject* o);

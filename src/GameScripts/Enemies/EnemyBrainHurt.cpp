@@ -24,6 +24,8 @@
 #include "GameScripts/Enemies/EnemyBrainWeapons.h"
 #include "GameScripts/GameFlow/VCR_Manager.h"
 #include "GameScripts/Director/ActorDirectorOrders.h"
+#include "GameScripts/Enemies/EnemyBrainPerceptionTrack.h"
+#include "GameScripts/Enemies/EnemyBrainStatus.h"
 #include "Interim/EnemyHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
@@ -809,7 +811,8 @@ void EnemyBrain_fn_DelayActMeter(OBJ_tdst_GameObject* o) {
 void EnemyBrain_fn_CheckHurtMessage(OBJ_tdst_GameObject* o, const AI_Message* message) {
     AI_ProcedureContext context(o);
     if (!Enter() || !message || message->i_Id != kHurtMessageTrail || !Int(EnemyBrain_mb_DebugChecks)) return;
-    if (!AI_EvalFunc_MSGFind_C(o, 2, 558)) AI_DiagError("EnemyBrain->fn_CheckHurtMessage : no trail message 558");
+    // The search answers the message's index, -1 when none is there.
+    if (AI_EvalFunc_MSGFind_C(o, 2, 558) < 0) AI_DiagError("EnemyBrain->fn_CheckHurtMessage : no trail message 558");
 }
 
 void EnemyBrain_fn_iProcessHurtMessage(OBJ_tdst_GameObject* o, int32_t* out, const AI_Message* message) {

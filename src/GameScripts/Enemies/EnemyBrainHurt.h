@@ -44,6 +44,10 @@ void EnemyBrain_fn_BuildHurtOrder(OBJ_tdst_GameObject* o, AI_Message* out, const
 void EnemyBrain_fn_DelayActMeter(OBJ_tdst_GameObject* o);
 // Only reports a trail message that should have come with the hurt.
 void EnemyBrain_fn_CheckHurtMessage(OBJ_tdst_GameObject* o, const AI_Message* message);
+// The message track's check of the trail messages 558 and 559 is this one.
+inline void EnemyBrain_fn_CheckTrailMessages(OBJ_tdst_GameObject* o, const AI_Message* message) {
+    EnemyBrain_fn_CheckHurtMessage(o, message);
+}
 
 // The tests of the blocking decisions.
 void EnemyBrain_fn_bShouldBlock(OBJ_tdst_GameObject* o, int32_t* out);

@@ -1,5 +1,6 @@
 #include "GameScripts/Enemies/EnemyBrainInteractions.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "GameScripts/AIcompiled.h"
@@ -27,6 +28,7 @@
 #include "GameScripts/GameFlow/VCR_Manager.h"
 #include "GameScripts/Hero/TarvoLayout.h"
 #include "Interim/EnemyHooks.h"
+#include "GameScripts/Enemies/EnemyBrainArms.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"
@@ -40,6 +42,11 @@ constexpr int32_t kCounterUnderWay = 0x2000;
 constexpr int32_t kStandingRetrieve = 0x8000;
 constexpr int32_t kRetrieve = 0x40000;
 constexpr int32_t kGroundContact = 64;
+// A block starts when the block roll reaches 100, and spends that much.
+constexpr float kBlockCost = 100.0f;
+// The attack bit of the counters, as a staggered enemy's counter in the hurt
+// handling chooses it.
+constexpr int32_t kCounterBits = 0x200;
 
 enum : int { kDirector, kPlayer, kCamera, kVcr, kCombat, kCount };
 const AI_tdst_KeyRef kRefs[kCount] = {
@@ -386,6 +393,20 @@ void EnemyBrain_fn_bCanBeEngaged(OBJ_tdst_GameObject* o, int32_t* out) {
 }
 
 // ------------------------------------------------------------------ defence
+void EnemyBrain_fn_SpendBlockCost(OBJ_tdst_GameObject* o) {
+    AI_ProcedureContext context(o);
+    if (!Enter()) return;
+    float& roll = Float(EnemyBrain_mf_BlockRoll);
+    roll = std::max(0.0f, roll - kBlockCost);
+}
+
+void EnemyBrain_fn_iChooseReactionAction(OBJ_tdst_GameObject* o, int32_t* out) {
+    AI_ProcedureContext context(o);
+    *out = -1;
+    if (!Enter()) return;
+    EnemyBrain_fn_iChooseAttackAction(o, out, Int(EnemyBrain_mi_ActionRequest), 0, kCounterBits);
+}
+
 void EnemyBrain_fn_StartBlock(OBJ_tdst_GameObject* o) {
     AI_ProcedureContext context(o);
     if (!Enter()) return;

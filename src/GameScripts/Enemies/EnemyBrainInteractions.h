@@ -26,6 +26,9 @@ void EnemyBrain_fn_iActionInteraction(OBJ_tdst_GameObject* o, int32_t* out, OBJ_
                                       int32_t number);
 // The counter action the enemy's reactions choose, played at once.
 void EnemyBrain_fn_StartCounter(OBJ_tdst_GameObject* o);
+// *out the counter: the first of the enemy's counter attacks (bit 0x200)
+// that reaches the target, chosen as the hurt handling chooses it; -1 none.
+void EnemyBrain_fn_iChooseReactionAction(OBJ_tdst_GameObject* o, int32_t* out);
 // Evades a wall attack while it may, else gives in; *out 1.
 void EnemyBrain_fn_iAnswerWallAttack(OBJ_tdst_GameObject* o, int32_t* out);
 void EnemyBrain_fn_StartGroundRetrieve(OBJ_tdst_GameObject* o);
@@ -38,6 +41,8 @@ void EnemyBrain_fn_bCanBeEngaged(OBJ_tdst_GameObject* o, int32_t* out);
 // Blocks: its block action and the block item of the blow's kind, turned to
 // the target.
 void EnemyBrain_fn_StartBlock(OBJ_tdst_GameObject* o);
+// The block's cost (100) taken from the block roll, not below 0.
+void EnemyBrain_fn_SpendBlockCost(OBJ_tdst_GameObject* o);
 // No block, hits or evasions counted; the defence waits the duration.
 void EnemyBrain_fn_PauseDefense(OBJ_tdst_GameObject* o, float duration);
 // Starts an attack whose bits hold all of `bits` and that reaches the

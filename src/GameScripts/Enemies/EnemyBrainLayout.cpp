@@ -402,7 +402,6 @@ const AI_tdst_LayoutVar kVars[] = {
     {"mi_Engaged", EnemyBrain_mi_Engaged, T::Int},
     {"mi_EventPending", EnemyBrain_mi_EventPending, T::Int},
     {"mi_FallAheadGate", EnemyBrain_mi_FallAheadGate, T::Int},
-    {"mi_HeldByActor", EnemyBrain_mi_HeldByActor, T::Int},
     {"mi_HurtCounter", EnemyBrain_mi_HurtCounter, T::Int},
     {"mi_HurtLatch", EnemyBrain_mi_HurtLatch, T::Int},
     {"mi_IgnoreFrontWall", EnemyBrain_mi_IgnoreFrontWall, T::Int},
@@ -538,6 +537,7 @@ const EnemyBrain_tdst_Alias EnemyBrain_gast_Aliases[] = {
     {"mv_LookDirection", "mv_WantedSight"},
     {"mf_TurnAngle", "mf_TurnAngleLeft"},
     {"mi_Airborne", "mb_LinkWait"},
+    {"mi_HeldByActor", "mb_InZone"},
     {"mi_HeldByCinematic", "mb_InTimedCinematic"},
     {"mi_CinematicParamsSet", "mb_CinematicRequested"},
     {"mf_HoldEndTime", "mf_CinematicActionTime"},
@@ -605,6 +605,23 @@ const EnemyBrain_tdst_Alias EnemyBrain_gast_ProcedureAliases[] = {
     // The hurt marks and the side tracks.
     {"fn_PlayHurtReaction", "fn_AddHurtVisuals"},
     {"fn_ClearSideTracks", "fn_StopBrainTracks"},
+    // The action choice's questions and the engagement track's category.
+    {"fn_bWantsFall", "fn_bBackLedgeTest"},
+    {"fn_bWantsAction4", "fn_bFreeAheadWhileFalling"},
+    {"fn_bWantsGesture", "fn_bPeriodicCheck"},
+    {"fn_bWantsTeleport", "fn_bShouldAttack"},
+    {"fn_bCanSpecialAttack", "fn_bCanAttackWithBits"},
+    {"fn_bFacingEachOther", "fn_bBlockFacesTarget"},
+    {"fn_bCanCharge", "fn_bShouldApproach"},
+    {"fn_bHasReinforcements", "fn_bDirectorHasOthers"},
+    {"fn_iGetActionCategory", "fn_iGetInterruptLevel"},
+    // Holds, messages, weapons and the body.
+    {"fn_HoldByActor", "fn_EnterZone"},
+    {"fn_ReleaseByActor", "fn_LeaveZone"},
+    {"fn_CheckTrailMessages", "fn_CheckHurtMessage"},
+    {"fn_ResetWeaponFlag", "fn_ClearHitHistory"},
+    {"fn_ResetBodyState", "fn_SwitchPelvisModifiers"},
+    {"fn_HitTouchingObjects", "fn_bHitBodiesAround"},
 };
 // clang-format on
 

@@ -407,7 +407,6 @@ constexpr int32_t EnemyBrain_mi_DirectAttack = 6876;
 constexpr int32_t EnemyBrain_mi_Engaged = 6880;
 constexpr int32_t EnemyBrain_mi_EventPending = 6884;
 constexpr int32_t EnemyBrain_mi_FallAheadGate = 6888;
-constexpr int32_t EnemyBrain_mi_HeldByActor = 6892;
 constexpr int32_t EnemyBrain_mi_HurtCounter = 6896;
 constexpr int32_t EnemyBrain_mi_HurtLatch = 6900;
 constexpr int32_t EnemyBrain_mi_IgnoreFrontWall = 6904;
@@ -525,6 +524,9 @@ constexpr int32_t EnemyBrain_mv_LookPoint = EnemyBrain_mv_FacePoint;
 constexpr int32_t EnemyBrain_mv_LookDirection = EnemyBrain_mv_WantedSight;
 constexpr int32_t EnemyBrain_mf_TurnAngle = EnemyBrain_mf_TurnAngleLeft;
 constexpr int32_t EnemyBrain_mi_Airborne = EnemyBrain_mb_LinkWait;
+// Held by another actor is being in the zone of the hold id (messages 527
+// and 528).
+constexpr int32_t EnemyBrain_mi_HeldByActor = EnemyBrain_mb_InZone;
 constexpr int32_t EnemyBrain_mi_HeldByCinematic = EnemyBrain_mb_InTimedCinematic;
 constexpr int32_t EnemyBrain_mi_CinematicParamsSet = EnemyBrain_mb_CinematicRequested;
 constexpr int32_t EnemyBrain_mf_HoldEndTime = EnemyBrain_mf_CinematicActionTime;

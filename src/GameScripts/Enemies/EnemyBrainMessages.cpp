@@ -13,7 +13,6 @@
 #include "GameScripts/Enemies/EnemyBrainState.h"
 #include "GameScripts/Enemies/EnemyBrainTracks.h"
 #include "GameScripts/Camera/CINmodel.h"
-#include "Interim/EnemyHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_dyn.h"
@@ -191,7 +190,7 @@ void Event(OBJ_tdst_GameObject* me, const AI_Message& m, Kept& kept) {
         }
         case 558:
         case 559:
-            EnemyBrain_fn_CheckTrailMessages(me, m.i_Id);
+            EnemyBrain_fn_CheckTrailMessages(me, &m);
             break;
         default:
             break;

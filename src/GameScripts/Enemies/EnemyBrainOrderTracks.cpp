@@ -14,6 +14,7 @@
 #include "GameScripts/Enemies/EnemyBrainWeapons.h"
 #include "GameScripts/Director/ActorDirectorAttacks.h"
 #include "Interim/EnemyHooks.h"
+#include "GameScripts/Enemies/EnemyBrainPerceptionTrack.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"

@@ -28,3 +28,11 @@ void EnemyBrain_fn_ProcessSpawnerMessage(OBJ_tdst_GameObject* enemy, const AI_Me
 void EnemyBrain_fn_SetNavigationLink(OBJ_tdst_GameObject* enemy, uint32_t from, uint32_t to);
 void EnemyBrain_fn_EnterZone(OBJ_tdst_GameObject* enemy, uint32_t zone_key);
 void EnemyBrain_fn_LeaveZone(OBJ_tdst_GameObject* enemy, uint32_t zone_key);
+// Being held by another actor (message 527) and let go (528) is entering and
+// leaving the zone of the hold id the spawner gave.
+inline void EnemyBrain_fn_HoldByActor(OBJ_tdst_GameObject* enemy, int32_t id) {
+    EnemyBrain_fn_EnterZone(enemy, static_cast<uint32_t>(id));
+}
+inline void EnemyBrain_fn_ReleaseByActor(OBJ_tdst_GameObject* enemy, int32_t id) {
+    EnemyBrain_fn_LeaveZone(enemy, static_cast<uint32_t>(id));
+}

@@ -106,7 +106,7 @@ void ContactReactions(OBJ_tdst_GameObject* me) {
 }
 
 void TargetMeasures(OBJ_tdst_GameObject* me, bool first) {
-    EnemyBrain_fn_SetTarget(me, Ref(EnemyBrain_mo_Target));
+    EnemyBrain_fn_UpdateTargetData(me, Ref(EnemyBrain_mo_Target));
     OBJ_tdst_GameObject* target = AI_pst_LiveObject(Ref(EnemyBrain_mo_Target));
     if (!target) return;
     EnemyBrain_fn_RequestSideStep(me);
@@ -305,4 +305,11 @@ void EnemyBrain_fn_RequestSideStep(OBJ_tdst_GameObject* enemy) {
         if (Int(EnemyBrain_mi_PathIndex) != -1) Int(EnemyBrain_mb_RequestPending) = 1;
     }
     EnemyBrain_fn_MarkGridCell(enemy);
+}
+
+void EnemyBrain_fn_ClearContactTimes(OBJ_tdst_GameObject* enemy) {
+    AI_ProcedureContext context(enemy);
+    if (!HasVars()) return;
+    Float(EnemyBrain_mf_CharContactTime) = 0.0f;
+    Float(EnemyBrain_mf_ObjectContactTime) = 0.0f;
 }

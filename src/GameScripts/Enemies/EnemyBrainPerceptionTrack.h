@@ -13,3 +13,6 @@ int32_t EnemyBrain_trk_Perception();
 // Asks for a strafe to a free side, or a path to the best place near the
 // target, when the cell ahead is a wall.
 void EnemyBrain_fn_RequestSideStep(OBJ_tdst_GameObject* enemy);
+// Forgets the last contacts with a character and with a non-character
+// (their times 0: no contact).
+void EnemyBrain_fn_ClearContactTimes(OBJ_tdst_GameObject* enemy);

@@ -180,6 +180,16 @@ void EnemyBrain_fn_SwitchPelvisModifiers(OBJ_tdst_GameObject* o) {
     SetNoiseModifiers(Pelvis(), Int(EnemyBrain_mi_AltActionSet) ? 0 : 1);
 }
 
+void EnemyBrain_fn_UpdateEngagedModifiers(OBJ_tdst_GameObject* o) {
+    AI_ProcedureContext context(o);
+    if (!Enter() || !Int(EnemyBrain_mb_ReevaluateOn)) return;
+    OBJ_tdst_GameObject* body = AI_pst_LiveObject(Ref(EnemyBrain_mo_Body));
+    if (!body) return;
+    const int32_t engaged = Int(EnemyBrain_mb_Engaged) ? 1 : 0;
+    AI_EvalFunc_MDFFlagSet_C(body, kNoiseEffect, 9, 1 - engaged);
+    AI_EvalFunc_MDFFlagSet_C(body, kNoiseEffect, 10, engaged);
+}
+
 void EnemyBrain_fn_StartHitPaletteEffect(OBJ_tdst_GameObject* o, OBJ_tdst_GameObject* target) {
     AI_ProcedureContext context(o);
     if (!Enter() || !target) return;

@@ -21,6 +21,12 @@ void EnemyBrain_fn_ApplyShapeChannels(OBJ_tdst_GameObject* o, OBJ_tdst_GameObjec
 // Pelvis modifiers 9 and 10 (noise effects) set; or set by the action set.
 void EnemyBrain_fn_SetPelvisModifiers(OBJ_tdst_GameObject* o);
 void EnemyBrain_fn_SwitchPelvisModifiers(OBJ_tdst_GameObject* o);
+// The body state reset after a fall or a counter: the pelvis modifiers
+// follow the action set.
+inline void EnemyBrain_fn_ResetBodyState(OBJ_tdst_GameObject* o) { EnemyBrain_fn_SwitchPelvisModifiers(o); }
+// With re-evaluation on, the body's noise modifiers 9 and 10 show the
+// stance: 9 off and 10 on while engaged, the reverse otherwise.
+void EnemyBrain_fn_UpdateEngagedModifiers(OBJ_tdst_GameObject* o);
 // The palette hurt effect on an object (the pelvis, or a sliced half).
 void EnemyBrain_fn_StartHitPaletteEffect(OBJ_tdst_GameObject* o, OBJ_tdst_GameObject* target);
 // The pelvis palette ended and the enemy's time back to normal.

@@ -358,6 +358,14 @@ void EnemyBrain_fn_bRecentlyChecked(OBJ_tdst_GameObject* o, int32_t* out) {
     *out = ebd::HasVars() && ebd::Now() - Float(EnemyBrain_mf_LastSecondTime) < 1.0f ? 1 : 0;
 }
 
+void EnemyBrain_fn_bRecentCharContact(OBJ_tdst_GameObject* o, int32_t* out) {
+    AI_ProcedureContext context(o);
+    *out = 0;
+    if (!ebd::HasVars()) return;
+    const float at = Float(EnemyBrain_mf_CharContactTime);
+    *out = at != 0.0f && ebd::Now() - at < 1.0f ? 1 : 0;
+}
+
 void EnemyBrain_fn_bValueAbove(OBJ_tdst_GameObject* o, int32_t* out, float x) {
     AI_ProcedureContext context(o);
     *out = ebd::HasVars() && Float(EnemyBrain_mf_ValueThreshold) > x ? 1 : 0;

@@ -73,3 +73,32 @@ inline void EnemyBrain_fn_bIsFatalHit(OBJ_tdst_GameObject* o, int32_t* out, floa
 }
 inline void EnemyBrain_fn_bCanMoveToPathPoint(OBJ_tdst_GameObject* o, int32_t* out) { EnemyBrain_fn_bCanMove(o, out); }
 inline void EnemyBrain_fn_bIsLifeZero(OBJ_tdst_GameObject* o, int32_t* out) { EnemyBrain_fn_bIsLifeless(o, out); }
+
+// The action choice's questions under the names the choice loops ask them:
+// falling forward is the free fall ahead, a gesture is the periodic check
+// with the roll as its threshold, a teleport is the attack that starts from
+// afar (the point tested, the roll as its distance limit), a special attack
+// is an attack with the special bit, facing each other is the block that
+// faces the target, and a charge is an approach.
+inline void EnemyBrain_fn_bWantsAction4(OBJ_tdst_GameObject* o, int32_t* out, float) {
+    EnemyBrain_fn_bFreeAheadWhileFalling(o, out);
+}
+inline void EnemyBrain_fn_bWantsGesture(OBJ_tdst_GameObject* o, int32_t* out, float roll) {
+    EnemyBrain_fn_bPeriodicCheck(o, out, roll);
+}
+inline void EnemyBrain_fn_bWantsTeleport(OBJ_tdst_GameObject* o, int32_t* out, const MATH_tdst_Vector* point,
+                                         float roll) {
+    EnemyBrain_fn_bShouldAttack(o, out, point, roll);
+}
+inline void EnemyBrain_fn_bCanSpecialAttack(OBJ_tdst_GameObject* o, int32_t* out, float distance, float height,
+                                            float roll) {
+    EnemyBrain_fn_bCanAttackWithBits(o, out, distance, height, roll);
+}
+inline void EnemyBrain_fn_bFacingEachOther(OBJ_tdst_GameObject* o, int32_t* out, float) {
+    EnemyBrain_fn_bBlockFacesTarget(o, out);
+}
+inline void EnemyBrain_fn_bCanCharge(OBJ_tdst_GameObject* o, int32_t* out) { EnemyBrain_fn_bShouldApproach(o, out); }
+
+// *out 1 while less than a second has passed since the last contact with a
+// player-side character; a cleared contact time (0) is no contact.
+void EnemyBrain_fn_bRecentCharContact(OBJ_tdst_GameObject* o, int32_t* out);

@@ -13,6 +13,8 @@
 #include "GameScripts/Enemies/EnemyBrainQueries.h"
 #include "GameScripts/Enemies/EnemyBrainState.h"
 #include "Interim/EnemyHooks.h"
+#include "GameScripts/Enemies/EnemyBrainStatus.h"
+#include "GameScripts/Enemies/EnemyBrainPresentation.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"
 #include "GameScripts/Director/ActorDirectorAttacks.h"

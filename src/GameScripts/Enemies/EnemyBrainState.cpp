@@ -13,6 +13,7 @@
 #include "GameScripts/Enemies/EnemyBrainKnockDown.h"
 #include "GameScripts/Enemies/EnemyBrainLayout.h"
 #include "GameScripts/GameFlow/GameStateLayout.h"
+#include "GameScripts/Enemies/EnemyBrainHitEffects.h"
 #include "GameScripts/Enemies/EnemyBrainActions.h"
 #include "GameScripts/Enemies/EnemyBrainDispatch.h"
 #include "GameScripts/Enemies/EnemyBrainTime.h"
@@ -157,6 +158,34 @@ void EnemyBrain_fn_SetTarget(OBJ_tdst_GameObject* enemy, uint32_t target) {
     if (AI_EvalFunc_GRIDCountGet_C() > 0) AI_EvalFunc_GRIDCellCenterSnap_C(&position, &cell);
     Vec(EnemyBrain_mv_TargetCell) = cell;
     Ref(EnemyBrain_mo_Target) = target;
+}
+
+void EnemyBrain_fn_UpdateTargetData(OBJ_tdst_GameObject* enemy, uint32_t target) {
+    AI_ProcedureContext context(enemy);
+    if (!Enter()) return;
+    // The data are measured as SetTarget measures them; the target itself,
+    // the layout place and its slot stay what they were.
+    const uint32_t kept_target = Ref(EnemyBrain_mo_Target);
+    const MATH_tdst_Vector place = Vec(EnemyBrain_mv_LayoutPosition);
+    const int32_t slot = Int(EnemyBrain_mi_LayoutSlot);
+    EnemyBrain_fn_SetTarget(enemy, target);
+    const bool measured = Live(Ref(EnemyBrain_mo_Target)) != nullptr;
+    Ref(EnemyBrain_mo_Target) = kept_target;
+    Vec(EnemyBrain_mv_LayoutPosition) = place;
+    Int(EnemyBrain_mi_LayoutSlot) = slot;
+    if (!measured) {
+        Float(EnemyBrain_mf_TargetDistance) = 0.0f;
+        Float(EnemyBrain_mf_TargetHeightDiff) = 0.0f;
+        Float(EnemyBrain_mf_TargetDot) = 0.0f;
+        Vec(EnemyBrain_mv_TargetFacing) = kNull;
+        return;
+    }
+    const MATH_tdst_Vector at = Vec(EnemyBrain_mv_TargetPosition);
+    Float(EnemyBrain_mf_TargetDistance) = Length(Vec(EnemyBrain_mv_FromTarget));
+    Float(EnemyBrain_mf_TargetHeightDiff) = std::fabs(at.z - Vec(EnemyBrain_mv_Position).z);
+    Vec(EnemyBrain_mv_TargetFacing) = Vec(EnemyBrain_mv_TargetSight);
+    const MATH_tdst_Vector from_place = Normalised(Horizontal(Sub(at, Vec(EnemyBrain_mv_LayoutPosition))));
+    Float(EnemyBrain_mf_TargetDot) = Dot(from_place, Vec(EnemyBrain_mv_ToTargetXY));
 }
 
 // ------------------------------------------------------------------ sight

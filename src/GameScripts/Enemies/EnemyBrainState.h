@@ -17,6 +17,11 @@ struct AI_Message;
 // Sets mo_Target and refreshes the target data (0 clears it; a reference
 // whose object went counts as 0).
 void EnemyBrain_fn_SetTarget(OBJ_tdst_GameObject* enemy, uint32_t target);
+// The target data of an actor (0 none), measured as SetTarget measures
+// them, and besides: the distance to it, the height between them, its
+// facing, and the dot of the way to it with the way from the layout place to
+// it (all 0 without one). The target, the layout place and its slot stay.
+void EnemyBrain_fn_UpdateTargetData(OBJ_tdst_GameObject* enemy, uint32_t target);
 void EnemyBrain_fn_SetWantedSight(OBJ_tdst_GameObject* enemy, const MATH_tdst_Vector* direction,
                                   int32_t only_if_changed);
 void EnemyBrain_fn_FacePoint(OBJ_tdst_GameObject* enemy, const MATH_tdst_Vector* point);

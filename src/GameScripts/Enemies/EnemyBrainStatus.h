@@ -35,10 +35,19 @@ void EnemyBrain_fn_bAlwaysTrue(OBJ_tdst_GameObject* o, int32_t* out);
 void EnemyBrain_fn_bIsAction(OBJ_tdst_GameObject* o, int32_t* out, int32_t current, int32_t wanted);
 // *out 1 when the enemy may fall off the ledge behind it.
 void EnemyBrain_fn_bBackLedgeTest(OBJ_tdst_GameObject* o, int32_t* out);
+// The fall the action choice asks about (action 7) is the fall off the ledge
+// behind; the roll plays no part in it.
+inline void EnemyBrain_fn_bWantsFall(OBJ_tdst_GameObject* o, int32_t* out, float) {
+    EnemyBrain_fn_bBackLedgeTest(o, out);
+}
 void EnemyBrain_fn_ClearFlag(OBJ_tdst_GameObject* o);
 // *out 1 when the enemy counts its group (model flag 0x2000000) and its
 // director still has more than this one actor in play.
 void EnemyBrain_fn_bDirectorHasOthers(OBJ_tdst_GameObject* o, int32_t* out);
+// The spawner's reserve that the readiness and the hurt handling ask about.
+inline void EnemyBrain_fn_bHasReinforcements(OBJ_tdst_GameObject* o, int32_t* out) {
+    EnemyBrain_fn_bDirectorHasOthers(o, out);
+}
 // A flying creature's life (a float word) to the nearest whole number,
 // halves to the even one.
 void DrellBird_fn_iGetLife(OBJ_tdst_GameObject* o, int32_t* out);

@@ -274,3 +274,10 @@ void EnemyBrain_fn_EndPaletteFx(OBJ_tdst_GameObject* o, OBJ_tdst_GameObject* pal
     AI_EvalFunc_MDFPaletteFxParamSet_C(p, 0, 3, 0.0f);
     AI_EvalFunc_MDFPaletteFxParamSet_C(p, 0, 4, Float(EnemyBrain_mf_PaletteFadeOut));
 }
+
+void EnemyBrain_fn_ResumeAfterFastForward(OBJ_tdst_GameObject* o) {
+    AI_ProcedureContext context(o);
+    if (!Enter() || !Int(EnemyBrain_mb_DisintegrationCheck)) return;
+    EnemyBrain_fn_EndPaletteFx(o, AI_pst_LiveObject(Ref(EnemyBrain_mo_Body)));
+    EnemyBrain_fn_ResetTimeFactorsToNormal(o);
+}

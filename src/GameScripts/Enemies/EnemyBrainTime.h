@@ -60,3 +60,6 @@ inline void EnemyBrain_fn_SetSlowFxParamsFor(OBJ_tdst_GameObject* o, OBJ_tdst_Ga
 inline void EnemyBrain_fn_ClearSlowFxParams(OBJ_tdst_GameObject* o, OBJ_tdst_GameObject* body) {
     EnemyBrain_fn_EndPaletteFx(o, body);
 }
+// The director's fast-forward block is off: an enemy with the body palette
+// check fades its palette effect out and glides back to normal speed.
+void EnemyBrain_fn_ResumeAfterFastForward(OBJ_tdst_GameObject* o);

@@ -169,6 +169,16 @@ void EnemyBrain_fn_bGroundProbe(OBJ_tdst_GameObject* enemy, int32_t* out, const 
     *out = AI_EvalFunc_COLRayCast_C(enemy, &from, &ray, -1, 0, 0, 1) ? 1 : 0;
 }
 
+void EnemyBrain_fn_bTrailTouches(OBJ_tdst_GameObject* enemy, int32_t* out, OBJ_tdst_GameObject* trail,
+                                 const MATH_tdst_Vector* probe) {
+    AI_ProcedureContext context(enemy);
+    *out = 0;
+    // A null probe reaches nothing.
+    if (!trail || !probe || IsNull(*probe)) return;
+    const MATH_tdst_Vector from = Position(trail);
+    *out = AI_EvalFunc_COLRayCast_C(trail, &from, probe, -1, 0, 0, 1) ? 1 : 0;
+}
+
 void EnemyBrain_fn_CheckHeightZone(OBJ_tdst_GameObject* enemy) {
     AI_ProcedureContext context(enemy);
     if (!BrainVars()) return;

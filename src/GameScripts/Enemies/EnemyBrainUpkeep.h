@@ -45,3 +45,7 @@ void EnemyBrain_fn_StartPush(OBJ_tdst_GameObject* enemy, const MATH_tdst_Vector*
 void EnemyBrain_fn_UpdatePush(OBJ_tdst_GameObject* enemy);
 void EnemyBrain_fn_DieFromFall(OBJ_tdst_GameObject* enemy);
 void EnemyBrain_fn_ClearHurtResult(OBJ_tdst_GameObject* enemy);
+// *out 1 when the probe (a world vector) cast from the trail object's place
+// meets the world's collision geometry.
+void EnemyBrain_fn_bTrailTouches(OBJ_tdst_GameObject* enemy, int32_t* out, OBJ_tdst_GameObject* trail,
+                                 const MATH_tdst_Vector* probe);

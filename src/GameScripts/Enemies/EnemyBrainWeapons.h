@@ -9,6 +9,9 @@ struct OBJ_tdst_GameObject;
 
 // Forgets the actors hit by the current attack (all ten entries).
 void EnemyBrain_fn_ClearHitHistory(OBJ_tdst_GameObject* o);
+// The weapon's strike record reset: the next strike may hit again whom the
+// last one hit.
+inline void EnemyBrain_fn_ResetWeaponFlag(OBJ_tdst_GameObject* o) { EnemyBrain_fn_ClearHitHistory(o); }
 // Forgets the actors of the last probe (all five entries).
 void EnemyBrain_fn_ClearContactList(OBJ_tdst_GameObject* o);
 // Clears the active flag of every present weapon slot.
