@@ -356,6 +356,14 @@ SoundBank HarbourBank() {
         s.attack_bytes = static_cast<uint32_t>(line.size());
         b.resources.push_back(StoredSample(s));
     }
+    {
+        std::vector<uint8_t> chime = ToneBytes(rate * 2 / 5, 1, kSaveBoxChimeHz, rate, 20000);
+        StoredSampleSpec c;
+        c.id = kSaveBoxChime;
+        c.offset = add_hard(chime);
+        c.attack_bytes = static_cast<uint32_t>(chime.size());
+        b.resources.push_back(StoredSample(c));
+    }
     b.sub_blocks.push_back({0, hard});
     b.sub_blocks.push_back({1, soft});
     auto play = [&](uint32_t id, uint32_t resource, bool is3d) {
@@ -385,6 +393,7 @@ SoundBank HarbourBank() {
     play(kLanternEventKnock, kLanternKnock, true);
     play(kVoiceEventCompanionSent, kVoiceCompanionSent, false);
     play(kVoiceEventCompanionReminder, kVoiceCompanionReminder, false);
+    play(kSaveBoxEventChime, kSaveBoxChime, false);
     return b;
 }
 
