@@ -2,6 +2,7 @@
 // pause road (pause, resume, restart, quit), the options word and volumes,
 // the save road and the vision checkpoint.
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -29,6 +30,7 @@
 #include "Libraries/ENGine/Sources/Text/TEXTload.h"
 #include "Menus/ScriptMenus/ScriptMenuManager.h"
 #include "Libraries/ENGine/Sources/WORld/WORstruct.h"
+#include "PCShell/PCsaves.h"
 #include "PCShell/PCtimer.h"
 #include "Platform/Kernel/VirtualMemory.h"
 #include "fixtures/FlowFixture.h"
@@ -489,6 +491,37 @@ TEST_F(MenusModel, ASlotOutsideZeroToNineIsRefusedAndTheBoxComesBack) {
     EXPECT_EQ(g_reports.back(), "Menus : no such save slot");
     EXPECT_GT(GetInt(me, "mi_SaveBox"), 0) << "the save box again";
     EXPECT_EQ(TrackOf(3), nullptr) << "no save was written";
+}
+
+TEST_F(MenusModel, OnlyTheTenSlotsAndTheShellsNewSaveReachTheSave) {
+    ASSERT_NO_FATAL_FAILURE(Build());
+    Frames(1);
+    const struct {
+        int32_t slot;
+        bool saved;
+    } cases[] = {{-2, false}, {10, false}, {-1, true}, {0, true}, {9, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.slot);
+        g_reports.clear();
+        PCHD_SetSaveSlotState(0, true);
+        SetInt(me, "mi_SaveBox", 0);
+        SetInt(me, "mi_SavePoint", 24);
+        SetInt(me, "mi_SavePointState", 1);
+        AI_EvalFunc_SEQStart_C(GetInt(me, "mi_SlotPage"), 1, 1);
+        Send(20, c.slot);
+        Frames(40);
+        const bool refused =
+            std::find(g_reports.begin(), g_reports.end(), "Menus : no such save slot") != g_reports.end();
+        EXPECT_EQ(refused, !c.saved);
+        // Without a profile the shell fails the write: the state says it
+        // was asked; a refused slot leaves the last state as it was.
+        EXPECT_EQ(PCHD_GetSaveSlotState(0), c.saved ? 2u : 1u);
+        EXPECT_EQ(GetInt(me, "mi_SaveBox") > 0, !c.saved) << "the save box again only when refused";
+        // The box closed, the road (a resume after the failure) runs out.
+        AI_EvalFunc_SEQClose_C(-1, 0);
+        SetInt(me, "mi_SaveBox", 0);
+        Frames(90);
+    }
 }
 
 // ------------------------------------------------------------------ vision checkpoint

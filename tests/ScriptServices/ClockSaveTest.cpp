@@ -239,6 +239,19 @@ TEST_F(SaveBuffer, LevelCodesGiveTheirTablePositions) {
     for (const auto& c : cases) EXPECT_EQ(AI_SaveLevelIndex(c.code), c.index) << c.code;
 }
 
+TEST_F(SaveBuffer, StorageStatesFourAndFiveSayStorageIsThereAndTheShellKeepsTheOthers) {
+    PCHD_SetSaveSlotState(0, false);
+    PCHD_SetSaveSlotState(1, true);
+    PCHD_SetSaveSlotState(2, false);
+    PCHD_SetSaveSlotState(3, true);
+    const struct {
+        int32_t state;
+        int32_t value;
+    } cases[] = {{0, 2}, {1, 1}, {2, 2}, {3, 1}, {4, 1}, {5, 1}, {6, 0}, {-1, 0}};
+    for (const auto& c : cases) EXPECT_EQ(AI_EvalFunc_SAVSlotStateGet_C(c.state), c.value) << c.state;
+    PCHD_SetSaveSlotState(2, true);
+}
+
 TEST_F(SaveBuffer, ARoundTripThroughTheShellsSaveFile) {
     testsupport::TempDir dir;
     const std::filesystem::path before = std::filesystem::current_path();

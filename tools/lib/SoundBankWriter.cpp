@@ -368,6 +368,14 @@ SoundBank HarbourBank() {
         m.loop = true;
         b.resources.push_back(StoredSample(m));
     }
+    {
+        std::vector<uint8_t> chime = ToneBytes(rate * 2 / 5, 1, kSaveBoxChimeHz, rate, 20000);
+        StoredSampleSpec c;
+        c.id = kSaveBoxChime;
+        c.offset = add_hard(chime);
+        c.attack_bytes = static_cast<uint32_t>(chime.size());
+        b.resources.push_back(StoredSample(c));
+    }
     b.sub_blocks.push_back({0, hard});
     b.sub_blocks.push_back({1, soft});
     auto play = [&](uint32_t id, uint32_t resource, bool is3d) {
@@ -400,6 +408,7 @@ SoundBank HarbourBank() {
     play(kTitleEventMusic, kTitleMusic, false);
     play(kCreditsEventMusic, kCreditsMusic, false);
     play(kCreditsEventEndMusic, kCreditsEndMusic, false);
+    play(kSaveBoxEventChime, kSaveBoxChime, false);
     return b;
 }
 

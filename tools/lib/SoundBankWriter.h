@@ -127,7 +127,8 @@ EventRecord SwitchEvent(SoundBank& bank, uint32_t editor_id, uint32_t index, uin
 // music (a looping 2 s phrase of two low notes, 147 and 196 Hz), the
 // dialogue's voice lines, a blade's hit (2800 Hz, 0.15 s) and its clash on a
 // block (3300 Hz, 0.1 s), the lantern chain's knock (1040 Hz, 0.15 s) and a
-// cinematic's skip (1500 Hz, 0.2 s).
+// cinematic's skip (1500 Hz, 0.2 s), the companion's lines and the save
+// box's chime (1620 Hz, 0.4 s).
 SoundBank HarbourBank();
 enum HarbourResource : uint32_t {
     kHarbourAmbience = 0,
@@ -158,6 +159,8 @@ enum HarbourResource : uint32_t {
     kTitleMusic = 26,
     kCreditsMusic = 27,
     kCreditsEndMusic = 28,
+    // The chime of the in-game menus' save box.
+    kSaveBoxChime = 29,
 };
 // Its events, by editor id (indices in this order).
 enum HarbourEvent : uint32_t {
@@ -197,6 +200,9 @@ enum HarbourEvent : uint32_t {
     kTitleEventMusic = 0x00070070,
     kCreditsEventMusic = 0x000701D4,
     kCreditsEventEndMusic = 0x000701D5,
+    // The save box's chime, as its sound event key (0xF00A0006) names it;
+    // 2D, played on the voices family.
+    kSaveBoxEventChime = 0x000A0006,
 };
 // The skip's and the knock's pitches, apart from every other tone of the
 // harbour.
@@ -215,6 +221,8 @@ constexpr double kVoiceCompanionReminderHz = 1340.0;
 constexpr double kTitleMusicHz = 1620.0;
 constexpr double kCreditsMusicHz = 1860.0;
 constexpr double kCreditsEndMusicHz = 1720.0;
+// The save box's chime: apart from every other tone of the harbour.
+constexpr double kSaveBoxChimeHz = 2050.0;
 
 // A tone shaped like a spoken line: `syllables` swells of 0.18 s with short
 // pauses between them, the pitch wavering a little about `hz`; mono 16-bit.

@@ -30,6 +30,7 @@ constexpr int32_t kNoBox = 0x10000;
 constexpr int32_t kWrongBox = 0x20000;
 constexpr uint32_t kSaveBoxSound = 0xF00A0006u;
 constexpr uint32_t kNoSaveSound = 0xF00A0007u;
+constexpr int32_t kNewSave = -1;  // the shell's save page: a new save file
 
 // The ordinary points have no vision movie.
 bool Ordinary(int32_t n) { return n < 100 || n == 244; }
@@ -229,8 +230,9 @@ void Menus_SaveIntoSlot(OBJ_tdst_GameObject* me, int32_t slot) {
     Refresh();
     AI_Instance* self = Self(me);
     if (!self) return;
-    // The slot becomes part of a file name: only the ten slots are taken.
-    if (slot < 0 || slot > 9) {
+    // The slot reaches the shell's save files: only the ten slots are
+    // taken, and -1, the shell's save page asking for a new save file.
+    if (slot < kNewSave || slot > 9) {
         AI_DiagError("Menus : no such save slot");
         Menus_LeaveSaveSlots(me);
         return;

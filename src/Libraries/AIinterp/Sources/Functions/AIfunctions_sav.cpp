@@ -197,6 +197,9 @@ void AI_EvalFunc_SAVRestoreVars_C() {
 }
 
 int32_t AI_EvalFunc_SAVSlotStateGet_C(int32_t slot) {
+    // The shell keeps states 0-3; storage states 4 and 5 lie beyond them
+    // and say storage is present, which a PC always has.
+    if (slot == 4 || slot == 5) return 1;
     return static_cast<int32_t>(PCHD_GetSaveSlotState(static_cast<uint32_t>(slot)));
 }
 

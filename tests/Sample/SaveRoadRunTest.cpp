@@ -1,0 +1,106 @@
+// The in-game menus in a run of the game through the front end's new game:
+// the pause menu comes and goes, the hero walks onto the quay's save point,
+// the save box says "save", the save page writes a new save into the
+// profile, and the game resumes behind a white fade.
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "SampleFolder.h"
+
+namespace sampletest {
+namespace {
+
+// The game's 800 x 600 24-bit bottom-up screenshots.
+struct Shot {
+    std::string bmp;
+    bool Load(std::string bytes) {
+        bmp = std::move(bytes);
+        return bmp.size() >= 54 + 800u * 600 * 3 && bmp[28] == 24;
+    }
+    const uint8_t* At(uint32_t x, uint32_t y) const {
+        uint32_t offset = 0;
+        for (int i = 3; i >= 0; --i) offset = (offset << 8) | static_cast<uint8_t>(bmp[10 + size_t(i)]);
+        return reinterpret_cast<const uint8_t*>(bmp.data()) + offset + (599 - y) * 800 * 3 + x * 3;
+    }
+    // Mean of the three channels over a window rectangle.
+    double Brightness(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1) const {
+        double sum = 0;
+        for (uint32_t y = y0; y < y1; ++y)
+            for (uint32_t x = x0; x < x1; ++x) sum += At(x, y)[0] + At(x, y)[1] + At(x, y)[2];
+        return sum / (3.0 * (x1 - x0) * (y1 - y0));
+    }
+};
+
+std::vector<std::string> PagesShown(const std::string& log) {
+    const std::string prefix = "[Info] PCMenuManager::ShowPage() - '";
+    std::vector<std::string> pages;
+    for (size_t at = log.find(prefix); at != std::string::npos; at = log.find(prefix, at + 1)) {
+        const size_t from = at + prefix.size();
+        pages.push_back(log.substr(from, log.find('\'', from) - from));
+    }
+    return pages;
+}
+
+uint32_t Word(const std::string& b, size_t at) {
+    uint32_t w = 0;
+    std::memcpy(&w, b.data() + at, 4);
+    return w;
+}
+
+TEST(SampleSaveRoad, ThePauseMenuComesAndGoesAndTheQuaysSavePointWritesASave) {
+    SampleFolder& game = SampleFolder::WithFrontEnd();
+    ASSERT_TRUE(game.Built()) << game.output();
+    game.ClearProfiles();
+    for (int i = 0; i < 4; ++i) std::filesystem::remove(game / ("Screenshot000" + std::to_string(i) + ".BMP"));
+    testsupport::TempDir runtime;
+    const std::map<std::string, std::string> env = {{"QAR_HEADLESS", "1"},
+                                                    {"QAR_FRAMES", "1450"},
+                                                    {"QAR_SCREENSHOT_AT", "380,1180,1370,1440"},
+                                                    {"QAR_RUNTIME_DIR", runtime.path()},
+                                                    {"QAR_INPUT_SCRIPT", ManifestDir() + "/save-road.input"},
+                                                    {"QAR_AUDIO_CAPTURE", runtime.path() + "/run.wav"}};
+    const testsupport::ProcessResult r = testsupport::RunProcess(game / "TarvoOfOstrel", {}, game.path(), env);
+    ASSERT_EQ(r.status, 0) << r.output;
+    const std::string log = game.dir().Read("game/QAR.LOG");
+
+    // The pause menu, then the save box, the save page and the "saved" box.
+    const std::vector<std::string> pages = PagesShown(log);
+    const std::vector<std::string> expected = {"P_PreInGameMenu", "P_InGameMenu", "P_SaveConfirmation", "P_SaveGame",
+                                               "P_MessageBoxInfo"};
+    size_t at = 0;
+    for (const std::string& page : pages) {
+        if (at < expected.size() && page == expected[at]) ++at;
+    }
+    EXPECT_EQ(at, expected.size()) << log;
+
+    // The save under the profile: the shell's header, then the scripts'
+    // buffer, which starts with the save point (group 2, number 4).
+    const std::string save = game.dir().Read("game/Profiles/Hero1/Save0.SAV");
+    ASSERT_GT(save.size(), 40u) << log;
+    EXPECT_EQ(save.compare(0, 4, "SAV4"), 0);
+    EXPECT_EQ(Word(save, 36), 24u);
+
+    std::vector<Shot> shots(4);
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(shots[size_t(i)].Load(game.dir().Read("game/Screenshot000" + std::to_string(i) + ".BMP"))) << i;
+    }
+    // The pause menu's and the save box's panels are darker than the
+    // harbour behind the white fade; once the fade is out the harbour is
+    // darker again.
+    const double paused = shots[0].Brightness(0, 0, 800, 600);
+    const double box = shots[1].Brightness(0, 0, 800, 600);
+    const double white = shots[2].Brightness(0, 0, 800, 600);
+    const double after = shots[3].Brightness(0, 0, 800, 600);
+    EXPECT_GT(white, 180.0) << "behind the white fade";
+    EXPECT_GT(white, box + 60.0);
+    EXPECT_GT(white, paused + 60.0);
+    EXPECT_LT(after, white - 40.0) << "the fade has gone out";
+}
+
+}  // namespace
+}  // namespace sampletest
