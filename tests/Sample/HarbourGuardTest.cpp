@@ -79,8 +79,11 @@ TEST_F(SampleGuard, TheGuardStartsRegistersTakesItsOrdersAndComesAtTheHeroOnceIt
     // state knows is there; the post is its spawner and its node, and the
     // director counts it in the harbour's fight. On the director's first
     // idle frame it takes the post's first order (hold the post) as its
-    // current one.
-    StepTo(30);
+    // current one. The director is idle one frame in eight, which of them
+    // hangs on where the scripts' order puts it: the order comes by the
+    // second such frame after the post's 0.2 s wait.
+    ASSERT_TRUE(StepUntil(40, [&] { return Var<AI_Message>(guard, EnemyBrain_mm_CurrentOrder).i_Type == 2048; }))
+        << "no order taken";
     EXPECT_EQ(Var<int32_t>(registry, Actor_Manager_mi_ActiveCount_Data + 4 * 1), 2);
     EXPECT_EQ(Var<uint32_t>(registry, Actor_Manager_SlotOffset(Actor_Manager_mk_ActiveActors_Data, 1, 0)),
               Address(guard));
