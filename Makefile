@@ -82,9 +82,12 @@ test-fuzz: fuzz
 # runs until it is stopped (a window runs until the player closes it). `make
 # run` gives 600 only when the user set no QAR_FRAMES of his own.
 # A relative QAR_INPUT_SCRIPT names a file from here, not from the game's folder.
+# HARBOUR=1 runs the folder that starts in the harbour (build/game-harbour),
+# as the sample tests do, for the input scripts written for that start.
+GAME_DIR := $(if $(HARBOUR),game-harbour,game)
 run: build
-	cmake --build $(BUILD) --target game
-	cd $(BUILD)/game && QAR_FRAMES="$${QAR_FRAMES-600}"$(if $(QAR_INPUT_SCRIPT), QAR_INPUT_SCRIPT=$(abspath $(QAR_INPUT_SCRIPT))) ./TarvoOfOstrel
+	cmake --build $(BUILD) --target $(GAME_DIR)
+	cd $(BUILD)/$(GAME_DIR) && QAR_FRAMES="$${QAR_FRAMES-600}"$(if $(QAR_INPUT_SCRIPT), QAR_INPUT_SCRIPT=$(abspath $(QAR_INPUT_SCRIPT))) ./TarvoOfOstrel
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(RELEASE_BUILD)
