@@ -14,43 +14,10 @@
 namespace sampletest {
 namespace {
 
-// The game's 800 x 600 24-bit bottom-up screenshots.
-struct Shot {
-    std::string bmp;
-    bool Load(std::string bytes) {
-        bmp = std::move(bytes);
-        return bmp.size() >= 54 + 800u * 600 * 3 && bmp[28] == 24;
-    }
-    const uint8_t* At(uint32_t x, uint32_t y) const {
-        uint32_t offset = 0;
-        for (int i = 3; i >= 0; --i) offset = (offset << 8) | static_cast<uint8_t>(bmp[10 + size_t(i)]);
-        return reinterpret_cast<const uint8_t*>(bmp.data()) + offset + (599 - y) * 800 * 3 + x * 3;
-    }
-    // The share of pixels of the menu panel's area that differ clearly
-    // from another picture's.
-    double PanelChange(const Shot& other) const {
-        int inside = 0, changed = 0;
-        for (uint32_t y = 60; y < 525; y += 2) {
-            for (uint32_t x = 192; x < 608; x += 2) {
-                const uint8_t* p = At(x, y);
-                const uint8_t* q = other.At(x, y);
-                ++inside;
-                if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 30) ++changed;
-            }
-        }
-        return static_cast<double>(changed) / inside;
-    }
+// The menu panel's area, every other pixel.
+struct Shot : Screenshot {
+    double PanelChange(const Shot& other) const { return Change(other, 192, 60, 608, 525, 2); }
 };
-
-std::vector<std::string> PagesShown(const std::string& log) {
-    const std::string prefix = "[Info] PCMenuManager::ShowPage() - '";
-    std::vector<std::string> pages;
-    for (size_t at = log.find(prefix); at != std::string::npos; at = log.find(prefix, at + 1)) {
-        const size_t from = at + prefix.size();
-        pages.push_back(log.substr(from, log.find('\'', from) - from));
-    }
-    return pages;
-}
 
 // The sample's own folder, made by makegame as `make run` makes it.
 struct RoadFolder {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -153,6 +154,47 @@ private:
     int status_ = -1;
     std::string output_;
 };
+
+// The game's 800 x 600 24-bit bottom-up screenshots, read as bytes.
+struct Screenshot {
+    std::string bmp;
+    bool Load(std::string bytes) {
+        bmp = std::move(bytes);
+        return bmp.size() >= 54 + 800u * 600 * 3 && bmp[28] == 24;
+    }
+    const uint8_t* At(uint32_t x, uint32_t y) const {
+        uint32_t offset = 0;
+        for (int i = 3; i >= 0; --i) offset = (offset << 8) | static_cast<uint8_t>(bmp[10 + size_t(i)]);
+        return reinterpret_cast<const uint8_t*>(bmp.data()) + offset + (599 - y) * 800 * 3 + x * 3;
+    }
+    // The share of the pixels of the window rectangle [x0, x1) x [y0, y1),
+    // every `step`th in each direction, that differ clearly from another
+    // picture's.
+    double Change(const Screenshot& other, uint32_t x0 = 0, uint32_t y0 = 0, uint32_t x1 = 800, uint32_t y1 = 600,
+                  uint32_t step = 1) const {
+        int inside = 0, changed = 0;
+        for (uint32_t y = y0; y < y1; y += step) {
+            for (uint32_t x = x0; x < x1; x += step) {
+                const uint8_t* p = At(x, y);
+                const uint8_t* q = other.At(x, y);
+                ++inside;
+                if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 30) ++changed;
+            }
+        }
+        return static_cast<double>(changed) / inside;
+    }
+};
+
+// The pages the front end showed, in order, as its log names them.
+inline std::vector<std::string> PagesShown(const std::string& log) {
+    const std::string prefix = "[Info] PCMenuManager::ShowPage() - '";
+    std::vector<std::string> pages;
+    for (size_t at = log.find(prefix); at != std::string::npos; at = log.find(prefix, at + 1)) {
+        const size_t from = at + prefix.size();
+        pages.push_back(log.substr(from, log.find('\'', from) - from));
+    }
+    return pages;
+}
 
 // The sample game played by its launcher, headless, under an input script
 // for some pictures, its sound captured: the run's result and the capture's

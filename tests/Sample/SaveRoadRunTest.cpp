@@ -15,18 +15,7 @@
 namespace sampletest {
 namespace {
 
-// The game's 800 x 600 24-bit bottom-up screenshots.
-struct Shot {
-    std::string bmp;
-    bool Load(std::string bytes) {
-        bmp = std::move(bytes);
-        return bmp.size() >= 54 + 800u * 600 * 3 && bmp[28] == 24;
-    }
-    const uint8_t* At(uint32_t x, uint32_t y) const {
-        uint32_t offset = 0;
-        for (int i = 3; i >= 0; --i) offset = (offset << 8) | static_cast<uint8_t>(bmp[10 + size_t(i)]);
-        return reinterpret_cast<const uint8_t*>(bmp.data()) + offset + (599 - y) * 800 * 3 + x * 3;
-    }
+struct Shot : Screenshot {
     // Mean of the three channels over a window rectangle.
     double Brightness(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1) const {
         double sum = 0;
@@ -35,16 +24,6 @@ struct Shot {
         return sum / (3.0 * (x1 - x0) * (y1 - y0));
     }
 };
-
-std::vector<std::string> PagesShown(const std::string& log) {
-    const std::string prefix = "[Info] PCMenuManager::ShowPage() - '";
-    std::vector<std::string> pages;
-    for (size_t at = log.find(prefix); at != std::string::npos; at = log.find(prefix, at + 1)) {
-        const size_t from = at + prefix.size();
-        pages.push_back(log.substr(from, log.find('\'', from) - from));
-    }
-    return pages;
-}
 
 uint32_t Word(const std::string& b, size_t at) {
     uint32_t w = 0;

@@ -94,18 +94,7 @@ TEST_F(SampleWarehouseRoad, ThePlatesCutOnTheWayThenTheDoorsCinematicWhichSpaceS
     EXPECT_TRUE(SavedWord(owner) & Cinematic_C_SavedPlayed);
 }
 
-// The game's 800 x 600 24-bit bottom-up screenshots.
-struct Shot {
-    std::string bmp;
-    bool Load(std::string bytes) {
-        bmp = std::move(bytes);
-        return bmp.size() >= 54 + 800u * 600 * 3 && bmp[28] == 24;
-    }
-    const uint8_t* At(uint32_t x, uint32_t y) const {
-        uint32_t offset = 0;
-        for (int i = 3; i >= 0; --i) offset = (offset << 8) | static_cast<uint8_t>(bmp[10 + size_t(i)]);
-        return reinterpret_cast<const uint8_t*>(bmp.data()) + offset + (599 - y) * 800 * 3 + x * 3;
-    }
+struct Shot : Screenshot {
     // The share of black pixels in rows [y0, y1).
     double Black(uint32_t y0, uint32_t y1) const {
         int black = 0;
@@ -115,16 +104,6 @@ struct Shot {
                 if (p[0] + p[1] + p[2] < 12) ++black;
             }
         return double(black) / (800.0 * (y1 - y0));
-    }
-    double Change(const Shot& other) const {
-        int changed = 0;
-        for (uint32_t y = 0; y < 600; ++y)
-            for (uint32_t x = 0; x < 800; ++x) {
-                const uint8_t* p = At(x, y);
-                const uint8_t* q = other.At(x, y);
-                if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 30) ++changed;
-            }
-        return changed / (800.0 * 600.0);
     }
 };
 
