@@ -1262,7 +1262,7 @@ TEST_P(SampleScripts, TheUniverseIsTheGameStateWhoseMapTrackLoadsTheHarbour) {
         saved.insert(vars->pst_VarsDes[v].i_Offset);
         saved_bytes += 4 * AI_ul_ElemCount(vars->pst_VarsDes[v].ul_CountWord);
     }
-    EXPECT_EQ(saved, (std::set<int32_t>{0x00, 0x08, 0x94, 0xb0, 0xe8, 0xfc, 0x110}));
+    EXPECT_EQ(saved, (std::set<int32_t>{0x00, 0x08, 0x94, 0xb0, 0xe8, 0xfc, 0x110, 0x16c}));
     EXPECT_LE(saved_bytes, 200u);
     const auto word = [&](int32_t offset) {
         int32_t v;
