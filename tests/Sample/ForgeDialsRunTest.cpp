@@ -24,10 +24,37 @@
 namespace sampletest {
 namespace {
 
+// One dial's turn: from `frame`, eight drive messages (213) of `step`.
+std::string DialTurn(const char* label, const char* next, const char* dial, int frame, const char* step) {
+    const std::string d = dial;
+    return std::string("node = \"") + label + ":\"\n" +
+           "node = \"var int 0\"\n"
+           "node = \"const int " + std::to_string(frame) + "\"\n"
+           "node = \"kw ge\"\n"
+           "node = \"var int 0\"\n"
+           "node = \"const int " + std::to_string(frame + 8) + "\"\n"
+           "node = \"kw lt\"\n"
+           "node = \"kw and\"\n"
+           "node = \"kw jf @" + next + "\"\n"
+           "node = \"const object " + d + "\"\n"
+           "node = \"kw dot\"\n"
+           "node = \"const int 213\"\n"
+           "node = \"const object " + d + "\"\n"
+           "node = \"const object " + d + "\"\n"
+           "node = \"const float 0\"\nnode = \"const float 0\"\nnode = \"const float 0\"\nnode = \"func 6000\"\n"
+           "node = \"const float 0\"\nnode = \"const float 0\"\nnode = \"const float 0\"\nnode = \"func 6000\"\n"
+           "node = \"const float " + step + "\"\n"
+           "node = \"const float 0\"\n"
+           "node = \"const int 3\"\n"
+           "node = \"const int 0\"\n"
+           "node = \"func 8056\"\n";
+}
+
 // The test's object, on track 0 every frame: it places the camera, then
 // turns dial 0 back, dials 1 and 2 on and dial 3 back, 1.5 s apart from
 // 3.5 s on, a drive step of 0.2 a frame for eight frames each.
-const char* kTurner = R"(
+std::string Turner() {
+    return std::string(R"(
 [object 0x040031F0]
 world = 0x03000020
 name = "ForgeTurner"
@@ -71,116 +98,11 @@ node = "const float 0"
 node = "const float 1"
 node = "func 6000"
 node = "func 8121"                  # looking past the forge to the gate
-node = "turns:"
-node = "var int 0"
-node = "const int 210"
-node = "kw ge"
-node = "var int 0"
-node = "const int 218"
-node = "kw lt"
-node = "kw and"
-node = "kw jf @dial1"               # dial 0: eight steps from frame 210
-node = "const object 0x04003101"
-node = "kw dot"
-node = "const int 213"
-node = "const object 0x04003101"
-node = "const object 0x04003101"
-node = "const float 0"
-node = "const float 0"
-node = "const float 0"
-node = "func 6000"
-node = "const float 0"
-node = "const float 0"
-node = "const float 0"
-node = "func 6000"
-node = "const float -0.2"
-node = "const float 0"
-node = "const int 3"
-node = "const int 0"
-node = "func 8056"                  # a drive step of -0.2
-node = "dial1:"
-node = "var int 0"
-node = "const int 300"
-node = "kw ge"
-node = "var int 0"
-node = "const int 308"
-node = "kw lt"
-node = "kw and"
-node = "kw jf @dial2"               # dial 1: eight steps from frame 300
-node = "const object 0x04003102"
-node = "kw dot"
-node = "const int 213"
-node = "const object 0x04003102"
-node = "const object 0x04003102"
-node = "const float 0"
-node = "const float 0"
-node = "const float 0"
-node = "func 6000"
-node = "const float 0"
-node = "const float 0"
-node = "const float 0"
-node = "func 6000"
-node = "const float 0.2"
-node = "const float 0"
-node = "const int 3"
-node = "const int 0"
-node = "func 8056"                  # a drive step of 0.2
-node = "dial2:"
-node = "var int 0"
-node = "const int 390"
-node = "kw ge"
-node = "var int 0"
-node = "const int 398"
-node = "kw lt"
-node = "kw and"
-node = "kw jf @dial3"               # dial 2: eight steps from frame 390
-node = "const object 0x04003103"
-node = "kw dot"
-node = "const int 213"
-node = "const object 0x04003103"
-node = "const object 0x04003103"
-node = "const float 0"
-node = "const float 0"
-node = "const float 0"
-node = "func 6000"
-node = "const float 0"
-node = "const float 0"
-node = "const float 0"
-node = "func 6000"
-node = "const float 0.2"
-node = "const float 0"
-node = "const int 3"
-node = "const int 0"
-node = "func 8056"                  # a drive step of 0.2
-node = "dial3:"
-node = "var int 0"
-node = "const int 480"
-node = "kw ge"
-node = "var int 0"
-node = "const int 488"
-node = "kw lt"
-node = "kw and"
-node = "kw jf @end"                 # dial 3: eight steps from frame 480
-node = "const object 0x04003104"
-node = "kw dot"
-node = "const int 213"
-node = "const object 0x04003104"
-node = "const object 0x04003104"
-node = "const float 0"
-node = "const float 0"
-node = "const float 0"
-node = "func 6000"
-node = "const float 0"
-node = "const float 0"
-node = "const float 0"
-node = "func 6000"
-node = "const float -0.2"
-node = "const float 0"
-node = "const int 3"
-node = "const int 0"
-node = "func 8056"                  # a drive step of -0.2
-node = "end:"
-)";
+)") +
+           DialTurn("turns", "dial1", "0x04003101", 210, "-0.2") + DialTurn("dial1", "dial2", "0x04003102", 300, "0.2") +
+           DialTurn("dial2", "dial3", "0x04003103", 390, "0.2") + DialTurn("dial3", "end", "0x04003104", 480, "-0.2") +
+           "node = \"end:\"\n";
+}
 
 struct View {
     std::array<float, 3> eye, sight;
@@ -242,7 +164,7 @@ struct Picture {
 SampleFolder& WithTurner() {
     static SampleFolder folder([](std::string& tarvo) {
         if (!StillCamera(tarvo)) return false;
-        tarvo += kTurner;
+        tarvo += Turner();
         return true;
     });
     return folder;
