@@ -9,6 +9,8 @@ void AI_ResolveRefs(const AI_tdst_KeyRef* refs, uint32_t* values, int count) {
     for (int i = 0; i < count; ++i) values[i] = AI_ResolveKey(refs[i].i_Type, refs[i].ul_Key);
 }
 
+uint32_t AI_SoundEvent(uint32_t key) { return AI_ResolveKey(AI_REF_SoundEvent, key); }
+
 int32_t AI_VecEqual(const MATH_tdst_Vector* a, const MATH_tdst_Vector* b) {
     const float dx = a->x - b->x, dy = a->y - b->y, dz = a->z - b->z;
     return dx == 0.0f && dy == 0.0f && dz == 0.0f ? 1 : 0;

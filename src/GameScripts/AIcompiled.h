@@ -59,6 +59,11 @@ void AI_ProcedureRefresh(AI_tdst_RefCache<N>& cache, uint32_t& stamp) {
     stamp = WOR_gul_LoadCounter;
 }
 
+// The loaded sound event a compiled constant names by its key: the sound
+// calls take the event, as script constants hand it after their load; an
+// event that is not loaded keeps its key (and plays nothing).
+uint32_t AI_SoundEvent(uint32_t key);
+
 // Exact equality of the components (-0 equals +0, a NaN never equals).
 int32_t AI_VecEqual(const MATH_tdst_Vector* a, const MATH_tdst_Vector* b);
 // Object reference 1 gives main actor 0's address, 2 main actor 1's; any

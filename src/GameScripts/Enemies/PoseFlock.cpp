@@ -383,7 +383,7 @@ int32_t PoseFlock_trk_Trigger() {
     Float(PoseFlock_mf_MaxSpeed) = 10.0f;
     Float(PoseFlock_mf_TriggerTime) = Now();
     Int(PoseFlock_mi_Flags) |= 1;
-    AI_EvalFunc_SNDEventPlay_C(me, kSoundFamily, PoseFlock_C_Sound_Trigger);
+    AI_EvalFunc_SNDEventPlay_C(me, kSoundFamily, AI_SoundEvent(PoseFlock_C_Sound_Trigger));
     Int(PoseFlock_mi_Status) = 1;
     AI_EvalFunc_AITrackClear_C(1);
     SetTrack(2, kUpdate);
@@ -427,7 +427,7 @@ int32_t PoseFlock_trk_Messages() {
                 int32_t unused = 0;
                 PoseFlock_fn_RemoveBat(me, &unused, i, 1);
             }
-            AI_EvalFunc_SNDEventPlay_C(me, kSoundFamily, PoseFlock_C_Sound_End);
+            AI_EvalFunc_SNDEventPlay_C(me, kSoundFamily, AI_SoundEvent(PoseFlock_C_Sound_End));
             Int(PoseFlock_mi_Status) = 0;
             Int(PoseFlock_mi_Mode) = 2;
             for (int32_t track : {1, 2, 3}) AI_EvalFunc_AITrackClear_C(track);
@@ -514,7 +514,7 @@ int32_t PoseFlock_trk_Update() {
                 int32_t unused = 0;
                 PoseFlock_fn_RemoveBat(me, &unused, e, 0);
                 if (Count() == 0) {
-                    AI_EvalFunc_SNDEventPlay_C(me, kSoundFamily, PoseFlock_C_Sound_End);
+                    AI_EvalFunc_SNDEventPlay_C(me, kSoundFamily, AI_SoundEvent(PoseFlock_C_Sound_End));
                     Int(PoseFlock_mi_Status) = 0;
                     Int(PoseFlock_mi_Mode) = 2;
                     AI_EvalFunc_AITrackClear_C(2);
@@ -568,7 +568,7 @@ int32_t PoseFlock_trk_Update() {
 
 int32_t PoseFlock_trk_Sound() {
     if (!Enter()) return AI_C_CodeCompiledEnd;
-    if (Int(PoseFlock_mi_Status) == 0) AI_EvalFunc_SNDEventPlayForced_C(Me(), kSoundFamily, PoseFlock_C_Sound_End);
+    if (Int(PoseFlock_mi_Status) == 0) AI_EvalFunc_SNDEventPlayForced_C(Me(), kSoundFamily, AI_SoundEvent(PoseFlock_C_Sound_End));
     return AI_C_CodeCompiledEnd;
 }
 
@@ -588,14 +588,14 @@ int32_t PoseFlock_trk_Attack() {
              ++i) {
             if (!(DistSq(Pos(i), a) < 0.49f || DistSq(Pos(i), b) < 0.49f)) continue;
             PlayTakenEffects(Pos(i));
-            AI_EvalFunc_SNDEventPlay_C(me, kSoundFamily, PoseFlock_C_Sound_Kill);
+            AI_EvalFunc_SNDEventPlay_C(me, kSoundFamily, AI_SoundEvent(PoseFlock_C_Sound_Kill));
             int32_t unused = 0;
             PoseFlock_fn_RemoveBat(me, &unused, i, 1);
             Float(PoseFlock_mf_LastKillTime) = Now();
             killed = true;
         }
         if (Count() == 0) {
-            AI_EvalFunc_SNDEventPlay_C(me, kSoundFamily, PoseFlock_C_Sound_End);
+            AI_EvalFunc_SNDEventPlay_C(me, kSoundFamily, AI_SoundEvent(PoseFlock_C_Sound_End));
             Int(PoseFlock_mi_SwarmActive) = 0;
             Int(PoseFlock_mi_SwarmResult) = 2;
             AI_EvalFunc_AITrackClear_C(2);

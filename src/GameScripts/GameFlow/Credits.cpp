@@ -101,7 +101,7 @@ int32_t Credits_trk_Start() {
     RUXA_StopFamily(1);
     RUXA_StopFamily(2);
     RUXA_StopFamily(0);
-    AI_EvalFunc_SNDEventPlay_C(me, 0, Credits_C_Music);
+    AI_EvalFunc_SNDEventPlay_C(me, 0, AI_SoundEvent(Credits_C_Music));
     return AI_C_CodeCompiledEnd;
 }
 
@@ -130,7 +130,7 @@ int32_t Credits_fn_ScrollStep() {
     }
     const int32_t counter = c + 1;
     Int(self, Credits_mi_Counter) = counter;
-    if (counter == n) AI_EvalFunc_SNDEventPlay_C(me, 0, Credits_C_EndMusic);
+    if (counter == n) AI_EvalFunc_SNDEventPlay_C(me, 0, AI_SoundEvent(Credits_C_EndMusic));
     if (counter - 11 > n || Int(self, Credits_mb_End) != 0) {
         if (int32_t* w = Word(GameState_mi_QuitToMenu)) *w = 0;
         if (int32_t* w = Word(GameState_mi_CreditsFromShell)) *w = 0;

@@ -528,7 +528,7 @@ int32_t FrontEnd_trk_BuildMainMenu() {
     RUXA_StopFamily(0);
     RUXA_StopFamily(1);
     RUXA_StopFamily(2);
-    AI_EvalFunc_SNDEventPlay_C(me, 0, FrontEnd_C_TitleMusic);
+    AI_EvalFunc_SNDEventPlay_C(me, 0, AI_SoundEvent(FrontEnd_C_TitleMusic));
 
     // The camera stands still at the title spot; the game's interface is off.
     if (OBJ_tdst_GameObject* camera = Object(kRefCamera)) {

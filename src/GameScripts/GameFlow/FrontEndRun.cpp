@@ -57,7 +57,7 @@ const char* TextOr(const AI_TextRef& r) {
     return t ? t : "";
 }
 
-void PlayEffect(OBJ_tdst_GameObject* me, uint32_t sound) { AI_EvalFunc_SNDEventPlay_C(me, 2, sound); }
+void PlayEffect(OBJ_tdst_GameObject* me, uint32_t sound) { AI_EvalFunc_SNDEventPlay_C(me, 2, AI_SoundEvent(sound)); }
 
 // The storage box: a message of the interface's box texts over its answer
 // text and two choices of this function.
@@ -306,7 +306,7 @@ int32_t FrontEnd_trk_Messages() {
     if (mark && *mark == kResumeCinematic) {
         RUXA_StopFamily(2);
         RUXA_StopFamily(1);
-        AI_EvalFunc_SNDEventPlay_C(me, 0, FrontEnd_C_TitleMusic);
+        AI_EvalFunc_SNDEventPlay_C(me, 0, AI_SoundEvent(FrontEnd_C_TitleMusic));
         AI_EvalFunc_GAMEVideoPlay_C(1, Int(self, FrontEnd_mi_Cinematic), 1, 0);
         *mark = kResumeBlackPage;
         AI_EvalFunc_AITrackDelaySet_C(0.5f);
@@ -326,7 +326,7 @@ int32_t FrontEnd_trk_Messages() {
             Int(self, FrontEnd_mi_Cinematic) = 10 * m.i_Param + 9010 + TEXT_GetCurrentLanguage();
             AI_EvalFunc_SEQStart_C(Int(self, FrontEnd_mi_BlackPage), 0, 1);
             AI_EvalFunc_GFXType25Create_C(me, int32_t(0xFF000000u), 0.45f, 0.5f, 0.5f);
-            AI_EvalFunc_SNDEventPlay_C(me, 0, kCinematicMusic);
+            AI_EvalFunc_SNDEventPlay_C(me, 0, AI_SoundEvent(kCinematicMusic));
             if (mark) *mark = kResumeCinematic;
             AI_EvalFunc_AITrackDelaySet_C(0.5f);
             return AI_C_CodeSuspend;

@@ -301,7 +301,7 @@ void Menus_fn_ClosePauseMenu(OBJ_tdst_GameObject* me) {
         int32_t voice = -1;
         Menus_fn_GetPlayingVoice(me, &voice);
         if (voice != -1 && !AI_EvalFunc_SNDVoiceQueueIsEmpty_C() && Int(self, Menus_mi_HintHandle) != -1) StopHint(self);
-        AI_EvalFunc_SNDEventPlay_C(me, kMusicFamily, kCloseSound);
+        AI_EvalFunc_SNDEventPlay_C(me, kMusicFamily, AI_SoundEvent(kCloseSound));
         Int(self, Menus_mb_MenuOpen) = 0;
     }
     SetTrack3(kRefFadeOutAndResume);
@@ -316,7 +316,7 @@ void Menus_fn_LeavePauseMenu(OBJ_tdst_GameObject* me) {
     Int(self, Menus_mi_InputLock) = kInputLockFrames;
     if (Int(self, Menus_mb_MenuOpen)) {
         AI_EvalFunc_INOButtonsClear_C(0);
-        AI_EvalFunc_SNDEventPlay_C(me, kMusicFamily, kCloseSound);
+        AI_EvalFunc_SNDEventPlay_C(me, kMusicFamily, AI_SoundEvent(kCloseSound));
         int32_t voice = -1;
         Menus_fn_GetPlayingVoice(me, &voice);
         if (voice != -1 && Int(self, Menus_mi_HintHandle) != -1) StopHint(self);
@@ -448,7 +448,7 @@ void Menus_fn_StopPreviewSound(OBJ_tdst_GameObject* me) {
     AI_ProcedureContext context(me);
     AI_Instance* self = Self(me);
     if (!self || Int(self, Menus_mi_MusicPreview) == -1) return;
-    AI_EvalFunc_SNDEventPlay_C(me, kMusicFamily, kCloseSound);
+    AI_EvalFunc_SNDEventPlay_C(me, kMusicFamily, AI_SoundEvent(kCloseSound));
     Int(self, Menus_mi_MusicPreview) = -1;
 }
 

@@ -206,7 +206,7 @@ void Menus_OptionMessage(OBJ_tdst_GameObject* me, int32_t id, int32_t param) {
         } else if (param != TEXT_GetCurrentLanguage()) {
             TEXT_SetLanguage(param);
             Menus_fn_SetGlobalStrings(me);
-            AI_EvalFunc_SNDEventPlay_C(me, kMusicFamily, kLanguageSound);
+            AI_EvalFunc_SNDEventPlay_C(me, kMusicFamily, AI_SoundEvent(kLanguageSound));
             if (Int(self, Menus_mb_MenuOpen)) RUXA_PauseFamily(kMusicFamily);
         }
         AI_EvalFunc_SEQClose_C(-1, 0);
@@ -223,7 +223,7 @@ void Menus_OptionMessage(OBJ_tdst_GameObject* me, int32_t id, int32_t param) {
             int32_t c = GameStateGet(GameState_mi_CameraLevel) + (param == 6 ? 1 : -1);
             if (c < 0) c = 0;
             else if (c > 3) c = 3;
-            else AI_EvalFunc_SNDEventPlay_C(me, kEffectFamily, kMoveSound);
+            else AI_EvalFunc_SNDEventPlay_C(me, kEffectFamily, AI_SoundEvent(kMoveSound));
             if (OBJ_tdst_GameObject* camera = Object(kRefCamera)) CAM_Manager_fn_SetShakeLevel(camera, c);
             return;
         }
@@ -258,11 +258,11 @@ void Menus_OptionMessage(OBJ_tdst_GameObject* me, int32_t id, int32_t param) {
         Menus_fn_GetVolumeLevel(me, &level, k);
         Menus_fn_SetVolumeLevel(me, &ok, k, level + step);
         if (ok) {
-            AI_EvalFunc_SNDEventPlay_C(me, kEffectFamily, kMoveSound);
+            AI_EvalFunc_SNDEventPlay_C(me, kEffectFamily, AI_SoundEvent(kMoveSound));
             int32_t voice = -1;
             Menus_fn_GetPlayingVoice(me, &voice);
             if (k == 1 && voice == -1) {
-                Int(self, Menus_mi_VoicePreview) = AI_EvalFunc_SNDEventPlayKeep_C(me, kVoiceFamily, kVoicePreview);
+                Int(self, Menus_mi_VoicePreview) = AI_EvalFunc_SNDEventPlayKeep_C(me, kVoiceFamily, AI_SoundEvent(kVoicePreview));
             }
         }
         Menus_fn_RefreshVolumeBars(me);

@@ -87,7 +87,7 @@ void SaveGameMessageBox(OBJ_tdst_GameObject* me, int32_t group, int32_t number) 
         return;
     }
     Menus_fn_PauseGame(me);
-    if (group < 10) Int(self, Menus_mi_HintHandle) = AI_EvalFunc_SNDEventPlayKeep_C(me, kVoiceFamily, kSaveBoxSound);
+    if (group < 10) Int(self, Menus_mi_HintHandle) = AI_EvalFunc_SNDEventPlayKeep_C(me, kVoiceFamily, AI_SoundEvent(kSaveBoxSound));
     const int32_t n = number + 10 * group;
     Int(self, Menus_mi_SavePoint) = n;
     if (Ordinary(n)) {
@@ -204,7 +204,7 @@ void fn_ConfirmNoSaveMBProcess(OBJ_tdst_GameObject* me) {
         int32_t voice = -1;
         Menus_fn_GetPlayingVoice(me, &voice);
         if (AI_EvalFunc_SNDVoiceQueueIsEmpty_C() && voice == -1) {
-            AI_EvalFunc_SNDEventPlay_C(me, kVoiceFamily, kNoSaveSound);
+            AI_EvalFunc_SNDEventPlay_C(me, kVoiceFamily, AI_SoundEvent(kNoSaveSound));
         }
         Int(self, Menus_mi_SavePointState) = 0;
         return;
