@@ -10,6 +10,7 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 #include "GameScripts/AIkeytable.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
+#include "Libraries/ENGine/Sources/Ruxa/ruxainterface.h"
 #include "ServicesFixture.h"
 
 namespace services {
@@ -201,6 +202,29 @@ TEST_F(Compiled, VectorEqualityIsExact) {
         {{nan, 0, 0}, {nan, 0, 0}, 0},
     };
     for (const auto& c : cases) EXPECT_EQ(AI_VecEqual(&c.a, &c.b), c.equal);
+}
+
+// A sound named by a compiled constant reaches the sound calls as its loaded
+// event, as a script constant does: with the sound on and streams addressed
+// by editor id, the key's id; with the sound off, the key itself.
+TEST_F(Compiled, ASoundKeyGivesTheEventItsScriptConstantWouldGive) {
+    const uint8_t sound_on = RUXA_gb_SoundOn;
+    const uint32_t by_editor_id = RUXA_gb_UseEditorIds;
+    const struct {
+        bool sound_on;
+        uint32_t key, event;
+    } cases[] = {
+        {true, 0xF0070073u, 0x70073u},
+        {true, 0xFFFFFFFFu, 0u},
+        {false, 0xF0070073u, 0xF0070073u},
+    };
+    RUXA_gb_UseEditorIds = 1;
+    for (const auto& c : cases) {
+        RUXA_gb_SoundOn = c.sound_on;
+        EXPECT_EQ(AI_SoundEvent(c.key), c.event) << std::hex << c.key;
+    }
+    RUXA_gb_SoundOn = sound_on;
+    RUXA_gb_UseEditorIds = by_editor_id;
 }
 
 TEST_F(Compiled, ResolversNameTheMainActorsAndPassTheGlobalInstance) {

@@ -230,8 +230,8 @@ void Tarvo_fn_LoadStateFromFactory(OBJ_tdst_GameObject* o) {
     if (key == 0xFFFFFFFFu || !AI_EvalFunc_FACTSelect_C(key)) return;
     // An entry never committed comes back empty after a reload: no maximum
     // life is no saved state, and would bring him back dead.
-    if (AI_EvalFunc_FACTValueGet_C(1) <= 0) return;
     const int32_t max_life = AI_EvalFunc_FACTValueGet_C(1);
+    if (max_life <= 0) return;
     Int(Tarvo_mi_LifeMax) = max_life;
     Int(Tarvo_mi_Life) = std::clamp(AI_EvalFunc_FACTValueGet_C(0), 0, max_life);
     const Tarvo_tdst_TimePowerWord w = Tarvo_UnpackTimePowerWord(AI_EvalFunc_FACTValueGet_C(2));
