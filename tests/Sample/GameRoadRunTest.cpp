@@ -22,16 +22,6 @@ struct Shot : Screenshot {
     double PanelChange(const Shot& other) const { return Change(other, 192, 60, 608, 525, 2); }
 };
 
-// The sample's own folder, made by makegame as `make run` makes it.
-struct RoadFolder {
-    testsupport::TempDir dir;
-    testsupport::ProcessResult made;
-    RoadFolder() {
-        made = testsupport::RunProcess(testsupport::BinDir() + "/makegame", {ManifestDir(), dir / "game"}, dir.path(),
-                                       {}, 600);
-    }
-};
-
 TEST(SampleGameRoad, TheMoviesGiveWayToTheTitleSceneWhoseNewGameTakesTheHeroToTheHarbour) {
     static RoadFolder folder;
     ASSERT_EQ(folder.made.status, 0) << folder.made.output;

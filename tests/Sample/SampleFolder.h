@@ -177,6 +177,16 @@ private:
     std::string output_;
 };
 
+// The sample's own folder, made by makegame as `make run` makes it.
+struct RoadFolder {
+    testsupport::TempDir dir;
+    testsupport::ProcessResult made;
+    RoadFolder() {
+        made = testsupport::RunProcess(testsupport::BinDir() + "/makegame", {ManifestDir(), dir / "game"}, dir.path(),
+                                       {}, 600);
+    }
+};
+
 // The game's 800 x 600 24-bit bottom-up screenshots, read as bytes.
 struct Screenshot {
     std::string bmp;
