@@ -23,6 +23,9 @@
 #include "GameScripts/Hero/TarvoLayout.h"
 #include "GameScripts/Hero/TarvoState.h"
 #include "HarbourInProcess.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"
+#include "Libraries/ENGine/Sources/MoDiFier/ANIstruct.h"
+#include "Libraries/ENGine/Sources/MoDiFier/GRP.h"
 
 #include "Libraries/AIinterp/Sources/AIstruct.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
@@ -56,6 +59,13 @@ protected:
         for (int i = 0; i < 20; ++i)
             if (Var<uint32_t>(director, ActorDirector_mk_Enemies + 4 * i) == plat::ToEngineAddress(e)) return true;
         return false;
+    }
+    static std::vector<OBJ_tdst_GameObject*> Bones(OBJ_tdst_GameObject* o) {
+        std::vector<OBJ_tdst_GameObject*> bones;
+        const ANI_tdst_Data* d = OBJ_pst_GetAnimData(o);
+        for (uint32_t i = 0; d && d->pst_Group && i < GRP_ul_GetNbEntries(d->pst_Group); ++i)
+            bones.push_back(GRP_GetObjectByIndex(d->pst_Group, i));
+        return bones;
     }
     static float Apart(const MATH_tdst_Vector& a, const MATH_tdst_Vector& b) {
         return std::hypot(a.x - b.x, a.y - b.y);
@@ -190,6 +200,55 @@ TEST_F(SampleRock, TheLandingStartsAWaveOfThreeAwayFromTheHeroAndTheDirectorPlay
     EXPECT_EQ(Var<int32_t>(director, ActorDirector_mi_MusicEndRequest), 1);
     Step();
     EXPECT_EQ(Played(), (std::vector<int32_t>{3, 0})) << "nothing runs to end";
+}
+
+// The wave's bodies: each enemy is a copy of its template with bones of its
+// own, stands on the rock (its gravity on, its zones touching the rock's top)
+// and lives on past the fall clock's ten seconds, going for the hero.
+TEST_F(SampleRock, TheWaveStandsOnTheRockInBodiesOfItsOwn) {
+    testsupport::TestDisplay display;
+    ASSERT_NO_FATAL_FAILURE(Start(display));
+    StepTo(120);
+    Place({-8.0f, 3.2f, 0.0f});
+    ASSERT_TRUE(StepUntil(400, [&] { return Loaded("RockSpawner") != nullptr; })) << "the list never came";
+    StepTo(frame_ + 60);
+    OBJ_tdst_GameObject* spawner = Loaded("RockSpawner");
+    Place({-12.0f, 2.0f, 0.0f});
+    ASSERT_TRUE(StepUntil(frame_ + 30, [&] { return Var<int32_t>(spawner, Spawner_mi_Alive) == 3; })) << "no wave";
+    std::vector<OBJ_tdst_GameObject*> enemies;
+    std::set<OBJ_tdst_GameObject*> bones_seen;
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        OBJ_tdst_GameObject* e = AI_pst_LiveObject(Var<uint32_t>(spawner, Spawner_Elem(Spawner_mak_Children, i)));
+        ASSERT_NE(e, nullptr);
+        enemies.push_back(e);
+        OBJ_tdst_GameObject* source = AI_pst_LiveObject(Var<uint32_t>(spawner, Spawner_Elem(Spawner_mak_Templates, i)));
+        ASSERT_NE(source, nullptr);
+        // Its skeleton is its own: as many bones as its template's, none of
+        // them the template's or another enemy's.
+        const std::vector<OBJ_tdst_GameObject*> own = Bones(e), model = Bones(source);
+        ASSERT_EQ(own.size(), 3u);
+        ASSERT_EQ(model.size(), 3u);
+        for (size_t b = 0; b < own.size(); ++b) {
+            ASSERT_NE(own[b], nullptr);
+            EXPECT_NE(own[b], model[b]);
+            EXPECT_TRUE(bones_seen.insert(own[b]).second) << "bone " << b << " shared";
+        }
+        // Its zones, its template's (each template has a set of its own).
+        EXPECT_EQ(e->ul_IdentityFlags & 0x600u, 0x600u);
+    }
+    // He stands on the landing; twelve seconds on (past the fall clock's
+    // ten), each stands on the rock's top, alive, the ground under it.
+    Place({-13.0f, 2.0f, 0.0f});
+    StepTo(frame_ + 720);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        OBJ_tdst_GameObject* e = enemies[i];
+        EXPECT_EQ(Var<int32_t>(e, EnemyBrain_mb_Dead), 0);
+        EXPECT_EQ(Var<int32_t>(e, EnemyBrain_mi_Life), 30);
+        EXPECT_NEAR(Where(e).z, 0.0f, 0.05f);
+        EXPECT_TRUE(AI_EvalFunc_COLReportTest_C(e, 64)) << "no ground under it";
+    }
 }
 
 }  // namespace
