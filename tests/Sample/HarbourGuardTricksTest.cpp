@@ -1,19 +1,23 @@
 // The harbour guard's tricks, each in a variant of the sample (the shared
 // harbour's guard is left as it is): a teleporter that vanishes in a flash
-// and comes back beside the hero.
+// and comes back beside the hero; a guard that a blow of the hero's sword
+// knocks down, that lies, rises with its rising effect and gets up.
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "GameScripts/AIcompiled.h"
 #include "GameScripts/Enemies/EnemyBrainLayout.h"
 #include "HarbourInProcess.h"
 #include "Interim/StandIns.h"
 #include "Libraries/AIinterp/Sources/AIstruct.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
 #include "Platform/Kernel/VirtualMemory.h"
+#include "PCShell/PCtimer.h"
 #include "ScriptedHarbour.h"
 
 namespace sampletest {
@@ -261,6 +265,139 @@ TEST(SampleGuardTeleportRun, ThePicturesShowItGoneThenBesideHim) {
     EXPECT_LT(FigureBand(b, hero), 0.0) << "a figure besides the hero while it is hidden";
     ASSERT_GE(beside, 0.0) << "no guard after it came back";
     EXPECT_LT(std::fabs(beside - hero_band), std::fabs(at_place - hero_band) - 2.0) << "not nearer the hero";
+}
+
+// The guard that falls: a blow does not kill it (its life does not count
+// to its death), and the hero's swing is a heavy one (its items' value words
+// give the blow class 3, struck from before; the shared kit's swing gives
+// class 0, which a guard answers with a stumble), which knocks it down. It
+// lies 7 s (action 88, flat on its face) and gets up
+// (action 44, back onto its feet); two seconds before it gets up its rising
+// effect, a pale column, stands at its place.
+const char* const kFallingParts = R"(
+[action 0x04007720]
+loop = 0
+item = 0x04007721
+
+[tracklist 0x04007721]
+track = running loop bone 0
+key = 60 tilt 85
+
+[action 0x04007722]
+item = 0x04007723
+
+[tracklist 0x04007723]
+track = running bone 0
+key = 40 tilt 85
+key = 1 tilt 0
+
+[object 0x04007724]
+world = 0x03000020
+name = "GuardRising"
+identity = BaseObject Visual
+position = 0 0 -5
+box = -0.3 -0.3 0 0.3 0.3 2.2
+graphic = 0x04007725
+material = 0x04007726
+
+[mesh 0x04007725]
+box = -0.25 -0.25 0 0.25 0.25 2.2
+
+[material 0x04007726]
+color = 0xFFF0F0F0
+layer = -1 0
+)";
+
+bool Falling(std::string& tarvo) {
+    return BindTracks(tarvo) &&
+           Change(tarvo, "[varset 0x07A00501]", "set = mb_LifeCounts 1\n", "set = mb_LifeCounts 0\n") &&
+           Change(tarvo, "[action 0x04000F09]", "item = 0x04000F0A\nflags = 1\nitem = 0x04000429\nflags = 3\n",
+                  "item = 0x04000F0A\nflags = 1\nvalue = 0x23\nitem = 0x04000429\nflags = 3\nvalue = 0x23\n") &&
+           Change(tarvo, "[varset 0x07A00501]", "set = mb_DecisionAllowed 1\n",
+                  "set = mb_DecisionAllowed 1\nset = mf_LieDuration 7\nset = mf_RiseDuration 2\n"
+                  "set = mk_RiseTemplate 0x04007724\n") &&
+           Change(tarvo, "[actionkit 0x04000520]", "slot = 0 0x04000521\n",
+                  "slot = 0 0x04000521\nslot = 88 0x04007720\nslot = 44 0x04007722\n") &&
+           (tarvo += kFallingParts, true);
+}
+
+SampleFolder& FallingHarbour() {
+    static SampleFolder folder(&Falling);
+    return folder;
+}
+
+// The input layer times a press of the attack button by the program's clock:
+// here that clock is the stepped one, as in a game that keeps up.
+const uint64_t* g_stepped_clock = nullptr;
+float SteppedSeconds() { return g_stepped_clock ? float(double(*g_stepped_clock) * 1e-6) : 0.0f; }
+
+class SampleGuardFalls : public ScriptedHarbour {
+protected:
+    SampleGuardFalls() : ScriptedHarbour(FallingHarbour()) {}
+    void SetUp() override {
+        Interim_StandInReset();
+        ScriptedHarbour::SetUp();
+        g_stepped_clock = &clock_;
+        PC_SetTimeSource(&SteppedSeconds);
+    }
+    void TearDown() override {
+        PC_SetTimeSource(nullptr);
+        g_stepped_clock = nullptr;
+        ScriptedHarbour::TearDown();
+        Interim_StandInReset();
+    }
+};
+
+TEST_F(SampleGuardFalls, AHeavyBlowKnocksItDownItLiesAndRisesWithItsEffect) {
+    ASSERT_NO_FATAL_FAILURE(OpenKeyboard());
+    testsupport::TestDisplay display;
+    ASSERT_NO_FATAL_FAILURE(Start(display));
+    ASSERT_NO_FATAL_FAILURE(PlayInput("guard-fight.input"));
+    OBJ_tdst_GameObject* guard = Loaded("HarbourGuard");
+    ASSERT_NE(guard, nullptr);
+    auto action = [&] { return AI_EvalFunc_ACTCurrentActionGet_C(guard); };
+    const MATH_tdst_Vector& g = guard->pst_Matrices[0].T;
+
+    // The blow: it takes its life but does not kill it; it falls (action 87,
+    // down: special state 2).
+    ASSERT_TRUE(StepUntil(700, [&] { return action() == 87; })) << "the blow never knocked it down";
+    EXPECT_EQ(Var<int32_t>(guard, EnemyBrain_mi_Life), 0);
+    EXPECT_EQ(Var<int32_t>(guard, EnemyBrain_mi_SpecialState), 2);
+    EXPECT_EQ(Var<int32_t>(guard, EnemyBrain_mb_Dead), 0);
+
+    // Its fall played, it lies (action 88) from the knock-down time on.
+    ASSERT_TRUE(StepUntil(900, [&] { return action() == 88; })) << "it never lay down";
+    const float down = Var<float>(guard, EnemyBrain_mf_KnockDownTime);
+    EXPECT_NEAR(AI_EvalFunc_TIMEGet_C(), down, 1.5f / 60.0f);
+
+    // It lies still, its rising effect not yet there, until 2 s before it
+    // gets up: then the effect stands at its place.
+    ASSERT_TRUE(StepUntil(1300, [&] { return Var<int32_t>(guard, EnemyBrain_mi_RiseEffectActive) != 0; }))
+        << "no rising effect";
+    EXPECT_EQ(action(), 88);
+    const float rise = AI_EvalFunc_TIMEGet_C() - down;
+    EXPECT_GE(rise, 5.0f);
+    EXPECT_LT(rise, 5.0f + 1.5f / 60.0f);
+    OBJ_tdst_GameObject* effect = AI_pst_LiveObject(Var<uint32_t>(guard, EnemyBrain_mk_RiseEffect));
+    ASSERT_NE(effect, nullptr) << "the effect was not made from its template";
+    EXPECT_NE(effect, static_cast<OBJ_tdst_GameObject*>(OBJ_p_LoadedForKey(0x04007724))) << "the template itself";
+    EXPECT_LT(Across(effect->pst_Matrices[0].T, g), 0.01f);
+
+    // 7 s after it lay down it gets up (action 44), the effect still running.
+    ASSERT_TRUE(StepUntil(1400, [&] { return action() == 44; })) << "it never got up";
+    const float up = AI_EvalFunc_TIMEGet_C() - down;
+    EXPECT_GE(up, 7.0f);
+    EXPECT_LT(up, 7.0f + 1.5f / 60.0f);
+    EXPECT_EQ(Var<int32_t>(guard, EnemyBrain_mi_RiseEffectActive), 1);
+
+    // The effect ends 3 s after it started (its 2 s and the fade's second),
+    // and the guard stands again, no longer down.
+    const float started = Var<float>(guard, EnemyBrain_mf_RiseEffectStart);
+    ASSERT_TRUE(StepUntil(1500, [&] { return Var<int32_t>(guard, EnemyBrain_mi_RiseEffectActive) == 0; }))
+        << "the effect never ended";
+    EXPECT_NEAR(AI_EvalFunc_TIMEGet_C() - started, 3.0f, 1.5f / 60.0f);
+    EXPECT_NE(Var<int32_t>(guard, EnemyBrain_mi_SpecialState), 2);
+    EXPECT_EQ(Var<int32_t>(guard, EnemyBrain_mb_Dead), 0);
 }
 
 }  // namespace
