@@ -1,13 +1,15 @@
 // The harbour guard's tricks, each in a variant of the sample (the shared
 // harbour's guard is left as it is): a teleporter that vanishes in a flash
 // and comes back beside the hero; a guard that a blow of the hero's sword
-// knocks down, that lies, rises with its rising effect and gets up.
+// knocks down, that lies, rises with its rising effect and gets up; a guard
+// that a finishing blow cuts in two halves that go.
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "GameScripts/AIattackmessage.h"
 #include "GameScripts/AIcompiled.h"
 #include "GameScripts/Enemies/EnemyBrainLayout.h"
 #include "HarbourInProcess.h"
@@ -122,6 +124,8 @@ SampleFolder& TeleporterHarbour() {
     return folder;
 }
 
+bool Hidden(OBJ_tdst_GameObject* o) { return (AI_EvalFunc_OBJStatusFlagsGet_C(o) & 0x200000) != 0; }
+
 class SampleGuardTeleport : public ScriptedHarbour {
 protected:
     SampleGuardTeleport() : ScriptedHarbour(TeleporterHarbour()) {}
@@ -133,7 +137,6 @@ protected:
         ScriptedHarbour::TearDown();
         Interim_StandInReset();
     }
-    static bool Hidden(OBJ_tdst_GameObject* o) { return (AI_EvalFunc_OBJStatusFlagsGet_C(o) & 0x200000) != 0; }
 };
 
 // The guard's wait before it comes back: it grows with its distance to the
@@ -333,7 +336,7 @@ float SteppedSeconds() { return g_stepped_clock ? float(double(*g_stepped_clock)
 
 class SampleGuardFalls : public ScriptedHarbour {
 protected:
-    SampleGuardFalls() : ScriptedHarbour(FallingHarbour()) {}
+    explicit SampleGuardFalls(SampleFolder& game = FallingHarbour()) : ScriptedHarbour(game) {}
     void SetUp() override {
         Interim_StandInReset();
         ScriptedHarbour::SetUp();
@@ -398,6 +401,152 @@ TEST_F(SampleGuardFalls, AHeavyBlowKnocksItDownItLiesAndRisesWithItsEffect) {
     EXPECT_NEAR(AI_EvalFunc_TIMEGet_C() - started, 3.0f, 1.5f / 60.0f);
     EXPECT_NE(Var<int32_t>(guard, EnemyBrain_mi_SpecialState), 2);
     EXPECT_EQ(Var<int32_t>(guard, EnemyBrain_mb_Dead), 0);
+}
+
+// The guard that a finishing blow slices: armoured, so that a time-slowing
+// strike stops it short (action 95, a stagger), and a finishing blow on it
+// then cuts it in two (actions 74 to 76, its fall); the second half is a
+// copy of its lower body lying beside it. Dead, it does not keep its body:
+// both halves go when its cut has played.
+const char* const kSlicedParts = R"(
+[object 0x04007730]
+world = 0x03000020
+name = "GuardHalf"
+identity = BaseObject Visual
+position = 0 0 -5
+box = 0.3 -0.3 0 1.2 0.3 0.5
+graphic = 0x04007731
+material = 0x08000502
+
+[mesh 0x04007731]
+box = 0.35 -0.2 0 1.25 0.2 0.45
+box = 0.35 -0.45 0.1 0.45 -0.2 0.35
+)";
+
+// One attack message from the hero to the guard, as a node list: the
+// packed attack word, its parameter and its damage.
+std::string HeroAttack(const AI_tdst_AttackId& id, int32_t parameter, float damage) {
+    return "node = \"const object 0x04000500\"\nnode = \"kw dot\"\nnode = \"const int 1\"\n"
+           "node = \"const object 0xCC000431\"\nnode = \"const object 0xCC000431\"\n"
+           "node = \"const float 0\"\nnode = \"const float 0\"\nnode = \"const float 0\"\nnode = \"func 6000\"\n"
+           "node = \"const float 0\"\nnode = \"const float 0\"\nnode = \"const float 0\"\nnode = \"func 6000\"\n"
+           "node = \"const float " + std::to_string(damage) + "\"\nnode = \"const float 0\"\n"
+           "node = \"const int " + std::to_string(AI_i_PackAttackId(id)) + "\"\n"
+           "node = \"const int " + std::to_string(parameter) + "\"\nnode = \"func 8056\"\n";
+}
+
+// The cue: 10.5 s into the harbour, the hero before the guard, it sends the
+// guard the two blows the hero's strike code sends that the sample's hero
+// kit cannot give: the strike of his charged second weapon (a time-slowing
+// hit, class 6, from before), then 0.3 s later his finishing blow (class 3,
+// 20 damage, from before).
+std::string SliceCue() {
+    AI_tdst_AttackId slowing;
+    slowing.i_Category = 6;
+    slowing.i_SubKind = 1;
+    slowing.i_Strength = 6;
+    slowing.i_Direction = 1;
+    slowing.i_BlockType = 2;
+    AI_tdst_AttackId finishing;
+    finishing.i_Category = 4;
+    finishing.i_SubKind = 1;
+    finishing.i_Strength = 3;
+    finishing.i_Direction = 1;
+    return R"(
+[object 0x04007740]
+world = 0x03000020
+name = "SliceCue"
+identity = ExtendedObject AI
+position = 9 3 0
+script = 0x07A07740
+
+[instance 0x07A07740]
+model = 0x07A07741
+
+[model 0x07A07741]
+file = 0x07A07742 .ova
+file = 0x07A07743 .ofc
+
+[varset 0x07A07742]
+track0 = 0x07A07743
+
+[function 0x07A07743]
+node = "const float 10.5"
+node = "func 7100"
+)" + HeroAttack(slowing, 64, 0.0f) +
+           "node = \"const float 0.3\"\nnode = \"func 7100\"\n" + HeroAttack(finishing, 0, 20.0f) +
+           "node = \"func 6024\"\n";
+}
+
+bool Sliced(std::string& tarvo) {
+    return Falling(tarvo) &&
+           Change(tarvo, "[varset 0x07A00501]", "set = mb_KeepBody 1 ", "set = mb_KeepBody 0 ") &&
+           Change(tarvo, "[varset 0x07A00501]", "set = mb_DecisionAllowed 1\n",
+                  "set = mb_DecisionAllowed 1\nset = mf_Armour 1\nset = mb_Action95Allowed 1\n"
+                  "set = mb_FinisherAllowed 1\nset = mf_SlowHitDuration 3\nset = mk_SecondHalfTemplate 0x04007730\n") &&
+           Change(tarvo, "[actionkit 0x04000520]", "slot = 0 0x04000521\n",
+                  "slot = 0 0x04000521\nslot = 95 0x04000524\nslot = 74 0x04000525\nslot = 75 0x04000525\n"
+                  "slot = 76 0x04000525\n") &&
+           (tarvo += kSlicedParts + SliceCue(), true);
+}
+
+SampleFolder& SlicedHarbour() {
+    static SampleFolder folder(&Sliced);
+    return folder;
+}
+
+class SampleGuardSliced : public SampleGuardFalls {
+protected:
+    SampleGuardSliced() : SampleGuardFalls(SlicedHarbour()) {}
+};
+
+TEST_F(SampleGuardSliced, AFinishingBlowCutsItInTwoHalvesThatGo) {
+    ASSERT_NO_FATAL_FAILURE(OpenKeyboard());
+    testsupport::TestDisplay display;
+    ASSERT_NO_FATAL_FAILURE(Start(display));
+    ASSERT_NO_FATAL_FAILURE(PlayInput("guard-slice.input"));
+    OBJ_tdst_GameObject* guard = Loaded("HarbourGuard");
+    ASSERT_NE(guard, nullptr);
+    auto action = [&] { return AI_EvalFunc_ACTCurrentActionGet_C(guard); };
+    auto step = [&] { return Var<int32_t>(guard, EnemyBrain_mi_SliceStep); };
+    const MATH_tdst_Vector& g = guard->pst_Matrices[0].T;
+
+    // The time-slowing strike staggers it (action 95) in slow motion, its
+    // life taken: a finisher's mark (special state 9).
+    ASSERT_TRUE(StepUntil(700, [&] { return action() == 95; })) << "it was never staggered";
+    EXPECT_EQ(Var<int32_t>(guard, EnemyBrain_mi_SpecialState), 9);
+    EXPECT_EQ(Var<int32_t>(guard, EnemyBrain_mb_TimeSlowed), 1);
+    EXPECT_EQ(step(), 0);
+
+    // The finishing blow: the slice sets up (its second half made, hidden,
+    // in its place), then splits the next frame: the cut kind from the
+    // blow's direction against its facing, its own cut action by that kind,
+    // the second half shown.
+    ASSERT_TRUE(StepUntil(760, [&] { return step() >= 2; })) << "the finishing blow never cut it";
+    EXPECT_EQ(step(), 2);
+    EXPECT_EQ(Var<int32_t>(guard, EnemyBrain_mi_SpecialState), 10);
+    const uint32_t half_ref = Var<uint32_t>(guard, EnemyBrain_mk_SecondHalf);
+    OBJ_tdst_GameObject* half = AI_pst_LiveObject(half_ref);
+    ASSERT_NE(half, nullptr) << "no second half";
+    EXPECT_NE(half, static_cast<OBJ_tdst_GameObject*>(OBJ_p_LoadedForKey(0x04007730))) << "the template itself";
+    EXPECT_TRUE(Hidden(half));
+    EXPECT_LT(Across(half->pst_Matrices[0].T, g), 0.01f);
+    Step();
+    EXPECT_EQ(step(), 3);
+    const int32_t kind = Var<int32_t>(guard, EnemyBrain_mi_BlowKind);
+    ASSERT_TRUE(kind == 1 || kind == 2 || kind == 5) << kind;
+    EXPECT_EQ(action(), kind == 5 ? 74 : 75);
+    EXPECT_FALSE(Hidden(half));
+    EXPECT_FALSE(Hidden(guard));
+
+    // Its cut played, it dies: its body goes, and its second half with it.
+    const int cut_at = frame_;
+    ASSERT_TRUE(StepUntil(1200, [&] { return Var<int32_t>(guard, EnemyBrain_mb_Dead) != 0; })) << "it never died";
+    EXPECT_GT(frame_ - cut_at, 60) << "before its cut played";
+    EXPECT_EQ(step(), 4);
+    EXPECT_TRUE(Hidden(guard));
+    EXPECT_EQ(Var<uint32_t>(guard, EnemyBrain_mk_SecondHalf), 0u);
+    EXPECT_EQ(AI_pst_LiveObject(half_ref), nullptr) << "the second half was left behind";
 }
 
 }  // namespace
