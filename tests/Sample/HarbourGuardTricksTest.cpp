@@ -549,5 +549,47 @@ TEST_F(SampleGuardSliced, AFinishingBlowCutsItInTwoHalvesThatGo) {
     EXPECT_EQ(AI_pst_LiveObject(half_ref), nullptr) << "the second half was left behind";
 }
 
+// The share of the pixels of the window rectangle [x0, x1) x [y0, y1),
+// every second in each direction, that are dark.
+double DarkShare(const Screenshot& s, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1) {
+    int inside = 0, dark = 0;
+    for (uint32_t y = y0; y < y1; y += 2)
+        for (uint32_t x = x0; x < x1; x += 2) {
+            const uint8_t* p = s.At(x, y);
+            ++inside;
+            if (p[0] + p[1] + p[2] < 90) ++dark;
+        }
+    return double(dark) / inside;
+}
+
+// The slice played by the game itself, headless, under the same input
+// script (the launcher's pictures run some 110 frames behind the steps of
+// the case above): picture 700 shows the staggered guard standing by the
+// hero, 740 the guard cut down with its second half lying beside it (the
+// ground to the right of the hero, x 460-560 and y 380-460 of the window),
+// 1000 the ground there bare again, both halves gone.
+TEST(SampleGuardSlicedRun, ThePicturesShowTheHalvesThenTheBareGround) {
+    SampleFolder& game = SlicedHarbour();
+    ASSERT_TRUE(game.Built()) << game.output();
+    testsupport::TempDir runtime;
+    const testsupport::ProcessResult r =
+        testsupport::RunProcess(game / "TarvoOfOstrel", {}, game.path(),
+                                {{"QAR_HEADLESS", "1"},
+                                 {"QAR_FRAMES", "1020"},
+                                 {"QAR_SCREENSHOT_AT", "700,740,1000"},
+                                 {"QAR_RUNTIME_DIR", runtime.path()},
+                                 {"QAR_INPUT_SCRIPT", ManifestDir() + "/guard-slice.input"}});
+    ASSERT_EQ(r.status, 0) << r.output;
+    Screenshot before, cut, gone;
+    ASSERT_TRUE(before.Load(game.dir().Read("game/Screenshot0000.BMP")));
+    ASSERT_TRUE(cut.Load(game.dir().Read("game/Screenshot0001.BMP")));
+    ASSERT_TRUE(gone.Load(game.dir().Read("game/Screenshot0002.BMP")));
+    const double a = DarkShare(before, 460, 380, 560, 460), b = DarkShare(cut, 460, 380, 560, 460),
+                 c = DarkShare(gone, 460, 380, 560, 460);
+    EXPECT_GT(b, 0.4) << "no halves on the ground";
+    EXPECT_GT(b - a, 0.2) << "nothing fell there at the cut";
+    EXPECT_LT(c, 0.1) << "the halves stayed";
+}
+
 }  // namespace
 }  // namespace sampletest
