@@ -68,18 +68,14 @@ item = 0x04000526
 
 [action 0x04007701]
 item = 0x04000529
-
-[cob 0x04007702]
-sphere = 0 0 0.5 0.12
-materials = 0x09000001
-material = 1
 )";
 
 // The cue: 8 s into the harbour, when the hero has come into the guard's
 // sight, it asks the guard for a teleport (sets the request its path code
 // sets when its way is blocked), which the guard's upkeep starts. The
-// guard's post stands 3 east of it, so that its way back to it is a path
-// of its own and the teleport's destination is taken from its foe.
+// guard's post stands 3 east of it: the point its path leads to is then
+// more than 1.5 away from it, so that the teleport takes it to its foe
+// (nearer, it would stay where it is).
 std::string TeleportCue() {
     return R"(
 [object 0x04007710]
@@ -145,7 +141,7 @@ float ReappearWait(float distance) { return 0.75f * std::clamp(distance - 0.5f, 
 
 float Across(const MATH_tdst_Vector& a, const MATH_tdst_Vector& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
-TEST_F(SampleGuardTeleport, ItVanishesInAFlashAndComesBackBesideTheHero) {
+TEST_F(SampleGuardTeleport, ItVanishesAndComesBackBesideTheHero) {
     ASSERT_NO_FATAL_FAILURE(OpenPads("guard-strike.input"));
     testsupport::TestDisplay display;
     ASSERT_NO_FATAL_FAILURE(Start(display));
