@@ -141,6 +141,33 @@ TEST_F(SpawnerTest, TheSetUpCountsTemplatesAndPointsAndMarksTheRules) {
     EXPECT_EQ(TakeReports().size(), 1u);
 }
 
+// Start at once: the spawner starts by itself unless a start message (110,
+// id 0) already waits for it, whatever else its box holds.
+TEST_F(SpawnerTest, StartAtOnceStartsUnlessAStartMessageWaits) {
+    const struct {
+        const char* what;
+        std::vector<std::pair<int32_t, int32_t>> box;  // type, id
+        int32_t at_once;
+        int running;
+    } cases[] = {
+        {"empty box", {}, 1, 1},
+        {"the start message alone", {{110, 0}}, 1, 0},
+        {"the start message behind another", {{7, 3}, {110, 0}}, 1, 0},
+        {"another message only", {{7, 3}}, 1, 1},
+        {"not at once", {}, 0, 0},
+    };
+    Make(3, 3);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetInt(spawner, "mi_Running", 0);
+        TakeAll(spawner);
+        SetInt(spawner, "mi_StartAtOnce", c.at_once);
+        for (const auto& [type, id] : c.box) AI_EvalFunc_MSGSendId_C(spawner, type, id);
+        RunAs(spawner, Spawner_trk_Start, 0);
+        EXPECT_EQ(GetInt(spawner, "mi_Running"), c.running);
+    }
+}
+
 TEST_F(SpawnerTest, MostAliveThreeOfTenKeepsThreeAliveAndTheFirstBatchComesInOneFrame) {
     Make(10, 3);
     Start();

@@ -152,7 +152,7 @@ void DecisionTest::SetActions(std::vector<int32_t> waits, std::vector<int32_t> a
     EnemyBrain_fn_BuildActionList(enemy);
 }
 
-std::string DecisionTest::Skeleton(uint32_t first_key, int bones, int last_id) {
+std::string DecisionTest::Skeleton(uint32_t first_key, int bones, int last_id, const char* identity) {
     const auto hex = [](uint32_t v) {
         char text[16];
         std::snprintf(text, sizeof text, "0x%08X", v);
@@ -168,7 +168,7 @@ std::string DecisionTest::Skeleton(uint32_t first_key, int bones, int last_id) {
     }
     for (int b = 0; b < bones; ++b)
         text += "\n[object " + hex(bone + uint32_t(b)) + "]\nworld = 0x0B100003\nname = \"Bone" + hex(first_key) + "_" +
-                std::to_string(b) + "\"\nidentity = BaseObject ExtendedObject HasInitialMatrix\n"
+                std::to_string(b) + "\"\nidentity = " + identity + "\n"
                 "status = HiddenAtLoad\nposition = 0 " + std::to_string(b) + " 1\n";
     AddManifest(text);
     return "skeleton = " + hex(group) + "\nbones = " + hex(table) + "\n";

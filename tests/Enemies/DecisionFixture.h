@@ -117,7 +117,8 @@ public:
     // A skeleton of `bones` bones, bone b at (0, b, 1) with the id b (the
     // last one `last_id` when it is given), described from the key on; the
     // answer is the lines of the enemy's section that give it.
-    std::string Skeleton(uint32_t first_key, int bones, int last_id = -1);
+    std::string Skeleton(uint32_t first_key, int bones, int last_id = -1,
+                         const char* identity = "BaseObject ExtendedObject HasInitialMatrix");
 
     // What the diagnostic hook was told since the last clear.
     static std::vector<std::string>& Reports();

@@ -1,5 +1,6 @@
 // The engagement track on track 2.
 
+#include <string>
 #include <utility>
 
 #include "Enemies/DecisionFixture.h"
@@ -18,9 +19,10 @@ protected:
     // The default selection flags without the sight ray and the life tests.
     static constexpr int32_t kFlags = 4363 & ~(0x2 | 0x8);
 
-    void Start() {
+    void Start(bool network = false) {
         Setup s;
         s.tracks = {0, 0, EnemyBrain_C_Key_trk_Engage, 0, 0};
+        s.network = network;
         ASSERT_NO_FATAL_FAILURE(LoadEnemy(s));
         SetActions({61}, {100});
         I(EnemyBrain_mi_Life) = 10;
@@ -179,5 +181,53 @@ TEST_F(Engage, WithoutATargetANewActorIsNotAttackedAtOnce) {
     EXPECT_EQ(I(EnemyBrain_mi_ActionRequest), 0x08000000);
     EXPECT_EQ(GetInt(director, "mi_LayoutIndex"), 0) << "a layout place was asked for and given";
 }
+
+// An enemy at its place (no path) with no stored order, on the director's
+// idle frame: the order it may build itself comes first; without one (its
+// node has no next node) it searches and is sent for the foe in its cone;
+// the director busy, it only watches the foe.
+struct AtPlaceCase {
+    const char* name;
+    bool network;
+    bool idle;
+    int32_t order_id;    // the current order afterwards (0 none)
+    uint32_t track4;     // the order track put on track 4 (0 none)
+    bool watches_foe;
+};
+
+class EngageAtPlace : public Engage, public testing::WithParamInterface<AtPlaceCase> {};
+
+TEST_P(EngageAtPlace, TheIdleFrameGivesTheNodeOrderOrElseTheSearch) {
+    const AtPlaceCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Start(c.network));
+    I(EnemyBrain_mi_PathIndex) = -1;
+    I(EnemyBrain_mb_OrderKind1) = 1;
+    if (c.network) NodeOrders();
+    RingFoe(kFlags);
+    F(EnemyBrain_mf_NewTargetChance) = 0.0f;
+    F(EnemyBrain_mf_LeashDistance) = 50.0f;
+    SetDirectorInt("mi_Busy", 0);
+    SetDirectorInt("mi_IdleCounter", c.idle ? 0 : 3);
+    RunFrames(1);
+    const AI_Message current = V<AI_Message>(EnemyBrain_mm_CurrentOrder);
+    EXPECT_EQ(current.i_Id, c.order_id);
+    EXPECT_EQ(current.i_Type, c.order_id ? 2048 : 0);
+    if (c.order_id == 2) {
+        EXPECT_EQ(current.pst_Object2.address(), Ref(foe)) << "sent for the foe";
+    }
+    if (c.order_id == 1) {
+        EXPECT_EQ(current.pst_Sender.address(), Ref(Waypoint("WpB"))) << "to the next node";
+    }
+    EXPECT_EQ(Track(4), c.track4 ? FunctionOf(c.track4) : nullptr);
+    EXPECT_EQ(Track(2), c.order_id ? nullptr : FunctionOf(EnemyBrain_C_Key_trk_Engage));
+    EXPECT_EQ(uint32_t(I(EnemyBrain_mo_NextTarget)), c.watches_foe ? Ref(foe) : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EngageAtPlace,
+    testing::Values(AtPlaceCase{"NoNextNode", false, true, 2, EnemyBrain_C_Key_trk_ReEngage, true},
+                    AtPlaceCase{"NextNode", true, true, 1, EnemyBrain_C_Key_trk_FollowNavOrder, false},
+                    AtPlaceCase{"DirectorBusy", false, false, 0, 0, true}),
+    [](const testing::TestParamInfo<AtPlaceCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -182,4 +182,27 @@ TEST_F(PerceptionTrack, ABlockedWayAsksForAStrafeOrAPathWhileTheDirectorIsIdle) 
     EXPECT_EQ(GetInt(guard, "mb_RequestPending"), 1);
 }
 
+// Off the ground for more than 10 s the enemy falls dead; the clock starts
+// with its start-up (which names the enemy itself), so an enemy whose
+// start-up has not run yet (a copy of a template that never ran meets this
+// track first) does not.
+class PerceptionFall : public PerceptionTrack, public testing::WithParamInterface<bool> {};
+
+TEST_P(PerceptionFall, TenSecondsOffTheGroundKillOnlyOnceTheClockRuns) {
+    const bool started = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Start());
+    SetInt(guard, "mi_Life", 10);
+    SetFloat(guard, "mf_GroundTime", 0.0f);
+    SetObject(guard, "mo_Me", started ? guard : nullptr);
+    RunFrames(9 * 60);
+    EXPECT_EQ(GetInt(guard, "mi_Life"), 10) << "still within 10 s of its start";
+    RunFrames(3 * 60);
+    EXPECT_GT(AI_EvalFunc_TIMEGet_C(), 11.0f);
+    EXPECT_EQ(GetInt(guard, "mi_Life"), started ? 0 : 10);
+    EXPECT_EQ(GetInt(guard, "mb_Dead"), started ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clock, PerceptionFall, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& i) { return i.param ? "Started" : "NotStarted"; });
+
 }  // namespace

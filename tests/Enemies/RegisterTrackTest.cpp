@@ -71,6 +71,23 @@ TEST_F(RegisterTrack, EnrolsTheEnemyInGroupOneAndWithTheDirectorAsItsTeam) {
     EXPECT_EQ(palette[0][1], double(Ref(body)));
 }
 
+// Enrolment happens once: the track leaves itself, so later frames neither
+// list the enemy again (which the registry would report) nor add another
+// removal callback.
+TEST_F(RegisterTrack, RunsOnceAndLeavesItsTrack) {
+    ASSERT_NO_FATAL_FAILURE(Load(1));
+    RunFrames(1);
+    EXPECT_EQ(Track(0), nullptr);
+    const int32_t callbacks = InstanceOf(enemy)->i_NbCallbacks;
+    EXPECT_EQ(callbacks, 1);
+    AI_EvalFunc_ACTActionSet_C(enemy, 40);
+    RunFrames(3);
+    EXPECT_EQ(ActiveCount(1), 1);
+    EXPECT_EQ(InstanceOf(enemy)->i_NbCallbacks, callbacks);
+    EXPECT_EQ(KitAction(), 40) << "the rest action is not set again";
+    EXPECT_TRUE(Reports().empty());
+}
+
 // With re-evaluation on, registering shows the stance on the body's noise
 // modifiers 9 and 10: out of it, 9 set and 10 clear; engaged, the reverse.
 class RegisterStance : public RegisterTrack, public testing::WithParamInterface<int32_t> {};

@@ -16,6 +16,7 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_mdf.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_visual.h"
 #include "Libraries/ENGine/Sources/MoDiFier/ACTaction.h"
 #include "Libraries/ENGine/Sources/MoDiFier/ANIstruct.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFmodifier_GEN.h"
@@ -37,10 +38,12 @@ protected:
     // second half's template with a skeleton of its own; the shape table:
     // selections 0 and 2 hide bones 1 and 2 of the half, 1 and 3 bones 3
     // and 5 of the enemy (one entry of each left empty).
-    void Load(bool with_template = true) {
+    void Load(bool with_template = true, bool visual_bones = false) {
         AddManifest("[object 0x0B1E0500]\nworld = 0x0B100003\nname = \"Pelvis\"\n"
                     "identity = BaseObject ExtendedObject\nposition = 0 0 1\n");
-        const std::string half_skeleton = Skeleton(0x0B1E0600u, 8);
+        const std::string half_skeleton =
+            visual_bones ? Skeleton(0x0B1E0600u, 8, -1, "BaseObject Visual ExtendedObject HasInitialMatrix")
+                         : Skeleton(0x0B1E0600u, 8);
         AddManifest("[object 0x0B1E0501]\nworld = 0x0B100003\nname = \"Half\"\n"
                     "identity = BaseObject Anims ExtendedObject\nposition = 0 -30 0\n" + half_skeleton);
         Setup s;
@@ -212,6 +215,29 @@ TEST_F(SliceDeath, WithoutASecondHalfTheCutGoesOnWithOneHalf) {
     EXPECT_EQ(I(EnemyBrain_mk_SecondHalf), 0);
     EXPECT_EQ(I(EnemyBrain_mi_SliceStep), 3);
     EXPECT_EQ(KitAction(), 74);
+}
+
+// The half's bone takes the reference record (ambient settings) of the body
+// it was cut from: its values and the flag bits the copy carries.
+TEST_F(SliceDeath, TheHalfsBoneIsLitAsTheBodyItWasCutFrom) {
+    ASSERT_NO_FATAL_FAILURE(Load(true, true));
+    I(EnemyBrain_mk_Pelvis) = int32_t(Ref(enemy));
+    AI_EvalFunc_OBJRefValuesSet_C(enemy, 0x00405060);
+    ANI_tdst_Data* body = OBJ_pst_GetAnimData(enemy);
+    ASSERT_NE(body, nullptr);
+    body->uc_TextureSetControl |= 0x05;
+    I(EnemyBrain_mi_Action) = 74;
+    Step();
+    OBJ_tdst_GameObject* bone = AI_pst_LiveObject(uint32_t(I(EnemyBrain_mk_SecondHalfBone)));
+    ASSERT_NE(bone, nullptr);
+    OBJ_tdst_Visual* v = OBJ_pst_GetVisual(bone);
+    ASSERT_NE(v, nullptr);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(v->st_RefValues.aul_B[i], body->st_RefValues.aul_B[i]) << i;
+        EXPECT_EQ(v->st_RefValues.aul_A[i], body->st_RefValues.aul_A[i]) << i;
+    }
+    EXPECT_EQ(v->st_RefValues.aul_B[0], 0x00405060u);
+    EXPECT_EQ(v->ul_RefFlags & 0x15u, 0x15u) << "bits 0x01 and 0x04 taken, 0x10 marked";
 }
 
 // A second set-up with a half still kept destroys the old half first:

@@ -109,6 +109,33 @@ TEST_F(HeroMovement, AQuickTurnTurnsAtOnceAndASecondOneAtARunPlaysAction14) {
     }
 }
 
+// The stick held straight back (as a key held against his facing gives
+// it): the steering's blend of two opposite directions would stay on their
+// line, the facing would never come round and the quick turn would come
+// back every other frame. He comes round within a second and a half, and
+// from then on no quick turn.
+TEST_F(HeroMovement, AStickHeldStraightBackBringsHimRound) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    SetInt(hero, "mi_MoveClass", 0);
+    SetInt(hero, "mi_PrevMoveClass", 0);
+    int round_at = -1, turns_after = 0;
+    for (int f = 0; f < 90; ++f) {
+        // The stick's angle is taken from his facing each frame: the key
+        // stays on -x whichever way he faces.
+        MATH_tdst_Vector now{};
+        AI_EvalFunc_OBJSightGet_C(hero, &now);
+        float off = kPi - std::atan2(now.y, now.x);
+        if (off > kPi) off -= 2.0f * kPi;
+        Stick(0.9f, -off);
+        RunFrames(1);
+        AI_EvalFunc_OBJSightGet_C(hero, &now);
+        if (round_at < 0 && now.x < -0.95f) round_at = f;
+        if (round_at >= 0 && f > round_at && GetInt(hero, "mi_MoveClass") == -2) ++turns_after;
+    }
+    ASSERT_GE(round_at, 0) << "his facing never came round";
+    EXPECT_EQ(turns_after, 0);
+}
+
 TEST_F(HeroMovement, AWalkToATargetWithinReachEndsInTheSameFrame) {
     ASSERT_NO_FATAL_FAILURE(Start());
     struct Case {

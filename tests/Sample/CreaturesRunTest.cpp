@@ -5,7 +5,8 @@
 // flies its round of posts, banking into its turns. The komodo clings to
 // the lighthouse's mast, its climb range the mast's length less 4 at either
 // end; when the hero comes to the mast (his input script walks him there)
-// it is spawned on its node and climbs down toward him until it can bite.
+// it is spawned on its node; he takes hold of the mast and climbs it, and
+// it climbs down toward him until it can bite.
 
 #include <algorithm>
 #include <cmath>
@@ -39,6 +40,8 @@ constexpr MATH_tdst_Vector kSpearTarget{9.6f, -0.8f, 0.0f};
 // The mast's axis and its two ends; the komodo's node and the side it
 // clings to (its line event's direction points east).
 constexpr float kMastX = -22.5f, kMastY = -2.0f, kMastBottom = 0.0f, kMastTop = 12.0f;
+// The hero's behaviour on a column.
+constexpr int32_t kOnColumn = 9;
 
 class SampleCreatures : public ScriptedHarbour {
 protected:
@@ -194,9 +197,9 @@ TEST_F(SampleCreatures, TheKomodoClingsToTheMastAndClimbsTowardTheHeroThere) {
     EXPECT_TRUE(TrackEmpty(komodo, 2));
     const float start_height = Where(komodo).z;
 
-    // The hero north of the mast, his pad live and his life back after the
-    // list's reload; his input walks him south to the mast's foot.
-    Place({kMastX, kMastY + 1.3f, 0.0f});
+    // The hero south of the mast, his pad live and his life back after the
+    // list's reload; his input walks him north to the mast's foot.
+    Place({kMastX, kMastY - 1.3f, 0.0f});
     OBJ_tdst_GameObject* hero = Loaded("Hero");
     Tarvo_fn_SetPadInputEnabled(hero, 1);
     aivars::Int(AI_pst_GetInstance(hero), Tarvo_mi_Life) = 100;
@@ -217,19 +220,27 @@ TEST_F(SampleCreatures, TheKomodoClingsToTheMastAndClimbsTowardTheHeroThere) {
               plat::ToEngineAddress(komodo))
         << "its node taken";
 
-    // The free node waits 2.5 above his chest, and he counts as near: the
-    // komodo climbs down toward him, never up, until it can bite.
+    // The free node waits 2.5 above his chest, and he counts as near.
     Step();
     EXPECT_NEAR(Where(node1).z, Where(hero).z + 1.0f + 2.5f, 1e-3f);
     EXPECT_LT(Flat(Where(node1), {kMastX, kMastY, 0.0f}), 1e-3f);
-    float height = Where(komodo).z;
+    // He takes hold of the mast and, the key held, climbs it; the komodo
+    // climbs down toward him, never up, until it can bite.
+    float height = Where(komodo).z, climbed = 0.0f;
+    bool held = false;
     ASSERT_TRUE(StepUntil(frame_ + 400, [&] {
         const float now = Where(komodo).z;
         EXPECT_LE(now, height + 1e-4f) << "frame " << frame_;
         height = now;
+        held = held || Var<int32_t>(hero, Tarvo_mi_BehaviourState) == kOnColumn;
+        climbed = std::max(climbed, Where(hero).z);
         return OnTrack(komodo, 2, DrellKomodo_C_Key_trk_Attack);
     })) << "it never came within reach; at " << Where(komodo).z;
-    EXPECT_LT(Where(komodo).z, start_height - 3.0f);
+    EXPECT_TRUE(held) << "he never took hold of the mast";
+    EXPECT_GT(climbed, 1.0f) << "he never climbed";
+    EXPECT_EQ(Var<int32_t>(hero, Tarvo_mi_BehaviourState), kOnColumn);
+    EXPECT_LT(Flat(Where(hero), {kMastX, kMastY, 0.0f}), 1.0f) << "on the mast";
+    EXPECT_LT(Where(komodo).z, start_height - 1.0f);
     MATH_tdst_Vector chest = Where(hero);
     chest.z += 1.0f;
     EXPECT_LT(Apart(Where(komodo), chest), 3.5f);

@@ -2,6 +2,8 @@
 // skipped one after the other, the title scene's pages on a first run (a
 // profile made, the main page), and a new game that takes the hero to the
 // harbour. Its folder is built without the tests' harbour-first model.
+// The title scene's music is heard while its pages show, and no longer once
+// the harbour is loaded.
 
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "SampleFolder.h"
+#include "SoundBankWriter.h"
 
 namespace sampletest {
 namespace {
@@ -17,16 +20,6 @@ namespace {
 // The menu panel's area, every other pixel.
 struct Shot : Screenshot {
     double PanelChange(const Shot& other) const { return Change(other, 192, 60, 608, 525, 2); }
-};
-
-// The sample's own folder, made by makegame as `make run` makes it.
-struct RoadFolder {
-    testsupport::TempDir dir;
-    testsupport::ProcessResult made;
-    RoadFolder() {
-        made = testsupport::RunProcess(testsupport::BinDir() + "/makegame", {ManifestDir(), dir / "game"}, dir.path(),
-                                       {}, 600);
-    }
 };
 
 TEST(SampleGameRoad, TheMoviesGiveWayToTheTitleSceneWhoseNewGameTakesTheHeroToTheHarbour) {
@@ -40,7 +33,8 @@ TEST(SampleGameRoad, TheMoviesGiveWayToTheTitleSceneWhoseNewGameTakesTheHeroToTh
                                  {"QAR_FRAMES", "900"},
                                  {"QAR_SCREENSHOT_AT", "12,260,350,620"},
                                  {"QAR_RUNTIME_DIR", runtime.path()},
-                                 {"QAR_INPUT_SCRIPT", ManifestDir() + "/game-road.input"}});
+                                 {"QAR_INPUT_SCRIPT", ManifestDir() + "/game-road.input"},
+                                 {"QAR_AUDIO_CAPTURE", runtime.path() + "/run.wav"}});
     ASSERT_EQ(r.status, 0) << r.output;
     const std::string log = folder.dir.Read("game/QAR.LOG");
     std::vector<Shot> shots(4);
@@ -64,6 +58,19 @@ TEST(SampleGameRoad, TheMoviesGiveWayToTheTitleSceneWhoseNewGameTakesTheHeroToTh
     EXPECT_GT(shots[2].PanelChange(shots[1]), 0.02);
     // After the new game the panel is gone: the harbour, its title over it.
     EXPECT_GT(shots[3].PanelChange(shots[2]), 0.5);
+
+    // The title music: one stretch of some seconds, after the four movies
+    // (over a second each) and ended by the harbour's load, well before the
+    // run's last second.
+    const std::vector<int16_t> sound = WavFrames(runtime.Read("run.wav"));
+    const size_t tenths = sound.size() / 2 / 4410;
+    ASSERT_GT(tenths, 100u) << "no capture";
+    const std::vector<size_t> title = TenthsWithTone(sound, qartools::kTitleMusicHz, qartools::kTitleMusicHz - 60);
+    ASSERT_FALSE(title.empty()) << "the title music is not heard";
+    EXPECT_GE(title.front(), 40u) << "the title music plays over the movies";
+    EXPECT_GE(title.size(), 20u);
+    EXPECT_EQ(title.back() - title.front() + 1, title.size()) << "the title music stops and starts again";
+    EXPECT_LT(title.back() + 10, tenths) << "the title music goes on in the harbour";
 }
 
 }  // namespace

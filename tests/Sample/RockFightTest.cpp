@@ -52,6 +52,11 @@ protected:
         return v;
     }
     static MATH_tdst_Vector Where(OBJ_tdst_GameObject* o) { return o->pst_Matrices[0].T; }
+    static bool Listed(OBJ_tdst_GameObject* director, OBJ_tdst_GameObject* e) {
+        for (int i = 0; i < 20; ++i)
+            if (Var<uint32_t>(director, ActorDirector_mk_Enemies + 4 * i) == plat::ToEngineAddress(e)) return true;
+        return false;
+    }
     static float Apart(const MATH_tdst_Vector& a, const MATH_tdst_Vector& b) {
         return std::hypot(a.x - b.x, a.y - b.y);
     }
@@ -115,22 +120,45 @@ TEST_F(SampleRock, TheLandingStartsAWaveOfThreeAwayFromTheHeroAndTheDirectorPlay
         EXPECT_EQ(Var<int32_t>(e, EnemyBrain_mi_AbilityFlags) & 0x2000000, 0x2000000) << "its rules of engagement";
     }
 
-    // The enemies list themselves with the director once they fight him: here
-    // the test lists them and gives them the hero as their foe, in his ring.
+    // Each comes enrolled with the director (its aim point starts the
+    // enrolment as the enemy comes).
+    for (OBJ_tdst_GameObject* e : enemies) EXPECT_TRUE(Listed(director, e));
     int32_t available = 0;
     Tarvo_fn_bIsAvailable(hero, &available);
     ASSERT_EQ(available, 1);
+
+    // He goes on onto the rock, in the open, where his ring has every place
+    // free. Those of them that see him (within their sight of 8, in their
+    // cone, a ray from their aim point meeting him) are sent for him on the
+    // director's idle frames: each takes him as its target by an order to go
+    // for him and holds a place of his ring; engaged with him, they have the
+    // director play the fight music.
     Played().clear();
     ActorDirector_gpfn_MusicStateWatch = [](int32_t state) { Played().push_back(state); };
-    for (OBJ_tdst_GameObject* e : enemies) {
-        int32_t added = 0;
-        ActorDirector_fn_bAddActor(director, &added, 1, e);
-        EXPECT_EQ(added, 1);
-        AI_Instance* ai = AI_pst_GetInstance(e);
-        aivars::Ref(ai, EnemyBrain_mo_Target) = plat::ToEngineAddress(hero);
-        aivars::Int(ai, EnemyBrain_mi_LayoutSlot) = 0;
+    Place({-15.0f, 5.0f, 0.0f});
+    const MATH_tdst_Vector at = Where(hero);
+    std::vector<OBJ_tdst_GameObject*> seeing;
+    for (OBJ_tdst_GameObject* e : enemies)
+        if (Apart(Where(e), at) < 8.0f) seeing.push_back(e);
+    ASSERT_FALSE(seeing.empty());
+    ASSERT_TRUE(StepUntil(frame_ + 120, [&] {
+        for (OBJ_tdst_GameObject* e : seeing)
+            if (Var<uint32_t>(e, EnemyBrain_mo_Target) != plat::ToEngineAddress(hero)) return false;
+        return true;
+    })) << "they never went for him";
+    for (OBJ_tdst_GameObject* e : seeing) {
+        SCOPED_TRACE(Apart(Where(e), at));
+        const AI_Message order = Var<AI_Message>(e, EnemyBrain_mm_CurrentOrder);
+        EXPECT_EQ(order.i_Type, 2048);
+        EXPECT_EQ(order.i_Id, 2);
+        EXPECT_EQ(order.pst_Object2.address(), plat::ToEngineAddress(hero));
+        int held = 0;
+        for (int sl = 0; sl < 5; ++sl)
+            held += Var<uint32_t>(director, ActorDirector_SlotOffset(ActorDirector_mak_SlotHolder, sl, 0)) ==
+                    plat::ToEngineAddress(e);
+        EXPECT_EQ(held, 1) << "a place of his ring";
     }
-    Step();
+    ASSERT_TRUE(StepUntil(frame_ + 10, [&] { return !Played().empty(); })) << "no fight music";
     EXPECT_EQ(Played(), std::vector<int32_t>{3}) << "the fight music";
     EXPECT_EQ(Var<int32_t>(director, ActorDirector_mi_MusicRunning), 1);
     int32_t state = -1;

@@ -87,6 +87,28 @@ inline double Tone(const std::vector<int16_t>& s, size_t from, size_t to, int ch
     return to > from ? std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - c * s1 * s2)) / double(to - from) : 0;
 }
 
+// The tenths of a second of a capture (left channel) in which a steady tone
+// of `hz` is heard: strong, and far above a frequency near it, so that broad
+// sound does not count.
+inline std::vector<size_t> TenthsWithTone(const std::vector<int16_t>& s, double hz, double neighbour) {
+    std::vector<size_t> heard;
+    const size_t tenth = 4410;
+    for (size_t at = 0; at + tenth <= s.size() / 2; at += tenth) {
+        const double tone = Tone(s, at, at + tenth, 0, hz);
+        if (tone > 1000 && tone > 10 * Tone(s, at, at + tenth, 0, neighbour)) heard.push_back(at / tenth);
+    }
+    return heard;
+}
+
+// The capture of a run's WAV file as interleaved stereo 16-bit frames.
+inline std::vector<int16_t> WavFrames(const std::string& bytes) {
+    std::vector<int16_t> sound;
+    if (bytes.size() <= 44) return sound;
+    sound.resize((bytes.size() - 44) / 2);
+    std::memcpy(sound.data(), bytes.data() + 44, sound.size() * 2);
+    return sound;
+}
+
 // A game folder made by makegame under a temporary folder.
 class SampleFolder {
 public:
@@ -153,6 +175,16 @@ private:
     std::string game_;
     int status_ = -1;
     std::string output_;
+};
+
+// The sample's own folder, made by makegame as `make run` makes it.
+struct RoadFolder {
+    testsupport::TempDir dir;
+    testsupport::ProcessResult made;
+    RoadFolder() {
+        made = testsupport::RunProcess(testsupport::BinDir() + "/makegame", {ManifestDir(), dir / "game"}, dir.path(),
+                                       {}, 600);
+    }
 };
 
 // The game's 800 x 600 24-bit bottom-up screenshots, read as bytes.

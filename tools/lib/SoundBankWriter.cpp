@@ -376,6 +376,17 @@ SoundBank HarbourBank() {
         c.attack_bytes = static_cast<uint32_t>(chime.size());
         b.resources.push_back(StoredSample(c));
     }
+    // The bat swarm's squeaks: short, its rising and its end a little longer.
+    for (const auto& [id, hz, frames] : {std::tuple{kBatSwarmRise, kBatSwarmRiseHz, rate * 3 / 10},
+                                         std::tuple{kBatTaken, kBatTakenHz, rate / 8},
+                                         std::tuple{kBatSwarmEnd, kBatSwarmEndHz, rate * 3 / 10}}) {
+        std::vector<uint8_t> squeak = ToneBytes(frames, 1, hz, rate, 18000);
+        StoredSampleSpec q;
+        q.id = id;
+        q.offset = add_hard(squeak);
+        q.attack_bytes = static_cast<uint32_t>(squeak.size());
+        b.resources.push_back(StoredSample(q));
+    }
     b.sub_blocks.push_back({0, hard});
     b.sub_blocks.push_back({1, soft});
     auto play = [&](uint32_t id, uint32_t resource, bool is3d) {
@@ -409,6 +420,9 @@ SoundBank HarbourBank() {
     play(kCreditsEventMusic, kCreditsMusic, false);
     play(kCreditsEventEndMusic, kCreditsEndMusic, false);
     play(kSaveBoxEventChime, kSaveBoxChime, false);
+    play(kBatEventSwarmRise, kBatSwarmRise, true);
+    play(kBatEventTaken, kBatTaken, true);
+    play(kBatEventSwarmEnd, kBatSwarmEnd, true);
     return b;
 }
 

@@ -128,7 +128,8 @@ EventRecord SwitchEvent(SoundBank& bank, uint32_t editor_id, uint32_t index, uin
 // dialogue's voice lines, a blade's hit (2800 Hz, 0.15 s) and its clash on a
 // block (3300 Hz, 0.1 s), the lantern chain's knock (1040 Hz, 0.15 s) and a
 // cinematic's skip (1500 Hz, 0.2 s), the companion's lines and the save
-// box's chime (1620 Hz, 0.4 s).
+// box's chime (1620 Hz, 0.4 s), and the bat swarm's squeaks (its rising as
+// the hero comes, a bat taken by his blade, the swarm's end).
 SoundBank HarbourBank();
 enum HarbourResource : uint32_t {
     kHarbourAmbience = 0,
@@ -161,6 +162,10 @@ enum HarbourResource : uint32_t {
     kCreditsEndMusic = 28,
     // The chime of the in-game menus' save box.
     kSaveBoxChime = 29,
+    // The bat swarm's squeaks: short high tones of their own.
+    kBatSwarmRise = 30,
+    kBatTaken = 31,
+    kBatSwarmEnd = 32,
 };
 // Its events, by editor id (indices in this order).
 enum HarbourEvent : uint32_t {
@@ -203,6 +208,12 @@ enum HarbourEvent : uint32_t {
     // The save box's chime, as its sound event key (0xF00A0006) names it;
     // 2D, played on the voices family.
     kSaveBoxEventChime = 0x000A0006,
+    // The bat swarm's, as its sound event keys name them: its rising as the
+    // hero comes (0xF00500ED), a bat taken by his blade (0xF0030107) and the
+    // swarm's end (0xF00500EE); 3D, on the swarm.
+    kBatEventSwarmRise = 0x000500ED,
+    kBatEventTaken = 0x00030107,
+    kBatEventSwarmEnd = 0x000500EE,
 };
 // The skip's and the knock's pitches, apart from every other tone of the
 // harbour.
@@ -223,6 +234,11 @@ constexpr double kCreditsMusicHz = 1860.0;
 constexpr double kCreditsEndMusicHz = 1720.0;
 // The save box's chime: apart from every other tone of the harbour.
 constexpr double kSaveBoxChimeHz = 2050.0;
+// The bat swarm's squeaks: above every other tone of the harbour and apart
+// from each other.
+constexpr double kBatSwarmRiseHz = 3900.0;
+constexpr double kBatTakenHz = 4300.0;
+constexpr double kBatSwarmEndHz = 3600.0;
 
 // A tone shaped like a spoken line: `syllables` swells of 0.18 s with short
 // pauses between them, the pitch wavering a little about `hz`; mono 16-bit.

@@ -303,7 +303,8 @@ int32_t Spawner_trk_Start() {
     const Vars s(me);
     if (!s) return AI_C_CodeCompiledEnd;
     Spawner_fn_LoadState(me);
-    if (s.I(Spawner_mi_StartAtOnce) != 0 && !AI_EvalFunc_MSGFind_C(me, 110, 0)) Spawner_fn_Start(me);
+    // The search answers the message's place in the box, or -1 when none waits.
+    if (s.I(Spawner_mi_StartAtOnce) != 0 && AI_EvalFunc_MSGFind_C(me, 110, 0) < 0) Spawner_fn_Start(me);
     if (OBJ_tdst_GameObject* parent = Live(s.R(Spawner_mk_Parent))) Spawner_fn_RegisterWithParent(parent);
     if (OBJ_tdst_GameObject* path = Live(s.R(Spawner_mk_Path)); path && s.I(Spawner_mi_Killed) >= s.I(Spawner_mi_Total))
         ScriptedPath_fn_SetDone(path);

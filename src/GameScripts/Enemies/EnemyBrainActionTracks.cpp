@@ -488,6 +488,9 @@ int32_t EnemyBrain_trk_Register() {
         OBJ_tdst_GameObject* run_as = Me();
         AI_EvalFunc_AIEventCallbackAdd_C(run_as ? run_as : o, o, 6, removed);
     }
+    // Enrolment is once per coming into play: run again, it would pile up
+    // removal callbacks and keep setting the rest action.
+    AI_EvalFunc_AITrackCurClear_C();
     return AI_C_CodeCompiledEnd;
 }
 

@@ -88,7 +88,9 @@ int32_t EnemyBrain_trk_Engage() {
         if (idle) {
             EnemyBrain_fn_TakeNextOrder(o, 1, 1);
             EnemyBrain_fn_PromotePendingOrder(o);
-            return AI_C_CodeCompiledEnd;
+            // An enemy whose node leads nowhere gets no order here: it
+            // searches on this frame, the one that lets it take an order.
+            if (Int(EnemyBrain_mb_OrderApplied)) return AI_C_CodeCompiledEnd;
         }
     } else if (!Ask(EnemyBrain_fn_bHasUsablePath, o) && idle) {
         const MATH_tdst_Vector destination = Vec(EnemyBrain_mv_Destination);

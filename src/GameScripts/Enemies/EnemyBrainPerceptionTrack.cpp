@@ -174,7 +174,10 @@ int32_t EnemyBrain_trk_Perception() {
         Float(EnemyBrain_mf_GroundTime) = Now();
         return AI_C_CodeCompiledEnd;
     }
-    if (!AI_EvalFunc_COLReportTest_C(me, kGroundReports) &&
+    // The fall clock starts with the start-up (which names the enemy itself):
+    // an enemy copied from a template that never ran meets this track before
+    // its start-up, its clock unset, and would fall dead in its first frame.
+    if (Ref(EnemyBrain_mk_Self) != 0 && !AI_EvalFunc_COLReportTest_C(me, kGroundReports) &&
         AI_EvalFunc_TIMEElapsed_C(Float(EnemyBrain_mf_GroundTime), 10.0f)) {
         EnemyBrain_fn_DieFromFall(me);
         return AI_C_CodeCompiledEnd;

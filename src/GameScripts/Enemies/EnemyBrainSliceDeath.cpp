@@ -113,6 +113,8 @@ void SetUp(OBJ_tdst_GameObject* o) {
         AI_EvalFunc_MDFPaletteFxParamSet_C(bone, 0, 2, 0.0f);
         AI_EvalFunc_MDFPaletteFxValueSet_C(bone, 0, 0, 0);
         AI_EvalFunc_MDFPaletteFxTrigger_C(bone, 0, 1);
+        // The half is lit as the body it was cut from.
+        if (pelvis) AI_EvalFunc_OBJRefObjectFind_C(bone, pelvis);
         AI_EvalFunc_MDFFlagSet_C(bone, kNoiseEffects, -1, 1);
     }
     if (pelvis) AI_EvalFunc_MDFFlagSet_C(pelvis, kNoiseEffects, -1, 1);

@@ -669,7 +669,14 @@ int32_t Tarvo_trk_Movement() {
         if (!IsNull(desired)) {
             const float rate = Int(Tarvo_mb_WalkToObject) ? 10.0f : current == kActSlideAttack ? 3.0f : 5.0f;
             const float t = std::fmin(rate * f.dt, 1.0f);
-            const MATH_tdst_Vector blended = Normalised(Add(facing, Scale(Sub(desired, facing), t)));
+            // A desired direction straight against the facing: the blend
+            // of the two stays on their line and would never turn him (the
+            // quick turn would then come back every other frame, and he would
+            // walk backwards every other frame), so he turns that share of
+            // the half turn to his right instead.
+            const bool against = t < 1.0f && Dot(Normalised(facing), Normalised(desired)) < -0.9999f;
+            const MATH_tdst_Vector blended = against ? Normalised(TurnAboutZ(facing, -kPi * t))
+                                                     : Normalised(Add(facing, Scale(Sub(desired, facing), t)));
             if (!IsNull(blended)) face = blended;
         }
         Vec(Tarvo_mv_FaceDir) = face;

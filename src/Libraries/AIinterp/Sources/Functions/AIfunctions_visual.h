@@ -26,6 +26,10 @@ void AI_EvalFunc_OBJVisualShare_C(OBJ_tdst_GameObject* o, OBJ_tdst_GameObject* o
 // up both hierarchies while both objects are attached. A visual whose first
 // reference came from its file keeps its record.
 void AI_EvalFunc_OBJRefRecordCopy_C(OBJ_tdst_GameObject* o, OBJ_tdst_GameObject* s);
+// The compiled scripts' name of the same copy: o takes s's ambient settings.
+inline void AI_EvalFunc_OBJRefObjectFind_C(OBJ_tdst_GameObject* o, OBJ_tdst_GameObject* s) {
+    AI_EvalFunc_OBJRefRecordCopy_C(o, s);
+}
 // The three B values of the reference record := value (changed, not cleared).
 void AI_EvalFunc_OBJRefValuesSet_C(OBJ_tdst_GameObject* o, int32_t value);
 void AI_EvalFunc_OBJRefObject2Set_C(OBJ_tdst_GameObject* o, OBJ_tdst_GameObject* ref);

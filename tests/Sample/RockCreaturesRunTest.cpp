@@ -1,0 +1,81 @@
+// The lighthouse rock's creatures in a game run: the road to the rock from
+// the harbour, then, once the hero's pad is back, round into the landing's
+// sector (which calls the gull in) and west under the shelf, where the bats
+// hang; under it they wake and swarm round him while he draws his sword and
+// swings it. The camera follows close behind him, so the bats show as dark
+// shapes about the dark block of his body.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "SampleFolder.h"
+
+namespace sampletest {
+namespace {
+
+// Where the hero's body stands in the picture (the camera keeps him in the
+// middle): the columns left out of the search for bats.
+constexpr uint32_t kHeroLeft = 300, kHeroRight = 500;
+
+// The pixels (every second of every second row) outside the hero's columns
+// that are near black: nothing of the rock, its shelf or the sky is that dark,
+// the bats' dusky bodies in the shade are.
+std::vector<bool> BatPixels(const Screenshot& s) {
+    std::vector<bool> dark;
+    for (uint32_t y = 0; y < 600; y += 2) {
+        for (uint32_t x = 0; x < 800; x += 2) {
+            if (x >= kHeroLeft && x < kHeroRight) continue;
+            const uint8_t* p = s.At(x, y);
+            dark.push_back(p[0] + p[1] + p[2] < 45);
+        }
+    }
+    return dark;
+}
+
+int Count(const std::vector<bool>& v) {
+    int n = 0;
+    for (bool b : v) n += b ? 1 : 0;
+    return n;
+}
+
+TEST(SampleRockCreaturesRun, TheBatsSwarmRoundTheHeroUnderTheShelf) {
+    SampleFolder& game = SampleFolder::Shared();
+    ASSERT_TRUE(game.Built()) << game.output();
+    // Walking on the rock before the shelf; under it, the swarm round him;
+    // two pictures a tenth of a second apart as the bats fly; the swings.
+    const int pictures[] = {1500, 1640, 1760, 1815, 1821, 1880};
+    constexpr int kWalking = 0, kBeforeWake = 1, kSwarm = 2, kFlyA = 3, kFlyB = 4, kSwings = 5;
+    std::string at;
+    for (int p : pictures) at += (at.empty() ? "" : ",") + std::to_string(p);
+    for (size_t i = 0; i < std::size(pictures); ++i)
+        std::filesystem::remove(game / ("Screenshot000" + std::to_string(i) + ".BMP"));
+    testsupport::TempDir runtime;
+    const testsupport::ProcessResult r =
+        testsupport::RunProcess(game / "TarvoOfOstrel", {}, game.path(),
+                                {{"QAR_HEADLESS", "1"},
+                                 {"QAR_FRAMES", "1890"},
+                                 {"QAR_SCREENSHOT_AT", at},
+                                 {"QAR_RUNTIME_DIR", runtime.path()},
+                                 {"QAR_INPUT_SCRIPT", ManifestDir() + "/rock-creatures.input"}});
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::vector<Screenshot> shots(std::size(pictures));
+    for (size_t i = 0; i < shots.size(); ++i)
+        ASSERT_TRUE(shots[i].Load(game.dir().Read("game/Screenshot000" + std::to_string(i) + ".BMP"))) << i;
+
+    // On the rock, before the bats come down, nothing about him is that dark.
+    EXPECT_EQ(Count(BatPixels(shots[kWalking])), 0);
+    EXPECT_EQ(Count(BatPixels(shots[kBeforeWake])), 0);
+    // Under the shelf they are round him, and still there as he swings.
+    EXPECT_GT(Count(BatPixels(shots[kSwarm])), 200) << "no bats round him";
+    EXPECT_GT(Count(BatPixels(shots[kSwings])), 200) << "no bats round his swings";
+    // They fly: a tenth of a second later their shapes lie elsewhere.
+    const std::vector<bool> a = BatPixels(shots[kFlyA]), b = BatPixels(shots[kFlyB]);
+    EXPECT_GT(Count(a), 200);
+    int moved = 0;
+    for (size_t i = 0; i < a.size(); ++i) moved += a[i] != b[i] ? 1 : 0;
+    EXPECT_GT(moved, 200) << "the bats hang still";
+}
+
+}  // namespace
+}  // namespace sampletest
