@@ -1,9 +1,9 @@
 // The companion fighting in the harbour: allowed to fight, she follows the
 // hero up to the harbour guard and, once he stands before it with his sword
 // drawn, shoots with her missile weapon (a copy of her missile template
-// told its flight by a launch message) at the other guard, on the sand
-// south-east of the bench: the guard before him is his own target, which
-// she leaves to him.
+// told its flight by a launch message) at the other guard, in the quay's
+// south-east corner: the guard before him is his own target, which she
+// leaves to him.
 
 #include <cmath>
 #include <cstring>
