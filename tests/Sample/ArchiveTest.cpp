@@ -1352,6 +1352,21 @@ TEST_P(SampleScripts, TheLeverKeepsItsFrameCountAndTheListStaysWithoutTheHero) {
     const char* text = AI_TEXTGet(KeyOf(bank), 1);
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(std::string(text), samplegame::Unquote(*bank.All("english").at(1), bank));
+    // The in-game menus' text files come with the common list, every line
+    // of them in the language played.
+    const uint32_t menu_files[] = {0x0B0041CDu, 0x0B00449Cu, 0x0B00461Du, 0x0B008C4Eu};
+    for (const uint32_t key : menu_files) {
+        const Section* file = nullptr;
+        for (const Section* b : OfKind(manifest_, "bank"))
+            if (KeyOf(*b) == key) file = b;
+        ASSERT_NE(file, nullptr) << std::hex << key;
+        const auto lines = file->All("english");
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const char* line = AI_TEXTGet(key, uint32_t(i));
+            ASSERT_NE(line, nullptr) << std::hex << key << std::dec << " " << i;
+            EXPECT_EQ(std::string(line), samplegame::Unquote(*lines[i], *file)) << std::hex << key << std::dec << " " << i;
+        }
+    }
 }
 
 // The cart goes round its track: a Bezier curve along the quay and a line

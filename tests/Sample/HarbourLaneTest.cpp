@@ -148,8 +148,9 @@ TEST_F(SampleLane, ThePlateRaisesTheGateTheBladeWallStrikesEachSideAndTheBarrelB
     EXPECT_EQ(Var<int32_t>(barrel, IO_Destructible_mi_State), 12);
 
     // The brazier's fire is a zone of mode 0, whose burns are those of a
-    // fall: standing in it he dies at its first burn. It burns on once a
-    // second, and the burns that find him dead change nothing.
+    // fall: standing in it he dies at its first burn. He lands and lies
+    // dead (his dying's last state), his body's zone off: no burn finds him
+    // again.
     EXPECT_EQ(Var<int32_t>(fire, IO_HurtZone_mi_Mode), 12);
     SetLife(life);
     StepTo(frame_ + 30);
@@ -157,7 +158,6 @@ TEST_F(SampleLane, ThePlateRaisesTheGateTheBladeWallStrikesEachSideAndTheBarrelB
     PlaceHero({-4.0f, -7.0f, 0.0f});
     for (int i = 0; i < 70 && losses_.empty(); ++i) Watch();
     ASSERT_FALSE(losses_.empty()) << "never burnt";
-    const float first_burn = Var<float>(fire, IO_HurtZone_mf_LastHit);
     EXPECT_EQ(TrapHurts(), std::vector<int32_t>{life}) << "all of his life, at once";
     EXPECT_EQ(Var<int32_t>(hero_, Tarvo_mi_BehaviourState), 21);
     // The fall's death: its kind of hit, and its landing and end actions.
@@ -166,7 +166,7 @@ TEST_F(SampleLane, ThePlateRaisesTheGateTheBladeWallStrikesEachSideAndTheBarrelB
     EXPECT_EQ(Var<int32_t>(hero_, Tarvo_mi_DeathEndAction), 65);
     EXPECT_EQ(Var<int32_t>(hero_, Tarvo_mb_FallTrapHit), 1);
     for (int i = 0; i < 90; ++i) Watch();
-    EXPECT_GE(Var<float>(fire, IO_HurtZone_mf_LastHit), first_burn + 0.99f) << "it burnt again";
+    EXPECT_EQ(Var<int32_t>(hero_, Tarvo_mi_MoveId), 2104) << "his dying goes on to its end";
     EXPECT_TRUE(TrapHurts().empty());
     EXPECT_EQ(Var<int32_t>(hero_, Tarvo_mi_BehaviourState), 21);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "SampleFolder.h"
+#include "SoundBankWriter.h"
 
 namespace sampletest {
 namespace {
@@ -33,6 +34,19 @@ std::vector<bool> BatPixels(const Screenshot& s) {
     return dark;
 }
 
+// The tenths of a second that hold a tone of `hz` far above one near it.
+// The squeak sounds from the swarm a few metres before the camera, fainter
+// than the tones played beside the listener that TenthsWithTone looks for.
+std::vector<size_t> FaintTenths(const std::vector<int16_t>& s, double hz, double neighbour) {
+    std::vector<size_t> heard;
+    const size_t tenth = 4410;
+    for (size_t at = 0; at + tenth <= s.size() / 2; at += tenth) {
+        const double tone = Tone(s, at, at + tenth, 0, hz);
+        if (tone > 300 && tone > 10 * Tone(s, at, at + tenth, 0, neighbour)) heard.push_back(at / tenth);
+    }
+    return heard;
+}
+
 int Count(const std::vector<bool>& v) {
     int n = 0;
     for (bool b : v) n += b ? 1 : 0;
@@ -54,10 +68,11 @@ TEST(SampleRockCreaturesRun, TheBatsSwarmRoundTheHeroUnderTheShelf) {
     const testsupport::ProcessResult r =
         testsupport::RunProcess(game / "TarvoOfOstrel", {}, game.path(),
                                 {{"QAR_HEADLESS", "1"},
-                                 {"QAR_FRAMES", "1890"},
+                                 {"QAR_FRAMES", "2000"},
                                  {"QAR_SCREENSHOT_AT", at},
                                  {"QAR_RUNTIME_DIR", runtime.path()},
-                                 {"QAR_INPUT_SCRIPT", ManifestDir() + "/rock-creatures.input"}});
+                                 {"QAR_INPUT_SCRIPT", ManifestDir() + "/rock-creatures.input"},
+                                 {"QAR_AUDIO_CAPTURE", runtime.path() + "/run.wav"}});
     ASSERT_EQ(r.status, 0) << r.output;
     std::vector<Screenshot> shots(std::size(pictures));
     for (size_t i = 0; i < shots.size(); ++i)
@@ -75,6 +90,14 @@ TEST(SampleRockCreaturesRun, TheBatsSwarmRoundTheHeroUnderTheShelf) {
     int moved = 0;
     for (size_t i = 0; i < a.size(); ++i) moved += a[i] != b[i] ? 1 : 0;
     EXPECT_GT(moved, 200) << "the bats hang still";
+
+    // The second swarm under the shelf rises with its squeak once he comes
+    // under it, not while he is still on his way there.
+    const std::vector<int16_t> sound = WavFrames(runtime.Read("run.wav"));
+    ASSERT_GT(sound.size(), 2u * 4410 * 300) << "no capture";
+    const std::vector<size_t> rise = FaintTenths(sound, qartools::kBatSwarmRiseHz, qartools::kBatTakenHz);
+    ASSERT_FALSE(rise.empty()) << "the swarm rises unheard";
+    EXPECT_GT(rise.front(), size_t(pictures[kBeforeWake] / 6)) << "the swarm rises before he is under the shelf";
 }
 
 }  // namespace

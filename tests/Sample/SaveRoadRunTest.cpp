@@ -4,6 +4,7 @@
 // profile, and the game resumes behind a white fade.
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "SampleFolder.h"
+#include "SoundBankWriter.h"
 
 namespace sampletest {
 namespace {
@@ -46,6 +48,14 @@ TEST(SampleSaveRoad, ThePauseMenuComesAndGoesAndTheQuaysSavePointWritesASave) {
     const testsupport::ProcessResult r = testsupport::RunProcess(game / "TarvoOfOstrel", {}, game.path(), env);
     ASSERT_EQ(r.status, 0) << r.output;
     const std::string log = game.dir().Read("game/QAR.LOG");
+    if (const char* keep = std::getenv("QAR_TEST_IMAGES")) {
+        for (int i = 0; i < 4; ++i)
+            std::filesystem::copy_file(game / ("Screenshot000" + std::to_string(i) + ".BMP"),
+                                       std::string(keep) + "/save-road-" + std::to_string(i) + ".bmp",
+                                       std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(runtime.path() + "/run.wav", std::string(keep) + "/save-road.wav",
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
 
     // The pause menu, then the save box, the save page and the "saved" box.
     const std::vector<std::string> pages = PagesShown(log);
@@ -79,6 +89,35 @@ TEST(SampleSaveRoad, ThePauseMenuComesAndGoesAndTheQuaysSavePointWritesASave) {
     EXPECT_GT(white, box + 60.0);
     EXPECT_GT(white, paused + 60.0);
     EXPECT_LT(after, white - 40.0) << "the fade has gone out";
+
+    // The capture, in tenths of a second: the select cue (2400 Hz) of each
+    // Return, and the save box's chime (2050 Hz, 0.4 s), which the save
+    // point's call plays as the white fade starts, once: after the pause
+    // menu's "Continue" and the best part of a second before the Return
+    // that answers the box (the fades in and out come between).
+    const std::string bytes = runtime.Read("run.wav");
+    ASSERT_GT(bytes.size(), 44u);
+    std::vector<int16_t> sound((bytes.size() - 44) / 2);
+    std::memcpy(sound.data(), bytes.data() + 44, sound.size() * 2);
+    const size_t frames = sound.size() / 2, tenth = 4410;
+    std::vector<size_t> cues, chime;
+    for (size_t at = 0; at + tenth <= frames; at += tenth) {
+        const double select = Tone(sound, at, at + tenth, 0, 2400.0);
+        const double bell = Tone(sound, at, at + tenth, 0, qartools::kSaveBoxChimeHz);
+        if (select > 1000.0 && (cues.empty() || at > cues.back() + 5 * tenth)) cues.push_back(at);
+        if (bell > 1000.0 && bell > 10 * Tone(sound, at, at + tenth, 0, 1700.0)) chime.push_back(at / tenth);
+    }
+    ASSERT_FALSE(chime.empty()) << "the chime was never heard in " << frames / 44100.0 << " s";
+    EXPECT_EQ(chime.back() - chime.front() + 1, chime.size()) << "heard more than once";
+    EXPECT_GE(chime.size(), 3u);
+    EXPECT_LE(chime.size(), 6u);
+    // The cues: two Returns in the front end, "Continue", then "save" and
+    // the slot.
+    ASSERT_EQ(cues.size(), 5u) << frames / 44100.0 << " s of sound";
+    const size_t heard = chime.front() * tenth;
+    EXPECT_GT(heard, cues[2]);
+    EXPECT_LT(heard + 8 * tenth, cues[3]) << "the chime comes with the call, before the box shows";
+    EXPECT_GT(heard + 40 * tenth, cues[3]);
 }
 
 }  // namespace

@@ -387,13 +387,14 @@ const std::map<std::string, std::set<std::string>> kModifierParams = {
     {"WaterRipples", {"drops"}},
     {"WaterDisturber", {"range", "period"}},
     {"PointDynamics", {"links", "length", "wind"}},
+    {"ScriptedPose", {}},
 };
 
 ModifierSpec ParseModifier(const Field& f, const Section& s) {
     std::vector<std::string> words = Words(f.value);
     if (words.empty() || !kModifierParams.count(words[0])) {
         s.Fail("\"modifier\" names a type: WindField, Pendulum, GlowHalo, Shadow, SoundEvents, ObjectChain, "
-               "WaterRipples, WaterDisturber or PointDynamics", f.line);
+               "WaterRipples, WaterDisturber, PointDynamics or ScriptedPose", f.line);
     }
     ModifierSpec m{&f, words[0], {}};
     const std::set<std::string>& known = kModifierParams.at(m.type);
@@ -533,6 +534,12 @@ std::vector<mdftools::Record> ModifierRecords(const Object& o, Form form) {
                 if (i) d.springs.push_back({i - 1, i, length});
             }
             out.push_back({18, 0, mdftools::PointDynamicsBodyBlock(d, form)});
+        } else if (m.type == "ScriptedPose") {
+            // An empty entry list with no objects in its slots: the owner's
+            // script sizes the list and places the entries.
+            mdftools::ScriptedPoseDesc d;
+            d.entries.clear();
+            out.push_back({31, 0, mdftools::ScriptedPoseBlock(d)});
         }
     }
     return out;
