@@ -1,13 +1,16 @@
 // The companion fighting in the harbour: allowed to fight, she follows the
 // hero up to the harbour guard and, once he stands before it with his sword
-// drawn, shoots at it with her missile weapon (a copy of her missile
-// template told its flight by a launch message).
+// drawn, shoots with her missile weapon (a copy of her missile template
+// told its flight by a launch message) at the other guard, in the quay's
+// south-east corner: the guard before him is his own target, which she
+// leaves to him.
 
 #include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "GameScripts/Companion/NALmodelLayout.h"
+#include "GameScripts/Hero/TarvoLayout.h"
 #include "HarbourInProcess.h"
 #include "Libraries/AIinterp/Sources/AIstruct.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
@@ -59,8 +62,10 @@ TEST_F(SampleCompanionFight, SheShootsAtTheGuardBeforeTheHero) {
     testsupport::TestDisplay display;
     ASSERT_NO_FATAL_FAILURE(Start(display));
     her_ = Loaded("Companion");
-    OBJ_tdst_GameObject* guard = Loaded("HarbourGuard");
+    OBJ_tdst_GameObject* his_guard = Loaded("HarbourGuard");
+    OBJ_tdst_GameObject* guard = Loaded("SecondGuard");
     ASSERT_NE(her_, nullptr);
+    ASSERT_NE(his_guard, nullptr);
     ASSERT_NE(guard, nullptr);
     ASSERT_NO_FATAL_FAILURE(PlayInput("companion-fight.input"));
     StepTo(10);
@@ -77,6 +82,8 @@ TEST_F(SampleCompanionFight, SheShootsAtTheGuardBeforeTheHero) {
     EXPECT_GT(joined, 0) << "she joined the fight";
     const AI_Message m = Launches().front();
     EXPECT_EQ(m.pst_Sender, her_);
+    EXPECT_EQ(HarbourInProcess::Var<uint32_t>(Loaded("Hero"), Tarvo_mo_TargetActor), plat::ToEngineAddress(his_guard));
+    EXPECT_EQ(Var<uint32_t>(Nalith_mk_CombatTarget), plat::ToEngineAddress(guard));
     EXPECT_EQ(m.pst_Object2, guard);
     EXPECT_EQ(m.st_Vector1.y, 25.0f);
     EXPECT_EQ(m.st_Vector1.z, 15.0f);

@@ -75,25 +75,29 @@ TEST_F(SampleGuard, TheGuardStartsRegistersTakesItsOrdersAndComesAtTheHeroOnceIt
     EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(guard), 0);
 
     // After its post's messages: listed first in group 1 of the registry
-    // (the practice post on the quay lists itself after it), which the game
-    // state knows is there; the post is its spawner and its node, and the
-    // director counts it in the harbour's fight. On the director's first
+    // (the practice post on the quay lists itself after it, and the second
+    // guard's post lists that guard third), which the game state knows is
+    // there; the post is its spawner and its node, and the director counts
+    // it, and the second guard, in the harbour's fight. On the director's first
     // idle frame it takes the post's first order (hold the post) as its
     // current one. The director is idle one frame in eight, which of them
     // hangs on where the scripts' order puts it: the order comes by the
     // second such frame after the post's 0.2 s wait.
     ASSERT_TRUE(StepUntil(40, [&] { return Var<AI_Message>(guard, EnemyBrain_mm_CurrentOrder).i_Type == 2048; }))
         << "no order taken";
-    EXPECT_EQ(Var<int32_t>(registry, Actor_Manager_mi_ActiveCount_Data + 4 * 1), 2);
     EXPECT_EQ(Var<uint32_t>(registry, Actor_Manager_SlotOffset(Actor_Manager_mk_ActiveActors_Data, 1, 0)),
               Address(guard));
+    // The second guard's post lists it the frame after the practice post
+    // is in, which the scripts' order may put a frame after this one.
+    EXPECT_TRUE(StepUntil(frame_ + 2, [&] { return Var<int32_t>(registry, Actor_Manager_mi_ActiveCount_Data + 4) == 3; }))
+        << Var<int32_t>(registry, Actor_Manager_mi_ActiveCount_Data + 4);
     ASSERT_NE(AI_gpst_GlobalInstance, nullptr);
     int32_t present = 0;
     std::memcpy(&present, AI_gpst_GlobalInstance->pc_VarsBuffer + GameState_mi_ActorManagerPresent, sizeof present);
     EXPECT_EQ(present, 1);
     EXPECT_EQ(Var<uint32_t>(guard, EnemyBrain_mo_Spawner), Address(post));
     EXPECT_EQ(Var<uint32_t>(guard, EnemyBrain_mo_NavNode), Address(post));
-    EXPECT_EQ(Var<int32_t>(director, ActorDirector_mi_FightCount), 1);
+    EXPECT_EQ(Var<int32_t>(director, ActorDirector_mi_FightCount), 2);
     const AI_Message current = Var<AI_Message>(guard, EnemyBrain_mm_CurrentOrder);
     EXPECT_EQ(current.i_Type, 2048);
     EXPECT_EQ(current.i_Id, 1);

@@ -135,10 +135,11 @@ TEST_F(PracticePost, HeFacesItInTheFightStanceSwingsAndTakesItsHurt) {
     AI_EvalFunc_OBJPosSet_C(hero, &at);
     AI_EvalFunc_COLPrevMatrixPosSet_C(hero, &at);
     AI_EvalFunc_OBJSightBankingSet_C(hero, &north, &up);
-    // The post listed itself with the actor registry, after the guard.
+    // The post listed itself with the actor registry, after the guard (and
+    // before the second guard, whose post waits for it).
     OBJ_tdst_GameObject* registry = Loaded("ActorManager");
     ASSERT_NE(registry, nullptr);
-    EXPECT_EQ(Var<int32_t>(registry, Actor_Manager_mi_ActiveCount_Data + 4), 2);
+    EXPECT_EQ(Var<int32_t>(registry, Actor_Manager_mi_ActiveCount_Data + 4), 3);
     EXPECT_EQ(Var<uint32_t>(registry, Actor_Manager_mk_ActiveActors_Data + (Actor_Manager_C_SlotCount + 1) * 4),
               plat::ToEngineAddress(post));
     // E: his sword drawn, and with the post before him he takes up the
