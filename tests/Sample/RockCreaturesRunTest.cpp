@@ -34,19 +34,6 @@ std::vector<bool> BatPixels(const Screenshot& s) {
     return dark;
 }
 
-// The tenths of a second that hold a tone of `hz` far above one near it.
-// The squeak sounds from the swarm a few metres before the camera, fainter
-// than the tones played beside the listener that TenthsWithTone looks for.
-std::vector<size_t> FaintTenths(const std::vector<int16_t>& s, double hz, double neighbour) {
-    std::vector<size_t> heard;
-    const size_t tenth = 4410;
-    for (size_t at = 0; at + tenth <= s.size() / 2; at += tenth) {
-        const double tone = Tone(s, at, at + tenth, 0, hz);
-        if (tone > 300 && tone > 10 * Tone(s, at, at + tenth, 0, neighbour)) heard.push_back(at / tenth);
-    }
-    return heard;
-}
-
 int Count(const std::vector<bool>& v) {
     int n = 0;
     for (bool b : v) n += b ? 1 : 0;
@@ -60,23 +47,12 @@ TEST(SampleRockCreaturesRun, TheBatsSwarmRoundTheHeroUnderTheShelf) {
     // two pictures a tenth of a second apart as the bats fly; the swings.
     const int pictures[] = {1500, 1640, 1760, 1815, 1821, 1880};
     constexpr int kWalking = 0, kBeforeWake = 1, kSwarm = 2, kFlyA = 3, kFlyB = 4, kSwings = 5;
-    std::string at;
-    for (int p : pictures) at += (at.empty() ? "" : ",") + std::to_string(p);
-    for (size_t i = 0; i < std::size(pictures); ++i)
-        std::filesystem::remove(game / ("Screenshot000" + std::to_string(i) + ".BMP"));
     testsupport::TempDir runtime;
-    const testsupport::ProcessResult r =
-        testsupport::RunProcess(game / "TarvoOfOstrel", {}, game.path(),
-                                {{"QAR_HEADLESS", "1"},
-                                 {"QAR_FRAMES", "2000"},
-                                 {"QAR_SCREENSHOT_AT", at},
-                                 {"QAR_RUNTIME_DIR", runtime.path()},
-                                 {"QAR_INPUT_SCRIPT", ManifestDir() + "/rock-creatures.input"},
-                                 {"QAR_AUDIO_CAPTURE", runtime.path() + "/run.wav"}});
+    std::vector<Screenshot> shots;
+    const testsupport::ProcessResult r = PlayShared("rock-creatures.input", 2000, {std::begin(pictures), std::end(pictures)},
+                                                    runtime, shots, true);
     ASSERT_EQ(r.status, 0) << r.output;
-    std::vector<Screenshot> shots(std::size(pictures));
-    for (size_t i = 0; i < shots.size(); ++i)
-        ASSERT_TRUE(shots[i].Load(game.dir().Read("game/Screenshot000" + std::to_string(i) + ".BMP"))) << i;
+    ASSERT_EQ(shots.size(), std::size(pictures));
 
     // On the rock, before the bats come down, nothing about him is that dark.
     EXPECT_EQ(Count(BatPixels(shots[kWalking])), 0);
@@ -97,7 +73,9 @@ TEST(SampleRockCreaturesRun, TheBatsSwarmRoundTheHeroUnderTheShelf) {
     // under it, not while he is still on his way there.
     const std::vector<int16_t> sound = WavFrames(runtime.Read("run.wav"));
     ASSERT_GT(sound.size(), 2u * 4410 * 300) << "no capture";
-    const std::vector<size_t> rise = FaintTenths(sound, qartools::kBatSwarmRiseHz, qartools::kBatTakenHz);
+    // The squeak sounds from the swarm a few metres before the camera, fainter
+    // than the tones played beside the listener.
+    const std::vector<size_t> rise = TenthsWithTone(sound, qartools::kBatSwarmRiseHz, qartools::kBatTakenHz, 300);
     ASSERT_FALSE(rise.empty()) << "the swarm rises unheard";
     EXPECT_GT(rise.front(), size_t(pictures[kBeforeWake] / 6)) << "the swarm rises before he is under the shelf";
 }

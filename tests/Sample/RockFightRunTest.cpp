@@ -22,23 +22,12 @@ TEST(SampleRockFightRun, OnTheLandingTheWaveComesAndTheFightMusicPlays) {
     // He walks on the rock (1500), stands on the landing as the wave comes
     // (1580), steps north (1650) and stands (1750).
     const int pictures[] = {1500, 1580, 1650, 1750};
-    std::string at;
-    for (int p : pictures) at += (at.empty() ? "" : ",") + std::to_string(p);
-    for (size_t i = 0; i < std::size(pictures); ++i)
-        std::filesystem::remove(game / ("Screenshot000" + std::to_string(i) + ".BMP"));
     testsupport::TempDir runtime;
+    std::vector<Screenshot> shots;
     const testsupport::ProcessResult r =
-        testsupport::RunProcess(game / "TarvoOfOstrel", {}, game.path(),
-                                {{"QAR_HEADLESS", "1"},
-                                 {"QAR_FRAMES", "1800"},
-                                 {"QAR_SCREENSHOT_AT", at},
-                                 {"QAR_RUNTIME_DIR", runtime.path()},
-                                 {"QAR_INPUT_SCRIPT", ManifestDir() + "/rock-fight.input"},
-                                 {"QAR_AUDIO_CAPTURE", runtime.path() + "/run.wav"}});
+        PlayShared("rock-fight.input", 1800, {std::begin(pictures), std::end(pictures)}, runtime, shots, true);
     ASSERT_EQ(r.status, 0) << r.output;
-    std::vector<Screenshot> shots(std::size(pictures));
-    for (size_t i = 0; i < shots.size(); ++i)
-        ASSERT_TRUE(shots[i].Load(game.dir().Read("game/Screenshot000" + std::to_string(i) + ".BMP"))) << i;
+    ASSERT_EQ(shots.size(), std::size(pictures));
     // Walking, the view follows him; standing, it keeps.
     EXPECT_GT(shots[1].Change(shots[0]), 0.05) << "the view did not follow him";
     EXPECT_LT(shots[3].Change(shots[2]), 0.01) << "the view moved while he stood";

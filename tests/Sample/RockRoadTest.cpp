@@ -163,22 +163,12 @@ TEST(SampleRockRoadRun, TheRunTakesHimToTheRockWhereHeWalksOnceHisPadIsBack) {
     ASSERT_TRUE(game.Built()) << game.output();
     const int pictures[] = {700, 1000, 1300, 1370, 1500};
     constexpr int kQuay = 0, kRock = 1, kStill = 2, kBeforeWalk = 3, kWalked = 4;
-    std::string at;
-    for (int p : pictures) at += (at.empty() ? "" : ",") + std::to_string(p);
-    for (size_t i = 0; i < std::size(pictures); ++i)
-        std::filesystem::remove(game / ("Screenshot000" + std::to_string(i) + ".BMP"));
     testsupport::TempDir runtime;
+    std::vector<Picture> shots;
     const testsupport::ProcessResult r =
-        testsupport::RunProcess(game / "TarvoOfOstrel", {}, game.path(),
-                                {{"QAR_HEADLESS", "1"},
-                                 {"QAR_FRAMES", "1510"},
-                                 {"QAR_SCREENSHOT_AT", at},
-                                 {"QAR_RUNTIME_DIR", runtime.path()},
-                                 {"QAR_INPUT_SCRIPT", ManifestDir() + "/rock-road.input"}});
+        PlayShared("rock-road.input", 1510, {std::begin(pictures), std::end(pictures)}, runtime, shots);
     ASSERT_EQ(r.status, 0) << r.output;
-    std::vector<Picture> shots(std::size(pictures));
-    for (size_t i = 0; i < shots.size(); ++i)
-        ASSERT_TRUE(shots[i].Load(game.dir().Read("game/Screenshot000" + std::to_string(i) + ".BMP"))) << i;
+    ASSERT_EQ(shots.size(), std::size(pictures));
 
     EXPECT_FALSE(shots[kQuay].Bars()) << "the title's bars on the quay";
     EXPECT_TRUE(shots[kRock].Bars()) << "no reload of the harbour with the lighthouse list";

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -88,14 +89,16 @@ inline double Tone(const std::vector<int16_t>& s, size_t from, size_t to, int ch
 }
 
 // The tenths of a second of a capture (left channel) in which a steady tone
-// of `hz` is heard: strong, and far above a frequency near it, so that broad
-// sound does not count.
-inline std::vector<size_t> TenthsWithTone(const std::vector<int16_t>& s, double hz, double neighbour) {
+// of `hz` is heard: above `strength` (a tone played beside the listener
+// passes 1000), and far above a frequency near it, so that broad sound does
+// not count.
+inline std::vector<size_t> TenthsWithTone(const std::vector<int16_t>& s, double hz, double neighbour,
+                                          double strength = 1000) {
     std::vector<size_t> heard;
     const size_t tenth = 4410;
     for (size_t at = 0; at + tenth <= s.size() / 2; at += tenth) {
         const double tone = Tone(s, at, at + tenth, 0, hz);
-        if (tone > 1000 && tone > 10 * Tone(s, at, at + tenth, 0, neighbour)) heard.push_back(at / tenth);
+        if (tone > strength && tone > 10 * Tone(s, at, at + tenth, 0, neighbour)) heard.push_back(at / tenth);
     }
     return heard;
 }
@@ -216,6 +219,35 @@ struct Screenshot {
         return static_cast<double>(changed) / inside;
     }
 };
+
+// The shared sample played headless by its launcher under an input script
+// of data/sample for `frames` pictures, with screenshots at `pictures` (the
+// files of earlier runs removed first) and, with `capture`, its sound in
+// `runtime`'s "run.wav". `shots` gets the pictures of a run that ended well.
+template <class Shot>
+testsupport::ProcessResult PlayShared(const char* input, int frames, const std::vector<int>& pictures,
+                                      testsupport::TempDir& runtime, std::vector<Shot>& shots,
+                                      bool capture = false) {
+    SampleFolder& game = SampleFolder::Shared();
+    std::string at;
+    for (int p : pictures) at += (at.empty() ? "" : ",") + std::to_string(p);
+    for (size_t i = 0; i < pictures.size(); ++i)
+        std::filesystem::remove(game / ("Screenshot000" + std::to_string(i) + ".BMP"));
+    std::map<std::string, std::string> env = {{"QAR_HEADLESS", "1"},
+                                              {"QAR_FRAMES", std::to_string(frames)},
+                                              {"QAR_SCREENSHOT_AT", at},
+                                              {"QAR_RUNTIME_DIR", runtime.path()},
+                                              {"QAR_INPUT_SCRIPT", ManifestDir() + "/" + input}};
+    if (capture) env["QAR_AUDIO_CAPTURE"] = runtime.path() + "/run.wav";
+    const testsupport::ProcessResult r = testsupport::RunProcess(game / "TarvoOfOstrel", {}, game.path(), env);
+    shots.clear();
+    for (size_t i = 0; r.status == 0 && i < pictures.size(); ++i) {
+        Shot shot;
+        if (!shot.Load(game.dir().Read("game/Screenshot000" + std::to_string(i) + ".BMP"))) break;
+        shots.push_back(std::move(shot));
+    }
+    return r;
+}
 
 // The pages the front end showed, in order, as its log names them.
 inline std::vector<std::string> PagesShown(const std::string& log) {
