@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <climits>
+#include <cstring>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -106,6 +109,36 @@ protected:
     soundtest::SoundFolder folder_;
     soundtest::ErrorLog log_;
 };
+
+// The microphone's vectors go to 16.16 fixed point: values beyond its range
+// (a camera far out, or cut across the world in one frame) saturate, NaN is
+// 0, and the rest keep their value.
+TEST(SoundMicrophoneState, VectorsSaturateInFixedPoint) {
+    static float s_values[4][3];
+    const float kNaN = std::nanf("");
+    const float cases[][3] = {{1.5f, -2.25f, 0.0f}, {100000.0f, -100000.0f, kNaN}, {32767.0f, -32768.0f, 1e30f}};
+    const SndReal expected[][3] = {{98304, -147456, 0},
+                                   {INT32_MAX, INT32_MIN, 0},
+                                   {32767 * 65536, INT32_MIN, INT32_MAX}};
+    SND_tdpfnMicroCallback mic[4] = {
+        [](intptr_t, float* o) { std::memcpy(o, s_values[0], sizeof s_values[0]); },
+        [](intptr_t, float* o) { std::memcpy(o, s_values[1], sizeof s_values[1]); },
+        [](intptr_t, float* o) { std::memcpy(o, s_values[2], sizeof s_values[2]); },
+        [](intptr_t, float* o) { std::memcpy(o, s_values[3], sizeof s_values[3]); },
+    };
+    SND_fn_vSetMicrophoneCallbacks(mic);
+    for (size_t c = 0; c < std::size(cases); ++c) {
+        SCOPED_TRACE(c);
+        for (auto& v : s_values) std::memcpy(v, cases[c], sizeof v);
+        SND_tdst_MicroVectors out{};
+        SND_fn_vComputeMicroState(0, &out);
+        for (const SND_tdst_Vector* v : {&out.stPosition, &out.stVelocity, &out.stFront, &out.stSide}) {
+            EXPECT_EQ(v->x, expected[c][0]);
+            EXPECT_EQ(v->y, expected[c][1]);
+            EXPECT_EQ(v->z, expected[c][2]);
+        }
+    }
+}
 
 TEST_F(SoundLayer, DisabledSoundAnswersNeutrally) {
     RUXA_gb_SoundDisabled = 1;

@@ -1,6 +1,7 @@
 #include "sound3d.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -1124,10 +1125,16 @@ void SND_fn_vDestroyAllMicrophones() {
 void SND_fn_vComputeMicroState(intptr_t microphone, SND_tdst_MicroVectors* out) {
     float v[4][3];
     for (int k = 0; k < 4; ++k) g_apfnMicro[k](microphone, v[k]);
-    auto fix = [](const float* f) {
-        return SND_tdst_Vector{static_cast<SndReal>(f[0] * 65536.0f), static_cast<SndReal>(f[1] * 65536.0f),
-                               static_cast<SndReal>(f[2] * 65536.0f)};
+    // 16.16 fixed point; a camera far out or cut across the world in one
+    // frame (its velocity) saturates instead of wrapping, and NaN is 0.
+    auto one = [](float f) {
+        const double v = double(f) * 65536.0;
+        if (!(v == v)) return SndReal{0};
+        if (v >= double(INT32_MAX)) return SndReal{INT32_MAX};
+        if (v <= double(INT32_MIN)) return SndReal{INT32_MIN};
+        return static_cast<SndReal>(v);
     };
+    auto fix = [&one](const float* f) { return SND_tdst_Vector{one(f[0]), one(f[1]), one(f[2])}; };
     out->stPosition = fix(v[0]);
     out->stVelocity = fix(v[1]);
     out->stFront = fix(v[2]);
