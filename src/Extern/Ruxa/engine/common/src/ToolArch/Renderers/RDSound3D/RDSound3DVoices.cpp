@@ -681,8 +681,16 @@ void RDSound3D::SetParam(DSBufferEx* b, const SND_tdst_SoundParams* p, uint32_t 
     if (b->ul3DOn) {
         set_frequency(p->rPitch);
         int32_t v = static_cast<int32_t>(static_cast<double>(p->rVolume) / 65536.0 * 100.0);
-        SND_tdst_Vector d{p->stPosition.x - m_stListener.stPosition.x, p->stPosition.y - m_stListener.stPosition.y,
-                          p->stPosition.z - m_stListener.stPosition.z};
+        // A component beyond 8192 units says only "very far": held there, the
+        // distance below stays representable whatever the two positions.
+        auto apart = [](SndReal a, SndReal b) {
+            constexpr int64_t kFar = int64_t{1} << 29;
+            const int64_t d = int64_t{a} - b;
+            return static_cast<SndReal>(d > kFar ? kFar : d < -kFar ? -kFar : d);
+        };
+        SND_tdst_Vector d{apart(p->stPosition.x, m_stListener.stPosition.x),
+                          apart(p->stPosition.y, m_stListener.stPosition.y),
+                          apart(p->stPosition.z, m_stListener.stPosition.z)};
         SndReal dist = SND_fn_rPseudoNormeVectorSnd(&d);
         SND_tdst_RollOff roll = p->stRollOff;
         if (!(p->ulFlags & SND_C_PARAM_ROLL_OFF)) SND_fn_vGetDefaultRollOff(&roll);
