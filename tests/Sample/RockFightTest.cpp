@@ -19,6 +19,7 @@
 #include "GameScripts/Director/CombatMusic.h"
 #include "GameScripts/Director/Spawner.h"
 #include "GameScripts/Director/SpawnerLayout.h"
+#include "GameScripts/Enemies/EnemyBrainDispatch.h"
 #include "GameScripts/Enemies/EnemyBrainLayout.h"
 #include "GameScripts/Hero/TarvoLayout.h"
 #include "GameScripts/Hero/TarvoState.h"
@@ -30,6 +31,7 @@
 #include "Libraries/AIinterp/Sources/AIstruct.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Platform/Kernel/VirtualMemory.h"
 #include "ScriptedHarbour.h"
 
@@ -249,6 +251,79 @@ TEST_F(SampleRock, TheWaveStandsOnTheRockInBodiesOfItsOwn) {
         EXPECT_NEAR(Where(e).z, 0.0f, 0.05f);
         EXPECT_TRUE(AI_EvalFunc_COLReportTest_C(e, 64)) << "no ground under it";
     }
+}
+
+
+// The wave closes in: the hero stands in the open on the rock; each enemy
+// steps toward him (its kit's steps move it), takes a place of his ring and
+// ends within two metres of him, on the rock and alive, standing on guard
+// at times. Each carries a blade of its own in its chest bone, and a swing
+// it plays opens its own blade's window, no other's.
+TEST_F(SampleRock, TheWaveClosesInOnHimWithBladesOfItsOwn) {
+    testsupport::TestDisplay display;
+    ASSERT_NO_FATAL_FAILURE(Start(display));
+    StepTo(120);
+    Place({-8.0f, 3.2f, 0.0f});
+    ASSERT_TRUE(StepUntil(400, [&] { return Loaded("RockSpawner") != nullptr; })) << "the list never came";
+    StepTo(frame_ + 60);
+    OBJ_tdst_GameObject* spawner = Loaded("RockSpawner");
+    Place({-12.0f, 2.0f, 0.0f});
+    ASSERT_TRUE(StepUntil(frame_ + 30, [&] { return Var<int32_t>(spawner, Spawner_mi_Alive) == 3; })) << "no wave";
+    std::vector<OBJ_tdst_GameObject*> enemies;
+    for (int i = 0; i < 3; ++i) {
+        enemies.push_back(AI_pst_LiveObject(Var<uint32_t>(spawner, Spawner_Elem(Spawner_mak_Children, i))));
+        ASSERT_NE(enemies.back(), nullptr);
+    }
+    const MATH_tdst_Vector at{-15.0f, 5.0f, 0.0f};
+    std::vector<float> first;
+    for (OBJ_tdst_GameObject* e : enemies) first.push_back(Apart(Where(e), at));
+    Place(at);
+    OBJ_tdst_GameObject* hero = Loaded("Hero");
+    ASSERT_NE(hero, nullptr);
+
+    // Ten seconds of him standing there.
+    std::vector<bool> held(3, false), guarded(3, false);
+    const int until = frame_ + 600;
+    while (frame_ < until) {
+        Step();
+        for (int i = 0; i < 3; ++i) {
+            held[i] = held[i] || Var<int32_t>(enemies[i], EnemyBrain_mi_LayoutSlot) >= 0;
+            guarded[i] = guarded[i] || AI_EvalFunc_ACTCurrentActionGet_C(enemies[i]) == 16;
+        }
+    }
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        OBJ_tdst_GameObject* e = enemies[i];
+        const float now = Apart(Where(e), Where(hero));
+        EXPECT_LT(now, 2.0f) << "it never closed in (from " << first[i] << ")";
+        EXPECT_LT(now, first[i] - 1.0f) << "it came no nearer";
+        EXPECT_TRUE(held[i]) << "no place of his ring";
+        EXPECT_TRUE(guarded[i]) << "never on guard";
+        EXPECT_EQ(Var<int32_t>(e, EnemyBrain_mb_Dead), 0);
+        EXPECT_EQ(Var<int32_t>(e, EnemyBrain_mi_Life), 30);
+        EXPECT_NEAR(Where(e).z, 0.0f, 0.05f) << "off the rock";
+    }
+
+    // Blades of their own: a copy each, none of them the rock's template.
+    OBJ_tdst_GameObject* model = Loaded("RockEnemyBlade");
+    ASSERT_NE(model, nullptr);
+    std::set<OBJ_tdst_GameObject*> blades;
+    for (OBJ_tdst_GameObject* e : enemies) {
+        OBJ_tdst_GameObject* blade = AI_pst_LiveObject(Var<uint32_t>(e, EnemyBrain_mab_WeaponSlot_Data));
+        ASSERT_NE(blade, nullptr) << "no blade";
+        EXPECT_NE(blade, model);
+        EXPECT_TRUE(blades.insert(blade).second) << "a blade shared";
+    }
+
+    // The first one swings: its blade's window opens, the others' stay shut.
+    for (OBJ_tdst_GameObject* e : enemies) ASSERT_EQ(Var<int32_t>(e, EnemyBrain_mab_WeaponActive_Data), 0);
+    EnemyBrain_fn_StartAction(enemies[0], 10, 1, 1);
+    ASSERT_TRUE(StepUntil(frame_ + 30, [&] { return Var<int32_t>(enemies[0], EnemyBrain_mab_WeaponActive_Data) != 0; }))
+        << "its swing never opened its blade";
+    EXPECT_EQ(Var<int32_t>(enemies[1], EnemyBrain_mab_WeaponActive_Data), 0);
+    EXPECT_EQ(Var<int32_t>(enemies[2], EnemyBrain_mab_WeaponActive_Data), 0);
+    ASSERT_TRUE(StepUntil(frame_ + 30, [&] { return Var<int32_t>(enemies[0], EnemyBrain_mab_WeaponActive_Data) == 0; }))
+        << "its blade stayed out";
 }
 
 }  // namespace
