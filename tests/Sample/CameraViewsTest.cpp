@@ -145,8 +145,11 @@ TEST_F(SampleCameraViews, ASwingThatFallsShortBringsTheOrbitWhichKeepsTheGuardIn
     ASSERT_TRUE(StepUntil(swing + 30, [&] { return Track2Is(kCombatOrbit); })) << "no combat orbit within 30 frames";
     const MATH_tdst_Vector entry = At(camera_);
     // Stick at rest, the framing turns it round him while the guard lives,
-    // with the guard in view all the way, in front of the camera and within
-    // half a radian of its sight (the view is wider).
+    // the guard within the view's cone all the way: in front of the camera
+    // and within half a radian of its sight (the view is wider). (Where it
+    // comes to rest the gate north of his start stands between it and the
+    // fight, which its blocked-view ray, cast from 3 above his feet, passes
+    // over.)
     float widest = 0.0f;
     while (frame_ < 760) {
         Step();
@@ -237,28 +240,30 @@ TEST(SampleCameraViewsRun, TheCloseViewsPicturesComeFromElsewhere) {
 }
 
 // The game itself under guard-views.input: the pictures before and in the
-// reach's view beside the cloud, and before and in the orbit round the
-// fight. Each view films the quay from elsewhere than the camera behind him.
+// reach's view beside the cloud, and before the swing, in the orbit's turn
+// round the fight and in the orbit at rest. Each view films the quay from
+// elsewhere than the one before it.
 TEST(SampleCameraViewsRun, TheReachAndTheOrbitArePicturedFromTheirOwnPlaces) {
     SampleFolder& game = SampleFolder::Shared();
     ASSERT_TRUE(game.Built()) << game.output();
-    for (int i = 0; i < 4; ++i) std::remove((game / ("Screenshot000" + std::to_string(i) + ".BMP")).c_str());
+    for (int i = 0; i < 5; ++i) std::remove((game / ("Screenshot000" + std::to_string(i) + ".BMP")).c_str());
     testsupport::TempDir runtime;
     const testsupport::ProcessResult r =
         testsupport::RunProcess(game / "TarvoOfOstrel", {}, game.path(),
                                 {{"QAR_HEADLESS", "1"},
                                  {"QAR_FRAMES", "770"},
-                                 {"QAR_SCREENSHOT_AT", "390,408,645,760"},
+                                 {"QAR_SCREENSHOT_AT", "390,408,645,668,760"},
                                  {"QAR_RUNTIME_DIR", runtime.path()},
                                  {"QAR_INPUT_SCRIPT", ManifestDir() + "/guard-views.input"}});
     ASSERT_EQ(r.status, 0) << r.output;
     std::vector<std::string> pictures;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 5; ++i) {
         pictures.push_back(game.dir().Read("game/Screenshot000" + std::to_string(i) + ".BMP"));
         ASSERT_GT(pictures.back().size(), 54u + 800u * 600u * 3u - 1u) << "picture " << i;
     }
     EXPECT_GT(Change(pictures[0], pictures[1]), 20.0) << "into the reach's view";
     EXPECT_GT(Change(pictures[2], pictures[3]), 20.0) << "into the orbit";
+    EXPECT_GT(Change(pictures[3], pictures[4]), 20.0) << "round the fight";
 }
 
 }  // namespace
