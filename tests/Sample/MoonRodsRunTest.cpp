@@ -3,7 +3,7 @@
 // the opening to its end layout; then the shortest run of transfers and
 // lever moves solves it (the handles' and the levers' messages sent as
 // theirs, each lever's stop told the puzzle once the column stands still):
-// the new moon's rod in at level 0, the full moon's at 1, a quarter turn
+// the full moon's rod in at level 0, the new moon's at 1, a quarter turn
 // back for the crescent's at 2, the turn undone, the half moon's at 3, and
 // up to the top. The rods slide into the holder, and a foreign message
 // starts the light: thirteen beams by the end.
@@ -101,9 +101,9 @@ TEST_F(SampleMoonRods, TheShortestRunSolvesThePuzzleAndLightsThirteenBeams) {
     EXPECT_EQ(AI_EvalFunc_OBJFatherGetFast_C(Loaded("CrescentMoonRod")), Loaded("MoonPedestal1"));
     StepTo(frame_ + 10);
 
-    Transfer("MoonHandle0");           // the new moon's rod, at level 0
+    Transfer("MoonHandle3");           // the full moon's rod, at level 0
     Lever("MoonLeverA", 239);          // up to 1
-    Transfer("MoonHandle3");           // the full moon's
+    Transfer("MoonHandle0");           // the new moon's
     Lever("MoonLeverA", 239);          // up to 2
     Lever("MoonLeverB", 239);          // a quarter turn back
     Transfer("MoonHandle1");           // the crescent's
