@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "GameScripts/AIcompiled.h"
+#include "GameScripts/Hero/TarvoLayout.h"
 #include "GameScripts/Hero/TarvoState.h"
+#include "GameScripts/LevelContent/IO_RotatingLever.h"
 #include "GameScripts/LevelContent/GP13_MoonRods.h"
 #include "GameScripts/LevelContent/LevelObjects.h"
 #include "HarbourInProcess.h"
@@ -130,6 +132,55 @@ TEST_F(SampleMoonRods, TheShortestRunSolvesThePuzzleAndLightsThirteenBeams) {
     Send(7, 1, "MoonReceptor");
     Step();
     EXPECT_EQ(Phase(), 5);
+}
+
+// The road into the chamber played by the keys (moon-rods.input): from the
+// rock's landing north onto the slab, whose sector starts the opening; his
+// pad live, the opening goes to its end at once and sets him down on the
+// ledge below, where he walks on over the full moon's plate (switched on by
+// the opening: its rod goes into the column) to lever A and takes hold of
+// it.
+class SampleMoonRodsPlayed : public SampleMoonRods {};
+
+TEST_F(SampleMoonRodsPlayed, TheHeroWalksIntoTheChamberUsesTheFirstPlateAndHoldsLeverA) {
+    ASSERT_NO_FATAL_FAILURE(OpenKeyboard());
+    testsupport::TestDisplay display;
+    ASSERT_NO_FATAL_FAILURE(Start(display));
+    ASSERT_NO_FATAL_FAILURE(PlayInput("moon-rods.input"));
+    ASSERT_TRUE(StepUntil(1400, [&] { return Loaded("MoonRods") != nullptr; })) << "the list never came";
+    OBJ_tdst_GameObject* hero = Loaded("Hero");
+    ASSERT_NE(hero, nullptr);
+    // On the landing the puzzle waits.
+    StepTo(1500);
+    EXPECT_EQ(Phase(), 0);
+    EXPECT_NEAR(hero->pst_Matrices[0].T.z, 0.0f, 0.05f);
+    // Into the slab's sector: the opening, cut short by his live pad.
+    ASSERT_TRUE(StepUntil(1700, [&] { return Phase() == 2; }))
+        << "the opening did not end: phase " << Phase() << " step " << Var<int32_t>(GP13_MoonRods_mi_Step);
+    // Set down on the ledge, the slab above him notwithstanding, and he
+    // stays there.
+    StepTo(frame_ + 2);
+    EXPECT_NEAR(hero->pst_Matrices[0].T.z, -64.4f, 0.05f) << "the slab held him back";
+    StepTo(frame_ + 60);
+    EXPECT_NEAR(hero->pst_Matrices[0].T.z, -64.4f, 0.05f);
+    EXPECT_EQ(Var<int32_t>(GP13_MoonRods_mi_Level), 0);
+    // Over the full moon's plate: its rod goes into the column.
+    ASSERT_TRUE(StepUntil(1900, [&] { return Var<int32_t>(GP13_MoonRods_mi_RodsInColumn) == 1; }))
+        << "the plate never handed the rod over";
+    EXPECT_EQ(AI_EvalFunc_OBJFatherGetFast_C(Loaded("FullMoonRod")), Loaded("MoonSocket3"));
+    EXPECT_EQ(Var<int32_t>(GP13_MoonRods_mi_RodFlags + 12), 0);
+    // At lever A the action button takes hold of it.
+    StepTo(1900);
+    const AI_Instance* ai = AI_pst_GetInstance(hero);
+    ASSERT_TRUE(ai && ai->pc_VarsBuffer);
+    uint32_t held = 0;
+    std::memcpy(&held, ai->pc_VarsBuffer + Tarvo_mo_HeldObject, sizeof held);
+    EXPECT_EQ(held, plat::ToEngineAddress(Loaded("MoonLeverA")));
+    const AI_Instance* lever = AI_pst_GetInstance(Loaded("MoonLeverA"));
+    ASSERT_TRUE(lever && lever->pc_VarsBuffer);
+    int32_t flags = 0;
+    std::memcpy(&flags, lever->pc_VarsBuffer + IO_RotatingLever_mi_Flags, sizeof flags);
+    EXPECT_NE(flags & IO_RotatingLever_C_Held, 0);
 }
 
 }  // namespace
