@@ -15,6 +15,7 @@
 #include "GameScripts/AIcompiled.h"
 #include "GameScripts/Hero/TarvoLayout.h"
 #include "GameScripts/Hero/TarvoState.h"
+#include "GameScripts/LevelContent/IO_PressurePlate.h"
 #include "GameScripts/LevelContent/IO_RotatingLever.h"
 #include "GameScripts/LevelContent/GP13_MoonRods.h"
 #include "GameScripts/LevelContent/LevelObjects.h"
@@ -138,18 +139,27 @@ TEST_F(SampleMoonRods, TheShortestRunSolvesThePuzzleAndLightsThirteenBeams) {
 // rock's landing north onto the slab, whose sector starts the opening; his
 // pad live, the opening goes to its end at once and sets him down on the
 // ledge below, where he walks on over the full moon's plate (switched on by
-// the opening: its rod goes into the column) to lever A and takes hold of
-// it.
+// the opening: its rod goes into the column) to lever A, takes hold of it
+// and turns it a quarter, which raises the column to level 1 and switches
+// on the new moon's plate.
 class SampleMoonRodsPlayed : public SampleMoonRods {};
 
-TEST_F(SampleMoonRodsPlayed, TheHeroWalksIntoTheChamberUsesTheFirstPlateAndHoldsLeverA) {
+TEST_F(SampleMoonRodsPlayed, TheHeroWalksInUsesTheFirstPlateAndRaisesTheColumnWithLeverA) {
     ASSERT_NO_FATAL_FAILURE(OpenKeyboard());
     testsupport::TestDisplay display;
     ASSERT_NO_FATAL_FAILURE(Start(display));
     ASSERT_NO_FATAL_FAILURE(PlayInput("moon-rods.input"));
     ASSERT_TRUE(StepUntil(1400, [&] { return Loaded("MoonRods") != nullptr; })) << "the list never came";
     OBJ_tdst_GameObject* hero = Loaded("Hero");
+    OBJ_tdst_GameObject* lever = Loaded("MoonLeverA");
     ASSERT_NE(hero, nullptr);
+    ASSERT_NE(lever, nullptr);
+    auto word = [](OBJ_tdst_GameObject* o, int32_t offset) {
+        int32_t v = 0;
+        const AI_Instance* ai = o ? AI_pst_GetInstance(o) : nullptr;
+        if (ai && ai->pc_VarsBuffer) std::memcpy(&v, ai->pc_VarsBuffer + offset, sizeof v);
+        return v;
+    };
     // On the landing the puzzle waits.
     StepTo(1500);
     EXPECT_EQ(Phase(), 0);
@@ -171,16 +181,27 @@ TEST_F(SampleMoonRodsPlayed, TheHeroWalksIntoTheChamberUsesTheFirstPlateAndHolds
     EXPECT_EQ(Var<int32_t>(GP13_MoonRods_mi_RodFlags + 12), 0);
     // At lever A the action button takes hold of it.
     StepTo(1900);
-    const AI_Instance* ai = AI_pst_GetInstance(hero);
-    ASSERT_TRUE(ai && ai->pc_VarsBuffer);
-    uint32_t held = 0;
-    std::memcpy(&held, ai->pc_VarsBuffer + Tarvo_mo_HeldObject, sizeof held);
-    EXPECT_EQ(held, plat::ToEngineAddress(Loaded("MoonLeverA")));
-    const AI_Instance* lever = AI_pst_GetInstance(Loaded("MoonLeverA"));
-    ASSERT_TRUE(lever && lever->pc_VarsBuffer);
-    int32_t flags = 0;
-    std::memcpy(&flags, lever->pc_VarsBuffer + IO_RotatingLever_mi_Flags, sizeof flags);
-    EXPECT_NE(flags & IO_RotatingLever_C_Held, 0);
+    EXPECT_EQ(static_cast<uint32_t>(word(hero, Tarvo_mo_HeldObject)), plat::ToEngineAddress(lever));
+    EXPECT_NE(word(lever, IO_RotatingLever_mi_Flags) & IO_RotatingLever_C_Held, 0);
+    EXPECT_EQ(Var<int32_t>(GP13_MoonRods_mi_MoveRunning), 0);
+    // His turn starts the raise; the quarter turn and the column's rise end
+    // at level 1, where the new moon's arm stands in line.
+    ASSERT_TRUE(StepUntil(2000, [&] { return Var<int32_t>(GP13_MoonRods_mi_MoveRunning) != 0; }))
+        << "his turn of the lever never reached the puzzle";
+    EXPECT_EQ(Var<int32_t>(GP13_MoonRods_mi_Step), 0) << "not a raise";
+    ASSERT_TRUE(StepUntil(2300, [&] { return Var<int32_t>(GP13_MoonRods_mi_Level) == 1; })) << "the column did not rise";
+    StepTo(frame_ + 10);
+    float angle = 0.0f;
+    if (const AI_Instance* ai = AI_pst_GetInstance(lever)) std::memcpy(&angle, ai->pc_VarsBuffer + IO_RotatingLever_mf_Angle, 4);
+    EXPECT_NEAR(angle, 1.570796f, 1e-4f);
+    EXPECT_NEAR(Loaded("MoonColumn")->pst_Matrices[0].T.z, -81.6422f, 1e-3f);
+    EXPECT_EQ(Var<int32_t>(GP13_MoonRods_mi_MoveRunning), 0);
+    // The new moon's plate is switched on: it watches for him again.
+    const AI_Instance* plate = AI_pst_GetInstance(Loaded("MoonHandle0"));
+    ASSERT_TRUE(plate);
+    EXPECT_EQ(word(Loaded("MoonHandle0"), IO_PressurePlate_mi_Disabled), 0);
+    EXPECT_NE(plate->apst_Tracks[2], nullptr);
+    EXPECT_EQ(word(Loaded("MoonHandle1"), IO_PressurePlate_mi_Disabled), 1);
 }
 
 }  // namespace
