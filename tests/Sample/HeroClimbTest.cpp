@@ -3,6 +3,7 @@
 // clock: he runs into the post and takes hold of it, climbs it, and jumps
 // off back to the quay, judged by his model's state and his place.
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -37,6 +38,10 @@ constexpr int32_t kMoving = 1031;
 // into it (his body's radius and its own).
 constexpr float kPostX = 5.8f, kPostY = 9.1f;
 constexpr float kReach = 0.85f;
+// The low wall on the quay's east side: its faces at x = 4.75 and 5.05,
+// its top 1.0 high; 366 is the climb onto an edge up to 1.5 high.
+constexpr float kLowWallNear = 4.75f, kLowWallFar = 5.05f, kLowWallTop = 1.0f;
+constexpr int32_t kLowClimb = 366, kClimbMove = 1033;
 
 class SampleClimb : public ScriptedHarbour {
 protected:
@@ -187,6 +192,41 @@ TEST_F(SampleClimb, TheKeyboardTakesHimAlongTheNarrowLedgeAndOffItsEnd) {
     EXPECT_TRUE(StepUntil(940, [&] { return State() == kStanding; })) << "state " << State();
     EXPECT_EQ(Int(Tarvo_mi_MoveId), kMoving);
     EXPECT_GT(At().y, kLedgeStepOff);
+}
+
+// The low wall on the quay's east side (hero-vault.input): walking into it
+// he climbs it with 366, rises above its top, goes over it and comes down
+// beyond it on his feet.
+TEST_F(SampleClimb, TheKeyboardVaultsHimOverTheLowWall) {
+    ASSERT_NO_FATAL_FAILURE(OpenKeyboard());
+    testsupport::TestDisplay display;
+    ASSERT_NO_FATAL_FAILURE(Start(display));
+    hero_ = Loaded("Hero");
+    ASSERT_NE(hero_, nullptr);
+    ai_ = AI_pst_GetInstance(hero_);
+    ASSERT_NE(ai_, nullptr);
+    ASSERT_NE(ai_->pc_VarsBuffer, nullptr);
+    ASSERT_NO_FATAL_FAILURE(PlayInput("hero-vault.input"));
+
+    StepTo(249);
+    ASSERT_EQ(State(), kStanding);
+    ASSERT_TRUE(StepUntil(520, [&] { return Action() == kLowClimb; }))
+        << "no climb; state " << State() << " at " << At().x << " " << At().y;
+    EXPECT_EQ(Int(Tarvo_mi_MoveId), kClimbMove);
+    EXPECT_LT(At().x, kLowWallNear) << "he climbs from its near side";
+    float highest = At().z;
+    ASSERT_TRUE(StepUntil(frame_ + 90, [&] {
+        highest = std::max(highest, At().z);
+        return Action() != kLowClimb;
+    })) << "the climb never ends";
+    EXPECT_GT(highest, kLowWallTop) << "he rose above its top";
+    EXPECT_GT(At().x, kLowWallFar) << "the climb's end finds him past the wall, not back before it";
+    // He comes down beyond it and stands.
+    EXPECT_TRUE(StepUntil(frame_ + 90, [&] { return State() == kStanding; })) << "state " << State();
+    StepTo(frame_ + 30);
+    EXPECT_EQ(State(), kStanding);
+    EXPECT_GT(At().x, kLowWallFar + 0.3f) << "on the wall's far side";
+    EXPECT_NEAR(At().z, 0.0f, 0.02f) << "on the quay";
 }
 
 }  // namespace
