@@ -10,6 +10,7 @@
 #include <SDL.h>
 
 #include "GameScripts/Hero/TarvoLayout.h"
+#include "GameScripts/Hero/TarvoState.h"
 #include "HarbourInProcess.h"
 #include "ScriptedHarbour.h"
 #include "Libraries/AIinterp/Sources/AIengine.h"
@@ -38,9 +39,11 @@ constexpr int32_t kMoving = 1031;
 // into it (his body's radius and its own).
 constexpr float kPostX = 5.8f, kPostY = 9.1f;
 constexpr float kReach = 0.85f;
-// The low wall on the quay's east side: its faces at x = 4.75 and 5.05,
-// its top 1.0 high; 366 is the climb onto an edge up to 1.5 high.
-constexpr float kLowWallNear = 4.75f, kLowWallFar = 5.05f, kLowWallTop = 1.0f;
+// The low wall near the quay's east edge: its middle, the way across it
+// (unit, from the side the camera sees), its half thickness and its top;
+// 366 is the climb onto an edge up to 1.5 high.
+constexpr float kLowWallX = 8.6f, kLowWallY = 2.5f, kAcrossX = 0.667f, kAcrossY = 0.745f;
+constexpr float kLowWallHalf = 0.15f, kLowWallTop = 1.0f;
 constexpr int32_t kLowClimb = 366, kClimbMove = 1033;
 
 class SampleClimb : public ScriptedHarbour {
@@ -194,9 +197,9 @@ TEST_F(SampleClimb, TheKeyboardTakesHimAlongTheNarrowLedgeAndOffItsEnd) {
     EXPECT_GT(At().y, kLedgeStepOff);
 }
 
-// The low wall on the quay's east side (hero-vault.input): walking into it
-// he climbs it with 366, rises above its top, goes over it and comes down
-// beyond it on his feet.
+// The low wall near the quay's east edge (hero-vault.input): put a metre
+// before it, facing it, and walked into it, he climbs it with 366, rises
+// above its top, goes over it and comes down beyond it on his feet.
 TEST_F(SampleClimb, TheKeyboardVaultsHimOverTheLowWall) {
     ASSERT_NO_FATAL_FAILURE(OpenKeyboard());
     testsupport::TestDisplay display;
@@ -207,25 +210,32 @@ TEST_F(SampleClimb, TheKeyboardVaultsHimOverTheLowWall) {
     ASSERT_NE(ai_, nullptr);
     ASSERT_NE(ai_->pc_VarsBuffer, nullptr);
     ASSERT_NO_FATAL_FAILURE(PlayInput("hero-vault.input"));
+    // How far past the wall's middle he is, across it.
+    auto across = [&] { return (At().x - kLowWallX) * kAcrossX + (At().y - kLowWallY) * kAcrossY; };
+    // Placed as the game's own scripts place him.
+    StepTo(200);
+    const MATH_tdst_Vector place{kLowWallX - kAcrossX, kLowWallY - kAcrossY, 0.0f}, facing{kAcrossX, kAcrossY, 0.0f};
+    Tarvo_fn_PlaceAt(hero_, &place, &facing);
 
-    StepTo(249);
+    StepTo(259);
     ASSERT_EQ(State(), kStanding);
-    ASSERT_TRUE(StepUntil(520, [&] { return Action() == kLowClimb; }))
+    ASSERT_NEAR(across(), -1.0f, 0.05f);
+    ASSERT_TRUE(StepUntil(330, [&] { return Action() == kLowClimb; }))
         << "no climb; state " << State() << " at " << At().x << " " << At().y;
     EXPECT_EQ(Int(Tarvo_mi_MoveId), kClimbMove);
-    EXPECT_LT(At().x, kLowWallNear) << "he climbs from its near side";
+    EXPECT_LT(across(), -kLowWallHalf) << "he climbs from its near side";
     float highest = At().z;
     ASSERT_TRUE(StepUntil(frame_ + 90, [&] {
         highest = std::max(highest, At().z);
         return Action() != kLowClimb;
     })) << "the climb never ends";
     EXPECT_GT(highest, kLowWallTop) << "he rose above its top";
-    EXPECT_GT(At().x, kLowWallFar) << "the climb's end finds him past the wall, not back before it";
+    EXPECT_GT(across(), kLowWallHalf) << "the climb's end finds him past the wall, not back before it";
     // He comes down beyond it and stands.
     EXPECT_TRUE(StepUntil(frame_ + 90, [&] { return State() == kStanding; })) << "state " << State();
     StepTo(frame_ + 30);
     EXPECT_EQ(State(), kStanding);
-    EXPECT_GT(At().x, kLowWallFar + 0.3f) << "on the wall's far side";
+    EXPECT_GT(across(), kLowWallHalf + 0.3f) << "on the wall's far side";
     EXPECT_NEAR(At().z, 0.0f, 0.02f) << "on the quay";
 }
 
