@@ -389,13 +389,14 @@ const std::map<std::string, std::set<std::string>> kModifierParams = {
     {"PointDynamics", {"links", "length", "wind"}},
     {"ScriptedPose", {}},
     {"TwoBoneIKLimited", {"limit"}},
+    {"Rope2D", {"segments", "length", "amplitude", "period"}},
 };
 
 ModifierSpec ParseModifier(const Field& f, const Section& s) {
     std::vector<std::string> words = Words(f.value);
     if (words.empty() || !kModifierParams.count(words[0])) {
         s.Fail("\"modifier\" names a type: WindField, Pendulum, GlowHalo, Shadow, SoundEvents, ObjectChain, "
-               "WaterRipples, WaterDisturber, PointDynamics, ScriptedPose or TwoBoneIKLimited", f.line);
+               "WaterRipples, WaterDisturber, PointDynamics, ScriptedPose, TwoBoneIKLimited or Rope2D", f.line);
     }
     ModifierSpec m{&f, words[0], {}};
     const std::set<std::string>& known = kModifierParams.at(m.type);
@@ -535,6 +536,26 @@ std::vector<mdftools::Record> ModifierRecords(const Object& o, Form form) {
                 if (i) d.springs.push_back({i - 1, i, length});
             }
             out.push_back({18, 0, mdftools::PointDynamicsBodyBlock(d, form)});
+        } else if (m.type == "Rope2D") {
+            // A rope hanging from its owner: group members 0 to "segments" - 1
+            // its segments from the top down, each "length" below the one
+            // above; it starts let go (every segment simulated, hanging
+            // still) until someone takes hold of a segment. The swing's
+            // "amplitude" (radians) and "period" (seconds a radian of phase).
+            mdftools::Rope2DDesc d;
+            const uint32_t segments = KeyParam(m, s, "segments", 3);
+            if (segments < 1 || segments > 20) s.Fail("Rope2D: 1 to 20 segments", m.f->line);
+            d.segmentLength = Param(m, s, "length", 1.0f);
+            if (!(d.segmentLength > 0.0f)) s.Fail("Rope2D: a segment is longer than nothing", m.f->line);
+            d.amplitude = Param(m, s, "amplitude", 0.7853982f);
+            d.period = Param(m, s, "period", 0.75f);
+            d.damping = 0.05f;
+            d.spring = 10.0f;
+            d.acceleration = {0, 0, -10};
+            d.flags = 0x20;
+            d.segments.clear();
+            for (uint32_t i = 0; i < segments; ++i) d.segments.push_back({0, i});
+            out.push_back({20, 0, mdftools::Rope2DBlock(d)});
         } else if (m.type == "ScriptedPose") {
             // An empty entry list with no objects in its slots: the owner's
             // script sizes the list and places the entries.
