@@ -822,9 +822,10 @@ TEST_F(SampleArchive, EveryVisualObjectOfTheHarbourIsDrawnWithItsMaterials) {
     // mooring bollard, the forge and its shed, the lantern's hook, its two
     // links, the lantern and the plate it knocks on, the pot beside the
     // lever, and the swing pole, the trapeze bar, the lighthouse lamp and its
-    // light (the sea gate and the warehouse's stock are hidden, the pool
-    // waits for the special pass).
-    EXPECT_EQ(drawn_objects, 39);
+    // light, the raised quay beyond the west edge and its ladder (the sea
+    // gate and the warehouse's stock are hidden, the pool waits for the
+    // special pass).
+    EXPECT_EQ(drawn_objects, 41);
 }
 
 // The quay takes the shadows cast on it: its material is marked a receiver

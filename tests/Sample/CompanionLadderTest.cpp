@@ -1,5 +1,5 @@
 // The companion following the hero up to the raised quay beyond the quay's
-// west edge: he catches its ledge and climbs onto it, as a player at the
+// north edge: he catches its ledge and climbs onto it, as a player at the
 // keyboard would; her path joins the quay's grid to the raised quay's level
 // at the ladder's foot and top, and she takes hold of the ladder there and
 // climbs it rung by rung.
@@ -24,8 +24,8 @@ protected:
         const int n = Var<int32_t>(her_, Nalith_mi_PathLength);
         for (int i = 1; i < n && i < Nalith_C_PathSize; ++i) {
             const MATH_tdst_Vector foot = PathPoint(i), top = PathPoint(i - 1);
-            if (std::fabs(foot.x + 9.5f) < 0.01f && std::fabs(foot.y - 9.5f) < 0.01f && foot.z == 0.0f &&
-                std::fabs(top.x + 10.5f) < 0.01f && std::fabs(top.y - 9.5f) < 0.01f && std::fabs(top.z - 2.3f) < 0.01f)
+            if (std::fabs(foot.x + 7.5f) < 0.01f && std::fabs(foot.y - 9.5f) < 0.01f && foot.z == 0.0f &&
+                std::fabs(top.x + 7.5f) < 0.01f && std::fabs(top.y - 10.5f) < 0.01f && std::fabs(top.z - 2.3f) < 0.01f)
                 return true;
         }
         return false;
@@ -46,9 +46,9 @@ TEST_F(SampleCompanionLadder, SheFollowsTheHeroUpTheLadder) {
     ASSERT_NO_FATAL_FAILURE(PlayInput("companion-ladder.input"));
 
     // He catches the raised quay's ledge and climbs onto its top.
-    const bool up = StepUntil(1300, [&] {
+    const bool up = StepUntil(1500, [&] {
         const MATH_tdst_Vector& p = hero->pst_Matrices[0].T;
-        return p.x < -10.0f && std::fabs(p.z - 2.3f) < 0.05f;
+        return p.y > 10.0f && std::fabs(p.z - 2.3f) < 0.05f;
     });
     ASSERT_TRUE(up) << "the hero at " << hero->pst_Matrices[0].T.x << " " << hero->pst_Matrices[0].T.y << " "
                     << hero->pst_Matrices[0].T.z;
@@ -79,9 +79,9 @@ TEST_F(SampleCompanionLadder, SheFollowsTheHeroUpTheLadder) {
     }
     // Half a metre out from the ladder's line, facing it.
     const MATH_tdst_Vector& foot = ladder->pst_Matrices[0].T;
-    EXPECT_NEAR(held.x, foot.x + 0.1f + 0.5f, 0.05f);
-    EXPECT_NEAR(held.y, foot.y, 0.05f);
-    EXPECT_LT(facing.x, -0.9f);
+    EXPECT_NEAR(held.x, foot.x, 0.05f);
+    EXPECT_NEAR(held.y, foot.y - 0.1f - 0.5f, 0.05f);
+    EXPECT_GT(facing.y, 0.9f);
     EXPECT_EQ(Var<int32_t>(her_, Nalith_mi_Flags) & Nalith_C_Flag_LadderUp, Nalith_C_Flag_LadderUp);
 }
 
