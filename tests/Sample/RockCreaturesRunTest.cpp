@@ -2,8 +2,9 @@
 // the harbour, then, once the hero's pad is back, round into the landing's
 // sector (which calls the gull in) and west under the shelf, where the bats
 // hang; under it they wake and swarm round him while he draws his sword and
-// swings it. The camera follows close behind him, so the bats show as dark
-// shapes about the dark block of his body.
+// swings it; the swarm's bats, drawn at its pose entries, scatter from two
+// swings and come back to meet his blade. The camera follows close behind
+// him, so the bats show as dark shapes about the dark block of his body.
 
 #include <cstdint>
 #include <string>
@@ -49,7 +50,7 @@ TEST(SampleRockCreaturesRun, TheBatsSwarmRoundTheHeroUnderTheShelf) {
     constexpr int kWalking = 0, kBeforeWake = 1, kSwarm = 2, kFlyA = 3, kFlyB = 4, kSwings = 5;
     testsupport::TempDir runtime;
     std::vector<Screenshot> shots;
-    const testsupport::ProcessResult r = PlayShared("rock-creatures.input", 2000, {std::begin(pictures), std::end(pictures)},
+    const testsupport::ProcessResult r = PlayShared("rock-creatures.input", 2300, {std::begin(pictures), std::end(pictures)},
                                                     runtime, shots, true);
     ASSERT_EQ(r.status, 0) << r.output;
     ASSERT_EQ(shots.size(), std::size(pictures));
@@ -78,6 +79,12 @@ TEST(SampleRockCreaturesRun, TheBatsSwarmRoundTheHeroUnderTheShelf) {
     const std::vector<size_t> rise = TenthsWithTone(sound, qartools::kBatSwarmRiseHz, qartools::kBatTakenHz, 300);
     ASSERT_FALSE(rise.empty()) << "the swarm rises unheard";
     EXPECT_GT(rise.front(), size_t(pictures[kBeforeWake] / 6)) << "the swarm rises before he is under the shelf";
+
+    // His first two swings drive the swarm off; back on him, his blade takes
+    // a bat with its own squeak, and not before he swings at it again.
+    const std::vector<size_t> taken = TenthsWithTone(sound, qartools::kBatTakenHz, qartools::kBatSwarmRiseHz, 300);
+    ASSERT_FALSE(taken.empty()) << "his blade takes no bat";
+    EXPECT_GT(taken.front(), size_t(2075 / 6)) << "a bat taken before his swings came back";
 }
 
 }  // namespace
