@@ -87,5 +87,48 @@ TEST(SampleRockCreaturesRun, TheBatsSwarmRoundTheHeroUnderTheShelf) {
     EXPECT_GT(taken.front(), size_t(2075 / 6)) << "a bat taken before his swings came back";
 }
 
+// The gull's body (the planks' pale blue): blue well above red, and bright.
+// Nothing else on the rock shows that colour.
+int GullPixels(const Screenshot& s) {
+    int n = 0;
+    for (uint32_t y = 0; y < 600; y += 2) {
+        for (uint32_t x = 0; x < 800; x += 2) {
+            const uint8_t* p = s.At(x, y);  // blue, green, red
+            n += p[0] > p[2] + 40 && p[0] > 150 ? 1 : 0;
+        }
+    }
+    return n;
+}
+
+// The landing's sector calls the gull in; with the camera drawn back over
+// the hero, its round over the landing crosses the view, and it flies.
+TEST(SampleRockCreaturesRun, TheGullCalledInAtTheLandingFliesItsRoundInView) {
+    SampleFolder& game = SampleFolder::Shared();
+    ASSERT_TRUE(game.Built()) << game.output();
+    // At the arrival, before the landing; then its round, a picture every
+    // half second.
+    std::vector<int> pictures = {1300, 1560};
+    for (int p = 1680; p <= 1890; p += 30) pictures.push_back(p);
+    testsupport::TempDir runtime;
+    std::vector<Screenshot> shots;
+    const testsupport::ProcessResult r = PlayShared("rock-gull.input", 1900, pictures, runtime, shots);
+    ASSERT_EQ(r.status, 0) << r.output;
+    ASSERT_EQ(shots.size(), pictures.size());
+
+    EXPECT_EQ(GullPixels(shots[0]), 0) << "seen before he came to the landing";
+    EXPECT_EQ(GullPixels(shots[1]), 0) << "seen before the camera drew back";
+    int seen = 0;
+    std::vector<int> counts;
+    for (size_t i = 2; i < shots.size(); ++i) {
+        counts.push_back(GullPixels(shots[i]));
+        seen += counts.back() > 40 ? 1 : 0;
+    }
+    EXPECT_GE(seen, 5) << "the gull is in too few of the pictures";
+    // It flies: between pictures half a second apart its shape moves.
+    int moved = 0;
+    for (size_t i = 3; i < shots.size(); ++i) moved += shots[i].Change(shots[i - 1], 0, 0, 800, 300, 2) > 0.002 ? 1 : 0;
+    EXPECT_GE(moved, 4) << "the view above the rock stands still";
+}
+
 }  // namespace
 }  // namespace sampletest
