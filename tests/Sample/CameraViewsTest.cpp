@@ -1,13 +1,14 @@
 // The camera's special views in the harbour. In the quay's fight the hero,
-// in his combat view next to the guard the actor registry lists, gets the
-// combat orbit camera; standing, pad button 7 (F in the default bindings,
-// camera-views.input) takes the camera to his head after the transition
-// and a step takes it back; the message that a finishing move sends the
-// camera (217) films the struck point from beside it until his action
-// changes. The hero's combat view and his finishing
-// moves are his own models' (not built yet): the test puts him in the view
-// and sends the message as they would.
+// whose combat view his data switches on, gets the combat orbit camera as
+// he swings by the guard the actor registry lists, and loses it when the
+// guard falls; while the guard lives the orbit's framing turns it round him
+// and keeps the guard in view (guard-views.input). Standing, pad button 7
+// (F in the default bindings, camera-views.input) takes the camera to his
+// head after the transition and a step takes it back. Reaching into the
+// power cloud on the way to the guard, the hero tells the camera (217),
+// which films the reach from beside the cloud until his action changes.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -16,11 +17,11 @@
 
 #include "GameScripts/Camera/CAMcameraLayout.h"
 #include "GameScripts/Camera/CAMtransition.h"
+#include "GameScripts/Enemies/EnemyBrainLayout.h"
 #include "GameScripts/Hero/TarvoLayout.h"
 #include "Libraries/AIinterp/Sources/AIload.h"
 #include "Libraries/AIinterp/Sources/AIstruct.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
-#include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 #include "PCShell/PCtimer.h"
 #include "Platform/Kernel/VirtualMemory.h"
@@ -80,8 +81,9 @@ TEST_F(SampleCameraViews, TheFightNextToTheGuardGetsTheCombatOrbitCamera) {
     StepTo(630);
     ASSERT_EQ(Var<int32_t>(hero_, Tarvo_mi_BehaviourState), 10) << "in the fight stance before the guard";
     ASSERT_EQ(Var<int32_t>(camera_, Camera_mi_TargetCount), 1) << "the guard is the camera's target";
+    ASSERT_EQ(Var<int32_t>(hero_, Tarvo_mi_CombatView), 1) << "his data switches his combat view on";
+    // The stance alone does not ask for the orbit: his swing does.
     ASSERT_FALSE(Track2Is(kCombatOrbit));
-    Var<int32_t>(hero_, Tarvo_mi_CombatView) = 1;
     const bool orbit = StepUntil(660, [&] { return Track2Is(kCombatOrbit); });
     ASSERT_TRUE(orbit) << "no combat orbit within 30 frames";
     EXPECT_EQ(Var<int32_t>(camera_, Camera_mi_OrbitActive), 1);
@@ -119,30 +121,97 @@ TEST_F(SampleCameraViews, ButtonSevenGivesTheCloseViewAndAStepEndsIt) {
     EXPECT_EQ(Var<int32_t>(camera_, Camera_mi_SubMode), 0);
 }
 
-TEST_F(SampleCameraViews, AFinishingBlowFilmsTheStruckPointUntilTheActionChanges) {
+// The horizontal angle between two directions, 0 to pi.
+float Between(const MATH_tdst_Vector& a, const MATH_tdst_Vector& b) {
+    const float d = std::atan2(a.y, a.x) - std::atan2(b.y, b.x);
+    return std::fabs(std::remainder(d, 6.2831853f));
+}
+
+TEST_F(SampleCameraViews, ASwingThatFallsShortBringsTheOrbitWhichKeepsTheGuardInView) {
     testsupport::TestDisplay display;
-    ASSERT_NO_FATAL_FAILURE(Begin(display, "camera-views.input"));
-    StepTo(120);
-    const MATH_tdst_Vector before = At(camera_);
+    ASSERT_NO_FATAL_FAILURE(Begin(display, "guard-views.input"));
+    OBJ_tdst_GameObject* guard = Loaded("HarbourGuard");
+    ASSERT_NE(guard, nullptr);
+    StepTo(645);
+    ASSERT_EQ(Var<int32_t>(hero_, Tarvo_mi_BehaviourState), 10) << "in the fight stance two steps from the guard";
+    ASSERT_EQ(Var<int32_t>(camera_, Camera_mi_TargetCount), 1);
+    ASSERT_FALSE(Track2Is(kCombatOrbit));
     const MATH_tdst_Vector h = At(hero_);
-    // The blow on a point 1 m ahead of him, struck along +x.
-    const MATH_tdst_Vector a{1.0f, 0.0f, 0.0f};
-    const MATH_tdst_Vector b{h.x + 1.0f, h.y, h.z};
-    AI_EvalFunc_MSGSendFull_C(camera_, 2, hero_, nullptr, &a, &b, 0.0f, 0.0f, 217, 0);
-    ASSERT_TRUE(StepUntil(125, [&] { return Track2Is(kSequence) || Var<int32_t>(camera_, Camera_mi_SequencePhase) == 2; }));
-    StepTo(frame_ + 1);
-    ASSERT_EQ(Var<int32_t>(camera_, Camera_mi_SequencePhase), 2) << "the view was blocked";
+    const MATH_tdst_Vector g = At(guard);
+    EXPECT_GT(std::hypot(g.x - h.x, g.y - h.y), 1.5f) << "out of his blade's reach";
+    // The swing: within 30 frames of it the orbit runs on track 2.
+    ASSERT_TRUE(StepUntil(660, [&] { return Var<int32_t>(hero_, Tarvo_mi_MoveState) == 1101; })) << "no swing";
+    const int swing = frame_;
+    ASSERT_TRUE(StepUntil(swing + 30, [&] { return Track2Is(kCombatOrbit); })) << "no combat orbit within 30 frames";
+    const MATH_tdst_Vector entry = At(camera_);
+    // Stick at rest, the framing turns it round him while the guard lives,
+    // the guard within the view's cone all the way: in front of the camera
+    // and within half a radian of its sight (the view is wider). (Where it
+    // comes to rest the gate north of his start stands between it and the
+    // fight, which its blocked-view ray, cast from 3 above his feet, passes
+    // over.)
+    float widest = 0.0f;
+    while (frame_ < 760) {
+        Step();
+        ASSERT_TRUE(Track2Is(kCombatOrbit)) << "left at frame " << frame_;
+        const MATH_tdst_Vector c = At(camera_);
+        const MATH_tdst_Vector sight = Var<MATH_tdst_Vector>(camera_, Camera_mv_Sight);
+        const MATH_tdst_Vector to{At(guard).x - c.x, At(guard).y - c.y, 0.0f};
+        widest = std::max(widest, Between(sight, to));
+    }
+    EXPECT_LT(widest, 0.5f) << "the guard left the view";
+    EXPECT_EQ(Var<int32_t>(guard, EnemyBrain_mb_Dead), 0);
+    const MATH_tdst_Vector now = At(camera_);
+    const MATH_tdst_Vector from{entry.x - h.x, entry.y - h.y, 0.0f};
+    const MATH_tdst_Vector to{now.x - h.x, now.y - h.y, 0.0f};
+    EXPECT_GT(Between(from, to), 1.0f) << "the framing did not turn it round him";
+    const float offset = Var<float>(camera_, Camera_mf_DistanceOffset);
+    EXPECT_GE(offset, Var<float>(camera_, Camera_mf_MinDistanceOffset));
+    EXPECT_LE(offset, Var<float>(camera_, Camera_mf_MaxDistanceOffset) - 0.2f);
+}
+
+TEST_F(SampleCameraViews, HisReachIntoTheCloudIsFilmedFromBesideItUntilHisActionChanges) {
+    testsupport::TestDisplay display;
+    ASSERT_NO_FATAL_FAILURE(Begin(display, "guard-views.input"));
+    OBJ_tdst_GameObject* cloud = Loaded("GuardCloud");
+    ASSERT_NE(cloud, nullptr);
+    StepTo(399);
+    ASSERT_EQ(Var<int32_t>(camera_, Camera_mi_SequenceRequest), 0);
+    const MATH_tdst_Vector before = At(camera_);
+    // The press: he turns to the cloud and tells the camera the point he
+    // reaches from, 0.8 short of the cloud at his feet' height.
+    ASSERT_TRUE(StepUntil(402, [&] { return Var<int32_t>(camera_, Camera_mi_SequenceRequest) == 1; }))
+        << "the reach sent the camera nothing";
+    const MATH_tdst_Vector h = At(hero_);
+    const MATH_tdst_Vector k = At(cloud);
+    const float reach = std::hypot(k.x - h.x, k.y - h.y);
+    const MATH_tdst_Vector b = Var<MATH_tdst_Vector>(camera_, Camera_mv_SequenceB);
+    EXPECT_EQ(Var<int32_t>(camera_, Camera_mi_SequenceKind), 1) << "the reach's parameter is 0";
+    EXPECT_NEAR(std::hypot(k.x - b.x, k.y - b.y), 0.8f, 0.05f);
+    EXPECT_NEAR(std::hypot(b.x - h.x, b.y - h.y), reach - 0.8f, 0.05f);
+    EXPECT_NEAR(b.z, h.z, 0.01f);
+    // The view beside the point: 1.75 from it across, 1.2 above it.
+    ASSERT_TRUE(StepUntil(406, [&] { return Track2Is(kSequence) && Var<int32_t>(camera_, Camera_mi_SequencePhase) == 2; }))
+        << "the view was blocked";
+    const int32_t action = AI_EvalFunc_ACTCurrentActionGet_C(hero_);
     const MATH_tdst_Vector c = At(camera_);
     EXPECT_NEAR(std::hypot(c.x - b.x, c.y - b.y), 1.75f, 0.01f);
     EXPECT_NEAR(c.z - b.z, 1.2f, 0.01f);
-    // Held while his action lasts; the step on W changes it.
-    StepTo(150);
-    EXPECT_EQ(Var<int32_t>(camera_, Camera_mi_SequenceRequest), 1);
-    const int32_t action = AI_EvalFunc_ACTCurrentActionGet_C(hero_);
-    AI_EvalFunc_ACTActionSet_C(hero_, action == 4 ? 24 : 4);
-    ASSERT_TRUE(StepUntil(160, [&] { return Var<int32_t>(camera_, Camera_mi_SequenceRequest) == 0; }));
+    // Held while his action lasts, given back when it changes.
+    ASSERT_TRUE(StepUntil(440, [&] { return Var<int32_t>(camera_, Camera_mi_SequenceRequest) == 0; }));
+    EXPECT_NE(AI_EvalFunc_ACTCurrentActionGet_C(hero_), action) << "given back while his action lasted";
+    StepTo(frame_ + 2);
+    EXPECT_FALSE(Track2Is(kSequence));
     const MATH_tdst_Vector back = At(camera_);
     EXPECT_LT(std::hypot(back.x - before.x, back.y - before.y), 1.0f) << "given back where it was";
+}
+
+// The mean difference of two pictures' pixel channels, 0-255.
+double Change(const std::string& a, const std::string& b) {
+    double sum = 0.0;
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 54; i < n; ++i) sum += std::abs(int(uint8_t(a[i])) - int(uint8_t(b[i])));
+    return sum / double(n - 54);
 }
 
 // The game itself under camera-views.input: the pictures before, during
@@ -166,15 +235,35 @@ TEST(SampleCameraViewsRun, TheCloseViewsPicturesComeFromElsewhere) {
         pictures.push_back(game.dir().Read("game/Screenshot000" + std::to_string(i) + ".BMP"));
         ASSERT_GT(pictures.back().size(), 54u + 800u * 600u * 3u - 1u) << "picture " << i;
     }
-    // The mean difference of the pixels' channels, 0-255.
-    auto change = [](const std::string& a, const std::string& b) {
-        double sum = 0.0;
-        const size_t n = std::min(a.size(), b.size());
-        for (size_t i = 54; i < n; ++i) sum += std::abs(int(uint8_t(a[i])) - int(uint8_t(b[i])));
-        return sum / double(n - 54);
-    };
-    EXPECT_GT(change(pictures[0], pictures[1]), 20.0) << "into the close view";
-    EXPECT_GT(change(pictures[1], pictures[2]), 20.0) << "out of it";
+    EXPECT_GT(Change(pictures[0], pictures[1]), 20.0) << "into the close view";
+    EXPECT_GT(Change(pictures[1], pictures[2]), 20.0) << "out of it";
+}
+
+// The game itself under guard-views.input: the pictures before and in the
+// reach's view beside the cloud, and before the swing, in the orbit's turn
+// round the fight and in the orbit at rest. Each view films the quay from
+// elsewhere than the one before it.
+TEST(SampleCameraViewsRun, TheReachAndTheOrbitArePicturedFromTheirOwnPlaces) {
+    SampleFolder& game = SampleFolder::Shared();
+    ASSERT_TRUE(game.Built()) << game.output();
+    for (int i = 0; i < 5; ++i) std::remove((game / ("Screenshot000" + std::to_string(i) + ".BMP")).c_str());
+    testsupport::TempDir runtime;
+    const testsupport::ProcessResult r =
+        testsupport::RunProcess(game / "TarvoOfOstrel", {}, game.path(),
+                                {{"QAR_HEADLESS", "1"},
+                                 {"QAR_FRAMES", "770"},
+                                 {"QAR_SCREENSHOT_AT", "390,408,645,668,760"},
+                                 {"QAR_RUNTIME_DIR", runtime.path()},
+                                 {"QAR_INPUT_SCRIPT", ManifestDir() + "/guard-views.input"}});
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::vector<std::string> pictures;
+    for (int i = 0; i < 5; ++i) {
+        pictures.push_back(game.dir().Read("game/Screenshot000" + std::to_string(i) + ".BMP"));
+        ASSERT_GT(pictures.back().size(), 54u + 800u * 600u * 3u - 1u) << "picture " << i;
+    }
+    EXPECT_GT(Change(pictures[0], pictures[1]), 20.0) << "into the reach's view";
+    EXPECT_GT(Change(pictures[2], pictures[3]), 20.0) << "into the orbit";
+    EXPECT_GT(Change(pictures[3], pictures[4]), 20.0) << "round the fight";
 }
 
 }  // namespace
