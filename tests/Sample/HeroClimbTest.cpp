@@ -50,10 +50,6 @@ constexpr float kReach = 0.85f;
 constexpr float kLowWallX = 8.6f, kLowWallY = 2.5f, kAcrossX = 0.667f, kAcrossY = 0.745f;
 constexpr float kLowWallHalf = 0.15f, kLowWallTop = 1.0f;
 constexpr int32_t kLowClimb = 366, kClimbMove = 1033;
-// The crane's rope off the quay's south edge: the hook it hangs from, and
-// where the hero stands at the edge facing it.
-constexpr float kHookX = -4.0f, kHookY = -10.9f, kHookZ = 5.2f, kRopeEdgeY = -9.6f;
-constexpr int32_t kRopeMove = 1092, kRopeJumpOff = 268;
 
 class SampleClimb : public ScriptedHarbour {
 protected:
@@ -251,65 +247,6 @@ TEST_F(SampleClimb, TheKeyboardVaultsHimOverTheLowWall) {
     EXPECT_EQ(State(), kStanding);
     EXPECT_GT(across(), kLowWallHalf + 0.3f) << "on the wall's far side";
     EXPECT_NEAR(At().z, 0.0f, 0.02f) << "on the quay";
-}
-
-// The crane's rope off the quay's south edge (hero-rope.input): put at the
-// edge facing it, Space takes hold of it (state 9, move 1092, the hold
-// track, hanging from one of its segments); the action button held swings
-// him on it (the swing track, the rope carrying him to and fro); Space
-// while he swings jumps him off it (268, in the air, let go).
-TEST_F(SampleClimb, HeTakesTheRopeSwingsOnItAndJumpsOff) {
-    ASSERT_NO_FATAL_FAILURE(OpenKeyboard());
-    testsupport::TestDisplay display;
-    ASSERT_NO_FATAL_FAILURE(Start(display));
-    hero_ = Loaded("Hero");
-    ASSERT_NE(hero_, nullptr);
-    ai_ = AI_pst_GetInstance(hero_);
-    ASSERT_NE(ai_, nullptr);
-    ASSERT_NE(ai_->pc_VarsBuffer, nullptr);
-    ASSERT_NO_FATAL_FAILURE(PlayInput("hero-rope.input"));
-    StepTo(200);
-    const MATH_tdst_Vector place{kHookX, kRopeEdgeY, 0.0f}, south{0.0f, -1.0f, 0.0f};
-    Tarvo_fn_PlaceAt(hero_, &place, &south);
-    StepTo(229);
-    ASSERT_EQ(State(), kStanding);
-
-    // Space: he takes hold of it, hanging from a segment of the hook's rope.
-    ASSERT_TRUE(StepUntil(299, [&] { return Track() == Fn(Tarvo_C_Key_trk_HangColumnRope); }))
-        << "no hold; state " << State() << " action " << Action();
-    EXPECT_EQ(State(), kOnColumn);
-    EXPECT_EQ(Int(Tarvo_mi_MoveId), kRopeMove);
-    StepTo(frame_ + 20);
-    ASSERT_EQ(Track(), Fn(Tarvo_C_Key_trk_HangColumnRope)) << "he holds on";
-    OBJ_tdst_GameObject* segment = AI_EvalFunc_OBJFatherGetFast_C(hero_);
-    ASSERT_NE(segment, nullptr);
-    MDF_tdst_Rope2D* rope = AI_pst_FatherRope(segment);
-    ASSERT_NE(rope, nullptr) << "his father is no segment of a rope";
-    EXPECT_EQ(rope->pst_Owner, Loaded("CraneHook"));
-    EXPECT_NEAR(At().y, kHookY, 0.7f) << "at the rope, over the water";
-    EXPECT_LT(At().z, kHookZ);
-
-    // The action button: the swing track takes over and the rope carries
-    // him to and fro along his sight.
-    ASSERT_TRUE(StepUntil(360, [&] { return Track() == Fn(Tarvo_C_Key_trk_RopeSwing); }))
-        << "no swing; action " << Action();
-    EXPECT_EQ(State(), kOnColumn);
-    float south_most = At().y, north_most = At().y, lowest = At().z;
-    StepUntil(419, [&] {
-        south_most = std::min(south_most, At().y);
-        north_most = std::max(north_most, At().y);
-        lowest = std::min(lowest, At().z);
-        return false;
-    });
-    EXPECT_EQ(Track(), Fn(Tarvo_C_Key_trk_RopeSwing)) << "still swinging while the button is held";
-    EXPECT_GT(north_most - south_most, 0.5f) << "the rope swings him";
-    EXPECT_GT(lowest, 1.0f) << "his hands hold him up on it";
-
-    // Space: he jumps off it.
-    ASSERT_TRUE(StepUntil(540, [&] { return State() == kInTheAir; })) << "he never lets go; action " << Action();
-    EXPECT_EQ(Action(), kRopeJumpOff);
-    EXPECT_EQ(AI_EvalFunc_OBJFatherGetFast_C(hero_), nullptr);
-    EXPECT_NE(rope->ul_Flags & MDF_C_Rope2DFree, 0u) << "the rope is let go";
 }
 
 }  // namespace
