@@ -99,8 +99,10 @@ TEST_P(HeroWallEdgeHeight, TheEdgesHeightChoosesTheClimb) {
     EXPECT_EQ(Action(), c.action);
     EXPECT_EQ(GetInt(hero, "mi_MoveId"), 1033);
     EXPECT_NEAR(GetFloat(hero, "mf_WallClimbStartTime"), Now(), 1e-4f);
+    // The climb's end track turns him towards this: over the edge, the way
+    // he faces the wall, not back where he came from.
     const MATH_tdst_Vector face = GetVector(hero, "mv_FaceDir");
-    EXPECT_NEAR(face.y, -1.0f, 1e-4f);
+    EXPECT_NEAR(face.y, 1.0f, 1e-4f);
     EXPECT_EQ(TrackOf2(), Fn(Tarvo_C_Key_trk_ClimbUpFinish));
 }
 
@@ -141,6 +143,11 @@ TEST_P(HeroWallVault, AnythingJustBeyondTheEdgeForbidsTheVault) {
     const MATH_tdst_Vector start = GetVector(hero, "mv_VaultStartPoint");
     EXPECT_NEAR(start.x, 0.0f, 1e-3f);
     EXPECT_NEAR(start.y, 10.0f - 0.5f, 1e-3f) << "as far before the edge as he stands";
+    // While he goes up, the climb's end track keeps him facing over the edge.
+    for (int i = 0; i < 10; ++i) RunAs(hero, Tarvo_trk_ClimbUpFinish, 2);
+    MATH_tdst_Vector sight{};
+    AI_EvalFunc_OBJSightGet_C(hero, &sight);
+    EXPECT_GT(sight.y, 0.99f) << "turned away from the wall";
 }
 
 INSTANTIATE_TEST_SUITE_P(Posts, HeroWallVault, testing::Values(0.0f, 0.55f, -0.18f));

@@ -235,6 +235,27 @@ TEST_F(Ropes, SegmentsFollowTheOwnerAndHangBelowIt) {
     EXPECT_NEAR(MATH_fDotProduct(&K, &along), 1.0f, 1e-4f);
 }
 
+// A segment hanging straight down is turned half round: its matrix says so,
+// and a point carried into its space and back comes out where it was.
+TEST_F(Ropes, ATurnedSegmentsMatrixIsMarkedTurned) {
+    MDF_tdst_Rope2D* d = Rope({{MDF_C_Rope2DSegFree, V(0, 0, 8.5f), true}}, 1.5f);
+    d->st_Acceleration = V(0, 0, -10);
+    Frame();
+    const MATH_tdst_Matrix& M = objects_[0]->pst_Matrices[0];
+    EXPECT_NEAR(M.Kz, -1.0f, 1e-4f);
+    EXPECT_NE(M.ul_Type & MATH_Ci_TypeRotation, 0u);
+    MATH_tdst_Matrix inverse;
+    MATH_InvertMatrix(&inverse, &M);
+    const MATH_tdst_Vector p = V(0.5f, 0.0f, 8.0f);
+    MATH_tdst_Vector local, back;
+    MATH_TransformVertex(&local, &inverse, &p);
+    MATH_TransformVertex(&back, &M, &local);
+    EXPECT_NEAR(back.x, p.x, 1e-4f);
+    EXPECT_NEAR(back.z, p.z, 1e-4f);
+    // Below the segment in the world is above it in its own space.
+    EXPECT_GT(local.z, 0.0f);
+}
+
 TEST_F(Ropes, GrabbingSwingsThePointAndSoundsItsPasses) {
     MDF_tdst_Rope2D* d = Rope({{MDF_C_Rope2DSegFree, V(0, 0, 9), true},
                                 {MDF_C_Rope2DSegFree, V(0, 0, 8), true},

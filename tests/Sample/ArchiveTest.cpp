@@ -21,6 +21,7 @@
 #include "Libraries/ENGine/Sources/MoDiFier/ANIstruct.h"
 #include "Libraries/ENGine/Sources/MoDiFier/GRP.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFmodifier_GEN.h"
+#include "Libraries/ENGine/Sources/MoDiFier/MDFsimulation.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFwind.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJloa.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
@@ -456,7 +457,8 @@ TEST_F(SampleArchive, TheWorldsObjectsCarryTheirModifierChains) {
                                                    {"WaterRipples", MDF_C_Type_WaterRipples},
                                                    {"WaterDisturber", MDF_C_Type_WaterDisturber},
                                                    {"PointDynamics", MDF_C_Type_PointDynamics},
-                                                   {"TwoBoneIKLimited", MDF_C_Type_TwoBoneIKLimited}};
+                                                   {"TwoBoneIKLimited", MDF_C_Type_TwoBoneIKLimited},
+                                                   {"Rope2D", MDF_C_Type_Rope2D}};
     std::map<std::string, const OBJ_tdst_GameObject*> by_name;
     size_t chains = 0;
     const uint32_t first_world = KeyOf(*OfKind(manifest_, "world").at(0));
@@ -533,6 +535,20 @@ TEST_F(SampleArchive, TheWorldsObjectsCarryTheirModifierChains) {
     EXPECT_FLOAT_EQ(chain->st_WindHigh.x, -5.5f);
     EXPECT_FLOAT_EQ(chain->st_WindLow.x, 0.0f);
     EXPECT_FLOAT_EQ(chain->st_Gravity.z, -10.0f);
+    // The crane's rope: its three segments, the hook's group members in
+    // order, each 1.5 long, let go (hanging free) until someone takes hold;
+    // the reinit tied each to the hook.
+    const auto* rope = static_cast<const MDF_tdst_Rope2D*>(data("CraneHook"));
+    ASSERT_EQ(rope->ul_SegmentCount, 3u);
+    EXPECT_FLOAT_EQ(rope->f_SegmentLength, 1.5f);
+    EXPECT_NE(rope->ul_Flags & MDF_C_Rope2DFree, 0u);
+    EXPECT_FLOAT_EQ(rope->st_Acceleration.z, -10.0f);
+    const char* segments[] = {"RopeSegment1", "RopeSegment2", "RopeSegment3"};
+    for (uint32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(rope->dst_Segments[i].ul_Kind, static_cast<uint32_t>(MDF_C_Rope2DSegFree)) << i;
+        EXPECT_EQ(rope->dst_Segments[i].st_Link.pst_Object, by_name.at(segments[i])) << i;
+        EXPECT_EQ(rope->dst_Segments[i].pst_Reference, by_name.at("CraneHook")) << i;
+    }
 
     // The objects' reinit entered the breeze's source in the wind list.
     const WindList* list = WindList_Get();
@@ -830,9 +846,11 @@ TEST_F(SampleArchive, EveryVisualObjectOfTheHarbourIsDrawnWithItsMaterials) {
     // mooring bollard, the forge and its shed, the lantern's hook, its two
     // links, the lantern and the plate it knocks on, the pot beside the
     // lever, and the swing pole, the trapeze bar, the lighthouse lamp and its
-    // light (the sea gate and the warehouse's stock are hidden, the pool
-    // waits for the special pass).
-    EXPECT_EQ(drawn_objects, 42);
+    // light, the three stone steps, the low wall, the crane and its rope's
+    // three segments, the raised quay beyond the north edge and its ladder
+    // (the sea gate and the warehouse's stock are hidden, the pool waits for
+    // the special pass).
+    EXPECT_EQ(drawn_objects, 49);
 }
 
 // The quay takes the shadows cast on it: its material is marked a receiver

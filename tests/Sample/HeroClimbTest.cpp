@@ -3,17 +3,24 @@
 // clock: he runs into the post and takes hold of it, climbs it, and jumps
 // off back to the quay, judged by his model's state and his place.
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include <SDL.h>
 
+#include "GameScripts/Hero/TarvoKeys.h"
 #include "GameScripts/Hero/TarvoLayout.h"
+#include "GameScripts/Hero/TarvoState.h"
 #include "HarbourInProcess.h"
 #include "ScriptedHarbour.h"
 #include "Libraries/AIinterp/Sources/AIengine.h"
 #include "Libraries/AIinterp/Sources/AIstruct.h"
+#include "Libraries/AIinterp/Sources/AIload.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_rope.h"
+#include "Libraries/ENGine/Sources/MoDiFier/MDFsimulation.h"
 #include "Libraries/Sdk/Sources/INOut/INOjoystick.h"
 #include "PCShell/PCwindow.h"
 #include "Platform/Input/InputScript.h"
@@ -37,6 +44,16 @@ constexpr int32_t kMoving = 1031;
 // into it (his body's radius and its own).
 constexpr float kPostX = 5.8f, kPostY = 9.1f;
 constexpr float kReach = 0.85f;
+// The low wall near the quay's east edge: its middle, the way across it
+// (unit, from the side the camera sees), its half thickness and its top;
+// 366 is the climb onto an edge up to 1.5 high.
+constexpr float kLowWallX = 8.6f, kLowWallY = 2.5f, kAcrossX = 0.667f, kAcrossY = 0.745f;
+constexpr float kLowWallHalf = 0.15f, kLowWallTop = 1.0f;
+constexpr int32_t kLowClimb = 366, kClimbMove = 1033;
+// The crane's rope off the quay's south edge: the hook it hangs from, and
+// where the hero stands at the edge facing it.
+constexpr float kHookX = -4.0f, kHookY = -10.9f, kHookZ = 5.2f, kRopeEdgeY = -9.6f;
+constexpr int32_t kRopeMove = 1092, kRopeJumpOff = 268;
 
 class SampleClimb : public ScriptedHarbour {
 protected:
@@ -48,6 +65,11 @@ protected:
     int32_t State() const { return Int(Tarvo_mi_BehaviourState); }
     int32_t Action() const { return AI_EvalFunc_ACTCurrentActionGet_C(hero_); }
     const MATH_tdst_Vector& At() const { return hero_->pst_Matrices[0].T; }
+    AI_Function* Track() const { return ai_->apst_Tracks[2]; }
+    static AI_Function* Fn(uint32_t key) {
+        const uint32_t a = AI_ResolveKey(AI_C_Type_Function, key);
+        return a == key ? nullptr : static_cast<AI_Function*>(plat::FromEngineAddress(a));
+    }
 
     OBJ_tdst_GameObject* hero_ = nullptr;
     AI_Instance* ai_ = nullptr;
@@ -187,6 +209,107 @@ TEST_F(SampleClimb, TheKeyboardTakesHimAlongTheNarrowLedgeAndOffItsEnd) {
     EXPECT_TRUE(StepUntil(940, [&] { return State() == kStanding; })) << "state " << State();
     EXPECT_EQ(Int(Tarvo_mi_MoveId), kMoving);
     EXPECT_GT(At().y, kLedgeStepOff);
+}
+
+// The low wall near the quay's east edge (hero-vault.input): put a metre
+// before it, facing it, and walked into it, he climbs it with 366, rises
+// above its top, goes over it and comes down beyond it on his feet.
+TEST_F(SampleClimb, TheKeyboardVaultsHimOverTheLowWall) {
+    ASSERT_NO_FATAL_FAILURE(OpenKeyboard());
+    testsupport::TestDisplay display;
+    ASSERT_NO_FATAL_FAILURE(Start(display));
+    hero_ = Loaded("Hero");
+    ASSERT_NE(hero_, nullptr);
+    ai_ = AI_pst_GetInstance(hero_);
+    ASSERT_NE(ai_, nullptr);
+    ASSERT_NE(ai_->pc_VarsBuffer, nullptr);
+    ASSERT_NO_FATAL_FAILURE(PlayInput("hero-vault.input"));
+    // How far past the wall's middle he is, across it.
+    auto across = [&] { return (At().x - kLowWallX) * kAcrossX + (At().y - kLowWallY) * kAcrossY; };
+    // Placed as the game's own scripts place him.
+    StepTo(200);
+    const MATH_tdst_Vector place{kLowWallX - kAcrossX, kLowWallY - kAcrossY, 0.0f}, facing{kAcrossX, kAcrossY, 0.0f};
+    Tarvo_fn_PlaceAt(hero_, &place, &facing);
+
+    StepTo(259);
+    ASSERT_EQ(State(), kStanding);
+    ASSERT_NEAR(across(), -1.0f, 0.05f);
+    ASSERT_TRUE(StepUntil(330, [&] { return Action() == kLowClimb; }))
+        << "no climb; state " << State() << " at " << At().x << " " << At().y;
+    EXPECT_EQ(Int(Tarvo_mi_MoveId), kClimbMove);
+    EXPECT_LT(across(), -kLowWallHalf) << "he climbs from its near side";
+    float highest = At().z;
+    ASSERT_TRUE(StepUntil(frame_ + 90, [&] {
+        highest = std::max(highest, At().z);
+        return Action() != kLowClimb;
+    })) << "the climb never ends";
+    EXPECT_GT(highest, kLowWallTop) << "he rose above its top";
+    EXPECT_GT(across(), kLowWallHalf) << "the climb's end finds him past the wall, not back before it";
+    // He comes down beyond it and stands.
+    EXPECT_TRUE(StepUntil(frame_ + 90, [&] { return State() == kStanding; })) << "state " << State();
+    StepTo(frame_ + 30);
+    EXPECT_EQ(State(), kStanding);
+    EXPECT_GT(across(), kLowWallHalf + 0.3f) << "on the wall's far side";
+    EXPECT_NEAR(At().z, 0.0f, 0.02f) << "on the quay";
+}
+
+// The crane's rope off the quay's south edge (hero-rope.input): put at the
+// edge facing it, Space takes hold of it (state 9, move 1092, the hold
+// track, hanging from one of its segments); the action button held swings
+// him on it (the swing track, the rope carrying him to and fro); Space
+// while he swings jumps him off it (268, in the air, let go).
+TEST_F(SampleClimb, HeTakesTheRopeSwingsOnItAndJumpsOff) {
+    ASSERT_NO_FATAL_FAILURE(OpenKeyboard());
+    testsupport::TestDisplay display;
+    ASSERT_NO_FATAL_FAILURE(Start(display));
+    hero_ = Loaded("Hero");
+    ASSERT_NE(hero_, nullptr);
+    ai_ = AI_pst_GetInstance(hero_);
+    ASSERT_NE(ai_, nullptr);
+    ASSERT_NE(ai_->pc_VarsBuffer, nullptr);
+    ASSERT_NO_FATAL_FAILURE(PlayInput("hero-rope.input"));
+    StepTo(200);
+    const MATH_tdst_Vector place{kHookX, kRopeEdgeY, 0.0f}, south{0.0f, -1.0f, 0.0f};
+    Tarvo_fn_PlaceAt(hero_, &place, &south);
+    StepTo(229);
+    ASSERT_EQ(State(), kStanding);
+
+    // Space: he takes hold of it, hanging from a segment of the hook's rope.
+    ASSERT_TRUE(StepUntil(299, [&] { return Track() == Fn(Tarvo_C_Key_trk_HangColumnRope); }))
+        << "no hold; state " << State() << " action " << Action();
+    EXPECT_EQ(State(), kOnColumn);
+    EXPECT_EQ(Int(Tarvo_mi_MoveId), kRopeMove);
+    StepTo(frame_ + 20);
+    ASSERT_EQ(Track(), Fn(Tarvo_C_Key_trk_HangColumnRope)) << "he holds on";
+    OBJ_tdst_GameObject* segment = AI_EvalFunc_OBJFatherGetFast_C(hero_);
+    ASSERT_NE(segment, nullptr);
+    MDF_tdst_Rope2D* rope = AI_pst_FatherRope(segment);
+    ASSERT_NE(rope, nullptr) << "his father is no segment of a rope";
+    EXPECT_EQ(rope->pst_Owner, Loaded("CraneHook"));
+    EXPECT_NEAR(At().y, kHookY, 0.7f) << "at the rope, over the water";
+    EXPECT_LT(At().z, kHookZ);
+
+    // The action button: the swing track takes over and the rope carries
+    // him to and fro along his sight.
+    ASSERT_TRUE(StepUntil(360, [&] { return Track() == Fn(Tarvo_C_Key_trk_RopeSwing); }))
+        << "no swing; action " << Action();
+    EXPECT_EQ(State(), kOnColumn);
+    float south_most = At().y, north_most = At().y, lowest = At().z;
+    StepUntil(419, [&] {
+        south_most = std::min(south_most, At().y);
+        north_most = std::max(north_most, At().y);
+        lowest = std::min(lowest, At().z);
+        return false;
+    });
+    EXPECT_EQ(Track(), Fn(Tarvo_C_Key_trk_RopeSwing)) << "still swinging while the button is held";
+    EXPECT_GT(north_most - south_most, 0.5f) << "the rope swings him";
+    EXPECT_GT(lowest, 1.0f) << "his hands hold him up on it";
+
+    // Space: he jumps off it.
+    ASSERT_TRUE(StepUntil(540, [&] { return State() == kInTheAir; })) << "he never lets go; action " << Action();
+    EXPECT_EQ(Action(), kRopeJumpOff);
+    EXPECT_EQ(AI_EvalFunc_OBJFatherGetFast_C(hero_), nullptr);
+    EXPECT_NE(rope->ul_Flags & MDF_C_Rope2DFree, 0u) << "the rope is let go";
 }
 
 }  // namespace

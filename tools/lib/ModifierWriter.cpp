@@ -679,11 +679,11 @@ std::vector<uint8_t> Rope2DBlock(const Rope2DDesc& d) {
         w.F32(0.75f);
     }
     if (v >= 1) {
-        w.F32(1.25f);
-        w.Vec({0, 0, -9.8f});
+        w.F32(d.segmentLength);
+        w.Vec(d.acceleration);
         w.F32(0.0f);
         w.F32(0.0f);
-        w.U32(0x100);
+        w.U32(d.flags);
         w.U32(d.countOverride.value_or(static_cast<uint32_t>(d.segments.size())));
         for (auto [kind, index] : d.segments) {
             w.U32(kind);

@@ -357,6 +357,9 @@ std::vector<uint8_t> PointDynamicsBodyBlock(const PointDynamicsBody& d, Form for
 struct Rope2DDesc {
     uint32_t version = 5;
     float amplitude = 0.5f, period = 2.0f, damping = 0.1f, spring = 5.0f;
+    float segmentLength = 1.25f;
+    Vec3 acceleration{0, 0, -9.8f};
+    uint32_t flags = 0x100;
     std::vector<std::pair<uint32_t, uint32_t>> segments{{1, 0}, {8, 0}, {0, 3}};  // kind, group index
     std::optional<uint32_t> countOverride;
 };

@@ -389,13 +389,14 @@ const std::map<std::string, std::set<std::string>> kModifierParams = {
     {"PointDynamics", {"links", "length", "wind"}},
     {"ScriptedPose", {}},
     {"TwoBoneIKLimited", {"limit"}},
+    {"Rope2D", {"segments", "length", "amplitude", "period"}},
 };
 
 ModifierSpec ParseModifier(const Field& f, const Section& s) {
     std::vector<std::string> words = Words(f.value);
     if (words.empty() || !kModifierParams.count(words[0])) {
         s.Fail("\"modifier\" names a type: WindField, Pendulum, GlowHalo, Shadow, SoundEvents, ObjectChain, "
-               "WaterRipples, WaterDisturber, PointDynamics, ScriptedPose or TwoBoneIKLimited", f.line);
+               "WaterRipples, WaterDisturber, PointDynamics, ScriptedPose, TwoBoneIKLimited or Rope2D", f.line);
     }
     ModifierSpec m{&f, words[0], {}};
     const std::set<std::string>& known = kModifierParams.at(m.type);
@@ -535,6 +536,26 @@ std::vector<mdftools::Record> ModifierRecords(const Object& o, Form form) {
                 if (i) d.springs.push_back({i - 1, i, length});
             }
             out.push_back({18, 0, mdftools::PointDynamicsBodyBlock(d, form)});
+        } else if (m.type == "Rope2D") {
+            // A rope hanging from its owner: group members 0 to "segments" - 1
+            // its segments from the top down, each "length" below the one
+            // above; it starts let go (every segment simulated, hanging
+            // still) until someone takes hold of a segment. The swing's
+            // "amplitude" (radians) and "period" (seconds a radian of phase).
+            mdftools::Rope2DDesc d;
+            const uint32_t segments = KeyParam(m, s, "segments", 3);
+            if (segments < 1 || segments > 20) s.Fail("Rope2D: 1 to 20 segments", m.f->line);
+            d.segmentLength = Param(m, s, "length", 1.0f);
+            if (!(d.segmentLength > 0.0f)) s.Fail("Rope2D: a segment is longer than nothing", m.f->line);
+            d.amplitude = Param(m, s, "amplitude", 0.7853982f);
+            d.period = Param(m, s, "period", 0.75f);
+            d.damping = 0.05f;
+            d.spring = 10.0f;
+            d.acceleration = {0, 0, -10};
+            d.flags = 0x20;
+            d.segments.clear();
+            for (uint32_t i = 0; i < segments; ++i) d.segments.push_back({0, i});
+            out.push_back({20, 0, mdftools::Rope2DBlock(d)});
         } else if (m.type == "ScriptedPose") {
             // An empty entry list with no objects in its slots: the owner's
             // script sizes the list and places the entries.
@@ -1635,6 +1656,9 @@ private:
 
     // ------------------------------------------------------------ checks
     void Check() {
+        for (const GridAlso& g : grid_also_) {
+            if (!grid_keys_.count(g.grid)) g.s->Fail("grid " + Hex(g.grid) + " is not described", g.line);
+        }
         CheckTextures();
         CheckScripts();
         if (!universe_) throw ManifestError("the engine archive needs a [universe KEY]");
@@ -1969,7 +1993,8 @@ private:
     // next two keys: "origin = x y", "height", "blocks = x y", "block_size",
     // "window = x y" (blocks), and painted rectangles of cells (grid
     // coordinates, corners included) "cost = x0 y0 x1 y1 COST", "wall = x0
-    // y0 x1 y1", "lock = x0 y0 x1 y1" (kept by cost edits).
+    // y0 x1 y1", "lock = x0 y0 x1 y1" (kept by cost edits); "also = KEY"
+    // adds the grid of another [grid KEY] to the list.
     // The "zone" lines of a section: "sphere x y z r" or "box min max",
     // then "collide" for a zone that collides, or "tested" for one that the
     // zone and segment queries test.
@@ -2058,7 +2083,7 @@ private:
     }
 
     void ReadGrid(const Section& s, uint32_t key) {
-        s.OnlyFields({"origin", "height", "blocks", "block_size", "window", "cost", "wall", "lock"});
+        s.OnlyFields({"origin", "height", "blocks", "block_size", "window", "cost", "wall", "lock", "also"});
         coltools::GridDesc d;
         const std::vector<float> origin = ParseFloats(s.Get("origin"), s, 2);
         d.originX = origin[0];
@@ -2097,8 +2122,19 @@ private:
         Claim(key + 1, s, s.line);
         Claim(key + 2, s, s.line);
         auto& list = collision_[key];
-        list.file = list.stream = coltools::BuildGridList({{key + 1}});
+        // "also = KEY": the list holds the grid of that [grid KEY] too (a
+        // level above or below this one, joined to it by link cells).
+        std::vector<coltools::GridListEntry> entries = {{key + 1}};
         list.refs = {key + 1};
+        for (const Field* f : s.All("also")) {
+            const uint32_t other = ParseNumber(f->value, *f, s);
+            if (other == key) s.Fail("a grid list holds its own grid once", f->line);
+            entries.push_back({other + 1});
+            list.refs.push_back(other + 1);
+            grid_also_.push_back({&s, f->line, other});
+        }
+        grid_keys_.insert(key);
+        list.file = list.stream = coltools::BuildGridList(entries);
         CollisionFile& gri = collision_[key + 1];
         gri.s = &s;
         gri.file = coltools::BuildGri(d);
@@ -2759,6 +2795,13 @@ private:
         std::vector<uint32_t> refs;
     };
     std::map<uint32_t, CollisionFile> collision_;
+    struct GridAlso {
+        const Section* s;
+        int line;
+        uint32_t grid;
+    };
+    std::vector<GridAlso> grid_also_;
+    std::set<uint32_t> grid_keys_;
     // Network lists, networks and waypoint links: both forms; a list's refs
     // are its networks.
     struct NetworkFile {

@@ -149,7 +149,11 @@ void Tarvo_fn_bClimbWallEdge(OBJ_tdst_GameObject* hero, int32_t* out, int32_t ma
     AI_EvalFunc_ANIBlendWeightSet_C(me, 1, weight);
     AI_EvalFunc_ANIPoseRefresh_C(me);
     Float(Tarvo_mf_WallClimbStartTime) = Now();
-    Vec(Tarvo_mv_FaceDir) = Neg(d);
+    // The climb's end track turns his sight towards this while he goes up:
+    // over the edge, the way he came at it. Turned back towards where he
+    // came from, the climb's own forward motion would carry him back off
+    // the wall.
+    Vec(Tarvo_mv_FaceDir) = d;
     Vec(Tarvo_mv_DesiredDir) = kNull;
     Int(Tarvo_mi_MoveId) = 1033;
     Tarvo_fn_StartModeBlend(me, 0, -1.0f, 0.0f);

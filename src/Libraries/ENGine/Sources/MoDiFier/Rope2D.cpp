@@ -421,6 +421,10 @@ void MDF_Rope2D_OrientObjects(MDF_tdst_Rope2D* d) {
             MATH_SetRowI(&M, &I2);
             MATH_SetRowJ(&M, &J);
             MATH_SetRowK(&M, &K);
+            // Turned rows: a matrix still marked as translation only would
+            // be inverted and multiplied as if unturned (a child of the
+            // segment, the hero holding it, would be placed wrong).
+            M.ul_Type |= MATH_Ci_TypeRotation;
         }
         previous = M.T;
     }
