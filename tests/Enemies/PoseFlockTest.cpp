@@ -12,6 +12,7 @@
 #include "GameScripts/AIcompiled.h"
 #include "GameScripts/Enemies/FlockManager.h"
 #include "GameScripts/Enemies/PoseFlock.h"
+#include "GameScripts/Hero/TarvoFight.h"
 #include "GameScripts/Hero/TarvoKeys.h"
 #include "Libraries/AIinterp/Sources/AIengine.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
@@ -75,6 +76,7 @@ protected:
         this->flock = Object("Flock");
         AI_EvalFunc_AIMainActorSet_C(player, 0);
         SetObject(player, "mo_Sword", Object("Sword"));
+        SetObject(player, "ao_WeaponZoneObjects", Object("Sword"), 0);
         MDF_tdst_Modifier* m = enemytest::AppendModifier(this->flock, 31);
         ASSERT_NE(m, nullptr);
         pose = static_cast<MDF_tdst_ScriptedPose*>(m->p_Data);
@@ -95,13 +97,8 @@ protected:
     }
     int32_t Slot(int i) const { return pose->dst_Entries[i].l_Slot; }
     int32_t Active(int i) const { return pose->dst_Entries[i].l_Active; }
-    void Strike(bool on) {
-        if (on) {
-            AI_EvalFunc_COLZDEActiveSet_C(Object("Sword"), 8, 0);
-        } else {
-            AI_EvalFunc_COLZDEActiveSet_C(Object("Sword"), 0, 8);
-        }
-    }
+    // The blade switched as the hero's strikes switch it.
+    void Strike(bool on) { Tarvo_fn_SetWeaponActivation(player, 0, on ? 1 : 0); }
     int Bites() {
         int n = 0;
         AI_Message m{};
@@ -405,6 +402,28 @@ TEST_F(PoseSwarm, TheBladeKillsAtMostOneBatAFrameAndOneEveryTwentiethOfASecond) 
     EXPECT_EQ(GetInt(flock, "mi_Count"), 3);
     // Three left: the swarm stops without killing them.
     EXPECT_EQ(GetInt(flock, "mi_SwarmResult"), 1);
+}
+
+// A sword as it loads, every zone on, is no strike until the hero's switch
+// has it strike: neither a kill nor a swing before.
+TEST_F(PoseSwarm, OnlyTheHerosStrikeBitMakesTheBladeStrike) {
+    ASSERT_NO_FATAL_FAILURE(Start(3));
+    OBJ_tdst_GameObject* sword = Object("Sword");
+    AI_EvalFunc_COLZDEActiveSet_C(sword, 0xFFFF, 0);
+    Strike(false);
+    ASSERT_NE(AI_EvalFunc_COLZDEActiveGet_C(sword), 0) << "its other zones stay on";
+    ASSERT_EQ(Attack(), AI_C_CodeCompiledEnd);
+    EXPECT_EQ(GetInt(flock, "mi_Count"), 5);
+    SetInt(flock, "mi_SwarmFlags", 0);
+    Attack();
+    EXPECT_EQ(GetInt(flock, "mi_SwingCount"), 0);
+    EXPECT_EQ(GetInt(flock, "mi_SwingActive"), 0);
+    // The switch on: the blade takes a bat.
+    SetInt(flock, "mi_SwarmFlags", 2);
+    Strike(true);
+    Attack();
+    EXPECT_EQ(GetInt(flock, "mi_Count"), 4);
+    EXPECT_EQ(GetInt(flock, "mi_RemovedCount"), 1);
 }
 
 // Swings against a swarm on the player; whether it is driven off after one

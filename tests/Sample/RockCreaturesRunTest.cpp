@@ -2,8 +2,9 @@
 // the harbour, then, once the hero's pad is back, round into the landing's
 // sector (which calls the gull in) and west under the shelf, where the bats
 // hang; under it they wake and swarm round him while he draws his sword and
-// swings it. The camera follows close behind him, so the bats show as dark
-// shapes about the dark block of his body.
+// swings it; the swarm's bats, drawn at its pose entries, scatter from two
+// swings and come back to meet his blade. The camera follows close behind
+// him, so the bats show as dark shapes about the dark block of his body.
 
 #include <cstdint>
 #include <string>
@@ -49,7 +50,7 @@ TEST(SampleRockCreaturesRun, TheBatsSwarmRoundTheHeroUnderTheShelf) {
     constexpr int kWalking = 0, kBeforeWake = 1, kSwarm = 2, kFlyA = 3, kFlyB = 4, kSwings = 5;
     testsupport::TempDir runtime;
     std::vector<Screenshot> shots;
-    const testsupport::ProcessResult r = PlayShared("rock-creatures.input", 2000, {std::begin(pictures), std::end(pictures)},
+    const testsupport::ProcessResult r = PlayShared("rock-creatures.input", 2300, {std::begin(pictures), std::end(pictures)},
                                                     runtime, shots, true);
     ASSERT_EQ(r.status, 0) << r.output;
     ASSERT_EQ(shots.size(), std::size(pictures));
@@ -78,6 +79,55 @@ TEST(SampleRockCreaturesRun, TheBatsSwarmRoundTheHeroUnderTheShelf) {
     const std::vector<size_t> rise = TenthsWithTone(sound, qartools::kBatSwarmRiseHz, qartools::kBatTakenHz, 300);
     ASSERT_FALSE(rise.empty()) << "the swarm rises unheard";
     EXPECT_GT(rise.front(), size_t(pictures[kBeforeWake] / 6)) << "the swarm rises before he is under the shelf";
+
+    // His first two swings drive the swarm off; back on him, his blade takes
+    // a bat with its own squeak, and not before he swings at it again.
+    const std::vector<size_t> taken = TenthsWithTone(sound, qartools::kBatTakenHz, qartools::kBatSwarmRiseHz, 300);
+    ASSERT_FALSE(taken.empty()) << "his blade takes no bat";
+    EXPECT_GT(taken.front(), size_t(2075 / 6)) << "a bat taken before his swings came back";
+}
+
+// The gull's body (the planks' pale blue): blue well above red, and bright.
+// Nothing else on the rock shows that colour.
+int GullPixels(const Screenshot& s) {
+    int n = 0;
+    for (uint32_t y = 0; y < 600; y += 2) {
+        for (uint32_t x = 0; x < 800; x += 2) {
+            const uint8_t* p = s.At(x, y);  // blue, green, red
+            n += p[0] > p[2] + 40 && p[0] > 150 ? 1 : 0;
+        }
+    }
+    return n;
+}
+
+// The landing's sector calls the gull in; with the camera drawn back over
+// the hero, its round over the landing crosses the view, and it flies.
+TEST(SampleRockCreaturesRun, TheGullCalledInAtTheLandingFliesItsRoundInView) {
+    SampleFolder& game = SampleFolder::Shared();
+    ASSERT_TRUE(game.Built()) << game.output();
+    // At the arrival, before the landing; then its round, a picture every
+    // half second.
+    std::vector<int> pictures = {1300, 1560};
+    for (int p = 1680; p <= 1890; p += 30) pictures.push_back(p);
+    testsupport::TempDir runtime;
+    std::vector<Screenshot> shots;
+    const testsupport::ProcessResult r = PlayShared("rock-gull.input", 1900, pictures, runtime, shots);
+    ASSERT_EQ(r.status, 0) << r.output;
+    ASSERT_EQ(shots.size(), pictures.size());
+
+    EXPECT_EQ(GullPixels(shots[0]), 0) << "seen before he came to the landing";
+    EXPECT_EQ(GullPixels(shots[1]), 0) << "seen before the camera drew back";
+    int seen = 0;
+    std::vector<int> counts;
+    for (size_t i = 2; i < shots.size(); ++i) {
+        counts.push_back(GullPixels(shots[i]));
+        seen += counts.back() > 40 ? 1 : 0;
+    }
+    EXPECT_GE(seen, 5) << "the gull is in too few of the pictures";
+    // It flies: between pictures half a second apart its shape moves.
+    int moved = 0;
+    for (size_t i = 3; i < shots.size(); ++i) moved += shots[i].Change(shots[i - 1], 0, 0, 800, 300, 2) > 0.002 ? 1 : 0;
+    EXPECT_GE(moved, 4) << "the view above the rock stands still";
 }
 
 }  // namespace

@@ -22,6 +22,9 @@
 #include "Libraries/AIinterp/Sources/AIstruct.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
+#include "Libraries/ENGine/Sources/MoDiFier/MDFpose.h"
+#include "Libraries/ENGine/Sources/MoDiFier/ANIstruct.h"
+#include "Libraries/ENGine/Sources/MoDiFier/GRP.h"
 #include "PCShell/PCtimer.h"
 #include "ScriptedHarbour.h"
 
@@ -231,6 +234,44 @@ TEST_F(SampleRockFlyers, TheBirdLeavesTheRailingForTheHeroDivesAtHimAndHovers) {
     EXPECT_LT(nearest_at_strike, 1.5f) << "its strike began away from him";
     EXPECT_LT(Var<int32_t>(hero, Tarvo_mi_Life), 100) << "its dive never struck him";
     EXPECT_GT(Where(bird).z, 1.0f) << "hovering, off the ground";
+}
+
+// The swarm under the shelf draws each of its bats with the one-bone bat of
+// its pose slots: the bone, with matrices of its own, is drawn at the
+// entry's matrix, not where it stands. Started by the shelf's sector, its
+// entries are the drawn ones.
+TEST_F(SampleRockFlyers, TheSwarmDrawsItsBatsWithTheBatOfItsPoseSlots) {
+    testsupport::TestDisplay display;
+    ASSERT_NO_FATAL_FAILURE(Start(display));
+    StepTo(120);
+    Place({-8.0f, 3.2f, 0.0f});
+    ASSERT_TRUE(StepUntil(400, [&] { return Loaded("BatSwarm") != nullptr; })) << "the list never came";
+    StepTo(frame_ + 30);
+    OBJ_tdst_GameObject* swarm = Loaded("BatSwarm");
+    OBJ_tdst_GameObject* pose = Loaded("SwarmBatPose");
+    ASSERT_TRUE(swarm && pose);
+    MDF_tdst_Modifier* m = MDF_ScriptedPose_Find(swarm);
+    ASSERT_NE(m, nullptr);
+    for (int32_t slot = 0; slot < 4; ++slot) EXPECT_EQ(MDF_ScriptedPose_GetObject(m, slot), pose) << slot;
+    EXPECT_EQ(MDF_ScriptedPose_GetObject(m, 4), nullptr);
+    const ANI_tdst_Data* anim = OBJ_pst_GetAnimData(pose);
+    ASSERT_NE(anim, nullptr);
+    // Its bone, the pose's own copy of the bat's body.
+    OBJ_tdst_GameObject* body = GRP_GetObjectByIndex(anim->pst_Group, 0);
+    ASSERT_NE(body, nullptr);
+    ASSERT_NE(body->pst_Base->pst_AddMatrix, nullptr);
+    EXPECT_GT(body->pst_Base->pst_AddMatrix->ul_Count, 1u) << "drawn where it stands";
+    EXPECT_NE(OBJ_pst_GetVisual(body), nullptr);
+    EXPECT_EQ(body->ul_StatusFlags & OBJ_C_StatusFlag_Hidden, 0u);
+    // Its three hit marks are on the rock for the blade's kills.
+    for (const char* mark : {"SwarmHitA", "SwarmHitB", "SwarmHitC"}) EXPECT_NE(Loaded(mark), nullptr) << mark;
+
+    // Into the shelf's sector: eight bats, each an active entry drawn by
+    // the bat of slot 0.
+    Place({-17.0f, 5.0f, 0.0f});
+    ASSERT_TRUE(StepUntil(frame_ + 120, [&] { return MDF_ScriptedPose_CountActive(m) == 8; }))
+        << MDF_ScriptedPose_CountActive(m) << " entries";
+    for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(MDF_ScriptedPose_GetEntrySlot(m, i), 0) << i;
 }
 
 }  // namespace

@@ -335,7 +335,7 @@ constexpr uint32_t kBasePartFlags = 0x4000 | 0x400000 | 0x2 | 0x200000;
 constexpr uint32_t kExtendedPartFlags = 0x20 | 0x2000000 | 0x8000000 | 0x20000000 | 0x40000 | 0x10 | 0x40;
 constexpr uint32_t kAnims = 0x2, kBaseObject = 0x1000, kExtendedObject = 0x2000, kHierarchy = 0x400000,
                    kDesignStruct = 0x40, kScripted = 0x20, kVisual = 0x4000, kGroup = 0x800000, kEvents = 0x2000000,
-                   kWaypoints = 0x40000, kHasInitialMatrix = 0x10000;
+                   kWaypoints = 0x40000, kHasInitialMatrix = 0x10000, kAdditionalMatrix = 0x200000;
 // The visual flags a new visual starts with (drawn, textured, lit; not
 // static colours: the sample's visuals carry no colours of their own).
 constexpr uint32_t kDefaultVisualFlags = 0x0D2255BF;
@@ -387,7 +387,7 @@ const std::map<std::string, std::set<std::string>> kModifierParams = {
     {"WaterRipples", {"drops"}},
     {"WaterDisturber", {"range", "period"}},
     {"PointDynamics", {"links", "length", "wind"}},
-    {"ScriptedPose", {}},
+    {"ScriptedPose", {"slot0", "slot1", "slot2", "slot3", "slot4"}},
     {"TwoBoneIKLimited", {"limit"}},
     {"Rope2D", {"segments", "length", "amplitude", "period"}},
 };
@@ -557,10 +557,15 @@ std::vector<mdftools::Record> ModifierRecords(const Object& o, Form form) {
             for (uint32_t i = 0; i < segments; ++i) d.segments.push_back({0, i});
             out.push_back({20, 0, mdftools::Rope2DBlock(d)});
         } else if (m.type == "ScriptedPose") {
-            // An empty entry list with no objects in its slots: the owner's
-            // script sizes the list and places the entries.
+            // An empty entry list, its five slots the animated objects named
+            // by "slot0" to "slot4" (none without): the owner's script sizes
+            // the list and places the entries.
             mdftools::ScriptedPoseDesc d;
             d.entries.clear();
+            for (uint32_t i = 0; i < d.slots.size(); ++i) {
+                const std::string name = "slot" + std::to_string(i);
+                d.slots[i] = KeyParam(m, s, name.c_str(), 0);
+            }
             out.push_back({31, 0, mdftools::ScriptedPoseBlock(d)});
         } else if (m.type == "TwoBoneIKLimited") {
             // On the end of a chain of three bones (its father the middle,
@@ -1098,7 +1103,8 @@ private:
     void ReadObject(const Section& s) {
         s.OnlyFields({"world", "name", "identity", "status", "position", "father", "local", "refers", "box", "script",
                       "graphic", "material", "look_at", "modifier", "group", "tracks", "cobs", "zones", "rewind",
-                      "custom", "custom_flags", "links", "light", "wind", "draw", "actions", "skeleton", "bones"});
+                      "custom", "custom_flags", "links", "light", "wind", "draw", "actions", "skeleton", "bones",
+                      "matrices"});
         Object o;
         o.s = &s;
         o.key = Key(s);
@@ -1230,6 +1236,14 @@ private:
             for (const char* name : {"actions", "skeleton", "bones"}) {
                 if (const Field* f = s.Find(name)) s.Fail("\"" + std::string(name) + "\" needs Anims", f->line);
             }
+        }
+        // Matrices of its own beyond its one: a bone with them is drawn at
+        // whatever matrix its skeleton's owner is given.
+        if (const Field* f = s.Find("matrices")) {
+            if (!(d.identity & kAdditionalMatrix)) s.Fail("\"matrices\" needs AdditionalMatrix", f->line);
+            const uint32_t n = ParseNumber(f->value, *f, s);
+            if (n < 1 || n > 16) s.Fail("1 to 16 matrices", f->line);
+            d.attachedMatrices.assign(n, worldtools::Matrix::Identity());
         }
         if (const Field* f = s.Find("rewind")) {
             if (!(d.identity & kExtendedObject)) s.Fail("the rewind-track flags live in the extended part: add ExtendedObject", f->line);

@@ -6,6 +6,7 @@
 #include "GameScripts/AIcompiled.h"
 #include "GameScripts/Enemies/EnemyBrainAccess.h"
 #include "GameScripts/Enemies/FlockManager.h"
+#include "GameScripts/Hero/TarvoFight.h"
 #include "GameScripts/Hero/TarvoKeys.h"
 #include "GameScripts/Hero/TarvoLayout.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
@@ -129,11 +130,12 @@ int32_t PlayerBehaviourState() {
     return hero ? aivars::Int(hero, Tarvo_mi_BehaviourState) : 0;
 }
 bool HardToReach(int32_t state) { return (state >= 7 && state <= 9) || state == 15; }
-// The player's weapon strikes: its zone 3 is active.
+// The player's weapon strikes: the bit his weapon switch raises is on (a
+// weapon's other zone bits may all be on from its load).
 bool Striking() {
     AI_Instance* hero = HeroVars(Tarvo_mo_Weapon + 4);
     OBJ_tdst_GameObject* weapon = hero ? Live(aivars::Ref(hero, Tarvo_mo_Weapon)) : nullptr;
-    return weapon && (AI_EvalFunc_COLZDEActiveGet_C(weapon) & 8);
+    return weapon && (AI_EvalFunc_COLZDEActiveGet_C(weapon) & Tarvo_C_WeaponStrikingZones);
 }
 OBJ_tdst_GameObject* Weapon() {
     AI_Instance* hero = HeroVars(Tarvo_mo_Weapon + 4);

@@ -29,7 +29,7 @@ using namespace tarvomove;
 namespace {
 
 constexpr int32_t kWallFlag = 0x40000000;
-constexpr int32_t kWeaponZoneBit = 1 << 8;
+constexpr int32_t kWeaponZoneBit = Tarvo_C_WeaponStrikingZones;
 constexpr float kQuarterTurn = 1.5707964f;
 constexpr float kPi = 3.1415927f;
 const MATH_tdst_Vector kUp{0.0f, 0.0f, 1.0f};

@@ -8,6 +8,10 @@
 
 struct OBJ_tdst_GameObject;
 
+// The bit of a weapon's active-zone word that is on while it strikes: what
+// the creatures that watch his blade read.
+constexpr int32_t Tarvo_C_WeaponStrikingZones = 1 << 8;
+
 // Slot 0-2, or -1 for the three: zone bit 8 of the slot's zone object on or
 // off, mirrored in ab_WeaponActive. A slot above 2 is reported and changes
 // nothing.
