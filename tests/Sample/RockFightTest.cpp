@@ -19,6 +19,7 @@
 #include "GameScripts/Director/CombatMusic.h"
 #include "GameScripts/Director/Spawner.h"
 #include "GameScripts/Director/SpawnerLayout.h"
+#include "GameScripts/Enemies/EnemyBrainDispatch.h"
 #include "GameScripts/Enemies/EnemyBrainLayout.h"
 #include "GameScripts/Hero/TarvoLayout.h"
 #include "GameScripts/Hero/TarvoState.h"
@@ -30,6 +31,7 @@
 #include "Libraries/AIinterp/Sources/AIstruct.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Platform/Kernel/VirtualMemory.h"
 #include "ScriptedHarbour.h"
 
@@ -248,6 +250,71 @@ TEST_F(SampleRock, TheWaveStandsOnTheRockInBodiesOfItsOwn) {
         EXPECT_EQ(Var<int32_t>(e, EnemyBrain_mi_Life), 30);
         EXPECT_NEAR(Where(e).z, 0.0f, 0.05f);
         EXPECT_TRUE(AI_EvalFunc_COLReportTest_C(e, 64)) << "no ground under it";
+    }
+}
+
+
+// The wave's arms: each enemy carries a copy of the rock's blade of its own
+// in its chest bone, and a swing it plays opens its own blade's window (its
+// swing's events name whoever plays them), no other's, and shuts it again.
+TEST_F(SampleRock, EachOfTheWaveSwingsABladeOfItsOwn) {
+    testsupport::TestDisplay display;
+    ASSERT_NO_FATAL_FAILURE(Start(display));
+    StepTo(120);
+    Place({-8.0f, 3.2f, 0.0f});
+    ASSERT_TRUE(StepUntil(400, [&] { return Loaded("RockSpawner") != nullptr; })) << "the list never came";
+    StepTo(frame_ + 60);
+    OBJ_tdst_GameObject* spawner = Loaded("RockSpawner");
+    Place({-12.0f, 2.0f, 0.0f});
+    ASSERT_TRUE(StepUntil(frame_ + 30, [&] { return Var<int32_t>(spawner, Spawner_mi_Alive) == 3; })) << "no wave";
+    std::vector<OBJ_tdst_GameObject*> wave;
+    for (int i = 0; i < 3; ++i) {
+        wave.push_back(AI_pst_LiveObject(Var<uint32_t>(spawner, Spawner_Elem(Spawner_mak_Children, i))));
+        ASSERT_NE(wave.back(), nullptr);
+    }
+    auto blade_of = [&](OBJ_tdst_GameObject* e) {
+        return AI_pst_LiveObject(Var<uint32_t>(e, EnemyBrain_mab_WeaponSlot_Data));
+    };
+    // Their blades come out once he is on the rock's open top, in sight of
+    // two of them at least.
+    Place({-15.0f, 5.0f, 0.0f});
+    OBJ_tdst_GameObject* hero = Loaded("Hero");
+    ASSERT_NE(hero, nullptr);
+    std::vector<OBJ_tdst_GameObject*> enemies;
+    ASSERT_TRUE(StepUntil(frame_ + 300, [&] {
+        enemies.clear();
+        for (OBJ_tdst_GameObject* e : wave)
+            if (blade_of(e)) enemies.push_back(e);
+        return enemies.size() >= 2;
+    })) << "no blades drawn";
+
+    // A copy each, none of them the rock's template, each by its bearer.
+    OBJ_tdst_GameObject* model = Loaded("RockEnemyBlade");
+    ASSERT_NE(model, nullptr);
+    std::set<OBJ_tdst_GameObject*> blades;
+    for (OBJ_tdst_GameObject* e : enemies) {
+        OBJ_tdst_GameObject* blade = blade_of(e);
+        EXPECT_NE(blade, model);
+        EXPECT_TRUE(blades.insert(blade).second) << "a blade shared";
+        EXPECT_LT(Apart(Where(blade), Where(e)), 0.6f) << "a blade away from its bearer";
+    }
+
+    // One of them swings (the test starts its swing, action 10): its blade's
+    // window opens in the swing, the others' stay shut; it shuts at the end.
+    for (size_t k = 0; k < enemies.size(); ++k) {
+        SCOPED_TRACE(k);
+        for (OBJ_tdst_GameObject* e : enemies) ASSERT_EQ(Var<int32_t>(e, EnemyBrain_mab_WeaponActive_Data), 0);
+        EnemyBrain_fn_StartAction(enemies[k], 10, 1, 1);
+        ASSERT_TRUE(StepUntil(frame_ + 30, [&] {
+            return Var<int32_t>(enemies[k], EnemyBrain_mab_WeaponActive_Data) != 0;
+        })) << "its swing never opened its blade";
+        for (size_t o = 0; o < enemies.size(); ++o) {
+            if (o == k) continue;
+            EXPECT_EQ(Var<int32_t>(enemies[o], EnemyBrain_mab_WeaponActive_Data), 0) << o;
+        }
+        ASSERT_TRUE(StepUntil(frame_ + 40, [&] {
+            return Var<int32_t>(enemies[k], EnemyBrain_mab_WeaponActive_Data) == 0;
+        })) << "its blade stayed out";
     }
 }
 
