@@ -199,47 +199,6 @@ TEST_F(SampleBank, TheBatSwarmsSqueaksPlayAtPitchesOfTheirOwn) {
     }
 }
 
-// The companion's shot and her call-out are each heard at a pitch of their
-// own, apart from the tones nearest them: the blade's hit and clash about the
-// shot, her reminder and the gull's middle cry about the call-out.
-TEST_F(SampleBank, TheCompanionsShotAndCallOutPlayAtPitchesOfTheirOwn) {
-    Begin(true);
-    struct Sound {
-        uint32_t resource;
-        double hz, below, above;
-    };
-    const Sound sounds[] = {{qartools::kCompanionShot, qartools::kCompanionShotHz, 2800.0, 3300.0},
-                            {qartools::kVoiceCompanionCallOut, qartools::kVoiceCompanionCallOutHz,
-                             qartools::kVoiceCompanionReminderHz, 1500.0}};
-    SND_tdst_SoundParams flat = Flat();
-    for (const Sound& q : sounds) {
-        ASSERT_LT(q.resource, bank_->ulResourceCount);
-        SND_tdhVoice v = SND_fn_hPlayResourceByType(Res(q.resource), 1, &flat, 0, nullptr);
-        ASSERT_NE(v, SND_C_NO_VOICE) << q.resource;
-        Run(1000);
-        SND_fn_vStopVoice(v);
-    }
-    End();
-    std::vector<int16_t> s = Capture();
-    size_t first = 0;
-    while (first < s.size() / 2 && s[2 * first] == 0 && s[2 * first + 1] == 0) ++first;
-    ASSERT_GE(s.size() / 2, first + 44100 + 4410);
-    for (size_t k = 0; k < std::size(sounds); ++k) {
-        // The loudest part of its start (the middle of the call-out's first
-        // syllable): from its onset in its 1 s slot.
-        size_t onset = first + k * 44100;
-        while (onset + 1 < s.size() / 2 && std::abs(s[2 * onset]) < 100) ++onset;
-        const size_t from = onset + 1985, to = from + 3970;
-        ASSERT_LE(to, s.size() / 2) << k;
-        // A spoken line's pitch rises 1.5 % in the middle of a syllable.
-        const double own = std::max(sampletest::Tone(s, from, to, 0, sounds[k].hz),
-                                    sampletest::Tone(s, from, to, 0, sounds[k].hz * 1.015));
-        EXPECT_GT(own, 1000.0) << k;
-        EXPECT_LT(sampletest::Tone(s, from, to, 0, sounds[k].below), own / 10) << k;
-        EXPECT_LT(sampletest::Tone(s, from, to, 0, sounds[k].above), own / 10) << k;
-    }
-}
-
 // The theme's transition voice raises its notices on the renderer's own
 // thread while the engine thread plays, queries and stops it.
 TEST_F(SampleBank, AThemePlaysOnTheRenderersThread) {

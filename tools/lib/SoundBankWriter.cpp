@@ -387,24 +387,6 @@ SoundBank HarbourBank() {
         q.attack_bytes = static_cast<uint32_t>(squeak.size());
         b.resources.push_back(StoredSample(q));
     }
-    // The companion's shot: short and loud, heard from where the missile leaves.
-    {
-        std::vector<uint8_t> shot = ToneBytes(rate / 6, 1, kCompanionShotHz, rate, 24000);
-        StoredSampleSpec s;
-        s.id = kCompanionShot;
-        s.offset = add_hard(shot);
-        s.attack_bytes = static_cast<uint32_t>(shot.size());
-        b.resources.push_back(StoredSample(s));
-    }
-    // Her call-out, like her other lines.
-    {
-        std::vector<uint8_t> line = SpeechTone(rate, kVoiceCompanionCallOutHz, 3, 20000);
-        StoredSampleSpec s;
-        s.id = kVoiceCompanionCallOut;
-        s.offset = add_hard(line);
-        s.attack_bytes = static_cast<uint32_t>(line.size());
-        b.resources.push_back(StoredSample(s));
-    }
     b.sub_blocks.push_back({0, hard});
     b.sub_blocks.push_back({1, soft});
     auto play = [&](uint32_t id, uint32_t resource, bool is3d) {
@@ -441,8 +423,6 @@ SoundBank HarbourBank() {
     play(kBatEventSwarmRise, kBatSwarmRise, true);
     play(kBatEventTaken, kBatTaken, true);
     play(kBatEventSwarmEnd, kBatSwarmEnd, true);
-    play(kCompanionEventShot, kCompanionShot, true);
-    play(kVoiceEventCompanionCallOut, kVoiceCompanionCallOut, false);
     return b;
 }
 

@@ -166,10 +166,6 @@ enum HarbourResource : uint32_t {
     kBatSwarmRise = 30,
     kBatTaken = 31,
     kBatSwarmEnd = 32,
-    // The companion's shot: a short tone of its own.
-    kCompanionShot = 33,
-    // Her call-out when the hero looks at her through the close view (SpeechTone).
-    kVoiceCompanionCallOut = 34,
 };
 // Its events, by editor id (indices in this order).
 enum HarbourEvent : uint32_t {
@@ -218,11 +214,6 @@ enum HarbourEvent : uint32_t {
     kBatEventSwarmRise = 0x000500ED,
     kBatEventTaken = 0x00030107,
     kBatEventSwarmEnd = 0x000500EE,
-    // The companion's shot, as her sound event key (0xF0060039) names it; 3D,
-    // on the missile.
-    kCompanionEventShot = 0x00060039,
-    // Her call-out, line 1 of her bank (740101).
-    kVoiceEventCompanionCallOut = 0x00A11706,
 };
 // The skip's and the knock's pitches, apart from every other tone of the
 // harbour.
@@ -248,11 +239,6 @@ constexpr double kSaveBoxChimeHz = 2050.0;
 constexpr double kBatSwarmRiseHz = 3900.0;
 constexpr double kBatTakenHz = 4300.0;
 constexpr double kBatSwarmEndHz = 3600.0;
-// The companion's shot: between the blade's hit and its clash, apart from
-// both and from every other tone of the harbour.
-constexpr double kCompanionShotHz = 3050.0;
-// Her call-out: between her reminder and the gull's middle cry, apart from both.
-constexpr double kVoiceCompanionCallOutHz = 1420.0;
 
 // A tone shaped like a spoken line: `syllables` swells of 0.18 s with short
 // pauses between them, the pitch wavering a little about `hz`; mono 16-bit.
