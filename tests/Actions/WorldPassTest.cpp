@@ -2,7 +2,10 @@
 // the dynamics or take it back, the object time factor of blends, the
 // secondary action's masks and fade weights.
 #include "ActionsFixture.h"
+#include "Libraries/ENGine/Sources/MoDiFier/MDFmodifier_GEN.h"
+#include "Libraries/ENGine/Sources/MoDiFier/MDFstruct.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJdynamics.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJidentity.h"
 #include "Libraries/ENGine/Sources/WORld/WORstruct.h"
 
 #include <memory>
@@ -166,6 +169,48 @@ TEST_F(Skeletons, ASnapshotBlendOfCodeFiveWeighsASixthToAHalf) {
     Frame(o, 1.0f / 60.0f);
     EXPECT_EQ(Data(o)->uw_Flags & ANI_C_Flag_Blending, 0);
     EXPECT_NEAR(local.T.x, 6.0f, 1e-4f);
+}
+
+// A leg of three bones whose end carries a two-bone chain: the animation
+// step keeps the pose its tracks give the chain this frame, through the
+// bones' fathers, for the scripts that place the end from it; a place a
+// script left on the end last frame is not taken for the animated one.
+TEST_F(Skeletons, TheAnimationStepKeepsTheChainsAnimatedPose) {
+    Tr knee;  // the middle bone swings forward
+    knee.bone = 1;
+    knee.events = {Key(600, 0x0001, {0, 0.2f, -0.5f})};
+    KitBuilder k(1);
+    k.Add(0, {Build({knee})});
+    OBJ_tdst_GameObject* o = WithTable(k.kit, 3);
+    OBJ_tdst_GameObject* hip = Bone(o, 0);
+    OBJ_tdst_GameObject* mid = Bone(o, 1);
+    OBJ_tdst_GameObject* end = Bone(o, 2);
+    OBJ_pst_GetLink(hip)->st_LocalMatrix = Translation(0, 0, 1);
+    OBJ_pst_GetLink(mid)->pst_Father = OBJ_pst_GetLink(mid)->pst_FatherInit = hip;
+    OBJ_pst_GetLink(mid)->st_LocalMatrix = Translation(0, 0, -0.5f);
+    OBJ_pst_GetLink(end)->pst_Father = OBJ_pst_GetLink(end)->pst_FatherInit = mid;
+    OBJ_pst_GetLink(end)->st_LocalMatrix = Translation(0, 0, -0.45f);
+    OBJ_ChangeIdentityFlags(end, end->ul_IdentityFlags | OBJ_C_IdentityFlag_ExtendedObject, 0xFFFFFFFFu);
+    ASSERT_NE(end->pst_Extended, nullptr);
+    MDF_InitTypeTable();
+    MDF_tdst_Modifier* m = MDF_Create(end, MDF_C_Type_TwoBoneIKLimited, nullptr);
+    ASSERT_NE(m, nullptr);
+    m->pst_GO = end;
+    end->pst_Extended->pst_Modifiers = m;
+    o->pst_Matrices[0] = Translation(10, 0, 0);
+    ACT_SetAction(o, 0, 0, nullptr);
+    // Where a script set the end last frame.
+    end->pst_Matrices[0] = Translation(50, 50, 50);
+    Frame(o, 1.0f / 60.0f);
+    const auto* chain = static_cast<const MDF_tdst_TwoBoneIKLimited*>(m->p_Data);
+    EXPECT_EQ(chain->pst_Middle, mid);
+    EXPECT_EQ(chain->pst_Root, hip);
+    EXPECT_NEAR(chain->st_EndPose.T.x, 10.0f, 1e-4f);
+    EXPECT_NEAR(chain->st_EndPose.T.y, 0.2f, 1e-4f);
+    EXPECT_NEAR(chain->st_EndPose.T.z, 0.05f, 1e-4f);
+    EXPECT_NEAR(chain->st_MiddlePose.T.z, 0.5f, 1e-4f);
+    end->pst_Extended->pst_Modifiers = nullptr;
+    MDF_Delete(m);
 }
 
 // The skeleton pass updates an animated object that hangs under a bone of

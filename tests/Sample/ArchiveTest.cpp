@@ -455,7 +455,8 @@ TEST_F(SampleArchive, TheWorldsObjectsCarryTheirModifierChains) {
                                                    {"ObjectChain", MDF_C_Type_ObjectChain},
                                                    {"WaterRipples", MDF_C_Type_WaterRipples},
                                                    {"WaterDisturber", MDF_C_Type_WaterDisturber},
-                                                   {"PointDynamics", MDF_C_Type_PointDynamics}};
+                                                   {"PointDynamics", MDF_C_Type_PointDynamics},
+                                                   {"TwoBoneIKLimited", MDF_C_Type_TwoBoneIKLimited}};
     std::map<std::string, const OBJ_tdst_GameObject*> by_name;
     size_t chains = 0;
     const uint32_t first_world = KeyOf(*OfKind(manifest_, "world").at(0));
@@ -487,6 +488,12 @@ TEST_F(SampleArchive, TheWorldsObjectsCarryTheirModifierChains) {
     EXPECT_FLOAT_EQ(pendulum->f_WindFactor, 3.0f);
     EXPECT_FLOAT_EQ(static_cast<const MDF_tdst_GlowHalo*>(data("Lantern"))->f_Size, 1.5f);
     EXPECT_EQ(static_cast<const MDF_tdst_Shadow*>(data("Cart"))->pst_Owner, by_name.at("Cart"));
+    // The hero's foot ends its leg's chain, kept within the leg's length; the
+    // leg's bones start at their rest places in their fathers' space.
+    EXPECT_FLOAT_EQ(static_cast<const MDF_tdst_TwoBoneIKLimited*>(data("HeroBone5"))->f_Limit, 1.0f);
+    const MATH_tdst_Vector shin = by_name.at("HeroLeftShin")->pst_Matrices[1].T;
+    EXPECT_NEAR(shin.y, -0.04f, 1e-6f);
+    EXPECT_NEAR(shin.z, -0.45f, 1e-6f);
     const auto* ambience = static_cast<const MDF_tdst_SoundEvents*>(data("HarbourAmbience"));
     // The music on state 0 and the ambience without position; the bell on
     // leaving (or when a script fires the trigger).
@@ -817,14 +824,15 @@ TEST_F(SampleArchive, EveryVisualObjectOfTheHarbourIsDrawnWithItsMaterials) {
     // bench, the hero's wall, its step crate, the stones at the water's
     // edge, the two pots, the winch post, the bell, the companion's crate
     // stack, the practice post, the mooring post, the hero's sword, the
-    // climbing course's beam and high wall, the pressure plate, the gate it
-    // raises, the barrel, the spike trap, the narrow ledge and its wall, the
+    // climbing course's beam and high wall, the three stone steps west of
+    // it, the pressure plate, the gate it raises, the barrel, the spike
+    // trap, the narrow ledge and its wall, the
     // mooring bollard, the forge and its shed, the lantern's hook, its two
     // links, the lantern and the plate it knocks on, the pot beside the
     // lever, and the swing pole, the trapeze bar, the lighthouse lamp and its
     // light (the sea gate and the warehouse's stock are hidden, the pool
     // waits for the special pass).
-    EXPECT_EQ(drawn_objects, 39);
+    EXPECT_EQ(drawn_objects, 42);
 }
 
 // The quay takes the shadows cast on it: its material is marked a receiver

@@ -3,7 +3,7 @@
 // the opening to its end layout; then the shortest run of transfers and
 // lever moves solves it (the handles' and the levers' messages sent as
 // theirs, each lever's stop told the puzzle once the column stands still):
-// the new moon's rod in at level 0, the full moon's at 1, a quarter turn
+// the full moon's rod in at level 0, the new moon's at 1, a quarter turn
 // back for the crescent's at 2, the turn undone, the half moon's at 3, and
 // up to the top. The rods slide into the holder, and a foreign message
 // starts the light: thirteen beams by the end.
@@ -13,7 +13,10 @@
 #include <vector>
 
 #include "GameScripts/AIcompiled.h"
+#include "GameScripts/Hero/TarvoLayout.h"
 #include "GameScripts/Hero/TarvoState.h"
+#include "GameScripts/LevelContent/IO_PressurePlate.h"
+#include "GameScripts/LevelContent/IO_RotatingLever.h"
 #include "GameScripts/LevelContent/GP13_MoonRods.h"
 #include "GameScripts/LevelContent/LevelObjects.h"
 #include "HarbourInProcess.h"
@@ -101,9 +104,9 @@ TEST_F(SampleMoonRods, TheShortestRunSolvesThePuzzleAndLightsThirteenBeams) {
     EXPECT_EQ(AI_EvalFunc_OBJFatherGetFast_C(Loaded("CrescentMoonRod")), Loaded("MoonPedestal1"));
     StepTo(frame_ + 10);
 
-    Transfer("MoonHandle0");           // the new moon's rod, at level 0
+    Transfer("MoonHandle3");           // the full moon's rod, at level 0
     Lever("MoonLeverA", 239);          // up to 1
-    Transfer("MoonHandle3");           // the full moon's
+    Transfer("MoonHandle0");           // the new moon's
     Lever("MoonLeverA", 239);          // up to 2
     Lever("MoonLeverB", 239);          // a quarter turn back
     Transfer("MoonHandle1");           // the crescent's
@@ -130,6 +133,75 @@ TEST_F(SampleMoonRods, TheShortestRunSolvesThePuzzleAndLightsThirteenBeams) {
     Send(7, 1, "MoonReceptor");
     Step();
     EXPECT_EQ(Phase(), 5);
+}
+
+// The road into the chamber played by the keys (moon-rods.input): from the
+// rock's landing north onto the slab, whose sector starts the opening; his
+// pad live, the opening goes to its end at once and sets him down on the
+// ledge below, where he walks on over the full moon's plate (switched on by
+// the opening: its rod goes into the column) to lever A, takes hold of it
+// and turns it a quarter, which raises the column to level 1 and switches
+// on the new moon's plate.
+class SampleMoonRodsPlayed : public SampleMoonRods {};
+
+TEST_F(SampleMoonRodsPlayed, TheHeroWalksInUsesTheFirstPlateAndRaisesTheColumnWithLeverA) {
+    ASSERT_NO_FATAL_FAILURE(OpenKeyboard());
+    testsupport::TestDisplay display;
+    ASSERT_NO_FATAL_FAILURE(Start(display));
+    ASSERT_NO_FATAL_FAILURE(PlayInput("moon-rods.input"));
+    ASSERT_TRUE(StepUntil(1400, [&] { return Loaded("MoonRods") != nullptr; })) << "the list never came";
+    OBJ_tdst_GameObject* hero = Loaded("Hero");
+    OBJ_tdst_GameObject* lever = Loaded("MoonLeverA");
+    ASSERT_NE(hero, nullptr);
+    ASSERT_NE(lever, nullptr);
+    auto word = [](OBJ_tdst_GameObject* o, int32_t offset) {
+        int32_t v = 0;
+        const AI_Instance* ai = o ? AI_pst_GetInstance(o) : nullptr;
+        if (ai && ai->pc_VarsBuffer) std::memcpy(&v, ai->pc_VarsBuffer + offset, sizeof v);
+        return v;
+    };
+    // On the landing the puzzle waits.
+    StepTo(1500);
+    EXPECT_EQ(Phase(), 0);
+    EXPECT_NEAR(hero->pst_Matrices[0].T.z, 0.0f, 0.05f);
+    // Into the slab's sector: the opening, cut short by his live pad.
+    ASSERT_TRUE(StepUntil(1700, [&] { return Phase() == 2; }))
+        << "the opening did not end: phase " << Phase() << " step " << Var<int32_t>(GP13_MoonRods_mi_Step);
+    // Set down on the ledge, the slab above him notwithstanding, and he
+    // stays there.
+    StepTo(frame_ + 2);
+    EXPECT_NEAR(hero->pst_Matrices[0].T.z, -64.4f, 0.05f) << "the slab held him back";
+    StepTo(frame_ + 60);
+    EXPECT_NEAR(hero->pst_Matrices[0].T.z, -64.4f, 0.05f);
+    EXPECT_EQ(Var<int32_t>(GP13_MoonRods_mi_Level), 0);
+    // Over the full moon's plate: its rod goes into the column.
+    ASSERT_TRUE(StepUntil(1900, [&] { return Var<int32_t>(GP13_MoonRods_mi_RodsInColumn) == 1; }))
+        << "the plate never handed the rod over";
+    EXPECT_EQ(AI_EvalFunc_OBJFatherGetFast_C(Loaded("FullMoonRod")), Loaded("MoonSocket3"));
+    EXPECT_EQ(Var<int32_t>(GP13_MoonRods_mi_RodFlags + 12), 0);
+    // At lever A the action button takes hold of it.
+    StepTo(1900);
+    EXPECT_EQ(static_cast<uint32_t>(word(hero, Tarvo_mo_HeldObject)), plat::ToEngineAddress(lever));
+    EXPECT_NE(word(lever, IO_RotatingLever_mi_Flags) & IO_RotatingLever_C_Held, 0);
+    EXPECT_EQ(Var<int32_t>(GP13_MoonRods_mi_MoveRunning), 0);
+    // His turn starts the raise; the quarter turn and the column's rise end
+    // at level 1, where the new moon's arm stands in line.
+    ASSERT_TRUE(StepUntil(2000, [&] { return Var<int32_t>(GP13_MoonRods_mi_MoveRunning) != 0; }))
+        << "his turn of the lever never reached the puzzle";
+    EXPECT_EQ(Var<int32_t>(GP13_MoonRods_mi_Step), 0) << "not a raise";
+    ASSERT_TRUE(StepUntil(2300, [&] { return Var<int32_t>(GP13_MoonRods_mi_Level) == 1; })) << "the column did not rise";
+    StepTo(frame_ + 10);
+    float angle = 0.0f;
+    if (const AI_Instance* ai = AI_pst_GetInstance(lever)) std::memcpy(&angle, ai->pc_VarsBuffer + IO_RotatingLever_mf_Angle, 4);
+    EXPECT_NEAR(angle, 1.570796f, 1e-4f);
+    EXPECT_NEAR(Loaded("MoonColumn")->pst_Matrices[0].T.z, -81.6422f, 1e-3f);
+    EXPECT_EQ(Var<int32_t>(GP13_MoonRods_mi_MoveRunning), 0);
+    // The new moon's plate is switched on: it watches for him again.
+    const AI_Instance* plate = AI_pst_GetInstance(Loaded("MoonHandle0"));
+    ASSERT_TRUE(plate);
+    EXPECT_EQ(word(Loaded("MoonHandle0"), IO_PressurePlate_mi_Disabled), 0);
+    EXPECT_NE(plate->apst_Tracks[2], nullptr);
+    EXPECT_EQ(word(Loaded("MoonHandle1"), IO_PressurePlate_mi_Disabled), 1);
 }
 
 }  // namespace

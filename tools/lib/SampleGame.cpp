@@ -335,7 +335,7 @@ constexpr uint32_t kBasePartFlags = 0x4000 | 0x400000 | 0x2 | 0x200000;
 constexpr uint32_t kExtendedPartFlags = 0x20 | 0x2000000 | 0x8000000 | 0x20000000 | 0x40000 | 0x10 | 0x40;
 constexpr uint32_t kAnims = 0x2, kBaseObject = 0x1000, kExtendedObject = 0x2000, kHierarchy = 0x400000,
                    kDesignStruct = 0x40, kScripted = 0x20, kVisual = 0x4000, kGroup = 0x800000, kEvents = 0x2000000,
-                   kWaypoints = 0x40000;
+                   kWaypoints = 0x40000, kHasInitialMatrix = 0x10000;
 // The visual flags a new visual starts with (drawn, textured, lit; not
 // static colours: the sample's visuals carry no colours of their own).
 constexpr uint32_t kDefaultVisualFlags = 0x0D2255BF;
@@ -388,13 +388,14 @@ const std::map<std::string, std::set<std::string>> kModifierParams = {
     {"WaterDisturber", {"range", "period"}},
     {"PointDynamics", {"links", "length", "wind"}},
     {"ScriptedPose", {}},
+    {"TwoBoneIKLimited", {"limit"}},
 };
 
 ModifierSpec ParseModifier(const Field& f, const Section& s) {
     std::vector<std::string> words = Words(f.value);
     if (words.empty() || !kModifierParams.count(words[0])) {
         s.Fail("\"modifier\" names a type: WindField, Pendulum, GlowHalo, Shadow, SoundEvents, ObjectChain, "
-               "WaterRipples, WaterDisturber, PointDynamics or ScriptedPose", f.line);
+               "WaterRipples, WaterDisturber, PointDynamics, ScriptedPose or TwoBoneIKLimited", f.line);
     }
     ModifierSpec m{&f, words[0], {}};
     const std::set<std::string>& known = kModifierParams.at(m.type);
@@ -540,6 +541,14 @@ std::vector<mdftools::Record> ModifierRecords(const Object& o, Form form) {
             mdftools::ScriptedPoseDesc d;
             d.entries.clear();
             out.push_back({31, 0, mdftools::ScriptedPoseBlock(d)});
+        } else if (m.type == "TwoBoneIKLimited") {
+            // On the end of a chain of three bones (its father the middle,
+            // the middle's father the root): the end is kept within "limit"
+            // times the two bones' lengths of the root.
+            mdftools::TwoBoneIKLimitedDesc d;
+            d.word = 0;
+            d.limit = Param(m, s, "limit", 1.0f);
+            out.push_back({25, 0, mdftools::TwoBoneIKLimitedBlock(d)});
         }
     }
     return out;
@@ -1229,7 +1238,8 @@ private:
     // = FRAMES x y z [x y z [x y z]]" adds a key of that many sixtieths
     // placing the object (the point, then Bezier control points toward the
     // next key), "key = FRAMES turn DEGREES" one turning it about the
-    // vertical axis, "key = FRAMES tilt DEGREES" one about its x axis; "wait = FRAMES" an empty event;
+    // vertical axis, "key = FRAMES tilt DEGREES" one about its x axis; "key = FRAMES axes X Y Z" (three
+    // vectors) one turning it to those axes; "wait = FRAMES" an empty event;
     // "script = FRAMES" a one-shot script event whose "node" fields follow.
     void ReadTrackList(const Section& s) {
         s.OnlyFields({"track", "key", "wait", "script", "node"});
@@ -1300,6 +1310,18 @@ private:
                     // About the x axis: the up axis leans toward -y for a positive angle.
                     m.f = {1, 0, 0, 0, 0, std::cos(a), std::sin(a), 0, 0, -std::sin(a), std::cos(a), 0, 0, 0, 0, 1};
                 }
+                m.type = 0x04;
+                e.flags = 0x0080;
+                e.keyType = 0x0004;
+                e.payload = tracktools::MatrixBytes(m);
+            } else if (w.size() == 11 && w[1] == "axes") {
+                // The object turned so that its axes (x, y, z, in its
+                // father's space) are those given.
+                std::string rest;
+                for (size_t i = 2; i < w.size(); ++i) rest += w[i] + " ";
+                const std::vector<float> a = ParseFloats(Field{f.name, rest, f.line}, s, 9);
+                worldtools::Matrix m;
+                m.f = {a[0], a[1], a[2], 0, a[3], a[4], a[5], 0, a[6], a[7], a[8], 0, 0, 0, 0, 1};
                 m.type = 0x04;
                 e.flags = 0x0080;
                 e.keyType = 0x0004;
@@ -1894,6 +1916,9 @@ private:
     Bytes Gao(const Object& o, Form form) const {
         worldtools::GaoDesc d = o.desc;
         d.matrix = Matrix::Translation(o.position[0], o.position[1], o.position[2]);
+        // A child's initial matrix is its rest place in its father's space
+        // (a bone's chain measures its lengths from it).
+        if (o.has_father && (d.identity & kHasInitialMatrix)) d.matrix = d.localMatrix;
         if (o.look_at) LookAt(d.matrix, o.position, *o.look_at, *o.s);
         const std::vector<mdftools::Record> chain = ModifierRecords(o, form);
         d.modifierChain = mdftools::BuildChain(chain);

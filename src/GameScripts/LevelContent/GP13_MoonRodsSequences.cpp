@@ -14,6 +14,7 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_colbv.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_effects.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_math.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
@@ -234,6 +235,9 @@ void FinishOpening() {
         MATH_tdst_Vector at = Position(hero);
         at.z = -64.3993f;
         AI_EvalFunc_OBJPosSet_C(hero, &at);
+        // Placed, not moved: his collision starts from there, so a floor
+        // between his old place and the ledge does not hold him back.
+        AI_EvalFunc_COLPrevMatrixPosSet_C(hero, &at);
     }
     moonrods::Attach(GP13_MoonRods_mo_Rod1, GP13_MoonRods_mo_Pedestal1);
     moonrods::Attach(GP13_MoonRods_mo_Rod2, GP13_MoonRods_mo_Pedestal2);

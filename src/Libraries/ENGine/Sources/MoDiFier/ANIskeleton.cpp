@@ -693,7 +693,8 @@ void MDF_TwoBoneIKLimited_ApplyGroup(OBJ_tdst_GameObject* o, GRP_tdst_Group* g) 
         if (!data) continue;
         if (!data->pst_Root || !data->pst_Middle || !data->pst_End) MDF_TwoBoneIKLimited_Resolve(bone, data);
         if (!data->pst_Root || !data->pst_Middle || !data->pst_End) continue;
-        OBJ_UpdateHierarchyRecursive(OBJ_GetRootOfChain(bone));
+        // The chain's globals from the hierarchy's root down to its end.
+        OBJ_UpdateHierarchyRecursive(bone);
         data->st_RootPose = data->pst_Root->pst_Matrices[0];
         data->st_MiddlePose = data->pst_Middle->pst_Matrices[0];
         data->st_EndPose = data->pst_End->pst_Matrices[0];

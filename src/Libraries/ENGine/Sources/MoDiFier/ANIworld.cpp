@@ -147,6 +147,12 @@ void ANI_UpdateObject(OBJ_tdst_GameObject* o) {
         }
     }
     ANI_UpdateObjectAnimation(o, d, TIM_gf_FrameTime, v);
+    // The two-bone chains keep the pose this frame's animation gives them:
+    // scripts that place a chain's end read it as the animated place. Taken
+    // again only by the skeleton pass, after the scripts, it would hand them
+    // the place they set last frame, and a placement measured from it would
+    // grow frame after frame.
+    if (d->pst_Group) MDF_TwoBoneIKLimited_ApplyGroup(o, d->pst_Group);
 }
 
 void ANI_UpdateObjectNoTime(OBJ_tdst_GameObject* o) {
