@@ -7,6 +7,7 @@
 // them fights any more, the calm comes back ten quiet seconds later, and
 // their deaths end the spawner's wave.
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <set>
@@ -25,6 +26,7 @@
 #include "GameScripts/Hero/TarvoState.h"
 #include "HarbourInProcess.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_grid.h"
 #include "Libraries/ENGine/Sources/MoDiFier/ANIstruct.h"
 #include "Libraries/ENGine/Sources/MoDiFier/GRP.h"
 
@@ -202,6 +204,44 @@ TEST_F(SampleRock, TheLandingStartsAWaveOfThreeAwayFromTheHeroAndTheDirectorPlay
     EXPECT_EQ(Var<int32_t>(director, ActorDirector_mi_MusicEndRequest), 1);
     Step();
     EXPECT_EQ(Played(), (std::vector<int32_t>{3, 0})) << "nothing runs to end";
+}
+
+// The rock's spots lie on its top on open cells of the harbour grid, and the
+// grid's way from each to the landing stays on the top over open cells: an
+// enemy that comes in on the grid's wall along the quay's west edge (cell
+// value 32) finds its ways round the wall's end, off the rock into the sea.
+TEST_F(SampleRock, EachSpotLiesOnAnOpenCellWithAWayToTheLandingOnTheRock) {
+    testsupport::TestDisplay display;
+    ASSERT_NO_FATAL_FAILURE(Start(display));
+    StepTo(120);
+    Place({-8.0f, 3.2f, 0.0f});
+    ASSERT_TRUE(StepUntil(400, [&] { return Loaded("RockSpawner") != nullptr; })) << "the list never came";
+    StepTo(frame_ + 60);
+    OBJ_tdst_GameObject* spawner = Loaded("RockSpawner");
+    constexpr int32_t kWall = 32;
+    // The rock's top: x -24 to -10, y -6 to 10; a body 0.35 wide stays on it.
+    auto on_top = [](const MATH_tdst_Vector& p) {
+        return p.x > -23.65f && p.x < -10.35f && p.y > -5.65f && p.y < 9.65f;
+    };
+    const MATH_tdst_Vector landing{-12.5f, 2.5f, 0.0f};
+    ASSERT_EQ(AI_EvalFunc_GRIDCellGet_C(&landing), 0) << "the landing is open";
+    for (int k = 0; k < 8; ++k) {
+        SCOPED_TRACE(k);
+        OBJ_tdst_GameObject* spot = AI_pst_LiveObject(Var<uint32_t>(spawner, Spawner_Elem(Spawner_mak_Alternates, k)));
+        ASSERT_NE(spot, nullptr);
+        const MATH_tdst_Vector from = Where(spot);
+        EXPECT_TRUE(on_top(from)) << from.x << " " << from.y;
+        EXPECT_NE(AI_EvalFunc_GRIDCellGet_C(&from), kWall) << "on the wall: " << from.x << " " << from.y;
+        std::vector<MATH_tdst_Vector> way(100, MATH_tdst_Vector{0.0f, 0.0f, 0.0f});
+        AI_EvalFunc_GRIDGlobalASet_C(0);
+        AI_EvalFunc_GRIDGlobalBSet_C(0);
+        const int32_t n = AI_EvalFunc_GRIDShortWay_C(spawner, way.data(), &from, &landing, 0, 1, 30.0f, 50, 100);
+        ASSERT_GE(n, 2) << "no way found";
+        for (int32_t i = 0; i < std::min(n, 100); ++i) {
+            EXPECT_TRUE(on_top(way[i])) << "point " << i << ": " << way[i].x << " " << way[i].y;
+            EXPECT_NE(AI_EvalFunc_GRIDCellGet_C(&way[i]), kWall) << "point " << i << ": " << way[i].x << " " << way[i].y;
+        }
+    }
 }
 
 // The wave's bodies: each enemy is a copy of its template with bones of its
