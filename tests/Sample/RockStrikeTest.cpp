@@ -1,0 +1,197 @@
+// The lighthouse rock's wave fights the hero. In a variant of the sample the
+// wave's steps play (quickened by half at most), the rock's spots stand back
+// from its north and south edges (a wave that circles its foe near an edge
+// side-steps off the rock), the director's ring stands 1.5 from the hero,
+// within their reach, and the hero has a speck at his hips that their look at
+// him meets (as the harbour guard's strike case has it).
+// The landing's sector brings the three in away from him; they close in,
+// hold places of his ring, the fight music plays, and they strike him in
+// turn, never more at once than the director's limit of two.
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "GameScripts/AIcompiled.h"
+#include "GameScripts/Director/ActorDirectorLayout.h"
+#include "GameScripts/Director/CombatMusic.h"
+#include "GameScripts/Director/SpawnerLayout.h"
+#include "GameScripts/Enemies/EnemyBrainLayout.h"
+#include "GameScripts/Hero/TarvoLayout.h"
+#include "HarbourInProcess.h"
+#include "Interim/StandIns.h"
+#include "Libraries/AIinterp/Sources/AIstruct.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
+#include "Platform/Kernel/VirtualMemory.h"
+#include "ScriptedHarbour.h"
+
+namespace sampletest {
+namespace {
+
+// Replaces the one `from` after `after` by `to`; false when there is none.
+bool Change(std::string& text, const std::string& after, const std::string& from, const std::string& to) {
+    const size_t start = text.find(after);
+    if (start == std::string::npos) return false;
+    const size_t at = text.find(from, start);
+    if (at == std::string::npos) return false;
+    text.replace(at, from.size(), to);
+    return true;
+}
+
+bool FightingRock(std::string& tarvo) {
+    const std::string steps = "flags = 1\nvalue = 0x2000\n";
+    bool ok = Change(tarvo, "[action 0x040016B2]", "item = 0x040016B7\n", "item = 0x040016B7\n" + steps) &&
+              Change(tarvo, "[action 0x040016BB]", "item = 0x040016BD\n", "item = 0x040016BD\n" + steps) &&
+              Change(tarvo, "[action 0x040016BC]", "item = 0x040016BE\n", "item = 0x040016BE\n" + steps) &&
+              Change(tarvo, "[varset 0x04000B02]", "set = maf_BaseRadius[0] 2\nset = maf_SegmentLength[0] 4\n",
+                     "set = maf_BaseRadius[0] 1.5\nset = maf_SegmentLength[0] 2\n") &&
+              Change(tarvo, "[cobset 0x04000B23]", "cob = 0x04000B22\n", "cob = 0x04000B22\ncob = 0x040016CF\n");
+    for (const char* varset : {"[varset 0x04001640]", "[varset 0x04001641]", "[varset 0x04001642]"})
+        ok = ok && Change(tarvo, varset, "set = mb_DecisionAllowed 1\n",
+                          "set = mf_MaxAnimRatio 1.5\nset = mb_DecisionAllowed 1\n");
+    ok = ok && Change(tarvo, "[object 0x04001660]", "position = -11.6 9 0\n", "position = -11.6 7 0\n") &&
+         Change(tarvo, "[object 0x04001661]", "position = -11.6 -5 0\n", "position = -11.6 -3 0\n") &&
+         Change(tarvo, "[object 0x04001662]", "position = -14 9 0\n", "position = -14 7.5 0\n") &&
+         Change(tarvo, "[object 0x04001663]", "position = -14 -5 0\n", "position = -14 -3.5 0\n") &&
+         Change(tarvo, "[object 0x04001666]", "position = -17 9.5 0\n", "position = -16 8 0\n") &&
+         Change(tarvo, "[object 0x04001667]", "position = -20 -5 0\n", "position = -20 -3.5 0\n");
+    tarvo += "\n[cob 0x040016CF]\nsphere = 0 0 0.5 0.12\nmaterials = 0x09000001\nmaterial = 1\n";
+    return ok;
+}
+
+SampleFolder& FightingRockFolder() {
+    static SampleFolder folder(&FightingRock);
+    return folder;
+}
+
+std::vector<int32_t>& Played() {
+    static std::vector<int32_t> played;
+    return played;
+}
+
+class SampleRockStrike : public ScriptedHarbour {
+protected:
+    SampleRockStrike() : ScriptedHarbour(FightingRockFolder()) {}
+    void SetUp() override {
+        Interim_StandInReset();
+        ScriptedHarbour::SetUp();
+    }
+    void TearDown() override {
+        ActorDirector_gpfn_MusicStateWatch = nullptr;
+        ScriptedHarbour::TearDown();
+        Interim_StandInReset();
+    }
+    template <typename X>
+    static X Var(OBJ_tdst_GameObject* o, int32_t offset) {
+        X v{};
+        const AI_Instance* ai = o ? AI_pst_GetInstance(o) : nullptr;
+        if (ai && ai->pc_VarsBuffer) std::memcpy(&v, ai->pc_VarsBuffer + offset, sizeof v);
+        return v;
+    }
+    static MATH_tdst_Vector Where(OBJ_tdst_GameObject* o) { return o->pst_Matrices[0].T; }
+    static float Apart(const MATH_tdst_Vector& a, const MATH_tdst_Vector& b) {
+        return std::hypot(a.x - b.x, a.y - b.y);
+    }
+    static bool Swinging(OBJ_tdst_GameObject* e) {
+        const int32_t a = AI_EvalFunc_ACTCurrentActionGet_C(e);
+        return a >= 10 && a <= 12;
+    }
+    static bool Dead(OBJ_tdst_GameObject* e) { return Var<int32_t>(e, EnemyBrain_mb_Dead) != 0; }
+    void Place(MATH_tdst_Vector at) {
+        for (int i = 0; i < 3; ++i) {
+            if (OBJ_tdst_GameObject* h = Loaded("Hero")) AI_EvalFunc_OBJPosSet_C(h, &at);
+            Step();
+        }
+    }
+};
+
+TEST_F(SampleRockStrike, TheWaveClosesInHoldsHisRingAndStrikesInTurn) {
+    ASSERT_TRUE(FightingRockFolder().Built()) << FightingRockFolder().output();
+    testsupport::TestDisplay display;
+    ASSERT_NO_FATAL_FAILURE(Start(display));
+    StepTo(120);
+    Place({-8.0f, 3.2f, 0.0f});
+    ASSERT_TRUE(StepUntil(400, [&] { return Loaded("RockSpawner") != nullptr; })) << "the list never came";
+    StepTo(frame_ + 60);
+    OBJ_tdst_GameObject* spawner = Loaded("RockSpawner");
+    OBJ_tdst_GameObject* director = Loaded("ActorDirector");
+    ASSERT_NE(spawner, nullptr);
+    ASSERT_NE(director, nullptr);
+    Played().clear();
+    ActorDirector_gpfn_MusicStateWatch = [](int32_t state) { Played().push_back(state); };
+
+    // On the landing the wave comes, away from him, and no music yet.
+    Place({-12.5f, 2.0f, 0.0f});
+    ASSERT_TRUE(StepUntil(frame_ + 30, [&] { return Var<int32_t>(spawner, Spawner_mi_Alive) == 3; })) << "no wave";
+    OBJ_tdst_GameObject* hero = Loaded("Hero");
+    ASSERT_NE(hero, nullptr);
+    std::vector<OBJ_tdst_GameObject*> wave;
+    for (int i = 0; i < 3; ++i) {
+        wave.push_back(AI_pst_LiveObject(Var<uint32_t>(spawner, Spawner_Elem(Spawner_mak_Children, i))));
+        ASSERT_NE(wave.back(), nullptr);
+        EXPECT_GT(Apart(Where(wave.back()), Where(hero)), 3.0f) << "too near him: " << i;
+    }
+    EXPECT_TRUE(Played().empty());
+    const MATH_tdst_Vector start = Where(hero);
+
+    // Every frame from here on: nowhere do more than the director's two
+    // swing at once, and a blow that reaches him takes 10 of his life.
+    const int32_t full = Var<int32_t>(hero, Tarvo_mi_Life);
+    int32_t life = full;
+    int most_swinging = 0, blows = 0, was_swinging = 0;
+    auto watch = [&] {
+        const int swinging = int(std::count_if(wave.begin(), wave.end(), [](OBJ_tdst_GameObject* e) {
+            return !Dead(e) && Swinging(e);
+        }));
+        most_swinging = std::max(most_swinging, swinging);
+        const int32_t now = Var<int32_t>(hero, Tarvo_mi_Life);
+        if (now < life) {
+            EXPECT_EQ(now, life - 10) << "a blow of theirs takes 10";
+            EXPECT_GT(swinging + was_swinging, 0) << "a blow without a swing";
+            ++blows;
+        }
+        life = now;
+        was_swinging = swinging;
+    };
+    auto held = [&](OBJ_tdst_GameObject* e) {
+        for (int sl = 0; sl < 4; ++sl)
+            if (Var<uint32_t>(director, ActorDirector_SlotOffset(ActorDirector_mak_SlotHolder, sl, 0)) ==
+                plat::ToEngineAddress(e))
+                return true;
+        return false;
+    };
+
+    // They walk in on the rock (from 3 m and more to within 2.5 of him),
+    // each holding a place of his ring on arrival; engaged with him, they
+    // have the director play the fight music.
+    std::set<OBJ_tdst_GameObject*> arrived;
+    ASSERT_TRUE(StepUntil(frame_ + 900, [&] {
+        watch();
+        for (OBJ_tdst_GameObject* e : wave) {
+            EXPECT_NEAR(Where(e).z, 0.0f, 0.05f) << "off the rock";
+            if (held(e) && Apart(Where(e), Where(hero)) < 2.5f) arrived.insert(e);
+        }
+        return arrived.size() == wave.size();
+    })) << arrived.size() << " of them closed in";
+    EXPECT_LT(Apart(Where(hero), start), 0.1f) << "he stood";
+    ASSERT_FALSE(Played().empty()) << "no fight music";
+    EXPECT_EQ(Played().front(), 3);
+
+    // The holder of the ring's attacking place (slot 0) strikes: its blows
+    // reach him, one swing at a time at most as the director allows two.
+    ASSERT_TRUE(StepUntil(frame_ + 600, [&] {
+        watch();
+        return blows >= 2;
+    })) << "their blows never reached him";
+    EXPECT_GE(most_swinging, 1);
+    EXPECT_LE(most_swinging, 2) << "more swung at once than the director lets";
+    EXPECT_EQ(Var<int32_t>(hero, Tarvo_mi_Life), full - 10 * blows);
+    EXPECT_EQ(Played().front(), 3);
+}
+
+}  // namespace
+}  // namespace sampletest
