@@ -36,6 +36,45 @@ TEST_F(WorldPass, ModeSixKeepsThePlaceAndShiftsTheReferences) {
     EXPECT_NEAR(OBJ_GetSecondMatrix(o)->T.x, -5.0f, 1e-3f);
 }
 
+// A child hanging 1.9 under a father that stands away from the origin and
+// is turned a quarter round: its keys' world placement gives way to its
+// place under the father, and the take-back leaves it there (its place
+// under the father, not that place read as a world position) with its
+// references where they were.
+TEST_F(WorldPass, ModeSixKeepsAChildWhereItHangsUnderItsFather) {
+    OBJ_tdst_GameObject* father = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject);
+    owned_.push_back(father);
+    MATH_MakeRotationMatrixZ(&father->pst_Matrices[0], 1.5707963f, 1);
+    father->pst_Matrices[0].T = {3, 4, 5};
+    father->pst_Matrices[0].ul_Type |= MATH_Ci_TypeTranslation;
+    OBJ_tdst_GameObject* o = Walker(6, OBJ_C_IdentityFlag_Hierarchy);
+    OBJ_tdst_HierarchyLink* link = OBJ_pst_GetLink(o);
+    ASSERT_NE(link, nullptr);
+    link->pst_Father = link->pst_FatherInit = father;
+    MATH_SetIdentityMatrix(&link->st_LocalMatrix);
+    link->st_LocalMatrix.T = {0, 0, -1.9f};
+    link->st_LocalMatrix.ul_Type |= MATH_Ci_TypeTranslation;
+    OBJ_ComputeGlobalWithLocal(o);
+    ASSERT_TRUE(o->ul_IdentityFlags & OBJ_C_IdentityFlag_ExtraMatrix);
+    const MATH_tdst_Vector reference = OBJ_GetSecondMatrix(o)->T;
+    for (int frame = 1; frame <= 2; ++frame) {
+        SCOPED_TRACE(frame);
+        Frame(o, 0.25f);
+        const MATH_tdst_Vector& local = link->st_LocalMatrix.T;
+        EXPECT_NEAR(local.x, 0.0f, 1e-4f);
+        EXPECT_NEAR(local.y, 0.0f, 1e-4f);
+        EXPECT_NEAR(local.z, -1.9f, 1e-4f);
+        const MATH_tdst_Vector& at = o->pst_Matrices[0].T;
+        EXPECT_NEAR(at.x, 3.0f, 1e-4f);
+        EXPECT_NEAR(at.y, 4.0f, 1e-4f);
+        EXPECT_NEAR(at.z, 3.1f, 1e-4f);
+        const MATH_tdst_Vector& shifted = OBJ_GetSecondMatrix(o)->T;
+        EXPECT_NEAR(shifted.x, reference.x, 1e-4f);
+        EXPECT_NEAR(shifted.y, reference.y, 1e-4f);
+        EXPECT_NEAR(shifted.z, reference.z, 1e-4f);
+    }
+}
+
 TEST_F(WorldPass, ModeZeroGivesTheDisplacementToTheDynamics) {
     OBJ_tdst_GameObject* o = Walker(0, OBJ_C_IdentityFlag_Dyna);
     Frame(o, 0.0f);  // no time: nothing changes

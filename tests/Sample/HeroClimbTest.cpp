@@ -50,11 +50,20 @@ constexpr float kReach = 0.85f;
 constexpr float kLowWallX = 8.6f, kLowWallY = 2.5f, kAcrossX = 0.667f, kAcrossY = 0.745f;
 constexpr float kLowWallHalf = 0.15f, kLowWallTop = 1.0f;
 constexpr int32_t kLowClimb = 366, kClimbMove = 1033;
+// The crane's rope off the quay's south edge: the hook it hangs from, and
+// where the hero stands at the edge facing it.
+constexpr float kHookX = -4.0f, kHookY = -10.9f, kHookZ = 5.2f, kRopeEdgeY = -9.6f;
+constexpr int32_t kRopeMove = 1092, kSwingFromRest = 266, kRopeJumpOff = 268;
 
 class SampleClimb : public ScriptedHarbour {
 protected:
     int32_t Int(int32_t offset) const {
         int32_t v;
+        std::memcpy(&v, ai_->pc_VarsBuffer + offset, sizeof v);
+        return v;
+    }
+    float Float(int32_t offset) const {
+        float v;
         std::memcpy(&v, ai_->pc_VarsBuffer + offset, sizeof v);
         return v;
     }
@@ -247,6 +256,83 @@ TEST_F(SampleClimb, TheKeyboardVaultsHimOverTheLowWall) {
     EXPECT_EQ(State(), kStanding);
     EXPECT_GT(across(), kLowWallHalf + 0.3f) << "on the wall's far side";
     EXPECT_NEAR(At().z, 0.0f, 0.02f) << "on the quay";
+}
+
+// The crane's rope off the quay's south edge (hero-rope.input): put at the
+// edge facing it, Space takes hold of it (state 9, move 1092, the hold
+// track, hanging from one of its segments); the action button held swings
+// him on it (the swing track, the rope carrying him to and fro); Space
+// while he swings jumps him off it (268, in the air, let go).
+TEST_F(SampleClimb, HeTakesTheRopeSwingsOnItAndJumpsOff) {
+    ASSERT_NO_FATAL_FAILURE(OpenKeyboard());
+    testsupport::TestDisplay display;
+    ASSERT_NO_FATAL_FAILURE(Start(display));
+    hero_ = Loaded("Hero");
+    ASSERT_NE(hero_, nullptr);
+    ai_ = AI_pst_GetInstance(hero_);
+    ASSERT_NE(ai_, nullptr);
+    ASSERT_NE(ai_->pc_VarsBuffer, nullptr);
+    ASSERT_NO_FATAL_FAILURE(PlayInput("hero-rope.input"));
+    StepTo(200);
+    const MATH_tdst_Vector place{kHookX, kRopeEdgeY, 0.0f}, south{0.0f, -1.0f, 0.0f};
+    Tarvo_fn_PlaceAt(hero_, &place, &south);
+    StepTo(229);
+    ASSERT_EQ(State(), kStanding);
+
+    // Space: he takes hold of it, hanging from a segment of the hook's rope.
+    ASSERT_TRUE(StepUntil(299, [&] { return Track() == Fn(Tarvo_C_Key_trk_HangColumnRope); }))
+        << "no hold; state " << State() << " action " << Action();
+    EXPECT_EQ(State(), kOnColumn);
+    EXPECT_EQ(Int(Tarvo_mi_MoveId), kRopeMove);
+    StepTo(frame_ + 20);
+    ASSERT_EQ(Track(), Fn(Tarvo_C_Key_trk_HangColumnRope)) << "he holds on";
+    OBJ_tdst_GameObject* segment = AI_EvalFunc_OBJFatherGetFast_C(hero_);
+    ASSERT_NE(segment, nullptr);
+    MDF_tdst_Rope2D* rope = AI_pst_FatherRope(segment);
+    ASSERT_NE(rope, nullptr) << "his father is no segment of a rope";
+    EXPECT_EQ(rope->pst_Owner, Loaded("CraneHook"));
+    EXPECT_NEAR(At().y, kHookY, 0.7f) << "at the rope, over the water";
+    EXPECT_LT(At().z, kHookZ);
+
+    // The action button: the swing track takes over and the rope carries
+    // him to and fro along his sight.
+    ASSERT_TRUE(StepUntil(360, [&] { return Track() == Fn(Tarvo_C_Key_trk_RopeSwing); }))
+        << "no swing; action " << Action();
+    EXPECT_EQ(State(), kOnColumn);
+    // Held still, he starts the swing from rest: 266 with the weaker
+    // impulse, the swing track live.
+    EXPECT_EQ(Action(), kSwingFromRest);
+    EXPECT_FLOAT_EQ(Float(Tarvo_mf_RopeMinHold), 1.0f);
+    EXPECT_EQ(Int(Tarvo_mb_RopeActive), 1);
+    // The segment carries him: his place under it stays where he holds it
+    // while his own actions play.
+    OBJ_tdst_HierarchyLink* link = OBJ_pst_GetLink(hero_);
+    ASSERT_NE(link, nullptr);
+    OBJ_tdst_GameObject* held = link->pst_Father;
+    ASSERT_NE(held, nullptr);
+    const MATH_tdst_Vector hold = link->st_LocalMatrix.T;
+    float south_most = At().y, north_most = At().y, lowest = At().z, slipped = 0.0f;
+    bool kept = true;
+    StepUntil(419, [&] {
+        south_most = std::min(south_most, At().y);
+        north_most = std::max(north_most, At().y);
+        lowest = std::min(lowest, At().z);
+        kept = kept && link->pst_Father == held;
+        const MATH_tdst_Vector& t = link->st_LocalMatrix.T;
+        slipped = std::max({slipped, std::fabs(t.x - hold.x), std::fabs(t.y - hold.y), std::fabs(t.z - hold.z)});
+        return false;
+    });
+    EXPECT_EQ(Track(), Fn(Tarvo_C_Key_trk_RopeSwing)) << "still swinging while the button is held";
+    EXPECT_GT(north_most - south_most, 0.5f) << "the rope swings him";
+    EXPECT_GT(lowest, 1.0f) << "his hands hold him up on it";
+    EXPECT_TRUE(kept) << "he hangs from the same segment";
+    EXPECT_LT(slipped, 0.01f) << "his place under the segment moved";
+
+    // Space: he jumps off it.
+    ASSERT_TRUE(StepUntil(540, [&] { return State() == kInTheAir; })) << "he never lets go; action " << Action();
+    EXPECT_EQ(Action(), kRopeJumpOff);
+    EXPECT_EQ(AI_EvalFunc_OBJFatherGetFast_C(hero_), nullptr);
+    EXPECT_NE(rope->ul_Flags & MDF_C_Rope2DFree, 0u) << "the rope is let go";
 }
 
 }  // namespace

@@ -110,7 +110,10 @@ TEST_F(SampleTrapeze, TheSwingPoleLeansTowardsItsGripAndSpringsBackToRest) {
 }
 
 // The harbour's fixed view, and the same with the hero hanging from the bar
-// from the start (as his hang move would leave him).
+// from the start, its child. His own moves do not hold a bar yet: he lets go
+// at once and drops into the sea under it, and the sea puts him back on the
+// quay (its fade darkens the view for a while); the bar taken before he let
+// go has switched the lamp on for good.
 bool FixedView(std::string& tarvo) { return StillCamera(tarvo); }
 bool FixedViewHeroOnTheBar(std::string& tarvo) {
     if (!StillCamera(tarvo)) return false;
@@ -126,7 +129,8 @@ bool FixedViewHeroOnTheBar(std::string& tarvo) {
 }
 
 // Pixels of the lamp's yellow above the lantern in the picture of the
-// world's 120th frame (the lantern's top stands near (630, 170)).
+// world's 240th frame, once the hero dropped from the bar is back on the
+// quay and the view bright again (the lantern's top stands near (630, 170)).
 int LampPixels(bool (*edit)(std::string&), std::string* note) {
     SampleFolder game(edit);
     if (!game.Built()) {
@@ -136,7 +140,7 @@ int LampPixels(bool (*edit)(std::string&), std::string* note) {
     testsupport::TempDir runtime;
     const testsupport::ProcessResult r = testsupport::RunProcess(
         game / "TarvoOfOstrel", {}, game.path(),
-        {{"QAR_HEADLESS", "1"}, {"QAR_FRAMES", "130"}, {"QAR_SCREENSHOT_AT", "120"}, {"QAR_RUNTIME_DIR", runtime.path()}});
+        {{"QAR_HEADLESS", "1"}, {"QAR_FRAMES", "250"}, {"QAR_SCREENSHOT_AT", "240"}, {"QAR_RUNTIME_DIR", runtime.path()}});
     if (r.status != 0) {
         *note = r.output;
         return -1;

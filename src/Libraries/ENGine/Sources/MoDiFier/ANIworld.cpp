@@ -68,18 +68,11 @@ void TakeSnapshot(OBJ_tdst_GameObject* o, ANI_tdst_Data* d, bool* taken) {
 
 // Takes the displacement since the step's start back out of the object's
 // placement and shifts the animation references by it.
+// The start and the displacement are the placement's: a child's are in its
+// father's space, and its world matrix follows from the local one put back.
 void TakeBack(OBJ_tdst_GameObject* o, MATH_tdst_Vector d) {
-    if (IsChild(o)) {
-        o->pst_Matrices[0].T = g_start;
-        OBJ_ComputeLocalFromGlobal(o);
-        if (OBJ_tdst_HierarchyLink* link = OBJ_pst_GetLink(o); link && link->pst_Father) {
-            MATH_tdst_Vector local;
-            MATH_InvTransformVector(&local, &link->pst_Father->pst_Matrices[0], &d);
-            d = local;
-        }
-    } else {
-        o->pst_Matrices[0].T = g_start;
-    }
+    Placement(o)->T = g_start;
+    if (IsChild(o)) OBJ_ComputeGlobalWithLocal(o);
     const MATH_tdst_Vector minus{-d.x, -d.y, -d.z};
     ANI_TranslateObject(o, &minus, 3);
 }
