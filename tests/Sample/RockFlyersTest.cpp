@@ -16,10 +16,12 @@
 #include "GameScripts/Enemies/BatLayout.h"
 #include "GameScripts/Enemies/DrellBirdLayout.h"
 #include "GameScripts/Enemies/FlockManager.h"
+#include "GameScripts/Enemies/PoseFlock.h"
 #include "GameScripts/Hero/TarvoLayout.h"
 #include "GameScripts/Hero/TarvoState.h"
 #include "HarbourInProcess.h"
 #include "Libraries/AIinterp/Sources/AIstruct.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFpose.h"
@@ -272,6 +274,71 @@ TEST_F(SampleRockFlyers, TheSwarmDrawsItsBatsWithTheBatOfItsPoseSlots) {
     ASSERT_TRUE(StepUntil(frame_ + 120, [&] { return MDF_ScriptedPose_CountActive(m) == 8; }))
         << MDF_ScriptedPose_CountActive(m) << " entries";
     for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(MDF_ScriptedPose_GetEntrySlot(m, i), 0) << i;
+}
+
+// The swarm under the shelf from its start to its end: the shelf's sector
+// starts it, the hero under it sets it on him, and a send-away (111, as a
+// level object sends it) has its bats fly up past the camera and leave the
+// view once he is out in the open; the last one gone ends it, while its sound track, on a track of its
+// own, keeps running. A new start (110) brings a new swarm.
+TEST_F(SampleRockFlyers, TheSwarmSentAwayLeavesTheViewAndEnds) {
+    testsupport::TestDisplay display;
+    ASSERT_NO_FATAL_FAILURE(Start(display));
+    StepTo(120);
+    Place({-8.0f, 3.2f, 0.0f});
+    ASSERT_TRUE(StepUntil(400, [&] { return Loaded("BatSwarm") != nullptr; })) << "the list never came";
+    StepTo(frame_ + 30);
+    OBJ_tdst_GameObject* swarm = Loaded("BatSwarm");
+    AI_Instance* ai = AI_pst_GetInstance(swarm);
+    ASSERT_NE(ai, nullptr);
+    auto runs = [&](int track, AI_tdpfi_NativeCode code) {
+        return ai->apst_Tracks[track] && ai->apst_Tracks[track]->pfn_NativeCode == code;
+    };
+    auto var = [&](int32_t offset) { return Var<int32_t>(swarm, offset); };
+    auto send = [&](int32_t type) {
+        AI_Message m{};
+        m.i_Type = type;
+        AI_EvalFunc_MSGSend_C(swarm, &m);
+    };
+    EXPECT_TRUE(runs(4, PoseFlock_trk_Sound)) << "its sound track runs on no track";
+    EXPECT_EQ(var(PoseFlock_mi_Status), 0);
+
+    // Into the sector: eight bats; under the shelf, on him.
+    Place({-17.0f, 5.0f, 0.0f});
+    ASSERT_TRUE(StepUntil(frame_ + 120, [&] { return var(PoseFlock_mi_Count) == 8; })) << var(PoseFlock_mi_Count);
+    const MATH_tdst_Vector at = Where(swarm);
+    Place({at.x, at.y, 0.0f});
+    ASSERT_TRUE(StepUntil(frame_ + 120, [&] { return var(PoseFlock_mi_Status) == 1; })) << "never risen";
+    EXPECT_TRUE(runs(2, PoseFlock_trk_Update));
+    EXPECT_TRUE(runs(3, PoseFlock_trk_Attack));
+    StepTo(frame_ + 60);
+    ASSERT_EQ(var(PoseFlock_mi_Mode), 0);
+
+    // Sent away, with him out from under the shelf (whose underside keeps
+    // bats rising toward a camera beneath it from the top of the view): the
+    // bats leave one by one, none taken.
+    send(111);
+    Place({-8.0f, 3.2f, 0.0f});
+    int32_t last = var(PoseFlock_mi_Count);
+    bool fewer_only = true;
+    ASSERT_TRUE(StepUntil(frame_ + 900, [&] {
+        fewer_only = fewer_only && var(PoseFlock_mi_Count) <= last;
+        last = var(PoseFlock_mi_Count);
+        return var(PoseFlock_mi_Mode) == 2;
+    })) << "the swarm never ends: mode " << var(PoseFlock_mi_Mode) << ", " << var(PoseFlock_mi_Count) << " bats left";
+    EXPECT_TRUE(fewer_only);
+    EXPECT_EQ(var(PoseFlock_mi_Count), 0);
+    EXPECT_EQ(var(PoseFlock_mi_Status), 0);
+    EXPECT_EQ(var(PoseFlock_mi_RemovedCount), 0) << "flown off, not taken";
+    EXPECT_EQ(ai->apst_Tracks[2], nullptr);
+    EXPECT_EQ(ai->apst_Tracks[3], nullptr);
+    EXPECT_TRUE(runs(4, PoseFlock_trk_Sound)) << "its sound track went with the swarm";
+    EXPECT_EQ(MDF_ScriptedPose_CountActive(MDF_ScriptedPose_Find(swarm)), 0);
+
+    // Started again: a new swarm of eight.
+    send(110);
+    EXPECT_TRUE(StepUntil(frame_ + 120, [&] { return var(PoseFlock_mi_Count) == 8; })) << var(PoseFlock_mi_Count);
+    EXPECT_EQ(var(PoseFlock_mi_Mode), 0);
 }
 
 }  // namespace

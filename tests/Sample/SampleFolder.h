@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -231,8 +232,13 @@ testsupport::ProcessResult PlayShared(const char* input, int frames, const std::
     SampleFolder& game = SampleFolder::Shared();
     std::string at;
     for (int p : pictures) at += (at.empty() ? "" : ",") + std::to_string(p);
-    for (size_t i = 0; i < pictures.size(); ++i)
-        std::filesystem::remove(game / ("Screenshot000" + std::to_string(i) + ".BMP"));
+    // The game names its pictures by their number, four digits.
+    auto name = [](size_t i) {
+        char n[32];
+        std::snprintf(n, sizeof n, "Screenshot%04zu.BMP", i);
+        return std::string(n);
+    };
+    for (size_t i = 0; i < pictures.size(); ++i) std::filesystem::remove(game / name(i));
     std::map<std::string, std::string> env = {{"QAR_HEADLESS", "1"},
                                               {"QAR_FRAMES", std::to_string(frames)},
                                               {"QAR_SCREENSHOT_AT", at},
@@ -243,7 +249,7 @@ testsupport::ProcessResult PlayShared(const char* input, int frames, const std::
     shots.clear();
     for (size_t i = 0; r.status == 0 && i < pictures.size(); ++i) {
         Shot shot;
-        if (!shot.Load(game.dir().Read("game/Screenshot000" + std::to_string(i) + ".BMP"))) break;
+        if (!shot.Load(game.dir().Read("game/" + name(i)))) break;
         shots.push_back(std::move(shot));
     }
     return r;

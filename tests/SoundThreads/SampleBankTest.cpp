@@ -162,45 +162,45 @@ TEST_F(SampleBank, TheHarbourBankPlaysIntoTheCapture) {
     EXPECT_GT(music, 300.0);
 }
 
-// The bat swarm's three squeaks play one after the other, each heard at its
-// own pitch and not at the other two.
-TEST_F(SampleBank, TheBatSwarmsSqueaksPlayAtPitchesOfTheirOwn) {
+// The bat swarm's flutter and squeak play one after the other, each heard at
+// its own pitch and not at the other's; the flutter, looped, is still heard
+// after three times its own length.
+TEST_F(SampleBank, TheBatSwarmsFlutterLoopsAndItsSqueakPlaysAtAPitchOfItsOwn) {
     Begin(true);
     struct Squeak {
         uint32_t resource;
         double hz;
     };
     const Squeak squeaks[] = {{qartools::kBatSwarmRise, qartools::kBatSwarmRiseHz},
-                              {qartools::kBatTaken, qartools::kBatTakenHz},
-                              {qartools::kBatSwarmEnd, qartools::kBatSwarmEndHz}};
+                              {qartools::kBatTaken, qartools::kBatTakenHz}};
     SND_tdst_SoundParams flat = Flat();
     for (const Squeak& q : squeaks) {
         ASSERT_LT(q.resource, bank_->ulResourceCount);
         SND_tdhVoice v = SND_fn_hPlayResourceByType(Res(q.resource), 1, &flat, 0, nullptr);
         ASSERT_NE(v, SND_C_NO_VOICE) << q.resource;
-        Run(400);
+        Run(1200);
         SND_fn_vStopVoice(v);
     }
     End();
     std::vector<int16_t> s = Capture();
     size_t first = 0;
     while (first < s.size() / 2 && s[2 * first] == 0 && s[2 * first + 1] == 0) ++first;
-    ASSERT_GE(s.size() / 2, first + 2 * 17640 + 4410);
+    const size_t slot = 52920;  // 1.2 s
+    ASSERT_GE(s.size() / 2, first + slot + 4410);
     for (size_t k = 0; k < std::size(squeaks); ++k) {
-        // The first tenth of a second of its 0.4 s slot (the shortest lasts
-        // an eighth).
-        const size_t from = first + k * 17640, to = from + 4410;
+        // The first tenth of a second of its slot (the squeak lasts an
+        // eighth).
+        const size_t from = first + k * slot, to = from + 4410;
         const double own = sampletest::Tone(s, from, to, 0, squeaks[k].hz);
         EXPECT_GT(own, 1000.0) << k;
-        for (size_t other = 0; other < std::size(squeaks); ++other) {
-            if (other == k) continue;
-            EXPECT_LT(sampletest::Tone(s, from, to, 0, squeaks[other].hz), own / 10) << k << " " << other;
-        }
+        const double other = sampletest::Tone(s, from, to, 0, squeaks[1 - k].hz);
+        EXPECT_LT(other, own / 10) << k;
     }
+    // The flutter a second into its slot; the squeak's slot silent by then.
+    EXPECT_GT(sampletest::Tone(s, first + 44100, first + 48510, 0, qartools::kBatSwarmRiseHz), 1000.0);
+    EXPECT_LT(sampletest::Tone(s, first + slot + 22050, first + slot + 26460, 0, qartools::kBatTakenHz), 100.0);
 }
 
-// The theme's transition voice raises its notices on the renderer's own
-// thread while the engine thread plays, queries and stops it.
 TEST_F(SampleBank, AThemePlaysOnTheRenderersThread) {
     Begin(false);
     SND_tdst_SoundParams flat = Flat();

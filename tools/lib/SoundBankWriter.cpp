@@ -376,13 +376,20 @@ SoundBank HarbourBank() {
         c.attack_bytes = static_cast<uint32_t>(chime.size());
         b.resources.push_back(StoredSample(c));
     }
-    // The bat swarm's squeaks: short, its rising and its end a little longer.
-    for (const auto& [id, hz, frames] : {std::tuple{kBatSwarmRise, kBatSwarmRiseHz, rate * 3 / 10},
-                                         std::tuple{kBatTaken, kBatTakenHz, rate / 8},
-                                         std::tuple{kBatSwarmEnd, kBatSwarmEndHz, rate * 3 / 10}}) {
-        std::vector<uint8_t> squeak = ToneBytes(frames, 1, hz, rate, 18000);
+    // The bat swarm's flutter, a high tone looped from its rising to its end,
+    // and the short squeak of a bat taken.
+    {
+        std::vector<uint8_t> flutter = ToneBytes(rate * 3 / 10, 1, kBatSwarmRiseHz, rate, 18000);
+        StoredSampleSpec f;
+        f.id = kBatSwarmRise;
+        f.offset = add_hard(flutter);
+        f.attack_bytes = 0;
+        f.loop_bytes = static_cast<uint32_t>(flutter.size());
+        f.loop = true;
+        b.resources.push_back(StoredSample(f));
+        std::vector<uint8_t> squeak = ToneBytes(rate / 8, 1, kBatTakenHz, rate, 18000);
         StoredSampleSpec q;
-        q.id = id;
+        q.id = kBatTaken;
         q.offset = add_hard(squeak);
         q.attack_bytes = static_cast<uint32_t>(squeak.size());
         b.resources.push_back(StoredSample(q));
@@ -420,9 +427,12 @@ SoundBank HarbourBank() {
     play(kCreditsEventMusic, kCreditsMusic, false);
     play(kCreditsEventEndMusic, kCreditsEndMusic, false);
     play(kSaveBoxEventChime, kSaveBoxChime, false);
+    const uint32_t flutter = static_cast<uint32_t>(b.events.size());
     play(kBatEventSwarmRise, kBatSwarmRise, true);
     play(kBatEventTaken, kBatTaken, true);
-    play(kBatEventSwarmEnd, kBatSwarmEnd, true);
+    // The swarm's end stops its flutter, at once; with nothing playing it
+    // does nothing, however often it is sent.
+    b.events.push_back(StopEvent(kBatEventSwarmEnd, flutter, 0, 0));
     return b;
 }
 

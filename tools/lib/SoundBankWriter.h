@@ -162,10 +162,10 @@ enum HarbourResource : uint32_t {
     kCreditsEndMusic = 28,
     // The chime of the in-game menus' save box.
     kSaveBoxChime = 29,
-    // The bat swarm's squeaks: short high tones of their own.
+    // The bat swarm's: its flutter, a looped high tone, and the squeak of a
+    // bat taken.
     kBatSwarmRise = 30,
     kBatTaken = 31,
-    kBatSwarmEnd = 32,
 };
 // Its events, by editor id (indices in this order).
 enum HarbourEvent : uint32_t {
@@ -209,8 +209,9 @@ enum HarbourEvent : uint32_t {
     // 2D, played on the voices family.
     kSaveBoxEventChime = 0x000A0006,
     // The bat swarm's, as its sound event keys name them: its rising as the
-    // hero comes (0xF00500ED), a bat taken by his blade (0xF0030107) and the
-    // swarm's end (0xF00500EE); 3D, on the swarm.
+    // hero comes (0xF00500ED, its flutter, looping), a bat taken by his blade
+    // (0xF0030107), both 3D on the swarm, and the swarm's end (0xF00500EE),
+    // which stops the flutter.
     kBatEventSwarmRise = 0x000500ED,
     kBatEventTaken = 0x00030107,
     kBatEventSwarmEnd = 0x000500EE,
@@ -234,11 +235,10 @@ constexpr double kCreditsMusicHz = 1860.0;
 constexpr double kCreditsEndMusicHz = 1720.0;
 // The save box's chime: apart from every other tone of the harbour.
 constexpr double kSaveBoxChimeHz = 2050.0;
-// The bat swarm's squeaks: above every other tone of the harbour and apart
-// from each other.
+// The bat swarm's flutter and squeak: above every other tone of the harbour
+// and apart from each other.
 constexpr double kBatSwarmRiseHz = 3900.0;
 constexpr double kBatTakenHz = 4300.0;
-constexpr double kBatSwarmEndHz = 3600.0;
 
 // A tone shaped like a spoken line: `syllables` swells of 0.18 s with short
 // pauses between them, the pitch wavering a little about `hz`; mono 16-bit.
