@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "GameScripts/AIcompiled.h"
+#include "GameScripts/Camera/CAMtrigger.h"
+#include "GameScripts/Companion/NALmodelLayout.h"
 #include "GameScripts/Hero/TarvoLayout.h"
 #include "GameScripts/Hero/TarvoState.h"
 #include "GameScripts/LevelContent/IO_PressurePlate.h"
@@ -25,6 +27,7 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_effects.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 #include "Libraries/GraphicDK/Sources/GFX/GFX.h"
 #include "ScriptedHarbour.h"
@@ -136,12 +139,14 @@ TEST_F(SampleMoonRods, TheShortestRunSolvesThePuzzleAndLightsThirteenBeams) {
 }
 
 // The road into the chamber played by the keys (moon-rods.input): from the
-// rock's landing north onto the slab, whose sector starts the opening; his
-// pad live, the opening goes to its end at once and sets him down on the
-// ledge below, where he walks on over the full moon's plate (switched on by
-// the opening: its rod goes into the column) to lever A, takes hold of it
-// and turns it a quarter, which raises the column to level 1 and switches
-// on the new moon's plate.
+// rock's landing north onto the slab, whose sector starts the opening and
+// has the companion wait there (she stays on the rock, alive); his pad
+// live, the opening goes to its end at once and sets him down on the ledge
+// below, where he walks on over the full moon's plate (switched on by the
+// opening: its rod goes into the column) to lever A, takes hold of it and
+// turns it a quarter, which raises the column to level 1 and switches on
+// the new moon's plate. Its arm's view takes his pad and gives it back;
+// he walks onto that plate, which hands the new moon's rod in.
 class SampleMoonRodsPlayed : public SampleMoonRods {};
 
 TEST_F(SampleMoonRodsPlayed, TheHeroWalksInUsesTheFirstPlateAndRaisesTheColumnWithLeverA) {
@@ -202,6 +207,29 @@ TEST_F(SampleMoonRodsPlayed, TheHeroWalksInUsesTheFirstPlateAndRaisesTheColumnWi
     EXPECT_EQ(word(Loaded("MoonHandle0"), IO_PressurePlate_mi_Disabled), 0);
     EXPECT_NE(plate->apst_Tracks[2], nullptr);
     EXPECT_EQ(word(Loaded("MoonHandle1"), IO_PressurePlate_mi_Disabled), 1);
+    // The new moon's arm in line, its rod on its pedestal: the arm's view
+    // holds his pad for a moment, then gives it back, and the game goes on.
+    OBJ_tdst_GameObject* view = Loaded("MoonArmView");
+    ASSERT_TRUE(StepUntil(frame_ + 30, [&] { return word(view, CameraTrigger_mi_State) == CameraTrigger_C_StateHeld; }))
+        << "the arm's view never started";
+    EXPECT_EQ(word(hero, Tarvo_mb_PadInputEnabled), 0);
+    const float held_at = AI_EvalFunc_TIMEGet_C();
+    ASSERT_TRUE(StepUntil(frame_ + 200, [&] { return word(hero, Tarvo_mb_PadInputEnabled) != 0; }))
+        << "the arm's view kept his pad: state " << word(view, CameraTrigger_mi_State);
+    EXPECT_GT(AI_EvalFunc_TIMEGet_C() - held_at, 1.0f) << "the game's clock stood still";
+    EXPECT_EQ(word(view, CameraTrigger_mi_State), CameraTrigger_C_StateWaitStart);
+    // Along the row of handles and onto the new moon's: its rod goes in.
+    ASSERT_TRUE(StepUntil(2900, [&] { return Var<int32_t>(GP13_MoonRods_mi_RodsInColumn) == 2; }))
+        << "the new moon's plate never handed its rod over; hero at " << hero->pst_Matrices[0].T.x << " "
+        << hero->pst_Matrices[0].T.y;
+    EXPECT_EQ(AI_EvalFunc_OBJFatherGetFast_C(Loaded("NewMoonRod")), Loaded("MoonSocket0"));
+    EXPECT_EQ(Var<int32_t>(GP13_MoonRods_mi_RodFlags), 0);
+    // The companion waited on the rock all along.
+    OBJ_tdst_GameObject* companion = Loaded("Companion");
+    ASSERT_NE(companion, nullptr);
+    EXPECT_GT(companion->pst_Matrices[0].T.z, -1.0f) << "she fell off the rock";
+    EXPECT_LT(companion->pst_Matrices[0].T.y, 15.0f);
+    EXPECT_NE(word(companion, Nalith_mi_State), 4) << "she died";
 }
 
 }  // namespace
