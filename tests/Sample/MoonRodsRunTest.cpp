@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "GameScripts/AIcompiled.h"
+#include "GameScripts/Camera/CAMtrigger.h"
+#include "GameScripts/Companion/NALmodelLayout.h"
 #include "GameScripts/Hero/TarvoLayout.h"
 #include "GameScripts/Hero/TarvoState.h"
 #include "GameScripts/LevelContent/IO_PressurePlate.h"
@@ -25,6 +27,7 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_effects.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 #include "Libraries/GraphicDK/Sources/GFX/GFX.h"
 #include "ScriptedHarbour.h"
@@ -136,15 +139,19 @@ TEST_F(SampleMoonRods, TheShortestRunSolvesThePuzzleAndLightsThirteenBeams) {
 }
 
 // The road into the chamber played by the keys (moon-rods.input): from the
-// rock's landing north onto the slab, whose sector starts the opening; his
-// pad live, the opening goes to its end at once and sets him down on the
-// ledge below, where he walks on over the full moon's plate (switched on by
-// the opening: its rod goes into the column) to lever A, takes hold of it
-// and turns it a quarter, which raises the column to level 1 and switches
-// on the new moon's plate.
+// rock's landing north onto the slab, whose sector starts the opening and
+// has the companion wait there (she stays on the rock, alive); his pad
+// live, the opening goes to its end at once and sets him down on the ledge
+// below, where he walks on over the full moon's plate (switched on by the
+// opening: its rod goes into the column) to lever A, takes hold of it and
+// turns it a quarter, which raises the column to level 1 and switches on
+// the new moon's plate. Its arm's view takes his pad and gives it back;
+// he walks onto that plate, which hands the new moon's rod in, pushes
+// lever A on to level 2 and lever B a quarter back, and steps onto the
+// crescent's plate once its view has given his pad back: three rods in.
 class SampleMoonRodsPlayed : public SampleMoonRods {};
 
-TEST_F(SampleMoonRodsPlayed, TheHeroWalksInUsesTheFirstPlateAndRaisesTheColumnWithLeverA) {
+TEST_F(SampleMoonRodsPlayed, TheHeroWalksInAndPlaysTheLeversAndPlatesUpToTheThirdRod) {
     ASSERT_NO_FATAL_FAILURE(OpenKeyboard());
     testsupport::TestDisplay display;
     ASSERT_NO_FATAL_FAILURE(Start(display));
@@ -202,6 +209,58 @@ TEST_F(SampleMoonRodsPlayed, TheHeroWalksInUsesTheFirstPlateAndRaisesTheColumnWi
     EXPECT_EQ(word(Loaded("MoonHandle0"), IO_PressurePlate_mi_Disabled), 0);
     EXPECT_NE(plate->apst_Tracks[2], nullptr);
     EXPECT_EQ(word(Loaded("MoonHandle1"), IO_PressurePlate_mi_Disabled), 1);
+    // The new moon's arm in line, its rod on its pedestal: the arm's view
+    // holds his pad for a moment, then gives it back, and the game goes on.
+    OBJ_tdst_GameObject* view = Loaded("MoonArmView");
+    ASSERT_TRUE(StepUntil(frame_ + 30, [&] { return word(view, CameraTrigger_mi_State) == CameraTrigger_C_StateHeld; }))
+        << "the arm's view never started";
+    EXPECT_EQ(word(hero, Tarvo_mb_PadInputEnabled), 0);
+    const float held_at = AI_EvalFunc_TIMEGet_C();
+    ASSERT_TRUE(StepUntil(frame_ + 200, [&] { return word(hero, Tarvo_mb_PadInputEnabled) != 0; }))
+        << "the arm's view kept his pad: state " << word(view, CameraTrigger_mi_State);
+    EXPECT_GT(AI_EvalFunc_TIMEGet_C() - held_at, 1.0f) << "the game's clock stood still";
+    EXPECT_EQ(word(view, CameraTrigger_mi_State), CameraTrigger_C_StateWaitStart);
+    // Along the row of handles and onto the new moon's: its rod goes in.
+    ASSERT_TRUE(StepUntil(2900, [&] { return Var<int32_t>(GP13_MoonRods_mi_RodsInColumn) == 2; }))
+        << "the new moon's plate never handed its rod over; hero at " << hero->pst_Matrices[0].T.x << " "
+        << hero->pst_Matrices[0].T.y;
+    EXPECT_EQ(AI_EvalFunc_OBJFatherGetFast_C(Loaded("NewMoonRod")), Loaded("MoonSocket0"));
+    EXPECT_EQ(Var<int32_t>(GP13_MoonRods_mi_RodFlags), 0);
+    auto turned = [](OBJ_tdst_GameObject* o) {
+        float a = 0.0f;
+        if (const AI_Instance* ai = AI_pst_GetInstance(o)) std::memcpy(&a, ai->pc_VarsBuffer + IO_RotatingLever_mf_Angle, 4);
+        return a;
+    };
+    // Lever A pushed on a second quarter from its other side: level 2.
+    ASSERT_TRUE(StepUntil(3500, [&] { return Var<int32_t>(GP13_MoonRods_mi_Level) == 2; })) << "the column stayed at 1";
+    EXPECT_NEAR(turned(lever), 3.141593f, 1e-4f);
+    EXPECT_NEAR(Loaded("MoonColumn")->pst_Matrices[0].T.z, -76.6422f, 1e-3f);
+    EXPECT_EQ(Var<int32_t>(GP13_MoonRods_mi_RodsInColumn), 2);
+    // Lever B pushed a quarter: the column turns back, and the crescent's
+    // arm comes into line, whose view holds his pad for a moment.
+    OBJ_tdst_GameObject* lever_b = Loaded("MoonLeverB");
+    ASSERT_TRUE(StepUntil(4300, [&] { return Var<int32_t>(GP13_MoonRods_mi_MoveRunning) != 0; }))
+        << "his push of lever B never reached the puzzle";
+    EXPECT_EQ(Var<int32_t>(GP13_MoonRods_mi_Step), 3) << "not the turn back";
+    ASSERT_TRUE(StepUntil(4400, [&] { return word(hero, Tarvo_mb_PadInputEnabled) == 0; }))
+        << "the crescent's view never took his pad";
+    EXPECT_FALSE(Var<int32_t>(GP13_MoonRods_mi_MoveRunning));
+    EXPECT_NEAR(turned(lever_b), 1.570796f, 1e-4f);
+    EXPECT_EQ(Var<int32_t>(GP13_MoonRods_mi_Level), 2);
+    ASSERT_TRUE(StepUntil(frame_ + 200, [&] { return word(hero, Tarvo_mb_PadInputEnabled) != 0; }))
+        << "the crescent's view kept his pad";
+    // South onto the crescent's handle: its rod goes in.
+    ASSERT_TRUE(StepUntil(4900, [&] { return Var<int32_t>(GP13_MoonRods_mi_RodsInColumn) == 3; }))
+        << "the crescent's plate never handed its rod over; hero at " << hero->pst_Matrices[0].T.x << " "
+        << hero->pst_Matrices[0].T.y;
+    EXPECT_EQ(AI_EvalFunc_OBJFatherGetFast_C(Loaded("CrescentMoonRod")), Loaded("MoonSocket1"));
+    EXPECT_EQ(Var<int32_t>(GP13_MoonRods_mi_RodFlags + 4), 0);
+    // The companion waited on the rock all along.
+    OBJ_tdst_GameObject* companion = Loaded("Companion");
+    ASSERT_NE(companion, nullptr);
+    EXPECT_GT(companion->pst_Matrices[0].T.z, -1.0f) << "she fell off the rock";
+    EXPECT_LT(companion->pst_Matrices[0].T.y, 15.0f);
+    EXPECT_NE(word(companion, Nalith_mi_State), 4) << "she died";
 }
 
 }  // namespace
