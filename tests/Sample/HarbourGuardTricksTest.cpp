@@ -25,16 +25,6 @@
 namespace sampletest {
 namespace {
 
-// Replaces the first `from` after `after` by `to`; false when there is none.
-bool Change(std::string& text, const std::string& after, const std::string& from, const std::string& to) {
-    const size_t start = text.find(after);
-    if (start == std::string::npos) return false;
-    const size_t at = text.find(from, start);
-    if (at == std::string::npos) return false;
-    text.replace(at, from.size(), to);
-    return true;
-}
-
 // The brain's tracks the guard's model binds besides the shared ones: the
 // teleport, the fall, the knock-down, its get-up and the slice death.
 const char* const kTrackFiles = "file = 0x32001F76 .ofc\nfile = 0x320007D0 .ofc\nfile = 0x320012AF .ofc\n"

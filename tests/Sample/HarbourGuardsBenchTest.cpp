@@ -186,16 +186,6 @@ set = mai_WeaponBones[0] 2
 set = mai_WaitActions[0] 16
 )";
 
-// Replaces the one `from` after `after` by `to`; false when there is none.
-bool Change(std::string& text, const std::string& after, const std::string& from, const std::string& to) {
-    const size_t start = text.find(after);
-    if (start == std::string::npos) return false;
-    const size_t at = text.find(from, start);
-    if (at == std::string::npos) return false;
-    text.replace(at, from.size(), to);
-    return true;
-}
-
 bool ArmedGuards(std::string& tarvo) {
     const std::string steps = "flags = 1\nvalue = 0x2000\n";
     const std::string reach = "set = maf_AttackReach[0] 1.5\nset = maf_AttackReach[1] 2\nset = maf_AttackReach[2] 2.5\n";

@@ -32,16 +32,6 @@
 namespace sampletest {
 namespace {
 
-// Replaces the one `from` after `after` by `to`; false when there is none.
-bool Change(std::string& text, const std::string& after, const std::string& from, const std::string& to) {
-    const size_t start = text.find(after);
-    if (start == std::string::npos) return false;
-    const size_t at = text.find(from, start);
-    if (at == std::string::npos) return false;
-    text.replace(at, from.size(), to);
-    return true;
-}
-
 bool FightingRock(std::string& tarvo) {
     const std::string steps = "flags = 1\nvalue = 0x2000\n";
     bool ok = Change(tarvo, "[action 0x040016B2]", "item = 0x040016B7\n", "item = 0x040016B7\n" + steps) &&

@@ -20,6 +20,18 @@
 
 namespace sampletest {
 
+// A variant of the sample's text: replaces the first `from` after `after` by
+// `to`; false when either is missing, so that a variant never passes silently
+// on data that moved.
+inline bool Change(std::string& text, const std::string& after, const std::string& from, const std::string& to) {
+    const size_t start = text.find(after);
+    if (start == std::string::npos) return false;
+    const size_t at = text.find(from, start);
+    if (at == std::string::npos) return false;
+    text.replace(at, from.size(), to);
+    return true;
+}
+
 inline std::string ManifestDir() { return testsupport::SourceDir() + "/data/sample"; }
 
 inline std::vector<samplegame::Section> Manifest(const char* name) {
