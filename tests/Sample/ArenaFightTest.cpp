@@ -55,13 +55,6 @@ protected:
         Oskarn_gpfn_VoiceWatch = nullptr;
         ScriptedHarbour::TearDown();
     }
-    template <typename X>
-    static X Var(OBJ_tdst_GameObject* o, int32_t offset) {
-        X v{};
-        const AI_Instance* ai = o ? AI_pst_GetInstance(o) : nullptr;
-        if (ai && ai->pc_VarsBuffer) std::memcpy(&v, ai->pc_VarsBuffer + offset, sizeof v);
-        return v;
-    }
     void Place(MATH_tdst_Vector at) {
         for (int i = 0; i < 3; ++i) {
             if (OBJ_tdst_GameObject* h = Loaded("Hero")) AI_EvalFunc_OBJPosSet_C(h, &at);

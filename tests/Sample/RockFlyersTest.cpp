@@ -49,13 +49,6 @@ protected:
         g_bat_clock = nullptr;
         ScriptedHarbour::TearDown();
     }
-    template <typename X>
-    static X Var(OBJ_tdst_GameObject* o, int32_t offset) {
-        X v{};
-        const AI_Instance* ai = o ? AI_pst_GetInstance(o) : nullptr;
-        if (ai && ai->pc_VarsBuffer) std::memcpy(&v, ai->pc_VarsBuffer + offset, sizeof v);
-        return v;
-    }
     static MATH_tdst_Vector Where(OBJ_tdst_GameObject* o) { return o->pst_Matrices[0].T; }
     void Place(MATH_tdst_Vector at) {
         for (int i = 0; i < 3; ++i) {

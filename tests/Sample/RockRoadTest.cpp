@@ -30,13 +30,6 @@ constexpr uint64_t kHarbourFirstPicture = 76;
 
 class SampleRockRoad : public ScriptedHarbour {
 protected:
-    template <typename X>
-    static X Var(OBJ_tdst_GameObject* o, int32_t offset) {
-        X v{};
-        const AI_Instance* ai = o ? AI_pst_GetInstance(o) : nullptr;
-        if (ai && ai->pc_VarsBuffer) std::memcpy(&v, ai->pc_VarsBuffer + offset, sizeof v);
-        return v;
-    }
     static int32_t GameState(int32_t offset) {
         int32_t v = 0;
         if (AI_gpst_GlobalInstance && AI_gpst_GlobalInstance->pc_VarsBuffer)

@@ -75,13 +75,6 @@ protected:
         ScriptedHarbour::TearDown();
         Interim_StandInReset();
     }
-    template <typename X>
-    static X Var(OBJ_tdst_GameObject* o, int32_t offset) {
-        X v{};
-        const AI_Instance* ai = o ? AI_pst_GetInstance(o) : nullptr;
-        if (ai && ai->pc_VarsBuffer) std::memcpy(&v, ai->pc_VarsBuffer + offset, sizeof v);
-        return v;
-    }
     static MATH_tdst_Vector Where(OBJ_tdst_GameObject* o) { return o->pst_Matrices[0].T; }
     static float Apart(const MATH_tdst_Vector& a, const MATH_tdst_Vector& b) {
         return std::hypot(a.x - b.x, a.y - b.y);
