@@ -137,15 +137,24 @@ TEST_F(SampleRockFlyers, TheHeroWakesTheBatsUnderTheShelfAndHisSwordKillsThem) {
     })) << round_him << " of the six near him";
 
     // His sword, drawn and swung: the list only ever shrinks, a bat for each
-    // one the blade killed or that flew off.
+    // one the blade killed or that flew off. Their bites hurt him and he
+    // gets up again to swing; each strike of his blade (the bit his weapon
+    // switch raises on the sword) drives them off, nothing before it.
     int32_t last = Members();
     bool shrank_only = true;
+    int first_strike = -1, first_driven_off = -1;
     ASSERT_TRUE(StepUntil(frame_ + 600, [&] {
         shrank_only = shrank_only && Members() <= last;
         last = Members();
-        return Var<int32_t>(hero, Tarvo_mb_WeaponDrawn) == 1 && Members() <= 4;
-    })) << "the sword killed " << 6 - Members() << " bats";
+        if (first_strike < 0 && Var<int32_t>(hero, Tarvo_ab_WeaponActive_Data) == 1) first_strike = frame_;
+        if (first_driven_off < 0 && (Flock(FlockManager_mi_SwarmFlags) & 1)) first_driven_off = frame_;
+        return Var<int32_t>(hero, Tarvo_mb_WeaponDrawn) == 1 && Members() <= 4 && first_driven_off >= 0;
+    })) << "the sword killed " << 6 - Members() << " bats; strike at frame " << first_strike
+        << ", driven off at " << first_driven_off;
     EXPECT_TRUE(shrank_only);
+    EXPECT_GE(first_strike, 0) << "he never swung";
+    EXPECT_GE(first_driven_off, first_strike) << "driven off by a sword at rest";
+    EXPECT_LT(Var<int32_t>(hero, Tarvo_mi_Life), 100) << "never bitten";
     StepTo(frame_ + 200);
     int32_t dead = 0, flown = 0;
     for (OBJ_tdst_GameObject* bat : bats) {
