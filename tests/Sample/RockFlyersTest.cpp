@@ -180,6 +180,28 @@ TEST_F(SampleRockFlyers, TheHeroWakesTheBatsUnderTheShelfAndHisSwordKillsThem) {
     EXPECT_EQ(dead + flown, 6 - Members());
     EXPECT_GE(dead, 2) << "the sword killed too few";
     EXPECT_EQ(Flock(FlockManager_mi_GeneratedCount), Members());
+
+    // The swarm ends as its bats fall below a quarter of the six: the
+    // flock lets the rest go, its list empty, and they leave him.
+    std::vector<OBJ_tdst_GameObject*> left;
+    ASSERT_TRUE(StepUntil(frame_ + 1800, [&] {
+        if (Flock(FlockManager_mb_Dissolved) == 1) return true;
+        left.clear();
+        for (int32_t i = 0; i < Members(); ++i) left.push_back(Member(i));
+        return false;
+    })) << "the swarm never ends: " << Members() << " bats in it";
+    EXPECT_LE(left.size(), 1u) << "let go with a quarter or more left";
+    EXPECT_EQ(Members(), 0);
+    EXPECT_EQ(Flock(FlockManager_mi_GeneratedCount), 0);
+    EXPECT_EQ(Flock(FlockManager_mi_LeaderIndex), -1);
+    const AI_Instance* flock_ai = AI_pst_GetInstance(Loaded("BatFlock"));
+    ASSERT_NE(flock_ai, nullptr);
+    EXPECT_EQ(flock_ai->apst_Tracks[2], nullptr) << "its attack goes on";
+    StepTo(frame_ + 600);
+    for (OBJ_tdst_GameObject* bat : left) {
+        if (AI_pst_LiveObject(plat::ToEngineAddress(bat)) != bat) continue;  // vanished
+        EXPECT_NE(Var<int32_t>(bat, Bat_mi_StateCode), 500) << "still swarming round him";
+    }
 }
 
 
