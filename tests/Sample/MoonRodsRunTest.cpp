@@ -149,9 +149,14 @@ TEST_F(SampleMoonRods, TheShortestRunSolvesThePuzzleAndLightsThirteenBeams) {
 // he walks onto that plate, which hands the new moon's rod in, pushes
 // lever A on to level 2 and lever B a quarter back, and steps onto the
 // crescent's plate once its view has given his pad back: three rods in.
+// He takes lever B again from the side its handle now faces and turns it
+// forward, turns lever A on to level 3 and steps onto the half moon's
+// plate, turns lever A to the top (solved: the rods slide into the
+// holder) and steps onto the receptor's step, which starts the light: its
+// view holds his pad while the beams grow to thirteen.
 class SampleMoonRodsPlayed : public SampleMoonRods {};
 
-TEST_F(SampleMoonRodsPlayed, TheHeroWalksInAndPlaysTheLeversAndPlatesUpToTheThirdRod) {
+TEST_F(SampleMoonRodsPlayed, TheHeroWalksInAndSolvesThePuzzleByTheLeversAndPlates) {
     ASSERT_NO_FATAL_FAILURE(OpenKeyboard());
     testsupport::TestDisplay display;
     ASSERT_NO_FATAL_FAILURE(Start(display));
@@ -255,6 +260,56 @@ TEST_F(SampleMoonRodsPlayed, TheHeroWalksInAndPlaysTheLeversAndPlatesUpToTheThir
         << hero->pst_Matrices[0].T.y;
     EXPECT_EQ(AI_EvalFunc_OBJFatherGetFast_C(Loaded("CrescentMoonRod")), Loaded("MoonSocket1"));
     EXPECT_EQ(Var<int32_t>(GP13_MoonRods_mi_RodFlags + 4), 0);
+    // Lever B taken again from the side its handle now faces and turned a
+    // quarter forward: the column turns forward.
+    ASSERT_TRUE(StepUntil(5200, [&] { return Var<int32_t>(GP13_MoonRods_mi_MoveRunning) != 0; }))
+        << "he did not turn lever B again; hero at " << hero->pst_Matrices[0].T.x << " " << hero->pst_Matrices[0].T.y;
+    EXPECT_EQ(word(hero, Tarvo_mo_HeldObject), static_cast<int32_t>(plat::ToEngineAddress(lever_b)));
+    EXPECT_EQ(Var<int32_t>(GP13_MoonRods_mi_Step), 2) << "not the turn forward";
+    ASSERT_TRUE(StepUntil(5400, [&] { return Still(); }));
+    EXPECT_NEAR(turned(lever_b), 0.0f, 1e-4f);
+    EXPECT_EQ(Var<int32_t>(GP13_MoonRods_mi_Level), 2);
+    // Lever A a third quarter on: level 3, the half moon's plate on.
+    ASSERT_TRUE(StepUntil(5900, [&] { return Var<int32_t>(GP13_MoonRods_mi_Level) == 3; })) << "the column stayed at 2";
+    EXPECT_NEAR(turned(lever), 4.712389f, 1e-4f);
+    EXPECT_NEAR(Loaded("MoonColumn")->pst_Matrices[0].T.z, -71.6422f, 5e-3f);
+    EXPECT_TRUE(StepUntil(frame_ + 30, [&] { return word(Loaded("MoonHandle2"), IO_PressurePlate_mi_Disabled) == 0; }))
+        << "the half moon's plate stayed off";
+    EXPECT_EQ(word(Loaded("MoonHandle1"), IO_PressurePlate_mi_Disabled), 1);
+    // Onto it: the fourth rod goes in.
+    ASSERT_TRUE(StepUntil(6700, [&] { return Var<int32_t>(GP13_MoonRods_mi_RodsInColumn) == 4; }))
+        << "the half moon's plate never handed its rod over; hero at " << hero->pst_Matrices[0].T.x << " "
+        << hero->pst_Matrices[0].T.y;
+    EXPECT_EQ(AI_EvalFunc_OBJFatherGetFast_C(Loaded("HalfMoonRod")), Loaded("MoonSocket2"));
+    // Lever A a last quarter on: the top, a double step, and the puzzle is
+    // solved.
+    ASSERT_TRUE(StepUntil(7400, [&] { return Phase() == 3; }))
+        << "not solved: level " << Var<int32_t>(GP13_MoonRods_mi_Level) << " rods "
+        << Var<int32_t>(GP13_MoonRods_mi_RodsInColumn);
+    EXPECT_EQ(Var<int32_t>(GP13_MoonRods_mi_Level), 5);
+    EXPECT_NEAR(turned(lever), 6.283185f, 1e-4f);
+    EXPECT_NEAR(Loaded("MoonColumn")->pst_Matrices[0].T.z, -61.6422f, 5e-3f);
+    // The rods slide into the holder's bones.
+    ASSERT_TRUE(StepUntil(7700, [&] { return Phase() == 4; })) << "the rods did not slide";
+    EXPECT_EQ(plat::ToEngineAddress(AI_EvalFunc_OBJFatherGetFast_C(Loaded("NewMoonRod"))),
+              Var<uint32_t>(GP13_MoonRods_mo_Bone10));
+    EXPECT_EQ(Beams(), 0u);
+    // Onto the receptor's step: the light's view holds his pad while the
+    // beams grow group by group, the last from the sockets to the holder,
+    // up to thirteen at the end.
+    ASSERT_TRUE(StepUntil(8100, [&] { return Var<int32_t>(GP13_MoonRods_mi_Step) > 40; }))
+        << "the receptor's step did not start the light; hero at " << hero->pst_Matrices[0].T.x << " "
+        << hero->pst_Matrices[0].T.y;
+    ASSERT_TRUE(StepUntil(frame_ + 60, [&] { return word(hero, Tarvo_mb_PadInputEnabled) == 0; }))
+        << "the light's view did not take his pad";
+    ASSERT_TRUE(StepUntil(frame_ + 600, [&] { return Var<int32_t>(GP13_MoonRods_mi_Step) == 49; }))
+        << "the sockets' beams never grew: step " << Var<int32_t>(GP13_MoonRods_mi_Step);
+    EXPECT_EQ(Beams(), 9u) << "the sky's beam and the eight of the relays";
+    Step();
+    EXPECT_EQ(Beams(), 13u) << "the sockets' four";
+    EXPECT_EQ(word(hero, Tarvo_mb_PadInputEnabled), 0);
+    ASSERT_TRUE(StepUntil(frame_ + 300, [&] { return Phase() == 5; })) << "the beams did not end";
+    EXPECT_EQ(Beams(), 13u);
     // The companion waited on the rock all along.
     OBJ_tdst_GameObject* companion = Loaded("Companion");
     ASSERT_NE(companion, nullptr);
