@@ -8,8 +8,10 @@
 // up to the top. The rods slide into the holder, and a foreign message
 // starts the light: thirteen beams by the end.
 
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "GameScripts/AIcompiled.h"
@@ -30,7 +32,9 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 #include "Libraries/GraphicDK/Sources/GFX/GFX.h"
+#include "SampleFolder.h"
 #include "ScriptedHarbour.h"
+#include "SoundBankWriter.h"
 
 namespace sampletest {
 namespace {
@@ -316,6 +320,142 @@ TEST_F(SampleMoonRodsPlayed, TheHeroWalksInAndSolvesThePuzzleByTheLeversAndPlate
     EXPECT_GT(companion->pst_Matrices[0].T.z, -1.0f) << "she fell off the rock";
     EXPECT_LT(companion->pst_Matrices[0].T.y, 15.0f);
     EXPECT_NE(word(companion, Nalith_mi_State), 4) << "she died";
+}
+
+// The same road played by the launcher, pictured from the chamber's view and
+// heard. The pictures: the beams of the receptor and the relays in, the
+// sockets' not yet (8390), the sockets' beams growing towards the holder's
+// bones (8398, the light's step 49, as the played test above counts
+// frames), drawn in full (8399), and the finished light (8600).
+constexpr int kRelaysLit = 0, kSocketsGrowing = 1, kSocketsLit = 2, kFinished = 3;
+
+// Where a point falls in a picture of the chamber's view: the camera at its
+// zone's waypoint, looking at the holder 4 below it, 1 radian across.
+std::array<double, 2> ChamberPixel(const std::array<double, 3>& p) {
+    using V = std::array<double, 3>;
+    auto dot = [](const V& a, const V& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+    auto unit = [&](const V& a) {
+        const double n = std::sqrt(dot(a, a));
+        return V{a[0] / n, a[1] / n, a[2] / n};
+    };
+    auto cross = [](const V& a, const V& b) {
+        return V{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+    };
+    const V eye{35.0, 4.0, -32.0}, at{35.0, 44.0, -45.1422};
+    const V forward = unit({at[0] - eye[0], at[1] - eye[1], at[2] - eye[2]});
+    const V right = unit(cross(forward, {0.0, 0.0, 1.0})), down = cross(forward, right);
+    const V d{p[0] - eye[0], p[1] - eye[1], p[2] - eye[2]};
+    const double focal = 1.0 / std::tan(0.5), z = dot(d, forward);
+    return {400.0 * (1.0 + focal * dot(d, right) / z), 300.0 * (1.0 + focal / 0.75 * dot(d, down) / z)};
+}
+
+// The pixels that differ clearly between two pictures, every second of
+// every second row, split by their distance to the nearest of `points`:
+// near (within `radius`) each point, and far from all of them.
+struct Changes {
+    std::vector<int> near;
+    int far = 0;
+};
+Changes ChangesAround(const Screenshot& a, const Screenshot& b, const std::vector<std::array<double, 2>>& points,
+                      double radius) {
+    Changes c;
+    c.near.assign(points.size(), 0);
+    for (uint32_t y = 0; y < 600; y += 2) {
+        for (uint32_t x = 0; x < 800; x += 2) {
+            const uint8_t* p = a.At(x, y);
+            const uint8_t* q = b.At(x, y);
+            if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) <= 30) continue;
+            bool near = false;
+            for (size_t i = 0; i < points.size(); ++i) {
+                const double dx = x - points[i][0], dy = y - points[i][1];
+                if (dx * dx + dy * dy <= radius * radius) {
+                    ++c.near[i];
+                    near = true;
+                }
+            }
+            if (!near) ++c.far;
+        }
+    }
+    return c;
+}
+
+// The runs of consecutive tenths in a list of tenths (a sound heard once
+// each).
+std::vector<size_t> Starts(const std::vector<size_t>& tenths) {
+    std::vector<size_t> starts;
+    for (size_t i = 0; i < tenths.size(); ++i)
+        if (i == 0 || tenths[i] > tenths[i - 1] + 1) starts.push_back(tenths[i]);
+    return starts;
+}
+
+TEST(SampleMoonRodsRun, TheSocketsBeamsGrowToTheHolderInViewAndThePuzzleIsHeard) {
+    SampleFolder& game = SampleFolder::Shared();
+    ASSERT_TRUE(game.Built()) << game.output();
+    const std::vector<int> pictures = {8390, 8398, 8399, 8600};
+    testsupport::TempDir runtime;
+    std::vector<Screenshot> shots;
+    const testsupport::ProcessResult r = PlayShared("moon-rods.input", 8700, pictures, runtime, shots, true);
+    ASSERT_EQ(r.status, 0) << r.output;
+    ASSERT_EQ(shots.size(), pictures.size());
+
+    // The holder's four bones, as the manifest places the holder and them.
+    const std::vector<samplegame::Section> manifest = Manifest("Tarvo.txt");
+    const std::vector<float> holder = Floats(*ObjectNamed(manifest, "MoonHolder"), "position", 3);
+    std::vector<std::array<double, 2>> bones;
+    for (const char* name : {"MoonHolderBone10", "MoonHolderBone11", "MoonHolderBone12", "MoonHolderBone13"}) {
+        const std::vector<float> b = Floats(*ObjectNamed(manifest, name), "position", 3);
+        bones.push_back(ChamberPixel({holder[0] + b[0], holder[1] + b[1], holder[2] + b[2]}));
+    }
+    constexpr double kNear = 60.0;
+    // At step 49 a beam grows at each bone, and nothing else changes.
+    const Changes growing = ChangesAround(shots[kRelaysLit], shots[kSocketsGrowing], bones, kNear);
+    for (size_t i = 0; i < bones.size(); ++i) EXPECT_GT(growing.near[i], 3) << "no beam at bone " << 10 + i;
+    EXPECT_EQ(growing.far, 0);
+    // A frame later they reach the bones: longer, and still only there.
+    const Changes full = ChangesAround(shots[kRelaysLit], shots[kSocketsLit], bones, kNear);
+    for (size_t i = 0; i < bones.size(); ++i) EXPECT_GT(full.near[i], growing.near[i]) << "bone " << 10 + i;
+    EXPECT_EQ(full.far, 0);
+    // And they stay lit once the light is done.
+    const Changes finished = ChangesAround(shots[kSocketsLit], shots[kFinished], bones, kNear);
+    for (size_t i = 0; i < bones.size(); ++i) EXPECT_LT(finished.near[i], full.near[i] / 4) << "bone " << 10 + i;
+
+    // The sound: a grind and a thud for each of the six lever moves, a
+    // rod's start and end for each of the four transfers, then the light's
+    // call, its first beam and its end, in that order.
+    const std::vector<int16_t> sound = WavFrames(runtime.Read("run.wav"));
+    ASSERT_GT(sound.size(), 2u * 4410 * 1400) << "no capture";
+    auto heard = [&](double hz) { return Starts(TenthsWithTone(sound, hz, hz - 60)); };
+    const std::vector<size_t> grinds = heard(qartools::kMoonMoveStartHz), thuds = heard(qartools::kMoonMoveStopHz);
+    ASSERT_EQ(grinds.size(), 6u);
+    ASSERT_EQ(thuds.size(), 6u);
+    for (size_t i = 0; i < 6; ++i) {
+        EXPECT_LT(grinds[i], thuds[i]) << "move " << i;
+        if (i + 1 < 6) {
+            EXPECT_LT(thuds[i], grinds[i + 1]) << "move " << i;
+        }
+    }
+    const std::vector<size_t> outs = heard(qartools::kMoonTransferStartHz), ins = heard(qartools::kMoonTransferEndHz);
+    ASSERT_EQ(outs.size(), 4u);
+    ASSERT_EQ(ins.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_LT(outs[i], ins[i]) << "transfer " << i;
+        if (i + 1 < 4) {
+            EXPECT_LT(ins[i], outs[i + 1]) << "transfer " << i;
+        }
+    }
+    // Played as the manifest's road goes: the full moon's rod before the
+    // first move, the half moon's between the fifth and the sixth.
+    EXPECT_LT(ins[0], grinds[0]);
+    EXPECT_GT(outs[3], thuds[4]);
+    EXPECT_LT(ins[3], grinds[5]);
+    const std::vector<size_t> call = heard(qartools::kMoonLightStartHz), first = heard(qartools::kMoonFirstBeamHz),
+                              end = heard(qartools::kMoonBeamsEndHz);
+    ASSERT_EQ(call.size(), 1u);
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_EQ(end.size(), 1u);
+    EXPECT_GT(call[0], thuds[5]);
+    EXPECT_GT(first[0], call[0]);
+    EXPECT_GT(end[0], first[0]);
 }
 
 }  // namespace
