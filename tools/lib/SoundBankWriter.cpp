@@ -394,6 +394,16 @@ SoundBank HarbourBank() {
         q.attack_bytes = static_cast<uint32_t>(squeak.size());
         b.resources.push_back(StoredSample(q));
     }
+    // The antagonist's lines: his voice's pitch for all, two to four
+    // syllables by the line, so that each is a short line of its own.
+    for (uint32_t k = 0; k < kAntagonistLineCount; ++k) {
+        std::vector<uint8_t> line = SpeechTone(rate, kVoiceAntagonistHz, 2 + kAntagonistLines[k] % 3, 20000);
+        StoredSampleSpec s;
+        s.id = kVoiceAntagonistFirst + k;
+        s.offset = add_hard(line);
+        s.attack_bytes = static_cast<uint32_t>(line.size());
+        b.resources.push_back(StoredSample(s));
+    }
     b.sub_blocks.push_back({0, hard});
     b.sub_blocks.push_back({1, soft});
     auto play = [&](uint32_t id, uint32_t resource, bool is3d) {
@@ -433,6 +443,8 @@ SoundBank HarbourBank() {
     // The swarm's end stops its flutter, at once; with nothing playing it
     // does nothing, however often it is sent.
     b.events.push_back(StopEvent(kBatEventSwarmEnd, flutter, 0, 0));
+    for (uint32_t k = 0; k < kAntagonistLineCount; ++k)
+        play(kVoiceEventAntagonist + static_cast<uint32_t>(kAntagonistLines[k]), kVoiceAntagonistFirst + k, false);
     return b;
 }
 

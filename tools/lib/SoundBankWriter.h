@@ -166,6 +166,9 @@ enum HarbourResource : uint32_t {
     // bat taken.
     kBatSwarmRise = 30,
     kBatTaken = 31,
+    // The antagonist's lines in the arena (SpeechTone), one a line id he
+    // speaks, in the order of kAntagonistLines: kVoiceAntagonistFirst + k.
+    kVoiceAntagonistFirst = 32,
 };
 // Its events, by editor id (indices in this order).
 enum HarbourEvent : uint32_t {
@@ -215,7 +218,13 @@ enum HarbourEvent : uint32_t {
     kBatEventSwarmRise = 0x000500ED,
     kBatEventTaken = 0x00030107,
     kBatEventSwarmEnd = 0x000500EE,
+    // The antagonist's lines in the arena (bank 910100): the event of line n
+    // is kVoiceEventAntagonist + n; 2D, played on the voices family.
+    kVoiceEventAntagonist = 0x00A17900,
 };
+// The ids of the lines the antagonist speaks in his fight (bank 910100).
+inline constexpr int kAntagonistLines[] = {1, 2, 5, 8, 14, 15, 16, 19, 22, 23, 24, 26, 28, 30, 31, 38};
+constexpr uint32_t kAntagonistLineCount = sizeof kAntagonistLines / sizeof kAntagonistLines[0];
 // The skip's and the knock's pitches, apart from every other tone of the
 // harbour.
 constexpr double kCinematicSkipHz = 1500.0;
@@ -239,6 +248,9 @@ constexpr double kSaveBoxChimeHz = 2050.0;
 // and apart from each other.
 constexpr double kBatSwarmRiseHz = 3900.0;
 constexpr double kBatTakenHz = 4300.0;
+// The antagonist's voice: apart from every other tone of the harbour (the
+// bell's 880 Hz and the knock's 1040 Hz beside it).
+constexpr double kVoiceAntagonistHz = 960.0;
 
 // A tone shaped like a spoken line: `syllables` swells of 0.18 s with short
 // pauses between them, the pitch wavering a little about `hz`; mono 16-bit.
