@@ -7,6 +7,7 @@
 // fight. The hero's blows are delivered to the drones as his attack
 // messages, as the actor director delivers them.
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "GameScripts/Enemies/Oskarn.h"
 #include "GameScripts/Enemies/OskarnBossLayout.h"
 #include "GameScripts/Enemies/OskarnLayout.h"
+#include "GameScripts/Hero/TarvoLayout.h"
 #include "HarbourInProcess.h"
 #include "Libraries/AIinterp/Sources/AIstruct.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
@@ -83,23 +85,52 @@ protected:
             if (const uint32_t d = Var<uint32_t>(manager, Oskarn_Combat_Manager_mao_Drones + 4 * i)) out.push_back(d);
         return out;
     }
+    // A blow of the hero's sword on an actor, as the actor director
+    // delivers it; the actor's answer.
+    int32_t Blow(OBJ_tdst_GameObject* actor) {
+        AI_Message m{};
+        m.i_Type = AI_C_MsgTypeAttack;
+        m.i_Id = 4 | (1 << 12);
+        m.f_Value1 = 10.0f;
+        m.pst_Sender = Loaded("Hero");
+        int32_t out = 0;
+        ActorDirector_fn_iDeliverAttack(Loaded("ActorDirector"), &out, actor, &m);
+        return out;
+    }
     // The hero's sword blows on the drone, one a half second, until its
     // master hears of its death.
     bool FellDrone(OBJ_tdst_GameObject* drone) {
-        OBJ_tdst_GameObject* hero = Loaded("Hero");
-        OBJ_tdst_GameObject* director = Loaded("ActorDirector");
         for (int blow = 0; blow < 40; ++blow) {
             if (Var<int32_t>(oskarn, Oskarn_mb_DroneKilled)) return true;
-            AI_Message m{};
-            m.i_Type = AI_C_MsgTypeAttack;
-            m.i_Id = 4 | (1 << 12);
-            m.f_Value1 = 10.0f;
-            m.pst_Sender = hero;
-            int32_t out = 0;
-            ActorDirector_fn_iDeliverAttack(director, &out, drone, &m);
+            Blow(drone);
             StepTo(frame_ + 30);
         }
         return Var<int32_t>(oskarn, Oskarn_mb_DroneKilled) != 0;
+    }
+    // Onto the shelf until he has shown.
+    void OntoTheShelf() {
+        Place({-17.0f, -8.0f, 0.0f});
+        Place({-17.0f, -10.0f, 0.0f});
+        ASSERT_TRUE(StepUntil(frame_ + 60, [&] { return (oskarn->ul_StatusFlags & kHidden) == 0; })) << "he never came";
+    }
+    // Steps until the drone fight of `state` runs with a new drone, the only
+    // one on the manager's list, noting the states passed.
+    bool DroneFight(int32_t state, OBJ_tdst_GameObject* before, std::vector<int32_t>& states, int frames) {
+        auto note = [&] {
+            if (states.empty() || states.back() != State()) states.push_back(State());
+        };
+        note();
+        const bool fights = StepUntil(frame_ + frames, [&] {
+            note();
+            return State() == state && Drone() != nullptr && Drone() != before &&
+                   Registered() == std::vector<uint32_t>{plat::ToEngineAddress(Drone())};
+        });
+        note();
+        return fights;
+    }
+    int32_t Track(OBJ_tdst_GameObject* o, int track) const {
+        const AI_Instance* ai = AI_pst_GetInstance(o);
+        return ai && ai->apst_Tracks[track] != nullptr;
     }
 
     OBJ_tdst_GameObject* oskarn = nullptr;
@@ -126,9 +157,7 @@ TEST_F(SampleArena, TheDronesFightRegisteredAndTheirDeathsMoveTheFightOn) {
     const int32_t fighters = Var<int32_t>(director, ActorDirector_mi_FightCount);
     // Across the sector onto the shelf: he shows and speaks, and his
     // summoning brings the first drone in at the drone spot.
-    Place({-17.0f, -8.0f, 0.0f});
-    Place({-17.0f, -10.0f, 0.0f});
-    ASSERT_TRUE(StepUntil(frame_ + 60, [&] { return (oskarn->ul_StatusFlags & kHidden) == 0; })) << "he never came";
+    ASSERT_NO_FATAL_FAILURE(OntoTheShelf());
     EXPECT_EQ(State(), 0);
     std::vector<int32_t> states{State()};
     auto note = [&] {
@@ -143,9 +172,11 @@ TEST_F(SampleArena, TheDronesFightRegisteredAndTheirDeathsMoveTheFightOn) {
     EXPECT_NE(first, Loaded("ArenaDroneTemplate")) << "a copy";
     EXPECT_EQ(Var<uint32_t>(first, Oskarn_Boss_mo_Master), plat::ToEngineAddress(oskarn));
     EXPECT_EQ(first->ul_StatusFlags & kHidden, 0u);
-    // It came in at the drone spot and stands on the ground.
+    // It came in at the drone spot and stands on the ground (put there, not
+    // swept there from where the copy was made).
     const MATH_tdst_Vector at = first->pst_Matrices[0].T;
-    EXPECT_NEAR(at.x, -17.0f, 1.5f);
+    EXPECT_NEAR(at.x, -17.0f, 0.5f);
+    EXPECT_NEAR(at.y, -13.5f, 0.5f);
     EXPECT_NEAR(at.z, 0.0f, 0.1f);
     // His lines come from the fight's voice bank, the intro's first.
     ASSERT_FALSE(Lines().empty());
@@ -170,6 +201,89 @@ TEST_F(SampleArena, TheDronesFightRegisteredAndTheirDeathsMoveTheFightOn) {
     EXPECT_EQ(states, (std::vector<int32_t>{0, 1, 2, 3}));
     EXPECT_EQ(Var<int32_t>(oskarn, Oskarn_mi_DronesSpawned), 2);
     EXPECT_NE(first->ul_StatusFlags & kHidden, 0u) << "the fallen drone faded out";
+}
+
+// The third drone's death opens his vulnerable time; the hero's blow in it
+// brings him down, and his fall arms his defeat, which the fourth counted
+// hit then ends. (The blows come as the director delivers the hero's: the
+// test stands the hero before him instead of walking him there.)
+TEST_F(SampleArena, TheThirdDroneFallsHeIsOpenToTheBlowAndTheFourthCountedHitDefeatsHim) {
+    ASSERT_NO_FATAL_FAILURE(ToTheRock());
+    OBJ_tdst_GameObject* hero = Loaded("Hero");
+    OBJ_tdst_GameObject* gate = Loaded("ArenaGate");
+    ASSERT_NO_FATAL_FAILURE(OntoTheShelf());
+    std::vector<int32_t> states;
+    ASSERT_TRUE(DroneFight(1, nullptr, states, 1200)) << "no first drone fight; state " << State();
+    OBJ_tdst_GameObject* first = Drone();
+    ASSERT_TRUE(FellDrone(first));
+    ASSERT_TRUE(DroneFight(3, first, states, 1800)) << "no second drone fight; state " << State() << ", phase "
+                                                   << Var<int32_t>(oskarn, Oskarn_mi_Phase);
+    OBJ_tdst_GameObject* second = Drone();
+    // Before his vulnerable time a blow on him is deflected and not counted.
+    EXPECT_EQ(Blow(oskarn), 2);
+    StepTo(frame_ + 1);
+    EXPECT_EQ(Var<int32_t>(oskarn, Oskarn_mi_HitCount), 0);
+
+    // The second drone's death: his second interlude summons the third.
+    ASSERT_TRUE(FellDrone(second));
+    ASSERT_TRUE(DroneFight(5, second, states, 1800)) << "no third drone fight; state " << State();
+    OBJ_tdst_GameObject* third = Drone();
+    EXPECT_EQ(Var<int32_t>(oskarn, Oskarn_mi_DronesSpawned), 3);
+    EXPECT_LT(std::hypot(third->pst_Matrices[0].T.x + 17.0f, third->pst_Matrices[0].T.y + 13.5f), 1.0f)
+        << "it came in at the drone spot";
+    EXPECT_EQ(Var<int32_t>(oskarn, Oskarn_mb_Active), 0);
+
+    // Its death: he is open to the blow, and taunts the hero.
+    ASSERT_TRUE(FellDrone(third));
+    ASSERT_TRUE(StepUntil(frame_ + 600, [&] {
+        return State() == 6 && Var<int32_t>(oskarn, Oskarn_mi_Phase) == 2;
+    })) << "never open to the blow; state " << State();
+    states.push_back(6);
+    EXPECT_EQ(Var<int32_t>(oskarn, Oskarn_mi_Status), 8);
+    EXPECT_EQ(Var<int32_t>(oskarn, Oskarn_mb_Active), 1);
+    Lines().clear();
+    StepTo(frame_ + 150);
+    ASSERT_FALSE(Lines().empty()) << "no taunt in 2.5 s";
+    EXPECT_EQ(Lines()[0].line, 30);
+    ASSERT_EQ(State(), 6);
+
+    // The hero before him: his blow is taken and not counted; he falls, the
+    // hero's pad is held, and his fall arms the defeat.
+    Place({-17.0f, -16.8f, 0.0f});
+    EXPECT_EQ(Blow(oskarn), 1);
+    ASSERT_TRUE(StepUntil(frame_ + 10, [&] { return State() == 7; })) << "state " << State();
+    states.push_back(7);
+    EXPECT_EQ(Var<int32_t>(oskarn, Oskarn_mi_HitCount), 0);
+    EXPECT_EQ(Var<int32_t>(oskarn, Oskarn_mi_Status), 0);
+    EXPECT_EQ(Var<int32_t>(hero, Tarvo_mb_PadInputEnabled), 0);
+    ASSERT_TRUE(StepUntil(frame_ + 10, [&] { return Var<int32_t>(oskarn, Oskarn_mi_SetupStep) == 2; }))
+        << "his fall never armed the defeat";
+    EXPECT_TRUE(Track(oskarn, 2)) << "the defeat waits on track 2";
+
+    // Three counted hits open him to the finishing blow; none ends the fight.
+    Lines().clear();
+    for (int32_t hit = 1; hit <= 3; ++hit) {
+        EXPECT_EQ(Blow(oskarn), 1);
+        StepTo(frame_ + 20);
+        EXPECT_EQ(Var<int32_t>(oskarn, Oskarn_mi_HitCount), hit);
+        EXPECT_EQ(Var<int32_t>(oskarn, Oskarn_mi_Status), hit >= 3 ? 8 : 0) << "hit " << hit;
+        EXPECT_EQ(State(), 7);
+    }
+    EXPECT_EQ(AI_EvalFunc_MSGCount_C(gate), 0) << "no word of his defeat yet";
+    // The fourth: his last line, his fall, and the word to the gate.
+    EXPECT_EQ(Blow(oskarn), 1);
+    ASSERT_TRUE(StepUntil(frame_ + 600, [&] { return State() == 8; })) << "state " << State();
+    states.push_back(8);
+    EXPECT_EQ(Var<int32_t>(oskarn, Oskarn_mi_HitCount), 4);
+    ASSERT_FALSE(Lines().empty());
+    EXPECT_EQ(Lines().back().line, 31);
+    EXPECT_EQ(Lines().back().speaker, oskarn);
+    AI_Message word{};
+    ASSERT_TRUE(AI_TakeNewestMessage(gate, &word));
+    EXPECT_EQ(word.i_Type, 110);
+    EXPECT_EQ(word.pst_Sender.get(), oskarn);
+    EXPECT_FALSE(Track(oskarn, 2)) << "the defeat's track cleared itself";
+    EXPECT_EQ(states, (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
 }
 
 }  // namespace

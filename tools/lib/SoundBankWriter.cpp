@@ -409,6 +409,16 @@ SoundBank HarbourBank() {
         s.attack_bytes = static_cast<uint32_t>(cue.size());
         b.resources.push_back(StoredSample(s));
     }
+    // The antagonist's lines: his voice's pitch for all, two to four
+    // syllables by the line, so that each is a short line of its own.
+    for (uint32_t k = 0; k < kAntagonistLineCount; ++k) {
+        std::vector<uint8_t> line = SpeechTone(rate, kVoiceAntagonistHz, 2 + kAntagonistLines[k] % 3, 20000);
+        StoredSampleSpec s;
+        s.id = kVoiceAntagonistFirst + k;
+        s.offset = add_hard(line);
+        s.attack_bytes = static_cast<uint32_t>(line.size());
+        b.resources.push_back(StoredSample(s));
+    }
     b.sub_blocks.push_back({0, hard});
     b.sub_blocks.push_back({1, soft});
     auto play = [&](uint32_t id, uint32_t resource, bool is3d) {
@@ -455,6 +465,8 @@ SoundBank HarbourBank() {
     play(kMoonEventLightStart, kMoonLightStart, false);
     play(kMoonEventFirstBeam, kMoonFirstBeam, false);
     play(kMoonEventBeamsEnd, kMoonBeamsEnd, false);
+    for (uint32_t k = 0; k < kAntagonistLineCount; ++k)
+        play(kVoiceEventAntagonist + static_cast<uint32_t>(kAntagonistLines[k]), kVoiceAntagonistFirst + k, false);
     return b;
 }
 

@@ -178,6 +178,9 @@ enum HarbourResource : uint32_t {
     kMoonLightStart = 36,
     kMoonFirstBeam = 37,
     kMoonBeamsEnd = 38,
+    // The antagonist's lines in the arena (SpeechTone), one a line id he
+    // speaks, in the order of kAntagonistLines: kVoiceAntagonistFirst + k.
+    kVoiceAntagonistFirst = 39,
 };
 // Its events, by editor id (indices in this order).
 enum HarbourEvent : uint32_t {
@@ -240,7 +243,13 @@ enum HarbourEvent : uint32_t {
     kMoonEventLightStart = 0x00A12708,
     kMoonEventFirstBeam = 0x00A12709,
     kMoonEventBeamsEnd = 0x00A1270A,
+    // The antagonist's lines in the arena (bank 910100): the event of line n
+    // is kVoiceEventAntagonist + n; 2D, played on the voices family.
+    kVoiceEventAntagonist = 0x00A17900,
 };
+// The ids of the lines the antagonist speaks in his fight (bank 910100).
+inline constexpr int kAntagonistLines[] = {1, 2, 5, 8, 14, 15, 16, 19, 22, 23, 24, 26, 28, 30, 31, 38};
+constexpr uint32_t kAntagonistLineCount = sizeof kAntagonistLines / sizeof kAntagonistLines[0];
 // The skip's and the knock's pitches, apart from every other tone of the
 // harbour.
 constexpr double kCinematicSkipHz = 1500.0;
@@ -273,6 +282,9 @@ constexpr double kMoonTransferEndHz = 1090.0;
 constexpr double kMoonLightStartHz = 2200.0;
 constexpr double kMoonFirstBeamHz = 2600.0;
 constexpr double kMoonBeamsEndHz = 3100.0;
+// The antagonist's voice: apart from every other tone of the harbour and
+// the rock (the 1180 Hz and 1340 Hz tones beside it).
+constexpr double kVoiceAntagonistHz = 1260.0;
 
 // A tone shaped like a spoken line: `syllables` swells of 0.18 s with short
 // pauses between them, the pitch wavering a little about `hz`; mono 16-bit.

@@ -17,6 +17,7 @@
 #include "Interim/EnemyHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_colbv.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_mdf.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_mtl.h"
@@ -565,8 +566,12 @@ void Oskarn_fn_StartEffect2(OBJ_tdst_GameObject* oskarn) {
         DroneColour(1, 255.0f);
         if (drone) {
             if (OBJ_tdst_GameObject* point = Obj(Oskarn_mo_SpawnPoint)) {
+                // Put there, not moved there: the copy was made at the
+                // origin, and a sweep from it would leave the drone wherever
+                // the first wall on the way stops it.
                 const MATH_tdst_Vector at = Position(point);
                 AI_EvalFunc_OBJPosSet_C(drone, &at);
+                AI_EvalFunc_COLPrevMatrixPosSet_C(drone, &at);
             }
         }
         if (OBJ_tdst_GameObject* partner = Obj(Oskarn_mo_Partner))
