@@ -66,8 +66,7 @@ protected:
     // The lighthouse list, as the map-change trigger behind the sea gate
     // brings it.
     void ToTheRock() {
-        testsupport::TestDisplay display;
-        ASSERT_NO_FATAL_FAILURE(Start(display));
+        ASSERT_NO_FATAL_FAILURE(Start(display_));
         StepTo(120);
         ASSERT_EQ(Loaded("ArenaOskarn"), nullptr) << "the arena comes with the lighthouse list";
         Place({-8.0f, 3.2f, 0.0f});
@@ -135,6 +134,8 @@ protected:
 
     OBJ_tdst_GameObject* oskarn = nullptr;
     OBJ_tdst_GameObject* manager = nullptr;
+    // The views keep the display they were started with for the whole test.
+    testsupport::TestDisplay display_;
 };
 
 TEST_F(SampleArena, HeWaitsHiddenUntilTheHeroComesOntoTheShelf) {
@@ -168,6 +169,7 @@ TEST_F(SampleArena, TheDronesFightRegisteredAndTheirDeathsMoveTheFightOn) {
         return State() == 1 && Drone() != nullptr && Registered().size() == 1;
     })) << "no first drone fight; state " << State();
     OBJ_tdst_GameObject* first = Drone();
+    const uint32_t first_ref = plat::ToEngineAddress(first);
     EXPECT_EQ(Registered(), std::vector<uint32_t>{plat::ToEngineAddress(first)});
     EXPECT_NE(first, Loaded("ArenaDroneTemplate")) << "a copy";
     EXPECT_EQ(Var<uint32_t>(first, Oskarn_Boss_mo_Master), plat::ToEngineAddress(oskarn));
@@ -200,7 +202,9 @@ TEST_F(SampleArena, TheDronesFightRegisteredAndTheirDeathsMoveTheFightOn) {
     note();
     EXPECT_EQ(states, (std::vector<int32_t>{0, 1, 2, 3}));
     EXPECT_EQ(Var<int32_t>(oskarn, Oskarn_mi_DronesSpawned), 2);
-    EXPECT_NE(first->ul_StatusFlags & kHidden, 0u) << "the fallen drone faded out";
+    // Faded out, or already taken away (then its memory is no longer its).
+    const OBJ_tdst_GameObject* fallen = AI_pst_LiveObject(first_ref);
+    EXPECT_TRUE(fallen == nullptr || (fallen->ul_StatusFlags & kHidden) != 0) << "the fallen drone faded out";
 }
 
 // The third drone's death opens his vulnerable time; the hero's blow in it
