@@ -448,13 +448,15 @@ TEST_F(SampleArmedGuardsOnTheGrid, BothGuardsCloseInRoundTheBenchAndEachOtherAnd
         for (int i = 0; i < 2; ++i) open[i] = Var<int32_t>(guards[i], EnemyBrain_mab_WeaponActive_Data) != 0;
         const int32_t now = Var<int32_t>(hero, Tarvo_mi_Life);
         if (now != life) {
-            EXPECT_EQ(now, life - 10);
-            bool struck = false;
+            // Both may land in one frame.
+            const int32_t landed = (life - now) / 10;
+            EXPECT_TRUE(now == life - 10 || now == life - 20) << life << " to " << now;
+            int struck = 0;
             for (int i = 0; i < 2; ++i)
-                struck |= (open[i] || was_open[i]) &&
+                struck += (open[i] || was_open[i]) &&
                           Var<uint32_t>(guards[i], EnemyBrain_ai_HitHistory_Data) == hero_ref;
-            EXPECT_TRUE(struck) << "a blow from no guard with its blade out and him in its hit history";
-            ++blows;
+            EXPECT_GE(struck, landed) << "a blow from no guard with its blade out and him in its hit history";
+            blows += landed;
         }
         for (int i = 0; i < 2; ++i) was_open[i] = open[i];
     }
