@@ -104,6 +104,7 @@
 #include "GameScripts/Hero/TarvoBarSwing.h"
 #include "GameScripts/Hero/TarvoBeamWalk.h"
 #include "GameScripts/Hero/TarvoClimbPipe.h"
+#include "GameScripts/Hero/TarvoFeetEdge.h"
 #include "GameScripts/Hero/TarvoHangColumnRope.h"
 #include "GameScripts/Hero/TarvoWallEdgeClimb.h"
 #include "GameScripts/Hero/TarvoWallRun.h"
@@ -386,6 +387,9 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {Tarvo_C_Key_trk_ClimbPipe, Tarvo_trk_ClimbPipe},
     // Tarvo, entry 382: the air update.
     {Tarvo_C_Key_trk_AirUpdate, Tarvo_trk_AirUpdate},
+    // Tarvo, entry 383: the mount onto a beam or a narrow ledge, under a key
+    // of the project's choosing.
+    {Tarvo_C_Key_trk_MountNarrow, Tarvo_trk_MountNarrow},
     // Tarvo, entry 384: the run once an animation ends.
     {Tarvo_C_Key_trk_RunAtAnimationEnd, Tarvo_trk_RunAtAnimationEnd},
     // Tarvo, entry 385: the jump target scan.
@@ -428,6 +432,9 @@ const AI_tdst_KeyToNativeCode AI_gast_KeyToNativeCode[] = {
     {Tarvo_C_Key_trk_HangAttack, Tarvo_trk_HangAttack},
     {Tarvo_C_Key_trk_LedgeAttack, Tarvo_trk_LedgeAttack},
     {Tarvo_C_Key_trk_BeamAttack, Tarvo_trk_BeamAttack},
+    // Tarvo, entry 404: the sword drawn on a column, under a key of the
+    // project's choosing.
+    {Tarvo_C_Key_trk_PipeArmed, Tarvo_trk_PipeArmed},
     // Tarvo, entry 405: the end of a move pulled to an anchor.
     {Tarvo_C_Key_trk_AnchoredMoveEnd, Tarvo_trk_AnchoredMoveEnd},
     // Tarvo, entry 409: the downward jump target scan.

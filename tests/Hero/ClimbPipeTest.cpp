@@ -1,6 +1,7 @@
 // The hero on a post whose object stands at its top (3, -8, 6), 6 long,
 // radius 0.3: jumping and letting go, moving round it, climbing up to its
-// top and stepping off at its foot.
+// top and stepping off at its foot; drawing the sword there, attacking from
+// it and putting the sword away.
 
 #include <cmath>
 
@@ -13,6 +14,9 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_dyn.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
+#include "Libraries/ENGine/Sources/MoDiFier/ACTaction.h"
+#include "Libraries/ENGine/Sources/MoDiFier/ANIstruct.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 
 namespace {
 
@@ -32,7 +36,8 @@ protected:
                     "box = -0.3 -0.3 -6 0.3 0.3 0\ncobs = 0x0B3F0032\n");
         ASSERT_NO_FATAL_FAILURE(LoadHero(0, {3.0f, -8.8f, 1.0f},
                                          {Tarvo_C_Key_trk_Airborne, Tarvo_C_Key_trk_PipeAround,
-                                          Tarvo_C_Key_trk_Movement, Tarvo_C_Key_trk_ClimbPipe}));
+                                          Tarvo_C_Key_trk_Movement, Tarvo_C_Key_trk_ClimbPipe,
+                                          Tarvo_C_Key_trk_PipeArmed}));
         post = Object(kPost);
         ASSERT_NE(post, nullptr);
         // The hand lies 0.25 from the axis.
@@ -64,6 +69,30 @@ protected:
         const int32_t code = RunAs(hero, Tarvo_trk_ClimbPipe, 2);
         AI_gpul_CurrentNodeHolder = previous;
         return code;
+    }
+    // One run of the armed hold as track 2 runs it.
+    int32_t RunArmed() {
+        uintptr_t node = 0;
+        uintptr_t* const previous = AI_gpul_CurrentNodeHolder;
+        AI_gpul_CurrentNodeHolder = &node;
+        const int32_t code = RunAs(hero, Tarvo_trk_PipeArmed, 2);
+        AI_gpul_CurrentNodeHolder = previous;
+        return code;
+    }
+    // On the post with the sword drawn, the draw (314) played out.
+    void LoadArmed(float above) {
+        hero_fields = "identity+ = SecondaryAction\n";
+        ASSERT_NO_FATAL_FAILURE(Load(above));
+        AI_EvalFunc_ACTActionSet_C(hero, 314);
+        V<int32_t>(Tarvo_mi_ActionId) = 1094;
+        V<int32_t>(Tarvo_mi_SwordDrawn) = 1;
+        SetTrack(2, Tarvo_C_Key_trk_PipeArmed);
+        EndLayer();
+    }
+    void EndLayer() {
+        ANI_tdst_Layer* l0 = ANI_Layer(OBJ_pst_GetAnimData(hero), 0);
+        ASSERT_NE(l0, nullptr);
+        l0->uw_Flags |= ANI_C_LayerEnded;
     }
     OBJ_tdst_GameObject* post = nullptr;
 };
@@ -175,6 +204,166 @@ TEST_F(HeroClimbPipe, TheClimbingActionSetsHisSpeedAlongThePost) {
         EXPECT_NEAR(speed.x, 0.0f, 1e-5f);
         EXPECT_NEAR(speed.y, 0.0f, 1e-5f);
     }
+}
+
+// Button 2 held on the post draws the sword onto the armed hold, with room
+// above his hand and not from under its foot.
+struct DrawCase {
+    const char* what;
+    float above;
+    int32_t action;
+    bool draws;
+};
+class HeroPipeDraw : public HeroClimbPipe, public testing::WithParamInterface<DrawCase> {};
+
+TEST_P(HeroPipeDraw, TheAttackButtonDrawsTheSwordOnThePost) {
+    const DrawCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Load(c.above));
+    AI_EvalFunc_ACTActionSet_C(hero, c.action);
+    HoldButton(2, true);
+    RunFrames(1);  // the column track runs as his track 2
+    if (!c.draws) {
+        EXPECT_EQ(TrackOf(2), Function(Tarvo_C_Key_trk_ClimbPipe));
+        EXPECT_EQ(V<int32_t>(Tarvo_mi_SwordDrawn), 0);
+        EXPECT_EQ(V<int32_t>(Tarvo_mi_ActionId), 1093);
+        return;
+    }
+    EXPECT_EQ(TrackOf(2), Function(Tarvo_C_Key_trk_PipeArmed));
+    EXPECT_EQ(V<int32_t>(Tarvo_mi_BhvState), 9);
+    EXPECT_EQ(V<int32_t>(Tarvo_mi_ActionId), 1094);
+    EXPECT_EQ(Action(), 314) << "the draw of the hand without item flag 64";
+    EXPECT_EQ(V<int32_t>(Tarvo_mi_SwordDrawn), 1);
+    EXPECT_EQ(V<int32_t>(Tarvo_mi_AttackLatch), 1) << "the press attacks once the draw has played";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HeroPipeDraw,
+                         testing::Values(DrawCase{"holding on, 3.0 above", 3.0f, 296, true},
+                                         DrawCase{"climbing, 0.45 above", 0.45f, 300, true},
+                                         DrawCase{"0.35 above", 0.35f, 296, false},
+                                         DrawCase{"under its foot", 3.0f, 310, false},
+                                         DrawCase{"onto its far side", 3.0f, 295, false}));
+
+TEST_F(HeroClimbPipe, TheOtherHandDrawsWith313) {
+    ASSERT_NO_FATAL_FAILURE(Load(3.0f));
+    CurrentItem()->uc_ScriptFlags = 64;
+    HoldButton(2, true);
+    RunFrames(1);
+    EXPECT_EQ(TrackOf(2), Function(Tarvo_C_Key_trk_PipeArmed));
+    EXPECT_EQ(Action(), 313);
+}
+
+// While the draw plays nothing more happens; then the latched press attacks
+// by the stick (316 up, 317 down, 318 neither), and a later attack press
+// within 0.2 s attacks again.
+TEST_F(HeroClimbPipe, TheArmedHoldAttacksOnceTheDrawHasPlayed) {
+    ASSERT_NO_FATAL_FAILURE(LoadArmed(3.0f));
+    ACT_tdst_ActionItem* item = CurrentItem();
+    ASSERT_NE(item, nullptr);
+    item->uc_ScriptFlags = 1;
+    ANI_Layer(OBJ_pst_GetAnimData(hero), 0)->uw_Flags &= ~ANI_C_LayerEnded;
+    V<int32_t>(Tarvo_mi_AttackLatch) = 1;
+    V<int32_t>(Tarvo_mi_HitCount) = 2;
+    RunArmed();
+    EXPECT_EQ(Action(), 314) << "the draw plays on";
+    EXPECT_EQ(V<int32_t>(Tarvo_mi_AttackLatch), 1);
+    item->uc_ScriptFlags = 0;
+    const struct {
+        int32_t gesture, attack;
+    } cases[] = {{kUp, 316}, {kDown, 317}, {0, 318}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.attack);
+        AI_EvalFunc_ACTActionSet_C(hero, 315);
+        V<int32_t>(Tarvo_mi_AttackLatch) = 1;
+        V<int32_t>(Tarvo_mi_HitCount) = 2;
+        Stick(0.0f, 0.0f, c.gesture);
+        EXPECT_EQ(RunArmed(), AI_C_CodeCompiledEnd);
+        EXPECT_EQ(Action(), c.attack);
+        EXPECT_EQ(V<int32_t>(Tarvo_mi_AttackLatch), 0);
+        EXPECT_EQ(V<int32_t>(Tarvo_mi_HitCount), 0) << "a new attack hits afresh";
+        EXPECT_EQ(TrackOf(2), Function(Tarvo_C_Key_trk_PipeArmed));
+    }
+    // Without the latch an attack press 0.15 s old attacks, 0.25 s old does
+    // not: the attack's end gives the armed idle 315.
+    Stick(0.0f, 0.0f, 0);
+    AI_EvalFunc_ACTActionSet_C(hero, 315);
+    PressedAgo(2, 0.25f);
+    EndLayer();
+    RunArmed();
+    EXPECT_EQ(Action(), 315);
+    AI_EvalFunc_ACTActionSet_C(hero, 316);
+    EndLayer();
+    RunArmed();
+    EXPECT_EQ(Action(), 315);
+    PressedAgo(2, 0.15f);
+    RunArmed();
+    EXPECT_EQ(Action(), 318);
+}
+
+// Button 1 within 0.2 s or button 0 within 0.1 s puts the sword away and
+// hands him back to the climb (action 285, id 1093); older presses do not.
+struct SheatheCase {
+    int32_t button;
+    float ago;
+    bool sheathes;
+};
+class HeroPipeSheathe : public HeroClimbPipe, public testing::WithParamInterface<SheatheCase> {};
+
+TEST_P(HeroPipeSheathe, PuttingTheSwordAwayReturnsToTheClimb) {
+    const SheatheCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(LoadArmed(3.0f));
+    AI_EvalFunc_ACTActionSet_C(hero, 315);
+    PressedAgo(c.button, c.ago);
+    RunArmed();
+    if (!c.sheathes) {
+        EXPECT_EQ(TrackOf(2), Function(Tarvo_C_Key_trk_PipeArmed));
+        EXPECT_EQ(V<int32_t>(Tarvo_mi_SwordDrawn), 1);
+        EXPECT_EQ(V<int32_t>(Tarvo_mi_ActionId), 1094);
+        return;
+    }
+    EXPECT_EQ(TrackOf(2), Function(Tarvo_C_Key_trk_ClimbPipe));
+    EXPECT_EQ(V<int32_t>(Tarvo_mi_SwordDrawn), 0);
+    EXPECT_EQ(V<int32_t>(Tarvo_mi_AttackLatch), 0);
+    EXPECT_EQ(V<int32_t>(Tarvo_mi_ActionId), 1093);
+    EXPECT_EQ(Action(), 285);
+    EXPECT_EQ(AI_EvalFunc_ACTSecondaryActionGet_C(hero), 319);
+    EXPECT_EQ(AI_EvalFunc_OBJFatherGetFast_C(hero), post) << "still on the post";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HeroPipeSheathe,
+                         testing::Values(SheatheCase{1, 0.15f, true}, SheatheCase{1, 0.25f, false},
+                                         SheatheCase{0, 0.05f, true}, SheatheCase{0, 0.15f, false}));
+
+// Armed, he hangs on the nearest rung (his height along the post rounded to
+// 0.5), reached at 10 x the frame time, his place round the post kept.
+TEST_F(HeroClimbPipe, ArmedHeKeepsToTheNearestRung) {
+    ASSERT_NO_FATAL_FAILURE(LoadArmed(3.0f));
+    AI_EvalFunc_ACTActionSet_C(hero, 315);
+    ASSERT_NO_FATAL_FAILURE(Gravity());
+    MATH_tdst_Vector p{3.0f, -8.8f, kTop - 2.8f};
+    AI_EvalFunc_OBJPosSet_C(hero, &p);
+    const float step = std::fmin(1.0f, 10.0f * AI_EvalFunc_TIMEFrameGet_C());
+    RunArmed();
+    AI_EvalFunc_OBJPosGet_C(hero, &p);
+    EXPECT_NEAR(p.z, kTop - 2.8f - 0.2f * step, 1e-4f) << "a step of the blend toward 3.0 below the top";
+    for (int i = 0; i < 60; ++i) RunArmed();
+    AI_EvalFunc_OBJPosGet_C(hero, &p);
+    EXPECT_NEAR(p.z, kTop - 3.0f, 1e-3f);
+    EXPECT_NEAR(p.x, 3.0f, 1e-5f);
+    EXPECT_NEAR(p.y, -8.8f, 1e-5f);
+    // His hands take back the frame's pull.
+    MATH_tdst_Vector pull{}, speed{};
+    AI_EvalFunc_DYNGravityGet_C(hero, &pull);
+    AI_EvalFunc_DYNSpeedGet_C(hero, &speed);
+    ASSERT_LT(pull.z, 0.0f);
+    EXPECT_NEAR(speed.z, -pull.z * 0.5f * AI_EvalFunc_TIMEFrameGet_C(), 1e-4f);
+}
+
+TEST_F(HeroClimbPipe, ArmedWhenThePostIsGoneHeLetsGo) {
+    ASSERT_NO_FATAL_FAILURE(LoadArmed(3.0f));
+    V<uint32_t>(Tarvo_mo_HeldObject) = 0;
+    RunArmed();
+    EXPECT_EQ(TrackOf(2), Function(Tarvo_C_Key_trk_Airborne));
+    EXPECT_EQ(AI_EvalFunc_OBJFatherGetFast_C(hero), nullptr);
 }
 
 TEST_F(HeroClimbPipe, WhenThePostIsGoneHeLetsGo) {

@@ -10,14 +10,18 @@
 #include <set>
 #include <string>
 
+#include "GameScripts/AIkeytable.h"
 #include "GameScripts/AIlayout.h"
 #include "GameScripts/Camera/CAMcameraLayout.h"
 #include "GameScripts/GameFlow/GameInterfaceManagerLayout.h"
 #include "GameScripts/GameFlow/GameStateLayout.h"
 #include "GameScripts/GameFlow/GlobalLayout.h"
 #include "GameScripts/GameFlow/PadRumbleManagerLayout.h"
+#include "GameScripts/Hero/TarvoClimbPipe.h"
+#include "GameScripts/Hero/TarvoFeetEdge.h"
 #include "GameScripts/Hero/TarvoKeys.h"
 #include "GameScripts/Hero/TarvoLayout.h"
+#include "GameScripts/Hero/TarvoLimbs.h"
 #include "GameScripts/LevelContent/HeldInteractiveLayout.h"
 #include "GameScripts/LevelContent/SwingPoleLayout.h"
 #include "Libraries/AIinterp/Sources/AIstruct.h"
@@ -339,9 +343,31 @@ TEST(HeroKeys, EntriesAreUniqueAndTheBoundKeysAreThoseOfTheData) {
         EXPECT_GE(e.i_Entry, 359);
         EXPECT_LE(e.i_Entry, 419);
     }
-    // The entries whose key no data file gives are left out.
-    for (int32_t missing : {383, 395, 396, 404}) EXPECT_EQ(entries.count(missing), 0u) << missing;
-    EXPECT_EQ(entries.size(), 61u - 4u);
+    // The body-effect tracks, whose keys the limbs' unit gives, are left
+    // out; every listed key is bound to compiled code.
+    for (int32_t missing : {395, 396}) EXPECT_EQ(entries.count(missing), 0u) << missing;
+    EXPECT_EQ(entries.size(), 61u - 2u);
+    for (const Tarvo_tdst_KeyEntry& e : Tarvo_gast_KeyEntries)
+        EXPECT_NE(AI_pfn_FindNativeCode(e.ul_Key), nullptr) << e.sz_Track;
+    // Entries 383 and 404, which no data file keys, are listed under keys of
+    // the project's own range that bind their tracks, apart from the
+    // body-effect tracks' keys of that range.
+    EXPECT_EQ(keys.count(Tarvo_C_Key_trk_Cosmetics) + keys.count(Tarvo_C_Key_trk_HandTargets), 0u);
+    const struct {
+        int32_t entry;
+        uint32_t key;
+        int32_t (*track)();
+    } chosen[] = {{383, Tarvo_C_Key_trk_MountNarrow, &Tarvo_trk_MountNarrow},
+                  {404, Tarvo_C_Key_trk_PipeArmed, &Tarvo_trk_PipeArmed}};
+    for (const auto& c : chosen) {
+        SCOPED_TRACE(c.entry);
+        const auto listed = std::find_if(std::begin(Tarvo_gast_KeyEntries), std::end(Tarvo_gast_KeyEntries),
+                                         [&](const Tarvo_tdst_KeyEntry& e) { return e.i_Entry == c.entry; });
+        ASSERT_NE(listed, std::end(Tarvo_gast_KeyEntries));
+        EXPECT_EQ(listed->ul_Key, c.key);
+        EXPECT_EQ(c.key & 0xFF000000u, 0x04000000u);
+        EXPECT_EQ(AI_pfn_FindNativeCode(c.key), c.track);
+    }
     const struct {
         int32_t entry;
         uint32_t key;

@@ -5,6 +5,8 @@
 #include "GameScripts/AIcompiled.h"
 #include "GameScripts/Hero/TarvoButtons.h"
 #include "GameScripts/Hero/TarvoEdgeSupport.h"
+#include "GameScripts/Hero/TarvoFight.h"
+#include "GameScripts/Hero/TarvoIdle.h"
 #include "GameScripts/Hero/TarvoKeys.h"
 #include "GameScripts/Hero/TarvoLayout.h"
 #include "GameScripts/Hero/TarvoLocomotion.h"
@@ -17,18 +19,21 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_colbv.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_dyn.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_math.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_snd.h"
 
 using namespace tarvoedge;
 
 namespace {
 
-enum : int { kRefReleaseSound, kRefClimbSound, kRefAirborne, kRefAround, kRefCount };
+enum : int { kRefReleaseSound, kRefClimbSound, kRefAirborne, kRefAround, kRefArmed, kRefClimb, kRefCount };
 const AI_tdst_KeyRef kPipeRefs[kRefCount] = {
     {AI_REF_SoundEvent, 0xF00300D7u},
     {AI_REF_SoundEvent, 0xF00300D6u},
     {AI_REF_Function, Tarvo_C_Key_trk_Airborne},
     {AI_REF_Function, Tarvo_C_Key_trk_PipeAround},
+    {AI_REF_Function, Tarvo_C_Key_trk_PipeArmed},
+    {AI_REF_Function, Tarvo_C_Key_trk_ClimbPipe},
 };
 AI_tdst_RefCache<kRefCount> g_pipe{kPipeRefs, {}};
 uint32_t g_pipe_stamp = 0xFFFFFFFFu;
@@ -99,6 +104,26 @@ int32_t JumpOff(OBJ_tdst_GameObject* me) {
     return EndFrame();
 }
 
+// The sword drawn on the column: the armed hold takes over, and the press
+// that drew it attacks once the draw has played.
+int32_t DrawSword(OBJ_tdst_GameObject* me, AI_Function* armed) {
+    Int(Tarvo_mi_SwordDrawn) = 1;
+    Int(Tarvo_mi_AttackLatch) = 1;
+    Play(me, kRefReleaseSound);
+    AI_EvalFunc_ACTActionSet_C(me, ByHand(me, 313, 314));
+    Int(Tarvo_mi_MoveId) = 1094;
+    AI_EvalFunc_AITrackCurChange_C(armed);
+    return EndFrame();
+}
+
+// His hands take back the frame's pull, so that he hangs where he is.
+void HoldStill(OBJ_tdst_GameObject* me) {
+    MATH_tdst_Vector pull{};
+    AI_EvalFunc_DYNGravityGet_C(me, &pull);
+    const MATH_tdst_Vector hold = Scale(pull, -0.5f * FrameTime());
+    AI_EvalFunc_DYNSpeedSet_C(me, &hold);
+}
+
 // Reaching the ground at the foot.
 int32_t AtFoot(OBJ_tdst_GameObject* me) {
     const bool ground = AI_EvalFunc_COLReportTest_C(me, kGroundReport) != 0;
@@ -152,6 +177,10 @@ int32_t Tarvo_trk_ClimbPipe() {
         if (LayerEnded(me)) AI_EvalFunc_ACTActionSet_C(me, 296);
         return AI_C_CodeCompiledEnd;
     }
+    // The sword drawn (button 2 held) with room above the hand; not from
+    // under the column's foot.
+    if (action != 310 && above > 0.4f && tarvobuttons::Held(me, 2))
+        if (AI_Function* armed = ModelFunction(g_pipe.aul_Values[kRefArmed])) return DrawSword(me, armed);
     // Off the column.
     if (tarvobuttons::PressedWithin(me, 0, 0.15f)) return JumpOff(me);
     if (tarvobuttons::JustPressed(me, 1)) {
@@ -212,5 +241,59 @@ int32_t Tarvo_trk_ClimbPipe() {
     } else if (LayerEnded(me) || action == 305) {
         Set(me, 296);
     }
+    return AI_C_CodeCompiledEnd;
+}
+
+int32_t Tarvo_trk_PipeArmed() {
+    if (!Ready()) return AI_C_CodeCompiledEnd;
+    OBJ_tdst_GameObject* me = AI_gpst_CurrentGameObject;
+    AI_ProcedureRefresh(g_pipe, g_pipe_stamp);
+    OBJ_tdst_GameObject* pipe = AI_pst_LiveObject(Ref(Tarvo_mo_HeldObject));
+    if (!pipe) {
+        // The column went away under him: he lets go of it, as from the
+        // column track.
+        Int(Tarvo_mi_MoveId) = 1093;
+        Tarvo_fn_ReleaseFromColumn(me, -2);
+        return EndFrame();
+    }
+    // He hangs on the nearest rung: his height along the column rounded to
+    // 0.5, his place round it kept, reached at 10 x the frame time.
+    HoldStill(me);
+    const MATH_tdst_Vector axis = Normalised(ToWorld(pipe, kUp));
+    const MATH_tdst_Vector origin = Position(pipe);
+    MATH_tdst_Vector pos = Position(me);
+    const MATH_tdst_Vector offset = Sub(pos, origin);
+    const float z = Dot(offset, axis);
+    const MATH_tdst_Vector rung = Add(pos, Scale(axis, AI_EvalFunc_MATHRound_C(z, 0.5f) - z));
+    MATH_tdst_Vector next{};
+    AI_EvalFunc_MATHVecBlend_C(&pos, &rung, Clamp(10.0f * FrameTime(), 0.0f, 1.0f), &next);
+    AI_EvalFunc_OBJPosSet_C(me, &next);
+    // A fresh stick gesture arms the climb, as on the other armed holds.
+    int32_t gesture = 0;
+    Tarvo_fn_bIsGesture2Recent(me, &gesture, 0.01f, 5);
+    if (gesture) Int(Tarvo_mb_HangClimbArmed) = 1;
+    // The draw, an attack or the put-away plays out first.
+    if (ItemFlag(me, 1) && !LayerEnded(me)) return AI_C_CodeCompiledEnd;
+    if (Int(Tarvo_mi_AttackLatch) || tarvobuttons::PressedWithin(me, 2, 0.2f)) {
+        Int(Tarvo_mi_AttackLatch) = 0;
+        Tarvo_fn_ClearHitList(me);
+        // Stick up, stick down, or neither; started without a blend.
+        const int32_t attack = Gesture(me, kStickUp) ? 316 : Gesture(me, kStickDown) ? 317 : 318;
+        AI_EvalFunc_ACTActionSet_C(me, attack | int32_t(0x80000000u));
+        Tarvo_fn_PlayAccessoryActionB(me, 1, 0.5f);
+        return AI_C_CodeCompiledEnd;
+    }
+    if (tarvobuttons::PressedWithin(me, 1, 0.2f) || tarvobuttons::PressedWithin(me, 0, 0.1f)) {
+        // The sword put away: back to climbing.
+        Tarvo_fn_SetWeaponActivation(me, 0, 0);
+        Int(Tarvo_mi_AttackLatch) = 0;
+        Int(Tarvo_mi_SwordDrawn) = 0;
+        AI_EvalFunc_ACTActionSet_C(me, 285);
+        AI_EvalFunc_ACTSecondaryActionSet_C(me, 319);
+        Int(Tarvo_mi_MoveId) = 1093;
+        if (AI_Function* climb = ModelFunction(g_pipe.aul_Values[kRefClimb])) AI_EvalFunc_AITrackCurChange_C(climb);
+        return EndFrame();
+    }
+    if (LayerEnded(me)) AI_EvalFunc_ACTActionSet_C(me, 315);
     return AI_C_CodeCompiledEnd;
 }

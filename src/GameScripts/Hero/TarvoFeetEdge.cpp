@@ -29,6 +29,8 @@ AI_tdst_RefCache<kRefCount> g_feet{kFeetRefs, {}};
 uint32_t g_feet_stamp = 0xFFFFFFFFu;
 AI_tdst_RefCache<kRefCount> g_step{kFeetRefs, {}};
 uint32_t g_step_stamp = 0xFFFFFFFFu;
+AI_tdst_RefCache<kRefCount> g_mount{kFeetRefs, {}};
+uint32_t g_mount_stamp = 0xFFFFFFFFu;
 
 constexpr int32_t kOnLedge = 8;
 constexpr int32_t kPutAway = 437;
@@ -61,6 +63,60 @@ int32_t NextHangAction(int32_t value) {
     if (value & 0x38000) return 163;
     if (value & 1) return 132;
     return 162;
+}
+
+// The mount onto a beam or a narrow ledge he walks into: with the stick
+// pushed, the nearest such line within `reach` of him that runs within 80
+// degrees of his sight. A beam (0x80400) takes him at the point nearest him,
+// 0.75 from its ends, onto the beam walk; a narrow ledge (0xA) at its first
+// end onto the ledge track, on the side his sight is on. False, and nothing
+// changed, otherwise (and without the track to hand him to).
+bool MountNarrow(OBJ_tdst_GameObject* me, float reach, AI_Function* beam_walk, AI_Function* ledge) {
+    if (!(Float(Tarvo_mf_StickMagnitude) >= 0.25f)) return false;
+    const MATH_tdst_Vector feet = Position(me);
+    const MATH_tdst_Vector facing = Sight(me);
+    const MATH_tdst_Vector centre{0.0f, 0.0f, 0.0f};
+    AI_EvalFunc_COLQueryLocalSphere_C(me, 0, &centre, reach);
+    const Hit seg = Nearest(0, feet, 0x8040A);
+    if (!seg.Valid()) return false;
+    const int32_t value = seg.Value();
+    const MATH_tdst_Vector e0 = seg.End(0), e1 = seg.End(1);
+    const MATH_tdst_Vector axis = Normalised(Sub(e1, e0));
+    // A line of no length has no way along it to face.
+    if (IsNull(axis) || !(Angle(facing, axis) < 1.39624f)) return false;
+    if (!(value & 0x80400) && (value & 10)) {
+        if (!ledge) return false;
+        // Turned a quarter about the vertical.
+        const MATH_tdst_Vector side = TurnAboutZ(seg.Direction(), 0.5f * kPi);
+        const bool left = Dot(facing, side) > 0.0f;
+        Int(Tarvo_mi_MoveClass) = left ? 198 : 197;
+        Float(Tarvo_mf_IdleStartTime) = Now();
+        Int(Tarvo_mi_BehaviourState) = kOnLedge;
+        Int(Tarvo_mi_MoveId) = 1081;
+        Tarvo_fn_PutAwayWeapon(me, kPutAway);
+        // Zones 0, 1 and 4 off for the move onto it.
+        AI_EvalFunc_COLZDEActiveSet_C(me, 0, 0x13);
+        Tarvo_fn_SetNbBhv_OrientToObjectTransitions(me, 1);
+        Tarvo_fn_TransitionToBhv_OrientToObject(me, 0, &e0, &axis, &kUp, 0.6f, left ? 202 : 203, 0, ledge, -2);
+        Tarvo_fn_StartOrientToObject(me, 0, 0);
+        Tarvo_fn_SetAttachedActionMode(me, 4, 1, 3.0f);
+        return true;
+    }
+    if (!(value & 0x80400) || !beam_walk) return false;
+    const MATH_tdst_Vector m = NearestWithMargin(feet, e0, e1, 0.75f);
+    Float(Tarvo_mf_IdleStartTime) = Now();
+    Int(Tarvo_mi_MoveClass) = 323;
+    // Zones 0, 1 and 4 off, and ignore-mask bit 32, for the move onto it.
+    AI_EvalFunc_COLZDEActiveSet_C(me, 0, 0x13);
+    AI_EvalFunc_COLZDEFlagsSet_C(me, 0x20, 0);
+    Tarvo_fn_PutAwayWeapon(me, kPutAway);
+    Tarvo_fn_SetNbBhv_OrientToObjectTransitions(me, 1);
+    Tarvo_fn_TransitionToBhv_OrientToObject(me, 0, &m, &axis, &kUp, 0.7f, 328, 0, beam_walk, 323);
+    Tarvo_fn_StartOrientToObject(me, 1, 1);
+    Tarvo_fn_SetAttachedActionMode(me, 3, 1, 3.0f);
+    Int(Tarvo_mi_BehaviourState) = 15;
+    Int(Tarvo_mi_MoveId) = 1501;
+    return true;
 }
 
 }  // namespace
@@ -167,45 +223,24 @@ void Tarvo_fn_bCheckFeetEdge(OBJ_tdst_GameObject* hero, int32_t* out, int32_t fo
             }
         }
     }
-    // 3. Ledges and beams.
-    if (on_ledge || Float(Tarvo_mf_StickMagnitude) < 0.25f) return;
-    const Hit seg = Nearest(0, feet, 0x8040A);
-    if (!seg.Valid()) return;
-    const int32_t value = seg.Value();
-    const MATH_tdst_Vector e0 = seg.End(0), e1 = seg.End(1);
-    const MATH_tdst_Vector axis = Normalised(Sub(e1, e0));
-    const MATH_tdst_Vector d = seg.Direction();
-    if (!(Angle(facing, axis) < 1.39624f)) return;
-    if (!(value & 0x80400) && (value & 10)) {
-        // Turned a quarter about the vertical.
-        const MATH_tdst_Vector side = TurnAboutZ(d, 0.5f * kPi);
-        const bool left = Dot(facing, side) > 0.0f;
-        Int(Tarvo_mi_MoveClass) = left ? 198 : 197;
-        Float(Tarvo_mf_IdleStartTime) = Now();
-        Int(Tarvo_mi_BehaviourState) = kOnLedge;
-        Int(Tarvo_mi_MoveId) = 1081;
-        Tarvo_fn_PutAwayWeapon(me, kPutAway);
-        Tarvo_fn_SetNbBhv_OrientToObjectTransitions(me, 1);
-        Tarvo_fn_TransitionToBhv_OrientToObject(me, 0, &e0, &axis, &kUp, 0.6f, left ? 202 : 203, 0,
-                                                ModelFunction(g_feet.aul_Values[kRefLedgeTrack]), -2);
-        Tarvo_fn_StartOrientToObject(me, 0, 0);
-        Tarvo_fn_SetAttachedActionMode(me, 4, 1, 3.0f);
+    // 3. Ledges and beams: the mount test, not from a ledge he stands on,
+    // within the reach of the query above (0.7): any further and, running
+    // along the top of a wall, he would mount its own edge.
+    if (on_ledge) return;
+    if (MountNarrow(me, 0.7f, ModelFunction(g_feet.aul_Values[kRefBeamTrack]),
+                    ModelFunction(g_feet.aul_Values[kRefLedgeTrack])))
         *out = 1;
-    } else if (value & 0x80400) {
-        const MATH_tdst_Vector m = NearestWithMargin(feet, e0, e1, 0.75f);
-        Float(Tarvo_mf_IdleStartTime) = Now();
-        Int(Tarvo_mi_MoveClass) = 323;
-        AI_EvalFunc_COLZDEFlagsSet_C(me, 0x20, 0);
-        Tarvo_fn_PutAwayWeapon(me, kPutAway);
-        Tarvo_fn_SetNbBhv_OrientToObjectTransitions(me, 1);
-        Tarvo_fn_TransitionToBhv_OrientToObject(me, 0, &m, &axis, &kUp, 0.7f, 328, 0,
-                                                ModelFunction(g_feet.aul_Values[kRefBeamTrack]), 323);
-        Tarvo_fn_StartOrientToObject(me, 1, 1);
-        Tarvo_fn_SetAttachedActionMode(me, 3, 1, 3.0f);
-        Int(Tarvo_mi_BehaviourState) = 15;
-        Int(Tarvo_mi_MoveId) = 1501;
-        *out = 1;
-    }
+}
+
+int32_t Tarvo_trk_MountNarrow() {
+    if (!AI_gpst_CurrentGameObject || !AI_gpst_CurrentInstance || !AI_gpst_CurrentInstance->pc_VarsBuffer)
+        return AI_C_CodeCompiledEnd;
+    AI_ProcedureRefresh(g_mount, g_mount_stamp);
+    OBJ_tdst_GameObject* me = AI_gpst_CurrentGameObject;
+    if (!MountNarrow(me, 0.8f, ModelFunction(g_mount.aul_Values[kRefBeamTrack]),
+                     ModelFunction(g_mount.aul_Values[kRefLedgeTrack])))
+        return AI_C_CodeCompiledEnd;
+    return EndFrame();
 }
 
 void Tarvo_fn_bStepOntoEdge(OBJ_tdst_GameObject* hero, int32_t* out) {

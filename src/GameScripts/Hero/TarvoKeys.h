@@ -2,7 +2,9 @@
 // Keys the hero's compiled code is bound to and names: his track functions
 // by key-table entry (entry number, .ofc key), and the objects and models
 // he resolves by key. Entries 383, 395, 396 and 404 have no key in the
-// data; entry 417 is the shared message-dropping body (AIdrainmessages.h).
+// data: the project gives them keys of its own range (0x040013xx, beside
+// the body-effect tracks' in TarvoLimbs.h); entry 417 is the shared
+// message-dropping body (AIdrainmessages.h).
 
 #include <cstdint>
 
@@ -64,6 +66,8 @@ constexpr int32_t Tarvo_C_Entry_trk_ClimbPipe = 381;
 constexpr uint32_t Tarvo_C_Key_trk_ClimbPipe = 0x057CC848u;
 constexpr int32_t Tarvo_C_Entry_trk_AirUpdate = 382;
 constexpr uint32_t Tarvo_C_Key_trk_AirUpdate = 0x3300581Bu;
+constexpr int32_t Tarvo_C_Entry_trk_MountNarrow = 383;
+constexpr uint32_t Tarvo_C_Key_trk_MountNarrow = 0x04001308u;
 constexpr int32_t Tarvo_C_Entry_trk_RunAtAnimationEnd = 384;
 constexpr uint32_t Tarvo_C_Key_trk_RunAtAnimationEnd = 0x057CC994u;
 constexpr int32_t Tarvo_C_Entry_trk_JumpTargetScan = 385;
@@ -100,6 +104,8 @@ constexpr int32_t Tarvo_C_Entry_trk_Crouch = 402;
 constexpr uint32_t Tarvo_C_Key_trk_Crouch = 0x330008D9u;
 constexpr int32_t Tarvo_C_Entry_trk_HoldAttack = 403;
 constexpr uint32_t Tarvo_C_Key_trk_HoldAttack = 0x33000926u;
+constexpr int32_t Tarvo_C_Entry_trk_PipeArmed = 404;
+constexpr uint32_t Tarvo_C_Key_trk_PipeArmed = 0x04001309u;
 constexpr int32_t Tarvo_C_Entry_trk_AnchoredMoveEnd = 405;
 constexpr uint32_t Tarvo_C_Key_trk_AnchoredMoveEnd = 0x33000C23u;
 constexpr int32_t Tarvo_C_Entry_trk_HangAttack = 406;
@@ -185,6 +191,7 @@ inline constexpr Tarvo_tdst_KeyEntry Tarvo_gast_KeyEntries[] = {
     {Tarvo_C_Entry_trk_SecondaryCharge, Tarvo_C_Key_trk_SecondaryCharge, "trk_SecondaryCharge"},
     {Tarvo_C_Entry_trk_ClimbPipe, Tarvo_C_Key_trk_ClimbPipe, "trk_ClimbPipe"},
     {Tarvo_C_Entry_trk_AirUpdate, Tarvo_C_Key_trk_AirUpdate, "trk_AirUpdate"},
+    {Tarvo_C_Entry_trk_MountNarrow, Tarvo_C_Key_trk_MountNarrow, "trk_MountNarrow"},
     {Tarvo_C_Entry_trk_RunAtAnimationEnd, Tarvo_C_Key_trk_RunAtAnimationEnd, "trk_RunAtAnimationEnd"},
     {Tarvo_C_Entry_trk_JumpTargetScan, Tarvo_C_Key_trk_JumpTargetScan, "trk_JumpTargetScan"},
     {Tarvo_C_Entry_trk_BarSwing, Tarvo_C_Key_trk_BarSwing, "trk_BarSwing"},
@@ -203,6 +210,7 @@ inline constexpr Tarvo_tdst_KeyEntry Tarvo_gast_KeyEntries[] = {
     {Tarvo_C_Entry_trk_HurtRecover, Tarvo_C_Key_trk_HurtRecover, "trk_HurtRecover"},
     {Tarvo_C_Entry_trk_Crouch, Tarvo_C_Key_trk_Crouch, "trk_Crouch"},
     {Tarvo_C_Entry_trk_HoldAttack, Tarvo_C_Key_trk_HoldAttack, "trk_HoldAttack"},
+    {Tarvo_C_Entry_trk_PipeArmed, Tarvo_C_Key_trk_PipeArmed, "trk_PipeArmed"},
     {Tarvo_C_Entry_trk_AnchoredMoveEnd, Tarvo_C_Key_trk_AnchoredMoveEnd, "trk_AnchoredMoveEnd"},
     {Tarvo_C_Entry_trk_HangAttack, Tarvo_C_Key_trk_HangAttack, "trk_HangAttack"},
     {Tarvo_C_Entry_trk_LedgeAttack, Tarvo_C_Key_trk_LedgeAttack, "trk_LedgeAttack"},
