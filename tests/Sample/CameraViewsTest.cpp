@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -147,7 +148,7 @@ struct Room {
 };
 Room RoomOf(const std::vector<samplegame::Section>& manifest, const char* name) {
     const samplegame::Section* s = ObjectNamed(manifest, name);
-    if (!s) return {};
+    if (!s) throw std::runtime_error(std::string("no object ") + name);
     const std::vector<float> p = Floats(*s, "position", 3), b = Floats(*s, "box", 6);
     return {{p[0] + b[0], p[1] + b[1], p[2] + b[2]}, {p[0] + b[3], p[1] + b[4], p[2] + b[5]}};
 }
