@@ -19,6 +19,7 @@
 #include "GameScripts/Enemies/FlockManager.h"
 #include "GameScripts/Enemies/NetSpawner.h"
 #include "GameScripts/Enemies/PoseFlock.h"
+#include "GameScripts/Hero/TarvoFight.h"
 #include "GameScripts/Hero/TarvoKeys.h"
 #include "GameScripts/Hero/TarvoLayout.h"
 #include "Libraries/AIinterp/Sources/AIengine.h"
@@ -779,15 +780,23 @@ TEST_F(SwarmAttack, AStrikeDrivesTheSwarmOffForFiveSeconds) {
     ASSERT_NO_FATAL_FAILURE(Build({{0, 0, 0}}));
     AI_EvalFunc_MSGBoxEnable_C(player);
     SetObject(player, "mo_Sword", Object("Sword"));
+    SetObject(player, "ao_WeaponZoneObjects", Object("Sword"), 0);
     SetInt(flock, "mi_WantedCount", 1);
     Members3({0.5f});
-    AI_EvalFunc_COLZDEActiveSet_C(Object("Sword"), 8, 0);
-    // The due bite goes first, then the swarm is driven off.
+    // A sword as it loads, every zone but the strike's on, is no strike.
+    AI_EvalFunc_COLZDEActiveSet_C(Object("Sword"), 0xFFFF, 0);
+    Tarvo_fn_SetWeaponActivation(player, 0, 0);
+    ASSERT_NE(AI_EvalFunc_COLZDEActiveGet_C(Object("Sword")), 0);
+    EXPECT_EQ(RunDue().size(), 1u);
+    EXPECT_EQ(GetInt(flock, "mi_SwarmFlags"), 0) << "driven off by a sword at rest";
+    // His strike, switched on as his swings switch it: the due bite goes
+    // first, then the swarm is driven off.
+    Tarvo_fn_SetWeaponActivation(player, 0, 1);
     EXPECT_EQ(RunDue().size(), 1u);
     EXPECT_EQ(GetInt(flock, "mi_SwarmFlags"), 1);
     EXPECT_EQ(GetFloat(Bat(0), "mf_SeparationRadius"), 3.0f);
     EXPECT_EQ(GetFloat(Bat(0), "mf_MaxSpeed"), 10.0f);
-    AI_EvalFunc_COLZDEActiveSet_C(Object("Sword"), 0, 8);
+    Tarvo_fn_SetWeaponActivation(player, 0, 0);
     EXPECT_TRUE(RunDue().empty());
     EXPECT_EQ(GetInt(flock, "mi_SwarmFlags"), 1);
     SetFloat(flock, "mf_ModeTime", Now() - 5.1f);

@@ -248,5 +248,67 @@ TEST_F(SampleCreatures, TheKomodoClingsToTheMastAndClimbsTowardTheHeroThere) {
     EXPECT_NEAR(Where(komodo).x, kMastX - 0.55f, 1e-3f) << "still on the mast";
 }
 
+// The same climb played from the harbour's start by the input alone: the
+// road to the rock, the walk across it to the mast, which he takes hold of
+// as he comes to it, and up it; the komodo, spawned as he comes, climbs
+// down toward him within its range on the mast and comes within reach.
+TEST_F(SampleCreatures, PlayedFromTheHarbourHeClimbsTheMastAndTheKomodoComesDownToHim) {
+    ASSERT_NO_FATAL_FAILURE(OpenKeyboard());
+    testsupport::TestDisplay display;
+    ASSERT_NO_FATAL_FAILURE(Start(display));
+    // The script counts the run's pictures; here the harbour's first frame
+    // (the run's picture 76) is frame 0.
+    {
+        plat::input::InputScript script;
+        ASSERT_TRUE(plat::input::LoadInputScript(ManifestDir() + "/rock-mast-climb.input", script));
+        ASSERT_TRUE(script.notes.empty());
+        for (plat::input::ScriptEvent& e : script.events) {
+            ASSERT_GE(e.frame, 76u);
+            e.frame -= 76;
+        }
+        plat::input::PlayInputScript(std::move(script));
+        PCTimer_UpdateWithMeasured(clock_);
+    }
+    ASSERT_TRUE(StepUntil(1100, [&] { return Loaded("MastKomodo") != nullptr; })) << "never on the rock";
+    OBJ_tdst_GameObject* komodo = Loaded("MastKomodo");
+    const float start_height = Where(komodo).z;
+    EXPECT_TRUE(TrackEmpty(komodo, 2));
+
+    // Across the rock to the mast: the komodo is called as he comes, and he
+    // takes hold of the mast, never having been put anywhere.
+    OBJ_tdst_GameObject* hero = Loaded("Hero");
+    ASSERT_NE(hero, nullptr);
+    ASSERT_TRUE(StepUntil(2300, [&] { return Var<int32_t>(hero, Tarvo_mi_BehaviourState) == kOnColumn; }))
+        << "he never took hold of the mast; he is at " << Where(hero).x << " " << Where(hero).y;
+    EXPECT_LT(Flat(Where(hero), {kMastX, kMastY, 0.0f}), 1.0f) << "on the mast";
+    EXPECT_FALSE(TrackEmpty(komodo, 2)) << "never spawned";
+    EXPECT_EQ(Var<int32_t>(hero, Tarvo_mi_Life), 100);
+
+    // Its range on the mast: 4 above the foot to 4 below the top (its node
+    // is above it, where it comes from).
+    EXPECT_FLOAT_EQ(Var<float>(komodo, DrellKomodo_mf_ClimbBottom), kMastBottom + 4.0f);
+    EXPECT_FLOAT_EQ(Var<float>(komodo, DrellKomodo_mf_ClimbTop), kMastTop - 4.0f);
+    // He climbs; it climbs down toward him, never up, and never below its
+    // range, until it can bite, inside its range.
+    float height = Where(komodo).z, climbed = 0.0f;
+    ASSERT_TRUE(StepUntil(frame_ + 400, [&] {
+        const float now = Where(komodo).z;
+        EXPECT_LE(now, height + 1e-4f) << "frame " << frame_;
+        EXPECT_GE(now, kMastBottom + 4.0f - 1e-3f) << "frame " << frame_;
+        height = now;
+        climbed = std::max(climbed, Where(hero).z);
+        return OnTrack(komodo, 2, DrellKomodo_C_Key_trk_Attack);
+    })) << "it never came within reach; at " << Where(komodo).z << ", he at " << Where(hero).z;
+    EXPECT_GT(climbed, 1.0f) << "he never climbed";
+    EXPECT_EQ(Var<int32_t>(hero, Tarvo_mi_BehaviourState), kOnColumn) << "off the mast";
+    EXPECT_LT(Where(komodo).z, start_height - 1.0f) << "it never came down";
+    EXPECT_LE(Where(komodo).z, kMastTop - 4.0f + 1e-3f) << "above its range";
+    MATH_tdst_Vector chest = Where(hero);
+    chest.z += 1.0f;
+    EXPECT_LT(Apart(Where(komodo), chest), 3.5f);
+    EXPECT_EQ(Var<int32_t>(komodo, DrellKomodo_mi_SubState), DrellKomodo_C_StateAttacking);
+    EXPECT_NEAR(Where(komodo).x, kMastX - 0.55f, 1e-3f) << "still on the mast";
+}
+
 }  // namespace
 }  // namespace sampletest

@@ -125,13 +125,15 @@ int GullPixels(const Screenshot& s) {
 TEST(SampleRockCreaturesRun, TheGullCalledInAtTheLandingFliesItsRoundInView) {
     SampleFolder& game = SampleFolder::Shared();
     ASSERT_TRUE(game.Built()) << game.output();
-    // At the arrival, before the landing; then its round, a picture every
-    // half second.
+    // At the arrival, before the landing; then its rounds, a picture every
+    // half second for nine seconds: where on its round it is when the
+    // camera draws back follows random draws the rock's other creatures
+    // share, so the window holds more than one round.
     std::vector<int> pictures = {1300, 1560};
-    for (int p = 1680; p <= 1890; p += 30) pictures.push_back(p);
+    for (int p = 1680; p <= 2190; p += 30) pictures.push_back(p);
     testsupport::TempDir runtime;
     std::vector<Screenshot> shots;
-    const testsupport::ProcessResult r = PlayShared("rock-gull.input", 1900, pictures, runtime, shots);
+    const testsupport::ProcessResult r = PlayShared("rock-gull.input", 2200, pictures, runtime, shots);
     ASSERT_EQ(r.status, 0) << r.output;
     ASSERT_EQ(shots.size(), pictures.size());
 
@@ -143,7 +145,7 @@ TEST(SampleRockCreaturesRun, TheGullCalledInAtTheLandingFliesItsRoundInView) {
         counts.push_back(GullPixels(shots[i]));
         seen += counts.back() > 40 ? 1 : 0;
     }
-    EXPECT_GE(seen, 5) << "the gull is in too few of the pictures";
+    EXPECT_GE(seen, 9) << "the gull is in too few of the pictures";
     // It flies: between pictures half a second apart its shape moves.
     int moved = 0;
     for (size_t i = 3; i < shots.size(); ++i) moved += shots[i].Change(shots[i - 1], 0, 0, 800, 300, 2) > 0.002 ? 1 : 0;

@@ -137,15 +137,24 @@ TEST_F(SampleRockFlyers, TheHeroWakesTheBatsUnderTheShelfAndHisSwordKillsThem) {
     })) << round_him << " of the six near him";
 
     // His sword, drawn and swung: the list only ever shrinks, a bat for each
-    // one the blade killed or that flew off.
+    // one the blade killed or that flew off. Their bites hurt him and he
+    // gets up again to swing; each strike of his blade (the bit his weapon
+    // switch raises on the sword) drives them off, nothing before it.
     int32_t last = Members();
     bool shrank_only = true;
+    int first_strike = -1, first_driven_off = -1;
     ASSERT_TRUE(StepUntil(frame_ + 600, [&] {
         shrank_only = shrank_only && Members() <= last;
         last = Members();
-        return Var<int32_t>(hero, Tarvo_mb_WeaponDrawn) == 1 && Members() <= 4;
-    })) << "the sword killed " << 6 - Members() << " bats";
+        if (first_strike < 0 && Var<int32_t>(hero, Tarvo_ab_WeaponActive_Data) == 1) first_strike = frame_;
+        if (first_driven_off < 0 && (Flock(FlockManager_mi_SwarmFlags) & 1)) first_driven_off = frame_;
+        return Var<int32_t>(hero, Tarvo_mb_WeaponDrawn) == 1 && Members() <= 4 && first_driven_off >= 0;
+    })) << "the sword killed " << 6 - Members() << " bats; strike at frame " << first_strike
+        << ", driven off at " << first_driven_off;
     EXPECT_TRUE(shrank_only);
+    EXPECT_GE(first_strike, 0) << "he never swung";
+    EXPECT_GE(first_driven_off, first_strike) << "driven off by a sword at rest";
+    EXPECT_LT(Var<int32_t>(hero, Tarvo_mi_Life), 100) << "never bitten";
     StepTo(frame_ + 200);
     int32_t dead = 0, flown = 0;
     for (OBJ_tdst_GameObject* bat : bats) {
@@ -171,6 +180,28 @@ TEST_F(SampleRockFlyers, TheHeroWakesTheBatsUnderTheShelfAndHisSwordKillsThem) {
     EXPECT_EQ(dead + flown, 6 - Members());
     EXPECT_GE(dead, 2) << "the sword killed too few";
     EXPECT_EQ(Flock(FlockManager_mi_GeneratedCount), Members());
+
+    // The swarm ends as its bats fall below a quarter of the six: the
+    // flock lets the rest go, its list empty, and they leave him.
+    std::vector<OBJ_tdst_GameObject*> left;
+    ASSERT_TRUE(StepUntil(frame_ + 1800, [&] {
+        if (Flock(FlockManager_mb_Dissolved) == 1) return true;
+        left.clear();
+        for (int32_t i = 0; i < Members(); ++i) left.push_back(Member(i));
+        return false;
+    })) << "the swarm never ends: " << Members() << " bats in it";
+    EXPECT_LE(left.size(), 1u) << "let go with a quarter or more left";
+    EXPECT_EQ(Members(), 0);
+    EXPECT_EQ(Flock(FlockManager_mi_GeneratedCount), 0);
+    EXPECT_EQ(Flock(FlockManager_mi_LeaderIndex), -1);
+    const AI_Instance* flock_ai = AI_pst_GetInstance(Loaded("BatFlock"));
+    ASSERT_NE(flock_ai, nullptr);
+    EXPECT_EQ(flock_ai->apst_Tracks[2], nullptr) << "its attack goes on";
+    StepTo(frame_ + 600);
+    for (OBJ_tdst_GameObject* bat : left) {
+        if (AI_pst_LiveObject(plat::ToEngineAddress(bat)) != bat) continue;  // vanished
+        EXPECT_NE(Var<int32_t>(bat, Bat_mi_StateCode), 500) << "still swarming round him";
+    }
 }
 
 

@@ -394,6 +394,21 @@ SoundBank HarbourBank() {
         q.attack_bytes = static_cast<uint32_t>(squeak.size());
         b.resources.push_back(StoredSample(q));
     }
+    // The moon-rod chamber's: one-shot tones, the grind long enough to be
+    // heard under a move's first half second.
+    for (const auto& [id, hz, frames] :
+         {std::tuple{kMoonMoveStart, kMoonMoveStartHz, rate * 3 / 5}, std::tuple{kMoonMoveStop, kMoonMoveStopHz, rate / 4},
+          std::tuple{kMoonTransferStart, kMoonTransferStartHz, rate * 3 / 10},
+          std::tuple{kMoonTransferEnd, kMoonTransferEndHz, rate / 5},
+          std::tuple{kMoonLightStart, kMoonLightStartHz, rate * 2 / 5}, std::tuple{kMoonFirstBeam, kMoonFirstBeamHz, rate * 3 / 10},
+          std::tuple{kMoonBeamsEnd, kMoonBeamsEndHz, rate * 3 / 5}}) {
+        std::vector<uint8_t> cue = ToneBytes(frames, 1, hz, rate, 16000);
+        StoredSampleSpec s;
+        s.id = id;
+        s.offset = add_hard(cue);
+        s.attack_bytes = static_cast<uint32_t>(cue.size());
+        b.resources.push_back(StoredSample(s));
+    }
     b.sub_blocks.push_back({0, hard});
     b.sub_blocks.push_back({1, soft});
     auto play = [&](uint32_t id, uint32_t resource, bool is3d) {
@@ -433,6 +448,13 @@ SoundBank HarbourBank() {
     // The swarm's end stops its flutter, at once; with nothing playing it
     // does nothing, however often it is sent.
     b.events.push_back(StopEvent(kBatEventSwarmEnd, flutter, 0, 0));
+    for (uint32_t id : {kMoonEventRaiseStart, kMoonEventLowerStart, kMoonEventTurnStart}) play(id, kMoonMoveStart, false);
+    for (uint32_t id : {kMoonEventRaiseStop, kMoonEventLowerStop, kMoonEventTurnStop}) play(id, kMoonMoveStop, false);
+    play(kMoonEventTransferStart, kMoonTransferStart, false);
+    play(kMoonEventTransferEnd, kMoonTransferEnd, false);
+    play(kMoonEventLightStart, kMoonLightStart, false);
+    play(kMoonEventFirstBeam, kMoonFirstBeam, false);
+    play(kMoonEventBeamsEnd, kMoonBeamsEnd, false);
     return b;
 }
 

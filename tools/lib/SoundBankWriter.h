@@ -128,8 +128,10 @@ EventRecord SwitchEvent(SoundBank& bank, uint32_t editor_id, uint32_t index, uin
 // dialogue's voice lines, a blade's hit (2800 Hz, 0.15 s) and its clash on a
 // block (3300 Hz, 0.1 s), the lantern chain's knock (1040 Hz, 0.15 s) and a
 // cinematic's skip (1500 Hz, 0.2 s), the companion's lines and the save
-// box's chime (1620 Hz, 0.4 s), and the bat swarm's squeaks (its rising as
-// the hero comes, a bat taken by his blade, the swarm's end).
+// box's chime (1620 Hz, 0.4 s), the bat swarm's squeaks (its rising as
+// the hero comes, a bat taken by his blade, the swarm's end), and the
+// moon-rod chamber's tones (its column's moves, its rods' transfers, its
+// light).
 SoundBank HarbourBank();
 enum HarbourResource : uint32_t {
     kHarbourAmbience = 0,
@@ -166,6 +168,16 @@ enum HarbourResource : uint32_t {
     // bat taken.
     kBatSwarmRise = 30,
     kBatTaken = 31,
+    // The moon-rod chamber's: the column's grind as a move starts and its
+    // thud as it stops, a rod's transfer starting and ending, and the
+    // light's start, its first beam reaching the receptor and its end.
+    kMoonMoveStart = 32,
+    kMoonMoveStop = 33,
+    kMoonTransferStart = 34,
+    kMoonTransferEnd = 35,
+    kMoonLightStart = 36,
+    kMoonFirstBeam = 37,
+    kMoonBeamsEnd = 38,
 };
 // Its events, by editor id (indices in this order).
 enum HarbourEvent : uint32_t {
@@ -215,6 +227,19 @@ enum HarbourEvent : uint32_t {
     kBatEventSwarmRise = 0x000500ED,
     kBatEventTaken = 0x00030107,
     kBatEventSwarmEnd = 0x000500EE,
+    // The moon-rod chamber's, 2D on the puzzle: the column's raise, lower
+    // and turn start with the one grind and stop with the one thud.
+    kMoonEventRaiseStart = 0x00A12700,
+    kMoonEventLowerStart = 0x00A12701,
+    kMoonEventTurnStart = 0x00A12702,
+    kMoonEventRaiseStop = 0x00A12703,
+    kMoonEventLowerStop = 0x00A12704,
+    kMoonEventTurnStop = 0x00A12705,
+    kMoonEventTransferStart = 0x00A12706,
+    kMoonEventTransferEnd = 0x00A12707,
+    kMoonEventLightStart = 0x00A12708,
+    kMoonEventFirstBeam = 0x00A12709,
+    kMoonEventBeamsEnd = 0x00A1270A,
 };
 // The skip's and the knock's pitches, apart from every other tone of the
 // harbour.
@@ -239,6 +264,15 @@ constexpr double kSaveBoxChimeHz = 2050.0;
 // and apart from each other.
 constexpr double kBatSwarmRiseHz = 3900.0;
 constexpr double kBatTakenHz = 4300.0;
+// The moon-rod chamber's tones: apart from each other and from every other
+// tone of the harbour and the rock.
+constexpr double kMoonMoveStartHz = 470.0;
+constexpr double kMoonMoveStopHz = 410.0;
+constexpr double kMoonTransferStartHz = 960.0;
+constexpr double kMoonTransferEndHz = 1090.0;
+constexpr double kMoonLightStartHz = 2200.0;
+constexpr double kMoonFirstBeamHz = 2600.0;
+constexpr double kMoonBeamsEndHz = 3100.0;
 
 // A tone shaped like a spoken line: `syllables` swells of 0.18 s with short
 // pauses between them, the pitch wavering a little about `hz`; mono 16-bit.

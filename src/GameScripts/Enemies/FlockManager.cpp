@@ -7,6 +7,7 @@
 #include "GameScripts/Enemies/Bat.h"
 #include "GameScripts/Enemies/BatLayout.h"
 #include "GameScripts/Enemies/EnemyBrainAccess.h"
+#include "GameScripts/Hero/TarvoFight.h"
 #include "GameScripts/Hero/TarvoKeys.h"
 #include "GameScripts/Hero/TarvoLayout.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
@@ -412,7 +413,9 @@ int32_t FlockManager_trk_SwarmAttack() {
     OBJ_tdst_GameObject* weapon = hero && AI_b_InstanceHasBlock(hero, Tarvo_mo_Weapon + 4)
                                       ? AI_pst_LiveObject(aivars::Ref(hero, Tarvo_mo_Weapon))
                                       : nullptr;
-    if (weapon && (AI_EvalFunc_COLZDEActiveGet_C(weapon) & 8)) {
+    // His blade strikes while the bit his weapon switch raises is on (the
+    // sword's other zone bits stay on from its load).
+    if (weapon && (AI_EvalFunc_COLZDEActiveGet_C(weapon) & Tarvo_C_WeaponStrikingZones)) {
         Float(FlockManager_mf_ModeTime) = Now();
         flags = (flags & ~kOnPlayer) | kDrivenOff;
         SetMembersSwarm(3.0f, 3.0f, 10.0f);

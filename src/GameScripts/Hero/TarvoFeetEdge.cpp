@@ -66,17 +66,15 @@ int32_t NextHangAction(int32_t value) {
 }
 
 // The mount onto a beam or a narrow ledge he walks into: with the stick
-// pushed, the nearest such line within `reach` of him that runs within 80
-// degrees of his sight. A beam (0x80400) takes him at the point nearest him,
+// pushed, the nearest such line that query slot 0 (a sphere about him,
+// asked by the caller) found, running within 80 degrees of his sight. A beam (0x80400) takes him at the point nearest him,
 // 0.75 from its ends, onto the beam walk; a narrow ledge (0xA) at its first
 // end onto the ledge track, on the side his sight is on. False, and nothing
 // changed, otherwise (and without the track to hand him to).
-bool MountNarrow(OBJ_tdst_GameObject* me, float reach, AI_Function* beam_walk, AI_Function* ledge) {
+bool MountNarrow(OBJ_tdst_GameObject* me, AI_Function* beam_walk, AI_Function* ledge) {
     if (!(Float(Tarvo_mf_StickMagnitude) >= 0.25f)) return false;
     const MATH_tdst_Vector feet = Position(me);
     const MATH_tdst_Vector facing = Sight(me);
-    const MATH_tdst_Vector centre{0.0f, 0.0f, 0.0f};
-    AI_EvalFunc_COLQueryLocalSphere_C(me, 0, &centre, reach);
     const Hit seg = Nearest(0, feet, 0x8040A);
     if (!seg.Valid()) return false;
     const int32_t value = seg.Value();
@@ -224,10 +222,10 @@ void Tarvo_fn_bCheckFeetEdge(OBJ_tdst_GameObject* hero, int32_t* out, int32_t fo
         }
     }
     // 3. Ledges and beams: the mount test, not from a ledge he stands on,
-    // within the reach of the query above (0.7): any further and, running
-    // along the top of a wall, he would mount its own edge.
+    // over the query of step 1 (0.7): any further and, running along the
+    // top of a wall, he would mount its own edge.
     if (on_ledge) return;
-    if (MountNarrow(me, 0.7f, ModelFunction(g_feet.aul_Values[kRefBeamTrack]),
+    if (MountNarrow(me, ModelFunction(g_feet.aul_Values[kRefBeamTrack]),
                     ModelFunction(g_feet.aul_Values[kRefLedgeTrack])))
         *out = 1;
 }
@@ -237,7 +235,9 @@ int32_t Tarvo_trk_MountNarrow() {
         return AI_C_CodeCompiledEnd;
     AI_ProcedureRefresh(g_mount, g_mount_stamp);
     OBJ_tdst_GameObject* me = AI_gpst_CurrentGameObject;
-    if (!MountNarrow(me, 0.8f, ModelFunction(g_mount.aul_Values[kRefBeamTrack]),
+    const MATH_tdst_Vector centre{0.0f, 0.0f, 0.0f};
+    AI_EvalFunc_COLQueryLocalSphere_C(me, 0, &centre, 0.8f);
+    if (!MountNarrow(me, ModelFunction(g_mount.aul_Values[kRefBeamTrack]),
                      ModelFunction(g_mount.aul_Values[kRefLedgeTrack])))
         return AI_C_CodeCompiledEnd;
     return EndFrame();

@@ -29,7 +29,6 @@ using namespace tarvomove;
 namespace {
 
 constexpr int32_t kWallFlag = 0x40000000;
-constexpr int32_t kWeaponZoneBit = Tarvo_C_WeaponStrikingZones;
 constexpr float kQuarterTurn = 1.5707964f;
 constexpr float kPi = 3.1415927f;
 const MATH_tdst_Vector kUp{0.0f, 0.0f, 1.0f};
@@ -132,7 +131,7 @@ void Tarvo_fn_SetWeaponActivation(OBJ_tdst_GameObject* hero, int32_t slot, int32
     if (!hero || !SlotRange(slot, &first, &last)) return;
     for (int32_t i = first; i <= last; ++i) {
         if (OBJ_tdst_GameObject* zone = AI_pst_LiveObject(Elem<uint32_t>(Tarvo_ao_WeaponZoneObjects_Data, i))) {
-            AI_EvalFunc_COLZDEActiveSet_C(zone, on ? kWeaponZoneBit : 0, on ? 0 : kWeaponZoneBit);
+            AI_EvalFunc_COLZDEActiveSet_C(zone, on ? Tarvo_C_WeaponStrikingZones : 0, on ? 0 : Tarvo_C_WeaponStrikingZones);
         }
         Elem<int32_t>(Tarvo_ab_WeaponActive_Data, i) = on;
     }

@@ -1,0 +1,135 @@
+// The game's main road in the folder `make run` builds, played by the
+// sample's road scripts: on a first run the movies, a new profile, a new
+// game, the hero's walk up the quay and his blow that strikes the harbour
+// guard down, the pause menu back to the front end and its quit question;
+// on the next run the profile page lists the profile made and the main page
+// follows its choice.
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "SampleFolder.h"
+#include "SoundBankWriter.h"
+
+namespace sampletest {
+namespace {
+
+struct Shot : Screenshot {
+    // The menu panel's area, every other pixel.
+    double PanelChange(const Shot& other) const { return Change(other, 192, 60, 608, 525, 2); }
+};
+
+// The pictures of the first run: the profile page (260), the main page
+// (350), the harbour after the new game (460), the hero 3 s up the quay
+// (650), the pause menu (1380), the main page again (1650) and the quit
+// question (1980).
+const std::vector<int> kFirstPictures = {260, 350, 460, 650, 1380, 1650, 1980};
+// The next run's: the profile page (280) and the main page (400).
+const std::vector<int> kNextPictures = {280, 400};
+
+std::string ShotName(size_t i) {
+    char n[32];
+    std::snprintf(n, sizeof n, "Screenshot%04zu.BMP", i);
+    return n;
+}
+
+testsupport::ProcessResult Play(RoadFolder& folder, testsupport::TempDir& runtime, const char* script, int frames,
+                                const std::vector<int>& pictures, std::vector<Shot>& shots) {
+    std::string at;
+    for (int p : pictures) at += (at.empty() ? "" : ",") + std::to_string(p);
+    for (size_t i = 0; i < pictures.size(); ++i) std::filesystem::remove(folder.dir / ("game/" + ShotName(i)));
+    const testsupport::ProcessResult r =
+        testsupport::RunProcess(folder.dir / "game/TarvoOfOstrel", {}, folder.dir / "game",
+                                {{"QAR_HEADLESS", "1"},
+                                 {"QAR_FRAMES", std::to_string(frames)},
+                                 {"QAR_SCREENSHOT_AT", at},
+                                 {"QAR_RUNTIME_DIR", runtime.path()},
+                                 {"QAR_INPUT_SCRIPT", ManifestDir() + "/" + script},
+                                 {"QAR_AUDIO_CAPTURE", runtime.path() + "/run.wav"}});
+    shots.assign(pictures.size(), Shot{});
+    for (size_t i = 0; r.status == 0 && i < pictures.size(); ++i)
+        EXPECT_TRUE(shots[i].Load(folder.dir.Read("game/" + ShotName(i)))) << script << " picture " << pictures[i];
+    if (const char* keep = std::getenv("QAR_TEST_IMAGES")) {
+        for (size_t i = 0; r.status == 0 && i < pictures.size(); ++i)
+            std::filesystem::copy_file(folder.dir / ("game/" + ShotName(i)),
+                                       std::string(keep) + "/" + script + "-" + std::to_string(pictures[i]) + ".bmp",
+                                       std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(runtime.path() + "/run.wav", std::string(keep) + "/" + script + ".wav",
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    return r;
+}
+
+TEST(SampleMainRoad, TheFirstRunMakesAProfileStrikesTheGuardDownAndLeavesTheNextRunItsProfile) {
+    static RoadFolder folder;
+    ASSERT_EQ(folder.made.status, 0) << folder.made.output;
+    std::filesystem::remove_all(folder.dir / "game/Profiles");
+    std::filesystem::create_directories(folder.dir / "game/Profiles");
+
+    // The first run. The quit question is the last thing it shows; the run
+    // ends on its frame count.
+    testsupport::TempDir first_runtime;
+    std::vector<Shot> shots;
+    const testsupport::ProcessResult first =
+        Play(folder, first_runtime, "road-1.txt", 2600, kFirstPictures, shots);
+    ASSERT_EQ(first.status, 0) << first.output;
+    const std::string log = folder.dir.Read("game/QAR.LOG");
+    ASSERT_EQ(shots.size(), kFirstPictures.size());
+    const Shot &profile_page = shots[0], &main_page = shots[1], &harbour = shots[2], &walked = shots[3],
+               &paused = shots[4], &main_again = shots[5], &question = shots[6];
+
+    // The pages in order: the profile page, the main page; the pause menu
+    // and its question; the main page once the game has left the harbour,
+    // and its quit question.
+    EXPECT_EQ(PagesShown(log), (std::vector<std::string>{"P_CreateProfile", "P_MainMenu", "P_PreInGameMenu",
+                                                         "P_InGameMenu", "P_MessageBoxYN", "P_MainMenu",
+                                                         "P_MessageBoxYN"}))
+        << log;
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder.dir / "game/Profiles/Hero1/Profile.DAT"));
+    EXPECT_FALSE(std::filesystem::exists(folder.dir / "game/QARError.DAT"));
+
+    // The main page over the profile page's panel; the harbour without a
+    // panel after the new game; the walk changes the view; the pause menu's
+    // panel over the harbour; the main page's panel again, and the question's
+    // box over it.
+    EXPECT_GT(main_page.PanelChange(profile_page), 0.02);
+    EXPECT_GT(harbour.PanelChange(main_page), 0.5);
+    EXPECT_GT(walked.Change(harbour, 0, 0, 800, 600, 2), 0.2) << "the view did not change as he walked";
+    EXPECT_GT(paused.PanelChange(walked), 0.5);
+    EXPECT_GT(main_again.PanelChange(paused), 0.02);
+    EXPECT_LT(main_again.PanelChange(main_page), main_again.PanelChange(harbour)) << "not the main page again";
+    EXPECT_GT(question.PanelChange(main_again), 0.02);
+
+    // The capture: the title music over the first visit's pages, and the
+    // blow's hit sound once, after it (the harbour's load and the walk come
+    // between).
+    const std::vector<int16_t> sound = WavFrames(first_runtime.Read("run.wav"));
+    ASSERT_GT(sound.size() / 2, 44100u * 20) << "no capture";
+    const std::vector<size_t> title = TenthsWithTone(sound, qartools::kTitleMusicHz, qartools::kTitleMusicHz - 60);
+    ASSERT_FALSE(title.empty()) << "the title music is not heard";
+    std::vector<size_t> hits;
+    const size_t window = 2205, frames = sound.size() / 2;
+    for (size_t at = 0; at + window <= frames; at += window)
+        if (Tone(sound, at, at + window, 0, 2800.0) > 200.0 && (hits.empty() || at - hits.back() > 8 * window))
+            hits.push_back(at);
+    ASSERT_EQ(hits.size(), 1u) << "in " << frames / 44100.0 << " s of sound";
+    EXPECT_GT(hits[0] / 4410, title.front() + 100) << "the blow is heard before the walk";
+
+    // The next run on the same folder: the profile page lists the profile,
+    // Return chooses it, the main page follows.
+    testsupport::TempDir next_runtime;
+    const testsupport::ProcessResult next = Play(folder, next_runtime, "road-2.txt", 480, kNextPictures, shots);
+    ASSERT_EQ(next.status, 0) << next.output;
+    const std::string next_log = folder.dir.Read("game/QAR.LOG");
+    EXPECT_NE(next_log.find("Profile 'Hero1' chosen"), std::string::npos) << next_log;
+    EXPECT_EQ(PagesShown(next_log), (std::vector<std::string>{"P_ProfileMenu", "P_MainMenu"})) << next_log;
+    ASSERT_EQ(shots.size(), kNextPictures.size());
+    EXPECT_GT(shots[1].PanelChange(shots[0]), 0.02);
+}
+
+}  // namespace
+}  // namespace sampletest
