@@ -201,23 +201,34 @@ TEST_F(SampleCameraViews, ASwingThatFallsShortBringsTheOrbitWhichKeepsTheGuardIn
     const MATH_tdst_Vector entry = At(camera_);
     // Stick at rest, the framing turns it round him while the guard lives,
     // the guard within the view's cone all the way: in front of the camera
-    // and within half a radian of its sight (the view is wider). Where the
-    // gate hides him the orbit may hand over to its own return, which
-    // brings it back in sight of him; nothing else takes the camera.
+    // and within half a radian of its sight (the view is wider). Turned
+    // to where the gate hides him, its view of him is blocked, and 0.75 s
+    // later it hands over to its own return, which brings it back in sight
+    // of him; nothing else takes the camera.
     float widest = 0.0f;
+    int hidden = 0;
+    bool returned = false;
     while (frame_ < 880) {
         Step();
         if (Track2Is(kTransition)) {
             ASSERT_EQ(Var<int32_t>(camera_, Camera_mi_TransitionType), Camera_C_Trans_CombatReturn) << frame_;
+            if (!returned) {
+                EXPECT_NE(hidden, 0) << "returned at frame " << frame_ << " without the gate hiding him";
+                EXPECT_GE(frame_ - hidden, 44) << "returned before 0.75 s";
+            }
+            returned = true;
             continue;
         }
         ASSERT_TRUE(Track2Is(kCombatOrbit)) << "left at frame " << frame_;
         const MATH_tdst_Vector c = At(camera_);
+        if (!hidden && !returned && Var<float>(camera_, Camera_mf_BlockedTime) != 0.0f && Hides(gate, c, Head()))
+            hidden = frame_;
         const MATH_tdst_Vector sight = Var<MATH_tdst_Vector>(camera_, Camera_mv_Sight);
         const MATH_tdst_Vector to{At(guard).x - c.x, At(guard).y - c.y, 0.0f};
         widest = std::max(widest, Between(sight, to));
     }
     EXPECT_LT(widest, 0.5f) << "the guard left the view";
+    EXPECT_TRUE(returned) << "its view of him behind the gate never brought its return";
     EXPECT_EQ(Var<int32_t>(guard, EnemyBrain_mb_Dead), 0);
     ASSERT_TRUE(Track2Is(kCombatOrbit));
     const MATH_tdst_Vector now = At(camera_);
