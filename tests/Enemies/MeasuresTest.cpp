@@ -92,7 +92,7 @@ TEST_F(Measures, TheLayoutSlotGivesTheDestinationOffsetsAndBands) {
     SetObject(director, "mak_SlotHolder", Object("OtherA"), 0);
     SetObject(director, "mak_SlotHolder", Object("OtherB"), 3);
     EnemyBrain_fn_UpdateLayoutSlot(guard);
-    EXPECT_EQ(GetInt(guard, "mi_LayoutSlot"), 1);
+    EXPECT_EQ(GetInt(guard, "mi_LayoutSlot"), 0) << "a place on the ring, the attack layout";
     EXPECT_EQ(GetObject(director, "mak_SlotHolder", 1), guard);
     const MATH_tdst_Vector d = GetVector(guard, "mv_LayoutDestination");
     EXPECT_FLOAT_EQ(d.x, 1.6f) << "the slot's marker";

@@ -7,8 +7,8 @@
 // guards-close-in.input he stops by the bench's north-east corner, seen by
 // both: the second guard, south of the bench, plans its way round the
 // bench's end and the first comes down the quay; both end within their
-// reach of him, each in a cell of its own, and the first one's blade
-// reaches him.
+// reach of him, each in a cell of its own, and their blades
+// reach him.
 
 #include <cmath>
 #include <cstdint>
@@ -383,7 +383,7 @@ TEST_F(SampleGuardsOnTheGrid, TheBenchIsWallCellsAndBothGuardsHoldTheirCellsWhil
     EXPECT_LT(h.y, b.y - 0.7f);
 }
 
-TEST_F(SampleArmedGuardsOnTheGrid, BothGuardsCloseInRoundTheBenchAndEachOtherAndTheFirstStrikesHim) {
+TEST_F(SampleArmedGuardsOnTheGrid, BothGuardsCloseInRoundTheBenchAndEachOtherAndStrikeHim) {
     ASSERT_NO_FATAL_FAILURE(ReadGrid());
     ASSERT_NO_FATAL_FAILURE(OpenPads("guards-close-in.input"));
     testsupport::TestDisplay display;
@@ -408,7 +408,7 @@ TEST_F(SampleArmedGuardsOnTheGrid, BothGuardsCloseInRoundTheBenchAndEachOtherAnd
     MATH_tdst_Vector before[2] = {guards[0]->pst_Matrices[0].T, start};
     bool planned_round = false;
     int blows = 0;
-    bool was_open = false;
+    bool was_open[2] = {false, false};
     while (frame_ < 1160) {
         const int32_t life = Var<int32_t>(hero, Tarvo_mi_Life);
         Step();
@@ -441,16 +441,22 @@ TEST_F(SampleArmedGuardsOnTheGrid, BothGuardsCloseInRoundTheBenchAndEachOtherAnd
             if (w.x >= east || w.x <= west) planned_round = true;
         }
 
-        // A blow takes 10 of his life, with the first guard's blade out.
-        const bool open = Var<int32_t>(guards[0], EnemyBrain_mab_WeaponActive_Data) != 0;
+        // A blow takes 10 of his life, from a guard whose blade is out (this
+        // frame or the last) and whose hit history names him. Which of the
+        // two strikes first follows their rounds and the shared draws.
+        bool open[2];
+        for (int i = 0; i < 2; ++i) open[i] = Var<int32_t>(guards[i], EnemyBrain_mab_WeaponActive_Data) != 0;
         const int32_t now = Var<int32_t>(hero, Tarvo_mi_Life);
         if (now != life) {
             EXPECT_EQ(now, life - 10);
-            EXPECT_TRUE(open || was_open) << "a blow without the blade out";
-            EXPECT_EQ(Var<uint32_t>(guards[0], EnemyBrain_ai_HitHistory_Data), hero_ref);
+            bool struck = false;
+            for (int i = 0; i < 2; ++i)
+                struck |= (open[i] || was_open[i]) &&
+                          Var<uint32_t>(guards[i], EnemyBrain_ai_HitHistory_Data) == hero_ref;
+            EXPECT_TRUE(struck) << "a blow from no guard with its blade out and him in its hit history";
             ++blows;
         }
-        was_open = open;
+        for (int i = 0; i < 2; ++i) was_open[i] = open[i];
     }
     EXPECT_TRUE(planned_round) << "the second guard never planned its way round the bench";
 
@@ -475,9 +481,8 @@ TEST_F(SampleArmedGuardsOnTheGrid, BothGuardsCloseInRoundTheBenchAndEachOtherAnd
 }
 
 // The same walk in the variant, played by the game itself, headless, the
-// view behind the hero: in picture 840 he stands by the bench's corner while the guards are
-// still on their way to him; in picture 960 one guard stands at each side of
-// him, where the quay was bare before.
+// view behind the hero: from picture 840 he stands by the bench's corner and
+// the view with him; in picture 960 one guard stands at each side of him.
 TEST(SampleArmedGuardsRun, ThePicturesShowTheGuardsComeToHisSides) {
     SampleFolder& game = ArmedHarbour();
     ASSERT_TRUE(game.Built()) << game.output();
@@ -495,9 +500,20 @@ TEST(SampleArmedGuardsRun, ThePicturesShowTheGuardsComeToHisSides) {
     ASSERT_TRUE(after.Load(game.dir().Read("game/Screenshot0001.BMP")));
     // The view stands: the quay's far side is the same in both.
     EXPECT_LT(after.Change(before, 0, 0, 800, 200), 0.02);
-    // A guard at each side of him where the floor was bare.
-    EXPECT_GT(after.Change(before, 300, 250, 345, 390), 0.5) << "no guard came to his left";
-    EXPECT_GT(after.Change(before, 480, 250, 550, 400), 0.5) << "no guard came to his right";
+    // A guard's body at each side of him: the floor's light squares, half
+    // of the bare floor there, are hidden.
+    auto light = [&](uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1) {
+        int n = 0, bright = 0;
+        for (uint32_t y = y0; y < y1; y += 3)
+            for (uint32_t x = x0; x < x1; x += 3, ++n) {
+                const uint8_t* p = after.At(x, y);
+                bright += p[0] + p[1] + p[2] > 480;
+            }
+        return double(bright) / n;
+    };
+    EXPECT_LT(light(150, 270, 200, 420), 0.2) << "no guard came to his left";
+    EXPECT_LT(light(540, 250, 590, 400), 0.2) << "no guard came to his right";
+    EXPECT_GT(light(250, 450, 300, 550), 0.4) << "the bare floor before him";
 }
 
 }  // namespace

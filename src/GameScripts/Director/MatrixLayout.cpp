@@ -544,11 +544,12 @@ void ActorDirector_fn_iGetLayoutCount(OBJ_tdst_GameObject* director, int32_t* ou
     *out = d ? d.I(ActorDirector_mi_LayoutIndex) : -1;
 }
 
+// The enemies' name for the layout their last request gave: 0, the ring of
+// attack places (the only layout there is), whichever of its slots they
+// hold; -1 when the ring had no place for them. Which slot they hold only
+// says where they stand: every holder of a place on the ring may attack.
 void ActorDirector_fn_iGetLayoutSlot(OBJ_tdst_GameObject* director, int32_t* out) {
-    AI_ProcedureContext context(director);
-    const Vars d(director);
-    // A failed request leaves the slot word of an earlier one: none then.
-    *out = d && d.I(ActorDirector_mi_LayoutIndex) != -1 ? d.I(ActorDirector_mi_FirstSlot) : -1;
+    ActorDirector_fn_iGetLayoutCount(director, out);
 }
 
 void ActorDirector_fn_fGetLayoutAngleOffset(OBJ_tdst_GameObject* director, float* out) {

@@ -72,7 +72,7 @@ void ActorDirector_fn_fGetLayoutAngleFraction(OBJ_tdst_GameObject* director, flo
 void ActorDirector_fn_fGetLayoutDistanceRatio(OBJ_tdst_GameObject* director, float* out);
 void ActorDirector_fn_vGetLayoutOrigin(OBJ_tdst_GameObject* director, MATH_tdst_Vector* out);
 void ActorDirector_fn_vGetLayoutTargetPos(OBJ_tdst_GameObject* director, MATH_tdst_Vector* out);
-// The slot the last request gave (the first chosen slot), -1 when it failed.
+// The layout the last request gave (0, the attack ring), -1 when it failed.
 void ActorDirector_fn_iGetLayoutSlot(OBJ_tdst_GameObject* director, int32_t* out);
 
 // The names the enemy model reads the results by.
