@@ -86,7 +86,9 @@ void PCVideoPlayer::StartLoadingScreen() {
         VIDEO_SetMovieHandle(OpenBink("loading.int", true).release());
         VIDEO_Play("loading.int", 0, 1);
         VIDEO_Update();
-        OpenNextMovie();
+        // Only a cinematic named for the coming world is opened ahead: with
+        // none named there is no file to open.
+        if (next_movie_set_) OpenNextMovie();
     }
     stop_request_ = false;
     thread_done_ = false;

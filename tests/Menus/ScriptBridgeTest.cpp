@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -166,21 +167,46 @@ TEST_F(Bridge, SaveSuccessWaitsWhilePausedThenLetsTheGameGo) {
 TEST_F(Bridge, AFailedLoadLandsOnTheLoadPageOverTheMainMenu) {
     ASSERT_EQ(PCHD_AddProfile(u"Hero"), 0);
     ASSERT_TRUE(PCHD_SelectProfile(u"Hero"));
-    std::vector<uint8_t> state(PCHD_SAVE_DATA_SIZE, 1);
-    ASSERT_TRUE(PCHD_SaveGame(-1, 1, state.data(), PCHD_SAVE_DATA_SIZE));
-    PCHD_FreeSaveList();
-    PCHD_ListSaves();
-    std::filesystem::remove(ProfilesDir() + "/Hero/Save0.SAV");
-    ASSERT_FALSE(PCHD_LoadGame(0, state.data(), PCHD_SAVE_DATA_SIZE));
-    ASSERT_EQ(PCHD_GetLastIOStatus(), PCHD_IO_READ_FAILED);
+    // The save gone between the listing and the load; its header's checksum
+    // no longer that of its data.
+    const struct {
+        const char* damage;
+        uint32_t status;
+        const char* key;
+    } cases[] = {{"removed", PCHD_IO_READ_FAILED, "LoadFailed_ReadFailed"},
+                 {"header", PCHD_IO_INVALID_DATA, "LoadFailed_InvalidData"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.damage);
+        std::vector<uint8_t> state(PCHD_SAVE_DATA_SIZE, 1);
+        ASSERT_TRUE(PCHD_SaveGame(-1, 1, state.data(), PCHD_SAVE_DATA_SIZE));
+        PCHD_FreeSaveList();
+        PCHD_ListSaves();
+        ASSERT_EQ(PCHD_GetSaveCount(), 1u);
+        std::filesystem::path save;
+        for (const auto& e : std::filesystem::directory_iterator(ProfilesDir() + "/Hero"))
+            if (e.path().extension() == ".SAV") save = e.path();
+        ASSERT_FALSE(save.empty());
+        if (std::strcmp(c.damage, "removed") == 0) {
+            std::filesystem::remove(save);
+        } else {
+            std::fstream f(save, std::ios::in | std::ios::out | std::ios::binary);
+            f.seekg(28);
+            const char was = static_cast<char>(f.get());
+            f.seekp(28);
+            f.put(static_cast<char>(~was));
+        }
+        ASSERT_FALSE(PCHD_LoadGame(0, state.data(), PCHD_SAVE_DATA_SIZE));
+        ASSERT_EQ(PCHD_GetLastIOStatus(), c.status);
 
-    EXPECT_EQ(PCMenu_OnLoadResult(), 0);
-    EXPECT_EQ(Top(), "P_MessageBoxOK");
-    EXPECT_EQ(manager->m_MessageKey, "LoadFailed_ReadFailed");
-    EXPECT_EQ(PCMenu_OnLoadResult(), 0) << "the box waits";
-    Element("OK")->Activate();
-    EXPECT_EQ(PCMenu_OnLoadResult(), 1);
-    EXPECT_EQ(Pages(), (std::vector<std::string>{"P_MainMenu", "P_LoadSavedGame"}));
+        EXPECT_EQ(PCMenu_OnLoadResult(), 0);
+        EXPECT_EQ(Top(), "P_MessageBoxOK");
+        EXPECT_EQ(manager->m_MessageKey, c.key);
+        EXPECT_EQ(PCMenu_OnLoadResult(), 0) << "the box waits";
+        Element("OK")->Activate();
+        EXPECT_EQ(PCMenu_OnLoadResult(), 1);
+        EXPECT_EQ(Pages(), (std::vector<std::string>{"P_MainMenu", "P_LoadSavedGame"}));
+        manager->CloseAllPages();
+    }
 }
 
 }  // namespace

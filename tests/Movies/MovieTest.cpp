@@ -616,6 +616,36 @@ TEST_F(MovieModule, LoadingScreenLoopsUntilStopped) {
     EXPECT_EQ(VIDEO_GetMovieHandle(), next);
 }
 
+TEST_F(MovieModule, ALoadingScreenWithoutANamedCinematicOpensNoOtherMovie) {
+    WriteMovieFile("qarlogo.int", Small(2, 100));
+    WriteMovieFile("qar_out.int", Small(2, 100));
+    WriteMovieFile("loading.int", Small(3, 100));
+    WriteMovieFile("Cine_004.int", Small(2, 100));
+    PC_OpenLog();
+    PCVideoPlayer* player = PCVideoPlayer::GetInstance();
+    player->OpenLogos();
+    player->StartLoadingScreen();
+    player->Stop();
+    // No cinematic named: the loading screen plays and nothing is opened ahead.
+    player->StartLoadingScreen();
+    EXPECT_EQ(player->TakeMovieHandle(), nullptr);
+    player->Stop();
+    // A cinematic named, taken by its world change; the loading screen after
+    // that does not open it again.
+    player->SetMovie(VIDEO_C_Cinematic, 4);
+    player->StartLoadingScreen();
+    std::unique_ptr<plat::Movie> taken(player->TakeMovieHandle());
+    EXPECT_NE(taken, nullptr);
+    player->Stop();
+    player->StartLoadingScreen();
+    EXPECT_EQ(player->TakeMovieHandle(), nullptr);
+    player->Stop();
+    PC_CloseLog();
+    std::ifstream in(g_folder + "/QAR.LOG", std::ios::binary);
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(log.find("Skipped the movie"), std::string::npos) << log;
+}
+
 // ------------------------------------------------------------------ the loader's hand-offs
 
 // The loader thread as the player sees it: each turn it is given is counted

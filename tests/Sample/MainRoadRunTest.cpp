@@ -25,9 +25,11 @@ struct Shot : Screenshot {
 
 // The pictures of the first run: the profile page (260), the main page
 // (350), the harbour after the new game (460), the hero 3 s up the quay
-// (650), the pause menu (1380), the main page again (1650) and the quit
-// question (1980).
-const std::vector<int> kFirstPictures = {260, 350, 460, 650, 1380, 1650, 1980};
+// (650), the pause menu (1380), the main page again (1650), the quit
+// question with "No" focused (1900) and with "Yes" (1930). Picture 2100
+// comes after the quit and is never taken.
+const std::vector<int> kFirstPictures = {260, 350, 460, 650, 1380, 1650, 1900, 1930};
+constexpr int kAfterQuit = 2100;
 // The next run's: the profile page (280) and the main page (400).
 const std::vector<int> kNextPictures = {280, 400};
 
@@ -37,11 +39,14 @@ std::string ShotName(size_t i) {
     return n;
 }
 
+// `never`, when given, is a picture after the run's end, asked for so that
+// the caller can see it was not taken.
 testsupport::ProcessResult Play(RoadFolder& folder, testsupport::TempDir& runtime, const char* script, int frames,
-                                const std::vector<int>& pictures, std::vector<Shot>& shots) {
+                                const std::vector<int>& pictures, std::vector<Shot>& shots, int never = 0) {
     std::string at;
     for (int p : pictures) at += (at.empty() ? "" : ",") + std::to_string(p);
-    for (size_t i = 0; i < pictures.size(); ++i) std::filesystem::remove(folder.dir / ("game/" + ShotName(i)));
+    if (never) at += "," + std::to_string(never);
+    for (size_t i = 0; i <= pictures.size(); ++i) std::filesystem::remove(folder.dir / ("game/" + ShotName(i)));
     const testsupport::ProcessResult r =
         testsupport::RunProcess(folder.dir / "game/TarvoOfOstrel", {}, folder.dir / "game",
                                 {{"QAR_HEADLESS", "1"},
@@ -70,17 +75,19 @@ TEST(SampleMainRoad, TheFirstRunMakesAProfileStrikesTheGuardDownAndLeavesTheNext
     std::filesystem::remove_all(folder.dir / "game/Profiles");
     std::filesystem::create_directories(folder.dir / "game/Profiles");
 
-    // The first run. The quit question is the last thing it shows; the run
-    // ends on its frame count.
+    // The first run. The quit question is the last thing it shows; its
+    // "Yes" ends the program well before the run's frame count.
     testsupport::TempDir first_runtime;
     std::vector<Shot> shots;
     const testsupport::ProcessResult first =
-        Play(folder, first_runtime, "road-1.txt", 2600, kFirstPictures, shots);
+        Play(folder, first_runtime, "road-1.txt", 2600, kFirstPictures, shots, kAfterQuit);
     ASSERT_EQ(first.status, 0) << first.output;
+    EXPECT_FALSE(std::filesystem::exists(folder.dir / ("game/" + ShotName(kFirstPictures.size()))))
+        << "the run went on after the quit question's Yes";
     const std::string log = folder.dir.Read("game/QAR.LOG");
     ASSERT_EQ(shots.size(), kFirstPictures.size());
     const Shot &profile_page = shots[0], &main_page = shots[1], &harbour = shots[2], &walked = shots[3],
-               &paused = shots[4], &main_again = shots[5], &question = shots[6];
+               &paused = shots[4], &main_again = shots[5], &question = shots[6], &yes = shots[7];
 
     // The pages in order: the profile page, the main page; the pause menu
     // and its question; the main page once the game has left the harbour,
@@ -91,6 +98,8 @@ TEST(SampleMainRoad, TheFirstRunMakesAProfileStrikesTheGuardDownAndLeavesTheNext
         << log;
     EXPECT_TRUE(std::filesystem::is_regular_file(folder.dir / "game/Profiles/Hero1/Profile.DAT"));
     EXPECT_FALSE(std::filesystem::exists(folder.dir / "game/QARError.DAT"));
+    // Going back to the title scene asks for no movie that is not there.
+    EXPECT_EQ(log.find("Skipped the movie"), std::string::npos) << log;
 
     // The main page over the profile page's panel; the harbour without a
     // panel after the new game; the walk changes the view; the pause menu's
@@ -103,6 +112,11 @@ TEST(SampleMainRoad, TheFirstRunMakesAProfileStrikesTheGuardDownAndLeavesTheNext
     EXPECT_GT(main_again.PanelChange(paused), 0.02);
     EXPECT_LT(main_again.PanelChange(main_page), main_again.PanelChange(harbour)) << "not the main page again";
     EXPECT_GT(question.PanelChange(main_again), 0.02);
+    // The question's buttons side by side below its line, "Yes" on the left
+    // of "No": Up moves the focus to "Yes", whose button's look changes where
+    // it stands. A box whose buttons lay one over the other showed only "No".
+    EXPECT_GT(yes.Change(question, 262, 310, 388, 352), 0.3) << "\"Yes\" is not drawn where it belongs";
+    EXPECT_LT(yes.Change(question, 250, 230, 550, 275), 0.02) << "the question's line moved";
 
     // The capture: the title music over the first visit's pages, and the
     // blow's hit sound once, after it (the harbour's load and the walk come

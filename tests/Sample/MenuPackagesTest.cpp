@@ -112,4 +112,57 @@ TEST_F(SampleMenus, EveryPageLoadsWithAllLinksResolved) {
     g_pMenuSystem = nullptr;
 }
 
+// Each box with buttons laid out round its text: every button inside the menu
+// screen and none over another, the message above their row, the two-line
+// messages among them. (No font is loaded here: the message's own size is
+// looked at in the road's pictures.)
+TEST_F(SampleMenus, EveryMessageBoxShowsItsTextAndEachOfItsButtons) {
+    MNU_CMenuSystem root;
+    g_pMenuSystem = &root;
+    PCMenuManager manager;
+    g_pPCMenuManager = &manager;
+    manager.Init();
+    const struct {
+        int32_t type;
+        const char* key;
+        std::vector<const char*> buttons;
+    } boxes[] = {{PCMenu_MB_OK, "ProfileLoadError", {"OK"}},
+                 {PCMenu_MB_YesNo, "ConfirmInGameQuit", {"Yes", "No"}},
+                 {PCMenu_MB_YesNo, "ConfirmQuit", {"Yes", "No"}},
+                 {PCMenu_MB_YesNoCancel, "SoundApplyConfirm", {"Yes", "No", "Cancel"}},
+                 {PCMenu_MB_TimedYesNo, "VideoApplyValidation", {"Yes", "No"}}};
+    for (const auto& box : boxes) {
+        SCOPED_TRACE(box.key);
+        manager.ShowMessageBox(box.type, box.key, 1);
+        root.GetPageStack().Update(0.5f);  // past the buttons' slide
+        MNU_CPage* page = root.GetPageStack().GetPage(false);
+        ASSERT_NE(page, nullptr);
+        std::vector<std::pair<std::string, MNU_SRect>> parts;
+        std::vector<const char*> names = box.buttons;
+        names.insert(names.begin(), "Text");
+        for (const char* name : names) {
+            MNU_CElement* e = MNU_CUtil::FindElement(page, name);
+            ASSERT_TRUE(e && e->GetWidget()) << name;
+            MNU_SRect r;
+            e->GetWidget()->GetRect(r);
+            EXPECT_TRUE(r.left >= 0 && r.right <= 640 && r.top >= 0 && r.bottom <= 480)
+                << name << " " << r.left << ".." << r.right << " x " << r.top << ".." << r.bottom;
+            parts.emplace_back(name, r);
+        }
+        for (size_t i = 0; i < parts.size(); ++i)
+            for (size_t j = i + 1; j < parts.size(); ++j) {
+                const MNU_SRect &a = parts[i].second, &b = parts[j].second;
+                EXPECT_TRUE(a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top)
+                    << parts[i].first << " over " << parts[j].first;
+            }
+        for (size_t i = 1; i < parts.size(); ++i)
+            EXPECT_LT(parts[0].second.bottom, parts[i].second.top) << "the message is not above " << parts[i].first;
+        manager.CloseAllPages();
+    }
+    EXPECT_TRUE(g_asserts.empty()) << g_asserts.front();
+    manager.Clear();
+    g_pPCMenuManager = nullptr;
+    g_pMenuSystem = nullptr;
+}
+
 }  // namespace
