@@ -257,7 +257,12 @@ testsupport::ProcessResult PlayShared(const char* input, int frames, const std::
                                               {"QAR_RUNTIME_DIR", runtime.path()},
                                               {"QAR_INPUT_SCRIPT", ManifestDir() + "/" + input}};
     if (capture) env["QAR_AUDIO_CAPTURE"] = runtime.path() + "/run.wav";
-    const testsupport::ProcessResult r = testsupport::RunProcess(game / "TarvoOfOstrel", {}, game.path(), env);
+    // The time limit only catches a hang: the long runs (thousands of
+    // pictures) take minutes alone and several times that on a loaded
+    // machine, so it grows with the run.
+    const int limit = std::max(600, frames / 4);
+    const testsupport::ProcessResult r =
+        testsupport::RunProcess(game / "TarvoOfOstrel", {}, game.path(), env, limit);
     shots.clear();
     for (size_t i = 0; r.status == 0 && i < pictures.size(); ++i) {
         Shot shot;
