@@ -276,9 +276,6 @@ TEST_F(GriffinWeapons, TheAttackStepPlacesTheWeaponsBeforeItHits) {
     ASSERT_EQ(RunAs(griffin, DrellGriffin_trk_AttackStep, 3), AI_C_CodeCompiledEnd);
     EXPECT_TRUE(Near(PositionOf(Weapon(0)), {4.0f, 3.2f, 1.0f})) << Text(PositionOf(Weapon(0)));
     EXPECT_EQ(Hits(Target(3)), 1u);
-    const auto calls = CallsOf("DrellGriffin_fn_PlayerStep");
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0][0], double(plat::ToEngineAddress(griffin)));
 }
 
 // ------------------------------------------------------------------ the wind

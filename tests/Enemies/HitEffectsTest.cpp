@@ -17,6 +17,8 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_visual.h"
+#include "Libraries/ENGine/Sources/MoDiFier/ACTaction.h"
+#include "Libraries/ENGine/Sources/MoDiFier/ANIstruct.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFmodifier_GEN.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFstruct.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJaccess.h"
@@ -137,6 +139,27 @@ TEST_F(HitEffects, AHitMarkTakesTheSlotOfItsTypeAndRestartsEveryFlash) {
     Slot(2) = 5;
     EnemyBrain_fn_AddHitMark(enemy, 3);
     EXPECT_EQ(Slot(2), 5);
+}
+
+// A mark flags the first item of the pelvis action named by its slot's id,
+// and only that one.
+TEST_F(HitEffects, AMarkFlagsTheFirstItemOfItsSlotsPelvisAction) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    I(EnemyBrain_mi_NoiseEffects) = 1;
+    // The enemy is its own pelvis here, so that the pelvis has a kit.
+    I(EnemyBrain_mk_Pelvis) = int32_t(Ref(enemy));
+    ACT_tdst_ActionKit* kit = OBJ_pst_GetAnimData(enemy)->pst_ActionKit;
+    ASSERT_NE(kit, nullptr);
+    for (int a = 2; a <= 7; ++a) {
+        ASSERT_NE(ACT_GetAction(kit, uint32_t(a)), nullptr) << a;
+        ACT_GetAction(kit, uint32_t(a))->dst_Items[0].uw_Value = 0x001;
+    }
+    I(EnemyBrain_mi_HitMarkPending) = 1;
+    EnemyBrain_fn_AddHitMark(enemy, 6);  // slot 4
+    I(EnemyBrain_mi_HitMarkPending) = 1;
+    EnemyBrain_fn_AddHitMark(enemy, 2);  // slot 7
+    for (int a = 2; a <= 7; ++a)
+        EXPECT_EQ(ACT_GetAction(kit, uint32_t(a))->dst_Items[0].uw_Value, a == 4 || a == 7 ? 0x801 : 0x001) << a;
 }
 
 TEST_F(HitEffects, TheFlashRisesFallsAndEndsByTheSlotsMark) {

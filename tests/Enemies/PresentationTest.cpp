@@ -15,6 +15,8 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_mdf.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
+#include "Libraries/ENGine/Sources/MoDiFier/ACTaction.h"
+#include "Libraries/ENGine/Sources/MoDiFier/ANIstruct.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFmodifier_GEN.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFstruct.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
@@ -224,6 +226,14 @@ TEST_F(Presentation, TheHitPaletteEffectSetsItsParametersAndTheNoiseRange) {
     EXPECT_FLOAT_EQ(AI_EvalFunc_MDFPaletteFxParamGet_C(pelvis, 0, 2) + AI_EvalFunc_MDFPaletteFxParamGet_C(pelvis, 0, 3) +
                         AI_EvalFunc_MDFPaletteFxParamGet_C(pelvis, 0, 4),
                     10.2f);
+    // A target with a kit gets flag 0x800 on its action 1's first item.
+    ACT_tdst_ActionKit* kit = OBJ_pst_GetAnimData(enemy)->pst_ActionKit;
+    ASSERT_NE(kit, nullptr);
+    ASSERT_NE(ACT_GetAction(kit, 1u), nullptr);
+    ACT_GetAction(kit, 1u)->dst_Items[0].uw_Value = 0x001;
+    ASSERT_NO_FATAL_FAILURE(enemytest::GivePaletteFx(enemy));
+    EnemyBrain_fn_StartHitPaletteEffect(enemy, enemy);
+    EXPECT_EQ(ACT_GetAction(kit, 1u)->dst_Items[0].uw_Value, 0x801);
 }
 
 TEST_F(Presentation, ANoiseRangeFromBadDataSwitchesOnlyTheEffectsItNames) {

@@ -9,6 +9,7 @@
 #include "GameScripts/Enemies/EnemyBrainActionTracks.h"
 #include "Libraries/AIinterp/Sources/AIengine.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_mdf.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFmodifier_GEN.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFstruct.h"
 #include "Enemies/EnemyFixture.h"
@@ -57,6 +58,8 @@ public:
 
 TEST_F(RegisterTrack, EnrolsTheEnemyInGroupOneAndWithTheDirectorAsItsTeam) {
     ASSERT_NO_FATAL_FAILURE(Load(1));
+    ASSERT_NO_FATAL_FAILURE(enemytest::GivePaletteFx(body));
+    I(EnemyBrain_mi_PaletteFx) = 1;
     RunFrames(1);
     EXPECT_EQ(ActiveCount(1), 1);
     EXPECT_EQ(ActiveSlot(1, 0), Ref(enemy));
@@ -66,9 +69,9 @@ TEST_F(RegisterTrack, EnrolsTheEnemyInGroupOneAndWithTheDirectorAsItsTeam) {
     EXPECT_EQ(GetObject(director, "mk_Enemy0"), enemy);
     EXPECT_EQ(GetReference(director, "mk_Protagonist0"), 0u);
     EXPECT_TRUE(Reports().empty());
-    const auto palette = CallsOf("EnemyBrain_fn_SetBodyPalette");
-    ASSERT_FALSE(palette.empty());
-    EXPECT_EQ(palette[0][1], double(Ref(body)));
+    // The body's palette effect is set up (its fixed parameters).
+    EXPECT_FLOAT_EQ(AI_EvalFunc_MDFPaletteFxParamGet_C(body, 0, 1), 10.0f);
+    EXPECT_FLOAT_EQ(AI_EvalFunc_MDFPaletteFxParamGet_C(body, 0, 11), 2.5f);
 }
 
 // Enrolment happens once: the track leaves itself, so later frames neither

@@ -319,7 +319,9 @@ TEST(StandIns, CallsAreRecordedInOrderAndAnswersFallBackToNothingDone) {
     Interim_StandInSetAnswer("Probe_fn_Start", {1});
     Probe_fn_Start(nullptr, &started, 0.0f, 2, 3);
     EXPECT_EQ(started, 1);
-    EnemyBrain_fn_PrepareHiddenSpawn(nullptr);
+    int32_t next = 5;
+    EnemyBrain_fn_iChooseNextAction(nullptr, &next, 3, 1);
+    EXPECT_EQ(next, -1);
     int32_t status = 9;
     Probe_fn_bAsk(nullptr, &status);
     EXPECT_EQ(status, 0);
@@ -328,8 +330,8 @@ TEST(StandIns, CallsAreRecordedInOrderAndAnswersFallBackToNothingDone) {
     EXPECT_EQ(calls[0].name, "Probe_fn_Start");
     EXPECT_EQ(calls[0].args, (std::vector<double>{0, 0.5, 1, 0}));
     EXPECT_EQ(calls[1].args, (std::vector<double>{0, 0, 2, 3}));
-    EXPECT_EQ(calls[2].name, "EnemyBrain_fn_PrepareHiddenSpawn");
-    EXPECT_EQ(calls[2].args, (std::vector<double>{0}));
+    EXPECT_EQ(calls[2].name, "EnemyBrain_fn_iChooseNextAction");
+    EXPECT_EQ(calls[2].args, (std::vector<double>{0, 3, 1}));
     EXPECT_EQ(Interim_StandInCallsOf("Probe_fn_bAsk").size(), 1u);
     // Answers by index, with the caller's fallback past what was set.
     Interim_StandInSetAnswer("Some_fn_Query", {3, 2.5});

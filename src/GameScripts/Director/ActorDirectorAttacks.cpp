@@ -6,7 +6,6 @@
 #include "GameScripts/Hero/TarvoState.h"
 #include "GameScripts/Enemies/EnemyBrainHurt.h"
 #include "GameScripts/Enemies/EnemyBrainInteractions.h"
-#include "Interim/EnemyHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_math.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 

@@ -9,7 +9,6 @@
 #include "GameScripts/Hero/TarvoState.h"
 #include "GameScripts/Enemies/DrellBird.h"
 #include "GameScripts/Enemies/DrellKomodo.h"
-#include "Interim/EnemyHooks.h"
 #include "GameScripts/Enemies/EnemyBrainLayout.h"
 #include "GameScripts/Companion/NALmodel.h"
 #include "GameScripts/Enemies/EnemyBrainHurt.h"

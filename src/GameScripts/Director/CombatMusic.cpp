@@ -8,7 +8,6 @@
 #include "GameScripts/GameFlow/GlobalLayout.h"
 #include "GameScripts/Hero/TarvoState.h"
 #include "GameScripts/Enemies/DrellBird.h"
-#include "Interim/EnemyHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_snd.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sndmix.h"

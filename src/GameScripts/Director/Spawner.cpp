@@ -22,7 +22,6 @@
 #include "GameScripts/Camera/CAMstart.h"
 #include "GameScripts/Camera/CINmodel.h"
 #include "GameScripts/Enemies/DrellBird.h"
-#include "Interim/EnemyHooks.h"
 #include "Libraries/AIinterp/Sources/AIstruct.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_arr.h"

@@ -9,7 +9,6 @@
 #include "GameScripts/LevelContent/IO_HurtZone.h"
 #include "GameScripts/LevelContent/IO_Traps.h"
 #include "GameScripts/LevelContent/LevelObjects.h"
-#include "Interim/EnemyHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_colbv.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_fact.h"

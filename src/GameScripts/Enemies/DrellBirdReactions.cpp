@@ -9,7 +9,6 @@
 #include "GameScripts/Enemies/CreatureDouble.h"
 #include "GameScripts/Enemies/DrellBird.h"
 #include "GameScripts/Enemies/DrellBirdShared.h"
-#include "Interim/EnemyHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"

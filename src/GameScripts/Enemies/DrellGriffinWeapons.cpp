@@ -10,7 +10,6 @@
 #include "GameScripts/Enemies/DrellGriffinShared.h"
 #include "GameScripts/Hero/TarvoKeys.h"
 #include "GameScripts/Hero/TarvoLayout.h"
-#include "Interim/EnemyHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_arr.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"
@@ -217,7 +216,6 @@ int32_t DrellGriffin_trk_AttackStep() {
     OBJ_tdst_GameObject* me = Me();
     DrellGriffin_fn_BoneStep(me);
     DrellGriffin_fn_HitStep(me);
-    DrellGriffin_fn_PlayerStep(me);
     return kEnd;
 }
 

@@ -27,7 +27,6 @@
 #include "GameScripts/GameFlow/VCR_Manager.h"
 #include "GameScripts/Director/ActorDirectorAttacks.h"
 #include "GameScripts/Enemies/EnemyBrainPresentation.h"
-#include "Interim/EnemyHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"
@@ -273,7 +272,7 @@ int32_t EnemyBrain_trk_ParryWatch() {
 int32_t EnemyBrain_trk_RestPlay() {
     OBJ_tdst_GameObject* o = Enter();
     if (!o) return AI_C_CodeCompiledEnd;
-    if (AI_EvalFunc_AIFrameSlot11_C(o) && AI_EvalFunc_AIFrameSlot5_C(o)) EnemyBrain_fn_SetNoiseFx(o);
+    if (AI_EvalFunc_AIFrameSlot11_C(o) && AI_EvalFunc_AIFrameSlot5_C(o)) EnemyBrain_fn_StopNoiseSlots(o);
     EnemyBrain_fn_CheckTimeEffect(o);
     const int32_t action = KitAction(o);
     if (action != 113 && action != 114) {
@@ -480,7 +479,7 @@ int32_t EnemyBrain_trk_Register() {
         ActorDirector_fn_bAddActor(director, &added, Int(EnemyBrain_mi_Team), Me());
         if (!added) AI_DiagError("EnemyBrain->trk_Register : the director refused the actor");
     }
-    EnemyBrain_fn_SetBodyPalette(o, ebd::Live(Ref(EnemyBrain_mo_Body)));
+    EnemyBrain_fn_StartHitPaletteEffect(o, ebd::Live(Ref(EnemyBrain_mo_Body)));
     EnemyBrain_fn_UpdateEngagedModifiers(o);
     EnemyBrain_fn_SetAction(o, RestAction(o));
     // The removal callback runs as the enemy's own actor.

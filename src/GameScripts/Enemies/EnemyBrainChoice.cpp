@@ -12,7 +12,6 @@
 #include "GameScripts/Enemies/EnemyBrainOrders.h"
 #include "GameScripts/Enemies/EnemyBrainState.h"
 #include "GameScripts/GameFlow/Global.h"
-#include "Interim/EnemyHooks.h"
 #include "GameScripts/Enemies/EnemyBrainStatus.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"

@@ -20,7 +20,6 @@
 #include "GameScripts/Director/ActorDirectorDispatch.h"
 #include "GameScripts/Director/ActorDirectorOrders.h"
 #include "GameScripts/Director/MatrixLayout.h"
-#include "Interim/EnemyHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_math.h"

@@ -18,8 +18,8 @@
 #include "GameScripts/Enemies/EnemyBrainWeapons.h"
 #include "GameScripts/GameFlow/Global.h"
 #include "GameScripts/Enemies/EnemyBrainPerceptionTrack.h"
+#include "GameScripts/Enemies/EnemyBrainHitEffects.h"
 #include "GameScripts/Enemies/EnemyBrainPresentation.h"
-#include "Interim/EnemyHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
@@ -205,10 +205,10 @@ void HurtEffects(OBJ_tdst_GameObject* o, int32_t n) {
     SpawnerEngaged();
     FlagAttacker();
     if (n == 126) Int(EnemyBrain_mi_UnansweredHits) = 0;
-    if (n == 24 || n == 122) EnemyBrain_fn_SetHurtItemFlags(o, Int(EnemyBrain_mi_HitDirection));
+    if (n == 24 || n == 122) EnemyBrain_fn_AddHitMark(o, Int(EnemyBrain_mi_HitDirection));
     if (n == 23 || n == 27 || n == 28) {
         EnemyBrain_fn_SetTurnBoost(o, 0.25f);
-        EnemyBrain_fn_SetHurtItemFlags(o, Int(EnemyBrain_mi_HitDirection));
+        EnemyBrain_fn_AddHitMark(o, Int(EnemyBrain_mi_HitDirection));
     }
     const bool segments = Int(EnemyBrain_mi_TimeSegmentCount) >= 1;
     HitStop(o);
@@ -375,7 +375,7 @@ bool Choose(OBJ_tdst_GameObject* o, int32_t n, int& track, int32_t& state, int32
             Float(EnemyBrain_mf_KnockStartTime) = now;
             Int(EnemyBrain_mi_UnansweredHits) = 0;
             Float(EnemyBrain_mf_KnockTime) = now;
-            EnemyBrain_fn_SetHurtItemFlags(o, Int(EnemyBrain_mi_HitDirection));
+            EnemyBrain_fn_AddHitMark(o, Int(EnemyBrain_mi_HitDirection));
             EnemyBrain_fn_SetTurnBoost(o, 0.25f);
             SnapToTarget(o, 1.0f, 1);
             Int(EnemyBrain_mi_SpecialState) = 1;
@@ -399,7 +399,7 @@ bool Choose(OBJ_tdst_GameObject* o, int32_t n, int& track, int32_t& state, int32
             Float(EnemyBrain_mf_KnockStartTime) = now;
             Int(EnemyBrain_mi_UnansweredHits) = 0;
             SnapToTarget(o, 1.0f, 0);
-            EnemyBrain_fn_SetHurtItemFlags(o, 5);
+            EnemyBrain_fn_AddHitMark(o, 5);
             Int(EnemyBrain_mi_Life) = 0;
             Int(EnemyBrain_mi_KnockHits) = 0;
             Int(EnemyBrain_mi_SpecialState) = 9;

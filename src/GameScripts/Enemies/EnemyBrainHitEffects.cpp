@@ -7,6 +7,7 @@
 #include "GameScripts/Enemies/EnemyBrainAccess.h"
 #include "GameScripts/Enemies/EnemyBrainKeys.h"
 #include "GameScripts/Enemies/EnemyBrainLayout.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_effects.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_mdf.h"
@@ -55,7 +56,12 @@ int32_t& SlotWord(int32_t k) { return Elem<int32_t>(EnemyBrain_mi_NoiseSlotState
 // A state written into a slot word keeps the slot's marks.
 void SetState(int32_t k, int32_t state) { SlotWord(k) = (SlotWord(k) & kKeptBits) | state; }
 bool Marked(int32_t id) { return (SlotWord(id - 2) & 0x10) != 0; }
-void Mark(int32_t id) { SlotWord(id - 2) |= 0x10; }
+// A mark also flags the first item of the pelvis action of the slot's id,
+// which the pelvis's animation reads to keep the mark shown.
+void Mark(int32_t id) {
+    SlotWord(id - 2) |= 0x10;
+    if (OBJ_tdst_GameObject* pelvis = Pelvis()) AI_EvalFunc_ACTItemFlagSet_C(pelvis, id, 0, 1);
+}
 // Marks the first unmarked slot of the list; false when all are marked.
 bool MarkFirst(std::initializer_list<int32_t> ids) {
     for (int32_t id : ids) {

@@ -9,6 +9,8 @@
 #include "GameScripts/Director/ActorDirector.h"
 #include "GameScripts/Director/ActorDirectorAttacks.h"
 #include "GameScripts/Director/ActorDirectorTargetChoice.h"
+#include "GameScripts/Enemies/EnemyBrainHitEffects.h"
+#include "GameScripts/Enemies/EnemyBrainInteractions.h"
 #include "GameScripts/Enemies/EnemyBrainPresentation.h"
 #include "GameScripts/Enemies/EnemyBrainActions.h"
 #include "GameScripts/Enemies/EnemyBrainChoice.h"
@@ -26,7 +28,6 @@
 #include "GameScripts/Director/ActorDirectorOrders.h"
 #include "GameScripts/Enemies/EnemyBrainPerceptionTrack.h"
 #include "GameScripts/Enemies/EnemyBrainStatus.h"
-#include "Interim/EnemyHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_mdf.h"
@@ -531,7 +532,7 @@ int32_t Process(OBJ_tdst_GameObject* o, const AI_Message* message, int32_t* reac
         RaiseRewindLock(1.0f);
         if (Float(EnemyBrain_mf_Armour) > 0.0f) {
             EnemyBrain_fn_StartAction(o, 95, 1, 1);
-            EnemyBrain_fn_SetNoiseFx(o);
+            EnemyBrain_fn_StopNoiseSlots(o);
             EnemyBrain_fn_KillPaletteEffectsSoft(o);
             if (Int(EnemyBrain_mb_LifeCounts)) DeathShards();
         } else {
@@ -644,6 +645,7 @@ void EnemyBrain_fn_ReadHurtMessage(OBJ_tdst_GameObject* o, const AI_Message* mes
     // An attacker at the enemy's own place gives no direction (never a NaN).
     Vec(EnemyBrain_mv_ToAttacker) = ebd::Normalised(ebd::Sub(at, Vec(EnemyBrain_mv_Position)));
     Float(EnemyBrain_mf_HitDamage) = AI_f_AttackDamage(*message);
+    EnemyBrain_fn_SetHitMarkPending(o);
 
     if (Int(EnemyBrain_mi_HitClass) == 3 && !IsMainActor(attackerObject)) {
         if (Int(EnemyBrain_mi_HitParam3) < Int(EnemyBrain_mi_AttackParam))

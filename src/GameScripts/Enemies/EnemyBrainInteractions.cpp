@@ -27,7 +27,6 @@
 #include "GameScripts/Enemies/EnemyBrainWeapons.h"
 #include "GameScripts/GameFlow/VCR_Manager.h"
 #include "GameScripts/Hero/TarvoLayout.h"
-#include "Interim/EnemyHooks.h"
 #include "GameScripts/Enemies/EnemyBrainArms.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
@@ -465,6 +464,11 @@ void EnemyBrain_fn_iGetDefenseHelp(OBJ_tdst_GameObject* o, int32_t* out, int32_t
     }
     Int(EnemyBrain_mi_DefenseHelpActive) = 1;
     *out = 1;
+}
+
+void EnemyBrain_fn_SetHitMarkPending(OBJ_tdst_GameObject* o) {
+    AI_ProcedureContext context(o);
+    if (Enter()) Int(EnemyBrain_mi_HitMarkPending) = 1;
 }
 
 void EnemyBrain_fn_ClearHitCount(OBJ_tdst_GameObject* o) {

@@ -48,6 +48,8 @@ void EnemyBrain_fn_PauseDefense(OBJ_tdst_GameObject* o, float duration);
 // Starts an attack whose bits hold all of `bits` and that reaches the
 // target, as help to a defence; *out 1 when one was started.
 void EnemyBrain_fn_iGetDefenseHelp(OBJ_tdst_GameObject* o, int32_t* out, int32_t bits);
+// Arms one hit mark for the next hurt action (each hurt message arms it).
+void EnemyBrain_fn_SetHitMarkPending(OBJ_tdst_GameObject* o);
 void EnemyBrain_fn_ClearHitCount(OBJ_tdst_GameObject* o);
 // *out 1 once the unanswered hits reached the stagger count.
 void EnemyBrain_fn_bHitsReached(OBJ_tdst_GameObject* o, int32_t* out);

@@ -13,7 +13,6 @@
 #include "GameScripts/Enemies/EnemyBrainState.h"
 #include "GameScripts/Enemies/EnemyBrainWeapons.h"
 #include "GameScripts/Director/ActorDirectorAttacks.h"
-#include "Interim/EnemyHooks.h"
 #include "GameScripts/Enemies/EnemyBrainPerceptionTrack.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"

@@ -4,6 +4,7 @@
 
 #include "GameScripts/AIcompiled.h"
 #include "GameScripts/Enemies/EnemyBrainAccess.h"
+#include "GameScripts/Enemies/EnemyBrainPresentation.h"
 #include "GameScripts/Enemies/EnemyBrainDestination.h"
 #include "GameScripts/Enemies/EnemyBrainKeys.h"
 #include "GameScripts/Enemies/EnemyBrainLayout.h"
@@ -11,7 +12,6 @@
 #include "GameScripts/Enemies/EnemyBrainStatus.h"
 #include "GameScripts/Director/ActorDirectorOrders.h"
 #include "GameScripts/Director/NavigationNetwork.h"
-#include "Interim/EnemyHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
@@ -311,7 +311,7 @@ void EnemyBrain_fn_ProcessSpawnerMessage(OBJ_tdst_GameObject* enemy, const AI_Me
             int32_t mode = 0;
             if (OBJ_tdst_GameObject* old = Live(Ref(EnemyBrain_mo_Spawner))) ActorDirector_fn_iGetMode(old, &mode);
             if (mode != 0) Int(EnemyBrain_mi_VisibilityStep) = 3;
-            EnemyBrain_fn_PrepareHiddenSpawn(enemy);
+            EnemyBrain_fn_Appear(enemy);
             if (node) {
                 MATH_tdst_Vector at = Position(node);
                 at.z = Position(enemy).z;

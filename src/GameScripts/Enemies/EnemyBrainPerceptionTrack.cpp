@@ -21,7 +21,6 @@
 #include "GameScripts/Enemies/EnemyBrainTime.h"
 #include "GameScripts/Enemies/EnemyBrainUpkeep.h"
 #include "GameScripts/Director/ActorDirectorOrders.h"
-#include "Interim/EnemyHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"

@@ -11,6 +11,7 @@
 #include "GameScripts/Enemies/EnemyBrainTime.h"
 #include "GameScripts/GameFlow/Global.h"
 #include "GameScripts/Hero/TarvoLayout.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"
@@ -212,8 +213,7 @@ void EnemyBrain_fn_StartHitPaletteEffect(OBJ_tdst_GameObject* o, OBJ_tdst_GameOb
     for (const auto& p : parameters) AI_EvalFunc_MDFPaletteFxParamSet_C(target, 0, p.parameter, p.value);
     AI_EvalFunc_MDFPaletteFxFlagsSet_C(target, 0, 0, 1);
     EnemyBrain_fn_SetPaletteFxTiming(o, target, 10.2f);
-    // Flag 0x800 of the target's action 1 item 0 is not set: the script
-    // library has no call that writes an item's flags.
+    AI_EvalFunc_ACTItemFlagSet_C(target, 1, 0, 1);
 }
 
 void EnemyBrain_fn_ResetPaletteShape(OBJ_tdst_GameObject* o) {

@@ -9,7 +9,6 @@
 #include "GameScripts/Enemies/EnemyBrainDispatch.h"
 #include "GameScripts/Enemies/EnemyBrainStatus.h"
 #include "GameScripts/GameFlow/Global.h"
-#include "Interim/EnemyHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
 #include "GameScripts/Director/ActorDirectorTargetState.h"

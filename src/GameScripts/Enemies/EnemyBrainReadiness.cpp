@@ -12,7 +12,6 @@
 #include "GameScripts/Enemies/EnemyBrainLayout.h"
 #include "GameScripts/Enemies/EnemyBrainQueries.h"
 #include "GameScripts/Enemies/EnemyBrainState.h"
-#include "Interim/EnemyHooks.h"
 #include "GameScripts/Enemies/EnemyBrainStatus.h"
 #include "GameScripts/Enemies/EnemyBrainPresentation.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"

@@ -16,7 +16,6 @@
 #include "GameScripts/Enemies/EnemyBrainState.h"
 #include "GameScripts/GameFlow/VCR_Manager.h"
 #include "GameScripts/Director/ActorDirectorAttacks.h"
-#include "Interim/EnemyHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"

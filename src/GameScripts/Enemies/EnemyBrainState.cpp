@@ -19,7 +19,6 @@
 #include "GameScripts/Enemies/EnemyBrainTime.h"
 #include "GameScripts/Enemies/EnemyBrainWeapons.h"
 #include "GameScripts/Enemies/EnemyBrainQueries.h"
-#include "Interim/EnemyHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"
@@ -365,8 +364,8 @@ void EnemyBrain_fn_EnterCombatMode(OBJ_tdst_GameObject* enemy) {
     Int(EnemyBrain_mb_DecisionAllowed) = 1;
     AI_EvalFunc_OBJStatusFlag200000Set_C(enemy, 0);
     EnemyBrain_fn_ClearTimeSegments(enemy);
-    EnemyBrain_fn_ResetBodyEffects(enemy);
-    EnemyBrain_fn_SetNoiseFx(enemy);
+    EnemyBrain_fn_StopPelvisPulse(enemy);
+    EnemyBrain_fn_StopNoiseSlots(enemy);
     EnemyBrain_fn_EndEffectFade(enemy);
 }
 

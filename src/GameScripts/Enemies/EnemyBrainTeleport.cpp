@@ -8,6 +8,7 @@
 #include "GameScripts/Director/ActorDirectorTargetChoice.h"
 #include "GameScripts/Director/MatrixLayout.h"
 #include "GameScripts/Enemies/EnemyBrainAccess.h"
+#include "GameScripts/Enemies/EnemyBrainHitEffects.h"
 #include "GameScripts/Enemies/EnemyBrainArms.h"
 #include "GameScripts/Enemies/EnemyBrainChoice.h"
 #include "GameScripts/Enemies/EnemyBrainDecisionSupport.h"
@@ -23,7 +24,6 @@
 #include "GameScripts/Enemies/EnemyBrainState.h"
 #include "GameScripts/Enemies/EnemyBrainStatus.h"
 #include "GameScripts/Enemies/EnemyBrainWeapons.h"
-#include "Interim/EnemyHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"
@@ -76,7 +76,7 @@ void ProjectBody() {
 }
 
 void Flash(OBJ_tdst_GameObject* o) {
-    if (Target() && !ebd::CinematicRuns()) EnemyBrain_fn_TeleportFlash(o);
+    if (Target() && !ebd::CinematicRuns()) EnemyBrain_fn_StartDistortion(o);
 }
 
 // The vanish starts: the item's length (or the given one) is kept.

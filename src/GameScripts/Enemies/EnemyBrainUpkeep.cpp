@@ -13,7 +13,6 @@
 #include "GameScripts/Enemies/EnemyBrainState.h"
 #include "GameScripts/Enemies/EnemyBrainTime.h"
 #include "GameScripts/GameFlow/VCR_Manager.h"
-#include "Interim/EnemyHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_colbv.h"

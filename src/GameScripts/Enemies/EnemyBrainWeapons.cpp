@@ -12,7 +12,6 @@
 #include "GameScripts/Enemies/EnemyBrainReadiness.h"
 #include "GameScripts/GameFlow/Global.h"
 #include "GameScripts/Director/ActorDirectorDispatch.h"
-#include "Interim/EnemyHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"

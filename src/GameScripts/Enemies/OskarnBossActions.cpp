@@ -9,7 +9,6 @@
 #include "GameScripts/Enemies/Oskarn.h"
 #include "GameScripts/Enemies/OskarnBoss.h"
 #include "GameScripts/Enemies/OskarnBossAccess.h"
-#include "Interim/EnemyHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"

@@ -10,7 +10,6 @@
 #include "GameScripts/Enemies/OskarnBossAccess.h"
 #include "GameScripts/Hero/TarvoLayout.h"
 #include "GameScripts/Hero/TarvoState.h"
-#include "Interim/EnemyHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_col.h"

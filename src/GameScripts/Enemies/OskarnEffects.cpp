@@ -14,7 +14,6 @@
 #include "GameScripts/Enemies/Oskarn.h"
 #include "GameScripts/Enemies/OskarnAccess.h"
 #include "GameScripts/Enemies/OskarnBoss.h"
-#include "Interim/EnemyHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_colbv.h"

@@ -24,7 +24,6 @@
 #include "GameScripts/Hero/TarvoScans.h"
 #include "GameScripts/Hero/TarvoWallEdgeClimb.h"
 #include "GameScripts/Enemies/ActorManagerTargets.h"
-#include "Interim/EnemyHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"

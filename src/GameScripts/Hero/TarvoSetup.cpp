@@ -17,7 +17,6 @@
 #include "GameScripts/Hero/TarvoZones.h"
 #include "GameScripts/Hero/TarvoIdle.h"
 #include "GameScripts/Hero/TarvoMoveSupport.h"
-#include "Interim/EnemyHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"

@@ -11,7 +11,6 @@
 #include "GameScripts/Hero/TarvoPad.h"
 #include "GameScripts/Hero/TarvoScans.h"
 #include "GameScripts/Enemies/ActorManagerTargets.h"
-#include "Interim/EnemyHooks.h"
 #include "GameScripts/Hero/TarvoBody.h"
 #include "GameScripts/Hero/TarvoWeapons.h"
 #include "GameScripts/Hero/TarvoZones.h"
