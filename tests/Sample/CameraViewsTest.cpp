@@ -343,27 +343,36 @@ double Change(const std::string& a, const std::string& b) {
     return sum / double(n - 54);
 }
 
-// The game itself under camera-views.input: the pictures before, during
-// and after the close view. Filmed from the hero's head the quay looks
-// otherwise than from behind him, and the step takes the camera away again.
-TEST(SampleCameraViewsRun, TheCloseViewsPicturesComeFromElsewhere) {
+// Plays an input script in the shared sample folder and reads the pictures
+// it takes at the frames given.
+void PlayViews(const char* input, int frames, const std::vector<int>& at, std::vector<std::string>& pictures) {
     SampleFolder& game = SampleFolder::Shared();
     ASSERT_TRUE(game.Built()) << game.output();
-    for (int i = 0; i < 3; ++i) std::remove((game / ("Screenshot000" + std::to_string(i) + ".BMP")).c_str());
+    for (size_t i = 0; i < at.size(); ++i) std::remove((game / ("Screenshot000" + std::to_string(i) + ".BMP")).c_str());
+    std::string list;
+    for (int p : at) list += (list.empty() ? "" : ",") + std::to_string(p);
     testsupport::TempDir runtime;
     const testsupport::ProcessResult r =
         testsupport::RunProcess(game / "TarvoOfOstrel", {}, game.path(),
                                 {{"QAR_HEADLESS", "1"},
-                                 {"QAR_FRAMES", "270"},
-                                 {"QAR_SCREENSHOT_AT", "150,200,260"},
+                                 {"QAR_FRAMES", std::to_string(frames)},
+                                 {"QAR_SCREENSHOT_AT", list},
                                  {"QAR_RUNTIME_DIR", runtime.path()},
-                                 {"QAR_INPUT_SCRIPT", ManifestDir() + "/camera-views.input"}});
+                                 {"QAR_INPUT_SCRIPT", ManifestDir() + "/" + input}});
     ASSERT_EQ(r.status, 0) << r.output;
-    std::vector<std::string> pictures;
-    for (int i = 0; i < 3; ++i) {
+    pictures.clear();
+    for (size_t i = 0; i < at.size(); ++i) {
         pictures.push_back(game.dir().Read("game/Screenshot000" + std::to_string(i) + ".BMP"));
         ASSERT_GT(pictures.back().size(), 54u + 800u * 600u * 3u - 1u) << "picture " << i;
     }
+}
+
+// The game itself under camera-views.input: the pictures before, during
+// and after the close view. Filmed from the hero's head the quay looks
+// otherwise than from behind him, and the step takes the camera away again.
+TEST(SampleCameraViewsRun, TheCloseViewsPicturesComeFromElsewhere) {
+    std::vector<std::string> pictures;
+    ASSERT_NO_FATAL_FAILURE(PlayViews("camera-views.input", 270, {150, 200, 260}, pictures));
     EXPECT_GT(Change(pictures[0], pictures[1]), 20.0) << "into the close view";
     EXPECT_GT(Change(pictures[1], pictures[2]), 20.0) << "out of it";
 }
@@ -373,23 +382,8 @@ TEST(SampleCameraViewsRun, TheCloseViewsPicturesComeFromElsewhere) {
 // round the fight and in the orbit at rest. Each view films the quay from
 // elsewhere than the one before it.
 TEST(SampleCameraViewsRun, TheReachAndTheOrbitArePicturedFromTheirOwnPlaces) {
-    SampleFolder& game = SampleFolder::Shared();
-    ASSERT_TRUE(game.Built()) << game.output();
-    for (int i = 0; i < 5; ++i) std::remove((game / ("Screenshot000" + std::to_string(i) + ".BMP")).c_str());
-    testsupport::TempDir runtime;
-    const testsupport::ProcessResult r =
-        testsupport::RunProcess(game / "TarvoOfOstrel", {}, game.path(),
-                                {{"QAR_HEADLESS", "1"},
-                                 {"QAR_FRAMES", "890"},
-                                 {"QAR_SCREENSHOT_AT", "390,408,645,668,880"},
-                                 {"QAR_RUNTIME_DIR", runtime.path()},
-                                 {"QAR_INPUT_SCRIPT", ManifestDir() + "/guard-views.input"}});
-    ASSERT_EQ(r.status, 0) << r.output;
     std::vector<std::string> pictures;
-    for (int i = 0; i < 5; ++i) {
-        pictures.push_back(game.dir().Read("game/Screenshot000" + std::to_string(i) + ".BMP"));
-        ASSERT_GT(pictures.back().size(), 54u + 800u * 600u * 3u - 1u) << "picture " << i;
-    }
+    ASSERT_NO_FATAL_FAILURE(PlayViews("guard-views.input", 890, {390, 408, 645, 668, 880}, pictures));
     EXPECT_GT(Change(pictures[0], pictures[1]), 20.0) << "into the reach's view";
     EXPECT_GT(Change(pictures[2], pictures[3]), 20.0) << "into the orbit";
     EXPECT_GT(Change(pictures[3], pictures[4]), 20.0) << "round the fight";
@@ -399,23 +393,8 @@ TEST(SampleCameraViewsRun, TheReachAndTheOrbitArePicturedFromTheirOwnPlaces) {
 // before the push, behind the warehouse where the stick left it (its wall
 // fills the view) and back on the fight after its return.
 TEST(SampleCameraViewsRun, TheOrbitBehindTheWarehouseIsPicturedThereAndBackOnTheFight) {
-    SampleFolder& game = SampleFolder::Shared();
-    ASSERT_TRUE(game.Built()) << game.output();
-    for (int i = 0; i < 3; ++i) std::remove((game / ("Screenshot000" + std::to_string(i) + ".BMP")).c_str());
-    testsupport::TempDir runtime;
-    const testsupport::ProcessResult r =
-        testsupport::RunProcess(game / "TarvoOfOstrel", {}, game.path(),
-                                {{"QAR_HEADLESS", "1"},
-                                 {"QAR_FRAMES", "1110"},
-                                 {"QAR_SCREENSHOT_AT", "860,968,1100"},
-                                 {"QAR_RUNTIME_DIR", runtime.path()},
-                                 {"QAR_INPUT_SCRIPT", ManifestDir() + "/guard-wall.input"}});
-    ASSERT_EQ(r.status, 0) << r.output;
     std::vector<std::string> pictures;
-    for (int i = 0; i < 3; ++i) {
-        pictures.push_back(game.dir().Read("game/Screenshot000" + std::to_string(i) + ".BMP"));
-        ASSERT_GT(pictures.back().size(), 54u + 800u * 600u * 3u - 1u) << "picture " << i;
-    }
+    ASSERT_NO_FATAL_FAILURE(PlayViews("guard-wall.input", 1110, {860, 968, 1100}, pictures));
     EXPECT_GT(Change(pictures[0], pictures[1]), 20.0) << "behind the warehouse";
     EXPECT_GT(Change(pictures[1], pictures[2]), 20.0) << "back on the fight";
 }
