@@ -233,9 +233,17 @@ protected:
         Interim_StandInReset();
     }
 
-    // The harbour grid's origin and wall rectangles, as the manifest writes them.
+    // The harbour grid's origin and wall rectangles, as the manifest writes
+    // them (the grid the harbour's world names; the raised quay's level is
+    // another grid of its list).
     void ReadGrid() {
+        std::string key;
+        for (const samplegame::Section* s : OfKind(manifest_, "world")) {
+            if (samplegame::Unquote(s->Get("name"), *s) == "Ostrel harbour") key = samplegame::Words(s->Get("grid").value)[0];
+        }
+        ASSERT_FALSE(key.empty());
         for (const samplegame::Section* s : OfKind(manifest_, "grid")) {
+            if (s->args.empty() || s->args[0] != key) continue;
             const std::vector<std::string> origin = samplegame::Words(s->Get("origin").value);
             ASSERT_EQ(origin.size(), 2u);
             origin_x_ = std::stof(origin[0]);

@@ -96,6 +96,8 @@ TEST(Makegame, ManifestMistakesNameTheirLineAndLeaveTheFolderAlone) {
          "custom_flags = 0x18000"},
         {"custom flags outside the extended part", "name = \"ForgeShed\"\n",
          "name = \"ForgeShed\"\ncustom_flags = 0x8000\n", "custom_flags = 0x8000\nidentity = BaseObject Visual\nposition = -6.2"},
+        {"a grid list naming a grid that is not described", "also = 0x04008520", "also = 0x04008598",
+         "also = 0x04008598"},
         {"an item value before any item", "[action 0x04000B24]             # stepping left: 1 m a second across its sight\nloop = 0\n",
          "[action 0x04000B24]             # stepping left: 1 m a second across its sight\nloop = 0\nvalue = 1\n",
          "value = 1"},

@@ -1670,6 +1670,9 @@ private:
 
     // ------------------------------------------------------------ checks
     void Check() {
+        for (const GridAlso& g : grid_also_) {
+            if (!grid_keys_.count(g.grid)) g.s->Fail("grid " + Hex(g.grid) + " is not described", g.line);
+        }
         CheckTextures();
         CheckScripts();
         if (!universe_) throw ManifestError("the engine archive needs a [universe KEY]");
@@ -2004,7 +2007,8 @@ private:
     // next two keys: "origin = x y", "height", "blocks = x y", "block_size",
     // "window = x y" (blocks), and painted rectangles of cells (grid
     // coordinates, corners included) "cost = x0 y0 x1 y1 COST", "wall = x0
-    // y0 x1 y1", "lock = x0 y0 x1 y1" (kept by cost edits).
+    // y0 x1 y1", "lock = x0 y0 x1 y1" (kept by cost edits); "also = KEY"
+    // adds the grid of another [grid KEY] to the list.
     // The "zone" lines of a section: "sphere x y z r" or "box min max",
     // then "collide" for a zone that collides, or "tested" for one that the
     // zone and segment queries test.
@@ -2093,7 +2097,7 @@ private:
     }
 
     void ReadGrid(const Section& s, uint32_t key) {
-        s.OnlyFields({"origin", "height", "blocks", "block_size", "window", "cost", "wall", "lock"});
+        s.OnlyFields({"origin", "height", "blocks", "block_size", "window", "cost", "wall", "lock", "also"});
         coltools::GridDesc d;
         const std::vector<float> origin = ParseFloats(s.Get("origin"), s, 2);
         d.originX = origin[0];
@@ -2132,8 +2136,19 @@ private:
         Claim(key + 1, s, s.line);
         Claim(key + 2, s, s.line);
         auto& list = collision_[key];
-        list.file = list.stream = coltools::BuildGridList({{key + 1}});
+        // "also = KEY": the list holds the grid of that [grid KEY] too (a
+        // level above or below this one, joined to it by link cells).
+        std::vector<coltools::GridListEntry> entries = {{key + 1}};
         list.refs = {key + 1};
+        for (const Field* f : s.All("also")) {
+            const uint32_t other = ParseNumber(f->value, *f, s);
+            if (other == key) s.Fail("a grid list holds its own grid once", f->line);
+            entries.push_back({other + 1});
+            list.refs.push_back(other + 1);
+            grid_also_.push_back({&s, f->line, other});
+        }
+        grid_keys_.insert(key);
+        list.file = list.stream = coltools::BuildGridList(entries);
         CollisionFile& gri = collision_[key + 1];
         gri.s = &s;
         gri.file = coltools::BuildGri(d);
@@ -2794,6 +2809,13 @@ private:
         std::vector<uint32_t> refs;
     };
     std::map<uint32_t, CollisionFile> collision_;
+    struct GridAlso {
+        const Section* s;
+        int line;
+        uint32_t grid;
+    };
+    std::vector<GridAlso> grid_also_;
+    std::set<uint32_t> grid_keys_;
     // Network lists, networks and waypoint links: both forms; a list's refs
     // are its networks.
     struct NetworkFile {
