@@ -1,11 +1,13 @@
 // The game's main road in the folder `make run` builds, played by the
 // sample's road scripts: on a first run the movies, a new profile, a new
 // game, the hero's walk up the quay and his blow that strikes the harbour
-// guard down, the pause menu back to the front end and its quit question;
-// on the next run the profile page lists the profile made and the main page
-// follows its choice.
+// guard down, his save at the quay's save point, the pause menu back to the
+// front end and its quit question; on the next run the profile page lists
+// the profile made, the main page follows its choice and its load page
+// loads the save.
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -21,17 +23,40 @@ namespace {
 struct Shot : Screenshot {
     // The menu panel's area, every other pixel.
     double PanelChange(const Shot& other) const { return Change(other, 192, 60, 608, 525, 2); }
+    // The share of a band under the opening bars in the harbour's dark brown
+    // background (red above green above blue), where the title scene's
+    // black background showed after a new game.
+    double BrownShare() const {
+        int n = 0, all = 0;
+        for (uint32_t y = 62; y < 110; y += 2)
+            for (uint32_t x = 0; x < 800; x += 2, ++all) {
+                const uint8_t* p = At(x, y);  // blue, green, red
+                if (p[2] > 50 && p[2] > p[1] + 10 && p[1] > p[0] + 5) ++n;
+            }
+        return double(n) / all;
+    }
 };
+
+// A position the log gives in "(x, y, z)" after `key`; false without one.
+bool LoggedPosition(const std::string& log, const std::string& key, double xyz[3]) {
+    const size_t at = log.find(key);
+    if (at == std::string::npos) return false;
+    const size_t open = log.find('(', at + key.size());
+    return open != std::string::npos &&
+           std::sscanf(log.c_str() + open, "(%lf, %lf, %lf)", &xyz[0], &xyz[1], &xyz[2]) == 3;
+}
 
 // The pictures of the first run: the profile page (260), the main page
 // (350), the harbour after the new game (460), the hero 3 s up the quay
-// (650), the pause menu (1380), the main page again (1650), the quit
-// question with "No" focused (1900) and with "Yes" (1930). Picture 2100
-// comes after the quit and is never taken.
-const std::vector<int> kFirstPictures = {260, 350, 460, 650, 1380, 1650, 1900, 1930};
-constexpr int kAfterQuit = 2100;
-// The next run's: the profile page (280) and the main page (400).
-const std::vector<int> kNextPictures = {280, 400};
+// (650), the save point's box (1960), the "saved" box (2060), the pause
+// menu (2290), the main page again (2550), the quit question with "No"
+// focused (2800) and with "Yes" (2850). Picture 3000 comes after the quit
+// and is never taken.
+const std::vector<int> kFirstPictures = {260, 350, 460, 650, 1960, 2060, 2290, 2550, 2800, 2850};
+constexpr int kAfterQuit = 3000;
+// The next run's: the profile page (280), the main page (400), the load
+// page (445) and the harbour after the load (760).
+const std::vector<int> kNextPictures = {280, 400, 445, 760};
 
 std::string ShotName(size_t i) {
     char n[32];
@@ -69,7 +94,7 @@ testsupport::ProcessResult Play(RoadFolder& folder, testsupport::TempDir& runtim
     return r;
 }
 
-TEST(SampleMainRoad, TheFirstRunMakesAProfileStrikesTheGuardDownAndLeavesTheNextRunItsProfile) {
+TEST(SampleMainRoad, TheFirstRunStrikesTheGuardDownAndSavesAtTheQuayAndTheNextRunLoadsTheSave) {
     static RoadFolder folder;
     ASSERT_EQ(folder.made.status, 0) << folder.made.output;
     std::filesystem::remove_all(folder.dir / "game/Profiles");
@@ -80,35 +105,52 @@ TEST(SampleMainRoad, TheFirstRunMakesAProfileStrikesTheGuardDownAndLeavesTheNext
     testsupport::TempDir first_runtime;
     std::vector<Shot> shots;
     const testsupport::ProcessResult first =
-        Play(folder, first_runtime, "road-1.txt", 2600, kFirstPictures, shots, kAfterQuit);
+        Play(folder, first_runtime, "road-1.txt", 3300, kFirstPictures, shots, kAfterQuit);
     ASSERT_EQ(first.status, 0) << first.output;
     EXPECT_FALSE(std::filesystem::exists(folder.dir / ("game/" + ShotName(kFirstPictures.size()))))
         << "the run went on after the quit question's Yes";
     const std::string log = folder.dir.Read("game/QAR.LOG");
     ASSERT_EQ(shots.size(), kFirstPictures.size());
     const Shot &profile_page = shots[0], &main_page = shots[1], &harbour = shots[2], &walked = shots[3],
-               &paused = shots[4], &main_again = shots[5], &question = shots[6], &yes = shots[7];
+               &save_box = shots[4], &saved = shots[5], &paused = shots[6], &main_again = shots[7],
+               &question = shots[8], &yes = shots[9];
 
-    // The pages in order: the profile page, the main page; the pause menu
-    // and its question; the main page once the game has left the harbour,
-    // and its quit question.
-    EXPECT_EQ(PagesShown(log), (std::vector<std::string>{"P_CreateProfile", "P_MainMenu", "P_PreInGameMenu",
+    // The pages in order: the profile page, the main page; the save point's
+    // box, the save page and the "saved" box; the pause menu and its
+    // question; the main page once the game has left the harbour, and its
+    // quit question.
+    EXPECT_EQ(PagesShown(log), (std::vector<std::string>{"P_CreateProfile", "P_MainMenu", "P_SaveConfirmation",
+                                                         "P_SaveGame", "P_MessageBoxInfo", "P_PreInGameMenu",
                                                          "P_InGameMenu", "P_MessageBoxYN", "P_MainMenu",
                                                          "P_MessageBoxYN"}))
         << log;
     EXPECT_TRUE(std::filesystem::is_regular_file(folder.dir / "game/Profiles/Hero1/Profile.DAT"));
+    // The save in the profile, made at the quay's save point (group 2,
+    // number 4), where the hero stood: inside its trigger, a box 0.9 wide
+    // round (3, -8.4).
+    const std::string save = folder.dir.Read("game/Profiles/Hero1/Save0.SAV");
+    ASSERT_GT(save.size(), 40u) << log;
+    EXPECT_EQ(save.compare(0, 4, "SAV4"), 0);
+    double saved_at[3] = {};
+    ASSERT_TRUE(LoggedPosition(log, "Game saved at save point 24:", saved_at)) << log;
+    EXPECT_NEAR(saved_at[0], 3.0, 0.45);
+    EXPECT_NEAR(saved_at[1], -8.4, 0.45);
     EXPECT_FALSE(std::filesystem::exists(folder.dir / "game/QARError.DAT"));
     // Going back to the title scene asks for no movie that is not there.
     EXPECT_EQ(log.find("Skipped the movie"), std::string::npos) << log;
 
     // The main page over the profile page's panel; the harbour without a
-    // panel after the new game; the walk changes the view; the pause menu's
-    // panel over the harbour; the main page's panel again, and the question's
-    // box over it.
+    // panel after the new game, over its own background; the walk changes
+    // the view; the save point's box and the "saved" box; the pause menu's
+    // panel over the harbour; the main page's panel again, and the
+    // question's box over it.
     EXPECT_GT(main_page.PanelChange(profile_page), 0.02);
     EXPECT_GT(harbour.PanelChange(main_page), 0.5);
+    EXPECT_GT(harbour.BrownShare(), 0.3) << "not the harbour's background";
     EXPECT_GT(walked.Change(harbour, 0, 0, 800, 600, 2), 0.2) << "the view did not change as he walked";
-    EXPECT_GT(paused.PanelChange(walked), 0.5);
+    EXPECT_GT(save_box.PanelChange(walked), 0.5);
+    EXPECT_GT(saved.PanelChange(save_box), 0.02);
+    EXPECT_GT(paused.PanelChange(saved), 0.02);
     EXPECT_GT(main_again.PanelChange(paused), 0.02);
     EXPECT_LT(main_again.PanelChange(main_page), main_again.PanelChange(harbour)) << "not the main page again";
     EXPECT_GT(question.PanelChange(main_again), 0.02);
@@ -134,15 +176,27 @@ TEST(SampleMainRoad, TheFirstRunMakesAProfileStrikesTheGuardDownAndLeavesTheNext
     EXPECT_GT(hits[0] / 4410, title.front() + 100) << "the blow is heard before the walk";
 
     // The next run on the same folder: the profile page lists the profile,
-    // Return chooses it, the main page follows.
+    // Return chooses it, the main page follows with "Load game" focused, and
+    // its load page loads the save: the harbour comes back with the hero
+    // placed at the checkpoint that the save point fired, the quay's, a box
+    // 4 by 2 round (0, -8), the save point's east of it.
     testsupport::TempDir next_runtime;
-    const testsupport::ProcessResult next = Play(folder, next_runtime, "road-2.txt", 480, kNextPictures, shots);
+    const testsupport::ProcessResult next = Play(folder, next_runtime, "road-2.txt", 900, kNextPictures, shots);
     ASSERT_EQ(next.status, 0) << next.output;
     const std::string next_log = folder.dir.Read("game/QAR.LOG");
     EXPECT_NE(next_log.find("Profile 'Hero1' chosen"), std::string::npos) << next_log;
-    EXPECT_EQ(PagesShown(next_log), (std::vector<std::string>{"P_ProfileMenu", "P_MainMenu"})) << next_log;
+    EXPECT_EQ(PagesShown(next_log), (std::vector<std::string>{"P_ProfileMenu", "P_MainMenu", "P_LoadSavedGame"}))
+        << next_log;
+    double loaded_at[3] = {};
+    ASSERT_TRUE(LoggedPosition(next_log, "The hero placed at checkpoint 2:", loaded_at)) << next_log;
+    EXPECT_NEAR(loaded_at[0], 0.0, 2.0);
+    EXPECT_NEAR(loaded_at[1], -8.0, 1.0);
+    EXPECT_NEAR(loaded_at[1], saved_at[1], 1.0) << "not the save point's checkpoint";
     ASSERT_EQ(shots.size(), kNextPictures.size());
     EXPECT_GT(shots[1].PanelChange(shots[0]), 0.02);
+    EXPECT_GT(shots[2].PanelChange(shots[1]), 0.02);
+    EXPECT_GT(shots[3].PanelChange(shots[2]), 0.5) << "the load page stayed";
+    EXPECT_GT(shots[3].BrownShare(), 0.3) << "not the harbour's background";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "Libraries/ENGine/Sources/WORld/WORreset.h"
 #include "Menus/ScriptMenus/ScriptMenuManager.h"
 #include "UniverseFixture.h"
+#include "Collision/GridFixture.h"
 
 namespace universetest {
 namespace {
@@ -141,6 +142,31 @@ TEST_F(Reset, ViewsHiddenAndActiveStatesAndLinksGoBackToTheirLoadedState) {
     EXPECT_FALSE(child->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy);
     EXPECT_EQ(child->pst_Base->pst_Hierarchy, nullptr);
     EXPECT_FALSE(InTable(w->ast_FlagTables[WOR_Table_Hierarchy], child));
+}
+
+TEST_F(Reset, TheGridsInPlayGoBackToTheirLoadedCellsThoughTheWorldHoldsNoGridList) {
+    // As the SuperWorld: no grid list of its own, the merged world's grid in
+    // play. A cell loaded as a wall stays one; the mark an enemy set since
+    // the load goes, or after the reload its new brain, which remembers no
+    // mark, would find its own cell taken.
+    WOR_tdst_World* w = World();
+    ASSERT_EQ(w->pst_AllGrids, nullptr);
+    std::vector<uint8_t> cells(64, 0);
+    cells[2 * 8 + 5] = 0x20;
+    GRID_tdst_Grid* g = coltest::MakeGrid({.cells = cells});
+    ASSERT_NE(g, nullptr);
+    GRID_gapst_AllGrids[0] = g;
+    GRID_guc_AllGrids_Count = 1;
+    const MATH_tdst_Vector marked = coltest::At(g, 1, 1), wall = coltest::At(g, 5, 2);
+    GRID_SetCellAtPosition(g, &marked, 0x20);
+    ASSERT_EQ(GRID_GetCellAtPosition(g, &marked) & GRID_C_CostMask, 0x20);
+
+    WOR_ReinitWorld(w, WOR_C_Reset_Restart);
+    EXPECT_EQ(GRID_GetCellAtPosition(g, &marked) & GRID_C_CostMask, 0);
+    EXPECT_EQ(GRID_GetCellAtPosition(g, &wall) & GRID_C_CostMask, 0x20);
+    GRID_guc_AllGrids_Count = 0;
+    GRID_gapst_AllGrids[0] = nullptr;
+    GRID_Free(g);
 }
 
 TEST_F(Reset, ARestartResetsEveryWorldOfTheTableWithReasonFifteen) {

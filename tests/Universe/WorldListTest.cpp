@@ -199,6 +199,32 @@ TEST_F(WorldLists, MainThreadLoadsMergeWorldsAndKeepWhatTheNextListShares) {
     EXPECT_EQ(display->pst_AttachedWorld, super);
 }
 
+TEST_F(WorldLists, TheSuperWorldShowsTheMainWorldsBackgroundAlsoWhenTheListKeepsIt) {
+    // The next list's main world was loaded with the list before, and so is
+    // not merged again: the background of the world that left must not stay.
+    worldtools::WowDesc quay, scene;
+    quay.backgroundColor = 0x00304060u;
+    scene.backgroundColor = 0x00000000u;
+    AddWorld(kW1, {kO1}, quay);
+    AddWorld(kW2, {kO2}, scene);
+    AddList(kListA, {World(kW1), World(kW2)});
+    AddList(kListB, {World(kW1)});
+    Open();
+    WOR_LoadUniverse(kUniverseKey);
+    WOR_tdst_World* super = WOR_gpst_SuperWorld;
+
+    WOR_LoadWorldList(kListA, 0);
+    EXPECT_EQ(super->ul_BackgroundColor, 0x00000000u) << "the main world, merged last";
+    OBJ_tdst_GameObject* o2 = Loaded(kO2);
+    ASSERT_NE(o2, nullptr);
+    WOR_LoadWorldList(kListB, 0);
+    EXPECT_EQ(WOR_gul_MainWorldKey, kW1);
+    EXPECT_EQ(super->ul_BackgroundColor, 0x00304060u);
+    // Without dynamic loading the object of the world that left is the
+    // test's to free.
+    OBJ_GameObject_Remove(o2, 0);
+}
+
 TEST_F(WorldLists, TheSoundBankSetFollowsTheList) {
     AddWorld(kW1, {kO1});
     AddList(kListA, {World(kW1)});

@@ -29,6 +29,7 @@
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sndmix.h"
 #include "Libraries/ENGine/Sources/COLlision/COLvolume.h"
 #include "Libraries/ENGine/Sources/WORld/WORstruct.h"
+#include "PCShell/PClog.h"
 
 using namespace enemybrain;
 
@@ -541,6 +542,8 @@ void Sector_fn_RestoreAtCheckpoint(OBJ_tdst_GameObject* sector) {
         AI_EvalFunc_OBJMatrixCopy_C(hero, spot);
         const MATH_tdst_Vector at = Position(spot);
         AI_EvalFunc_COLPrevMatrixPosSet_C(hero, &at);
+        PC_LogPrintf("[Info] The hero placed at checkpoint %d: (%.3f, %.3f, %.3f)\n", Int(Sector_mi_CheckpointId),
+                     at.x, at.y, at.z);
         const int32_t world = Int(Sector_mk_HeroWorld);
         if (world == -1) AI_EvalFunc_OBJWorldCopy_C(hero, me);
         else AI_EvalFunc_OBJWorldSet_C(hero, static_cast<uint32_t>(world));

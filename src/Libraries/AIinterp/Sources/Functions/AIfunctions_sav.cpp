@@ -10,10 +10,12 @@
 #include "Libraries/AIinterp/Sources/AIload.h"
 #include "Libraries/AIinterp/Sources/Functions/AIargs.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGdefs.h"
 #include "Libraries/Sdk/Sources/BIGfiles/BIGfat.h"
 #include "Libraries/Sdk/Sources/BIGfiles/LOAding/LOAdefs.h"
+#include "PCShell/PClog.h"
 #include "PCShell/PCsaves.h"
 #include "PCShell/PCtimer.h"
 
@@ -166,6 +168,14 @@ void AI_EvalFunc_SAVSave_C(int32_t slot, int32_t level_code, int32_t value) {
     Put(12, AI_C_SaveMagic);
     const bool ok = PCHD_SaveGame(slot, static_cast<uint32_t>(AI_SaveLevelIndex(level_code)), AI_gac_SaveBuffer,
                                   AI_C_SaveBufferSize);
+    // Where the hero stood when the game was saved, for whoever compares it
+    // with where a load puts him.
+    if (OBJ_tdst_GameObject* hero = ok ? AI_EvalFunc_AIMainActorGet_C(0) : nullptr) {
+        MATH_tdst_Vector at;
+        AI_EvalFunc_OBJPosGet_C(hero, &at);
+        PC_LogPrintf("[Info] Game saved at save point %d: the hero at (%.3f, %.3f, %.3f)\n", level_code, at.x, at.y,
+                     at.z);
+    }
     PCHD_SetSaveSlotState(0, ok);
 }
 

@@ -451,6 +451,9 @@ void cLoader::MergeLoadedWorlds() {
         }
         if (!b_YieldsAllowed && state == cLoader_C_Merged) pst_CurrentSet->insert(key);
     }
+    // The main world's look, whether merged now or kept from the list before
+    // (merges follow key order, and a kept world is not merged again).
+    if (WOR_tdst_World* main = WOR_pst_GetLoadedWorld(ul_MainWorldKey)) WOR_TakeWorldLook(pst_SuperWorld, main);
     ul_MergedKey = ul_LoadingKey;
     b_YieldsSuppressed = 1;
     WOR_ResolveLoadedObjects(pst_SuperWorld);

@@ -384,6 +384,9 @@ WOR_tdst_World* WOR_LoadWorldList(BIG_KEY list_key, int stream_open) {
 
     WOR_tdst_World* main_world = WOR_pst_GetLoadedWorld(main_key);
     if (AI_gpst_MainActors[0]) AI_gpst_MainActors[0]->pst_World = main_world;
+    // A main world kept from the list before was not merged again: the look
+    // of the world merged last (the leaving list's) would stay.
+    if (main_world) WOR_TakeWorldLook(WOR_gpst_SuperWorld, main_world);
 
     std::sort(loaded.begin(), loaded.end());
     WOR_gpst_CurrentWorld = WOR_gpst_SuperWorld;
@@ -429,6 +432,12 @@ WOR_tdst_World* WOR_RequestWorldList(BIG_KEY list_key) {
 
 // ------------------------------------------------------------------ merging
 
+void WOR_TakeWorldLook(WOR_tdst_World* super_world, const WOR_tdst_World* world) {
+    std::memcpy(&super_world->st_Matrix, &world->st_Matrix, sizeof(MATH_tdst_Matrix));
+    super_world->ul_BackgroundColor = world->ul_BackgroundColor;
+    super_world->l_FadeThreshold = world->l_FadeThreshold;
+}
+
 void MergeWorld(WOR_tdst_World* super_world, WOR_tdst_World* world) {
     ForEachObject(&super_world->st_AllWorldObjects,
                   [](OBJ_tdst_GameObject* o) { o->uc_ControlFlags |= OBJ_C_ControlFlag_InSuperWorld; });
@@ -450,9 +459,7 @@ void MergeWorld(WOR_tdst_World* super_world, WOR_tdst_World* world) {
         o->uc_ControlFlags |= OBJ_C_ControlFlag_InSuperWorld;
     }
 
-    std::memcpy(&super_world->st_Matrix, &world->st_Matrix, sizeof(MATH_tdst_Matrix));
-    super_world->ul_BackgroundColor = world->ul_BackgroundColor;
-    super_world->l_FadeThreshold = world->l_FadeThreshold;
+    WOR_TakeWorldLook(super_world, world);
 
     auto* mine = static_cast<NET_tdst_NetworkList*>(super_world->pst_Networks);
     auto* theirs = static_cast<NET_tdst_NetworkList*>(world->pst_Networks);

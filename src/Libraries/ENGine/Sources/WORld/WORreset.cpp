@@ -246,6 +246,13 @@ void WOR_ReinitWorld(WOR_tdst_World* world, uint32_t reason) {
             if (grids->ppst_AllGrids[i]) GRID_ResetWindow(grids->ppst_AllGrids[i]);
         }
     }
+    // The SuperWorld holds no grid list of its own: the grids of its merged
+    // worlds are the ones in play. Their cells go back to the loaded ones, or
+    // the marks the enemies left would outlive the brains that remember them,
+    // and each would find its own cell taken after a reload.
+    for (uint32_t i = 0; i < GRID_guc_AllGrids_Count; ++i) {
+        if (GRID_gapst_AllGrids[i]) GRID_ResetWindow(GRID_gapst_AllGrids[i]);
+    }
     for (EffectRecord** list : {&world->pst_SceneEffects, &world->pst_ScreenEffects, &world->pst_LateEffects})
         GFX_RemoveAll(list, reason);
     COL_SAP_Reset(world);

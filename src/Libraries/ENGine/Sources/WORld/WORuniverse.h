@@ -83,6 +83,10 @@ WOR_tdst_World* WOR_RequestWorldList(BIG_KEY list_key);
 
 // Either thread (the loader merges and removes too).
 void MergeWorld(WOR_tdst_World* super_world, WOR_tdst_World* world);
+// The SuperWorld takes a world's matrix, background colour and fade
+// threshold: each merge gives the merged world's, and a finished list load
+// its main world's.
+void WOR_TakeWorldLook(WOR_tdst_World* super_world, const WOR_tdst_World* world);
 void WOR_RemoveWorld(WOR_tdst_World* super_world, WOR_tdst_World* world);
 void WOR_PrepareWorld(WOR_tdst_World* world);
 
