@@ -170,6 +170,30 @@ TEST_F(VideoTexture, SequenceDisplayExtensionGivesTheMatrix) {
     }
 }
 
+// A 32 x 6 MPEG-1 sequence whose picture a picture coding extension makes a
+// bottom field, then its first slice: a field under one macroblock row, whose
+// slices the decoder would write far past its frame buffer. It is refused at
+// the picture, before any slice is decoded.
+TEST_F(VideoTexture, AFieldPictureUnderOneMacroblockRowIsRefused) {
+    static const Bytes stream{0, 0, 1, 0xB3, 0x02, 0x00, 0x06, 0x00, 0xFF, 0xFF, 0xE0, 0, 0, 1, 0x00, 0x00,
+                              0, 0, 1, 0xB5, 0x8F, 0xAE, 0xAE, 0, 0, 1, 0x01};
+    static size_t at;
+    at = 0;
+    MpegDecoderInput input{};
+    input.pfn_Read = [](uint8_t* buffer) {
+        const size_t n = std::min<size_t>(MPEG_C_BufferSize, stream.size() - at);
+        std::memcpy(buffer, stream.data() + at, n);
+        at += n;
+        return static_cast<uint32_t>(n);
+    };
+    input.pfn_Rewind = [] { at = 0; };
+    ASSERT_TRUE(MPEG_InitDecoder(&input));
+    EXPECT_EQ(input.ul_CodedHeight, 16u);
+    EXPECT_EQ(MPEG_DecodeNextPicture(&input), -1);
+    EXPECT_EQ(input.pst_Decoder, nullptr);
+    EXPECT_EQ(input.pul_FramePixels, nullptr);
+}
+
 TEST_F(VideoTexture, ElementaryAndProgramStreamsGiveTheSamePictures) {
     VideoDesc program = Steps(3);
     program.program = true;  // a program stream carries an audio stream too

@@ -493,6 +493,15 @@ int32_t Restart(MpegDecoderInput* input) {
     return 1;
 }
 
+// A field picture (one field, every other row) in a sequence under 32 rows:
+// its field holds less than one row of macroblocks, and libmpeg2's row limit
+// for it wraps below zero, so its slices would be written past the frame
+// buffer. Only a damaged stream has one (an interlaced sequence's height is
+// a multiple of 32).
+bool FieldTooShort(const mpeg2_info_t* info, const mpeg2_picture_t* picture) {
+    return picture && picture->nb_fields == 1 && info->sequence && info->sequence->height < 32;
+}
+
 int32_t Undecodable(MpegDecoderInput* input) {
     MPEG_CloseDecoder(input);
     return -1;
@@ -524,7 +533,11 @@ int32_t MPEG_DecodeNextPicture(MpegDecoderInput* input) {
                 if (!SetupSequence(d, info->sequence)) return Undecodable(input);
                 break;
             case STATE_PICTURE:
+                if (FieldTooShort(info, info->current_picture)) return Undecodable(input);
                 d->pictures_begun += 1;
+                break;
+            case STATE_PICTURE_2ND:
+                if (FieldTooShort(info, info->current_picture_2nd)) return Undecodable(input);
                 break;
             case STATE_SLICE:
                 if (info->display_fbuf && d->pictures_begun) {
