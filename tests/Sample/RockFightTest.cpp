@@ -13,7 +13,9 @@
 #include <set>
 #include <vector>
 
+#include "GameScripts/AIattackmessage.h"
 #include "GameScripts/AIcompiled.h"
+#include "GameScripts/Director/ActorDirectorDispatch.h"
 #include "GameScripts/AIvars.h"
 #include "GameScripts/Director/ActorDirector.h"
 #include "GameScripts/Director/ActorDirectorLayout.h"
@@ -32,6 +34,7 @@
 
 #include "Libraries/AIinterp/Sources/AIstruct.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJhierarchy.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Platform/Kernel/VirtualMemory.h"
@@ -197,6 +200,50 @@ TEST_F(SampleRock, TheLandingStartsAWaveOfThreeAwayFromTheHeroAndTheDirectorPlay
     EXPECT_EQ(Var<int32_t>(director, ActorDirector_mi_MusicEndRequest), 1);
     Step();
     EXPECT_EQ(Played(), (std::vector<int32_t>{3, 0})) << "nothing runs to end";
+}
+
+// An enemy of the wave killed by a blow of his sword falls, and its corpse
+// goes: the copy leaves the world and the aim point that followed it (the
+// template's own, not a copy) stays, no longer under it, while the world
+// goes on.
+TEST_F(SampleRock, AKilledEnemysCorpseGoesAndLeavesItsAimPointInTheWorld) {
+    testsupport::TestDisplay display;
+    ASSERT_NO_FATAL_FAILURE(Start(display));
+    StepTo(120);
+    Place({-8.0f, 3.2f, 0.0f});
+    ASSERT_TRUE(StepUntil(400, [&] { return Loaded("RockSpawner") != nullptr; })) << "the list never came";
+    StepTo(frame_ + 60);
+    OBJ_tdst_GameObject* spawner = Loaded("RockSpawner");
+    Place({-12.0f, 2.0f, 0.0f});
+    ASSERT_TRUE(StepUntil(frame_ + 30, [&] { return Var<int32_t>(spawner, Spawner_mi_Alive) == 3; })) << "no wave";
+    const uint32_t ref = Var<uint32_t>(spawner, Spawner_Elem(Spawner_mak_Children, 0));
+    OBJ_tdst_GameObject* enemy = AI_pst_LiveObject(ref);
+    ASSERT_NE(enemy, nullptr);
+    StepTo(frame_ + 30);
+    OBJ_tdst_GameObject* aim = AI_pst_LiveObject(Var<uint32_t>(enemy, EnemyBrain_mo_ShardAnchor));
+    ASSERT_NE(aim, nullptr);
+    ASSERT_EQ(AI_EvalFunc_OBJFatherGet_C(aim), enemy) << "the aim point follows it";
+
+    // His blows as the director delivers them, until it dies.
+    for (int blow = 0; blow < 10 && !Var<int32_t>(enemy, EnemyBrain_mb_Dead); ++blow) {
+        AI_Message m{};
+        m.i_Type = AI_C_MsgTypeAttack;
+        m.i_Id = 4 | (1 << 12);
+        m.f_Value1 = 10.0f;
+        m.pst_Sender = Loaded("Hero");
+        int32_t out = 0;
+        ActorDirector_fn_iDeliverAttack(Loaded("ActorDirector"), &out, enemy, &m);
+        StepTo(frame_ + 30);
+    }
+    ASSERT_NE(Var<int32_t>(enemy, EnemyBrain_mb_Dead), 0) << "the blows never killed it";
+    EXPECT_EQ(Var<int32_t>(spawner, Spawner_mi_Killed), 1);
+
+    // Its corpse goes within some 15 s; a second on, the world still runs
+    // and the aim point stands on its own.
+    ASSERT_TRUE(StepUntil(frame_ + 60 * 17, [&] { return AI_pst_LiveObject(ref) == nullptr; })) << "the corpse stayed";
+    StepTo(frame_ + 60);
+    EXPECT_EQ(AI_EvalFunc_OBJFatherGet_C(aim), nullptr);
+    EXPECT_EQ(Var<int32_t>(spawner, Spawner_mi_Alive), 2);
 }
 
 // The rock's spots lie on its top on open cells of the harbour grid, and the

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <vector>
 #include "Libraries/AIinterp/Sources/AIengine.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFstruct.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstatus.h"
@@ -159,28 +161,47 @@ void OBJ_AddToWorld(WOR_tdst_World* w, OBJ_tdst_GameObject* o, uint32_t flags) {
     OBJ_AddToVisibleList(o, w);
 }
 
+// Unlinks the objects of `w` whose father is `o`, so that none keeps a father
+// that is about to go. A child may be listed in the world's hierarchy table
+// without being one of its objects (an aim point of another world that
+// follows a spawned enemy), so both are searched.
+static void DetachChildren(WOR_tdst_World* w, OBJ_tdst_GameObject* o) {
+    // A copy made in play is not marked as a father when it is given children.
+    if (!w || !(o->ul_StatusFlags & OBJ_C_StatusFlag_IsFather || o->ul_IdentityFlags & OBJ_C_IdentityFlag_Generated))
+        return;
+    std::vector<OBJ_tdst_GameObject*> children;
+    auto collect = [o, &children](TAB_tdst_PFElem* e) {
+        auto* child = static_cast<OBJ_tdst_GameObject*>(e->p_Pointer);
+        const OBJ_tdst_HierarchyLink* link = OBJ_pst_GetLink(child);
+        if (link && link->pst_Father == o && std::find(children.begin(), children.end(), child) == children.end())
+            children.push_back(child);
+    };
+    ForEachUsed(&w->st_AllWorldObjects, collect);
+    if (WOR_b_IsFull(w)) ForEachUsed(&w->ast_FlagTables[WOR_Table_Hierarchy], collect);
+    for (OBJ_tdst_GameObject* child : children) {
+        OBJ_tdst_HierarchyLink* link = OBJ_pst_GetLink(child);
+        if (child->ul_IdentityFlags & OBJ_C_IdentityFlag_ExtraMatrix) ANI_UpdateFromFather(child);
+        link->pst_Father = link->pst_FatherInit = nullptr;
+        if (WOR_b_IsFull(w)) {
+            TAB_PFTableRemove(&w->ast_FlagTables[WOR_Table_Hierarchy], child);
+            TAB_PFTableRemove(&w->ast_FlagTables[WOR_Table_BoneChain], child);
+        }
+        child->ul_IdentityFlags &= ~OBJ_C_IdentityFlag_Hierarchy;
+        OBJ_Free(link);
+        child->pst_Base->pst_Hierarchy = nullptr;
+    }
+}
+
 void OBJ_RemoveFromWorld(WOR_tdst_World* world, OBJ_tdst_GameObject* o) {
     if (world && world != WOR_gpst_DefaultWorld) {
+        // A destroyed object's children in this world (an aim point that
+        // follows a spawned enemy) would keep it as their father.
+        if (o->ul_IdentityFlags & OBJ_C_IdentityFlag_Generated) DetachChildren(world, o);
         TAB_PFTableRemove(&world->st_AllWorldObjects, o);
         return;
     }
     WOR_tdst_World* w = world ? world : WOR_gpst_DefaultWorld;
-    if (w && (o->ul_StatusFlags & OBJ_C_StatusFlag_IsFather)) {
-        ForEachUsed(&w->st_AllWorldObjects, [o, w](TAB_tdst_PFElem* e) {
-            auto* child = static_cast<OBJ_tdst_GameObject*>(e->p_Pointer);
-            OBJ_tdst_HierarchyLink* link = OBJ_pst_GetLink(child);
-            if (!link || link->pst_Father != o) return;
-            if (child->ul_IdentityFlags & OBJ_C_IdentityFlag_ExtraMatrix) ANI_UpdateFromFather(child);
-            link->pst_Father = link->pst_FatherInit = nullptr;
-            if (WOR_b_IsFull(w) && (child->ul_StatusFlags & OBJ_C_StatusFlag_Active)) {
-                TAB_PFTableRemove(&w->ast_FlagTables[WOR_Table_Hierarchy], child);
-                TAB_PFTableRemove(&w->ast_FlagTables[WOR_Table_BoneChain], child);
-            }
-            child->ul_IdentityFlags &= ~OBJ_C_IdentityFlag_Hierarchy;
-            OBJ_Free(link);
-            child->pst_Base->pst_Hierarchy = nullptr;
-        });
-    }
+    DetachChildren(w, o);
     if (w) {
         TAB_PFTableRemove(&w->st_AllWorldObjects, o);
         if (WOR_b_IsFull(w)) {
