@@ -2,9 +2,10 @@
 // its model is one the director knows by its key and gives a life of 100,
 // and its script lists it among the enemies (group 1 of the registry). Once
 // she has followed the hero up the ladder onto the raised quay and is let
-// fight, she chooses the post (the guards, nearer the hero's side, she
-// leaves), aims at it and fires a missile: a copy of her missile template
-// told its flight by the launch message, her shot's sound playing on it.
+// fight, she chooses the post, of the enemies she can see the one farthest
+// aside from the hero, turns round to it (it is behind her as she steps off
+// the ladder), aims and fires a missile: a copy of her missile template told
+// its flight by the launch message, her shot's sound playing on it.
 
 #include <cmath>
 #include <vector>
@@ -126,8 +127,9 @@ TEST_F(SampleCompanionShot, OnTheRaisedQuaySheShootsAtTheTrainingDummy) {
     // Let fight, she fires within 10 s.
     Nalith_fn_SetCombatAllowed(her, 1);
     const int allowed = frame_;
-    bool sounded = false;
+    bool sounded = false, turned = false;
     const bool shot = StepUntil(allowed + 600, [&] {
+        turned = turned || AI_EvalFunc_ACTCurrentActionGet_C(her) == 29;
         const auto launches = Launches();
         if (launches.empty()) return false;
         sounded = ShotPlaysOn(launches.front().first);
@@ -136,6 +138,7 @@ TEST_F(SampleCompanionShot, OnTheRaisedQuaySheShootsAtTheTrainingDummy) {
     ASSERT_TRUE(shot) << "no missile within 10 s; state " << Var<int32_t>(her, Nalith_mi_State) << " sub "
                       << Var<int32_t>(her, Nalith_mi_SubState) << " target "
                       << Var<uint32_t>(her, Nalith_mk_CombatTarget);
+    EXPECT_TRUE(turned) << "she did not turn round to the dummy behind her";
     const AI_Message m = Launches().front().second;
     EXPECT_EQ(Var<uint32_t>(her, Nalith_mk_CombatTarget), plat::ToEngineAddress(dummy));
     EXPECT_EQ(m.pst_Sender, her);
