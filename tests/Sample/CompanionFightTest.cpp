@@ -3,10 +3,14 @@
 // drawn, shoots with her missile weapon (a copy of her missile template
 // told its flight by a launch message) at the other guard, in the quay's
 // south-east corner: the guard before him is his own target, which she
-// leaves to him.
+// leaves to him. The quay's practice post, a training dummy she would
+// otherwise choose first (it stands farthest aside from the hero), is given
+// a model the director does not know, as a plain post, so that the guards
+// are the only enemies she can shoot at.
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "GameScripts/Companion/NALmodelLayout.h"
@@ -24,8 +28,19 @@
 namespace sampletest {
 namespace {
 
+bool PlainPost(std::string& tarvo) {
+    return Change(tarvo, "[instance 0x04000F01]", "model = 0x3300116D", "model = 0x04000F02") &&
+           Change(tarvo, "[instance 0x04000F01]", "[model 0x3300116D]", "[model 0x04000F02]");
+}
+
+SampleFolder& HarbourWithoutDummy() {
+    static SampleFolder folder(&PlainPost);
+    return folder;
+}
+
 class SampleCompanionFight : public ScriptedHarbour {
 protected:
+    SampleCompanionFight() : ScriptedHarbour(HarbourWithoutDummy()) {}
     template <typename T>
     T Var(int32_t offset) const {
         T v{};

@@ -419,6 +419,16 @@ SoundBank HarbourBank() {
         s.attack_bytes = static_cast<uint32_t>(line.size());
         b.resources.push_back(StoredSample(s));
     }
+    // The companion's shot: short and loud, since the missile carrying it
+    // flies off from her at once.
+    {
+        std::vector<uint8_t> shot = ToneBytes(rate / 5, 1, kCompanionShotHz, rate, 24000);
+        StoredSampleSpec s;
+        s.id = kCompanionShot;
+        s.offset = add_hard(shot);
+        s.attack_bytes = static_cast<uint32_t>(shot.size());
+        b.resources.push_back(StoredSample(s));
+    }
     b.sub_blocks.push_back({0, hard});
     b.sub_blocks.push_back({1, soft});
     auto play = [&](uint32_t id, uint32_t resource, bool is3d) {
@@ -467,6 +477,7 @@ SoundBank HarbourBank() {
     play(kMoonEventBeamsEnd, kMoonBeamsEnd, false);
     for (uint32_t k = 0; k < kAntagonistLineCount; ++k)
         play(kVoiceEventAntagonist + static_cast<uint32_t>(kAntagonistLines[k]), kVoiceAntagonistFirst + k, false);
+    play(kCompanionEventShot, kCompanionShot, true);
     return b;
 }
 

@@ -131,7 +131,7 @@ EventRecord SwitchEvent(SoundBank& bank, uint32_t editor_id, uint32_t index, uin
 // box's chime (1620 Hz, 0.4 s), the bat swarm's squeaks (its rising as
 // the hero comes, a bat taken by his blade, the swarm's end), and the
 // moon-rod chamber's tones (its column's moves, its rods' transfers, its
-// light).
+// light), the antagonist's lines and the companion's shot (3600 Hz, 0.2 s).
 SoundBank HarbourBank();
 enum HarbourResource : uint32_t {
     kHarbourAmbience = 0,
@@ -181,6 +181,9 @@ enum HarbourResource : uint32_t {
     // The antagonist's lines in the arena (SpeechTone), one a line id he
     // speaks, in the order of kAntagonistLines: kVoiceAntagonistFirst + k.
     kVoiceAntagonistFirst = 39,
+    // The companion's shot: a short high tone, after the antagonist's 16
+    // lines.
+    kCompanionShot = 55,
 };
 // Its events, by editor id (indices in this order).
 enum HarbourEvent : uint32_t {
@@ -246,6 +249,9 @@ enum HarbourEvent : uint32_t {
     // The antagonist's lines in the arena (bank 910100): the event of line n
     // is kVoiceEventAntagonist + n; 2D, played on the voices family.
     kVoiceEventAntagonist = 0x00A17900,
+    // The companion's shot, as its sound event key (0xF0060039) names it;
+    // 3D, on the missile she fires.
+    kCompanionEventShot = 0x00060039,
 };
 // The ids of the lines the antagonist speaks in his fight (bank 910100).
 inline constexpr int kAntagonistLines[] = {1, 2, 5, 8, 14, 15, 16, 19, 22, 23, 24, 26, 28, 30, 31, 38};
@@ -285,6 +291,9 @@ constexpr double kMoonBeamsEndHz = 3100.0;
 // The antagonist's voice: apart from every other tone of the harbour and
 // the rock (the 1180 Hz and 1340 Hz tones beside it).
 constexpr double kVoiceAntagonistHz = 1260.0;
+// The companion's shot: apart from every other tone of the harbour and the
+// rock (between the blade's clash and the bats' flutter).
+constexpr double kCompanionShotHz = 3600.0;
 
 // A tone shaped like a spoken line: `syllables` swells of 0.18 s with short
 // pauses between them, the pitch wavering a little about `hz`; mono 16-bit.

@@ -1,0 +1,157 @@
+// The companion's shot at the practice post, a training dummy of the quay:
+// its model is one the director knows by its key and gives a life of 100,
+// and its script lists it among the enemies (group 1 of the registry). Once
+// she has followed the hero up the ladder onto the raised quay and is let
+// fight, she chooses the post, of the enemies she can see the one farthest
+// aside from the hero, turns round to it (it is behind her as she steps off
+// the ladder), aims and fires a missile: a copy of her missile template told
+// its flight by the launch message, her shot's sound playing on it.
+
+#include <cmath>
+#include <vector>
+
+#include <SDL.h>
+
+#include "Extern/Ruxa/engine/common/src/ToolArch/Managers/sndmanager.h"
+#include "Extern/Ruxa/engine/common/src/sndres.h"
+#include "Extern/Ruxa/engine/common/src/sndthrd.h"
+#include "Extern/Ruxa/engine/common/src/sound3d.h"
+#include "GameScripts/Companion/NALmodel.h"
+#include "GameScripts/Companion/NALmodelLayout.h"
+#include "GameScripts/Director/ActorDirectorDispatch.h"
+#include "HarbourInProcess.h"
+#include "Interim/StandIns.h"
+#include "Libraries/AIinterp/Sources/AIstruct.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
+#include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
+#include "Libraries/ENGine/Sources/Ruxa/ruxainterface.h"
+#include "Libraries/ENGine/Sources/WORld/WORstruct.h"
+#include "Libraries/Sdk/Sources/TABles/TABptr.h"
+#include "Platform/Audio/AudioDevice.h"
+#include "Platform/Kernel/VirtualMemory.h"
+#include "ScriptedHarbour.h"
+#include "Sound/SoundTestSupport.h"
+#include "SoundBankWriter.h"
+
+namespace sampletest {
+namespace {
+
+class SampleCompanionShot : public ScriptedHarbour {
+protected:
+    void SetUp() override {
+        Interim_StandInReset();
+        // Sound on over the game's own packs, its clock held still: what
+        // plays is read from the sound engine's instances.
+        soundtest::SoundFolder::Reset();
+        snd::ResetResourcesForTests();
+        snd::ResetManagerForTests();
+        ruxa::ResetForTests();
+        snd::SetTimerCounter([] { return uint64_t{1000}; }, 65536);
+        plat::audio::UseSteppedClock(true);
+        ScriptedHarbour::SetUp();
+        RUXA_InitSound();
+        sound_ = true;
+    }
+    void TearDown() override {
+        ScriptedHarbour::TearDown();
+        if (sound_) RUXA_CloseSound();
+        ruxa::ResetForTests();
+        soundtest::SoundFolder::Reset();
+        snd::ResetLocksForTests();
+        plat::audio::UseSteppedClock(false);
+        snd::SetTimerCounter(nullptr, 0);
+        RUXA_gb_SoundOn = 0;
+        Interim_StandInReset();
+    }
+    // The launch messages waiting in the generated objects of the world,
+    // with the objects they wait in.
+    static std::vector<std::pair<OBJ_tdst_GameObject*, AI_Message>> Launches() {
+        std::vector<std::pair<OBJ_tdst_GameObject*, AI_Message>> found;
+        WOR_tdst_World* w = WOR_gpst_CurrentWorld;
+        if (!w) return found;
+        for (TAB_tdst_PFElem* e = w->st_AllWorldObjects.p_Table; e < w->st_AllWorldObjects.p_NextElem; ++e) {
+            auto* o = static_cast<OBJ_tdst_GameObject*>(e->p_Pointer);
+            if (TAB_IsFreeSlot(o) || !(o->ul_IdentityFlags & OBJ_C_IdentityFlag_Generated)) continue;
+            for (int i = 0; i < AI_EvalFunc_MSGCount_C(o); ++i) {
+                const AI_Message* m = AI_EvalFunc_MSGGet_C(o, i);
+                if (m->i_Type == 2 && m->i_Id == 500) found.push_back({o, *m});
+            }
+        }
+        return found;
+    }
+    // The shot's sound playing on `o`.
+    static bool ShotPlaysOn(OBJ_tdst_GameObject* o) {
+        const SND_tdst_BinEvent* shot = RUXA_ResolveEvent(qartools::kCompanionEventShot);
+        if (!shot) return false;
+        for (SND_tdst_Instance* i = SND_fn_pFirstInstance(); i; i = i->pNext)
+            if (i->pEvent == shot && i->lObject == RUXA_SoundObject(o) && SND_fn_bIsInstancePlaying(i->hHandle))
+                return true;
+        return false;
+    }
+    bool sound_ = false;
+};
+
+TEST_F(SampleCompanionShot, OnTheRaisedQuaySheShootsAtTheTrainingDummy) {
+    ASSERT_NO_FATAL_FAILURE(OpenKeyboard());
+    testsupport::TestDisplay display;
+    ASSERT_NO_FATAL_FAILURE(Start(display));
+    ASSERT_TRUE(RUXA_IsSoundOn());
+    OBJ_tdst_GameObject* her = Loaded("Companion");
+    OBJ_tdst_GameObject* hero = Loaded("Hero");
+    OBJ_tdst_GameObject* dummy = Loaded("PracticePost");
+    OBJ_tdst_GameObject* director = Loaded("ActorDirector");
+    ASSERT_NE(her, nullptr);
+    ASSERT_NE(hero, nullptr);
+    ASSERT_NE(dummy, nullptr);
+    ASSERT_NE(director, nullptr);
+    ASSERT_NE(RUXA_ResolveEvent(qartools::kCompanionEventShot), nullptr) << "the harbour bank has no shot";
+    int32_t life = 0;
+    ActorDirector_fn_iGetActorLife(director, &life, dummy);
+    EXPECT_EQ(life, 100) << "the director gives the dummy no life";
+    ASSERT_NO_FATAL_FAILURE(PlayInput("companion-ladder.input"));
+
+    // She follows him up the ladder and stands beside him on the raised quay.
+    const bool beside = StepUntil(2600, [&] {
+        const MATH_tdst_Vector& n = her->pst_Matrices[0].T;
+        const MATH_tdst_Vector& h = hero->pst_Matrices[0].T;
+        const int32_t a = AI_EvalFunc_ACTCurrentActionGet_C(her);
+        return n.y > 10.0f && std::fabs(n.z - 2.3f) < 0.05f && a != 43 && a != 44 &&
+               std::hypot(n.x - h.x, n.y - h.y) < 3.75f;
+    });
+    ASSERT_TRUE(beside) << "she is at " << her->pst_Matrices[0].T.x << " " << her->pst_Matrices[0].T.y << " "
+                        << her->pst_Matrices[0].T.z;
+    EXPECT_NE(Var<int32_t>(her, Nalith_mi_State), 5) << "she fights before she may";
+    EXPECT_TRUE(Launches().empty());
+
+    // Let fight, she fires within 10 s.
+    Nalith_fn_SetCombatAllowed(her, 1);
+    const int allowed = frame_;
+    bool sounded = false, turned = false;
+    const bool shot = StepUntil(allowed + 600, [&] {
+        turned = turned || AI_EvalFunc_ACTCurrentActionGet_C(her) == 29;
+        const auto launches = Launches();
+        if (launches.empty()) return false;
+        sounded = ShotPlaysOn(launches.front().first);
+        return true;
+    });
+    ASSERT_TRUE(shot) << "no missile within 10 s; state " << Var<int32_t>(her, Nalith_mi_State) << " sub "
+                      << Var<int32_t>(her, Nalith_mi_SubState) << " target "
+                      << Var<uint32_t>(her, Nalith_mk_CombatTarget);
+    EXPECT_TRUE(turned) << "she did not turn round to the dummy behind her";
+    const AI_Message m = Launches().front().second;
+    EXPECT_EQ(Var<uint32_t>(her, Nalith_mk_CombatTarget), plat::ToEngineAddress(dummy));
+    EXPECT_EQ(m.pst_Sender, her);
+    EXPECT_EQ(m.pst_Object2, dummy);
+    // Aimed at the dummy's place, a metre up.
+    const MATH_tdst_Vector& d = dummy->pst_Matrices[0].T;
+    EXPECT_NEAR(m.st_Vector2.x, d.x, 0.05f);
+    EXPECT_NEAR(m.st_Vector2.y, d.y, 0.05f);
+    EXPECT_NEAR(m.st_Vector2.z, d.z + 1.0f, 0.05f);
+    // Some 16 m away: the speed of a shot under 20 m.
+    EXPECT_EQ(m.st_Vector1.x, 30.0f);
+    EXPECT_TRUE(sounded) << "her shot's sound does not play on the missile";
+}
+
+}  // namespace
+}  // namespace sampletest
