@@ -1,15 +1,18 @@
 // The game's main road in the folder `make run` builds, played by the
 // sample's road scripts: on a first run the movies, a new profile, a new
 // game, the hero's walk up the quay and his blow that strikes the harbour
-// guard down, his save at the quay's save point, the pause menu back to the
+// guard down, with the fight music from the guard's engaging to the calm
+// after it, his save at the quay's save point, the pause menu back to the
 // front end and its quit question; on the next run the profile page lists
 // the profile made, the main page follows its choice and its load page
 // loads the save.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -174,6 +177,31 @@ TEST(SampleMainRoad, TheFirstRunStrikesTheGuardDownAndSavesAtTheQuayAndTheNextRu
             hits.push_back(at);
     ASSERT_EQ(hits.size(), 1u) << "in " << frames / 44100.0 << " s of sound";
     EXPECT_GT(hits[0] / 4410, title.front() + 100) << "the blow is heard before the walk";
+
+    // The fight music (its two notes, 147 and 196 Hz) starts as the guard
+    // engages, before the blow, and plays on without a gap past it; the
+    // calm after the guard's death stops it some 10 s after the blow, with
+    // a fade, and the harbour's phrase (its top note, 440 Hz, against the
+    // one below it) comes back once it has faded. It stays stopped through
+    // the save and the quit, far longer than its 2 s loop.
+    const size_t blow = hits[0] / 4410;
+    std::vector<size_t> fight;
+    {
+        const std::vector<size_t> low = TenthsWithTone(sound, 147.0, 196.0), high = TenthsWithTone(sound, 196.0, 147.0);
+        std::merge(low.begin(), low.end(), high.begin(), high.end(), std::back_inserter(fight));
+    }
+    ASSERT_FALSE(fight.empty()) << "no fight music";
+    EXPECT_LT(fight.front(), blow) << "the fight music starts only after the blow";
+    EXPECT_GT(fight.front() + 80, blow) << "the fight music long before the guard engages";
+    for (size_t i = 1; i < fight.size(); ++i)
+        EXPECT_LE(fight[i] - fight[i - 1], 3u) << "a gap in the fight music at " << fight[i - 1] / 10.0 << " s";
+    EXPECT_GT(fight.back(), blow + 95) << "the fight music stops before 10 s of calm";
+    EXPECT_LT(fight.back(), blow + 125) << "the fight music does not stop after the fight";
+    EXPECT_GT(frames / 4410, fight.back() + 100) << "the capture ends before it could show a stop";
+    const std::vector<size_t> phrase = TenthsWithTone(sound, 440.0, 329.63);
+    const auto back = std::upper_bound(phrase.begin(), phrase.end(), fight.back());
+    ASSERT_NE(back, phrase.end()) << "the harbour's phrase does not follow the fight music";
+    EXPECT_LT(*back, fight.back() + 40) << "the harbour's phrase comes late after the fight music";
 
     // The next run on the same folder: the profile page lists the profile,
     // Return chooses it, the main page follows with "Load game" focused, and
