@@ -1,0 +1,155 @@
+// The rock's wave killed by the hero's sword, played by the game itself,
+// headless, from data/sample/rock-kills.input: the road to the rock and onto
+// the landing, whose sector brings the wave in, then a player's walk-ups,
+// draws and swings, until the last of the three dies. It plays in the
+// variant of the rock that the in-process kills case fights in (the wave's
+// steps quickened, the spots further in, a narrower ring, a speck at his
+// hips). The run shows the fight, and its capture holds the fight music
+// through it and, from the last death on, the calm: the fight music fades
+// and the harbour's phrase plays.
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "SampleFolder.h"
+
+namespace sampletest {
+namespace {
+
+// The in-process kills case's variant of the rock, made the same way.
+bool FightingRock(std::string& tarvo) {
+    const std::string steps = "flags = 1\nvalue = 0x2000\n";
+    bool ok = Change(tarvo, "[action 0x040016B2]", "item = 0x040016B7\n", "item = 0x040016B7\n" + steps) &&
+              Change(tarvo, "[action 0x040016BB]", "item = 0x040016BD\n", "item = 0x040016BD\n" + steps) &&
+              Change(tarvo, "[action 0x040016BC]", "item = 0x040016BE\n", "item = 0x040016BE\n" + steps) &&
+              Change(tarvo, "[varset 0x04000B02]", "set = maf_BaseRadius[0] 2\nset = maf_SegmentLength[0] 4\n",
+                     "set = maf_BaseRadius[0] 1.5\nset = maf_SegmentLength[0] 2\n") &&
+              Change(tarvo, "[cobset 0x04000B23]", "cob = 0x04000B22\n", "cob = 0x04000B22\ncob = 0x040016CF\n");
+    for (const char* varset : {"[varset 0x04001640]", "[varset 0x04001641]", "[varset 0x04001642]"})
+        ok = ok && Change(tarvo, varset, "set = mb_DecisionAllowed 1\n",
+                          "set = mf_MaxAnimRatio 1.5\nset = mb_DecisionAllowed 1\n");
+    ok = ok && Change(tarvo, "[object 0x04001660]", "position = -11.6 9 0\n", "position = -11.6 7 0\n") &&
+         Change(tarvo, "[object 0x04001661]", "position = -11.6 -5 0\n", "position = -11.6 -3 0\n") &&
+         Change(tarvo, "[object 0x04001662]", "position = -14 9 0\n", "position = -14 7.5 0\n") &&
+         Change(tarvo, "[object 0x04001663]", "position = -14 -5 0\n", "position = -14 -3.5 0\n") &&
+         Change(tarvo, "[object 0x04001666]", "position = -17 9.5 0\n", "position = -16 8 0\n") &&
+         Change(tarvo, "[object 0x04001667]", "position = -20 -5 0\n", "position = -20 -3.5 0\n");
+    tarvo += "\n[cob 0x040016CF]\nsphere = 0 0 0.5 0.12\nmaterials = 0x09000001\nmaterial = 1\n";
+    return ok;
+}
+
+SampleFolder& KillsFolder() {
+    static SampleFolder folder(&FightingRock);
+    return folder;
+}
+
+constexpr const char* kInput = "rock-kills.input";
+
+// The picture of the last death, as the file notes it where its keys end.
+int LastDeath() {
+    std::ifstream in(ManifestDir() + "/" + kInput);
+    const std::string note = "# The last death: picture ";
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(note, 0) == 0) return std::atoi(line.c_str() + note.size());
+    return 0;
+}
+
+// The share of the pixels of [x0, x1) x [y0, y1), every other in each
+// direction, that are dark: the fighters' bodies rather than the floor.
+double Dark(const Screenshot& s, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1) {
+    int inside = 0, dark = 0;
+    for (uint32_t y = y0; y < y1; y += 2) {
+        for (uint32_t x = x0; x < x1; x += 2) {
+            const uint8_t* p = s.At(x, y);
+            ++inside;
+            if (p[0] + p[1] + p[2] < 90) ++dark;
+        }
+    }
+    return static_cast<double>(dark) / inside;
+}
+
+TEST(SampleRockKillsRun, HisSwordKillsTheWaveAndTheFightMusicTurnsToTheCalm) {
+    SampleFolder& game = KillsFolder();
+    ASSERT_TRUE(game.Built()) << game.output();
+    const int death = LastDeath();
+    ASSERT_GT(death, 1600) << "the file notes no last death";
+    // His first swings at the two pressed against him (1690), the second
+    // walk-up's (1915), his last (2280); after the last death (2600).
+    const std::vector<int> pictures = {1690, 1915, 2280, 2600};
+    const int frames = death + 450;
+    testsupport::TempDir runtime;
+    std::string at;
+    for (int p : pictures) at += (at.empty() ? "" : ",") + std::to_string(p);
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        char n[64];
+        std::snprintf(n, sizeof n, "Screenshot%04zu.BMP", i);
+        std::filesystem::remove(game / n);
+    }
+    const testsupport::ProcessResult r = testsupport::RunProcess(
+        game / "TarvoOfOstrel", {}, game.path(),
+        {{"QAR_HEADLESS", "1"},
+         {"QAR_FRAMES", std::to_string(frames)},
+         {"QAR_SCREENSHOT_AT", at},
+         {"QAR_RUNTIME_DIR", runtime.path()},
+         {"QAR_INPUT_SCRIPT", ManifestDir() + "/" + kInput},
+         {"QAR_AUDIO_CAPTURE", runtime.path() + "/run.wav"}},
+        std::max(600, frames / 4));
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::vector<Screenshot> shots;
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        char n[64];
+        std::snprintf(n, sizeof n, "game/Screenshot%04zu.BMP", i);
+        Screenshot shot;
+        ASSERT_TRUE(shot.Load(game.dir().Read(n))) << n;
+        shots.push_back(std::move(shot));
+    }
+    // The fight: dark bodies fill the middle of the view, and they move.
+    for (size_t i = 0; i + 1 < shots.size(); ++i) {
+        EXPECT_GT(Dark(shots[i], 300, 250, 500, 550), 0.5) << "nobody in the middle of picture " << pictures[i];
+        EXPECT_GT(shots[i + 1].Change(shots[i]), 0.05) << "nothing moved after picture " << pictures[i];
+    }
+
+    // The capture ends with the run: a picture is 735 of its frames before
+    // the end as many pictures before the last.
+    const std::vector<int16_t> sound = WavFrames(runtime.Read("run.wav"));
+    const size_t length = sound.size() / 2;
+    ASSERT_GT(length, size_t(frames - 1400) * 735) << "no capture";
+    auto tenth = [&](int picture) { return (length - size_t(frames - picture) * 735) / 4410; };
+    std::vector<size_t> fight;
+    {
+        const std::vector<size_t> low = TenthsWithTone(sound, 147.0, 196.0), high = TenthsWithTone(sound, 196.0, 147.0);
+        std::merge(low.begin(), low.end(), high.begin(), high.end(), std::back_inserter(fight));
+    }
+    ASSERT_FALSE(fight.empty()) << "no fight music";
+    const std::vector<size_t> phrase = TenthsWithTone(sound, 440.0, 329.63);
+    const size_t died = tenth(death);
+    // The fight music (147 and 196 Hz) plays without a gap through the
+    // 12 s before the last death, and no calm comes in that time.
+    const auto from = std::lower_bound(fight.begin(), fight.end(), died - 120);
+    ASSERT_NE(from, fight.end());
+    EXPECT_LE(*from, died - 118) << "the fight music starts late";
+    for (auto i = from + 1; i != fight.end() && *i <= died; ++i)
+        EXPECT_LE(*i - *(i - 1), 3u) << "a gap in the fight music at " << *(i - 1) / 10.0 << " s";
+    for (size_t t : phrase)
+        EXPECT_FALSE(t > died - 120 && t + 3 < died) << "the calm before the last death, at " << t / 10.0 << " s";
+    // From the last death the calm: the harbour's phrase within a second,
+    // and the fight music fades out within 5 s, not heard again while the
+    // run goes on.
+    const auto calm = std::lower_bound(phrase.begin(), phrase.end(), died - 3);
+    ASSERT_NE(calm, phrase.end()) << "no calm after the last death";
+    EXPECT_LE(*calm, died + 10) << "the calm comes late";
+    EXPECT_GT(fight.back(), died) << "the fight music stopped before the last death";
+    EXPECT_LT(fight.back(), died + 50) << "the fight music plays on after the last death";
+    EXPECT_GT(length / 4410, fight.back() + 20) << "the capture ends before it could show a stop";
+}
+
+}  // namespace
+}  // namespace sampletest
