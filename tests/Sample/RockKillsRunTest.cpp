@@ -140,7 +140,10 @@ TEST(SampleRockKillsRun, HisSwordKillsTheWaveAndTheFightMusicTurnsToTheCalm) {
         EXPECT_LE(*i - *(i - 1), 3u) << "a gap in the fight music at " << *(i - 1) / 10.0 << " s";
     for (size_t t : phrase)
         EXPECT_FALSE(t > died - 120 && t + 3 < died) << "the calm before the last death, at " << t / 10.0 << " s";
-    // From the last death the calm: the harbour's phrase within a second,
+    // From the last death the calm: the rock's music plays it (state 4) only
+    // when the spawner asks for the fight's end, which its last child's
+    // death does, so all three died by then. The harbour's phrase within a
+    // second,
     // and the fight music fades out within 5 s, not heard again while the
     // run goes on.
     const auto calm = std::lower_bound(phrase.begin(), phrase.end(), died - 3);
