@@ -14,20 +14,6 @@
 namespace sampletest {
 namespace {
 
-// The share of the pixels of [x0, x1) x [y0, y1), every other in each
-// direction, that are dark: a figure's body rather than the shelf or the sky.
-double Dark(const Screenshot& s, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1) {
-    int inside = 0, dark = 0;
-    for (uint32_t y = y0; y < y1; y += 2) {
-        for (uint32_t x = x0; x < x1; x += 2) {
-            const uint8_t* p = s.At(x, y);
-            ++inside;
-            if (p[0] + p[1] + p[2] < 90) ++dark;
-        }
-    }
-    return static_cast<double>(dark) / inside;
-}
-
 TEST(SampleArenaRun, TheDroneFightsBesideTheHeroAndHisLinesAreHeard) {
     SampleFolder& game = SampleFolder::Shared();
     ASSERT_TRUE(game.Built()) << game.output();
@@ -42,11 +28,11 @@ TEST(SampleArenaRun, TheDroneFightsBesideTheHeroAndHisLinesAreHeard) {
     ASSERT_EQ(shots.size(), pictures.size());
     // The view is on the shelf: its floor fills the lower half, not the
     // harbour's walls.
-    EXPECT_LT(Dark(shots[1], 0, 450, 800, 600), 0.5) << "no shelf under the view";
+    EXPECT_LT(shots[1].Dark(0, 450, 800, 600), 0.5) << "no shelf under the view";
     // Left of the hero, where the sky stood behind him as he walked, the
     // drone's body stands.
-    EXPECT_LT(Dark(shots[0], 322, 270, 362, 390), 0.1) << "something stood there before";
-    EXPECT_GT(Dark(shots[1], 322, 270, 362, 390), 0.7) << "no drone beside the hero";
+    EXPECT_LT(shots[0].Dark(322, 270, 362, 390), 0.1) << "something stood there before";
+    EXPECT_GT(shots[1].Dark(322, 270, 362, 390), 0.7) << "no drone beside the hero";
 
     // His lines are heard at his voice's pitch: the intro's first and the
     // summoning's, apart from each other, in the run's last twelve seconds

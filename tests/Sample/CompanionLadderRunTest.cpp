@@ -13,21 +13,6 @@
 namespace sampletest {
 namespace {
 
-// The share of the pixels of [x0, x1) x [y0, y1), every other in each
-// direction, that are dark: her body rather than the rails, the stones or
-// the sky.
-double Dark(const Screenshot& s, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1) {
-    int inside = 0, dark = 0;
-    for (uint32_t y = y0; y < y1; y += 2) {
-        for (uint32_t x = x0; x < x1; x += 2) {
-            const uint8_t* p = s.At(x, y);
-            ++inside;
-            if (p[0] + p[1] + p[2] < 90) ++dark;
-        }
-    }
-    return static_cast<double>(dark) / inside;
-}
-
 TEST(SampleCompanionLadderRun, SheIsSeenClimbingTheLadderAndThenBesideTheHero) {
     SampleFolder& game = SampleFolder::Shared();
     ASSERT_TRUE(game.Built()) << game.output();
@@ -43,13 +28,13 @@ TEST(SampleCompanionLadderRun, SheIsSeenClimbingTheLadderAndThenBesideTheHero) {
 
     // The ladder's lower half, and above it the part she climbs into.
     const uint32_t x0 = 280, x1 = 312;
-    EXPECT_LT(Dark(shots[0], x0, 480, x1, 590), 0.1) << "something stood on the ladder before she came";
-    EXPECT_GT(Dark(shots[1], x0, 525, x1, 590), 0.8) << "she does not hold the ladder's foot";
-    EXPECT_LT(Dark(shots[1], x0, 480, x1, 515), 0.1) << "she stood higher at the foot";
-    EXPECT_GT(Dark(shots[2], x0, 480, x1, 515), 0.8) << "she has not risen on the ladder";
+    EXPECT_LT(shots[0].Dark(x0, 480, x1, 590), 0.1) << "something stood on the ladder before she came";
+    EXPECT_GT(shots[1].Dark(x0, 525, x1, 590), 0.8) << "she does not hold the ladder's foot";
+    EXPECT_LT(shots[1].Dark(x0, 480, x1, 515), 0.1) << "she stood higher at the foot";
+    EXPECT_GT(shots[2].Dark(x0, 480, x1, 515), 0.8) << "she has not risen on the ladder";
     // Left of him on the top, where the sky was behind the ladder's top.
-    EXPECT_LT(Dark(shots[0], 296, 275, 336, 345), 0.1) << "something stood there before";
-    EXPECT_GT(Dark(shots[3], 296, 275, 336, 345), 0.8) << "she is not beside him on the raised quay";
+    EXPECT_LT(shots[0].Dark(296, 275, 336, 345), 0.1) << "something stood there before";
+    EXPECT_GT(shots[3].Dark(296, 275, 336, 345), 0.8) << "she is not beside him on the raised quay";
 }
 
 }  // namespace

@@ -19,32 +19,11 @@
 #include <string>
 #include <vector>
 
+#include "RockStrikeVariant.h"
 #include "SampleFolder.h"
 
 namespace sampletest {
 namespace {
-
-// The in-process kills case's variant of the rock, made the same way.
-bool FightingRock(std::string& tarvo) {
-    const std::string steps = "flags = 1\nvalue = 0x2000\n";
-    bool ok = Change(tarvo, "[action 0x040016B2]", "item = 0x040016B7\n", "item = 0x040016B7\n" + steps) &&
-              Change(tarvo, "[action 0x040016BB]", "item = 0x040016BD\n", "item = 0x040016BD\n" + steps) &&
-              Change(tarvo, "[action 0x040016BC]", "item = 0x040016BE\n", "item = 0x040016BE\n" + steps) &&
-              Change(tarvo, "[varset 0x04000B02]", "set = maf_BaseRadius[0] 2\nset = maf_SegmentLength[0] 4\n",
-                     "set = maf_BaseRadius[0] 1.5\nset = maf_SegmentLength[0] 2\n") &&
-              Change(tarvo, "[cobset 0x04000B23]", "cob = 0x04000B22\n", "cob = 0x04000B22\ncob = 0x040016CF\n");
-    for (const char* varset : {"[varset 0x04001640]", "[varset 0x04001641]", "[varset 0x04001642]"})
-        ok = ok && Change(tarvo, varset, "set = mb_DecisionAllowed 1\n",
-                          "set = mf_MaxAnimRatio 1.5\nset = mb_DecisionAllowed 1\n");
-    ok = ok && Change(tarvo, "[object 0x04001660]", "position = -11.6 9 0\n", "position = -11.6 7 0\n") &&
-         Change(tarvo, "[object 0x04001661]", "position = -11.6 -5 0\n", "position = -11.6 -3 0\n") &&
-         Change(tarvo, "[object 0x04001662]", "position = -14 9 0\n", "position = -14 7.5 0\n") &&
-         Change(tarvo, "[object 0x04001663]", "position = -14 -5 0\n", "position = -14 -3.5 0\n") &&
-         Change(tarvo, "[object 0x04001666]", "position = -17 9.5 0\n", "position = -16 8 0\n") &&
-         Change(tarvo, "[object 0x04001667]", "position = -20 -5 0\n", "position = -20 -3.5 0\n");
-    tarvo += "\n[cob 0x040016CF]\nsphere = 0 0 0.5 0.12\nmaterials = 0x09000001\nmaterial = 1\n";
-    return ok;
-}
 
 SampleFolder& KillsFolder() {
     static SampleFolder folder(&FightingRock);
@@ -60,20 +39,6 @@ int LastDeath() {
     for (std::string line; std::getline(in, line);)
         if (line.rfind(note, 0) == 0) return std::atoi(line.c_str() + note.size());
     return 0;
-}
-
-// The share of the pixels of [x0, x1) x [y0, y1), every other in each
-// direction, that are dark: the fighters' bodies rather than the floor.
-double Dark(const Screenshot& s, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1) {
-    int inside = 0, dark = 0;
-    for (uint32_t y = y0; y < y1; y += 2) {
-        for (uint32_t x = x0; x < x1; x += 2) {
-            const uint8_t* p = s.At(x, y);
-            ++inside;
-            if (p[0] + p[1] + p[2] < 90) ++dark;
-        }
-    }
-    return static_cast<double>(dark) / inside;
 }
 
 TEST(SampleRockKillsRun, HisSwordKillsTheWaveAndTheFightMusicTurnsToTheCalm) {
@@ -113,7 +78,7 @@ TEST(SampleRockKillsRun, HisSwordKillsTheWaveAndTheFightMusicTurnsToTheCalm) {
     }
     // The fight: dark bodies fill the middle of the view, and they move.
     for (size_t i = 0; i + 1 < shots.size(); ++i) {
-        EXPECT_GT(Dark(shots[i], 300, 250, 500, 550), 0.5) << "nobody in the middle of picture " << pictures[i];
+        EXPECT_GT(shots[i].Dark(300, 250, 500, 550), 0.5) << "nobody in the middle of picture " << pictures[i];
         EXPECT_GT(shots[i + 1].Change(shots[i]), 0.05) << "nothing moved after picture " << pictures[i];
     }
 

@@ -231,6 +231,20 @@ struct Screenshot {
         }
         return static_cast<double>(changed) / inside;
     }
+    // The share of the pixels of [x0, x1) x [y0, y1), every other in each
+    // direction, that are dark: a figure's body rather than the ground or
+    // the sky.
+    double Dark(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1) const {
+        int inside = 0, dark = 0;
+        for (uint32_t y = y0; y < y1; y += 2) {
+            for (uint32_t x = x0; x < x1; x += 2) {
+                const uint8_t* p = At(x, y);
+                ++inside;
+                if (p[0] + p[1] + p[2] < 90) ++dark;
+            }
+        }
+        return static_cast<double>(dark) / inside;
+    }
 };
 
 // The shared sample played headless by its launcher under an input script
