@@ -51,31 +51,10 @@ TEST(SampleRockKillsRun, HisSwordKillsTheWaveAndTheFightMusicTurnsToTheCalm) {
     const std::vector<int> pictures = {1690, 1915, 2280, 2600};
     const int frames = death + 450;
     testsupport::TempDir runtime;
-    std::string at;
-    for (int p : pictures) at += (at.empty() ? "" : ",") + std::to_string(p);
-    for (size_t i = 0; i < pictures.size(); ++i) {
-        char n[64];
-        std::snprintf(n, sizeof n, "Screenshot%04zu.BMP", i);
-        std::filesystem::remove(game / n);
-    }
-    const testsupport::ProcessResult r = testsupport::RunProcess(
-        game / "TarvoOfOstrel", {}, game.path(),
-        {{"QAR_HEADLESS", "1"},
-         {"QAR_FRAMES", std::to_string(frames)},
-         {"QAR_SCREENSHOT_AT", at},
-         {"QAR_RUNTIME_DIR", runtime.path()},
-         {"QAR_INPUT_SCRIPT", ManifestDir() + "/" + kInput},
-         {"QAR_AUDIO_CAPTURE", runtime.path() + "/run.wav"}},
-        std::max(600, frames / 4));
-    ASSERT_EQ(r.status, 0) << r.output;
     std::vector<Screenshot> shots;
-    for (size_t i = 0; i < pictures.size(); ++i) {
-        char n[64];
-        std::snprintf(n, sizeof n, "game/Screenshot%04zu.BMP", i);
-        Screenshot shot;
-        ASSERT_TRUE(shot.Load(game.dir().Read(n))) << n;
-        shots.push_back(std::move(shot));
-    }
+    const testsupport::ProcessResult r = Play(game, kInput, frames, pictures, runtime, shots, true);
+    ASSERT_EQ(r.status, 0) << r.output;
+    ASSERT_EQ(shots.size(), pictures.size()) << "a picture is missing";
     // The fight: dark bodies fill the middle of the view, and they move.
     for (size_t i = 0; i + 1 < shots.size(); ++i) {
         EXPECT_GT(shots[i].Dark(300, 250, 500, 550), 0.5) << "nobody in the middle of picture " << pictures[i];

@@ -247,15 +247,13 @@ struct Screenshot {
     }
 };
 
-// The shared sample played headless by its launcher under an input script
+// A sample folder played headless by its launcher under an input script
 // of data/sample for `frames` pictures, with screenshots at `pictures` (the
 // files of earlier runs removed first) and, with `capture`, its sound in
 // `runtime`'s "run.wav". `shots` gets the pictures of a run that ended well.
 template <class Shot>
-testsupport::ProcessResult PlayShared(const char* input, int frames, const std::vector<int>& pictures,
-                                      testsupport::TempDir& runtime, std::vector<Shot>& shots,
-                                      bool capture = false) {
-    SampleFolder& game = SampleFolder::Shared();
+testsupport::ProcessResult Play(SampleFolder& game, const char* input, int frames, const std::vector<int>& pictures,
+                                testsupport::TempDir& runtime, std::vector<Shot>& shots, bool capture = false) {
     std::string at;
     for (int p : pictures) at += (at.empty() ? "" : ",") + std::to_string(p);
     // The game names its pictures by their number, four digits.
@@ -284,6 +282,14 @@ testsupport::ProcessResult PlayShared(const char* input, int frames, const std::
         shots.push_back(std::move(shot));
     }
     return r;
+}
+
+// The shared sample played as `Play` plays a folder.
+template <class Shot>
+testsupport::ProcessResult PlayShared(const char* input, int frames, const std::vector<int>& pictures,
+                                      testsupport::TempDir& runtime, std::vector<Shot>& shots,
+                                      bool capture = false) {
+    return Play(SampleFolder::Shared(), input, frames, pictures, runtime, shots, capture);
 }
 
 // The pages the front end showed, in order, as its log names them.
