@@ -32,6 +32,8 @@ namespace {
 namespace tt = texturetools;
 
 constexpr uint32_t kTexture = 0x24000001, kRaw = 0x24000002, kPalette = 0x24000003, kFontDesc = 0x24000004;
+// A 4096 x 4096 texture of 32 bits.
+constexpr uint64_t kLargestTextureBytes = uint64_t{4096} * 4096 * 4;
 
 struct Fatal {};
 void Throw(const char*, int, const char*, const char*, const char*) { throw Fatal{}; }
@@ -96,6 +98,13 @@ void Texture(uint8_t target) {
         scaled.uw_Width = copy.uw_TargetWidth;
         scaled.uw_Height = copy.uw_TargetHeight;
         const uint64_t bytes = uint64_t{scaled.uw_Width} * scaled.uw_Height * 4;
+        // A file may name any size up to 65535 x 65535; past the largest
+        // texture the display takes the engine's own heap refuses it, and a
+        // buffer of the harness's would only exhaust the fuzzer's memory.
+        if (bytes > kLargestTextureBytes) {
+            FreeRecord(&copy, false);
+            return;
+        }
         std::vector<uint8_t> out(static_cast<size_t>(bytes));
         scaled.puc_Pixels = out.data();
         scaled.ul_PixelBytes = static_cast<uint32_t>(bytes);
