@@ -101,6 +101,40 @@ TEST_F(Loader, AKeyIsLoadedOnceAndShared) {
     EXPECT_EQ(g_loads.size(), 1u);
 }
 
+// Another loader of the same record layout: a second kind of file.
+void* LoadOtherKind(uint32_t locator) { return LoadRecord(locator); }
+
+TEST_F(Loader, AKeyLoadedAsOneKindIsRefusedToAReferenceOfAnother) {
+    void* a = nullptr;
+    void* b = &b;
+    LOA_MakeFileRef(0x10, &a, LoadRecord, LOA_C_MustExist);
+    LOA_MakeFileRef(0x10, &b, LoadOtherKind, LOA_C_MustExist);
+    LOA_Resolve();
+    Keep(a);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(b, nullptr);
+    EXPECT_EQ(g_loads, (std::vector<uint32_t>{Pos(0x10)}));
+    // The first kind still shares it.
+    void* c = nullptr;
+    LOA_MakeFileRef(0x10, &c, LoadRecord, 0);
+    LOA_Resolve();
+    EXPECT_EQ(c, a);
+    // Once the file is forgotten its key loads afresh, as either kind.
+    LOA_DeleteAddress(plat::ToEngineAddress(a));
+    void* e = nullptr;
+    LOA_MakeFileRef(0x10, &e, LoadOtherKind, 0);
+    LOA_Resolve();
+    Keep(e);
+    EXPECT_NE(e, nullptr);
+    EXPECT_EQ(g_loads.size(), 2u);
+    // An address registered without a loader is shared with every kind.
+    void* f = nullptr;
+    LOA_AddAddress(Pos(0x20), plat::ToEngineAddress(e));
+    LOA_MakeFileRef(0x20, &f, LoadRecord, 0);
+    LOA_Resolve();
+    EXPECT_EQ(f, e);
+}
+
 TEST_F(Loader, AKeyTheArchiveLacksIsLoadedByItsKey) {
     void* a = nullptr;
     LOA_MakeFileRef(0x9999, &a, LoadRecord, 0);

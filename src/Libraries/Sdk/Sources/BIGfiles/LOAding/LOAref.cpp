@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 #include "Libraries/ENGine/Sources/DynamicLoading/cLoader.h"
 #include "Extern/Base/common/src/base/memory/allocator.h"
@@ -15,6 +16,13 @@ TAB_tdst_KeyArray LOA_gst_AddressToKey = {};
 plat::CriticalSection LOA_gst_Lock;
 
 namespace {
+
+// The callback that loaded each registered file. A damaged file can name the
+// key of a file of another kind (a group's key naming an action kit, say):
+// handing that record over would have its new owner write into it as its own
+// type. Files registered without a callback (LOA_AddAddress) are shared with
+// any reference.
+std::unordered_map<uint32_t, LOA_tdpfnul_Callback> g_LoadedBy;
 
 constexpr int32_t kBucketCapacity = 40;
 constexpr int32_t kAddressCapacity = 10000;
@@ -53,6 +61,7 @@ void EmptyRing() {
 void FreeAllTables() {
     for (TAB_tdst_KeyArray& bucket : LOA_gast_KeyToAddress) TAB_KeyArrayFree(&bucket);
     TAB_KeyArrayFree(&LOA_gst_AddressToKey);
+    g_LoadedBy.clear();
 }
 
 }  // namespace
@@ -122,13 +131,17 @@ void LOA_Resolve() {
         uint32_t registered = LOA_GetAddressFromKey(locator);
         void* address;
         if (registered != BIG_C_InvalidKey) {
-            address = plat::FromEngineAddress(registered);
+            const auto by = g_LoadedBy.find(locator);
+            const bool other_kind = by != g_LoadedBy.end() && ref.pfn_Load && by->second != ref.pfn_Load;
+            // Another kind's record is refused as a missing file would be.
+            address = other_kind ? nullptr : plat::FromEngineAddress(registered);
         } else if (ref.ul_Flags & LOA_C_NoLoad) {
             address = nullptr;
         } else {
             address = ref.pfn_Load ? ref.pfn_Load(locator) : nullptr;
             if (!(ref.ul_Flags & LOA_C_NoRegister) && locator != 0 && address) {
                 LOA_AddAddress(locator, plat::ToEngineAddress(address));
+                if (ref.pfn_Load) g_LoadedBy[locator] = ref.pfn_Load;
             }
         }
         if (ref.pp_Destination) {
@@ -151,6 +164,7 @@ uint32_t LOA_GetKeyFromAddress(uint32_t address) {
 }
 
 void LOA_AddAddress(uint32_t locator, uint32_t address) {
+    g_LoadedBy.erase(locator);
     TAB_KeyArrayInsert(locator, address, Bucket(locator));
     TAB_KeyArrayInsert(address, locator, &LOA_gst_AddressToKey);
 }
@@ -159,6 +173,7 @@ void LOA_DeleteAddress(uint32_t address) {
     uint32_t locator;
     TAB_KeyArrayRemove(address, &LOA_gst_AddressToKey, &locator);
     if (locator == 0) return;
+    g_LoadedBy.erase(locator);
     uint32_t unused;
     TAB_KeyArrayRemove(locator, Bucket(locator), &unused);
 }
