@@ -18,6 +18,12 @@ for seeds in fuzzseeds archiveseeds; do
   "$build/bin/$seeds" "$corpus"
 done
 
+# The engine's heap is an arena of 2 GB that a damaged file may fill (a grid
+# naming a window of a hundred million cells, say: the heap refuses only past it), and
+# the pages it touched stay resident: the memory limit leaves room for the
+# whole arena and the fuzzer's own.
+rss_limit_mb=3072
+
 status=0
 shopt -s nullglob
 targets=("$build"/bin/fuzz_*)
@@ -29,7 +35,7 @@ for target in "${targets[@]}"; do
   name=${name#fuzz_}
   mkdir -p "$corpus/$name"
   echo "== fuzz_$name for ${seconds}s"
-  if ! ASAN_OPTIONS=detect_leaks=1 "$target" -max_total_time="$seconds" -rss_limit_mb=2048 \
+  if ! ASAN_OPTIONS=detect_leaks=1 "$target" -max_total_time="$seconds" -rss_limit_mb=$rss_limit_mb \
       -artifact_prefix="$artifacts/$name-" -print_final_stats=0 "$corpus/$name" \
       > "$artifacts/$name.log" 2>&1; then
     echo "fuzz_$name failed:"
