@@ -340,15 +340,20 @@ void Movie::CopyToBuffer(void* pixels, uint32_t pitch, uint32_t rows) {
                                     static_cast<int>(m.width), static_cast<int>(m.height), AV_PIX_FMT_BGRA,
                                     SWS_POINT, nullptr, nullptr, nullptr);
     if (!m.scaler) return;
-    m.bgra.resize(size_t{m.width} * m.height * 4);
+    // The scaler's vector code writes whole blocks of pixels, past the end of
+    // a row whose width is not a multiple of them (a picture of 2 x 2 had 16
+    // bytes written after its 16): its rows are 64-byte aligned and a row more
+    // follows the last.
+    const size_t line = (size_t{m.width} * 4 + 63) & ~size_t{63};
+    m.bgra.resize(line * (size_t{m.height} + 1));
     uint8_t* dst[4] = {m.bgra.data(), nullptr, nullptr, nullptr};
-    const int stride[4] = {static_cast<int>(m.width * 4), 0, 0, 0};
+    const int stride[4] = {static_cast<int>(line), 0, 0, 0};
     sws_scale(m.scaler, f->data, f->linesize, 0, f->height, dst, stride);
     const uint32_t n = std::min(rows, m.height);
     auto* out = static_cast<uint8_t*>(pixels);
     for (uint32_t y = 0; y < n; ++y) {
         uint8_t* row = out + size_t{y} * pitch;
-        std::memcpy(row, m.bgra.data() + size_t{y} * m.width * 4, size_t{m.width} * 4);
+        std::memcpy(row, m.bgra.data() + size_t{y} * line, size_t{m.width} * 4);
         for (uint32_t x = 0; x < m.width; ++x) row[4 * x + 3] = 0xFF;
     }
 }
