@@ -127,11 +127,17 @@ TEST_F(SampleCompanionShot, OnTheRaisedQuaySheShootsAtTheTrainingDummy) {
     // Let fight, she fires within 10 s.
     Nalith_fn_SetCombatAllowed(her, 1);
     const int allowed = frame_;
-    bool sounded = false, turned = false;
+    bool sounded = false, turned = false, drew = false;
+    int32_t aimed = 0;  // the last aiming move before the shot
     const bool shot = StepUntil(allowed + 600, [&] {
-        turned = turned || AI_EvalFunc_ACTCurrentActionGet_C(her) == 29;
+        const int32_t a = AI_EvalFunc_ACTCurrentActionGet_C(her);
+        turned = turned || a == 29;
+        drew = drew || a == 28 || a == 31 || a == 83;
         const auto launches = Launches();
-        if (launches.empty()) return false;
+        if (launches.empty()) {
+            if (a >= 110 && a <= 113) aimed = a;
+            return false;
+        }
         sounded = ShotPlaysOn(launches.front().first);
         return true;
     });
@@ -139,6 +145,10 @@ TEST_F(SampleCompanionShot, OnTheRaisedQuaySheShootsAtTheTrainingDummy) {
                       << Var<int32_t>(her, Nalith_mi_SubState) << " target "
                       << Var<uint32_t>(her, Nalith_mk_CombatTarget);
     EXPECT_TRUE(turned) << "she did not turn round to the dummy behind her";
+    // Her weapon drawn, held aimed, and fired with the shot of that aim.
+    EXPECT_TRUE(drew) << "she did not draw";
+    ASSERT_NE(aimed, 0) << "she did not aim";
+    EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(her), aimed + 10);
     const AI_Message m = Launches().front().second;
     EXPECT_EQ(Var<uint32_t>(her, Nalith_mk_CombatTarget), plat::ToEngineAddress(dummy));
     EXPECT_EQ(m.pst_Sender, her);

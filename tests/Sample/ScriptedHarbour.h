@@ -12,10 +12,15 @@
 
 #include <gtest/gtest.h>
 
+#include "Extern/Ruxa/engine/common/src/sound3d.h"
 #include "HarbourInProcess.h"
+#include "Libraries/ENGine/Sources/Ruxa/cvoicemanager.h"
+#include "Libraries/ENGine/Sources/Ruxa/musicmanager.h"
+#include "Libraries/ENGine/Sources/Ruxa/ruxainterface.h"
 #include "Libraries/Sdk/Sources/INOut/INOjoystick.h"
 #include "PCShell/PCdatapack.h"
 #include "PCShell/PCwindow.h"
+#include "Platform/Audio/AudioDevice.h"
 #include "Platform/Input/InputScript.h"
 
 namespace sampletest {
@@ -81,6 +86,7 @@ protected:
         PCTimer_UpdateWithMeasured(clock_);
         ENG_CallInputManager();
         ENG_UpdateWorlds();
+        if (whole_frames_) DisplayAndSound();
         plat::input::NotePicturePresented();
         ENG_gb_InMainLoop = in_main_loop;
         ++frame_;
@@ -98,10 +104,38 @@ protected:
         return false;
     }
 
+    // From here on each step also runs the main loop's display and sound
+    // steps, the display sized first as the shell sizes the display of its
+    // window (the video settings', else its own), which a headless run has
+    // too: the display's camera then stands where view 0 films from and
+    // divides by a picture size, so that screen projections are the game's,
+    // and the voice queue moves on. Without them the display keeps the
+    // camera of the start's frames and no size.
+    void PlayWholeFrames() {
+        ASSERT_NE(ENG_gpst_MainDisplay, nullptr);
+        DSP_AttachWindow(ENG_gpst_MainDisplay, ENG_gh_MainWindow);
+        whole_frames_ = true;
+    }
+    // The recorder keeps no frame's calls; a stepped audio device is moved
+    // on by the frame.
+    static void DisplayAndSound() {
+        if (!ENG_gpst_MainDisplay) return;
+        ENG_DisplayCallback(ENG_gh_MainWindow, ENG_gpst_MainDisplay);
+        testsupport::RecordingDriver::Clear();
+        if (!RUXA_IsSoundOn()) return;
+        if (plat::audio::SteppedClockOn()) plat::audio::Step(plat::audio::kOutputRate / 60);
+        MusicManager::Update();
+        CVoiceManager::Update();
+        RUXA_UpdatePitchBlend();
+        SynchroSound();
+        RUXA_TrimEffectLog();
+    }
+
     uint64_t clock_ = 1000000000;
     int frame_ = 0;
     bool keyboard_ = false;
     bool pack_ = false;
+    bool whole_frames_ = false;
 };
 
 }  // namespace sampletest

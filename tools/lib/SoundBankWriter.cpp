@@ -429,6 +429,15 @@ SoundBank HarbourBank() {
         s.attack_bytes = static_cast<uint32_t>(shot.size());
         b.resources.push_back(StoredSample(s));
     }
+    // Her call-out, like her other lines.
+    {
+        std::vector<uint8_t> line = SpeechTone(rate, kVoiceCompanionCallHz, 2, 20000);
+        StoredSampleSpec s;
+        s.id = kVoiceCompanionCall;
+        s.offset = add_hard(line);
+        s.attack_bytes = static_cast<uint32_t>(line.size());
+        b.resources.push_back(StoredSample(s));
+    }
     b.sub_blocks.push_back({0, hard});
     b.sub_blocks.push_back({1, soft});
     auto play = [&](uint32_t id, uint32_t resource, bool is3d) {
@@ -478,6 +487,7 @@ SoundBank HarbourBank() {
     for (uint32_t k = 0; k < kAntagonistLineCount; ++k)
         play(kVoiceEventAntagonist + static_cast<uint32_t>(kAntagonistLines[k]), kVoiceAntagonistFirst + k, false);
     play(kCompanionEventShot, kCompanionShot, true);
+    play(kVoiceEventCompanionCall, kVoiceCompanionCall, false);
     return b;
 }
 

@@ -131,7 +131,8 @@ EventRecord SwitchEvent(SoundBank& bank, uint32_t editor_id, uint32_t index, uin
 // box's chime (1620 Hz, 0.4 s), the bat swarm's squeaks (its rising as
 // the hero comes, a bat taken by his blade, the swarm's end), and the
 // moon-rod chamber's tones (its column's moves, its rods' transfers, its
-// light), the antagonist's lines and the companion's shot (3600 Hz, 0.2 s).
+// light), the antagonist's lines, the companion's shot (3600 Hz, 0.2 s) and
+// her call-out line.
 SoundBank HarbourBank();
 enum HarbourResource : uint32_t {
     kHarbourAmbience = 0,
@@ -184,6 +185,8 @@ enum HarbourResource : uint32_t {
     // The companion's shot: a short high tone, after the antagonist's 16
     // lines.
     kCompanionShot = 55,
+    // Her call when the hero looks at her (SpeechTone).
+    kVoiceCompanionCall = 56,
 };
 // Its events, by editor id (indices in this order).
 enum HarbourEvent : uint32_t {
@@ -252,6 +255,9 @@ enum HarbourEvent : uint32_t {
     // The companion's shot, as its sound event key (0xF0060039) names it;
     // 3D, on the missile she fires.
     kCompanionEventShot = 0x00060039,
+    // Her call when the hero has looked at her for a while (her own bank 1,
+    // line 1); 2D, played on the voices family.
+    kVoiceEventCompanionCall = 0x00A11706,
 };
 // The ids of the lines the antagonist speaks in his fight (bank 910100).
 inline constexpr int kAntagonistLines[] = {1, 2, 5, 8, 14, 15, 16, 19, 22, 23, 24, 26, 28, 30, 31, 38};
@@ -268,6 +274,7 @@ constexpr double kVoiceNarratorQuayHz = 500.0;
 constexpr double kVoiceNarratorIntroHz = 530.0;
 constexpr double kVoiceCompanionSentHz = 1180.0;
 constexpr double kVoiceCompanionReminderHz = 1340.0;
+constexpr double kVoiceCompanionCallHz = 1420.0;
 // The title, credits and end music: apart from every tone above, and from
 // the opening movies' sound.
 constexpr double kTitleMusicHz = 1620.0;
