@@ -1,5 +1,6 @@
 // Action choice: the attack pick, the category, the wait and move choices,
-// the direction classes and the first steps of the best combat action.
+// the engagement track's next action, the direction classes and the first
+// steps of the best combat action.
 
 #include <set>
 
@@ -331,6 +332,73 @@ TEST_F(Choice, ApproachChoiceAsksForTheFallsAndTheGestureFirst) {
     int32_t chosen = -1;
     EnemyBrain_fn_iGetBestApproachAction(enemy, &chosen, 0x08000000);
     EXPECT_EQ(chosen, code(61)) << std::hex << chosen;
+}
+
+// The engagement track's chooser keeps an attack, a hurt or a locked action
+// while its animation runs, unless the choice is fresh; otherwise it asks,
+// in turn, the fall behind, the periodic check, a link still recovering and
+// the path point ahead.
+TEST_F(Choice, NextActionKeepsWhatMustPlayOnAndElseAsksInTurn) {
+    ASSERT_NO_FATAL_FAILURE(LoadEnemy());
+    SetActions({61}, {100});
+    SetInt(Object(EnemyBrain_C_Obj_ActorDirector), "mi_MusicRunning", 1);
+    auto code = [&](int32_t action) {
+        int32_t c = -1;
+        EnemyBrain_fn_iGetActionCode(enemy, &c, action);
+        return c;
+    };
+    const int32_t walk = code(1);
+    ASSERT_NE(walk, -1);
+    enum Ask { kNothing, kFallBehind, kGesture, kRecovering, kRecovered, kAtPoint };
+    const struct {
+        const char* what;
+        int32_t current;  // action number of the current code
+        bool ended;       // its animation has ended
+        int32_t fresh;
+        Ask ask;
+        int32_t action;   // action number of the answer (-2: the current code itself)
+    } cases[] = {
+        {"an attack playing is kept", 100, false, 0, kGesture, -2},
+        {"a hurt action playing is kept", 23, false, 0, kGesture, -2},
+        {"a locked action playing is kept", 25, false, 0, kGesture, -2},
+        {"an attack that ended is not", 100, true, 0, kNothing, 1},
+        {"nor one playing on a fresh choice", 100, false, 1, kNothing, 1},
+        {"a wait playing is never kept", 61, false, 0, kNothing, 1},
+        {"the fall behind first", 61, true, 1, kFallBehind, 7},
+        {"the periodic check gestures", 61, true, 1, kGesture, 50},
+        {"a link still recovering waits", 61, true, 1, kRecovering, 61},
+        {"a link recovered walks on", 61, true, 1, kRecovered, 1},
+        {"no target at its point waits", 61, true, 1, kAtPoint, 61},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        I(EnemyBrain_mo_Target) = 0;
+        I(EnemyBrain_mi_AbilityFlags) = 0;
+        I(EnemyBrain_mi_SpecialState) = 0;
+        I(EnemyBrain_mi_BehaviorState) = 10;
+        I(EnemyBrain_mi_FallAheadGate) = 1;
+        I(EnemyBrain_mi_CellFront) = 0;
+        I(EnemyBrain_mi_StateFlags) = c.ask == kFallBehind ? 0x800000 : 0;
+        F(EnemyBrain_mf_CheckPeriod) = 0.0f;
+        F(EnemyBrain_mf_LastCheckTime) = Now() - 1.0f;
+        F(EnemyBrain_mf_CheckThreshold) = c.ask == kGesture || c.ask == kFallBehind ? 101.0f : 0.0f;
+        // On a link whose flags ask for 2 s of recovery, taken 1 s or 3 s ago.
+        const bool link = c.ask == kRecovering || c.ask == kRecovered;
+        I(EnemyBrain_mb_LinkWait) = link ? 1 : 0;
+        I(EnemyBrain_mi_LinkFlags) = link ? 0x400 : 0;
+        F(EnemyBrain_mf_LinkTime) = Now() - (c.ask == kRecovering ? 1.0f : 3.0f);
+        // Its path point lies ahead, or it has no path left.
+        I(EnemyBrain_mi_PathIndex) = c.ask == kAtPoint ? -1 : 0;
+        Vc(EnemyBrain_mv_Position) = {0.0f, 0.0f, 0.0f};
+        E<MATH_tdst_Vector>(EnemyBrain_mav_PathPoints_Data, 0) = {6.0f, 0.0f, 0.0f};
+        const int32_t current = code(c.current);
+        ASSERT_NE(current, -1);
+        I(EnemyBrain_mi_ActionRequest) = current;
+        ASSERT_NO_FATAL_FAILURE(SetLayerEnded(c.ended));
+        int32_t chosen = -1;
+        EnemyBrain_fn_iChooseNextAction(enemy, &chosen, current, c.fresh);
+        EXPECT_EQ(chosen, c.action == -2 ? current : code(c.action)) << std::hex << chosen;
+    }
 }
 
 TEST_F(Choice, DirectionClasses) {

@@ -129,16 +129,14 @@ TEST_F(Engage, PlayStatusTakesTheNextActionOnlyWhenTheAnimationEnded) {
     ASSERT_NO_FATAL_FAILURE(Start());
     I(EnemyBrain_mi_ActionStatus) = 0x04000000;
     I(EnemyBrain_mb_DecisionAllowed) = 1;
-    Answer("EnemyBrain_fn_iChooseNextAction", {double(0x02020013)});
     ASSERT_NO_FATAL_FAILURE(SetLayerEnded(false));
     RunFrames(1);
-    EXPECT_TRUE(CallsOf("EnemyBrain_fn_iChooseNextAction").empty());
-    EXPECT_EQ(I(EnemyBrain_mi_ActionRequest), 0x08000000);
+    EXPECT_EQ(I(EnemyBrain_mi_ActionRequest), 0x08000000) << "standing on while it plays";
     I(EnemyBrain_mi_ActionStatus) = 0x04000000;
     ASSERT_NO_FATAL_FAILURE(SetLayerEnded(true));
     RunFrames(1);
-    EXPECT_FALSE(CallsOf("EnemyBrain_fn_iChooseNextAction").empty());
-    EXPECT_EQ(I(EnemyBrain_mi_ActionRequest), 0x02020013);
+    // Without a target, its path point ahead: the chooser walks.
+    EXPECT_EQ(I(EnemyBrain_mi_ActionRequest), 0x08020001);
 }
 
 TEST_F(Engage, ANewActorInTheConeAsksForALayoutPlaceAndAnOrder) {

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "GameScripts/AIcompiled.h"
-#include "Interim/EnemyHooks.h"
+#include "Interim/StandIns.h"
 #include "Libraries/AIinterp/Sources/AIengine.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/ENGine/Sources/COLlision/COLline.h"
@@ -85,6 +85,11 @@ void Probe_fn_Mark(OBJ_tdst_GameObject* o, int32_t value, int32_t* done) {
 void Probe_fn_Start(OBJ_tdst_GameObject* o, int32_t* started, float seconds, int32_t a, int32_t b) {
     Interim_StandInRecord("Probe_fn_Start", {Interim_StandInObject(o), seconds, double(a), double(b)});
     *started = Interim_StandInAnswerInt("Probe_fn_Start", 0);
+}
+// A choice whose "nothing found" is -1, not 0: the caller's fallback.
+void Probe_fn_iPick(OBJ_tdst_GameObject* o, int32_t* out, int32_t current, int32_t mode) {
+    Interim_StandInRecord("Probe_fn_iPick", {Interim_StandInObject(o), double(current), double(mode)});
+    *out = Interim_StandInAnswerInt("Probe_fn_iPick", 0, -1);
 }
 // A question that records nothing but the asker and answers through one out
 // argument.
@@ -320,7 +325,7 @@ TEST(StandIns, CallsAreRecordedInOrderAndAnswersFallBackToNothingDone) {
     Probe_fn_Start(nullptr, &started, 0.0f, 2, 3);
     EXPECT_EQ(started, 1);
     int32_t next = 5;
-    EnemyBrain_fn_iChooseNextAction(nullptr, &next, 3, 1);
+    Probe_fn_iPick(nullptr, &next, 3, 1);
     EXPECT_EQ(next, -1);
     int32_t status = 9;
     Probe_fn_bAsk(nullptr, &status);
@@ -330,7 +335,7 @@ TEST(StandIns, CallsAreRecordedInOrderAndAnswersFallBackToNothingDone) {
     EXPECT_EQ(calls[0].name, "Probe_fn_Start");
     EXPECT_EQ(calls[0].args, (std::vector<double>{0, 0.5, 1, 0}));
     EXPECT_EQ(calls[1].args, (std::vector<double>{0, 0, 2, 3}));
-    EXPECT_EQ(calls[2].name, "EnemyBrain_fn_iChooseNextAction");
+    EXPECT_EQ(calls[2].name, "Probe_fn_iPick");
     EXPECT_EQ(calls[2].args, (std::vector<double>{0, 3, 1}));
     EXPECT_EQ(Interim_StandInCallsOf("Probe_fn_bAsk").size(), 1u);
     // Answers by index, with the caller's fallback past what was set.

@@ -378,18 +378,11 @@ int32_t BestCombat(OBJ_tdst_GameObject* o) {
     }
 }
 
-int32_t BestApproach(OBJ_tdst_GameObject* o, int32_t k) {
-    const float r = AI_EvalFunc_MATHRandFloat_C(0.0f, 100.0f);
-    if (ebd::CinematicRuns()) return k;
-    const int32_t n = ebd::ActionNumber(k);
-    // An attack in play lets the choice go on; a hurt or locked action only
-    // once its animation ended; any other unless a state keeps it.
-    if (ebd::IsAttack(n)) {
-    } else if (ebd::IsHurt(n) || ebd::IsLocked(n)) {
-        if (!ebd::LayerEnded(o)) return k;
-    } else if ((Int(EnemyBrain_mi_StateFlags) & (0x40000 | 0x6000)) || Int(EnemyBrain_mi_SpecialState) != 0) {
-        return k;
-    }
+// The tests that follow the keep rule, in turn, with the one roll r: the
+// ledge and fall tests, the periodic check, the attack from the best
+// position of its node, a recent contact or a link still recovering, then
+// the path and the attack range.
+int32_t ChainAfterKeep(OBJ_tdst_GameObject* o, float r) {
     OBJ_tdst_GameObject* target = ebd::Target();
     if (!target && (Int(EnemyBrain_mi_AbilityFlags) & 0x10000000)) return WaitChoice(o);
     if (AskRoll(EnemyBrain_fn_bWantsFall, o, r)) return CodeOf(7);
@@ -409,6 +402,32 @@ int32_t BestApproach(OBJ_tdst_GameObject* o, int32_t k) {
     return m == -1 ? WaitChoice(o) : m;
 }
 
+int32_t BestApproach(OBJ_tdst_GameObject* o, int32_t k) {
+    const float r = AI_EvalFunc_MATHRandFloat_C(0.0f, 100.0f);
+    if (ebd::CinematicRuns()) return k;
+    const int32_t n = ebd::ActionNumber(k);
+    // An attack in play lets the choice go on; a hurt or locked action only
+    // once its animation ended; any other unless a state keeps it.
+    if (ebd::IsAttack(n)) {
+    } else if (ebd::IsHurt(n) || ebd::IsLocked(n)) {
+        if (!ebd::LayerEnded(o)) return k;
+    } else if ((Int(EnemyBrain_mi_StateFlags) & (0x40000 | 0x6000)) || Int(EnemyBrain_mi_SpecialState) != 0) {
+        return k;
+    }
+    return ChainAfterKeep(o, r);
+}
+
+// The engagement track's chooser. Unlike the approach loop's it keeps an
+// attack too while its animation runs: the track asks it every frame of an
+// attack and would cut the blow short otherwise. A fresh choice (the
+// running action is over, or none runs) keeps nothing.
+int32_t NextAction(OBJ_tdst_GameObject* o, int32_t current, bool fresh) {
+    const float r = AI_EvalFunc_MATHRandFloat_C(0.0f, 100.0f);
+    const int32_t n = ebd::ActionNumber(current);
+    if (!fresh && (ebd::IsAttack(n) || ebd::IsHurt(n) || ebd::IsLocked(n)) && !ebd::LayerEnded(o)) return current;
+    return ChainAfterKeep(o, r);
+}
+
 }  // namespace
 
 void EnemyBrain_fn_iGetBestCombatAction(OBJ_tdst_GameObject* o, int32_t* out) {
@@ -424,6 +443,12 @@ void EnemyBrain_fn_iGetBestApproachAction(OBJ_tdst_GameObject* o, int32_t* out, 
     AI_ProcedureContext context(o);
     *out = -1;
     if (ebd::HasVars()) *out = BestApproach(o, current);
+}
+
+void EnemyBrain_fn_iChooseNextAction(OBJ_tdst_GameObject* o, int32_t* out, int32_t current, int32_t fresh) {
+    AI_ProcedureContext context(o);
+    *out = -1;
+    if (ebd::HasVars()) *out = NextAction(o, current, fresh != 0);
 }
 
 void EnemyBrain_fn_iChooseMoveAction(OBJ_tdst_GameObject* o, int32_t* out) {

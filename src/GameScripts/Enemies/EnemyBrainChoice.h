@@ -13,6 +13,10 @@ struct OBJ_tdst_GameObject;
 
 void EnemyBrain_fn_iGetBestCombatAction(OBJ_tdst_GameObject* o, int32_t* out);
 void EnemyBrain_fn_iGetBestApproachAction(OBJ_tdst_GameObject* o, int32_t* out, int32_t current);
+// The engagement track's choice: the current code while it is an attack, a
+// hurt or a locked action whose animation runs (never with `fresh` set),
+// else the approach loop's tests in turn; a registered code or -1.
+void EnemyBrain_fn_iChooseNextAction(OBJ_tdst_GameObject* o, int32_t* out, int32_t current, int32_t fresh);
 void EnemyBrain_fn_iChooseMoveAction(OBJ_tdst_GameObject* o, int32_t* out);
 // 50 attack, 51 special attack, 70 block, 90 reposition, 210 wait, 0 none.
 void EnemyBrain_fn_iChooseCategory(OBJ_tdst_GameObject* o, int32_t* out, int32_t current, float roll);

@@ -12,7 +12,6 @@
 #include "GameScripts/Director/MatrixLayout.h"
 #include "GameScripts/Director/ActorDirectorOrders.h"
 #include "GameScripts/Enemies/EnemyBrainChoice.h"
-#include "Interim/EnemyHooks.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_math.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
 #include "Platform/Kernel/VirtualMemory.h"
