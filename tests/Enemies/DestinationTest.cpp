@@ -10,6 +10,7 @@
 #include "GameScripts/Enemies/ActorManagerLayout.h"
 #include "GameScripts/Enemies/ActorManagerTargets.h"
 #include "GameScripts/Enemies/EnemyBrainDestination.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_grid.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 
 namespace {
@@ -132,6 +133,27 @@ TEST_F(Destination, TheBestPlaceAboutATargetOrAnObject) {
         } else {
             EXPECT_TRUE(Reports().empty());
         }
+    }
+}
+
+// The enemy's own mark of 32 is no wall to itself: sent to an object in the
+// cell it holds, it stays there, and the cell keeps the mark for the others.
+// The same mark held by another enemy sends it a cell away.
+TEST_F(Destination, TheCellItHoldsIsNoWallToItself) {
+    ASSERT_NO_FATAL_FAILURE(Load());
+    MATH_tdst_Vector open{-3.5f, -2.5f, 0.0f};
+    for (const bool own : {true, false}) {
+        SCOPED_TRACE(own ? "its own mark" : "another's mark");
+        AI_EvalFunc_GRIDCellSet_C(&open, 32);
+        I(EnemyBrain_mi_GridMarking) = 1;
+        I(EnemyBrain_mi_HoldsGridCell) = own ? 1 : 0;
+        Vc(EnemyBrain_mv_HeldCell) = own ? open : MATH_tdst_Vector{};
+        I(EnemyBrain_mi_SavedCell) = 0;
+        I(EnemyBrain_mo_Target) = 0;
+        const MATH_tdst_Vector p = Best(Object("Open"));
+        EXPECT_EQ(p.x, -3.5f);
+        EXPECT_EQ(p.y, own ? -2.5f : -1.5f);
+        EXPECT_EQ(AI_EvalFunc_GRIDCellGet_C(&open), 32);
     }
 }
 

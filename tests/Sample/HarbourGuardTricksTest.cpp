@@ -99,7 +99,7 @@ node = "func 6024"
 
 bool Teleporter(std::string& tarvo) {
     return BindTracks(tarvo) &&
-           Change(tarvo, "[object 0x04000510]", "position = 6 3.5 0\n", "position = 9 5 0\n") &&
+           Change(tarvo, "[object 0x04000510]", "position = 6 5 0\n", "position = 9 5 0\n") &&
            Change(tarvo, "[actionkit 0x04000520]", "slot = 0 0x04000521\n",
                   "slot = 0 0x04000521\nslot = 94 0x04007700\nslot = 98 0x04007701\n") &&
            (tarvo += kVanishActions + TeleportCue(), true);

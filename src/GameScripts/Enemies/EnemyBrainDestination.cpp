@@ -61,20 +61,28 @@ bool RunsNetworkModel(OBJ_tdst_GameObject* o) {
 }
 
 // A point on a wall cell moves to the first free neighbour, by whole units.
-void OffWall(MATH_tdst_Vector& out) {
-    if (!IsWall(out)) return;
-    static const float kSteps[8][2] = {{0, 1}, {0, -1}, {1, 0}, {-1, 0}, {1, 1}, {-1, -1}, {-1, 1}, {1, -1}};
-    for (const auto& s : kSteps) {
-        const MATH_tdst_Vector p{out.x + s[0], out.y + s[1], out.z};
-        if (!IsWall(p)) {
-            out = p;
-            return;
+// The cell the enemy holds is looked at with its own value: its mark of 32
+// keeps the other enemies out, and an enemy sent to where it stands would
+// otherwise be sent a cell away.
+void OffWall(OBJ_tdst_GameObject* enemy, MATH_tdst_Vector& out) {
+    EnemyBrain_fn_ReleaseGridCell(enemy);
+    if (IsWall(out)) {
+        static const float kSteps[8][2] = {{0, 1}, {0, -1}, {1, 0}, {-1, 0}, {1, 1}, {-1, -1}, {-1, 1}, {1, -1}};
+        bool moved = false;
+        for (const auto& s : kSteps) {
+            const MATH_tdst_Vector p{out.x + s[0], out.y + s[1], out.z};
+            if (!IsWall(p)) {
+                out = p;
+                moved = true;
+                break;
+            }
         }
+        if (!moved) AI_DiagError("AI Error: Cannot find anyplace Where to place the actor");
     }
-    AI_DiagError("AI Error: Cannot find anyplace Where to place the actor");
+    EnemyBrain_fn_MarkGridCell(enemy);
 }
 
-MATH_tdst_Vector BestPosition(OBJ_tdst_GameObject* object) {
+MATH_tdst_Vector BestPosition(OBJ_tdst_GameObject* enemy, OBJ_tdst_GameObject* object) {
     MATH_tdst_Vector out{0.0f, 0.0f, 0.0f};
     if (Target()) {
         // The layout place is taken as it is, even on a wall cell.
@@ -87,7 +95,7 @@ MATH_tdst_Vector BestPosition(OBJ_tdst_GameObject* object) {
             out = Vec(EnemyBrain_mv_Destination);
             if (IsNull(out)) AI_DiagError(kNullBest);
         }
-        OffWall(out);
+        OffWall(enemy, out);
     }
     if (IsNull(out)) AI_DiagError(kNullBest);
     return out;
@@ -123,7 +131,7 @@ void EnemyBrain_fn_GetBestTargetPosition(OBJ_tdst_GameObject* enemy, MATH_tdst_V
                                          OBJ_tdst_GameObject* object) {
     AI_ProcedureContext context(enemy);
     *out = {0.0f, 0.0f, 0.0f};
-    if (Enter()) *out = BestPosition(object);
+    if (Enter()) *out = BestPosition(enemy, object);
 }
 
 void EnemyBrain_fn_UpdateDestination(OBJ_tdst_GameObject* enemy) {
@@ -143,7 +151,7 @@ void EnemyBrain_fn_UpdateDestination(OBJ_tdst_GameObject* enemy) {
     if (!AI_EvalFunc_MATHVecEqual_C(&Vec(EnemyBrain_mv_Destination), &layout, 4.5f)) {
         Vec(EnemyBrain_mv_Destination) = layout;
         if ((flags & 2) && !KeepsItsWay(enemy, Int(EnemyBrain_mi_Action) & 0xffff) && DirectorIdle()) {
-            const MATH_tdst_Vector p = BestPosition(AI_pst_LiveObject(Ref(EnemyBrain_mk_GoalObject)));
+            const MATH_tdst_Vector p = BestPosition(enemy, AI_pst_LiveObject(Ref(EnemyBrain_mk_GoalObject)));
             EnemyBrain_fn_PlanPath(enemy, &p);
         }
     }
