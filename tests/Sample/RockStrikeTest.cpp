@@ -280,10 +280,15 @@ TEST_F(SampleRockKills, HisSwordKillsTheWaveWhoseLastDeathEndsTheFightMusic) {
         if (Var<int32_t>(spawner, Spawner_mi_Killed) == 3) return true;
         if (Var<int32_t>(hero, Tarvo_mi_Life) <= 0 || !near || frame_ < wait_until) return false;
         const bool drawn = Var<int32_t>(hero, Tarvo_mb_WeaponDrawn) != 0;
-        if (drawn && d < 0.9f) {
+        // A hurt (409-419 and its recovery) drops a swing begun in it: he
+        // waits it out, then swings again as soon as his last swing is over.
+        const int32_t his = AI_EvalFunc_ACTCurrentActionGet_C(hero);
+        if (drawn && d < 0.9f && his >= 409 && his <= 420) {
+            wait_until = frame_ + 2;
+        } else if (drawn && d < 0.9f) {
             Keys("1 mouse button 0 down\n4 mouse button 0 up\n");
             ++swings;
-            wait_until = frame_ + 30;
+            wait_until = frame_ + 20;
         } else if (drawn) {
             Keys("1 key down C\n3 key up C\n");
             wait_until = frame_ + 30;
