@@ -183,7 +183,7 @@ float Between(const MATH_tdst_Vector& a, const MATH_tdst_Vector& b) {
 TEST_F(SampleCameraViews, ASwingThatFallsShortBringsTheOrbitWhichKeepsTheGuardInView) {
     testsupport::TestDisplay display;
     ASSERT_NO_FATAL_FAILURE(Begin(display, "guard-views.input"));
-    OBJ_tdst_GameObject* guard = Loaded("HarbourGuard");
+    OBJ_tdst_GameObject* guard = Guard();
     ASSERT_NE(guard, nullptr);
     const Room gate = RoomOf(manifest_, "HarbourGate");
     const Room house = RoomOf(manifest_, "Warehouse");

@@ -77,7 +77,7 @@ TEST_F(SampleCompanionFight, SheShootsAtTheGuardBeforeTheHero) {
     testsupport::TestDisplay display;
     ASSERT_NO_FATAL_FAILURE(Start(display));
     her_ = Loaded("Companion");
-    OBJ_tdst_GameObject* his_guard = Loaded("HarbourGuard");
+    OBJ_tdst_GameObject* his_guard = Guard();
     OBJ_tdst_GameObject* guard = Loaded("SecondGuard");
     ASSERT_NE(her_, nullptr);
     ASSERT_NE(his_guard, nullptr);

@@ -125,7 +125,7 @@ TEST_F(SampleCompanion, SheFollowsTheHeroAlongTheQuayAndDiesWhenHerLifeRunsOut) 
     // Hurt messages from the guard, a third of a second apart, until her
     // life is gone: a hit at life 0 kills her (action 75, out of play); the
     // interface menu is asked for 5 s later.
-    OBJ_tdst_GameObject* guard = Loaded("HarbourGuard");
+    OBJ_tdst_GameObject* guard = Guard();
     int life_before = -1, died = 0;
     for (int hits = 0; hits < 30 && !died; ++hits) {
         life_before = Var<int32_t>(Nalith_mi_Life);

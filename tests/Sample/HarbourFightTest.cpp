@@ -75,7 +75,7 @@ TEST_F(SampleGuardFight, ABlowOfHisSwordKillsTheGuardWhoseCorpseGoes15sLater) {
     testsupport::TestDisplay display;
     ASSERT_NO_FATAL_FAILURE(Start(display));
     ASSERT_NO_FATAL_FAILURE(PlayInput("guard-fight.input"));
-    OBJ_tdst_GameObject* guard = Loaded("HarbourGuard");
+    OBJ_tdst_GameObject* guard = Guard();
     OBJ_tdst_GameObject* hero = Loaded("Hero");
     OBJ_tdst_GameObject* registry = Loaded("ActorManager");
     OBJ_tdst_GameObject* mark = Loaded("HitMark");

@@ -94,14 +94,18 @@ key = 1 tilt 0
 track = running scripts
 wait = 10
 script = 10
-node = "const object 0x04000500"
+node = "const object 0x04000540"  # the spawner's guard
+node = "kw dot"
+node = "var object 360"
 node = "kw dot"
 node = "const int 2"
 node = "const int 213"
 node = "const int 0"
 node = "func 8067"
 script = 10
-node = "const object 0x04000500"
+node = "const object 0x04000540"  # the spawner's guard
+node = "kw dot"
+node = "var object 360"
 node = "kw dot"
 node = "const int 2"
 node = "const int 214"
@@ -183,7 +187,7 @@ TEST_F(SampleGuardStrike, ItTakesItsPlaceBeforeHimAndItsBladeReachesHim) {
     ASSERT_NO_FATAL_FAILURE(OpenPads("guard-strike.input"));
     testsupport::TestDisplay display;
     ASSERT_NO_FATAL_FAILURE(Start(display));
-    OBJ_tdst_GameObject* guard = Loaded("HarbourGuard");
+    OBJ_tdst_GameObject* guard = Guard();
     OBJ_tdst_GameObject* hero = Loaded("Hero");
     OBJ_tdst_GameObject* director = Loaded("ActorDirector");
     for (OBJ_tdst_GameObject* o : {guard, hero, director}) ASSERT_NE(o, nullptr);

@@ -1,6 +1,6 @@
 // The harbour guard: an enemy brain on the quay before the warehouse, set up
-// by its own start-up, listed by the actor registry, started by its post's
-// messages, and the hero walked up to it by pad input from the sample's own
+// by its own start-up, made by its spawner, listed by the actor registry
+// and given its first order by its post, and the hero walked up to it by pad input from the sample's own
 // input script.
 
 #include <cmath>
@@ -54,8 +54,11 @@ TEST_F(SampleGuard, TheGuardStartsRegistersTakesItsOrdersAndComesAtTheHeroOnceIt
     ASSERT_NO_FATAL_FAILURE(OpenPads("guard-approach.input"));
     testsupport::TestDisplay display;
     ASSERT_NO_FATAL_FAILURE(Start(display));
-    OBJ_tdst_GameObject* guard = Loaded("HarbourGuard");
+    OBJ_tdst_GameObject* guard = Guard();
     OBJ_tdst_GameObject* post = Loaded("GuardPost");
+    OBJ_tdst_GameObject* spawner = Loaded("GuardSpawner");
+    ASSERT_NE(guard, nullptr) << "the spawner made no guard as the harbour started";
+    EXPECT_NE(guard, Loaded("HarbourGuardTemplate")) << "the template itself in play";
     OBJ_tdst_GameObject* registry = Loaded("ActorManager");
     OBJ_tdst_GameObject* hero = Loaded("Hero");
     OBJ_tdst_GameObject* director = Loaded("ActorDirector");
@@ -77,8 +80,8 @@ TEST_F(SampleGuard, TheGuardStartsRegistersTakesItsOrdersAndComesAtTheHeroOnceIt
     // After its post's messages: listed first in group 1 of the registry
     // (the practice post on the quay lists itself after it, and the second
     // guard's post lists that guard third), which the game state knows is
-    // there; the post is its spawner and its node, and the director counts
-    // it, and the second guard, in the harbour's fight. On the director's first
+    // there; the spawner that made it is its spawner, the post its node, and
+    // the director counts it, and the second guard, in the harbour's fight. On the director's first
     // idle frame it takes the post's first order (hold the post) as its
     // current one. The director is idle one frame in eight, which of them
     // hangs on where the scripts' order puts it: the order comes by the
@@ -95,7 +98,7 @@ TEST_F(SampleGuard, TheGuardStartsRegistersTakesItsOrdersAndComesAtTheHeroOnceIt
     int32_t present = 0;
     std::memcpy(&present, AI_gpst_GlobalInstance->pc_VarsBuffer + GameState_mi_ActorManagerPresent, sizeof present);
     EXPECT_EQ(present, 1);
-    EXPECT_EQ(Var<uint32_t>(guard, EnemyBrain_mo_Spawner), Address(post));
+    EXPECT_EQ(Var<uint32_t>(guard, EnemyBrain_mo_Spawner), Address(spawner));
     EXPECT_EQ(Var<uint32_t>(guard, EnemyBrain_mo_NavNode), Address(post));
     EXPECT_EQ(Var<int32_t>(director, ActorDirector_mi_FightCount), 2);
     const AI_Message current = Var<AI_Message>(guard, EnemyBrain_mm_CurrentOrder);

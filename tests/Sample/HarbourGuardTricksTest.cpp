@@ -88,7 +88,9 @@ track0 = 0x07A07713
 [function 0x07A07713]
 node = "const float 8"
 node = "func 7100"
-node = "const object 0x04000500"
+node = "const object 0x04000540"  # the spawner's guard
+node = "kw dot"
+node = "var object 360"
 node = "kw dot"
 node = "var int )" + std::to_string(EnemyBrain_mi_TeleportRequested) + R"("
 node = "const int 1"
@@ -135,7 +137,7 @@ TEST_F(SampleGuardTeleport, ItVanishesAndComesBackBesideTheHero) {
     ASSERT_NO_FATAL_FAILURE(OpenPads("guard-strike.input"));
     testsupport::TestDisplay display;
     ASSERT_NO_FATAL_FAILURE(Start(display));
-    OBJ_tdst_GameObject* guard = Loaded("HarbourGuard");
+    OBJ_tdst_GameObject* guard = Guard();
     OBJ_tdst_GameObject* hero = Loaded("Hero");
     for (OBJ_tdst_GameObject* o : {guard, hero}) ASSERT_NE(o, nullptr);
     const MATH_tdst_Vector& h = hero->pst_Matrices[0].T;
@@ -224,7 +226,7 @@ double FigureBand(const std::vector<int>& bands, const std::vector<int>& without
 // The teleport played by the game itself, headless, under the same input
 // script (the launcher's pictures run some 110 frames behind the steps of
 // the case above): picture 600 shows the guard at its place left of the
-// hero, 625 the quay without it (hidden, waiting), 660 the guard back
+// hero, 618 the quay without it (hidden, waiting), 660 the guard back
 // beside him.
 TEST(SampleGuardTeleportRun, ThePicturesShowItGoneThenBesideHim) {
     SampleFolder& game = TeleporterHarbour();
@@ -234,7 +236,7 @@ TEST(SampleGuardTeleportRun, ThePicturesShowItGoneThenBesideHim) {
         testsupport::RunProcess(game / "TarvoOfOstrel", {}, game.path(),
                                 {{"QAR_HEADLESS", "1"},
                                  {"QAR_FRAMES", "680"},
-                                 {"QAR_SCREENSHOT_AT", "600,625,660"},
+                                 {"QAR_SCREENSHOT_AT", "600,618,660"},
                                  {"QAR_RUNTIME_DIR", runtime.path()},
                                  {"QAR_INPUT_SCRIPT", ManifestDir() + "/guard-strike.input"}});
     ASSERT_EQ(r.status, 0) << r.output;
@@ -342,7 +344,7 @@ TEST_F(SampleGuardFalls, AHeavyBlowKnocksItDownItLiesAndRisesWithItsEffect) {
     testsupport::TestDisplay display;
     ASSERT_NO_FATAL_FAILURE(Start(display));
     ASSERT_NO_FATAL_FAILURE(PlayInput("guard-fight.input"));
-    OBJ_tdst_GameObject* guard = Loaded("HarbourGuard");
+    OBJ_tdst_GameObject* guard = Guard();
     ASSERT_NE(guard, nullptr);
     auto action = [&] { return AI_EvalFunc_ACTCurrentActionGet_C(guard); };
     const MATH_tdst_Vector& g = guard->pst_Matrices[0].T;
@@ -412,7 +414,7 @@ box = 0.35 -0.45 0.1 0.45 -0.2 0.35
 // One attack message from the hero to the guard, as a node list: the
 // packed attack word, its parameter and its damage.
 std::string HeroAttack(const AI_tdst_AttackId& id, int32_t parameter, float damage) {
-    return "node = \"const object 0x04000500\"\nnode = \"kw dot\"\nnode = \"const int 1\"\n"
+    return "node = \"const object 0x04000540\"\nnode = \"kw dot\"\nnode = \"var object 360\"\nnode = \"kw dot\"\nnode = \"const int 1\"\n"
            "node = \"const object 0xCC000431\"\nnode = \"const object 0xCC000431\"\n"
            "node = \"const float 0\"\nnode = \"const float 0\"\nnode = \"const float 0\"\nnode = \"func 6000\"\n"
            "node = \"const float 0\"\nnode = \"const float 0\"\nnode = \"const float 0\"\nnode = \"func 6000\"\n"
@@ -491,7 +493,7 @@ TEST_F(SampleGuardSliced, AFinishingBlowCutsItInTwoHalvesThatGo) {
     testsupport::TestDisplay display;
     ASSERT_NO_FATAL_FAILURE(Start(display));
     ASSERT_NO_FATAL_FAILURE(PlayInput("guard-slice.input"));
-    OBJ_tdst_GameObject* guard = Loaded("HarbourGuard");
+    OBJ_tdst_GameObject* guard = Guard();
     ASSERT_NE(guard, nullptr);
     auto action = [&] { return AI_EvalFunc_ACTCurrentActionGet_C(guard); };
     auto step = [&] { return Var<int32_t>(guard, EnemyBrain_mi_SliceStep); };

@@ -97,14 +97,18 @@ key = 1 tilt 0
 track = running scripts
 wait = 10
 script = 10
-node = "const object 0x04000500"
+node = "const object 0x04000540"  # the spawner's guard
+node = "kw dot"
+node = "var object 360"
 node = "kw dot"
 node = "const int 2"
 node = "const int 213"
 node = "const int 0"
 node = "func 8067"
 script = 10
-node = "const object 0x04000500"
+node = "const object 0x04000540"  # the spawner's guard
+node = "kw dot"
+node = "var object 360"
 node = "kw dot"
 node = "const int 2"
 node = "const int 214"
@@ -307,7 +311,7 @@ TEST_F(SampleGuardsOnTheGrid, TheBenchIsWallCellsAndBothGuardsHoldTheirCellsWhil
     ASSERT_NO_FATAL_FAILURE(OpenPads("guards-bench.input"));
     testsupport::TestDisplay display;
     ASSERT_NO_FATAL_FAILURE(Start(display));
-    OBJ_tdst_GameObject* guards[2] = {Loaded("HarbourGuard"), Loaded("SecondGuard")};
+    OBJ_tdst_GameObject* guards[2] = {Guard(), Loaded("SecondGuard")};
     OBJ_tdst_GameObject* hero = Loaded("Hero");
     OBJ_tdst_GameObject* registry = Loaded("ActorManager");
     OBJ_tdst_GameObject* director = Loaded("ActorDirector");
@@ -396,7 +400,7 @@ TEST_F(SampleArmedGuardsOnTheGrid, BothGuardsCloseInRoundTheBenchAndEachOtherAnd
     ASSERT_NO_FATAL_FAILURE(OpenPads("guards-close-in.input"));
     testsupport::TestDisplay display;
     ASSERT_NO_FATAL_FAILURE(Start(display));
-    OBJ_tdst_GameObject* guards[2] = {Loaded("HarbourGuard"), Loaded("SecondGuard")};
+    OBJ_tdst_GameObject* guards[2] = {Guard(), Loaded("SecondGuard")};
     OBJ_tdst_GameObject* hero = Loaded("Hero");
     OBJ_tdst_GameObject* bench = Loaded("Bench");
     for (OBJ_tdst_GameObject* o : {guards[0], guards[1], hero, bench}) ASSERT_NE(o, nullptr);

@@ -13,6 +13,8 @@
 
 #include "GameScripts/Camera/CAMcameraLayout.h"
 #include "GameScripts/Camera/CAMmanagerLayout.h"
+#include "GameScripts/AIcompiled.h"
+#include "GameScripts/Director/SpawnerLayout.h"
 #include "Libraries/AIinterp/Sources/AIengine.h"
 #include "Libraries/AIinterp/Sources/AIstruct.h"
 #include "Libraries/AIinterp/Sources/Events/EVEplay.h"
@@ -117,6 +119,12 @@ protected:
             }
         }
         throw std::runtime_error(std::string("no object ") + name);
+    }
+
+    // The harbour guard in play: the guard spawner's copy of its template,
+    // made as the harbour starts; null before that and once it is dead.
+    OBJ_tdst_GameObject* Guard() const {
+        return AI_pst_LiveObject(Var<uint32_t>(Loaded("GuardSpawner"), Spawner_Elem(Spawner_mak_Children, 0)));
     }
 
     // A variable of an object's script block; zero when it has none.

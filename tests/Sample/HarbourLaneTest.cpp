@@ -195,7 +195,7 @@ TEST_F(SampleBarrel, WalkedToItTheHeroBreaksItWithThreeSwingsOfHisSword) {
     ASSERT_NE(barrel, nullptr);
     // The guard up the quay is out of his sight here (its body takes no
     // rays): drawn, his sword is for the barrel, not for a fight.
-    OBJ_tdst_GameObject* guard = Loaded("HarbourGuard");
+    OBJ_tdst_GameObject* guard = Guard();
     ASSERT_NE(guard, nullptr);
     AI_EvalFunc_COLCobFlagsSet_C(guard, 0, -1);
     ASSERT_NO_FATAL_FAILURE(PlayInput("barrel-break.input"));

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <map>
@@ -134,6 +135,23 @@ TEST(SampleMainRoad, TheFirstRunStrikesTheGuardDownAndSavesAtTheQuayAndTheNextRu
     const std::string save = folder.dir.Read("game/Profiles/Hero1/Save0.SAV");
     ASSERT_GT(save.size(), 40u) << log;
     EXPECT_EQ(save.compare(0, 4, "SAV4"), 0);
+    // The guard struck down before the save stays down after the load: the
+    // save holds its spawner's checkpoint record (key 0x04000540: the key,
+    // seven slots, the flags), whose integer counts one dead and no wave
+    // running, so the load makes no guard again.
+    {
+        const std::string key("\x40\x05\x00\x04", 4);
+        int records = 0;
+        uint32_t word = 0;
+        for (size_t at = save.find(key, 36); at != std::string::npos; at = save.find(key, at + 1)) {
+            if (at + 36 > save.size() || (at - 36) % 4 != 0 || !(static_cast<uint8_t>(save[at + 32]) & 0x20)) continue;
+            std::memcpy(&word, save.data() + at + 28, 4);
+            ++records;
+        }
+        ASSERT_EQ(records, 1) << "no record of the guard's spawner in the save";
+        EXPECT_EQ(word & 0x1FFFFFFu, 1u) << "the guard is not counted dead";
+        EXPECT_EQ(word & 0x80000000u, 0u) << "the wave is saved as running: the guard would come back";
+    }
     double saved_at[3] = {};
     ASSERT_TRUE(LoggedPosition(log, "Game saved at save point 24:", saved_at)) << log;
     EXPECT_NEAR(saved_at[0], 3.0, 0.45);
@@ -180,10 +198,12 @@ TEST(SampleMainRoad, TheFirstRunStrikesTheGuardDownAndSavesAtTheQuayAndTheNextRu
 
     // The fight music (its two notes, 147 and 196 Hz) starts as the guard
     // engages, before the blow, and plays on without a gap past it; the
-    // calm after the guard's death stops it some 10 s after the blow, with
-    // a fade, and the harbour's phrase (its top note, 440 Hz, against the
-    // one below it) comes back once it has faded. It stays stopped through
-    // the save and the quit, far longer than its 2 s loop.
+    // guard's death ends its spawner's wave, which asks for the music's end:
+    // it stops a few seconds after the blow, with a fade, well before 10 s
+    // of calm would have stopped it, and the harbour's phrase (its top note,
+    // 440 Hz, against the one below it) comes back once it has faded. It
+    // stays stopped through the save and the quit, far longer than its 2 s
+    // loop.
     const size_t blow = hits[0] / 4410;
     std::vector<size_t> fight;
     {
@@ -195,8 +215,8 @@ TEST(SampleMainRoad, TheFirstRunStrikesTheGuardDownAndSavesAtTheQuayAndTheNextRu
     EXPECT_GT(fight.front() + 80, blow) << "the fight music long before the guard engages";
     for (size_t i = 1; i < fight.size(); ++i)
         EXPECT_LE(fight[i] - fight[i - 1], 3u) << "a gap in the fight music at " << fight[i - 1] / 10.0 << " s";
-    EXPECT_GT(fight.back(), blow + 95) << "the fight music stops before 10 s of calm";
-    EXPECT_LT(fight.back(), blow + 125) << "the fight music does not stop after the fight";
+    EXPECT_GT(fight.back(), blow + 10) << "the fight music stops before the guard's death";
+    EXPECT_LT(fight.back(), blow + 80) << "the fight music does not stop at the end of the guard's wave";
     EXPECT_GT(frames / 4410, fight.back() + 100) << "the capture ends before it could show a stop";
     const std::vector<size_t> phrase = TenthsWithTone(sound, 440.0, 329.63);
     const auto back = std::upper_bound(phrase.begin(), phrase.end(), fight.back());

@@ -27,7 +27,7 @@ namespace sampletest {
 namespace {
 
 // The script's Space, and the sound the skip plays (the sound bank's tone).
-constexpr int kSpace = 1100;
+constexpr int kSpace = 1102;
 constexpr double kSkipHz = 1500.0, kGrindHz = 620.0;
 
 class SampleWarehouseRoad : public ScriptedHarbour {
@@ -53,7 +53,7 @@ TEST_F(SampleWarehouseRoad, ThePlatesCutOnTheWayThenTheDoorsCinematicWhichSpaceS
     OBJ_tdst_GameObject* trigger = Loaded("GateViewTrigger");
     OBJ_tdst_GameObject* cine = Loaded("WarehouseCinematic");
     OBJ_tdst_GameObject* global = Loaded("Global");
-    OBJ_tdst_GameObject* guard = Loaded("HarbourGuard");
+    OBJ_tdst_GameObject* guard = Guard();
     for (OBJ_tdst_GameObject* o : {hero, trigger, cine, global, guard}) ASSERT_NE(o, nullptr);
     const uint32_t owner = static_cast<uint32_t>(Var<int32_t>(cine, Cinematic_mi_OwnerKey));
     auto state = [&] { return Var<int32_t>(trigger, CameraTrigger_mi_State); };
@@ -155,7 +155,7 @@ TEST(SampleWarehouseRun, ThePicturesShowTheCutAndTheCinematicAndTheCaptureHoldsT
     }
     // The gate's grind marks the plate's press; the skip's tone comes the
     // script's time from the press to Space later (the press at picture 386
-    // in this walk, Space at 1100: 11.9 s), once, a fifth of a second long,
+    // in this walk, Space at 1102: 11.9 s), once, a fifth of a second long,
     // and nothing of it in the seconds of the cinematic before.
     ASSERT_FALSE(grind.empty()) << "no grind";
     std::vector<double> heard;

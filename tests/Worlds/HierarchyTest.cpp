@@ -197,11 +197,18 @@ TEST_P(ScriptOrder, TableIsSortedByScriptOrder) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(got, expected);
     EXPECT_EQ(table.i_NbFreeElems, 0);
-    // Every object is still there once, its cached flags marked as placed.
-    EXPECT_EQ(Objects(table).size(), expected.size());
+    // Every object is still there once; the ones the sort moved carry the
+    // placed mark in their cached flags, the ones it left alone do not.
+    std::vector<OBJ_tdst_GameObject*> kept;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        if (c.orders[i] >= 0) kept.push_back(objects[i]);
+    }
+    ASSERT_EQ(Objects(table).size(), kept.size());
     for (TAB_tdst_PFElem* e = table.p_Table; e && e < table.p_NextElem; ++e) {
         auto* o = static_cast<OBJ_tdst_GameObject*>(e->p_Pointer);
-        EXPECT_EQ(e->ul_Flags, o->ul_IdentityFlags | 0x40000000u);
+        EXPECT_EQ(std::count(kept.begin(), kept.end(), o), 1);
+        const bool moved = kept[static_cast<size_t>(e - table.p_Table)] != o;
+        EXPECT_EQ(e->ul_Flags, o->ul_IdentityFlags | (moved ? 0x40000000u : 0u));
     }
     TAB_FreeTable(&table);
     for (OBJ_tdst_GameObject* o : objects) OBJ_GameObject_Remove(o, 0);
@@ -233,6 +240,32 @@ TEST_F(Hierarchy, LaterSortsReorderChangedKeys) {
     TAB_PushPair(&table, late, late->ul_IdentityFlags);
     HIE_SortWorldByHierarchy(&table);
     EXPECT_EQ(Objects(table), (std::vector<OBJ_tdst_GameObject*>{objects[0], late, objects[1]}));
+    TAB_FreeTable(&table);
+    OBJ_GameObject_Remove(late, 0);
+    for (OBJ_tdst_GameObject* o : objects) OBJ_GameObject_Remove(o, 0);
+}
+
+// An object whose key changed after it was placed keeps its place when a
+// later sort does not need that place: a script created in play does not
+// reshuffle the ones that already run.
+TEST_F(Hierarchy, LaterSortsLeavePlacedElementsAlone) {
+    TAB_tdst_PFTable table{};
+    TAB_PFTableInit(&table, 4, 0.1f);
+    std::vector<OBJ_tdst_GameObject*> objects;
+    for (int order : {5, 9, 0}) {
+        OBJ_tdst_GameObject* o = OBJ_GameObject_Create(0x2020);
+        o->pst_Extended->uc_ScriptOrder = static_cast<uint8_t>(order);
+        objects.push_back(o);
+        TAB_PushPair(&table, o, o->ul_IdentityFlags);
+    }
+    HIE_SortWorldByHierarchy(&table);
+    ASSERT_EQ(Objects(table), (std::vector<OBJ_tdst_GameObject*>{objects[2], objects[0], objects[1]}));
+    objects[2]->pst_Extended->uc_ScriptOrder = 7;  // a script sets its key after the sort
+    OBJ_tdst_GameObject* late = OBJ_GameObject_Create(0x2020);
+    late->pst_Extended->uc_ScriptOrder = 10;
+    TAB_PushPair(&table, late, late->ul_IdentityFlags);
+    HIE_SortWorldByHierarchy(&table);
+    EXPECT_EQ(Objects(table), (std::vector<OBJ_tdst_GameObject*>{objects[2], objects[0], objects[1], late}));
     TAB_FreeTable(&table);
     OBJ_GameObject_Remove(late, 0);
     for (OBJ_tdst_GameObject* o : objects) OBJ_GameObject_Remove(o, 0);

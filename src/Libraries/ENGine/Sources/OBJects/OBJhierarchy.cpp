@@ -1,6 +1,7 @@
 #include "Libraries/ENGine/Sources/OBJects/OBJhierarchy.h"
 
 #include <cmath>
+#include <utility>
 
 #include "Libraries/AIinterp/Sources/Events/EVEplay.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJaccess.h"
@@ -235,25 +236,44 @@ void HIE_SortWorldByHierarchy(TAB_tdst_PFTable* table) {
         }
     }
     const int32_t count = static_cast<int32_t>(table->p_NextElem - base);
-    int32_t start[256] = {};
-    for (int32_t i = 0; i < count; ++i) ++start[ScriptOrderOf(base[i]) + 1];
-    for (int b = 1; b < 256; ++b) start[b] += start[b - 1];
-    int32_t next[255];
-    for (int b = 0; b < 255; ++b) next[b] = start[b];
-    // American flag permutation: each element is swapped into the next free
-    // place of its bucket until every bucket holds only its own elements.
-    for (int b = 0; b < 255; ++b) {
-        while (next[b] < start[b + 1]) {
-            const uint32_t key = ScriptOrderOf(base[next[b]]);
-            if (static_cast<int>(key) == b) {
-                ++next[b];
-            } else {
-                std::swap(base[next[b]], base[next[key]]);
-                ++next[key];
+    int32_t next[255] = {};
+    for (int32_t i = 0; i < count; ++i) ++next[ScriptOrderOf(base[i])];
+    for (int b = 0, sum = 0; b < 255; ++b) {
+        const int32_t n_b = next[b];
+        next[b] = sum;
+        sum += n_b;
+    }
+    // In-place permutation by chains. An element placed by an earlier sort
+    // (marked) stays where it is unless a chain displaces it, so an object
+    // created in play takes its place without reshuffling the scripts that
+    // already run, even those whose key changed since.
+    constexpr uint32_t kPlaced = 0x40000000u;
+    for (int32_t i = 0; i < count; ++i) {
+        if (base[i].ul_Flags & kPlaced) continue;
+        const uint32_t key = ScriptOrderOf(base[i]);
+        if (next[key] == i || next[key] >= count) {
+            ++next[key];
+            continue;
+        }
+        // Position i is the hole; each carried element goes to its bucket's
+        // next position until one comes back to the hole. A chain running
+        // past the end of the table puts its last element into the hole,
+        // so no object ever drops out of the table.
+        TAB_tdst_PFElem carried = base[i];
+        for (;;) {
+            const uint32_t k = ScriptOrderOf(carried);
+            const int32_t at = next[k];
+            if (at >= count) {
+                base[i] = carried;
+                break;
             }
+            ++next[k];
+            carried.ul_Flags |= kPlaced;
+            if (at == i) {
+                base[i] = carried;
+                break;
+            }
+            std::swap(carried, base[at]);
         }
     }
-    // Every element now stands in its bucket: the cached flags carry the
-    // placed mark.
-    for (int32_t i = 0; i < count; ++i) base[i].ul_Flags |= 0x40000000u;
 }
