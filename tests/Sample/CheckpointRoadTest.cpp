@@ -75,8 +75,7 @@ TEST_F(SampleCheckpoint, HeFallsIntoTheSeaAndComesBackAtTheQuaysCheckpoint) {
 
     // Running south he enters the quay's checkpoint: it becomes the start
     // point on the harbour's map, and the records are committed on the
-    // third frame after the one he entered in (Global's script runs before
-    // the sectors', so that frame does not count).
+    // third frame (the one he entered in counted).
     ASSERT_TRUE(StepUntil(700, [&] { return GameState(GameState_mi_StartPoint) == 2; }))
         << "never in the quay's checkpoint; he is at " << At().x << " " << At().y;
     const int entered = frame_;
@@ -85,7 +84,7 @@ TEST_F(SampleCheckpoint, HeFallsIntoTheSeaAndComesBackAtTheQuaysCheckpoint) {
     EXPECT_EQ(GameState(GameState_mk_CheckpointMap), static_cast<int32_t>(kHarbour));
     EXPECT_GT(VarOf<int32_t>(global, Global_mi_CommitDelay), 0);
     ASSERT_TRUE(StepUntil(entered + 5, [&] { return VarOf<int32_t>(global, Global_mi_CommitDelay) == -1; }));
-    EXPECT_EQ(frame_ - entered, 3);
+    EXPECT_EQ(frame_ - entered, 2);
 
     // Over the edge and into the sea: the restart starts with the black fade.
     ASSERT_TRUE(StepUntil(900, [&] { return VarOf<float>(global, Global_mf_RestartWait) >= 0.0f; }))

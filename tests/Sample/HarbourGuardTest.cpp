@@ -80,7 +80,7 @@ TEST_F(SampleGuard, TheGuardStartsRegistersTakesItsOrdersAndComesAtTheHeroOnceIt
     // After its post's messages: listed first in group 1 of the registry
     // (the practice post on the quay lists itself after it, and the second
     // guard's post lists that guard third), which the game state knows is
-    // there; the spawner that made it is its spawner, the post its node, and
+    // there; the spawner that made it is its spawner, its spot its node, and
     // the director counts it, and the second guard, in the harbour's fight. On the director's first
     // idle frame it takes the post's first order (hold the post) as its
     // current one. The director is idle one frame in eight, which of them
@@ -99,7 +99,7 @@ TEST_F(SampleGuard, TheGuardStartsRegistersTakesItsOrdersAndComesAtTheHeroOnceIt
     std::memcpy(&present, AI_gpst_GlobalInstance->pc_VarsBuffer + GameState_mi_ActorManagerPresent, sizeof present);
     EXPECT_EQ(present, 1);
     EXPECT_EQ(Var<uint32_t>(guard, EnemyBrain_mo_Spawner), Address(spawner));
-    EXPECT_EQ(Var<uint32_t>(guard, EnemyBrain_mo_NavNode), Address(post));
+    EXPECT_EQ(Var<uint32_t>(guard, EnemyBrain_mo_NavNode), Address(Loaded("GuardSpot")));
     EXPECT_EQ(Var<int32_t>(director, ActorDirector_mi_FightCount), 2);
     const AI_Message current = Var<AI_Message>(guard, EnemyBrain_mm_CurrentOrder);
     EXPECT_EQ(current.i_Type, 2048);
