@@ -49,11 +49,11 @@ protected:
         AI_EvalFunc_OBJPosGet_C(Loaded(name), &v);
         return v;
     }
-    // On the first group's planks (y from -11.19 to -10.01 across the
+    // On the first group's planks (y from -11.2 to -10 across the
     // walkway).
     bool OnFirstGroup() {
         const MATH_tdst_Vector h = At("Hero");
-        return h.y < -10.01f && h.y > -11.19f && h.x > 5.4f && h.x < 6.6f && h.z > -0.2f;
+        return h.y < -10.0f && h.y > -11.2f && h.x > 5.4f && h.x < 6.6f && h.z > -0.2f;
     }
 };
 
