@@ -553,9 +553,9 @@ double DarkShare(const Screenshot& s, uint32_t x0, uint32_t y0, uint32_t x1, uin
 // The slice played by the game itself, headless, under the same input
 // script (the launcher's pictures run some 110 frames behind the steps of
 // the case above): picture 700 shows the staggered guard standing by the
-// hero, 740 the guard cut down with its second half lying beside it (the
-// ground to the right of the hero, x 460-560 and y 380-460 of the window),
-// 1000 the ground there bare again, both halves gone.
+// hero, 740 the guard cut with its second half lying at their feet (the
+// ground before the hero, x 390-450 and y 420-460 of the window), 1000 the
+// ground there bare again, both halves gone.
 TEST(SampleGuardSlicedRun, ThePicturesShowTheHalvesThenTheBareGround) {
     SampleFolder& game = SlicedHarbour();
     ASSERT_TRUE(game.Built()) << game.output();
@@ -572,8 +572,8 @@ TEST(SampleGuardSlicedRun, ThePicturesShowTheHalvesThenTheBareGround) {
     ASSERT_TRUE(before.Load(game.dir().Read("game/Screenshot0000.BMP")));
     ASSERT_TRUE(cut.Load(game.dir().Read("game/Screenshot0001.BMP")));
     ASSERT_TRUE(gone.Load(game.dir().Read("game/Screenshot0002.BMP")));
-    const double a = DarkShare(before, 460, 380, 560, 460), b = DarkShare(cut, 460, 380, 560, 460),
-                 c = DarkShare(gone, 460, 380, 560, 460);
+    const double a = DarkShare(before, 390, 420, 450, 460), b = DarkShare(cut, 390, 420, 450, 460),
+                 c = DarkShare(gone, 390, 420, 450, 460);
     EXPECT_GT(b, 0.4) << "no halves on the ground";
     EXPECT_GT(b - a, 0.2) << "nothing fell there at the cut";
     EXPECT_LT(c, 0.1) << "the halves stayed";
