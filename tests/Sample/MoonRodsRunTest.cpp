@@ -325,8 +325,8 @@ TEST_F(SampleMoonRodsPlayed, TheHeroWalksInAndSolvesThePuzzleByTheLeversAndPlate
 // The same road played by the launcher, pictured from the chamber's view and
 // heard. The pictures: the beams of the receptor and the relays in, the
 // sockets' not yet (8390), the sockets' beams growing towards the holder's
-// bones (8397, the light's step 49, as the played test above counts
-// frames), drawn in full (8398), and the finished light (8600).
+// bones (8398, the light's step 49, as the played test above counts
+// frames), drawn in full (8399), and the finished light (8600).
 constexpr int kRelaysLit = 0, kSocketsGrowing = 1, kSocketsLit = 2, kFinished = 3;
 
 // Where a point falls in a picture of the chamber's view: the camera at its
@@ -391,7 +391,7 @@ std::vector<size_t> Starts(const std::vector<size_t>& tenths) {
 TEST(SampleMoonRodsRun, TheSocketsBeamsGrowToTheHolderInViewAndThePuzzleIsHeard) {
     SampleFolder& game = SampleFolder::Shared();
     ASSERT_TRUE(game.Built()) << game.output();
-    const std::vector<int> pictures = {8390, 8397, 8398, 8600};
+    const std::vector<int> pictures = {8390, 8398, 8399, 8600};
     testsupport::TempDir runtime;
     std::vector<Screenshot> shots;
     const testsupport::ProcessResult r = PlayShared("moon-rods.input", 8700, pictures, runtime, shots, true);
