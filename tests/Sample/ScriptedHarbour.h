@@ -12,10 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Extern/Ruxa/engine/common/src/sound3d.h"
 #include "HarbourInProcess.h"
-#include "Libraries/ENGine/Sources/Ruxa/cvoicemanager.h"
-#include "Libraries/ENGine/Sources/Ruxa/musicmanager.h"
 #include "Libraries/ENGine/Sources/Ruxa/ruxainterface.h"
 #include "Libraries/Sdk/Sources/INOut/INOjoystick.h"
 #include "PCShell/PCdatapack.h"
@@ -124,11 +121,7 @@ protected:
         testsupport::RecordingDriver::Clear();
         if (!RUXA_IsSoundOn()) return;
         if (plat::audio::SteppedClockOn()) plat::audio::Step(plat::audio::kOutputRate / 60);
-        MusicManager::Update();
-        CVoiceManager::Update();
-        RUXA_UpdatePitchBlend();
-        SynchroSound();
-        RUXA_TrimEffectLog();
+        ENG_UpdateSound();
     }
 
     uint64_t clock_ = 1000000000;
