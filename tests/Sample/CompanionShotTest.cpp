@@ -20,7 +20,6 @@
 #include "GameScripts/Companion/NALmodelLayout.h"
 #include "GameScripts/Director/ActorDirectorDispatch.h"
 #include "HarbourInProcess.h"
-#include "Interim/StandIns.h"
 #include "Libraries/AIinterp/Sources/AIstruct.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
@@ -30,40 +29,19 @@
 #include "Libraries/Sdk/Sources/TABles/TABptr.h"
 #include "Platform/Audio/AudioDevice.h"
 #include "Platform/Kernel/VirtualMemory.h"
-#include "ScriptedHarbour.h"
+#include "SoundOnHarbour.h"
 #include "Sound/SoundTestSupport.h"
 #include "SoundBankWriter.h"
 
 namespace sampletest {
 namespace {
 
-class SampleCompanionShot : public ScriptedHarbour {
+class SampleCompanionShot : public SoundOnHarbour {
 protected:
-    void SetUp() override {
-        Interim_StandInReset();
-        // Sound on over the game's own packs, its clock held still: what
-        // plays is read from the sound engine's instances.
-        soundtest::SoundFolder::Reset();
-        snd::ResetResourcesForTests();
-        snd::ResetManagerForTests();
-        ruxa::ResetForTests();
-        snd::SetTimerCounter([] { return uint64_t{1000}; }, 65536);
-        plat::audio::UseSteppedClock(true);
-        ScriptedHarbour::SetUp();
-        RUXA_InitSound();
-        sound_ = true;
-    }
-    void TearDown() override {
-        ScriptedHarbour::TearDown();
-        if (sound_) RUXA_CloseSound();
-        ruxa::ResetForTests();
-        soundtest::SoundFolder::Reset();
-        snd::ResetLocksForTests();
-        plat::audio::UseSteppedClock(false);
-        snd::SetTimerCounter(nullptr, 0);
-        RUXA_gb_SoundOn = 0;
-        Interim_StandInReset();
-    }
+    // The sound clock held still: what plays is read from the sound
+    // engine's instances.
+    SampleCompanionShot() : SoundOnHarbour(SoundClock::Held) {}
+
     // The launch messages waiting in the generated objects of the world,
     // with the objects they wait in.
     static std::vector<std::pair<OBJ_tdst_GameObject*, AI_Message>> Launches() {
@@ -89,7 +67,6 @@ protected:
                 return true;
         return false;
     }
-    bool sound_ = false;
 };
 
 TEST_F(SampleCompanionShot, OnTheRaisedQuaySheShootsAtTheTrainingDummy) {
