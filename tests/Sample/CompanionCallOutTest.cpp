@@ -24,50 +24,22 @@
 #include "GameScripts/Companion/NALmodel.h"
 #include "GameScripts/Companion/NALmodelLayout.h"
 #include "HarbourInProcess.h"
-#include "Interim/StandIns.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_sav.h"
 #include "Libraries/ENGine/Sources/Ruxa/cvoicemanager.h"
 #include "Libraries/ENGine/Sources/Ruxa/ruxainterface.h"
 #include "Platform/Audio/AudioDevice.h"
-#include "ScriptedHarbour.h"
+#include "SoundOnHarbour.h"
 #include "Sound/SoundTestSupport.h"
 #include "SoundBankWriter.h"
 
 namespace sampletest {
 namespace {
 
-const uint64_t* g_clock = nullptr;
-
-class SampleCompanionCallOut : public ScriptedHarbour {
+class SampleCompanionCallOut : public SoundOnHarbour {
 protected:
-    void SetUp() override {
-        Interim_StandInReset();
-        // Sound on over the game's own packs, its timers on the steps' clock:
-        // lines queued on the voice manager play and end.
-        soundtest::SoundFolder::Reset();
-        snd::ResetResourcesForTests();
-        snd::ResetManagerForTests();
-        ruxa::ResetForTests();
-        g_clock = &clock_;
-        snd::SetTimerCounter([] { return *g_clock; }, 1000000);
-        plat::audio::UseSteppedClock(true);
-        ScriptedHarbour::SetUp();
-        RUXA_InitSound();
-        sound_ = true;
-    }
-    void TearDown() override {
-        ScriptedHarbour::TearDown();
-        if (sound_) RUXA_CloseSound();
-        ruxa::ResetForTests();
-        soundtest::SoundFolder::Reset();
-        snd::ResetLocksForTests();
-        plat::audio::UseSteppedClock(false);
-        snd::SetTimerCounter(nullptr, 0);
-        g_clock = nullptr;
-        RUXA_gb_SoundOn = 0;
-        Interim_StandInReset();
-    }
+    // Lines queued on the voice manager play and end on the steps' clock.
+    SampleCompanionCallOut() : SoundOnHarbour(SoundClock::Steps) {}
 
     // Her call in the voice queue, waiting or speaking; null without it.
     const VoiceRequest* QueuedCall() const {
@@ -91,7 +63,6 @@ protected:
     OBJ_tdst_GameObject* her_ = nullptr;
     OBJ_tdst_GameObject* hero_ = nullptr;
     OBJ_tdst_GameObject* camera_ = nullptr;
-    bool sound_ = false;
 };
 
 struct Look {

@@ -6,6 +6,11 @@
 // aside from the hero, turns round to it (it is behind her as she steps off
 // the ladder), aims and fires a missile: a copy of her missile template told
 // its flight by the launch message, her shot's sound playing on it.
+//
+// The case is drawn as the game draws, on the window's display through the
+// renderer, and the launch is taken by the game's own screenshot: the
+// missile copy has no visual of its own (nothing flies it yet), so the
+// picture shows her, facing the camera as she shoots at the post behind it.
 
 #include <cmath>
 #include <vector>
@@ -20,50 +25,29 @@
 #include "GameScripts/Companion/NALmodelLayout.h"
 #include "GameScripts/Director/ActorDirectorDispatch.h"
 #include "HarbourInProcess.h"
-#include "Interim/StandIns.h"
 #include "Libraries/AIinterp/Sources/AIstruct.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
+#include "Libraries/AIinterp/Sources/Functions/AIfunctions_view.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 #include "Libraries/ENGine/Sources/Ruxa/ruxainterface.h"
 #include "Libraries/ENGine/Sources/WORld/WORstruct.h"
 #include "Libraries/Sdk/Sources/TABles/TABptr.h"
 #include "Platform/Audio/AudioDevice.h"
 #include "Platform/Kernel/VirtualMemory.h"
-#include "ScriptedHarbour.h"
+#include "SoundOnHarbour.h"
 #include "Sound/SoundTestSupport.h"
 #include "SoundBankWriter.h"
 
 namespace sampletest {
 namespace {
 
-class SampleCompanionShot : public ScriptedHarbour {
+class SampleCompanionShot : public SoundOnHarbour {
 protected:
-    void SetUp() override {
-        Interim_StandInReset();
-        // Sound on over the game's own packs, its clock held still: what
-        // plays is read from the sound engine's instances.
-        soundtest::SoundFolder::Reset();
-        snd::ResetResourcesForTests();
-        snd::ResetManagerForTests();
-        ruxa::ResetForTests();
-        snd::SetTimerCounter([] { return uint64_t{1000}; }, 65536);
-        plat::audio::UseSteppedClock(true);
-        ScriptedHarbour::SetUp();
-        RUXA_InitSound();
-        sound_ = true;
-    }
-    void TearDown() override {
-        ScriptedHarbour::TearDown();
-        if (sound_) RUXA_CloseSound();
-        ruxa::ResetForTests();
-        soundtest::SoundFolder::Reset();
-        snd::ResetLocksForTests();
-        plat::audio::UseSteppedClock(false);
-        snd::SetTimerCounter(nullptr, 0);
-        RUXA_gb_SoundOn = 0;
-        Interim_StandInReset();
-    }
+    // The sound clock held still: what plays is read from the sound
+    // engine's instances.
+    SampleCompanionShot() : SoundOnHarbour(SoundClock::Held) {}
+
     // The launch messages waiting in the generated objects of the world,
     // with the objects they wait in.
     static std::vector<std::pair<OBJ_tdst_GameObject*, AI_Message>> Launches() {
@@ -89,13 +73,12 @@ protected:
                 return true;
         return false;
     }
-    bool sound_ = false;
 };
 
 TEST_F(SampleCompanionShot, OnTheRaisedQuaySheShootsAtTheTrainingDummy) {
     ASSERT_NO_FATAL_FAILURE(OpenKeyboard());
-    testsupport::TestDisplay display;
-    ASSERT_NO_FATAL_FAILURE(Start(display));
+    ASSERT_NO_FATAL_FAILURE(StartOnScreen());
+    ASSERT_NO_FATAL_FAILURE(PlayWholeFrames());
     ASSERT_TRUE(RUXA_IsSoundOn());
     OBJ_tdst_GameObject* her = Loaded("Companion");
     OBJ_tdst_GameObject* hero = Loaded("Hero");
@@ -161,6 +144,29 @@ TEST_F(SampleCompanionShot, OnTheRaisedQuaySheShootsAtTheTrainingDummy) {
     // Some 16 m away: the speed of a shot under 20 m.
     EXPECT_EQ(m.st_Vector1.x, 30.0f);
     EXPECT_TRUE(sounded) << "her shot's sound does not play on the missile";
+
+    // The picture of the launch: her body, dark against the harbour wall
+    // behind her, where her head and chest are projected; the same frame
+    // drawn again without her shows the wall there, and nothing else moves.
+    Screenshot launch, without;
+    ASSERT_TRUE(TakeScreenshot("companion-shot", launch)) << "no screenshot of the launch";
+    MATH_tdst_Vector feet = her->pst_Matrices[0].T, head = feet, at_feet{}, at_head{};
+    head.z += 1.7f;
+    AI_EvalFunc_VIEWScreenProject_C(0, &feet, &at_feet);
+    AI_EvalFunc_VIEWScreenProject_C(0, &head, &at_head);
+    ASSERT_TRUE(at_feet.x > 0.1f && at_feet.x < 0.9f && at_head.y > 0.1f && at_feet.y < 0.9f)
+        << "she is not in the camera's view: " << at_feet.x << " " << at_feet.y;
+    const auto x = static_cast<uint32_t>(at_feet.x * 800.0f);
+    const auto top = static_cast<uint32_t>(at_head.y * 600.0f) + 6;
+    const auto waist = static_cast<uint32_t>((at_head.y + at_feet.y) * 300.0f);
+    EXPECT_GT(launch.Dark(x - 8, top, x + 8, waist), 0.8) << "she is not drawn where she stands";
+    her->uc_ExtraFlags |= OBJ_C_ExtraFlag_SkipDisplay;
+    ENG_DisplayCallback(ENG_gh_MainWindow, ENG_gpst_MainDisplay);
+    her->uc_ExtraFlags &= ~OBJ_C_ExtraFlag_SkipDisplay;
+    ASSERT_TRUE(TakeScreenshot("companion-shot-without-her", without));
+    EXPECT_LT(without.Dark(x - 8, top, x + 8, waist), 0.1) << "something else stands where she does";
+    EXPECT_GT(launch.Change(without, x - 8, top, x + 8, waist), 0.8);
+    EXPECT_LT(launch.Change(without, 0, 0, 800, 600, 2), 0.05) << "the second picture is not of the same frame";
 }
 
 }  // namespace

@@ -99,7 +99,11 @@ protected:
     // loads the first world list.
     void Start(testsupport::TestDisplay& display) {
         testsupport::RecordingDriver::Install(display.get());
-        ENG_gpst_MainDisplay = display.get();
+        StartOn(display.get());
+    }
+    // The same start drawn on `display` with the driver it has.
+    void StartOn(DisplayRecord* display) {
+        ENG_gpst_MainDisplay = display;
         ENG_pfn_EngineUpdate = ENG_UpdateWorlds;
         WOR_guc_PendingWorldChange = 254;
         ENG_SetFrameLimit(2);

@@ -5,6 +5,8 @@
 // opens before each case and closes after it, its input script stopped.
 
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <utility>
 
@@ -12,16 +14,14 @@
 
 #include <gtest/gtest.h>
 
-#include "Extern/Ruxa/engine/common/src/sound3d.h"
 #include "HarbourInProcess.h"
-#include "Libraries/ENGine/Sources/Ruxa/cvoicemanager.h"
-#include "Libraries/ENGine/Sources/Ruxa/musicmanager.h"
 #include "Libraries/ENGine/Sources/Ruxa/ruxainterface.h"
 #include "Libraries/Sdk/Sources/INOut/INOjoystick.h"
 #include "PCShell/PCdatapack.h"
 #include "PCShell/PCwindow.h"
 #include "Platform/Audio/AudioDevice.h"
 #include "Platform/Input/InputScript.h"
+#include "Source/PCGraphics/PCRender.h"
 
 namespace sampletest {
 
@@ -67,6 +67,18 @@ protected:
         INO_InitInput(PC_gh_MainWnd);
         keyboard_ = true;
     }
+    // The start drawn on the window's display (OpenKeyboard or OpenPads
+    // first) through the renderer the game draws with, not the recorder:
+    // whole frames then present pictures as the game's do, and the game's
+    // screenshot takes them.
+    void StartOnScreen() {
+        ASSERT_TRUE(keyboard_) << "no window";
+        ASSERT_NE(ENG_gpst_MainDisplay, nullptr);
+        ASSERT_TRUE(PCRender_HasDevice()) << "no headless renderer";
+        screen_ = ENG_gpst_MainDisplay;
+        ASSERT_NO_FATAL_FAILURE(StartOn(screen_));
+    }
+
     // Plays the sample's input script `name` from the next frame on.
     void PlayInput(const std::string& name) {
         plat::input::InputScript script;
@@ -87,7 +99,8 @@ protected:
         ENG_CallInputManager();
         ENG_UpdateWorlds();
         if (whole_frames_) DisplayAndSound();
-        plat::input::NotePicturePresented();
+        // A picture presented on the screen counts itself.
+        if (!(whole_frames_ && screen_)) plat::input::NotePicturePresented();
         ENG_gb_InMainLoop = in_main_loop;
         ++frame_;
     }
@@ -113,9 +126,26 @@ protected:
     // camera of the start's frames and no size.
     void PlayWholeFrames() {
         ASSERT_NE(ENG_gpst_MainDisplay, nullptr);
-        DSP_AttachWindow(ENG_gpst_MainDisplay, ENG_gh_MainWindow);
+        // The window's display was sized as its window opened.
+        if (ENG_gpst_MainDisplay != screen_) DSP_AttachWindow(ENG_gpst_MainDisplay, ENG_gh_MainWindow);
         whole_frames_ = true;
     }
+    // The game's screenshot of the picture last presented on the screen
+    // (StartOnScreen), read back; kept as `name`.bmp under QAR_TEST_IMAGES.
+    // The game takes the first free number, so the folder holds none.
+    bool TakeScreenshot(const std::string& name, Screenshot& shot) {
+        const std::string file = game_ / "Screenshot0000.BMP";
+        std::filesystem::remove(file);
+        PCGraphics_TakeScreenshot();
+        if (!std::filesystem::exists(file)) return false;
+        if (const char* keep = std::getenv("QAR_TEST_IMAGES"))
+            std::filesystem::copy_file(file, std::string(keep) + "/" + name + ".bmp",
+                                       std::filesystem::copy_options::overwrite_existing);
+        const bool read = shot.Load(game_.dir().Read("game/Screenshot0000.BMP"));
+        std::filesystem::remove(file);
+        return read;
+    }
+
     // The recorder keeps no frame's calls; a stepped audio device is moved
     // on by the frame.
     static void DisplayAndSound() {
@@ -124,11 +154,7 @@ protected:
         testsupport::RecordingDriver::Clear();
         if (!RUXA_IsSoundOn()) return;
         if (plat::audio::SteppedClockOn()) plat::audio::Step(plat::audio::kOutputRate / 60);
-        MusicManager::Update();
-        CVoiceManager::Update();
-        RUXA_UpdatePitchBlend();
-        SynchroSound();
-        RUXA_TrimEffectLog();
+        ENG_UpdateSound();
     }
 
     uint64_t clock_ = 1000000000;
@@ -136,6 +162,7 @@ protected:
     bool keyboard_ = false;
     bool pack_ = false;
     bool whole_frames_ = false;
+    DisplayRecord* screen_ = nullptr;  // the window's display, when the start was drawn on it
 };
 
 }  // namespace sampletest

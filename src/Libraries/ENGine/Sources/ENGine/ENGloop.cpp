@@ -146,6 +146,15 @@ void OBJ_FlushDeferredFrees(int force) {
     ring.ul_Write = 0;
 }
 
+void ENG_UpdateSound() {
+    if (!RUXA_IsSoundOn()) return;
+    MusicManager::Update();
+    CVoiceManager::Update();
+    RUXA_UpdatePitchBlend();
+    SynchroSound();
+    RUXA_TrimEffectLog();
+}
+
 void ENG_OneFrame() {
     // 1. Pause entry.
     if (ENG_gb_Paused == 1 && !ENG_gb_PauseEntered) {
@@ -191,13 +200,7 @@ void ENG_OneFrame() {
 
     // 9. Sound and textures.
     if (ENG_gpst_MainDisplay && !VIDEO_gb_MoviePlaying) {
-        if (RUXA_IsSoundOn()) {
-            MusicManager::Update();
-            CVoiceManager::Update();
-            RUXA_UpdatePitchBlend();
-            SynchroSound();
-            RUXA_TrimEffectLog();
-        }
+        ENG_UpdateSound();
         TEX_ProcUpdateAll(ENG_gpst_MainDisplay);
         TEX_AnimatedUpdateAll();
     }

@@ -46,6 +46,9 @@ void ENG_OneFrame();
 void ENG_PumpMessages();
 void ENG_CallInputManager();
 void ENG_DisplayCallback(void* window, DisplayRecord* display);
+// The frame's sound step, with sound on: music, the voice queue, pitch
+// blends, the sound thread's sync and the effect log's trim.
+void ENG_UpdateSound();
 void ENG_AttachWorldToDisplay(DisplayRecord* display);
 
 // Hands the visual record of an object being removed to the ring; when the
