@@ -849,9 +849,9 @@ TEST_F(SampleArchive, EveryVisualObjectOfTheHarbourIsDrawnWithItsMaterials) {
     // light, the three stone steps, the low wall, the crane and its rope's
     // three segments, the raised quay beyond the north edge and its ladder,
     // the switch on the west quay and the post that sends the companion to
-    // it (the sea gate and the warehouse's stock are hidden, the pool waits
-    // for the special pass).
-    EXPECT_EQ(drawn_objects, 51);
+    // it, the slab of her parking spot (the sea gate and the warehouse's
+    // stock are hidden, the pool waits for the special pass).
+    EXPECT_EQ(drawn_objects, 52);
 }
 
 // The quay takes the shadows cast on it: its material is marked a receiver
