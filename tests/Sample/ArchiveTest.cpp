@@ -847,10 +847,11 @@ TEST_F(SampleArchive, EveryVisualObjectOfTheHarbourIsDrawnWithItsMaterials) {
     // links, the lantern and the plate it knocks on, the pot beside the
     // lever, and the swing pole, the trapeze bar, the lighthouse lamp and its
     // light, the three stone steps, the low wall, the crane and its rope's
-    // three segments, the raised quay beyond the north edge and its ladder
-    // (the sea gate and the warehouse's stock are hidden, the pool waits for
-    // the special pass).
-    EXPECT_EQ(drawn_objects, 49);
+    // three segments, the raised quay beyond the north edge and its ladder,
+    // the switch on the west quay and the post that sends the companion to
+    // it, the slab of her parking spot (the sea gate and the warehouse's
+    // stock are hidden, the pool waits for the special pass).
+    EXPECT_EQ(drawn_objects, 52);
 }
 
 // The quay takes the shadows cast on it: its material is marked a receiver

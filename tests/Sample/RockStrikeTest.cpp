@@ -227,7 +227,7 @@ TEST_F(SampleRockKills, HisSwordKillsTheWaveWhoseLastDeathEndsTheFightMusic) {
     StepTo(120);
     Place({-8.0f, 3.2f, 0.0f});
     ASSERT_TRUE(StepUntil(400, [&] { return Loaded("RockSpawner") != nullptr; })) << "the list never came";
-    StepTo(frame_ + 60);
+    StepTo(frame_ + 64);
     OBJ_tdst_GameObject* spawner = Loaded("RockSpawner");
     Played().clear();
     PlayedAt().clear();
