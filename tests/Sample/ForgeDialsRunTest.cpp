@@ -179,7 +179,7 @@ TEST(SampleForgeDialsRun, TheSolvedForgeLightsThePipesEndRaisesTheGateAndRingsTh
         testsupport::RunProcess(game / "TarvoOfOstrel", {}, game.path(),
                                 {{"QAR_HEADLESS", "1"},
                                  {"QAR_FRAMES", "640"},
-                                 {"QAR_SCREENSHOT_AT", "200,600"},
+                                 {"QAR_SCREENSHOT_AT", "190,600"},
                                  {"QAR_RUNTIME_DIR", runtime.path()},
                                  {"QAR_AUDIO_CAPTURE", runtime.path() + "/run.wav"}});
     ASSERT_EQ(r.status, 0) << r.output;
