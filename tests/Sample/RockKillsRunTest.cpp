@@ -47,8 +47,8 @@ TEST(SampleRockKillsRun, HisSwordKillsTheWaveAndTheFightMusicTurnsToTheCalm) {
     const int death = LastDeath();
     ASSERT_GT(death, 1600) << "the file notes no last death";
     // His first swings at the two pressed against him (1690), the second
-    // walk-up's (1875), his last (2350); after the last death (2640).
-    const std::vector<int> pictures = {1690, 1875, 2350, 2640};
+    // walk-up's (1875), his last (2309); after the last death (2600).
+    const std::vector<int> pictures = {1690, 1875, 2309, 2600};
     const int frames = death + 450;
     testsupport::TempDir runtime;
     std::vector<Screenshot> shots;
