@@ -15,6 +15,7 @@
 
 #include <SDL.h>
 
+#include "GameScripts/AIcompiled.h"
 #include "GameScripts/Enemies/ActorManagerLayout.h"
 #include "GameScripts/Enemies/EnemyBrainLayout.h"
 #include "GameScripts/Hero/TarvoLayout.h"
@@ -109,12 +110,17 @@ TEST_F(SampleGuardFight, ABlowOfHisSwordKillsTheGuardWhoseCorpseGoes15sLater) {
     EXPECT_FALSE(Listed(registry, guard));
     EXPECT_FALSE(Hidden(guard));
 
-    // It lies there for some 15 s, then its corpse goes.
+    // It lies there for some 15 s, then its corpse goes. The guard is its
+    // spawner's copy, which goes with its corpse: it is looked up by
+    // reference.
+    const uint32_t ref = plat::ToEngineAddress(guard);
     StepTo(died + 60 * 14);
+    ASSERT_EQ(AI_pst_LiveObject(ref), guard) << "its corpse went before 14 s";
     EXPECT_FALSE(Gone(guard));
     EXPECT_FALSE(Hidden(guard));
     StepTo(died + 60 * 16);
-    EXPECT_TRUE(Gone(guard));
+    OBJ_tdst_GameObject* left = AI_pst_LiveObject(ref);
+    EXPECT_TRUE(left == nullptr || Gone(left)) << "its corpse still there after 16 s";
 }
 
 TEST(SampleGuardFightRun, TheCaptureHoldsTheBlowsHitSound) {
