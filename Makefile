@@ -67,11 +67,11 @@ fuzz: deps
 # normal build's test time, twice that here) the sanitizers take those that
 # load and play the level's content in the game's own process and a short run
 # of each kind of play (start, crash, front end, climbs, objects, fights,
-# puzzle, dialogue, menus, her shot and her call-out) and the main road
+# puzzle, dialogue, menus, her shot, her call-out and her errands) and the main road
 # from start to load (about 210 s here); the other long runs that only
 # capture sound and pictures are left to the normal build. The models they play are all tested
 # here one by one.
-ASAN_GAME_RUNS := ^(Sample(Logo|Crash|FrontEnd|Credits|MainRoad|CompanionShot|GuardFight|GuardsOnTheGrid|ArmedGuardsOnTheGrid|Arena|CompanionLadder|Lane|Objects|Climb|Rock|MoonRods|Drink|CameraViews|Dialogue|Menus|ScriptMenu)\.|Looks/SampleCompanionLook\.|DynamicLoading/)
+ASAN_GAME_RUNS := ^(Sample(Logo|Crash|FrontEnd|Credits|MainRoad|CompanionShot|GuardFight|GuardsOnTheGrid|ArmedGuardsOnTheGrid|Arena|CompanionLadder|CompanionSwitch|CompanionLowWall|CompanionPark|Lane|Objects|Climb|Rock|MoonRods|Drink|CameraViews|Dialogue|Menus|ScriptMenu)\.|Looks/SampleCompanionLook\.|DynamicLoading/)
 test-fuzz: fuzz
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(FUZZ_BUILD) --output-on-failure -j $(JOBS) --repeat until-pass:2 -LE game
