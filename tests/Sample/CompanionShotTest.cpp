@@ -11,6 +11,8 @@
 // renderer, and the launch is taken by the game's own screenshot: the
 // missile copy has no visual of its own (nothing flies it yet), so the
 // picture shows her, facing the camera as she shoots at the post behind it.
+// The device's mix is captured as a run's QAR_AUDIO_CAPTURE is, and her
+// shot's tone is heard in it from the launch on.
 
 #include <cmath>
 #include <vector>
@@ -35,6 +37,7 @@
 #include "Libraries/Sdk/Sources/TABles/TABptr.h"
 #include "Platform/Audio/AudioDevice.h"
 #include "Platform/Kernel/VirtualMemory.h"
+#include "SampleFolder.h"
 #include "SoundOnHarbour.h"
 #include "Sound/SoundTestSupport.h"
 #include "SoundBankWriter.h"
@@ -45,8 +48,28 @@ namespace {
 class SampleCompanionShot : public SoundOnHarbour {
 protected:
     // The sound clock held still: what plays is read from the sound
-    // engine's instances.
-    SampleCompanionShot() : SoundOnHarbour(SoundClock::Held) {}
+    // engine's instances. The device's mix is captured too.
+    SampleCompanionShot() : SoundOnHarbour(SoundClock::Held, Capture::On) {}
+
+    // The capture is whole once the sound is closed: the shot is heard in
+    // it from the launch on, and not before.
+    void TearDown() override {
+        SoundOnHarbour::TearDown();
+        if (launch_ < 0) return;
+        const std::vector<int16_t> sound = Captured();
+        const size_t per_frame = plat::audio::kOutputRate / 60, tenth = 4410;
+        const size_t launch = size_t(launch_ - mixed_from_) * per_frame / tenth;
+        ASSERT_GT(sound.size() / 2, (launch + 3) * tenth) << "the capture ends before the shot's";
+        KeepCapture("companion-shot");
+        // She stands a few metres off, under the harbour's music: her shot is
+        // heard well under a tone's strength beside the listener.
+        const std::vector<size_t> heard = TenthsWithTone(sound, qartools::kCompanionShotHz, 3000.0, 150);
+        ASSERT_FALSE(heard.empty()) << "her shot is not heard";
+        EXPECT_GE(heard.front() + 1, launch) << "a shot is heard before hers";
+        EXPECT_LE(heard.back(), launch + 3) << "her shot goes on past its fifth of a second";
+    }
+    int mixed_from_ = 0;  // the first frame whose sound the device mixed
+    int launch_ = -1;     // the frame of the launch
 
     // The launch messages waiting in the generated objects of the world,
     // with the objects they wait in.
@@ -79,6 +102,7 @@ TEST_F(SampleCompanionShot, OnTheRaisedQuaySheShootsAtTheTrainingDummy) {
     ASSERT_NO_FATAL_FAILURE(OpenKeyboard());
     ASSERT_NO_FATAL_FAILURE(StartOnScreen());
     ASSERT_NO_FATAL_FAILURE(PlayWholeFrames());
+    mixed_from_ = frame_;
     ASSERT_TRUE(RUXA_IsSoundOn());
     OBJ_tdst_GameObject* her = Loaded("Companion");
     OBJ_tdst_GameObject* hero = Loaded("Hero");
@@ -122,6 +146,7 @@ TEST_F(SampleCompanionShot, OnTheRaisedQuaySheShootsAtTheTrainingDummy) {
             return false;
         }
         sounded = ShotPlaysOn(launches.front().first);
+        launch_ = frame_;
         return true;
     });
     ASSERT_TRUE(shot) << "no missile within 10 s; state " << Var<int32_t>(her, Nalith_mi_State) << " sub "
@@ -167,6 +192,9 @@ TEST_F(SampleCompanionShot, OnTheRaisedQuaySheShootsAtTheTrainingDummy) {
     EXPECT_LT(without.Dark(x - 8, top, x + 8, waist), 0.1) << "something else stands where she does";
     EXPECT_GT(launch.Change(without, x - 8, top, x + 8, waist), 0.8);
     EXPECT_LT(launch.Change(without, 0, 0, 800, 600, 2), 0.05) << "the second picture is not of the same frame";
+
+    // Half a second more, for the shot's sound to be mixed (TearDown reads it).
+    StepTo(frame_ + 30);
 }
 
 }  // namespace

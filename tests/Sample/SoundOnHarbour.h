@@ -2,9 +2,16 @@
 // A scripted harbour with sound on over the game's own packs and a stepped
 // audio device. The sound timers read either a clock held still, so that
 // what plays is read from the sound engine's instances as it started, or
-// the steps' own clock, so that what is queued plays and ends.
+// the steps' own clock, so that what is queued plays and ends. The device's
+// mix can be captured, as QAR_AUDIO_CAPTURE has it, and read back once the
+// sound is closed (Captured).
 
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "Extern/Ruxa/engine/common/src/ToolArch/Managers/sndmanager.h"
 #include "Extern/Ruxa/engine/common/src/sndres.h"
@@ -12,6 +19,7 @@
 #include "Interim/StandIns.h"
 #include "Libraries/ENGine/Sources/Ruxa/ruxainterface.h"
 #include "Platform/Audio/AudioDevice.h"
+#include "SampleFolder.h"
 #include "ScriptedHarbour.h"
 #include "Sound/SoundTestSupport.h"
 
@@ -21,7 +29,9 @@ enum class SoundClock { Held, Steps };
 
 class SoundOnHarbour : public ScriptedHarbour {
 protected:
-    explicit SoundOnHarbour(SoundClock clock) : sound_clock_(clock) {}
+    enum class Capture { Off, On };
+    explicit SoundOnHarbour(SoundClock clock, Capture capture = Capture::Off)
+        : sound_clock_(clock), capture_(capture) {}
 
     void SetUp() override {
         Interim_StandInReset();
@@ -37,12 +47,19 @@ protected:
         }
         plat::audio::UseSteppedClock(true);
         ScriptedHarbour::SetUp();
+        // The device reads the capture's path as it is made.
+        if (capture_ == Capture::On) {
+            capture_dir_ = std::make_unique<testsupport::TempDir>();
+            setenv("QAR_AUDIO_CAPTURE", (*capture_dir_ / "run.wav").c_str(), 1);
+        }
         RUXA_InitSound();
+        unsetenv("QAR_AUDIO_CAPTURE");
         sound_ = true;
     }
     void TearDown() override {
         ScriptedHarbour::TearDown();
         if (sound_) RUXA_CloseSound();
+        sound_ = false;
         ruxa::ResetForTests();
         soundtest::SoundFolder::Reset();
         snd::ResetLocksForTests();
@@ -53,11 +70,26 @@ protected:
         Interim_StandInReset();
     }
 
+    // The mix captured from the start of the sound, as interleaved stereo
+    // frames at the output rate: complete once the device is closed, after
+    // TearDown.
+    std::vector<int16_t> Captured() const {
+        return capture_dir_ && !sound_ ? WavFrames(capture_dir_->Read("run.wav")) : std::vector<int16_t>{};
+    }
+    // The captured WAV file, kept as `name`.wav under QAR_TEST_IMAGES.
+    void KeepCapture(const std::string& name) const {
+        if (const char* keep = std::getenv("QAR_TEST_IMAGES"); keep && capture_dir_ && !sound_)
+            std::filesystem::copy_file(*capture_dir_ / "run.wav", std::string(keep) + "/" + name + ".wav",
+                                       std::filesystem::copy_options::overwrite_existing);
+    }
+
 private:
     // The timers' counter is a plain function: it reads the running case's
     // clock through here.
     static inline const uint64_t* steps_clock_ = nullptr;
     const SoundClock sound_clock_;
+    const Capture capture_;
+    std::unique_ptr<testsupport::TempDir> capture_dir_;
     bool sound_ = false;
 };
 
