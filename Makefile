@@ -7,6 +7,15 @@ RELEASE_BUILD ?= build-release
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 
+# Every test run: the software renderer's threads are held to two in each
+# test, as the suite's game runs play side by side (more only spend the
+# machine's time waking them), and a build's first run starts the longest
+# cases first, from their times at an earlier run, as later runs do from
+# their own.
+TEST_ENV   := LP_NUM_THREADS=$${LP_NUM_THREADS-2}
+seed_costs = test -f $(1)/Testing/Temporary/CTestCostData.txt || \
+	install -D -m 644 tests/ctest-costs.txt $(1)/Testing/Temporary/CTestCostData.txt
+
 .PHONY: all deps configure build test test-asan test-tsan run fuzz test-fuzz clean release
 
 all: build
@@ -23,12 +32,14 @@ build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	$(call seed_costs,$(BUILD))
+	$(TEST_ENV) ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 test-asan: deps
 	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DQAR_SANITIZE=ON -DQAR_BENCH=OFF
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1 \
+	$(call seed_costs,$(ASAN_BUILD))
+	$(TEST_ENV) ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
 # Of the sample's game runs (label "game"), the thread checker takes those that
@@ -42,9 +53,10 @@ TSAN_GAME_RUNS := ^(Sample(Run|Logo|Checkpoint|Crash|Data|FrontEnd)\.|DynamicLoa
 test-tsan: deps
 	cmake -S . -B $(TSAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS=-g -DQAR_TSAN=ON -DQAR_BENCH=OFF
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
-	TSAN_OPTIONS=suppressions=$(CURDIR)/tests/tsan-gl.supp:detect_deadlocks=0 \
+	$(call seed_costs,$(TSAN_BUILD))
+	$(TEST_ENV) TSAN_OPTIONS=suppressions=$(CURDIR)/tests/tsan-gl.supp:detect_deadlocks=0 \
 	  ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS) -LE game
-	TSAN_OPTIONS=suppressions=$(CURDIR)/tests/tsan-gl.supp:detect_deadlocks=0 \
+	$(TEST_ENV) TSAN_OPTIONS=suppressions=$(CURDIR)/tests/tsan-gl.supp:detect_deadlocks=0 \
 	  ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS) -L game -R '$(TSAN_GAME_RUNS)'
 
 # The fuzz build is Clang with AddressSanitizer and UBSan; it builds the tests
@@ -73,9 +85,10 @@ fuzz: deps
 # here one by one.
 ASAN_GAME_RUNS := ^(Sample(Logo|Crash|FrontEnd|Credits|MainRoad|CompanionShot|GuardFight|GuardsOnTheGrid|ArmedGuardsOnTheGrid|Arena|CompanionLadder|CompanionSwitch|CompanionLowWall|CompanionPark|Lane|Objects|Climb|Rock|MoonRods|Drink|CameraViews|Dialogue|Menus|ScriptMenu)\.|Looks/SampleCompanionLook\.|DynamicLoading/)
 test-fuzz: fuzz
-	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1 \
+	$(call seed_costs,$(FUZZ_BUILD))
+	$(TEST_ENV) ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(FUZZ_BUILD) --output-on-failure -j $(JOBS) --repeat until-pass:2 -LE game
-	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1 \
+	$(TEST_ENV) ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(FUZZ_BUILD) --output-on-failure -j $(JOBS) --repeat until-pass:2 -L game -R '$(ASAN_GAME_RUNS)'
 
 # QAR_FRAMES only counts without a display (CI, QAR_HEADLESS, no DISPLAY or
