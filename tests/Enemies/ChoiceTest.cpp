@@ -26,6 +26,19 @@ protected:
         F(EnemyBrain_mf_SlotApproachDot) = 0.5f;
     }
 
+    // An enemy with one wait and one attack, the fight music running.
+    void LoadFightingEnemy() {
+        ASSERT_NO_FATAL_FAILURE(LoadEnemy());
+        SetActions({61}, {100});
+        SetInt(Object(EnemyBrain_C_Obj_ActorDirector), "mi_MusicRunning", 1);
+    }
+    // The enemy's action code for the action number `action`.
+    int32_t Code(int32_t action) {
+        int32_t c = -1;
+        EnemyBrain_fn_iGetActionCode(enemy, &c, action);
+        return c;
+    }
+
     // The attack actions the pick gives over many random draws.
     std::set<int32_t> Picks(int32_t mask) {
         std::set<int32_t> picks;
@@ -287,14 +300,7 @@ TEST_F(Choice, MoveChoiceByDistanceToThePathPoint) {
 // The approach choice asks, in order, for the fall behind (7), the fall
 // ahead (4) and a gesture (50) before it moves or waits.
 TEST_F(Choice, ApproachChoiceAsksForTheFallsAndTheGestureFirst) {
-    ASSERT_NO_FATAL_FAILURE(LoadEnemy());
-    SetActions({61}, {100});
-    SetInt(Object(EnemyBrain_C_Obj_ActorDirector), "mi_MusicRunning", 1);
-    auto code = [&](int32_t action) {
-        int32_t c = -1;
-        EnemyBrain_fn_iGetActionCode(enemy, &c, action);
-        return c;
-    };
+    ASSERT_NO_FATAL_FAILURE(LoadFightingEnemy());
     const struct {
         const char* what;
         int32_t sense;      // the ground behind gone 0x800000, in the air 0x400000
@@ -317,13 +323,13 @@ TEST_F(Choice, ApproachChoiceAsksForTheFallsAndTheGestureFirst) {
         I(EnemyBrain_mi_SpecialState) = 0;
         I(EnemyBrain_mi_CellFront) = 0;
         I(EnemyBrain_mi_StateFlags) = c.sense;
-        I(EnemyBrain_mi_ActionRequest) = code(61);
+        I(EnemyBrain_mi_ActionRequest) = Code(61);
         F(EnemyBrain_mf_CheckPeriod) = 0.0f;
         F(EnemyBrain_mf_LastCheckTime) = Now() - 1.0f;
         F(EnemyBrain_mf_CheckThreshold) = c.threshold;
         int32_t chosen = -1;
         EnemyBrain_fn_iGetBestApproachAction(enemy, &chosen, 0x08000000);
-        EXPECT_EQ(chosen, code(c.action)) << std::hex << chosen;
+        EXPECT_EQ(chosen, Code(c.action)) << std::hex << chosen;
     }
     // Without the permission to fall neither fall is asked.
     I(EnemyBrain_mi_FallAheadGate) = 0;
@@ -331,7 +337,7 @@ TEST_F(Choice, ApproachChoiceAsksForTheFallsAndTheGestureFirst) {
     F(EnemyBrain_mf_CheckThreshold) = 0.0f;
     int32_t chosen = -1;
     EnemyBrain_fn_iGetBestApproachAction(enemy, &chosen, 0x08000000);
-    EXPECT_EQ(chosen, code(61)) << std::hex << chosen;
+    EXPECT_EQ(chosen, Code(61)) << std::hex << chosen;
 }
 
 // The engagement track's chooser keeps an attack, a hurt or a locked action
@@ -339,15 +345,8 @@ TEST_F(Choice, ApproachChoiceAsksForTheFallsAndTheGestureFirst) {
 // in turn, the fall behind, the periodic check, a link still recovering and
 // the path point ahead.
 TEST_F(Choice, NextActionKeepsWhatMustPlayOnAndElseAsksInTurn) {
-    ASSERT_NO_FATAL_FAILURE(LoadEnemy());
-    SetActions({61}, {100});
-    SetInt(Object(EnemyBrain_C_Obj_ActorDirector), "mi_MusicRunning", 1);
-    auto code = [&](int32_t action) {
-        int32_t c = -1;
-        EnemyBrain_fn_iGetActionCode(enemy, &c, action);
-        return c;
-    };
-    const int32_t walk = code(1);
+    ASSERT_NO_FATAL_FAILURE(LoadFightingEnemy());
+    const int32_t walk = Code(1);
     ASSERT_NE(walk, -1);
     enum Ask { kNothing, kFallBehind, kGesture, kRecovering, kRecovered, kAtPoint };
     const struct {
@@ -391,13 +390,13 @@ TEST_F(Choice, NextActionKeepsWhatMustPlayOnAndElseAsksInTurn) {
         I(EnemyBrain_mi_PathIndex) = c.ask == kAtPoint ? -1 : 0;
         Vc(EnemyBrain_mv_Position) = {0.0f, 0.0f, 0.0f};
         E<MATH_tdst_Vector>(EnemyBrain_mav_PathPoints_Data, 0) = {6.0f, 0.0f, 0.0f};
-        const int32_t current = code(c.current);
+        const int32_t current = Code(c.current);
         ASSERT_NE(current, -1);
         I(EnemyBrain_mi_ActionRequest) = current;
         ASSERT_NO_FATAL_FAILURE(SetLayerEnded(c.ended));
         int32_t chosen = -1;
         EnemyBrain_fn_iChooseNextAction(enemy, &chosen, current, c.fresh);
-        EXPECT_EQ(chosen, c.action == -2 ? current : code(c.action)) << std::hex << chosen;
+        EXPECT_EQ(chosen, c.action == -2 ? current : Code(c.action)) << std::hex << chosen;
     }
 }
 
