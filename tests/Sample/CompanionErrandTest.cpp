@@ -61,11 +61,6 @@ protected:
         Lines().swap(rest);
         return out;
     }
-    static float Apart(OBJ_tdst_GameObject* a, OBJ_tdst_GameObject* b) {
-        const MATH_tdst_Vector& p = a->pst_Matrices[0].T;
-        const MATH_tdst_Vector& q = b->pst_Matrices[0].T;
-        return std::hypot(p.x - q.x, p.y - q.y);
-    }
     static int32_t Word(OBJ_tdst_GameObject* o, int32_t offset) {
         const AI_Instance* ai = AI_pst_GetInstance(o);
         return ai && ai->pc_VarsBuffer ? *reinterpret_cast<const int32_t*>(ai->pc_VarsBuffer + offset) : -1;

@@ -18,11 +18,6 @@ namespace {
 
 class SampleCompanionPark : public ScriptedHarbour {
 protected:
-    static float Apart(OBJ_tdst_GameObject* a, OBJ_tdst_GameObject* b) {
-        const MATH_tdst_Vector& p = a->pst_Matrices[0].T;
-        const MATH_tdst_Vector& q = b->pst_Matrices[0].T;
-        return std::hypot(p.x - q.x, p.y - q.y);
-    }
     bool Tracked(int track) const { return AI_pst_GetInstance(her_)->apst_Tracks[track] != nullptr; }
     OBJ_tdst_GameObject* her_ = nullptr;
 };

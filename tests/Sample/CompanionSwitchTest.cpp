@@ -17,11 +17,6 @@ namespace {
 
 class SampleCompanionSwitch : public ScriptedHarbour {
 protected:
-    static float Apart(OBJ_tdst_GameObject* a, OBJ_tdst_GameObject* b) {
-        const MATH_tdst_Vector& p = a->pst_Matrices[0].T;
-        const MATH_tdst_Vector& q = b->pst_Matrices[0].T;
-        return std::hypot(p.x - q.x, p.y - q.y);
-    }
     uint32_t Slot(int i) const { return Var<uint32_t>(her_, Nalith_Data(Nalith_mk_OrderSlot) + 4 * i); }
     OBJ_tdst_GameObject* her_ = nullptr;
 };

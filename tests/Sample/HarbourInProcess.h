@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
@@ -138,6 +139,12 @@ protected:
         const AI_Instance* ai = o ? AI_pst_GetInstance(o) : nullptr;
         if (ai && ai->pc_VarsBuffer) std::memcpy(&v, ai->pc_VarsBuffer + offset, sizeof v);
         return v;
+    }
+    // How far apart two objects stand, across the ground.
+    static float Apart(OBJ_tdst_GameObject* a, OBJ_tdst_GameObject* b) {
+        const MATH_tdst_Vector& p = a->pst_Matrices[0].T;
+        const MATH_tdst_Vector& q = b->pst_Matrices[0].T;
+        return std::hypot(p.x - q.x, p.y - q.y);
     }
     // Puts an object at a place facing a horizontal direction: put there,
     // not moved there, so that collision sweeps nothing from where it stood.
