@@ -28,6 +28,7 @@
 #include "Platform/Audio/AudioDevice.h"
 #include "ScriptedHarbour.h"
 #include "Sound/SoundTestSupport.h"
+#include "Libraries/ENGine/Sources/WORld/WORuniverse.h"
 
 namespace sampletest {
 namespace {
@@ -83,6 +84,7 @@ TEST_F(SampleForgeDials, FourQuarterTurnsCarryTheFlowToTheEndAndOpenTheGate) {
     struct SoundOff {
         ~SoundOff() {
             RUXA_CloseSound();
+            WOR_gul_ListBankSetKey = BIG_C_InvalidKey;  // its banks went with the sound
             ruxa::ResetForTests();
             soundtest::SoundFolder::Reset();
             snd::ResetLocksForTests();

@@ -197,6 +197,7 @@ TEST_P(SampleLever, APressPullsTheArmAndRingsTheBellOnTheGate) {
     struct SoundOff {
         ~SoundOff() {
             RUXA_CloseSound();
+            WOR_gul_ListBankSetKey = BIG_C_InvalidKey;  // its banks went with the sound
             ruxa::ResetForTests();
             soundtest::SoundFolder::Reset();
             snd::ResetLocksForTests();

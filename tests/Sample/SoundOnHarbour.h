@@ -18,6 +18,7 @@
 #include "Extern/Ruxa/engine/common/src/sndthrd.h"
 #include "Interim/StandIns.h"
 #include "Libraries/ENGine/Sources/Ruxa/ruxainterface.h"
+#include "Libraries/ENGine/Sources/WORld/WORuniverse.h"
 #include "Platform/Audio/AudioDevice.h"
 #include "SampleFolder.h"
 #include "ScriptedHarbour.h"
@@ -60,6 +61,9 @@ protected:
         ScriptedHarbour::TearDown();
         if (sound_) RUXA_CloseSound();
         sound_ = false;
+        // The banks went with the sound: the next harbour's world loads its
+        // own again.
+        WOR_gul_ListBankSetKey = BIG_C_InvalidKey;
         ruxa::ResetForTests();
         soundtest::SoundFolder::Reset();
         snd::ResetLocksForTests();
