@@ -43,7 +43,7 @@ TEST_F(CameraTest, DispatcherStartsTheRequestedMode) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Interim_StandInReset();
+        TestRecorder_Reset();
         SetInt(camera, "mi_RequestedMode", c.requested);
         SetInt(camera, "mi_CurrentMode", c.current);
         SetInt(zone[0], "mi_ZoneType", c.zone_type);

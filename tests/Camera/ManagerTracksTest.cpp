@@ -445,7 +445,7 @@ TEST_F(ManagerTracks, AfterACinematicTheRewindIsLockedForASecond) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Interim_StandInReset();
+        TestRecorder_Reset();
         SetFloat(vcr, "mf_RewindLock", 0.0f);
         SetInt(manager_, "mi_State", 4);
         SetInt(manager_, "mi_RequestedState", 4);

@@ -298,7 +298,7 @@ TEST_F(CameraStart, TimeEffectWordsAreFloatBits) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Interim_StandInReset();
+        TestRecorder_Reset();
         SetFloat(Object(kDirectorKey), "mf_TimeEffectLevel", c.director_effect);
         SetInt(Object(kDirectorKey), "mi_ActionBlock", c.blocked);
         AI_EvalFunc_TIMEScaleSet_C(1.0f);

@@ -53,7 +53,7 @@ protected:
     // She falls from `at` (still) on her fall track; the frames until the
     // ground reports her (0: never within two seconds).
     int FallFrom(MATH_tdst_Vector at, int state = 2) {
-        Interim_StandInReset();
+        TestRecorder_Reset();
         const MATH_tdst_Vector still{0.0f, 0.0f, 0.0f};
         AI_EvalFunc_OBJPosSet_C(her, &at);
         AI_EvalFunc_DYNSpeedSet_C(her, &still);

@@ -183,7 +183,7 @@ TEST_F(Falls, BelowTheWorldTheMenuOpensOutsideState4) {
         size_t menus;
     } cases[] = {{2, 1}, {4, 0}};
     for (const auto& c : cases) {
-        Interim_StandInReset();
+        TestRecorder_Reset();
         const MATH_tdst_Vector deep{30.0f, 30.0f, -250.0f};
         AI_EvalFunc_OBJPosSet_C(her, &deep);
         SetInt(her, "mi_State", c.state);

@@ -65,7 +65,7 @@ TEST_F(Model, InitRunsOnceAndRestoresTheDefaultOrders) {
     EXPECT_EQ(GetInt(her, "mi_State"), 1);
     EXPECT_EQ(GetInt(her, "mi_SubState"), 1000);
     // Registered in group 0 and with the sectors.
-    EXPECT_EQ(GetReference(registry, "mk_ActiveActors", 0), Interim_StandInObject(her));
+    EXPECT_EQ(GetReference(registry, "mk_ActiveActors", 0), TestRecorder_Object(her));
     OBJ_tdst_GameObject* sectors = Object(Nalith_C_Obj_SectorManager);
     EXPECT_EQ(GetInt(sectors, "mi_ActorCount"), 1);
     EXPECT_EQ(GetObject(sectors, "mo_Actors", 0), her);
@@ -79,7 +79,7 @@ TEST_F(Model, ParkUnregistersByTheGameStateWords) {
     } cases[] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.director << c.manager << c.sectors);
-        Interim_StandInReset();
+        TestRecorder_Reset();
         SetInt(state, "mi_ActorDirectorPresent", c.director);
         SetInt(state, "mi_ActorManagerPresent", c.manager);
         SetInt(state, "mi_SectorManagerPresent", c.sectors);

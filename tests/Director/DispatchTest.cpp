@@ -16,7 +16,7 @@
 #include "GameScripts/Director/ActorDirectorDispatch.h"
 #include "GameScripts/Enemies/DrellBirdLayout.h"
 #include "GameScripts/Enemies/EnemyBrainLayout.h"
-#include "Interim/StandIns.h"
+#include "fixtures/CallRecorder.h"
 #include "Libraries/AIinterp/Sources/AIstruct.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
@@ -359,8 +359,8 @@ TEST_F(Dispatch, ABlowGoesToTheModelsHandlerOrIntoTheActorsBox) {
         if (c.handler) {
             const auto calls = CallsOf(c.handler);
             ASSERT_EQ(calls.size(), 1u);
-            EXPECT_EQ(calls[0][0], Interim_StandInObject(o));
-            EXPECT_EQ(calls[0][1], Interim_StandInObject(first));
+            EXPECT_EQ(calls[0][0], TestRecorder_Object(o));
+            EXPECT_EQ(calls[0][1], TestRecorder_Object(first));
             EXPECT_EQ(int32_t(calls[0][2]), 0x105514);
             EXPECT_EQ(int32_t(calls[0][3]), 33);
         }

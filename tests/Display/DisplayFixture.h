@@ -11,7 +11,7 @@
 #include "Libraries/Sdk/Sources/MATHs/MATHmatrix.h"
 #include "Libraries/GraphicDK/Sources/GEOmetric/GEOrender.h"
 #include "Libraries/GraphicDK/Sources/MATerial/MATstruct.h"
-#include "Interim/Trace.h"
+#include "fixtures/CallTrace.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJgameobject.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 #include "Libraries/GraphicDK/Sources/DISplay/DSPcamera.h"
@@ -43,10 +43,10 @@ protected:
         TestKind_DrawnObjects().clear();
         RLIST_Reset();
         RLIST_ClearDeferFlag();
-        Interim_TraceLog().clear();
+        TestTrace_Log().clear();
     }
     void TearDown() override {
-        Interim_TraceEnable(false);
+        TestTrace_Enable(false);
         for (OBJ_tdst_GameObject* o : objects_) OBJ_GameObject_Remove(o, 0);
         RLIST_Reset();
         DSP_CloseModules();

@@ -326,10 +326,10 @@ TEST_F(DisplayPass, PassesRunInOrder) {
     // A shown menu page is drawn after the world and its effects.
     menuprobe::Probe menu;
     menu.Show();
-    Interim_TraceEnable(true);
+    TestTrace_Enable(true);
     WOR_DisplayWorld(world, display.get());
     const Names expected = {"GOBJ_Render", "menu page draw"};
-    EXPECT_EQ(Interim_TraceLog(), expected);
+    EXPECT_EQ(TestTrace_Log(), expected);
     // Screen effects: request 31, a clear of flags 6, the identity camera,
     // the fade's opaque black rectangle, request 32; then the camera of view 0 again.
     const uint64_t camera = P(&display->st_Camera);

@@ -77,7 +77,7 @@ TEST_F(GraphicObjects, TypeZeroLoadsABareHeaderAndIsNeverDrawn) {
 }
 
 TEST_F(GraphicObjects, ReleaseFreesAtOneAndAtZero) {
-    Interim_TraceEnable(true);
+    TestTrace_Enable(true);
     struct Case {
         int32_t count;
         bool freed;
@@ -86,9 +86,9 @@ TEST_F(GraphicObjects, ReleaseFreesAtOneAndAtZero) {
         SCOPED_TRACE(c.count);
         GraphicObject* go = TestKind_Create(GOBJ_C_Type_Geometry);
         go->l_RefCount = c.count;
-        Interim_TraceLog().clear();
+        TestTrace_Log().clear();
         GOBJ_CallRelease(go);
-        const bool freed = !Interim_TraceLog().empty() && Interim_TraceLog().back() == "GOBJ_Release";
+        const bool freed = !TestTrace_Log().empty() && TestTrace_Log().back() == "GOBJ_Release";
         EXPECT_EQ(freed, c.freed);
         if (!freed) {
             EXPECT_EQ(go->l_RefCount, c.count - 1);

@@ -42,7 +42,7 @@ public:
             E<uint32_t>(EnemyBrain_mao_WeaponTemplates_Data, i) = i == 1 ? 0u : Ref(blade);
         }
         Reports().clear();
-        Interim_StandInReset();
+        TestRecorder_Reset();
     }
     uint32_t Weapon(int i) { return E<uint32_t>(EnemyBrain_mab_WeaponSlot_Data, i); }
     // The spawner made the enemy as its first child of a wave of two.
@@ -190,7 +190,7 @@ TEST_F(Arms, RemovalLeavesTheDirectorAndTheTargetAndTakesTheWeapons) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Interim_StandInReset();
+        TestRecorder_Reset();
         SetInt(game_state, "mb_DirectorBusy", c.director_busy);
         I(EnemyBrain_mb_SpawnerNotified) = 0;
         I(EnemyBrain_mo_Spawner) = int32_t(Ref(spawner));

@@ -133,7 +133,7 @@ TEST_F(Choice, CategoryByTheTargetsAttackValue) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "value " << c.value << " R" << c.reposition << " A" << c.attack << " S"
                                         << c.special << " F" << c.facing);
-        Interim_StandInReset();
+        TestRecorder_Reset();
         enemytest::SetBrainStatus(target, enemy, c.value);
         Reposition(c.reposition != 0);
         I(EnemyBrain_mb_AttackReady) = c.attack;
@@ -146,7 +146,7 @@ TEST_F(Choice, CategoryByTheTargetsAttackValue) {
     }
     // Facing a target whose action has value 50, with a next item that
     // allows it, the enemy blocks before it would reposition.
-    Interim_StandInReset();
+    TestRecorder_Reset();
     enemytest::SetBrainStatus(target, enemy, 50);
     Reposition(true);
     face(1);
@@ -187,7 +187,7 @@ TEST_F(Choice, RepositionAboutTheLayoutPlace) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Interim_StandInReset();
+        TestRecorder_Reset();
         I(EnemyBrain_mi_LayoutSlot) = c.slot;
         V<MATH_tdst_Vector>(EnemyBrain_mv_LayoutDestination) = c.place;
         I(EnemyBrain_mi_SightMode) = c.side_step;

@@ -42,7 +42,7 @@ public:
         SetObject(director, "mak_SlotHolder", enemy, kSlot + 5 * ring);
         SetInt(director, "mai_SlotReady", 1, kSlot + 5 * ring);
         foe_ring = ring;
-        Interim_StandInReset();
+        TestRecorder_Reset();
     }
     bool Called(const char* stand_in) { return !CallsOf(stand_in).empty(); }
     static constexpr int kSlot = 0;
@@ -269,7 +269,7 @@ TEST_F(Interrupt, LevelsFromTheCurrentCodeTheCandidateAndTheState) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Interim_StandInReset();
+        TestRecorder_Reset();
         // At the path point: no path left to walk; else one far ahead.
         I(EnemyBrain_mi_PathIndex) = c.at_path_point ? -1 : 0;
         E<MATH_tdst_Vector>(EnemyBrain_mav_PathPoints_Data, 0) = {9.0f, 9.0f, 0.0f};

@@ -306,7 +306,7 @@ protected:
     int32_t Hit() {
         for (OBJ_tdst_GameObject* p : players) AI_EvalFunc_MSGBoxEmpty_C(p);
         EmptyBox();
-        Interim_StandInReset();
+        TestRecorder_Reset();
         int32_t out = -1;
         Oskarn_Boss_fn_bWeaponHit(drone, &out);
         return out;
@@ -394,7 +394,7 @@ TEST_F(DroneStart, TheDodgeAndTheCounterTellTheMasterAndPlayTheirActions) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.action);
-        Interim_StandInReset();
+        TestRecorder_Reset();
         SetInt(drone, "mb_ReactionsEnabled", 0);
         PutAction(c.key);
         RunTrack(c.track);

@@ -75,7 +75,7 @@ public:
         I(EnemyBrain_mi_MaxHitsUnanswered) = 100;
         F(EnemyBrain_mf_Armour) = 0.0f;
         SetFloat(Object(EnemyBrain_C_Obj_VcrManager), "mf_RewindLock", 0.0f);
-        Interim_StandInReset();
+        TestRecorder_Reset();
         Reports().clear();
     }
     // A hurt message from the sender: kind, class, direction, power, the

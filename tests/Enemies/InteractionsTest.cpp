@@ -253,7 +253,7 @@ TEST_F(Interactions, ACancelForcesTheEnemyDownWhileItsBodyLastsElseItDiesSoftly)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Interim_StandInReset();
+        TestRecorder_Reset();
         AI_EvalFunc_ACTActionSet_C(enemy, 61);
         F(EnemyBrain_mf_AltBodyEffects) = 1.0f;
         F(EnemyBrain_mf_AltBodyEffectsLeft) = c.left;
@@ -343,7 +343,7 @@ TEST_F(Interactions, OnlyADefendingEnemyStepsAside) {
     AsideRequests();
     for (int32_t priority : {10, 11, 12, 15, 90, 120, 13, 0}) {
         SCOPED_TRACE(priority);
-        Interim_StandInReset();
+        TestRecorder_Reset();
         AI_EvalFunc_ACTActionSet_C(enemy, 61);
         I(EnemyBrain_mi_ActionPriority) = priority;
         const bool defends = priority != 13 && priority != 0;

@@ -197,7 +197,7 @@ TEST_F(KnockedDown, TheFallEndsLyingOrWithTheOtherGetUp) {
     };
     for (int32_t alt : {0, 1}) {
         SCOPED_TRACE(alt);
-        Interim_StandInReset();
+        TestRecorder_Reset();
         for (uint32_t i : {9u, 10u}) modifier(i)->ul_Flags &= ~MDF_C_Inactive;
         I(EnemyBrain_mi_AltGetUp) = alt;
         AI_EvalFunc_ACTActionSet_C(enemy, 87);
@@ -237,7 +237,7 @@ TEST_F(KnockedDown, TheLandingRumblesOnSpecialGroundEarlierThanTheDust) {
         I(EnemyBrain_mi_LandingPending) = 1;
         I(EnemyBrain_mi_OnSpecialGround) = c.special;
         AI_EvalFunc_ANIFrameSet_C(enemy, 0, c.fraction * float(frames), 0);
-        Interim_StandInReset();
+        TestRecorder_Reset();
         Step();
         EXPECT_EQ(I(EnemyBrain_mi_LandingPending), c.done ? 0 : 1);
         EXPECT_EQ(AI_EvalFunc_MSGCount_C(rumble), c.rumbles);

@@ -158,7 +158,7 @@ TEST_F(Orders, TheNextOrderIsTheHighestFreshOneAboveTheFloor) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Interim_StandInReset();
+        TestRecorder_Reset();
         NextNode();
         SetObject(guard, "mo_NavNode", Object("Node"));
         ClearQueue();
@@ -179,7 +179,7 @@ TEST_F(Orders, TheNextOrderIsTheHighestFreshOneAboveTheFloor) {
     EXPECT_EQ(At("ma_OrderQueue", 0).pst_Object2.address(), a);
     // A new current order of another object makes it the target.
     ClearQueue();
-    Interim_StandInReset();
+    TestRecorder_Reset();
     Reports().clear();
     Put("mm_CurrentOrder", Order(2, a, now));
     const AI_Message next = Order(2, b, now);
@@ -287,7 +287,7 @@ TEST_F(Orders, TheSpawnersBehaviourChoosesTheFirstOrder) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.behaviour);
-        Interim_StandInReset();
+        TestRecorder_Reset();
         NextNode();
         SetInt(guard, "mi_AbilityFlags", c.abilities);
         SetInt(guard, "mi_SelectFlags", 0);

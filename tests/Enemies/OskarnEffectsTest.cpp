@@ -13,7 +13,7 @@
 #include "Enemies/OskarnFixture.h"
 #include "GameScripts/AIcompiled.h"
 #include "GameScripts/Enemies/Oskarn.h"
-#include "Interim/StandIns.h"
+#include "fixtures/CallRecorder.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 

@@ -18,7 +18,7 @@
 #include "GameScripts/Enemies/OskarnBossLayout.h"
 #include "Platform/Kernel/VirtualMemory.h"
 #include "GameScripts/GameFlow/VCR_ManagerLayout.h"
-#include "Interim/StandIns.h"
+#include "fixtures/CallRecorder.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ai.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"

@@ -150,7 +150,7 @@ TEST_F(PerceptionTrack, ABlockedWayAsksForAStrafeOrAPathWhileTheDirectorIsIdle) 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Reports().clear();
-        Interim_StandInReset();
+        TestRecorder_Reset();
         PlaceInAttackRange(Object("Foe"), true);
         SetInt(Object(EnemyBrain_C_Obj_ActorDirector), "mi_Busy", c.idle != 0 ? 0 : 1);
         SetInt(guard, "mb_RequestPending", 0);
@@ -171,7 +171,7 @@ TEST_F(PerceptionTrack, ABlockedWayAsksForAStrafeOrAPathWhileTheDirectorIsIdle) 
     }
     // Nothing is asked during an attack or while a request is pending.
     Reports().clear();
-    Interim_StandInReset();
+    TestRecorder_Reset();
     PlaceInAttackRange(Object("Foe"), true);
     SetInt(guard, "mi_CellLeft", 0);
     SetInt(guard, "mi_CellRight", 0);

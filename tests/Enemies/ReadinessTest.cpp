@@ -101,7 +101,7 @@ TEST_F(Readiness, ActReadinessByItsRules) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Interim_StandInReset();
+        TestRecorder_Reset();
         ASSERT_NO_FATAL_FAILURE(Reserve(c.reserve != 0));
         SetInt(Object(EnemyBrain_C_Obj_ActorDirector), "mi_ActionBlock", int32_t(c.blocked));
         if (c.companion) {
@@ -280,7 +280,7 @@ TEST_F(Readiness, TheStanceSwitchesOnItsDelayAndNeverDuringACinematic) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Interim_StandInReset();
+        TestRecorder_Reset();
         PlaceInAttackRange(Object("Foe"), c.in_range != 0);
         SetInt(Object(EnemyBrain_C_Obj_Global), "mi_CinematicCount", int32_t(double(c.cinematic)));
         AI_EvalFunc_ACTActionSet_C(guard, 1);

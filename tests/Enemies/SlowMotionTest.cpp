@@ -18,7 +18,7 @@ class SlowMotion : public DecisionTest {
 public:
     void Start() {
         ASSERT_NO_FATAL_FAILURE(LoadEnemy());
-        Interim_StandInReset();
+        TestRecorder_Reset();
     }
     // One frame: the clock moves on 1/60 s, then the stack's upkeep runs.
     float Frame() {

@@ -272,7 +272,7 @@ TEST_F(BrainState, DeathLeavesOnlyTheCorpseTrack) {
     ASSERT_NO_FATAL_FAILURE(Build({}, tracks));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Interim_StandInReset();
+        TestRecorder_Reset();
         for (int t = 0; t < 5; ++t) InstanceOf(guard)->apst_Tracks[t] = Function(tracks[t]);
         guard->ul_StatusFlags &= ~OBJ_C_StatusFlag_Hidden;
         SetInt(guard, "mb_Dead", 0);
@@ -326,7 +326,7 @@ TEST_F(BrainState, CinematicStartsSaveTheResumeActionByMode) {
     EnemyBrain_fn_BuildActionList(guard);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Interim_StandInReset();
+        TestRecorder_Reset();
         SetInt(guard, "mi_Mode", c.mode);
         SetInt(guard, "mi_ResumeAction", -1);
         SetInt(guard, "mb_InTimedCinematic", 0);
@@ -383,7 +383,7 @@ TEST_F(BrainState, TheCinematicEndResumesOrFallsBackToRest) {
     EnemyBrain_fn_BuildActionList(guard);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Interim_StandInReset();
+        TestRecorder_Reset();
         SetInt(guard, "mi_ResumeAction", c.resume);
         SetInt(guard, "mb_InTimedCinematic", 1);
         SetInt(guard, "mb_DecisionAllowed", 0);
@@ -575,7 +575,7 @@ TEST_F(BrainState, TheSpawnerIsBusyWhileItHoldsAnActorOnABusyPath) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.spawner) + std::to_string(c.holds) + std::to_string(c.path_free));
-        Interim_StandInReset();
+        TestRecorder_Reset();
         OBJ_tdst_GameObject* wave = Object("Wave");
         SetObject(guard, "mo_Spawner", c.spawner ? wave : nullptr);
         // The actor it holds is its path object; the path is free once that

@@ -91,7 +91,7 @@ protected:
             SetInt(manager, "mi_ActiveCount", 0, g);
             for (int i = 0; i < 50; ++i) SetInt(manager, "mk_ActiveActors", 0, i + 50 * g);
         }
-        Interim_StandInReset();
+        TestRecorder_Reset();
         Reports().clear();
         for (int i = 0; i < kActors; ++i) {
             const bool used = i < int(placed.size());

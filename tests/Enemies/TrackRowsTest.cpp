@@ -63,7 +63,7 @@ TEST_F(ReportRows, ThisFramesReportsLetTheCandidateThrough) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Interim_StandInReset();
+        TestRecorder_Reset();
         SetInt(Object(EnemyBrain_C_Obj_ActorDirector), "mi_Busy", 0);
         ASSERT_NO_FATAL_FAILURE(SetReport(c.report));
         I(EnemyBrain_mi_ActionRequest) = kStep19;
@@ -133,7 +133,7 @@ TEST_F(DownEnd, TheDownEndWaitsSwitchesTheBodyOffAndHandsOver) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Interim_StandInReset();
+        TestRecorder_Reset();
         SetFloat(Object(EnemyBrain_C_Obj_VcrManager), "mf_RewindLock", 0.0f);
         AI_EvalFunc_ACTActionSet_C(enemy, 41);
         ASSERT_NO_FATAL_FAILURE(SetLayerEnded(c.ended));
@@ -226,7 +226,7 @@ TEST_F(ParryWatch, TheWatchBlocksOnlyAStrikeItCanMeet) {
         // Its one-second item at a sixth, or at half, of its 60 frames.
         AI_EvalFunc_ANIFrameSet_C(enemy, 0, c.late ? 30.0f : 10.0f, 0);
         ASSERT_EQ(AI_EvalFunc_ANIFrameCountGet_C(enemy, 0), 60);
-        Interim_StandInReset();
+        TestRecorder_Reset();
         // The fall is asked by the ground behind gone (sense bit 0x800000)
         // of an enemy allowed to fall.
         I(EnemyBrain_mi_FallAheadGate) = 1;
@@ -263,7 +263,7 @@ TEST_F(ParryWatch, TheWatchBlocksOnlyAStrikeItCanMeet) {
     ai->aul_NodeWords[3] = AI_C_NodeWord_Native;
     AI_EvalFunc_ACTActionSet_C(enemy, kWatch);
     ASSERT_NO_FATAL_FAILURE(SetLayerEnded(true));
-    Interim_StandInReset();
+    TestRecorder_Reset();
     I(EnemyBrain_mi_BlockCount) = 2;
     I(EnemyBrain_mi_UnansweredHits) = 3;
     I(EnemyBrain_mi_StateFlags) = 0x2000 | 0x100;

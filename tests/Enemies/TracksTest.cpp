@@ -11,7 +11,7 @@
 #include "GameScripts/AIcompiled.h"
 #include "GameScripts/Enemies/EnemyBrainKeys.h"
 #include "GameScripts/Enemies/EnemyBrainLayout.h"
-#include "Interim/StandIns.h"
+#include "fixtures/CallRecorder.h"
 #include "GameScripts/Enemies/EnemyBrainState.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_dyn.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_grid.h"
@@ -191,7 +191,7 @@ protected:
         LoadWorld();
         RunFrames(1);
         SetObject(guard, "mo_Me", guard);
-        Interim_StandInReset();
+        TestRecorder_Reset();
     }
     void Send(int32_t type, int32_t id, float f1 = 0.0f, int32_t param = 0) {
         AI_Message m{};
@@ -237,7 +237,7 @@ TEST_F(BrainMessages, WindowClosingsWaitForTheirOpening) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         AI_EvalFunc_MSGBoxEmpty_C(guard);
-        Interim_StandInReset();
+        TestRecorder_Reset();
         Reports().clear();
         for (int id : c.ids) Send(2, id);
         ArmWindows();
@@ -280,7 +280,7 @@ TEST_F(BrainMessages, EventsSetLifeTurnTimeTrailsAndTheDirector) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Interim_StandInReset();
+        TestRecorder_Reset();
         Reports().clear();
         SetFloat(guard, "mf_TurnBoostTime", 0.0f);
         Send(2, c.id, c.f1, c.param);
@@ -290,10 +290,10 @@ TEST_F(BrainMessages, EventsSetLifeTurnTimeTrailsAndTheDirector) {
         EXPECT_LE(GetFloat(guard, "mf_TurnBoostTime"), c.turn_time);
         EXPECT_GT(GetFloat(guard, "mf_TurnBoostTime"), c.turn_time - 0.05f);
         std::vector<std::string> handlers;
-        for (const Interim_tdst_StandInCall& call : Interim_StandInCalls()) handlers.push_back(call.name);
+        for (const TestRecorder_tdst_Call& call : TestRecorder_Calls()) handlers.push_back(call.name);
         if (c.called) {
             ASSERT_EQ(handlers, std::vector<std::string>{c.called});
-            EXPECT_FLOAT_EQ(Interim_StandInCallsOf(c.called)[0][1], c.value);
+            EXPECT_FLOAT_EQ(TestRecorder_CallsOf(c.called)[0][1], c.value);
         } else {
             EXPECT_TRUE(handlers.empty());
         }
@@ -481,7 +481,7 @@ TEST_F(BrainMessages, TheDeadDropTheirWholeBoxAndTheTracksAreWatched) {
     Send(2, 214);
     RunFrames(1);
     EXPECT_EQ(AI_EvalFunc_MSGCount_C(guard), 0);
-    EXPECT_TRUE(Interim_StandInCalls().empty());
+    EXPECT_TRUE(TestRecorder_Calls().empty());
     EXPECT_NE(GetInt(guard, "mi_Life"), 50);
 }
 

@@ -174,7 +174,7 @@ TEST_F(Upkeep, AFallDeathEmptiesTheLifeAndPlaysItsAction) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Interim_StandInReset();
+        TestRecorder_Reset();
         SetInt(guard, "mb_Dead", 0);
         AI_EvalFunc_ACTActionSet_C(guard, 0);
         SetFloat(Object("Vcr"), "mf_RewindLock", 0.0f);

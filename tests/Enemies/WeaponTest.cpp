@@ -46,7 +46,7 @@ public:
         SetActions({61}, {100});
         Vc(EnemyBrain_mv_Position) = {0.0f, 0.0f, 0.0f};
         Vc(EnemyBrain_mv_Sight) = {1.0f, 0.0f, 0.0f};
-        Interim_StandInReset();
+        TestRecorder_Reset();
     }
     void ClearHistory() { EnemyBrain_fn_ClearHitHistory(enemy); }
     // The victim ready to fight in an action of that bit, which the director
@@ -137,7 +137,7 @@ TEST_F(Weapons, AlliesAreSparedByAnUnarmouredEnemy) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "team " << c.other_team << " life " << c.life << " armour " << c.armour);
         ClearHistory();
-        Interim_StandInReset();
+        TestRecorder_Reset();
         OBJ_tdst_GameObject* victim = c.other_team ? other : foe;
         if (c.other_team) {
             SetInt(other, "mi_Life", c.life);
@@ -197,7 +197,7 @@ TEST_F(Weapons, AParriedBlowRecoils) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
         ClearHistory();
-        Interim_StandInReset();
+        TestRecorder_Reset();
         AI_EvalFunc_ACTActionSet_C(enemy, 61);
         I(EnemyBrain_mb_FullHitCheck) = 1;
         // The victim's status is the value of its action.

@@ -4,7 +4,7 @@
 
 #include "fixtures/RecordingDriver.h"
 #include "Libraries/GraphicDK/Sources/GOBject/GOBJtable.h"
-#include "Interim/Trace.h"
+#include "fixtures/CallTrace.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJsubrecords.h"
@@ -35,17 +35,17 @@ struct DeferredFree : testing::Test {
     void SetUp() override {
         ENG_gpst_MainDisplay = display.get();
         OBJ_FlushDeferredFrees(1);
-        Interim_TraceEnable(true);
+        TestTrace_Enable(true);
     }
     void TearDown() override {
         OBJ_FlushDeferredFrees(1);
-        Interim_TraceEnable(false);
+        TestTrace_Enable(false);
         ENG_gpst_MainDisplay = nullptr;
     }
     size_t Freed() {
         size_t n = 0;
-        for (const auto& name : Interim_TraceLog()) n += name == "GOBJ_Release";
-        Interim_TraceLog().clear();
+        for (const auto& name : TestTrace_Log()) n += name == "GOBJ_Release";
+        TestTrace_Log().clear();
         return n;
     }
 };

@@ -14,7 +14,7 @@
 #include "Extern/Base/common/src/base/streamreader.h"
 #include "Menus/ScriptMenus/ScriptMenuManager.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJdynamics.h"
-#include "Interim/Trace.h"
+#include "fixtures/CallTrace.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGinit.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
 #include "Libraries/ENGine/Sources/NETworks/NET.h"
@@ -68,7 +68,7 @@ struct FrameStep : testing::Test {
         menu->Show();
         ScriptMenuManager::Create();
         ArmScriptMenu();
-        Interim_TraceEnable(true);
+        TestTrace_Enable(true);
     }
     // A script menu just opened, which the script menus' step makes active.
     void ArmScriptMenu() {
@@ -82,14 +82,14 @@ struct FrameStep : testing::Test {
     void TearDown() override {
         menu.reset();
         ScriptMenuManager::Destroy();
-        Interim_TraceEnable(false);
+        TestTrace_Enable(false);
         ENG_gpst_MainDisplay = nullptr;
         ENG_SetFrameLimit(0);
     }
     // The trace, and "script menus" last when the script menus were stepped.
     Names Take() {
-        Names n = Interim_TraceLog();
-        Interim_TraceLog().clear();
+        Names n = TestTrace_Log();
+        TestTrace_Log().clear();
         const ScriptMenu* m = g_pScriptMenuManager ? g_pScriptMenuManager->GetMenu(script_menu) : nullptr;
         if (m && m->m_State == ScriptMenu::kActive) {
             n.push_back("script menus");

@@ -11,7 +11,7 @@
 #include "Libraries/ENGine/Sources/MoDiFier/ANIplay.h"
 #include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"
 #include "Libraries/ENGine/Sources/MoDiFier/GRP.h"
-#include "Interim/Trace.h"
+#include "fixtures/CallTrace.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJaccess.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJdynamics.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJhierarchy.h"
@@ -569,8 +569,8 @@ TEST_F(Player, WorldPassScalesRestoresAndMarks) {
     t.events = {Key(60, 0x0001, {0, 0, 0}, K | EVE_C_EventFlag_ReferenceKey), Key(60, 0x0001, {6, 0, 0})};
     Attach(a, Build({t}));
     Attach(off, Build({t}));
-    Interim_TraceEnable(true);
-    Interim_TraceLog().clear();
+    TestTrace_Enable(true);
+    TestTrace_Log().clear();
     TIM_gf_FrameTime = 0.25f;
     ENG_gb_EventTracksRunning = 1;
     EVE_PlayWorldTracks(&world);
@@ -581,7 +581,7 @@ TEST_F(Player, WorldPassScalesRestoresAndMarks) {
     ASSERT_NE(a->pst_Base->pst_Dyna, nullptr);
     EXPECT_TRUE(a->pst_Base->pst_Dyna->ul_DynFlags & 0x800000);
     EXPECT_EQ(EVE_gpst_Context->pst_CurrentTrack, nullptr);
-    Interim_TraceEnable(false);
+    TestTrace_Enable(false);
 }
 
 }  // namespace

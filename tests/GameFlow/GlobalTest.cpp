@@ -135,7 +135,7 @@ protected:
         me = Object(Global_C_ObjectKey);
         gs = Object(kGameStateKey);
         player_ = Object(kPlayerKey);
-        Interim_StandInReset();
+        TestRecorder_Reset();
         VIDEO_Reset();
         g_errors.clear();
     }

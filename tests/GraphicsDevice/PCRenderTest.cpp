@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "Interim/Trace.h"
+#include "fixtures/CallTrace.h"
 #include "Menus/FrontEnd/PCMenuManager.h"
 #include "PCShell/PCgamesettings.h"
 #include "PCShell/PClog.h"
@@ -84,7 +84,7 @@ protected:
         Xbox_l_Close(nullptr);
         gfx::seams::SetRefusingFirstAdapter(false);
         gfx::seams::SetRefusingEveryAdapter(false);
-        Interim_TraceEnable(false);
+        TestTrace_Enable(false);
         PC_CloseLog();
         PC_DestroyGameSettings();
     }
@@ -333,7 +333,7 @@ TEST_F(PCRenderTest, ALostDeviceIsResetAndEveryManagerRebuilt) {
     ASSERT_NE(dev, nullptr);
     EXPECT_FALSE(PCRender_CheckDeviceLost());
     PCScreenMgr_Init(dev, nullptr);
-    Interim_TraceEnable(true);
+    TestTrace_Enable(true);
     // Nothing of it reaches the scripts.
     static int sent = 0;
     sent = 0;
@@ -354,22 +354,22 @@ TEST_F(PCRenderTest, ALostDeviceIsResetAndEveryManagerRebuilt) {
     EXPECT_EQ(Count(Log(), "Device successfully created\r\n"), 2u);  // the block again
     EXPECT_EQ(g_PCRender.GetDevice(), dev);
     // Once only.
-    Interim_TraceEnable(true);
+    TestTrace_Enable(true);
     EXPECT_FALSE(PCRender_CheckDeviceLost());
-    EXPECT_TRUE(Interim_TraceLog().empty());
+    EXPECT_TRUE(TestTrace_Log().empty());
 }
 
 TEST_F(PCRenderTest, InitAndCloseCallTheManagersInOrder) {
-    Interim_TraceEnable(true);
+    TestTrace_Enable(true);
     ASSERT_EQ(Xbox_l_Init(nullptr, nullptr), 0);
-    EXPECT_TRUE(Interim_TraceLog().empty());
+    EXPECT_TRUE(TestTrace_Log().empty());
     // The post pass starts with the glow and the soft focus on.
     EXPECT_TRUE(g_ScreenMgr.IsInitialised());
     EXPECT_EQ(g_ScreenMgr.GetEnabledSet(), (1u << 21) | (1u << 22));
     ASSERT_NE(g_PixelShaderMgr.GetSlot(8), nullptr);
-    Interim_TraceEnable(true);
+    TestTrace_Enable(true);
     EXPECT_EQ(Xbox_l_Close(nullptr), 0);
-    EXPECT_TRUE(Interim_TraceLog().empty());
+    EXPECT_TRUE(TestTrace_Log().empty());
     EXPECT_FALSE(g_ScreenMgr.IsInitialised());
     EXPECT_EQ(g_ScreenMgr.GetScreenCopy(), nullptr);
     EXPECT_FALSE(PCRender_HasDevice());

@@ -45,7 +45,7 @@ protected:
         return DropFrom(ApexFor(fall, landing_z), since);
     }
     float DropFrom(float apex, float since) {
-        Interim_StandInReset();
+        TestRecorder_Reset();
         const MATH_tdst_Vector above{0.0f, 0.0f, 0.6f}, still{0.0f, 0.0f, 0.0f};
         AI_EvalFunc_OBJPosSet_C(hero, &above);
         AI_EvalFunc_DYNSpeedSet_C(hero, &still);

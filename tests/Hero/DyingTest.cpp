@@ -183,7 +183,7 @@ TEST_F(HeroDying, AFallingDeathLandsWithADelayFromTheRecorder) {
         EXPECT_EQ(V<int32_t>(Tarvo_mi_DeathLandAction), 64);
         EXPECT_EQ(V<int32_t>(Tarvo_mi_DeathEndAction), 65);
         EXPECT_EQ(Action(), 62);
-        Interim_StandInReset();
+        TestRecorder_Reset();
     }
 }
 

@@ -162,7 +162,7 @@ protected:
         AI_EvalFunc_OBJSightGet_C(o, &s);
         return s;
     }
-    static double Address(const OBJ_tdst_GameObject* o) { return Interim_StandInObject(o); }
+    static double Address(const OBJ_tdst_GameObject* o) { return TestRecorder_Object(o); }
     // A button pressed in the next frame and let go in the one after.
     void Tap(int button) {
         HoldButton(button, true);

@@ -214,7 +214,7 @@ TEST_F(FightStance, TheTargetMetByTheSightRayOnItsBodyStaysTheTarget) {
     SetInt(actor_b, "mi_Team", 2);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Interim_StandInReset();
+        TestRecorder_Reset();
         ListActors({});
         Actor_Manager_fn_RemoveActor(actor_manager, 1, plat::ToEngineAddress(body));
         Actor_Manager_fn_AddActor(actor_manager, 1, plat::ToEngineAddress(c.target));
@@ -272,7 +272,7 @@ TEST_F(FightStance, FullPowerStartsTheTimeStrikeAndAnyShortfallOnlyFlashes) {
         }
         HoldButton(5, false);
         SetTrack(0, Tarvo_C_Key_trk_InputAndTimePowers);
-        Interim_StandInReset();
+        TestRecorder_Reset();
     }
 }
 

@@ -30,7 +30,7 @@ protected:
     }
     // Forgets the interactions handed to actor A so far.
     void Forget() {
-        Interim_StandInReset();
+        TestRecorder_Reset();
         g_reports.clear();
         SetInt(actor_a, "mi_PlayerAttackClass", 0);
     }

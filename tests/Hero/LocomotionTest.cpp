@@ -59,7 +59,7 @@ TEST_F(HeroLocomotion, LettingGoOfAColumnChoosesItsActionByTheMove) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         g_errors.clear();
-        Interim_StandInReset();
+        TestRecorder_Reset();
         V<int32_t>(Tarvo_mi_BhvState) = 9;
         V<int32_t>(Tarvo_mi_ActionId) = c.move;
         AI_EvalFunc_ACTActionSet_C(hero, 5);
@@ -152,7 +152,7 @@ TEST_F(HeroLocomotion, AHitOffAHangKillsWhenItTakesTheLastLife) {
     ASSERT_NO_FATAL_FAILURE(LoadHero(0, {0.0f, 0.0f, 3.0f}, {Tarvo_C_Key_trk_Dying}));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Interim_StandInReset();
+        TestRecorder_Reset();
         V<int32_t>(Tarvo_mi_Life) = c.life;
         V<int32_t>(Tarvo_mi_Invulnerable) = c.invulnerable;
         V<int32_t>(Tarvo_mi_BhvState) = 7;
@@ -479,7 +479,7 @@ TEST_F(HeroLocomotion, OnlyAnActiveObjectIsWalkedToAndUsed) {
     ObjectRegistry_fn_AddTyped(Object(Tarvo_C_Obj_ObjectRegistry), 12, shrine);
     for (const float state : {1.0f, 2.0f}) {
         SCOPED_TRACE(state);
-        Interim_StandInReset();
+        TestRecorder_Reset();
         V<int32_t>(Tarvo_mi_BhvState) = 3;
         V<int32_t>(Tarvo_mi_ActionId) = 1031;
         SetInt(shrine, "mi_Mode", static_cast<int32_t>(state));

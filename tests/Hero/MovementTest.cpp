@@ -146,7 +146,7 @@ TEST_F(HeroMovement, AWalkToATargetWithinReachEndsInTheSameFrame) {
     const Case cases[] = {{0.39f, 0, true}, {0.45f, 0, false}, {0.39f, 1, false}};
     OBJ_tdst_GameObject* goal = Object(target);
     for (const Case& c : cases) {
-        Interim_StandInReset();
+        TestRecorder_Reset();
         const MATH_tdst_Vector at = GetVector(hero, "mv_PrevPosition");
         const MATH_tdst_Vector there{at.x + c.distance, at.y, at.z};
         AI_EvalFunc_OBJPosSet_C(goal, &there);
@@ -326,7 +326,7 @@ zones = 0x0B1E0031
         const MATH_tdst_Vector at{0.0f, 0.0f, height};
         AI_EvalFunc_OBJPosSet_C(hero, &at);
         AI_EvalFunc_DYNSpeedSet_C(hero, &speed);
-        Interim_StandInReset();
+        TestRecorder_Reset();
         int32_t fell = -1;
         Tarvo_fn_bCheckGroundLoss(hero, &fell, flag);
         return fell;

@@ -7,7 +7,7 @@
 #include "GameScripts/Hero/TarvoFight.h"
 #include "GameScripts/LevelContent/ObjectRegistry.h"
 #include "Hero/FightFixture.h"
-#include "Interim/StandIns.h"
+#include "fixtures/CallRecorder.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_math.h"
 
 namespace {

@@ -25,7 +25,7 @@ protected:
     }
     // Actor A at `at`, the hero at the origin facing it, the stick at rest.
     void Arrange(MATH_tdst_Vector hero_at, MATH_tdst_Vector at, int32_t status) {
-        Interim_StandInReset();
+        TestRecorder_Reset();
         Place(hero, hero_at);
         Face({0.0f, 1.0f, 0.0f});
         Place(actor_a, at);
@@ -131,7 +131,7 @@ TEST_F(TimeStrike, TheModeEndsOnButtonOneOrAfterFifteenWholeSeconds) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Interim_StandInReset();
+        TestRecorder_Reset();
         SetTrack(2, Tarvo_C_Key_trk_TimeStrikeMode);
         V<int32_t>(Tarvo_mi_BehaviourState) = 23;
         V<int32_t>(Tarvo_mi_MoveId) = 2301;

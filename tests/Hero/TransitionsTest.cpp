@@ -291,7 +291,7 @@ TEST_F(HeroTransitions, EnteringTheFightByTargetAndSpeed) {
     ASSERT_NE(enemy, nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Interim_StandInReset();
+        TestRecorder_Reset();
         ListEnemy(c.group);
         SetInt(hero, "mb_WeaponDrawn", 0);
         SetInt(hero, "mo_TargetActor", 0);
@@ -363,7 +363,7 @@ TEST_F(HeroTransitions, TakingUpAWeaponRaisesItsDust) {
     }
     EXPECT_EQ(GetInt(hero, "mo_TargetActor"), 0) << "the sword was drawn: no enemy is chosen";
     // Without a second weapon object there is no dust, and no fault.
-    Interim_StandInReset();
+    TestRecorder_Reset();
     SetInt(hero, "mo_SecondWeapon", 0);
     Tarvo_fn_EnterFight(hero, 594);
     EXPECT_EQ(globalfix::EmissionsSinceLoad(Object(0x2e005831u)).size(), 1u);

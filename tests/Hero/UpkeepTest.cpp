@@ -126,7 +126,7 @@ TEST_F(HeroUpkeep, AFallThatNeverLandsOpensTheInterfaceMenuOnce) {
     ASSERT_NO_FATAL_FAILURE(Start());
     const Case cases[] = {{59, 1}, {58, 0}};
     for (const Case& c : cases) {
-        Interim_StandInReset();
+        TestRecorder_Reset();
         AI_EvalFunc_ACTActionSet_C(hero, 1);
         RunFrames(1);  // a frame out of the fall restarts the wait
         AI_EvalFunc_ACTActionSet_C(hero, c.action);
@@ -195,7 +195,7 @@ TEST_F(HeroUpkeep, NoAccessoryActionsInState17) {
         SetFloat(hero, "mf_AccessoryTimeB", 0.01f);
         SetInt(hero, "ab_WeaponActive", 1, 0);
         SetInt(hero, "mi_HitCount", 0);
-        Interim_StandInReset();
+        TestRecorder_Reset();
         const int32_t waiting = AI_EvalFunc_MSGCount_C(struck);
         RunFrames(1);
         EXPECT_EQ(GetFloat(hero, "mf_AccessoryTimeB"), c.replayed ? 0.0f : 0.01f) << c.state;

@@ -68,7 +68,7 @@ TEST_F(WallAttack, TheVaultTakesTheBestActorUnlessEngagedElsewhere) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Interim_StandInReset();
+        TestRecorder_Reset();
         OBJ_tdst_GameObject* actor = c.engaged ? actor_c : actor_a;
         Place(hero, {0.0f, 0.0f, 0.0f});
         Face({0.0f, 1.0f, 0.0f});

@@ -99,7 +99,7 @@ TEST_F(Weapons, SnapSwordPutsTheWeaponsInHisHandsOrAwayAndRefusesOtherPositions)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Interim_StandInReset();
+        TestRecorder_Reset();
         heroslots::ArmWeaponSlots(hero);
         Tarvo_fn_SnapSword(hero, c.position, c.flags);
         EXPECT_EQ(Father(sword), c.sword_father);
@@ -203,7 +203,7 @@ TEST_F(Equipment, StateZeroHidesTheMarker) {
     Tarvo_fn_ApplyEquipmentState(hero, source, 0);
     EXPECT_EQ(GetInt(hero, "mi_EquipmentState"), 0);
     EXPECT_EQ(marker->ul_StatusFlags & kHidden, kHidden);
-    Interim_StandInReset();
+    TestRecorder_Reset();
 }
 
 class Life : public Weapons {};

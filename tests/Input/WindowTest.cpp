@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "Interim/Trace.h"
+#include "fixtures/CallTrace.h"
 #include "PCShell/PCvideo.h"
 #include "PCShell/PCwatchdog.h"
 #include "Platform/Kernel/Kernel.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Libraries/GraphicDK/Sources/GOBject/GOBJtable.h"
-#include "Interim/Trace.h"
+#include "fixtures/CallTrace.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJgameobject.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJmemory.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJstruct.h"
@@ -53,12 +53,12 @@ protected:
         display->l_Height = 600;
         RLIST_Reset();
         RLIST_ClearDeferFlag();
-        Interim_TraceLog().clear();
-        Interim_TraceEnable(true);
+        TestTrace_Log().clear();
+        TestTrace_Enable(true);
         DSP_MatrixStack_Init(&display->st_MatrixStack, &display->st_Camera.st_ViewMatrix);
     }
     void TearDown() override {
-        Interim_TraceEnable(false);
+        TestTrace_Enable(false);
         EventTrackPlayerManager::Destroy();
         for (OBJ_tdst_GameObject* o : objects_) OBJ_GameObject_Remove(o, 0);
         RLIST_Reset();
@@ -88,7 +88,7 @@ protected:
     }
     static size_t Count(const std::string& name) {
         size_t n = 0;
-        for (const auto& s : Interim_TraceLog()) n += s == name;
+        for (const auto& s : TestTrace_Log()) n += s == name;
         return n;
     }
 

@@ -92,7 +92,7 @@ TEST_F(Drawing, PrepareZeroAndGlobalBitSevenSetOnlyTheMatrix) {
     OBJ_tdst_GameObject* p = Object(nullptr, nullptr);
     p->pst_Base->pst_Visual->pst_GO = GOBJ_CallAddRef(other);
     RecordingDriver::Clear();
-    Interim_TraceLog().clear();
+    TestTrace_Log().clear();
     DSP_DrawObject(p);
     EXPECT_EQ(RecordingDriver::Slots(), (std::vector<int>{8}));
     EXPECT_EQ(Count("GOBJ_Render"), 0u);

@@ -17,7 +17,7 @@
 #include "Extern/Ruxa/engine/common/src/ToolArch/Renderers/RDSound3D/RDSound3D.h"
 #include "Extern/Ruxa/engine/common/src/ToolArch/sndxdtool.h"
 #include "Extern/Ruxa/engine/common/src/sndthrd.h"
-#include "Interim/Trace.h"
+#include "fixtures/CallTrace.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_effects.h"
 #include "Libraries/ENGine/Sources/DynamicLoading/cLoader.h"
 #include "Libraries/ENGine/Sources/WORld/WORstruct.h"
@@ -253,14 +253,14 @@ protected:
         INO_gul_ButtonMask = 0;
         // The screen fade a movie leaves goes into the current world.
         WOR_gpst_CurrentWorld = &world_;
-        Interim_TraceEnable(true);
+        TestTrace_Enable(true);
     }
     void TearDown() override {
         GFX_RemoveAll(&world_.pst_ScreenEffects, 0);
         WOR_gpst_CurrentWorld = nullptr;
         PCVideoPlayer::Destroy();
         VIDEO_Reset();
-        Interim_TraceEnable(false);
+        TestTrace_Enable(false);
         Xbox_l_Close(nullptr);
         PC_DestroyGameSettings();
     }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Interim/Trace.h"
+#include "fixtures/CallTrace.h"
 #include "Libraries/AIinterp/Sources/Events/EVEplay.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJaccess.h"
@@ -38,8 +38,8 @@ protected:
     void SetUp() override {
         ServicesTest::SetUp();
         WOR_gpst_CurrentWorld = world;
-        Interim_TraceEnable(true);
-        Interim_TraceLog().clear();
+        TestTrace_Enable(true);
+        TestTrace_Log().clear();
         ENG_gb_EventTracksRunning = 0;
         AI_DestroyedListReset();
     }
@@ -91,7 +91,7 @@ protected:
     static MATH_tdst_Matrix& M(OBJ_tdst_GameObject* o) { return *OBJ_GetGlobalMatrixRef(o); }
     static size_t Traced(const char* name) {
         size_t n = 0;
-        for (const std::string& s : Interim_TraceLog()) n += s == name;
+        for (const std::string& s : TestTrace_Log()) n += s == name;
         return n;
     }
 

@@ -302,10 +302,10 @@ TEST_F(State, PhysicsStepResolvesTheObjectsOwnContactsAndWindComesFromTheQuery) 
     OBJ_tdst_GameObject* o = Make(kBase | kExt | OBJ_C_IdentityFlag_Dyna);
     o->pst_Base->pst_Dyna->st_Momentum = V(2, 0, 0);
     TIM_gf_FrameTime = 0.5f;
-    Interim_TraceLog().clear();
+    TestTrace_Log().clear();
     Run(o, "func 8178\n");
     EXPECT_FLOAT_EQ(M(o).T.x, 1.0f);  // its dynamics stepped
-    EXPECT_TRUE(Interim_TraceLog().empty());
+    EXPECT_TRUE(TestTrace_Log().empty());
     Run(o, "func 8480\n");
     EXPECT_EQ(TopVector().y, 0.0f);  // no receiver, no wind
     // A linked receiver answers its source's wind.

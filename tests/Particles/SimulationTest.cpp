@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "Interim/Trace.h"
+#include "fixtures/CallTrace.h"
 #include "ParticleFixture.h"
 #include "Libraries/ENGine/Sources/COLlision/COLreport.h"
 

@@ -13,7 +13,7 @@
 #include "GameScripts/Companion/NALmodelLayout.h"
 #include "HarbourInProcess.h"
 #include "ScriptedHarbour.h"
-#include "Interim/StandIns.h"
+#include "fixtures/CallRecorder.h"
 #include "Libraries/AIinterp/Sources/AIstruct.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_msg.h"
@@ -30,12 +30,12 @@ namespace {
 class SampleCompanion : public ScriptedHarbour {
 protected:
     void SetUp() override {
-        Interim_StandInReset();
+        TestRecorder_Reset();
         ScriptedHarbour::SetUp();
     }
     void TearDown() override {
         ScriptedHarbour::TearDown();
-        Interim_StandInReset();
+        TestRecorder_Reset();
     }
     template <typename T>
     T Var(int32_t offset) const {

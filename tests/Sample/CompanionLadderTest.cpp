@@ -9,7 +9,7 @@
 
 #include "GameScripts/Companion/NALmodelLayout.h"
 #include "HarbourInProcess.h"
-#include "Interim/StandIns.h"
+#include "fixtures/CallRecorder.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "ScriptedHarbour.h"
 
@@ -19,12 +19,12 @@ namespace {
 class SampleCompanionLadder : public ScriptedHarbour {
 protected:
     void SetUp() override {
-        Interim_StandInReset();
+        TestRecorder_Reset();
         ScriptedHarbour::SetUp();
     }
     void TearDown() override {
         ScriptedHarbour::TearDown();
-        Interim_StandInReset();
+        TestRecorder_Reset();
     }
     MATH_tdst_Vector PathPoint(int i) const { return Var<MATH_tdst_Vector>(her_, Nalith_mv_Path + 4 + 12 * i); }
     // Her planned path holds the ladder's foot on the quay followed (towards

@@ -20,7 +20,7 @@
 #include "GameScripts/Enemies/EnemyBrainLayout.h"
 #include "GameScripts/Hero/TarvoLayout.h"
 #include "HarbourInProcess.h"
-#include "Interim/StandIns.h"
+#include "fixtures/CallRecorder.h"
 #include "Libraries/AIinterp/Sources/AIstruct.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
@@ -40,7 +40,7 @@ float SteppedSeconds() { return g_stepped_clock ? float(double(*g_stepped_clock)
 class SampleGuardFight : public ScriptedHarbour {
 protected:
     void SetUp() override {
-        Interim_StandInReset();
+        TestRecorder_Reset();
         ScriptedHarbour::SetUp();
         g_stepped_clock = &clock_;
         PC_SetTimeSource(&SteppedSeconds);
@@ -49,7 +49,7 @@ protected:
         PC_SetTimeSource(nullptr);
         g_stepped_clock = nullptr;
         ScriptedHarbour::TearDown();
-        Interim_StandInReset();
+        TestRecorder_Reset();
     }
     static bool Hidden(OBJ_tdst_GameObject* o) { return (AI_EvalFunc_OBJStatusFlagsGet_C(o) & 0x200000) != 0; }
     static bool Gone(OBJ_tdst_GameObject* o) { return (o->ul_StatusFlags & OBJ_C_StatusFlag_Deactivated) != 0; }

@@ -24,7 +24,7 @@
 #include "GameScripts/Enemies/EnemyBrainTracks.h"
 #include "GameScripts/Hero/TarvoLayout.h"
 #include "HarbourInProcess.h"
-#include "Interim/StandIns.h"
+#include "fixtures/CallRecorder.h"
 #include "Libraries/AIinterp/Sources/AIstruct.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
@@ -163,12 +163,12 @@ class SampleGuardStrike : public ScriptedHarbour {
 protected:
     SampleGuardStrike() : ScriptedHarbour(FightingHarbour()) {}
     void SetUp() override {
-        Interim_StandInReset();
+        TestRecorder_Reset();
         ScriptedHarbour::SetUp();
     }
     void TearDown() override {
         ScriptedHarbour::TearDown();
-        Interim_StandInReset();
+        TestRecorder_Reset();
     }
     template <typename T>
     static T Var(OBJ_tdst_GameObject* o, int32_t offset) {

@@ -18,7 +18,7 @@
 #include "GameScripts/GameFlow/GameStateLayout.h"
 #include "HarbourInProcess.h"
 #include "ScriptedHarbour.h"
-#include "Interim/StandIns.h"
+#include "fixtures/CallRecorder.h"
 #include "Libraries/AIinterp/Sources/AIstruct.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
@@ -34,12 +34,12 @@ namespace {
 class SampleGuard : public ScriptedHarbour {
 protected:
     void SetUp() override {
-        Interim_StandInReset();
+        TestRecorder_Reset();
         ScriptedHarbour::SetUp();
     }
     void TearDown() override {
         ScriptedHarbour::TearDown();
-        Interim_StandInReset();
+        TestRecorder_Reset();
     }
 
     static AI_tdpfi_NativeCode Track(OBJ_tdst_GameObject* o, int track) {

@@ -13,7 +13,7 @@
 #include "GameScripts/AIcompiled.h"
 #include "GameScripts/Enemies/EnemyBrainLayout.h"
 #include "HarbourInProcess.h"
-#include "Interim/StandIns.h"
+#include "fixtures/CallRecorder.h"
 #include "Libraries/AIinterp/Sources/AIstruct.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
@@ -118,12 +118,12 @@ class SampleGuardTeleport : public ScriptedHarbour {
 protected:
     SampleGuardTeleport() : ScriptedHarbour(TeleporterHarbour()) {}
     void SetUp() override {
-        Interim_StandInReset();
+        TestRecorder_Reset();
         ScriptedHarbour::SetUp();
     }
     void TearDown() override {
         ScriptedHarbour::TearDown();
-        Interim_StandInReset();
+        TestRecorder_Reset();
     }
 };
 
@@ -326,7 +326,7 @@ class SampleGuardFalls : public ScriptedHarbour {
 protected:
     explicit SampleGuardFalls(SampleFolder& game = FallingHarbour()) : ScriptedHarbour(game) {}
     void SetUp() override {
-        Interim_StandInReset();
+        TestRecorder_Reset();
         ScriptedHarbour::SetUp();
         g_stepped_clock = &clock_;
         PC_SetTimeSource(&SteppedSeconds);
@@ -335,7 +335,7 @@ protected:
         PC_SetTimeSource(nullptr);
         g_stepped_clock = nullptr;
         ScriptedHarbour::TearDown();
-        Interim_StandInReset();
+        TestRecorder_Reset();
     }
 };
 

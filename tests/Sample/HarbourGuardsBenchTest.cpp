@@ -21,7 +21,7 @@
 #include "GameScripts/Enemies/ActorManagerLayout.h"
 #include "GameScripts/Enemies/EnemyBrainLayout.h"
 #include "GameScripts/Hero/TarvoLayout.h"
-#include "Interim/StandIns.h"
+#include "fixtures/CallRecorder.h"
 #include "Libraries/AIinterp/Sources/AIstruct.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_grid.h"
@@ -229,12 +229,12 @@ protected:
     SampleGuardsOnTheGrid() = default;
     explicit SampleGuardsOnTheGrid(SampleFolder& game) : ScriptedHarbour(game) {}
     void SetUp() override {
-        Interim_StandInReset();
+        TestRecorder_Reset();
         ScriptedHarbour::SetUp();
     }
     void TearDown() override {
         ScriptedHarbour::TearDown();
-        Interim_StandInReset();
+        TestRecorder_Reset();
     }
 
     // The harbour grid's origin and wall rectangles, as the manifest writes

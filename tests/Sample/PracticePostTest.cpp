@@ -18,7 +18,7 @@
 #include "GameScripts/Hero/TarvoSmallTracks.h"
 #include "HarbourInProcess.h"
 #include "GameScripts/Director/ActorDirectorDispatch.h"
-#include "Interim/StandIns.h"
+#include "fixtures/CallRecorder.h"
 #include "Libraries/AIinterp/Sources/AIstruct.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_ani.h"
@@ -45,7 +45,7 @@ float SteppedSeconds() { return g_stepped_clock ? float(double(*g_stepped_clock)
 class PracticePost : public ScriptedHarbour {
 protected:
     void SetUp() override {
-        Interim_StandInReset();
+        TestRecorder_Reset();
         ScriptedHarbour::SetUp();
         g_stepped_clock = &clock_;
         PC_SetTimeSource(&SteppedSeconds);
@@ -54,7 +54,7 @@ protected:
         PC_SetTimeSource(nullptr);
         g_stepped_clock = nullptr;
         ScriptedHarbour::TearDown();
-        Interim_StandInReset();
+        TestRecorder_Reset();
     }
     static AI_tdpfi_NativeCode Track(OBJ_tdst_GameObject* o, int track) {
         const AI_Instance* ai = AI_pst_GetInstance(o);

@@ -26,7 +26,7 @@
 #include "GameScripts/Enemies/EnemyBrainLayout.h"
 #include "GameScripts/Hero/TarvoLayout.h"
 #include "HarbourInProcess.h"
-#include "Interim/StandIns.h"
+#include "fixtures/CallRecorder.h"
 #include "Libraries/AIinterp/Sources/AIstruct.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_obj.h"
@@ -55,13 +55,13 @@ class SampleRockStrike : public ScriptedHarbour {
 protected:
     SampleRockStrike() : ScriptedHarbour(FightingRockFolder()) {}
     void SetUp() override {
-        Interim_StandInReset();
+        TestRecorder_Reset();
         ScriptedHarbour::SetUp();
     }
     void TearDown() override {
         ActorDirector_gpfn_MusicStateWatch = nullptr;
         ScriptedHarbour::TearDown();
-        Interim_StandInReset();
+        TestRecorder_Reset();
     }
     static MATH_tdst_Vector Where(OBJ_tdst_GameObject* o) { return o->pst_Matrices[0].T; }
     static float Apart(const MATH_tdst_Vector& a, const MATH_tdst_Vector& b) {

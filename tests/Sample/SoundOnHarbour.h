@@ -16,7 +16,7 @@
 #include "Extern/Ruxa/engine/common/src/ToolArch/Managers/sndmanager.h"
 #include "Extern/Ruxa/engine/common/src/sndres.h"
 #include "Extern/Ruxa/engine/common/src/sndthrd.h"
-#include "Interim/StandIns.h"
+#include "fixtures/CallRecorder.h"
 #include "Libraries/ENGine/Sources/Ruxa/ruxainterface.h"
 #include "Libraries/ENGine/Sources/WORld/WORuniverse.h"
 #include "Platform/Audio/AudioDevice.h"
@@ -35,7 +35,7 @@ protected:
         : sound_clock_(clock), capture_(capture) {}
 
     void SetUp() override {
-        Interim_StandInReset();
+        TestRecorder_Reset();
         soundtest::SoundFolder::Reset();
         snd::ResetResourcesForTests();
         snd::ResetManagerForTests();
@@ -71,7 +71,7 @@ protected:
         snd::SetTimerCounter(nullptr, 0);
         steps_clock_ = nullptr;
         RUXA_gb_SoundOn = 0;
-        Interim_StandInReset();
+        TestRecorder_Reset();
     }
 
     // The mix captured from the start of the sound, as interleaved stereo

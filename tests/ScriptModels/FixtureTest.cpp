@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "GameScripts/AIcompiled.h"
-#include "Interim/StandIns.h"
+#include "fixtures/CallRecorder.h"
 #include "Libraries/AIinterp/Sources/AIengine.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions_act.h"
 #include "Libraries/ENGine/Sources/COLlision/COLline.h"
@@ -83,19 +83,19 @@ void Probe_fn_Mark(OBJ_tdst_GameObject* o, int32_t value, int32_t* done) {
 // values), kept here so that the recorder is tested whatever stand-ins the
 // game still has.
 void Probe_fn_Start(OBJ_tdst_GameObject* o, int32_t* started, float seconds, int32_t a, int32_t b) {
-    Interim_StandInRecord("Probe_fn_Start", {Interim_StandInObject(o), seconds, double(a), double(b)});
-    *started = Interim_StandInAnswerInt("Probe_fn_Start", 0);
+    TestRecorder_Record("Probe_fn_Start", {TestRecorder_Object(o), seconds, double(a), double(b)});
+    *started = TestRecorder_AnswerInt("Probe_fn_Start", 0);
 }
 // A choice whose "nothing found" is -1, not 0: the caller's fallback.
 void Probe_fn_iPick(OBJ_tdst_GameObject* o, int32_t* out, int32_t current, int32_t mode) {
-    Interim_StandInRecord("Probe_fn_iPick", {Interim_StandInObject(o), double(current), double(mode)});
-    *out = Interim_StandInAnswerInt("Probe_fn_iPick", 0, -1);
+    TestRecorder_Record("Probe_fn_iPick", {TestRecorder_Object(o), double(current), double(mode)});
+    *out = TestRecorder_AnswerInt("Probe_fn_iPick", 0, -1);
 }
 // A question that records nothing but the asker and answers through one out
 // argument.
 void Probe_fn_bAsk(OBJ_tdst_GameObject* o, int32_t* out) {
-    Interim_StandInRecord("Probe_fn_bAsk", {Interim_StandInObject(o)});
-    *out = Interim_StandInAnswerInt("Probe_fn_bAsk", 0);
+    TestRecorder_Record("Probe_fn_bAsk", {TestRecorder_Object(o)});
+    *out = TestRecorder_AnswerInt("Probe_fn_bAsk", 0);
 }
 
 // Probe's track 0: counts its frames, marks the other object through the
@@ -317,11 +317,11 @@ TEST_F(Fixture, ABodyFallsOntoTheGroundAndTheWallCarriesItsLineEvent) {
 }
 
 TEST(StandIns, CallsAreRecordedInOrderAndAnswersFallBackToNothingDone) {
-    Interim_StandInReset();
+    TestRecorder_Reset();
     int32_t started = 7;
     Probe_fn_Start(nullptr, &started, 0.5f, 1, 0);
     EXPECT_EQ(started, 0);
-    Interim_StandInSetAnswer("Probe_fn_Start", {1});
+    TestRecorder_SetAnswer("Probe_fn_Start", {1});
     Probe_fn_Start(nullptr, &started, 0.0f, 2, 3);
     EXPECT_EQ(started, 1);
     int32_t next = 5;
@@ -330,38 +330,38 @@ TEST(StandIns, CallsAreRecordedInOrderAndAnswersFallBackToNothingDone) {
     int32_t status = 9;
     Probe_fn_bAsk(nullptr, &status);
     EXPECT_EQ(status, 0);
-    const std::vector<Interim_tdst_StandInCall>& calls = Interim_StandInCalls();
+    const std::vector<TestRecorder_tdst_Call>& calls = TestRecorder_Calls();
     ASSERT_EQ(calls.size(), 4u);
     EXPECT_EQ(calls[0].name, "Probe_fn_Start");
     EXPECT_EQ(calls[0].args, (std::vector<double>{0, 0.5, 1, 0}));
     EXPECT_EQ(calls[1].args, (std::vector<double>{0, 0, 2, 3}));
     EXPECT_EQ(calls[2].name, "Probe_fn_iPick");
     EXPECT_EQ(calls[2].args, (std::vector<double>{0, 3, 1}));
-    EXPECT_EQ(Interim_StandInCallsOf("Probe_fn_bAsk").size(), 1u);
+    EXPECT_EQ(TestRecorder_CallsOf("Probe_fn_bAsk").size(), 1u);
     // Answers by index, with the caller's fallback past what was set.
-    Interim_StandInSetAnswer("Some_fn_Query", {3, 2.5});
-    EXPECT_EQ(Interim_StandInAnswerInt("Some_fn_Query", 0), 3);
-    EXPECT_EQ(Interim_StandInAnswerFloat("Some_fn_Query", 1), 2.5f);
-    EXPECT_EQ(Interim_StandInAnswerInt("Some_fn_Query", 2, -1), -1);
-    EXPECT_EQ(Interim_StandInAnswerObject("Some_fn_Query", 5), nullptr);
-    Interim_StandInReset();
-    EXPECT_TRUE(Interim_StandInCalls().empty());
+    TestRecorder_SetAnswer("Some_fn_Query", {3, 2.5});
+    EXPECT_EQ(TestRecorder_AnswerInt("Some_fn_Query", 0), 3);
+    EXPECT_EQ(TestRecorder_AnswerFloat("Some_fn_Query", 1), 2.5f);
+    EXPECT_EQ(TestRecorder_AnswerInt("Some_fn_Query", 2, -1), -1);
+    EXPECT_EQ(TestRecorder_AnswerObject("Some_fn_Query", 5), nullptr);
+    TestRecorder_Reset();
+    EXPECT_TRUE(TestRecorder_Calls().empty());
     Probe_fn_Start(nullptr, &started, 0.0f, 1, 0);
     EXPECT_EQ(started, 0) << "the reset forgot the answer";
-    Interim_StandInReset();
+    TestRecorder_Reset();
 }
 
 TEST(StandIns, AGameThatNeverResetsKeepsOnlyTheNewestCalls) {
-    Interim_StandInReset();
-    const size_t kept = Interim_C_StandInCallsKept;
+    TestRecorder_Reset();
+    const size_t kept = TestRecorder_C_CallsKept;
     int32_t started = 0;
     for (size_t i = 0; i < kept * 3; ++i) Probe_fn_Start(nullptr, &started, float(i), 1, 0);
-    const std::vector<Interim_tdst_StandInCall>& calls = Interim_StandInCalls();
+    const std::vector<TestRecorder_tdst_Call>& calls = TestRecorder_Calls();
     ASSERT_LE(calls.size(), kept);
     ASSERT_GE(calls.size(), kept / 2);
     EXPECT_EQ(calls.back().args[1], double(kept * 3 - 1)) << "the newest call is kept";
     for (size_t i = 1; i < calls.size(); ++i) ASSERT_EQ(calls[i].args[1], calls[i - 1].args[1] + 1) << "in order";
-    Interim_StandInReset();
+    TestRecorder_Reset();
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "Interim/Trace.h"
+#include "fixtures/CallTrace.h"
 #include "Libraries/AIinterp/Sources/Functions/AIfunctions.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJaccess.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "Extern/Ruxa/engine/common/src/sndldbin.h"
-#include "Interim/Trace.h"
+#include "fixtures/CallTrace.h"
 #include "Platform/Kernel/VirtualMemory.h"
 #include "SoundProjectWriter.h"
 #include "Sound/SoundTestSupport.h"

@@ -89,7 +89,7 @@ TEST_F(Reset, EachReasonPutsBackWhatItNamesAndGeneratedObjectsAlwaysGo) {
         ASSERT_FALSE(InTable(w->st_ActivObjects, blocked));
         for (EffectRecord** list : {&w->pst_SceneEffects, &w->pst_ScreenEffects, &w->pst_LateEffects})
             testsupport::PushEffect(list, 25, 1, sizeof(ScreenFadeEffect));
-        Interim_TraceLog().clear();
+        TestTrace_Log().clear();
 
         WOR_ReinitWorld(w, c.reason);
         EXPECT_EQ(AtStart(plain), c.plain_back);

@@ -72,7 +72,7 @@ TEST_F(ScriptWorld, ChangingTheListLoadsItThenTakesTheLoadingMovieFromThePlayer)
     Open();
     WOR_LoadUniverse(kUniverseKey);
     CapturedLog log;
-    Interim_TraceLog().clear();
+    TestTrace_Log().clear();
     Run("const int " + Hex(kListA) + "\nfunc 8006", nullptr);
     ASSERT_EQ(AI_gi_StackLevel, 1);
     EXPECT_EQ(scriptrun::TopInt(), 0);

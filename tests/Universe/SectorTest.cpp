@@ -152,7 +152,7 @@ TEST_F(Sectors, PassingAPortalSwitchesListsOnlyWhenSwitchingIsAllowed) {
 
     // Not allowed: the world follows the portal, nothing is loaded or told.
     Place(0, 0.5f, 1);
-    Interim_TraceLog().clear();
+    TestTrace_Log().clear();
     WOR_TrackSector(actor, 0);
     EXPECT_EQ(AI_EvalFunc_MSGCount_C(told), 0);
     EXPECT_EQ(WOR_pst_GetLoadedWorld(kW2), nullptr);

@@ -6,7 +6,7 @@
 #include "Libraries/ENGine/Sources/MoDiFier/ACTaction.h"
 #include "Libraries/ENGine/Sources/MoDiFier/ANIplay.h"
 #include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"
-#include "Interim/Trace.h"
+#include "fixtures/CallTrace.h"
 #include "Libraries/ENGine/Sources/MoDiFier/GRP.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJaccess.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJgameobject.h"
@@ -78,10 +78,10 @@ protected:
         data = OBJ_pst_GetAnimData(owner);
         group = GRP_CreateGroup();
         data->pst_Group = group;
-        Interim_TraceEnable(true);
+        TestTrace_Enable(true);
     }
     void TearDown() override {
-        Interim_TraceEnable(false);
+        TestTrace_Enable(false);
         data->pst_Group = nullptr;
         data->pst_ActionKit = nullptr;
         for (uint32_t i = 0; i < count; ++i) OBJ_GameObject_Remove(bones[i], 0);

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "Extern/Base/common/src/base/streamreader.h"
-#include "Interim/Trace.h"
+#include "fixtures/CallTrace.h"
 #include "Libraries/Sdk/Sources/TABles/TABptr.h"
 #include "Libraries/ENGine/Sources/DynamicLoading/cLoader.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
@@ -113,13 +113,13 @@ protected:
         WOR_InitModule();
         TEXT_InitLanguage();
         TEX_InitList();  // visuals take shared textures
-        Interim_TraceLog().clear();
-        Interim_TraceEnable(true);
+        TestTrace_Log().clear();
+        TestTrace_Enable(true);
     }
 
     void TearDown() override {
-        Interim_TraceEnable(false);
-        Interim_gpfn_TraceObserver = nullptr;
+        TestTrace_Enable(false);
+        TestTrace_gpfn_Observer = nullptr;
         CloseUniverseWithObjects();
         TEXT_FreeAllBanks(1);
         WOR_FreeWorldListIndex();

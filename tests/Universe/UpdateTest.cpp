@@ -47,7 +47,7 @@ protected:
         UniverseTest::SetUp();
         g_seen = {};
         scripttest::ClearProbes();
-        Interim_gpfn_TraceObserver = Watch;
+        TestTrace_gpfn_Observer = Watch;
         ENG_gpst_MainDisplay = display.get();
         world = WOR_World_Create();
         WOR_InitObjectTables(world, 8, 1);
@@ -87,7 +87,7 @@ protected:
 // The trace with the view callbacks recorded in place.
 Names Trace() {
     Names out;
-    for (const auto& s : Interim_TraceLog()) out.push_back(s);
+    for (const auto& s : TestTrace_Log()) out.push_back(s);
     return out;
 }
 
@@ -96,7 +96,7 @@ TEST_F(Update, EveryPassRunsInItsPlaceForEveryActiveWorld) {
     WOR_AddView(world);
     WOR_AddView(world);
     for (uint32_t i = 0; i < 3; ++i) world->pst_View[i].pfn_Callback = [](WOR_tdst_View* v) {
-        Interim_Trace(v == &WOR_gpst_CurrentWorld->pst_View[0] ? "view 0" : "view 2");
+        TestTrace(v == &WOR_gpst_CurrentWorld->pst_View[0] ? "view 0" : "view 2");
     };
     world->pst_View[1].pst_Display = nullptr;
     // A world in the table without its active bit is not updated.
@@ -113,9 +113,9 @@ TEST_F(Update, EveryPassRunsInItsPlaceForEveryActiveWorld) {
     // An object with a world-pass and a late-pass modifier whose callbacks
     // report to the trace.
     MDF_InitTypeTable();
-    ModifierTypeTable[0].pfn_Apply = [](MDF_tdst_Modifier*, void*) { Interim_Trace("world pass apply"); };
-    ModifierTypeTable[0].pfn_Unapply = [](MDF_tdst_Modifier*, void*) { Interim_Trace("world pass unapply"); };
-    ModifierTypeTable[1].pfn_Apply = [](MDF_tdst_Modifier*, void*) { Interim_Trace("late pass apply"); };
+    ModifierTypeTable[0].pfn_Apply = [](MDF_tdst_Modifier*, void*) { TestTrace("world pass apply"); };
+    ModifierTypeTable[0].pfn_Unapply = [](MDF_tdst_Modifier*, void*) { TestTrace("world pass unapply"); };
+    ModifierTypeTable[1].pfn_Apply = [](MDF_tdst_Modifier*, void*) { TestTrace("late pass apply"); };
     ModifierTypeTable[0].pfn_Create = ModifierTypeTable[1].pfn_Create =
         [](OBJ_tdst_GameObject*, MDF_tdst_Modifier* m, void*) { m->p_Data = nullptr; };
     ModifierTypeTable[0].pfn_Destroy = ModifierTypeTable[1].pfn_Destroy = MDF_FreeData;
@@ -160,7 +160,7 @@ TEST_F(Update, EveryPassRunsInItsPlaceForEveryActiveWorld) {
     objects.emplace_back(passer, world);
     COL_gb_RefreshBroadPhase = 1;
     world->b_TablesChanged = 1;
-    Interim_TraceLog().clear();
+    TestTrace_Log().clear();
     AI_gul_NbDestroyed = 2;
 
     ENG_UpdateWorlds();
@@ -180,7 +180,7 @@ TEST_F(Update, EveryPassRunsInItsPlaceForEveryActiveWorld) {
     EXPECT_EQ(WOR_gpst_CurrentWorld, world);
 
     // Next frame: nothing to re-sort or rebuild.
-    Interim_TraceLog().clear();
+    TestTrace_Log().clear();
     ENG_UpdateWorlds();
     EXPECT_EQ(world->b_TablesChanged, 0u);
     g_seen.scripts_running_in_main_call = 0;
@@ -204,7 +204,7 @@ TEST_F(Update, WhileTheRecorderRewindsItsStepReplacesTheSimulation) {
     ASSERT_TRUE(EventTrackPlayerManager::IsRewinding());
     const int64_t stored = EventTrackPlayerManager_gpst->ll_StoredTime;
     world->b_TablesChanged = 0;
-    Interim_TraceLog().clear();
+    TestTrace_Log().clear();
     WOR_UpdateWorld(world);
     // No simulation ran; the rewind took a step back.
     EXPECT_EQ(world->ul_DynamicsFrame, 0u);
@@ -264,7 +264,7 @@ TEST_F(Update, AListChangeRunsEventFiveThenFourOnEveryScriptedObjectOfEveryWorld
     a->pst_Extended->uw_RecorderFlags = b->pst_Extended->uw_RecorderFlags = 0x100;
     ENG_gb_InMainLoop = 0;
     WOR_gb_ListChanged = 1;
-    Interim_TraceLog().clear();
+    TestTrace_Log().clear();
 
     ENG_UpdateWorlds();
     using Event = std::pair<OBJ_tdst_GameObject*, int>;
@@ -291,7 +291,7 @@ TEST_F(Update, WhenAListChangeAndARestartArePendingOnlyTheRestartRuns) {
     EventTrackPlayerManager::AddObject(a);
     EventTrackPlayerManager::StartRecording();
     EventTrackPlayerManager_gpst->ll_StoredTime = 5000;
-    Interim_TraceLog().clear();
+    TestTrace_Log().clear();
 
     ENG_UpdateWorlds();
     EXPECT_EQ(EventTrackPlayerManager_gpst->ll_StoredTime, 0);  // restarted

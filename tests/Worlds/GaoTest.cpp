@@ -9,7 +9,7 @@
 #include "Libraries/ENGine/Sources/MoDiFier/ACTaction.h"
 #include "Libraries/ENGine/Sources/MoDiFier/ANIplay.h"
 #include "Libraries/ENGine/Sources/MoDiFier/EVErecorder.h"
-#include "Interim/Trace.h"
+#include "fixtures/CallTrace.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJcollision.h"
 #include "Libraries/AIinterp/Sources/Events/EVEinit.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFmodifier_GEN.h"
@@ -191,7 +191,7 @@ TEST_F(GameObjectFile, OldVisualWordChoosesBlocksAndFlags) {
     key = kVersions;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Interim_TraceLog().clear();
+        TestTrace_Log().clear();
         OBJ_tdst_GameObject* o = LoadObject(key++);
         ASSERT_NE(o, nullptr);
         const OBJ_tdst_Visual* v = o->pst_Base->pst_Visual;
@@ -393,7 +393,7 @@ TEST_F(GameObjectFile, BlocksOnlyTheirSubsystemCanMeasureEndTheRead) {
     key = kVersions;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Interim_TraceLog().clear();
+        TestTrace_Log().clear();
         OBJ_tdst_GameObject* o = LoadObject(key++);
         ASSERT_NE(o, nullptr);  // kept as read so far
         EXPECT_EQ(o->pst_Extended->uc_ScriptOrder, 31);
@@ -502,7 +502,7 @@ TEST_F(GameObjectFile, DamagedFilesGiveNothing) {
     key = kVersions;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Interim_TraceLog().clear();
+        TestTrace_Log().clear();
         EXPECT_EQ(LoadObject(key++), nullptr);
         // Nothing the file named is kept: a shared texture it took went with it.
         EXPECT_EQ(GOBJ_GetSharedTextures(), nullptr);

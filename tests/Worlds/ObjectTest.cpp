@@ -245,7 +245,7 @@ TEST_F(ObjectLife, RemovalQueuesVisualsOfGeneratedAndNestedRemovals) {
         o->pst_Base->pst_Visual->pst_GO = GOBJ_CallAddRef(TestKind_Create(GOBJ_C_Type_Geometry));
         OBJ_gb_DeferredFreeOn = c.deferred_on;
         OBJ_gb_RemovalUnderWay = c.inside_removal;
-        Interim_TraceLog().clear();
+        TestTrace_Log().clear();
         OBJ_GameObject_Remove(o, 0);
         EXPECT_EQ(OBJ_DeferredFreeCount(), c.queued);
         EXPECT_EQ(TraceCount("GOBJ_Release"), 1u - c.queued);

@@ -216,7 +216,7 @@ TEST_F(Status, LiveMarksAndTheListDropEvent) {
     for (OBJ_tdst_GameObject* o : {kept, dropped}) TAB_PushPair(&w->st_AllWorldObjects, o, 0);
     WOR_MarkObjectsLive(w);
     EXPECT_NE(kept->ul_StatusFlags & OBJ_C_StatusFlag_Live, 0u);
-    Interim_TraceLog().clear();
+    TestTrace_Log().clear();
     WOR_UnmarkObjectsLive(w);
     EXPECT_NE(kept->ul_StatusFlags & OBJ_C_StatusFlag_Live, 0u);
     EXPECT_EQ(dropped->ul_StatusFlags & OBJ_C_StatusFlag_Live, 0u);

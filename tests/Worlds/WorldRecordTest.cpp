@@ -153,7 +153,7 @@ TEST_F(WorldRecord, CloseRemovesObjectsOnlyWithDynamicLoading) {
         PushEffect(&w->pst_SceneEffects, 25, 1024, sizeof(ScreenFadeEffect));
         PushEffect(&w->pst_ScreenEffects, 25, 1, sizeof(ScreenFadeEffect));
         PushEffect(&w->pst_LateEffects, 25, 2048, sizeof(ScreenFadeEffect));
-        Interim_TraceLog().clear();
+        TestTrace_Log().clear();
         EXPECT_EQ(WOR_World_Close(w), 0);
         LOA_gb_DynamicLoading = 0;
         // The removal event runs once for the removed object; a bone stays.

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "Extern/Base/common/src/base/streamreader.h"
-#include "Interim/Trace.h"
+#include "fixtures/CallTrace.h"
 #include "Libraries/ENGine/Sources/ENGine/ENGloop.h"
 #include "Libraries/ENGine/Sources/MoDiFier/MDFstruct.h"
 #include "Libraries/ENGine/Sources/OBJects/OBJaccess.h"
@@ -77,7 +77,7 @@ inline std::vector<OBJ_tdst_GameObject*> Objects(const LST_tdst_List& l) {
 
 inline size_t TraceCount(const std::string& name) {
     size_t n = 0;
-    for (const auto& s : Interim_TraceLog()) n += s == name;
+    for (const auto& s : TestTrace_Log()) n += s == name;
     return n;
 }
 
@@ -95,13 +95,13 @@ protected:
         TAB_InitRegistry();
         TEX_InitList();  // visuals take shared textures
         MDF_InitTypeTable();
-        Interim_TraceLog().clear();
-        Interim_TraceEnable(true);
+        TestTrace_Log().clear();
+        TestTrace_Enable(true);
     }
 
     void TearDown() override {
-        Interim_TraceEnable(false);
-        Interim_TraceLog().clear();
+        TestTrace_Enable(false);
+        TestTrace_Log().clear();
         if (LOA_IsSpeedModeReading()) LOA_EndSpeedMode();
         LOA_gb_DynamicLoading = 0;
         LOA_gul_CurrentStreamKey = 0;
