@@ -59,9 +59,10 @@ TEST_F(SampleCompanionLowWall, SheClimbsOverItAndDropsOffItsFarSide) {
             climb_from = Across(her);
             expected = kWallTop - z < 1.0f ? 84 : 85;
         }
-        if (climb != 0 && a == climb)
+        if (climb != 0 && a == climb) {
             facing = -her->pst_Matrices[0].Jx * kAcrossX - her->pst_Matrices[0].Jy * kAcrossY;
-        if (climb != 0 && a == climb) peak = std::max(peak, z);
+            peak = std::max(peak, z);
+        }
         // Walking on along its top.
         if (climb != 0 && (a == 3 || a == 4 || a == 5) && std::fabs(Across(her)) <= kWallHalf) top_z = z;
         return a == 109;
@@ -87,9 +88,7 @@ TEST_F(SampleCompanionLowWall, SheClimbsOverItAndDropsOffItsFarSide) {
     StepTo(frame_ + 120);
     EXPECT_NEAR(her->pst_Matrices[0].T.z, 0.0f, 0.05f);
     EXPECT_GT(Across(her), kWallHalf + 0.3f);
-    EXPECT_LT(std::hypot(her->pst_Matrices[0].T.x - hero->pst_Matrices[0].T.x,
-                         her->pst_Matrices[0].T.y - hero->pst_Matrices[0].T.y),
-              1.5f);
+    EXPECT_LT(Apart(her, hero), 1.5f);
 }
 
 }  // namespace
